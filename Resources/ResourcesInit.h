@@ -1,0 +1,4 @@
+#pragma once
+
+// Makes the compiled-in bundle resources available under ":/Resources".
+void orvioResourcesInitialize();

@@ -1,0 +1,35 @@
+# orvio_add_library(name DIRS dir... LIBS lib...)
+# A subsystem library built from every source below its folders.
+function(orvio_add_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;INCLUDES" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      ${dir}/*.cpp ${dir}/*.c ${dir}/*.h ${dir}/*.hpp)
+    list(APPEND sources ${found})
+  endforeach()
+  add_library(${name} SHARED ${sources})
+  target_include_directories(${name} PUBLIC ${ARG_DIRS} ${ARG_INCLUDES})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# orvio_add_tests(name DIRS dir... LIBS lib... [GUI])
+# One test executable per source folder; every test is registered with CTest.
+function(orvio_add_tests name)
+  cmake_parse_arguments(ARG "GUI" "" "DIRS;LIBS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    list(APPEND sources ${found})
+  endforeach()
+  add_executable(${name} ${sources})
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE orvio_test_main_gui)
+  else()
+    target_link_libraries(${name} PRIVATE orvio_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvio_test_support GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVIO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

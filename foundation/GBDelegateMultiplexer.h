@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QtCore/QList>
+
+#include <mutex>
+
+// Keeps the listeners of one object, in the order they were added, without owning them, and
+// tells each of them through one fan-out call. A listener removes itself before it is destroyed.
+template <class Protocol>
+class GBDelegateMultiplexer
+{
+public:
+    void addDelegate(Protocol *delegate)
+    {
+        if (!delegate)
+            return;
+        std::lock_guard lock(m_mutex);
+        if (!m_delegates.contains(delegate))
+            m_delegates.append(delegate);
+    }
+
+    void removeDelegate(Protocol *delegate)
+    {
+        if (!delegate)
+            return;
+        std::lock_guard lock(m_mutex);
+        m_delegates.removeOne(delegate);
+    }
+
+    void removeAllDelegates()
+    {
+        std::lock_guard lock(m_mutex);
+        m_delegates.clear();
+    }
+
+    // A snapshot: later additions and removals do not change it.
+    QList<Protocol *> delegates() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_delegates;
+    }
+
+    bool isEmpty() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_delegates.isEmpty();
+    }
+
+    // Calls the method on every delegate of a snapshot, outside the lock, on the calling thread.
+    // Delegates may add or remove delegates (themselves too) meanwhile; that counts from the next
+    // fan-out on. Protocol methods are optional: their default bodies do nothing.
+    template <class Method, class... Args>
+    void makeDelegatesPerform(Method method, Args &&...args) const
+    {
+        for (Protocol *delegate : delegates())
+            (delegate->*method)(args...);
+    }
+
+private:
+    mutable std::recursive_mutex m_mutex;
+    QList<Protocol *> m_delegates;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+#include <optional>
+
+namespace platform {
+
+// The application bundle: resources compiled in from Resources/ and its strings table.
+class Bundle
+{
+public:
+    static Bundle &main();
+
+    // ":/Resources/<name>.<type>" when such a resource exists (the type may be empty or be part of
+    // the name); empty otherwise. Subfolders are searched too.
+    QString pathForResource(const QString &name, const QString &type = {}) const;
+    std::optional<QByteArray> dataForResource(const QString &name, const QString &type = {}) const;
+    // A property list resource (type "plist"), or nothing when missing or unreadable.
+    std::optional<QVariant> propertyListForResource(const QString &name) const;
+
+    // The text for a "c..." key from the strings table; the default (empty unless given) for an
+    // unknown key.
+    QString localizedString(const QString &key, const QString &defaultValue = {}) const;
+
+    // The application's own property list ("Info").
+    QVariantMap infoDictionary() const;
+    QVariant objectForInfoDictionaryKey(const QString &key) const;
+
+private:
+    Bundle();
+    QVariantMap m_strings;
+    QVariantMap m_info;
+};
+
+// Shorthand for Bundle::main().localizedString(key).
+QString localizedString(const QString &key);
+
+} // namespace platform

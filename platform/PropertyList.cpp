@@ -1,0 +1,242 @@
+#include "PropertyList.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
+#include <QtCore/QTimeZone>
+#include <QtCore/QUrl>
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <limits>
+
+namespace platform::PropertyList {
+namespace {
+
+// Property-list dates count seconds from 2001-01-01 00:00:00 UTC.
+const QDateTime &referenceDate()
+{
+    static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
+    return date;
+}
+
+struct NodeDeleter
+{
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using NodePtr = std::unique_ptr<void, NodeDeleter>;
+
+constexpr int MaxDepth = 512;
+
+std::optional<QVariant> toVariant(plist_t node, int depth)
+{
+    if (!node || depth > MaxDepth)
+        return std::nullopt;
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t value = 0;
+        plist_get_bool_val(node, &value);
+        return QVariant(value != 0);
+    }
+    case PLIST_UINT: {
+        uint64_t value = 0;
+        plist_get_uint_val(node, &value);
+        // Integers are stored as 64 bits; read them signed, as they were written.
+        return QVariant(static_cast<qint64>(value));
+    }
+    case PLIST_REAL: {
+        double value = 0;
+        plist_get_real_val(node, &value);
+        return QVariant(value);
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+        char *text = nullptr;
+        if (plist_get_node_type(node) == PLIST_STRING)
+            plist_get_string_val(node, &text);
+        else
+            plist_get_key_val(node, &text);
+        QString value = QString::fromUtf8(text ? text : "");
+        std::free(text);
+        return QVariant(value);
+    }
+    case PLIST_DATA: {
+        char *bytes = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &bytes, &length);
+        if (length > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+            std::free(bytes);
+            return std::nullopt;
+        }
+        QByteArray value(bytes, static_cast<qsizetype>(length));
+        std::free(bytes);
+        return QVariant(value);
+    }
+    case PLIST_DATE: {
+        int32_t sec = 0;
+        int32_t usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        return QVariant(referenceDate().addMSecs(qint64(sec) * 1000 + usec / 1000));
+    }
+    case PLIST_UID: {
+        uint64_t value = 0;
+        plist_get_uid_val(node, &value);
+        return QVariant(static_cast<qint64>(value));
+    }
+    case PLIST_ARRAY: {
+        QVariantList list;
+        const uint32_t count = plist_array_get_size(node);
+        list.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            auto item = toVariant(plist_array_get_item(node, i), depth + 1);
+            if (!item)
+                return std::nullopt;
+            list.append(*item);
+        }
+        return QVariant(list);
+    }
+    case PLIST_DICT: {
+        QVariantMap map;
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(node, &iter);
+        for (;;) {
+            char *key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, iter, &key, &value);
+            if (!key)
+                break;
+            const QString name = QString::fromUtf8(key);
+            std::free(key);
+            auto item = toVariant(value, depth + 1);
+            if (!item) {
+                std::free(iter);
+                return std::nullopt;
+            }
+            map.insert(name, *item);
+        }
+        std::free(iter);
+        return QVariant(map);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+plist_t fromVariant(const QVariant &value, int depth)
+{
+    if (depth > MaxDepth)
+        return nullptr;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return plist_new_bool(value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        return plist_new_uint(static_cast<uint64_t>(value.toLongLong()));
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return plist_new_uint(value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return plist_new_real(value.toDouble());
+    case QMetaType::QString:
+        return plist_new_string(value.toString().toUtf8().constData());
+    case QMetaType::QUrl:
+        return plist_new_string(value.toUrl().toString().toUtf8().constData());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return plist_new_data(bytes.constData(), static_cast<uint64_t>(bytes.size()));
+    }
+    case QMetaType::QDateTime: {
+        const qint64 ms = referenceDate().msecsTo(value.toDateTime());
+        const qint64 sec = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+        return plist_new_date(static_cast<int32_t>(sec), static_cast<int32_t>((ms - sec * 1000) * 1000));
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        NodePtr array(plist_new_array());
+        for (const QVariant &item : value.toList()) {
+            plist_t node = fromVariant(item, depth + 1);
+            if (!node)
+                return nullptr;
+            plist_array_append_item(array.get(), node);
+        }
+        return array.release();
+    }
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: {
+        NodePtr dict(plist_new_dict());
+        const QVariantMap map = value.toMap();
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+            plist_t node = fromVariant(it.value(), depth + 1);
+            if (!node)
+                return nullptr;
+            plist_dict_set_item(dict.get(), it.key().toUtf8().constData(), node);
+        }
+        return dict.release();
+    }
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+std::optional<QVariant> read(const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    plist_t root = nullptr;
+    plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
+    NodePtr owner(root);
+    return toVariant(root, 0);
+}
+
+std::optional<QVariant> readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return read(file.readAll());
+}
+
+QByteArray write(const QVariant &value, Format format)
+{
+    NodePtr root(fromVariant(value, 0));
+    if (!root)
+        return {};
+    char *out = nullptr;
+    uint32_t length = 0;
+    QByteArray bytes;
+    if (format == Format::XML) {
+        plist_to_xml(root.get(), &out, &length);
+        bytes = QByteArray(out, static_cast<qsizetype>(length));
+        plist_to_xml_free(out);
+    } else {
+        plist_to_bin(root.get(), &out, &length);
+        bytes = QByteArray(out, static_cast<qsizetype>(length));
+        plist_to_bin_free(out);
+    }
+    return bytes;
+}
+
+bool writeFile(const QVariant &value, const QString &path, Format format)
+{
+    const QByteArray bytes = write(value, format);
+    if (bytes.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(bytes);
+    return file.commit();
+}
+
+} // namespace platform::PropertyList

@@ -1,0 +1,38 @@
+// Test entry: gives every test process its own home folders and a Qt application object.
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#ifdef ORVIO_TEST_GUI
+#include <QtWidgets/QApplication>
+#endif
+
+#include <cstdlib>
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+
+    // Tests never touch the user's real folders: each process gets fresh XDG folders.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvio-test-XXXXXX"));
+    if (!home.isValid())
+        return 1;
+    const QByteArray root = QFile::encodeName(home.path());
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+        const QByteArray path = root + '/' + QByteArray(name).toLower();
+        QDir().mkpath(QFile::decodeName(path));
+        QFile::setPermissions(QFile::decodeName(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv(name, path);
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
+#ifdef ORVIO_TEST_GUI
+    QApplication app(argc, argv);
+#else
+    QCoreApplication app(argc, argv);
+#endif
+    QCoreApplication::setApplicationName(QStringLiteral("orvio"));
+    return RUN_ALL_TESTS();
+}

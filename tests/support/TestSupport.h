@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+
+namespace testsupport {
+
+// Runs a program with the arguments and optional standard input; its standard output, or an
+// empty optional-like result with ok=false when it could not run or failed.
+struct ProcessResult
+{
+    bool ok = false;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+ProcessResult runProcess(const QString &program, const QStringList &arguments, const QByteArray &input = {});
+
+// Whether the program is on PATH.
+bool haveProgram(const QString &program);
+
+// Spins the current thread's event loop until the predicate holds or the (generous) limit passes.
+bool waitUntil(const std::function<bool()> &predicate, int limitMs = 10000);
+
+} // namespace testsupport
