@@ -33,3 +33,20 @@ function(orvio_add_tests name)
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVIO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
+
+# orvio_add_fuzzer(name SOURCES file... LIBS lib... [CORPUS dir])
+# A fuzz target defines LLVMFuzzerTestOneInput. With ORVIO_FUZZ and clang it is a libFuzzer binary;
+# otherwise it is linked with a replay driver that feeds it the corpus and a fixed series of
+# pseudo-random inputs, and runs as an ordinary test.
+function(orvio_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(ORVIO_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  else()
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzReplayMain.cpp)
+    add_test(NAME ${name} COMMAND ${name} ${ARG_CORPUS})
+  endif()
+endfunction()

@@ -11,3 +11,9 @@ if(MOLD_PROGRAM)
 endif()
 
 add_compile_options(-Wall -Wextra)
+
+option(ORVIO_TSAN "Build with ThreadSanitizer" OFF)
+if(ORVIO_TSAN)
+  add_compile_options(-fsanitize=thread -g)
+  add_link_options(-fsanitize=thread)
+endif()
