@@ -31,7 +31,7 @@ function(orvio_add_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvio_test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVIO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "ORVIO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # orvio_add_fuzzer(name SOURCES file... LIBS lib... [CORPUS dir])

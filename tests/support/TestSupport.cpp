@@ -29,6 +29,11 @@ ProcessResult runProcess(const QString &program, const QStringList &arguments, c
     return result;
 }
 
+QString sourcePath(const QString &relative)
+{
+    return QString::fromLocal8Bit(qgetenv("ORVIO_SOURCE_DIR")) + QLatin1Char('/') + relative;
+}
+
 bool haveProgram(const QString &program)
 {
     return !QStandardPaths::findExecutable(program).isEmpty();

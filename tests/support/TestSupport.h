@@ -19,6 +19,9 @@ struct ProcessResult
 };
 ProcessResult runProcess(const QString &program, const QStringList &arguments, const QByteArray &input = {});
 
+// A file of the source tree, by its path from the root.
+QString sourcePath(const QString &relative);
+
 // Whether the program is on PATH.
 bool haveProgram(const QString &program);
 

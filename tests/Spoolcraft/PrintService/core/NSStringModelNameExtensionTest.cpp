@@ -1,4 +1,4 @@
-#include "foundation/NSStringModelNameExtension.h"
+#include "NSStringModelNameExtension.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "foundation/GBBonjourPrintingExtension.h"
-#include "foundation/GBBonjourPrintingAttributes.h"
+#include "GBBonjourPrintingExtension.h"
+#include "GBBonjourPrintingAttributes.h"
 #include "foundation/KRIPv6Address.h"
 
 #include <gtest/gtest.h>

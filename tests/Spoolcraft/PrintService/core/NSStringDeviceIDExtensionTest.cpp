@@ -1,4 +1,4 @@
-#include "foundation/NSStringDeviceIDExtension.h"
+#include "NSStringDeviceIDExtension.h"
 
 #include <gtest/gtest.h>
 

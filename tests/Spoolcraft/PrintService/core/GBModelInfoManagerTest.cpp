@@ -1,5 +1,7 @@
-#include "foundation/GBModelInfoManager.h"
-#include "foundation/GBDeviceCapabilitiesAdditions.h"
+#include "GBModelInfoManager.h"
+#include "GBDeviceCapabilitiesAdditions.h"
+
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +14,7 @@ namespace {
 
 QString tablePath()
 {
-    const QString relative = QStringLiteral("tests/foundation/data/ModelInfoTable.plist");
-    if (qEnvironmentVariableIsSet("ORVIO_SOURCE_DIR"))
-        return qEnvironmentVariable("ORVIO_SOURCE_DIR") + QLatin1Char('/') + relative;
-    // Otherwise the source tree holds the working folder (ctest runs in tests/, by hand the root).
-    for (QDir dir = QDir::current();;) {
-        if (dir.exists(relative))
-            return dir.filePath(relative);
-        if (!dir.cdUp())
-            return relative;
-    }
+    return testsupport::sourcePath("tests/Spoolcraft/PrintService/core/data/ModelInfoTable.plist");
 }
 
 QString familyOf(GBModelInfoManager &manager, const QString &name)

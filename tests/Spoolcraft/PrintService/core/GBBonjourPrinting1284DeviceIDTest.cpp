@@ -1,5 +1,5 @@
-#include "foundation/GBBonjourPrinting1284DeviceID.h"
-#include "foundation/GBBonjourPrintingExtension.h"
+#include "GBBonjourPrinting1284DeviceID.h"
+#include "GBBonjourPrintingExtension.h"
 
 #include <gtest/gtest.h>
 
