@@ -18,12 +18,23 @@ QString escapedText(const QString &text)
     out.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&apos;"); break;
-        default: out += c;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&apos;");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -37,9 +48,15 @@ QString escapedAttributeValue(const QString &value)
     out.reserve(value.size());
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case '\t': out += QLatin1String("&#9;"); break;
-        case '\n': out += QLatin1String("&#10;"); break;
-        case '\r': out += QLatin1String("&#13;"); break;
+        case '\t':
+            out += QLatin1String("&#9;");
+            break;
+        case '\n':
+            out += QLatin1String("&#10;");
+            break;
+        case '\r':
+            out += QLatin1String("&#13;");
+            break;
         default:
             if (c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'')
                 out += escapedText(QString(c));
@@ -54,8 +71,7 @@ QString escapedAttributeValue(const QString &value)
 
 GBXMLNode::GBXMLNode(quint64 kind)
     : m_kind(kind)
-{
-}
+{ }
 
 GBXMLNode::~GBXMLNode() = default;
 
@@ -73,8 +89,8 @@ GBXMLNodePtr GBXMLNode::nodeWithKind(quint64 kind)
     return std::make_shared<GBXMLNode>(kind);
 }
 
-std::shared_ptr<GBXMLNodeElement> GBXMLNode::XMLElementNodeWithName(const QString &name, const QString &text,
-                                                                    const QVariantMap &attributes)
+std::shared_ptr<GBXMLNodeElement> GBXMLNode::XMLElementNodeWithName(
+    const QString &name, const QString &text, const QVariantMap &attributes)
 {
     auto element = std::make_shared<GBXMLNodeElement>(ElementKind);
     element->setName(name);
@@ -168,8 +184,7 @@ QString GBXMLNode::XMLString() const
     case ProcessingInstructionKind:
         if (m_localName.isEmpty())
             return {};
-        return QLatin1String("<?") + m_localName + QLatin1Char(' ') + nonNull(m_text)
-            + QLatin1String("?>");
+        return QLatin1String("<?") + m_localName + QLatin1Char(' ') + nonNull(m_text) + QLatin1String("?>");
     case TextKind:
         return escapedText(m_text);
     default:

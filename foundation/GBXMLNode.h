@@ -41,8 +41,8 @@ public:
     static GBXMLNodePtr nodeWithKind(quint64 kind);
     // An element; a non-null text becomes its one text child, the attributes are added as by
     // GBXMLNodeElement::addAttributes.
-    static std::shared_ptr<GBXMLNodeElement> XMLElementNodeWithName(const QString &name, const QString &text = {},
-                                                                    const QVariantMap &attributes = {});
+    static std::shared_ptr<GBXMLNodeElement> XMLElementNodeWithName(
+        const QString &name, const QString &text = {}, const QVariantMap &attributes = {});
 
     // The halves of a qualified name split at its first ":": the local name, and the prefix (null
     // when there is no ":"). Both are null for a null name.

@@ -33,15 +33,32 @@ std::optional<QByteArray> transcodedToUTF8(const QByteArray &data, quint32 encod
                 return std::nullopt;
         }
         return data;
-    case GBXMLNodeDocument::ISOLatin1StringEncoding: known = QStringConverter::Latin1; break;
-    case GBXMLNodeDocument::UnicodeStringEncoding: known = QStringConverter::Utf16; break;
-    case GBXMLNodeDocument::UTF16BigEndianStringEncoding: known = QStringConverter::Utf16BE; break;
-    case GBXMLNodeDocument::UTF16LittleEndianStringEncoding: known = QStringConverter::Utf16LE; break;
-    case GBXMLNodeDocument::UTF32StringEncoding: known = QStringConverter::Utf32; break;
-    case GBXMLNodeDocument::UTF32BigEndianStringEncoding: known = QStringConverter::Utf32BE; break;
-    case GBXMLNodeDocument::UTF32LittleEndianStringEncoding: known = QStringConverter::Utf32LE; break;
-    case GBXMLNodeDocument::WindowsCP1252StringEncoding: name = "windows-1252"; break;
-    default: return std::nullopt;
+    case GBXMLNodeDocument::ISOLatin1StringEncoding:
+        known = QStringConverter::Latin1;
+        break;
+    case GBXMLNodeDocument::UnicodeStringEncoding:
+        known = QStringConverter::Utf16;
+        break;
+    case GBXMLNodeDocument::UTF16BigEndianStringEncoding:
+        known = QStringConverter::Utf16BE;
+        break;
+    case GBXMLNodeDocument::UTF16LittleEndianStringEncoding:
+        known = QStringConverter::Utf16LE;
+        break;
+    case GBXMLNodeDocument::UTF32StringEncoding:
+        known = QStringConverter::Utf32;
+        break;
+    case GBXMLNodeDocument::UTF32BigEndianStringEncoding:
+        known = QStringConverter::Utf32BE;
+        break;
+    case GBXMLNodeDocument::UTF32LittleEndianStringEncoding:
+        known = QStringConverter::Utf32LE;
+        break;
+    case GBXMLNodeDocument::WindowsCP1252StringEncoding:
+        name = "windows-1252";
+        break;
+    default:
+        return std::nullopt;
     }
     QStringDecoder decoder = known ? QStringDecoder(*known) : QStringDecoder(name);
     if (!decoder.isValid())
@@ -74,7 +91,7 @@ struct GBXMLParserEvents
     {
         QList<std::pair<QString, QString>> pairs;
         for (int i = 0; attributes && attributes[i]; i += 2)
-            pairs.append({fromXmlChars(attributes[i]), fromXmlChars(attributes[i + 1])});
+            pairs.append({ fromXmlChars(attributes[i]), fromXmlChars(attributes[i + 1]) });
         document(context)->parserDidStartElement(fromXmlChars(name), pairs);
     }
 
@@ -125,7 +142,7 @@ platform::ErrorPtr GBXMLNodeDocument::parseWithData(const QByteArray &data, quin
         const auto utf8 = transcodedToUTF8(data, encoding);
         if (!utf8)
             return platform::makeError(ErrorDomain, XML_ERR_UNSUPPORTED_ENCODING,
-                                       QStringLiteral("The data cannot be read in the given encoding."));
+                QStringLiteral("The data cannot be read in the given encoding."));
         input = *utf8;
         transcoded = true;
     }
@@ -183,8 +200,8 @@ platform::ErrorPtr GBXMLNodeDocument::parseWithData(const QByteArray &data, quin
     return error;
 }
 
-void GBXMLNodeDocument::parserDidStartElement(const QString &qualifiedName,
-                                              const QList<std::pair<QString, QString>> &attributes)
+void GBXMLNodeDocument::parserDidStartElement(
+    const QString &qualifiedName, const QList<std::pair<QString, QString>> &attributes)
 {
     flushPendingText();
     auto element = std::make_shared<GBXMLNodeElement>(ElementKind);

@@ -19,8 +19,7 @@ bool isNamespaceDeclaration(const QString &key)
 GBXMLNodeElement::GBXMLNodeElement(quint64 kind)
     : GBXMLNode(kind)
     , m_allowedChildKinds(ElementChildKinds)
-{
-}
+{ }
 
 GBXMLNodeElement::~GBXMLNodeElement()
 {
@@ -86,7 +85,7 @@ void GBXMLNodeElement::addAttributes(const QVariantMap &attributes)
     QList<std::pair<QString, QString>> ordered;
     ordered.reserve(attributes.size());
     for (auto it = attributes.constBegin(); it != attributes.constEnd(); ++it)
-        ordered.append({it.key(), it.value().toString()});
+        ordered.append({ it.key(), it.value().toString() });
     addAttributes(ordered);
 }
 

@@ -165,8 +165,8 @@ void MPXMLCoder::encodeObject(const MPXMLCoding *object, const QString &key, con
     encodeObject(object, key, attributes, m_defaultXMLNamespace);
 }
 
-void MPXMLCoder::encodeObject(const MPXMLCoding *object, const QString &key, const QVariantMap &attributes,
-                              const QString &XMLNamespace)
+void MPXMLCoder::encodeObject(
+    const MPXMLCoding *object, const QString &key, const QVariantMap &attributes, const QString &XMLNamespace)
 {
     GBXMLNodeElement *parent = cursorElement();
     if (!object || !parent || key.isNull())
@@ -192,8 +192,8 @@ void MPXMLCoder::encodeArrayOfStrings(const QStringList &strings, const QString 
     encodeArrayOfStrings(strings, key, attributes, m_defaultXMLNamespace);
 }
 
-void MPXMLCoder::encodeArrayOfStrings(const QStringList &strings, const QString &key, const QVariantMap &attributes,
-                                      const QString &XMLNamespace)
+void MPXMLCoder::encodeArrayOfStrings(
+    const QStringList &strings, const QString &key, const QVariantMap &attributes, const QString &XMLNamespace)
 {
     for (const QString &string : strings)
         encodeString(string, key, attributes, XMLNamespace);
@@ -204,8 +204,8 @@ void MPXMLCoder::encodeNumber(const QVariant &number, const QString &key, const 
     encodeNumber(number, key, attributes, m_defaultXMLNamespace);
 }
 
-void MPXMLCoder::encodeNumber(const QVariant &number, const QString &key, const QVariantMap &attributes,
-                              const QString &XMLNamespace)
+void MPXMLCoder::encodeNumber(
+    const QVariant &number, const QString &key, const QVariantMap &attributes, const QString &XMLNamespace)
 {
     if (!number.isValid() || number.isNull())
         return;
@@ -222,8 +222,8 @@ void MPXMLCoder::encodeString(const QString &string, const QString &key, const Q
     encodeString(string, key, attributes, m_defaultXMLNamespace);
 }
 
-void MPXMLCoder::encodeString(const QString &string, const QString &key, const QVariantMap &attributes,
-                              const QString &XMLNamespace)
+void MPXMLCoder::encodeString(
+    const QString &string, const QString &key, const QVariantMap &attributes, const QString &XMLNamespace)
 {
     GBXMLNodeElement *parent = cursorElement();
     if (!parent || string.isNull() || key.isNull())

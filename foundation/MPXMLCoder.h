@@ -16,8 +16,11 @@ class MPXMLCoder;
 
 // A class whose objects can be read from a coder: it has a static createWithXMLCoder.
 template <class T>
-concept MPXMLDecodable = requires(MPXMLCoder &coder) {
-    { T::createWithXMLCoder(coder) } -> std::convertible_to<std::shared_ptr<T>>;
+concept MPXMLDecodable = requires(MPXMLCoder &coder)
+{
+    {
+        T::createWithXMLCoder(coder)
+        } -> std::convertible_to<std::shared_ptr<T>>;
 };
 
 // Maps objects to and from XML by keys. Keys are paths relative to the current element in the
@@ -38,14 +41,13 @@ public:
     // A coder reading the document from its root element; null for a null document.
     static std::unique_ptr<MPXMLCoder> createWithXMLNodeDocument(const std::shared_ptr<GBXMLNodeDocument> &document);
     // A coder reading the parsed data; null for null or malformed data.
-    static std::unique_ptr<MPXMLCoder> createWithXMLData(const QByteArray &data,
-                                                         quint32 encoding = GBXMLNodeDocument::NoEncoding);
+    static std::unique_ptr<MPXMLCoder> createWithXMLData(
+        const QByteArray &data, quint32 encoding = GBXMLNodeDocument::NoEncoding);
 
     // Reading ---------------------------------------------------------------------------------
 
     // A new object read from the root element.
-    template <class T>
-    std::shared_ptr<T> deserializeRootObjectOfClass()
+    template <class T> std::shared_ptr<T> deserializeRootObjectOfClass()
     {
         if constexpr (!MPXMLDecodable<T>) {
             return nullptr;
@@ -57,8 +59,7 @@ public:
     }
 
     // A new object read from the last node at the path; null when there is none.
-    template <class T>
-    std::shared_ptr<T> decodeObjectOfClass(const QString &key)
+    template <class T> std::shared_ptr<T> decodeObjectOfClass(const QString &key)
     {
         if constexpr (!MPXMLDecodable<T>) {
             return nullptr;
@@ -73,8 +74,7 @@ public:
 
     // One new object per node at the path, in document order (objects that read as null are left
     // out); nothing when the path finds no node.
-    template <class T>
-    std::optional<QList<std::shared_ptr<T>>> decodeArrayOfObjectsOfClass(const QString &key)
+    template <class T> std::optional<QList<std::shared_ptr<T>>> decodeArrayOfObjectsOfClass(const QString &key)
     {
         if constexpr (!MPXMLDecodable<T>) {
             return std::nullopt;
@@ -111,15 +111,13 @@ public:
     // Updates the object from the last node at the path; false when it does not take part or the
     // path finds nothing.
     bool setupObject(MPXMLCoding *object, const QString &key);
-    template <class Ptr>
-    bool setupObject(const std::shared_ptr<Ptr> &object, const QString &key)
+    template <class Ptr> bool setupObject(const std::shared_ptr<Ptr> &object, const QString &key)
     {
         return setupObject(static_cast<MPXMLCoding *>(object.get()), key);
     }
     // Updates the objects from the nodes at the path, pairwise by index; false, changing nothing,
     // when the path finds nothing or the counts differ.
-    template <class List>
-    bool setupArrayOfObjects(const List &objects, const QString &key)
+    template <class List> bool setupArrayOfObjects(const List &objects, const QString &key)
     {
         const QList<GBXMLNodePtr> nodes = nodesAtPath(key);
         if (nodes.isEmpty() || qsizetype(std::size(objects)) != nodes.size())
@@ -146,31 +144,31 @@ public:
     void encodeAttribute(const QString &value, const QString &key, const QString &XMLNamespace);
     // A new element named key that the object writes itself into.
     void encodeObject(const MPXMLCoding *object, const QString &key, const QVariantMap &attributes);
-    void encodeObject(const MPXMLCoding *object, const QString &key, const QVariantMap &attributes,
-                      const QString &XMLNamespace);
+    void encodeObject(
+        const MPXMLCoding *object, const QString &key, const QVariantMap &attributes, const QString &XMLNamespace);
     template <class List>
     void encodeArrayOfObjects(const List &objects, const QString &key, const QVariantMap &attributes)
     {
         encodeArrayOfObjects(objects, key, attributes, m_defaultXMLNamespace);
     }
     template <class List>
-    void encodeArrayOfObjects(const List &objects, const QString &key, const QVariantMap &attributes,
-                              const QString &XMLNamespace)
+    void encodeArrayOfObjects(
+        const List &objects, const QString &key, const QVariantMap &attributes, const QString &XMLNamespace)
     {
         for (const auto &object : objects)
             encodeObject(codingObject(object), key, attributes, XMLNamespace);
     }
     void encodeArrayOfStrings(const QStringList &strings, const QString &key, const QVariantMap &attributes);
-    void encodeArrayOfStrings(const QStringList &strings, const QString &key, const QVariantMap &attributes,
-                              const QString &XMLNamespace);
+    void encodeArrayOfStrings(
+        const QStringList &strings, const QString &key, const QVariantMap &attributes, const QString &XMLNamespace);
     // A boolean as "true" or "false", any other number as its plain text (5, 2.5).
     void encodeNumber(const QVariant &number, const QString &key, const QVariantMap &attributes);
-    void encodeNumber(const QVariant &number, const QString &key, const QVariantMap &attributes,
-                      const QString &XMLNamespace);
+    void encodeNumber(
+        const QVariant &number, const QString &key, const QVariantMap &attributes, const QString &XMLNamespace);
     // A new element named key holding the string as its text.
     void encodeString(const QString &string, const QString &key, const QVariantMap &attributes);
-    void encodeString(const QString &string, const QString &key, const QVariantMap &attributes,
-                      const QString &XMLNamespace);
+    void encodeString(
+        const QString &string, const QString &key, const QVariantMap &attributes, const QString &XMLNamespace);
     // A text child of the current element.
     void encodeString(const QString &string);
 
@@ -197,8 +195,7 @@ private:
         CursorScope(MPXMLCoder &coder, GBXMLNodePtr node)
             : m_coder(coder)
             , m_saved(std::exchange(coder.m_currentElement, std::move(node)))
-        {
-        }
+        { }
         ~CursorScope() { m_coder.m_currentElement = std::move(m_saved); }
         CursorScope(const CursorScope &) = delete;
         CursorScope &operator=(const CursorScope &) = delete;
@@ -208,8 +205,7 @@ private:
         GBXMLNodePtr m_saved;
     };
 
-    template <class Object>
-    static auto codingObject(const Object &object)
+    template <class Object> static auto codingObject(const Object &object)
     {
         if constexpr (std::is_pointer_v<Object>)
             return object;

@@ -1,7 +1,7 @@
 #include "foundation/GBXMLNodeDocument.h"
 
-#include "platform/StandardPaths.h"
 #include "TestSupport.h"
+#include "platform/StandardPaths.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QStringDecoder>
@@ -33,8 +33,8 @@ QStringList localNames(const QList<GBXMLNodePtr> &nodes)
 
 bool xmllintAccepts(const QString &xml)
 {
-    return testsupport::runProcess(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("-")},
-                                   xml.toUtf8())
+    return testsupport::runProcess(
+        QStringLiteral("xmllint"), { QStringLiteral("--noout"), QStringLiteral("-") }, xml.toUtf8())
         .ok;
 }
 
@@ -70,9 +70,9 @@ TEST(GBXMLNode, ParsedTreeKeepsAttributesDeclarationsAndPrefixesAsChildren)
     EXPECT_TRUE(b->children()[0]->localName().isNull());
     EXPECT_EQ(b->text(), "t");
 
-    EXPECT_EQ(root->nodesWithPath("b"), QList<GBXMLNodePtr>{children[2]});
-    EXPECT_EQ(root->nodesWithPath("x"), QList<GBXMLNodePtr>{children[0]});
-    EXPECT_EQ(root->attributes(), (QVariantMap{{"x", "1"}}));
+    EXPECT_EQ(root->nodesWithPath("b"), QList<GBXMLNodePtr> { children[2] });
+    EXPECT_EQ(root->nodesWithPath("x"), QList<GBXMLNodePtr> { children[0] });
+    EXPECT_EQ(root->attributes(), (QVariantMap { { "x", "1" } }));
     EXPECT_EQ(b->prefixForNamespace("u"), "p");
     EXPECT_TRUE(b->prefixForNamespace("other").isNull());
     EXPECT_TRUE(children[0]->attributes().isEmpty());
@@ -93,7 +93,7 @@ TEST(GBXMLNode, CharacterDataIsTakenAsTheParserResolvedIt)
     // Text on both sides of a child gives two nodes; whitespace between elements is text too.
     document = parse("<a>one<b/>two\n <c> </c></a>");
     ASSERT_TRUE(document);
-    EXPECT_EQ(localNames(document->rootElement()->children()), (QStringList{"#one", "b", "#two\n ", "c"}));
+    EXPECT_EQ(localNames(document->rootElement()->children()), (QStringList { "#one", "b", "#two\n ", "c" }));
     EXPECT_EQ(document->rootElement()->text(), "onetwo\n  ");
 }
 
@@ -128,14 +128,15 @@ TEST(GBXMLNode, AttributeValuesAndNamespaceURIsCannotBreakOutOfTheirQuotes)
     element->addAttributeWithName("user", hostile);
     element->addNamespaceWithPrefix("p", "urn:a\"b&c<d");
     const QString xml = element->XMLString();
-    EXPECT_EQ(xml, "<req user=\"x&quot; admin=&quot;true&quot; y=&quot;&lt;&amp;&apos;&gt;&#9;line&#10;next&#13;\" "
-                   "xmlns:p=\"urn:a&quot;b&amp;c&lt;d\"></req>");
+    EXPECT_EQ(xml,
+        "<req user=\"x&quot; admin=&quot;true&quot; y=&quot;&lt;&amp;&apos;&gt;&#9;line&#10;next&#13;\" "
+        "xmlns:p=\"urn:a&quot;b&amp;c&lt;d\"></req>");
     EXPECT_FALSE(xml.contains('\n'));
     EXPECT_TRUE(xmllintAccepts(xml));
 
     auto back = GBXMLNode::XMLDocumentNodeWithData(xml.toUtf8());
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->rootElement()->attributes(), (QVariantMap{{"user", hostile}}));
+    EXPECT_EQ(back->rootElement()->attributes(), (QVariantMap { { "user", hostile } }));
     EXPECT_EQ(back->rootElement()->children()[1]->text(), "urn:a\"b&c<d");
 }
 
@@ -151,13 +152,13 @@ TEST(GBXMLNode, PathLookup)
             out.append(node->localName() + QLatin1Char('=') + node->text());
         return out;
     };
-    const QStringList all{"k=v", "a=12", "a=3", "a=4"};
+    const QStringList all { "k=v", "a=12", "a=3", "a=4" };
     EXPECT_EQ(texts(""), all);
     EXPECT_EQ(texts("/a"), all);
-    EXPECT_EQ(texts("a/b"), (QStringList{"b=1", "b=2", "b=3", "b=4"}));
-    EXPECT_EQ(texts("a/"), (QStringList{"n=1", "b=1", "c=", "b=2", "x=u", "b=3", "b=4"}));
-    EXPECT_EQ(texts("a/n"), (QStringList{"n=1"}));
-    EXPECT_EQ(texts("k"), (QStringList{"k=v"}));
+    EXPECT_EQ(texts("a/b"), (QStringList { "b=1", "b=2", "b=3", "b=4" }));
+    EXPECT_EQ(texts("a/"), (QStringList { "n=1", "b=1", "c=", "b=2", "x=u", "b=3", "b=4" }));
+    EXPECT_EQ(texts("a/n"), (QStringList { "n=1" }));
+    EXPECT_EQ(texts("k"), (QStringList { "k=v" }));
     EXPECT_TRUE(texts("k/v").isEmpty()); // never walks into an attribute
     EXPECT_TRUE(texts("b").isEmpty());
     EXPECT_TRUE(texts("a/b/c").isEmpty());
@@ -170,9 +171,9 @@ TEST(GBXMLNode, ChildrenHaveOneParentAndNeverFormACycle)
     auto inner = GBXMLNode::XMLElementNodeWithName("inner");
     outer->addChild(inner);
     outer->addChild(nullptr);
-    outer->addChild(inner);                                        // already placed
+    outer->addChild(inner); // already placed
     outer->addChild(GBXMLNode::nodeWithKind(GBXMLNode::DocumentKind)); // kind not allowed
-    inner->addChild(outer);                                        // its own ancestor
+    inner->addChild(outer); // its own ancestor
     inner->addChild(inner);
     EXPECT_EQ(outer->children().size(), 1);
     EXPECT_TRUE(inner->children().isEmpty());
@@ -187,7 +188,7 @@ TEST(GBXMLNode, ChildrenHaveOneParentAndNeverFormACycle)
 
     outer->insertChild(textNode("first"), 0);
     outer->insertChild(textNode("late"), 5);
-    EXPECT_EQ(localNames(outer->children()), (QStringList{"#first", "inner"}));
+    EXPECT_EQ(localNames(outer->children()), (QStringList { "#first", "inner" }));
     outer->removeChildAtIndex(outer->children().size());
     outer->removeChildAtIndex(-1);
     EXPECT_EQ(outer->children().size(), 2);
@@ -221,7 +222,8 @@ TEST(GBXMLNode, NamesSplitAtTheFirstColon)
 
 TEST(GBXMLNode, ElementNamesTakeThePrefixTheNearestDeclarationGives)
 {
-    auto root = GBXMLNode::XMLElementNodeWithName("root", QString(), {{"xmlns:old", "urn:n"}, {"xmlns", "urn:d"}});
+    auto root
+        = GBXMLNode::XMLElementNodeWithName("root", QString(), { { "xmlns:old", "urn:n" }, { "xmlns", "urn:d" } });
     root->addNamespaceWithPrefix("new", "urn:n");
     auto named = GBXMLNode::XMLElementNodeWithName("item");
     named->setXMLNamespace("urn:n");
@@ -231,13 +233,14 @@ TEST(GBXMLNode, ElementNamesTakeThePrefixTheNearestDeclarationGives)
     unknown->setXMLNamespace("urn:none");
     auto explicitPrefix = GBXMLNode::XMLElementNodeWithName("own:x");
     explicitPrefix->setXMLNamespace("urn:n");
-    for (const auto &child : {named, defaulted, unknown, explicitPrefix})
+    for (const auto &child : { named, defaulted, unknown, explicitPrefix })
         root->addChild(child);
-    EXPECT_EQ(root->XMLString(), "<root xmlns=\"urn:d\" xmlns:old=\"urn:n\" xmlns:new=\"urn:n\"><new:item></new:item>"
-                                 "<plain></plain><free></free><own:x></own:x></root>");
+    EXPECT_EQ(root->XMLString(),
+        "<root xmlns=\"urn:d\" xmlns:old=\"urn:n\" xmlns:new=\"urn:n\"><new:item></new:item>"
+        "<plain></plain><free></free><own:x></own:x></root>");
 
     // Only "xmlns" and "xmlns:..." keys declare namespaces.
-    auto element = GBXMLNode::XMLElementNodeWithName("e", QString(), {{"data-xmlns", "v"}});
+    auto element = GBXMLNode::XMLElementNodeWithName("e", QString(), { { "data-xmlns", "v" } });
     ASSERT_EQ(element->children().size(), 1);
     EXPECT_EQ(element->children()[0]->kind(), GBXMLNode::AttributeKind);
 }
@@ -259,8 +262,8 @@ TEST(GBXMLNode, DocumentKeepsInstructionsButNotTheDeclarationOrDoctype)
 
 TEST(GBXMLNode, MalformedDataGivesNoDocument)
 {
-    for (const char *xml : {"", "<a>", "<a></b>", "<a/><b/>", "text", "<a x='1' x='2'/>", "<a>&unknown;</a>",
-                            "<a>&#1;</a>", "<a>\xff</a>"})
+    for (const char *xml : { "", "<a>", "<a></b>", "<a/><b/>", "text", "<a x='1' x='2'/>", "<a>&unknown;</a>",
+             "<a>&#1;</a>", "<a>\xff</a>" })
         EXPECT_FALSE(parse(xml)) << xml;
     EXPECT_FALSE(GBXMLNode::XMLDocumentNodeWithData(QByteArray()));
 
@@ -285,7 +288,7 @@ TEST(GBXMLNode, NothingOutsideTheDataIsEverRead)
 
     // An external entity, an external DTD, and entities declared inline (no expansion at all,
     // so no "laughs" either): nothing from the file ends up in a tree.
-    const QList<QByteArray> documents{
+    const QList<QByteArray> documents {
         "<!DOCTYPE a [<!ENTITY e SYSTEM \"" + url + "\">]><a>&e;</a>",
         "<!DOCTYPE a SYSTEM \"" + url + "\"><a>&secret;</a>",
         "<!DOCTYPE a [<!ENTITY % p SYSTEM \"" + url + "\"> %p;]><a>&secret;</a>",

@@ -14,7 +14,7 @@ const QByteArray Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 void expectWellFormed(const QByteArray &xml)
 {
     ASSERT_TRUE(testsupport::haveProgram("xmllint"));
-    const auto result = testsupport::runProcess("xmllint", {"--noout", "-"}, xml);
+    const auto result = testsupport::runProcess("xmllint", { "--noout", "-" }, xml);
     EXPECT_TRUE(result.ok) << xml.constData() << "\n" << result.err.constData();
 }
 
@@ -64,7 +64,8 @@ struct Person : MPXMLCoding
         person->admin = coder.decodeStringForKey("admin") == "true";
         person->tags = coder.decodeArrayOfStringsforKey("tags/tag");
         person->home = coder.decodeObjectOfClass<Address>("home");
-        person->others = coder.decodeArrayOfObjectsOfClass<Address>("address").value_or(QList<std::shared_ptr<Address>>());
+        person->others
+            = coder.decodeArrayOfObjectsOfClass<Address>("address").value_or(QList<std::shared_ptr<Address>>());
         person->note = coder.decodeStringForKey("note");
         return person;
     }
@@ -77,17 +78,19 @@ struct Person : MPXMLCoding
         coder.encodeNumber(age, "age", {});
         coder.encodeNumber(height, "height", {});
         coder.encodeNumber(admin, "admin", {});
-        TagList list{tags};
+        TagList list { tags };
         coder.encodeObject(&list, "tags", {});
         coder.encodeObject(home.get(), "home", {});
-        coder.encodeArrayOfObjects(others, "address", {{"xmlns:o", "urn:other"}});
+        coder.encodeArrayOfObjects(others, "address", { { "xmlns:o", "urn:other" } });
         coder.encodeString(note, "note", {});
         return true;
     }
 
     struct TagList : MPXMLCoding
     {
-        explicit TagList(QStringList t) : tags(std::move(t)) { }
+        explicit TagList(QStringList t)
+            : tags(std::move(t))
+        { }
         QStringList tags;
         bool encodeWithXMLCoder(MPXMLCoder &coder) const override
         {
@@ -132,11 +135,11 @@ TEST(MPXMLCoder, RoundTripThroughXMLOnOneLine)
     person.age = 42;
     person.height = 1.75;
     person.admin = true;
-    person.tags = {"a&b", "</tag>", ""};
+    person.tags = { "a&b", "</tag>", "" };
     person.home = std::make_shared<Address>();
     person.home->kind = "main\" injected=\"1";
     person.home->street = "1 Main St";
-    for (const char *street : {"2 Side St", "3 Back Ln"}) {
+    for (const char *street : { "2 Side St", "3 Back Ln" }) {
         auto address = std::make_shared<Address>();
         address->kind = "other";
         address->street = street;
@@ -145,10 +148,11 @@ TEST(MPXMLCoder, RoundTripThroughXMLOnOneLine)
     person.note = "]]> & ?> --";
 
     MPXMLCoder writer;
-    const QByteArray xml = writer.serializeRootObject(&person, "person", {{"version", "2"}});
+    const QByteArray xml = writer.serializeRootObject(&person, "person", { { "version", "2" } });
     ASSERT_TRUE(xml.startsWith(Declaration + "<p:person version=\"2\" xmlns:p=\"urn:example:people\">"));
     EXPECT_FALSE(xml.contains('\n'));
-    EXPECT_TRUE(xml.contains("<p:home p:kind=\"main&quot; injected=&quot;1\"><p:street>1 Main St</p:street></p:home>")) << xml.constData();
+    EXPECT_TRUE(xml.contains("<p:home p:kind=\"main&quot; injected=&quot;1\"><p:street>1 Main St</p:street></p:home>"))
+        << xml.constData();
     EXPECT_TRUE(xml.contains("<p:admin>true</p:admin><p:tags><p:tag>a&amp;b</p:tag>"));
     expectWellFormed(xml);
     EXPECT_EQ(writer.currentElement(), writer.document()->rootElement());
@@ -196,7 +200,7 @@ TEST(MPXMLCoder, CursorReturnsToTheOuterElementAfterANestedObject)
         bool encodeWithXMLCoder(MPXMLCoder &coder) const override
         {
             Silent inner;
-            coder.encodeObject(&inner, "inner", {{"n", "1"}});
+            coder.encodeObject(&inner, "inner", { { "n", "1" } });
             coder.encodeString("after", "next", {});
             coder.encodeNumber(QVariant(), "none", {});
             coder.encodeString(QString(), "none", {});
@@ -208,14 +212,16 @@ TEST(MPXMLCoder, CursorReturnsToTheOuterElementAfterANestedObject)
             coder.encodeNumber(2.5, "half", {});
             coder.encodeNumber(false, "flag", {});
             coder.encodeArrayOfStrings({}, "none", {});
-            coder.encodeArrayOfObjects(QList<const MPXMLCoding *>{}, "none", {});
+            coder.encodeArrayOfObjects(QList<const MPXMLCoding *> {}, "none", {});
             return true;
         }
     } outer;
     MPXMLCoder coder;
     const QByteArray xml = coder.serializeRootObject(&outer, "o");
-    EXPECT_EQ(xml, Declaration + "<o plain=\"v\" x:own=\"w\"><inner n=\"1\"></inner><next>after</next>text<five>5</five>"
-                                 "<half>2.5</half><flag>false</flag></o>");
+    EXPECT_EQ(xml,
+        Declaration
+            + "<o plain=\"v\" x:own=\"w\"><inner n=\"1\"></inner><next>after</next>text<five>5</five>"
+              "<half>2.5</half><flag>false</flag></o>");
 }
 
 TEST(MPXMLCoder, NamespacesGivePrefixesToWhatIsWritten)
@@ -238,8 +244,10 @@ TEST(MPXMLCoder, NamespacesGivePrefixesToWhatIsWritten)
     } body;
     MPXMLCoder coder;
     const QByteArray xml = coder.serializeRootObject(&body, "Envelope");
-    EXPECT_EQ(xml, Declaration + "<s:Envelope xmlns:s=\"urn:soap\" xmlns=\"urn:app\" s:type=\"t\"><id>1</id>"
-                                 "<s:env>2</s:env></s:Envelope>");
+    EXPECT_EQ(xml,
+        Declaration
+            + "<s:Envelope xmlns:s=\"urn:soap\" xmlns=\"urn:app\" s:type=\"t\"><id>1</id>"
+              "<s:env>2</s:env></s:Envelope>");
     expectWellFormed(xml);
 }
 
@@ -250,11 +258,11 @@ TEST(MPXMLCoder, ReadingByPath)
     ASSERT_TRUE(coder);
     // An attribute and a child element share a name: the element comes last and wins.
     EXPECT_EQ(coder->decodeStringForKey("id"), "element");
-    EXPECT_EQ(coder->decodeArrayOfStringsforKey("id"), (QStringList{"attr", "element"}));
+    EXPECT_EQ(coder->decodeArrayOfStringsforKey("id"), (QStringList { "attr", "element" }));
     EXPECT_EQ(coder->decodeStringForKey("e"), "x");
     EXPECT_TRUE(coder->decodeStringForKey("missing").isNull());
-    EXPECT_EQ(coder->decodeArrayOfStringsforKey("n/v"), (QStringList{"1", "2", "3"}));
-    EXPECT_EQ(coder->allKeys(), (QStringList{"id", "id", "v", "e", "e", "n", "pi"}));
+    EXPECT_EQ(coder->decodeArrayOfStringsforKey("n/v"), (QStringList { "1", "2", "3" }));
+    EXPECT_EQ(coder->allKeys(), (QStringList { "id", "id", "v", "e", "e", "n", "pi" }));
     EXPECT_EQ(coder->text(), "element7x123 tail");
     ASSERT_TRUE(coder->decodeElementForKey("n"));
     EXPECT_EQ(coder->decodeElementForKey("n")->localName(), "n");
@@ -291,7 +299,7 @@ TEST(MPXMLCoder, NumbersReadInTheCurrentLocale)
     EXPECT_EQ(coder->decodeNumberForKey("neg"), QVariant(qlonglong(-3)));
     EXPECT_EQ(coder->decodeNumberForKey("f"), QVariant(2.5));
     EXPECT_DOUBLE_EQ(coder->decodeNumberForKey("big").toDouble(), 1.23456789012345678901234e23);
-    for (const char *key : {"c", "t", "e", "s", "d", "h", "empty", "missing"})
+    for (const char *key : { "c", "t", "e", "s", "d", "h", "empty", "missing" })
         EXPECT_FALSE(coder->decodeNumberForKey(key).isValid()) << key;
 
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -319,10 +327,10 @@ TEST(MPXMLCoder, SetupUpdatesObjectsOnlyWhenTheNodesMatch)
     auto coder = MPXMLCoder::createWithXMLData("<r><a><street>s1</street></a><a><street>s2</street></a>"
                                                "<a><street>s3</street></a><t>v</t></r>");
     ASSERT_TRUE(coder);
-    QList<std::shared_ptr<Address>> two{std::make_shared<Address>(), std::make_shared<Address>()};
+    QList<std::shared_ptr<Address>> two { std::make_shared<Address>(), std::make_shared<Address>() };
     EXPECT_FALSE(coder->setupArrayOfObjects(two, "a"));
     EXPECT_TRUE(two[0]->street.isNull());
-    EXPECT_FALSE(coder->setupArrayOfObjects(QList<std::shared_ptr<Address>>{}, "missing"));
+    EXPECT_FALSE(coder->setupArrayOfObjects(QList<std::shared_ptr<Address>> {}, "missing"));
 
     two.append(std::make_shared<Address>());
     EXPECT_TRUE(coder->setupArrayOfObjects(two, "a"));
@@ -331,7 +339,7 @@ TEST(MPXMLCoder, SetupUpdatesObjectsOnlyWhenTheNodesMatch)
     // Objects that take no part are skipped, not counted against the nodes.
     Bystander bystander;
     Text text;
-    EXPECT_TRUE(coder->setupArrayOfObjects(QList<MPXMLCoding *>{&bystander}, "t"));
+    EXPECT_TRUE(coder->setupArrayOfObjects(QList<MPXMLCoding *> { &bystander }, "t"));
     EXPECT_TRUE(coder->setupObject(&text, "t"));
     EXPECT_EQ(text.value, "v");
     EXPECT_FALSE(coder->setupObject(&text, "missing"));
