@@ -11,32 +11,45 @@ QString nonNull(const QString &text)
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
 
-// Character data: the five predefined entities, "&" first.
+// Characters XML 1.0 cannot carry at all, not even as references: control characters other than
+// tab, line feed and carriage return, and the two non-characters U+FFFE and U+FFFF. They are
+// written as U+FFFD so that what is written stays a document.
+bool isForbiddenInXML(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF;
+}
+
+// Character data: the five predefined entities.
+void appendEscaped(QString &out, QChar c)
+{
+    switch (c.unicode()) {
+    case '&':
+        out += QLatin1String("&amp;");
+        break;
+    case '<':
+        out += QLatin1String("&lt;");
+        break;
+    case '>':
+        out += QLatin1String("&gt;");
+        break;
+    case '"':
+        out += QLatin1String("&quot;");
+        break;
+    case '\'':
+        out += QLatin1String("&apos;");
+        break;
+    default:
+        out += isForbiddenInXML(c) ? QChar(QChar::ReplacementCharacter) : c;
+    }
+}
+
 QString escapedText(const QString &text)
 {
     QString out = nonNull({});
     out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&':
-            out += QLatin1String("&amp;");
-            break;
-        case '<':
-            out += QLatin1String("&lt;");
-            break;
-        case '>':
-            out += QLatin1String("&gt;");
-            break;
-        case '"':
-            out += QLatin1String("&quot;");
-            break;
-        case '\'':
-            out += QLatin1String("&apos;");
-            break;
-        default:
-            out += c;
-        }
-    }
+    for (const QChar c : text)
+        appendEscaped(out, c);
     return out;
 }
 
@@ -44,7 +57,7 @@ QString escapedText(const QString &text)
 // as character references so that a parser gives them back instead of turning them into blanks.
 QString escapedAttributeValue(const QString &value)
 {
-    QString out;
+    QString out = nonNull({});
     out.reserve(value.size());
     for (const QChar c : value) {
         switch (c.unicode()) {
@@ -58,10 +71,7 @@ QString escapedAttributeValue(const QString &value)
             out += QLatin1String("&#13;");
             break;
         default:
-            if (c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'')
-                out += escapedText(QString(c));
-            else
-                out += c;
+            appendEscaped(out, c);
         }
     }
     return out;

@@ -102,6 +102,11 @@ TEST(GBXMLNode, CompactTextHasNoEmptyElementFormAndEscapes)
     EXPECT_EQ(GBXMLNode::XMLElementNodeWithName("e", "x<y")->XMLString(), "<e>x&lt;y</e>");
     EXPECT_EQ(GBXMLNode::XMLElementNodeWithName("e")->XMLString(), "<e></e>");
     EXPECT_EQ(GBXMLNode::XMLElementNodeWithName("e", "&\"'>")->XMLString(), "<e>&amp;&quot;&apos;&gt;</e>");
+    // Characters XML cannot carry at all become U+FFFD; the document stays well-formed.
+    const auto control = GBXMLNode::XMLElementNodeWithName(
+        "e", QString::fromUtf16(u"a\u0001b\uFFFEc\td"), { { "v", QString::fromUtf16(u"\u001B") } });
+    EXPECT_EQ(control->XMLString(), QString::fromUtf16(u"<e v=\"\uFFFD\">a\uFFFDb\uFFFDc\td</e>"));
+    EXPECT_TRUE(xmllintAccepts(control->XMLString()));
 
     auto element = GBXMLNode::XMLElementNodeWithName("e", "t");
     element->addAttributeWithName("b", "2");

@@ -206,6 +206,7 @@ TEST(MPXMLCoder, CursorReturnsToTheOuterElementAfterANestedObject)
             coder.encodeString(QString(), "none", {});
             coder.encodeString("text");
             coder.encodeAttribute("v", "plain");
+            coder.encodeNamespace("urn:x", "x");
             coder.encodeAttribute("w", "x:own", "urn:x");
             coder.encodeAttribute(QString(), "none");
             coder.encodeNumber(5, "five", {});
@@ -220,8 +221,9 @@ TEST(MPXMLCoder, CursorReturnsToTheOuterElementAfterANestedObject)
     const QByteArray xml = coder.serializeRootObject(&outer, "o");
     EXPECT_EQ(xml,
         Declaration
-            + "<o plain=\"v\" x:own=\"w\"><inner n=\"1\"></inner><next>after</next>text<five>5</five>"
-              "<half>2.5</half><flag>false</flag></o>");
+            + "<o plain=\"v\" xmlns:x=\"urn:x\" x:own=\"w\"><inner n=\"1\"></inner><next>after</next>text"
+              "<five>5</five><half>2.5</half><flag>false</flag></o>");
+    expectWellFormed(xml);
 }
 
 TEST(MPXMLCoder, NamespacesGivePrefixesToWhatIsWritten)
@@ -319,6 +321,7 @@ TEST(MPXMLCoder, NumbersReadInTheCurrentLocale)
     MPXMLCoder writer;
     const QByteArray xml = writer.serializeRootObject(&flag, "r");
     EXPECT_EQ(xml, Declaration + "<r><a>true</a></r>");
+    expectWellFormed(xml);
     EXPECT_FALSE(MPXMLCoder::createWithXMLData(xml)->decodeNumberForKey("a").isValid());
 }
 
