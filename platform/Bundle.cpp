@@ -9,8 +9,14 @@
 
 namespace platform {
 namespace {
-const QString Root = QStringLiteral(":/Resources");
+const QString MainRoot = QStringLiteral(":/Resources");
+
+QString initialisedMainRoot()
+{
+    orvioResourcesInitialize();
+    return MainRoot;
 }
+} // namespace
 
 Bundle &Bundle::main()
 {
@@ -19,8 +25,12 @@ Bundle &Bundle::main()
 }
 
 Bundle::Bundle()
+    : Bundle(initialisedMainRoot())
+{ }
+
+Bundle::Bundle(const QString &resourcePath)
+    : m_root(resourcePath)
 {
-    orvioResourcesInitialize();
     if (auto strings = propertyListForResource(QStringLiteral("Localizable")))
         m_strings = strings->toMap();
     if (auto info = propertyListForResource(QStringLiteral("Info")))
@@ -32,10 +42,10 @@ QString Bundle::pathForResource(const QString &name, const QString &type) const
     if (name.isEmpty() || name.contains(QLatin1String("..")))
         return {};
     const QString fileName = type.isEmpty() ? name : name + QLatin1Char('.') + type;
-    const QString direct = Root + QLatin1Char('/') + fileName;
+    const QString direct = m_root + QLatin1Char('/') + fileName;
     if (QFileInfo(direct).isFile())
         return direct;
-    QDirIterator it(Root, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(m_root, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         if (it.fileName() == fileName)

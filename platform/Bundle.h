@@ -14,6 +14,13 @@ class Bundle
 public:
     static Bundle &main();
 
+    // A bundle over another folder of resources (its "Info" and "Localizable" property lists are
+    // read from there): plug-in folders, and tests that need a bundle of their own.
+    explicit Bundle(const QString &resourcePath);
+
+    // The folder its resources are read from (":/Resources" for the main bundle).
+    QString resourcePath() const { return m_root; }
+
     // ":/Resources/<name>.<type>" when such a resource exists (the type may be empty or be part of
     // the name); empty otherwise. Subfolders are searched too.
     QString pathForResource(const QString &name, const QString &type = {}) const;
@@ -31,6 +38,7 @@ public:
 
 private:
     Bundle();
+    QString m_root;
     QVariantMap m_strings;
     QVariantMap m_info;
 };

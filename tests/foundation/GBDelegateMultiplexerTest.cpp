@@ -10,8 +10,8 @@ namespace {
 struct Listener
 {
     virtual ~Listener() = default;
-    virtual void didChange(const QString *, const QString *, const QString *) {}
-    virtual void didPing() {}
+    virtual void didChange(const QString *, const QString *, const QString *) { }
+    virtual void didPing() { }
 };
 
 struct Recorder : Listener
@@ -63,8 +63,8 @@ TEST(GBDelegateMultiplexer, FanOutReachesTheSnapshotInOrderAndPassesNullArgument
     mux.addDelegate(&second);
     const QString x = "x", z = "z";
     mux.makeDelegatesPerform(&Listener::didChange, &x, nullptr, &z);
-    EXPECT_EQ(first.calls, QStringList{"x,nil,z"});
-    EXPECT_EQ(second.calls, QStringList{"x,nil,z"});
+    EXPECT_EQ(first.calls, QStringList { "x,nil,z" });
+    EXPECT_EQ(second.calls, QStringList { "x,nil,z" });
 }
 
 TEST(GBDelegateMultiplexer, ADelegateRemovingItselfGetsTheCurrentCallOnly)

@@ -25,7 +25,7 @@ TEST(KRError, UserInfoCanChangeAfterCreation)
 
 TEST(KRError, CopyOfAReceivedErrorLeavesTheOriginalAlone)
 {
-    platform::Error received("NSPOSIXErrorDomain", 32, {{"a", 1}});
+    platform::Error received("NSPOSIXErrorDomain", 32, { { "a", 1 } });
     auto copy = KRError::errorWithError(received);
     copy->setUserInfoProperty("printer", "Service");
     EXPECT_EQ(copy->domain(), "NSPOSIXErrorDomain");

@@ -1,0 +1,12 @@
+#include "DeviceExtension.h"
+
+#include "platform/Device.h"
+
+namespace MPExtension {
+
+bool iPadInterface()
+{
+    return platform::Device::current().userInterfaceIdiom() == platform::Device::UserInterfaceIdiom::Pad;
+}
+
+} // namespace MPExtension

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Draws the interface images of Resources/Images again (commit the result).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out="$root/build/tools"
+mkdir -p "$out"
+g++ -std=c++20 -O1 -fPIC "$root/tools/resource-images/DrawResourceImages.cpp" \
+  $(pkg-config --cflags --libs Qt6Gui) -o "$out/draw-resource-images"
+"$out/draw-resource-images" "$root/Resources/Images"

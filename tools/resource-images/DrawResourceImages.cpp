@@ -1,0 +1,227 @@
+// Draws the bundle's interface images into a folder as "<name>@2x.png". Simple shapes only, so
+// that the images can be drawn again at any time: tools/draw-resource-images.sh.
+#include <QtCore/QDir>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QRadialGradient>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr qreal Scale = 2;
+QString outputFolder;
+
+const QColor Blue(0, 122, 255);
+const QColor Red(230, 57, 53);
+const QColor Green(52, 178, 84);
+const QColor Black(44, 44, 46);
+const QColor Grey(142, 142, 147);
+const QColor LightGrey(209, 209, 214);
+
+// Paints on a transparent image of the size in points, at two pixels per point.
+bool draw(const char *name, QSizeF points, const std::function<void(QPainter &)> &paint)
+{
+    QImage image((points * Scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(Scale, Scale);
+    paint(painter);
+    painter.end();
+    const QString path = outputFolder + QLatin1Char('/') + QLatin1String(name) + QLatin1String("@2x.png");
+    if (!image.save(path, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+void bubble(QPainter &p, const QColor &color)
+{
+    QRadialGradient gradient(QPointF(6, 5), 10);
+    gradient.setColorAt(0, color.lighter(150));
+    gradient.setColorAt(1, color);
+    p.setPen(QPen(color.darker(130), 1));
+    p.setBrush(gradient);
+    p.drawEllipse(QRectF(2, 2, 12, 12));
+}
+
+void button(QPainter &p, const QColor &color, QSizeF size, qreal radius)
+{
+    QLinearGradient gradient(0, 0, 0, size.height());
+    gradient.setColorAt(0, color.lighter(125));
+    gradient.setColorAt(1, color.darker(110));
+    p.setPen(QPen(color.darker(140), 1));
+    p.setBrush(gradient);
+    p.drawRoundedRect(QRectF(QPointF(0.5, 0.5), size - QSizeF(1, 1)), radius, radius);
+}
+
+void gear(QPainter &p, const QColor &color)
+{
+    QPainterPath path;
+    const QPointF centre(15, 15);
+    constexpr int Teeth = 8;
+    for (int i = 0; i < Teeth * 4; ++i) {
+        const qreal angle = (i - 0.5) * M_PI * 2 / (Teeth * 4);
+        const qreal r = (i % 4 < 2) ? 13 : 10;
+        const QPointF point(centre.x() + r * std::cos(angle), centre.y() + r * std::sin(angle));
+        if (i == 0)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+    }
+    path.closeSubpath();
+    path.addEllipse(centre, 4.5, 4.5);
+    path.setFillRule(Qt::OddEvenFill);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPath(path);
+}
+
+void page(QPainter &p, QRectF rect)
+{
+    const qreal fold = 6;
+    QPainterPath sheet;
+    sheet.moveTo(rect.topLeft());
+    sheet.lineTo(rect.right() - fold, rect.top());
+    sheet.lineTo(rect.right(), rect.top() + fold);
+    sheet.lineTo(rect.bottomRight());
+    sheet.lineTo(rect.bottomLeft());
+    sheet.closeSubpath();
+    p.setPen(QPen(Grey, 1.5));
+    p.setBrush(Qt::white);
+    p.drawPath(sheet);
+    p.drawPolyline(QPolygonF { QPointF(rect.right() - fold, rect.top()),
+        QPointF(rect.right() - fold, rect.top() + fold), QPointF(rect.right(), rect.top() + fold) });
+    p.setPen(QPen(LightGrey, 1.5, Qt::SolidLine, Qt::RoundCap));
+    for (qreal y = rect.top() + fold + 3; y < rect.bottom() - 3; y += 4)
+        p.drawLine(QPointF(rect.left() + 3.5, y), QPointF(rect.right() - 3.5, y));
+}
+
+void checkBox(QPainter &p, bool checked)
+{
+    const QRectF box(3, 3, 18, 18);
+    p.setPen(QPen(checked ? Blue : Grey, 1.5));
+    p.setBrush(checked ? Blue : QColor(Qt::white));
+    p.drawRoundedRect(box, 4, 4);
+    if (checked) {
+        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF { QPointF(7.5, 12.5), QPointF(10.5, 15.5), QPointF(16.5, 8.5) });
+    }
+}
+
+void tick(QPainter &p, const QColor &color)
+{
+    p.setPen(QPen(color, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF { QPointF(3.5, 9.5), QPointF(7.5, 13.5), QPointF(14.5, 4.5) });
+}
+
+// A printer seen from the front: body, paper tray at the top, paper coming out.
+void printer(QPainter &p, const QColor &body, const QColor &background, bool wifi)
+{
+    if (background.alpha()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(background);
+        p.drawRoundedRect(QRectF(1, 1, 42, 42), 8, 8);
+    }
+    // White on colour: the paper takes the colour so that it stands out from the body.
+    const bool inverted = body == QColor(Qt::white);
+    const QColor paper = inverted ? (background.alpha() ? background : Blue) : QColor(Qt::white);
+    p.setPen(QPen(body, 1.5));
+    p.setBrush(paper);
+    p.drawRect(QRectF(13, 10, 18, 8)); // paper in
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(7, 17, 30, 14), 3, 3);
+    p.setBrush(paper);
+    p.drawRect(QRectF(13, 27, 18, 9)); // paper out
+    p.setPen(QPen(body, 1.2));
+    p.drawLine(QPointF(16, 31), QPointF(28, 31));
+    p.drawLine(QPointF(16, 33.5), QPointF(25, 33.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(inverted ? paper : QColor(Qt::white));
+    p.drawEllipse(QPointF(32.5, 21), 1.3, 1.3);
+    if (wifi) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(body, 1.6, Qt::SolidLine, Qt::RoundCap));
+        for (const qreal r : { 3.0, 6.0 }) {
+            const QRectF arc(36 - r, 9 - r, 2 * r, 2 * r);
+            p.drawArc(arc, 60 * 16, 90 * 16);
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(body);
+        p.drawEllipse(QPointF(36, 9), 1.3, 1.3);
+    }
+}
+
+// The application's own printers carry a small round badge.
+void ownPrinter(QPainter &p, const QColor &body, const QColor &background)
+{
+    printer(p, body, background, false);
+    p.setPen(QPen(background.alpha() ? background : QColor(Qt::white), 1.5));
+    p.setBrush(Green);
+    p.drawEllipse(QPointF(35, 9), 4.5, 4.5);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0]);
+        return 2;
+    }
+    outputFolder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(outputFolder);
+
+    const QColor none(Qt::transparent);
+    const QColor highlight(Blue.red(), Blue.green(), Blue.blue(), 40);
+    bool ok = true;
+    ok &= draw("Bubble_green", { 16, 16 }, [](QPainter &p) { bubble(p, Green); });
+    ok &= draw("Bubble_red", { 16, 16 }, [](QPainter &p) { bubble(p, Red); });
+    ok &= draw("BlueButton", { 31, 44 }, [](QPainter &p) { button(p, Blue, { 31, 44 }, 6); });
+    ok &= draw("RedButton", { 31, 44 }, [](QPainter &p) { button(p, Red, { 31, 44 }, 6); });
+    ok &= draw("BlackButton", { 31, 44 }, [](QPainter &p) { button(p, Black, { 31, 44 }, 6); });
+    ok &= draw("GreenButton", { 31, 44 }, [](QPainter &p) { button(p, Green, { 31, 44 }, 6); });
+    ok &= draw("BlackRoundButton", { 31, 31 }, [](QPainter &p) { button(p, Black, { 31, 31 }, 15); });
+    ok &= draw("Configuration", { 30, 30 }, [](QPainter &p) { gear(p, Grey); });
+    ok &= draw("Portrait", { 30, 30 }, [](QPainter &p) { page(p, QRectF(7, 3, 16, 24)); });
+    ok &= draw("Landscape", { 30, 30 }, [](QPainter &p) { page(p, QRectF(3, 7, 24, 16)); });
+    ok &= draw("Check", { 24, 24 }, [](QPainter &p) { checkBox(p, true); });
+    ok &= draw("Uncheck", { 24, 24 }, [](QPainter &p) { checkBox(p, false); });
+    ok &= draw("WIFIPrinterIcon", { 44, 44 }, [&](QPainter &p) { printer(p, Grey, none, true); });
+    ok &= draw("HighlightedWIFIPrinterIcon", { 44, 44 }, [&](QPainter &p) { printer(p, Blue, highlight, true); });
+    ok &= draw("SelectedWIFIPrinterIcon", { 44, 44 }, [&](QPainter &p) { printer(p, Qt::white, Blue, true); });
+    ok &= draw("OrvioerIcon", { 44, 44 }, [&](QPainter &p) { ownPrinter(p, Grey, none); });
+    ok &= draw("HighlightedOrvioerIcon", { 44, 44 }, [&](QPainter &p) { ownPrinter(p, Blue, highlight); });
+    ok &= draw("SelectedOrvioerIcon", { 44, 44 }, [&](QPainter &p) { ownPrinter(p, Qt::white, Blue); });
+    ok &= draw("Checkmark", { 18, 18 }, [](QPainter &p) { tick(p, Blue); });
+    ok &= draw("HighlightedCheckmark", { 18, 18 }, [](QPainter &p) { tick(p, Qt::white); });
+    ok &= draw("CancelJobIcon", { 30, 30 }, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Red);
+        p.drawEllipse(QRectF(3, 3, 24, 24));
+        p.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(11, 11), QPointF(19, 19));
+        p.drawLine(QPointF(19, 11), QPointF(11, 19));
+    });
+    ok &= draw("AppIcon", { 60, 60 }, [&](QPainter &p) {
+        QLinearGradient gradient(0, 0, 0, 60);
+        gradient.setColorAt(0, Blue.lighter(120));
+        gradient.setColorAt(1, Blue.darker(115));
+        p.setPen(Qt::NoPen);
+        p.setBrush(gradient);
+        p.drawRoundedRect(QRectF(0, 0, 60, 60), 13, 13);
+        p.translate(8, 8);
+        printer(p, Qt::white, none, false);
+    });
+    return ok ? 0 : 1;
+}
