@@ -60,10 +60,11 @@ QVariant MPXMLCoder::decodeNumberForKey(const QString &key) const
     const QString string = decodeStringForKey(key);
     if (string.isEmpty())
         return {};
-    const QLocale locale;
-    const QString decimal = QRegularExpression::escape(locale.decimalPoint());
+    // Numbers in XML from peers are written the same way everywhere: never read them in the
+    // user's locale, or "2.5" would not parse under a decimal comma.
+    const QLocale locale = QLocale::c();
     static const QRegularExpression integer(QStringLiteral("^-?[0-9]+$"));
-    const QRegularExpression fraction(QStringLiteral("^-?[0-9]+(%1[0-9]+)?$").arg(decimal));
+    static const QRegularExpression fraction(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
     bool ok = false;
     if (integer.match(string).hasMatch()) {
         const qlonglong value = string.toLongLong(&ok);

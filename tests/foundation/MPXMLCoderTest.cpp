@@ -304,9 +304,10 @@ TEST(MPXMLCoder, NumbersReadInTheCurrentLocale)
     for (const char *key : { "c", "t", "e", "s", "d", "h", "empty", "missing" })
         EXPECT_FALSE(coder->decodeNumberForKey(key).isValid()) << key;
 
+    // The user's locale does not change how numbers from a peer read.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(coder->decodeNumberForKey("c"), QVariant(2.5));
-    EXPECT_FALSE(coder->decodeNumberForKey("f").isValid());
+    EXPECT_FALSE(coder->decodeNumberForKey("c").isValid());
+    EXPECT_EQ(coder->decodeNumberForKey("f"), QVariant(2.5));
     QLocale::setDefault(saved);
 
     // A boolean is written as true or false, which does not read back as a number.
