@@ -24,29 +24,34 @@ const bool registered = [] {
 }();
 } // namespace
 
-GBContentComposition::GBContentComposition(const QString &name, qint32 mode) : m_name(name), m_mode(mode) { }
+GBContentComposition::GBContentComposition(const QString &name, qint32 mode)
+    : m_name(name)
+    , m_mode(mode)
+{ }
 
 GBContentComposition::GBContentComposition(const QString &name, qint32 mode, const QSizeF &contentSize)
-    : m_name(name), m_mode(mode), m_contentSizeSpecified(true), m_contentSize(contentSize)
-{
-}
+    : m_name(name)
+    , m_mode(mode)
+    , m_contentSizeSpecified(true)
+    , m_contentSize(contentSize)
+{ }
 
 const QHash<QString, QSizeF> &GBContentComposition::knownCompositionSizes()
 {
     static const QHash<QString, QSizeF> sizes {
-        {QStringLiteral("3x5-composition"), {216, 360}},
-        {QStringLiteral("3.5x5-composition"), {252, 360}},
-        {QStringLiteral("4x6-composition"), {288, 432}},
-        {QStringLiteral("5x7-composition"), {360, 504}},
-        {TwoUS, {234, 360}},
-        {TwoMetric, {84 * 72 / MillimetresPerInch, 128 * 72 / MillimetresPerInch}},
+        { QStringLiteral("3x5-composition"), { 216, 360 } },
+        { QStringLiteral("3.5x5-composition"), { 252, 360 } },
+        { QStringLiteral("4x6-composition"), { 288, 432 } },
+        { QStringLiteral("5x7-composition"), { 360, 504 } },
+        { TwoUS, { 234, 360 } },
+        { TwoMetric, { 84 * 72 / MillimetresPerInch, 128 * 72 / MillimetresPerInch } },
     };
     return sizes;
 }
 
 const QHash<QString, qint32> &GBContentComposition::knownCompositionModes()
 {
-    static const QHash<QString, qint32> modes {{TwoUS, 1}, {TwoMetric, 1}};
+    static const QHash<QString, qint32> modes { { TwoUS, 1 }, { TwoMetric, 1 } };
     return modes;
 }
 

@@ -61,7 +61,7 @@ private:
     QString m_name;
     qint32 m_mode = 0;
     bool m_contentSizeSpecified = false;
-    QSizeF m_contentSize {0, 0};
+    QSizeF m_contentSize { 0, 0 };
 };
 
 inline size_t qHash(const GBContentComposition &composition, size_t seed = 0)

@@ -37,8 +37,8 @@ QString GBEverydayPrintPreset::defaultPaperSizeName() const
 
 QStringList GBEverydayPrintPreset::supportedPaperSizes() const
 {
-    return {QStringLiteral("na-letter"),    QStringLiteral("na-legal"),        QStringLiteral("iso-a4"),
-            QStringLiteral("photo-l-35x5"), QStringLiteral("photo-4x6-10x15"), QStringLiteral("photo-5x7-13x18")};
+    return { QStringLiteral("na-letter"), QStringLiteral("na-legal"), QStringLiteral("iso-a4"),
+        QStringLiteral("photo-l-35x5"), QStringLiteral("photo-4x6-10x15"), QStringLiteral("photo-5x7-13x18") };
 }
 
 QList<GBPaperOption> GBEverydayPrintPreset::supportedPaperOptions() const

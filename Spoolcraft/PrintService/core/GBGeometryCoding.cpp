@@ -27,12 +27,12 @@ std::optional<QList<double>> numbersFromValue(const QVariant &value, qsizetype c
 
 void encodeSize(platform::KeyedArchiver &coder, const QSizeF &size, const QString &key)
 {
-    coder.encodeValue(QVariantList{size.width(), size.height()}, key);
+    coder.encodeValue(QVariantList { size.width(), size.height() }, key);
 }
 
 void encodeRect(platform::KeyedArchiver &coder, const QRectF &rect, const QString &key)
 {
-    coder.encodeValue(QVariantList{rect.x(), rect.y(), rect.width(), rect.height()}, key);
+    coder.encodeValue(QVariantList { rect.x(), rect.y(), rect.width(), rect.height() }, key);
 }
 
 QSizeF decodeSize(const platform::KeyedUnarchiver &coder, const QString &key)

@@ -33,9 +33,11 @@ size_t GBDictionaryHash(const QVariantMap &map)
 }
 
 GBPaper::GBPaper(const QString &name, const QSizeF &size, const QRectF &pageRect, const QVariantMap &attributes)
-    : m_name(name), m_size(size), m_pageRect(pageRect), m_attributes(attributes)
-{
-}
+    : m_name(name)
+    , m_size(size)
+    , m_pageRect(pageRect)
+    , m_attributes(attributes)
+{ }
 
 QString GBPaper::borderlessPaperNameForName(const QString &name)
 {
@@ -56,16 +58,16 @@ QString GBPaper::description() const
 {
     return QStringLiteral("%1\n{\n\tname: %2,\n\tsize: %3,\n\tpage rect: %4,\n\tattributes: %5\n}")
         .arg(GBValueText::object("GBPaper", this), m_name, GBValueText::size(m_size), GBValueText::rect(m_pageRect),
-             GBValueText::value(m_attributes));
+            GBValueText::value(m_attributes));
 }
 
 bool GBPaper::operator==(const GBPaper &other) const
 {
     // QSizeF/QRectF equality is fuzzy; papers compare their numbers exactly.
-    return m_name == other.m_name && m_size.width() == other.m_size.width()
-        && m_size.height() == other.m_size.height() && m_pageRect.x() == other.m_pageRect.x()
-        && m_pageRect.y() == other.m_pageRect.y() && m_pageRect.width() == other.m_pageRect.width()
-        && m_pageRect.height() == other.m_pageRect.height() && m_attributes == other.m_attributes;
+    return m_name == other.m_name && m_size.width() == other.m_size.width() && m_size.height() == other.m_size.height()
+        && m_pageRect.x() == other.m_pageRect.x() && m_pageRect.y() == other.m_pageRect.y()
+        && m_pageRect.width() == other.m_pageRect.width() && m_pageRect.height() == other.m_pageRect.height()
+        && m_attributes == other.m_attributes;
 }
 
 size_t GBPaper::hash() const
@@ -94,11 +96,10 @@ std::shared_ptr<GBPaper> GBPaper::decode(platform::KeyedUnarchiver &coder)
                 continue;
             const QVariantList list = it.value().toList();
             if (std::all_of(list.cbegin(), list.cend(),
-                            [](const QVariant &v) { return v.metaType().id() == QMetaType::QString; }))
+                    [](const QVariant &v) { return v.metaType().id() == QMetaType::QString; }))
                 it.value() = it.value().toStringList();
         }
     }
     return std::make_shared<GBPaper>(name.metaType().id() == QMetaType::QString ? name.toString() : QString(),
-                                     GBGeometryCoding::decodeSize(coder, SizeKey),
-                                     GBGeometryCoding::decodeRect(coder, PageRectKey), map);
+        GBGeometryCoding::decodeSize(coder, SizeKey), GBGeometryCoding::decodeRect(coder, PageRectKey), map);
 }

@@ -22,8 +22,8 @@ public:
 
     GBPaper() = default;
     GBPaper(const QString &name, const QSizeF &size, const QRectF &pageRect, const QVariantMap &attributes = {});
-    static GBPaper paperNamed(const QString &name, const QSizeF &size, const QRectF &pageRect,
-                              const QVariantMap &attributes = {})
+    static GBPaper paperNamed(
+        const QString &name, const QSizeF &size, const QRectF &pageRect, const QVariantMap &attributes = {})
     {
         return GBPaper(name, size, pageRect, attributes);
     }
@@ -56,8 +56,8 @@ public:
 
 private:
     QString m_name;
-    QSizeF m_size {0, 0};
-    QRectF m_pageRect {0, 0, 0, 0};
+    QSizeF m_size { 0, 0 };
+    QRectF m_pageRect { 0, 0, 0, 0 };
     QVariantMap m_attributes;
 };
 

@@ -41,8 +41,8 @@ public:
 
     // A paper with the attributes of the generic paper of that name (none for another name).
     GBPaper makePaperWithName(const QString &name, const QSizeF &paperSize, const QRectF &pageRect) const;
-    static GBPaper makePaperWithName(const QString &name, const QSizeF &paperSize, const QRectF &pageRect,
-                                     const QVariantMap &attributes);
+    static GBPaper makePaperWithName(
+        const QString &name, const QSizeF &paperSize, const QRectF &pageRect, const QVariantMap &attributes);
 
     static QString borderlessPaperNameForName(const QString &name) { return GBPaper::borderlessPaperNameForName(name); }
     // The same sheet, all of it printable, named with "-borderless"; nothing for a borderless paper.

@@ -16,8 +16,8 @@ const bool registered = [] {
 } // namespace
 
 std::optional<GBPaperOption> GBPaperOption::create(const QString &name, const QStringList &compatiblePaperNames,
-                                                   const QList<GBContentComposition> &allowedContentCompositions,
-                                                   const std::optional<GBContentComposition> &defaultComposition)
+    const QList<GBContentComposition> &allowedContentCompositions,
+    const std::optional<GBContentComposition> &defaultComposition)
 {
     if (name.isNull() || compatiblePaperNames.isEmpty())
         return std::nullopt;
@@ -32,23 +32,23 @@ std::optional<GBPaperOption> GBPaperOption::create(const QString &name, const QS
     return option;
 }
 
-std::optional<GBPaperOption> GBPaperOption::singlePaperOptionForPaperName(
-    const QString &name, const QList<GBContentComposition> &allowedContentCompositions,
+std::optional<GBPaperOption> GBPaperOption::singlePaperOptionForPaperName(const QString &name,
+    const QList<GBContentComposition> &allowedContentCompositions,
     const std::optional<GBContentComposition> &defaultComposition)
 {
     if (name.isNull())
         return std::nullopt;
-    return create(name, {name}, allowedContentCompositions, defaultComposition);
+    return create(name, { name }, allowedContentCompositions, defaultComposition);
 }
 
-std::optional<GBPaperOption> GBPaperOption::borderlessPaperOptionForPaperName(
-    const QString &name, const QList<GBContentComposition> &allowedContentCompositions,
+std::optional<GBPaperOption> GBPaperOption::borderlessPaperOptionForPaperName(const QString &name,
+    const QList<GBContentComposition> &allowedContentCompositions,
     const std::optional<GBContentComposition> &defaultComposition)
 {
     if (name.isNull())
         return std::nullopt;
-    return create(name, {GBPaper::borderlessPaperNameForName(name), name}, allowedContentCompositions,
-                  defaultComposition);
+    return create(
+        name, { GBPaper::borderlessPaperNameForName(name), name }, allowedContentCompositions, defaultComposition);
 }
 
 QString GBPaperOption::humanReadableName() const
@@ -79,7 +79,7 @@ QString GBPaperOption::description() const
         compositions.append(composition.description());
     return QStringLiteral("%1\n{\n\tname: %2,\n\tpapers: %3\n\tcompositions: %4\n}")
         .arg(GBValueText::object("GBPaperOption", this), m_name, GBValueText::value(m_compatiblePaperNames),
-             GBValueText::value(compositions));
+            GBValueText::value(compositions));
 }
 
 size_t GBPaperOption::hash() const

@@ -16,15 +16,15 @@ public:
     // Nothing when the name is null or no compatible name is given. Without compositions only the
     // full-page composition is allowed; the default is the given one, else the first allowed.
     static std::optional<GBPaperOption> create(const QString &name, const QStringList &compatiblePaperNames,
-                                               const QList<GBContentComposition> &allowedContentCompositions = {},
-                                               const std::optional<GBContentComposition> &defaultComposition = {});
+        const QList<GBContentComposition> &allowedContentCompositions = {},
+        const std::optional<GBContentComposition> &defaultComposition = {});
     // An option whose only compatible paper is the name itself.
-    static std::optional<GBPaperOption> singlePaperOptionForPaperName(
-        const QString &name, const QList<GBContentComposition> &allowedContentCompositions = {},
+    static std::optional<GBPaperOption> singlePaperOptionForPaperName(const QString &name,
+        const QList<GBContentComposition> &allowedContentCompositions = {},
         const std::optional<GBContentComposition> &defaultComposition = {});
     // An option that prefers the borderless paper of the name and falls back to the name.
-    static std::optional<GBPaperOption> borderlessPaperOptionForPaperName(
-        const QString &name, const QList<GBContentComposition> &allowedContentCompositions = {},
+    static std::optional<GBPaperOption> borderlessPaperOptionForPaperName(const QString &name,
+        const QList<GBContentComposition> &allowedContentCompositions = {},
         const std::optional<GBContentComposition> &defaultComposition = {});
 
     GBPaperOption() = default;

@@ -28,8 +28,8 @@ QString GBPhotoPrintPreset::categoryName() const
 
 QString GBPhotoPrintPreset::defaultPaperSizeName() const
 {
-    return GBPaper::borderlessPaperNameForName(isJapanLocale() ? QStringLiteral("photo-l-35x5")
-                                                               : QStringLiteral("photo-4x6-10x15"));
+    return GBPaper::borderlessPaperNameForName(
+        isJapanLocale() ? QStringLiteral("photo-l-35x5") : QStringLiteral("photo-4x6-10x15"));
 }
 
 QStringList GBPhotoPrintPreset::supportedPaperSizes() const
@@ -45,14 +45,14 @@ QList<GBPaperOption> GBPhotoPrintPreset::supportedPaperOptions() const
     const QString letter = QStringLiteral("na-letter");
     const QString a4 = QStringLiteral("iso-a4");
     QList<GBContentComposition> compositions;
-    for (const QString &name : {GBContentComposition::FullPageComposition, QStringLiteral("two-2.5x3.25-composition"),
-                                QStringLiteral("two-64x84-composition")})
+    for (const QString &name : { GBContentComposition::FullPageComposition, QStringLiteral("two-2.5x3.25-composition"),
+             QStringLiteral("two-64x84-composition") })
         compositions.append(*GBContentComposition::compositionWithName(name));
 
     const std::optional<GBPaperOption> options[] = {
         GBPaperOption::borderlessPaperOptionForPaperName(QStringLiteral("photo-l-35x5")),
-        GBPaperOption::borderlessPaperOptionForPaperName(QStringLiteral("photo-4x6-10x15"), compositions,
-                                                         compositions.first()),
+        GBPaperOption::borderlessPaperOptionForPaperName(
+            QStringLiteral("photo-4x6-10x15"), compositions, compositions.first()),
         GBPaperOption::borderlessPaperOptionForPaperName(QStringLiteral("photo-5x7-13x18")),
         GBPaperOption::singlePaperOptionForPaperName(letter),
         GBPaperOption::singlePaperOptionForPaperName(GBPaper::borderlessPaperNameForName(letter)),

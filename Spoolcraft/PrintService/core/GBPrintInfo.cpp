@@ -31,8 +31,8 @@ const QString GBPrintInfo::ContentCompositionKey = QStringLiteral("content-compo
 const QString GBPrintInfo::OriginatedPresetNameKey = QStringLiteral("originated-preset-name");
 const QString GBPrintInfo::OriginatedPresetCategoryKey = QStringLiteral("originated-preset-category");
 const QString GBPrintInfo::OriginatedPresetSupportedPapersKey = QStringLiteral("originated-preset-supported-papers");
-const QString GBPrintInfo::OriginatedPresetSupportedPaperOptionsKey =
-    QStringLiteral("originated-preset-supported-paper-options");
+const QString GBPrintInfo::OriginatedPresetSupportedPaperOptionsKey
+    = QStringLiteral("originated-preset-supported-paper-options");
 
 namespace {
 
@@ -116,7 +116,7 @@ void GBPrintInfo::setDefaults()
 
 GBPrintInfo::Ptr GBPrintInfo::defaultPrintInfoForPresetCategory(const QString &category)
 {
-    auto info = std::make_shared<GBPrintInfo>(QVariantMap {{OrientationKey, QVariant::fromValue<quint64>(0)}});
+    auto info = std::make_shared<GBPrintInfo>(QVariantMap { { OrientationKey, QVariant::fromValue<quint64>(0) } });
     const auto presets = GBPrintPreset::defaultPresets();
     const auto preset = presets.constFind(category);
     if (preset != presets.constEnd())
@@ -258,9 +258,8 @@ QStringList GBPrintInfo::suggestedPaperNames() const
 
 void GBPrintInfo::resetDocumentSpecificSettings()
 {
-    for (const QString &key : {JobNameKey, DocumentPageCountKey, SelectedPageRangeKey, SelectedPhotoAreaKey,
-                               TransformKey, ContentModeKey, RenderQualityKey, OrientationModeKey,
-                               NumberOfCopiesKey, NumberOfImagesKey})
+    for (const QString &key : { JobNameKey, DocumentPageCountKey, SelectedPageRangeKey, SelectedPhotoAreaKey,
+             TransformKey, ContentModeKey, RenderQualityKey, OrientationModeKey, NumberOfCopiesKey, NumberOfImagesKey })
         attributes().remove(key);
 }
 
@@ -280,7 +279,7 @@ GBRange GBPrintInfo::selectedPageRange() const
     const QVariant value = valueForPrintSetting(SelectedPageRangeKey);
     if (value.metaType() == QMetaType::fromType<GBRange>())
         return value.value<GBRange>();
-    return GBRange {0, documentPageCount()};
+    return GBRange { 0, documentPageCount() };
 }
 
 quint64 GBPrintInfo::selectedPageCount() const
@@ -324,8 +323,9 @@ quint64 GBPrintInfo::printOrientationForPDFPage(const std::optional<GBPDFPageBox
     if (!page || orientation != 2)
         return orientation;
     // QTransform turns quarter turns exactly, so a square page stays portrait.
-    const QPointF turned = QTransform().rotate(-page->rotationAngle).map(
-        QPointF(page->mediaBoxSize.width(), page->mediaBoxSize.height()));
+    const QPointF turned = QTransform()
+                               .rotate(-page->rotationAngle)
+                               .map(QPointF(page->mediaBoxSize.width(), page->mediaBoxSize.height()));
     return std::abs(turned.x()) > std::abs(turned.y()) ? 1 : 0;
 }
 
@@ -392,10 +392,12 @@ const GBPrintInfo::SettingValues &GBPrintInfo::applicablePrintSettingsValues()
     if (m_applicableValues)
         return *m_applicableValues;
     SettingValues values;
-    values.insert(ColorModeKey, {QStringLiteral("color"), QStringLiteral("black-and-white"), QStringLiteral("grayscale")});
-    values.insert(DuplexModeKey, {QStringLiteral("off"), QStringLiteral("short-edge-binding"),
-                                  QStringLiteral("long-edge-binding"), QStringLiteral("on")});
-    values.insert(QualityKey, {QStringLiteral("draft"), QStringLiteral("normal"), QStringLiteral("best")});
+    values.insert(
+        ColorModeKey, { QStringLiteral("color"), QStringLiteral("black-and-white"), QStringLiteral("grayscale") });
+    values.insert(DuplexModeKey,
+        { QStringLiteral("off"), QStringLiteral("short-edge-binding"), QStringLiteral("long-edge-binding"),
+            QStringLiteral("on") });
+    values.insert(QualityKey, { QStringLiteral("draft"), QStringLiteral("normal"), QStringLiteral("best") });
     if (m_paper) {
         const QVariantMap paperAttributes = m_paper->attributes();
         if (paperAttributes.contains(GBPaper::SupportedPaperTypesKey))
@@ -404,11 +406,12 @@ const GBPrintInfo::SettingValues &GBPrintInfo::applicablePrintSettingsValues()
             values.insert(SelectedTrayKey, paperAttributes.value(GBPaper::SupportedPaperSourcesKey).toList());
     }
     const QStringList trays = m_printer ? m_printer->supportedTrays() : QStringList();
-    values.insert(PaperSourceKey, trays.isEmpty() ? QVariantList {AutoTraySelection, MainTray} : QVariant(trays).toList());
-    values.insert(PageOrderKey, {QVariant::fromValue<quint64>(0), QVariant::fromValue<quint64>(1),
-                                 QVariant::fromValue<quint64>(2)});
-    values.insert(OrientationKey, {QVariant::fromValue<quint64>(2), QVariant::fromValue<quint64>(1),
-                                   QVariant::fromValue<quint64>(0)});
+    values.insert(
+        PaperSourceKey, trays.isEmpty() ? QVariantList { AutoTraySelection, MainTray } : QVariant(trays).toList());
+    values.insert(PageOrderKey,
+        { QVariant::fromValue<quint64>(0), QVariant::fromValue<quint64>(1), QVariant::fromValue<quint64>(2) });
+    values.insert(OrientationKey,
+        { QVariant::fromValue<quint64>(2), QVariant::fromValue<quint64>(1), QVariant::fromValue<quint64>(0) });
     m_applicableValues = values;
     return *m_applicableValues;
 }
@@ -439,8 +442,8 @@ std::optional<QVariantList> GBPrintInfo::availableValuesForPrintSetting(const QS
 
 const QStringList &GBPrintInfo::printSettingsPriorties()
 {
-    static const QStringList priorities {MediaKey,      QualityKey,      ColorModeKey,
-                                         DuplexModeKey, SelectedTrayKey, PaperSourceKey};
+    static const QStringList priorities { MediaKey, QualityKey, ColorModeKey, DuplexModeKey, SelectedTrayKey,
+        PaperSourceKey };
     return priorities;
 }
 
@@ -567,8 +570,8 @@ void GBPrintInfo::validatePaper()
     double bestMargin = most;
     std::optional<GBPaper> choice;
     for (const GBPaper &paper : available) {
-        double sizeDifference = std::max(std::abs(wholePoints(paper.size().width() - width)),
-                                         std::abs(wholePoints(paper.size().height() - height)));
+        double sizeDifference = std::max(
+            std::abs(wholePoints(paper.size().width() - width)), std::abs(wholePoints(paper.size().height() - height)));
         double baseline;
         if (bestSize - sizeDifference > 0.01) {
             baseline = most;
@@ -578,10 +581,10 @@ void GBPrintInfo::validatePaper()
             baseline = bestMargin;
             sizeDifference = bestSize;
         }
-        const double marginDifference = std::max({std::abs(wholePoints(paper.topMargin() - current.topMargin())),
-                                                  std::abs(wholePoints(paper.leftMargin() - current.leftMargin())),
-                                                  std::abs(wholePoints(paper.rightMargin() - current.rightMargin())),
-                                                  std::abs(wholePoints(paper.bottomMargin() - current.bottomMargin()))});
+        const double marginDifference = std::max({ std::abs(wholePoints(paper.topMargin() - current.topMargin())),
+            std::abs(wholePoints(paper.leftMargin() - current.leftMargin())),
+            std::abs(wholePoints(paper.rightMargin() - current.rightMargin())),
+            std::abs(wholePoints(paper.bottomMargin() - current.bottomMargin())) });
         if (baseline - marginDifference > 0.01) {
             choice = paper;
             bestMargin = marginDifference;
@@ -614,7 +617,7 @@ void GBPrintInfo::setPaperOption(const std::optional<GBPaperOption> &option)
 
     const QList<GBPaper> available = availablePapers();
     if (std::any_of(available.cbegin(), available.cend(),
-                    [&](const GBPaper &paper) { return option->isCompatibleWithPaper(paper); })) {
+            [&](const GBPaper &paper) { return option->isCompatibleWithPaper(paper); })) {
         if (const auto paper = option->mostProperPaperFromTheList(available)) {
             setValue(QVariant::fromValue(*option), PaperOptionKey);
             adjustToCurrentPaperOptionAttributes();
@@ -707,9 +710,14 @@ void GBPrintInfo::applyPreset(const GBPrintPreset &preset)
 std::optional<QVariantMap> GBPrintInfo::localizedSettingNames() const
 {
     const std::pair<QString, const char *> names[] = {
-        {ColorModeKey, "cColorMode"}, {PageOrderKey, "cPageOrder"},  {MediaKey, "cPaperType"},
-        {PaperSourceKey, "cPaperSource"}, {DuplexModeKey, "cTwoSided"}, {QualityKey, "cQuality"},
-        {NumberOfCopiesKey, "cCopies"}, {OrientationKey, "cOrientation"},
+        { ColorModeKey, "cColorMode" },
+        { PageOrderKey, "cPageOrder" },
+        { MediaKey, "cPaperType" },
+        { PaperSourceKey, "cPaperSource" },
+        { DuplexModeKey, "cTwoSided" },
+        { QualityKey, "cQuality" },
+        { NumberOfCopiesKey, "cCopies" },
+        { OrientationKey, "cOrientation" },
     };
     QVariantMap map;
     for (const auto &[setting, key] : names)
@@ -721,18 +729,18 @@ std::optional<QVariantMap> GBPrintInfo::localizedSettingValues() const
 {
     using Entries = QList<std::pair<const char *, const char *>>;
     const QList<std::pair<QString, Entries>> table = {
-        {ColorModeKey, {{"color", "cColor"}, {"black-and-white", "cColorBlackOnly"}, {"grayscale", "cColorGrayscale"}}},
-        {PageOrderKey, {{"0", "cPageOrderAutomatic"}, {"1", "cPageOrderNormal"}, {"2", "cPageOrderReverse"}}},
-        {MediaKey, {{"photo-paper", "cPhotoPaper"}, {"plain-paper", "cPlainPaper"}}},
-        {PaperSourceKey,
-         {{"photo-tray", "cPaperSourcePhotoTray"}, {"main-tray", "cMainTray"}, {"auto-tray-selection", "cAutoSelect"}}},
-        {DuplexModeKey,
-         {{"off", "c2SidedOff"},
-          {"short-edge-binding", "c2SidedShortEdge"},
-          {"long-edge-binding", "c2SidedLongEdge"},
-          {"on", "c2SidedOn"}}},
-        {QualityKey, {{"draft", "cQualityDraft"}, {"normal", "cQualityNormal"}, {"best", "cQualityBest"}}},
-        {OrientationKey, {{"0", "cPortrait"}, {"1", "cLandscape"}, {"2", "cUseDocument"}}},
+        { ColorModeKey,
+            { { "color", "cColor" }, { "black-and-white", "cColorBlackOnly" }, { "grayscale", "cColorGrayscale" } } },
+        { PageOrderKey, { { "0", "cPageOrderAutomatic" }, { "1", "cPageOrderNormal" }, { "2", "cPageOrderReverse" } } },
+        { MediaKey, { { "photo-paper", "cPhotoPaper" }, { "plain-paper", "cPlainPaper" } } },
+        { PaperSourceKey,
+            { { "photo-tray", "cPaperSourcePhotoTray" }, { "main-tray", "cMainTray" },
+                { "auto-tray-selection", "cAutoSelect" } } },
+        { DuplexModeKey,
+            { { "off", "c2SidedOff" }, { "short-edge-binding", "c2SidedShortEdge" },
+                { "long-edge-binding", "c2SidedLongEdge" }, { "on", "c2SidedOn" } } },
+        { QualityKey, { { "draft", "cQualityDraft" }, { "normal", "cQualityNormal" }, { "best", "cQualityBest" } } },
+        { OrientationKey, { { "0", "cPortrait" }, { "1", "cLandscape" }, { "2", "cUseDocument" } } },
     };
     QVariantMap map;
     for (const auto &[setting, entries] : table) {
@@ -786,8 +794,8 @@ QString GBPrintInfo::printSettingsDescription() const
             paperPart = optionName;
             break;
         }
-        const QString format = platform::Bundle::main().localizedString(QStringLiteral("%@ on %@ %@"),
-                                                                        QStringLiteral("%1 on %2 %3"));
+        const QString format
+            = platform::Bundle::main().localizedString(QStringLiteral("%@ on %@ %@"), QStringLiteral("%1 on %2 %3"));
         return format.arg(composition->humanReadableName(), paperPart, mediaWord);
     }
 

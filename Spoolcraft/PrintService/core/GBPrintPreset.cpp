@@ -19,29 +19,28 @@ const bool registered = [] {
 }();
 } // namespace
 
-GBPrintPreset::GBPrintPreset(const QString &name, const QVariantMap &settings) : m_name(name), m_settings(settings)
-{
-}
+GBPrintPreset::GBPrintPreset(const QString &name, const QVariantMap &settings)
+    : m_name(name)
+    , m_settings(settings)
+{ }
 
 std::shared_ptr<GBPrintPreset> GBPrintPreset::presetNamed(const QString &name, const QVariantMap &settings)
 {
     return std::make_shared<GBPrintPreset>(name, settings);
 }
 
-std::shared_ptr<GBPrintPreset> GBPrintPreset::photoCategoryPresetNamed(const QString &name,
-                                                                       const QVariantMap &settings)
+std::shared_ptr<GBPrintPreset> GBPrintPreset::photoCategoryPresetNamed(const QString &name, const QVariantMap &settings)
 {
     return GBPhotoPrintPreset::presetNamed(name, settings);
 }
 
-std::shared_ptr<GBPrintPreset> GBPrintPreset::everydayCategoryPresetNamed(const QString &name,
-                                                                          const QVariantMap &settings)
+std::shared_ptr<GBPrintPreset> GBPrintPreset::everydayCategoryPresetNamed(
+    const QString &name, const QVariantMap &settings)
 {
     return GBEverydayPrintPreset::presetNamed(name, settings);
 }
 
-std::shared_ptr<GBPrintPreset> GBPrintPreset::mixedCategoryPresetNamed(const QString &name,
-                                                                       const QVariantMap &settings)
+std::shared_ptr<GBPrintPreset> GBPrintPreset::mixedCategoryPresetNamed(const QString &name, const QVariantMap &settings)
 {
     return GBMixedPrintPreset::presetNamed(name, settings);
 }
@@ -54,16 +53,15 @@ const QMap<QString, GBPrintPreset::PresetPtr> &GBPrintPreset::defaultPresets()
         const QString normal = QStringLiteral("normal");
         QMap<QString, PresetPtr> map;
         map.insert(QStringLiteral("photo"),
-                   photoCategoryPresetNamed(QStringLiteral("Photo-Normal"),
-                                            {{media, QStringLiteral("photo-paper")},
-                                             {quality, normal},
-                                             {QStringLiteral("paperSource"), QStringLiteral("photo-tray")}}));
+            photoCategoryPresetNamed(QStringLiteral("Photo-Normal"),
+                { { media, QStringLiteral("photo-paper") }, { quality, normal },
+                    { QStringLiteral("paperSource"), QStringLiteral("photo-tray") } }));
         map.insert(QStringLiteral("everyday"),
-                   everydayCategoryPresetNamed(QStringLiteral("Plain-Normal"),
-                                               {{media, QStringLiteral("plain-paper")}, {quality, normal}}));
+            everydayCategoryPresetNamed(
+                QStringLiteral("Plain-Normal"), { { media, QStringLiteral("plain-paper") }, { quality, normal } }));
         map.insert(QStringLiteral("mixed"),
-                   mixedCategoryPresetNamed(QStringLiteral("Plain-Normal"),
-                                            {{media, QStringLiteral("plain-paper")}, {quality, normal}}));
+            mixedCategoryPresetNamed(
+                QStringLiteral("Plain-Normal"), { { media, QStringLiteral("plain-paper") }, { quality, normal } }));
         map.insert(QStringLiteral("general"), presetNamed(QStringLiteral("Default"), {}));
         return map;
     }();
@@ -73,10 +71,10 @@ const QMap<QString, GBPrintPreset::PresetPtr> &GBPrintPreset::defaultPresets()
 const QMap<QString, GBPrintPreset::PresetClass> &GBPrintPreset::presetClassesCatalog()
 {
     static const QMap<QString, PresetClass> catalog {
-        {QStringLiteral("general"), &GBPrintPreset::presetNamed},
-        {QStringLiteral("photo"), &GBPhotoPrintPreset::presetNamed},
-        {QStringLiteral("everyday"), &GBEverydayPrintPreset::presetNamed},
-        {QStringLiteral("mixed"), &GBMixedPrintPreset::presetNamed},
+        { QStringLiteral("general"), &GBPrintPreset::presetNamed },
+        { QStringLiteral("photo"), &GBPhotoPrintPreset::presetNamed },
+        { QStringLiteral("everyday"), &GBEverydayPrintPreset::presetNamed },
+        { QStringLiteral("mixed"), &GBMixedPrintPreset::presetNamed },
     };
     return catalog;
 }
@@ -114,8 +112,8 @@ QString GBPrintPreset::defaultPaperSizeName() const
 QStringList GBPrintPreset::photoPaperSizes()
 {
     QStringList names;
-    for (const QString &name : {QStringLiteral("photo-l-35x5"), QStringLiteral("photo-4x6-10x15"),
-                                QStringLiteral("photo-5x7-13x18")})
+    for (const QString &name :
+        { QStringLiteral("photo-l-35x5"), QStringLiteral("photo-4x6-10x15"), QStringLiteral("photo-5x7-13x18") })
         names << GBPaper::borderlessPaperNameForName(name) << name;
     return names;
 }
@@ -146,8 +144,7 @@ std::shared_ptr<GBPrintPreset> GBPrintPreset::copy() const
 
 QString GBPrintPreset::description() const
 {
-    return QStringLiteral("%1 = %2").arg(
-        GBValueText::object(className().toLatin1().constData(), this),
+    return QStringLiteral("%1 = %2").arg(GBValueText::object(className().toLatin1().constData(), this),
         QStringLiteral("name = %1, settings = %2").arg(m_name, GBValueText::value(m_settings)));
 }
 

@@ -24,8 +24,7 @@ public:
 
     static std::shared_ptr<GBPrintPreset> presetNamed(const QString &name, const QVariantMap &settings);
     static std::shared_ptr<GBPrintPreset> photoCategoryPresetNamed(const QString &name, const QVariantMap &settings);
-    static std::shared_ptr<GBPrintPreset> everydayCategoryPresetNamed(const QString &name,
-                                                                      const QVariantMap &settings);
+    static std::shared_ptr<GBPrintPreset> everydayCategoryPresetNamed(const QString &name, const QVariantMap &settings);
     static std::shared_ptr<GBPrintPreset> mixedCategoryPresetNamed(const QString &name, const QVariantMap &settings);
 
     // Category name -> the default preset of that category, built once.

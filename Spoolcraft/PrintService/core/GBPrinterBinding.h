@@ -28,5 +28,6 @@ public:
     // Names of the settings the printer lets the user change.
     virtual QStringList namesOfChangeableSettings() const = 0;
     // The constraints for the print info; the empty constraints when the printer has none, never null.
-    virtual std::shared_ptr<GBPrintSettingsConstrains> printSettingsConstrainsForPrintInfo(const GBPrintInfo &printInfo) = 0;
+    virtual std::shared_ptr<GBPrintSettingsConstrains> printSettingsConstrainsForPrintInfo(const GBPrintInfo &printInfo)
+        = 0;
 };

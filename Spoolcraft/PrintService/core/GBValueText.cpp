@@ -34,7 +34,8 @@ QString value(const QVariant &value)
         QStringList items;
         for (const QVariant &item : value.toList())
             items.append(QStringLiteral("    ") + GBValueText::value(item));
-        return items.isEmpty() ? QStringLiteral("()") : QStringLiteral("(\n%1\n)").arg(items.join(QStringLiteral(",\n")));
+        return items.isEmpty() ? QStringLiteral("()")
+                               : QStringLiteral("(\n%1\n)").arg(items.join(QStringLiteral(",\n")));
     }
     case QMetaType::QVariantMap: {
         const QVariantMap map = value.toMap();

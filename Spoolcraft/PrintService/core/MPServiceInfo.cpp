@@ -21,7 +21,9 @@ const QString AttributesKey = QStringLiteral("attributes");
 class MPGeometryValue : public platform::Coding
 {
 public:
-    explicit MPGeometryValue(QVariant value) : m_value(std::move(value)) { }
+    explicit MPGeometryValue(QVariant value)
+        : m_value(std::move(value))
+    { }
 
     static bool handles(const QVariant &value)
     {
@@ -43,24 +45,24 @@ public:
         if (type == QMetaType::fromType<QRectF>()) {
             const QRectF r = m_value.toRectF();
             kind = QStringLiteral("rect");
-            numbers = {r.x(), r.y(), r.width(), r.height()};
+            numbers = { r.x(), r.y(), r.width(), r.height() };
         } else if (type == QMetaType::fromType<QSizeF>()) {
             const QSizeF s = m_value.toSizeF();
             kind = QStringLiteral("size");
-            numbers = {s.width(), s.height()};
+            numbers = { s.width(), s.height() };
         } else if (type == QMetaType::fromType<QPointF>()) {
             const QPointF p = m_value.toPointF();
             kind = QStringLiteral("point");
-            numbers = {p.x(), p.y()};
+            numbers = { p.x(), p.y() };
         } else if (type == QMetaType::fromType<QTransform>()) {
             const QTransform t = m_value.value<QTransform>();
             kind = QStringLiteral("transform");
-            numbers = {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()};
+            numbers = { t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33() };
         } else if (type == QMetaType::fromType<GBRange>()) {
             const GBRange range = m_value.value<GBRange>();
             kind = QStringLiteral("range");
-            numbers = {QVariant::fromValue<qint64>(qMin<quint64>(range.location, std::numeric_limits<qint64>::max())),
-                       QVariant::fromValue<qint64>(qMin<quint64>(range.length, std::numeric_limits<qint64>::max()))};
+            numbers = { QVariant::fromValue<qint64>(qMin<quint64>(range.location, std::numeric_limits<qint64>::max())),
+                QVariant::fromValue<qint64>(qMin<quint64>(range.length, std::numeric_limits<qint64>::max())) };
         }
         coder.encodeValue(kind, QStringLiteral("kind"));
         coder.encodeValue(numbers, QStringLiteral("numbers"));
@@ -82,14 +84,14 @@ public:
                 value = QPointF((*n)[0], (*n)[1]);
         } else if (kind == QLatin1String("transform")) {
             if (const auto n = GBGeometryCoding::numbersFromValue(numbers, 9))
-                value = QVariant::fromValue(QTransform((*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[4], (*n)[5], (*n)[6],
-                                                       (*n)[7], (*n)[8]));
+                value = QVariant::fromValue(
+                    QTransform((*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[4], (*n)[5], (*n)[6], (*n)[7], (*n)[8]));
         } else if (kind == QLatin1String("range")) {
             const QVariantList list = numbers.toList();
             if (list.size() == 2 && list[0].metaType().id() == QMetaType::LongLong
                 && list[1].metaType().id() == QMetaType::LongLong && list[0].toLongLong() >= 0
                 && list[1].toLongLong() >= 0)
-                value = QVariant::fromValue(GBRange {list[0].toULongLong(), list[1].toULongLong()});
+                value = QVariant::fromValue(GBRange { list[0].toULongLong(), list[1].toULongLong() });
         }
         if (!value.isValid())
             return nullptr;
@@ -114,6 +116,7 @@ bool isPlainValue(const QVariant &value)
     case QMetaType::QByteArray:
     case QMetaType::QDateTime:
     case QMetaType::QUrl:
+    case QMetaType::QStringList: // inside a list or dictionary it comes back as a list of strings
         return true;
     case QMetaType::QVariantList: {
         const QVariantList list = value.toList();
@@ -133,7 +136,9 @@ bool isPlainValue(const QVariant &value)
 class MPAttributeDictionary : public platform::Coding
 {
 public:
-    explicit MPAttributeDictionary(QVariantMap attributes = {}) : m_attributes(std::move(attributes)) { }
+    explicit MPAttributeDictionary(QVariantMap attributes = {})
+        : m_attributes(std::move(attributes))
+    { }
 
     QVariantMap attributes() const { return m_attributes; }
 

@@ -34,23 +34,23 @@ struct GenericRow
 
 TEST(GBPaper, GenericTableHoldsTwelveSizesAndNineBorderlessTwins)
 {
-    const QStringList all {"photo-paper", "plain-paper"};
-    const QStringList photo {"photo-paper"};
-    const QStringList main {"main-tray"};
-    const QStringList trays {"photo-tray", "main-tray"};
+    const QStringList all { "photo-paper", "plain-paper" };
+    const QStringList photo { "photo-paper" };
+    const QStringList main { "main-tray" };
+    const QStringList trays { "photo-tray", "main-tray" };
     const GenericRow rows[] = {
-        {"na-letter", {612, 792}, {18, 9, 576, 747}, true, all, main},
-        {"iso-a4", {595.44, 841.68}, {9.72, 9, 576, 796.68}, true, all, main},
-        {"iso-a3", {841.68, 1190.88}, {14.4, 9, 812.88, 1145.16}, false, all, main},
-        {"superb", {936, 1368}, {14.4, 9, 907.2, 1323}, false, all, main},
-        {"b", {792, 1224}, {14.4, 9, 763.2, 1179}, false, all, main},
-        {"na-legal", {612, 1008}, {18, 9, 576, 963}, true, all, main},
-        {"photo-4x6-10x15", {288, 432}, {9, 9, 270, 414}, true, photo, trays},
-        {"na-4x6-index", {288, 432}, {9, 9, 270, 387}, true, photo, trays},
-        {"iso-a6-w-tab", {297.36, 419.76}, {9, 9, 279.36, 401.76}, true, all, trays},
-        {"photo-5x7-13x18", {360, 504}, {9, 9, 342, 459}, true, photo, trays},
-        {"photo-l-35x5", {252, 360}, {9, 9, 234, 342}, true, photo, trays},
-        {"panorama-4x12-10x30", {288, 864}, {9, 9, 270, 819}, true, photo, trays},
+        { "na-letter", { 612, 792 }, { 18, 9, 576, 747 }, true, all, main },
+        { "iso-a4", { 595.44, 841.68 }, { 9.72, 9, 576, 796.68 }, true, all, main },
+        { "iso-a3", { 841.68, 1190.88 }, { 14.4, 9, 812.88, 1145.16 }, false, all, main },
+        { "superb", { 936, 1368 }, { 14.4, 9, 907.2, 1323 }, false, all, main },
+        { "b", { 792, 1224 }, { 14.4, 9, 763.2, 1179 }, false, all, main },
+        { "na-legal", { 612, 1008 }, { 18, 9, 576, 963 }, true, all, main },
+        { "photo-4x6-10x15", { 288, 432 }, { 9, 9, 270, 414 }, true, photo, trays },
+        { "na-4x6-index", { 288, 432 }, { 9, 9, 270, 387 }, true, photo, trays },
+        { "iso-a6-w-tab", { 297.36, 419.76 }, { 9, 9, 279.36, 401.76 }, true, all, trays },
+        { "photo-5x7-13x18", { 360, 504 }, { 9, 9, 342, 459 }, true, photo, trays },
+        { "photo-l-35x5", { 252, 360 }, { 9, 9, 234, 342 }, true, photo, trays },
+        { "panorama-4x12-10x30", { 288, 864 }, { 9, 9, 270, 819 }, true, photo, trays },
     };
     const auto &papers = GBPaperDescriptionManager::defaultManager().genericPapers();
     EXPECT_EQ(papers.size(), 21);
@@ -80,7 +80,7 @@ TEST(GBPaper, BorderlessTwinOfA4CoversTheWholeSheet)
     const GBPaper twin = generic("iso-a4-borderless");
     EXPECT_NEAR(twin.size().width(), 595.44, 1e-9);
     EXPECT_NEAR(twin.size().height(), 841.68, 1e-9);
-    expectRect(twin.pageRect(), {0, 0, 595.44, 841.68});
+    expectRect(twin.pageRect(), { 0, 0, 595.44, 841.68 });
     EXPECT_EQ(twin.attributes(), generic("iso-a4").attributes());
     EXPECT_DOUBLE_EQ(twin.topMargin() + twin.leftMargin() + twin.rightMargin() + twin.bottomMargin(), 0);
     EXPECT_FALSE(GBPaperDescriptionManager::borderlessPaperForPaper(twin));
@@ -93,9 +93,9 @@ TEST(GBPaper, MarginsComeFromThePrintableRectangle)
         const char *name;
         double top, left, right, bottom;
     } cases[] = {
-        {"na-letter", 9, 18, 18, 36},
-        {"photo-4x6-10x15", 9, 9, 9, 9},
-        {"na-4x6-index", 9, 9, 9, 36},
+        { "na-letter", 9, 18, 18, 36 },
+        { "photo-4x6-10x15", 9, 9, 9, 9 },
+        { "na-4x6-index", 9, 9, 9, 36 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,27 +110,27 @@ TEST(GBPaper, MarginsComeFromThePrintableRectangle)
 TEST(GBPaper, MadePapersTakeTheAttributesOfTheGenericPaperOfTheirName)
 {
     const auto &manager = GBPaperDescriptionManager::defaultManager();
-    const GBPaper a5 = manager.makePaperWithName("iso-a5", {419.53, 595.28}, {9, 9, 401.53, 577.28});
+    const GBPaper a5 = manager.makePaperWithName("iso-a5", { 419.53, 595.28 }, { 9, 9, 401.53, 577.28 });
     EXPECT_TRUE(a5.attributes().isEmpty());
-    const GBPaper unnamed = manager.makePaperWithName(QString(), {100, 100}, {0, 0, 100, 100});
+    const GBPaper unnamed = manager.makePaperWithName(QString(), { 100, 100 }, { 0, 0, 100, 100 });
     EXPECT_TRUE(unnamed.attributes().isEmpty());
 
-    const GBPaper letter = manager.makePaperWithName("na-letter", {612, 792}, {12, 12, 588, 768});
-    EXPECT_EQ(letter.attributes().value("supportedPaperTypes").toStringList(),
-              QStringList({"photo-paper", "plain-paper"}));
-    EXPECT_EQ(letter.attributes().value("supportedPaperSources").toStringList(), QStringList {"main-tray"});
+    const GBPaper letter = manager.makePaperWithName("na-letter", { 612, 792 }, { 12, 12, 588, 768 });
+    EXPECT_EQ(
+        letter.attributes().value("supportedPaperTypes").toStringList(), QStringList({ "photo-paper", "plain-paper" }));
+    EXPECT_EQ(letter.attributes().value("supportedPaperSources").toStringList(), QStringList { "main-tray" });
     EXPECT_EQ(letter.pageRect(), QRectF(12, 12, 588, 768));
 }
 
 TEST(GBPaper, AttributesOfARowFollowTheListsItsOperationsName)
 {
-    GBPaperSizeDescription row {"x", {1, 1}, {0, 0, 1, 1}, false, "supportedPlainMedia", "supportedPhotoTray"};
+    GBPaperSizeDescription row { "x", { 1, 1 }, { 0, 0, 1, 1 }, false, "supportedPlainMedia", "supportedPhotoTray" };
     EXPECT_EQ(GBPaperDescriptionManager::paperAttributesForDescription(row),
-              (QVariantMap {{"supportedPaperTypes", QStringList {"plain-paper"}},
-                            {"supportedPaperSources", QStringList {"photo-tray"}}}));
+        (QVariantMap { { "supportedPaperTypes", QStringList { "plain-paper" } },
+            { "supportedPaperSources", QStringList { "photo-tray" } } }));
     row.paperTypesOperation = "noSuchList";
     EXPECT_EQ(GBPaperDescriptionManager::paperAttributesForDescription(row),
-              (QVariantMap {{"supportedPaperSources", QStringList {"photo-tray"}}}));
+        (QVariantMap { { "supportedPaperSources", QStringList { "photo-tray" } } }));
     row.paperSourcesOperation.clear();
     EXPECT_FALSE(GBPaperDescriptionManager::paperAttributesForDescription(row));
     EXPECT_TRUE(GBPaperDescriptionManager::papersForDescription(nullptr).isEmpty());
@@ -144,8 +144,8 @@ TEST(GBPaper, EqualityComparesEveryFieldExactly)
     EXPECT_EQ(letter, same);
     EXPECT_EQ(letter.hash(), same.hash());
 
-    EXPECT_NE(letter, GBPaper("na-letter", letter.size(), {18, 9, 576, 740}, letter.attributes()));
-    EXPECT_NE(letter, GBPaper("na-letter", {612, 792.0000001}, letter.pageRect(), letter.attributes()));
+    EXPECT_NE(letter, GBPaper("na-letter", letter.size(), { 18, 9, 576, 740 }, letter.attributes()));
+    EXPECT_NE(letter, GBPaper("na-letter", { 612, 792.0000001 }, letter.pageRect(), letter.attributes()));
     EXPECT_NE(letter, GBPaper("na-letter", letter.size(), letter.pageRect()));
     EXPECT_NE(letter, GBPaper("iso-a4", letter.size(), letter.pageRect(), letter.attributes()));
 }
@@ -160,7 +160,8 @@ TEST(GBPaper, BorderlessNames)
 TEST(GBPaper, ArchiveRoundTripAndDamagedArchive)
 {
     const GBPaper a4 = generic("iso-a4");
-    const auto back = platform::KeyedUnarchiver::unarchiveObjectOfClass<GBPaper>(platform::KeyedArchiver::archivedData(a4));
+    const auto back
+        = platform::KeyedUnarchiver::unarchiveObjectOfClass<GBPaper>(platform::KeyedArchiver::archivedData(a4));
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, a4);
 
@@ -172,12 +173,12 @@ TEST(GBPaper, ArchiveRoundTripAndDamagedArchive)
         {
             coder.encodeValue(12, "paper-name");
             coder.encodeValue("wide", "paper-size");
-            coder.encodeValue(QVariantList {1, 2, 3}, "paper-pageRect");
-            coder.encodeValue(QStringList {"x"}, "paper-attributes");
+            coder.encodeValue(QVariantList { 1, 2, 3 }, "paper-pageRect");
+            coder.encodeValue(QStringList { "x" }, "paper-attributes");
         }
     };
-    const auto damaged = platform::KeyedUnarchiver::unarchiveObjectOfClass<GBPaper>(
-        platform::KeyedArchiver::archivedData(Damaged()));
+    const auto damaged
+        = platform::KeyedUnarchiver::unarchiveObjectOfClass<GBPaper>(platform::KeyedArchiver::archivedData(Damaged()));
     ASSERT_TRUE(damaged);
     EXPECT_TRUE(damaged->name().isNull());
     EXPECT_EQ(damaged->size(), QSizeF(0, 0));

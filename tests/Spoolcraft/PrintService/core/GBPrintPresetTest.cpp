@@ -1,7 +1,7 @@
+#include "GBPrintPreset.h"
 #include "GBEverydayPrintPreset.h"
 #include "GBMixedPrintPreset.h"
 #include "GBPhotoPrintPreset.h"
-#include "GBPrintPreset.h"
 #include "PrintSettingsFakes.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@ QStringList optionNames(const QList<GBPaperOption> &options)
     return names;
 }
 
-const QStringList EverydaySizes {"na-letter",    "na-legal",        "iso-a4",
-                                 "photo-l-35x5", "photo-4x6-10x15", "photo-5x7-13x18"};
+const QStringList EverydaySizes { "na-letter", "na-legal", "iso-a4", "photo-l-35x5", "photo-4x6-10x15",
+    "photo-5x7-13x18" };
 
 } // namespace
 
@@ -30,10 +30,10 @@ TEST(GBPrintPreset, DefaultPapersFollowTheLocale)
         const char *photo;
         const char *everyday;
     } cases[] = {
-        {"ja_JP", true, "photo-l-35x5-borderless", "iso-a4"},
-        {"de_DE", false, "photo-4x6-10x15-borderless", "iso-a4"},
-        {"fr_FR", false, "photo-4x6-10x15-borderless", "iso-a4"},
-        {"en_US", false, "photo-4x6-10x15-borderless", "na-letter"},
+        { "ja_JP", true, "photo-l-35x5-borderless", "iso-a4" },
+        { "de_DE", false, "photo-4x6-10x15-borderless", "iso-a4" },
+        { "fr_FR", false, "photo-4x6-10x15-borderless", "iso-a4" },
+        { "en_US", false, "photo-4x6-10x15-borderless", "na-letter" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.locale);
@@ -67,13 +67,12 @@ TEST(GBPrintPreset, DefaultPresetsPerCategory)
         const char *name;
         QVariantMap settings;
     } cases[] = {
-        {"photo",
-         "GBPhotoPrintPreset",
-         "Photo-Normal",
-         {{"media", "photo-paper"}, {"quality", "normal"}, {"paperSource", "photo-tray"}}},
-        {"everyday", "GBEverydayPrintPreset", "Plain-Normal", {{"media", "plain-paper"}, {"quality", "normal"}}},
-        {"mixed", "GBMixedPrintPreset", "Plain-Normal", {{"media", "plain-paper"}, {"quality", "normal"}}},
-        {"general", "GBPrintPreset", "Default", {}},
+        { "photo", "GBPhotoPrintPreset", "Photo-Normal",
+            { { "media", "photo-paper" }, { "quality", "normal" }, { "paperSource", "photo-tray" } } },
+        { "everyday", "GBEverydayPrintPreset", "Plain-Normal",
+            { { "media", "plain-paper" }, { "quality", "normal" } } },
+        { "mixed", "GBMixedPrintPreset", "Plain-Normal", { { "media", "plain-paper" }, { "quality", "normal" } } },
+        { "general", "GBPrintPreset", "Default", {} },
     };
     const auto &presets = GBPrintPreset::defaultPresets();
     EXPECT_EQ(presets.size(), 4);
@@ -92,26 +91,32 @@ TEST(GBPrintPreset, DefaultPresetsPerCategory)
 
 TEST(GBPrintPreset, SupportedSizesAndOptionsPerClass)
 {
-    const QStringList photoSizes {"photo-l-35x5-borderless",    "photo-l-35x5",    "photo-4x6-10x15-borderless",
-                                  "photo-4x6-10x15",            "photo-5x7-13x18-borderless", "photo-5x7-13x18"};
+    const QStringList photoSizes { "photo-l-35x5-borderless", "photo-l-35x5", "photo-4x6-10x15-borderless",
+        "photo-4x6-10x15", "photo-5x7-13x18-borderless", "photo-5x7-13x18" };
     const auto general = GBPrintPreset::presetNamed("g", {});
-    EXPECT_EQ(general->supportedPaperSizes(), QStringList(photoSizes) << "na-letter" << "iso-a4" << "na-legal");
+    EXPECT_EQ(general->supportedPaperSizes(),
+        QStringList(photoSizes) << "na-letter"
+                                << "iso-a4"
+                                << "na-legal");
     EXPECT_EQ(optionNames(general->supportedPaperOptions()), general->supportedPaperSizes());
     for (const GBPaperOption &option : general->supportedPaperOptions())
-        EXPECT_EQ(option.compatiblePaperNames(), QStringList {option.name()});
+        EXPECT_EQ(option.compatiblePaperNames(), QStringList { option.name() });
 
     const auto photo = GBPrintPreset::photoCategoryPresetNamed("p", {});
-    EXPECT_EQ(photo->supportedPaperSizes(), QStringList(photoSizes) << "na-letter" << "iso-a4" << "na-letter-borderless"
-                                                                     << "iso-a4-borderless");
+    EXPECT_EQ(photo->supportedPaperSizes(),
+        QStringList(photoSizes) << "na-letter"
+                                << "iso-a4"
+                                << "na-letter-borderless"
+                                << "iso-a4-borderless");
     const QList<GBPaperOption> options = photo->supportedPaperOptions();
     const QList<QStringList> compatible {
-        {"photo-l-35x5-borderless", "photo-l-35x5"},
-        {"photo-4x6-10x15-borderless", "photo-4x6-10x15"},
-        {"photo-5x7-13x18-borderless", "photo-5x7-13x18"},
-        {"na-letter"},
-        {"na-letter-borderless"},
-        {"iso-a4"},
-        {"iso-a4-borderless"},
+        { "photo-l-35x5-borderless", "photo-l-35x5" },
+        { "photo-4x6-10x15-borderless", "photo-4x6-10x15" },
+        { "photo-5x7-13x18-borderless", "photo-5x7-13x18" },
+        { "na-letter" },
+        { "na-letter-borderless" },
+        { "iso-a4" },
+        { "iso-a4-borderless" },
     };
     ASSERT_EQ(options.size(), compatible.size());
     for (qsizetype i = 0; i < options.size(); ++i)
@@ -120,7 +125,7 @@ TEST(GBPrintPreset, SupportedSizesAndOptionsPerClass)
     for (const auto &composition : options[1].allowedContentCompositions())
         fourBySixCompositions.append(composition.name());
     EXPECT_EQ(fourBySixCompositions,
-              QStringList({"full-page-composition", "two-2.5x3.25-composition", "two-64x84-composition"}));
+        QStringList({ "full-page-composition", "two-2.5x3.25-composition", "two-64x84-composition" }));
     EXPECT_EQ(options[1].defaultContentComposition().name(), "full-page-composition");
     EXPECT_EQ(options[0].allowedContentCompositions().size(), 1);
 
@@ -153,7 +158,7 @@ TEST(GBPrintPreset, ArchiveRoundTripKeepsTheClass)
 
 TEST(GBPrintPreset, EqualityAcceptsTheReceiversClassOrASubclass)
 {
-    const QVariantMap settings {{"media", "plain-paper"}};
+    const QVariantMap settings { { "media", "plain-paper" } };
     const auto general = GBPrintPreset::presetNamed("Plain", settings);
     const auto everyday = GBPrintPreset::everydayCategoryPresetNamed("Plain", settings);
     const auto mixed = GBPrintPreset::mixedCategoryPresetNamed("Plain", settings);

@@ -8,8 +8,8 @@ TEST(GBPrintSettingsConstrains, EmptySetIsSharedAndConstrainsNothing)
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty, GBPrintSettingsConstrains::emptyConstrains());
     EXPECT_TRUE(empty->isEmpty());
-    empty->setCurrentValueSet({{"media", "photo-paper"}});
+    empty->setCurrentValueSet({ { "media", "photo-paper" } });
     EXPECT_FALSE(empty->currentValueSet());
-    for (const char *setting : {"media", "quality", "colorMode", "duplex-mode", "selectedTray", "paperSource"})
+    for (const char *setting : { "media", "quality", "colorMode", "duplex-mode", "selectedTray", "paperSource" })
         EXPECT_TRUE(empty->availableValuesForSetting(setting).isEmpty()) << setting;
 }

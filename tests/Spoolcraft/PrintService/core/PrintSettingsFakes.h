@@ -1,18 +1,23 @@
 #pragma once
 
 #include "GBPaperDescriptionManager.h"
-#include "GBPrinterBinding.h"
 #include "GBPrintSettingsConstrains.h"
+#include "GBPrinterBinding.h"
 
 #include <QtCore/QLocale>
 
 #include <memory>
+#include <ostream>
 
 // Switches the default locale for the life of the object.
 class ScopedLocale
 {
 public:
-    explicit ScopedLocale(const QString &name) : m_previous(QLocale()) { QLocale::setDefault(QLocale(name)); }
+    explicit ScopedLocale(const QString &name)
+        : m_previous(QLocale())
+    {
+        QLocale::setDefault(QLocale(name));
+    }
     ~ScopedLocale() { QLocale::setDefault(m_previous); }
 
 private:
@@ -59,6 +64,12 @@ public:
         return constrains ? constrains : GBPrintSettingsConstrains::emptyConstrains();
     }
 };
+
+// Readable test failures.
+inline void PrintTo(const GBPaper &paper, std::ostream *out)
+{
+    *out << paper.description().toStdString();
+}
 
 inline GBPaper genericPaper(const QString &name)
 {
