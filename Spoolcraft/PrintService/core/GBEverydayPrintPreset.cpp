@@ -30,7 +30,8 @@ QString GBEverydayPrintPreset::categoryName() const
 
 QString GBEverydayPrintPreset::defaultPaperSizeName() const
 {
-    if (QLocale().measurementSystem() == QLocale::MetricSystem || isJapanLocale())
+    // Only the US system is not metric: a British locale measures in the metric system too.
+    if (QLocale().measurementSystem() != QLocale::ImperialUSSystem || isJapanLocale())
         return QStringLiteral("iso-a4");
     return QStringLiteral("na-letter");
 }

@@ -34,6 +34,7 @@ TEST(GBPrintPreset, DefaultPapersFollowTheLocale)
         { "de_DE", false, "photo-4x6-10x15-borderless", "iso-a4" },
         { "fr_FR", false, "photo-4x6-10x15-borderless", "iso-a4" },
         { "en_US", false, "photo-4x6-10x15-borderless", "na-letter" },
+        { "en_GB", false, "photo-4x6-10x15-borderless", "iso-a4" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.locale);
