@@ -1,5 +1,7 @@
 #include "GBPrintInfo.h"
 
+#include "NSStringModelNameExtension.h"
+
 #include "GBPaperDescriptionManager.h"
 #include "platform/Bundle.h"
 
@@ -46,18 +48,6 @@ const bool registered = [] {
     platform::KeyedUnarchiver::registerClass<GBPrintInfo>(QStringLiteral("GBPrintInfo"));
     return true;
 }();
-
-struct ModelNameTestsHolder
-{
-    QMutex mutex;
-    GBPrintInfo::ModelNameTests tests;
-};
-
-ModelNameTestsHolder &modelNameTests()
-{
-    static ModelNameTestsHolder holder;
-    return holder;
-}
 
 bool isNumber(const QVariant &value)
 {
@@ -145,13 +135,6 @@ GBPrintInfo::Ptr GBPrintInfo::defaultEverydayProfilePrintInfo()
     auto info = defaultPrintInfoForPresetCategory(QStringLiteral("everyday"));
     info->setContentMode(1);
     return info;
-}
-
-void GBPrintInfo::setModelNameTests(ModelNameTests tests)
-{
-    ModelNameTestsHolder &holder = modelNameTests();
-    QMutexLocker lock(&holder.mutex);
-    holder.tests = std::move(tests);
 }
 
 // Key-value access
@@ -804,15 +787,9 @@ QString GBPrintInfo::printSettingsDescription() const
 
     bool monochromeLaser = false;
     if (m_printer) {
-        ModelNameTests tests;
-        {
-            ModelNameTestsHolder &holder = modelNameTests();
-            QMutexLocker lock(&holder.mutex);
-            tests = holder.tests;
-        }
         const QString name = m_printer->humanReadableName();
-        monochromeLaser = tests.isLaserModelName && tests.isLaserModelName(name)
-            && !(tests.isColorLaserModelName && tests.isColorLaserModelName(name));
+        monochromeLaser = NSStringModelNameExtension::isCorinDeviceModelName(name)
+            && !NSStringModelNameExtension::isColorCorinDeviceModelName(name);
     }
     if (monochromeLaser)
         return QStringLiteral("%1 %2").arg(optionName, localizedValue(ColorModeKey, QStringLiteral("black-and-white")));

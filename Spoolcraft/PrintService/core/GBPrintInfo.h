@@ -71,15 +71,6 @@ public:
     static Ptr defaultMixedProfilePrintInfo();
     static Ptr defaultEverydayProfilePrintInfo();
 
-    // Tests on a printer's human-readable name, used by printSettingsDescription(); until they are
-    // set every name reads as not a laser model.
-    struct ModelNameTests
-    {
-        std::function<bool(const QString &)> isLaserModelName;
-        std::function<bool(const QString &)> isColorLaserModelName;
-    };
-    static void setModelNameTests(ModelNameTests tests);
-
     // Fields.
     std::shared_ptr<GBPrinterBinding> printer() const { return m_printer; }
     void setPrinter(const std::shared_ptr<GBPrinterBinding> &printer);

@@ -492,14 +492,11 @@ TEST(GBPrintInfo, Descriptions)
     auto general = GBPrintInfo::defaultProfilePrintInfo();
     general->setPrinter(printer);
     EXPECT_EQ(general->printSettingsDescription(), "Letter");
-    GBPrintInfo::setModelNameTests({ [](const QString &name) { return name.contains("Laser"); },
-        [](const QString &name) { return name.contains("Color"); } });
-    printer->readableName = "Laser 200";
+    printer->readableName = "NQ Corin 200";
     EXPECT_EQ(general->printSettingsDescription(), "Letter Black Only");
-    printer->readableName = "Laser 200 Color";
+    printer->readableName = "NQ Corin 200 Color";
     EXPECT_EQ(general->printSettingsDescription(), "Letter");
     printer->changeable = { "colorMode" };
     general->setColorMode("grayscale");
     EXPECT_EQ(general->printSettingsDescription(), "Letter Grayscale");
-    GBPrintInfo::setModelNameTests({});
 }
