@@ -1,6 +1,7 @@
 #include "foundation/GBRequestScheduler.h"
 
 #include "platform/RunLoop.h"
+#include "platform/Scheduler.h"
 #include "platform/StandardPaths.h"
 
 #include "LocalHttpServer.h"
@@ -395,4 +396,23 @@ TEST(GBRequestScheduler, SelfSignedServerIsRefusedEvenForAHostMarkedAsTrusted)
     EXPECT_EQ(recorder.lastError->code(), platform::URLError::ServerCertificateUntrusted);
     EXPECT_FALSE(recorder.lastResponse);
     EXPECT_TRUE(recorder.events.filter("response").isEmpty());
+}
+
+TEST(GBRequestScheduler, ARequestThatHearsNothingTimesOutOnTheInjectedClock)
+{
+    LocalHttpServer server;
+    server.setHoldResponses(true);
+    platform::ScopedManualScheduler clock;
+    GBRequestScheduler scheduler;
+    Recorder recorder;
+    scheduler.setDelegate(&recorder);
+    scheduleGet(scheduler, server, "slow");
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    clock.advance(std::chrono::seconds(119));
+    EXPECT_EQ(recorder.finishes, 0);
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(waitUntil([&] { return recorder.finishes == 1; }));
+    ASSERT_TRUE(recorder.lastError);
+    EXPECT_EQ(recorder.lastError->code(), platform::URLError::TimedOut);
+    ASSERT_TRUE(waitUntil([&] { return server.abandonedCount() == 1; }));
 }

@@ -69,10 +69,10 @@ protected:
     QStringList m_accounts;
 };
 
-class KeychainOnEachBackend : public ::testing::TestWithParam<QString>, protected KeychainTestBase
+class KeychainOnEachBackend : public ::testing::TestWithParam<std::string>, protected KeychainTestBase
 {
 protected:
-    void SetUp() override { setUpBackend(GetParam()); }
+    void SetUp() override { setUpBackend(QString::fromStdString(GetParam())); }
     void TearDown() override { tearDownBackend(); }
 };
 
@@ -171,7 +171,7 @@ TEST_F(SecretServiceKeychain, TheServicesOwnToolSeesTheItems)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, KeychainOnEachBackend, ::testing::Values("Memory", "File", "SecretService"),
-                         [](const auto &info) { return info.param.toStdString(); });
+                         [](const auto &info) { return info.param; });
 
 TEST(KRKeychainItemWrapper, SameDataTwiceWritesOnceAndAFailedWriteIsReportedAndCanBeRetried)
 {
