@@ -18,13 +18,14 @@ class GBHTTPAuthenticationChallenge
 {
 public:
     GBHTTPAuthenticationChallenge(QVariantMap protectionSpace, QVariantMap proposedCredential,
-                                  qint64 previousFailureCount, platform::HTTPURLResponsePtr failureResponse,
-                                  GBHTTPAuthenticationChallengeSender *sender)
-        : m_protectionSpace(std::move(protectionSpace)), m_proposedCredential(std::move(proposedCredential)),
-          m_previousFailureCount(previousFailureCount), m_failureResponse(std::move(failureResponse)),
-          m_sender(sender)
-    {
-    }
+        qint64 previousFailureCount, platform::HTTPURLResponsePtr failureResponse,
+        GBHTTPAuthenticationChallengeSender *sender)
+        : m_protectionSpace(std::move(protectionSpace))
+        , m_proposedCredential(std::move(proposedCredential))
+        , m_previousFailureCount(previousFailureCount)
+        , m_failureResponse(std::move(failureResponse))
+        , m_sender(sender)
+    { }
 
     const QVariantMap &protectionSpace() const { return m_protectionSpace; }
     const QVariantMap &proposedCredential() const { return m_proposedCredential; }

@@ -32,7 +32,8 @@ GBHTTPRequestPtr GBHTTPRequest::create(const QUrl &url, const QString &method, d
 }
 
 GBHTTPRequest::GBHTTPRequest(const QUrl &url, const QString &method, double timeoutInterval)
-    : platform::URLRequest(url, UseProtocolCachePolicy, timeoutInterval), m_requestedURL(url)
+    : platform::URLRequest(url, UseProtocolCachePolicy, timeoutInterval)
+    , m_requestedURL(url)
 {
     setHTTPMethod(method);
     setHTTPShouldHandleCookies(true);

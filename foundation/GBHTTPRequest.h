@@ -21,8 +21,8 @@ public:
 
     // Null when the address or the method is empty.
     static GBHTTPRequestPtr requestWithURL(const QUrl &url, const QString &method = QStringLiteral("GET"));
-    static GBHTTPRequestPtr create(const QUrl &url, const QString &method,
-                                   double timeoutInterval = DefaultTimeoutInterval);
+    static GBHTTPRequestPtr create(
+        const QUrl &url, const QString &method, double timeoutInterval = DefaultTimeoutInterval);
 
     GBHTTPRequest(const QUrl &url, const QString &method, double timeoutInterval = DefaultTimeoutInterval);
     ~GBHTTPRequest() override;

@@ -1,9 +1,9 @@
 #include "GBHTTPResponse.h"
 
 GBHTTPResponse::GBHTTPResponse(platform::HTTPURLResponsePtr originalResponse)
-    : platform::HTTPURLResponse(*originalResponse), m_originalResponse(std::move(originalResponse))
-{
-}
+    : platform::HTTPURLResponse(*originalResponse)
+    , m_originalResponse(std::move(originalResponse))
+{ }
 
 GBHTTPResponse::~GBHTTPResponse() = default;
 

@@ -12,7 +12,7 @@ QVariantMap GBNetworkSettings::systemProxySettings()
     {
         const char *scheme;
         QString prefix;
-    } kinds[] = {{"http", QStringLiteral("HTTP")}, {"https", QStringLiteral("HTTPS")}};
+    } kinds[] = { { "http", QStringLiteral("HTTP") }, { "https", QStringLiteral("HTTPS") } };
     for (const auto &kind : kinds) {
         QNetworkProxyQuery query(QUrl(QStringLiteral("%1://example.invalid/").arg(QLatin1String(kind.scheme))));
         const QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(query);

@@ -2,7 +2,9 @@
 
 #include "platform/RunLoop.h"
 
-GBRequestScheduler::GBRequestScheduler() : GBRequestScheduler(DefaultMaxActiveRequestCount) {}
+GBRequestScheduler::GBRequestScheduler()
+    : GBRequestScheduler(DefaultMaxActiveRequestCount)
+{ }
 
 GBRequestScheduler::GBRequestScheduler(quint64 maxActiveRequestCount)
     : m_maxAllowedConnectionCount(maxActiveRequestCount ? maxActiveRequestCount : DefaultMaxActiveRequestCount)
@@ -86,8 +88,8 @@ void GBRequestScheduler::removeEntry(const GBSchedulerQueueEntryPtr &entry)
     m_activeEntries.removeOne(entry);
 }
 
-void GBRequestScheduler::connectionDidReceiveResponse(platform::URLConnection *connection,
-                                                      const platform::HTTPURLResponsePtr &response)
+void GBRequestScheduler::connectionDidReceiveResponse(
+    platform::URLConnection *connection, const platform::HTTPURLResponsePtr &response)
 {
     auto entry = schedulerEntryForConnection(connection);
     if (!entry)
@@ -128,8 +130,8 @@ void GBRequestScheduler::connectionDidFinishLoading(platform::URLConnection *con
     processRequestsIfNeeded();
 }
 
-void GBRequestScheduler::connectionDidFailWithError(platform::URLConnection *connection,
-                                                    const platform::ErrorPtr &error)
+void GBRequestScheduler::connectionDidFailWithError(
+    platform::URLConnection *connection, const platform::ErrorPtr &error)
 {
     const auto entry = schedulerEntryForConnection(connection);
     if (!entry)
@@ -167,8 +169,8 @@ bool GBRequestScheduler::notifyDelegateDidReceiveResponseForEntry(const GBSchedu
     return !alive.expired();
 }
 
-bool GBRequestScheduler::notifyDelegateDidReceiveData(const QByteArray &data, const GBSchedulerQueueEntryPtr &entry,
-                                                      bool *handled)
+bool GBRequestScheduler::notifyDelegateDidReceiveData(
+    const QByteArray &data, const GBSchedulerQueueEntryPtr &entry, bool *handled)
 {
     *handled = false;
     if (!m_delegate)
@@ -178,8 +180,8 @@ bool GBRequestScheduler::notifyDelegateDidReceiveData(const QByteArray &data, co
     return !alive.expired();
 }
 
-bool GBRequestScheduler::notifyDelegateDidFinishLoadingRequestForEntry(const GBSchedulerQueueEntryPtr &entry,
-                                                                       const platform::ErrorPtr &error)
+bool GBRequestScheduler::notifyDelegateDidFinishLoadingRequestForEntry(
+    const GBSchedulerQueueEntryPtr &entry, const platform::ErrorPtr &error)
 {
     if (!m_delegate)
         return true;

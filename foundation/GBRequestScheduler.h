@@ -24,27 +24,25 @@ public:
     virtual ~GBRequestSchedulerDelegate() = default;
 
     // The request is about to start; it may still be changed (headers, signing).
-    virtual void requestSchedulerWillSendRequest(GBRequestScheduler *, const GBHTTPRequestPtr &) {}
+    virtual void requestSchedulerWillSendRequest(GBRequestScheduler *, const GBHTTPRequestPtr &) { }
     // Upload progress: the number of body bytes written so far.
-    virtual void requestSchedulerDidSendBodyBytes(GBRequestScheduler *, quint64, const GBHTTPRequestPtr &) {}
-    virtual void requestSchedulerDidReceiveResponse(GBRequestScheduler *, const GBHTTPResponsePtr &,
-                                                    const GBHTTPRequestPtr &)
-    {
-    }
+    virtual void requestSchedulerDidSendBodyBytes(GBRequestScheduler *, quint64, const GBHTTPRequestPtr &) { }
+    virtual void requestSchedulerDidReceiveResponse(
+        GBRequestScheduler *, const GBHTTPResponsePtr &, const GBHTTPRequestPtr &)
+    { }
     // True when the delegate took care of the data; otherwise it is added to the response's body.
-    virtual bool requestSchedulerDidReceiveData(GBRequestScheduler *, const QByteArray &, const GBHTTPRequestPtr &,
-                                                const GBHTTPResponsePtr &)
+    virtual bool requestSchedulerDidReceiveData(
+        GBRequestScheduler *, const QByteArray &, const GBHTTPRequestPtr &, const GBHTTPResponsePtr &)
     {
         return false;
     }
     // The request ended; the error is null on success. An HTTP status of 400 or more is an error
     // of Error::URLDomain whose code is the status, with the server's document in the body.
-    virtual void requestSchedulerDidFinishLoadingRequest(GBRequestScheduler *, const GBHTTPRequestPtr &,
-                                                         const GBHTTPResponsePtr &, const platform::ErrorPtr &)
-    {
-    }
+    virtual void requestSchedulerDidFinishLoadingRequest(
+        GBRequestScheduler *, const GBHTTPRequestPtr &, const GBHTTPResponsePtr &, const platform::ErrorPtr &)
+    { }
     // Nothing is queued or running any more.
-    virtual void requestSchedulerDidFinish(GBRequestScheduler *) {}
+    virtual void requestSchedulerDidFinish(GBRequestScheduler *) { }
 };
 
 // One running request.
@@ -116,8 +114,8 @@ private:
     bool notifyDelegateDidSendBodyBytes(quint64 count, const GBSchedulerQueueEntryPtr &entry);
     bool notifyDelegateDidReceiveResponseForEntry(const GBSchedulerQueueEntryPtr &entry);
     bool notifyDelegateDidReceiveData(const QByteArray &data, const GBSchedulerQueueEntryPtr &entry, bool *handled);
-    bool notifyDelegateDidFinishLoadingRequestForEntry(const GBSchedulerQueueEntryPtr &entry,
-                                                       const platform::ErrorPtr &error);
+    bool notifyDelegateDidFinishLoadingRequestForEntry(
+        const GBSchedulerQueueEntryPtr &entry, const platform::ErrorPtr &error);
     bool notifyDelegateDidFinish();
 
     QList<GBHTTPRequestPtr> m_queue;

@@ -20,9 +20,9 @@ platform::ErrorPtr fileError(const QFile &file)
 } // namespace
 
 KRImageRetrievingOperation::KRImageRetrievingOperation(const QString &identifier, const QUrl &URL)
-    : m_URL(URL), m_identifier(identifier)
-{
-}
+    : m_URL(URL)
+    , m_identifier(identifier)
+{ }
 
 KRImageRetrievingOperation::~KRImageRetrievingOperation()
 {
@@ -98,13 +98,13 @@ void KRImageRetrievingOperation::cancel()
         m_loop->perform([] {});
 }
 
-void KRImageRetrievingOperation::connectionDidReceiveResponse(platform::URLConnection *,
-                                                              const platform::HTTPURLResponsePtr &response)
+void KRImageRetrievingOperation::connectionDidReceiveResponse(
+    platform::URLConnection *, const platform::HTTPURLResponsePtr &response)
 {
     const int status = response->statusCode();
     if (status >= 400) {
-        m_statusError = platform::makeError(platform::Error::URLDomain, status,
-                                            QStringLiteral("The server answered with status %1.").arg(status));
+        m_statusError = platform::makeError(
+            platform::Error::URLDomain, status, QStringLiteral("The server answered with status %1.").arg(status));
     } else {
         m_statusError.reset();
     }

@@ -93,9 +93,9 @@ private:
     platform::ErrorPtr m_error;
     platform::ErrorPtr m_statusError;
 
-    std::atomic<bool> m_cancelled{false};
-    std::atomic<bool> m_executing{false};
-    std::atomic<bool> m_finished{false};
+    std::atomic<bool> m_cancelled { false };
+    std::atomic<bool> m_executing { false };
+    std::atomic<bool> m_finished { false };
     std::function<void()> m_completionBlock;
     QMutex m_loopMutex;
     QPointer<platform::RunLoop> m_loop;

@@ -4,12 +4,12 @@
 
 using namespace platform;
 
-std::shared_ptr<KRKeychainItemWrapper> KRKeychainItemWrapper::createWithAccount(const QString &account,
-                                                                                const QString &accessGroup)
+std::shared_ptr<KRKeychainItemWrapper> KRKeychainItemWrapper::createWithAccount(
+    const QString &account, const QString &accessGroup)
 {
     if (account.isEmpty())
         return nullptr;
-    QVariantMap attributes{{kSecAttrAccount, account}, {kSecAttrService, ServiceName}};
+    QVariantMap attributes { { kSecAttrAccount, account }, { kSecAttrService, ServiceName } };
     if (!accessGroup.isEmpty())
         attributes.insert(kSecAttrAccessGroup, accessGroup);
     auto item = std::make_shared<KRKeychainItemWrapper>();
@@ -17,12 +17,12 @@ std::shared_ptr<KRKeychainItemWrapper> KRKeychainItemWrapper::createWithAccount(
     return item;
 }
 
-std::shared_ptr<KRKeychainItemWrapper> KRKeychainItemWrapper::createWithIdentifier(const QString &identifier,
-                                                                                   const QString &accessGroup)
+std::shared_ptr<KRKeychainItemWrapper> KRKeychainItemWrapper::createWithIdentifier(
+    const QString &identifier, const QString &accessGroup)
 {
     if (identifier.isEmpty())
         return nullptr;
-    QVariantMap attributes{{kSecAttrGeneric, identifier}};
+    QVariantMap attributes { { kSecAttrGeneric, identifier } };
     if (!accessGroup.isEmpty())
         attributes.insert(kSecAttrAccessGroup, accessGroup);
     auto item = std::make_shared<KRKeychainItemWrapper>();
@@ -35,7 +35,7 @@ KRKeychainItemWrapper::KRKeychainItemWrapper() = default;
 void KRKeychainItemWrapper::setupWithQuery(const QVariantMap &attributes)
 {
     std::lock_guard lock(m_mutex);
-    QVariantMap query{{kSecClass, kSecClassGenericPassword}};
+    QVariantMap query { { kSecClass, kSecClassGenericPassword } };
     for (auto it = attributes.constBegin(); it != attributes.constEnd(); ++it)
         query.insert(it.key(), it.value());
     query.insert(kSecMatchLimit, kSecMatchLimitOne);

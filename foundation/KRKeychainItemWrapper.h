@@ -16,11 +16,11 @@ public:
     static inline const QString ServiceName = QStringLiteral("NQ Orvio app");
 
     // An item under ServiceName for the account; null for an empty account.
-    static std::shared_ptr<KRKeychainItemWrapper> createWithAccount(const QString &account,
-                                                                    const QString &accessGroup = {});
+    static std::shared_ptr<KRKeychainItemWrapper> createWithAccount(
+        const QString &account, const QString &accessGroup = {});
     // An item of an earlier version, found by its generic attribute; null for an empty identifier.
-    static std::shared_ptr<KRKeychainItemWrapper> createWithIdentifier(const QString &identifier,
-                                                                       const QString &accessGroup = {});
+    static std::shared_ptr<KRKeychainItemWrapper> createWithIdentifier(
+        const QString &identifier, const QString &accessGroup = {});
 
     KRKeychainItemWrapper();
     // Searches the keychain; an item that is not there starts empty with the identifying

@@ -36,15 +36,16 @@ void KRLocationManager::setCurrentLocationHandler(std::function<void(const platf
     hooks().currentLocation = std::move(handler);
 }
 
-void KRLocationManager::setAnalyticsHandlers(std::function<void(const QString &)> trackScreen,
-                                             std::function<void(const QString &, const QString &)> trackEvent)
+void KRLocationManager::setAnalyticsHandlers(
+    std::function<void(const QString &)> trackScreen, std::function<void(const QString &, const QString &)> trackEvent)
 {
     QMutexLocker lock(&hooks().mutex);
     hooks().trackScreen = std::move(trackScreen);
     hooks().trackEvent = std::move(trackEvent);
 }
 
-KRLocationManager::KRLocationManager() : m_timerContext(std::make_unique<QObject>())
+KRLocationManager::KRLocationManager()
+    : m_timerContext(std::make_unique<QObject>())
 {
     m_locationManager = std::make_unique<platform::LocationManager>();
     m_authorizationStatus = m_locationManager->authorizationStatus();
@@ -136,13 +137,13 @@ void KRLocationManager::setLocation(const platform::LocationPtr &location)
     }
     m_geoCoder = platform::Geocoder::create();
     std::weak_ptr<bool> alive = m_alive;
-    m_geoCoder->reverseGeocodeLocation(location, [this, alive](const QList<QVariantMap> &placemarks,
-                                                               const platform::ErrorPtr &error) {
-        if (alive.expired())
-            return;
-        std::lock_guard lock(m_mutex);
-        m_addressDictionary = error || placemarks.isEmpty() ? QVariantMap() : placemarks.last();
-    });
+    m_geoCoder->reverseGeocodeLocation(
+        location, [this, alive](const QList<QVariantMap> &placemarks, const platform::ErrorPtr &error) {
+            if (alive.expired())
+                return;
+            std::lock_guard lock(m_mutex);
+            m_addressDictionary = error || placemarks.isEmpty() ? QVariantMap() : placemarks.last();
+        });
 }
 
 platform::LocationPtr KRLocationManager::location() const
@@ -219,15 +220,14 @@ bool KRLocationManager::isRepetition(const platform::LocationPtr &kept, const pl
     if (!keptCoordinate.isValid() || !coordinate.isValid())
         return false;
     constexpr double CoordinateTolerance = 1e-9; // degrees
-    constexpr double AccuracyTolerance = 1e-6;   // metres
+    constexpr double AccuracyTolerance = 1e-6; // metres
     return std::abs(keptCoordinate.latitude() - coordinate.latitude()) < CoordinateTolerance
         && std::abs(keptCoordinate.longitude() - coordinate.longitude()) < CoordinateTolerance
         && std::abs(keptAccuracy - fix->horizontalAccuracy) < AccuracyTolerance;
 }
 
-void KRLocationManager::locationManagerDidUpdateToLocation(platform::LocationManager *,
-                                                           const platform::LocationPtr &fix,
-                                                           const platform::LocationPtr &)
+void KRLocationManager::locationManagerDidUpdateToLocation(
+    platform::LocationManager *, const platform::LocationPtr &fix, const platform::LocationPtr &)
 {
     std::lock_guard lock(m_mutex);
     if (!fix)

@@ -21,7 +21,7 @@ class KRLocationManagerDelegate
 {
 public:
     virtual ~KRLocationManagerDelegate() = default;
-    virtual void locationManagerDidUpdateLocation(KRLocationManager *, const platform::LocationPtr &) {}
+    virtual void locationManagerDidUpdateLocation(KRLocationManager *, const platform::LocationPtr &) { }
 };
 
 // A registered delegate and the thread (run loop) it registered from.
@@ -40,7 +40,7 @@ class KRLocationManager : private platform::LocationManagerDelegate
 {
 public:
     static constexpr double DesiredAccuracy = 10.0; // metres
-    static constexpr std::chrono::seconds RestartDelay{60};
+    static constexpr std::chrono::seconds RestartDelay { 60 };
 
     static KRLocationManager &sharedManager();
 
@@ -48,7 +48,7 @@ public:
     static void setCurrentLocationHandler(std::function<void(const platform::LocationPtr &)> handler);
     // The analytics facade fills these at start-up; until then nothing is reported.
     static void setAnalyticsHandlers(std::function<void(const QString &screen)> trackScreen,
-                                     std::function<void(const QString &category, const QString &action)> trackEvent);
+        std::function<void(const QString &category, const QString &action)> trackEvent);
 
     // Created on the thread that serves the position service (the main thread for the shared one).
     KRLocationManager();
@@ -86,7 +86,7 @@ public:
 
 private:
     void locationManagerDidUpdateToLocation(platform::LocationManager *, const platform::LocationPtr &newLocation,
-                                            const platform::LocationPtr &oldLocation) override;
+        const platform::LocationPtr &oldLocation) override;
     void locationManagerDidChangeAuthorizationStatus(platform::LocationManager *, int status) override;
 
     void scheduleRestart();

@@ -26,7 +26,8 @@ MPNetworkTasksManager &MPNetworkTasksManager::sharedInternetTasksManager()
     return manager;
 }
 
-MPNetworkTasksManager::MPNetworkTasksManager(MPReachabilityPtr reachability) : m_reachability(std::move(reachability))
+MPNetworkTasksManager::MPNetworkTasksManager(MPReachabilityPtr reachability)
+    : m_reachability(std::move(reachability))
 {
     if (m_reachability) {
         m_reachability->addDelegate(this);
@@ -161,7 +162,8 @@ void MPNetworkTasksManager::notifyConnectionRequired()
 
 void MPNetworkTasksManager::notifyConnectionEstablishedInMainThread()
 {
-    m_delegatesHolder.makeDelegatesPerform(&MPNetworkTasksManagerDelegate::networkTasksManagerEstablishedConnection, this);
+    m_delegatesHolder.makeDelegatesPerform(
+        &MPNetworkTasksManagerDelegate::networkTasksManagerEstablishedConnection, this);
 }
 
 void MPNetworkTasksManager::notifyConnectionLostInMainThread()
@@ -185,7 +187,7 @@ void MPNetworkTasksManager::networkTaskDidStartNetworkActivity(MPNetworkTask *)
     checkIfConnectionRequired();
 }
 
-void MPNetworkTasksManager::networkTaskDidStopNetworkActivity(MPNetworkTask *) {}
+void MPNetworkTasksManager::networkTaskDidStopNetworkActivity(MPNetworkTask *) { }
 
 void MPNetworkTasksManager::networkTaskRequiresNetworkConnection(MPNetworkTask *)
 {

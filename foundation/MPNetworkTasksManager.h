@@ -36,9 +36,9 @@ class MPNetworkTasksManagerDelegate
 {
 public:
     virtual ~MPNetworkTasksManagerDelegate() = default;
-    virtual void networkTasksManagerLostConnection(MPNetworkTasksManager *) {}
-    virtual void networkTasksManagerEstablishedConnection(MPNetworkTasksManager *) {}
-    virtual void networkTasksManagerRequiresConnection(MPNetworkTasksManager *) {}
+    virtual void networkTasksManagerLostConnection(MPNetworkTasksManager *) { }
+    virtual void networkTasksManagerEstablishedConnection(MPNetworkTasksManager *) { }
+    virtual void networkTasksManagerRequiresConnection(MPNetworkTasksManager *) { }
 };
 
 // Follows the reachability of the cloud sign-in host and tells its delegates, always on the
@@ -98,9 +98,9 @@ private:
     mutable std::recursive_mutex m_mutex;
     MPReachabilityPtr m_reachability;
     QList<MPNetworkTask *> m_networkTasks;
-    std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_connected { false };
     GBDelegateMultiplexer<MPNetworkTasksManagerDelegate> m_delegatesHolder;
-    std::atomic<bool> m_forceConnectionRequired{false};
-    std::atomic<bool> m_valid{false};
+    std::atomic<bool> m_forceConnectionRequired { false };
+    std::atomic<bool> m_valid { false };
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

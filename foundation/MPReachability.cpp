@@ -20,16 +20,17 @@ std::shared_ptr<MPReachability> MPReachability::createWithAddress(const QHostAdd
     return createWithReachabilityRef(platform::Reachability::createWithAddress(address));
 }
 
-std::shared_ptr<MPReachability> MPReachability::createWithReachabilityRef(std::unique_ptr<platform::Reachability> target)
+std::shared_ptr<MPReachability> MPReachability::createWithReachabilityRef(
+    std::unique_ptr<platform::Reachability> target)
 {
     if (!target)
         return nullptr;
     return std::make_shared<MPReachability>(std::move(target));
 }
 
-MPReachability::MPReachability(std::unique_ptr<platform::Reachability> target) : m_reachabilityRef(std::move(target))
-{
-}
+MPReachability::MPReachability(std::unique_ptr<platform::Reachability> target)
+    : m_reachabilityRef(std::move(target))
+{ }
 
 MPReachability::~MPReachability()
 {
@@ -93,8 +94,9 @@ bool MPReachability::reset()
     const bool wasTracking = m_tracking;
     stopTracking();
     m_reachabilityRef.reset();
-    m_reachabilityRef = m_hostName.isEmpty() ? platform::Reachability::createWithAddress(QHostAddress(QHostAddress::AnyIPv4))
-                                             : platform::Reachability::createWithName(m_hostName);
+    m_reachabilityRef = m_hostName.isEmpty()
+        ? platform::Reachability::createWithAddress(QHostAddress(QHostAddress::AnyIPv4))
+        : platform::Reachability::createWithName(m_hostName);
     if (wasTracking)
         startTracking();
     return false;

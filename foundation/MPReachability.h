@@ -12,7 +12,7 @@ class MPReachabilityDelegate
 {
 public:
     virtual ~MPReachabilityDelegate() = default;
-    virtual void reachabilityDidChange(MPReachability *) {}
+    virtual void reachabilityDidChange(MPReachability *) { }
 };
 
 // The reachability of one host name or one address: the current flags, judgements made from
@@ -34,11 +34,20 @@ public:
 
     // Read now from the target; all clear when they cannot be read.
     quint32 reachabilityFlags() const;
-    bool transientConnectionFlag() const { return reachabilityFlags() & platform::ReachabilityFlag::TransientConnection; }
+    bool transientConnectionFlag() const
+    {
+        return reachabilityFlags() & platform::ReachabilityFlag::TransientConnection;
+    }
     bool reachableFlag() const { return reachabilityFlags() & platform::ReachabilityFlag::Reachable; }
     bool connectionRequiredFlag() const { return reachabilityFlags() & platform::ReachabilityFlag::ConnectionRequired; }
-    bool connectionOnTrafficFlag() const { return reachabilityFlags() & platform::ReachabilityFlag::ConnectionOnTraffic; }
-    bool interventionRequiredFlag() const { return reachabilityFlags() & platform::ReachabilityFlag::InterventionRequired; }
+    bool connectionOnTrafficFlag() const
+    {
+        return reachabilityFlags() & platform::ReachabilityFlag::ConnectionOnTraffic;
+    }
+    bool interventionRequiredFlag() const
+    {
+        return reachabilityFlags() & platform::ReachabilityFlag::InterventionRequired;
+    }
     bool connectionOnDemandFlag() const { return reachabilityFlags() & platform::ReachabilityFlag::ConnectionOnDemand; }
     bool localAddressFlag() const { return reachabilityFlags() & platform::ReachabilityFlag::IsLocalAddress; }
     bool directFlag() const { return reachabilityFlags() & platform::ReachabilityFlag::IsDirect; }

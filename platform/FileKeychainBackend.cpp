@@ -149,9 +149,11 @@ bool encrypt(const QByteArray &key, const QByteArray &plaintext, QByteArray *out
         || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, NonceSize, nullptr) != 1
         || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, k, n) != 1
         || EVP_EncryptUpdate(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char *>(Magic.constData()),
-                             int(Magic.size())) != 1
+               int(Magic.size()))
+            != 1
         || EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(ciphertext.data()), &length,
-                             reinterpret_cast<const unsigned char *>(plaintext.constData()), int(plaintext.size())) != 1
+               reinterpret_cast<const unsigned char *>(plaintext.constData()), int(plaintext.size()))
+            != 1
         || EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(ciphertext.data()) + length, &length) != 1
         || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TagSize, tag.data()) != 1)
         return false;
@@ -165,7 +167,8 @@ bool decrypt(const QByteArray &key, const QByteArray &stored, QByteArray *plaint
         return false;
     const QByteArray nonce = stored.mid(Magic.size(), NonceSize);
     const QByteArray tag = stored.right(TagSize);
-    const QByteArray ciphertext = stored.mid(Magic.size() + NonceSize, stored.size() - Magic.size() - NonceSize - TagSize);
+    const QByteArray ciphertext
+        = stored.mid(Magic.size() + NonceSize, stored.size() - Magic.size() - NonceSize - TagSize);
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
     if (!ctx)
         return false;
@@ -178,9 +181,11 @@ bool decrypt(const QByteArray &key, const QByteArray &stored, QByteArray *plaint
         && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, NonceSize, nullptr) == 1
         && EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, k, n) == 1
         && EVP_DecryptUpdate(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char *>(Magic.constData()),
-                             int(Magic.size())) == 1
+               int(Magic.size()))
+            == 1
         && EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &length,
-                             reinterpret_cast<const unsigned char *>(ciphertext.constData()), int(ciphertext.size())) == 1
+               reinterpret_cast<const unsigned char *>(ciphertext.constData()), int(ciphertext.size()))
+            == 1
         && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TagSize, tagCopy.data()) == 1
         && EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + length, &length) == 1;
     if (!ok) {
@@ -195,14 +200,13 @@ bool decrypt(const QByteArray &key, const QByteArray &stored, QByteArray *plaint
 
 FileKeychainBackend::FileKeychainBackend()
     : FileKeychainBackend(StandardPaths::applicationSupportDirectory() + QStringLiteral("/keychain/items.store"),
-                          StandardPaths::applicationSupportDirectory() + QStringLiteral("/keychain/items.key"))
-{
-}
+        StandardPaths::applicationSupportDirectory() + QStringLiteral("/keychain/items.key"))
+{ }
 
 FileKeychainBackend::FileKeychainBackend(QString storePath, QString keyPath)
-    : m_storePath(std::move(storePath)), m_keyPath(std::move(keyPath))
-{
-}
+    : m_storePath(std::move(storePath))
+    , m_keyPath(std::move(keyPath))
+{ }
 
 OSStatus FileKeychainBackend::readKey(QByteArray *key, bool create)
 {
@@ -220,7 +224,7 @@ OSStatus FileKeychainBackend::readKey(QByteArray *key, bool create)
         return errSecItemNotFound;
     if (!ensureFolder(m_keyPath))
         return errSecIO;
-    Wiped fresh{QByteArray(KeySize, Qt::Uninitialized)};
+    Wiped fresh { QByteArray(KeySize, Qt::Uninitialized) };
     if (RAND_bytes(reinterpret_cast<unsigned char *>(fresh.bytes.data()), KeySize) != 1)
         return errSecIO;
     const int fd = ::open(QFile::encodeName(m_keyPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -264,7 +268,7 @@ OSStatus FileKeychainBackend::save(const QList<Item> &items)
     const OSStatus status = readKey(&key.bytes, true);
     if (status != errSecSuccess)
         return status;
-    Wiped plaintext{encode(items)};
+    Wiped plaintext { encode(items) };
     QByteArray sealed;
     if (!encrypt(key.bytes, plaintext.bytes, &sealed))
         return errSecIO;

@@ -31,11 +31,10 @@ class LocationManagerDelegate
 {
 public:
     virtual ~LocationManagerDelegate() = default;
-    virtual void locationManagerDidUpdateToLocation(LocationManager *, const LocationPtr & /*newLocation*/,
-                                                    const LocationPtr & /*oldLocation*/)
-    {
-    }
-    virtual void locationManagerDidChangeAuthorizationStatus(LocationManager *, int /*status*/) {}
+    virtual void locationManagerDidUpdateToLocation(
+        LocationManager *, const LocationPtr & /*newLocation*/, const LocationPtr & /*oldLocation*/)
+    { }
+    virtual void locationManagerDidChangeAuthorizationStatus(LocationManager *, int /*status*/) { }
 };
 
 // The device's position service over Qt Positioning. Calls reach the delegate on the thread

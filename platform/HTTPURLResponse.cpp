@@ -3,7 +3,9 @@
 namespace platform {
 
 HTTPURLResponse::HTTPURLResponse(QUrl url, int statusCode, QVariantMap headerFields)
-    : m_url(std::move(url)), m_statusCode(statusCode), m_headerFields(std::move(headerFields))
+    : m_url(std::move(url))
+    , m_statusCode(statusCode)
+    , m_headerFields(std::move(headerFields))
 {
     const QString contentType = valueForHTTPHeaderField(QStringLiteral("Content-Type"));
     const QStringList parts = contentType.split(QLatin1Char(';'));

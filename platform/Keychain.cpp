@@ -42,20 +42,32 @@ ErrorPtr keychainError(OSStatus status)
 {
     QString text;
     switch (status) {
-    case errSecItemNotFound: text = QStringLiteral("The item could not be found in the keychain."); break;
-    case errSecDuplicateItem: text = QStringLiteral("The item already exists in the keychain."); break;
-    case errSecNotAvailable: text = QStringLiteral("No keychain is available."); break;
-    case errSecDecode: text = QStringLiteral("The keychain could not be read."); break;
-    case errSecParam: text = QStringLiteral("The keychain request is not valid."); break;
-    default: text = QStringLiteral("The keychain could not be written."); break;
+    case errSecItemNotFound:
+        text = QStringLiteral("The item could not be found in the keychain.");
+        break;
+    case errSecDuplicateItem:
+        text = QStringLiteral("The item already exists in the keychain.");
+        break;
+    case errSecNotAvailable:
+        text = QStringLiteral("No keychain is available.");
+        break;
+    case errSecDecode:
+        text = QStringLiteral("The keychain could not be read.");
+        break;
+    case errSecParam:
+        text = QStringLiteral("The keychain request is not valid.");
+        break;
+    default:
+        text = QStringLiteral("The keychain could not be written.");
+        break;
     }
     return makeError(OSStatusErrorDomain, status, text);
 }
 
 const QStringList &keychainAttributeKeys()
 {
-    static const QStringList keys{kSecAttrAccount, kSecAttrService, kSecAttrGeneric,
-                                  kSecAttrAccessGroup, kSecAttrLabel, kSecAttrDescription};
+    static const QStringList keys { kSecAttrAccount, kSecAttrService, kSecAttrGeneric, kSecAttrAccessGroup,
+        kSecAttrLabel, kSecAttrDescription };
     return keys;
 }
 
@@ -89,7 +101,7 @@ OSStatus SecItemAdd(const QVariantMap &attributes)
 {
     if (!isGenericPasswordQuery(attributes))
         return errSecParam;
-    KeychainBackend::Item item{attributesOf(attributes), attributes.value(kSecValueData).toByteArray()};
+    KeychainBackend::Item item { attributesOf(attributes), attributes.value(kSecValueData).toByteArray() };
     return KeychainBackend::current().add(item);
 }
 
@@ -157,7 +169,7 @@ OSStatus ItemListKeychainBackend::add(const Item &item)
         return status;
     for (const Item &existing : all) {
         bool same = true;
-        for (const QString &key : {kSecAttrAccount, kSecAttrService, kSecAttrAccessGroup})
+        for (const QString &key : { kSecAttrAccount, kSecAttrService, kSecAttrAccessGroup })
             same = same && existing.attributes.value(key).toString() == item.attributes.value(key).toString();
         if (same)
             return errSecDuplicateItem;
@@ -166,8 +178,8 @@ OSStatus ItemListKeychainBackend::add(const Item &item)
     return save(all);
 }
 
-OSStatus ItemListKeychainBackend::update(const QVariantMap &match, const QVariantMap &attributes,
-                                         const std::optional<QByteArray> &data)
+OSStatus ItemListKeychainBackend::update(
+    const QVariantMap &match, const QVariantMap &attributes, const std::optional<QByteArray> &data)
 {
     QMutexLocker lock(&m_mutex);
     QList<Item> all;

@@ -75,8 +75,9 @@ public:
     virtual OSStatus search(const QVariantMap &match, QList<Item> *items) = 0;
     virtual OSStatus add(const Item &item) = 0;
     // Sets the given attributes (and the value when given) on every matching item.
-    virtual OSStatus update(const QVariantMap &match, const QVariantMap &attributes,
-                            const std::optional<QByteArray> &data) = 0;
+    virtual OSStatus update(
+        const QVariantMap &match, const QVariantMap &attributes, const std::optional<QByteArray> &data)
+        = 0;
     virtual OSStatus remove(const QVariantMap &match) = 0;
 
     static KeychainBackend &current();
@@ -92,8 +93,8 @@ class ItemListKeychainBackend : public KeychainBackend
 public:
     OSStatus search(const QVariantMap &match, QList<Item> *items) override;
     OSStatus add(const Item &item) override;
-    OSStatus update(const QVariantMap &match, const QVariantMap &attributes,
-                    const std::optional<QByteArray> &data) override;
+    OSStatus update(
+        const QVariantMap &match, const QVariantMap &attributes, const std::optional<QByteArray> &data) override;
     OSStatus remove(const QVariantMap &match) override;
 
 protected:

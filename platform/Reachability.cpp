@@ -128,7 +128,8 @@ private:
             return;
         sockaddr_nl address = {};
         address.nl_family = AF_NETLINK;
-        address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR | RTMGRP_IPV4_ROUTE | RTMGRP_IPV6_ROUTE;
+        address.nl_groups
+            = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR | RTMGRP_IPV4_ROUTE | RTMGRP_IPV6_ROUTE;
         if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
             ::close(fd);
             return;
@@ -137,8 +138,7 @@ private:
         QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, fd] {
             // Any message means links or addresses changed; the contents are not needed.
             char buffer[8192];
-            while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
-            }
+            while (::recv(fd, buffer, sizeof buffer, 0) > 0) { }
             notifyChanged();
         });
     }
@@ -150,8 +150,8 @@ private:
         return anyRoutableInterface() ? Reachable : 0;
     }
 
-    std::atomic<quint32> m_flags{0};
-    std::atomic<bool> m_known{false};
+    std::atomic<quint32> m_flags { 0 };
+    std::atomic<bool> m_known { false };
 };
 
 } // namespace
@@ -279,7 +279,9 @@ std::unique_ptr<Reachability> Reachability::createWithAddress(const QHostAddress
     return std::unique_ptr<Reachability>(new Reachability(state));
 }
 
-Reachability::Reachability(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+Reachability::Reachability(std::shared_ptr<State> state)
+    : m_state(std::move(state))
+{ }
 
 Reachability::~Reachability()
 {

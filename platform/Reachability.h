@@ -57,7 +57,9 @@ private:
 class ManualReachabilitySource : public ReachabilitySource
 {
 public:
-    explicit ManualReachabilitySource(quint32 flags = 0) : m_flags(flags) {}
+    explicit ManualReachabilitySource(quint32 flags = 0)
+        : m_flags(flags)
+    { }
 
     quint32 flagsForHost(const QString &host) override;
     quint32 flagsForAddress(const QHostAddress &address) override;
@@ -74,7 +76,11 @@ private:
 class ScopedReachabilitySource : public ManualReachabilitySource
 {
 public:
-    explicit ScopedReachabilitySource(quint32 flags = 0) : ManualReachabilitySource(flags) { install(this); }
+    explicit ScopedReachabilitySource(quint32 flags = 0)
+        : ManualReachabilitySource(flags)
+    {
+        install(this);
+    }
     ~ScopedReachabilitySource() override { install(nullptr); }
 };
 

@@ -16,15 +16,22 @@ const SecretSchema *schema()
         "org.orvio.GenericPassword",
         SECRET_SCHEMA_DONT_MATCH_NAME,
         {
-            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"generic", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"accessGroup", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"label", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"description", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+            { "account", SECRET_SCHEMA_ATTRIBUTE_STRING },
+            { "service", SECRET_SCHEMA_ATTRIBUTE_STRING },
+            { "generic", SECRET_SCHEMA_ATTRIBUTE_STRING },
+            { "accessGroup", SECRET_SCHEMA_ATTRIBUTE_STRING },
+            { "label", SECRET_SCHEMA_ATTRIBUTE_STRING },
+            { "description", SECRET_SCHEMA_ATTRIBUTE_STRING },
+            { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING },
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &value;
 }
@@ -32,9 +39,13 @@ const SecretSchema *schema()
 // The service's attribute names are ours verbatim.
 const char *attributeName(const QString &key)
 {
-    static const QHash<QString, const char *> names{
-        {kSecAttrAccount, "account"}, {kSecAttrService, "service"},         {kSecAttrGeneric, "generic"},
-        {kSecAttrAccessGroup, "accessGroup"}, {kSecAttrLabel, "label"}, {kSecAttrDescription, "description"},
+    static const QHash<QString, const char *> names {
+        { kSecAttrAccount, "account" },
+        { kSecAttrService, "service" },
+        { kSecAttrGeneric, "generic" },
+        { kSecAttrAccessGroup, "accessGroup" },
+        { kSecAttrLabel, "label" },
+        { kSecAttrDescription, "description" },
     };
     return names.value(key, nullptr);
 }
@@ -145,9 +156,8 @@ bool SecretServiceKeychainBackend::isAvailable()
     }
     bool available = false;
     GVariant *owned = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "NameHasOwner",
-                                                  g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(b)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+        "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(b)"),
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
     if (owned) {
         gboolean has = FALSE;
         g_variant_get(owned, "(b)", &has);
@@ -156,9 +166,8 @@ bool SecretServiceKeychainBackend::isAvailable()
     }
     if (!available) {
         GVariant *names = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                      "org.freedesktop.DBus", "ListActivatableNames", nullptr,
-                                                      G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-                                                      nullptr);
+            "org.freedesktop.DBus", "ListActivatableNames", nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE,
+            5000, nullptr, nullptr);
         if (names) {
             GVariantIter *iter = nullptr;
             const char *name = nullptr;
@@ -201,7 +210,7 @@ OSStatus SecretServiceKeychainBackend::add(const Item &item)
 {
     QMutexLocker lock(&serviceMutex());
     QVariantMap key;
-    for (const QString &name : {kSecAttrAccount, kSecAttrService, kSecAttrAccessGroup})
+    for (const QString &name : { kSecAttrAccount, kSecAttrService, kSecAttrAccessGroup })
         key.insert(name, item.attributes.value(name).toString());
     GList *found = nullptr;
     OSStatus status = findItems(key, false, &found);
@@ -220,14 +229,14 @@ OSStatus SecretServiceKeychainBackend::add(const Item &item)
     HashTable table = toTable(item.attributes);
     SecretValue *value = secret_value_new(item.data.constData(), gssize(item.data.size()), "application/octet-stream");
     GError *error = nullptr;
-    secret_password_storev_binary_sync(schema(), table.get(), SECRET_COLLECTION_DEFAULT,
-                                       label.toUtf8().constData(), value, nullptr, &error);
+    secret_password_storev_binary_sync(
+        schema(), table.get(), SECRET_COLLECTION_DEFAULT, label.toUtf8().constData(), value, nullptr, &error);
     secret_value_unref(value);
     return statusFor(error);
 }
 
-OSStatus SecretServiceKeychainBackend::update(const QVariantMap &match, const QVariantMap &attributes,
-                                              const std::optional<QByteArray> &data)
+OSStatus SecretServiceKeychainBackend::update(
+    const QVariantMap &match, const QVariantMap &attributes, const std::optional<QByteArray> &data)
 {
     QMutexLocker lock(&serviceMutex());
     GList *found = nullptr;
@@ -247,12 +256,13 @@ OSStatus SecretServiceKeychainBackend::update(const QVariantMap &match, const QV
             gpointer name, value;
             g_hash_table_iter_init(&iter, changes.get());
             while (g_hash_table_iter_next(&iter, &name, &value))
-                g_hash_table_replace(current, g_strdup(static_cast<char *>(name)), g_strdup(static_cast<char *>(value)));
+                g_hash_table_replace(
+                    current, g_strdup(static_cast<char *>(name)), g_strdup(static_cast<char *>(value)));
             secret_item_set_attributes_sync(secretItem, nullptr, current, nullptr, &error);
             g_hash_table_unref(current);
             if (!error && attributes.contains(kSecAttrLabel) && !attributes.value(kSecAttrLabel).toString().isEmpty())
-                secret_item_set_label_sync(secretItem, attributes.value(kSecAttrLabel).toString().toUtf8().constData(),
-                                           nullptr, &error);
+                secret_item_set_label_sync(
+                    secretItem, attributes.value(kSecAttrLabel).toString().toUtf8().constData(), nullptr, &error);
         }
         if (!error && data) {
             SecretValue *value = secret_value_new(data->constData(), gssize(data->size()), "application/octet-stream");

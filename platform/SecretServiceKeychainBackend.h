@@ -15,8 +15,8 @@ public:
 
     OSStatus search(const QVariantMap &match, QList<Item> *items) override;
     OSStatus add(const Item &item) override;
-    OSStatus update(const QVariantMap &match, const QVariantMap &attributes,
-                    const std::optional<QByteArray> &data) override;
+    OSStatus update(
+        const QVariantMap &match, const QVariantMap &attributes, const std::optional<QByteArray> &data) override;
     OSStatus remove(const QVariantMap &match) override;
 };
 

@@ -74,8 +74,7 @@ bool isHTTPStatusError(QNetworkReply::NetworkError error)
     const int code = int(error);
     return (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError)
         || (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError)
-        || error == QNetworkReply::ProtocolInvalidOperationError
-        || error == QNetworkReply::AuthenticationRequiredError;
+        || error == QNetworkReply::ProtocolInvalidOperationError || error == QNetworkReply::AuthenticationRequiredError;
 }
 
 ErrorPtr urlError(qint64 code, const QString &description, const QUrl &url)
@@ -93,11 +92,12 @@ class URLConnection::Core : public QObject
 {
 public:
     Core(URLConnection *owner, URLConnectionDelegate *delegate, URLRequest request)
-        : m_owner(owner), m_delegate(delegate), m_request(std::move(request))
-    {
-    }
+        : m_owner(owner)
+        , m_delegate(delegate)
+        , m_request(std::move(request))
+    { }
 
-    std::atomic<bool> cancelled{false};
+    std::atomic<bool> cancelled { false };
 
     void begin();
     void abortNow();
@@ -133,15 +133,16 @@ void URLConnection::Core::begin()
         return;
     const QUrl url = m_request.URL();
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         const bool bad = !url.isValid() || scheme.isEmpty();
         QMetaObject::invokeMethod(
             this,
             [this, bad, url] {
                 fail(urlError(bad ? URLError::BadURL : URLError::UnsupportedURL,
-                              bad ? QStringLiteral("The address is not valid.")
-                                  : QStringLiteral("Only http and https addresses can be fetched."),
-                              url));
+                    bad ? QStringLiteral("The address is not valid.")
+                        : QStringLiteral("Only http and https addresses can be fetched."),
+                    url));
             },
             Qt::QueuedConnection);
         return;
@@ -180,7 +181,8 @@ void URLConnection::Core::begin()
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { onMetaData(); });
     connect(m_reply, &QNetworkReply::readyRead, this, [this] { onReadyRead(); });
     connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 s, qint64 t) { onUploadProgress(s, t); });
-    connect(m_reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &) { m_certificateRefused = true; });
+    connect(
+        m_reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &) { m_certificateRefused = true; });
     connect(m_reply, &QNetworkReply::finished, this, [this] { onFinished(); });
 
     touch();
@@ -195,7 +197,13 @@ void URLConnection::Core::armTimeout(qint64 ms)
     m_timer = Scheduler::current().schedule(std::chrono::milliseconds(ms), this, [self] {
         // A manual clock may fire this on another thread.
         if (self)
-            QMetaObject::invokeMethod(self.data(), [self] { if (self) self->checkTimeout(); }, Qt::AutoConnection);
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (self)
+                        self->checkTimeout();
+                },
+                Qt::AutoConnection);
     });
 }
 
@@ -223,7 +231,8 @@ void URLConnection::Core::deliverResponseIfNeeded()
     for (const auto &pair : m_reply->rawHeaderPairs()) {
         const QString name = QString::fromLatin1(pair.first);
         const QString value = QString::fromUtf8(pair.second);
-        fields.insert(name, fields.contains(name) ? fields.value(name).toString() + QStringLiteral(", ") + value : value);
+        fields.insert(
+            name, fields.contains(name) ? fields.value(name).toString() + QStringLiteral(", ") + value : value);
     }
     m_responseDelivered = true;
     auto response = std::make_shared<HTTPURLResponse>(m_reply->url(), status.toInt(), fields);
@@ -322,9 +331,9 @@ void URLConnection::Core::abortNow()
 }
 
 URLConnection::URLConnection(const URLRequest &request, URLConnectionDelegate *delegate)
-    : m_request(request), m_delegate(delegate)
-{
-}
+    : m_request(request)
+    , m_delegate(delegate)
+{ }
 
 URLConnection::~URLConnection()
 {
@@ -365,7 +374,8 @@ void URLConnection::start()
     if (loop->isCurrent())
         core->begin();
     else
-        QMetaObject::invokeMethod(core, [core] { core->begin(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            core, [core] { core->begin(); }, Qt::QueuedConnection);
 }
 
 void URLConnection::cancel()

@@ -42,14 +42,14 @@ public:
     virtual ~URLConnectionDelegate() = default;
 
     // The head of the final response (after redirects); may come again for a later response.
-    virtual void connectionDidReceiveResponse(URLConnection *, const HTTPURLResponsePtr &) {}
+    virtual void connectionDidReceiveResponse(URLConnection *, const HTTPURLResponsePtr &) { }
     // Upload progress: bytes of this step, total written so far, total expected.
-    virtual void connectionDidSendBodyData(URLConnection *, qint64, qint64, qint64) {}
-    virtual void connectionDidReceiveData(URLConnection *, const QByteArray &) {}
+    virtual void connectionDidSendBodyData(URLConnection *, qint64, qint64, qint64) { }
+    virtual void connectionDidReceiveData(URLConnection *, const QByteArray &) { }
     // The exchange ended; an HTTP error status is still a finished exchange.
-    virtual void connectionDidFinishLoading(URLConnection *) {}
+    virtual void connectionDidFinishLoading(URLConnection *) { }
     // Transport failure: no connection, host not found, time-out, refused certificate...
-    virtual void connectionDidFailWithError(URLConnection *, const ErrorPtr &) {}
+    virtual void connectionDidFailWithError(URLConnection *, const ErrorPtr &) { }
 };
 
 // One HTTP(S) exchange. Server certificates are always verified against the system's trust

@@ -3,9 +3,10 @@
 namespace platform {
 
 URLRequest::URLRequest(QUrl url, CachePolicy cachePolicy, double timeoutInterval)
-    : m_url(std::move(url)), m_cachePolicy(cachePolicy), m_timeoutInterval(timeoutInterval)
-{
-}
+    : m_url(std::move(url))
+    , m_cachePolicy(cachePolicy)
+    , m_timeoutInterval(timeoutInterval)
+{ }
 
 URLRequest::~URLRequest() = default;
 
@@ -22,7 +23,7 @@ void URLRequest::setValue(const QString &value, const QString &field)
 {
     m_headers.removeIf([&](const auto &header) { return header.first.compare(field, Qt::CaseInsensitive) == 0; });
     if (!value.isEmpty())
-        m_headers.append({field, value});
+        m_headers.append({ field, value });
 }
 
 void URLRequest::addValue(const QString &value, const QString &field)
@@ -33,7 +34,7 @@ void URLRequest::addValue(const QString &value, const QString &field)
             return;
         }
     }
-    m_headers.append({field, value});
+    m_headers.append({ field, value });
 }
 
 } // namespace platform

@@ -20,7 +20,7 @@ public:
     static constexpr double DefaultTimeoutInterval = 60.0;
 
     explicit URLRequest(QUrl url = {}, CachePolicy cachePolicy = UseProtocolCachePolicy,
-                        double timeoutInterval = DefaultTimeoutInterval);
+        double timeoutInterval = DefaultTimeoutInterval);
     virtual ~URLRequest();
     URLRequest(const URLRequest &) = default;
     URLRequest &operator=(const URLRequest &) = default;

@@ -50,23 +50,22 @@ struct Recorder : GBRequestSchedulerDelegate
         EXPECT_GE(count, bodyBytesSent);
         bodyBytesSent = count;
     }
-    void requestSchedulerDidReceiveResponse(GBRequestScheduler *s, const GBHTTPResponsePtr &response,
-                                            const GBHTTPRequestPtr &request) override
+    void requestSchedulerDidReceiveResponse(
+        GBRequestScheduler *s, const GBHTTPResponsePtr &response, const GBHTTPRequestPtr &request) override
     {
         threads << QThread::currentThread();
         events << QStringLiteral("response %1 %2").arg(nameOf(request)).arg(response->statusCode());
         if (onResponse)
             onResponse(s);
     }
-    bool requestSchedulerDidReceiveData(GBRequestScheduler *, const QByteArray &data, const GBHTTPRequestPtr &,
-                                        const GBHTTPResponsePtr &) override
+    bool requestSchedulerDidReceiveData(
+        GBRequestScheduler *, const QByteArray &data, const GBHTTPRequestPtr &, const GBHTTPResponsePtr &) override
     {
         threads << QThread::currentThread();
         return onData ? onData(data) : false;
     }
     void requestSchedulerDidFinishLoadingRequest(GBRequestScheduler *s, const GBHTTPRequestPtr &request,
-                                                 const GBHTTPResponsePtr &response,
-                                                 const platform::ErrorPtr &error) override
+        const GBHTTPResponsePtr &response, const platform::ErrorPtr &error) override
     {
         threads << QThread::currentThread();
         events << "finish " + nameOf(request) + (error ? QStringLiteral(" error %1").arg(error->code()) : QString());
@@ -102,7 +101,7 @@ TEST(GBRequestScheduler, SevenRequestsRunFiveAtATimeInOrderAndFinishOnce)
     for (int i = 1; i <= 7; ++i)
         scheduleGet(scheduler, server, QStringLiteral("r%1").arg(i));
 
-    EXPECT_EQ(recorder.started(), QStringList({"will r1", "will r2", "will r3", "will r4", "will r5"}));
+    EXPECT_EQ(recorder.started(), QStringList({ "will r1", "will r2", "will r3", "will r4", "will r5" }));
     EXPECT_EQ(scheduler.activeEntries().size(), 5);
     EXPECT_EQ(scheduler.queue().size(), 2);
     ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 5; }));
@@ -138,17 +137,19 @@ TEST(GBRequestScheduler, CapOfOneRunsStrictlyInOrderAndZeroMeansFive)
     GBRequestScheduler scheduler(1);
     Recorder recorder;
     scheduler.setDelegate(&recorder);
-    for (const char *name : {"a", "b", "c"})
+    for (const char *name : { "a", "b", "c" })
         scheduleGet(scheduler, server, name);
     ASSERT_TRUE(waitUntil([&] { return recorder.finishes == 1; }));
-    EXPECT_EQ(recorder.events, QStringList({"will a", "response a 200", "finish a", "will b", "response b 200",
-                                            "finish b", "will c", "response c 200", "finish c", "done"}));
+    EXPECT_EQ(recorder.events,
+        QStringList({ "will a", "response a 200", "finish a", "will b", "response b 200", "finish b", "will c",
+            "response c 200", "finish c", "done" }));
 }
 
 TEST(GBRequestScheduler, StatusDecidesTheErrorAndTheServerDocumentIsKept)
 {
     LocalHttpServer server;
-    server.route("/missing", [](const HttpRequest &) { return LocalHttpServer::text(404, "<h1>gone</h1>", "text/html"); });
+    server.route(
+        "/missing", [](const HttpRequest &) { return LocalHttpServer::text(404, "<h1>gone</h1>", "text/html"); });
     server.route("/odd", [](const HttpRequest &) { return LocalHttpServer::text(399, "fine"); });
 
     GBRequestScheduler scheduler;
@@ -192,7 +193,7 @@ TEST(GBRequestScheduler, TransportFailureIsReportedWhileTheRequestIsStillActive)
     EXPECT_EQ(recorder.lastError->code(), platform::URLError::CannotConnectToHost);
     EXPECT_FALSE(recorder.lastResponse);
     EXPECT_TRUE(recorder.loadingInLastFinish);
-    EXPECT_EQ(recorder.events, QStringList({"will nobody", "finish nobody error -1004", "done"}));
+    EXPECT_EQ(recorder.events, QStringList({ "will nobody", "finish nobody error -1004", "done" }));
 
     // Only web addresses are fetched.
     scheduler.scheduleRequest(GBHTTPRequest::requestWithURL(QUrl("file:///etc/passwd")));
@@ -240,7 +241,7 @@ TEST(GBRequestScheduler, DelegateCanTakeTheDataIntoAFileAndChangeTheRequest)
     LocalHttpServer server;
     server.route("/big.bin", [&](const HttpRequest &r) {
         HttpResponse response = LocalHttpServer::text(200, payload, "application/octet-stream");
-        response.headers.append({"X-Seen-Token", r.header("X-Token")});
+        response.headers.append({ "X-Seen-Token", r.header("X-Token") });
         return response;
     });
 
@@ -301,7 +302,7 @@ TEST(GBRequestScheduler, DelegateMayDestroyTheSchedulerInsideACall)
         }
     };
     scheduler->setDelegate(&recorder);
-    for (const char *name : {"d1", "d2", "d3"})
+    for (const char *name : { "d1", "d2", "d3" })
         scheduleGet(*scheduler, server, name);
     ASSERT_TRUE(waitUntil([&] { return destroyed; }));
     // Nothing more arrives for the dropped requests; a fresh request proves the loop went on.
@@ -325,26 +326,33 @@ TEST(GBRequestScheduler, RunsOnTheThreadItIsBoundTo)
     Recorder recorder;
     std::unique_ptr<GBRequestScheduler> scheduler;
     platform::RunLoop *workerLoop = nullptr;
-    QMetaObject::invokeMethod(&context, [&] {
-        workerLoop = platform::RunLoop::current();
-        scheduler = std::make_unique<GBRequestScheduler>();
-        scheduler->setDelegate(&recorder);
-        scheduler->scheduleInRunLoop(workerLoop, QString());
-        scheduler->unscheduleFromRunLoop(workerLoop, "other-mode");
-        EXPECT_EQ(scheduler->runLoop(), workerLoop);
-        scheduleGet(*scheduler, server, "w1");
-        scheduleGet(*scheduler, server, "w2");
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &context,
+        [&] {
+            workerLoop = platform::RunLoop::current();
+            scheduler = std::make_unique<GBRequestScheduler>();
+            scheduler->setDelegate(&recorder);
+            scheduler->scheduleInRunLoop(workerLoop, QString());
+            scheduler->unscheduleFromRunLoop(workerLoop, "other-mode");
+            EXPECT_EQ(scheduler->runLoop(), workerLoop);
+            scheduleGet(*scheduler, server, "w1");
+            scheduleGet(*scheduler, server, "w2");
+        },
+        Qt::BlockingQueuedConnection);
     ASSERT_TRUE(waitUntil([&] {
         int finishes = 0;
-        QMetaObject::invokeMethod(&context, [&] { finishes = recorder.finishes; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &context, [&] { finishes = recorder.finishes; }, Qt::BlockingQueuedConnection);
         return finishes == 1;
     }));
-    QMetaObject::invokeMethod(&context, [&] {
-        scheduler->unscheduleFromRunLoop(workerLoop, QString());
-        EXPECT_EQ(scheduler->runLoop(), nullptr);
-        scheduler.reset();
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &context,
+        [&] {
+            scheduler->unscheduleFromRunLoop(workerLoop, QString());
+            EXPECT_EQ(scheduler->runLoop(), nullptr);
+            scheduler.reset();
+        },
+        Qt::BlockingQueuedConnection);
     worker.quit();
     worker.wait();
     ASSERT_FALSE(recorder.threads.isEmpty());
@@ -359,13 +367,13 @@ TEST(GBRequestScheduler, SelfSignedServerIsRefusedEvenForAHostMarkedAsTrusted)
     QTemporaryDir dir(platform::StandardPaths::temporaryDirectory() + "/tls-XXXXXX");
     ASSERT_TRUE(dir.isValid());
     const QString key = dir.filePath("key.pem"), certificate = dir.filePath("cert.pem");
-    ASSERT_TRUE(runProcess("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
-                                       certificate, "-subj", "/CN=127.0.0.1", "-days", "1",
-                                       "-addext", "subjectAltName=IP:127.0.0.1"})
+    ASSERT_TRUE(runProcess("openssl",
+        { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", certificate, "-subj",
+            "/CN=127.0.0.1", "-days", "1", "-addext", "subjectAltName=IP:127.0.0.1" })
                     .ok);
     QProcess server;
     server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start("openssl", {"s_server", "-accept", "127.0.0.1:0", "-cert", certificate, "-key", key, "-www"});
+    server.start("openssl", { "s_server", "-accept", "127.0.0.1:0", "-cert", certificate, "-key", key, "-www" });
     ASSERT_TRUE(server.waitForStarted());
     QByteArray output;
     int port = 0;

@@ -46,8 +46,10 @@ struct KRImageRetrievingOperationTest : ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        server.route("/photo.png", [](const HttpRequest &) { return LocalHttpServer::text(200, pngBytes(), "image/png"); });
-        server.route("/page.html", [](const HttpRequest &) { return LocalHttpServer::text(200, "<html>hi</html>", "text/html"); });
+        server.route(
+            "/photo.png", [](const HttpRequest &) { return LocalHttpServer::text(200, pngBytes(), "image/png"); });
+        server.route("/page.html",
+            [](const HttpRequest &) { return LocalHttpServer::text(200, "<html>hi</html>", "text/html"); });
         server.route("/broken.png", [](const HttpRequest &) {
             HttpResponse response = LocalHttpServer::text(200, pngBytes(), "image/png");
             response.truncateAfter = 20;
@@ -64,7 +66,7 @@ struct KRImageRetrievingOperationTest : ::testing::Test
         return path;
     }
 
-    QTemporaryDir dir{platform::StandardPaths::temporaryDirectory() + "/images-XXXXXX"};
+    QTemporaryDir dir { platform::StandardPaths::temporaryDirectory() + "/images-XXXXXX" };
     LocalHttpServer server;
     KRImageRetrievingOperationDelegate waiter;
 };

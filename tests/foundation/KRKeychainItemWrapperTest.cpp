@@ -1,5 +1,5 @@
-#include "foundation/KRCredentialsStoreManager.h"
 #include "foundation/KRKeychainItemWrapper.h"
+#include "foundation/KRCredentialsStoreManager.h"
 
 #include "platform/FileKeychainBackend.h"
 #include "platform/Keychain.h"
@@ -39,7 +39,8 @@ protected:
         } else if (kind == "File") {
             m_dir = std::make_unique<QTemporaryDir>(StandardPaths::temporaryDirectory() + "/keychain-XXXXXX");
             ASSERT_TRUE(m_dir->isValid());
-            m_backend = std::make_unique<FileKeychainBackend>(m_dir->filePath("k/items.store"), m_dir->filePath("k/items.key"));
+            m_backend = std::make_unique<FileKeychainBackend>(
+                m_dir->filePath("k/items.store"), m_dir->filePath("k/items.key"));
         } else {
             if (qgetenv("ORVIO_TEST_KEYRING") != "1")
                 GTEST_SKIP() << "no throwaway keyring session (run under tests/support/run-with-keyring.sh)";
@@ -53,7 +54,7 @@ protected:
     void tearDownBackend()
     {
         for (const QString &account : m_accounts)
-            SecItemDelete({{kSecClass, kSecClassGenericPassword}, {kSecAttrAccount, account}});
+            SecItemDelete({ { kSecClass, kSecClassGenericPassword }, { kSecAttrAccount, account } });
         m_scope.reset();
     }
 
@@ -97,7 +98,8 @@ TEST_P(KeychainOnEachBackend, SecretsRoundTripThroughRegisteredItems)
     EXPECT_TRUE(store.objectForKeyedSubscript(name).isNull()); // not in the keychain yet
 
     platform::ErrorPtr error;
-    ASSERT_TRUE(store.setString(QStringLiteral("t\u00f6ken-1"), name, &error)) << error->localizedDescription().toStdString();
+    ASSERT_TRUE(store.setString(QStringLiteral("t\u00f6ken-1"), name, &error))
+        << error->localizedDescription().toStdString();
     EXPECT_EQ(store.stringForKey(name), QStringLiteral("t\u00f6ken-1"));
 
     // A fresh item finds the stored entry under the account and the application's service.
@@ -108,17 +110,17 @@ TEST_P(KeychainOnEachBackend, SecretsRoundTripThroughRegisteredItems)
 
     ASSERT_TRUE(store.setObject(QByteArray("\x01\x02\xff", 3), name));
     EXPECT_EQ(KRKeychainItemWrapper::createWithAccount(name)->objectForKey(kSecValueData).toByteArray(),
-              QByteArray("\x01\x02\xff", 3));
+        QByteArray("\x01\x02\xff", 3));
     EXPECT_TRUE(store.stringForKey(name).isNull()); // not UTF-8
 
     // Storing nothing keeps the entry with an empty value, which reads as nothing.
     ASSERT_TRUE(store.setObject(QByteArray(), name));
     EXPECT_TRUE(store.objectForKeyedSubscript(name).isNull());
     QVariant stored;
-    EXPECT_EQ(SecItemCopyMatching({{kSecClass, kSecClassGenericPassword}, {kSecAttrAccount, name},
-                                   {kSecReturnData, true}},
-                                  &stored),
-              errSecSuccess);
+    EXPECT_EQ(
+        SecItemCopyMatching(
+            { { kSecClass, kSecClassGenericPassword }, { kSecAttrAccount, name }, { kSecReturnData, true } }, &stored),
+        errSecSuccess);
     EXPECT_TRUE(stored.toByteArray().isEmpty());
 
     // Nothing registered under a name: nothing read, nothing written.
@@ -130,12 +132,10 @@ TEST_P(KeychainOnEachBackend, AnOlderItemFoundByItsGenericAttributeCanBeReadAndR
 {
     const QString oldAccount = account();
     const QString identifier = uniqueName("legacy-");
-    ASSERT_EQ(SecItemAdd({{kSecClass, kSecClassGenericPassword},
-                          {kSecAttrAccount, oldAccount},
-                          {kSecAttrService, "older service"},
-                          {kSecAttrGeneric, identifier},
-                          {kSecValueData, QByteArray("old secret")}}),
-              errSecSuccess);
+    ASSERT_EQ(SecItemAdd({ { kSecClass, kSecClassGenericPassword }, { kSecAttrAccount, oldAccount },
+                  { kSecAttrService, "older service" }, { kSecAttrGeneric, identifier },
+                  { kSecValueData, QByteArray("old secret") } }),
+        errSecSuccess);
 
     auto older = KRKeychainItemWrapper::createWithIdentifier(identifier);
     ASSERT_TRUE(older);
@@ -146,8 +146,8 @@ TEST_P(KeychainOnEachBackend, AnOlderItemFoundByItsGenericAttributeCanBeReadAndR
     EXPECT_EQ(older->objectForKey(kSecAttrAccount).toString(), QString(""));
     EXPECT_TRUE(older->objectForKey(kSecValueData).toByteArray().isEmpty());
     QVariant found;
-    EXPECT_EQ(SecItemCopyMatching({{kSecClass, kSecClassGenericPassword}, {kSecAttrGeneric, identifier}}, &found),
-              errSecItemNotFound);
+    EXPECT_EQ(SecItemCopyMatching({ { kSecClass, kSecClassGenericPassword }, { kSecAttrGeneric, identifier } }, &found),
+        errSecItemNotFound);
 }
 
 TEST_F(SecretServiceKeychain, TheServicesOwnToolSeesTheItems)
@@ -157,21 +157,20 @@ TEST_F(SecretServiceKeychain, TheServicesOwnToolSeesTheItems)
     KRCredentialsStoreManager store;
     store.registerKeychainItem(KRKeychainItemWrapper::createWithAccount(name));
     ASSERT_TRUE(store.setString("from the application", name));
-    auto lookup = testsupport::runProcess("secret-tool", {"lookup", "service", "NQ Orvio app", "account", name});
+    auto lookup = testsupport::runProcess("secret-tool", { "lookup", "service", "NQ Orvio app", "account", name });
     ASSERT_TRUE(lookup.ok) << lookup.err.constData();
     EXPECT_EQ(lookup.out, QByteArray("from the application"));
 
     const QString other = account();
-    ASSERT_TRUE(testsupport::runProcess("secret-tool",
-                                        {"store", "--label=test", "service", "NQ Orvio app", "account", other},
-                                        "from the tool")
+    ASSERT_TRUE(testsupport::runProcess(
+        "secret-tool", { "store", "--label=test", "service", "NQ Orvio app", "account", other }, "from the tool")
                     .ok);
     auto item = KRKeychainItemWrapper::createWithAccount(other);
     EXPECT_EQ(item->objectForKey(kSecValueData).toByteArray(), QByteArray("from the tool"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, KeychainOnEachBackend, ::testing::Values("Memory", "File", "SecretService"),
-                         [](const auto &info) { return info.param; });
+    [](const auto &info) { return info.param; });
 
 TEST(KRKeychainItemWrapper, SameDataTwiceWritesOnceAndAFailedWriteIsReportedAndCanBeRetried)
 {
@@ -226,7 +225,7 @@ TEST(KRCredentialsStoreManager, MigrationFlagsPersistPerKey)
     UserDefaults restarted(UserDefaults::standard().filePath());
     EXPECT_EQ(restarted.dictionaryForKey("KRMigratedCredentialsInfoKey").value(key).toInt(), 1);
     EXPECT_EQ(&KRCredentialsStoreManager::sharedCredentialsStoreManager(),
-              &KRCredentialsStoreManager::sharedCredentialsStoreManager());
+        &KRCredentialsStoreManager::sharedCredentialsStoreManager());
 }
 
 TEST(FileKeychainBackend, StoreIsEncryptedPrivateAndNeverReplacedWhenItCannotBeRead)
@@ -237,10 +236,12 @@ TEST(FileKeychainBackend, StoreIsEncryptedPrivateAndNeverReplacedWhenItCannotBeR
     const QByteArray secret("correct horse battery staple");
     {
         FileKeychainBackend backend(storePath, keyPath);
-        ASSERT_EQ(backend.add({{{kSecAttrAccount, "a"}, {kSecAttrService, "NQ Orvio app"}}, secret}), errSecSuccess);
-        EXPECT_EQ(backend.add({{{kSecAttrAccount, "a"}, {kSecAttrService, "NQ Orvio app"}}, "x"}), errSecDuplicateItem);
+        ASSERT_EQ(
+            backend.add({ { { kSecAttrAccount, "a" }, { kSecAttrService, "NQ Orvio app" } }, secret }), errSecSuccess);
+        EXPECT_EQ(backend.add({ { { kSecAttrAccount, "a" }, { kSecAttrService, "NQ Orvio app" } }, "x" }),
+            errSecDuplicateItem);
     }
-    for (const QString &path : {storePath, keyPath}) {
+    for (const QString &path : { storePath, keyPath }) {
         struct stat info = {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u) << path.toStdString();
@@ -257,7 +258,7 @@ TEST(FileKeychainBackend, StoreIsEncryptedPrivateAndNeverReplacedWhenItCannotBeR
     {
         FileKeychainBackend backend(storePath, keyPath);
         QList<KeychainBackend::Item> items;
-        ASSERT_EQ(backend.search({{kSecAttrAccount, "a"}}, &items), errSecSuccess);
+        ASSERT_EQ(backend.search({ { kSecAttrAccount, "a" } }, &items), errSecSuccess);
         ASSERT_EQ(items.size(), 1);
         EXPECT_EQ(items.first().data, secret);
     }
@@ -272,14 +273,14 @@ TEST(FileKeychainBackend, StoreIsEncryptedPrivateAndNeverReplacedWhenItCannotBeR
     FileKeychainBackend damaged(storePath, keyPath);
     QList<KeychainBackend::Item> items;
     EXPECT_EQ(damaged.search({}, &items), errSecDecode);
-    EXPECT_EQ(damaged.add({{{kSecAttrAccount, "b"}}, "y"}), errSecDecode);
+    EXPECT_EQ(damaged.add({ { { kSecAttrAccount, "b" } }, "y" }), errSecDecode);
 
     ASSERT_TRUE(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
     store.write(sealed);
     store.close();
     ASSERT_TRUE(QFile::remove(keyPath));
     FileKeychainBackend keyless(storePath, keyPath);
-    EXPECT_EQ(keyless.add({{{kSecAttrAccount, "b"}}, "y"}), errSecDecode);
+    EXPECT_EQ(keyless.add({ { { kSecAttrAccount, "b" } }, "y" }), errSecDecode);
     EXPECT_FALSE(QFileInfo::exists(keyPath));
     ASSERT_TRUE(store.open(QIODevice::ReadOnly));
     EXPECT_EQ(store.readAll(), sealed);

@@ -18,7 +18,9 @@ namespace {
 class FakeSource : public QGeoPositionInfoSource
 {
 public:
-    explicit FakeSource(QObject *parent) : QGeoPositionInfoSource(parent) {}
+    explicit FakeSource(QObject *parent)
+        : QGeoPositionInfoSource(parent)
+    { }
 
     int starts = 0;
     bool running = false;
@@ -34,7 +36,7 @@ public:
         running = true;
     }
     void stopUpdates() override { running = false; }
-    void requestUpdate(int) override {}
+    void requestUpdate(int) override { }
 
     void deliver(double latitude, double longitude, double accuracy)
     {
@@ -49,8 +51,8 @@ public:
 
 struct Listener : KRLocationManagerDelegate
 {
-    std::atomic<int> told{0};
-    std::atomic<QThread *> thread{nullptr};
+    std::atomic<int> told { 0 };
+    std::atomic<QThread *> thread { nullptr };
     double accuracy = 0;
     void locationManagerDidUpdateLocation(KRLocationManager *, const platform::LocationPtr &location) override
     {
@@ -65,10 +67,11 @@ class FixedGeocoder : public platform::Geocoder
 public:
     void reverseGeocodeLocation(const platform::LocationPtr &, Completion completion) override
     {
-        platform::RunLoop::current()->perform(
-            [completion] { completion({{{"City", "Nowhere"}}, {{"City", "Springfield"}}}, nullptr); });
+        platform::RunLoop::current()->perform([completion] {
+            completion({ { { "City", "Nowhere" } }, { { "City", "Springfield" } } }, nullptr);
+        });
     }
-    void cancelGeocode() override {}
+    void cancelGeocode() override { }
 };
 
 struct KRLocationManagerTest : ::testing::Test
@@ -83,9 +86,7 @@ struct KRLocationManagerTest : ::testing::Test
             passedOn << (location ? location->horizontalAccuracy : -2);
         });
         KRLocationManager::setAnalyticsHandlers([this](const QString &screen) { analytics << screen; },
-                                                [this](const QString &category, const QString &action) {
-                                                    analytics << category + "/" + action;
-                                                });
+            [this](const QString &category, const QString &action) { analytics << category + "/" + action; });
         manager = std::make_unique<KRLocationManager>();
         manager->addDelegate(&listener);
         passedOn.clear();
@@ -132,16 +133,17 @@ TEST_F(KRLocationManagerTest, AGoodFixTellsEachDelegateOnItsThreadAndRestsForAMi
     QObject context;
     context.moveToThread(&worker);
     Listener remote;
-    QMetaObject::invokeMethod(&context, [&] { manager->addDelegate(&remote); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &context, [&] { manager->addDelegate(&remote); }, Qt::BlockingQueuedConnection);
     manager->addDelegate(&listener); // already registered: still one entry
     EXPECT_EQ(manager->delegatesHolder().size(), 2);
 
     manager->start();
-    EXPECT_EQ(passedOn, QList<double>({-2})); // starting passes the (missing) fix on
+    EXPECT_EQ(passedOn, QList<double>({ -2 })); // starting passes the (missing) fix on
     passedOn.clear();
     source->deliver(48.85, 2.35, 5);
     EXPECT_FALSE(source->running);
-    EXPECT_EQ(passedOn, QList<double>({5}));
+    EXPECT_EQ(passedOn, QList<double>({ 5 }));
     EXPECT_EQ(listener.told, 0); // delivered through the run loop, later
     ASSERT_TRUE(flushMainQueue());
     ASSERT_TRUE(waitUntil([&] { return remote.told == 1; }));
@@ -183,11 +185,11 @@ TEST_F(KRLocationManagerTest, CoarseWorseAndInvalidFixes)
     source->deliver(10, 10, 65);
     EXPECT_EQ(manager->location()->horizontalAccuracy, 65);
     EXPECT_TRUE(source->running); // updates go on
-    EXPECT_EQ(passedOn, QList<double>({65}));
+    EXPECT_EQ(passedOn, QList<double>({ 65 }));
 
     source->deliver(10.1, 10, 80); // worse than the kept fix: ignored, the kept one passed on again
     EXPECT_EQ(manager->location()->horizontalAccuracy, 65);
-    EXPECT_EQ(passedOn, QList<double>({65, 65}));
+    EXPECT_EQ(passedOn, QList<double>({ 65, 65 }));
 
     source->deliver(10.2, 10, -1); // no accuracy: not a usable fix
     EXPECT_EQ(passedOn.size(), 2);
@@ -216,7 +218,7 @@ TEST_F(KRLocationManagerTest, OnlyTheFirstPermissionAnswerIsReported)
     source->deliver(1, 1, 50);
     source->refuse();
     EXPECT_EQ(manager->authorizationStatus(), 3);
-    EXPECT_EQ(analytics, QStringList({"/location/request", "Location Request/Allow"}));
+    EXPECT_EQ(analytics, QStringList({ "/location/request", "Location Request/Allow" }));
 
     manager.reset();
     analytics.clear();
@@ -224,7 +226,7 @@ TEST_F(KRLocationManagerTest, OnlyTheFirstPermissionAnswerIsReported)
     source->refuse();
     source->deliver(1, 1, 50);
     EXPECT_EQ(manager->authorizationStatus(), 2);
-    EXPECT_EQ(analytics, QStringList({"/location/request", "Location Request/Don't Allow"}));
+    EXPECT_EQ(analytics, QStringList({ "/location/request", "Location Request/Don't Allow" }));
 }
 
 TEST_F(KRLocationManagerTest, TheAddressComesFromTheLastPlacemarkAndOfflineThereIsNone)

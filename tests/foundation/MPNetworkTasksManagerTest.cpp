@@ -34,8 +34,8 @@ struct Recorder : MPNetworkTasksManagerDelegate
 
 struct MPNetworkTasksManagerTest : ::testing::Test
 {
-    platform::ScopedReachabilitySource source{0};
-    MPNetworkTasksManager manager{MPReachability::createWithHostName("signin.example.test")};
+    platform::ScopedReachabilitySource source { 0 };
+    MPNetworkTasksManager manager { MPReachability::createWithHostName("signin.example.test") };
     Recorder recorder;
     Task task;
     void SetUp() override { manager.addDelegate(&recorder); }
@@ -64,7 +64,7 @@ TEST_F(MPNetworkTasksManagerTest, ALossWhileATaskIsActiveAsksForAConnectionOnceP
     manager.addNetworkTask(&task);
     source.setFlags(IsDirect); // a change, and not reachable
     ASSERT_TRUE(flushMainQueue());
-    EXPECT_EQ(recorder.calls, QStringList({"lost", "requires"}));
+    EXPECT_EQ(recorder.calls, QStringList({ "lost", "requires" }));
     EXPECT_TRUE(recorder.onMainThread);
 
     recorder.calls.clear();
@@ -73,7 +73,7 @@ TEST_F(MPNetworkTasksManagerTest, ALossWhileATaskIsActiveAsksForAConnectionOnceP
     // Delegates hear it later, on the main thread, never inside the call.
     EXPECT_TRUE(recorder.calls.isEmpty());
     ASSERT_TRUE(flushMainQueue());
-    EXPECT_EQ(recorder.calls, QStringList({"requires", "requires"}));
+    EXPECT_EQ(recorder.calls, QStringList({ "requires", "requires" }));
     EXPECT_EQ(manager.networkTasks().size(), 1);
 
     recorder.calls.clear();
@@ -81,7 +81,7 @@ TEST_F(MPNetworkTasksManagerTest, ALossWhileATaskIsActiveAsksForAConnectionOnceP
     manager.addNetworkTask(&task);
     manager.networkTaskRequiresNetworkConnection(&task); // asks regardless of activity
     ASSERT_TRUE(flushMainQueue());
-    EXPECT_EQ(recorder.calls, QStringList({"requires"}));
+    EXPECT_EQ(recorder.calls, QStringList({ "requires" }));
 
     manager.removeNetworkTask(&task);
     EXPECT_EQ(task.delegate, nullptr);
@@ -92,7 +92,7 @@ TEST_F(MPNetworkTasksManagerTest, AfterAResetTheFirstChangeIsReportedAndARepeatI
 {
     source.setFlags(Reachable);
     ASSERT_TRUE(flushMainQueue());
-    EXPECT_EQ(recorder.calls, QStringList({"established"}));
+    EXPECT_EQ(recorder.calls, QStringList({ "established" }));
     EXPECT_TRUE(manager.isConnected());
 
     manager.reset();
@@ -103,7 +103,7 @@ TEST_F(MPNetworkTasksManagerTest, AfterAResetTheFirstChangeIsReportedAndARepeatI
     ASSERT_TRUE(flushMainQueue());
     source.setFlags(Reachable | IsWWAN);
     ASSERT_TRUE(flushMainQueue());
-    EXPECT_EQ(recorder.calls, QStringList({"established"}));
+    EXPECT_EQ(recorder.calls, QStringList({ "established" }));
     EXPECT_TRUE(manager.isValid());
     EXPECT_TRUE(manager.isCellNetworkReachable());
 

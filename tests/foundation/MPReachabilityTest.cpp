@@ -1,5 +1,5 @@
-#include "foundation/GBNetworkSettings.h"
 #include "foundation/MPReachability.h"
+#include "foundation/GBNetworkSettings.h"
 #include "foundation/UIApplicationAdditions.h"
 
 #include "MainQueue.h"
@@ -34,15 +34,15 @@ TEST(MPReachability, JudgementsFollowTheFlagWord)
         bool reachable, viaWiFi;
         const char *type;
     } cases[] = {
-        {0, false, false, "NONE"},
-        {Reachable, true, true, "WiFi"},
-        {IsWWAN, true, false, "3G"}, // a cellular path counts even without the reachable bit
-        {Reachable | IsWWAN, true, false, "3G"},
-        {Reachable | ConnectionRequired, false, false, "NONE"},
-        {Reachable | ConnectionRequired | ConnectionOnDemand, true, true, "WiFi"},
-        {Reachable | ConnectionRequired | ConnectionOnTraffic, true, true, "WiFi"},
-        {Reachable | ConnectionRequired | ConnectionOnDemand | InterventionRequired, false, false, "NONE"},
-        {Reachable | ConnectionRequired | ConnectionOnDemand | InterventionRequired | IsWWAN, true, false, "3G"},
+        { 0, false, false, "NONE" },
+        { Reachable, true, true, "WiFi" },
+        { IsWWAN, true, false, "3G" }, // a cellular path counts even without the reachable bit
+        { Reachable | IsWWAN, true, false, "3G" },
+        { Reachable | ConnectionRequired, false, false, "NONE" },
+        { Reachable | ConnectionRequired | ConnectionOnDemand, true, true, "WiFi" },
+        { Reachable | ConnectionRequired | ConnectionOnTraffic, true, true, "WiFi" },
+        { Reachable | ConnectionRequired | ConnectionOnDemand | InterventionRequired, false, false, "NONE" },
+        { Reachable | ConnectionRequired | ConnectionOnDemand | InterventionRequired | IsWWAN, true, false, "3G" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.flags);
@@ -67,7 +67,9 @@ TEST(MPReachability, JudgementsFollowTheFlagWord)
 TEST(MPReachability, ConnectionTypeGoesToTheAnalyticsVariableOne)
 {
     QList<QPair<int, QString>> set;
-    UIApplicationAdditions::setCustomVariableHandler([&](int index, const QString &value) { set.append({index, value}); });
+    UIApplicationAdditions::setCustomVariableHandler([&](int index, const QString &value) {
+        set.append({ index, value });
+    });
     platform::ScopedReachabilitySource source(Reachable);
     UIApplicationAdditions::setupGANConnectionTypeCustomVariable();
     source.setFlags(IsWWAN);
@@ -76,7 +78,7 @@ TEST(MPReachability, ConnectionTypeGoesToTheAnalyticsVariableOne)
     UIApplicationAdditions::setupGANConnectionTypeCustomVariable();
     UIApplicationAdditions::setCustomVariableHandler(nullptr);
     UIApplicationAdditions::setupGANConnectionTypeCustomVariable();
-    EXPECT_EQ(set, (QList<QPair<int, QString>>{{1, "WiFi"}, {1, "3G"}, {1, "NONE"}}));
+    EXPECT_EQ(set, (QList<QPair<int, QString>> { { 1, "WiFi" }, { 1, "3G" }, { 1, "NONE" } }));
 }
 
 TEST(MPReachability, TracksChangesOnTheMainThreadOnceEach)

@@ -60,7 +60,7 @@ TEST(LocationManager, ReplaysAnNmeaRecordingThroughQtsNmeaSource)
         EXPECT_EQ(manager.authorizationStatus(), LocationManager::Authorized);
         EXPECT_EQ(manager.location(), recorder.fixes.last());
     }
-    EXPECT_EQ(recorder.statuses, QList<int>({LocationManager::Authorized}));
+    EXPECT_EQ(recorder.statuses, QList<int>({ LocationManager::Authorized }));
     EXPECT_FALSE(recorder.previous.first());
     EXPECT_EQ(recorder.previous.at(1), recorder.fixes.at(0));
     const LocationPtr last = recorder.fixes.last();
@@ -73,7 +73,7 @@ TEST(LocationManager, ReplaysAnNmeaRecordingThroughQtsNmeaSource)
 
 TEST(Geocoder, AnswersNoAddressOfflineAndNothingOnceCancelled)
 {
-    auto location = std::make_shared<Location>(Location{QGeoCoordinate(1, 2), 5, {}});
+    auto location = std::make_shared<Location>(Location { QGeoCoordinate(1, 2), 5, {} });
     auto geocoder = Geocoder::create();
     bool answered = false;
     ErrorPtr error;
@@ -89,10 +89,12 @@ TEST(Geocoder, AnswersNoAddressOfflineAndNothingOnceCancelled)
     EXPECT_EQ(error->code(), Geocoder::GeocodeFoundNoResult);
 
     bool cancelledAnswered = false;
-    geocoder->reverseGeocodeLocation(location, [&](const QList<QVariantMap> &, const ErrorPtr &) { cancelledAnswered = true; });
+    geocoder->reverseGeocodeLocation(
+        location, [&](const QList<QVariantMap> &, const ErrorPtr &) { cancelledAnswered = true; });
     geocoder->cancelGeocode();
     bool marker = false;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { marker = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { marker = true; }, Qt::QueuedConnection);
     ASSERT_TRUE(waitUntil([&] { return marker; }));
     EXPECT_FALSE(cancelledAnswered);
 }

@@ -8,7 +8,7 @@ using namespace platform::ReachabilityFlag;
 TEST(Reachability, TheSystemSourceKnowsThisHostsOwnAddresses)
 {
     // No source installed: the system's.
-    for (const QString &host : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("::1")}) {
+    for (const QString &host : { QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("::1") }) {
         auto target = Reachability::createWithName(host);
         ASSERT_TRUE(target);
         quint32 flags = 0;

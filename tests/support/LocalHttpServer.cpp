@@ -16,21 +16,36 @@ constexpr qint64 MaxBodySize = 64 * 1024 * 1024;
 QByteArray reasonFor(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 399: return "Unassigned";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 413: return "Payload Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 399:
+        return "Unassigned";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 413:
+        return "Payload Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -50,7 +65,7 @@ HttpResponse LocalHttpServer::text(int status, const QByteArray &body, const QBy
     HttpResponse response;
     response.status = status;
     response.body = body;
-    response.headers.append({"Content-Type", contentType});
+    response.headers.append({ "Content-Type", contentType });
     return response;
 }
 
@@ -66,13 +81,16 @@ public:
 
     ~Worker() override
     {
-        QMetaObject::invokeMethod(this, [this] {
-            delete m_server;
-            m_server = nullptr;
-            for (auto &socket : m_sockets)
-                delete socket.data();
-            m_sockets.clear();
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                delete m_server;
+                m_server = nullptr;
+                for (auto &socket : m_sockets)
+                    delete socket.data();
+                m_sockets.clear();
+            },
+            Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
@@ -80,12 +98,15 @@ public:
     quint16 listen()
     {
         quint16 port = 0;
-        QMetaObject::invokeMethod(this, [this, &port] {
-            m_server = new QTcpServer;
-            QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { accept(); });
-            if (m_server->listen(QHostAddress(QHostAddress::LocalHost), 0))
-                port = m_server->serverPort();
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, &port] {
+                m_server = new QTcpServer;
+                QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { accept(); });
+                if (m_server->listen(QHostAddress(QHostAddress::LocalHost), 0))
+                    port = m_server->serverPort();
+            },
+            Qt::BlockingQueuedConnection);
         return port;
     }
 
@@ -105,19 +126,22 @@ public:
 
     void release(int count)
     {
-        QMetaObject::invokeMethod(this, [this, count] {
-            for (int i = 0; i < count; ++i) {
-                Held next;
-                {
-                    QMutexLocker lock(&mutex);
-                    if (held.isEmpty())
-                        return;
-                    next = held.takeFirst();
+        QMetaObject::invokeMethod(
+            this,
+            [this, count] {
+                for (int i = 0; i < count; ++i) {
+                    Held next;
+                    {
+                        QMutexLocker lock(&mutex);
+                        if (held.isEmpty())
+                            return;
+                        next = held.takeFirst();
+                    }
+                    if (next.socket)
+                        send(next.socket, next.response);
                 }
-                if (next.socket)
-                    send(next.socket, next.response);
-            }
-        }, Qt::BlockingQueuedConnection);
+            },
+            Qt::BlockingQueuedConnection);
     }
 
 private:
@@ -173,7 +197,7 @@ private:
                 refuse(socket, answered, 400);
                 return;
             }
-            request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+            request.headers.append({ line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
         }
         if (!request.header("Transfer-Encoding").isEmpty()) {
             refuse(socket, answered, 501);
@@ -204,7 +228,7 @@ private:
         HttpResponse response = handler ? handler(request) : text(404, "No such page\n");
         if (holdIt) {
             QMutexLocker lock(&mutex);
-            held.append({QPointer<QTcpSocket>(socket), response});
+            held.append({ QPointer<QTcpSocket>(socket), response });
             return;
         }
         send(socket, response);
@@ -245,7 +269,8 @@ private:
     QList<QPointer<QTcpSocket>> m_sockets;
 };
 
-LocalHttpServer::LocalHttpServer() : m_worker(std::make_unique<Worker>())
+LocalHttpServer::LocalHttpServer()
+    : m_worker(std::make_unique<Worker>())
 {
     m_port = m_worker->listen();
 }
