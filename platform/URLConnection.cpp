@@ -1,0 +1,389 @@
+#include "URLConnection.h"
+
+#include "RunLoop.h"
+#include "Scheduler.h"
+
+#include <QtCore/QThread>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+#include <QtNetwork/QSslConfiguration>
+
+#include <atomic>
+
+namespace platform {
+namespace {
+
+const char *const ManagerName = "platform.URLConnection.manager";
+
+// One access manager per thread, so connections to a host are reused; it lives as long as the
+// thread's run loop.
+QNetworkAccessManager *managerForCurrentThread()
+{
+    RunLoop *loop = RunLoop::current();
+    auto *manager = loop->findChild<QNetworkAccessManager *>(QLatin1String(ManagerName), Qt::FindDirectChildrenOnly);
+    if (!manager) {
+        manager = new QNetworkAccessManager(loop);
+        manager->setObjectName(QLatin1String(ManagerName));
+        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        manager->setAutoDeleteReplies(false);
+    }
+    return manager;
+}
+
+qint64 codeForNetworkError(QNetworkReply::NetworkError error, bool certificateRefused)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+        return URLError::CannotConnectToHost;
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+        return URLError::NetworkConnectionLost;
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyNotFoundError:
+        return URLError::CannotFindHost;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return URLError::TimedOut;
+    case QNetworkReply::OperationCanceledError:
+        return URLError::Cancelled;
+    case QNetworkReply::SslHandshakeFailedError:
+        return certificateRefused ? URLError::ServerCertificateUntrusted : URLError::SecureConnectionFailed;
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return URLError::NotConnectedToInternet;
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+        return URLError::HTTPTooManyRedirects;
+    case QNetworkReply::ProtocolUnknownError:
+        return URLError::UnsupportedURL;
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return URLError::UserAuthenticationRequired;
+    case QNetworkReply::ProtocolFailure:
+        return URLError::BadServerResponse;
+    default:
+        return URLError::Unknown;
+    }
+}
+
+// Errors that Qt raises for a complete exchange whose status says the server refused; these are
+// finished exchanges, not transport failures.
+bool isHTTPStatusError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError)
+        || (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError)
+        || error == QNetworkReply::ProtocolInvalidOperationError || error == QNetworkReply::AuthenticationRequiredError;
+}
+
+ErrorPtr urlError(qint64 code, const QString &description, const QUrl &url)
+{
+    QVariantMap info;
+    info.insert(Error::LocalizedDescriptionKey, description);
+    info.insert(ErrorFailingURLKey, url);
+    return std::make_shared<Error>(Error::URLDomain, code, info);
+}
+
+} // namespace
+
+// Lives on the thread that performs the exchange; deleted there.
+class URLConnection::Core : public QObject
+{
+public:
+    Core(URLConnection *owner, URLConnectionDelegate *delegate, URLRequest request)
+        : m_owner(owner)
+        , m_delegate(delegate)
+        , m_request(std::move(request))
+    { }
+
+    std::atomic<bool> cancelled { false };
+
+    void begin();
+    void abortNow();
+
+private:
+    bool live() const { return !cancelled.load() && !m_done; }
+    void onMetaData();
+    void onReadyRead();
+    void onUploadProgress(qint64 sent, qint64 total);
+    void onFinished();
+    void deliverResponseIfNeeded();
+    void fail(const ErrorPtr &error);
+    void touch() { m_lastActivity = Scheduler::current().monotonicMilliseconds(); }
+    void armTimeout(qint64 ms);
+    void checkTimeout();
+
+    URLConnection *m_owner;
+    URLConnectionDelegate *m_delegate;
+    URLRequest m_request;
+    QNetworkReply *m_reply = nullptr;
+    bool m_done = false;
+    bool m_responseDelivered = false;
+    bool m_certificateRefused = false;
+    qint64 m_lastSent = 0;
+    qint64 m_lastActivity = 0;
+    qint64 m_timeoutMs = 0;
+    Scheduler::TimerId m_timer = 0;
+};
+
+void URLConnection::Core::begin()
+{
+    if (cancelled.load())
+        return;
+    const QUrl url = m_request.URL();
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        const bool bad = !url.isValid() || scheme.isEmpty();
+        QMetaObject::invokeMethod(
+            this,
+            [this, bad, url] {
+                fail(urlError(bad ? URLError::BadURL : URLError::UnsupportedURL,
+                    bad ? QStringLiteral("The address is not valid.")
+                        : QStringLiteral("Only http and https addresses can be fetched."),
+                    url));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+
+    QNetworkRequest request(url);
+    for (const auto &header : m_request.allHTTPHeaderFields())
+        request.setRawHeader(header.first.toLatin1(), header.second.toUtf8());
+    if (!m_request.HTTPShouldHandleCookies()) {
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    }
+    if (m_request.cachePolicy() == URLRequest::ReloadIgnoringLocalCacheData)
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // Certificates are always checked; sslErrors is never answered with ignoreSslErrors().
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    request.setSslConfiguration(tls);
+
+    QNetworkAccessManager *manager = managerForCurrentThread();
+    const QByteArray method = m_request.HTTPMethod().toLatin1().toUpper();
+    const QByteArray body = m_request.HTTPBody();
+    if (method == "GET" && body.isEmpty())
+        m_reply = manager->get(request);
+    else if (method == "HEAD")
+        m_reply = manager->head(request);
+    else if (method == "POST")
+        m_reply = manager->post(request, body);
+    else if (method == "PUT")
+        m_reply = manager->put(request, body);
+    else if (method == "DELETE" && body.isEmpty())
+        m_reply = manager->deleteResource(request);
+    else
+        m_reply = manager->sendCustomRequest(request, method, body);
+
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { onMetaData(); });
+    connect(m_reply, &QNetworkReply::readyRead, this, [this] { onReadyRead(); });
+    connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 s, qint64 t) { onUploadProgress(s, t); });
+    connect(
+        m_reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &) { m_certificateRefused = true; });
+    connect(m_reply, &QNetworkReply::finished, this, [this] { onFinished(); });
+
+    touch();
+    m_timeoutMs = qint64(m_request.timeoutInterval() * 1000.0);
+    if (m_timeoutMs > 0)
+        armTimeout(m_timeoutMs);
+}
+
+void URLConnection::Core::armTimeout(qint64 ms)
+{
+    QPointer<Core> self(this);
+    m_timer = Scheduler::current().schedule(std::chrono::milliseconds(ms), this, [self] {
+        // A manual clock may fire this on another thread.
+        if (self)
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (self)
+                        self->checkTimeout();
+                },
+                Qt::AutoConnection);
+    });
+}
+
+void URLConnection::Core::checkTimeout()
+{
+    m_timer = 0;
+    if (!live())
+        return;
+    const qint64 idle = Scheduler::current().monotonicMilliseconds() - m_lastActivity;
+    if (idle < m_timeoutMs) {
+        armTimeout(m_timeoutMs - idle);
+        return;
+    }
+    fail(urlError(URLError::TimedOut, QStringLiteral("The request timed out."), m_request.URL()));
+}
+
+void URLConnection::Core::deliverResponseIfNeeded()
+{
+    if (m_responseDelivered || !m_reply || !live())
+        return;
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return;
+    QVariantMap fields;
+    for (const auto &pair : m_reply->rawHeaderPairs()) {
+        const QString name = QString::fromLatin1(pair.first);
+        const QString value = QString::fromUtf8(pair.second);
+        fields.insert(
+            name, fields.contains(name) ? fields.value(name).toString() + QStringLiteral(", ") + value : value);
+    }
+    m_responseDelivered = true;
+    auto response = std::make_shared<HTTPURLResponse>(m_reply->url(), status.toInt(), fields);
+    m_delegate->connectionDidReceiveResponse(m_owner, response);
+}
+
+void URLConnection::Core::onMetaData()
+{
+    if (!live())
+        return;
+    touch();
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int code = status.toInt();
+    // A redirect that the manager is about to follow is not the response.
+    if (code >= 300 && code < 400 && m_reply->hasRawHeader("Location"))
+        return;
+    m_responseDelivered = false;
+    deliverResponseIfNeeded();
+}
+
+void URLConnection::Core::onReadyRead()
+{
+    if (!live())
+        return;
+    touch();
+    deliverResponseIfNeeded();
+    if (!live())
+        return;
+    const QByteArray data = m_reply->readAll();
+    if (!data.isEmpty())
+        m_delegate->connectionDidReceiveData(m_owner, data);
+}
+
+void URLConnection::Core::onUploadProgress(qint64 sent, qint64 total)
+{
+    if (!live() || total <= 0 || sent <= m_lastSent)
+        return;
+    touch();
+    const qint64 step = sent - m_lastSent;
+    m_lastSent = sent;
+    m_delegate->connectionDidSendBodyData(m_owner, step, sent, total);
+}
+
+void URLConnection::Core::onFinished()
+{
+    if (!live())
+        return;
+    const QNetworkReply::NetworkError error = m_reply->error();
+    const bool httpDone = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
+        && (error == QNetworkReply::NoError || isHTTPStatusError(error));
+    if (httpDone) {
+        deliverResponseIfNeeded();
+        if (!live())
+            return;
+        const QByteArray rest = m_reply->readAll();
+        if (!rest.isEmpty()) {
+            m_delegate->connectionDidReceiveData(m_owner, rest);
+            if (!live())
+                return;
+        }
+        m_done = true;
+        if (m_timer)
+            Scheduler::current().cancel(m_timer);
+        m_delegate->connectionDidFinishLoading(m_owner);
+        return;
+    }
+    fail(urlError(codeForNetworkError(error, m_certificateRefused), m_reply->errorString(), m_request.URL()));
+}
+
+void URLConnection::Core::fail(const ErrorPtr &error)
+{
+    if (!live())
+        return;
+    m_done = true;
+    if (m_timer)
+        Scheduler::current().cancel(m_timer);
+    m_timer = 0;
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+    m_delegate->connectionDidFailWithError(m_owner, error);
+}
+
+void URLConnection::Core::abortNow()
+{
+    if (m_timer)
+        Scheduler::current().cancel(m_timer);
+    m_timer = 0;
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+        m_reply = nullptr;
+    }
+}
+
+URLConnection::URLConnection(const URLRequest &request, URLConnectionDelegate *delegate)
+    : m_request(request)
+    , m_delegate(delegate)
+{ }
+
+URLConnection::~URLConnection()
+{
+    cancel();
+}
+
+void URLConnection::scheduleInRunLoop(RunLoop *runLoop)
+{
+    if (!m_started)
+        m_runLoop = runLoop;
+}
+
+void URLConnection::start()
+{
+    if (m_started || !m_delegate)
+        return;
+    m_started = true;
+    RunLoop *loop = m_runLoop ? m_runLoop.data() : RunLoop::current();
+    auto *core = new Core(this, m_delegate, m_request);
+    if (loop->thread() != QThread::currentThread())
+        core->moveToThread(loop->thread());
+    // Deleted on its own thread once the owner lets go of it.
+    // Released on its own thread, after any of its calls that is still on the stack returns.
+    m_core = std::shared_ptr<Core>(core, [](Core *c) {
+        if (c->thread() == QThread::currentThread()) {
+            c->abortNow();
+            c->deleteLater();
+            return;
+        }
+        QMetaObject::invokeMethod(
+            c,
+            [c] {
+                c->abortNow();
+                delete c;
+            },
+            Qt::QueuedConnection);
+    });
+    if (loop->isCurrent())
+        core->begin();
+    else
+        QMetaObject::invokeMethod(
+            core, [core] { core->begin(); }, Qt::QueuedConnection);
+}
+
+void URLConnection::cancel()
+{
+    if (!m_core)
+        return;
+    m_core->cancelled.store(true);
+    m_core.reset();
+}
+
+} // namespace platform

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Error.h"
+#include "HTTPURLResponse.h"
+#include "URLRequest.h"
+
+#include <QtCore/QPointer>
+
+#include <memory>
+
+namespace platform {
+
+class RunLoop;
+class URLConnection;
+
+// Error codes of Error::URLDomain that connections report.
+namespace URLError {
+constexpr qint64 Unknown = -1;
+constexpr qint64 Cancelled = -999;
+constexpr qint64 BadURL = -1000;
+constexpr qint64 TimedOut = -1001;
+constexpr qint64 UnsupportedURL = -1002;
+constexpr qint64 CannotFindHost = -1003;
+constexpr qint64 CannotConnectToHost = -1004;
+constexpr qint64 NetworkConnectionLost = -1005;
+constexpr qint64 HTTPTooManyRedirects = -1007;
+constexpr qint64 NotConnectedToInternet = -1009;
+constexpr qint64 BadServerResponse = -1011;
+constexpr qint64 UserAuthenticationRequired = -1013;
+constexpr qint64 SecureConnectionFailed = -1200;
+constexpr qint64 ServerCertificateUntrusted = -1202;
+} // namespace URLError
+
+// User-info key of the address a failed request was for.
+inline const QString ErrorFailingURLKey = QStringLiteral("NSErrorFailingURLKey");
+
+// What a connection tells about its request, on the thread of the run loop it is scheduled in.
+// The connection may be cancelled or destroyed from inside any of these calls.
+class URLConnectionDelegate
+{
+public:
+    virtual ~URLConnectionDelegate() = default;
+
+    // The head of the final response (after redirects); may come again for a later response.
+    virtual void connectionDidReceiveResponse(URLConnection *, const HTTPURLResponsePtr &) { }
+    // Upload progress: bytes of this step, total written so far, total expected.
+    virtual void connectionDidSendBodyData(URLConnection *, qint64, qint64, qint64) { }
+    virtual void connectionDidReceiveData(URLConnection *, const QByteArray &) { }
+    // The exchange ended; an HTTP error status is still a finished exchange.
+    virtual void connectionDidFinishLoading(URLConnection *) { }
+    // Transport failure: no connection, host not found, time-out, refused certificate...
+    virtual void connectionDidFailWithError(URLConnection *, const ErrorPtr &) { }
+};
+
+// One HTTP(S) exchange. Server certificates are always verified against the system's trust
+// store and the host name; there is no way to switch that off. Only http and https addresses
+// are fetched. At most one of finish and failure is reported, and nothing after cancel().
+class URLConnection
+{
+public:
+    URLConnection(const URLRequest &request, URLConnectionDelegate *delegate);
+    ~URLConnection();
+    URLConnection(const URLConnection &) = delete;
+    URLConnection &operator=(const URLConnection &) = delete;
+
+    // The loop whose thread performs the exchange and receives the delegate calls; the calling
+    // thread's run loop when none is set before start().
+    void scheduleInRunLoop(RunLoop *runLoop);
+    void start();
+    void cancel();
+
+    const URLRequest &originalRequest() const { return m_request; }
+
+private:
+    class Core;
+    URLRequest m_request;
+    URLConnectionDelegate *m_delegate;
+    QPointer<RunLoop> m_runLoop;
+    std::shared_ptr<Core> m_core;
+    bool m_started = false;
+};
+
+} // namespace platform

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+namespace platform {
+
+// A mutable HTTP request: address, method, headers, body and the client's policies.
+class URLRequest
+{
+public:
+    enum CachePolicy {
+        UseProtocolCachePolicy = 0,
+        ReloadIgnoringLocalCacheData = 1,
+    };
+
+    static constexpr double DefaultTimeoutInterval = 60.0;
+
+    explicit URLRequest(QUrl url = {}, CachePolicy cachePolicy = UseProtocolCachePolicy,
+        double timeoutInterval = DefaultTimeoutInterval);
+    virtual ~URLRequest();
+    URLRequest(const URLRequest &) = default;
+    URLRequest &operator=(const URLRequest &) = default;
+
+    const QUrl &URL() const { return m_url; }
+    void setURL(const QUrl &url) { m_url = url; }
+
+    // "GET" unless set.
+    const QString &HTTPMethod() const { return m_method; }
+    void setHTTPMethod(const QString &method) { m_method = method; }
+
+    CachePolicy cachePolicy() const { return m_cachePolicy; }
+    void setCachePolicy(CachePolicy policy) { m_cachePolicy = policy; }
+
+    // Seconds without any progress after which the request fails with a time-out.
+    double timeoutInterval() const { return m_timeoutInterval; }
+    void setTimeoutInterval(double seconds) { m_timeoutInterval = seconds; }
+
+    bool HTTPShouldHandleCookies() const { return m_handleCookies; }
+    void setHTTPShouldHandleCookies(bool handle) { m_handleCookies = handle; }
+
+    const QByteArray &HTTPBody() const { return m_body; }
+    void setHTTPBody(const QByteArray &body) { m_body = body; }
+
+    // Header names compare without regard to case; setting an empty value removes the field.
+    QString valueForHTTPHeaderField(const QString &field) const;
+    void setValue(const QString &value, const QString &field);
+    void addValue(const QString &value, const QString &field);
+    const QList<QPair<QString, QString>> &allHTTPHeaderFields() const { return m_headers; }
+
+private:
+    QUrl m_url;
+    QString m_method = QStringLiteral("GET");
+    CachePolicy m_cachePolicy;
+    double m_timeoutInterval;
+    bool m_handleCookies = true;
+    QByteArray m_body;
+    QList<QPair<QString, QString>> m_headers;
+};
+
+} // namespace platform

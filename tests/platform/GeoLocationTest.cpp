@@ -1,0 +1,100 @@
+#include "platform/GeoLocation.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtPositioning/QNmeaPositionInfoSource>
+
+using namespace platform;
+using testsupport::waitUntil;
+
+namespace {
+
+QString dataFile(const QString &name)
+{
+    QString root = qEnvironmentVariable("ORVIO_SOURCE_DIR");
+    if (root.isEmpty())
+        root = QCoreApplication::applicationDirPath() + "/../..";
+    return root + "/tests/platform/data/" + name;
+}
+
+struct Recorder : LocationManagerDelegate
+{
+    QList<LocationPtr> fixes;
+    QList<LocationPtr> previous;
+    QList<int> statuses;
+    void locationManagerDidUpdateToLocation(LocationManager *, const LocationPtr &fix, const LocationPtr &old) override
+    {
+        fixes << fix;
+        previous << old;
+    }
+    void locationManagerDidChangeAuthorizationStatus(LocationManager *, int status) override { statuses << status; }
+};
+
+} // namespace
+
+TEST(LocationManager, ReplaysAnNmeaRecordingThroughQtsNmeaSource)
+{
+    QFile *file = new QFile(dataFile("walk.nmea"));
+    ASSERT_TRUE(file->open(QIODevice::ReadOnly)) << file->fileName().toStdString();
+    LocationManager::setSourceFactory([file](QObject *parent) {
+        auto *source = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode, parent);
+        file->setParent(source);
+        source->setDevice(file);
+        source->setUserEquivalentRangeError(4.0);
+        return source;
+    });
+    Recorder recorder;
+    {
+        LocationManager manager;
+        LocationManager::setSourceFactory(nullptr);
+        manager.setDelegate(&recorder);
+        EXPECT_EQ(manager.authorizationStatus(), LocationManager::NotDetermined);
+        manager.startUpdatingLocation();
+        ASSERT_TRUE(waitUntil([&] { return recorder.fixes.size() >= 3; }));
+        manager.stopUpdatingLocation();
+        EXPECT_FALSE(manager.isUpdating());
+        EXPECT_EQ(manager.authorizationStatus(), LocationManager::Authorized);
+        EXPECT_EQ(manager.location(), recorder.fixes.last());
+    }
+    EXPECT_EQ(recorder.statuses, QList<int>({ LocationManager::Authorized }));
+    EXPECT_FALSE(recorder.previous.first());
+    EXPECT_EQ(recorder.previous.at(1), recorder.fixes.at(0));
+    const LocationPtr last = recorder.fixes.last();
+    EXPECT_NEAR(last->coordinate.latitude(), 48.0 + 51.02 / 60.0, 1e-6);
+    EXPECT_NEAR(last->coordinate.longitude(), 2.0 + 21.0 / 60.0, 1e-6);
+    // Accuracy follows the dilution of precision of each fix: the walk gets more precise.
+    ASSERT_GT(recorder.fixes.first()->horizontalAccuracy, 0);
+    EXPECT_GT(recorder.fixes.first()->horizontalAccuracy, last->horizontalAccuracy);
+}
+
+TEST(Geocoder, AnswersNoAddressOfflineAndNothingOnceCancelled)
+{
+    auto location = std::make_shared<Location>(Location { QGeoCoordinate(1, 2), 5, {} });
+    auto geocoder = Geocoder::create();
+    bool answered = false;
+    ErrorPtr error;
+    geocoder->reverseGeocodeLocation(location, [&](const QList<QVariantMap> &placemarks, const ErrorPtr &e) {
+        answered = true;
+        error = e;
+        EXPECT_TRUE(placemarks.isEmpty());
+    });
+    EXPECT_FALSE(answered);
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain(), Geocoder::ErrorDomain);
+    EXPECT_EQ(error->code(), Geocoder::GeocodeFoundNoResult);
+
+    bool cancelledAnswered = false;
+    geocoder->reverseGeocodeLocation(
+        location, [&](const QList<QVariantMap> &, const ErrorPtr &) { cancelledAnswered = true; });
+    geocoder->cancelGeocode();
+    bool marker = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { marker = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return marker; }));
+    EXPECT_FALSE(cancelledAnswered);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace testsupport {
+
+struct HttpRequest
+{
+    QByteArray method;
+    QByteArray target; // path and query as sent
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const;
+    QByteArray path() const { return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')); }
+};
+
+struct HttpResponse
+{
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    // Sends the head and this many body bytes, then drops the connection (a broken transfer).
+    qsizetype truncateAfter = -1;
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 with an ephemeral port, serving from a thread of its own.
+// One request per connection. Handlers run on the server's thread. Responses can be held back
+// and released by the test, so that it decides when each request ends.
+class LocalHttpServer
+{
+public:
+    using Handler = std::function<HttpResponse(const HttpRequest &)>;
+
+    LocalHttpServer();
+    ~LocalHttpServer();
+    LocalHttpServer(const LocalHttpServer &) = delete;
+    LocalHttpServer &operator=(const LocalHttpServer &) = delete;
+
+    bool isListening() const { return m_port != 0; }
+    quint16 port() const { return m_port; }
+    QUrl url(const QString &pathAndQuery) const;
+
+    // Handlers by exact path (without the query); everything else gets the fallback, which
+    // answers 404 with a short text unless set.
+    void route(const QByteArray &path, Handler handler);
+    void setFallback(Handler handler);
+
+    // While holding, answers wait until released, oldest first.
+    void setHoldResponses(bool hold);
+    int heldCount() const;
+    void releaseOne();
+    void releaseAll();
+
+    // Every complete request received so far, in arrival order.
+    QList<HttpRequest> requests() const;
+    int requestCount() const;
+    // Connections the server saw closed by the client before it answered.
+    int abandonedCount() const;
+
+    static HttpResponse text(int status, const QByteArray &body, const QByteArray &contentType = "text/plain");
+
+private:
+    class Worker;
+    std::unique_ptr<Worker> m_worker;
+    quint16 m_port = 0;
+};
+
+} // namespace testsupport
