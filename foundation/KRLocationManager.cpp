@@ -1,5 +1,6 @@
 #include "KRLocationManager.h"
 
+#include "KRGATracker.h"
 #include "platform/RunLoop.h"
 
 #include <QtCore/QMutex>
@@ -12,8 +13,6 @@ struct Hooks
 {
     QMutex mutex;
     std::function<void(const platform::LocationPtr &)> currentLocation;
-    std::function<void(const QString &)> trackScreen;
-    std::function<void(const QString &, const QString &)> trackEvent;
 };
 
 Hooks &hooks()
@@ -34,14 +33,6 @@ void KRLocationManager::setCurrentLocationHandler(std::function<void(const platf
 {
     QMutexLocker lock(&hooks().mutex);
     hooks().currentLocation = std::move(handler);
-}
-
-void KRLocationManager::setAnalyticsHandlers(
-    std::function<void(const QString &)> trackScreen, std::function<void(const QString &, const QString &)> trackEvent)
-{
-    QMutexLocker lock(&hooks().mutex);
-    hooks().trackScreen = std::move(trackScreen);
-    hooks().trackEvent = std::move(trackEvent);
 }
 
 KRLocationManager::KRLocationManager()
@@ -263,25 +254,17 @@ void KRLocationManager::locationManagerDidUpdateToLocation(
 
 void KRLocationManager::locationManagerDidChangeAuthorizationStatus(platform::LocationManager *, int status)
 {
-    std::function<void(const QString &)> trackScreen;
-    std::function<void(const QString &, const QString &)> trackEvent;
     {
         std::lock_guard lock(m_mutex);
         if (m_authorizationStatus != 0 || status == 0)
             return;
         m_authorizationStatus = status;
-        QMutexLocker hooksLock(&hooks().mutex);
-        trackScreen = hooks().trackScreen;
-        trackEvent = hooks().trackEvent;
     }
-    if (trackScreen)
-        trackScreen(QStringLiteral("/location/request"));
-    if (!trackEvent)
-        return;
+    KRGATracker::trackScreen(QStringLiteral("/location/request"));
     if (status == platform::LocationManager::Denied)
-        trackEvent(QStringLiteral("Location Request"), QStringLiteral("Don't Allow"));
+        KRGATracker::trackEventWithCategory(QStringLiteral("Location Request"), QStringLiteral("Don't Allow"));
     else if (status == platform::LocationManager::Authorized)
-        trackEvent(QStringLiteral("Location Request"), QStringLiteral("Allow"));
+        KRGATracker::trackEventWithCategory(QStringLiteral("Location Request"), QStringLiteral("Allow"));
 }
 
 void KRLocationManager::scheduleRestart()

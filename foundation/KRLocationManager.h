@@ -46,9 +46,6 @@ public:
 
     // Where each kept fix goes: the print-location service fills this at start-up.
     static void setCurrentLocationHandler(std::function<void(const platform::LocationPtr &)> handler);
-    // The analytics facade fills these at start-up; until then nothing is reported.
-    static void setAnalyticsHandlers(std::function<void(const QString &screen)> trackScreen,
-        std::function<void(const QString &category, const QString &action)> trackEvent);
 
     // Created on the thread that serves the position service (the main thread for the shared one).
     KRLocationManager();

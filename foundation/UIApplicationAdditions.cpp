@@ -1,25 +1,9 @@
 #include "UIApplicationAdditions.h"
 
+#include "KRGATracker.h"
 #include "MPReachability.h"
 
-#include <QtCore/QMutex>
-
 namespace UIApplicationAdditions {
-namespace {
-
-struct Handler
-{
-    QMutex mutex;
-    std::function<void(int, const QString &)> set;
-};
-
-Handler &handler()
-{
-    static Handler value;
-    return value;
-}
-
-} // namespace
 
 QString connectionTypeForFlags(quint32 flags)
 {
@@ -34,20 +18,7 @@ void setupGANConnectionTypeCustomVariable()
 {
     auto internet = MPReachability::reachabilityForInternetConnection();
     const QString value = connectionTypeForFlags(internet ? internet->reachabilityFlags() : 0);
-    std::function<void(int, const QString &)> set;
-    {
-        QMutexLocker lock(&handler().mutex);
-        set = handler().set;
-    }
-    // KRGATracker::setCustomVariableAtIndex(1, value) once the analytics facade is linked in.
-    if (set)
-        set(1, value);
-}
-
-void setCustomVariableHandler(std::function<void(int index, const QString &value)> set)
-{
-    QMutexLocker lock(&handler().mutex);
-    handler().set = std::move(set);
+    KRGATracker::setCustomVariableAtIndex(1, value);
 }
 
 } // namespace UIApplicationAdditions

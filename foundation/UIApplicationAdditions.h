@@ -2,8 +2,6 @@
 
 #include <QtCore/QString>
 
-#include <functional>
-
 // The application class's additions that need no screen.
 namespace UIApplicationAdditions {
 
@@ -12,9 +10,5 @@ void setupGANConnectionTypeCustomVariable();
 
 // The connection type as setupGANConnectionTypeCustomVariable() reports it.
 QString connectionTypeForFlags(quint32 flags);
-
-// Where the variable goes: the analytics facade installs its setter here at start-up. Until it
-// does, nothing is reported.
-void setCustomVariableHandler(std::function<void(int index, const QString &value)> handler);
 
 } // namespace UIApplicationAdditions

@@ -4,6 +4,8 @@
 
 #include "MainQueue.h"
 
+#include "RecordingAnalytics.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QThread>
@@ -85,8 +87,6 @@ struct KRLocationManagerTest : ::testing::Test
         KRLocationManager::setCurrentLocationHandler([this](const platform::LocationPtr &location) {
             passedOn << (location ? location->horizontalAccuracy : -2);
         });
-        KRLocationManager::setAnalyticsHandlers([this](const QString &screen) { analytics << screen; },
-            [this](const QString &category, const QString &action) { analytics << category + "/" + action; });
         manager = std::make_unique<KRLocationManager>();
         manager->addDelegate(&listener);
         passedOn.clear();
@@ -98,7 +98,6 @@ struct KRLocationManagerTest : ::testing::Test
         platform::LocationManager::setSourceFactory(nullptr);
         platform::Geocoder::setFactory(nullptr);
         KRLocationManager::setCurrentLocationHandler(nullptr);
-        KRLocationManager::setAnalyticsHandlers(nullptr, nullptr);
     }
 
     platform::ScopedManualScheduler clock;
@@ -106,7 +105,7 @@ struct KRLocationManagerTest : ::testing::Test
     std::unique_ptr<KRLocationManager> manager;
     Listener listener;
     QList<double> passedOn;
-    QStringList analytics;
+    testsupport::ScopedRecordingAnalytics analytics;
 };
 
 } // namespace
@@ -218,15 +217,15 @@ TEST_F(KRLocationManagerTest, OnlyTheFirstPermissionAnswerIsReported)
     source->deliver(1, 1, 50);
     source->refuse();
     EXPECT_EQ(manager->authorizationStatus(), 3);
-    EXPECT_EQ(analytics, QStringList({ "/location/request", "Location Request/Allow" }));
+    EXPECT_EQ(analytics.lines(), QStringList({ "screen /location/request", "event Location Request/Allow" }));
 
     manager.reset();
-    analytics.clear();
+    analytics->clear();
     manager = std::make_unique<KRLocationManager>();
     source->refuse();
     source->deliver(1, 1, 50);
     EXPECT_EQ(manager->authorizationStatus(), 2);
-    EXPECT_EQ(analytics, QStringList({ "/location/request", "Location Request/Don't Allow" }));
+    EXPECT_EQ(analytics.lines(), QStringList({ "screen /location/request", "event Location Request/Don't Allow" }));
 }
 
 TEST_F(KRLocationManagerTest, TheAddressComesFromTheLastPlacemarkAndOfflineThereIsNone)

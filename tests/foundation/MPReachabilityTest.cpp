@@ -4,6 +4,8 @@
 
 #include "MainQueue.h"
 
+#include "RecordingAnalytics.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QThread>
@@ -66,19 +68,14 @@ TEST(MPReachability, JudgementsFollowTheFlagWord)
 
 TEST(MPReachability, ConnectionTypeGoesToTheAnalyticsVariableOne)
 {
-    QList<QPair<int, QString>> set;
-    UIApplicationAdditions::setCustomVariableHandler([&](int index, const QString &value) {
-        set.append({ index, value });
-    });
+    testsupport::ScopedRecordingAnalytics analytics;
     platform::ScopedReachabilitySource source(Reachable);
     UIApplicationAdditions::setupGANConnectionTypeCustomVariable();
     source.setFlags(IsWWAN);
     UIApplicationAdditions::setupGANConnectionTypeCustomVariable();
     source.setFlags(0);
     UIApplicationAdditions::setupGANConnectionTypeCustomVariable();
-    UIApplicationAdditions::setCustomVariableHandler(nullptr);
-    UIApplicationAdditions::setupGANConnectionTypeCustomVariable();
-    EXPECT_EQ(set, (QList<QPair<int, QString>> { { 1, "WiFi" }, { 1, "3G" }, { 1, "NONE" } }));
+    EXPECT_EQ(analytics.lines(), QStringList({ "var 1=WiFi", "var 1=3G", "var 1=NONE" }));
 }
 
 TEST(MPReachability, TracksChangesOnTheMainThreadOnceEach)

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "foundation/KRGATracker.h"
+
+#include <QtCore/QMutex>
+#include <QtCore/QStringList>
+
+#include <memory>
+
+namespace testsupport {
+
+// Records what the system reports to the analytics facade, one line a call:
+// "screen <path>", "event <category>/<action>[/<label>][/<value>]", "var <index>=<value>".
+class RecordingAnalytics : public KRGATrackerBackend
+{
+public:
+    bool isTrackingEnabled() override { return enabled; }
+    void setCustomVariableAtIndex(int index, const QString &value) override
+    {
+        record(QStringLiteral("var %1=%2").arg(index).arg(value));
+    }
+    void trackAddItem(const QString &transactionID, const QString &itemSKU, const QVariant &, const QVariant &,
+        const QString &, const QString &) override
+    {
+        record(QStringLiteral("item %1/%2").arg(transactionID, itemSKU));
+    }
+    void trackAddTransaction(
+        const QString &transactionID, const QVariant &, const QString &storeName, const QVariant &, const QVariant &) override
+    {
+        record(QStringLiteral("transaction %1/%2").arg(transactionID, storeName));
+    }
+    void trackEventWithCategory(
+        const QString &category, const QString &action, const QString &label, const QVariant &value) override
+    {
+        QString line = QStringLiteral("event %1/%2").arg(category, action);
+        if (!label.isNull())
+            line += QLatin1Char('/') + label;
+        if (value.isValid())
+            line += QLatin1Char('/') + value.toString();
+        record(line);
+    }
+    void trackScreen(const QString &screenPath) override { record(QStringLiteral("screen ") + screenPath); }
+
+    QStringList lines() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lines;
+    }
+    void clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_lines.clear();
+    }
+
+    bool enabled = true;
+
+private:
+    void record(const QString &line)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_lines << line;
+    }
+    mutable QMutex m_mutex;
+    QStringList m_lines;
+};
+
+// Installs a recording backend for the scope of a test.
+class ScopedRecordingAnalytics
+{
+public:
+    ScopedRecordingAnalytics() : m_backend(std::make_shared<RecordingAnalytics>()) { KRGATracker::setBackend(m_backend); }
+    ~ScopedRecordingAnalytics() { KRGATracker::setBackend(nullptr); }
+    RecordingAnalytics *operator->() const { return m_backend.get(); }
+    QStringList lines() const { return m_backend->lines(); }
+
+private:
+    std::shared_ptr<RecordingAnalytics> m_backend;
+};
+
+} // namespace testsupport
