@@ -13,8 +13,7 @@ namespace AddingObjects {
 
 // The position a binary search gives for the object: that of an element comparing the same, or the
 // one that keeps the order (the count when it goes last). The list must already be in order.
-template<typename T, typename Compare>
-qsizetype objectIndex(const QList<T> &list, const T &object, Compare compare)
+template <typename T, typename Compare> qsizetype objectIndex(const QList<T> &list, const T &object, Compare compare)
 {
     qsizetype low = 0;
     qsizetype high = list.size();
@@ -32,8 +31,7 @@ qsizetype objectIndex(const QList<T> &list, const T &object, Compare compare)
 }
 
 // Inserts the object where objectIndex puts it and returns that position.
-template<typename T, typename Compare>
-qsizetype insertObject(QList<T> &list, const T &object, Compare compare)
+template <typename T, typename Compare> qsizetype insertObject(QList<T> &list, const T &object, Compare compare)
 {
     const qsizetype index = objectIndex(list, object, compare);
     list.insert(index, object);
@@ -47,7 +45,7 @@ namespace DerivingNewArray {
 
 // The list's elements, in order and with repetitions, that the other list holds; the whole list
 // when there is no other list.
-template<typename T>
+template <typename T>
 QList<T> arrayByFilteringObjectsFromArray(const QList<T> &list, const std::optional<QList<T>> &other)
 {
     if (!other)
@@ -61,8 +59,7 @@ QList<T> arrayByFilteringObjectsFromArray(const QList<T> &list, const std::optio
 }
 
 // The list without every element equal to one of the other list.
-template<typename T>
-QList<T> arrayByRemovingObjectsFromArray(const QList<T> &list, const QList<T> &other)
+template <typename T> QList<T> arrayByRemovingObjectsFromArray(const QList<T> &list, const QList<T> &other)
 {
     QList<T> result;
     for (const T &object : list) {
@@ -73,8 +70,7 @@ QList<T> arrayByRemovingObjectsFromArray(const QList<T> &list, const QList<T> &o
 }
 
 // The first positions in the list of the other list's elements; elements not in the list are skipped.
-template<typename T>
-std::set<qsizetype> indexesOfObjects(const QList<T> &list, const QList<T> &objects)
+template <typename T> std::set<qsizetype> indexesOfObjects(const QList<T> &list, const QList<T> &objects)
 {
     std::set<qsizetype> indexes;
     for (const T &object : objects) {
@@ -86,13 +82,11 @@ std::set<qsizetype> indexesOfObjects(const QList<T> &list, const QList<T> &objec
 }
 
 namespace detail {
-template<typename T>
-const void *identity(T *object)
+template <typename T> const void *identity(T *object)
 {
     return object;
 }
-template<typename T>
-const void *identity(const std::shared_ptr<T> &object)
+template <typename T> const void *identity(const std::shared_ptr<T> &object)
 {
     return object.get();
 }
@@ -100,8 +94,7 @@ const void *identity(const std::shared_ptr<T> &object)
 
 // Whether both lists hold the very same objects (not merely equal ones) in the same order. A missing
 // list is identical to an empty one.
-template<typename T>
-bool isIdenticalToArray(const QList<T> &list, const QList<T> *other)
+template <typename T> bool isIdenticalToArray(const QList<T> &list, const QList<T> *other)
 {
     if (!other)
         return list.isEmpty();
@@ -115,8 +108,7 @@ bool isIdenticalToArray(const QList<T> &list, const QList<T> *other)
 }
 
 // Whether the very object is an element.
-template<typename T, typename U>
-bool containsObjectIdenticalTo(const QList<T> &list, const U &object)
+template <typename T, typename U> bool containsObjectIdenticalTo(const QList<T> &list, const U &object)
 {
     const void *wanted = detail::identity(object);
     for (const T &element : list) {

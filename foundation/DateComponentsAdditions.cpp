@@ -6,23 +6,23 @@ using namespace platform;
 
 const QMap<quint64, QString> &calendarUnitsMap()
 {
-    static const QMap<quint64, QString> map{
-        {CalendarUnitEra, QStringLiteral("era")},
-        {CalendarUnitYear, QStringLiteral("year")},
-        {CalendarUnitMonth, QStringLiteral("month")},
-        {CalendarUnitDay, QStringLiteral("day")},
-        {CalendarUnitHour, QStringLiteral("hour")},
-        {CalendarUnitMinute, QStringLiteral("minute")},
-        {CalendarUnitSecond, QStringLiteral("second")},
-        {CalendarUnitWeek, QStringLiteral("week")},
-        {CalendarUnitWeekday, QStringLiteral("weekday")},
-        {CalendarUnitWeekdayOrdinal, QStringLiteral("weekdayOrdinal")},
-        {CalendarUnitQuarter, QStringLiteral("quarter")},
-        {CalendarUnitWeekOfMonth, QStringLiteral("weekOfMonth")},
-        {CalendarUnitWeekOfYear, QStringLiteral("weekOfYear")},
-        {CalendarUnitYearForWeekOfYear, QStringLiteral("yearForWeekOfYear")},
-        {CalendarUnitCalendar, QStringLiteral("calendar")},
-        {CalendarUnitTimeZone, QStringLiteral("timeZone")},
+    static const QMap<quint64, QString> map {
+        { CalendarUnitEra, QStringLiteral("era") },
+        { CalendarUnitYear, QStringLiteral("year") },
+        { CalendarUnitMonth, QStringLiteral("month") },
+        { CalendarUnitDay, QStringLiteral("day") },
+        { CalendarUnitHour, QStringLiteral("hour") },
+        { CalendarUnitMinute, QStringLiteral("minute") },
+        { CalendarUnitSecond, QStringLiteral("second") },
+        { CalendarUnitWeek, QStringLiteral("week") },
+        { CalendarUnitWeekday, QStringLiteral("weekday") },
+        { CalendarUnitWeekdayOrdinal, QStringLiteral("weekdayOrdinal") },
+        { CalendarUnitQuarter, QStringLiteral("quarter") },
+        { CalendarUnitWeekOfMonth, QStringLiteral("weekOfMonth") },
+        { CalendarUnitWeekOfYear, QStringLiteral("weekOfYear") },
+        { CalendarUnitYearForWeekOfYear, QStringLiteral("yearForWeekOfYear") },
+        { CalendarUnitCalendar, QStringLiteral("calendar") },
+        { CalendarUnitTimeZone, QStringLiteral("timeZone") },
     };
     return map;
 }
@@ -49,8 +49,8 @@ bool topMostCalendarUnitFromComponents(const DateComponents &components, quint64
 {
     if (!unit)
         return false;
-    for (quint64 candidate : {CalendarUnitYear, CalendarUnitMonth, CalendarUnitWeekOfMonth, CalendarUnitWeek,
-                              CalendarUnitDay, CalendarUnitHour, CalendarUnitMinute, CalendarUnitSecond}) {
+    for (quint64 candidate : { CalendarUnitYear, CalendarUnitMonth, CalendarUnitWeekOfMonth, CalendarUnitWeek,
+             CalendarUnitDay, CalendarUnitHour, CalendarUnitMinute, CalendarUnitSecond }) {
         if (!(flags & candidate))
             continue;
         // An unset component reads as invalid, and so as 0.

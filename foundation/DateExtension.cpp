@@ -61,7 +61,7 @@ QString topMostCalendarStringFromDate(const QDateTime &date, const QDateTime &ea
 {
     using namespace platform;
     const quint64 units = CalendarUnitYear | CalendarUnitMonth | CalendarUnitWeekOfMonth | CalendarUnitDay
-            | CalendarUnitHour | CalendarUnitMinute | CalendarUnitSecond;
+        | CalendarUnitHour | CalendarUnitMinute | CalendarUnitSecond;
     const DateComponents components = Calendar::gregorianComponents(units, earlier, date);
     quint64 unit = 0;
     if (!Additions::topMostCalendarUnitFromComponents(components, units, &unit))

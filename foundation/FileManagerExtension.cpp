@@ -5,6 +5,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -27,9 +28,9 @@ constexpr int CannotCreateFileCode = 512;
 
 ErrorPtr posixError(int code, const QString &path, const QString &description = {})
 {
-    QVariantMap info{{Error::FilePathKey, path}};
+    QVariantMap info { { Error::FilePathKey, path } };
     info.insert(Error::LocalizedDescriptionKey,
-                description.isEmpty() ? QString::fromLocal8Bit(std::strerror(code)) : description);
+        description.isEmpty() ? QString::fromLocal8Bit(std::strerror(code)) : description);
     return std::make_shared<Error>(Error::POSIXDomain, code, info);
 }
 
@@ -98,8 +99,9 @@ QString uniquePathInFolder(const QString &folder, const QString &prefix, quint64
     QString candidate;
     bool taken = true;
     while (taken) {
-        candidate = counter == 0 ? QStringLiteral("%1/%2.%3").arg(folder, prefix, extension)
-                                 : QStringLiteral("%1/%2_%3.%4").arg(folder, prefix, QString::number(counter), extension);
+        candidate = counter == 0
+            ? QStringLiteral("%1/%2.%3").arg(folder, prefix, extension)
+            : QStringLiteral("%1/%2_%3.%4").arg(folder, prefix, QString::number(counter), extension);
         ++counter;
         taken = platform::FileManager::fileExistsAtPath(candidate);
     }
@@ -114,20 +116,23 @@ bool createTemporaryFileAtURL(QUrl *url, quint64 *size, const QUrl &source, Erro
 }
 
 bool createTemporaryFileAtURL(QUrl *url, quint64 *size, const QUrl &source, const QByteArray &prefixData,
-                              const QByteArray &suffixData, ErrorPtr *error)
+    const QByteArray &suffixData, ErrorPtr *error)
 {
     const QString folder = makeCopyFolder(error);
     if (folder.isEmpty())
         return false;
 
     // The name comes from the source URL: it must stay one name inside the new folder.
-    const QString name = source.fileName();
+    const QString name
+        = source.isLocalFile() ? QFileInfo(source.toLocalFile()).fileName() : source.fileName(QUrl::FullyDecoded);
     const QString destination = folder + QLatin1Char('/') + name;
     Descriptor out;
-    if (!name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/')))
+    if (!name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')))
         out.fd = ::open(QFile::encodeName(destination).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out.fd < 0)
-        return fail(error, posixError(CannotCreateFileCode, destination, QStringLiteral("The copy could not be created.")));
+        return fail(
+            error, posixError(CannotCreateFileCode, destination, QStringLiteral("The copy could not be created.")));
 
     const QString sourcePath = source.isLocalFile() ? source.toLocalFile() : QString();
     if (!platform::FileManager::fileExistsAtPath(sourcePath))

@@ -22,6 +22,6 @@ QString uniquePathInFolder(const QString &folder, const QString &prefix, quint64
 // code 512; other failures give the system's POSIX error.
 bool createTemporaryFileAtURL(QUrl *url, quint64 *size, const QUrl &source, platform::ErrorPtr *error = nullptr);
 bool createTemporaryFileAtURL(QUrl *url, quint64 *size, const QUrl &source, const QByteArray &prefixData,
-                              const QByteArray &suffixData, platform::ErrorPtr *error = nullptr);
+    const QByteArray &suffixData, platform::ErrorPtr *error = nullptr);
 
 } // namespace MPExtension

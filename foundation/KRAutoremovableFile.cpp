@@ -3,7 +3,9 @@
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 
-KRAutoremovableFile::KRAutoremovableFile(const QUrl &url) : KRFile(url) {}
+KRAutoremovableFile::KRAutoremovableFile(const QUrl &url)
+    : KRFile(url)
+{ }
 
 KRAutoremovableFile::~KRAutoremovableFile()
 {

@@ -4,7 +4,9 @@
 
 #include <QtCore/QFileInfo>
 
-KRFile::KRFile(const QUrl &url) : m_url(url) {}
+KRFile::KRFile(const QUrl &url)
+    : m_url(url)
+{ }
 
 KRFile::~KRFile() = default;
 

@@ -6,56 +6,55 @@ namespace MPMIMETypeStringExtension {
 namespace {
 
 const MPDocumentTypeMapEntry Map[] = {
-    {"application/vnd.ms-powerpoint", "ppt", MPDocumentTypeMSPowerPoint},
-    {"application/mspowerpnt", "ppt", MPDocumentTypeMSPowerPoint},
-    {"application/powerpoint", "ppt", MPDocumentTypeMSPowerPoint},
-    {"application/vnd.openxmlformats-officedocument.presentationml.presentation", "pptx", MPDocumentTypeMSPowerPoint},
-    {"application/vnd.ms-excel", "xls", MPDocumentTypeMSExcel},
-    {"application/msexcel", "xls", MPDocumentTypeMSExcel},
-    {"application/xls", "xls", MPDocumentTypeMSExcel},
-    {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "xlsx", MPDocumentTypeMSExcel},
-    {"application/msword", "doc", MPDocumentTypeMSWord},
-    {"application/word", "doc", MPDocumentTypeMSWord},
-    {"application/doc", "doc", MPDocumentTypeMSWord},
-    {"application/vnd.openxmlformats-officedocument.wordprocessingml.document", "docx", MPDocumentTypeMSWord},
-    {"application/pdf", "pdf", MPDocumentTypePDF},
-    {"image/x-win-bitmap", "cur", MPDocumentTypeImage},
-    {"application/x-win-bitmap", "cur", MPDocumentTypeImage},
-    {"image/gif", "gif", MPDocumentTypeImage},
-    {"image/tiff", "tif", MPDocumentTypeImage},
-    {"image/tiff", "tiff", MPDocumentTypeImage},
-    {"image/bmp", "bmp", MPDocumentTypeImage},
-    {"application/x-win-bitmap", "bmp", MPDocumentTypeImage},
-    {"image/x-ms-bmp", "bmp", MPDocumentTypeImage},
-    {"image/bmpf", "bmpf", MPDocumentTypeImage},
-    {"image/png", "png", MPDocumentTypeImage},
-    {"image/jpeg", "jpe", MPDocumentTypeImage},
-    {"image/jpeg", "jpg", MPDocumentTypeImage},
-    {"image/jpg", "jpg", MPDocumentTypeImage},
-    {"image/jp2", "jp2", MPDocumentTypeImage},
-    {"image/jpeg", "jpeg", MPDocumentTypeImage},
-    {"image/xbm", "xbm", MPDocumentTypeImage},
-    {"image/xbitmap", "xbm", MPDocumentTypeImage},
-    {"image/x-xbitmap", "xbm", MPDocumentTypeImage},
-    {"image/icon", "ico", MPDocumentTypeImage},
-    {"image/vnd.microsoft.icon", "ico", MPDocumentTypeImage},
-    {"image/ico", "ico", MPDocumentTypeImage},
-    {"image/x-icon", "ico", MPDocumentTypeImage},
-    {"text/html", "stm", MPDocumentTypeWebPage},
-    {"text/html", "htm", MPDocumentTypeWebPage},
-    {"text/html", "html", MPDocumentTypeWebPage},
-    {"message/rfc822", "mht", MPDocumentTypeWebPage},
-    {"message/rfc822", "mhtml", MPDocumentTypeWebPage},
-    {"application/maff", "maff", MPDocumentTypeWebPage},
-    {"message/delivery-status", "txt", MPDocumentTypeText},
-    {"text/plain", "txt", MPDocumentTypeText},
-    {"application/rtf", "rtf", MPDocumentTypeRTF},
-    {"text/rtf", "rtf", MPDocumentTypeRTF},
-    {"application/applefile", nullptr, MPDocumentTypeAppleFile},
+    { "application/vnd.ms-powerpoint", "ppt", MPDocumentTypeMSPowerPoint },
+    { "application/mspowerpnt", "ppt", MPDocumentTypeMSPowerPoint },
+    { "application/powerpoint", "ppt", MPDocumentTypeMSPowerPoint },
+    { "application/vnd.openxmlformats-officedocument.presentationml.presentation", "pptx", MPDocumentTypeMSPowerPoint },
+    { "application/vnd.ms-excel", "xls", MPDocumentTypeMSExcel },
+    { "application/msexcel", "xls", MPDocumentTypeMSExcel },
+    { "application/xls", "xls", MPDocumentTypeMSExcel },
+    { "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "xlsx", MPDocumentTypeMSExcel },
+    { "application/msword", "doc", MPDocumentTypeMSWord },
+    { "application/word", "doc", MPDocumentTypeMSWord },
+    { "application/doc", "doc", MPDocumentTypeMSWord },
+    { "application/vnd.openxmlformats-officedocument.wordprocessingml.document", "docx", MPDocumentTypeMSWord },
+    { "application/pdf", "pdf", MPDocumentTypePDF },
+    { "image/x-win-bitmap", "cur", MPDocumentTypeImage },
+    { "application/x-win-bitmap", "cur", MPDocumentTypeImage },
+    { "image/gif", "gif", MPDocumentTypeImage },
+    { "image/tiff", "tif", MPDocumentTypeImage },
+    { "image/tiff", "tiff", MPDocumentTypeImage },
+    { "image/bmp", "bmp", MPDocumentTypeImage },
+    { "application/x-win-bitmap", "bmp", MPDocumentTypeImage },
+    { "image/x-ms-bmp", "bmp", MPDocumentTypeImage },
+    { "image/bmpf", "bmpf", MPDocumentTypeImage },
+    { "image/png", "png", MPDocumentTypeImage },
+    { "image/jpeg", "jpe", MPDocumentTypeImage },
+    { "image/jpeg", "jpg", MPDocumentTypeImage },
+    { "image/jpg", "jpg", MPDocumentTypeImage },
+    { "image/jp2", "jp2", MPDocumentTypeImage },
+    { "image/jpeg", "jpeg", MPDocumentTypeImage },
+    { "image/xbm", "xbm", MPDocumentTypeImage },
+    { "image/xbitmap", "xbm", MPDocumentTypeImage },
+    { "image/x-xbitmap", "xbm", MPDocumentTypeImage },
+    { "image/icon", "ico", MPDocumentTypeImage },
+    { "image/vnd.microsoft.icon", "ico", MPDocumentTypeImage },
+    { "image/ico", "ico", MPDocumentTypeImage },
+    { "image/x-icon", "ico", MPDocumentTypeImage },
+    { "text/html", "stm", MPDocumentTypeWebPage },
+    { "text/html", "htm", MPDocumentTypeWebPage },
+    { "text/html", "html", MPDocumentTypeWebPage },
+    { "message/rfc822", "mht", MPDocumentTypeWebPage },
+    { "message/rfc822", "mhtml", MPDocumentTypeWebPage },
+    { "application/maff", "maff", MPDocumentTypeWebPage },
+    { "message/delivery-status", "txt", MPDocumentTypeText },
+    { "text/plain", "txt", MPDocumentTypeText },
+    { "application/rtf", "rtf", MPDocumentTypeRTF },
+    { "text/rtf", "rtf", MPDocumentTypeRTF },
+    { "application/applefile", nullptr, MPDocumentTypeAppleFile },
 };
 
-template<typename Match>
-const MPDocumentTypeMapEntry *lastMatching(Match match)
+template <typename Match> const MPDocumentTypeMapEntry *lastMatching(Match match)
 {
     for (auto row = std::rbegin(Map); row != std::rend(Map); ++row) {
         if (match(*row))
@@ -81,9 +80,8 @@ const MPDocumentTypeMapEntry *typeMapEntryFromPathExtension(const QString &fileN
     const QByteArray extension = pathExtension(fileName).toLower().toUtf8();
     if (extension.isEmpty())
         return nullptr;
-    return lastMatching([&](const MPDocumentTypeMapEntry &row) {
-        return row.pathExtension && extension == row.pathExtension;
-    });
+    return lastMatching(
+        [&](const MPDocumentTypeMapEntry &row) { return row.pathExtension && extension == row.pathExtension; });
 }
 
 const MPDocumentTypeMapEntry *typeMapEntryFromMIMEType(const QString &MIMEType)
@@ -121,7 +119,7 @@ MPDocumentType documentTypeFromMIMEType(const QString &MIMEType)
 QString MIMETypeFromDocumentType(unsigned int documentType)
 {
     const MPDocumentTypeMapEntry *row
-            = lastMatching([&](const MPDocumentTypeMapEntry &entry) { return entry.documentType == documentType; });
+        = lastMatching([&](const MPDocumentTypeMapEntry &entry) { return entry.documentType == documentType; });
     return row ? QString::fromLatin1(row->MIMEType) : QString();
 }
 

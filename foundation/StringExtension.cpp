@@ -85,8 +85,7 @@ bool isWhiteSpace(QChar c)
     return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
 }
 
-template<typename Predicate>
-QString trimmedBy(const QString &text, Predicate trim)
+template <typename Predicate> QString trimmedBy(const QString &text, Predicate trim)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -97,8 +96,8 @@ QString trimmedBy(const QString &text, Predicate trim)
     return text.mid(begin, end - begin);
 }
 
-const QStringList AllSpecialCharacters{QStringLiteral("&"), QStringLiteral("<"), QStringLiteral(">"),
-                                       QStringLiteral("\""), QStringLiteral("'")};
+const QStringList AllSpecialCharacters { QStringLiteral("&"), QStringLiteral("<"), QStringLiteral(">"),
+    QStringLiteral("\""), QStringLiteral("'") };
 
 } // namespace
 
@@ -192,10 +191,12 @@ QString generateNonce()
 
 const QMap<QString, QString> &predefinedEntityReferences()
 {
-    static const QMap<QString, QString> entities{
-        {QStringLiteral("&"), QStringLiteral("&amp;")},   {QStringLiteral("<"), QStringLiteral("&lt;")},
-        {QStringLiteral(">"), QStringLiteral("&gt;")},    {QStringLiteral("\""), QStringLiteral("&quot;")},
-        {QStringLiteral("'"), QStringLiteral("&apos;")},
+    static const QMap<QString, QString> entities {
+        { QStringLiteral("&"), QStringLiteral("&amp;") },
+        { QStringLiteral("<"), QStringLiteral("&lt;") },
+        { QStringLiteral(">"), QStringLiteral("&gt;") },
+        { QStringLiteral("\""), QStringLiteral("&quot;") },
+        { QStringLiteral("'"), QStringLiteral("&apos;") },
     };
     return entities;
 }
@@ -250,8 +251,8 @@ QString stringByRemovingLastPathSeparator(const QString &text)
     return text.endsWith(QLatin1Char('/')) ? text.left(text.size() - 1) : text;
 }
 
-QString stringByReplacingCharactersUsingFunction(const QString &text,
-                                                 const std::function<std::optional<QString>(char16_t unit)> &function)
+QString stringByReplacingCharactersUsingFunction(
+    const QString &text, const std::function<std::optional<QString>(char16_t unit)> &function)
 {
     if (text.isEmpty() || !function)
         return text;
@@ -283,15 +284,13 @@ QString MD5HashUsingEncoding(const QString &text, const StringEncoding &encoding
     return MD5Hash(*bytes);
 }
 
-std::optional<QMap<QString, QString>> parseKeyValuePairsWithDivider(const QString &text, const QString &divider,
-                                                                    const QString &separator)
+std::optional<QMap<QString, QString>> parseKeyValuePairsWithDivider(
+    const QString &text, const QString &divider, const QString &separator)
 {
     if (divider.isEmpty() || separator.isEmpty() || text.size() < separator.size())
         return std::nullopt;
     QMap<QString, QString> pairs;
-    const auto isValueTrim = [](QChar c) {
-        return isWhiteSpace(c) || c == QLatin1Char('\'') || c == QLatin1Char('"');
-    };
+    const auto isValueTrim = [](QChar c) { return isWhiteSpace(c) || c == QLatin1Char('\'') || c == QLatin1Char('"'); };
     for (const QString &piece : text.split(divider)) {
         if (piece.isEmpty())
             continue;

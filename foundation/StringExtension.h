@@ -49,8 +49,8 @@ QString stringByUnresolvingAllXMLEntities(const QString &text);
 QString stringByRemovingLastPathSeparator(const QString &text);
 
 // Calls the function for every UTF-16 unit; a text it answers replaces the unit, nothing keeps it.
-QString stringByReplacingCharactersUsingFunction(const QString &text,
-                                                 const std::function<std::optional<QString>(char16_t unit)> &function);
+QString stringByReplacingCharactersUsingFunction(
+    const QString &text, const std::function<std::optional<QString>(char16_t unit)> &function);
 
 // The MD5 digest (32 lower-case hexadecimal characters) of the text's bytes in the encoding; null
 // for an empty text or one the encoding cannot represent.
@@ -59,8 +59,8 @@ QString MD5HashUsingEncoding(const QString &text, const platform::StringEncoding
 // Splits "key<separator>value<divider>key<separator>value..." into a dictionary. Keys are trimmed of
 // white space, values of white space and quotes; a later key replaces an earlier one. Nothing when the
 // divider or separator is empty or the text is shorter than the separator.
-std::optional<QMap<QString, QString>> parseKeyValuePairsWithDivider(const QString &text, const QString &divider,
-                                                                    const QString &separator);
+std::optional<QMap<QString, QString>> parseKeyValuePairsWithDivider(
+    const QString &text, const QString &divider, const QString &separator);
 
 // The date the text holds in the date-field pattern, in the device's locale and time zone; invalid
 // when the text does not match.

@@ -11,20 +11,20 @@ namespace {
 using NumberField = std::optional<qint64> DateComponents::*;
 
 const std::pair<const char *, NumberField> NumberFields[] = {
-    {"era", &DateComponents::era},
-    {"year", &DateComponents::year},
-    {"month", &DateComponents::month},
-    {"day", &DateComponents::day},
-    {"hour", &DateComponents::hour},
-    {"minute", &DateComponents::minute},
-    {"second", &DateComponents::second},
-    {"week", &DateComponents::week},
-    {"weekday", &DateComponents::weekday},
-    {"weekdayOrdinal", &DateComponents::weekdayOrdinal},
-    {"quarter", &DateComponents::quarter},
-    {"weekOfMonth", &DateComponents::weekOfMonth},
-    {"weekOfYear", &DateComponents::weekOfYear},
-    {"yearForWeekOfYear", &DateComponents::yearForWeekOfYear},
+    { "era", &DateComponents::era },
+    { "year", &DateComponents::year },
+    { "month", &DateComponents::month },
+    { "day", &DateComponents::day },
+    { "hour", &DateComponents::hour },
+    { "minute", &DateComponents::minute },
+    { "second", &DateComponents::second },
+    { "week", &DateComponents::week },
+    { "weekday", &DateComponents::weekday },
+    { "weekdayOrdinal", &DateComponents::weekdayOrdinal },
+    { "quarter", &DateComponents::quarter },
+    { "weekOfMonth", &DateComponents::weekOfMonth },
+    { "weekOfYear", &DateComponents::weekOfYear },
+    { "yearForWeekOfYear", &DateComponents::yearForWeekOfYear },
 };
 
 NumberField numberField(const QString &name)
@@ -101,17 +101,17 @@ DateComponents gregorianComponents(quint64 units, const QDateTime &from, const Q
         UCalendarDateFields field;
         NumberField member;
     } steps[] = {
-        {CalendarUnitEra, UCAL_ERA, &DateComponents::era},
-        {CalendarUnitYear, UCAL_YEAR, &DateComponents::year},
-        {CalendarUnitMonth, UCAL_MONTH, &DateComponents::month},
-        {CalendarUnitWeekOfYear, UCAL_WEEK_OF_YEAR, &DateComponents::weekOfYear},
-        {CalendarUnitWeek, UCAL_WEEK_OF_YEAR, &DateComponents::week},
-        {CalendarUnitWeekOfMonth, UCAL_WEEK_OF_MONTH, &DateComponents::weekOfMonth},
-        {CalendarUnitDay, UCAL_DATE, &DateComponents::day},
-        {CalendarUnitWeekday, UCAL_DAY_OF_WEEK, &DateComponents::weekday},
-        {CalendarUnitHour, UCAL_HOUR_OF_DAY, &DateComponents::hour},
-        {CalendarUnitMinute, UCAL_MINUTE, &DateComponents::minute},
-        {CalendarUnitSecond, UCAL_SECOND, &DateComponents::second},
+        { CalendarUnitEra, UCAL_ERA, &DateComponents::era },
+        { CalendarUnitYear, UCAL_YEAR, &DateComponents::year },
+        { CalendarUnitMonth, UCAL_MONTH, &DateComponents::month },
+        { CalendarUnitWeekOfYear, UCAL_WEEK_OF_YEAR, &DateComponents::weekOfYear },
+        { CalendarUnitWeek, UCAL_WEEK_OF_YEAR, &DateComponents::week },
+        { CalendarUnitWeekOfMonth, UCAL_WEEK_OF_MONTH, &DateComponents::weekOfMonth },
+        { CalendarUnitDay, UCAL_DATE, &DateComponents::day },
+        { CalendarUnitWeekday, UCAL_DAY_OF_WEEK, &DateComponents::weekday },
+        { CalendarUnitHour, UCAL_HOUR_OF_DAY, &DateComponents::hour },
+        { CalendarUnitMinute, UCAL_MINUTE, &DateComponents::minute },
+        { CalendarUnitSecond, UCAL_SECOND, &DateComponents::second },
     };
     for (const auto &step : steps) {
         if (!(units & step.unit))

@@ -34,7 +34,7 @@ class DateComponents
 {
 public:
     std::optional<qint64> era, year, month, day, hour, minute, second, week, weekday, weekdayOrdinal, quarter,
-            weekOfMonth, weekOfYear, yearForWeekOfYear;
+        weekOfMonth, weekOfYear, yearForWeekOfYear;
     std::optional<QString> calendar; // calendar identifier, e.g. "gregorian"
     std::optional<QTimeZone> timeZone;
 

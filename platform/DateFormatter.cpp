@@ -42,12 +42,15 @@ struct DateFormatter::Impl
     std::unique_ptr<icu::SimpleDateFormat> format;
 };
 
-DateFormatter::DateFormatter() : d(std::make_unique<Impl>())
+DateFormatter::DateFormatter()
+    : d(std::make_unique<Impl>())
 {
     rebuild();
 }
 
-DateFormatter::DateFormatter(const QString &pattern) : m_pattern(pattern), d(std::make_unique<Impl>())
+DateFormatter::DateFormatter(const QString &pattern)
+    : m_pattern(pattern)
+    , d(std::make_unique<Impl>())
 {
     rebuild();
 }

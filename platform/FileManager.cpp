@@ -16,8 +16,8 @@ namespace {
 ErrorPtr posixError(int code, const QString &path)
 {
     return std::make_shared<Error>(Error::POSIXDomain, code,
-                                   QVariantMap{{Error::LocalizedDescriptionKey, QString::fromLocal8Bit(std::strerror(code))},
-                                               {Error::FilePathKey, path}});
+        QVariantMap { { Error::LocalizedDescriptionKey, QString::fromLocal8Bit(std::strerror(code)) },
+            { Error::FilePathKey, path } });
 }
 
 QString typeName(mode_t mode)
@@ -41,28 +41,32 @@ QString typeName(mode_t mode)
 
 std::optional<QVariantMap> attributesOfItemAtPath(const QString &path, ErrorPtr *error)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0) {
         setError(error, posixError(path.isEmpty() ? ENOENT : errno, path));
         return std::nullopt;
     }
     const qint64 modifiedMs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
-    return QVariantMap{
-        {FileType, typeName(info.st_mode)},
-        {FileSize, quint64(info.st_size)},
-        {FileModificationDate, QDateTime::fromMSecsSinceEpoch(modifiedMs, QTimeZone::utc())},
-        {FilePosixPermissions, uint(info.st_mode & 07777)},
-        {FileOwnerAccountID, uint(info.st_uid)},
-        {FileGroupOwnerAccountID, uint(info.st_gid)},
-        {FileReferenceCount, quint64(info.st_nlink)},
-        {FileSystemNumber, quint64(info.st_dev)},
-        {FileSystemFileNumber, quint64(info.st_ino)},
+    return QVariantMap {
+        { FileType, typeName(info.st_mode) },
+        { FileSize, quint64(info.st_size) },
+        { FileModificationDate, QDateTime::fromMSecsSinceEpoch(modifiedMs, QTimeZone::utc()) },
+        { FilePosixPermissions, uint(info.st_mode & 07777) },
+        { FileOwnerAccountID, uint(info.st_uid) },
+        { FileGroupOwnerAccountID, uint(info.st_gid) },
+        { FileReferenceCount, quint64(info.st_nlink) },
+        { FileSystemNumber, quint64(info.st_dev) },
+        { FileSystemFileNumber, quint64(info.st_ino) },
     };
 }
 
 bool fileExistsAtPath(const QString &path, bool *isDirectory)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     const bool exists = !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0;
     if (isDirectory)
         *isDirectory = exists && S_ISDIR(info.st_mode);
@@ -72,7 +76,9 @@ bool fileExistsAtPath(const QString &path, bool *isDirectory)
 bool removeItemAtPath(const QString &path, ErrorPtr *error)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (path.isEmpty() || ::lstat(native.constData(), &info) != 0) {
         setError(error, posixError(path.isEmpty() ? ENOENT : errno, path));
         return false;

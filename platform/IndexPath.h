@@ -10,7 +10,7 @@ struct IndexPath
     qsizetype row = 0;
     qsizetype section = 0;
 
-    static IndexPath indexPathForRow(qsizetype row, qsizetype section) { return IndexPath{row, section}; }
+    static IndexPath indexPathForRow(qsizetype row, qsizetype section) { return IndexPath { row, section }; }
     friend bool operator==(const IndexPath &, const IndexPath &) = default;
 };
 

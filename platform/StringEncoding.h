@@ -34,7 +34,9 @@ public:
     friend bool operator==(const StringEncoding &a, const StringEncoding &b) { return a.m_name == b.m_name; }
 
 private:
-    explicit StringEncoding(QByteArray name) : m_name(std::move(name)) {}
+    explicit StringEncoding(QByteArray name)
+        : m_name(std::move(name))
+    { }
     QByteArray m_name; // the converter's canonical name
 };
 
