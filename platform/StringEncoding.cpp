@@ -40,7 +40,7 @@ StringEncoding StringEncoding::ascii()
 
 StringEncoding StringEncoding::fromIANACharsetName(const QString &name)
 {
-    const QByteArray latin = name.trimmed().toLatin1();
+    const QByteArray latin = name.toLatin1();
     if (latin.isEmpty() || latin.contains('\0'))
         return {};
     QStringDecoder decoder(latin.constData());

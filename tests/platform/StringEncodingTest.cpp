@@ -37,7 +37,7 @@ TEST(StringEncoding, NamesAndAliases)
 {
     EXPECT_EQ(StringEncoding::fromIANACharsetName("utf8"), StringEncoding::utf8());
     EXPECT_EQ(StringEncoding::fromIANACharsetName("SJIS"), StringEncoding::shiftJIS());
-    EXPECT_EQ(StringEncoding::fromIANACharsetName(" ISO_8859-1 "), StringEncoding::isoLatin1());
+    EXPECT_EQ(StringEncoding::fromIANACharsetName("ISO_8859-1"), StringEncoding::isoLatin1());
     EXPECT_EQ(StringEncoding::fromIANACharsetName("koi8-r").IANACharsetName(), "koi8-r");
     EXPECT_EQ(StringEncoding::ascii().IANACharsetName(), "us-ascii");
     EXPECT_FALSE(StringEncoding::fromIANACharsetName("").isValid());
