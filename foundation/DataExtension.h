@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <optional>
+
+// Extensions of byte data.
+namespace MPExtension {
+
+// The bytes of a text file, unchanged, with the IANA name of the character set it is written in
+// stored into *usedEncoding (required). Nothing when the file cannot be read or is not text in
+// UTF-8 (or UTF-16/32 with a byte order mark), Shift JIS or ISO Latin 1.
+std::optional<QByteArray> initTextDataWithContentsOfURL(const QUrl &url, QString *usedEncoding);
+
+// The MD5 digest of the bytes as 32 lower-case hexadecimal characters.
+QString MD5Hash(const QByteArray &data);
+
+} // namespace MPExtension

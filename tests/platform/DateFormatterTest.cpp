@@ -1,0 +1,38 @@
+#include "platform/DateFormatter.h"
+
+#include <gtest/gtest.h>
+
+using platform::DateFormatter;
+
+TEST(DateFormatter, FormatsAndReadsInItsZoneAndLocale)
+{
+    DateFormatter formatter(QStringLiteral("EEE, dd MMM yyyy HH:mm:ss.SSS Z"));
+    formatter.setLocale(QStringLiteral("en_US_POSIX"));
+    formatter.setTimeZone(QTimeZone("Asia/Tokyo"));
+    const QDateTime moment(QDate(2013, 5, 21), QTime(19, 6, 37, 5), QTimeZone::utc());
+    EXPECT_EQ(formatter.stringFromDate(moment), "Wed, 22 May 2013 04:06:37.005 +0900");
+    EXPECT_EQ(formatter.dateFromString("Wed, 22 May 2013 04:06:37.005 +0900"), moment);
+
+    formatter.setTimeZone(QTimeZone(-3600 * 3)); // a fixed offset
+    EXPECT_EQ(formatter.stringFromDate(moment), "Tue, 21 May 2013 16:06:37.005 -0300");
+
+    formatter.setLocale(QStringLiteral("de_DE"));
+    formatter.setDateFormat(QStringLiteral("d. MMMM yyyy"));
+    formatter.setTimeZone(QTimeZone::utc());
+    EXPECT_EQ(formatter.stringFromDate(moment), QString::fromUtf8("21. Mai 2013"));
+    EXPECT_EQ(formatter.dateFormat(), "d. MMMM yyyy");
+}
+
+TEST(DateFormatter, ReadsOnlyWholeMatchingTexts)
+{
+    DateFormatter formatter(QStringLiteral("yyyy-MM-dd"));
+    formatter.setTimeZone(QTimeZone::utc());
+    EXPECT_EQ(formatter.dateFromString("2020-02-29"), QDateTime(QDate(2020, 2, 29), QTime(0, 0), QTimeZone::utc()));
+    EXPECT_FALSE(formatter.dateFromString("2019-02-29").isValid()); // not lenient
+    EXPECT_FALSE(formatter.dateFromString("2020-02-29x").isValid());
+    EXPECT_FALSE(formatter.dateFromString("").isValid());
+    EXPECT_TRUE(formatter.stringFromDate(QDateTime()).isEmpty());
+
+    EXPECT_TRUE(DateFormatter::isAvailableLocale("en_US"));
+    EXPECT_FALSE(DateFormatter::isAvailableLocale("xx_YY"));
+}
