@@ -1,6 +1,7 @@
 #include "StringExtension.h"
 
 #include "foundation/DataExtension.h"
+#include "foundation/GBRegexPattern.h"
 #include "platform/DateFormatter.h"
 
 #include <QtCore/QFile>
@@ -9,7 +10,6 @@
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <cstring>
-#include <regex.h>
 #include <unistd.h>
 
 namespace MPExtension {
@@ -18,53 +18,20 @@ using platform::StringEncoding;
 
 namespace {
 
-// A compiled POSIX extended expression, case ignored, matched against the whole text.
-class WholeTextPattern
-{
-public:
-    explicit WholeTextPattern(const char *pattern)
-    {
-        const QByteArray anchored = QByteArray("^(") + pattern + ")$";
-        m_valid = ::regcomp(&m_expression, anchored.constData(), REG_EXTENDED | REG_ICASE | REG_NOSUB) == 0;
-    }
-    ~WholeTextPattern()
-    {
-        if (m_valid)
-            ::regfree(&m_expression);
-    }
-    WholeTextPattern(const WholeTextPattern &) = delete;
-    WholeTextPattern &operator=(const WholeTextPattern &) = delete;
-
-    bool matches(const QString &text) const
-    {
-        if (!m_valid)
-            return false;
-        const QByteArray bytes = text.toUtf8();
-        // The length is given, so a NUL inside the text cannot cut it short.
-        regmatch_t range[1];
-        range[0].rm_so = 0;
-        range[0].rm_eo = regoff_t(bytes.size());
-        return ::regexec(&m_expression, bytes.constData(), 1, range, REG_STARTEND) == 0;
-    }
-
-private:
-    regex_t m_expression {};
-    bool m_valid = false;
-};
-
 #define LOCAL_CHARACTER "[a-z0-9!#$%&'*+/=?^_`{|}~-]"
 #define LOCAL_PART LOCAL_CHARACTER "+(\\." LOCAL_CHARACTER "+)*"
 #define DOMAIN_LABEL "[a-z0-9]([a-z0-9-]*[a-z0-9])?"
 
-const WholeTextPattern &localPartPattern()
+const GBRegexPattern &localPartPattern()
 {
-    static const WholeTextPattern pattern(LOCAL_PART);
+    static const GBRegexPattern pattern(QStringLiteral(LOCAL_PART), true, GBRegexPattern::ExtendedType);
     return pattern;
 }
 
-const WholeTextPattern &addressPattern()
+const GBRegexPattern &addressPattern()
 {
-    static const WholeTextPattern pattern(LOCAL_PART "@(" DOMAIN_LABEL "\\.)+" DOMAIN_LABEL);
+    static const GBRegexPattern pattern(
+        QStringLiteral(LOCAL_PART "@(" DOMAIN_LABEL "\\.)+" DOMAIN_LABEL), true, GBRegexPattern::ExtendedType);
     return pattern;
 }
 
@@ -323,17 +290,17 @@ bool isValidIPAddress(const QString &text)
 
 bool isValidEmailAddress(const QString &text)
 {
-    return text.size() <= 254 && addressPattern().matches(text);
+    return text.size() <= 254 && addressPattern().match(text, true);
 }
 
 bool isValidEmailLocalPart(const QString &text)
 {
-    return text.size() <= 63 && localPartPattern().matches(text);
+    return text.size() <= 63 && localPartPattern().match(text, true);
 }
 
 bool isValidEmailID(const QString &text)
 {
-    return localPartPattern().matches(text);
+    return localPartPattern().match(text, true);
 }
 
 QString makeTemporaryFileNameFromTemplateWithSuffix(const QString &pathTemplate, const QString &suffix)
