@@ -33,6 +33,12 @@ Bundle::Bundle(const QString &resourcePath)
 {
     if (auto strings = propertyListForResource(QStringLiteral("Localizable")))
         m_strings = strings->toMap();
+    // Each area of the application may keep its texts in a table of its own under Strings/.
+    QDirIterator tables(m_root + QStringLiteral("/Strings"), { QStringLiteral("*.plist") }, QDir::Files);
+    while (tables.hasNext()) {
+        if (auto table = PropertyList::readFile(tables.next()))
+            m_strings.insert(table->toMap());
+    }
     if (auto info = propertyListForResource(QStringLiteral("Info")))
         m_info = info->toMap();
 }
