@@ -240,7 +240,12 @@ private:
     void dropService(const GBPrintService::Ptr &service);
     void notifyDidBecomeAvailable();
     void notifyAttributesDidChange(const std::optional<QVariantMap> &changes);
-    QVariant savedValue(const QString &key) const { return stateValueForKey(key, m_savedState); }
+    // While the state is refreshed the printer tells only what it knows now, so values that only
+    // the saved state still holds are dropped (the persistent names are kept by the refresh itself).
+    QVariant savedValue(const QString &key) const
+    {
+        return m_refreshingState ? QVariant() : stateValueForKey(key, m_savedState);
+    }
     QString lastUsedSettingsKey(const QString &category) const;
     GBPrintService::JobPtr registerSubmitted(const GBPrintService::JobPtr &job,
         const GBPrintService::PrintInfoPtr &info, platform::ErrorPtr *error);
@@ -255,4 +260,5 @@ private:
     // Reading the user's name may copy it in from the printer-state store.
     mutable QVariantMap m_savedState;
     QString m_identifier;
+    bool m_refreshingState = false;
 };

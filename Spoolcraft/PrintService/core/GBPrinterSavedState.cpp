@@ -165,11 +165,13 @@ void GBPrinter::savePrinterState()
     for (const QString &key : persistentStateKeysRegistry())
         if (m_savedState.contains(key))
             state.insert(key, m_savedState.value(key));
+    m_refreshingState = true;
     for (const QString &key : stateKeysRegistry()) {
         const QVariant value = valueForStateKey(key);
         if (value.isValid())
             state.insert(key, value);
     }
+    m_refreshingState = false;
     setupNewPrinterState(state);
 }
 
@@ -217,7 +219,7 @@ QVariantMap GBPrinter::stateChangeListWithOldState(const QVariantMap &oldState, 
 
 QString GBPrinter::customHumanReadableName() const
 {
-    QString name = savedValue(CustomHumanReadableNameKey).toString();
+    QString name = stateValueForKey(CustomHumanReadableNameKey, m_savedState).toString();
     if (name.isNull()) {
         name = KRPrinterStateSaver::defaultPrinterStateSaver().addedNameForPrinter(*this);
         if (!name.isNull())
