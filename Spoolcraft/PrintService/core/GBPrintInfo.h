@@ -10,8 +10,8 @@
 #include "MPServiceInfo.h"
 
 #include <QtCore/QMap>
-#include <QtCore/QSet>
 #include <QtCore/QRectF>
+#include <QtCore/QSet>
 #include <QtCore/QSizeF>
 #include <QtGui/QTransform>
 

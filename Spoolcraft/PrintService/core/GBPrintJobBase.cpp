@@ -6,8 +6,7 @@
 
 GBPrintJobBase::GBPrintJobBase()
     : m_jobID(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
-{
-}
+{ }
 
 GBPrintJobBase::GBPrintJobBase(std::shared_ptr<GBPrintInfo> printInfo)
     : GBPrintJobBase()

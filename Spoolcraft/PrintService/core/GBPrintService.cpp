@@ -26,6 +26,6 @@ bool GBPrintService::isEqual(const GBPrintService &other) const
 QString GBPrintService::description() const
 {
     return QStringLiteral("<%1 %2: %3, %4>")
-        .arg(QString::fromLatin1(typeid(*this).name()),
-            QString::number(reinterpret_cast<quintptr>(this), 16), name(), printServiceType());
+        .arg(QString::fromLatin1(typeid(*this).name()), QString::number(reinterpret_cast<quintptr>(this), 16), name(),
+            printServiceType());
 }

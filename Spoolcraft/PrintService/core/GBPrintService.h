@@ -52,8 +52,7 @@ public:
     // Each makes a job, registers it with the service and answers it without starting it; null
     // when the service made no job.
     virtual JobPtr submitJobWithPrintableContent(const PrintableContentPtr &content, const PrintInfoPtr &info) = 0;
-    virtual JobPtr submitJobWithPrintableContents(
-        const QList<PrintableContentPtr> &contents, const PrintInfoPtr &info)
+    virtual JobPtr submitJobWithPrintableContents(const QList<PrintableContentPtr> &contents, const PrintInfoPtr &info)
         = 0;
     virtual JobPtr submitJobForPreviewJob(const PreviewJobPtr &previewJob, const PrintInfoPtr &info) = 0;
     virtual JobPtr submitJobWithPrintJob(const JobPtr &job, const PrintInfoPtr &info) = 0;

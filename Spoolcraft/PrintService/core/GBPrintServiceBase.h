@@ -26,7 +26,8 @@ public:
     std::shared_ptr<GBModelInfo> modelInfo() const;
 
     JobPtr submitJobWithPrintableContent(const PrintableContentPtr &content, const PrintInfoPtr &info) override;
-    JobPtr submitJobWithPrintableContents(const QList<PrintableContentPtr> &contents, const PrintInfoPtr &info) override;
+    JobPtr submitJobWithPrintableContents(
+        const QList<PrintableContentPtr> &contents, const PrintInfoPtr &info) override;
     JobPtr submitJobForPreviewJob(const PreviewJobPtr &previewJob, const PrintInfoPtr &info) override;
     JobPtr submitJobWithPrintJob(const JobPtr &job, const PrintInfoPtr &info) override;
     PreviewJobPtr previewJobWithMIMEType(const QString &MIMEType) override

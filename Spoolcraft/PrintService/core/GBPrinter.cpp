@@ -59,9 +59,7 @@ GBPrinter::GBPrinter(const GBPrintService::Ptr &service)
     savePrinterState();
 }
 
-GBPrinter::GBPrinter(Archived)
-{
-}
+GBPrinter::GBPrinter(Archived) { }
 
 GBPrinter::~GBPrinter()
 {
@@ -342,7 +340,8 @@ QUrl GBPrinter::iconURL() const
 
 std::shared_ptr<GBPrintSettingsConstrains> GBPrinter::printSettingsConstrainsForPrintInfo(const GBPrintInfo &info)
 {
-    auto constrains = m_currentPrintService ? m_currentPrintService->printSettingsConstrainsForPrintInfo(info) : nullptr;
+    auto constrains
+        = m_currentPrintService ? m_currentPrintService->printSettingsConstrainsForPrintInfo(info) : nullptr;
     return constrains ? constrains : GBPrintSettingsConstrains::emptyConstrains();
 }
 
@@ -459,10 +458,11 @@ GBPrintService::JobPtr GBPrinter::registerSubmitted(
     return registerJob(job, info, error) ? job : nullptr;
 }
 
-GBPrintService::JobPtr GBPrinter::printContent(
-    const GBPrintService::PrintableContentPtr &content, const GBPrintService::PrintInfoPtr &info, platform::ErrorPtr *error)
+GBPrintService::JobPtr GBPrinter::printContent(const GBPrintService::PrintableContentPtr &content,
+    const GBPrintService::PrintInfoPtr &info, platform::ErrorPtr *error)
 {
-    const auto job = m_currentPrintService ? m_currentPrintService->submitJobWithPrintableContent(content, info) : nullptr;
+    const auto job
+        = m_currentPrintService ? m_currentPrintService->submitJobWithPrintableContent(content, info) : nullptr;
     return registerSubmitted(job, info, error);
 }
 
@@ -474,8 +474,8 @@ GBPrintService::JobPtr GBPrinter::printContents(const QList<GBPrintService::Prin
     return registerSubmitted(job, info, error);
 }
 
-GBPrintService::JobPtr GBPrinter::printPreviewJob(
-    const GBPrintService::PreviewJobPtr &previewJob, const GBPrintService::PrintInfoPtr &info, platform::ErrorPtr *error)
+GBPrintService::JobPtr GBPrinter::printPreviewJob(const GBPrintService::PreviewJobPtr &previewJob,
+    const GBPrintService::PrintInfoPtr &info, platform::ErrorPtr *error)
 {
     const auto job = m_currentPrintService ? m_currentPrintService->submitJobForPreviewJob(previewJob, info) : nullptr;
     return registerSubmitted(job, info, error);
@@ -591,6 +591,7 @@ QString GBPrinter::description() const
 {
     const QString base = QStringLiteral("<GBPrinter %1>").arg(QString::number(reinterpret_cast<quintptr>(this), 16));
     const QString service = m_currentPrintService ? m_currentPrintService->description() : QStringLiteral("(null)");
-    return QStringLiteral("%1\n{\n\tprint service: %2,\n\tname: %3,\n\thuman-readable name: %4,\n\tmake and model name: %5,\n}")
+    return QStringLiteral(
+        "%1\n{\n\tprint service: %2,\n\tname: %3,\n\thuman-readable name: %4,\n\tmake and model name: %5,\n}")
         .arg(base, service, name(), humanReadableName(), makeAndModelName());
 }

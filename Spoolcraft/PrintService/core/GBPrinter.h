@@ -247,8 +247,8 @@ private:
         return m_refreshingState ? QVariant() : stateValueForKey(key, m_savedState);
     }
     QString lastUsedSettingsKey(const QString &category) const;
-    GBPrintService::JobPtr registerSubmitted(const GBPrintService::JobPtr &job,
-        const GBPrintService::PrintInfoPtr &info, platform::ErrorPtr *error);
+    GBPrintService::JobPtr registerSubmitted(
+        const GBPrintService::JobPtr &job, const GBPrintService::PrintInfoPtr &info, platform::ErrorPtr *error);
 
     GBPrintService::Ptr m_currentPrintService;
     QList<GBPrintService::Ptr> m_printServices;

@@ -10,15 +10,17 @@ class KRPrintServiceOwner
 public:
     explicit KRPrintServiceOwner(const QString &printServiceOwnerID)
         : m_printServiceOwnerID(printServiceOwnerID)
-    {
-    }
+    { }
 
     QString printServiceOwnerID() const { return m_printServiceOwnerID; }
     QVariantMap &searchInfo() { return m_searchInfo; }
     const QVariantMap &searchInfo() const { return m_searchInfo; }
 
     // Owners are equal by owner ID.
-    bool isEqual(const KRPrintServiceOwner &other) const { return m_printServiceOwnerID == other.m_printServiceOwnerID; }
+    bool isEqual(const KRPrintServiceOwner &other) const
+    {
+        return m_printServiceOwnerID == other.m_printServiceOwnerID;
+    }
     QString description() const;
 
 private:

@@ -1,7 +1,7 @@
 #include "GBPrintInfo.h"
 #include "GBPrintJobState.h"
-#include "platform/Bundle.h"
 #include "PrintServiceFakes.h"
+#include "platform/Bundle.h"
 
 #include <gtest/gtest.h>
 
@@ -91,9 +91,11 @@ TEST(GBPrintJobState, ReadersInterpretStates)
     } cases[] = {
         { "completed, not cancelled, no error", { { IsCompletedKey, true }, { IsCancelledKey, false } },
             Outcome::Succeeded, false },
-        { "cancelled", { { IsCompletedKey, true }, { IsCancelledKey, true }, { ErrorInfoKey, QVariant::fromValue(error) } },
+        { "cancelled",
+            { { IsCompletedKey, true }, { IsCancelledKey, true }, { ErrorInfoKey, QVariant::fromValue(error) } },
             Outcome::Cancelled, false },
-        { "failed", { { IsCompletedKey, true }, { ErrorInfoKey, QVariant::fromValue(error) } }, Outcome::Failed, false },
+        { "failed", { { IsCompletedKey, true }, { ErrorInfoKey, QVariant::fromValue(error) } }, Outcome::Failed,
+            false },
         { "progress after a warning", { { ProgressMessageKey, "Printing" }, { ProgressLevelKey, 10 } },
             Outcome::NotFinal, false },
         { "warning", { { WarningMessageKey, "Out of paper" }, { WarningTypeKey, 4 } }, Outcome::NotFinal, true },

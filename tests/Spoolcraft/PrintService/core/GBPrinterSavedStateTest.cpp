@@ -64,8 +64,8 @@ TEST_F(GBPrinterSavedStateTest, ChangeListsRecordOldAndNew)
 {
     const QVariantMap changes = GBPrinter::stateChangeListWithOldState(
         { { "name", "A" }, { "productNumber", "P1" }, { "monochrome", false }, { "unregistered", 1 } },
-        { { "name", "B" }, { "makeAndModelName", "M" }, { "monochrome", false }, { "bonjourName", GBPrinter::nullPlaceholder() },
-            { "unregistered", 2 } });
+        { { "name", "B" }, { "makeAndModelName", "M" }, { "monochrome", false },
+            { "bonjourName", GBPrinter::nullPlaceholder() }, { "unregistered", 2 } });
     EXPECT_EQ(changes.value("name").toMap(), QVariantMap({ { "old", "A" }, { "new", "B" } }));
     EXPECT_EQ(changes.value("productNumber").toMap(), QVariantMap({ { "old", "P1" } }));
     EXPECT_EQ(changes.value("makeAndModelName").toMap(), QVariantMap({ { "new", "M" } }));
@@ -119,8 +119,8 @@ TEST_F(GBPrinterSavedStateTest, RenamingThePrinter)
     printer->removeDelegate(&delegate);
 
     // Without any name the listeners get nothing to show.
-    const auto anonymous
-        = GBPrinter::printerWithPrintService(std::make_shared<FakePrintService>(GBPrintService::TRAKPrintServiceType, "SN9", QString()));
+    const auto anonymous = GBPrinter::printerWithPrintService(
+        std::make_shared<FakePrintService>(GBPrintService::TRAKPrintServiceType, "SN9", QString()));
     anonymous->addDelegate(&delegate);
     anonymous->setHumanReadableName(QString());
     EXPECT_FALSE(delegate.changes.last().has_value());

@@ -28,13 +28,12 @@ public:
     QMap<int, QString> variables;
     bool isTrackingEnabled() override { return true; }
     void setCustomVariableAtIndex(int index, const QString &value) override { variables[index] = value; }
-    void trackAddItem(const QString &, const QString &, const QVariant &, const QVariant &, const QString &,
-        const QString &) override
-    {
-    }
-    void trackAddTransaction(const QString &, const QVariant &, const QString &, const QVariant &, const QVariant &) override
-    {
-    }
+    void trackAddItem(
+        const QString &, const QString &, const QVariant &, const QVariant &, const QString &, const QString &) override
+    { }
+    void trackAddTransaction(
+        const QString &, const QVariant &, const QString &, const QVariant &, const QVariant &) override
+    { }
     void trackEventWithCategory(const QString &, const QString &, const QString &, const QVariant &) override { }
     void trackScreen(const QString &) override { }
 };
@@ -55,7 +54,8 @@ TEST_F(GBPrinterTest, ServicesJoinByIdentifier)
     EXPECT_EQ(printer->printServices().size(), 2);
 
     // Without identifiers, a service joins only a printer of the same name.
-    const auto anonymous = std::make_shared<FakePrintService>(GBPrintService::TRAKPrintServiceType, QString(), QString());
+    const auto anonymous
+        = std::make_shared<FakePrintService>(GBPrintService::TRAKPrintServiceType, QString(), QString());
     const auto nameless = GBPrinter::printerWithPrintService(anonymous);
     EXPECT_TRUE(nameless->identifier().isNull());
     EXPECT_FALSE(nameless->addPrintService(
@@ -119,7 +119,8 @@ TEST_F(GBPrinterTest, RemovingServices)
     EXPECT_EQ(printer->name(), "Model X");
     EXPECT_EQ(printer->bonjourName(), "Office Printer");
     EXPECT_EQ(printer->humanReadableName(), "Office Printer");
-    EXPECT_EQ(printer->printSettingsConstrainsForPrintInfo(GBPrintInfo()), GBPrintSettingsConstrains::emptyConstrains());
+    EXPECT_EQ(
+        printer->printSettingsConstrainsForPrintInfo(GBPrintInfo()), GBPrintSettingsConstrains::emptyConstrains());
     printer->removeDelegate(&delegate);
 }
 

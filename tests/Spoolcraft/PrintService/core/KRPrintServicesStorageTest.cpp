@@ -27,8 +27,8 @@ public:
     }
 };
 
-std::shared_ptr<FakePrintService> reported(
-    const QString &ownerID, const QVariantMap &searchInfo = {}, bool available = true, const QString &type = GBPrintService::GBCPPrintServiceType)
+std::shared_ptr<FakePrintService> reported(const QString &ownerID, const QVariantMap &searchInfo = {},
+    bool available = true, const QString &type = GBPrintService::GBCPPrintServiceType)
 {
     auto service = std::make_shared<FakePrintService>(type, "SN1");
     service->available = available;

@@ -1,5 +1,5 @@
-#include "GBPrinter.h"
 #include "KRPrinterStateSaver.h"
+#include "GBPrinter.h"
 #include "PrintServiceFakes.h"
 
 #include "TestSupport.h"
@@ -66,8 +66,8 @@ TEST_F(KRPrinterStateSaverTest, IdentifiersMatchExactly)
     saver.addName("Kitchen", *printerWithIdentifier("Office-1"));
     // Announced names are chosen by whoever is on the network: none of these may reach the
     // record of "Office-1".
-    for (const char *crafted :
-        { "*", "?", "%", "_ffice-1", "Office-?", "Office-*", "office-1", "' OR '1'='1", "Office-1'; DROP TABLE KRPrinterState; --" }) {
+    for (const char *crafted : { "*", "?", "%", "_ffice-1", "Office-?", "Office-*", "office-1", "' OR '1'='1",
+             "Office-1'; DROP TABLE KRPrinterState; --" }) {
         const auto printer = printerWithIdentifier(crafted);
         EXPECT_TRUE(saver.addedNameForPrinter(*printer).isNull()) << crafted;
         saver.addName("Intruder", *printer);
@@ -78,8 +78,8 @@ TEST_F(KRPrinterStateSaverTest, IdentifiersMatchExactly)
 
 TEST_F(KRPrinterStateSaverTest, PrintersWithoutIdentifierAreNeverStored)
 {
-    const auto anonymous
-        = GBPrinter::printerWithPrintService(std::make_shared<FakePrintService>(GBPrintService::TRAKPrintServiceType, QString(), QString()));
+    const auto anonymous = GBPrinter::printerWithPrintService(
+        std::make_shared<FakePrintService>(GBPrintService::TRAKPrintServiceType, QString(), QString()));
     ASSERT_TRUE(anonymous->identifier().isNull());
     saver.addName("Nobody", *anonymous);
     EXPECT_TRUE(saver.addedNameForPrinter(*anonymous).isNull());

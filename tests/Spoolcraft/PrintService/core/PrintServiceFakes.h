@@ -42,8 +42,7 @@ public:
         : type(type)
         , serial(serial)
         , serviceName(serviceName)
-    {
-    }
+    { }
 
     QString type;
     QString serial;
