@@ -3,7 +3,10 @@
 #include "KRPrinterStateSaver.h"
 #include "PrintServiceFakes.h"
 
+#include "TestSupport.h"
 #include "foundation/KRGATracker.h"
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -323,4 +326,21 @@ TEST_F(GBPrinterTest, IdentityAndDescription)
     EXPECT_EQ(a->hash(), b->hash());
     EXPECT_FALSE(a->isEqual(*c));
     EXPECT_TRUE(a->description().contains("name: Model X"));
+}
+
+TEST_F(GBPrinterTest, AResolvedServiceRefreshesTheStateOnTheMainThread)
+{
+    const auto raster = rasterService("SN1");
+    const auto printer = GBPrinter::printerWithPrintService(raster);
+    raster->bonjour = "Resolved Name";
+    // Services resolve on the browsing thread; the printer moves the work to the main thread.
+    std::thread browsing([&] { printer->serviceDidResolveAttributes(raster.get()); });
+    browsing.join();
+    EXPECT_FALSE(printer->savedState().contains("bonjourName"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return printer->savedState().value("bonjourName") == "Resolved Name"; }));
+
+    // On the main thread the state is saved at once.
+    raster->bonjour = "Again";
+    raster->resolve();
+    EXPECT_EQ(printer->savedState().value("bonjourName"), "Again");
 }

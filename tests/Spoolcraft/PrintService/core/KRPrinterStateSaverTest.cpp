@@ -16,8 +16,8 @@ struct KRPrinterStateSaverTest : ::testing::Test
     KRPrinterStateSaver &saver = KRPrinterStateSaver::defaultPrinterStateSaver();
     void SetUp() override
     {
-        if (!testsupport::haveProgram("sqlite3"))
-            GTEST_SKIP() << "sqlite3 is not installed";
+        // Listed in .ci/packages.txt: the store is read back by the real sqlite3 program.
+        ASSERT_TRUE(testsupport::haveProgram("sqlite3"));
         saver.reset();
     }
 
