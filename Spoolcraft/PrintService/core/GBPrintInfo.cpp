@@ -488,7 +488,89 @@ void GBPrintInfo::validateSetting(const QString &setting, const QVariantMap &rel
     setValue(value, setting);
 }
 
+// Search
+
+QStringList GBPrintInfo::changeablePrintSettingsPriorties() const
+{
+    if (originatedPresetCategory() == QLatin1String("photo"))
+        return { MediaKey };
+    return { QualityKey, ColorModeKey, DuplexModeKey };
+}
+
+std::optional<QVariantList> GBPrintInfo::searchKeywordValuesForPrintSetting(const QString &setting)
+{
+    const QStringList changeable = changeablePrintSettingsPriorties();
+    if (!isValidationRequiredForPrintSetting(setting) || !changeable.contains(setting))
+        return std::nullopt;
+    QVariantMap related;
+    for (const QString &other : printSettingsPriorties()) {
+        if (changeable.contains(other))
+            continue;
+        const QVariant value = valueForPrintSetting(other);
+        if (value.isValid())
+            related.insert(other, value);
+    }
+    const auto constrains = printSettingsConstrains();
+    if (!constrains)
+        return std::nullopt;
+    constrains->setCurrentValueSet(related);
+    const QVariantList allowed = constrains->availableValuesForSetting(setting);
+    if (allowed.isEmpty())
+        return std::nullopt;
+    QVariantList values;
+    for (const QVariant &value : applicableValuesForPrintSetting(setting).value_or(QVariantList()))
+        if (allowed.contains(value))
+            values.append(value);
+    if (values.isEmpty())
+        return std::nullopt;
+    return values;
+}
+
+QSet<QString> GBPrintInfo::searchKeywords()
+{
+    QSet<QString> words;
+    for (const GBPaperOption &option : availablePaperOptions())
+        words.insert(option.humanReadableName());
+
+    const std::optional<GBPaper> remembered = m_paper;
+    const QList<GBPaper> papers = availablePapers();
+    const QStringList changeable = m_printer ? m_printer->namesOfChangeableSettings() : QStringList();
+    for (const GBPaper &paper : papers) {
+        setPaper(paper, false);
+        for (const QString &setting : { MediaKey, QualityKey, ColorModeKey, DuplexModeKey }) {
+            if (!changeable.contains(setting))
+                continue;
+            for (const QVariant &value : searchKeywordValuesForPrintSetting(setting).value_or(QVariantList())) {
+                const QString text = localizedValue(setting, value.toString());
+                if (!text.isEmpty())
+                    words.insert(text);
+            }
+        }
+    }
+    setPaper(remembered, false);
+    return words;
+}
+
 // Papers
+
+QString GBPrintInfo::selectedPaperTray()
+{
+    const QString source = paperSource();
+    if (source != AutoTraySelection)
+        return source;
+    if (m_printer && m_printer->isAutoTraySupported())
+        return QStringLiteral("automatic");
+    const QString photoTray = QStringLiteral("photo-tray");
+    if (originatedPresetCategory() == QLatin1String("photo")
+        && availableValuesForPrintSetting(SelectedTrayKey).value_or(QVariantList()).contains(photoTray))
+        return photoTray;
+    return MainTray;
+}
+
+QSet<QString> GBPrintInfo::defaultPhotoPaperSizes()
+{
+    return { QStringLiteral("photo-4x6-10x15"), QStringLiteral("photo-l-35x5"), QStringLiteral("photo-5x7-13x18") };
+}
 
 QList<GBPaper> GBPrintInfo::availablePapers() const
 {

@@ -11,6 +11,7 @@
 
 #include <QtCore/QMap>
 #include <QtCore/QRectF>
+#include <QtCore/QSet>
 #include <QtCore/QSizeF>
 #include <QtGui/QTransform>
 
@@ -179,7 +180,20 @@ public:
     void validateForSelectedSetting(const std::optional<QString> &setting);
     void validateSetting(const QString &setting, const QVariantMap &relatedSettingValues);
 
+    // The settings a printer search varies: "media" for photos, else quality, colour and two-sided.
+    QStringList changeablePrintSettingsPriorties() const;
+    // The values the printer allows for a setting a search varies, with the other settings as
+    // they are; nothing when it is not such a setting or nothing is allowed.
+    std::optional<QVariantList> searchKeywordValuesForPrintSetting(const QString &setting);
+    // Words describing what the printer can do: paper option names and the localised values the
+    // searchable settings may take on each available paper.
+    QSet<QString> searchKeywords();
+
     // Papers, paper options and compositions.
+    // The tray to feed from, resolving automatic selection.
+    QString selectedPaperTray();
+    // Paper option names for which two-sided printing is not offered.
+    static QSet<QString> defaultPhotoPaperSizes();
     QList<GBPaper> availablePapers() const;
     void validatePaper();
     std::optional<GBPaperOption> paperOption() const;

@@ -25,6 +25,8 @@ public:
     virtual QStringList supportedTrays() const = 0;
     // Setting name -> the printer's default value.
     virtual QVariantMap defaultSettings() const = 0;
+    // Whether the printer picks the tray itself.
+    virtual bool isAutoTraySupported() const { return false; }
     // Names of the settings the printer lets the user change.
     virtual QStringList namesOfChangeableSettings() const = 0;
     // The constraints for the print info; the empty constraints when the printer has none, never null.

@@ -1,4 +1,5 @@
 #include "GBPrintInfo.h"
+#include "PrintServiceFakes.h"
 #include "PrintSettingsFakes.h"
 
 #include <gtest/gtest.h>
@@ -215,4 +216,135 @@ TEST(GBPrintInfoValidation, BorderlessOptionMovesToTheBorderlessPaperOnceOffered
     EXPECT_EQ(photo->contentComposition()->name(), "full-page-composition");
     photo->setContentComposition(GBContentComposition::compositionWithName("two-2.5x3.25-composition"));
     EXPECT_EQ(photo->contentComposition()->name(), "two-2.5x3.25-composition");
+}
+
+namespace {
+
+// A printer made of one raster service whose papers and constraints the test sets.
+struct RealPrinter
+{
+    std::shared_ptr<FakePrintService> service = rasterService("SN-validation");
+    std::shared_ptr<FakeConstrains> constrains = std::make_shared<FakeConstrains>();
+    GBPrinter::Ptr printer;
+
+    explicit RealPrinter(const QList<GBPaper> &papers)
+    {
+        service->papers = papers;
+        service->constrains = constrains;
+        printer = GBPrinter::printerWithPrintService(service);
+    }
+};
+
+} // namespace
+
+TEST(GBPrintInfoValidation, BoundToAPrinterOfItsServices)
+{
+    {
+        SCOPED_TRACE("Letter on an A4-only printer");
+        RealPrinter real({ genericPaper("iso-a4") });
+        GBPrintInfo info;
+        info.setPaper(genericPaper("na-letter"), false);
+        info.setPrinter(real.printer);
+        ASSERT_TRUE(info.paper());
+        EXPECT_EQ(info.paper()->name(), "iso-a4");
+        EXPECT_EQ(info.targetPrinterName(), "Model X");
+    }
+    {
+        SCOPED_TRACE("a photo paper no printer paper comes near");
+        RealPrinter real({ genericPaper("na-letter"), genericPaper("iso-a4") });
+        GBPrintInfo info;
+        info.setPaper(genericPaper("photo-l-35x5"), false);
+        info.setPrinter(real.printer);
+        EXPECT_FALSE(info.paper());
+        EXPECT_EQ(info.paperSize(), QSizeF(0, 0));
+    }
+    {
+        SCOPED_TRACE("constraints allowing one value force it");
+        RealPrinter real({ genericPaper("iso-a4") });
+        real.constrains->allowed.insert("quality", { "best" });
+        real.constrains->allowed.insert("colorMode", { "black-and-white" });
+        GBPrintInfo info;
+        info.setPaper(genericPaper("iso-a4"), false);
+        info.setQuality("draft");
+        info.setPrinter(real.printer);
+        EXPECT_EQ(info.quality(), "best");
+        EXPECT_EQ(info.colorMode(), "black-and-white");
+        EXPECT_EQ(strings(info.availableValuesForPrintSetting("quality")), QStringList { "best" });
+    }
+}
+
+TEST(GBPrintInfoValidation, TrayToFeedFrom)
+{
+    const GBPaper photoPaper("photo-4x6-10x15", { 288, 432 }, { 0, 0, 288, 432 },
+        { { "supportedPaperSources", QStringList { "main-tray", "photo-tray" } } });
+    struct Case
+    {
+        const char *what;
+        QString source;
+        bool autoTray;
+        QString category;
+        QString expected;
+    } cases[] = {
+        { "a chosen tray", "main-tray", true, "photo", "main-tray" },
+        { "the printer picks", "auto-tray-selection", true, "photo", "automatic" },
+        { "photos from the photo tray", "auto-tray-selection", false, "photo", "photo-tray" },
+        { "documents from the main tray", "auto-tray-selection", false, "general", "main-tray" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RealPrinter real({ photoPaper });
+        real.service->autoTray = c.autoTray;
+        GBPrintInfo info;
+        info.setValue(c.category, "originated-preset-category");
+        info.setPaper(photoPaper, false);
+        info.setPrinter(real.printer);
+        info.setPaperSource(c.source);
+        EXPECT_EQ(info.selectedPaperTray(), c.expected);
+    }
+    EXPECT_TRUE(GBPrintInfo::defaultPhotoPaperSizes().contains("photo-l-35x5"));
+    EXPECT_EQ(GBPrintInfo::defaultPhotoPaperSizes().size(), 3);
+}
+
+TEST(GBPrintInfoValidation, SearchKeywordsDescribeWhatThePrinterCanDo)
+{
+    ScopedLocale locale("en_US");
+    RealPrinter real({ genericPaper("na-letter"), genericPaper("iso-a4") });
+    real.constrains->allowed.insert("quality", { "draft", "best" });
+    real.constrains->allowed.insert("colorMode", { "color", "grayscale" });
+    real.constrains->allowed.insert("duplex-mode", { "not-applicable" });
+    auto info = GBPrintInfo::defaultEverydayProfilePrintInfo();
+    info->setPrinter(real.printer);
+    const auto paper = info->paper();
+
+    EXPECT_EQ(info->changeablePrintSettingsPriorties(), QStringList({ "quality", "colorMode", "duplex-mode" }));
+    EXPECT_EQ(strings(info->searchKeywordValuesForPrintSetting("quality")), QStringList({ "draft", "best" }));
+    // Not a setting searches vary, or nothing applicable allowed.
+    EXPECT_FALSE(info->searchKeywordValuesForPrintSetting("media"));
+    EXPECT_FALSE(info->searchKeywordValuesForPrintSetting("duplex-mode"));
+    EXPECT_FALSE(info->searchKeywordValuesForPrintSetting("orientation"));
+
+    QSet<QString> optionNames;
+    for (const GBPaperOption &option : info->availablePaperOptions())
+        optionNames.insert(option.humanReadableName());
+    ASSERT_FALSE(optionNames.isEmpty());
+
+    // No changeable settings: only the paper option names.
+    EXPECT_EQ(info->searchKeywords(), optionNames);
+
+    real.service->changeable = QStringList { "quality", "colorMode" };
+    real.printer->setCurrentPrintService(nullptr);
+    real.printer->updateCurrentPrintService();
+    info->resetPrinterSettings();
+    const QSet<QString> words = info->searchKeywords();
+    const QVariantMap texts = info->localizedSettingValues().value();
+    EXPECT_TRUE(words.contains(optionNames));
+    EXPECT_TRUE(words.contains(texts.value("quality").toMap().value("best").toString()));
+    EXPECT_TRUE(words.contains(texts.value("colorMode").toMap().value("grayscale").toString()));
+    EXPECT_FALSE(words.contains(texts.value("quality").toMap().value("normal").toString()));
+    EXPECT_EQ(words.size(), optionNames.size() + 4);
+    // The print info ends with its own paper.
+    EXPECT_EQ(info->paper(), paper);
+
+    auto photo = GBPrintInfo::defaultPhotoProfilePrintInfo();
+    EXPECT_EQ(photo->changeablePrintSettingsPriorties(), QStringList { "media" });
 }

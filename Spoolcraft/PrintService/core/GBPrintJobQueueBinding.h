@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+
+class GBPrinter;
+class GBPrintJob;
+class KRPrintJobQueueItem;
+
+// What the printer asks of the application-wide print job queue. The queue installs itself at
+// start-up; until then nothing can be queued.
+class GBPrintJobQueueBinding
+{
+public:
+    virtual ~GBPrintJobQueueBinding() = default;
+
+    static void setSharedQueue(std::shared_ptr<GBPrintJobQueueBinding> queue);
+    static std::shared_ptr<GBPrintJobQueueBinding> sharedQueue();
+
+    virtual std::shared_ptr<KRPrintJobQueueItem> queueItemForJob(const std::shared_ptr<GBPrintJob> &job) = 0;
+    // Queues the job for the printer after the item, or at the end without one.
+    virtual void addJob(const std::shared_ptr<GBPrintJob> &job, const std::shared_ptr<GBPrinter> &printer,
+        const std::shared_ptr<KRPrintJobQueueItem> &afterItem)
+        = 0;
+    virtual bool hasJobsForPrinter(const GBPrinter *printer) = 0;
+    virtual void removeLastJobForPrinter(const GBPrinter *printer) = 0;
+    virtual void resolveCurrentJobWarningForPrinter(const GBPrinter *printer) = 0;
+};

@@ -1,0 +1,123 @@
+#include "KRPrinterStateSaver.h"
+
+#include "GBPrinter.h"
+
+#include "platform/StandardPaths.h"
+
+#include <QtCore/QAtomicInteger>
+#include <QtCore/QFile>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlQuery>
+
+namespace {
+
+QAtomicInteger<quint64> connectionCounter;
+
+} // namespace
+
+KRPrinterStateSaver &KRPrinterStateSaver::defaultPrinterStateSaver()
+{
+    // Never destroyed: the store stays open until the process ends.
+    static KRPrinterStateSaver *saver = new KRPrinterStateSaver(URLToCacheFile());
+    return *saver;
+}
+
+KRPrinterStateSaver::KRPrinterStateSaver(const QUrl &storeURL)
+    : m_storeURL(storeURL)
+    , m_connectionName(QStringLiteral("KRPrinterStateSaver-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+{
+    setup();
+}
+
+KRPrinterStateSaver::~KRPrinterStateSaver()
+{
+    close();
+}
+
+QUrl KRPrinterStateSaver::URLToCacheFile()
+{
+    return QUrl::fromLocalFile(platform::StandardPaths::cachesDirectory() + QStringLiteral("/printersState.cache"));
+}
+
+void KRPrinterStateSaver::setup()
+{
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    database.setDatabaseName(m_storeURL.toLocalFile());
+    if (!database.open()) {
+        qWarning("Printer-state store could not be opened: %s", qPrintable(database.lastError().text()));
+        return;
+    }
+    QSqlQuery query(database);
+    // The primary key compares exactly: case and every character count.
+    if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS KRPrinterState ("
+                                   "identifier TEXT NOT NULL PRIMARY KEY, addedName TEXT)"))) {
+        qWarning("Printer-state store is unusable: %s", qPrintable(query.lastError().text()));
+        return;
+    }
+    m_open = true;
+}
+
+void KRPrinterStateSaver::close()
+{
+    m_open = false;
+    {
+        QSqlDatabase database = QSqlDatabase::database(m_connectionName, false);
+        if (database.isValid())
+            database.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+std::optional<KRPrinterState> KRPrinterStateSaver::storedEntityForIdentifier(const QString &identifier)
+{
+    if (!m_open || identifier.isNull())
+        return std::nullopt;
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.prepare(QStringLiteral("SELECT identifier, addedName FROM KRPrinterState WHERE identifier = ?"));
+    query.addBindValue(identifier);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return KRPrinterState { query.value(0).toString(), query.value(1).toString() };
+}
+
+void KRPrinterStateSaver::addName(const QString &name, const QString &identifier)
+{
+    if (!m_open || identifier.isNull())
+        return;
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (name.isEmpty()) {
+        query.prepare(QStringLiteral("DELETE FROM KRPrinterState WHERE identifier = ?"));
+        query.addBindValue(identifier);
+    } else {
+        query.prepare(QStringLiteral("INSERT INTO KRPrinterState (identifier, addedName) VALUES (?, ?) "
+                                     "ON CONFLICT (identifier) DO UPDATE SET addedName = excluded.addedName"));
+        query.addBindValue(identifier);
+        query.addBindValue(name);
+    }
+    if (!query.exec())
+        qWarning("Printer-state store could not be written: %s", qPrintable(query.lastError().text()));
+}
+
+std::optional<KRPrinterState> KRPrinterStateSaver::storedEntityForPrinter(const GBPrinter &printer)
+{
+    return storedEntityForIdentifier(printer.identifier());
+}
+
+QString KRPrinterStateSaver::addedNameForPrinter(const GBPrinter &printer)
+{
+    const auto record = storedEntityForPrinter(printer);
+    return record ? record->addedName : QString();
+}
+
+void KRPrinterStateSaver::addName(const QString &name, const GBPrinter &printer)
+{
+    addName(name, printer.identifier());
+}
+
+void KRPrinterStateSaver::reset()
+{
+    close();
+    QFile::remove(m_storeURL.toLocalFile());
+    setup();
+}

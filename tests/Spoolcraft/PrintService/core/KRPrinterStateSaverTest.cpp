@@ -1,0 +1,114 @@
+#include "KRPrinterStateSaver.h"
+#include "GBPrinter.h"
+#include "PrintServiceFakes.h"
+
+#include "TestSupport.h"
+#include "platform/StandardPaths.h"
+
+#include <QtCore/QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct KRPrinterStateSaverTest : ::testing::Test
+{
+    KRPrinterStateSaver &saver = KRPrinterStateSaver::defaultPrinterStateSaver();
+    void SetUp() override
+    {
+        // Listed in .ci/packages.txt: the store is read back by the real sqlite3 program.
+        ASSERT_TRUE(testsupport::haveProgram("sqlite3"));
+        saver.reset();
+    }
+
+    // The store's records as the sqlite3 program reads them: "identifier|addedName" lines.
+    QStringList records()
+    {
+        const auto result = testsupport::runProcess("sqlite3",
+            { KRPrinterStateSaver::URLToCacheFile().toLocalFile(),
+                "SELECT identifier || '|' || addedName FROM KRPrinterState ORDER BY identifier;" });
+        EXPECT_TRUE(result.ok) << result.err.toStdString();
+        return QString::fromUtf8(result.out).split('\n', Qt::SkipEmptyParts);
+    }
+};
+
+GBPrinter::Ptr printerWithIdentifier(const QString &identifier)
+{
+    return GBPrinter::printerWithPrintService(rasterService(identifier));
+}
+
+} // namespace
+
+TEST_F(KRPrinterStateSaverTest, NamesAreStoredByIdentifierInTheCachesFolder)
+{
+    EXPECT_TRUE(saver.isOpen());
+    EXPECT_EQ(QFileInfo(KRPrinterStateSaver::URLToCacheFile().toLocalFile()).fileName(), "printersState.cache");
+
+    saver.addName("Kitchen", *printerWithIdentifier("SN1"));
+    saver.addName("Kitchen", *printerWithIdentifier("SN1"));
+    saver.addName("Hall", *printerWithIdentifier("SN2"));
+    EXPECT_EQ(records(), QStringList({ "SN1|Kitchen", "SN2|Hall" }));
+    EXPECT_EQ(saver.addedNameForPrinter(*printerWithIdentifier("SN1")), "Kitchen");
+    EXPECT_EQ(saver.storedEntityForPrinter(*printerWithIdentifier("SN2"))->addedName, "Hall");
+
+    saver.addName("Cellar", *printerWithIdentifier("SN1"));
+    EXPECT_EQ(records(), QStringList({ "SN1|Cellar", "SN2|Hall" }));
+
+    // Clearing, with nil or an empty name, deletes the record.
+    saver.addName(QString(), *printerWithIdentifier("SN1"));
+    saver.addName("", *printerWithIdentifier("SN2"));
+    EXPECT_TRUE(records().isEmpty());
+    EXPECT_TRUE(saver.addedNameForPrinter(*printerWithIdentifier("SN1")).isNull());
+}
+
+TEST_F(KRPrinterStateSaverTest, IdentifiersMatchExactly)
+{
+    saver.addName("Kitchen", *printerWithIdentifier("Office-1"));
+    // Announced names are chosen by whoever is on the network: none of these may reach the
+    // record of "Office-1".
+    for (const char *crafted : { "*", "?", "%", "_ffice-1", "Office-?", "Office-*", "office-1", "' OR '1'='1",
+             "Office-1'; DROP TABLE KRPrinterState; --" }) {
+        const auto printer = printerWithIdentifier(crafted);
+        EXPECT_TRUE(saver.addedNameForPrinter(*printer).isNull()) << crafted;
+        saver.addName("Intruder", *printer);
+        saver.addName(QString(), *printer);
+    }
+    EXPECT_EQ(records(), QStringList({ "Office-1|Kitchen" }));
+}
+
+TEST_F(KRPrinterStateSaverTest, PrintersWithoutIdentifierAreNeverStored)
+{
+    const auto anonymous = GBPrinter::printerWithPrintService(
+        std::make_shared<FakePrintService>(GBPrintService::TRAKPrintServiceType, QString(), QString()));
+    ASSERT_TRUE(anonymous->identifier().isNull());
+    saver.addName("Nobody", *anonymous);
+    EXPECT_TRUE(saver.addedNameForPrinter(*anonymous).isNull());
+    EXPECT_FALSE(saver.storedEntityForPrinter(*anonymous));
+    EXPECT_TRUE(records().isEmpty());
+}
+
+TEST_F(KRPrinterStateSaverTest, ResetStartsANewStore)
+{
+    saver.addName("Kitchen", *printerWithIdentifier("SN1"));
+    saver.reset();
+    EXPECT_TRUE(saver.addedNameForPrinter(*printerWithIdentifier("SN1")).isNull());
+    EXPECT_TRUE(records().isEmpty());
+    saver.addName("Hall", *printerWithIdentifier("SN1"));
+    EXPECT_EQ(records(), QStringList({ "SN1|Hall" }));
+}
+
+TEST_F(KRPrinterStateSaverTest, AnUnreadableStoreBehavesAsEmpty)
+{
+    const QString path = platform::StandardPaths::temporaryDirectory() + "/not-a-store.cache";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    KRPrinterStateSaver broken(QUrl::fromLocalFile(path));
+    EXPECT_FALSE(broken.isOpen());
+    const auto printer = printerWithIdentifier("SN1");
+    broken.addName("Kitchen", *printer);
+    EXPECT_TRUE(broken.addedNameForPrinter(*printer).isNull());
+    QFile::remove(path);
+}
