@@ -3,18 +3,7 @@
 #include "GBModelInfoManager.h"
 #include "GBPrintJobBase.h"
 
-#include <atomic>
-
-namespace {
-
-std::atomic<GBPrintServiceBase::DocumentTypeLookup> documentTypeLookup { nullptr };
-
-} // namespace
-
-void GBPrintServiceBase::setDocumentTypeLookup(DocumentTypeLookup lookup)
-{
-    documentTypeLookup = lookup;
-}
+#include "foundation/MIMETypeStringExtension.h"
 
 GBPrintServiceBase::~GBPrintServiceBase()
 {
@@ -23,8 +12,7 @@ GBPrintServiceBase::~GBPrintServiceBase()
 
 bool GBPrintServiceBase::canPrintContentOfMIMEType(const QString &MIMEType) const
 {
-    const DocumentTypeLookup lookup = documentTypeLookup;
-    return lookup && lookup(MIMEType) != 0;
+    return MPMIMETypeStringExtension::documentTypeFromMIMEType(MIMEType) != MPDocumentTypeUnknown;
 }
 
 QString GBPrintServiceBase::identifier() const

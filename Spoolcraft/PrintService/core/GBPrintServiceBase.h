@@ -9,11 +9,6 @@
 class GBPrintServiceBase : public GBPrintService, public GBPrintJobDelegate
 {
 public:
-    // MIME type -> document type of the document-type table (0 for none). The table lives in the
-    // foundation layer and is installed at start-up; until then no MIME type is printable.
-    using DocumentTypeLookup = unsigned (*)(const QString &MIMEType);
-    static void setDocumentTypeLookup(DocumentTypeLookup lookup);
-
     GBPrintServiceBase() = default;
     // Running jobs are cancelled.
     ~GBPrintServiceBase() override;

@@ -5,9 +5,9 @@
 #include <QtGui/QImage>
 #include <QtGui/QTransform>
 
-#include <memory>
+#include "foundation/KRFile.h"
 
-class KRFile;
+#include <memory>
 
 // What a print service is asked to print. Consumers read content through these protocols only.
 class GBPrintableContentProtocol

@@ -135,13 +135,9 @@ TEST(GBPrintServiceBase, BaseAnswersAndImmediateResolve)
     EXPECT_FALSE(service.previewJobWithMIMEType("application/pdf"));
     EXPECT_FALSE(service.modelInfo());
 
-    // The MIME type check goes through the installed document-type table.
-    EXPECT_FALSE(service.canPrintContentOfMIMEType("application/pdf"));
-    GBPrintServiceBase::setDocumentTypeLookup(
-        [](const QString &type) -> unsigned { return type == QLatin1String("application/pdf") ? 2 : 0; });
+    // The MIME type check goes through the document-type table.
     EXPECT_TRUE(service.canPrintContentOfMIMEType("application/pdf"));
     EXPECT_FALSE(service.canPrintContentOfMIMEType("text/x-unknown"));
-    GBPrintServiceBase::setDocumentTypeLookup(nullptr);
 
     ResolveListener first, second;
     service.addDelegate(&first);
