@@ -5,16 +5,29 @@
 #include <QtCore/QMutex>
 #include <QtCore/QStringList>
 
+#include <atomic>
 #include <memory>
 
 namespace testsupport {
 
 // Records what the system reports to the analytics facade, one line a call:
-// "screen <path>", "event <category>/<action>[/<label>][/<value>]", "var <index>=<value>".
+// "screen <path>", "event <category>/<action>[/<label>][/<value>]", "var <index>=<value>",
+// "start <property identifier>", "stop", "log on", "log off". Start and stop switch `enabled`.
 class RecordingAnalytics : public KRGATrackerBackend
 {
 public:
     bool isTrackingEnabled() override { return enabled; }
+    void startTrackerWithAccountID(const QString &accountID, double) override
+    {
+        enabled = true;
+        record(QStringLiteral("start ") + accountID);
+    }
+    void stopTracker() override
+    {
+        enabled = false;
+        record(QStringLiteral("stop"));
+    }
+    void setLogEnabled(bool on) override { record(on ? QStringLiteral("log on") : QStringLiteral("log off")); }
     void setCustomVariableAtIndex(int index, const QString &value) override
     {
         record(QStringLiteral("var %1=%2").arg(index).arg(value));
@@ -24,8 +37,8 @@ public:
     {
         record(QStringLiteral("item %1/%2").arg(transactionID, itemSKU));
     }
-    void trackAddTransaction(
-        const QString &transactionID, const QVariant &, const QString &storeName, const QVariant &, const QVariant &) override
+    void trackAddTransaction(const QString &transactionID, const QVariant &, const QString &storeName, const QVariant &,
+        const QVariant &) override
     {
         record(QStringLiteral("transaction %1/%2").arg(transactionID, storeName));
     }
@@ -52,7 +65,7 @@ public:
         m_lines.clear();
     }
 
-    bool enabled = true;
+    std::atomic<bool> enabled = true;
 
 private:
     void record(const QString &line)
@@ -68,7 +81,11 @@ private:
 class ScopedRecordingAnalytics
 {
 public:
-    ScopedRecordingAnalytics() : m_backend(std::make_shared<RecordingAnalytics>()) { KRGATracker::setBackend(m_backend); }
+    ScopedRecordingAnalytics()
+        : m_backend(std::make_shared<RecordingAnalytics>())
+    {
+        KRGATracker::setBackend(m_backend);
+    }
     ~ScopedRecordingAnalytics() { KRGATracker::setBackend(nullptr); }
     RecordingAnalytics *operator->() const { return m_backend.get(); }
     QStringList lines() const { return m_backend->lines(); }
