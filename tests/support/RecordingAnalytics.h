@@ -6,6 +6,7 @@
 #include <QtCore/QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace testsupport {
@@ -66,12 +67,18 @@ public:
     }
 
     std::atomic<bool> enabled = true;
+    // Also told every line as it is recorded (to interleave it with a test's own log).
+    std::function<void(const QString &)> onRecord;
 
 private:
     void record(const QString &line)
     {
-        QMutexLocker lock(&m_mutex);
-        m_lines << line;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_lines << line;
+        }
+        if (onRecord)
+            onRecord(line);
     }
     mutable QMutex m_mutex;
     QStringList m_lines;
