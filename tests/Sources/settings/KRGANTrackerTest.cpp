@@ -5,6 +5,7 @@
 
 #include "foundation/KRGATracker.h"
 #include "platform/Bundle.h"
+#include "platform/Device.h"
 #include "platform/Scheduler.h"
 #include "platform/StandardPaths.h"
 #include "platform/UserDefaults.h"
@@ -249,4 +250,20 @@ TEST_F(KRGANTrackerTest, ScreensKeepMainThreadOrderAndStopSendsWhatIsQueued)
         (QStringList { "screen /main &av=NQ Orvio 1", "screen /background &av=NQ Orvio 1",
             "event Background/Done &av=NQ Orvio 1" }));
     EXPECT_EQ(client->defaultTracker(), nullptr);
+}
+
+TEST(KRGANTrackerInstallTest, PutsTheSharedServiceBehindTheFacadeWithTheBundleDefaults)
+{
+    KRGANTracker::install();
+    EXPECT_EQ(KRGATracker::backend(), KRGANTracker::sharedInstance());
+    EXPECT_TRUE(platform::UserDefaults::standard().objectForKey(KRGANClient::collectorURLKey).isValid());
+    EXPECT_TRUE(KRGANTracker::sharedInstance()->client().collectorURL().isEmpty());
+    EXPECT_FALSE(KRGATracker::isTrackingEnabled()); // a fresh installation is undecided
+
+    platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
+    EXPECT_EQ(KRGANTracker::propertyIdentifierForCurrentDevice(), KRGANTracker::tabletPropertyIdentifier);
+    platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Unspecified);
+    EXPECT_EQ(KRGANTracker::propertyIdentifierForCurrentDevice(), KRGANTracker::phonePropertyIdentifier);
+    platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Phone);
+    KRGATracker::setBackend(nullptr);
 }
