@@ -2,9 +2,24 @@
 
 #include "platform/RunLoop.h"
 
+#include <functional>
 #include <mutex>
 
 namespace {
+
+// Screens and events reach the backend on the main thread, in the order they got there. The
+// backend is read when the report runs, so one removed meanwhile is not called.
+void reportOnMainThread(std::function<void(KRGATrackerBackend &)> report)
+{
+    auto run = [report = std::move(report)] {
+        if (const auto current = KRGATracker::backend())
+            report(*current);
+    };
+    if (platform::isMainThread())
+        run();
+    else
+        platform::performOnMainThread(std::move(run));
+}
 
 struct BackendSlot
 {
@@ -38,6 +53,24 @@ bool KRGATracker::isTrackingEnabled()
     return current && current->isTrackingEnabled();
 }
 
+void KRGATracker::startTrackerWithAccountID(const QString &accountID, double dispatchPeriod)
+{
+    if (const auto current = backend())
+        current->startTrackerWithAccountID(accountID, dispatchPeriod);
+}
+
+void KRGATracker::stopTracker()
+{
+    if (const auto current = backend())
+        current->stopTracker();
+}
+
+void KRGATracker::setLogEnabled(bool enabled)
+{
+    if (const auto current = backend())
+        current->setLogEnabled(enabled);
+}
+
 void KRGATracker::setCustomVariableAtIndex(int index, const QString &value)
 {
     if (const auto current = backend())
@@ -61,19 +94,11 @@ void KRGATracker::trackAddTransaction(const QString &transactionID, const QVaria
 void KRGATracker::trackEventWithCategory(
     const QString &category, const QString &action, const QString &label, const QVariant &value)
 {
-    if (const auto current = backend())
-        current->trackEventWithCategory(category, action, label, value);
+    reportOnMainThread(
+        [=](KRGATrackerBackend &backend) { backend.trackEventWithCategory(category, action, label, value); });
 }
 
 void KRGATracker::trackScreen(const QString &screenPath)
 {
-    // The backend is read when the report runs, so one removed meanwhile is not called.
-    auto report = [screenPath] {
-        if (const auto current = backend())
-            current->trackScreen(screenPath);
-    };
-    if (platform::isMainThread())
-        report();
-    else
-        platform::performOnMainThread(std::move(report));
+    reportOnMainThread([screenPath](KRGATrackerBackend &backend) { backend.trackScreen(screenPath); });
 }

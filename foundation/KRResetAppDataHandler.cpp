@@ -69,3 +69,15 @@ void KRResetAppDataHandler::resetAppData()
     for (ResetDataFunction resetData : consumerClasses)
         resetData();
 }
+
+QList<KRResetAppDataConsumer *> KRResetAppDataHandler::resetConsumersList()
+{
+    std::lock_guard lock(registry().mutex);
+    return registry().consumers;
+}
+
+QStringList KRResetAppDataHandler::resetConsumersClassList()
+{
+    std::lock_guard lock(registry().mutex);
+    return registry().consumerClasses.keys();
+}

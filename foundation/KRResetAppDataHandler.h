@@ -1,6 +1,13 @@
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+
+// Posted (with the application object as its object, no user info) after the user reset all
+// application data from the settings.
+inline const QString kKRApplicationDidResetSettingsNotification
+    = QStringLiteral("kKRApplicationDidResetSettingsNotification");
 
 // An object that forgets its user data when the user resets all application data.
 class KRResetAppDataConsumer
@@ -29,4 +36,8 @@ public:
     // Sends resetData to every registered object, then to every registered class. Registrations
     // stay as they are.
     static void resetAppData();
+
+    // Snapshots of the registered objects and of the names of the registered classes.
+    static QList<KRResetAppDataConsumer *> resetConsumersList();
+    static QStringList resetConsumersClassList();
 };

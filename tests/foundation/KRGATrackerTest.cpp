@@ -18,7 +18,7 @@ public:
     bool enabled = true;
     std::mutex mutex;
     QStringList calls;
-    bool screensOnMainThread = true;
+    bool reportsOnMainThread = true;
 
     void record(const QString &call)
     {
@@ -32,6 +32,15 @@ public:
     }
 
     bool isTrackingEnabled() override { return enabled; }
+    void startTrackerWithAccountID(const QString &accountID, double dispatchPeriod) override
+    {
+        record(QStringLiteral("start %1 %2").arg(accountID).arg(dispatchPeriod));
+    }
+    void stopTracker() override { record(QStringLiteral("stop")); }
+    void setLogEnabled(bool enabled) override
+    {
+        record(enabled ? QStringLiteral("log on") : QStringLiteral("log off"));
+    }
     void setCustomVariableAtIndex(int index, const QString &value) override
     {
         record(QStringLiteral("dimension %1=%2").arg(index).arg(value));
@@ -53,6 +62,8 @@ public:
     void trackEventWithCategory(
         const QString &category, const QString &action, const QString &label, const QVariant &value) override
     {
+        if (!platform::isMainThread())
+            reportsOnMainThread = false;
         record(QStringLiteral("event %1/%2/%3/%4")
                    .arg(category, action, label.isNull() ? QStringLiteral("none") : label,
                        value.isValid() ? value.toString() : QStringLiteral("none")));
@@ -60,7 +71,7 @@ public:
     void trackScreen(const QString &screenPath) override
     {
         if (!platform::isMainThread())
-            screensOnMainThread = false;
+            reportsOnMainThread = false;
         record(QStringLiteral("screen ") + screenPath);
     }
 };
@@ -112,15 +123,26 @@ TEST(KRGATrackerTest, ScreensFromOtherThreadsAreReportedOnTheMainThread)
     auto backend = std::make_shared<RecordingBackend>();
     KRGATracker::setBackend(backend);
 
-    std::thread([] { KRGATracker::trackScreen("/printers/adding-as-orvioer"); }).join();
+    std::thread([] {
+        KRGATracker::trackScreen("/printers/adding-as-orvioer");
+        KRGATracker::trackEventWithCategory("Location Request", "Allow");
+    }).join();
     EXPECT_TRUE(backend->recorded().isEmpty()); // queued, not yet run
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !backend->recorded().isEmpty(); }));
-    EXPECT_EQ(backend->recorded(), QStringList { "screen /printers/adding-as-orvioer" });
-    EXPECT_TRUE(backend->screensOnMainThread);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend->recorded().size() == 2; }));
+    EXPECT_EQ(backend->recorded(),
+        (QStringList { "screen /printers/adding-as-orvioer", "event Location Request/Allow/none/none" }));
+    EXPECT_TRUE(backend->reportsOnMainThread);
+
+    // Consent calls reach the backend on the calling thread.
+    backend->calls.clear();
+    KRGATracker::startTrackerWithAccountID("orvio-phone", 10.0);
+    KRGATracker::setLogEnabled(true);
+    KRGATracker::stopTracker();
+    EXPECT_EQ(backend->recorded(), (QStringList { "start orvio-phone 10", "log on", "stop" }));
 
     // A report queued before the backend is removed reaches no one.
     std::thread([] { KRGATracker::trackScreen("/printers/error-orvioer-not-subscribed"); }).join();
     KRGATracker::setBackend(nullptr);
     platform::RunLoop::main()->runFor(10);
-    EXPECT_EQ(backend->recorded().size(), 1);
+    EXPECT_EQ(backend->recorded().size(), 3);
 }

@@ -55,6 +55,10 @@ TEST(KRResetAppDataHandlerTest, ObjectsAreToldBeforeClassesAndOnceEach)
         Consumer never("never registered");
         KRResetAppDataHandler::unregisterResetConsumer(&never);
 
+        EXPECT_EQ(KRResetAppDataHandler::resetConsumersList(), QList<KRResetAppDataConsumer *> { &preview });
+        EXPECT_TRUE(KRResetAppDataHandler::resetConsumersClassList().contains("PrinterSettingsStore"));
+        EXPECT_FALSE(KRResetAppDataHandler::resetConsumersClassList().contains("Nothing"));
+
         KRResetAppDataHandler::resetAppData();
         EXPECT_EQ(resetLog, (QStringList { "preview", "class FavouritesStore", "class PrinterSettingsStore" }));
 

@@ -5,16 +5,30 @@
 #include <QtCore/QMutex>
 #include <QtCore/QStringList>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace testsupport {
 
 // Records what the system reports to the analytics facade, one line a call:
-// "screen <path>", "event <category>/<action>[/<label>][/<value>]", "var <index>=<value>".
+// "screen <path>", "event <category>/<action>[/<label>][/<value>]", "var <index>=<value>",
+// "start <property identifier>", "stop", "log on", "log off". Start and stop switch `enabled`.
 class RecordingAnalytics : public KRGATrackerBackend
 {
 public:
     bool isTrackingEnabled() override { return enabled; }
+    void startTrackerWithAccountID(const QString &accountID, double) override
+    {
+        enabled = true;
+        record(QStringLiteral("start ") + accountID);
+    }
+    void stopTracker() override
+    {
+        enabled = false;
+        record(QStringLiteral("stop"));
+    }
+    void setLogEnabled(bool on) override { record(on ? QStringLiteral("log on") : QStringLiteral("log off")); }
     void setCustomVariableAtIndex(int index, const QString &value) override
     {
         record(QStringLiteral("var %1=%2").arg(index).arg(value));
@@ -24,8 +38,8 @@ public:
     {
         record(QStringLiteral("item %1/%2").arg(transactionID, itemSKU));
     }
-    void trackAddTransaction(
-        const QString &transactionID, const QVariant &, const QString &storeName, const QVariant &, const QVariant &) override
+    void trackAddTransaction(const QString &transactionID, const QVariant &, const QString &storeName, const QVariant &,
+        const QVariant &) override
     {
         record(QStringLiteral("transaction %1/%2").arg(transactionID, storeName));
     }
@@ -52,13 +66,19 @@ public:
         m_lines.clear();
     }
 
-    bool enabled = true;
+    std::atomic<bool> enabled = true;
+    // Also told every line as it is recorded (to interleave it with a test's own log).
+    std::function<void(const QString &)> onRecord;
 
 private:
     void record(const QString &line)
     {
-        QMutexLocker lock(&m_mutex);
-        m_lines << line;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_lines << line;
+        }
+        if (onRecord)
+            onRecord(line);
     }
     mutable QMutex m_mutex;
     QStringList m_lines;
@@ -68,7 +88,11 @@ private:
 class ScopedRecordingAnalytics
 {
 public:
-    ScopedRecordingAnalytics() : m_backend(std::make_shared<RecordingAnalytics>()) { KRGATracker::setBackend(m_backend); }
+    ScopedRecordingAnalytics()
+        : m_backend(std::make_shared<RecordingAnalytics>())
+    {
+        KRGATracker::setBackend(m_backend);
+    }
     ~ScopedRecordingAnalytics() { KRGATracker::setBackend(nullptr); }
     RecordingAnalytics *operator->() const { return m_backend.get(); }
     QStringList lines() const { return m_backend->lines(); }
