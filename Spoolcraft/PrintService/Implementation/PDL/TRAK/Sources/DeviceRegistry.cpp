@@ -15,11 +15,47 @@ namespace {
 
 // Indexed by printer type. A type whose name no proxy carries cannot be instantiated.
 constexpr std::array<const char *, DeviceRegistry::kFamilyCount> kFamilyTable = {
-    "RBGorse", "RBHeath", "RBSedge", "RBAlder", "RBAlderPhoto", "RBHazel", "RBJuniper", "RBLaurel", "RBSpruce",
-    "RBSpruceVIP", "RBThorn", "SRTarn", "SRRill", "SRMoraine", "RBFern", "RBClover", "IMROchre", "IMRSienna",
-    "RBTeasel", "GenericVIP", "RBBracken", "MOProSorrel", "Mono Laser", "ColorLaser", "PostScript", "RBVetch",
-    "RBYarrow", "CNQuillet", "CNFastRaster", "CNZjsMono", "CNQuince", "eZTCTansy", "RBPhotoBest", "RBBlackOnly",
-    "QuickConnect", "eOstrum", "ePSOstrum", "PostScriptRLE", "PostScriptFlate", "PCLm", "PCLmMono",
+    "RBGorse",
+    "RBHeath",
+    "RBSedge",
+    "RBAlder",
+    "RBAlderPhoto",
+    "RBHazel",
+    "RBJuniper",
+    "RBLaurel",
+    "RBSpruce",
+    "RBSpruceVIP",
+    "RBThorn",
+    "SRTarn",
+    "SRRill",
+    "SRMoraine",
+    "RBFern",
+    "RBClover",
+    "IMROchre",
+    "IMRSienna",
+    "RBTeasel",
+    "GenericVIP",
+    "RBBracken",
+    "MOProSorrel",
+    "Mono Laser",
+    "ColorLaser",
+    "PostScript",
+    "RBVetch",
+    "RBYarrow",
+    "CNQuillet",
+    "CNFastRaster",
+    "CNZjsMono",
+    "CNQuince",
+    "eZTCTansy",
+    "RBPhotoBest",
+    "RBBlackOnly",
+    "QuickConnect",
+    "eOstrum",
+    "ePSOstrum",
+    "PostScriptRLE",
+    "PostScriptFlate",
+    "PCLm",
+    "PCLmMono",
 };
 
 constexpr size_t kMaxModelLength = 512;
@@ -319,8 +355,8 @@ int DeviceRegistry::InstantiatePrinter(std::unique_ptr<Printer> &printer, System
     return InstantiatePrinter(printer, services, familyName);
 }
 
-int DeviceRegistry::InstantiatePrinter(std::unique_ptr<Printer> &printer, SystemServices &services,
-    std::string &familyName)
+int DeviceRegistry::InstantiatePrinter(
+    std::unique_ptr<Printer> &printer, SystemServices &services, std::string &familyName)
 {
     printer.reset();
     familyName.clear();

@@ -38,8 +38,8 @@ public:
     virtual int SetPrinterType(int type);
     virtual int ReprobeDevice(ParsedDeviceID &probe, SystemServices &services);
     virtual int InstantiatePrinter(std::unique_ptr<Printer> &printer, SystemServices &services);
-    virtual int InstantiatePrinter(std::unique_ptr<Printer> &printer, SystemServices &services,
-        std::string &familyName);
+    virtual int InstantiatePrinter(
+        std::unique_ptr<Printer> &printer, SystemServices &services, std::string &familyName);
 
     int PrinterType() const { return m_printerType; }
 

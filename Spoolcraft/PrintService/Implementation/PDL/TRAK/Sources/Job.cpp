@@ -137,8 +137,8 @@ int Job::BuildPipeline()
     }
     m_verticalStep = int32_t(std::floor(float(output) / float(input) * 1000.0f));
     const bool colorMatching = m_mode->m_colorMatching != 0;
-    m_scaler.reset(new (std::nothrow) Scaler_Open(m_services, input, numerator, denominator, !colorMatching,
-        colorMatching ? uint32_t(m_mode->m_inkCount) : 3));
+    m_scaler.reset(new (std::nothrow) Scaler_Open(
+        m_services, input, numerator, denominator, !colorMatching, colorMatching ? uint32_t(m_mode->m_inkCount) : 3));
     if (!m_scaler)
         return StatusOutOfMemory;
     if (const int status = m_scaler->ConstructionStatus())
@@ -166,8 +166,8 @@ int Job::BuildPipeline()
     if (m_mode->m_scaler)
         AppendStage(m_scaler.get());
     if (colorMatching) {
-        m_halftoner = StageFactory::MakeHalftoner(m_services, *m_mode, m_scaledWidth, m_rowMultipliers,
-            m_resolutionRatio, 1);
+        m_halftoner
+            = StageFactory::MakeHalftoner(m_services, *m_mode, m_scaledWidth, m_rowMultipliers, m_resolutionRatio, 1);
         if (!m_halftoner)
             return StatusOutOfMemory;
         if (const int status = m_halftoner->ConstructionStatus())
@@ -276,8 +276,8 @@ int Job::ClosePage()
     } else {
         if (const int status = m_header->PageEject())
             return status;
-        const bool topOffset = m_printer->UseDuplexTopOffset(m_mode) != 0
-            && std::floor(m_context.ImageableTop() * 100.0f) != 0.0f;
+        const bool topOffset
+            = m_printer->UseDuplexTopOffset(m_mode) != 0 && std::floor(m_context.ImageableTop() * 100.0f) != 0.0f;
         m_verticalPosition = topOffset ? int32_t(m_context.DuplexTopOffset()) : 0;
     }
     m_rowsSent = 0;

@@ -46,8 +46,8 @@ ColorMap MakeGrayMap(const GrayAnchors &anchors)
                     int order[3] = { 0, 1, 2 };
                     std::stable_sort(order, order + 3, [&](int x, int y) { return p[x] > p[y]; });
                     const bool first[3] = { order[0] == 0, order[0] == 1, order[0] == 2 };
-                    const bool second[3] = { first[0] || order[1] == 0, first[1] || order[1] == 1,
-                        first[2] || order[1] == 2 };
+                    const bool second[3]
+                        = { first[0] || order[1] == 0, first[1] || order[1] == 1, first[2] || order[1] == 2 };
                     const double fall = double(anchors.diagonal[low]) / anchors.diagonal[0];
                     const double one = Corner(anchors, first[0], first[1], first[2]) * fall;
                     const double two = Corner(anchors, second[0], second[1], second[2]) * fall;

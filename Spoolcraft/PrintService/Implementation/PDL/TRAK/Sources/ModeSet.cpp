@@ -35,7 +35,7 @@ std::unique_ptr<ModeSet> ModeSet::Head() const
     return std::unique_ptr<ModeSet>(new (std::nothrow) ModeSet(m_modes.front()));
 }
 
-template<typename Predicate> std::unique_ptr<ModeSet> ModeSet::Subset(Predicate keep) const
+template <typename Predicate> std::unique_ptr<ModeSet> ModeSet::Subset(Predicate keep) const
 {
     std::unique_ptr<ModeSet> subset(new (std::nothrow) ModeSet);
     if (!subset)

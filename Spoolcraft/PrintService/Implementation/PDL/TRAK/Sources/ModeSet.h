@@ -31,7 +31,7 @@ public:
     std::unique_ptr<ModeSet> MediaSubset(int32_t mediaType) const;
 
 private:
-    template<typename Predicate> std::unique_ptr<ModeSet> Subset(Predicate keep) const;
+    template <typename Predicate> std::unique_ptr<ModeSet> Subset(Predicate keep) const;
 
     std::vector<PrintMode *> m_modes;
 };

@@ -75,8 +75,8 @@ bool PrintContext::IsKnownMediaSource(int32_t source)
     return source == -1 || (source >= 1 && source <= 7) || source == 14;
 }
 
-PrintContext::PrintContext(SystemServices &services, uint32_t inputWidth, uint32_t outputWidth, int paper,
-    int quality, int media, int color, int deviceText)
+PrintContext::PrintContext(SystemServices &services, uint32_t inputWidth, uint32_t outputWidth, int paper, int quality,
+    int media, int color, int deviceText)
     : m_registry(services.Registry())
     , m_services(services)
     , m_inputWidth(inputWidth)
@@ -92,8 +92,7 @@ PrintContext::PrintContext(SystemServices &services, uint32_t inputWidth, uint32
     if (status == StatusUnsupportedDevice) {
         // An unknown printer: show it until the user gives up.
         services.ShowPrinterStatus(15);
-        while (services.WaitMilliseconds(500) != 1) {
-        }
+        while (services.WaitMilliseconds(500) != 1) { }
     }
     if (status != StatusOk) {
         m_status = status;
@@ -246,8 +245,8 @@ PrintContext::FullBleedGrant PrintContext::FullBleed() const
     FullBleedGrant grant;
     if (!m_printer || !m_fullBleed)
         return grant;
-    grant.granted = m_printer->BorderlessSupport(m_paper, grant.kind, grant.horizontal, grant.vertical) != 0
-        && grant.kind != 0;
+    grant.granted
+        = m_printer->BorderlessSupport(m_paper, grant.kind, grant.horizontal, grant.vertical) != 0 && grant.kind != 0;
     if (!grant.granted)
         grant = {};
     return grant;

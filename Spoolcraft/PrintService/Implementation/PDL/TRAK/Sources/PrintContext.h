@@ -39,8 +39,8 @@ public:
 
     // Widths of 0 are automatic: they follow the page width. Probes the printer when the services
     // read a device ID at their creation; the result is ConstructionStatus.
-    PrintContext(SystemServices &services, uint32_t inputWidth, uint32_t outputWidth, int paper, int quality,
-        int media, int color, int deviceText);
+    PrintContext(SystemServices &services, uint32_t inputWidth, uint32_t outputWidth, int paper, int quality, int media,
+        int color, int deviceText);
     ~PrintContext();
     PrintContext(const PrintContext &) = delete;
     PrintContext &operator=(const PrintContext &) = delete;

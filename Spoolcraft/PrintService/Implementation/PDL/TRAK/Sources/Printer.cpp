@@ -205,8 +205,7 @@ int Printer::Send(const uint8_t *buffer, uint32_t length)
             case DisplayNotResponding:
                 m_jobCancelled = 1;
                 m_services.ShowPrinterStatus(status);
-                while (m_services.WaitMilliseconds(500) != 1) {
-                }
+                while (m_services.WaitMilliseconds(500) != 1) { }
                 return StatusNoDeviceInput;
             default:
                 m_services.ShowPrinterStatus(status);
@@ -434,9 +433,7 @@ int Printer::PrinterMargins(int, float &, float &, float &, float &)
     return 0;
 }
 
-void Printer::AdjustMedia(int, int32_t, int32_t &, int32_t &)
-{
-}
+void Printer::AdjustMedia(int, int32_t, int32_t &, int32_t &) { }
 
 int Printer::TextFontCount()
 {
@@ -482,9 +479,7 @@ int Printer::NeedsBlankRows()
     return 0;
 }
 
-void Printer::FamilyHook()
-{
-}
+void Printer::FamilyHook() { }
 
 int Printer::LocatePenField(std::optional<std::string> &field, bool query)
 {
@@ -504,7 +499,8 @@ int Printer::LocatePenField(std::optional<std::string> &field, bool query)
     if (vstatus != std::string::npos) {
         position = vstatus + 8;
     } else {
-        static constexpr struct {
+        static constexpr struct
+        {
             const char *marker;
             size_t offset;
         } kFields[] = { { ";S:00", 19 }, { ";S:01", 19 }, { ";S:02", 19 }, { ";S:03", 21 }, { ";S:04", 25 } };

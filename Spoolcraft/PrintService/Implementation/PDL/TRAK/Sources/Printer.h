@@ -80,8 +80,8 @@ public:
     virtual int SendRasterRow(const RowPlanes &row, bool lastPlane);
     // Full-bleed kind for the paper and the overspray in inches (horizontal, vertical, and two
     // further amounts when places are given); non-zero when the printer prints full bleed.
-    virtual int BorderlessSupport(int paper, int32_t &kind, float &horizontal, float &vertical,
-        float *third = nullptr, float *fourth = nullptr);
+    virtual int BorderlessSupport(
+        int paper, int32_t &kind, float &horizontal, float &vertical, float *third = nullptr, float *fourth = nullptr);
     // Non-zero when the printer gives its own margins (inches) for the paper.
     virtual int PrinterMargins(int paper, float &left, float &right, float &top, float &bottom);
     virtual void AdjustMedia(int fullBleed, int32_t lastMediaType, int32_t &mediaCode, int32_t &qualityCode);

@@ -12,8 +12,7 @@ RasterSender::RasterSender(Printer &printer, Job &job, Halftoner *halftoner)
     : m_printer(printer)
     , m_job(job)
     , m_halftoner(halftoner)
-{
-}
+{ }
 
 RasterSender::~RasterSender() = default;
 
@@ -45,9 +44,7 @@ bool RasterSender::Process(const RowPlanes *input)
     return status == StatusOk;
 }
 
-void RasterSender::Flush()
-{
-}
+void RasterSender::Flush() { }
 
 const uint8_t *RasterSender::TakeOutputRow(int)
 {

@@ -7,8 +7,8 @@
 
 namespace trak {
 
-Scaler::Scaler(SystemServices &services, uint32_t inputWidth, uint32_t numerator, uint32_t denominator,
-    uint32_t bytesPerPixel)
+Scaler::Scaler(
+    SystemServices &services, uint32_t inputWidth, uint32_t numerator, uint32_t denominator, uint32_t bytesPerPixel)
     : m_services(services)
     , m_numerator(numerator)
     , m_denominator(denominator)

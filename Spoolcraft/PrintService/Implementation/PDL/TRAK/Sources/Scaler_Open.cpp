@@ -11,8 +11,7 @@ Scaler_Open::Scaler_Open(SystemServices &services, uint32_t inputWidth, uint32_t
     : Scaler(services, inputWidth, numerator, denominator, rgbInput ? 3 : bytesPerPixel)
     , m_rgbInput(rgbInput)
     , m_verticalAccumulator(m_fraction)
-{
-}
+{ }
 
 Scaler_Open::~Scaler_Open() = default;
 
@@ -24,8 +23,8 @@ uint32_t Scaler_Open::CopyRow(const uint8_t *input, uint32_t length, uint8_t *ou
     return count;
 }
 
-void Scaler_Open::ScalePlane(const uint8_t *input, size_t inputLength, uint8_t *output, size_t outputLength,
-    int32_t &accumulator) const
+void Scaler_Open::ScalePlane(
+    const uint8_t *input, size_t inputLength, uint8_t *output, size_t outputLength, int32_t &accumulator) const
 {
     const auto whole = size_t(std::floor(m_scale));
     size_t written = 0;

@@ -12,15 +12,15 @@ StageFactory::Builders &StageFactory::Installed()
     return builders;
 }
 
-std::unique_ptr<Processor> StageFactory::MakeColorMatcher(SystemServices &services,
-    const uint32_t *const colorMaps[3], uint32_t inkCount, uint32_t width)
+std::unique_ptr<Processor> StageFactory::MakeColorMatcher(
+    SystemServices &services, const uint32_t *const colorMaps[3], uint32_t inkCount, uint32_t width)
 {
     const auto &build = Installed().colorMatcher;
     return build ? build(services, colorMaps, inkCount, width) : nullptr;
 }
 
-std::unique_ptr<Halftoner> StageFactory::MakeHalftoner(SystemServices &services, const PrintMode &mode,
-    uint32_t width, const int32_t rowMultipliers[6], int32_t horizontalFactor, int dithering)
+std::unique_ptr<Halftoner> StageFactory::MakeHalftoner(SystemServices &services, const PrintMode &mode, uint32_t width,
+    const int32_t rowMultipliers[6], int32_t horizontalFactor, int dithering)
 {
     const auto &build = Installed().halftoner;
     return build ? build(services, mode, width, rowMultipliers, horizontalFactor, dithering) : nullptr;
@@ -43,8 +43,8 @@ std::unique_ptr<Processor> StageFactory::MakeImageStage(SystemServices &)
     return nullptr;
 }
 
-int StageFactory::MakeGrayMap(SystemServices &services, const uint32_t *grayColorMap, uint32_t inkCount,
-    uint32_t width, uint32_t *grayMap)
+int StageFactory::MakeGrayMap(
+    SystemServices &services, const uint32_t *grayColorMap, uint32_t inkCount, uint32_t width, uint32_t *grayMap)
 {
     const auto &build = Installed().grayMap;
     return build ? build(services, grayColorMap, inkCount, width, grayMap) : StatusSystemError;

@@ -15,8 +15,8 @@ constexpr int kDeviceIDAttempts = 20;
 
 bool HasMakerAndModel(std::string_view text)
 {
-    const bool maker = text.find("MFG:") != std::string_view::npos
-        || text.find("MANUFACTURER:") != std::string_view::npos;
+    const bool maker
+        = text.find("MFG:") != std::string_view::npos || text.find("MANUFACTURER:") != std::string_view::npos;
     const bool model = text.find("MDL:") != std::string_view::npos || text.find("MODEL:") != std::string_view::npos;
     return maker && model;
 }
@@ -37,8 +37,7 @@ std::string DeviceIDText(const uint8_t *raw, size_t length)
 
 SystemServices::SystemServices()
     : m_registry(std::make_unique<DeviceRegistry>())
-{
-}
+{ }
 
 SystemServices::~SystemServices() = default;
 

@@ -19,8 +19,8 @@ size_t FindNoCase(std::string_view text, std::string_view needle, size_t from)
     if (from > text.size() || needle.size() > text.size() - from)
         return std::string_view::npos;
     const auto begin = text.begin() + std::string_view::difference_type(from);
-    const auto it = std::search(begin, text.end(), needle.begin(), needle.end(),
-        [](char a, char b) { return Lower(a) == Lower(b); });
+    const auto it = std::search(
+        begin, text.end(), needle.begin(), needle.end(), [](char a, char b) { return Lower(a) == Lower(b); });
     return it == text.end() && !needle.empty() ? std::string_view::npos : size_t(it - text.begin());
 }
 

@@ -69,8 +69,7 @@ TEST(DeviceRegistryTest, ParseDeviceIDBoundsTheModel)
     ASSERT_EQ(trak::DeviceRegistry::ParseDeviceID("MDL:" + longModel + ";", parsed), trak::StatusOk);
     EXPECT_EQ(parsed.model.size(), 512u);
     // The text ends at a NUL byte, as it does on the wire.
-    EXPECT_EQ(trak::DeviceRegistry::ParseDeviceID(std::string("MFG:NQ;\0MDL:X;", 14), parsed),
-        trak::StatusNoDeviceID);
+    EXPECT_EQ(trak::DeviceRegistry::ParseDeviceID(std::string("MFG:NQ;\0MDL:X;", 14), parsed), trak::StatusNoDeviceID);
 }
 
 TEST(DeviceRegistryTest, SelectFromDeviceIDByCommandSetAndModel)
@@ -96,12 +95,17 @@ TEST(DeviceRegistryTest, SelectFromDeviceIDByCommandSetAndModel)
         // The command set ends at ';': a PCLM of another field does not count.
         { "MFG:NQ;MDL:Orvio Jet 5;CMD:PCL3GUI;DES:PCLM ready;", trak::StatusUnsupportedDevice, -1 },
         { "MFG:NQ;MODEL:NQ Corin Color;COMMAND SET:PCL;", trak::StatusOk, 23 },
+        // Plain text from its first byte: a leading field is not taken for length bytes.
+        { "CMD:PCLM;MDL:Orvio Jet 5;", trak::StatusOk, 39 },
         { "MFG:NQ;MDL:Orvio Jet 5;", trak::StatusUnsupportedDevice, -1 },
         { "MFG:NQ;CMD:PCLM;", trak::StatusUnsupportedDevice, -1 },
         // Status-format levels pick the inkjet families whatever the command set.
         { "MFG:NQ;MDL:Orvio Ink;CMD:LDLX;S:0380000000001000;", trak::StatusUnsupportedDevice, -1 },
         { "MFG:NQ;MDL:Orvio Ink;CMD:PCL3GUI;S:0380000000001000;", trak::StatusOk, 19 },
-        { "MFG:NQ;MDL:Orvio Ink;S:00" "8000000000" "1;", trak::StatusOk, 9 },
+        { "MFG:NQ;MDL:Orvio Ink;S:00"
+          "8000000000"
+          "1;",
+            trak::StatusOk, 9 },
         // Short, empty or cut at a NUL byte.
         { "MDL", trak::StatusUnsupportedDevice, -1 },
         { "", trak::StatusUnsupportedDevice, -1 },
@@ -197,9 +201,15 @@ TEST_F(SelectFromProbeTest, ByModelLevelAndCommandSet)
     TestProxy proxy("TestProbeFamily", { "Orvio Probe 7" }, 21);
     EXPECT_EQ(Select("MFG:NQ;MDL:Orvio Probe 7;"), trak::StatusOk);
     EXPECT_EQ(registry.PrinterType(), 21);
-    EXPECT_EQ(Select("MFG:NQ;MDL:Orvio Ink;S:00" "8000000000" "1;"), trak::StatusOk);
+    EXPECT_EQ(Select("MFG:NQ;MDL:Orvio Ink;S:00"
+                     "8000000000"
+                     "1;"),
+        trak::StatusOk);
     EXPECT_EQ(registry.PrinterType(), 9);
-    EXPECT_EQ(Select("MFG:NQ;MDL:Orvio Ink;S:00" "8000000000" "2;"), trak::StatusOk);
+    EXPECT_EQ(Select("MFG:NQ;MDL:Orvio Ink;S:00"
+                     "8000000000"
+                     "2;"),
+        trak::StatusOk);
     EXPECT_EQ(registry.PrinterType(), 19);
     EXPECT_EQ(Select("MFG:NQ;MDL:Orvio Tape;CMD:LDL;"), trak::StatusOk);
     EXPECT_EQ(registry.PrinterType(), 18);

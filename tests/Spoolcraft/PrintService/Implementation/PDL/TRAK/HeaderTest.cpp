@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <locale>
+
 using traktest::KitFixture;
 using traktest::PlainMode;
 using traktest::TestHeader;
@@ -37,6 +39,22 @@ TEST(HeaderTest, EscapeBuilders)
     EXPECT_EQ(trak::PCLPageSize(29), 121);
     EXPECT_EQ(trak::PCLPageSize(30), 2);
     EXPECT_EQ(trak::PCLPageSize(-1), 2);
+}
+
+// Groups thousands with a dot and writes minus as a word, as no printer would read it.
+class OddPunctuation : public std::numpunct<char>
+{
+protected:
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(HeaderTest, NumbersIgnoreTheProcessLocale)
+{
+    const std::locale saved = std::locale::global(std::locale(std::locale::classic(), new OddPunctuation));
+    const std::string escape = trak::BuildEscape("*r", -12000, 'S');
+    std::locale::global(saved);
+    EXPECT_EQ(escape, "\033*r-12000S");
 }
 
 TEST(HeaderTest, PrebuiltEscapesFollowModeAndContext)
@@ -136,8 +154,8 @@ TEST(HeaderTest, ConfigureRasterDataListsThePlanes)
     KitFixture kit(OneMode(cmy));
     ASSERT_EQ(kit.Select(), trak::StatusOk);
     EXPECT_EQ(kit.Printer().MakeHeader(*kit.context)->SendConfigureRasterData(), trak::StatusOk);
-    const std::string planes = Bytes({ 2, 3, 0x02, 0x58, 0x01, 0x2C, 0, 2, 0x01, 0x2C, 0x01, 0x2C, 0, 4, 0x01, 0x2C,
-        0x01, 0x2C, 0, 2 });
+    const std::string planes
+        = Bytes({ 2, 3, 0x02, 0x58, 0x01, 0x2C, 0, 2, 0x01, 0x2C, 0x01, 0x2C, 0, 4, 0x01, 0x2C, 0x01, 0x2C, 0, 2 });
     EXPECT_EQ(kit.services.written, "\033*g20W" + planes);
 
     trak::PrintMode black = PlainMode(0, 0, 0);

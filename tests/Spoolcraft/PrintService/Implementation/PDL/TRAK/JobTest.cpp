@@ -1,5 +1,5 @@
-#include "DefaultSystemServices.h"
 #include "Job.h"
+#include "DefaultSystemServices.h"
 #include "KitFixture.h"
 #include "KitStatus.h"
 #include "Scaler.h"
@@ -50,7 +50,7 @@ struct JobFixture
     {
         const std::string &written = kit.services.written;
         return written.compare(0, kJobStart.size(), kJobStart) == 0 ? written.substr(kJobStart.size())
-                                                                     : "(no job start) " + written;
+                                                                    : "(no job start) " + written;
     }
     int Blank(int count)
     {

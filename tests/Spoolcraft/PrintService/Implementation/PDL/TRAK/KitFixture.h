@@ -15,8 +15,7 @@ struct KitFixture
     explicit KitFixture(TestPrinterSetup setup, uint32_t inputWidth = 0, uint32_t outputWidth = 0, int paper = 3)
         : proxy(family.c_str(), { model.c_str() }, 39, std::move(setup))
         , context(std::make_unique<trak::PrintContext>(services, inputWidth, outputWidth, paper, 0, 0, 2, 0))
-    {
-    }
+    { }
 
     int Select() { return context->SelectDevice(model); }
     TestPrinter &Printer() const { return static_cast<TestPrinter &>(*context->CurrentPrinter()); }

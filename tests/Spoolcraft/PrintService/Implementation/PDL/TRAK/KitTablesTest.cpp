@@ -21,8 +21,7 @@ TEST(KitTablesTest, GrayMapsPrintWithBlackAloneAndNeverDarkenWithLight)
 {
     const MapCase cases[] = {
         { "gray", trak::KitTables::GrayMap(), { 226, 132, 112, 82, 61, 45, 27, 11, 0 }, 58, 11, 90, 9, 49, 6 },
-        { "gray600", trak::KitTables::GrayMap600(), { 255, 149, 108, 80, 59, 42, 28, 14, 0 }, 95, 47, 154, 33, 73,
-            12 },
+        { "gray600", trak::KitTables::GrayMap600(), { 255, 149, 108, 80, 59, 42, 28, 14, 0 }, 95, 47, 154, 33, 73, 12 },
     };
     for (const MapCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,8 +1,8 @@
+#include "Printer.h"
 #include "FakeSystemServices.h"
 #include "GrayMode.h"
 #include "KitStatus.h"
 #include "KitTables.h"
-#include "Printer.h"
 #include "TestFamily.h"
 
 #include <gtest/gtest.h>
@@ -72,9 +72,17 @@ TEST(PrinterTest, CancelAtThePrinterStaysCancelled)
     } cases[] = {
         { "MFG:NQ;MDL:Orvio Ink;STATUS:CNCL;", true },
         // Level 0: the two characters 17 on from ';' of ";S:".
-        { "MFG:NQ;MDL:Orvio Ink;S:" "00000000000000" "05;", true },
-        { "MFG:NQ;MDL:Orvio Ink;S:" "00000000000000" "04;", false },
-        { "MFG:NQ;MDL:Orvio Ink;S:" "000000000000", false },
+        { "MFG:NQ;MDL:Orvio Ink;S:"
+          "00000000000000"
+          "05;",
+            true },
+        { "MFG:NQ;MDL:Orvio Ink;S:"
+          "00000000000000"
+          "04;",
+            false },
+        { "MFG:NQ;MDL:Orvio Ink;S:"
+          "000000000000",
+            false },
     };
     for (const Case &c : cases) {
         FakeSystemServices services;
@@ -191,8 +199,14 @@ TEST(PrinterTest, LocatePenFieldFindsTheStatusField)
         const char *field; // null: none
     } cases[] = {
         { "MFG:NQ;MDL:Ink;VSTATUS:$HS,PENS;", trak::StatusOk, "$HS,PENS;" },
-        { "MFG:NQ;MDL:Ink;S:03" "8000000000000000" "PEN", trak::StatusOk, "PEN" }, // 21 on
-        { "MFG:NQ;MDL:Ink;S:01" "80000000000000" "PEN", trak::StatusOk, "PEN" }, // 19 on
+        { "MFG:NQ;MDL:Ink;S:03"
+          "8000000000000000"
+          "PEN",
+            trak::StatusOk, "PEN" }, // 21 on
+        { "MFG:NQ;MDL:Ink;S:01"
+          "80000000000000"
+          "PEN",
+            trak::StatusOk, "PEN" }, // 19 on
         { "MFG:NQ;MDL:Ink;S:03", trak::StatusNoDeviceID, nullptr },
         { "MFG:NQ;MDL:Ink;", trak::StatusNoDeviceID, nullptr },
         // Level 6 (";S:05", '1' 15 places on) has no such field and needs none.

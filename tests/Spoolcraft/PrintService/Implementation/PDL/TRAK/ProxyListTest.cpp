@@ -1,5 +1,5 @@
-#include "PrinterProxy.h"
 #include "ProxyList.h"
+#include "PrinterProxy.h"
 #include "TestFamily.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ size_t IndexOf(const std::vector<std::string> &names, const std::string &name)
 
 TEST(ProxyListTest, MatchByFamilyNameAndModelNames)
 {
-    TestProxy proxy("TestMatchFamily", { "Orvio Jet 10$", "Orvio Photo", "" , "Orvio Hidden" }, 5);
+    TestProxy proxy("TestMatchFamily", { "Orvio Jet 10$", "Orvio Photo", "", "Orvio Hidden" }, 5);
     EXPECT_EQ(proxy.ModelCount(), 2u); // the list ends at the first empty name
     struct Case
     {

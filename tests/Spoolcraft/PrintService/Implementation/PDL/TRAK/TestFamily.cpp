@@ -87,8 +87,8 @@ int TestHeader::SendJobHeader()
     return Send("<JOB>");
 }
 
-TestProxy::TestProxy(const char *familyName, std::initializer_list<const char *> models, int type,
-    TestPrinterSetup setup)
+TestProxy::TestProxy(
+    const char *familyName, std::initializer_list<const char *> models, int type, TestPrinterSetup setup)
     : trak::PrinterProxy(familyName, std::span<const char *const>(models.begin(), models.size()))
     , setup(std::move(setup))
 {

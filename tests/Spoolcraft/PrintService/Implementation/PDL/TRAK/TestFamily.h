@@ -40,7 +40,7 @@ struct TestPrinterSetup
     int32_t defaultPen = 2;
 
     TestPrinterSetup &Add(const trak::PrintMode &mode);
-    template<typename Mode> TestPrinterSetup &AddMode(const uint32_t *map)
+    template <typename Mode> TestPrinterSetup &AddMode(const uint32_t *map)
     {
         modes.push_back([map] { return std::make_unique<Mode>(map); });
         return *this;
@@ -55,8 +55,8 @@ public:
     std::unique_ptr<trak::Header> MakeHeader(trak::PrintContext &context) override;
     int VerifyPens() override { return 0; }
     int LoadedPaperSize() override { return m_setup.loadedPaper; }
-    int BorderlessSupport(int paper, int32_t &kind, float &horizontal, float &vertical, float *third,
-        float *fourth) override;
+    int BorderlessSupport(
+        int paper, int32_t &kind, float &horizontal, float &vertical, float *third, float *fourth) override;
     int PrinterMargins(int paper, float &left, float &right, float &top, float &bottom) override;
     int NeedsBlankRows() override { return m_setup.needsBlankRows; }
     int PhotoTrayEngaged(int) override { return m_setup.photoTrayEngaged; }
@@ -85,8 +85,8 @@ public:
 class TestProxy : public trak::PrinterProxy
 {
 public:
-    TestProxy(const char *familyName, std::initializer_list<const char *> models, int type,
-        TestPrinterSetup setup = {});
+    TestProxy(
+        const char *familyName, std::initializer_list<const char *> models, int type, TestPrinterSetup setup = {});
     std::unique_ptr<trak::Printer> NewPrinter(trak::SystemServices &services) const override;
 
     TestPrinterSetup setup;
