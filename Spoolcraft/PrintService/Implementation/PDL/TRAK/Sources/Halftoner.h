@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Processor.h"
+
+namespace trak {
+
+// The pipeline stage that turns contone ink planes into rows of dots, handing them out plane row
+// by plane row. The raster sender asks where in that sequence the current row stands.
+class Halftoner : public Processor
+{
+public:
+    ~Halftoner() override = default;
+
+    // The row handed out last is the first plane row of its input row.
+    virtual bool IsFirstPlaneRow() const = 0;
+    // The row handed out last is the last plane row of its input row.
+    virtual bool IsLastPlaneRow() const = 0;
+};
+
+} // namespace trak

@@ -1,0 +1,289 @@
+#include "Job.h"
+
+#include "Halftoner.h"
+#include "Header.h"
+#include "KitStatus.h"
+#include "Pipeline.h"
+#include "PrintContext.h"
+#include "Printer.h"
+#include "RasterSender.h"
+#include "Scaler_Open.h"
+#include "StageFactory.h"
+#include "SystemServices.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace trak {
+
+namespace {
+
+// Every so many blank rows in a row one is sent as white, so the printer keeps receiving data.
+constexpr int32_t kBlankRowsBeforeWhite = 200;
+constexpr uint32_t kJobStartFlush = 10000;
+
+} // namespace
+
+Job::Job(PrintContext &context)
+    : m_context(context)
+    , m_services(context.Services())
+    , m_printer(context.CurrentPrinter())
+    , m_mode(context.CurrentMode())
+{
+    if (!m_printer) {
+        m_status = StatusNoPrinter;
+        return;
+    }
+    if (!m_mode) {
+        m_status = StatusSystemError;
+        return;
+    }
+    m_printer->SetJobEnded(false);
+    const uint32_t dpiX = context.DotsPerInchX();
+    const uint32_t dpiY = context.DotsPerInchY();
+    m_resolutionRatio = dpiY ? int32_t(dpiX / dpiY) : 0;
+    if (m_resolutionRatio == 0)
+        m_resolutionRatio = 1;
+    if (m_mode->m_mixedResolution && m_mode->m_baseResolutionX > 0) {
+        for (int plane = 0; plane < PrintMode::kPlanes; ++plane)
+            m_rowMultipliers[plane] = m_mode->m_resolutionX[plane] / m_mode->m_baseResolutionX;
+    }
+
+    m_header = m_printer->MakeHeader(context);
+    if (!m_header) {
+        m_status = StatusOutOfMemory;
+        return;
+    }
+    const size_t whiteBytes = size_t(context.OutputWidth()) * 3;
+    m_whiteRow = static_cast<uint8_t *>(m_services.AllocateBlock(whiteBytes));
+    if (!m_whiteRow) {
+        m_status = StatusOutOfMemory;
+        return;
+    }
+    std::memset(m_whiteRow, 0xFF, whiteBytes);
+
+    if ((m_status = m_printer->Flush(kJobStartFlush)) != StatusOk)
+        return;
+    if ((m_status = m_header->SendJobHeader()) != StatusOk)
+        return;
+    m_verticalPosition = m_header->InitialRow();
+    if ((m_status = BuildPipeline()) != StatusOk)
+        return;
+    if (context.PensCompatible(0) == 0)
+        m_status = WarnModeDiffers;
+}
+
+Job::~Job()
+{
+    if (m_pageHasData) {
+        const int32_t source = m_context.CurrentMediaSource();
+        if (source == PrintContext::kNoFormFeedSource)
+            m_context.SetMediaSource(PrintContext::kAutomaticSource);
+        ClosePage();
+        m_context.SetMediaSource(source);
+    }
+    if (m_header)
+        m_header->SendJobEnd();
+
+    m_rasterSender.reset();
+    m_halftoner.reset();
+    m_colorMatcher.reset();
+    m_services.ReleaseBlock(m_whiteRow);
+    m_services.ReleaseBlock(m_blackRow);
+    m_scaler.reset();
+    m_pipeline.reset();
+    m_header.reset();
+    m_rowFilter.reset();
+    m_compressor.reset();
+    m_blackCompressor.reset();
+
+    if (m_printer && m_mode) {
+        // The last, empty write runs the printer's end-of-send checks.
+        m_printer->SetJobEnded(true);
+        const uint8_t nothing = 0;
+        m_printer->Send(&nothing, 0);
+    }
+}
+
+int Job::AppendStage(Processor *stage)
+{
+    auto link = std::make_unique<Pipeline>(stage);
+    if (!m_pipeline)
+        m_pipeline = std::move(link);
+    else
+        m_pipeline->Append(std::move(link));
+    return StatusOk;
+}
+
+int Job::BuildPipeline()
+{
+    uint32_t output = m_context.OutputWidth();
+    const uint32_t input = m_context.InputWidth();
+    if (input == 0 || output == 0)
+        return StatusNoInputWidth;
+    m_inputWidth = input;
+
+    // Scaler set-up. A mode wider than high leaves its horizontal factor to the halftoner.
+    const uint32_t dpiX = m_context.DotsPerInchX();
+    const uint32_t dpiY = m_context.DotsPerInchY();
+    if (dpiX != dpiY && m_resolutionRatio > 1 && output / input >= uint32_t(m_resolutionRatio))
+        output /= uint32_t(m_resolutionRatio);
+    m_scaledWidth = output;
+    uint32_t numerator = output;
+    uint32_t denominator = input;
+    if (output % input == 0) {
+        numerator = output / input;
+        denominator = 1;
+    }
+    m_verticalStep = int32_t(std::floor(float(output) / float(input) * 1000.0f));
+    const bool colorMatching = m_mode->m_colorMatching != 0;
+    m_scaler.reset(new (std::nothrow) Scaler_Open(
+        m_services, input, numerator, denominator, !colorMatching, colorMatching ? uint32_t(m_mode->m_inkCount) : 3));
+    if (!m_scaler)
+        return StatusOutOfMemory;
+    if (const int status = m_scaler->ConstructionStatus())
+        return status;
+
+    if (m_mode->m_rowFilter) {
+        const float factor = float(m_context.OutputWidth()) / float(input);
+        const auto threshold = int32_t(std::floor((float(dpiX) / factor) * 0.0876f)) - 2;
+        m_rowFilter = StageFactory::MakeRowFilter(input, threshold, 3);
+        if (!m_rowFilter)
+            return StatusOutOfMemory;
+        if (const int status = m_rowFilter->ConstructionStatus())
+            return status;
+        AppendStage(m_rowFilter.get());
+    }
+    if (colorMatching) {
+        m_colorMatcher
+            = StageFactory::MakeColorMatcher(m_services, m_mode->m_colorMaps, uint32_t(m_mode->m_inkCount), input);
+        if (!m_colorMatcher)
+            return StatusOutOfMemory;
+        if (const int status = m_colorMatcher->ConstructionStatus())
+            return status;
+        AppendStage(m_colorMatcher.get());
+    }
+    if (m_mode->m_scaler)
+        AppendStage(m_scaler.get());
+    if (colorMatching) {
+        m_halftoner
+            = StageFactory::MakeHalftoner(m_services, *m_mode, m_scaledWidth, m_rowMultipliers, m_resolutionRatio, 1);
+        if (!m_halftoner)
+            return StatusOutOfMemory;
+        if (const int status = m_halftoner->ConstructionStatus())
+            return status;
+        AppendStage(m_halftoner.get());
+    }
+    if (m_mode->m_compression) {
+        uint32_t width = input;
+        if (m_pipeline) {
+            Pipeline *last = m_pipeline.get();
+            while (last->Next())
+                last = last->Next();
+            width = last->Stage()->MaxOutputRowWidth(RowPlanes::kColor);
+        }
+        m_compressor = m_printer->MakeCompressor(m_halftoner ? 36 * width : width);
+        if (!m_compressor)
+            return StatusOutOfMemory;
+        if (const int status = m_compressor->ConstructionStatus())
+            return status;
+        m_compressor->SetColorType(RowPlanes::kColor);
+        AppendStage(m_compressor.get());
+        if (m_printer->BlackPlane() && (width / 3) * 2 != 0) {
+            m_blackCompressor = m_printer->MakeBlackPlaneCompressor((width / 3 + 7) / 8, 1);
+            if (!m_blackCompressor)
+                return StatusOutOfMemory;
+            if (const int status = m_blackCompressor->ConstructionStatus())
+                return status;
+            m_blackCompressor->SetColorType(RowPlanes::kBlack);
+            AppendStage(m_blackCompressor.get());
+        }
+    }
+    m_rasterSender.reset(new (std::nothrow) RasterSender(*m_printer, *this, m_halftoner.get()));
+    if (!m_rasterSender)
+        return StatusOutOfMemory;
+    AppendStage(m_rasterSender.get());
+    return m_rasterSender->ConstructionStatus();
+}
+
+int Job::AdvanceRow()
+{
+    const int status = m_header->SetRowPosition(m_verticalPosition);
+    ++m_verticalPosition;
+    return status;
+}
+
+int Job::PushRasterRow(const uint8_t *black, const uint8_t *rgb)
+{
+    if (!m_pipeline)
+        return StatusSystemError;
+    if (black || rgb) {
+        m_blankRows = 0;
+        m_pageHasData = 1;
+    } else {
+        if (const int status = m_pipeline->Flush())
+            return status;
+        ++m_blankRows;
+        if (m_printer->NeedsBlankRows() || m_blankRows >= kBlankRowsBeforeWhite) {
+            m_blankRows = 0;
+            rgb = m_whiteRow;
+        } else {
+            m_verticalAccumulator += uint32_t(m_verticalStep);
+        }
+    }
+    ++m_rowsSent;
+    if (!black && !rgb)
+        return StatusOk;
+
+    // The skipped rows become one jump of the printing position.
+    if (m_verticalAccumulator >= 1000) {
+        const uint32_t rows = m_verticalAccumulator / 1000;
+        m_verticalPosition += int32_t(rows);
+        if (const int status = m_printer->SkipRows(int(rows)))
+            return status;
+        m_verticalAccumulator %= 1000;
+    }
+
+    RowPlanes input;
+    if (black && m_mode->m_inkCount != 3 && m_mode->m_inkCount != 6) {
+        if (!m_blackRow) {
+            m_blackRow = static_cast<uint8_t *>(m_services.AllocateBlock(m_inputWidth));
+            if (!m_blackRow)
+                return StatusOutOfMemory;
+        }
+        for (uint32_t pixel = 0; pixel < m_inputWidth; ++pixel)
+            m_blackRow[pixel] = (black[pixel / 8] >> (7 - pixel % 8)) & 1;
+        input.row[RowPlanes::kBlack] = m_blackRow;
+        input.size[RowPlanes::kBlack] = m_inputWidth;
+    }
+    if (rgb) {
+        input.row[RowPlanes::kColor] = rgb;
+        input.size[RowPlanes::kColor] = m_inputWidth * 3;
+    }
+    return m_pipeline->Execute(&input);
+}
+
+int Job::ClosePage()
+{
+    if (!m_pipeline)
+        return StatusSystemError;
+    if (m_printer->NeedsBlankRows())
+        m_header->SetBlankRowsWanted(1);
+    if (const int status = PushRasterRow(nullptr, nullptr); status > 0)
+        return status;
+    if (m_context.CurrentMediaSource() == PrintContext::kNoFormFeedSource) {
+        m_verticalPosition = 0;
+    } else {
+        if (const int status = m_header->PageEject())
+            return status;
+        const bool topOffset
+            = m_printer->UseDuplexTopOffset(m_mode) != 0 && std::floor(m_context.ImageableTop() * 100.0f) != 0.0f;
+        m_verticalPosition = topOffset ? int32_t(m_context.DuplexTopOffset()) : 0;
+    }
+    m_rowsSent = 0;
+    m_verticalAccumulator = 0;
+    m_pageHasData = 0;
+    return m_context.PensCompatible(1) == 0 ? WarnModeDiffers : StatusOk;
+}
+
+} // namespace trak

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "PrintMode.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace trak {
+
+class Halftoner;
+class Header;
+class Pipeline;
+class PrintContext;
+class Printer;
+class Processor;
+class RasterSender;
+class Scaler;
+class SystemServices;
+
+// One print job on a print context: takes the raster one row at a time (24-bit RGB with an
+// optional 1-bit black row) and turns it into the printer's byte stream through the stages the
+// current print mode asks for. Blank rows are not sent; they become one skip before the next
+// inked row. Creation sends the job header, destruction ends the job.
+class Job
+{
+public:
+    explicit Job(PrintContext &context);
+    ~Job();
+    Job(const Job &) = delete;
+    Job &operator=(const Job &) = delete;
+
+    int ConstructionStatus() const { return m_status; }
+    // rgb: input-width pixels of 3 bytes; black: one bit a pixel, most significant first. Both null
+    // is a blank row.
+    int PushRasterRow(const uint8_t *black, const uint8_t *rgb);
+    int ClosePage();
+
+    // The raster sender's step to the next output row: the header is told where it prints.
+    int AdvanceRow();
+
+    Header *JobHeader() const { return m_header.get(); }
+    const Scaler *ScalerStage() const { return m_scaler.get(); }
+    int32_t VerticalStep() const { return m_verticalStep; }
+    int32_t VerticalPosition() const { return m_verticalPosition; }
+
+private:
+    int BuildPipeline();
+    int AppendStage(Processor *stage);
+
+    int m_status = 0;
+    PrintContext &m_context;
+    SystemServices &m_services;
+    Printer *m_printer;
+    PrintMode *m_mode;
+    std::unique_ptr<Pipeline> m_pipeline;
+    std::unique_ptr<RasterSender> m_rasterSender;
+    std::unique_ptr<Halftoner> m_halftoner;
+    std::unique_ptr<Processor> m_colorMatcher;
+    std::unique_ptr<Scaler> m_scaler;
+    std::unique_ptr<Processor> m_compressor;
+    std::unique_ptr<Processor> m_blackCompressor;
+    std::unique_ptr<Processor> m_rowFilter;
+    std::unique_ptr<Header> m_header;
+    uint32_t m_verticalAccumulator = 0;
+    int32_t m_verticalStep = 1000;
+    int32_t m_blankRows = 0;
+    int32_t m_rowsSent = 0;
+    uint8_t *m_whiteRow = nullptr;
+    uint8_t *m_blackRow = nullptr;
+    int32_t m_verticalPosition = 0;
+    int32_t m_pageHasData = 0;
+    int32_t m_resolutionRatio = 1;
+    int32_t m_rowMultipliers[PrintMode::kPlanes] = { 1, 1, 1, 1, 1, 1 };
+    uint32_t m_scaledWidth = 0;
+    uint32_t m_inputWidth = 0;
+};
+
+} // namespace trak

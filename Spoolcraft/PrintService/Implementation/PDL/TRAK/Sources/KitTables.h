@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace trak {
+
+// Constant data of the kit shared by the print modes and the families.
+//
+// Colour maps are 9 x 9 x 9 lattices of 32-bit entries, node (r, g, b) at 81r + 9g + b, with the
+// ink amounts black (byte 0), cyan, magenta and yellow. Level tables have 256 entries indexed by a
+// contone value: byte 0 the base dot level, byte 1 the fraction that may raise it by one.
+class KitTables
+{
+public:
+    static constexpr size_t kColorMapEntries = 729;
+    static constexpr size_t kLevelTableEntries = 256;
+
+    // Black-only maps: cyan, magenta and yellow are 0 everywhere and black never rises when r, g
+    // or b rises. The first serves the black-only modes of most families, the second the 600-dpi
+    // ones.
+    static const uint32_t *GrayMap();
+    static const uint32_t *GrayMap600();
+    // Level table 0: base level 0, the fraction following the contone value.
+    static const uint32_t *DefaultLevelTable();
+};
+
+} // namespace trak

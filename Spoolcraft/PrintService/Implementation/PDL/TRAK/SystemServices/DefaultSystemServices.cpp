@@ -1,0 +1,75 @@
+#include "DefaultSystemServices.h"
+
+#include "KitStatus.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+namespace trak {
+
+DefaultSystemServices::DefaultSystemServices()
+{
+    // Runs with this class's own operations: without a device ID reader the services start
+    // without a probed printer and the caller selects one.
+    ProbeDevice();
+}
+
+DefaultSystemServices::~DefaultSystemServices() = default;
+
+void DefaultSystemServices::ShowPrinterStatus(int status)
+{
+    m_lastDisplayedStatus = status;
+}
+
+int DefaultSystemServices::WaitMilliseconds(uint32_t)
+{
+    return 0;
+}
+
+int DefaultSystemServices::ReadRawDeviceID(uint8_t *, size_t)
+{
+    return StatusNoDeviceID;
+}
+
+void *DefaultSystemServices::AllocateBlock(size_t size)
+{
+    return size > 0 ? std::malloc(size) : nullptr;
+}
+
+void DefaultSystemServices::ReleaseBlock(void *block)
+{
+    if (block)
+        std::free(block);
+}
+
+bool DefaultSystemServices::ReadStatusByte(uint8_t &byte)
+{
+    byte = 0;
+    return false;
+}
+
+int DefaultSystemServices::ToDevice(const uint8_t *, uint32_t &count)
+{
+    count = 0;
+    return StatusOk;
+}
+
+int DefaultSystemServices::ReadFromPrinter(uint8_t *, uint32_t &count)
+{
+    count = 0;
+    return StatusNoDeviceInput;
+}
+
+int64_t DefaultSystemServices::CurrentSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+float DefaultSystemServices::RaiseToPower(float base, float exponent)
+{
+    return std::pow(base, exponent);
+}
+
+} // namespace trak

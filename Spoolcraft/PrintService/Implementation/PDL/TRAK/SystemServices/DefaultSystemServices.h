@@ -1,0 +1,32 @@
+#pragma once
+
+#include "SystemServices.h"
+
+namespace trak {
+
+// The host's system services: heap blocks, wall-clock time, no device input. Bytes written to the
+// device go nowhere until a subclass connects the channel to a real sender.
+class DefaultSystemServices : public SystemServices
+{
+public:
+    DefaultSystemServices();
+    ~DefaultSystemServices() override;
+
+    void ShowPrinterStatus(int status) override;
+    int WaitMilliseconds(uint32_t milliseconds) override;
+    int ReadRawDeviceID(uint8_t *buffer, size_t length) override;
+    void *AllocateBlock(size_t size) override;
+    void ReleaseBlock(void *block) override;
+    bool ReadStatusByte(uint8_t &byte) override;
+    int ToDevice(const uint8_t *bytes, uint32_t &count) override;
+    int ReadFromPrinter(uint8_t *buffer, uint32_t &count) override;
+    int64_t CurrentSeconds() override;
+    float RaiseToPower(float base, float exponent) override;
+
+    int LastDisplayedStatus() const { return m_lastDisplayedStatus; }
+
+private:
+    int m_lastDisplayedStatus = -1;
+};
+
+} // namespace trak
