@@ -4,6 +4,8 @@
 
 #include "SuppliesTestPrinter.h"
 
+#include "platform/Scheduler.h"
+
 using namespace suppliestest;
 using testsupport::waitUntil;
 
@@ -65,6 +67,8 @@ protected:
         return names;
     }
 
+    // Resends and time-outs wait for the hand-moved clock, so a slow agent cannot time out.
+    platform::ScopedManualScheduler scheduler;
     std::shared_ptr<NoXMLLoader> xml;
     Recorder recorder;
     testsupport::SnmpAgent agent;

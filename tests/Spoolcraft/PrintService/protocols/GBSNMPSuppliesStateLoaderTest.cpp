@@ -30,6 +30,8 @@ TEST(GBSNMPSuppliesStateLoaderTest, ReadsThePrinterMIBSuppliesTable)
     // Objects after the table end each column's walk as they do on a printer.
     agent.addValue(QStringLiteral("1.3.6.1.2.1.43.12.1.1.4.1.1"), QStringLiteral("octet_str"), QStringLiteral("black"));
     ASSERT_TRUE(agent.start()) << agent.log().toStdString();
+    // Resends and time-outs wait for the hand-moved clock, so a slow agent cannot time out.
+    platform::ScopedManualScheduler scheduler;
     ThreadServiceForAgent service(agent.port());
 
     GBSNMPSuppliesStateLoader loader(loopback());
@@ -89,6 +91,8 @@ TEST(GBSNMPSuppliesStateLoaderTest, MonochromePrinterHasNoColourSupply)
     testsupport::SnmpAgent agent;
     addPrinterMIBRows(agent, { { "Black Cartridge", 21, "100", "40" }, { "Black Toner", 3, "100", "90" } });
     ASSERT_TRUE(agent.start()) << agent.log().toStdString();
+    // Resends and time-outs wait for the hand-moved clock, so a slow agent cannot time out.
+    platform::ScopedManualScheduler scheduler;
     ThreadServiceForAgent service(agent.port());
 
     GBSNMPSuppliesStateLoader loader(loopback());

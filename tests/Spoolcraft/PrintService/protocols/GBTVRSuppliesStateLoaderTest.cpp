@@ -2,6 +2,8 @@
 
 #include "SuppliesTestPrinter.h"
 
+#include "platform/Scheduler.h"
+
 using namespace suppliestest;
 using testsupport::waitUntil;
 
@@ -23,6 +25,8 @@ TEST(GBTVRSuppliesStateLoaderTest, ReadsSuppliesUntilThePrinterHasNoMore)
     addManagementLanguageSupply(
         agent, 5, QStringLiteral("octet_str"), QStringLiteral("full"), QStringLiteral("0x00001000"));
     ASSERT_TRUE(agent.start()) << agent.log().toStdString();
+    // Resends and time-outs wait for the hand-moved clock, so a slow agent cannot time out.
+    platform::ScopedManualScheduler scheduler;
     ThreadServiceForAgent service(agent.port());
 
     GBTVRSuppliesStateLoader loader(loopback());
