@@ -19,7 +19,8 @@ std::shared_ptr<GBSNMPRequest> GBSNMPRequest::requestWithIPAddresses(
 
 QByteArray GBSNMPRequest::requestData() const
 {
-    return GBSNMPMessage::messageForGetRequestWithOID(m_OID, requestID())->encode();
+    const auto message = GBSNMPMessage::messageForGetRequestWithOID(m_OID, requestID());
+    return GBSNMPMessage::create(community(), 0, message->PDU())->encode();
 }
 
 quint8 GBSNMPRequest::command() const
@@ -38,7 +39,8 @@ std::shared_ptr<GBSNMPGetNextRequest> GBSNMPGetNextRequest::requestWithIPAddress
 
 QByteArray GBSNMPGetNextRequest::requestData() const
 {
-    return GBSNMPMessage::messageForGetNextRequestWithOID(OID(), requestID())->encode();
+    const auto message = GBSNMPMessage::messageForGetNextRequestWithOID(OID(), requestID());
+    return GBSNMPMessage::create(community(), 0, message->PDU())->encode();
 }
 
 quint8 GBSNMPGetNextRequest::command() const

@@ -48,6 +48,10 @@ public:
     qint64 requestID() const { return m_requestID; }
     void setRequestID(qint64 requestID) { m_requestID = requestID; }
 
+    // The community the request is sent with; "public" unless the service was set up otherwise.
+    const QString &community() const { return m_community; }
+    void setCommunity(const QString &community) { m_community = community; }
+
     qint64 lastOperationTime() const { return m_lastOperationTime; }
     int retriesLeft() const { return m_retriesLeft; }
 
@@ -73,6 +77,7 @@ private:
     QList<QByteArray> m_addresses;
     GBSNMPRequestDelegate *m_delegate = nullptr;
     qint64 m_requestID = 0;
+    QString m_community = QStringLiteral("public");
     qint64 m_lastOperationTime = 0;
     int m_retriesLeft = TransmissionCount;
 };

@@ -16,6 +16,8 @@ class GBSNMPService
 {
 public:
     static inline const QString DefaultRunLoopMode = QStringLiteral("kCFRunLoopDefaultMode");
+    // User default naming the community requests are sent with; "public" when unset.
+    static inline const QString CommunityDefaultsKey = QStringLiteral("SNMPCommunity");
 
     virtual ~GBSNMPService() = default;
 

@@ -3,6 +3,7 @@
 #include "foundation/KRIPv4Address.h"
 #include "platform/RunLoop.h"
 #include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
 
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QPointer>
@@ -25,7 +26,19 @@ GBSocketSNMPService::GBSocketSNMPService()
     // Request IDs start at a random point so answers to an earlier run of the program are not
     // taken for answers to this one.
     : m_lastRequestID(QRandomGenerator::global()->bounded(1, 0x3FFFFFFF))
-{ }
+{
+    // The community is a setting rather than a constant in the code.
+    m_community = platform::UserDefaults::standard().stringForKey(CommunityDefaultsKey);
+    if (m_community.isEmpty())
+        m_community = QStringLiteral("public");
+}
+
+template <class Request> std::shared_ptr<Request> GBSocketSNMPService::prepared(std::shared_ptr<Request> request) const
+{
+    if (request)
+        request->setCommunity(m_community);
+    return request;
+}
 
 GBSocketSNMPService::~GBSocketSNMPService()
 {
@@ -35,19 +48,19 @@ GBSocketSNMPService::~GBSocketSNMPService()
 std::shared_ptr<GBSNMPRequest> GBSocketSNMPService::requestForIPAddresses(
     const QList<KRIPAddressPtr> &addresses, const QString &OID)
 {
-    return GBSNMPRequest::requestWithIPAddresses(addresses, OID, m_agentPort);
+    return prepared(GBSNMPRequest::requestWithIPAddresses(addresses, OID, m_agentPort));
 }
 
 std::shared_ptr<GBSNMPGetNextRequest> GBSocketSNMPService::requestGETNEXTForIPAddresses(
     const QList<KRIPAddressPtr> &addresses, const QString &OID)
 {
-    return GBSNMPGetNextRequest::requestWithIPAddresses(addresses, OID, m_agentPort);
+    return prepared(GBSNMPGetNextRequest::requestWithIPAddresses(addresses, OID, m_agentPort));
 }
 
 std::shared_ptr<MPSNMPSetRequest> GBSocketSNMPService::requestSETForIPAddresses(
     const QList<KRIPAddressPtr> &addresses, const QString &OID)
 {
-    return MPSNMPSetRequest::requestWithIPAddresses(addresses, OID, m_agentPort);
+    return prepared(MPSNMPSetRequest::requestWithIPAddresses(addresses, OID, m_agentPort));
 }
 
 void GBSocketSNMPService::scheduleInRunLoop(platform::RunLoop *runLoop, const QString &mode)

@@ -55,6 +55,9 @@ private:
     QString m_runLoopMode;
     QList<GBSNMPRequestPtr> m_requests;
     std::unique_ptr<platform::Timer> m_requestsTimer;
+    template <class Request> std::shared_ptr<Request> prepared(std::shared_ptr<Request> request) const;
+
     quint16 m_agentPort = GBSNMPRequestBase::DefaultPort;
+    QString m_community;
     qint64 m_lastRequestID;
 };

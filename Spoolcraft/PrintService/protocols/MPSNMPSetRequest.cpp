@@ -13,7 +13,7 @@ std::shared_ptr<MPSNMPSetRequest> MPSNMPSetRequest::requestWithIPAddresses(
 
 QByteArray MPSNMPSetRequest::requestData() const
 {
-    auto message = GBSNMPMessage::messageForSetRequest(requestID());
+    auto message = GBSNMPMessage::create(community(), 0, GBSNMPMessage::messageForSetRequest(requestID())->PDU());
     if (m_type == GBSNMPValueTypeInteger)
         message->variablesList()->addVariable(std::make_shared<GBSNMPVariable>(OID(), GBSNMPTag::Integer, m_value));
     return message->encode();

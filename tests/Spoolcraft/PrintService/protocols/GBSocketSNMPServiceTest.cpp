@@ -6,6 +6,7 @@
 #include "foundation/KRIPv4Address.h"
 #include "platform/RunLoop.h"
 #include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
 
 #include <QtNetwork/QNetworkDatagram>
 #include <QtNetwork/QUdpSocket>
@@ -281,4 +282,27 @@ TEST(GBSocketSNMPServiceStandaloneTest, RequestsNeedAScheduledServiceAndAnAddres
     std::shared_ptr<GBSNMPService> other;
     std::thread([&] { other = GBSNMPService::defaultService(); }).join();
     EXPECT_NE(other, GBSNMPService::defaultService());
+}
+
+TEST(GBSocketSNMPServiceStandaloneTest, CommunityComesFromTheSettings)
+{
+    auto communityOf = [](const GBSNMPRequestPtr &request) {
+        return GBSNMPMessage::messageWithData(request->requestData())->community();
+    };
+    {
+        GBSocketSNMPService service;
+        EXPECT_EQ(communityOf(service.requestForIPAddresses(loopback(), QStringLiteral("1.3.6.1"))),
+            QStringLiteral("public"));
+    }
+    platform::UserDefaults::standard().setObject(QStringLiteral("printers"), GBSNMPService::CommunityDefaultsKey);
+    GBSocketSNMPService service;
+    platform::UserDefaults::standard().removeObjectForKey(GBSNMPService::CommunityDefaultsKey);
+    EXPECT_EQ(
+        communityOf(service.requestForIPAddresses(loopback(), QStringLiteral("1.3.6.1"))), QStringLiteral("printers"));
+    EXPECT_EQ(communityOf(service.requestGETNEXTForIPAddresses(loopback(), QStringLiteral("1.3.6.1"))),
+        QStringLiteral("printers"));
+    auto set = service.requestSETForIPAddresses(loopback(), QStringLiteral("1.3.6.1"));
+    set->setType(GBSNMPValueTypeInteger);
+    set->setValue(1);
+    EXPECT_EQ(communityOf(set), QStringLiteral("printers"));
 }
