@@ -220,6 +220,16 @@ TEST_F(GBSocketSNMPServiceTest, SilentPrinterGetsThreeTransmissionsThenOneTimeou
     EXPECT_EQ(silent.received.size(), 3);
     EXPECT_EQ(delegate.timeouts.size(), 1);
     EXPECT_TRUE(delegate.responces.isEmpty());
+
+    // A request scheduled while no timer runs starts a new one.
+    auto next = service.requestForIPAddresses(loopback(), QStringLiteral("1.3.6.1.2.1.25.3.2.1.5.1"));
+    next->setDelegate(&delegate);
+    ASSERT_TRUE(service.scheduleRequest(next));
+    EXPECT_EQ(scheduler.pendingCount(), 1);
+    scheduler.advance(3000ms);
+    ASSERT_TRUE(waitUntil([&] { return silent.received.size() == 6; }));
+    ASSERT_EQ(delegate.timeouts.size(), 2);
+    EXPECT_EQ(delegate.timeouts[1], next);
 }
 
 TEST_F(GBSocketSNMPServiceTest, AnswersOnlyFromTheAskedAddressWithTheRequestID)
