@@ -10,7 +10,7 @@ public:
     GBSNMPPDU(qint64 command, qint64 requestID, qint64 errorStatus, qint64 errorIndex,
         std::shared_ptr<GBSNMPVariablesList> variablesList);
     static std::shared_ptr<GBSNMPPDU> PDUWithCommand(qint64 command) { return std::make_shared<GBSNMPPDU>(command); }
-    // Null unless the PDU is a context-specific constructed element holding three INTEGERs and,
+    // Null unless the PDU is a constructed element of the context class holding three INTEGERs and,
     // when anything follows them, a binding list.
     static std::shared_ptr<GBSNMPPDU> PDUWithDecoder(GBSNMPDecoder &decoder);
 

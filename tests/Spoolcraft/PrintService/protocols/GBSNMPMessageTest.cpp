@@ -237,7 +237,7 @@ TEST(GBSNMPMessageTest, MalformedDatagramsGiveNoResponses)
     bad.append(patched(2, char(0x04))); // version not an INTEGER
     bad.append(patched(4, char(0x02))); // version 2
     bad.append(patched(5, char(0x02))); // community not an OCTET STRING
-    bad.append(patched(13, char(0x30))); // PDU not context-specific
+    bad.append(patched(13, char(0x30))); // PDU tag outside the context class
     bad += hex("30 84 FF FF FF FF 02 01 00"); // huge long-form length
     bad += hex("30 85 00 00 00 00 05"); // five length bytes
     bad += hex("30 80 02 01 00 00 00"); // indefinite length
