@@ -1,0 +1,64 @@
+#include "GBStatusLoaderBase.h"
+
+#include "SuppliesTestPrinter.h"
+
+#include "platform/RunLoop.h"
+
+using namespace suppliestest;
+using testsupport::waitUntil;
+
+namespace {
+
+// Answers a key only when told to; keeps the serial number.
+struct ManualLoader : GBStatusLoaderBase
+{
+    using GBStatusLoaderBase::GBStatusLoaderBase;
+    QStringList scheduled;
+    QSet<QString> cachableKeys() const override { return { GBStatusProviderKey::SerialNumber }; }
+    void scheduleRequestForKey(const QString &key) override { scheduled << key; }
+    void answer(const QVariant &value, const QString &key, const platform::ErrorPtr &error = nullptr)
+    {
+        notifyObtainedValue(value, key, error);
+    }
+};
+
+} // namespace
+
+TEST(GBStatusLoaderBaseTest, OneKeyAtATimeWithCachedValues)
+{
+    ManualLoader loader(loopback());
+    Recorder recorder;
+    loader.setDelegate(&recorder);
+
+    loader.obtainStatusValueForKey(GBStatusProviderKey::SerialNumber);
+    loader.obtainStatusValueForKey(GBStatusProviderKey::DeviceID);
+    EXPECT_EQ(loader.scheduled, QStringList { GBStatusProviderKey::SerialNumber });
+    // Kept even when it comes with an error.
+    loader.answer(QStringLiteral("SN1"), GBStatusProviderKey::SerialNumber,
+        makeStatusProviderError(GBStatusProviderErrorUnusableValue));
+    ASSERT_EQ(recorder.answers.size(), 1);
+    EXPECT_FALSE(loader.isLoading());
+
+    // A cached key is answered before the call returns, without an error.
+    loader.obtainStatusValueForKey(GBStatusProviderKey::SerialNumber);
+    ASSERT_EQ(recorder.answers.size(), 2);
+    EXPECT_EQ(recorder.answers[1].value, QVariant(QStringLiteral("SN1")));
+    EXPECT_FALSE(recorder.answers[1].error);
+    EXPECT_EQ(loader.scheduled.size(), 1);
+
+    // After a cancel a late answer is dropped and a new key is accepted.
+    loader.obtainStatusValueForKey(GBStatusProviderKey::DeviceID);
+    loader.cancelObtainingValues();
+    loader.answer(QStringLiteral("MFG:NQ;"), GBStatusProviderKey::DeviceID);
+    EXPECT_EQ(recorder.answers.size(), 2);
+    loader.obtainStatusValueForKey(GBStatusProviderKey::PrinterStatus);
+    EXPECT_EQ(loader.scheduled.last(), GBStatusProviderKey::PrinterStatus);
+
+    // With a delegate queue the answer arrives later, on that queue.
+    loader.setDelegateQueue(platform::RunLoop::current());
+    loader.answer(1, GBStatusProviderKey::PrinterStatus);
+    EXPECT_EQ(recorder.answers.size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return recorder.answers.size() == 3; }));
+    EXPECT_EQ(recorder.answers[2].key, GBStatusProviderKey::PrinterStatus);
+    EXPECT_EQ(recorder.answers[2].provider, &loader);
+}
