@@ -62,25 +62,43 @@ bool RunLoop::isCurrent() const
     return thread() == QThread::currentThread();
 }
 
+bool RunLoop::turn(int milliseconds)
+{
+    if (m_stopRequested) {
+        m_stopRequested = false;
+        return true;
+    }
+    QEventLoop loop;
+    QEventLoop *outer = m_loop;
+    const bool outerStopHit = m_stopHit;
+    m_loop = &loop;
+    m_stopHit = false;
+    // A bound on how long this turn waits, not a timer of the system's own logic.
+    if (milliseconds >= 0)
+        QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+    const bool stopped = m_stopHit;
+    m_loop = outer;
+    m_stopHit = outerStopHit;
+    return stopped;
+}
+
 void RunLoop::run()
 {
-    QEventLoop loop;
-    m_loop = &loop;
-    if (!m_stopRequested)
-        loop.exec();
-    m_stopRequested = false;
-    m_loop = nullptr;
+    turn(-1);
 }
 
 void RunLoop::runFor(int milliseconds)
 {
-    QEventLoop loop;
-    m_loop = &loop;
-    QTimer::singleShot(std::max(0, milliseconds), &loop, &QEventLoop::quit);
-    if (!m_stopRequested)
-        loop.exec();
-    m_stopRequested = false;
-    m_loop = nullptr;
+    turn(std::max(0, milliseconds));
+}
+
+void RunLoop::runWhile(const std::function<bool()> &condition, int sliceMilliseconds)
+{
+    while (condition()) {
+        if (turn(std::max(1, sliceMilliseconds)))
+            return;
+    }
 }
 
 void RunLoop::stop()
@@ -89,10 +107,12 @@ void RunLoop::stop()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_loop)
+            if (m_loop) {
+                m_stopHit = true;
                 m_loop->quit();
-            else
+            } else {
                 m_stopRequested = true;
+            }
         },
         Qt::AutoConnection);
 }
