@@ -29,7 +29,11 @@ function(orvio_add_tests name)
     target_link_libraries(${name} PRIVATE orvio_test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvio_test_support GTest::gtest GTest::gmock)
+  set(environment "QT_QPA_PLATFORM=offscreen;ORVIO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(ORVIO_TSAN)
+    list(APPEND environment "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/ThreadSanitizer.supp halt_on_error=0")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVIO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "${environment}")
 endfunction()

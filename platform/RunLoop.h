@@ -48,6 +48,9 @@ public:
 
     bool isCurrent() const;
 
+protected:
+    void customEvent(QEvent *event) override;
+
 private:
     RunLoop();
     // One turn of a fresh event loop; true when a stop() ended it. Negative time: no limit.

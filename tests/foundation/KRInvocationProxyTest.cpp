@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 using platform::RunLoop;
 
@@ -34,13 +35,12 @@ TEST(KRInvocationProxy, CallsFromAWorkerRunLaterOnTheMainThreadInTheOrderMade)
     auto proxy = KRInvocationProxy<Browser>::create(&browser);
     ASSERT_TRUE(proxy);
     proxy->scheduleInRunLoop(RunLoop::main());
-    std::unique_ptr<QThread> worker(QThread::create([&] {
+    std::thread worker([&] {
         for (int i = 0; i < 50; ++i)
             proxy->call(&Browser::add, QString::number(i));
         proxy->call([](Browser &b) { b.add(QStringLiteral("last")); });
-    }));
-    worker->start();
-    worker->wait();
+    });
+    worker.join();
     EXPECT_TRUE(browser.names.isEmpty()); // nothing runs until this thread turns its loop
     ASSERT_TRUE(testsupport::waitUntil([&] { return browser.names.size() == 51; }));
     QStringList expected;

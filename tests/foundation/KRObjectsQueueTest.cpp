@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QThread>
-
+#include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -77,18 +77,17 @@ TEST(KRSortedObjectsQueue, HighestPriorityFirstOldestAmongEqualsAndRefusesObject
 TEST(KRSortedObjectsQueue, ConcurrentProducersLoseNothing)
 {
     KRSortedObjectsQueue<ItemPtr> queue;
-    std::vector<std::unique_ptr<QThread>> producers;
+    std::vector<std::thread> producers;
     for (int t = 0; t < 4; ++t) {
-        producers.emplace_back(QThread::create([&queue, t] {
+        producers.emplace_back([&queue, t] {
             for (int i = 0; i < 200; ++i)
                 queue.addObject(std::make_shared<Job>(t * 1000 + i, i % 7));
-        }));
-        producers.back()->start();
+        });
     }
     int taken = 0;
     qint64 last = std::numeric_limits<qint64>::max();
     for (auto &producer : producers)
-        producer->wait();
+        producer.join();
     while (ItemPtr next = queue.nextObject()) {
         const qint64 priority = dynamic_cast<Job &>(*next).priority();
         EXPECT_LE(priority, last);

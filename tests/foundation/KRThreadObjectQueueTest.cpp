@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 using platform::RunLoop;
 
@@ -49,12 +50,11 @@ struct Consumer
 
 void addFromWorker(const std::shared_ptr<KRThreadObjectQueue<Object>> &queue, QList<int> values)
 {
-    std::unique_ptr<QThread> worker(QThread::create([&] {
+    std::thread worker([&] {
         for (int value : values)
             queue->addObject(std::make_shared<int>(value));
-    }));
-    worker->start();
-    worker->wait();
+    });
+    worker.join();
 }
 
 } // namespace
@@ -147,16 +147,15 @@ TEST(KRThreadObjectQueue, ManyProducersOneWorkerConsumerKeepEachProducersOrder)
         ++delivered;
     });
     queue->scheduleInRunLoop(consumerThread.loop());
-    std::vector<std::unique_ptr<QThread>> producers;
+    std::vector<std::thread> producers;
     for (int p = 0; p < 4; ++p) {
-        producers.emplace_back(QThread::create([&queue, p] {
+        producers.emplace_back([&queue, p] {
             for (int i = 0; i < 500; ++i)
                 queue->addObject(std::make_shared<int>(p * 10000 + i));
-        }));
-        producers.back()->start();
+        });
     }
     for (auto &producer : producers)
-        producer->wait();
+        producer.join();
     EXPECT_TRUE(testsupport::waitUntil([&] { return delivered.load() == 2000; }));
     EXPECT_FALSE(outOfOrder.load());
     consumerThread.loop()->performAndWait([&] { queue->invalidate(); });

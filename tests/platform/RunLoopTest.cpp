@@ -9,6 +9,7 @@
 #include <QtCore/QThread>
 
 #include <atomic>
+#include <thread>
 
 using namespace platform;
 
@@ -39,16 +40,15 @@ TEST(RunLoop, StopFromAnotherThreadEndsAWorkerLoopThatIsRunningWhile)
 {
     std::atomic<bool> valid{true};
     std::atomic<RunLoop *> workerLoop{nullptr};
-    std::unique_ptr<QThread> worker(QThread::create([&] {
+    std::thread worker([&] {
         // Published from inside the loop: the loop (and its thread) outlive the stop below.
         RunLoop::current()->perform([&] { workerLoop = RunLoop::current(); });
         RunLoop::current()->runWhile([&] { return valid.load(); }, 600000);
-    }));
-    worker->start();
+    });
     ASSERT_TRUE(testsupport::waitUntil([&] { return workerLoop.load() != nullptr; }));
     valid = false;
     workerLoop.load()->stop();
-    EXPECT_TRUE(worker->wait(QDeadlineTimer(60000)));
+    worker.join();
 }
 
 TEST(RunLoopSource, SignalsBeforeAPassCoalesceIntoOne)
