@@ -41,11 +41,17 @@ void Operation::finish()
         m_queueFinished = nullptr;
         m_queueReadiness = nullptr;
     }
+    // The completion block runs before waiters and the queue hear of the end, so that waiting
+    // for an operation (or a queue) includes its completion.
+    if (completion)
+        completion();
+    {
+        std::lock_guard lock(m_mutex);
+        m_completed = true;
+    }
     m_finishedCondition.notify_all();
     if (queueFinished)
         queueFinished();
-    if (completion)
-        completion();
 }
 
 void Operation::cancel()
@@ -96,7 +102,7 @@ std::function<void()> Operation::completionBlock() const
 void Operation::waitUntilFinished()
 {
     std::unique_lock lock(m_mutex);
-    m_finishedCondition.wait(lock, [this] { return m_finished; });
+    m_finishedCondition.wait(lock, [this] { return m_completed; });
 }
 
 void Operation::readinessChanged()

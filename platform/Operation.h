@@ -38,7 +38,8 @@ public:
     void setCompletionBlock(std::function<void()> block);
     std::function<void()> completionBlock() const;
 
-    // Blocks until the operation has finished. Never on the thread that has to finish it.
+    // Blocks until the operation has finished and its completion block has run. Never on the thread
+    // that has to finish it.
     void waitUntilFinished();
 
 protected:
@@ -54,6 +55,7 @@ private:
     bool m_cancelled = false;
     bool m_executing = false;
     bool m_finished = false;
+    bool m_completed = false;
     std::function<void()> m_completionBlock;
     // Set by the queue that holds the operation.
     std::function<void()> m_queueReadiness;
