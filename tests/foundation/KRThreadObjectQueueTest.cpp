@@ -1,4 +1,5 @@
 #include "foundation/KRFIFOObjectsQueue.h"
+#include "foundation/KRSortedObjectsQueue.h"
 #include "foundation/KRThreadObjectQueue.h"
 
 #include "LoopThread.h"
@@ -159,4 +160,30 @@ TEST(KRThreadObjectQueue, ManyProducersOneWorkerConsumerKeepEachProducersOrder)
     EXPECT_TRUE(testsupport::waitUntil([&] { return delivered.load() == 2000; }));
     EXPECT_FALSE(outOfOrder.load());
     consumerThread.loop()->performAndWait([&] { queue->invalidate(); });
+}
+
+TEST(KRThreadObjectQueue, ASortedInnerQueueDeliversTheHighestPriorityFirst)
+{
+    struct Job : KRSortedObjectsQueueObject
+    {
+        Job(int id, qint64 priority) : id(id), m_priority(priority) {}
+        qint64 priority() const override { return m_priority; }
+        void setPriority(qint64 priority) override { m_priority = priority; }
+        int id;
+        qint64 m_priority;
+    };
+    using JobPtr = std::shared_ptr<Job>;
+    QList<int> order;
+    auto queue = KRThreadObjectQueue<JobPtr>::create([&](KRThreadObjectQueue<JobPtr> &, const JobPtr &job) { order << job->id; },
+        std::make_shared<KRSortedObjectsQueue<JobPtr>>());
+    queue->scheduleInRunLoop(RunLoop::main());
+    std::thread worker([&] {
+        queue->addObject(std::make_shared<Job>(1, 0));
+        queue->addObject(std::make_shared<Job>(2, 5));
+        queue->addObject(std::make_shared<Job>(3, 1));
+    });
+    worker.join();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, QList<int>({2, 3, 1}));
+    queue->invalidate();
 }
