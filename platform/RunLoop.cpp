@@ -61,8 +61,13 @@ public:
         return registered;
     }
     explicit WorkEvent(std::function<void()> work) : QEvent(type()), work(std::move(work)) {}
+    // An event never served is deleted wherever its thread's queue is cleaned up.
+    ~WorkEvent() override { tsan::acquire(&unservedKey); }
     std::function<void()> work;
+    static const char unservedKey;
 };
+
+const char WorkEvent::unservedKey = 0;
 
 } // namespace
 
@@ -70,6 +75,7 @@ void RunLoop::perform(std::function<void()> work)
 {
     auto *event = new WorkEvent(std::move(work));
     tsan::release(this);
+    tsan::release(&WorkEvent::unservedKey);
     QCoreApplication::postEvent(this, event);
 }
 

@@ -2,6 +2,8 @@
 
 // Qt is not built with ThreadSanitizer, so hand-offs made inside Qt (posted events, thread pools)
 // are invisible to it. These marks tell it about them; they cost nothing in ordinary builds.
+// (Build with -DORVIO_TSAN=ON in a folder of its own; the test entry suppresses what Qt allocates
+// and frees on different threads.)
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
 #endif

@@ -76,6 +76,7 @@ protected:
     {
         // Waiters still waiting are released by the managers' destruction; let their hops through.
         EXPECT_TRUE(testsupport::waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+        platform::RunLoop::main()->runFor(0);
     }
 
     FakeApplication application;
