@@ -12,8 +12,9 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 
+# ThreadSanitizer build for the thread tests (build it in its own folder, e.g. build-tsan/).
 option(ORVIO_TSAN "Build with ThreadSanitizer" OFF)
 if(ORVIO_TSAN)
-  add_compile_options(-fsanitize=thread -g)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()

@@ -7,6 +7,8 @@
 
 #include <QtCore/QThread>
 
+#include <atomic>
+
 using namespace platform;
 using namespace std::chrono_literals;
 
@@ -77,17 +79,17 @@ TEST(RunLoop, WorkQueuedFromAnotherThreadRunsOnTheMainThread)
 
 TEST(RunLoop, PerformAndWaitIntoAWorkerLoop)
 {
-    RunLoop *workerLoop = nullptr;
+    std::atomic<RunLoop *> workerLoop{nullptr};
     QThread *worker = QThread::create([&] {
         workerLoop = RunLoop::current();
-        workerLoop->run();
+        workerLoop.load()->run();
     });
     worker->start();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return workerLoop != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return workerLoop.load() != nullptr; }));
     QThread *seen = nullptr;
-    workerLoop->performAndWait([&] { seen = QThread::currentThread(); });
+    workerLoop.load()->performAndWait([&] { seen = QThread::currentThread(); });
     EXPECT_EQ(seen, worker);
-    workerLoop->stop();
+    workerLoop.load()->stop();
     worker->wait();
     delete worker;
 }

@@ -11,6 +11,17 @@
 #include <cstdlib>
 #include <memory>
 
+#if defined(__SANITIZE_THREAD__)
+// Qt and GLib are not built with ThreadSanitizer: allocations they make on one thread and free on
+// another (posted events, thread-pool runnables) look like races. Our own hand-offs through them
+// are marked in platform/ThreadSanitizer.h.
+extern "C" const char *__tsan_default_suppressions()
+{
+    return "called_from_lib:libQt6Core.so.6\n"
+           "called_from_lib:libglib-2.0.so.0\n";
+}
+#endif
+
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,99 @@
+#include "platform/RunLoop.h"
+#include "platform/RunLoopSource.h"
+
+#include "LoopThread.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QThread>
+
+#include <atomic>
+#include <thread>
+
+using namespace platform;
+
+TEST(RunLoop, RunWhileEndsOnStopAfterTheConditionTurnsFalse)
+{
+    bool valid = true;
+    int served = 0;
+    RunLoop *loop = RunLoop::current();
+    loop->perform([&] { ++served; });
+    loop->perform([&] {
+        valid = false;
+        loop->stop();
+    });
+    // A slice far longer than any test: only the stop can end it in time.
+    loop->runWhile([&] { return valid; }, 600000);
+    EXPECT_EQ(served, 1);
+    EXPECT_FALSE(valid);
+
+    // A false condition does not turn the loop at all.
+    loop->perform([&] { ++served; });
+    loop->runWhile([] { return false; });
+    EXPECT_EQ(served, 1);
+    loop->runFor(0);
+    EXPECT_EQ(served, 2);
+}
+
+TEST(RunLoop, StopFromAnotherThreadEndsAWorkerLoopThatIsRunningWhile)
+{
+    std::atomic<bool> valid{true};
+    std::atomic<RunLoop *> workerLoop{nullptr};
+    std::thread worker([&] {
+        // Published from inside the loop: the loop (and its thread) outlive the stop below.
+        RunLoop::current()->perform([&] { workerLoop = RunLoop::current(); });
+        RunLoop::current()->runWhile([&] { return valid.load(); }, 600000);
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return workerLoop.load() != nullptr; }));
+    valid = false;
+    workerLoop.load()->stop();
+    worker.join();
+}
+
+TEST(RunLoopSource, SignalsBeforeAPassCoalesceIntoOne)
+{
+    int passes = 0;
+    RunLoopSource source([&] { ++passes; });
+    source.signal(); // not scheduled yet: stays signalled
+    RunLoop::current()->runFor(0);
+    EXPECT_EQ(passes, 0);
+    EXPECT_TRUE(source.isSignalled());
+
+    source.schedule(RunLoop::current());
+    source.signal();
+    source.signal();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return passes > 0; }));
+    RunLoop::current()->runFor(0);
+    EXPECT_EQ(passes, 1);
+
+    source.invalidate();
+    source.signal();
+    RunLoop::current()->runFor(0);
+    EXPECT_EQ(passes, 1);
+}
+
+TEST(RunLoopSource, OneOfSeveralLoopsPerformsEachSignal)
+{
+    testsupport::LoopThread a;
+    testsupport::LoopThread b;
+    std::atomic<int> passes{0};
+    std::atomic<bool> wrongThread{false};
+    RunLoopSource source([&] {
+        const QThread *here = QThread::currentThread();
+        if (here != a.thread() && here != b.thread())
+            wrongThread = true;
+        ++passes;
+    });
+    source.schedule(a.loop());
+    source.schedule(b.loop());
+    source.schedule(a.loop());
+    EXPECT_EQ(source.runLoops().size(), 2);
+    source.signal();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return passes.load() == 1; }));
+    // Both loops were woken; let both serve what was queued to them before looking again.
+    a.loop()->performAndWait([] {});
+    b.loop()->performAndWait([] {});
+    EXPECT_EQ(passes.load(), 1);
+    EXPECT_FALSE(wrongThread.load());
+}
