@@ -517,17 +517,16 @@ int CHVDenoise::Enhance(CHVImage &input, CHVImage &output)
     m_core.StartTimer(m_timer);
     int result = kHVSuccess;
     try {
-        const CRgbFastLumImage fastLuminance(input);
-        if (!fastLuminance.HasPlane()) {
-            result = kHVNoMemory;
-        } else {
+        m_medianAtLevelZero = output.InteriorWidth() >= 1800 && output.InteriorHeight() >= 1800;
+        if (m_chromaWanted) {
+            // Only the chroma thresholds look at the full-resolution brightness.
+            const CRgbFastLumImage fastLuminance(input);
             m_fastLuminance = &fastLuminance;
-            m_medianAtLevelZero = output.InteriorWidth() >= 1800 && output.InteriorHeight() >= 1800;
-            if (m_chromaWanted)
-                result = ChromaPass(input, output);
-            if (result == kHVSuccess && m_luminanceWanted)
-                result = LuminancePass(output);
+            result = fastLuminance.HasPlane() ? ChromaPass(input, output) : kHVNoMemory;
+            m_fastLuminance = nullptr;
         }
+        if (result == kHVSuccess && m_luminanceWanted)
+            result = LuminancePass(output);
     } catch (const std::bad_alloc &) {
         result = kHVNoMemory;
     }

@@ -331,7 +331,10 @@ int CHVDenoise::LuminancePass(CHVImage &output)
     }
     if (buildPyramid(original, top) != kHVSuccess)
         return kHVBadArgument;
-    std::vector<TPlane> current = original;
+    // Level 0 is only copied when it is smoothed itself; otherwise its correction is its parent's.
+    std::vector<TPlane> current(original.size());
+    for (std::size_t k = levels.smallImage ? 0 : 1; k < original.size(); ++k)
+        current[k] = original[k];
 
     std::vector<double> levelThresholds(std::size_t(top) + 1);
     levelThresholds[0] = 5 * base;
@@ -359,15 +362,23 @@ int CHVDenoise::LuminancePass(CHVImage &output)
                 [](int, int, int, int) { return 0; });
             current[level].samples.swap(smoothed.samples);
         }
-        if (k > 0)
+        if (k > 1 || (k == 1 && levels.smallImage))
             carryDown(current[level], original[level], current[level - 1]);
     }
 
     // Every pixel takes its luminance correction; pure black is avoided (blue 1).
+    const TPlane &parent = current[1];
+    const TPlane &parentOriginal = original[1];
     for (int y = 0; y < height; ++y) {
         unsigned char *pixel = view.Row(y);
         for (int x = 0; x < width; ++x, pixel += view.BytesPerPixel()) {
-            const int delta = current[0].at(x, y) - original[0].at(x, y);
+            const int before = original[0].at(x, y);
+            int after = before;
+            if (levels.smallImage)
+                after = current[0].at(x, y);
+            else if ((x >> 1) < parent.width && (y >> 1) < parent.height)
+                after = std::clamp(before + parent.at(x >> 1, y >> 1) - parentOriginal.at(x >> 1, y >> 1), 0, 255);
+            const int delta = after - before;
             const int r = std::clamp(pixel[red] + delta, 0, 255);
             const int g = std::clamp(pixel[green] + delta, 0, 255);
             int b = std::clamp(pixel[blue] + delta, 0, 255);

@@ -171,23 +171,27 @@ int CResSynthFast::Enhance(CHVImage &input, CHVImage &output)
         return kHVBadArgument;
 
     m_core.StartTimer(m_timer);
-    const std::size_t planeSize = std::size_t(input.Width()) * std::size_t(input.Height());
-    std::vector<int32_t> planeX;
-    std::vector<int32_t> planeY;
+    // Gradients live in cells, one per pixel corner: cell (cx, cy) has pixel (cx - 1, cy - 1) at its
+    // upper left. Each cell is computed once; only the two cell rows around the current pixel row are
+    // kept, which spares a full-size plane per component.
+    const std::size_t cellsAcross = std::size_t(width) + 1;
     std::vector<int32_t> signalAbove;
     std::vector<int32_t> signalBelow;
+    std::vector<int32_t> upperX;
+    std::vector<int32_t> upperY;
+    std::vector<int32_t> lowerX;
+    std::vector<int32_t> lowerY;
     try {
-        planeX.resize(planeSize);
-        planeY.resize(planeSize);
-        signalAbove.resize(std::size_t(width) + 2);
-        signalBelow.resize(std::size_t(width) + 2);
+        signalAbove.resize(cellsAcross + 1);
+        signalBelow.resize(cellsAcross + 1);
+        upperX.resize(cellsAcross);
+        upperY.resize(cellsAcross);
+        lowerX.resize(cellsAcross);
+        lowerY.resize(cellsAcross);
     } catch (const std::bad_alloc &) {
         m_core.StopTimer(m_timer);
         return kHVNoMemory;
     }
-
-    // One cell per pixel corner: cell (cx, cy) has pixel (cx - 1, cy - 1) at its upper left.
-    const std::size_t cellsAcross = std::size_t(width) + 1;
     const int red = in.RedOffset();
     const int green = in.GreenOffset();
     auto fillSignal = [&](int y, std::vector<int32_t> &signal) {
@@ -195,34 +199,35 @@ int CResSynthFast::Enhance(CHVImage &input, CHVImage &output)
         for (int x = 0; x < width + 2; ++x, pixel += in.BytesPerPixel())
             signal[std::size_t(x)] = (pixel[red] + pixel[green]) >> 1;
     };
-    fillSignal(-1, signalAbove);
-    for (int cy = 0; cy <= height; ++cy) {
-        fillSignal(cy, signalBelow);
-        int32_t *rowX = planeX.data() + std::size_t(cy) * cellsAcross;
-        int32_t *rowY = planeY.data() + std::size_t(cy) * cellsAcross;
-        for (int cx = 0; cx <= width; ++cx) {
-            const int a = signalAbove[std::size_t(cx)];
-            const int c = signalAbove[std::size_t(cx) + 1];
-            const int b = signalBelow[std::size_t(cx)];
-            const int d = signalBelow[std::size_t(cx) + 1];
-            rowX[cx] = (c + d) - (a + b);
-            rowY[cx] = (b + d) - (a + c);
+    // Cells of the corner row between pixel rows in `above` and `below`.
+    auto fillCells = [&](std::vector<int32_t> &cellsX, std::vector<int32_t> &cellsY) {
+        for (std::size_t cx = 0; cx < cellsAcross; ++cx) {
+            const int a = signalAbove[cx];
+            const int c = signalAbove[cx + 1];
+            const int b = signalBelow[cx];
+            const int d = signalBelow[cx + 1];
+            cellsX[cx] = (c + d) - (a + b);
+            cellsY[cx] = (b + d) - (a + c);
         }
-        signalAbove.swap(signalBelow);
-    }
+    };
+    fillSignal(-1, signalAbove);
+    fillSignal(0, signalBelow);
+    fillCells(lowerX, lowerY);
 
     const std::ptrdiff_t row = in.BytesPerRow();
     const std::ptrdiff_t step = in.BytesPerPixel();
     const int inChannels[3] = { in.RedOffset(), in.GreenOffset(), in.BlueOffset() };
     const int outChannels[3] = { out.RedOffset(), out.GreenOffset(), out.BlueOffset() };
     for (int y = 0; y < height; ++y) {
-        const int32_t *upperX = planeX.data() + std::size_t(y) * cellsAcross;
-        const int32_t *upperY = planeY.data() + std::size_t(y) * cellsAcross;
-        const int32_t *lowerX = upperX + cellsAcross;
-        const int32_t *lowerY = upperY + cellsAcross;
+        upperX.swap(lowerX);
+        upperY.swap(lowerY);
+        signalAbove.swap(signalBelow);
+        fillSignal(y + 1, signalBelow);
+        fillCells(lowerX, lowerY);
         for (int x = 0; x < width; ++x) {
-            int gx[4] = { lowerX[x], lowerX[x + 1], upperX[x], upperX[x + 1] };
-            int gy[4] = { lowerY[x], lowerY[x + 1], upperY[x], upperY[x + 1] };
+            const std::size_t i = std::size_t(x);
+            int gx[4] = { lowerX[i], lowerX[i + 1], upperX[i], upperX[i + 1] };
+            int gy[4] = { lowerY[i], lowerY[i + 1], upperY[i], upperY[i + 1] };
             // Cheap rejection of flat areas before the full test.
             if (std::abs(gx[0]) + std::abs(gx[1]) + std::abs(gx[2]) + std::abs(gx[3]) + std::abs(gy[0])
                     + std::abs(gy[1]) + std::abs(gy[2]) + std::abs(gy[3])
