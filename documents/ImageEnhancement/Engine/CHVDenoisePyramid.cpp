@@ -121,13 +121,17 @@ void smoothLevel(const TPlane &in, TPlane &out, const TSmoothing &rule, Threshol
             const int d = threshold(x, y, c);
             if (d <= rule.floor)
                 continue;
+            // A pair whose second difference alone exceeds the last limit tried is never accepted, so
+            // its extra cost is not worked out.
+            const int widest = rule.retryFactor ? d * rule.retryFactor : d;
             int costs[12];
             int seconds[12];
             for (int p = 0; p < pairCount; ++p) {
                 const int a = in.at(x + pairs[p].dx, y + pairs[p].dy);
                 const int b = in.at(x - pairs[p].dx, y - pairs[p].dy);
                 seconds[p] = a + b - 2 * c;
-                costs[p] = seconds[p] * seconds[p] + extraCost(x, y, pairs[p].dx, pairs[p].dy);
+                const int square = seconds[p] * seconds[p];
+                costs[p] = square > widest ? square : square + extraCost(x, y, pairs[p].dx, pairs[p].dy);
             }
             int accepted = 0;
             int sum = 0;
