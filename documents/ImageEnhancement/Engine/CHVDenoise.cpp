@@ -3,7 +3,6 @@
 #include "documents/ImageEnhancement/Engine/CHVAlgContext.h"
 #include "documents/ImageEnhancement/Engine/CHVCore.h"
 #include "documents/ImageEnhancement/Engine/CHVImage.h"
-#include "documents/ImageEnhancement/Engine/CRgbFastLumImage.h"
 #include "documents/ImageEnhancement/Engine/CRgbImage.h"
 
 #include <algorithm>
@@ -518,19 +517,13 @@ int CHVDenoise::Enhance(CHVImage &input, CHVImage &output)
     int result = kHVSuccess;
     try {
         m_medianAtLevelZero = output.InteriorWidth() >= 1800 && output.InteriorHeight() >= 1800;
-        if (m_chromaWanted) {
-            // Only the chroma thresholds look at the full-resolution brightness.
-            const CRgbFastLumImage fastLuminance(input);
-            m_fastLuminance = &fastLuminance;
-            result = fastLuminance.HasPlane() ? ChromaPass(input, output) : kHVNoMemory;
-            m_fastLuminance = nullptr;
-        }
+        if (m_chromaWanted)
+            result = ChromaPass(input, output);
         if (result == kHVSuccess && m_luminanceWanted)
             result = LuminancePass(output);
     } catch (const std::bad_alloc &) {
         result = kHVNoMemory;
     }
-    m_fastLuminance = nullptr;
     m_core.StopTimer(m_timer);
     return result;
 }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-class CRgbFastLumImage;
 class CRgbImage;
 
 // Removes sensor and compression noise. The analysis (DetermineScenario) measures the noise of the
@@ -129,7 +128,5 @@ private:
     int m_binWidth = 0;
     std::array<TNoiseRecord, kChannelCount> m_records;
     std::array<TNoiseModel, kChannelCount> m_models;
-    // Full-resolution fast luminance of the rectangle being enhanced; set during Enhance only.
-    const CRgbFastLumImage *m_fastLuminance = nullptr;
     bool m_medianAtLevelZero = false;
 };

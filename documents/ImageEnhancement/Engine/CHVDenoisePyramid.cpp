@@ -4,12 +4,12 @@
 
 #include "documents/ImageEnhancement/Engine/CHVCore.h"
 #include "documents/ImageEnhancement/Engine/CHVImage.h"
-#include "documents/ImageEnhancement/Engine/CRgbFastLumImage.h"
 #include "documents/ImageEnhancement/Engine/CRgbImage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -109,15 +109,29 @@ uint8_t median3x3(const TPlane &plane, int x, int y)
 template <typename Threshold, typename Extra>
 void smoothLevel(const TPlane &in, TPlane &out, const TSmoothing &rule, Threshold threshold, Extra extraCost)
 {
-    out = in;
     const int width = in.width;
     const int height = in.height;
     const int reach = rule.twelvePairs ? 2 : 1;
     const TPair *pairs = rule.twelvePairs ? kTwelvePairs : kFourPairs;
     const int pairCount = rule.twelvePairs ? 12 : 4;
+    out.width = width;
+    out.height = height;
+    out.samples.resize(in.samples.size());
+    const std::size_t rowBytes = std::size_t(width);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t *from = in.samples.data() + std::size_t(y) * rowBytes;
+        uint8_t *to = out.samples.data() + std::size_t(y) * rowBytes;
+        if (y < reach || y >= height - reach || width <= 2 * reach) {
+            std::memcpy(to, from, rowBytes);
+            continue;
+        }
+        std::memcpy(to, from, std::size_t(reach));
+        std::memcpy(to + width - reach, from + width - reach, std::size_t(reach));
+    }
     for (int y = reach; y < height - reach; ++y) {
         for (int x = reach; x < width - reach; ++x) {
             const int c = in.at(x, y);
+            out.at(x, y) = uint8_t(c);
             const int d = threshold(x, y, c);
             if (d <= rule.floor)
                 continue;
@@ -412,14 +426,20 @@ int CHVDenoise::ChromaPass(const CHVImage &input, CHVImage &output)
     std::vector<TPlane> guide(1);
     std::vector<TPlane> cb(1);
     std::vector<TPlane> cr(1);
+    // The thresholds follow the full-resolution fast luminance under each sample, which only ever
+    // falls on even rows and columns: those are all that is kept.
+    TPlane brightness;
     allocate(guide[0], halfWidth, halfHeight);
     allocate(cb[0], halfWidth, halfHeight);
     allocate(cr[0], halfWidth, halfHeight);
+    allocate(brightness, halfWidth, halfHeight);
     const int red = in.RedOffset();
     const int green = in.GreenOffset();
     const int blue = in.BlueOffset();
     for (int y = 0; y < halfHeight; ++y) {
         for (int x = 0; x < halfWidth; ++x) {
+            const unsigned char *corner = in.Pixel(2 * x, 2 * y);
+            brightness.at(x, y) = uint8_t((64 * corner[red] + 160 * corner[green] + 32 * corner[blue]) >> 8);
             int sums[3] = {};
             for (int dy = 0; dy < 2; ++dy) {
                 for (int dx = 0; dx < 2; ++dx) {
@@ -491,18 +511,16 @@ int CHVDenoise::ChromaPass(const CHVImage &input, CHVImage &output)
         rule.retryFactor = k <= 1 ? kChromaRetry : 0;
         rule.median = k == 0 && m_medianAtLevelZero;
         rule.keepRowEnds = k > 1;
-        const int shift = k + 1;
         auto extraCost = [&](int x, int y, int dx, int dy) {
             const int centre = guidePlane.at(x, y);
             const int a = centre - guidePlane.at(x + dx, y + dy);
             const int b = centre - guidePlane.at(x - dx, y - dy);
             return guideCostWeight * std::max(a * a, b * b);
         };
-        const CRgbFastLumImage *fast = m_fastLuminance;
-        auto thresholdWith = [fast, shift](const std::array<int, 256> *table, const std::array<int, 256> *weights) {
-            return [fast, shift, table, weights](int x, int y, int c) {
-                // The threshold follows the full-resolution brightness under the sample.
-                const int brightness = fast->At(x << shift, y << shift);
+        const TPlane *under = &brightness;
+        auto thresholdWith = [under, k](const std::array<int, 256> *table, const std::array<int, 256> *weights) {
+            return [under, k, table, weights](int x, int y, int c) {
+                const int brightness = under->at(x << k, y << k);
                 const int t0 = (*table)[std::size_t(brightness)];
                 const int t1 = (t0 * (*weights)[std::size_t(c)]) >> 6;
                 if (brightness <= 32)
