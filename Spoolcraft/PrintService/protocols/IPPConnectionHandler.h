@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/URLConnection.h"
+#include "platform/RunLoop.h"
 #include "platform/URLRequest.h"
 
 #include <QtCore/QByteArray>

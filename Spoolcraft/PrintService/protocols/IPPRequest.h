@@ -117,6 +117,7 @@ public:
     void sendTo(const QUrl &target, CompletionHandler completionHandler);
     void cancel();
     bool isInProgress() const { return bool(m_requestHandler); }
+    const std::shared_ptr<IPPConnectionHandler> &requestHandler() const { return m_requestHandler; }
     // The encoded request followed by the delegate's document, or nothing without one.
     std::unique_ptr<QIODevice> messageStream();
 
