@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 
 namespace {
@@ -124,6 +126,17 @@ TEST(IPPPrinterPeerTest, GetPrinterAttributesReadsWhatTheIPPToolReads)
     const QVariantList icons = response->printerAttributes()->value(QStringLiteral("printer-icons")).toList();
     ASSERT_EQ(icons.size(), 3);
     EXPECT_TRUE(icons.at(1).toUrl().path().endsWith(QLatin1String("/icon.png")));
+
+    // The command-line reader prints the same attributes.
+    const QString command = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio-ipp");
+    if (QFile::exists(command)) {
+        const auto printed = testsupport::runProcess(command, { printer.printerURI().toString() });
+        EXPECT_TRUE(printed.ok) << printed.err.toStdString();
+        const QString text = QString::fromUtf8(printed.out);
+        EXPECT_TRUE(text.contains(QStringLiteral("printer-name (nameWithoutLanguage) = Orvio Loopback"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("media-supported (1setOf keyword) = ") + expected.value(QStringLiteral("media-supported")).value));
+        EXPECT_EQ(testsupport::runProcess(command, { QStringLiteral("file:///etc/passwd") }).exitCode, 2);
+    }
 
     // The printer does not answer the path the icon retriever asks.
     bool iconPathAnswered = false;
