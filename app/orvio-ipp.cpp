@@ -21,7 +21,10 @@ QString formatOne(const IPPValue &value)
     case 0x32: {
         const QSizeF size = value.resolutionValue();
         const bool inches = static_cast<const IPPResolutionValue &>(value).unitsAreInches();
-        return QStringLiteral("%1x%2%3").arg(size.width()).arg(size.height()).arg(inches ? QStringLiteral("dpi") : QStringLiteral("dpcm"));
+        return QStringLiteral("%1x%2%3")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(inches ? QStringLiteral("dpi") : QStringLiteral("dpcm"));
     }
     case 0x33: {
         const IPPRange range = value.rangeValue();
@@ -36,7 +39,8 @@ QString formatOne(const IPPValue &value)
     }
     case 0x35:
     case 0x36:
-        return QStringLiteral("%1 [%2]").arg(value.stringValue(), static_cast<const IPPStringValueWithLanguage &>(value).language());
+        return QStringLiteral("%1 [%2]").arg(
+            value.stringValue(), static_cast<const IPPStringValueWithLanguage &>(value).language());
     case 0x22:
         return value.boolValue() ? QStringLiteral("true") : QStringLiteral("false");
     default:
@@ -80,7 +84,9 @@ int main(int argc, char **argv)
     const QUrl uri(arguments.at(1), QUrl::StrictMode);
     const QString scheme = uri.scheme().toLower();
     if (!uri.isValid() || uri.host().isEmpty()
-        || !QStringList { QStringLiteral("ipp"), QStringLiteral("ipps"), QStringLiteral("http"), QStringLiteral("https") }.contains(scheme)) {
+        || !QStringList { QStringLiteral("ipp"), QStringLiteral("ipps"), QStringLiteral("http"),
+            QStringLiteral("https") }
+                .contains(scheme)) {
         err << "orvio-ipp: not a printer address: " << arguments.at(1) << "\n";
         return 2;
     }
@@ -92,26 +98,31 @@ int main(int argc, char **argv)
         return 2;
     }
     request->setRequestedAttributes({ QStringLiteral("all") });
-    request->sendTo(uri, [&](IPPRequest *, const std::shared_ptr<IPPResponse> &response, const platform::ErrorPtr &error) {
-        if (!response) {
-            err << "orvio-ipp: " << (error ? error->localizedDescription() : QStringLiteral("no answer"));
-            const auto cause = error ? error->userInfo().value(platform::Error::UnderlyingErrorKey).value<platform::ErrorPtr>() : nullptr;
-            if (cause)
-                err << " (" << cause->domain() << " " << cause->code() << ": " << cause->localizedDescription() << ")";
-            err << "\n";
-        } else {
-            out << "status: " << response->statusDescription() << " (0x" << QString::number(response->statusCode(), 16) << ")\n";
-            for (const IPPAttributeGroupPtr &group : response->groups()) {
-                out << group->name() << ":\n";
-                for (const IPPAttributePtr &attribute : group->attributes())
-                    if (attribute->value())
-                        out << "    " << attribute->name() << " (" << syntaxOf(*attribute->value())
-                            << ") = " << formatValue(*attribute->value()) << "\n";
+    request->sendTo(
+        uri, [&](IPPRequest *, const std::shared_ptr<IPPResponse> &response, const platform::ErrorPtr &error) {
+            if (!response) {
+                err << "orvio-ipp: " << (error ? error->localizedDescription() : QStringLiteral("no answer"));
+                const auto cause = error
+                    ? error->userInfo().value(platform::Error::UnderlyingErrorKey).value<platform::ErrorPtr>()
+                    : nullptr;
+                if (cause)
+                    err << " (" << cause->domain() << " " << cause->code() << ": " << cause->localizedDescription()
+                        << ")";
+                err << "\n";
+            } else {
+                out << "status: " << response->statusDescription() << " (0x"
+                    << QString::number(response->statusCode(), 16) << ")\n";
+                for (const IPPAttributeGroupPtr &group : response->groups()) {
+                    out << group->name() << ":\n";
+                    for (const IPPAttributePtr &attribute : group->attributes())
+                        if (attribute->value())
+                            out << "    " << attribute->name() << " (" << syntaxOf(*attribute->value())
+                                << ") = " << formatValue(*attribute->value()) << "\n";
+                }
+                status = response->successfulOk() ? 0 : 1;
             }
-            status = response->successfulOk() ? 0 : 1;
-        }
-        QCoreApplication::exit(status);
-    });
+            QCoreApplication::exit(status);
+        });
     app.exec();
     request->cancel();
     return status;

@@ -33,10 +33,11 @@ quint16 freeLoopbackPort()
 QByteArray IppPrinterLauncher::tinyPNG()
 {
     // An 8 by 8 red picture.
-    static const char bytes[] = "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x08\x00\x00"
-                                "\x00\x08\x08\x02\x00\x00\x00\x4b\x6d\x29\xdc\x00\x00\x00\x12\x49\x44\x41\x54\x78\x9c\x63"
-                                "\xf8\xcf\xc0\x80\x15\x61\x17\x1d\xb4\x12\x00\x28\xff\x3f\xc1\x6e\xec\xdf\x61\x00\x00\x00"
-                                "\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+    static const char bytes[]
+        = "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x08\x00\x00"
+          "\x00\x08\x08\x02\x00\x00\x00\x4b\x6d\x29\xdc\x00\x00\x00\x12\x49\x44\x41\x54\x78\x9c\x63"
+          "\xf8\xcf\xc0\x80\x15\x61\x17\x1d\xb4\x12\x00\x28\xff\x3f\xc1\x6e\xec\xdf\x61\x00\x00\x00"
+          "\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
     return QByteArray(bytes, sizeof bytes - 1);
 }
 
@@ -60,7 +61,8 @@ QUrl IppPrinterLauncher::printerURI() const
 
 bool IppPrinterLauncher::start(const QString &name, QString *why)
 {
-    m_dir = std::make_unique<QTemporaryDir>(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/ippeve-XXXXXX"));
+    m_dir = std::make_unique<QTemporaryDir>(
+        platform::StandardPaths::temporaryDirectory() + QStringLiteral("/ippeve-XXXXXX"));
     if (!m_dir->isValid()) {
         if (why)
             *why = QStringLiteral("no state folder");
@@ -81,7 +83,8 @@ bool IppPrinterLauncher::startBus(QString *why)
                        "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/></policy></busconfig>\n")
             .arg(socket)
             .toUtf8());
-    m_bus.start(QStringLiteral("dbus-daemon"), { QStringLiteral("--config-file=") + config, QStringLiteral("--nofork") });
+    m_bus.start(
+        QStringLiteral("dbus-daemon"), { QStringLiteral("--config-file=") + config, QStringLiteral("--nofork") });
     if (!m_bus.waitForStarted(10000) || !waitUntil([&socket] { return QFile::exists(socket); })) {
         if (why)
             *why = QStringLiteral("private D-Bus did not start");
@@ -132,10 +135,10 @@ bool IppPrinterLauncher::startPrinter(const QString &name, QString *why)
     m_printer.setProcessChannelMode(QProcess::MergedChannels);
     m_printer.start(QStringLiteral("ippeveprinter"),
         { QStringLiteral("-r"), QStringLiteral("off"), QStringLiteral("-n"), QStringLiteral("localhost"),
-            QStringLiteral("-p"), QString::number(m_port), QStringLiteral("-d"), m_dir->filePath(QStringLiteral("spool")),
-            QStringLiteral("-K"), m_dir->filePath(QStringLiteral("keys")), QStringLiteral("-i"), m_iconPath,
-            QStringLiteral("-M"), QStringLiteral("Orvio"), QStringLiteral("-m"), QStringLiteral("Loopback Printer"),
-            name });
+            QStringLiteral("-p"), QString::number(m_port), QStringLiteral("-d"),
+            m_dir->filePath(QStringLiteral("spool")), QStringLiteral("-K"), m_dir->filePath(QStringLiteral("keys")),
+            QStringLiteral("-i"), m_iconPath, QStringLiteral("-M"), QStringLiteral("Orvio"), QStringLiteral("-m"),
+            QStringLiteral("Loopback Printer"), name });
     if (!m_printer.waitForStarted(10000)) {
         if (why)
             *why = QStringLiteral("ippeveprinter did not start");
@@ -150,7 +153,8 @@ bool IppPrinterLauncher::startPrinter(const QString &name, QString *why)
     });
     if (!listening || m_printer.state() != QProcess::Running) {
         if (why)
-            *why = QStringLiteral("ippeveprinter is not listening: ") + QString::fromUtf8(m_printer.readAll().right(300));
+            *why = QStringLiteral("ippeveprinter is not listening: ")
+                + QString::fromUtf8(m_printer.readAll().right(300));
         return false;
     }
     return true;

@@ -30,7 +30,9 @@ void IPPArchiver::checkLength(qsizetype length)
 {
     if (length < 0 || length > MaxFieldLength)
         throw IPPCodingError(IPPCodingError::Range,
-            QStringLiteral("Length %1 does not fit a 2-byte length field (at most %2)").arg(length).arg(MaxFieldLength));
+            QStringLiteral("Length %1 does not fit a 2-byte length field (at most %2)")
+                .arg(length)
+                .arg(MaxFieldLength));
 }
 
 void IPPArchiver::encodeBytes(const QByteArray &bytes)

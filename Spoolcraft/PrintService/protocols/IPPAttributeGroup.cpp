@@ -6,8 +6,7 @@
 
 namespace {
 
-template <class G>
-IPPGroupClass groupClassOf()
+template <class G> IPPGroupClass groupClassOf()
 {
     return { G::kIPPTag, G::IPPCodeName(), [] { return std::make_shared<G>(); } };
 }
@@ -51,9 +50,9 @@ const QMap<QString, IPPGroupClass> &IPPAttributeGroup::IPPGroupsCatalog()
 {
     static const QMap<QString, IPPGroupClass> catalog = [] {
         QMap<QString, IPPGroupClass> map;
-        for (const IPPGroupClass &cls : { groupClassOf<IPPOperationGroup>(), groupClassOf<IPPJobGroup>(),
-                 groupClassOf<IPPPrinterGroup>(), unsupportedClass(), groupClassOf<IPPSubscriptionGroup>(),
-                 groupClassOf<IPPNotificationEventGroup>() })
+        for (const IPPGroupClass &cls :
+            { groupClassOf<IPPOperationGroup>(), groupClassOf<IPPJobGroup>(), groupClassOf<IPPPrinterGroup>(),
+                unsupportedClass(), groupClassOf<IPPSubscriptionGroup>(), groupClassOf<IPPNotificationEventGroup>() })
             map.insert(cls.codeName, cls);
         return map;
     }();
@@ -174,8 +173,7 @@ QString IPPAttributeGroup::description() const
 QList<IPPAttributePtr> IPPOperationGroup::attributes() const
 {
     QList<IPPAttributePtr> sorted = mutableAttributes();
-    std::stable_sort(sorted.begin(), sorted.end(), [](const IPPAttributePtr &a, const IPPAttributePtr &b) {
-        return a->_attributeOrder() < b->_attributeOrder();
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+        [](const IPPAttributePtr &a, const IPPAttributePtr &b) { return a->_attributeOrder() < b->_attributeOrder(); });
     return sorted;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QtCore/QByteArray>
-#include <QtCore/QPointer>
 #include <QtCore/QIODevice>
+#include <QtCore/QPointer>
 
 #include <memory>
 

@@ -56,7 +56,8 @@ IPPConnectionHandler::Factory IPPConnectionHandler::connectionHandlerClass()
     std::lock_guard lock(handlerClassMutex());
     if (registeredFactory())
         return registeredFactory();
-    return [](IPPRequest *request, const QUrl &target) { return std::make_shared<IPPConnectionHandler>(request, target); };
+    return
+        [](IPPRequest *request, const QUrl &target) { return std::make_shared<IPPConnectionHandler>(request, target); };
 }
 
 std::shared_ptr<IPPConnectionHandler> IPPConnectionHandler::connectionForRequest(
@@ -128,8 +129,8 @@ void IPPConnectionHandler::start()
     m_delegateKeptAlive = m_delegate ? m_delegate->keepAlive() : nullptr;
     m_data.clear();
     ErrorPtr failure;
-    const auto http = m_request ? HTTPRequestForIPPRequest(*m_request, m_targetURI, m_useEncryption, &failure)
-                                : std::nullopt;
+    const auto http
+        = m_request ? HTTPRequestForIPPRequest(*m_request, m_targetURI, m_useEncryption, &failure) : std::nullopt;
     if (!http) {
         // Reported from the loop, never from inside start().
         std::weak_ptr<IPPConnectionHandler> weak = weak_from_this();
@@ -164,7 +165,8 @@ void IPPConnectionHandler::stop()
     m_delegateKeptAlive.reset();
 }
 
-void IPPConnectionHandler::connectionDidReceiveResponse(platform::URLConnection *, const platform::HTTPURLResponsePtr &response)
+void IPPConnectionHandler::connectionDidReceiveResponse(
+    platform::URLConnection *, const platform::HTTPURLResponsePtr &response)
 {
     m_data.clear();
     m_HTTPResponse = response;
@@ -245,8 +247,8 @@ ErrorPtr IPPConnectionHandler::IPPErrorForHTTPErrorCode(int status)
 
 ErrorPtr IPPConnectionHandler::IPPErrorForNSURLError(const ErrorPtr &error)
 {
-    const bool timedOut = error && error->domain() == platform::Error::URLDomain
-        && error->code() == platform::URLError::TimedOut;
+    const bool timedOut
+        = error && error->domain() == platform::Error::URLDomain && error->code() == platform::URLError::TimedOut;
     QVariantMap info;
     if (error)
         info.insert(platform::Error::UnderlyingErrorKey, QVariant::fromValue(error));

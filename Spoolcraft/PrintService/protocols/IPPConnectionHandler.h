@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/Error.h"
-#include "platform/URLConnection.h"
 #include "platform/RunLoop.h"
+#include "platform/URLConnection.h"
 #include "platform/URLRequest.h"
 
 #include <QtCore/QByteArray>
@@ -29,11 +29,14 @@ public:
     virtual void connectionHandlerDidReceiveResponse(
         IPPConnectionHandler *, const std::shared_ptr<IPPResponse> &, const platform::ErrorPtr &)
     { }
-    virtual QIODevice *connectionHandlerDataStreamForResponse(IPPConnectionHandler *, const std::shared_ptr<IPPResponse> &)
+    virtual QIODevice *connectionHandlerDataStreamForResponse(
+        IPPConnectionHandler *, const std::shared_ptr<IPPResponse> &)
     {
         return nullptr;
     }
-    virtual void connectionHandlerDidReceiveDataStream(IPPConnectionHandler *, QIODevice *, const std::shared_ptr<IPPResponse> &) { }
+    virtual void connectionHandlerDidReceiveDataStream(
+        IPPConnectionHandler *, QIODevice *, const std::shared_ptr<IPPResponse> &)
+    { }
     // A strong reference the handler holds from start to stop, when the delegate is shared.
     virtual std::shared_ptr<IIPPConnectionHandlerDelegate> keepAlive() { return nullptr; }
     // Names the file a malformed answer is kept in.
@@ -43,7 +46,8 @@ public:
 // Carries one IPP request as an HTTP POST of "application/ipp" and turns the answer into a
 // response or an "IPPErrorDomain" error. Redirects are not followed; a 426 answer is retried once
 // over https.
-class IPPConnectionHandler : public platform::URLConnectionDelegate, public std::enable_shared_from_this<IPPConnectionHandler>
+class IPPConnectionHandler : public platform::URLConnectionDelegate,
+                             public std::enable_shared_from_this<IPPConnectionHandler>
 {
 public:
     using Factory = std::function<std::shared_ptr<IPPConnectionHandler>(IPPRequest *, const QUrl &)>;

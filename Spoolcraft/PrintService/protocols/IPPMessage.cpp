@@ -180,7 +180,8 @@ QString IPPMessage::description() const
 void IPPMessage::encodeIPP(IPPArchiver &coder) const
 {
     if (m_tag < -0x8000 || m_tag > 0xFFFF)
-        throw IPPCodingError(IPPCodingError::Range, QStringLiteral("Operation or status code does not fit: %1").arg(m_tag));
+        throw IPPCodingError(
+            IPPCodingError::Range, QStringLiteral("Operation or status code does not fit: %1").arg(m_tag));
     coder.ipp_encodeByte(1);
     coder.ipp_encodeByte(1);
     coder.ipp_encodeInt16(qint16(m_tag));
@@ -232,7 +233,7 @@ QByteArray IPPMessage::dataRepresentation(platform::ErrorPtr *error) const
         encodeIPP(coder);
     } catch (const IPPCodingError &failure) {
         const QString domain = failure.kind() == IPPCodingError::InvalidArgument ? IPPValueErrors::InvalidArgumentDomain
-                                                                                  : IPPValueErrors::RangeDomain;
+                                                                                 : IPPValueErrors::RangeDomain;
         platform::setError(error, platform::makeError(domain, 0, failure.text()));
         return {};
     }

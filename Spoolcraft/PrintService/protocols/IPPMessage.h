@@ -81,12 +81,9 @@ public:
     bool decodeIPP(IPPUnarchiver &coder);
 
     // The entry points that read a message: nothing for an empty source or malformed bytes.
-    template <class M>
-    static std::shared_ptr<M> messageWithDataRepresentation(const QByteArray &data);
-    template <class M>
-    static std::shared_ptr<M> messageWithStream(QIODevice *stream);
-    template <class M>
-    static std::shared_ptr<M> messageWithFileHandle(int fileDescriptor);
+    template <class M> static std::shared_ptr<M> messageWithDataRepresentation(const QByteArray &data);
+    template <class M> static std::shared_ptr<M> messageWithStream(QIODevice *stream);
+    template <class M> static std::shared_ptr<M> messageWithFileHandle(int fileDescriptor);
     static std::shared_ptr<IPPMessage> initWithDataRepresentation(const QByteArray &data)
     {
         return messageWithDataRepresentation<IPPMessage>(data);
@@ -153,8 +150,7 @@ public:
 
 #include "IPPBytesReader.h"
 
-template <class M>
-std::shared_ptr<M> IPPMessage::messageWithDataRepresentation(const QByteArray &data)
+template <class M> std::shared_ptr<M> IPPMessage::messageWithDataRepresentation(const QByteArray &data)
 {
     auto message = std::make_shared<M>();
     if (!decodeFrom(IPPBytesReader::readerWithData(data), *message))
@@ -162,8 +158,7 @@ std::shared_ptr<M> IPPMessage::messageWithDataRepresentation(const QByteArray &d
     return message;
 }
 
-template <class M>
-std::shared_ptr<M> IPPMessage::messageWithStream(QIODevice *stream)
+template <class M> std::shared_ptr<M> IPPMessage::messageWithStream(QIODevice *stream)
 {
     auto message = std::make_shared<M>();
     if (!decodeFrom(IPPBytesReader::readerWithStream(stream), *message))
@@ -171,8 +166,7 @@ std::shared_ptr<M> IPPMessage::messageWithStream(QIODevice *stream)
     return message;
 }
 
-template <class M>
-std::shared_ptr<M> IPPMessage::messageWithFileHandle(int fileDescriptor)
+template <class M> std::shared_ptr<M> IPPMessage::messageWithFileHandle(int fileDescriptor)
 {
     auto message = std::make_shared<M>();
     if (!decodeFrom(IPPBytesReader::readerWithFileHandle(fileDescriptor), *message))

@@ -190,12 +190,14 @@ void IPPRequest::setupDefaultRequestAttributes() const
     if (!m_shouldSetupCharsetAndLanguage)
         return;
     const IPPAttributeGroupPtr group = cachedOperationGroup();
-    group->insertAttribute(
-        IPPAttribute::attributeWithValue(IPPValue::charset(QStringLiteral("utf-8")), QStringLiteral("attributes-charset")), 0);
+    group->insertAttribute(IPPAttribute::attributeWithValue(
+                               IPPValue::charset(QStringLiteral("utf-8")), QStringLiteral("attributes-charset")),
+        0);
     IPPValuePtr language = IPPValue::naturalLanguage(currentLanguage());
     if (!language)
         language = IPPValue::naturalLanguage(QStringLiteral("en"));
-    group->insertAttribute(IPPAttribute::attributeWithValue(language, QStringLiteral("attributes-natural-language")), 1);
+    group->insertAttribute(
+        IPPAttribute::attributeWithValue(language, QStringLiteral("attributes-natural-language")), 1);
 }
 
 void IPPRequest::setupRequestingUserNameAttribute() const
@@ -226,8 +228,9 @@ QList<IPPAttributeGroupPtr> IPPRequest::sortedGroupsForIPPCoding() const
 {
     QList<IPPAttributeGroupPtr> sorted = groups();
     // Out-of-range tags (read from the wire) sort by their byte value.
-    std::stable_sort(sorted.begin(), sorted.end(),
-        [](const IPPAttributeGroupPtr &a, const IPPAttributeGroupPtr &b) { return quint8(a->tag()) < quint8(b->tag()); });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const IPPAttributeGroupPtr &a, const IPPAttributeGroupPtr &b) {
+        return quint8(a->tag()) < quint8(b->tag());
+    });
     return sorted;
 }
 
@@ -370,7 +373,8 @@ void IPPRequest::connectionHandlerDidReceiveResponse(
         m_delegate->requestDidReceiveResponse(this, response, error);
 }
 
-QIODevice *IPPRequest::connectionHandlerDataStreamForResponse(IPPConnectionHandler *, const std::shared_ptr<IPPResponse> &response)
+QIODevice *IPPRequest::connectionHandlerDataStreamForResponse(
+    IPPConnectionHandler *, const std::shared_ptr<IPPResponse> &response)
 {
     return m_delegate ? m_delegate->dataStreamForResponse(response, this) : nullptr;
 }
@@ -399,14 +403,38 @@ QUrl localServer()
 }
 } // namespace
 
-std::shared_ptr<IPPRequest> IPPRequest::jobAttributesRequest(const QUrl &job) { return jobRequest(0x0009, job); }
-std::shared_ptr<IPPRequest> IPPRequest::jobCreateRequest(const QUrl &printer) { return printerRequest(0x0005, printer); }
-std::shared_ptr<IPPRequest> IPPRequest::jobPrintRequest(const QUrl &printer) { return printerRequest(0x0002, printer); }
-std::shared_ptr<IPPRequest> IPPRequest::validateJobRequest(const QUrl &printer) { return printerRequest(0x0004, printer); }
-std::shared_ptr<IPPRequest> IPPRequest::jobCancelRequest(const QUrl &job) { return jobRequest(0x0008, job); }
-std::shared_ptr<IPPRequest> IPPRequest::jobHoldRequest(const QUrl &job) { return jobRequest(0x000C, job); }
-std::shared_ptr<IPPRequest> IPPRequest::jobReleaseRequest(const QUrl &job) { return jobRequest(0x000D, job); }
-std::shared_ptr<IPPRequest> IPPRequest::jobRestartRequest(const QUrl &job) { return jobRequest(0x000E, job); }
+std::shared_ptr<IPPRequest> IPPRequest::jobAttributesRequest(const QUrl &job)
+{
+    return jobRequest(0x0009, job);
+}
+std::shared_ptr<IPPRequest> IPPRequest::jobCreateRequest(const QUrl &printer)
+{
+    return printerRequest(0x0005, printer);
+}
+std::shared_ptr<IPPRequest> IPPRequest::jobPrintRequest(const QUrl &printer)
+{
+    return printerRequest(0x0002, printer);
+}
+std::shared_ptr<IPPRequest> IPPRequest::validateJobRequest(const QUrl &printer)
+{
+    return printerRequest(0x0004, printer);
+}
+std::shared_ptr<IPPRequest> IPPRequest::jobCancelRequest(const QUrl &job)
+{
+    return jobRequest(0x0008, job);
+}
+std::shared_ptr<IPPRequest> IPPRequest::jobHoldRequest(const QUrl &job)
+{
+    return jobRequest(0x000C, job);
+}
+std::shared_ptr<IPPRequest> IPPRequest::jobReleaseRequest(const QUrl &job)
+{
+    return jobRequest(0x000D, job);
+}
+std::shared_ptr<IPPRequest> IPPRequest::jobRestartRequest(const QUrl &job)
+{
+    return jobRequest(0x000E, job);
+}
 
 std::shared_ptr<IPPRequest> IPPRequest::jobMoveRequest(const QUrl &job, const QUrl &destination)
 {
@@ -416,9 +444,13 @@ std::shared_ptr<IPPRequest> IPPRequest::jobMoveRequest(const QUrl &job, const QU
     return request;
 }
 
-std::shared_ptr<IPPRequest> IPPRequest::jobAvailableSubscriptionsRequest(const QUrl &job) { return jobRequest(0x0019, job); }
+std::shared_ptr<IPPRequest> IPPRequest::jobAvailableSubscriptionsRequest(const QUrl &job)
+{
+    return jobRequest(0x0019, job);
+}
 
-std::shared_ptr<IPPRequest> IPPRequest::jobCreateSubscriptionRequest(const QUrl &job, const QUrl &target, const QStringList &events)
+std::shared_ptr<IPPRequest> IPPRequest::jobCreateSubscriptionRequest(
+    const QUrl &job, const QUrl &target, const QStringList &events)
 {
     const auto id = IPPURI_Support::jobId(job);
     if (!id)
@@ -430,8 +462,14 @@ std::shared_ptr<IPPRequest> IPPRequest::jobCreateSubscriptionRequest(const QUrl 
     return request;
 }
 
-std::shared_ptr<IPPRequest> IPPRequest::printerAttributesRequest(const QUrl &printer) { return printerRequest(0x000B, printer); }
-std::shared_ptr<IPPRequest> IPPRequest::printerJobsRequest(const QUrl &printer) { return printerRequest(0x000A, printer); }
+std::shared_ptr<IPPRequest> IPPRequest::printerAttributesRequest(const QUrl &printer)
+{
+    return printerRequest(0x000B, printer);
+}
+std::shared_ptr<IPPRequest> IPPRequest::printerJobsRequest(const QUrl &printer)
+{
+    return printerRequest(0x000A, printer);
+}
 
 std::shared_ptr<IPPRequest> IPPRequest::printerCreateSubscriptionRequest(const QUrl &printer, const QStringList &events)
 {
@@ -441,10 +479,22 @@ std::shared_ptr<IPPRequest> IPPRequest::printerCreateSubscriptionRequest(const Q
     return request;
 }
 
-std::shared_ptr<IPPRequest> IPPRequest::printerAvailableSubscriptionsRequest(const QUrl &p) { return printerRequest(0x0019, p); }
-std::shared_ptr<IPPRequest> IPPRequest::printerPauseRequest(const QUrl &p) { return printerRequest(0x0010, p); }
-std::shared_ptr<IPPRequest> IPPRequest::printerResumeRequest(const QUrl &p) { return printerRequest(0x0011, p); }
-std::shared_ptr<IPPRequest> IPPRequest::printerPurgeJobsRequest(const QUrl &p) { return printerRequest(0x0012, p); }
+std::shared_ptr<IPPRequest> IPPRequest::printerAvailableSubscriptionsRequest(const QUrl &p)
+{
+    return printerRequest(0x0019, p);
+}
+std::shared_ptr<IPPRequest> IPPRequest::printerPauseRequest(const QUrl &p)
+{
+    return printerRequest(0x0010, p);
+}
+std::shared_ptr<IPPRequest> IPPRequest::printerResumeRequest(const QUrl &p)
+{
+    return printerRequest(0x0011, p);
+}
+std::shared_ptr<IPPRequest> IPPRequest::printerPurgeJobsRequest(const QUrl &p)
+{
+    return printerRequest(0x0012, p);
+}
 
 std::shared_ptr<IPPRequest> IPPRequest::printerRemoveQueueRequest(const QUrl &printer)
 {
@@ -454,11 +504,26 @@ std::shared_ptr<IPPRequest> IPPRequest::printerRemoveQueueRequest(const QUrl &pr
     return request;
 }
 
-std::shared_ptr<IPPRequest> IPPRequest::printerSetDefaultRequest(const QUrl &p) { return printerRequest(0x400A, p); }
-std::shared_ptr<IPPRequest> IPPRequest::printerAddModifyQueueRequest(const QUrl &p) { return printerRequest(0x4003, p); }
-std::shared_ptr<IPPRequest> IPPRequest::serverAvailablePrintersRequest() { return requestWithId(0x4002); }
-std::shared_ptr<IPPRequest> IPPRequest::serverAvailableDevicesRequest() { return requestWithId(0x400B); }
-std::shared_ptr<IPPRequest> IPPRequest::serverAvailableSubcsriptionsRequest() { return printerRequest(0x0019, localServer()); }
+std::shared_ptr<IPPRequest> IPPRequest::printerSetDefaultRequest(const QUrl &p)
+{
+    return printerRequest(0x400A, p);
+}
+std::shared_ptr<IPPRequest> IPPRequest::printerAddModifyQueueRequest(const QUrl &p)
+{
+    return printerRequest(0x4003, p);
+}
+std::shared_ptr<IPPRequest> IPPRequest::serverAvailablePrintersRequest()
+{
+    return requestWithId(0x4002);
+}
+std::shared_ptr<IPPRequest> IPPRequest::serverAvailableDevicesRequest()
+{
+    return requestWithId(0x400B);
+}
+std::shared_ptr<IPPRequest> IPPRequest::serverAvailableSubcsriptionsRequest()
+{
+    return printerRequest(0x0019, localServer());
+}
 
 std::shared_ptr<IPPRequest> IPPRequest::serverCreateSubscriptionRequest(const QStringList &events)
 {
@@ -468,8 +533,14 @@ std::shared_ptr<IPPRequest> IPPRequest::serverCreateSubscriptionRequest(const QS
     return request;
 }
 
-std::shared_ptr<IPPRequest> IPPRequest::serverAvailableJobsRequest() { return printerJobsRequest(localServer()); }
-std::shared_ptr<IPPRequest> IPPRequest::serverDefaultPrintQueueRequest() { return printerRequest(0x4001, localServer()); }
+std::shared_ptr<IPPRequest> IPPRequest::serverAvailableJobsRequest()
+{
+    return printerJobsRequest(localServer());
+}
+std::shared_ptr<IPPRequest> IPPRequest::serverDefaultPrintQueueRequest()
+{
+    return printerRequest(0x4001, localServer());
+}
 
 void IPPRequest::_addPrinterFilteringAttributes(quint32 mask)
 {
@@ -486,14 +557,33 @@ std::shared_ptr<IPPRequest> filtered(quint32 mask)
 }
 } // namespace
 
-std::shared_ptr<IPPRequest> IPPRequest::serverAvailableLocalPrintersRequest() { return filtered(0); }
-std::shared_ptr<IPPRequest> IPPRequest::serverAvailableRemotePrintersRequest() { return filtered(0x2); }
-std::shared_ptr<IPPRequest> IPPRequest::serverAvailableColorPrintersRequest() { return filtered(0x8); }
-std::shared_ptr<IPPRequest> IPPRequest::serverAvailableGrayscalePrintersRequest() { return filtered(0x4); }
-std::shared_ptr<IPPRequest> IPPRequest::serverAvailableNotSharedPrintersRequest() { return filtered(0x200000); }
-std::shared_ptr<IPPRequest> IPPRequest::serverAvailablePrintersRequringAuthenticationRequest() { return filtered(0x400000); }
+std::shared_ptr<IPPRequest> IPPRequest::serverAvailableLocalPrintersRequest()
+{
+    return filtered(0);
+}
+std::shared_ptr<IPPRequest> IPPRequest::serverAvailableRemotePrintersRequest()
+{
+    return filtered(0x2);
+}
+std::shared_ptr<IPPRequest> IPPRequest::serverAvailableColorPrintersRequest()
+{
+    return filtered(0x8);
+}
+std::shared_ptr<IPPRequest> IPPRequest::serverAvailableGrayscalePrintersRequest()
+{
+    return filtered(0x4);
+}
+std::shared_ptr<IPPRequest> IPPRequest::serverAvailableNotSharedPrintersRequest()
+{
+    return filtered(0x200000);
+}
+std::shared_ptr<IPPRequest> IPPRequest::serverAvailablePrintersRequringAuthenticationRequest()
+{
+    return filtered(0x400000);
+}
 
-std::shared_ptr<IPPRequest> IPPRequest::subscriptionOperation(qint32 operation, qint32 subscriptionId, const QUrl &target)
+std::shared_ptr<IPPRequest> IPPRequest::subscriptionOperation(
+    qint32 operation, qint32 subscriptionId, const QUrl &target)
 {
     auto request = printerRequest(operation, target);
     if (!request || !request->setSubscriptionId(subscriptionId))
@@ -501,9 +591,18 @@ std::shared_ptr<IPPRequest> IPPRequest::subscriptionOperation(qint32 operation, 
     return request;
 }
 
-std::shared_ptr<IPPRequest> IPPRequest::subscriptionAttributesRequest(qint32 id, const QUrl &t) { return subscriptionOperation(0x0018, id, t); }
-std::shared_ptr<IPPRequest> IPPRequest::subscriptionReNewRequest(qint32 id, const QUrl &t) { return subscriptionOperation(0x001A, id, t); }
-std::shared_ptr<IPPRequest> IPPRequest::subscriptionCancelRequest(qint32 id, const QUrl &t) { return subscriptionOperation(0x001B, id, t); }
+std::shared_ptr<IPPRequest> IPPRequest::subscriptionAttributesRequest(qint32 id, const QUrl &t)
+{
+    return subscriptionOperation(0x0018, id, t);
+}
+std::shared_ptr<IPPRequest> IPPRequest::subscriptionReNewRequest(qint32 id, const QUrl &t)
+{
+    return subscriptionOperation(0x001A, id, t);
+}
+std::shared_ptr<IPPRequest> IPPRequest::subscriptionCancelRequest(qint32 id, const QUrl &t)
+{
+    return subscriptionOperation(0x001B, id, t);
+}
 
 std::shared_ptr<IPPRequest> IPPRequest::subscriptionGetNotificationsRequest(qint32 subscriptionId, const QUrl &target)
 {

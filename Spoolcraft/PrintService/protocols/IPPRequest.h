@@ -24,7 +24,9 @@ class IPPRequestDelegate
 {
 public:
     virtual ~IPPRequestDelegate() = default;
-    virtual void requestDidReceiveResponse(IPPRequest *, const std::shared_ptr<IPPResponse> &, const platform::ErrorPtr &) { }
+    virtual void requestDidReceiveResponse(
+        IPPRequest *, const std::shared_ptr<IPPResponse> &, const platform::ErrorPtr &)
+    { }
     // A document to send after the encoded request (not owned; must outlive the exchange).
     virtual QIODevice *dataStreamForRequest(IPPRequest *) { return nullptr; }
     // Where the document data after the response goes (not owned).
@@ -35,7 +37,9 @@ public:
 // A request sent to a printer or print server. It installs "attributes-charset",
 // "attributes-natural-language" and, when made for a job or printer, "requesting-user-name"
 // before it is first written.
-class IPPRequest : public IPPMessage, public IIPPConnectionHandlerDelegate, public std::enable_shared_from_this<IPPRequest>
+class IPPRequest : public IPPMessage,
+                   public IIPPConnectionHandlerDelegate,
+                   public std::enable_shared_from_this<IPPRequest>
 {
 public:
     using CompletionHandler
@@ -101,7 +105,10 @@ public:
     IPPAttributeGroupPtr cachedJobGroup() const;
 
     void addOperationAttribute(const IPPAttributePtr &attribute) { cachedOperationGroup()->addAttribute(attribute); }
-    void addSubscriptionAttribute(const IPPAttributePtr &attribute) { cachedSubscriptionGroup()->addAttribute(attribute); }
+    void addSubscriptionAttribute(const IPPAttributePtr &attribute)
+    {
+        cachedSubscriptionGroup()->addAttribute(attribute);
+    }
     void addJobAttribute(const IPPAttributePtr &attribute) { cachedJobGroup()->addAttribute(attribute); }
     // Each adds nothing and answers false when the value is absent (it failed its check).
     bool addOperationValue(const IPPValuePtr &value, const QString &name);
@@ -123,8 +130,10 @@ public:
 
     void connectionHandlerDidReceiveResponse(
         IPPConnectionHandler *, const std::shared_ptr<IPPResponse> &, const platform::ErrorPtr &) override;
-    QIODevice *connectionHandlerDataStreamForResponse(IPPConnectionHandler *, const std::shared_ptr<IPPResponse> &) override;
-    void connectionHandlerDidReceiveDataStream(IPPConnectionHandler *, QIODevice *, const std::shared_ptr<IPPResponse> &) override;
+    QIODevice *connectionHandlerDataStreamForResponse(
+        IPPConnectionHandler *, const std::shared_ptr<IPPResponse> &) override;
+    void connectionHandlerDidReceiveDataStream(
+        IPPConnectionHandler *, QIODevice *, const std::shared_ptr<IPPResponse> &) override;
     std::shared_ptr<IIPPConnectionHandlerDelegate> keepAlive() override;
 
     // ---- ready-made operations ----
@@ -139,7 +148,8 @@ public:
     static std::shared_ptr<IPPRequest> jobMoveRequest(const QUrl &job, const QUrl &destination);
     static std::shared_ptr<IPPRequest> jobAvailableSubscriptionsRequest(const QUrl &job);
     // Nothing when the job address yields no job id.
-    static std::shared_ptr<IPPRequest> jobCreateSubscriptionRequest(const QUrl &job, const QUrl &target, const QStringList &events);
+    static std::shared_ptr<IPPRequest> jobCreateSubscriptionRequest(
+        const QUrl &job, const QUrl &target, const QStringList &events);
     static std::shared_ptr<IPPRequest> printerAttributesRequest(const QUrl &printer);
     static std::shared_ptr<IPPRequest> printerJobsRequest(const QUrl &printer);
     static std::shared_ptr<IPPRequest> printerCreateSubscriptionRequest(const QUrl &printer, const QStringList &events);
@@ -162,7 +172,8 @@ public:
     static std::shared_ptr<IPPRequest> serverAvailableGrayscalePrintersRequest();
     static std::shared_ptr<IPPRequest> serverAvailableNotSharedPrintersRequest();
     static std::shared_ptr<IPPRequest> serverAvailablePrintersRequringAuthenticationRequest();
-    static std::shared_ptr<IPPRequest> subscriptionOperation(qint32 operation, qint32 subscriptionId, const QUrl &target);
+    static std::shared_ptr<IPPRequest> subscriptionOperation(
+        qint32 operation, qint32 subscriptionId, const QUrl &target);
     static std::shared_ptr<IPPRequest> subscriptionAttributesRequest(qint32 subscriptionId, const QUrl &target);
     static std::shared_ptr<IPPRequest> subscriptionReNewRequest(qint32 subscriptionId, const QUrl &target);
     static std::shared_ptr<IPPRequest> subscriptionCancelRequest(qint32 subscriptionId, const QUrl &target);
@@ -179,14 +190,20 @@ public:
         return addOperationValue(IPPValue::boolean(accepting), QStringLiteral("printer-is-accepting-jobs"));
     }
     bool printerIsAcceptingJobs() const;
-    bool setPrinterInfo(const QString &info) { return addOperationValue(IPPValue::textWithoutLanguage(info), QStringLiteral("printer-info")); }
+    bool setPrinterInfo(const QString &info)
+    {
+        return addOperationValue(IPPValue::textWithoutLanguage(info), QStringLiteral("printer-info"));
+    }
     QVariant printerInfo() const { return attributeValueForKey(QStringLiteral("printer-info")); }
     bool setPrinterLocation(const QString &location)
     {
         return addOperationValue(IPPValue::textWithoutLanguage(location), QStringLiteral("printer-location"));
     }
     QVariant printerLocation() const { return attributeValueForKey(QStringLiteral("printer-location")); }
-    bool setPrinterState(qint32 state) { return addOperationValue(IPPValue::enumeration(state), QStringLiteral("printer-state")); }
+    bool setPrinterState(qint32 state)
+    {
+        return addOperationValue(IPPValue::enumeration(state), QStringLiteral("printer-state"));
+    }
     QVariant printerState() const { return attributeValueForKey(QStringLiteral("printer-state")); }
     bool setPrinterStateMessage(const QString &message)
     {
@@ -197,12 +214,21 @@ public:
     QVariant allowedUserNames() const { return attributeValueForKey(QStringLiteral("requesting-user-name-allowed")); }
     bool setDeniedUserNames(const QStringList &names);
     QVariant deniedUserNames() const { return attributeValueForKey(QStringLiteral("requesting-user-name-denied")); }
-    bool setPrinterIsShared(bool shared) { return addOperationValue(IPPValue::boolean(shared), QStringLiteral("printer-is-shared")); }
-    bool setSubscriptionId(qint32 id) { return addOperationValue(IPPValue::integer(id), QStringLiteral("notify-subscription-id")); }
+    bool setPrinterIsShared(bool shared)
+    {
+        return addOperationValue(IPPValue::boolean(shared), QStringLiteral("printer-is-shared"));
+    }
+    bool setSubscriptionId(qint32 id)
+    {
+        return addOperationValue(IPPValue::integer(id), QStringLiteral("notify-subscription-id"));
+    }
     QVariant subscriptionId() const { return attributeValueForKey(QStringLiteral("notify-subscription-id")); }
     bool setNotifyEvents(const QStringList &events);
     QVariantList notifyEvents() const;
-    bool setIPPGetDeliverySchema() { return addSubscriptionValue(IPPValue::keyword(QStringLiteral("ippget")), QStringLiteral("notify-pull-method")); }
+    bool setIPPGetDeliverySchema()
+    {
+        return addSubscriptionValue(IPPValue::keyword(QStringLiteral("ippget")), QStringLiteral("notify-pull-method"));
+    }
     bool setPushDeliverySchemaWithRecipient(const QUrl &recipient)
     {
         return addSubscriptionValue(IPPValue::URI(recipient), QStringLiteral("notify-recipient-uri"));

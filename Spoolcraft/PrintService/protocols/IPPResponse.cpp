@@ -8,8 +8,8 @@ IPPResponse::IPPResponse(qint32 statusCode)
     : IPPMessage(statusCode, 1, {})
 {
     IPPAttributeGroupPtr group = IPPAttributeGroup::operationGroup();
-    group->addAttribute(IPPAttribute::attributeWithValue(IPPValue::charset(QStringLiteral("utf-8")),
-        QStringLiteral("attributes-charset")));
+    group->addAttribute(IPPAttribute::attributeWithValue(
+        IPPValue::charset(QStringLiteral("utf-8")), QStringLiteral("attributes-charset")));
     group->addAttribute(IPPAttribute::attributeWithValue(
         IPPValue::naturalLanguage(QLocale::system().name()), QStringLiteral("attributes-natural-language")));
     addGroup(group);
@@ -94,8 +94,8 @@ std::shared_ptr<IPPResponse> IPPResponse::responseForRequest(const IPPMessage &r
     } else {
         response = std::make_shared<IPPResponse>(0x0400);
     }
-    response->operationGroup()->addAttribute(
-        IPPAttribute::attributeWithValue(IPPValue::textWithoutLanguage(QString(QLatin1String(""))), QStringLiteral("status-message")));
+    response->operationGroup()->addAttribute(IPPAttribute::attributeWithValue(
+        IPPValue::textWithoutLanguage(QString(QLatin1String(""))), QStringLiteral("status-message")));
     return response;
 }
 
@@ -104,7 +104,8 @@ std::shared_ptr<IPPResponse> IPPResponse::responseWithStatusCode(qint32 code, co
     auto response = std::make_shared<IPPResponse>(code);
     if (!message.isNull()) {
         if (IPPValuePtr value = IPPValue::textWithoutLanguage(message))
-            response->operationGroup()->addAttribute(IPPAttribute::attributeWithValue(value, QStringLiteral("status-message")));
+            response->operationGroup()->addAttribute(
+                IPPAttribute::attributeWithValue(value, QStringLiteral("status-message")));
     }
     return response;
 }
@@ -185,7 +186,8 @@ QStringList IPPResponse::_allAdminDefineAttributeNames() const
     return _allAttributeNamesFromGroupsNamed(IPPAttributeGroup::IPPCodeName(), IPPAdminDefine::staticSyntaxName());
 }
 
-std::optional<QList<IPPAttributePtr>> IPPResponse::_attributesForGroup(const QString &groupName, const QVariant &value) const
+std::optional<QList<IPPAttributePtr>> IPPResponse::_attributesForGroup(
+    const QString &groupName, const QVariant &value) const
 {
     for (const IPPAttributeGroupPtr &group : groupsWithName(groupName)) {
         const auto values = group->namedValues();

@@ -41,7 +41,10 @@ public:
     {
         return messageWithDataRepresentation<IPPResponse>(data);
     }
-    static std::shared_ptr<IPPResponse> initWithStream(QIODevice *stream) { return messageWithStream<IPPResponse>(stream); }
+    static std::shared_ptr<IPPResponse> initWithStream(QIODevice *stream)
+    {
+        return messageWithStream<IPPResponse>(stream);
+    }
     static std::shared_ptr<IPPResponse> initWithFileHandle(int fd) { return messageWithFileHandle<IPPResponse>(fd); }
 
     qint32 statusCode() const { return tag(); }
@@ -144,7 +147,10 @@ public:
         return _attributesForPrintQueue(queue);
     }
     QVariant subscriptionId() const { return valueOf("notify-subscription-id"); }
-    QVariantList availableSubscriptions() const { return attributeValuesForKey(QStringLiteral("notify-subscription-id")); }
+    QVariantList availableSubscriptions() const
+    {
+        return attributeValuesForKey(QStringLiteral("notify-subscription-id"));
+    }
     std::optional<QList<IPPAttributePtr>> subscriptionAttributesForId(const QVariant &id) const
     {
         return _attributesForSubscriptionWithId(id);

@@ -20,7 +20,8 @@ int IPPURI_Support::defaultIPPPort()
 QString IPPURI_Support::hostForURL(const QString &host)
 {
     QHostAddress address;
-    if (!host.startsWith(QLatin1Char('[')) && address.setAddress(host) && address.protocol() == QAbstractSocket::IPv6Protocol)
+    if (!host.startsWith(QLatin1Char('[')) && address.setAddress(host)
+        && address.protocol() == QAbstractSocket::IPv6Protocol)
         return QStringLiteral("[%1]").arg(host);
     return host;
 }
@@ -35,24 +36,78 @@ std::optional<QUrl> IPPURI_Support::namedServer(const QString &server, const QSt
     return url;
 }
 
-std::optional<QUrl> IPPURI_Support::localServerURI() { return namedServer(LocalServer, QLatin1String("")); }
-std::optional<QUrl> IPPURI_Support::namedServerURI(const QString &s) { return namedServer(s, QLatin1String("")); }
-std::optional<QUrl> IPPURI_Support::localServerAdminURI() { return namedServer(LocalServer, QStringLiteral("admin")); }
-std::optional<QUrl> IPPURI_Support::namedServerAdminURI(const QString &s) { return namedServer(s, QStringLiteral("admin")); }
-std::optional<QUrl> IPPURI_Support::localServerAdminConfURI() { return namedServer(LocalServer, QStringLiteral("admin/conf")); }
-std::optional<QUrl> IPPURI_Support::namedServerAdminConfURI(const QString &s) { return namedServer(s, QStringLiteral("admin/conf")); }
-std::optional<QUrl> IPPURI_Support::localServerAdminLogURI() { return namedServer(LocalServer, QStringLiteral("admin/log")); }
-std::optional<QUrl> IPPURI_Support::namedServerAdminLogURI(const QString &s) { return namedServer(s, QStringLiteral("admin/log")); }
-std::optional<QUrl> IPPURI_Support::localServerClassesURI() { return namedServer(LocalServer, QStringLiteral("classes")); }
-std::optional<QUrl> IPPURI_Support::namedServerClassesURI(const QString &s) { return namedServer(s, QStringLiteral("classes")); }
-std::optional<QUrl> IPPURI_Support::localServerNamedClassURI(const QString &c) { return namedServer(LocalServer, c); }
-std::optional<QUrl> IPPURI_Support::namedServerNamedClassURI(const QString &s, const QString &c) { return namedServer(s, c); }
-std::optional<QUrl> IPPURI_Support::localServerJobsURI() { return namedServer(LocalServer, QStringLiteral("jobs")); }
-std::optional<QUrl> IPPURI_Support::namedServerJobsURI(const QString &s) { return namedServer(s, QStringLiteral("jobs")); }
-std::optional<QUrl> IPPURI_Support::localServerJobURI(qint64 id) { return namedServer(LocalServer, QString::number(id)); }
-std::optional<QUrl> IPPURI_Support::namedServerJobURI(const QString &s, qint64 id) { return namedServer(s, QString::number(id)); }
-std::optional<QUrl> IPPURI_Support::localServerPrintersURI() { return namedServer(LocalServer, QStringLiteral("printers")); }
-std::optional<QUrl> IPPURI_Support::namedServerPrintersURI(const QString &s) { return namedServer(s, QStringLiteral("printers")); }
+std::optional<QUrl> IPPURI_Support::localServerURI()
+{
+    return namedServer(LocalServer, QLatin1String(""));
+}
+std::optional<QUrl> IPPURI_Support::namedServerURI(const QString &s)
+{
+    return namedServer(s, QLatin1String(""));
+}
+std::optional<QUrl> IPPURI_Support::localServerAdminURI()
+{
+    return namedServer(LocalServer, QStringLiteral("admin"));
+}
+std::optional<QUrl> IPPURI_Support::namedServerAdminURI(const QString &s)
+{
+    return namedServer(s, QStringLiteral("admin"));
+}
+std::optional<QUrl> IPPURI_Support::localServerAdminConfURI()
+{
+    return namedServer(LocalServer, QStringLiteral("admin/conf"));
+}
+std::optional<QUrl> IPPURI_Support::namedServerAdminConfURI(const QString &s)
+{
+    return namedServer(s, QStringLiteral("admin/conf"));
+}
+std::optional<QUrl> IPPURI_Support::localServerAdminLogURI()
+{
+    return namedServer(LocalServer, QStringLiteral("admin/log"));
+}
+std::optional<QUrl> IPPURI_Support::namedServerAdminLogURI(const QString &s)
+{
+    return namedServer(s, QStringLiteral("admin/log"));
+}
+std::optional<QUrl> IPPURI_Support::localServerClassesURI()
+{
+    return namedServer(LocalServer, QStringLiteral("classes"));
+}
+std::optional<QUrl> IPPURI_Support::namedServerClassesURI(const QString &s)
+{
+    return namedServer(s, QStringLiteral("classes"));
+}
+std::optional<QUrl> IPPURI_Support::localServerNamedClassURI(const QString &c)
+{
+    return namedServer(LocalServer, c);
+}
+std::optional<QUrl> IPPURI_Support::namedServerNamedClassURI(const QString &s, const QString &c)
+{
+    return namedServer(s, c);
+}
+std::optional<QUrl> IPPURI_Support::localServerJobsURI()
+{
+    return namedServer(LocalServer, QStringLiteral("jobs"));
+}
+std::optional<QUrl> IPPURI_Support::namedServerJobsURI(const QString &s)
+{
+    return namedServer(s, QStringLiteral("jobs"));
+}
+std::optional<QUrl> IPPURI_Support::localServerJobURI(qint64 id)
+{
+    return namedServer(LocalServer, QString::number(id));
+}
+std::optional<QUrl> IPPURI_Support::namedServerJobURI(const QString &s, qint64 id)
+{
+    return namedServer(s, QString::number(id));
+}
+std::optional<QUrl> IPPURI_Support::localServerPrintersURI()
+{
+    return namedServer(LocalServer, QStringLiteral("printers"));
+}
+std::optional<QUrl> IPPURI_Support::namedServerPrintersURI(const QString &s)
+{
+    return namedServer(s, QStringLiteral("printers"));
+}
 std::optional<QUrl> IPPURI_Support::localServerNamedPrinterURI(const QString &p)
 {
     return namedServer(LocalServer, QStringLiteral("printers/%1").arg(p));
@@ -61,7 +116,10 @@ std::optional<QUrl> IPPURI_Support::namedCUPSServerNamedPrinterURI(const QString
 {
     return namedServer(s, QStringLiteral("printers/%1").arg(p));
 }
-std::optional<QUrl> IPPURI_Support::namedIPPServerNamedPrinterURI(const QString &s, const QString &p) { return namedServer(s, p); }
+std::optional<QUrl> IPPURI_Support::namedIPPServerNamedPrinterURI(const QString &s, const QString &p)
+{
+    return namedServer(s, p);
+}
 std::optional<QUrl> IPPURI_Support::localServerNamedPrinterPPDURI(const QString &p)
 {
     return namedServer(QStringLiteral("localhost"), QStringLiteral("printers/%1.ppd").arg(p));

@@ -110,8 +110,7 @@ QString variantDescription(const QVariant &value)
     return value.toString();
 }
 
-template <class C>
-std::shared_ptr<IPPValue> makeOne(const QVariant &value)
+template <class C> std::shared_ptr<IPPValue> makeOne(const QVariant &value)
 {
     if constexpr (std::is_base_of_v<IPPNumberValue, C>)
         return std::make_shared<C>(QVariant(value.toLongLong()));
@@ -125,8 +124,7 @@ std::shared_ptr<IPPValue> makeOne(const QVariant &value)
         return std::make_shared<C>();
 }
 
-template <class C>
-IPPValueClass classOf()
+template <class C> IPPValueClass classOf()
 {
     IPPValueClass cls;
     cls.tag = C::kIPPTag;
@@ -370,18 +368,18 @@ platform::StringEncoding IPPValue::_encodingFromLanguage(const QString &language
 
 // ---- checks and creation of the syntax classes ----
 
-#define IPP_DEFINE_CREATION(Name, Check)                                                                             \
-    bool Name::_checkValue(const QVariant &value)                                                                     \
-    {                                                                                                                 \
-        return (void)value, (Check);                                                                                  \
-    }                                                                                                                 \
-    IPPValuePtr Name::_ippValue(const QVariant &value, ErrorPtr *error)                                               \
-    {                                                                                                                 \
-        if (!_checkValue(value)) {                                                                                    \
-            raise(error);                                                                                             \
-            return nullptr;                                                                                           \
-        }                                                                                                             \
-        return makeOne<Name>(value);                                                                                  \
+#define IPP_DEFINE_CREATION(Name, Check)                                                                               \
+    bool Name::_checkValue(const QVariant &value)                                                                      \
+    {                                                                                                                  \
+        return (void)value, (Check);                                                                                   \
+    }                                                                                                                  \
+    IPPValuePtr Name::_ippValue(const QVariant &value, ErrorPtr *error)                                                \
+    {                                                                                                                  \
+        if (!_checkValue(value)) {                                                                                     \
+            raise(error);                                                                                              \
+            return nullptr;                                                                                            \
+        }                                                                                                              \
+        return makeOne<Name>(value);                                                                                   \
     }
 
 IPP_DEFINE_CREATION(IPPUnsupported, false)
@@ -527,7 +525,8 @@ void IPPUri::decodeIPP(IPPUnarchiver &coder)
 
 bool IPPStringValueWithLanguage::isEqual(const IPPValue &other) const
 {
-    return IPPValueImpl::isEqual(other) && static_cast<const IPPStringValueWithLanguage &>(other).m_language == m_language;
+    return IPPValueImpl::isEqual(other)
+        && static_cast<const IPPStringValueWithLanguage &>(other).m_language == m_language;
 }
 
 size_t IPPStringValueWithLanguage::hash() const
@@ -659,7 +658,8 @@ QString IPPResolutionValue::stringValue() const
 
 bool IPPResolutionValue::isEqual(const IPPValue &other) const
 {
-    return IPPValueImpl::isEqual(other) && static_cast<const IPPResolutionValue &>(other).m_unitsAreInches == m_unitsAreInches;
+    return IPPValueImpl::isEqual(other)
+        && static_cast<const IPPResolutionValue &>(other).m_unitsAreInches == m_unitsAreInches;
 }
 
 void IPPResolutionValue::encodeIPP(IPPArchiver &coder) const

@@ -124,11 +124,14 @@ public:
     static IPPValuePtr dateTime(const QDateTime &value, platform::ErrorPtr *error = nullptr);
     static IPPValuePtr array(const QList<IPPValuePtr> &values, platform::ErrorPtr *error = nullptr);
     // Nothing, and no error, for an unknown syntax name.
-    static IPPValuePtr array(const QVariantList &values, const QString &syntaxName, platform::ErrorPtr *error = nullptr);
+    static IPPValuePtr array(
+        const QVariantList &values, const QString &syntaxName, platform::ErrorPtr *error = nullptr);
     static IPPValuePtr arrayOfKeywords(const QStringList &values, platform::ErrorPtr *error = nullptr);
-    static IPPValuePtr dictionaryWithDictionary(const QMap<QString, IPPValuePtr> &members, platform::ErrorPtr *error = nullptr);
+    static IPPValuePtr dictionaryWithDictionary(
+        const QMap<QString, IPPValuePtr> &members, platform::ErrorPtr *error = nullptr);
     // Pairs of value and member name; the list ends at the first absent value or name.
-    static IPPValuePtr dictionaryWithObjectsAndKeys(const QList<QPair<IPPValuePtr, QString>> &pairs, platform::ErrorPtr *error = nullptr);
+    static IPPValuePtr dictionaryWithObjectsAndKeys(
+        const QList<QPair<IPPValuePtr, QString>> &pairs, platform::ErrorPtr *error = nullptr);
 
     static IPPValuePtr booleanWithBool(bool value) { return boolean(value); }
     static IPPValuePtr integerWithInt(int value) { return integer(value); }
@@ -213,15 +216,27 @@ public:
     void decodeIPP(IPPUnarchiver &coder) override;
 };
 
-#define IPP_SYNTAX_CLASS_BODY(Name, Tag, Syntax)                                                                     \
-public:                                                                                                               \
-    static constexpr int kIPPTag = Tag;                                                                               \
-    static QString staticSyntaxName() { return QStringLiteral(Syntax); }                                              \
-    static bool _checkValue(const QVariant &value);                                                                   \
+#define IPP_SYNTAX_CLASS_BODY(Name, Tag, Syntax)                                                                       \
+public:                                                                                                                \
+    static constexpr int kIPPTag = Tag;                                                                                \
+    static QString staticSyntaxName()                                                                                  \
+    {                                                                                                                  \
+        return QStringLiteral(Syntax);                                                                                 \
+    }                                                                                                                  \
+    static bool _checkValue(const QVariant &value);                                                                    \
     static IPPValuePtr _ippValue(const QVariant &value, platform::ErrorPtr *error = nullptr);                          \
-    int tag() const override { return kIPPTag; }                                                                      \
-    QString syntaxName() const override { return staticSyntaxName(); }                                                \
-    std::shared_ptr<IPPValue> copy() const override { return std::make_shared<Name>(*this); }
+    int tag() const override                                                                                           \
+    {                                                                                                                  \
+        return kIPPTag;                                                                                                \
+    }                                                                                                                  \
+    QString syntaxName() const override                                                                                \
+    {                                                                                                                  \
+        return staticSyntaxName();                                                                                     \
+    }                                                                                                                  \
+    std::shared_ptr<IPPValue> copy() const override                                                                    \
+    {                                                                                                                  \
+        return std::make_shared<Name>(*this);                                                                          \
+    }
 
 class IPPUnsupported : public IPPNullValue
 {
@@ -417,7 +432,8 @@ public:
     static bool _checkValue(const QList<IPPValuePtr> &values);
     static IPPValuePtr _ippValue(const QList<IPPValuePtr> &values, platform::ErrorPtr *error = nullptr);
     // One value of the class per plain value, in order; nothing when one fails its check.
-    static QList<IPPValuePtr> setWithValues(const QVariantList &values, const IPPValueClass &cls, platform::ErrorPtr *error = nullptr);
+    static QList<IPPValuePtr> setWithValues(
+        const QVariantList &values, const IPPValueClass &cls, platform::ErrorPtr *error = nullptr);
 
     int tag() const override;
     QString syntaxName() const override;

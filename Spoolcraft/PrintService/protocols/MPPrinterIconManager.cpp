@@ -47,7 +47,8 @@ QImage MPPrinterIconManager::unknownPrinterIcon()
     return platform::NamedImageCache::imageNamed(QStringLiteral("no-printer-image"));
 }
 
-QImage MPPrinterIconManager::iconForPrinter(const MPPrinterIconPrinterPtr &printer, int size, MPPrinterIconManagerDelegate *delegate)
+QImage MPPrinterIconManager::iconForPrinter(
+    const MPPrinterIconPrinterPtr &printer, int size, MPPrinterIconManagerDelegate *delegate)
 {
     const QString key = iconKeyforPrinter(printer);
     const auto table = m_printerIcons.value(quint32(size));
@@ -133,7 +134,8 @@ bool MPPrinterIconManager::isIconWithSizeLoadedForPrinter(int size, const MPPrin
     return state != table.constEnd() && !state->path.isEmpty();
 }
 
-void MPPrinterIconManager::postInMainThreadDidLoadOperation(const std::shared_ptr<MPPrinterIconProviderOperation> &operation)
+void MPPrinterIconManager::postInMainThreadDidLoadOperation(
+    const std::shared_ptr<MPPrinterIconProviderOperation> &operation)
 {
     const QString key = keyForOperation(*operation);
     const int size = operation->iconSize();

@@ -20,8 +20,12 @@ class MPPrinterIconManagerDelegate
 {
 public:
     virtual ~MPPrinterIconManagerDelegate() = default;
-    virtual void printerIconManagerDidObtainIcon(MPPrinterIconManager *, const QImage &, int, const MPPrinterIconPrinterPtr &) { }
-    virtual void printerIconManagerFailedObtainIconWithSize(MPPrinterIconManager *, int, const MPPrinterIconPrinterPtr &) { }
+    virtual void printerIconManagerDidObtainIcon(
+        MPPrinterIconManager *, const QImage &, int, const MPPrinterIconPrinterPtr &)
+    { }
+    virtual void printerIconManagerFailedObtainIconWithSize(
+        MPPrinterIconManager *, int, const MPPrinterIconPrinterPtr &)
+    { }
 };
 
 // Answers at once with the best picture it has and fetches missing icons in the background: one

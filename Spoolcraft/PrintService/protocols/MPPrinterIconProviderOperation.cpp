@@ -85,7 +85,8 @@ void MPPrinterIconProviderOperation::printerIconRetriverDidObtainIconURL(MPPrint
         downloadImageAtURL(url);
 }
 
-void MPPrinterIconProviderOperation::printerIconRetriverFailedWithError(MPPrinterIconRetriever *, const platform::ErrorPtr &)
+void MPPrinterIconProviderOperation::printerIconRetriverFailedWithError(
+    MPPrinterIconRetriever *, const platform::ErrorPtr &)
 {
     if (m_cancelled)
         return;
@@ -116,7 +117,8 @@ void MPPrinterIconProviderOperation::stopDownload()
     }
 }
 
-void MPPrinterIconProviderOperation::connectionDidReceiveResponse(platform::URLConnection *, const platform::HTTPURLResponsePtr &response)
+void MPPrinterIconProviderOperation::connectionDidReceiveResponse(
+    platform::URLConnection *, const platform::HTTPURLResponsePtr &response)
 {
     if (m_iconFileStream) {
         m_iconFileStream->close();
@@ -156,7 +158,7 @@ void MPPrinterIconProviderOperation::connectionDidFinishLoading(platform::URLCon
     // The connection may not be destroyed from inside its callback's caller chain here: drop it
     // from the loop.
     std::shared_ptr<platform::URLConnection> done(m_connection.release());
-    platform::RunLoop::current()->perform([done] { });
+    platform::RunLoop::current()->perform([done] {});
     finish();
 }
 

@@ -45,7 +45,10 @@ public:
     QList<MPPrinterIconManagerDelegate *> delegates() const { return m_delegatesHolder.delegates(); }
 
     // Called once when the operation ends (finished or cancelled), from the loop.
-    void setCompletion(std::function<void(MPPrinterIconProviderOperation *)> completion) { m_completion = std::move(completion); }
+    void setCompletion(std::function<void(MPPrinterIconProviderOperation *)> completion)
+    {
+        m_completion = std::move(completion);
+    }
 
     void main();
     void cancel();

@@ -106,7 +106,7 @@ void MPIPPPrinterIconRetriever::dropRequest()
     request->setDelegate(nullptr);
     request->cancel();
     // We may be inside the request's own callback: let it go once the loop turns.
-    platform::RunLoop::current()->perform([request] { });
+    platform::RunLoop::current()->perform([request] {});
 }
 
 void MPIPPPrinterIconRetriever::requestDidReceiveResponse(
@@ -114,7 +114,8 @@ void MPIPPPrinterIconRetriever::requestDidReceiveResponse(
 {
     QUrl iconURL;
     if (response && response->successfulOk()) {
-        const QVariant icons = response->printerAttributes().value_or(QVariantMap()).value(QStringLiteral("printer-icons"));
+        const QVariant icons
+            = response->printerAttributes().value_or(QVariantMap()).value(QStringLiteral("printer-icons"));
         QVariant chosen = icons;
         if (icons.typeId() == QMetaType::QVariantList) {
             const QVariantList list = icons.toList();

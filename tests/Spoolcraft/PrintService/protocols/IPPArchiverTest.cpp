@@ -39,7 +39,8 @@ TEST(IPPArchiverTest, RoundTripOfEverySyntax)
     const QDateTime when = QDateTime::fromSecsSinceEpoch(4102444800LL + 3661, QTimeZone::utc()); // beyond 2038
     IPPValueMap inner { { QStringLiteral("x-dimension"), IPPValue::integer(21000) } };
     IPPValueMap members { { QStringLiteral("media-size"), IPPValue::dictionaryWithDictionary(inner) },
-        { QStringLiteral("media-type"), IPPValue::arrayOfKeywords({ QStringLiteral("plain"), QStringLiteral("photo") }) } };
+        { QStringLiteral("media-type"),
+            IPPValue::arrayOfKeywords({ QStringLiteral("plain"), QStringLiteral("photo") }) } };
     const QList<QPair<QString, IPPValuePtr>> values = {
         { QStringLiteral("an-integer"), IPPValue::integer(-5) },
         { QStringLiteral("a-boolean"), IPPValue::boolean(true) },
@@ -76,7 +77,8 @@ TEST(IPPArchiverTest, RoundTripOfEverySyntax)
     EXPECT_EQ(bytes.right(2), QByteArray("\x02\x03", 2)); // the empty job group is its tag alone
     const auto back = decode(bytes);
     ASSERT_TRUE(back);
-    EXPECT_TRUE(back->isEqual(*message)) << back->description().toStdString() << "\n" << message->description().toStdString();
+    EXPECT_TRUE(back->isEqual(*message)) << back->description().toStdString() << "\n"
+                                         << message->description().toStdString();
     EXPECT_EQ(valueOf(back, QStringLiteral("a-date"))->dateTimeValue(), when);
 }
 
@@ -92,12 +94,15 @@ TEST(IPPArchiverTest, EncoderRefusesValuesThatDoNotFitTheirFields)
     EXPECT_FALSE(fits->dataRepresentation().isEmpty());
 
     platform::ErrorPtr error;
-    EXPECT_TRUE(messageWith(QStringLiteral("n"), IPPValue::integer(qint64(1) << 33))->dataRepresentation(&error).isEmpty());
+    EXPECT_TRUE(
+        messageWith(QStringLiteral("n"), IPPValue::integer(qint64(1) << 33))->dataRepresentation(&error).isEmpty());
     ASSERT_TRUE(error);
-    EXPECT_TRUE(messageWith(QStringLiteral("r"), IPPValue::rangeOfInteger({ 0x7FFFFFFF, 5 }))->dataRepresentation().isEmpty());
-    EXPECT_TRUE(messageWith(QStringLiteral("d"), IPPValue::dateTime(QDateTime(QDate(-5, 1, 1), QTime(0, 0), QTimeZone::utc())))
-                    ->dataRepresentation()
-                    .isEmpty());
+    EXPECT_TRUE(
+        messageWith(QStringLiteral("r"), IPPValue::rangeOfInteger({ 0x7FFFFFFF, 5 }))->dataRepresentation().isEmpty());
+    EXPECT_TRUE(
+        messageWith(QStringLiteral("d"), IPPValue::dateTime(QDateTime(QDate(-5, 1, 1), QTime(0, 0), QTimeZone::utc())))
+            ->dataRepresentation()
+            .isEmpty());
     EXPECT_TRUE(messageWith(QString(), IPPValue::integer(1))->dataRepresentation().isEmpty());
 }
 
@@ -105,9 +110,12 @@ TEST(IPPArchiverTest, OperationGroupOrderAndGroupOrder)
 {
     IPPMessage message(0x000B, 1, {});
     IPPAttributeGroupPtr op = IPPAttributeGroup::operationGroup();
-    op->addAttribute(IPPAttribute::attributeWithValue(IPPValue::arrayOfKeywords({ QStringLiteral("all") }), QStringLiteral("requested-attributes")));
-    op->addAttribute(IPPAttribute::attributeWithValue(IPPValue::URI(QUrl(QStringLiteral("ipp://h/"))), QStringLiteral("printer-uri")));
-    op->addAttribute(IPPAttribute::attributeWithValue(IPPValue::charset(QStringLiteral("utf-8")), QStringLiteral("attributes-charset")));
+    op->addAttribute(IPPAttribute::attributeWithValue(
+        IPPValue::arrayOfKeywords({ QStringLiteral("all") }), QStringLiteral("requested-attributes")));
+    op->addAttribute(IPPAttribute::attributeWithValue(
+        IPPValue::URI(QUrl(QStringLiteral("ipp://h/"))), QStringLiteral("printer-uri")));
+    op->addAttribute(IPPAttribute::attributeWithValue(
+        IPPValue::charset(QStringLiteral("utf-8")), QStringLiteral("attributes-charset")));
     message.addGroup(op);
     const auto back = decode(message.dataRepresentation());
     ASSERT_TRUE(back);
@@ -123,13 +131,28 @@ TEST(IPPArchiverTest, WireDetails)
     // dateTime offsets: "-" adds, "+" subtracts; written back in UTC with "+0000".
     const auto date = [](char direction) {
         IPPBytes b;
-        b.header().byte(4).byte(0x31).str("t").int16(11).int16(2024).byte(1).byte(2).byte(3).byte(4).byte(5).byte(0)
-            .byte(direction).byte(2).byte(0).end();
+        b.header()
+            .byte(4)
+            .byte(0x31)
+            .str("t")
+            .int16(11)
+            .int16(2024)
+            .byte(1)
+            .byte(2)
+            .byte(3)
+            .byte(4)
+            .byte(5)
+            .byte(0)
+            .byte(direction)
+            .byte(2)
+            .byte(0)
+            .end();
         return b.bytes;
     };
     const auto minus = decode(date('-'));
     ASSERT_TRUE(minus);
-    EXPECT_EQ(valueOf(minus, QStringLiteral("t"))->dateTimeValue(), QDateTime(QDate(2024, 1, 2), QTime(5, 4, 5), QTimeZone::utc()));
+    EXPECT_EQ(valueOf(minus, QStringLiteral("t"))->dateTimeValue(),
+        QDateTime(QDate(2024, 1, 2), QTime(5, 4, 5), QTimeZone::utc()));
     const auto plus = decode(date('+'));
     ASSERT_TRUE(plus);
     const QDateTime utc(QDate(2024, 1, 2), QTime(1, 4, 5), QTimeZone::utc());
@@ -139,21 +162,51 @@ TEST(IPPArchiverTest, WireDetails)
 
     // Resolution units and ranges.
     IPPBytes res;
-    res.header().byte(4).byte(0x32).str("r4").int16(9).int32(300).int32(200).byte(4)
-        .byte(0x32).str("r5").int16(9).int32(300).int32(200).byte(5)
-        .byte(0x33).str("range").int16(8).int32(5).int32(7).end();
+    res.header()
+        .byte(4)
+        .byte(0x32)
+        .str("r4")
+        .int16(9)
+        .int32(300)
+        .int32(200)
+        .byte(4)
+        .byte(0x32)
+        .str("r5")
+        .int16(9)
+        .int32(300)
+        .int32(200)
+        .byte(5)
+        .byte(0x33)
+        .str("range")
+        .int16(8)
+        .int32(5)
+        .int32(7)
+        .end();
     const auto resolutions = decode(res.bytes);
     ASSERT_TRUE(resolutions);
     EXPECT_FALSE(static_cast<const IPPResolutionValue &>(*valueOf(resolutions, QStringLiteral("r4"))).unitsAreInches());
     EXPECT_FALSE(static_cast<const IPPResolutionValue &>(*valueOf(resolutions, QStringLiteral("r5"))).unitsAreInches());
     EXPECT_EQ(valueOf(resolutions, QStringLiteral("range"))->rangeValue(), (IPPRange { 5, 3 }));
-    EXPECT_TRUE(messageWith(QStringLiteral("range"), IPPValue::rangeOfInteger({ 5, 3 }))->dataRepresentation().endsWith(
-        QByteArray("\x00\x08\x00\x00\x00\x05\x00\x00\x00\x07\x03", 11)));
+    EXPECT_TRUE(messageWith(QStringLiteral("range"), IPPValue::rangeOfInteger({ 5, 3 }))
+                    ->dataRepresentation()
+                    .endsWith(QByteArray("\x00\x08\x00\x00\x00\x05\x00\x00\x00\x07\x03", 11)));
 
     // Empty values, skipped tags, unknown group tags, the default syntax.
     IPPBytes odd;
-    odd.header().byte(4).attr(0x44, "empty-keyword", "").attr(0x41, "empty-text", "").byte(0x35).str("empty-twl").int16(0)
-        .byte(0).byte(0x0F).str("reserved").str("abc").byte(0x90).attr(0x44, "in-unknown-group", "k").end();
+    odd.header()
+        .byte(4)
+        .attr(0x44, "empty-keyword", "")
+        .attr(0x41, "empty-text", "")
+        .byte(0x35)
+        .str("empty-twl")
+        .int16(0)
+        .byte(0)
+        .byte(0x0F)
+        .str("reserved")
+        .str("abc")
+        .byte(0x90)
+        .attr(0x44, "in-unknown-group", "k")
+        .end();
     const auto oddMessage = decode(odd.bytes);
     ASSERT_TRUE(oddMessage);
     EXPECT_FALSE(valueOf(oddMessage, QStringLiteral("empty-keyword"))->objectValue().isValid());
@@ -167,8 +220,12 @@ TEST(IPPArchiverTest, WireDetails)
 TEST(IPPArchiverTest, MultiValuedAttributesAndCollections)
 {
     IPPBytes icons;
-    icons.header().byte(4).attr(0x45, "printer-icons", "http://h/a.png").attr(0x45, "", "http://h/b.png")
-        .attr(0x45, "", "http://h/c.png").end();
+    icons.header()
+        .byte(4)
+        .attr(0x45, "printer-icons", "http://h/a.png")
+        .attr(0x45, "", "http://h/b.png")
+        .attr(0x45, "", "http://h/c.png")
+        .end();
     const auto message = decode(icons.bytes);
     ASSERT_TRUE(message);
     const QVariantList urls = message->attributeValueForKey(QStringLiteral("printer-icons")).toList();
@@ -176,10 +233,31 @@ TEST(IPPArchiverTest, MultiValuedAttributesAndCollections)
     EXPECT_EQ(urls.at(1).toUrl(), QUrl(QStringLiteral("http://h/b.png")));
 
     IPPBytes col;
-    col.header().byte(4).byte(0x34).str("media-col").int16(0)
-        .byte(0x4A).int16(0).str("a").byte(0x21).int16(0).int16(4).int32(1)
-        .byte(0x4A).int16(0).str("b").byte(0x44).int16(0).str("k1").byte(0x44).int16(0).str("k2")
-        .byte(0x37).int16(0).int16(0).end();
+    col.header()
+        .byte(4)
+        .byte(0x34)
+        .str("media-col")
+        .int16(0)
+        .byte(0x4A)
+        .int16(0)
+        .str("a")
+        .byte(0x21)
+        .int16(0)
+        .int16(4)
+        .int32(1)
+        .byte(0x4A)
+        .int16(0)
+        .str("b")
+        .byte(0x44)
+        .int16(0)
+        .str("k1")
+        .byte(0x44)
+        .int16(0)
+        .str("k2")
+        .byte(0x37)
+        .int16(0)
+        .int16(0)
+        .end();
     const auto collection = decode(col.bytes);
     ASSERT_TRUE(collection);
     const IPPValueMap members = valueOf(collection, QStringLiteral("media-col"))->dictionaryRepresentationValue();
@@ -196,8 +274,13 @@ TEST(IPPArchiverTest, CharsetOfTheOperationGroupGovernsLaterTexts)
 {
     const auto withCharset = [](const QByteArray &charset) {
         IPPBytes b;
-        b.header().byte(1).attr(0x47, "attributes-charset", charset).attr(0x48, "attributes-natural-language", "de")
-            .byte(4).attr(0x41, "printer-info", "Gr\xfc\xdf").end();
+        b.header()
+            .byte(1)
+            .attr(0x47, "attributes-charset", charset)
+            .attr(0x48, "attributes-natural-language", "de")
+            .byte(4)
+            .attr(0x41, "printer-info", "Gr\xfc\xdf")
+            .end();
         return decode(b.bytes);
     };
     const auto latin = withCharset("iso-8859-1");
@@ -240,21 +323,107 @@ TEST(IPPArchiverTest, MalformedInputsGiveNoMessage)
         { "range of length 4", base().byte(4).byte(0x33).str("r").int16(4).int32(1).end().bytes },
         { "resolution of length 8", base().byte(4).byte(0x32).str("r").int16(8).int32(1).int32(1).end().bytes },
         { "dateTime of length 10", base().byte(4).byte(0x31).str("d").int16(10).raw(QByteArray(10, 1)).end().bytes },
-        { "dateTime month 13", base().byte(4).byte(0x31).str("d").int16(11).int16(2024).byte(13).byte(1).byte(0).byte(0)
-              .byte(0).byte(0).byte('+').byte(0).byte(0).end().bytes },
-        { "dateTime direction x", base().byte(4).byte(0x31).str("d").int16(11).int16(2024).byte(1).byte(1).byte(0).byte(0)
-              .byte(0).byte(0).byte('x').byte(0).byte(0).end().bytes },
-        { "dateTime offset 30 hours", base().byte(4).byte(0x31).str("d").int16(11).int16(2024).byte(1).byte(1).byte(0)
-              .byte(0).byte(0).byte(0).byte('+').byte(30).byte(0).end().bytes },
-        { "dateTime offset 75 minutes", base().byte(4).byte(0x31).str("d").int16(11).int16(2024).byte(1).byte(1).byte(0)
-              .byte(0).byte(0).byte(0).byte('-').byte(1).byte(75).end().bytes },
-        { "value before any attribute, then a named one", base().byte(4).attr(0x44, "", "v").attr(0x44, "k", "v").end().bytes },
-        { "collection without end", base().byte(4).byte(0x34).str("c").int16(0).byte(0x4A).int16(0).str("m").byte(0x21)
-              .int16(0).int16(4).int32(1).bytes },
-        { "member name with name-length", base().byte(4).byte(0x34).str("c").int16(0).byte(0x4A).int16(3).str("m").end().bytes },
+        { "dateTime month 13",
+            base()
+                .byte(4)
+                .byte(0x31)
+                .str("d")
+                .int16(11)
+                .int16(2024)
+                .byte(13)
+                .byte(1)
+                .byte(0)
+                .byte(0)
+                .byte(0)
+                .byte(0)
+                .byte('+')
+                .byte(0)
+                .byte(0)
+                .end()
+                .bytes },
+        { "dateTime direction x",
+            base()
+                .byte(4)
+                .byte(0x31)
+                .str("d")
+                .int16(11)
+                .int16(2024)
+                .byte(1)
+                .byte(1)
+                .byte(0)
+                .byte(0)
+                .byte(0)
+                .byte(0)
+                .byte('x')
+                .byte(0)
+                .byte(0)
+                .end()
+                .bytes },
+        { "dateTime offset 30 hours",
+            base()
+                .byte(4)
+                .byte(0x31)
+                .str("d")
+                .int16(11)
+                .int16(2024)
+                .byte(1)
+                .byte(1)
+                .byte(0)
+                .byte(0)
+                .byte(0)
+                .byte(0)
+                .byte('+')
+                .byte(30)
+                .byte(0)
+                .end()
+                .bytes },
+        { "dateTime offset 75 minutes",
+            base()
+                .byte(4)
+                .byte(0x31)
+                .str("d")
+                .int16(11)
+                .int16(2024)
+                .byte(1)
+                .byte(1)
+                .byte(0)
+                .byte(0)
+                .byte(0)
+                .byte(0)
+                .byte('-')
+                .byte(1)
+                .byte(75)
+                .end()
+                .bytes },
+        { "value before any attribute, then a named one",
+            base().byte(4).attr(0x44, "", "v").attr(0x44, "k", "v").end().bytes },
+        { "collection without end",
+            base()
+                .byte(4)
+                .byte(0x34)
+                .str("c")
+                .int16(0)
+                .byte(0x4A)
+                .int16(0)
+                .str("m")
+                .byte(0x21)
+                .int16(0)
+                .int16(4)
+                .int32(1)
+                .bytes },
+        { "member name with name-length",
+            base().byte(4).byte(0x34).str("c").int16(0).byte(0x4A).int16(3).str("m").end().bytes },
         { "collections nested too deeply", deep },
-        { "charset switch to a charset with truncated text", base().byte(1).attr(0x47, "attributes-charset", "iso-8859-1")
-              .byte(4).byte(0x41).str("t").int16(9).raw("ab").bytes },
+        { "charset switch to a charset with truncated text",
+            base()
+                .byte(1)
+                .attr(0x47, "attributes-charset", "iso-8859-1")
+                .byte(4)
+                .byte(0x41)
+                .str("t")
+                .int16(9)
+                .raw("ab")
+                .bytes },
     };
     for (const Case &c : cases)
         EXPECT_FALSE(decode(c.bytes)) << c.what;

@@ -34,7 +34,8 @@ class RecordingDelegate : public IPPRequestDelegate
 {
 public:
     Answer answer;
-    void requestDidReceiveResponse(IPPRequest *, const std::shared_ptr<IPPResponse> &response, const platform::ErrorPtr &error) override
+    void requestDidReceiveResponse(
+        IPPRequest *, const std::shared_ptr<IPPResponse> &response, const platform::ErrorPtr &error) override
     {
         ++answer.calls;
         answer.response = response;
@@ -101,10 +102,12 @@ TEST(IPPConnectionHandlerTest, PrintServerAddresses)
     EXPECT_EQ(IPPURI_Support::namedServerURI(QStringLiteral("fe80::1"))->host(), QStringLiteral("fe80::1"));
     EXPECT_EQ(IPPURI_Support::localServerJobURI(5)->toString(), QStringLiteral("ipp://localhost:631/5"));
     EXPECT_EQ(IPPURI_Support::jobId(QUrl(QStringLiteral("ipp://h/jobs/42"))), 42);
-    EXPECT_EQ(IPPURI_Support::printQueueName(QUrl(QStringLiteral("ipp://h/printers/office"))), QStringLiteral("office"));
+    EXPECT_EQ(
+        IPPURI_Support::printQueueName(QUrl(QStringLiteral("ipp://h/printers/office"))), QStringLiteral("office"));
     EXPECT_FALSE(IPPURI_Support::jobId(QUrl(QStringLiteral("ipps://h/jobs/42"))));
     EXPECT_FALSE(IPPURI_Support::printQueueName(QUrl(QStringLiteral("ipps://h/printers/office"))));
-    EXPECT_EQ(IPPURI_Support::hostURL(QUrl(QStringLiteral("ipp://[::1]:8631/x"))).toString(), QStringLiteral("ipp://[::1]:8631/"));
+    EXPECT_EQ(IPPURI_Support::hostURL(QUrl(QStringLiteral("ipp://[::1]:8631/x"))).toString(),
+        QStringLiteral("ipp://[::1]:8631/"));
 }
 
 TEST(IPPConnectionHandlerTest, MessageStreamGivesHeaderThenDocument)
@@ -196,7 +199,8 @@ TEST(IPPConnectionHandlerTest, UpgradeRequiredRetriesOverHTTPSOnce)
     LocalHttpServer server;
     server.route("/ipp/print", [](const HttpRequest &) { return LocalHttpServer::text(426, "upgrade"); });
     RecordingDelegate delegate;
-    auto request = IPPRequest::printerAttributesRequest(QUrl(QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(server.port())));
+    auto request
+        = IPPRequest::printerAttributesRequest(QUrl(QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(server.port())));
     request->setDelegate(&delegate);
     request->sendTo(request->printerURI().toUrl());
     ASSERT_TRUE(testsupport::waitUntil([&] { return request->requestHandler()->shouldUseEncryption(); }));
@@ -226,7 +230,8 @@ TEST(IPPConnectionHandlerTest, CancelAndRepeatedSends)
     server.route("/ipp/print", [](const HttpRequest &) { return ipp(okResponse()); });
     server.setHoldResponses(true);
     RecordingDelegate delegate;
-    auto request = IPPRequest::printerAttributesRequest(QUrl(QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(server.port())));
+    auto request
+        = IPPRequest::printerAttributesRequest(QUrl(QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(server.port())));
     request->setDelegate(&delegate);
     const QUrl target = request->printerURI().toUrl();
     request->sendTo(target);
@@ -241,9 +246,10 @@ TEST(IPPConnectionHandlerTest, CancelAndRepeatedSends)
 
     server.setHoldResponses(false);
     int completions = 0;
-    request->sendTo(target, [&completions](IPPRequest *, const std::shared_ptr<IPPResponse> &response, const platform::ErrorPtr &) {
-        completions += response ? 1 : 100;
-    });
+    request->sendTo(
+        target, [&completions](IPPRequest *, const std::shared_ptr<IPPResponse> &response, const platform::ErrorPtr &) {
+            completions += response ? 1 : 100;
+        });
     ASSERT_TRUE(testsupport::waitUntil([&] { return completions > 0; }));
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(delegate.answer.calls, 0);

@@ -13,13 +13,15 @@ IPPMessage sampleMessage()
 {
     IPPMessage message(0, 1, {});
     IPPAttributeGroupPtr op = IPPAttributeGroup::operationGroup();
-    op->addAttribute(IPPAttribute::attributeWithValue(IPPValue::URI(QUrl(QStringLiteral("ipp://h/"))), QStringLiteral("printer-uri")));
+    op->addAttribute(IPPAttribute::attributeWithValue(
+        IPPValue::URI(QUrl(QStringLiteral("ipp://h/"))), QStringLiteral("printer-uri")));
     message.addGroup(op);
     IPPAttributeGroupPtr printer = IPPAttributeGroup::printerGroup();
     printer->addAttribute(IPPAttribute::attributeWithValue(IPPValue::enumeration(3), QStringLiteral("printer-state")));
     printer->addAttribute(keywordAttribute(QStringLiteral("media-default"), QStringLiteral("a4")));
-    printer->addAttribute(IPPAttribute::attributeWithValue(
-        IPPValue::arrayOfKeywords({ QStringLiteral("a4"), QStringLiteral("letter") }), QStringLiteral("media-supported")));
+    printer->addAttribute(
+        IPPAttribute::attributeWithValue(IPPValue::arrayOfKeywords({ QStringLiteral("a4"), QStringLiteral("letter") }),
+            QStringLiteral("media-supported")));
     printer->addAttribute(keywordAttribute(QStringLiteral("sides-supported")));
     message.addGroup(printer);
     message.addGroup(IPPAttributeGroup::jobGroup());
@@ -37,7 +39,9 @@ TEST(IPPMessageTest, OperationGroupListsItsAttributesInWireOrder)
     QStringList names;
     for (const auto &attribute : group->attributes())
         names << attribute->name();
-    EXPECT_EQ(names, (QStringList { QStringLiteral("attributes-charset"), QStringLiteral("printer-uri"), QStringLiteral("requested-attributes") }));
+    EXPECT_EQ(names,
+        (QStringList { QStringLiteral("attributes-charset"), QStringLiteral("printer-uri"),
+            QStringLiteral("requested-attributes") }));
     EXPECT_EQ(group->mutableAttributes().first()->name(), QStringLiteral("requested-attributes"));
 }
 
@@ -72,15 +76,20 @@ TEST(IPPMessageTest, KeyedAccess)
     EXPECT_EQ(supported.forwarder->valueForKey(QStringLiteral("media")).size(), 1);
     EXPECT_TRUE(supported.forwarder->valueForKey(QStringLiteral("finishings")).isEmpty());
     const IPPKeyedValue defaults = message.valueForUndefinedKey(QStringLiteral("@default"));
-    EXPECT_EQ(defaults.forwarder->valueForKey(QStringLiteral("media")).value(0)->name(), QStringLiteral("media-default"));
-    EXPECT_EQ(message.valueForUndefinedKey(QStringLiteral("@all")).forwarder->valueForKey(QStringLiteral("printer-uri")).size(), 1);
+    EXPECT_EQ(
+        defaults.forwarder->valueForKey(QStringLiteral("media")).value(0)->name(), QStringLiteral("media-default"));
+    EXPECT_EQ(message.valueForUndefinedKey(QStringLiteral("@all"))
+                  .forwarder->valueForKey(QStringLiteral("printer-uri"))
+                  .size(),
+        1);
 }
 
 TEST(IPPMessageTest, PlainValues)
 {
     const IPPMessage message = sampleMessage();
     const IPPAttributeGroupPtr printer = message.printerGroups().first();
-    EXPECT_EQ(printer->attributeValuesArrayForKey(QStringLiteral("media-default")).toList(), QVariantList { QStringLiteral("a4") });
+    EXPECT_EQ(printer->attributeValuesArrayForKey(QStringLiteral("media-default")).toList(),
+        QVariantList { QStringLiteral("a4") });
     EXPECT_EQ(printer->attributeValuesArrayForKey(QStringLiteral("media-supported")).toList().size(), 2);
     EXPECT_FALSE(printer->attributeValuesArrayForKey(QStringLiteral("nothing")).isValid());
     EXPECT_FALSE(IPPAttributeGroup::jobGroup()->namedValues());

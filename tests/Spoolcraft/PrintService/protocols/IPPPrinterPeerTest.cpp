@@ -52,7 +52,8 @@ QString toolSyntax(const IPPValue &value)
 // Our reading in the tool's notation, for the syntaxes whose text both spell alike.
 std::optional<QString> toolValue(const IPPValue &value)
 {
-    const QList<IPPValuePtr> values = value.arrayValue().isEmpty() ? QList<IPPValuePtr> { nullptr } : value.arrayValue();
+    const QList<IPPValuePtr> values
+        = value.arrayValue().isEmpty() ? QList<IPPValuePtr> { nullptr } : value.arrayValue();
     QStringList parts;
     for (const IPPValuePtr &element : values) {
         const IPPValue &one = element ? *element : value;
@@ -84,11 +85,12 @@ TEST(IPPPrinterPeerTest, GetPrinterAttributesReadsWhatTheIPPToolReads)
     bool answered = false;
     auto request = IPPRequest::printerAttributesRequest(printer.printerURI());
     request->setRequestedAttributes({ QStringLiteral("all"), QStringLiteral("media-col-database") });
-    request->sendTo(printer.printerURI(), [&](IPPRequest *, const std::shared_ptr<IPPResponse> &r, const platform::ErrorPtr &e) {
-        response = r;
-        error = e;
-        answered = true;
-    });
+    request->sendTo(
+        printer.printerURI(), [&](IPPRequest *, const std::shared_ptr<IPPResponse> &r, const platform::ErrorPtr &e) {
+            response = r;
+            error = e;
+            answered = true;
+        });
     ASSERT_TRUE(testsupport::waitUntil([&] { return answered; }, 20000));
     request->cancel();
     ASSERT_TRUE(response) << (error ? error->localizedDescription().toStdString() : std::string());
@@ -133,8 +135,10 @@ TEST(IPPPrinterPeerTest, GetPrinterAttributesReadsWhatTheIPPToolReads)
         const auto printed = testsupport::runProcess(command, { printer.printerURI().toString() });
         EXPECT_TRUE(printed.ok) << printed.err.toStdString();
         const QString text = QString::fromUtf8(printed.out);
-        EXPECT_TRUE(text.contains(QStringLiteral("printer-name (nameWithoutLanguage) = Orvio Loopback"))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("media-supported (1setOf keyword) = ") + expected.value(QStringLiteral("media-supported")).value));
+        EXPECT_TRUE(text.contains(QStringLiteral("printer-name (nameWithoutLanguage) = Orvio Loopback")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("media-supported (1setOf keyword) = ")
+            + expected.value(QStringLiteral("media-supported")).value));
         EXPECT_EQ(testsupport::runProcess(command, { QStringLiteral("file:///etc/passwd") }).exitCode, 2);
     }
 
@@ -144,10 +148,11 @@ TEST(IPPPrinterPeerTest, GetPrinterAttributesReadsWhatTheIPPToolReads)
     QUrl iconTarget = printer.printerURI();
     iconTarget.setPath(QStringLiteral("/ipp/printer"));
     auto iconRequest = IPPRequest::printerAttributesRequest(iconTarget);
-    iconRequest->sendTo(iconTarget, [&](IPPRequest *, const std::shared_ptr<IPPResponse> &r, const platform::ErrorPtr &) {
-        iconPathResponse = r;
-        iconPathAnswered = true;
-    });
+    iconRequest->sendTo(
+        iconTarget, [&](IPPRequest *, const std::shared_ptr<IPPResponse> &r, const platform::ErrorPtr &) {
+            iconPathResponse = r;
+            iconPathAnswered = true;
+        });
     ASSERT_TRUE(testsupport::waitUntil([&] { return iconPathAnswered; }, 20000));
     iconRequest->cancel();
     ASSERT_TRUE(iconPathResponse);

@@ -46,7 +46,8 @@ TEST(IPPRequestTest, MandatoryAttributes)
     late->setShouldSetupUserName(true);
     EXPECT_FALSE(wireCopy(*late)->attributeForKey(QStringLiteral("requesting-user-name")));
 
-    EXPECT_FALSE(wireCopy(*IPPRequest::printerRemoveQueueRequest(Printer))->attributeForKey(QStringLiteral("requesting-user-name")));
+    EXPECT_FALSE(wireCopy(*IPPRequest::printerRemoveQueueRequest(Printer))
+                     ->attributeForKey(QStringLiteral("requesting-user-name")));
 }
 
 TEST(IPPRequestTest, GroupsAreWrittenByTag)
@@ -106,14 +107,27 @@ TEST(IPPRequestTest, ResponseStatus)
 TEST(IPPRequestTest, ResponseAccessors)
 {
     IPPBytes b;
-    b.header(1, 1, 0x0000).operationStart()
-        .byte(4).attr(0x42, "printer-name", "one").intAttr("printer-type", 0x2000C)
+    b.header(1, 1, 0x0000)
+        .operationStart()
+        .byte(4)
+        .attr(0x42, "printer-name", "one")
+        .intAttr("printer-type", 0x2000C)
         .attr(0x44, "printer-state-reasons", "none")
         .attr(0x45, "printer-icons", "http://h/1.png")
-        .byte(4).attr(0x42, "printer-name", "two").intAttr("printer-type", 0x2)
-        .byte(2).attr(0x45, "job-uri", "ipp://h/jobs/1")
-        .byte(2).attr(0x45, "job-uri", "ipp://h/jobs/2").byte(0x13).str("time-at-completed").int16(0)
-        .byte(5).byte(0x10).str("bogus-attribute").int16(0)
+        .byte(4)
+        .attr(0x42, "printer-name", "two")
+        .intAttr("printer-type", 0x2)
+        .byte(2)
+        .attr(0x45, "job-uri", "ipp://h/jobs/1")
+        .byte(2)
+        .attr(0x45, "job-uri", "ipp://h/jobs/2")
+        .byte(0x13)
+        .str("time-at-completed")
+        .int16(0)
+        .byte(5)
+        .byte(0x10)
+        .str("bogus-attribute")
+        .int16(0)
         .end();
     const auto response = IPPResponse::initWithDataRepresentation(b.bytes);
     ASSERT_TRUE(response);
@@ -123,7 +137,8 @@ TEST(IPPRequestTest, ResponseAccessors)
     EXPECT_TRUE(response->isPrintQueueLocal());
     EXPECT_EQ(response->printerStateReasons().toList(), QVariantList { QStringLiteral("none") });
     EXPECT_FALSE(response->jobStateReasons().isValid());
-    EXPECT_EQ(response->printerAttributes()->value(QStringLiteral("printer-icons")).toUrl(), QUrl(QStringLiteral("http://h/1.png")));
+    EXPECT_EQ(response->printerAttributes()->value(QStringLiteral("printer-icons")).toUrl(),
+        QUrl(QStringLiteral("http://h/1.png")));
     EXPECT_EQ(response->localPrintQueues(), QStringList { QStringLiteral("one") });
     EXPECT_EQ(response->remotePrintQueues(), QStringList { QStringLiteral("two") });
     EXPECT_EQ(response->defaultPrintQueue(), QStringLiteral("one"));

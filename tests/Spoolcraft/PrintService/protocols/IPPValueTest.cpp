@@ -39,8 +39,10 @@ TEST(IPPValueTest, CreationChecksLengthLimits)
         { "naturalLanguage 64", [](auto *e) { return IPPValue::naturalLanguage(chars(64), e); }, false },
         { "charset 63", [](auto *e) { return IPPValue::charset(chars(63), e); }, true },
         { "octetString 1024", [](auto *e) { return IPPValue::octetString(chars(1024), e); }, false },
-        { "uri 1023 chars", [](auto *e) { return IPPValue::URI(QUrl(QStringLiteral("ipp://h/") + chars(1015)), e); }, true },
-        { "uri 1024 chars", [](auto *e) { return IPPValue::URI(QUrl(QStringLiteral("ipp://h/") + chars(1016)), e); }, false },
+        { "uri 1023 chars", [](auto *e) { return IPPValue::URI(QUrl(QStringLiteral("ipp://h/") + chars(1015)), e); },
+            true },
+        { "uri 1024 chars", [](auto *e) { return IPPValue::URI(QUrl(QStringLiteral("ipp://h/") + chars(1016)), e); },
+            false },
         { "empty array", [](auto *e) { return IPPValue::array(QList<IPPValuePtr>(), e); }, false },
     };
     for (const Case &c : cases) {
@@ -106,8 +108,10 @@ TEST(IPPValueTest, Equality)
     EXPECT_TRUE(IPPValue::dateTime(base)->isEqual(*IPPValue::dateTime(base.addMSecs(500))));
     EXPECT_FALSE(IPPValue::dateTime(base)->isEqual(*IPPValue::dateTime(base.addSecs(1))));
     EXPECT_FALSE(IPPValue::resolution(QSizeF(300, 300), true)->isEqual(*IPPValue::resolution(QSizeF(300, 300), false)));
-    EXPECT_TRUE(IPPValue::text(QStringLiteral("a"), QStringLiteral("en"))->isEqual(*IPPValue::text(QStringLiteral("a"), QStringLiteral("en"))));
-    EXPECT_FALSE(IPPValue::text(QStringLiteral("a"), QStringLiteral("en"))->isEqual(*IPPValue::text(QStringLiteral("a"), QStringLiteral("de"))));
+    EXPECT_TRUE(IPPValue::text(QStringLiteral("a"), QStringLiteral("en"))
+                    ->isEqual(*IPPValue::text(QStringLiteral("a"), QStringLiteral("en"))));
+    EXPECT_FALSE(IPPValue::text(QStringLiteral("a"), QStringLiteral("en"))
+                     ->isEqual(*IPPValue::text(QStringLiteral("a"), QStringLiteral("de"))));
     EXPECT_FALSE(IPPValue::integer(1)->isEqual(*IPPValue::enumeration(1)));
     EXPECT_TRUE(IPPValue::integer(1)->isEqual(*IPPValue::integer(1)));
 }
@@ -125,8 +129,8 @@ TEST(IPPValueTest, CollectionsFromPairs)
     const IPPValuePtr empty = IPPValue::dictionaryWithObjectsAndKeys({ { IPPValue::integer(1), QString() } });
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->dictionaryRepresentationValue().isEmpty());
-    const IPPValuePtr map = IPPValue::dictionaryWithObjectsAndKeys(
-        { { IPPValue::integer(1), QStringLiteral("x") }, { IPPValue::keyword(QStringLiteral("k")), QStringLiteral("y") } });
+    const IPPValuePtr map = IPPValue::dictionaryWithObjectsAndKeys({ { IPPValue::integer(1), QStringLiteral("x") },
+        { IPPValue::keyword(QStringLiteral("k")), QStringLiteral("y") } });
     EXPECT_EQ(map->objectValue().toMap().value(QStringLiteral("x")).toLongLong(), 1);
     EXPECT_EQ(map->objectValue().toMap().value(QStringLiteral("y")).toString(), QStringLiteral("k"));
 }

@@ -47,12 +47,14 @@ public:
     int obtained = 0;
     int failed = 0;
     QImage image;
-    void printerIconManagerDidObtainIcon(MPPrinterIconManager *, const QImage &icon, int, const MPPrinterIconPrinterPtr &) override
+    void printerIconManagerDidObtainIcon(
+        MPPrinterIconManager *, const QImage &icon, int, const MPPrinterIconPrinterPtr &) override
     {
         ++obtained;
         image = icon;
     }
-    void printerIconManagerFailedObtainIconWithSize(MPPrinterIconManager *, int, const MPPrinterIconPrinterPtr &) override
+    void printerIconManagerFailedObtainIconWithSize(
+        MPPrinterIconManager *, int, const MPPrinterIconPrinterPtr &) override
     {
         ++failed;
     }
@@ -136,8 +138,8 @@ TEST(MPPrinterIconManagerTest, OneOrTwoIconsGiveTheFirst)
             MPPrinterIconSizeSmall, &delegate);
         ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.obtained > 0; }));
         EXPECT_EQ(fixture.paths().last(), QByteArray("/icon0.png"));
-        EXPECT_TRUE(QFileInfo::exists(MPPrinterIconProviderOperation::pathToIconsFolder()
-            + QStringLiteral("/P%1_icon_small").arg(count)));
+        EXPECT_TRUE(QFileInfo::exists(
+            MPPrinterIconProviderOperation::pathToIconsFolder() + QStringLiteral("/P%1_icon_small").arg(count)));
     }
 }
 
