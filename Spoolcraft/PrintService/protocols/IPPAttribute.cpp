@@ -107,3 +107,24 @@ void IPPAttribute::encodeIPP(IPPArchiver &coder) const
     coder.ipp_encodeASCIIString(m_name);
     m_value->encodeIPP(coder);
 }
+
+void IPPAttribute::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    coder.encodeValue(m_name, QStringLiteral("name"));
+    coder.encodeObject(m_value.get(), QStringLiteral("value"));
+}
+
+std::shared_ptr<IPPAttribute> IPPAttribute::decode(platform::KeyedUnarchiver &coder)
+{
+    if (!coder.containsValue(QStringLiteral("name")))
+        return nullptr;
+    return attributeWithValue(
+        coder.decodeObjectOfClass<IPPValue>(QStringLiteral("value")), coder.decodeString(QStringLiteral("name")));
+}
+
+namespace {
+const bool keyedAttributeRegistered = [] {
+    platform::KeyedUnarchiver::registerClass<IPPAttribute>(QStringLiteral("IPPAttribute"));
+    return true;
+}();
+} // namespace

@@ -17,7 +17,7 @@ using IPPAttributePtr = std::shared_ptr<IPPAttribute>;
 bool IPPNameMatchesPattern(const QString &pattern, const QString &name);
 
 // A named attribute of a group; a multi-valued attribute holds one array value.
-class IPPAttribute
+class IPPAttribute : public platform::Coding
 {
 public:
     IPPAttribute(IPPValuePtr value, QString name);
@@ -39,6 +39,11 @@ public:
     bool isEqual(const IPPAttribute &other) const;
     size_t hash() const;
     QString description() const;
+
+    // Keyed form: "name" and "value".
+    QString archiveClassName() const override { return QStringLiteral("IPPAttribute"); }
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    static std::shared_ptr<IPPAttribute> decode(platform::KeyedUnarchiver &coder);
 
     // Binary form: value tag, name, value (and further values).
     void encodeIPP(IPPArchiver &coder) const;

@@ -1,5 +1,6 @@
 #include "IPPAttributeGroup.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QStringList>
 
 #include <algorithm>
@@ -177,3 +178,33 @@ QList<IPPAttributePtr> IPPOperationGroup::attributes() const
         [](const IPPAttributePtr &a, const IPPAttributePtr &b) { return a->_attributeOrder() < b->_attributeOrder(); });
     return sorted;
 }
+
+QString IPPAttributeGroup::archiveClassName() const
+{
+    static const QHash<int, QString> names = { { IPPOperationGroup::kIPPTag, QStringLiteral("IPPOperationGroup") },
+        { IPPJobGroup::kIPPTag, QStringLiteral("IPPJobGroup") },
+        { IPPPrinterGroup::kIPPTag, QStringLiteral("IPPPrinterGroup") },
+        { IPPSubscriptionGroup::kIPPTag, QStringLiteral("IPPSubscriptionGroup") },
+        { IPPNotificationEventGroup::kIPPTag, QStringLiteral("IPPNotificationEventGroup") } };
+    return names.value(tag(), QStringLiteral("IPPAttributeGroup"));
+}
+
+void IPPAttributeGroup::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    coder.encodeObjects(m_attributes, QStringLiteral("attributes"));
+}
+
+namespace {
+const bool keyedGroupsRegistered = [] {
+    for (int tag : { 1, 2, 4, 5, 6, 7 }) {
+        const IPPGroupClass cls = IPPAttributeGroup::classForIPPTag(tag);
+        platform::KeyedUnarchiver::registerClass(cls.make()->archiveClassName(),
+            [cls](platform::KeyedUnarchiver &coder) -> std::shared_ptr<platform::Coding> {
+                IPPAttributeGroupPtr group = cls.make();
+                group->addAttributesFromArray(coder.decodeObjectsOfClass<IPPAttribute>(QStringLiteral("attributes")));
+                return group;
+            });
+    }
+    return true;
+}();
+} // namespace

@@ -23,10 +23,14 @@ struct IPPGroupClass
 
 // An ordered list of attributes under one delimiter tag. The base class is itself the
 // unsupported-attributes group, and the group of every tag no kind claims.
-class IPPAttributeGroup
+class IPPAttributeGroup : public platform::Coding
 {
 public:
-    virtual ~IPPAttributeGroup();
+    ~IPPAttributeGroup() override;
+
+    // Keyed form: "attributes"; the class name tells the kind.
+    QString archiveClassName() const override;
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
 
     static constexpr int kIPPTag = 5;
     static QString IPPCodeName() { return QStringLiteral("unsupported-attributes-tag"); }

@@ -278,3 +278,17 @@ QString IPPMessageKVCOperatorSupportedForwarder::description() const
         parts << attribute->description();
     return QStringLiteral("(%1)").arg(parts.join(QStringLiteral(", ")));
 }
+
+void IPPMessage::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    coder.encodeInteger(m_tag, QStringLiteral("tag"));
+    coder.encodeInteger(m_requestId, QStringLiteral("request-id"));
+    coder.encodeObjects(groups(), QStringLiteral("groups"));
+}
+
+namespace {
+const bool keyedMessageRegistered = [] {
+    platform::KeyedUnarchiver::registerClass<IPPMessage>(QStringLiteral("IPPMessage"));
+    return true;
+}();
+} // namespace

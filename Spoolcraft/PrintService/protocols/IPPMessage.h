@@ -24,7 +24,7 @@ struct IPPKeyedValue
 };
 
 // An IPP request or response: operation id or status code, request id and ordered groups.
-class IPPMessage
+class IPPMessage : public platform::Coding
 {
 public:
     // Error domain and code of a failed keyed access.
@@ -68,6 +68,15 @@ public:
     // attribute. Nothing and an undefined-key error when no attribute matches.
     IPPKeyedValue valueForUndefinedKey(const QString &key, platform::ErrorPtr *error = nullptr) const;
 
+    // Keyed form: "tag", "request-id" and "groups".
+    QString archiveClassName() const override { return QStringLiteral("IPPMessage"); }
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    template <class M> static std::shared_ptr<M> decodeKeyed(platform::KeyedUnarchiver &coder);
+    static std::shared_ptr<IPPMessage> decode(platform::KeyedUnarchiver &coder)
+    {
+        return decodeKeyed<IPPMessage>(coder);
+    }
+
     bool isEqual(const IPPMessage &other) const;
     size_t hash() const;
     virtual QString description() const;
@@ -92,6 +101,7 @@ public:
 protected:
     // Runs after the groups were read, for kinds that keep views of them.
     virtual void didDecode() { }
+    void setGroupsRead(QList<IPPAttributeGroupPtr> groups) { m_groups = std::move(groups); }
     static bool decodeFrom(std::unique_ptr<class IPPBytesReader> reader, IPPMessage &message);
 
 private:
@@ -171,5 +181,15 @@ template <class M> std::shared_ptr<M> IPPMessage::messageWithFileHandle(int file
     auto message = std::make_shared<M>();
     if (!decodeFrom(IPPBytesReader::readerWithFileHandle(fileDescriptor), *message))
         return nullptr;
+    return message;
+}
+
+template <class M> std::shared_ptr<M> IPPMessage::decodeKeyed(platform::KeyedUnarchiver &coder)
+{
+    auto message = std::make_shared<M>();
+    message->setTag(qint32(coder.decodeInteger(QStringLiteral("tag"))));
+    message->setRequestId(qint32(coder.decodeInteger(QStringLiteral("request-id"))));
+    message->setGroupsRead(coder.decodeObjectsOfClass<IPPAttributeGroup>(QStringLiteral("groups")));
+    static_cast<IPPMessage &>(*message).didDecode();
     return message;
 }

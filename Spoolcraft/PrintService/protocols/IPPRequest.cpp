@@ -613,3 +613,13 @@ std::shared_ptr<IPPRequest> IPPRequest::subscriptionGetNotificationsRequest(qint
         return nullptr;
     return request;
 }
+
+namespace {
+const bool keyedRequestRegistered = [] {
+    platform::KeyedUnarchiver::registerClass(
+        QStringLiteral("IPPRequest"), [](platform::KeyedUnarchiver &coder) -> std::shared_ptr<platform::Coding> {
+            return IPPMessage::decodeKeyed<IPPRequest>(coder);
+        });
+    return true;
+}();
+} // namespace

@@ -73,6 +73,7 @@ public:
         IPPConnectionHandler::registerConnectionHandlerClass(std::move(factory));
     }
 
+    QString archiveClassName() const override { return QStringLiteral("IPPRequest"); }
     qint32 operationId() const { return tag(); }
     QString operationCodename() const override { return operationName(tag()); }
     QString description() const override;

@@ -290,3 +290,13 @@ QStringList IPPResponse::_queuesMatchingPrinterTypeMask(quint32 mask, bool exclu
     }
     return excluding ? others : matching;
 }
+
+namespace {
+const bool keyedResponseRegistered = [] {
+    platform::KeyedUnarchiver::registerClass(
+        QStringLiteral("IPPResponse"), [](platform::KeyedUnarchiver &coder) -> std::shared_ptr<platform::Coding> {
+            return IPPMessage::decodeKeyed<IPPResponse>(coder);
+        });
+    return true;
+}();
+} // namespace

@@ -47,6 +47,7 @@ public:
     }
     static std::shared_ptr<IPPResponse> initWithFileHandle(int fd) { return messageWithFileHandle<IPPResponse>(fd); }
 
+    QString archiveClassName() const override { return QStringLiteral("IPPResponse"); }
     qint32 statusCode() const { return tag(); }
     QString statusDescription() const { return statusDescriptionForStatusCode(tag()); }
     platform::ErrorPtr status() const;

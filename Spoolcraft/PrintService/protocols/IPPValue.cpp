@@ -918,3 +918,142 @@ void IPPArray::encodeIPP(IPPArchiver &coder) const
         m_values.at(i)->encodeIPP(coder);
     }
 }
+
+// ---- keyed form ----
+
+std::shared_ptr<IPPValue> IPPValue::decodeValueObject(platform::KeyedUnarchiver &coder, const IPPValueClass &cls)
+{
+    std::shared_ptr<IPPValue> value = cls.make();
+    return value->decodeKeyed(coder) ? value : nullptr;
+}
+
+bool IPPValueImpl::decodeKeyed(platform::KeyedUnarchiver &coder)
+{
+    const QString key = QStringLiteral("value");
+    if (!coder.containsValue(key)) {
+        m_value = QVariant();
+        return true;
+    }
+    const int t = tag();
+    if (t == IPPUri::kIPPTag)
+        m_value = coder.decodeURL(key);
+    else if (t == IPPDateTime::kIPPTag)
+        m_value = coder.decodeDate(key);
+    else if (t >= IPPInteger::kIPPTag && t <= IPPEnum::kIPPTag)
+        m_value = coder.decodeInteger(key);
+    else
+        m_value = coder.decodeString(key);
+    const IPPValueClass &cls = classForIPPTag(t);
+    return cls.checkValue && cls.checkValue(m_value);
+}
+
+void IPPStringValueWithLanguage::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    coder.encodeValue(m_value, QStringLiteral("value"));
+    coder.encodeValue(m_language, QStringLiteral("language"));
+}
+
+bool IPPStringValueWithLanguage::decodeKeyed(platform::KeyedUnarchiver &coder)
+{
+    m_value = coder.containsValue(QStringLiteral("value")) ? QVariant(coder.decodeString(QStringLiteral("value")))
+                                                           : QVariant();
+    m_language = coder.decodeString(QStringLiteral("language"));
+    if (!m_value.isValid())
+        return true;
+    return tag() == IPPTextWithLanguage::kIPPTag ? IPPTextWithLanguage::_checkValue(m_value, m_language)
+                                                 : IPPNameWithLanguage::_checkValue(m_value, m_language);
+}
+
+void IPPResolutionValue::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    const QSizeF size = m_value.toSizeF();
+    coder.encodeInteger(qint32(size.width()), QStringLiteral("res-horizontal"));
+    coder.encodeInteger(qint32(size.height()), QStringLiteral("res-vertical"));
+    coder.encodeBool(m_unitsAreInches, QStringLiteral("unitsAreInches"));
+}
+
+bool IPPResolutionValue::decodeKeyed(platform::KeyedUnarchiver &coder)
+{
+    m_value = QSizeF(qint32(coder.decodeInteger(QStringLiteral("res-horizontal"))),
+        qint32(coder.decodeInteger(QStringLiteral("res-vertical"))));
+    m_unitsAreInches = coder.decodeBool(QStringLiteral("unitsAreInches"));
+    return true;
+}
+
+void IPPRangeOfInteger::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    const IPPRange range = rangeValue();
+    coder.encodeInteger(qint32(range.location), QStringLiteral("range-location"));
+    coder.encodeInteger(qint32(range.length), QStringLiteral("range-length"));
+}
+
+bool IPPRangeOfInteger::decodeKeyed(platform::KeyedUnarchiver &coder)
+{
+    m_value = QVariant::fromValue(IPPRange { qint32(coder.decodeInteger(QStringLiteral("range-location"))),
+        qint32(coder.decodeInteger(QStringLiteral("range-length"))) });
+    return true;
+}
+
+void IPPMap::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    QList<std::shared_ptr<const IPPValue>> values;
+    QStringList names;
+    for (auto it = m_members.begin(); it != m_members.end(); ++it) {
+        if (!it.value())
+            continue;
+        names << it.key();
+        values << it.value();
+    }
+    QList<const platform::Coding *> objects;
+    for (const auto &value : values)
+        objects << value.get();
+    coder.encodeObjectList(objects, QStringLiteral("value"));
+    coder.encodeValue(names, QStringLiteral("member-names"));
+}
+
+bool IPPMap::decodeKeyed(platform::KeyedUnarchiver &coder)
+{
+    const QStringList names = coder.decodeValue(QStringLiteral("member-names")).toStringList();
+    const QList<std::shared_ptr<IPPValue>> values = coder.decodeObjectsOfClass<IPPValue>(QStringLiteral("value"));
+    if (names.size() != values.size())
+        return false;
+    m_members.clear();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        m_members.insert(names.at(i), values.at(i));
+    return true;
+}
+
+void IPPArray::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    QList<const platform::Coding *> objects;
+    for (const IPPValuePtr &value : m_values)
+        objects << value.get();
+    coder.encodeObjectList(objects, QStringLiteral("value"));
+}
+
+bool IPPArray::decodeKeyed(platform::KeyedUnarchiver &coder)
+{
+    m_values.clear();
+    for (const auto &value : coder.decodeObjectsOfClass<IPPValue>(QStringLiteral("value")))
+        m_values << value;
+    return !m_values.isEmpty();
+}
+
+namespace {
+// Every value kind can be read back from a keyed archive.
+const bool keyedValueClassesRegistered = [] {
+    for (const IPPValueClass &cls : IPPValue::IPPClassesCatalog()) {
+        const QString name = cls.make()->archiveClassName();
+        platform::KeyedUnarchiver::registerClass(
+            name, [cls](platform::KeyedUnarchiver &coder) -> std::shared_ptr<platform::Coding> {
+                return IPPValue::decodeValueObject(coder, cls);
+            });
+    }
+    platform::KeyedUnarchiver::registerClass(
+        QStringLiteral("IPPArray"), [](platform::KeyedUnarchiver &coder) -> std::shared_ptr<platform::Coding> {
+            auto array = std::make_shared<IPPArray>();
+            return array->decodeKeyed(coder) ? array : nullptr;
+        });
+    return true;
+}();
+} // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
 #include "platform/StringEncoding.h"
 
 #include <QtCore/QDateTime>
@@ -65,11 +67,18 @@ struct IPPValueClass
 
 // One IPP attribute value. The base class is also the "default" syntax and the value of every tag
 // that no class claims; it holds nothing.
-class IPPValue
+class IPPValue : public platform::Coding
 {
 public:
     IPPValue() = default;
-    virtual ~IPPValue();
+    ~IPPValue() override;
+
+    // Keyed form: the raw value under "value" (see the kinds for their own keys). Reading checks
+    // the value as creation does; a value that does not fit reads as absent.
+    QString archiveClassName() const override { return QStringLiteral("IPPValue"); }
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override { (void)coder; }
+    virtual bool decodeKeyed(platform::KeyedUnarchiver &coder) { return (void)coder, true; }
+    static std::shared_ptr<IPPValue> decodeValueObject(platform::KeyedUnarchiver &coder, const IPPValueClass &cls);
 
     static constexpr int kIPPTag = 0x11;
     static QString staticSyntaxName() { return QStringLiteral("default"); }
@@ -162,6 +171,11 @@ public:
     QVariant objectValue() const override { return m_value; }
     bool isEqual(const IPPValue &other) const override;
     size_t hash() const override;
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override
+    {
+        coder.encodeValue(m_value, QStringLiteral("value"));
+    }
+    bool decodeKeyed(platform::KeyedUnarchiver &coder) override;
 
 protected:
     QVariant m_value;
@@ -196,6 +210,8 @@ public:
         , m_language(std::move(language))
     { }
     const QString &language() const { return m_language; }
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool decodeKeyed(platform::KeyedUnarchiver &coder) override;
     bool isEqual(const IPPValue &other) const override;
     size_t hash() const override;
     void encodeIPP(IPPArchiver &coder) const override;
@@ -232,6 +248,10 @@ public:                                                                         
     QString syntaxName() const override                                                                                \
     {                                                                                                                  \
         return staticSyntaxName();                                                                                     \
+    }                                                                                                                  \
+    QString archiveClassName() const override                                                                          \
+    {                                                                                                                  \
+        return QStringLiteral(#Name);                                                                                  \
     }                                                                                                                  \
     std::shared_ptr<IPPValue> copy() const override                                                                    \
     {                                                                                                                  \
@@ -311,6 +331,8 @@ public:
     { }
     static IPPValuePtr _ippValue(const QVariant &value, bool inches, platform::ErrorPtr *error = nullptr);
     bool unitsAreInches() const { return m_unitsAreInches; }
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool decodeKeyed(platform::KeyedUnarchiver &coder) override;
     QSizeF resolutionValue() const override { return m_value.toSizeF(); }
     QString stringValue() const override;
     bool isEqual(const IPPValue &other) const override;
@@ -328,6 +350,8 @@ class IPPRangeOfInteger : public IPPValueImpl
     IPP_SYNTAX_CLASS_BODY(IPPRangeOfInteger, 0x33, "rangeOfInteger")
 public:
     IPPRange rangeValue() const override { return m_value.value<IPPRange>(); }
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool decodeKeyed(platform::KeyedUnarchiver &coder) override;
     QString stringValue() const override;
     void encodeIPP(IPPArchiver &coder) const override;
     void decodeIPP(IPPUnarchiver &coder) override;
@@ -346,6 +370,9 @@ public:
     QVariant objectValue() const override;
     QString stringValue() const override;
     QMap<QString, IPPValuePtr> dictionaryRepresentationValue() const override { return m_members; }
+    // Keyed form: the member values under "value" and their names under "member-names".
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool decodeKeyed(platform::KeyedUnarchiver &coder) override;
     QString description() const override;
     bool isEqual(const IPPValue &other) const override;
     size_t hash() const override;
@@ -440,6 +467,10 @@ public:
     QVariant rawValue() const override { return objectValue(); }
     QVariant objectValue() const override;
     QList<IPPValuePtr> arrayValue() const override { return m_values; }
+    QString archiveClassName() const override { return QStringLiteral("IPPArray"); }
+    // Keyed form: the element values under "value".
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool decodeKeyed(platform::KeyedUnarchiver &coder) override;
     QString description() const override;
     bool isEqual(const IPPValue &other) const override;
     size_t hash() const override;

@@ -1,6 +1,9 @@
 #include "Spoolcraft/PrintService/protocols/IPPMessage.h"
+#include "Spoolcraft/PrintService/protocols/IPPRequest.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QTimeZone>
 
 namespace {
 
@@ -123,4 +126,37 @@ TEST(IPPMessageTest, Equality)
     EXPECT_TRUE(a.isEqual(b));
     b.setRequestId(2);
     EXPECT_FALSE(a.isEqual(b));
+}
+
+TEST(IPPMessageTest, KeyedFormRoundTrip)
+{
+    IPPMessage message = sampleMessage();
+    IPPAttributeGroupPtr job = message.jobGroups().first();
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(4102444800LL, QTimeZone::utc());
+    const QList<QPair<QString, IPPValuePtr>> values = {
+        { QStringLiteral("when"), IPPValue::dateTime(when) },
+        { QStringLiteral("res"), IPPValue::resolution(QSizeF(600, 300), true) },
+        { QStringLiteral("range"), IPPValue::rangeOfInteger({ 1, 99 }) },
+        { QStringLiteral("info"), IPPValue::text(QStringLiteral("Grüße"), QStringLiteral("de")) },
+        { QStringLiteral("col"),
+            IPPValue::dictionaryWithDictionary({ { QStringLiteral("x"), IPPValue::integer(1) },
+                { QStringLiteral("k"), IPPValue::arrayOfKeywords({ QStringLiteral("a"), QStringLiteral("b") }) } }) },
+        { QStringLiteral("flag"), IPPValue::boolean(true) },
+        { QStringLiteral("none"), std::make_shared<IPPNoValue>() },
+    };
+    for (const auto &[name, value] : values)
+        job->addAttribute(IPPAttribute::attributeWithValue(value, name));
+    const QByteArray archive = platform::KeyedArchiver::archivedData(message);
+    const auto back = platform::KeyedUnarchiver::unarchiveObjectOfClass<IPPMessage>(archive);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->isEqual(message)) << back->description().toStdString();
+
+    auto request = IPPRequest::printerAttributesRequest(QUrl(QStringLiteral("ipp://h/ipp/print")));
+    request->setTimeoutInterval(5);
+    const auto readRequest = platform::KeyedUnarchiver::unarchiveObjectOfClass<IPPRequest>(
+        platform::KeyedArchiver::archivedData(*request));
+    ASSERT_TRUE(readRequest);
+    EXPECT_EQ(readRequest->timeoutInterval(), 60.0);
+    EXPECT_EQ(readRequest->operationAttributes().size(), 4);
+    EXPECT_EQ(readRequest->cachedOperationGroup(), readRequest->operationGroup());
 }
