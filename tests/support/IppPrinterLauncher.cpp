@@ -10,6 +10,8 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <unistd.h>
+
 namespace testsupport {
 
 namespace {
@@ -51,7 +53,8 @@ IppPrinterLauncher::~IppPrinterLauncher()
 bool IppPrinterLauncher::available()
 {
     return haveProgram(QStringLiteral("ippeveprinter")) && haveProgram(QStringLiteral("dbus-daemon"))
-        && QFile::exists(QStringLiteral("/usr/sbin/avahi-daemon"));
+        && haveProgram(QStringLiteral("unshare")) && haveProgram(QStringLiteral("ip"))
+        && QFile::exists(QStringLiteral("/usr/sbin/avahi-daemon")) && ::geteuid() == 0;
 }
 
 QUrl IppPrinterLauncher::printerURI() const
@@ -104,9 +107,16 @@ bool IppPrinterLauncher::startAvahi(QString *why)
     env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_busAddress);
     m_avahi.setProcessEnvironment(env);
     m_avahi.setProcessChannelMode(QProcess::MergedChannels);
-    m_avahi.start(QStringLiteral("/usr/sbin/avahi-daemon"),
-        { QStringLiteral("--no-chroot"), QStringLiteral("--no-drop-root"), QStringLiteral("--no-rlimits"),
-            QStringLiteral("-f"), config });
+    // The daemon runs in network and mount namespaces of its own: only its loopback there, so no
+    // mDNS packet leaves it, and a private folder for its pid file, so it meets no other daemon.
+    // The printer reaches it over the private bus, a socket in the file system.
+    const QString script
+        = QStringLiteral("set -e; ip link set lo up; ip link set lo multicast on; "
+                         "mkdir -p /run/avahi-daemon; mount -t tmpfs tmpfs /run/avahi-daemon; "
+                         "exec /usr/sbin/avahi-daemon -f \"$1\" --no-drop-root --no-chroot --no-rlimits");
+    m_avahi.start(QStringLiteral("unshare"),
+        { QStringLiteral("--net"), QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+            QStringLiteral("sh"), config });
     QByteArray log;
     const bool ready = m_avahi.waitForStarted(10000) && waitUntil([this, &log] {
         log += m_avahi.readAll();

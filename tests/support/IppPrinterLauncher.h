@@ -11,8 +11,9 @@ namespace testsupport {
 
 // Starts the simulated IPP Everywhere printer (ippeveprinter) on loopback with an ephemeral port,
 // its own state folder and an icon. The printer needs a DNS-SD daemon even with registration off,
-// so the launcher also runs a private D-Bus system bus and an avahi-daemon bound to the loopback
-// interface with publishing disabled: nothing is announced on the network.
+// so the launcher also runs a private D-Bus system bus and an avahi-daemon in network and mount
+// namespaces of its own (loopback only, publishing disabled): nothing is announced on the network
+// and no other daemon on the machine is disturbed. Needs root for the namespaces.
 class IppPrinterLauncher
 {
 public:
@@ -21,7 +22,8 @@ public:
     IppPrinterLauncher(const IppPrinterLauncher &) = delete;
     IppPrinterLauncher &operator=(const IppPrinterLauncher &) = delete;
 
-    // Whether ippeveprinter, avahi-daemon and dbus-daemon are installed.
+    // Whether ippeveprinter, avahi-daemon, dbus-daemon, unshare and ip are installed and the
+    // process may make namespaces (runs as root).
     static bool available();
 
     // False with a reason when a piece would not start.

@@ -75,7 +75,7 @@ std::optional<QString> toolValue(const IPPValue &value)
 TEST(IPPPrinterPeerTest, GetPrinterAttributesReadsWhatTheIPPToolReads)
 {
     if (!testsupport::IppPrinterLauncher::available() || !testsupport::haveProgram(QStringLiteral("ipptool")))
-        GTEST_SKIP() << "ippeveprinter, ipptool, avahi-daemon or dbus-daemon is not installed";
+        GTEST_SKIP() << "needs ippeveprinter, ipptool, avahi-daemon, dbus-daemon, unshare, ip and root";
     testsupport::IppPrinterLauncher printer;
     QString why;
     ASSERT_TRUE(printer.start(QStringLiteral("Orvio Loopback"), &why)) << why.toStdString();
