@@ -155,6 +155,8 @@ void URLConnection::Core::begin()
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     }
+    if (!m_request.followsRedirects())
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (m_request.cachePolicy() == URLRequest::ReloadIgnoringLocalCacheData)
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     // Certificates are always checked; sslErrors is never answered with ignoreSslErrors().
@@ -247,7 +249,7 @@ void URLConnection::Core::onMetaData()
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int code = status.toInt();
     // A redirect that the manager is about to follow is not the response.
-    if (code >= 300 && code < 400 && m_reply->hasRawHeader("Location"))
+    if (m_request.followsRedirects() && code >= 300 && code < 400 && m_reply->hasRawHeader("Location"))
         return;
     m_responseDelivered = false;
     deliverResponseIfNeeded();

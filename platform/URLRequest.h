@@ -42,6 +42,10 @@ public:
     bool HTTPShouldHandleCookies() const { return m_handleCookies; }
     void setHTTPShouldHandleCookies(bool handle) { m_handleCookies = handle; }
 
+    // Whether the connection follows redirects; when not, the redirect answer is the response.
+    bool followsRedirects() const { return m_followsRedirects; }
+    void setFollowsRedirects(bool follow) { m_followsRedirects = follow; }
+
     const QByteArray &HTTPBody() const { return m_body; }
     void setHTTPBody(const QByteArray &body) { m_body = body; }
 
@@ -57,6 +61,7 @@ private:
     CachePolicy m_cachePolicy;
     double m_timeoutInterval;
     bool m_handleCookies = true;
+    bool m_followsRedirects = true;
     QByteArray m_body;
     QList<QPair<QString, QString>> m_headers;
 };

@@ -1,0 +1,129 @@
+// orvio-ipp URI: asks an IPP printer for all its attributes and prints them, one per line, as
+// "name (syntax) = value" under the name of each group.
+#include "Spoolcraft/PrintService/protocols/IPPRequest.h"
+#include "Spoolcraft/PrintService/protocols/IPPResponse.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QStringList>
+#include <QtCore/QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QString formatValue(const IPPValue &value);
+
+QString formatOne(const IPPValue &value)
+{
+    switch (value.tag()) {
+    case 0x31:
+        return value.dateTimeValue().toUTC().toString(Qt::ISODate);
+    case 0x32: {
+        const QSizeF size = value.resolutionValue();
+        const bool inches = static_cast<const IPPResolutionValue &>(value).unitsAreInches();
+        return QStringLiteral("%1x%2%3")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(inches ? QStringLiteral("dpi") : QStringLiteral("dpcm"));
+    }
+    case 0x33: {
+        const IPPRange range = value.rangeValue();
+        return QStringLiteral("%1-%2").arg(range.location).arg(range.location + range.length - 1);
+    }
+    case 0x34: {
+        QStringList members;
+        const IPPValueMap map = value.dictionaryRepresentationValue();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            members << QStringLiteral("%1=%2").arg(it.key(), it.value() ? formatValue(*it.value()) : QString());
+        return QStringLiteral("{%1}").arg(members.join(QLatin1Char(' ')));
+    }
+    case 0x35:
+    case 0x36:
+        return QStringLiteral("%1 [%2]").arg(
+            value.stringValue(), static_cast<const IPPStringValueWithLanguage &>(value).language());
+    case 0x22:
+        return value.boolValue() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        break;
+    }
+    if (isIPPNullMarker(value.objectValue()) || !value.objectValue().isValid())
+        return value.syntaxName();
+    return value.stringValue();
+}
+
+QString formatValue(const IPPValue &value)
+{
+    const QList<IPPValuePtr> values = value.arrayValue();
+    if (values.isEmpty())
+        return formatOne(value);
+    QStringList parts;
+    for (const IPPValuePtr &element : values)
+        parts << formatOne(*element);
+    return parts.join(QLatin1Char(','));
+}
+
+QString syntaxOf(const IPPValue &value)
+{
+    const QList<IPPValuePtr> values = value.arrayValue();
+    return values.size() > 1 ? QStringLiteral("1setOf ") + values.first()->syntaxName() : value.syntaxName();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvio"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 2) {
+        err << "usage: orvio-ipp URI   (an ipp, ipps, http or https address of a printer)\n";
+        return 2;
+    }
+    const QUrl uri(arguments.at(1), QUrl::StrictMode);
+    const QString scheme = uri.scheme().toLower();
+    if (!uri.isValid() || uri.host().isEmpty()
+        || !QStringList { QStringLiteral("ipp"), QStringLiteral("ipps"), QStringLiteral("http"),
+            QStringLiteral("https") }
+                .contains(scheme)) {
+        err << "orvio-ipp: not a printer address: " << arguments.at(1) << "\n";
+        return 2;
+    }
+
+    int status = 1;
+    auto request = IPPRequest::printerAttributesRequest(uri);
+    if (!request) {
+        err << "orvio-ipp: the address cannot be sent in a request\n";
+        return 2;
+    }
+    request->setRequestedAttributes({ QStringLiteral("all") });
+    request->sendTo(
+        uri, [&](IPPRequest *, const std::shared_ptr<IPPResponse> &response, const platform::ErrorPtr &error) {
+            if (!response) {
+                err << "orvio-ipp: " << (error ? error->localizedDescription() : QStringLiteral("no answer"));
+                const auto cause = error
+                    ? error->userInfo().value(platform::Error::UnderlyingErrorKey).value<platform::ErrorPtr>()
+                    : nullptr;
+                if (cause)
+                    err << " (" << cause->domain() << " " << cause->code() << ": " << cause->localizedDescription()
+                        << ")";
+                err << "\n";
+            } else {
+                out << "status: " << response->statusDescription() << " (0x"
+                    << QString::number(response->statusCode(), 16) << ")\n";
+                for (const IPPAttributeGroupPtr &group : response->groups()) {
+                    out << group->name() << ":\n";
+                    for (const IPPAttributePtr &attribute : group->attributes())
+                        if (attribute->value())
+                            out << "    " << attribute->name() << " (" << syntaxOf(*attribute->value())
+                                << ") = " << formatValue(*attribute->value()) << "\n";
+                }
+                status = response->successfulOk() ? 0 : 1;
+            }
+            QCoreApplication::exit(status);
+        });
+    app.exec();
+    request->cancel();
+    return status;
+}

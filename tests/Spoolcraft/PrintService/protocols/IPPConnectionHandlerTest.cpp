@@ -1,0 +1,258 @@
+#include "IPPCodecBytes.h"
+
+#include "Spoolcraft/PrintService/protocols/IPPConnectionHandler.h"
+#include "Spoolcraft/PrintService/protocols/IPPRequest.h"
+#include "Spoolcraft/PrintService/protocols/IPPURISupport.h"
+
+#include "LocalHttpServer.h"
+#include "MainQueue.h"
+#include "TestSupport.h"
+
+#include "platform/Scheduler.h"
+#include "platform/StandardPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+using testsupport::HttpRequest;
+using testsupport::HttpResponse;
+using testsupport::LocalHttpServer;
+
+namespace {
+
+struct Answer
+{
+    int calls = 0;
+    std::shared_ptr<IPPResponse> response;
+    platform::ErrorPtr error;
+};
+
+class RecordingDelegate : public IPPRequestDelegate
+{
+public:
+    Answer answer;
+    void requestDidReceiveResponse(
+        IPPRequest *, const std::shared_ptr<IPPResponse> &response, const platform::ErrorPtr &error) override
+    {
+        ++answer.calls;
+        answer.response = response;
+        answer.error = error;
+    }
+};
+
+QByteArray okResponse(int status = 0)
+{
+    IPPBytes b;
+    b.header(1, 1, status).operationStart().byte(4).attr(0x44, "printer-state-reasons", "none").end();
+    return b.bytes;
+}
+
+HttpResponse ipp(const QByteArray &body, int status = 200)
+{
+    HttpResponse response;
+    response.status = status;
+    response.headers = { { "Content-Type", "application/ipp" } };
+    response.body = body;
+    return response;
+}
+
+// Sends a Get-Printer-Attributes request to the path of the local server and waits for its answer.
+Answer exchange(LocalHttpServer &server, const QByteArray &path)
+{
+    RecordingDelegate delegate;
+    auto request = IPPRequest::printerAttributesRequest(
+        QUrl(QStringLiteral("ipp://127.0.0.1:%1%2").arg(server.port()).arg(QString::fromLatin1(path))));
+    request->setDelegate(&delegate);
+    request->sendTo(request->printerURI().toUrl());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return delegate.answer.calls > 0; }));
+    testsupport::flushMainQueue();
+    request->cancel();
+    return delegate.answer;
+}
+
+platform::ErrorPtr underlying(const platform::ErrorPtr &error)
+{
+    return error ? error->userInfo().value(platform::Error::UnderlyingErrorKey).value<platform::ErrorPtr>() : nullptr;
+}
+
+} // namespace
+
+TEST(IPPConnectionHandlerTest, HTTPAddressForTargets)
+{
+    const auto http = [](const char *target, bool secure = false) {
+        return IPPConnectionHandler::HTTPURLForIPPTargetURL(QUrl(QString::fromLatin1(target)), secure)
+            .toString(QUrl::FullyEncoded);
+    };
+    EXPECT_EQ(http("ipp://printer.local/ipp/print"), QStringLiteral("http://printer.local:631/ipp/print"));
+    EXPECT_EQ(http("ipp://printer.local/ipp/print", true), QStringLiteral("https://printer.local:631/ipp/print"));
+    EXPECT_EQ(http("ipps://printer.local:443/ipp/print"), QStringLiteral("https://printer.local:443/ipp/print"));
+    EXPECT_EQ(http("ipp://printer.local"), QStringLiteral("http://printer.local:631/"));
+    EXPECT_EQ(http("ipp://printer.local/printers/"), QStringLiteral("http://printer.local:631/printers/"));
+    EXPECT_EQ(http("ipp://[fe80::1]/ipp/print"), QStringLiteral("http://[fe80::1]:631/ipp/print"));
+    EXPECT_EQ(http("ipp://h/a%20b"), QStringLiteral("http://h:631/a%20b"));
+}
+
+TEST(IPPConnectionHandlerTest, PrintServerAddresses)
+{
+    EXPECT_FALSE(IPPURI_Support::namedServer(QStringLiteral("server"), QString()));
+    EXPECT_EQ(IPPURI_Support::namedServerURI(QStringLiteral("server"))->path(), QStringLiteral("/"));
+    EXPECT_EQ(IPPURI_Support::namedServerURI(QStringLiteral("fe80::1"))->host(), QStringLiteral("fe80::1"));
+    EXPECT_EQ(IPPURI_Support::localServerJobURI(5)->toString(), QStringLiteral("ipp://localhost:631/5"));
+    EXPECT_EQ(IPPURI_Support::jobId(QUrl(QStringLiteral("ipp://h/jobs/42"))), 42);
+    EXPECT_EQ(
+        IPPURI_Support::printQueueName(QUrl(QStringLiteral("ipp://h/printers/office"))), QStringLiteral("office"));
+    EXPECT_FALSE(IPPURI_Support::jobId(QUrl(QStringLiteral("ipps://h/jobs/42"))));
+    EXPECT_FALSE(IPPURI_Support::printQueueName(QUrl(QStringLiteral("ipps://h/printers/office"))));
+    EXPECT_EQ(IPPURI_Support::hostURL(QUrl(QStringLiteral("ipp://[::1]:8631/x"))).toString(),
+        QStringLiteral("ipp://[::1]:8631/"));
+}
+
+TEST(IPPConnectionHandlerTest, MessageStreamGivesHeaderThenDocument)
+{
+    QByteArray document(500, 'd');
+    QBuffer documentStream(&document);
+    auto stream = IPPMessageStream::create(QByteArray(100, 'h'), &documentStream);
+    ASSERT_TRUE(stream);
+    stream->open(QIODevice::ReadOnly);
+    EXPECT_TRUE(stream->shouldReadEncodedMessage());
+    EXPECT_EQ(stream->read(4096), QByteArray(100, 'h'));
+    EXPECT_EQ(stream->read(4096), document);
+    EXPECT_FALSE(IPPMessageStream::create(QByteArray(), &documentStream));
+}
+
+TEST(IPPConnectionHandlerTest, PostsTheEncodedRequestAndDeliversTheResponse)
+{
+    LocalHttpServer server;
+    server.route("/ipp/print", [](const HttpRequest &) { return ipp(okResponse()); });
+    const Answer answer = exchange(server, "/ipp/print");
+    ASSERT_TRUE(answer.response);
+    EXPECT_FALSE(answer.error);
+    EXPECT_EQ(answer.response->printerStateReasons().toList(), QVariantList { QStringLiteral("none") });
+
+    const HttpRequest sent = server.requests().first();
+    EXPECT_EQ(sent.method, QByteArray("POST"));
+    EXPECT_EQ(sent.header("Content-Type"), QByteArray("application/ipp"));
+    const auto request = IPPRequest::initWithDataRepresentation(sent.body);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->operationId(), 0x000B);
+}
+
+TEST(IPPConnectionHandlerTest, HTTPAndIPPFailuresBecomeIPPErrors)
+{
+    LocalHttpServer server;
+    server.route("/401", [](const HttpRequest &) { return LocalHttpServer::text(401, "no"); });
+    server.route("/500", [](const HttpRequest &) { return LocalHttpServer::text(500, "broken"); });
+    server.route("/302", [](const HttpRequest &) {
+        HttpResponse r = LocalHttpServer::text(302, "moved");
+        r.headers.append(qMakePair(QByteArray("Location"), QByteArray("/ipp/print")));
+        return r;
+    });
+    server.route("/ipp/print", [](const HttpRequest &) { return ipp(okResponse()); });
+    server.route("/garbage", [](const HttpRequest &) { return ipp("this is not an IPP message"); });
+    server.route("/v10", [](const HttpRequest &) {
+        QByteArray body = okResponse();
+        body[1] = 0;
+        return ipp(body);
+    });
+    server.route("/notfound", [](const HttpRequest &) { return ipp(okResponse(0x0406)); });
+
+    const Answer unauthorized = exchange(server, "/401");
+    EXPECT_FALSE(unauthorized.response);
+    ASSERT_TRUE(unauthorized.error);
+    EXPECT_EQ(unauthorized.error->domain(), QStringLiteral("IPPErrorDomain"));
+    EXPECT_EQ(unauthorized.error->code(), 0x0403);
+    ASSERT_TRUE(underlying(unauthorized.error));
+    EXPECT_EQ(underlying(unauthorized.error)->domain(), QStringLiteral("IPPHTTPErrorDomain"));
+    EXPECT_EQ(underlying(unauthorized.error)->code(), 401);
+
+    EXPECT_EQ(exchange(server, "/500").error->code(), 0x0502);
+
+    const Answer redirect = exchange(server, "/302");
+    ASSERT_TRUE(redirect.error);
+    EXPECT_EQ(underlying(redirect.error)->code(), 302);
+
+    const QString dump = QDir(platform::StandardPaths::applicationSupportDirectory())
+                             .filePath(QStringLiteral("ResponseOn-Get-Printer-Attributes.ippdata"));
+    QFile::remove(dump);
+    const Answer garbage = exchange(server, "/garbage");
+    ASSERT_TRUE(garbage.error);
+    EXPECT_EQ(garbage.error->code(), 0x0500);
+    EXPECT_TRUE(garbage.error->userInfo().isEmpty());
+    QFile kept(dump);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("this is not an IPP message"));
+
+    EXPECT_EQ(exchange(server, "/v10").error->code(), 0x0500);
+
+    const Answer notFound = exchange(server, "/notfound");
+    ASSERT_TRUE(notFound.response);
+    ASSERT_TRUE(notFound.error);
+    EXPECT_EQ(notFound.error->code(), 0x0406);
+}
+
+TEST(IPPConnectionHandlerTest, UpgradeRequiredRetriesOverHTTPSOnce)
+{
+    platform::ScopedManualScheduler scheduler;
+    LocalHttpServer server;
+    server.route("/ipp/print", [](const HttpRequest &) { return LocalHttpServer::text(426, "upgrade"); });
+    RecordingDelegate delegate;
+    auto request
+        = IPPRequest::printerAttributesRequest(QUrl(QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(server.port())));
+    request->setDelegate(&delegate);
+    request->sendTo(request->printerURI().toUrl());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return request->requestHandler()->shouldUseEncryption(); }));
+    // The second exchange speaks TLS to this plain server, which never answers it: it ends with
+    // the time-out, not with another 426.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        scheduler.advance(std::chrono::seconds(61));
+        return delegate.answer.calls > 0;
+    }));
+    EXPECT_EQ(delegate.answer.calls, 1);
+    ASSERT_TRUE(delegate.answer.error);
+    EXPECT_EQ(delegate.answer.error->code(), 0x0405);
+    const platform::ErrorPtr cause = underlying(delegate.answer.error);
+    ASSERT_TRUE(cause);
+    EXPECT_EQ(cause->code(), platform::URLError::TimedOut);
+    const QUrl failing(cause->userInfo().value(platform::ErrorFailingURLKey).toString());
+    EXPECT_EQ(failing.scheme(), QStringLiteral("https"));
+    EXPECT_EQ(failing.port(), int(server.port()));
+    EXPECT_EQ(failing.path(), QStringLiteral("/ipp/print"));
+    EXPECT_EQ(server.requestCount(), 1);
+    request->cancel();
+}
+
+TEST(IPPConnectionHandlerTest, CancelAndRepeatedSends)
+{
+    LocalHttpServer server;
+    server.route("/ipp/print", [](const HttpRequest &) { return ipp(okResponse()); });
+    server.setHoldResponses(true);
+    RecordingDelegate delegate;
+    auto request
+        = IPPRequest::printerAttributesRequest(QUrl(QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(server.port())));
+    request->setDelegate(&delegate);
+    const QUrl target = request->printerURI().toUrl();
+    request->sendTo(target);
+    request->sendTo(target);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.heldCount() == 1; }));
+    EXPECT_TRUE(request->isInProgress());
+    request->cancel();
+    EXPECT_FALSE(request->isInProgress());
+    server.releaseAll();
+    testsupport::flushMainQueue(5);
+    EXPECT_EQ(delegate.answer.calls, 0);
+
+    server.setHoldResponses(false);
+    int completions = 0;
+    request->sendTo(
+        target, [&completions](IPPRequest *, const std::shared_ptr<IPPResponse> &response, const platform::ErrorPtr &) {
+            completions += response ? 1 : 100;
+        });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return completions > 0; }));
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(delegate.answer.calls, 0);
+    EXPECT_TRUE(request->isInProgress());
+    EXPECT_EQ(server.requestCount(), 2);
+}
