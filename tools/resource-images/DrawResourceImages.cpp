@@ -213,6 +213,22 @@ int main(int argc, char **argv)
         p.drawLine(QPointF(11, 11), QPointF(19, 19));
         p.drawLine(QPointF(19, 11), QPointF(11, 19));
     });
+    // Printer pictures shown until a printer's own icon arrives.
+    ok &= draw("GenericPrinterIcon", { 44, 44 }, [&](QPainter &p) { printer(p, Grey, none, false); });
+    ok &= draw("MSRPlaceholder", { 44, 44 }, [&](QPainter &p) {
+        printer(p, Grey, none, false);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Blue);
+        p.drawEllipse(QPointF(35, 9), 5, 5);
+        p.setPen(QPen(Qt::white, 1.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(35, 6.5), QPointF(35, 9.5));
+        p.drawPoint(QPointF(35, 11.5));
+    });
+    ok &= draw("no-printer-image", { 44, 44 }, [&](QPainter &p) {
+        printer(p, Grey.lighter(140), none, false);
+        p.setPen(QPen(Red, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(8, 8), QPointF(36, 36));
+    });
     ok &= draw("AppIcon", { 60, 60 }, [&](QPainter &p) {
         QLinearGradient gradient(0, 0, 0, 60);
         gradient.setColorAt(0, Blue.lighter(120));
