@@ -186,7 +186,7 @@ std::vector<NavigationController::Ptr> NavigationController::popToRootViewContro
     return popToViewController(m_stack.front().get(), animated);
 }
 
-void NavigationController::transition(const Ptr &from, const Ptr &to, bool forward, bool animated, std::vector<Ptr> removed)
+void NavigationController::transition(Ptr from, Ptr to, bool forward, bool animated, std::vector<Ptr> removed)
 {
     updateBar();
     const bool onScreen = isOnScreen() && isViewLoaded();
@@ -205,7 +205,7 @@ void NavigationController::transition(const Ptr &from, const Ptr &to, bool forwa
             c->willMoveToParentViewController(nullptr);
             c->removeFromParentViewController();
         }
-        if (to)
+        if (to && forward)
             to->didMoveToParentViewController(this);
         return;
     }
@@ -237,7 +237,7 @@ void NavigationController::transition(const Ptr &from, const Ptr &to, bool forwa
     m_transitioning = true;
     std::weak_ptr<ViewController> weakFrom = from, weakTo = to;
     QPointer<NavigationController> self(this);
-    auto finish = [self, weakFrom, weakTo, onScreen, animated, removed](bool) {
+    auto finish = [self, weakFrom, weakTo, onScreen, animated, forward, removed](bool) {
         if (!self)
             return;
         auto fromPtr = weakFrom.lock();
@@ -255,7 +255,7 @@ void NavigationController::transition(const Ptr &from, const Ptr &to, bool forwa
             c->willMoveToParentViewController(nullptr);
             c->removeFromParentViewController();
         }
-        if (toPtr && toPtr->parentViewController() == self)
+        if (toPtr && forward && toPtr->parentViewController() == self)
             toPtr->didMoveToParentViewController(self);
         if (toPtr && self->m_delegate)
             self->m_delegate->navigationControllerDidShowViewController(self, toPtr.get(), animated);

@@ -63,7 +63,7 @@ public:
 
 private:
     // Replaces the shown top with `to`, sliding forward (push) or back (pop).
-    void transition(const Ptr &from, const Ptr &to, bool forward, bool animated, std::vector<Ptr> removed);
+    void transition(Ptr from, Ptr to, bool forward, bool animated, std::vector<Ptr> removed);
     void updateBar();
     bool isOnScreen() const;
 
