@@ -13,6 +13,8 @@ namespace {
 constexpr int TickMs = 16;
 // Below this speed (points per millisecond) the content stops.
 constexpr qreal MinimumSpeed = 0.02;
+// A finger lifted slower than this (points per millisecond) leaves the content where it is.
+constexpr qreal FlickSpeed = 0.1;
 constexpr int SettleMs = 300;
 } // namespace
 
@@ -217,7 +219,7 @@ void ScrollView::handlePan()
         m_dragging = false;
         const bool moved = target != contentOffset();
         const bool outside = clamp(contentOffset()) != contentOffset();
-        const bool decelerate = m_paging || target != planned ? moved : (std::hypot(velocity.x(), velocity.y()) > MinimumSpeed || outside);
+        const bool decelerate = m_paging || target != planned ? moved : (std::hypot(velocity.x(), velocity.y()) > FlickSpeed || outside);
         if (m_delegate)
             m_delegate->scrollViewDidEndDragging(this, decelerate);
         if (!decelerate)
