@@ -52,6 +52,9 @@ public:
     void setAction(Action action) { m_action = std::move(action); }
     // Runs the action (what a tap on the item does).
     void trigger();
+    // The view a bar shows for the item now (its custom view, or the bar's button), if any.
+    View *shownView() const { return m_customView ? m_customView.data() : m_shownView.data(); }
+    void setShownView(View *view) { m_shownView = view; }
 
 signals:
     void changed();
@@ -62,6 +65,7 @@ private:
     Style m_style = Style::Plain;
     bool m_enabled = true;
     QPointer<View> m_customView;
+    QPointer<View> m_shownView;
     qreal m_width = 0;
     QColor m_tintColor;
     std::optional<SystemItem> m_systemItem;

@@ -177,6 +177,7 @@ View *NavigationBar::viewForItem(BarButtonItem *item)
             weak->trigger();
     }, Control::TouchUpInside);
     button->sizeToFit();
+    item->setShownView(button);
     if (item->width() > 0)
         button->setFrame(QRectF(0, 0, item->width(), button->frame().height()));
     return button;

@@ -14,7 +14,7 @@ class TableViewController : public ViewController, public TableViewDataSource, p
 public:
     explicit TableViewController(TableView::Style style = TableView::Style::Plain);
 
-    TableView *tableView();
+    virtual TableView *tableView();
     void setTableView(TableView *tableView);
     TableView::Style style() const { return m_style; }
     bool clearsSelectionOnViewWillAppear() const { return m_clearsSelection; }
