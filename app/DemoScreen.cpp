@@ -23,7 +23,11 @@ namespace {
 class DetailController : public ViewController
 {
 public:
-    explicit DetailController(const QString &name) : m_name(name) { setTitle(name); }
+    explicit DetailController(const QString &name)
+        : m_name(name)
+    {
+        setTitle(name);
+    }
 
     void viewDidLoad() override
     {
@@ -52,10 +56,13 @@ public:
         m_button->setCornerRadius(6);
         m_button->setTitleColor(QColor(255, 255, 255, 128), Control::Highlighted);
         m_button->setAutoresizingMask(FlexibleWidth);
-        m_button->addTarget([](Control *) {
-            auto *alert = new AlertView(QObject::tr("Print"), QObject::tr("The document was sent to the printer."), nullptr, QObject::tr("OK"));
-            alert->show();
-        }, Control::TouchUpInside);
+        m_button->addTarget(
+            [](Control *) {
+                auto *alert = new AlertView(QObject::tr("Print"), QObject::tr("The document was sent to the printer."),
+                    nullptr, QObject::tr("OK"));
+                alert->show();
+            },
+            Control::TouchUpInside);
         root->addSubview(m_button);
     }
 
@@ -82,25 +89,32 @@ private:
 class PrintersController : public TableViewController
 {
 public:
-    PrintersController() : TableViewController(TableView::Style::Grouped)
+    PrintersController()
+        : TableViewController(TableView::Style::Grouped)
     {
         setTitle(QObject::tr("Printers"));
-        m_sections = { { QObject::tr("Nearby"), { QObject::tr("Office Laser"), QObject::tr("Photo Inkjet"), QObject::tr("Label Printer") } },
-                       { QObject::tr("Online"), { QObject::tr("Library"), QObject::tr("Copy Shop") } } };
+        m_sections = { { QObject::tr("Nearby"),
+                           { QObject::tr("Office Laser"), QObject::tr("Photo Inkjet"), QObject::tr("Label Printer") } },
+            { QObject::tr("Online"), { QObject::tr("Library"), QObject::tr("Copy Shop") } } };
         navigationItem()->setRightBarButtonItem(editButtonItem());
-        navigationItem()->setLeftBarButtonItem(std::make_shared<BarButtonItem>(BarButtonItem::SystemItem::Add, [this](BarButtonItem *) {
-            auto &rows = m_sections[0].second;
-            rows.append(QObject::tr("Printer %1").arg(++m_added));
-            tableView()->insertRowsAtIndexPaths({ { 0, int(rows.size()) - 1 } });
-        }));
+        navigationItem()->setLeftBarButtonItem(
+            std::make_shared<BarButtonItem>(BarButtonItem::SystemItem::Add, [this](BarButtonItem *) {
+                auto &rows = m_sections[0].second;
+                rows.append(QObject::tr("Printer %1").arg(++m_added));
+                tableView()->insertRowsAtIndexPaths({ { 0, int(rows.size()) - 1 } });
+            }));
     }
 
     int numberOfSectionsInTableView(TableView *) override { return int(m_sections.size()); }
     int numberOfRowsInSection(TableView *, int section) override { return int(m_sections[section].second.size()); }
-    std::optional<QString> titleForHeaderInSection(TableView *, int section) override { return m_sections[section].first; }
+    std::optional<QString> titleForHeaderInSection(TableView *, int section) override
+    {
+        return m_sections[section].first;
+    }
     std::optional<QString> titleForFooterInSection(TableView *, int section) override
     {
-        return section == 1 ? std::optional<QString>(QObject::tr("Online printers print when you are away.")) : std::nullopt;
+        return section == 1 ? std::optional<QString>(QObject::tr("Online printers print when you are away."))
+                            : std::nullopt;
     }
 
     TableViewCell *cellForRowAtIndexPath(TableView *table, const IndexPath &path) override
@@ -125,7 +139,8 @@ public:
 
     void didSelectRowAtIndexPath(TableView *, const IndexPath &path) override
     {
-        navigationController()->pushViewController(std::make_shared<DetailController>(m_sections[path.section].second[path.row]), true);
+        navigationController()->pushViewController(
+            std::make_shared<DetailController>(m_sections[path.section].second[path.row]), true);
     }
 
 private:
@@ -137,7 +152,8 @@ private:
 
 QStringList screenNames()
 {
-    return { QStringLiteral("printers"), QStringLiteral("detail"), QStringLiteral("editing"), QStringLiteral("alert"), QStringLiteral("sheet") };
+    return { QStringLiteral("printers"), QStringLiteral("detail"), QStringLiteral("editing"), QStringLiteral("alert"),
+        QStringLiteral("sheet") };
 }
 
 bool showScreen(Window &window, const QString &name)
@@ -153,12 +169,13 @@ bool showScreen(Window &window, const QString &name)
     } else if (name == QLatin1String("editing")) {
         printers->setEditing(true, false);
     } else if (name == QLatin1String("alert")) {
-        auto *alert = new AlertView(QObject::tr("No Printer"), QObject::tr("Turn the printer on and join the same network."), nullptr,
-                                    QObject::tr("Cancel"), { QObject::tr("Try Again") });
+        auto *alert
+            = new AlertView(QObject::tr("No Printer"), QObject::tr("Turn the printer on and join the same network."),
+                nullptr, QObject::tr("Cancel"), { QObject::tr("Try Again") });
         alert->show();
     } else if (name == QLatin1String("sheet")) {
-        auto *sheet = new ActionSheet(QObject::tr("Print the document"), nullptr, QObject::tr("Cancel"), QObject::tr("Remove Printer"),
-                                      { QObject::tr("Print"), QObject::tr("Preview") });
+        auto *sheet = new ActionSheet(QObject::tr("Print the document"), nullptr, QObject::tr("Cancel"),
+            QObject::tr("Remove Printer"), { QObject::tr("Print"), QObject::tr("Preview") });
         sheet->showFromRect(QRectF(0, 0, 44, 44), printers->view(), false);
     }
     return true;

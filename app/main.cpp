@@ -15,7 +15,8 @@ namespace {
 void setUpDevice(bool tablet)
 {
     platform::Device &device = platform::Device::current();
-    device.setUserInterfaceIdiom(tablet ? platform::Device::UserInterfaceIdiom::Pad : platform::Device::UserInterfaceIdiom::Phone);
+    device.setUserInterfaceIdiom(
+        tablet ? platform::Device::UserInterfaceIdiom::Pad : platform::Device::UserInterfaceIdiom::Phone);
     device.setMainScreen(tablet ? QSizeF(1024, 768) : QSizeF(375, 667), 2);
 }
 
@@ -32,15 +33,18 @@ int main(int argc, char *argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Prints photos, documents, web pages and mail to network, cloud and public printers."));
+    parser.setApplicationDescription(
+        QStringLiteral("Prints photos, documents, web pages and mail to network, cloud and public printers."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption idiomOption(QStringLiteral("idiom"), QStringLiteral("The device to be: phone (default) or tablet."), QStringLiteral("idiom"),
-                                         QStringLiteral("phone"));
-    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"), QStringLiteral("Draws the window into a PNG file and exits."),
-                                              QStringLiteral("file"));
-    const QCommandLineOption screenOption(QStringLiteral("screen"), QStringLiteral("The screen to show: %1.").arg(demo::screenNames().join(QStringLiteral(", "))),
-                                          QStringLiteral("name"), demo::screenNames().constFirst());
+    const QCommandLineOption idiomOption(QStringLiteral("idiom"),
+        QStringLiteral("The device to be: phone (default) or tablet."), QStringLiteral("idiom"),
+        QStringLiteral("phone"));
+    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
+        QStringLiteral("Draws the window into a PNG file and exits."), QStringLiteral("file"));
+    const QCommandLineOption screenOption(QStringLiteral("screen"),
+        QStringLiteral("The screen to show: %1.").arg(demo::screenNames().join(QStringLiteral(", "))),
+        QStringLiteral("name"), demo::screenNames().constFirst());
     parser.addOption(idiomOption);
     parser.addOption(screenshotOption);
     parser.addOption(screenOption);
@@ -63,7 +67,8 @@ int main(int argc, char *argv[])
     }
     const QString screen = parser.value(screenOption);
     if (!demo::screenNames().contains(screen)) {
-        std::fprintf(stderr, "Unknown screen \"%s\": use one of %s.\n", qPrintable(screen), qPrintable(demo::screenNames().join(QStringLiteral(", "))));
+        std::fprintf(stderr, "Unknown screen \"%s\": use one of %s.\n", qPrintable(screen),
+            qPrintable(demo::screenNames().join(QStringLiteral(", "))));
         return 2;
     }
     const bool screenshot = parser.isSet(screenshotOption);

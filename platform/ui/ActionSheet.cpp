@@ -16,9 +16,10 @@ constexpr qreal RowHeight = 50;
 constexpr qreal PopoverWidth = 272;
 } // namespace
 
-ActionSheet::ActionSheet(const QString &title, ActionSheetDelegate *delegate, const QString &cancelButtonTitle, const QString &destructiveButtonTitle,
-                         const QStringList &otherButtonTitles)
-    : m_title(title), m_delegate(delegate)
+ActionSheet::ActionSheet(const QString &title, ActionSheetDelegate *delegate, const QString &cancelButtonTitle,
+    const QString &destructiveButtonTitle, const QStringList &otherButtonTitles)
+    : m_title(title)
+    , m_delegate(delegate)
 {
     setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     m_box = new View;
@@ -56,7 +57,10 @@ int ActionSheet::addButtonWithTitle(const QString &title)
     return int(m_buttons.size()) - 1;
 }
 
-QString ActionSheet::buttonTitleAtIndex(int index) const { return index >= 0 && index < m_buttons.size() ? m_buttons[index] : QString(); }
+QString ActionSheet::buttonTitleAtIndex(int index) const
+{
+    return index >= 0 && index < m_buttons.size() ? m_buttons[index] : QString();
+}
 
 int ActionSheet::firstOtherButtonIndex() const
 {
@@ -66,7 +70,10 @@ int ActionSheet::firstOtherButtonIndex() const
     return -1;
 }
 
-bool ActionSheet::isPopover() const { return m_anchor && Device::current().userInterfaceIdiom() == Device::UserInterfaceIdiom::Pad; }
+bool ActionSheet::isPopover() const
+{
+    return m_anchor && Device::current().userInterfaceIdiom() == Device::UserInterfaceIdiom::Pad;
+}
 
 void ActionSheet::rebuild()
 {
@@ -84,10 +91,12 @@ void ActionSheet::rebuild()
         button->setBorderColor(QColor(0, 0, 0, 30));
         button->setBorderWidth(0.5);
         QPointer<ActionSheet> self(this);
-        button->addTarget([self, i](Control *) {
-            if (self)
-                self->tapButton(i);
-        }, Control::TouchUpInside);
+        button->addTarget(
+            [self, i](Control *) {
+                if (self)
+                    self->tapButton(i);
+            },
+            Control::TouchUpInside);
         m_box->addSubview(button);
         m_buttonViews.push_back(button);
     }
@@ -138,7 +147,10 @@ void ActionSheet::layoutSubviews()
     }
 }
 
-void ActionSheet::showInView(View *view) { present(view, std::nullopt); }
+void ActionSheet::showInView(View *view)
+{
+    present(view, std::nullopt);
+}
 
 void ActionSheet::showFromRect(const QRectF &rect, View *view, bool)
 {

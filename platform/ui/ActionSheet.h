@@ -16,12 +16,12 @@ class ActionSheetDelegate
 {
 public:
     virtual ~ActionSheetDelegate() = default;
-    virtual void actionSheetClickedButtonAtIndex(ActionSheet *, int) {}
-    virtual void actionSheetCancel(ActionSheet *) {}
-    virtual void willPresentActionSheet(ActionSheet *) {}
-    virtual void didPresentActionSheet(ActionSheet *) {}
-    virtual void actionSheetWillDismissWithButtonIndex(ActionSheet *, int) {}
-    virtual void actionSheetDidDismissWithButtonIndex(ActionSheet *, int) {}
+    virtual void actionSheetClickedButtonAtIndex(ActionSheet *, int) { }
+    virtual void actionSheetCancel(ActionSheet *) { }
+    virtual void willPresentActionSheet(ActionSheet *) { }
+    virtual void didPresentActionSheet(ActionSheet *) { }
+    virtual void actionSheetWillDismissWithButtonIndex(ActionSheet *, int) { }
+    virtual void actionSheetDidDismissWithButtonIndex(ActionSheet *, int) { }
 };
 
 // A choice of actions: on a phone a column of buttons rising from the bottom of the window, on a
@@ -33,8 +33,9 @@ class ActionSheet : public View
     Q_OBJECT
 
 public:
-    ActionSheet(const QString &title, ActionSheetDelegate *delegate = nullptr, const QString &cancelButtonTitle = QString(),
-                const QString &destructiveButtonTitle = QString(), const QStringList &otherButtonTitles = {});
+    ActionSheet(const QString &title, ActionSheetDelegate *delegate = nullptr,
+        const QString &cancelButtonTitle = QString(), const QString &destructiveButtonTitle = QString(),
+        const QStringList &otherButtonTitles = {});
 
     QString title() const { return m_title; }
     void setTitle(const QString &title);
@@ -45,9 +46,17 @@ public:
     QString buttonTitleAtIndex(int index) const;
     int numberOfButtons() const { return int(m_buttons.size()); }
     int cancelButtonIndex() const { return m_cancelIndex; }
-    void setCancelButtonIndex(int index) { m_cancelIndex = index; rebuild(); }
+    void setCancelButtonIndex(int index)
+    {
+        m_cancelIndex = index;
+        rebuild();
+    }
     int destructiveButtonIndex() const { return m_destructiveIndex; }
-    void setDestructiveButtonIndex(int index) { m_destructiveIndex = index; rebuild(); }
+    void setDestructiveButtonIndex(int index)
+    {
+        m_destructiveIndex = index;
+        rebuild();
+    }
     int firstOtherButtonIndex() const;
 
     void showInView(View *view);
@@ -59,8 +68,8 @@ public:
 
     void layoutSubviews() override;
     void touchesEnded(const Touch &touch) override;
-    void touchesBegan(const Touch &) override {}
-    void touchesMoved(const Touch &) override {}
+    void touchesBegan(const Touch &) override { }
+    void touchesMoved(const Touch &) override { }
 
 private:
     void rebuild();

@@ -6,7 +6,8 @@
 
 namespace platform::ui {
 
-ActivityIndicatorView::ActivityIndicatorView(Style style) : m_style(style)
+ActivityIndicatorView::ActivityIndicatorView(Style style)
+    : m_style(style)
 {
     setStyle(style);
     setUserInteractionEnabled(false);

@@ -19,7 +19,11 @@ public:
     Style style() const { return m_style; }
     void setStyle(Style style);
     QColor color() const { return m_color; }
-    void setColor(const QColor &color) { m_color = color; update(); }
+    void setColor(const QColor &color)
+    {
+        m_color = color;
+        update();
+    }
     bool hidesWhenStopped() const { return m_hidesWhenStopped; }
     void setHidesWhenStopped(bool v);
     bool isAnimating() const { return m_animating; }

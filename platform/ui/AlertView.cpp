@@ -18,9 +18,11 @@ constexpr qreal BoxWidth = 270;
 constexpr qreal ButtonHeight = 44;
 } // namespace
 
-AlertView::AlertView(const QString &title, const QString &message, AlertViewDelegate *delegate, const QString &cancelButtonTitle,
-                     const QStringList &otherButtonTitles)
-    : m_title(title), m_message(message), m_delegate(delegate)
+AlertView::AlertView(const QString &title, const QString &message, AlertViewDelegate *delegate,
+    const QString &cancelButtonTitle, const QStringList &otherButtonTitles)
+    : m_title(title)
+    , m_message(message)
+    , m_delegate(delegate)
 {
     setBackgroundColor(QColor(0, 0, 0, 102));
     setAutoresizingMask(FlexibleWidth | FlexibleHeight);
@@ -49,7 +51,9 @@ AlertView::AlertView(const QString &title, const QString &message, AlertViewDele
 
 AlertView::~AlertView()
 {
-    g_visible.erase(std::remove_if(g_visible.begin(), g_visible.end(), [this](const QPointer<AlertView> &a) { return !a || a == this; }), g_visible.end());
+    g_visible.erase(std::remove_if(g_visible.begin(), g_visible.end(),
+                        [this](const QPointer<AlertView> &a) { return !a || a == this; }),
+        g_visible.end());
 }
 
 void AlertView::setTitle(const QString &title)
@@ -77,7 +81,10 @@ int AlertView::addButtonWithTitle(const QString &title)
     return int(m_buttons.size()) - 1;
 }
 
-QString AlertView::buttonTitleAtIndex(int index) const { return index >= 0 && index < m_buttons.size() ? m_buttons[index] : QString(); }
+QString AlertView::buttonTitleAtIndex(int index) const
+{
+    return index >= 0 && index < m_buttons.size() ? m_buttons[index] : QString();
+}
 
 int AlertView::firstOtherButtonIndex() const
 {
@@ -87,7 +94,10 @@ int AlertView::firstOtherButtonIndex() const
     return -1;
 }
 
-TextField *AlertView::textFieldAtIndex(int index) const { return index >= 0 && index < int(m_fields.size()) ? m_fields[index] : nullptr; }
+TextField *AlertView::textFieldAtIndex(int index) const
+{
+    return index >= 0 && index < int(m_fields.size()) ? m_fields[index] : nullptr;
+}
 
 void AlertView::rebuild()
 {
@@ -105,10 +115,12 @@ void AlertView::rebuild()
         m_box->addSubview(field);
         m_fields.push_back(field);
         QPointer<AlertView> self(this);
-        field->addTarget([self](Control *) {
-            if (self)
-                self->updateFirstOtherEnabled();
-        }, Control::EditingChanged);
+        field->addTarget(
+            [self](Control *) {
+                if (self)
+                    self->updateFirstOtherEnabled();
+            },
+            Control::EditingChanged);
     }
     if (m_style == Style::SecureTextInput)
         m_fields[0]->setSecureTextEntry(true);
@@ -124,10 +136,12 @@ void AlertView::rebuild()
         button->setBorderColor(QColor(0, 0, 0, 40));
         button->setBorderWidth(0.5);
         QPointer<AlertView> self(this);
-        button->addTarget([self, i](Control *) {
-            if (self)
-                self->tapButton(i);
-        }, Control::TouchUpInside);
+        button->addTarget(
+            [self, i](Control *) {
+                if (self)
+                    self->tapButton(i);
+            },
+            Control::TouchUpInside);
         m_box->addSubview(button);
         m_buttonViews.push_back(button);
     }
@@ -178,7 +192,8 @@ void AlertView::layoutSubviews()
         }
     }
     const QRectF b = bounds();
-    m_box->setFrame(QRectF(roundHalfAway(b.center().x() - BoxWidth / 2), roundHalfAway(b.center().y() - y / 2), BoxWidth, y));
+    m_box->setFrame(
+        QRectF(roundHalfAway(b.center().x() - BoxWidth / 2), roundHalfAway(b.center().y() - y / 2), BoxWidth, y));
 }
 
 void AlertView::show()
@@ -225,7 +240,9 @@ void AlertView::dismissWithClickedButtonIndex(int index, bool)
         return;
     removeFromSuperview();
     m_shown = false;
-    g_visible.erase(std::remove_if(g_visible.begin(), g_visible.end(), [this](const QPointer<AlertView> &a) { return !a || a == this; }), g_visible.end());
+    g_visible.erase(std::remove_if(g_visible.begin(), g_visible.end(),
+                        [this](const QPointer<AlertView> &a) { return !a || a == this; }),
+        g_visible.end());
     Application::shared().notifyAlertDismissed(this, index);
     if (m_delegate)
         m_delegate->alertViewDidDismissWithButtonIndex(this, index);

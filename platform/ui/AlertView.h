@@ -19,12 +19,12 @@ class AlertViewDelegate
 {
 public:
     virtual ~AlertViewDelegate() = default;
-    virtual void alertViewClickedButtonAtIndex(AlertView *, int) {}
-    virtual void alertViewCancel(AlertView *) {}
-    virtual void willPresentAlertView(AlertView *) {}
-    virtual void didPresentAlertView(AlertView *) {}
-    virtual void alertViewWillDismissWithButtonIndex(AlertView *, int) {}
-    virtual void alertViewDidDismissWithButtonIndex(AlertView *, int) {}
+    virtual void alertViewClickedButtonAtIndex(AlertView *, int) { }
+    virtual void alertViewCancel(AlertView *) { }
+    virtual void willPresentAlertView(AlertView *) { }
+    virtual void didPresentAlertView(AlertView *) { }
+    virtual void alertViewWillDismissWithButtonIndex(AlertView *, int) { }
+    virtual void alertViewDidDismissWithButtonIndex(AlertView *, int) { }
     virtual std::optional<bool> alertViewShouldEnableFirstOtherButton(AlertView *) { return std::nullopt; }
 };
 
@@ -39,8 +39,8 @@ class AlertView : public View
 public:
     enum class Style { Default, SecureTextInput, PlainTextInput, LoginAndPasswordInput };
 
-    AlertView(const QString &title, const QString &message, AlertViewDelegate *delegate = nullptr, const QString &cancelButtonTitle = QString(),
-              const QStringList &otherButtonTitles = {});
+    AlertView(const QString &title, const QString &message, AlertViewDelegate *delegate = nullptr,
+        const QString &cancelButtonTitle = QString(), const QStringList &otherButtonTitles = {});
     ~AlertView() override;
 
     QString title() const { return m_title; }

@@ -45,10 +45,18 @@ qreal ease(Animation::Curve curve, qreal t)
 {
     QEasingCurve::Type type = QEasingCurve::InOutQuad;
     switch (curve) {
-    case Animation::Curve::EaseInOut: type = QEasingCurve::InOutQuad; break;
-    case Animation::Curve::EaseIn: type = QEasingCurve::InQuad; break;
-    case Animation::Curve::EaseOut: type = QEasingCurve::OutQuad; break;
-    case Animation::Curve::Linear: type = QEasingCurve::Linear; break;
+    case Animation::Curve::EaseInOut:
+        type = QEasingCurve::InOutQuad;
+        break;
+    case Animation::Curve::EaseIn:
+        type = QEasingCurve::InQuad;
+        break;
+    case Animation::Curve::EaseOut:
+        type = QEasingCurve::OutQuad;
+        break;
+    case Animation::Curve::Linear:
+        type = QEasingCurve::Linear;
+        break;
     }
     return QEasingCurve(type).valueForProgress(std::clamp<qreal>(t, 0, 1));
 }
@@ -56,7 +64,7 @@ qreal ease(Animation::Curve curve, qreal t)
 QRectF lerp(const QRectF &a, const QRectF &b, qreal t)
 {
     return QRectF(a.x() + (b.x() - a.x()) * t, a.y() + (b.y() - a.y()) * t, a.width() + (b.width() - a.width()) * t,
-                  a.height() + (b.height() - a.height()) * t);
+        a.height() + (b.height() - a.height()) * t);
 }
 
 void finish(const std::shared_ptr<Group> &group)
@@ -104,7 +112,8 @@ void tick(const std::weak_ptr<Group> &weak)
         }
     }
     const qint64 next = std::min<qint64>(Animation::TickMilliseconds, std::max<qint64>(1, group->durationMs - elapsed));
-    group->timer = Scheduler::current().schedule(std::chrono::milliseconds(elapsed < 0 ? -elapsed : next), nullptr, [weak] { tick(weak); });
+    group->timer = Scheduler::current().schedule(
+        std::chrono::milliseconds(elapsed < 0 ? -elapsed : next), nullptr, [weak] { tick(weak); });
 }
 
 void removeTracks(View *view, bool frame)
@@ -121,7 +130,10 @@ void removeTracks(View *view, bool frame)
 
 } // namespace
 
-Animation::Mode Animation::mode() { return g_mode; }
+Animation::Mode Animation::mode()
+{
+    return g_mode;
+}
 
 void Animation::setMode(Mode mode)
 {
@@ -130,8 +142,8 @@ void Animation::setMode(Mode mode)
         finishAll();
 }
 
-void Animation::animate(double duration, const std::function<void()> &animations, const std::function<void(bool)> &completion, double delay,
-                        Curve curve)
+void Animation::animate(double duration, const std::function<void()> &animations,
+    const std::function<void(bool)> &completion, double delay, Curve curve)
 {
     auto group = std::make_shared<Group>();
     group->durationMs = qint64(std::max(0.0, duration) * 1000);
@@ -166,7 +178,8 @@ void Animation::animate(double duration, const std::function<void()> &animations
     g_running.push_back(group);
     std::weak_ptr<Group> weak = group;
     const qint64 delayMs = qint64(std::max(0.0, delay) * 1000);
-    group->timer = Scheduler::current().schedule(std::chrono::milliseconds(delayMs > 0 ? delayMs : TickMilliseconds), nullptr, [weak] { tick(weak); });
+    group->timer = Scheduler::current().schedule(
+        std::chrono::milliseconds(delayMs > 0 ? delayMs : TickMilliseconds), nullptr, [weak] { tick(weak); });
 }
 
 void Animation::performWithoutAnimation(const std::function<void()> &changes)
@@ -177,9 +190,15 @@ void Animation::performWithoutAnimation(const std::function<void()> &changes)
     --g_suspend;
 }
 
-bool Animation::isRecording() { return g_suspend == 0 && !g_recording.empty(); }
+bool Animation::isRecording()
+{
+    return g_suspend == 0 && !g_recording.empty();
+}
 
-int Animation::runningCount() { return int(g_running.size()); }
+int Animation::runningCount()
+{
+    return int(g_running.size());
+}
 
 void Animation::finishAll()
 {

@@ -30,8 +30,8 @@ public:
     // Runs the changes; the completion runs once when the animation ends, told whether it ran
     // to its end (false when its views changed again or went away). A duration of 0 or less, or
     // Immediate mode, ends the animation at once.
-    static void animate(double duration, const std::function<void()> &animations, const std::function<void(bool)> &completion = {},
-                        double delay = 0, Curve curve = Curve::EaseInOut);
+    static void animate(double duration, const std::function<void()> &animations,
+        const std::function<void(bool)> &completion = {}, double delay = 0, Curve curve = Curve::EaseInOut);
     // Runs the changes without animation even inside an animation block.
     static void performWithoutAnimation(const std::function<void()> &changes);
     // Whether changes made now are recorded into an animation.
@@ -56,7 +56,11 @@ private:
 class ScopedAnimationMode
 {
 public:
-    explicit ScopedAnimationMode(Animation::Mode mode) : m_old(Animation::mode()) { Animation::setMode(mode); }
+    explicit ScopedAnimationMode(Animation::Mode mode)
+        : m_old(Animation::mode())
+    {
+        Animation::setMode(mode);
+    }
     ~ScopedAnimationMode() { Animation::setMode(m_old); }
 
 private:

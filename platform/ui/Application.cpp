@@ -28,7 +28,8 @@ bool Application::canOpenURL(const QUrl &url) const
     if (m_canOpen)
         return m_canOpen(url);
     const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto") || scheme == QLatin1String("file");
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")
+        || scheme == QLatin1String("file");
 }
 
 void Application::setUrlOpener(UrlOpener opener, std::function<bool(const QUrl &)> canOpen)
@@ -37,7 +38,10 @@ void Application::setUrlOpener(UrlOpener opener, std::function<bool(const QUrl &
     m_canOpen = std::move(canOpen);
 }
 
-void Application::scheduleLocalNotification(const LocalNotification &notification) { m_scheduled.push_back(notification); }
+void Application::scheduleLocalNotification(const LocalNotification &notification)
+{
+    m_scheduled.push_back(notification);
+}
 
 void Application::presentLocalNotificationNow(const LocalNotification &notification)
 {
@@ -49,11 +53,20 @@ void Application::presentLocalNotificationNow(const LocalNotification &notificat
         m_badge = notification.applicationIconBadgeNumber;
 }
 
-void Application::cancelAllLocalNotifications() { m_scheduled.clear(); }
+void Application::cancelAllLocalNotifications()
+{
+    m_scheduled.clear();
+}
 
-void Application::setNotificationPresenter(std::function<void(const LocalNotification &)> presenter) { m_presenter = std::move(presenter); }
+void Application::setNotificationPresenter(std::function<void(const LocalNotification &)> presenter)
+{
+    m_presenter = std::move(presenter);
+}
 
-Window *Application::keyWindow() const { return Window::keyWindow(); }
+Window *Application::keyWindow() const
+{
+    return Window::keyWindow();
+}
 
 void Application::addObserver(InterfaceObserver *observer)
 {
@@ -66,16 +79,34 @@ void Application::removeObserver(InterfaceObserver *observer)
     m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
 }
 
-#define ORVIO_NOTIFY(call)                           \
-    for (InterfaceObserver *observer : std::vector<InterfaceObserver *>(m_observers)) \
+#define ORVIO_NOTIFY(call)                                                                                             \
+    for (InterfaceObserver * observer : std::vector<InterfaceObserver *>(m_observers))                                 \
         observer->call;
 
-void Application::notifyPresented(ViewController *presenter, ViewController *presented) { ORVIO_NOTIFY(controllerPresented(presenter, presented)) }
-void Application::notifyDismissed(ViewController *presented) { ORVIO_NOTIFY(controllerDismissed(presented)) }
-void Application::notifyAlertShown(AlertView *alert) { ORVIO_NOTIFY(alertShown(alert)) }
-void Application::notifyAlertDismissed(AlertView *alert, int index) { ORVIO_NOTIFY(alertDismissed(alert, index)) }
-void Application::notifyActionSheetShown(ActionSheet *sheet) { ORVIO_NOTIFY(actionSheetShown(sheet)) }
-void Application::notifyActionSheetDismissed(ActionSheet *sheet, int index) { ORVIO_NOTIFY(actionSheetDismissed(sheet, index)) }
+void Application::notifyPresented(ViewController *presenter, ViewController *presented)
+{
+    ORVIO_NOTIFY(controllerPresented(presenter, presented))
+}
+void Application::notifyDismissed(ViewController *presented)
+{
+    ORVIO_NOTIFY(controllerDismissed(presented))
+}
+void Application::notifyAlertShown(AlertView *alert)
+{
+    ORVIO_NOTIFY(alertShown(alert))
+}
+void Application::notifyAlertDismissed(AlertView *alert, int index)
+{
+    ORVIO_NOTIFY(alertDismissed(alert, index))
+}
+void Application::notifyActionSheetShown(ActionSheet *sheet)
+{
+    ORVIO_NOTIFY(actionSheetShown(sheet))
+}
+void Application::notifyActionSheetDismissed(ActionSheet *sheet, int index)
+{
+    ORVIO_NOTIFY(actionSheetDismissed(sheet, index))
+}
 
 #undef ORVIO_NOTIFY
 

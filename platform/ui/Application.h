@@ -30,12 +30,12 @@ class InterfaceObserver
 {
 public:
     virtual ~InterfaceObserver() = default;
-    virtual void controllerPresented(ViewController * /*presenter*/, ViewController * /*presented*/) {}
-    virtual void controllerDismissed(ViewController * /*presented*/) {}
-    virtual void alertShown(AlertView *) {}
-    virtual void alertDismissed(AlertView *, int /*buttonIndex*/) {}
-    virtual void actionSheetShown(ActionSheet *) {}
-    virtual void actionSheetDismissed(ActionSheet *, int /*buttonIndex*/) {}
+    virtual void controllerPresented(ViewController * /*presenter*/, ViewController * /*presented*/) { }
+    virtual void controllerDismissed(ViewController * /*presented*/) { }
+    virtual void alertShown(AlertView *) { }
+    virtual void alertDismissed(AlertView *, int /*buttonIndex*/) { }
+    virtual void actionSheetShown(ActionSheet *) { }
+    virtual void actionSheetDismissed(ActionSheet *, int /*buttonIndex*/) { }
 };
 
 // The application object's services to the screens: opening URLs in other programs, local

@@ -6,27 +6,59 @@ namespace platform::ui {
 
 BarButtonItem::BarButtonItem() = default;
 
-BarButtonItem::BarButtonItem(const QString &title, Style style, Action action) : m_title(title), m_style(style), m_action(std::move(action)) {}
+BarButtonItem::BarButtonItem(const QString &title, Style style, Action action)
+    : m_title(title)
+    , m_style(style)
+    , m_action(std::move(action))
+{ }
 
-BarButtonItem::BarButtonItem(const QImage &image, Style style, Action action) : m_image(image), m_style(style), m_action(std::move(action)) {}
+BarButtonItem::BarButtonItem(const QImage &image, Style style, Action action)
+    : m_image(image)
+    , m_style(style)
+    , m_action(std::move(action))
+{ }
 
-BarButtonItem::BarButtonItem(SystemItem item, Action action) : m_systemItem(item), m_action(std::move(action))
+BarButtonItem::BarButtonItem(SystemItem item, Action action)
+    : m_systemItem(item)
+    , m_action(std::move(action))
 {
     switch (item) {
-    case SystemItem::Done: m_title = tr("Done"); m_style = Style::Done; break;
-    case SystemItem::Cancel: m_title = tr("Cancel"); break;
-    case SystemItem::Edit: m_title = tr("Edit"); break;
-    case SystemItem::Save: m_title = tr("Save"); m_style = Style::Done; break;
-    case SystemItem::Add: m_title = QStringLiteral("+"); break;
-    case SystemItem::Action: m_title = tr("Share"); break;
-    case SystemItem::Refresh: m_title = QStringLiteral("\u21bb"); break;
-    case SystemItem::Trash: m_title = tr("Delete"); break;
+    case SystemItem::Done:
+        m_title = tr("Done");
+        m_style = Style::Done;
+        break;
+    case SystemItem::Cancel:
+        m_title = tr("Cancel");
+        break;
+    case SystemItem::Edit:
+        m_title = tr("Edit");
+        break;
+    case SystemItem::Save:
+        m_title = tr("Save");
+        m_style = Style::Done;
+        break;
+    case SystemItem::Add:
+        m_title = QStringLiteral("+");
+        break;
+    case SystemItem::Action:
+        m_title = tr("Share");
+        break;
+    case SystemItem::Refresh:
+        m_title = QStringLiteral("\u21bb");
+        break;
+    case SystemItem::Trash:
+        m_title = tr("Delete");
+        break;
     case SystemItem::FlexibleSpace:
-    case SystemItem::FixedSpace: break;
+    case SystemItem::FixedSpace:
+        break;
     }
 }
 
-BarButtonItem::BarButtonItem(View *customView) { setCustomView(customView); }
+BarButtonItem::BarButtonItem(View *customView)
+{
+    setCustomView(customView);
+}
 
 BarButtonItem::~BarButtonItem()
 {

@@ -8,7 +8,9 @@
 
 namespace platform::ui {
 
-Button::Button(Type type, const QRectF &frame) : Control(frame), m_type(type)
+Button::Button(Type type, const QRectF &frame)
+    : Control(frame)
+    , m_type(type)
 {
     m_imageView = new ImageView;
     m_titleLabel = new Label;
@@ -29,8 +31,7 @@ Button::Button(Type type, const QRectF &frame) : Control(frame), m_type(type)
     refresh();
 }
 
-template<typename T>
-T Button::lookup(const std::map<unsigned, T> &values, unsigned state, const T &fallback)
+template <typename T> T Button::lookup(const std::map<unsigned, T> &values, unsigned state, const T &fallback)
 {
     auto it = values.find(state);
     if (it != values.end())
@@ -54,7 +55,10 @@ void Button::setTitle(const QString &title, unsigned state)
     refresh();
 }
 
-QString Button::titleForState(unsigned state) const { return lookup(m_titles, state, QString()); }
+QString Button::titleForState(unsigned state) const
+{
+    return lookup(m_titles, state, QString());
+}
 
 void Button::setTitleColor(const QColor &color, unsigned state)
 {
@@ -86,7 +90,10 @@ void Button::setTitleShadowColor(const QColor &color, unsigned state)
     refresh();
 }
 
-QColor Button::titleShadowColorForState(unsigned state) const { return lookup(m_shadowColors, state, QColor()); }
+QColor Button::titleShadowColorForState(unsigned state) const
+{
+    return lookup(m_shadowColors, state, QColor());
+}
 
 void Button::setImage(const QImage &image, unsigned state)
 {
@@ -97,7 +104,10 @@ void Button::setImage(const QImage &image, unsigned state)
     refresh();
 }
 
-QImage Button::imageForState(unsigned state) const { return lookup(m_images, state, QImage()); }
+QImage Button::imageForState(unsigned state) const
+{
+    return lookup(m_images, state, QImage());
+}
 
 void Button::setBackgroundImage(const ResizableImage &image, unsigned state)
 {
@@ -108,7 +118,10 @@ void Button::setBackgroundImage(const ResizableImage &image, unsigned state)
     refresh();
 }
 
-ResizableImage Button::backgroundImageForState(unsigned state) const { return lookup(m_backgrounds, state, ResizableImage()); }
+ResizableImage Button::backgroundImageForState(unsigned state) const
+{
+    return lookup(m_backgrounds, state, ResizableImage());
+}
 
 void Button::setContentEdgeInsets(const EdgeInsets &insets)
 {
@@ -156,7 +169,10 @@ void Button::refresh()
     update();
 }
 
-QSizeF Button::titleSize() const { return m_titleLabel->text().isEmpty() ? QSizeF() : m_titleLabel->sizeThatFits(QSizeF()); }
+QSizeF Button::titleSize() const
+{
+    return m_titleLabel->text().isEmpty() ? QSizeF() : m_titleLabel->sizeThatFits(QSizeF());
+}
 
 QSizeF Button::imageSize() const
 {
@@ -164,9 +180,15 @@ QSizeF Button::imageSize() const
     return image.isNull() ? QSizeF() : image.deviceIndependentSize();
 }
 
-QRectF Button::backgroundRectForBounds(const QRectF &bounds) const { return bounds; }
+QRectF Button::backgroundRectForBounds(const QRectF &bounds) const
+{
+    return bounds;
+}
 
-QRectF Button::contentRectForBounds(const QRectF &bounds) const { return bounds.marginsRemoved(m_contentInsets); }
+QRectF Button::contentRectForBounds(const QRectF &bounds) const
+{
+    return bounds.marginsRemoved(m_contentInsets);
+}
 
 namespace {
 
@@ -174,18 +196,24 @@ namespace {
 qreal alignX(Control::HorizontalAlignment a, const QRectF &r, qreal w)
 {
     switch (a) {
-    case Control::HorizontalAlignment::Left: return r.left();
-    case Control::HorizontalAlignment::Right: return r.right() - w;
-    default: return r.left() + std::round((r.width() - w) / 2);
+    case Control::HorizontalAlignment::Left:
+        return r.left();
+    case Control::HorizontalAlignment::Right:
+        return r.right() - w;
+    default:
+        return r.left() + std::round((r.width() - w) / 2);
     }
 }
 
 qreal alignY(Control::VerticalAlignment a, const QRectF &r, qreal h)
 {
     switch (a) {
-    case Control::VerticalAlignment::Top: return r.top();
-    case Control::VerticalAlignment::Bottom: return r.bottom() - h;
-    default: return r.top() + std::round((r.height() - h) / 2);
+    case Control::VerticalAlignment::Top:
+        return r.top();
+    case Control::VerticalAlignment::Bottom:
+        return r.bottom() - h;
+    default:
+        return r.top() + std::round((r.height() - h) / 2);
     }
 }
 
@@ -198,8 +226,8 @@ QRectF Button::imageRectForContentRect(const QRectF &content) const
         return QRectF(content.center(), QSizeF());
     const QSizeF title = titleSize();
     const qreal totalWidth = image.width() + title.width();
-    QRectF r(alignX(contentHorizontalAlignment(), content, std::min(totalWidth, content.width())), alignY(contentVerticalAlignment(), content, image.height()),
-             image.width(), image.height());
+    QRectF r(alignX(contentHorizontalAlignment(), content, std::min(totalWidth, content.width())),
+        alignY(contentVerticalAlignment(), content, image.height()), image.width(), image.height());
     return r.translated(m_imageInsets.left() - m_imageInsets.right(), m_imageInsets.top() - m_imageInsets.bottom());
 }
 
@@ -209,10 +237,12 @@ QRectF Button::titleRectForContentRect(const QRectF &content) const
     const QSizeF image = imageSize();
     if (title.isEmpty())
         return QRectF(content.center(), QSizeF());
-    const qreal available = std::max<qreal>(0, content.width() - image.width() - m_titleInsets.left() - m_titleInsets.right());
+    const qreal available
+        = std::max<qreal>(0, content.width() - image.width() - m_titleInsets.left() - m_titleInsets.right());
     title.setWidth(std::min(title.width(), available));
     const qreal totalWidth = image.width() + title.width();
-    const qreal x = alignX(contentHorizontalAlignment(), content.marginsRemoved(m_titleInsets), totalWidth) + image.width();
+    const qreal x
+        = alignX(contentHorizontalAlignment(), content.marginsRemoved(m_titleInsets), totalWidth) + image.width();
     const qreal y = alignY(contentVerticalAlignment(), content.marginsRemoved(m_titleInsets), title.height());
     return QRectF(x, y, title.width(), title.height());
 }

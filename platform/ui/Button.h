@@ -33,7 +33,10 @@ public:
     void setImage(const QImage &image, unsigned state = Normal);
     QImage imageForState(unsigned state) const;
     void setBackgroundImage(const ResizableImage &image, unsigned state = Normal);
-    void setBackgroundImage(const QImage &image, unsigned state = Normal) { setBackgroundImage(ResizableImage { image, {} }, state); }
+    void setBackgroundImage(const QImage &image, unsigned state = Normal)
+    {
+        setBackgroundImage(ResizableImage { image, {} }, state);
+    }
     ResizableImage backgroundImageForState(unsigned state) const;
 
     QString currentTitle() const { return titleForState(state()); }
@@ -51,9 +54,17 @@ public:
     EdgeInsets imageEdgeInsets() const { return m_imageInsets; }
     void setImageEdgeInsets(const EdgeInsets &insets);
     bool adjustsImageWhenHighlighted() const { return m_adjustsImage; }
-    void setAdjustsImageWhenHighlighted(bool v) { m_adjustsImage = v; update(); }
+    void setAdjustsImageWhenHighlighted(bool v)
+    {
+        m_adjustsImage = v;
+        update();
+    }
     bool adjustsImageWhenDisabled() const { return m_adjustsImageDisabled; }
-    void setAdjustsImageWhenDisabled(bool v) { m_adjustsImageDisabled = v; update(); }
+    void setAdjustsImageWhenDisabled(bool v)
+    {
+        m_adjustsImageDisabled = v;
+        update();
+    }
     bool showsTouchWhenHighlighted() const { return m_showsTouch; }
     void setShowsTouchWhenHighlighted(bool v) { m_showsTouch = v; }
     bool reversesTitleShadowWhenHighlighted() const { return m_reversesShadow; }
@@ -72,8 +83,7 @@ protected:
     void stateChanged() override;
 
 private:
-    template<typename T>
-    static T lookup(const std::map<unsigned, T> &values, unsigned state, const T &fallback);
+    template <typename T> static T lookup(const std::map<unsigned, T> &values, unsigned state, const T &fallback);
     QSizeF titleSize() const;
     QSizeF imageSize() const;
     void refresh();

@@ -2,7 +2,8 @@
 
 namespace platform::ui {
 
-CollectionViewCell::CollectionViewCell(const QRectF &frame) : View(frame)
+CollectionViewCell::CollectionViewCell(const QRectF &frame)
+    : View(frame)
 {
     m_contentView = new View(bounds());
     m_contentView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
@@ -64,7 +65,8 @@ void CollectionViewCell::layoutSubviews()
         m_selectedBackgroundView->setFrame(b);
 }
 
-CollectionView::CollectionView(const QRectF &frame) : ScrollView(frame)
+CollectionView::CollectionView(const QRectF &frame)
+    : ScrollView(frame)
 {
     setBackgroundColor(Qt::black);
     setAlwaysBounceVertical(true);
@@ -120,7 +122,10 @@ void CollectionView::setSectionInset(const EdgeInsets &insets)
         reloadData();
 }
 
-void CollectionView::registerCellFactory(const QString &identifier, CellFactory factory) { m_factories[identifier] = std::move(factory); }
+void CollectionView::registerCellFactory(const QString &identifier, CellFactory factory)
+{
+    m_factories[identifier] = std::move(factory);
+}
 
 CollectionViewCell *CollectionView::dequeueReusableCell(const QString &identifier, const IndexPath &)
 {
@@ -132,7 +137,8 @@ CollectionViewCell *CollectionView::dequeueReusableCell(const QString &identifie
         return cell;
     }
     auto factory = m_factories.find(identifier);
-    CollectionViewCell *cell = factory != m_factories.end() && factory->second ? factory->second() : new CollectionViewCell;
+    CollectionViewCell *cell
+        = factory != m_factories.end() && factory->second ? factory->second() : new CollectionViewCell;
     cell->m_reuseIdentifier = identifier;
     return cell;
 }
@@ -144,7 +150,8 @@ void CollectionView::computeLayout()
     qreal y = 0;
     const int sections = m_dataSource ? std::max(0, m_dataSource->numberOfSectionsInCollectionView(this)) : 0;
     for (int s = 0; s < sections; ++s) {
-        const EdgeInsets inset = m_delegate ? m_delegate->insetForSectionAtIndex(this, s).value_or(m_sectionInset) : m_sectionInset;
+        const EdgeInsets inset
+            = m_delegate ? m_delegate->insetForSectionAtIndex(this, s).value_or(m_sectionInset) : m_sectionInset;
         const int count = std::max(0, m_dataSource->numberOfItemsInSection(this, s));
         std::vector<QRectF> frames(count);
         y += inset.top();
@@ -155,7 +162,8 @@ void CollectionView::computeLayout()
             std::vector<QSizeF> line;
             qreal used = 0;
             for (int j = i; j < count; ++j) {
-                QSizeF size = m_delegate ? m_delegate->sizeForItemAtIndexPath(this, { s, j }).value_or(m_itemSize) : m_itemSize;
+                QSizeF size
+                    = m_delegate ? m_delegate->sizeForItemAtIndexPath(this, { s, j }).value_or(m_itemSize) : m_itemSize;
                 size = QSizeF(std::max<qreal>(0, size.width()), std::max<qreal>(0, size.height()));
                 const qreal need = line.empty() ? size.width() : used + m_interitem + size.width();
                 if (!line.empty() && need > right - left)
@@ -170,7 +178,8 @@ void CollectionView::computeLayout()
                 lineHeight = std::max(lineHeight, line[k].height());
             }
             for (size_t k = 0; k < line.size(); ++k) {
-                frames[i + int(k)] = QRectF(x, y + (lineHeight - line[k].height()) / 2, line[k].width(), line[k].height());
+                frames[i + int(k)]
+                    = QRectF(x, y + (lineHeight - line[k].height()) / 2, line[k].width(), line[k].height());
                 x += line[k].width() + gap;
             }
             i += int(line.size());
@@ -191,7 +200,8 @@ int CollectionView::numberOfItemsInSection(int section) const
 
 QRectF CollectionView::frameForItemAtIndexPath(const IndexPath &path) const
 {
-    if (path.section < 0 || path.section >= int(m_frames.size()) || path.row < 0 || path.row >= int(m_frames[path.section].size()))
+    if (path.section < 0 || path.section >= int(m_frames.size()) || path.row < 0
+        || path.row >= int(m_frames[path.section].size()))
         return QRectF();
     return m_frames[path.section][path.row];
 }
@@ -317,13 +327,20 @@ void CollectionView::applyCountChange(int delta)
     for (int s = 0; s < sections; ++s)
         after += std::max(0, m_dataSource->numberOfItemsInSection(this, s));
     if (after != before + delta)
-        qWarning("platform::ui: invalid collection update (%d items, %d expected); reloading instead", after, before + delta);
+        qWarning("platform::ui: invalid collection update (%d items, %d expected); reloading instead", after,
+            before + delta);
     reloadData();
 }
 
-void CollectionView::insertItemsAtIndexPaths(const std::vector<IndexPath> &paths) { applyCountChange(int(paths.size())); }
+void CollectionView::insertItemsAtIndexPaths(const std::vector<IndexPath> &paths)
+{
+    applyCountChange(int(paths.size()));
+}
 
-void CollectionView::deleteItemsAtIndexPaths(const std::vector<IndexPath> &paths) { applyCountChange(-int(paths.size())); }
+void CollectionView::deleteItemsAtIndexPaths(const std::vector<IndexPath> &paths)
+{
+    applyCountChange(-int(paths.size()));
+}
 
 void CollectionView::selectItemAtIndexPath(const IndexPath &path, bool)
 {

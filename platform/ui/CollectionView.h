@@ -62,10 +62,13 @@ public:
 class CollectionViewDelegate : public ScrollViewDelegate
 {
 public:
-    virtual std::optional<bool> shouldSelectItemAtIndexPath(CollectionView *, const IndexPath &) { return std::nullopt; }
-    virtual void didSelectItemAtIndexPath(CollectionView *, const IndexPath &) {}
-    virtual void didDeselectItemAtIndexPath(CollectionView *, const IndexPath &) {}
-    virtual void willDisplayCell(CollectionView *, CollectionViewCell *, const IndexPath &) {}
+    virtual std::optional<bool> shouldSelectItemAtIndexPath(CollectionView *, const IndexPath &)
+    {
+        return std::nullopt;
+    }
+    virtual void didSelectItemAtIndexPath(CollectionView *, const IndexPath &) { }
+    virtual void didDeselectItemAtIndexPath(CollectionView *, const IndexPath &) { }
+    virtual void willDisplayCell(CollectionView *, CollectionViewCell *, const IndexPath &) { }
     // Flow layout questions; unanswered ones take the collection's values.
     virtual std::optional<QSizeF> sizeForItemAtIndexPath(CollectionView *, const IndexPath &) { return std::nullopt; }
     virtual std::optional<EdgeInsets> insetForSectionAtIndex(CollectionView *, int) { return std::nullopt; }

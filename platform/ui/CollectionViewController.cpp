@@ -4,7 +4,10 @@
 
 namespace platform::ui {
 
-CollectionView *CollectionViewController::collectionView() { return dynamic_cast<CollectionView *>(view()); }
+CollectionView *CollectionViewController::collectionView()
+{
+    return dynamic_cast<CollectionView *>(view());
+}
 
 void CollectionViewController::loadView()
 {

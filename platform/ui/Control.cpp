@@ -5,9 +5,11 @@ namespace platform::ui {
 namespace {
 // A finger may stray this far outside and still count as inside, as on a phone.
 constexpr qreal TouchSlop = 70;
-}
+} // namespace
 
-Control::Control(const QRectF &frame) : View(frame) {}
+Control::Control(const QRectF &frame)
+    : View(frame)
+{ }
 
 int Control::addTarget(Action action, unsigned events)
 {
@@ -18,10 +20,14 @@ int Control::addTarget(Action action, unsigned events)
 
 void Control::removeTarget(int id)
 {
-    m_targets.erase(std::remove_if(m_targets.begin(), m_targets.end(), [id](const Target &t) { return t.id == id; }), m_targets.end());
+    m_targets.erase(std::remove_if(m_targets.begin(), m_targets.end(), [id](const Target &t) { return t.id == id; }),
+        m_targets.end());
 }
 
-void Control::removeAllTargets() { m_targets.clear(); }
+void Control::removeAllTargets()
+{
+    m_targets.clear();
+}
 
 void Control::sendActionsForControlEvents(unsigned events)
 {
@@ -80,10 +86,16 @@ View *Control::hitTest(const QPointF &point)
     return hit;
 }
 
-bool Control::beginTracking(const Touch &) { return true; }
-bool Control::continueTracking(const Touch &) { return true; }
-void Control::endTracking(const Touch &) {}
-void Control::cancelTracking() {}
+bool Control::beginTracking(const Touch &)
+{
+    return true;
+}
+bool Control::continueTracking(const Touch &)
+{
+    return true;
+}
+void Control::endTracking(const Touch &) { }
+void Control::cancelTracking() { }
 
 void Control::touchesBegan(const Touch &touch)
 {

@@ -53,9 +53,17 @@ public:
     bool isTouchInside() const { return m_touchInside; }
 
     HorizontalAlignment contentHorizontalAlignment() const { return m_hAlign; }
-    void setContentHorizontalAlignment(HorizontalAlignment a) { m_hAlign = a; setNeedsLayout(); }
+    void setContentHorizontalAlignment(HorizontalAlignment a)
+    {
+        m_hAlign = a;
+        setNeedsLayout();
+    }
     VerticalAlignment contentVerticalAlignment() const { return m_vAlign; }
-    void setContentVerticalAlignment(VerticalAlignment a) { m_vAlign = a; setNeedsLayout(); }
+    void setContentVerticalAlignment(VerticalAlignment a)
+    {
+        m_vAlign = a;
+        setNeedsLayout();
+    }
 
     View *hitTest(const QPointF &point) override;
     void touchesBegan(const Touch &touch) override;
@@ -69,7 +77,11 @@ protected:
     virtual bool continueTracking(const Touch &touch);
     virtual void endTracking(const Touch &touch);
     virtual void cancelTracking();
-    virtual void stateChanged() { update(); setNeedsLayout(); }
+    virtual void stateChanged()
+    {
+        update();
+        setNeedsLayout();
+    }
 
 private:
     struct Target

@@ -24,11 +24,13 @@ QRectF rectForContentMode(ContentMode mode, const QSizeF &content, const QRectF 
     case ContentMode::Top:
         return QRectF(c.x() - content.width() / 2, bounds.top(), content.width(), content.height());
     case ContentMode::Bottom:
-        return QRectF(c.x() - content.width() / 2, bounds.bottom() - content.height(), content.width(), content.height());
+        return QRectF(
+            c.x() - content.width() / 2, bounds.bottom() - content.height(), content.width(), content.height());
     case ContentMode::Left:
         return QRectF(bounds.left(), c.y() - content.height() / 2, content.width(), content.height());
     case ContentMode::Right:
-        return QRectF(bounds.right() - content.width(), c.y() - content.height() / 2, content.width(), content.height());
+        return QRectF(
+            bounds.right() - content.width(), c.y() - content.height() / 2, content.width(), content.height());
     }
     return bounds;
 }

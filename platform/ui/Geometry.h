@@ -14,9 +14,15 @@ namespace platform::ui {
 using EdgeInsets = QMarginsF;
 
 // Rounds to the nearest integer, halves away from zero.
-inline qreal roundHalfAway(qreal v) { return std::round(v); }
+inline qreal roundHalfAway(qreal v)
+{
+    return std::round(v);
+}
 
-inline QRectF insetRect(const QRectF &rect, const EdgeInsets &insets) { return rect.marginsRemoved(insets); }
+inline QRectF insetRect(const QRectF &rect, const EdgeInsets &insets)
+{
+    return rect.marginsRemoved(insets);
+}
 
 // A row (or item) in a section.
 struct IndexPath
@@ -32,7 +38,10 @@ struct IndexPath
     friend auto operator<=>(const IndexPath &, const IndexPath &) = default;
 };
 
-inline size_t qHash(const IndexPath &p, size_t seed = 0) { return qHashMulti(seed, p.section, p.row); }
+inline size_t qHash(const IndexPath &p, size_t seed = 0)
+{
+    return qHashMulti(seed, p.section, p.row);
+}
 
 enum AutoresizingMask : unsigned {
     AutoresizingNone = 0,

@@ -18,7 +18,10 @@ void GestureRecognizer::addTarget(Action action)
         m_actions.push_back(std::move(action));
 }
 
-void GestureRecognizer::removeAllTargets() { m_actions.clear(); }
+void GestureRecognizer::removeAllTargets()
+{
+    m_actions.clear();
+}
 
 void GestureRecognizer::requireGestureRecognizerToFail(GestureRecognizer *other)
 {
@@ -39,9 +42,18 @@ QPointF GestureRecognizer::locationInView(const View *view) const
     return view ? view->convertPointFromView(m_location, nullptr) : m_location;
 }
 
-void GestureRecognizer::touchesBegan(const Touch &touch) { m_location = touch.windowLocation; }
-void GestureRecognizer::touchesMoved(const Touch &touch) { m_location = touch.windowLocation; }
-void GestureRecognizer::touchesEnded(const Touch &touch) { m_location = touch.windowLocation; }
+void GestureRecognizer::touchesBegan(const Touch &touch)
+{
+    m_location = touch.windowLocation;
+}
+void GestureRecognizer::touchesMoved(const Touch &touch)
+{
+    m_location = touch.windowLocation;
+}
+void GestureRecognizer::touchesEnded(const Touch &touch)
+{
+    m_location = touch.windowLocation;
+}
 
 void GestureRecognizer::touchesCancelled(const Touch &)
 {

@@ -19,8 +19,14 @@ class GestureRecognizerDelegate
 public:
     virtual ~GestureRecognizerDelegate() = default;
     virtual std::optional<bool> gestureRecognizerShouldBegin(GestureRecognizer *) { return std::nullopt; }
-    virtual std::optional<bool> gestureRecognizerShouldReceiveTouch(GestureRecognizer *, const Touch &) { return std::nullopt; }
-    virtual std::optional<bool> gestureRecognizerShouldRecognizeSimultaneously(GestureRecognizer *, GestureRecognizer *) { return std::nullopt; }
+    virtual std::optional<bool> gestureRecognizerShouldReceiveTouch(GestureRecognizer *, const Touch &)
+    {
+        return std::nullopt;
+    }
+    virtual std::optional<bool> gestureRecognizerShouldRecognizeSimultaneously(GestureRecognizer *, GestureRecognizer *)
+    {
+        return std::nullopt;
+    }
 };
 
 // Turns the touches that reach a view (or its subviews) into a gesture. Continuous gestures go

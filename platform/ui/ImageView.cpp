@@ -4,12 +4,14 @@
 
 namespace platform::ui {
 
-ImageView::ImageView(const QRectF &frame) : View(frame)
+ImageView::ImageView(const QRectF &frame)
+    : View(frame)
 {
     setUserInteractionEnabled(false);
 }
 
-ImageView::ImageView(const ResizableImage &image) : ImageView(QRectF(QPointF(), image.size()))
+ImageView::ImageView(const ResizableImage &image)
+    : ImageView(QRectF(QPointF(), image.size()))
 {
     m_image = image;
 }
@@ -32,7 +34,10 @@ void ImageView::setHighlighted(bool highlighted)
     update();
 }
 
-QSizeF ImageView::sizeThatFits(const QSizeF &) const { return m_image.isNull() ? QSizeF(0, 0) : m_image.size(); }
+QSizeF ImageView::sizeThatFits(const QSizeF &) const
+{
+    return m_image.isNull() ? QSizeF(0, 0) : m_image.size();
+}
 
 void ImageView::drawRect(QPainter &painter, const QRectF &rect)
 {

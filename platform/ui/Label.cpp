@@ -8,7 +8,9 @@
 
 namespace platform::ui {
 
-Label::Label(const QRectF &frame) : View(frame), m_font(Font::systemFont(17))
+Label::Label(const QRectF &frame)
+    : View(frame)
+    , m_font(Font::systemFont(17))
 {
     setUserInteractionEnabled(false);
 }
@@ -97,9 +99,15 @@ int Label::textFlags() const
 {
     int flags = 0;
     switch (m_alignment) {
-    case TextAlignment::Left: flags |= Qt::AlignLeft; break;
-    case TextAlignment::Center: flags |= Qt::AlignHCenter; break;
-    case TextAlignment::Right: flags |= Qt::AlignRight; break;
+    case TextAlignment::Left:
+        flags |= Qt::AlignLeft;
+        break;
+    case TextAlignment::Center:
+        flags |= Qt::AlignHCenter;
+        break;
+    case TextAlignment::Right:
+        flags |= Qt::AlignRight;
+        break;
     }
     if (m_numberOfLines != 1)
         flags |= m_lineBreakMode == LineBreakMode::CharWrap ? Qt::TextWrapAnywhere : Qt::TextWordWrap;
@@ -129,12 +137,20 @@ QString Label::displayedText(qreal width) const
     if (m_numberOfLines == 1) {
         Qt::TextElideMode mode = Qt::ElideRight;
         switch (m_lineBreakMode) {
-        case LineBreakMode::TruncateHead: mode = Qt::ElideLeft; break;
-        case LineBreakMode::TruncateMiddle: mode = Qt::ElideMiddle; break;
+        case LineBreakMode::TruncateHead:
+            mode = Qt::ElideLeft;
+            break;
+        case LineBreakMode::TruncateMiddle:
+            mode = Qt::ElideMiddle;
+            break;
         case LineBreakMode::Clip:
         case LineBreakMode::WordWrap:
-        case LineBreakMode::CharWrap: mode = Qt::ElideNone; break;
-        case LineBreakMode::TruncateTail: mode = Qt::ElideRight; break;
+        case LineBreakMode::CharWrap:
+            mode = Qt::ElideNone;
+            break;
+        case LineBreakMode::TruncateTail:
+            mode = Qt::ElideRight;
+            break;
         }
         const QString line = QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' '));
         return mode == Qt::ElideNone ? line : metrics.elidedText(line, mode, width);
@@ -148,7 +164,9 @@ QSizeF Label::sizeThatFits(const QSizeF &size) const
         return QSizeF(0, 0);
     QFontMetricsF metrics(m_font);
     if (m_numberOfLines == 1)
-        return QSizeF(std::ceil(metrics.horizontalAdvance(QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' ')))), std::ceil(metrics.height()));
+        return QSizeF(
+            std::ceil(metrics.horizontalAdvance(QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' ')))),
+            std::ceil(metrics.height()));
     const qreal maxWidth = size.width() > 0 ? size.width() : 100000;
     QRectF r = metrics.boundingRect(QRectF(0, 0, maxWidth, 100000), textFlags(), m_text);
     qreal height = r.height();

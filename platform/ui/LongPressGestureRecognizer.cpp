@@ -15,13 +15,14 @@ void LongPressGestureRecognizer::touchesBegan(const Touch &touch)
     GestureRecognizer::touchesBegan(touch);
     m_start = touch.windowLocation;
     QPointer<LongPressGestureRecognizer> self(this);
-    m_timer = Scheduler::current().schedule(std::chrono::milliseconds(qint64(m_minimumPressDuration * 1000)), this, [self] {
-        if (!self)
-            return;
-        self->m_timer = 0;
-        if (self->state() == State::Possible)
-            self->setState(State::Began);
-    });
+    m_timer
+        = Scheduler::current().schedule(std::chrono::milliseconds(qint64(m_minimumPressDuration * 1000)), this, [self] {
+              if (!self)
+                  return;
+              self->m_timer = 0;
+              if (self->state() == State::Possible)
+                  self->setState(State::Began);
+          });
 }
 
 void LongPressGestureRecognizer::touchesMoved(const Touch &touch)

@@ -16,7 +16,8 @@ constexpr qreal ItemsOffset = 8;
 constexpr qreal ItemSpacing = 8;
 } // namespace
 
-NavigationBar::NavigationBar(const QRectF &frame) : View(frame)
+NavigationBar::NavigationBar(const QRectF &frame)
+    : View(frame)
 {
     m_titleAttributes.font = Font::boldSystemFont(17);
     m_titleAttributes.textColor = Qt::black;
@@ -30,10 +31,19 @@ NavigationBar::~NavigationBar()
             v->removeFromSuperview();
 }
 
-qreal NavigationBar::defaultHeight() { return g_defaultHeight; }
-void NavigationBar::setDefaultHeight(qreal height) { g_defaultHeight = std::max<qreal>(0, height); }
+qreal NavigationBar::defaultHeight()
+{
+    return g_defaultHeight;
+}
+void NavigationBar::setDefaultHeight(qreal height)
+{
+    g_defaultHeight = std::max<qreal>(0, height);
+}
 
-QSizeF NavigationBar::sizeThatFits(const QSizeF &) const { return QSizeF(frame().width(), g_defaultHeight); }
+QSizeF NavigationBar::sizeThatFits(const QSizeF &) const
+{
+    return QSizeF(frame().width(), g_defaultHeight);
+}
 
 void NavigationBar::setItems(const std::vector<NavigationItem *> &items, bool)
 {
@@ -129,7 +139,8 @@ void NavigationBar::clearItemViews()
     auto drop = [this](View *v) {
         if (!v)
             return;
-        const bool borrowed = std::any_of(m_borrowed.begin(), m_borrowed.end(), [v](const QPointer<View> &b) { return b == v; });
+        const bool borrowed
+            = std::any_of(m_borrowed.begin(), m_borrowed.end(), [v](const QPointer<View> &b) { return b == v; });
         v->removeFromSuperview();
         if (!borrowed)
             v->deleteLater();
@@ -160,10 +171,12 @@ View *NavigationBar::viewForItem(BarButtonItem *item)
         m_borrowed.emplace_back(custom);
         return custom;
     }
-    if (item->systemItem() == BarButtonItem::SystemItem::FlexibleSpace || item->systemItem() == BarButtonItem::SystemItem::FixedSpace)
+    if (item->systemItem() == BarButtonItem::SystemItem::FlexibleSpace
+        || item->systemItem() == BarButtonItem::SystemItem::FixedSpace)
         return nullptr;
     auto *button = new Button(Button::Type::System);
-    button->titleLabel()->setFont(item->style() == BarButtonItem::Style::Done ? Font::boldSystemFont(17) : Font::systemFont(17));
+    button->titleLabel()->setFont(
+        item->style() == BarButtonItem::Style::Done ? Font::boldSystemFont(17) : Font::systemFont(17));
     if (!item->image().isNull())
         button->setImage(item->image());
     else
@@ -172,10 +185,12 @@ View *NavigationBar::viewForItem(BarButtonItem *item)
         button->setTintColor(item->tintColor());
     button->setEnabled(item->isEnabled());
     QPointer<BarButtonItem> weak(item);
-    button->addTarget([weak](Control *) {
-        if (weak)
-            weak->trigger();
-    }, Control::TouchUpInside);
+    button->addTarget(
+        [weak](Control *) {
+            if (weak)
+                weak->trigger();
+        },
+        Control::TouchUpInside);
     button->sizeToFit();
     item->setShownView(button);
     if (item->width() > 0)
@@ -192,7 +207,8 @@ void NavigationBar::rebuild()
         return;
     }
     NavigationItem *back = backItem();
-    const bool showBack = back && !top->hidesBackButton() && (top->leftBarButtonItems().empty() || top->leftItemsSupplementBackButton());
+    const bool showBack = back && !top->hidesBackButton()
+        && (top->leftBarButtonItems().empty() || top->leftItemsSupplementBackButton());
     if (showBack) {
         QString title = back->backBarButtonItem() ? back->backBarButtonItem()->title() : back->title();
         if (title.isEmpty() || title.size() > 12)
@@ -200,10 +216,12 @@ void NavigationBar::rebuild()
         auto *button = new Button(Button::Type::System);
         button->titleLabel()->setFont(Font::systemFont(17));
         button->setTitle(QStringLiteral("\u2039 ") + title);
-        button->addTarget([this](Control *) {
-            if (onBack)
-                onBack();
-        }, Control::TouchUpInside);
+        button->addTarget(
+            [this](Control *) {
+                if (onBack)
+                    onBack();
+            },
+            Control::TouchUpInside);
         button->sizeToFit();
         m_backView = button;
         addSubview(button);
@@ -279,17 +297,21 @@ void NavigationBar::layoutSubviews()
 
 void NavigationBar::drawRect(QPainter &painter, const QRectF &rect)
 {
-    const ResizableImage background = backgroundImage(m_metrics).isNull() ? backgroundImage(Default) : backgroundImage(m_metrics);
+    const ResizableImage background
+        = backgroundImage(m_metrics).isNull() ? backgroundImage(Default) : backgroundImage(m_metrics);
     if (!background.isNull())
         background.draw(painter, rect);
     else
         painter.fillRect(rect, m_barTintColor);
     if (!m_shadowImageSet)
-        painter.fillRect(QRectF(rect.left(), rect.bottom() - 1.0 / std::max<qreal>(1, painter.device()->devicePixelRatioF()), rect.width(),
-                                1.0 / std::max<qreal>(1, painter.device()->devicePixelRatioF())),
-                         QColor(0, 0, 0, 77));
+        painter.fillRect(
+            QRectF(rect.left(), rect.bottom() - 1.0 / std::max<qreal>(1, painter.device()->devicePixelRatioF()),
+                rect.width(), 1.0 / std::max<qreal>(1, painter.device()->devicePixelRatioF())),
+            QColor(0, 0, 0, 77));
     else if (!m_shadowImage.isNull())
-        painter.drawImage(QRectF(rect.left(), rect.bottom(), rect.width(), m_shadowImage.deviceIndependentSize().height()), m_shadowImage);
+        painter.drawImage(
+            QRectF(rect.left(), rect.bottom(), rect.width(), m_shadowImage.deviceIndependentSize().height()),
+            m_shadowImage);
 }
 
 } // namespace platform::ui

@@ -57,7 +57,12 @@ public:
     void setBackgroundImage(const ResizableImage &image, int metrics = Default);
     ResizableImage backgroundImage(int metrics = Default) const;
     // Once set, the image replaces the hairline under the bar (an empty image: none).
-    void setShadowImage(const QImage &image) { m_shadowImage = image; m_shadowImageSet = true; update(); }
+    void setShadowImage(const QImage &image)
+    {
+        m_shadowImage = image;
+        m_shadowImageSet = true;
+        update();
+    }
     QImage shadowImage() const { return m_shadowImage; }
     TitleTextAttributes titleTextAttributes() const { return m_titleAttributes; }
     void setTitleTextAttributes(const TitleTextAttributes &attributes);

@@ -109,7 +109,8 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
         if (m_barHidden && m_bar)
             m_bar->setHidden(true);
         if (m_bar && !m_barHidden)
-            m_bar->setFrame(QRectF(m_bar->frame().left(), view()->bounds().top(), m_bar->frame().width(), m_bar->frame().height()));
+            m_bar->setFrame(
+                QRectF(m_bar->frame().left(), view()->bounds().top(), m_bar->frame().width(), m_bar->frame().height()));
     };
     if (animated) {
         if (!hidden)
@@ -164,9 +165,11 @@ NavigationController::Ptr NavigationController::popViewControllerAnimated(bool a
     return popped.empty() ? nullptr : popped.front();
 }
 
-std::vector<NavigationController::Ptr> NavigationController::popToViewController(ViewController *controller, bool animated)
+std::vector<NavigationController::Ptr> NavigationController::popToViewController(
+    ViewController *controller, bool animated)
 {
-    auto it = std::find_if(m_stack.begin(), m_stack.end(), [controller](const Ptr &p) { return p.get() == controller; });
+    auto it
+        = std::find_if(m_stack.begin(), m_stack.end(), [controller](const Ptr &p) { return p.get() == controller; });
     if (it == m_stack.end() || it + 1 == m_stack.end())
         return {};
     if (m_transitioning)
@@ -262,11 +265,14 @@ void NavigationController::transition(Ptr from, Ptr to, bool forward, bool anima
     };
     if (animated) {
         const qreal w = content.width();
-        Animation::animate(Animation::DefaultDuration, [toView, fromView, content, forward, w] {
-            toView->setFrame(content);
-            if (fromView)
-                fromView->setFrame(content.translated(forward ? -w / 3 : w, 0));
-        }, finish);
+        Animation::animate(
+            Animation::DefaultDuration,
+            [toView, fromView, content, forward, w] {
+                toView->setFrame(content);
+                if (fromView)
+                    fromView->setFrame(content.translated(forward ? -w / 3 : w, 0));
+            },
+            finish);
     } else {
         finish(true);
     }

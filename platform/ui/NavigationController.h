@@ -14,8 +14,10 @@ class NavigationControllerDelegate
 {
 public:
     virtual ~NavigationControllerDelegate() = default;
-    virtual void navigationControllerWillShowViewController(NavigationController *, ViewController *, bool /*animated*/) {}
-    virtual void navigationControllerDidShowViewController(NavigationController *, ViewController *, bool /*animated*/) {}
+    virtual void navigationControllerWillShowViewController(NavigationController *, ViewController *, bool /*animated*/)
+    { }
+    virtual void navigationControllerDidShowViewController(NavigationController *, ViewController *, bool /*animated*/)
+    { }
 };
 
 // A stack of controllers under a navigation bar. Pushing slides the new top in from the right,

@@ -4,7 +4,9 @@
 
 namespace platform::ui {
 
-NavigationItem::NavigationItem(const QString &title) : m_title(title) {}
+NavigationItem::NavigationItem(const QString &title)
+    : m_title(title)
+{ }
 
 NavigationItem::~NavigationItem()
 {

@@ -10,7 +10,10 @@ namespace {
 constexpr qint64 VelocityWindowMs = 100;
 }
 
-QPointF PanGestureRecognizer::translationInView(const View *) const { return m_location - m_start + m_offset; }
+QPointF PanGestureRecognizer::translationInView(const View *) const
+{
+    return m_location - m_start + m_offset;
+}
 
 void PanGestureRecognizer::setTranslation(const QPointF &translation, const View *)
 {

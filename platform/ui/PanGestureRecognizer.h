@@ -33,8 +33,8 @@ protected:
 private:
     void sample(const Touch &touch);
 
-    QPointF m_start;   // window coordinates
-    QPointF m_offset;  // set through setTranslation
+    QPointF m_start; // window coordinates
+    QPointF m_offset; // set through setTranslation
     std::deque<std::pair<qint64, QPointF>> m_samples;
 };
 

@@ -19,11 +19,20 @@ void PopoverBackgroundView::drawRect(QPainter &painter, const QRectF &rect)
     const qreal h = arrowHeight(), base = arrowBase();
     QRectF box = rect;
     switch (m_direction) {
-    case PopoverArrowUp: box.setTop(box.top() + h); break;
-    case PopoverArrowDown: box.setBottom(box.bottom() - h); break;
-    case PopoverArrowLeft: box.setLeft(box.left() + h); break;
-    case PopoverArrowRight: box.setRight(box.right() - h); break;
-    default: break;
+    case PopoverArrowUp:
+        box.setTop(box.top() + h);
+        break;
+    case PopoverArrowDown:
+        box.setBottom(box.bottom() - h);
+        break;
+    case PopoverArrowLeft:
+        box.setLeft(box.left() + h);
+        break;
+    case PopoverArrowRight:
+        box.setRight(box.right() - h);
+        break;
+    default:
+        break;
     }
     QPainterPath path;
     path.addRoundedRect(box, 10, 10);
@@ -31,14 +40,16 @@ void PopoverBackgroundView::drawRect(QPainter &painter, const QRectF &rect)
     const QPointF c = rect.center();
     switch (m_direction) {
     case PopoverArrowUp:
-        arrow << QPointF(c.x() + m_offset - base / 2, box.top() + 1) << QPointF(c.x() + m_offset, rect.top()) << QPointF(c.x() + m_offset + base / 2, box.top() + 1);
+        arrow << QPointF(c.x() + m_offset - base / 2, box.top() + 1) << QPointF(c.x() + m_offset, rect.top())
+              << QPointF(c.x() + m_offset + base / 2, box.top() + 1);
         break;
     case PopoverArrowDown:
         arrow << QPointF(c.x() + m_offset - base / 2, box.bottom() - 1) << QPointF(c.x() + m_offset, rect.bottom())
               << QPointF(c.x() + m_offset + base / 2, box.bottom() - 1);
         break;
     case PopoverArrowLeft:
-        arrow << QPointF(box.left() + 1, c.y() + m_offset - base / 2) << QPointF(rect.left(), c.y() + m_offset) << QPointF(box.left() + 1, c.y() + m_offset + base / 2);
+        arrow << QPointF(box.left() + 1, c.y() + m_offset - base / 2) << QPointF(rect.left(), c.y() + m_offset)
+              << QPointF(box.left() + 1, c.y() + m_offset + base / 2);
         break;
     case PopoverArrowRight:
         arrow << QPointF(box.right() - 1, c.y() + m_offset - base / 2) << QPointF(rect.right(), c.y() + m_offset)
@@ -60,7 +71,11 @@ void PopoverBackgroundView::drawRect(QPainter &painter, const QRectF &rect)
 class PopoverController::Overlay : public View
 {
 public:
-    explicit Overlay(PopoverController *owner) : m_owner(owner) { setAutoresizingMask(FlexibleWidth | FlexibleHeight); }
+    explicit Overlay(PopoverController *owner)
+        : m_owner(owner)
+    {
+        setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    }
 
     View *hitTest(const QPointF &point) override
     {
@@ -72,15 +87,17 @@ public:
                 return nullptr;
         return this;
     }
-    void touchesBegan(const Touch &) override {}
-    void touchesMoved(const Touch &) override {}
+    void touchesBegan(const Touch &) override { }
+    void touchesMoved(const Touch &) override { }
     void touchesEnded(const Touch &) override { m_owner->tappedOutside(); }
 
 private:
     PopoverController *m_owner;
 };
 
-PopoverController::PopoverController(const std::shared_ptr<ViewController> &content) : m_content(content) {}
+PopoverController::PopoverController(const std::shared_ptr<ViewController> &content)
+    : m_content(content)
+{ }
 
 PopoverController::~PopoverController()
 {
@@ -137,7 +154,10 @@ void PopoverController::setPassthroughViews(const std::vector<View *> &views)
         m_passthrough.emplace_back(v);
 }
 
-View *PopoverController::popoverView() const { return m_background; }
+View *PopoverController::popoverView() const
+{
+    return m_background;
+}
 
 void PopoverController::presentPopoverFromBarButtonItem(BarButtonItem *item, unsigned arrowDirections, bool animated)
 {
@@ -180,7 +200,8 @@ void PopoverController::presentPopoverFromRect(const QRectF &rect, View *view, u
     if (animated) {
         m_background->setAlpha(0);
         View *background = m_background;
-        Animation::animate(Animation::DefaultDuration, [background] { background->setAlpha(1); }, done);
+        Animation::animate(
+            Animation::DefaultDuration, [background] { background->setAlpha(1); }, done);
     } else {
         done(true);
     }
@@ -194,7 +215,8 @@ void PopoverController::place()
     const EdgeInsets insets = m_background->contentViewInsets();
     const qreal arrow = m_background->arrowHeight();
     const QSizeF content = popoverContentSize();
-    const QSizeF box(content.width() + insets.left() + insets.right(), content.height() + insets.top() + insets.bottom());
+    const QSizeF box(
+        content.width() + insets.left() + insets.right(), content.height() + insets.top() + insets.bottom());
     struct Option
     {
         PopoverArrowDirection direction;
@@ -230,10 +252,20 @@ void PopoverController::place()
     QRectF frame;
     const QPointF c = m_anchor.center();
     switch (m_direction) {
-    case PopoverArrowUp: frame = QRectF(c.x() - size.width() / 2, m_anchor.bottom(), size.width(), size.height() + arrow); break;
-    case PopoverArrowDown: frame = QRectF(c.x() - size.width() / 2, m_anchor.top() - size.height() - arrow, size.width(), size.height() + arrow); break;
-    case PopoverArrowLeft: frame = QRectF(m_anchor.right(), c.y() - size.height() / 2, size.width() + arrow, size.height()); break;
-    default: frame = QRectF(m_anchor.left() - size.width() - arrow, c.y() - size.height() / 2, size.width() + arrow, size.height()); break;
+    case PopoverArrowUp:
+        frame = QRectF(c.x() - size.width() / 2, m_anchor.bottom(), size.width(), size.height() + arrow);
+        break;
+    case PopoverArrowDown:
+        frame = QRectF(
+            c.x() - size.width() / 2, m_anchor.top() - size.height() - arrow, size.width(), size.height() + arrow);
+        break;
+    case PopoverArrowLeft:
+        frame = QRectF(m_anchor.right(), c.y() - size.height() / 2, size.width() + arrow, size.height());
+        break;
+    default:
+        frame = QRectF(
+            m_anchor.left() - size.width() - arrow, c.y() - size.height() / 2, size.width() + arrow, size.height());
+        break;
     }
     // Slide along the side to stay on screen; the arrow keeps pointing at the anchor.
     if (vertical)
@@ -245,10 +277,20 @@ void PopoverController::place()
     m_background->setFrame(frame);
     QRectF inner = QRectF(QPointF(), frame.size()).marginsRemoved(insets);
     switch (m_direction) {
-    case PopoverArrowUp: inner.translate(0, arrow); inner.setHeight(inner.height() - arrow); break;
-    case PopoverArrowDown: inner.setHeight(inner.height() - arrow); break;
-    case PopoverArrowLeft: inner.translate(arrow, 0); inner.setWidth(inner.width() - arrow); break;
-    default: inner.setWidth(inner.width() - arrow); break;
+    case PopoverArrowUp:
+        inner.translate(0, arrow);
+        inner.setHeight(inner.height() - arrow);
+        break;
+    case PopoverArrowDown:
+        inner.setHeight(inner.height() - arrow);
+        break;
+    case PopoverArrowLeft:
+        inner.translate(arrow, 0);
+        inner.setWidth(inner.width() - arrow);
+        break;
+    default:
+        inner.setWidth(inner.width() - arrow);
+        break;
     }
     m_content->view()->setFrame(inner);
 }
@@ -282,7 +324,8 @@ void PopoverController::dismissPopoverAnimated(bool animated)
     };
     if (animated && m_background) {
         View *background = m_background;
-        Animation::animate(Animation::DefaultDuration, [background] { background->setAlpha(0); }, finish);
+        Animation::animate(
+            Animation::DefaultDuration, [background] { background->setAlpha(0); }, finish);
     } else {
         if (overlay)
             overlay->removeFromSuperview();

@@ -39,10 +39,20 @@ public:
     virtual EdgeInsets contentViewInsets() const { return EdgeInsets(8, 8, 8, 8); }
 
     PopoverArrowDirection arrowDirection() const { return m_direction; }
-    virtual void setArrowDirection(PopoverArrowDirection direction) { m_direction = direction; setNeedsLayout(); update(); }
+    virtual void setArrowDirection(PopoverArrowDirection direction)
+    {
+        m_direction = direction;
+        setNeedsLayout();
+        update();
+    }
     // The arrow's distance from the middle of its side.
     qreal arrowOffset() const { return m_offset; }
-    virtual void setArrowOffset(qreal offset) { m_offset = offset; setNeedsLayout(); update(); }
+    virtual void setArrowOffset(qreal offset)
+    {
+        m_offset = offset;
+        setNeedsLayout();
+        update();
+    }
 
     void drawRect(QPainter &painter, const QRectF &rect) override;
 
@@ -57,7 +67,7 @@ public:
     virtual ~PopoverControllerDelegate() = default;
     virtual std::optional<bool> popoverControllerShouldDismissPopover(PopoverController *) { return std::nullopt; }
     // Only a dismissal by a tap outside is told.
-    virtual void popoverControllerDidDismissPopover(PopoverController *) {}
+    virtual void popoverControllerDidDismissPopover(PopoverController *) { }
 };
 
 // A controller's view in a box with an arrow pointing at a rectangle, over the window. A tap outside

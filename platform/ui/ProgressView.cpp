@@ -6,7 +6,8 @@
 
 namespace platform::ui {
 
-ProgressView::ProgressView(const QRectF &frame) : View(QRectF(frame.topLeft(), QSizeF(frame.width(), frame.height() > 0 ? frame.height() : 2)))
+ProgressView::ProgressView(const QRectF &frame)
+    : View(QRectF(frame.topLeft(), QSizeF(frame.width(), frame.height() > 0 ? frame.height() : 2)))
 {
     setUserInteractionEnabled(false);
 }

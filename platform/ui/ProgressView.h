@@ -16,13 +16,29 @@ public:
     float progress() const { return m_progress; }
     void setProgress(float progress, bool animated = false);
     QColor progressTintColor() const { return m_progressTint; }
-    void setProgressTintColor(const QColor &c) { m_progressTint = c; update(); }
+    void setProgressTintColor(const QColor &c)
+    {
+        m_progressTint = c;
+        update();
+    }
     QColor trackTintColor() const { return m_trackTint; }
-    void setTrackTintColor(const QColor &c) { m_trackTint = c; update(); }
+    void setTrackTintColor(const QColor &c)
+    {
+        m_trackTint = c;
+        update();
+    }
     ResizableImage progressImage() const { return m_progressImage; }
-    void setProgressImage(const ResizableImage &image) { m_progressImage = image; update(); }
+    void setProgressImage(const ResizableImage &image)
+    {
+        m_progressImage = image;
+        update();
+    }
     ResizableImage trackImage() const { return m_trackImage; }
-    void setTrackImage(const ResizableImage &image) { m_trackImage = image; update(); }
+    void setTrackImage(const ResizableImage &image)
+    {
+        m_trackImage = image;
+        update();
+    }
 
     QSizeF sizeThatFits(const QSizeF &size) const override;
     void drawRect(QPainter &painter, const QRectF &rect) override;

@@ -23,7 +23,9 @@ constexpr int SettleMs = 300;
 class ScrollView::Pan : public PanGestureRecognizer
 {
 public:
-    explicit Pan(ScrollView *owner) : m_owner(owner) {}
+    explicit Pan(ScrollView *owner)
+        : m_owner(owner)
+    { }
 
 protected:
     bool canBeginWithTranslation(const QPointF &t) const override
@@ -38,7 +40,8 @@ private:
     ScrollView *m_owner;
 };
 
-ScrollView::ScrollView(const QRectF &frame) : View(frame)
+ScrollView::ScrollView(const QRectF &frame)
+    : View(frame)
 {
     m_pan = new Pan(this);
     m_pan->addTarget([this](GestureRecognizer *) { handlePan(); });
@@ -75,21 +78,26 @@ void ScrollView::setScrollEnabled(bool v)
 
 bool ScrollView::canScrollHorizontally() const
 {
-    return m_alwaysBounceHorizontal || m_contentSize.width() + m_contentInset.left() + m_contentInset.right() > frame().width();
+    return m_alwaysBounceHorizontal
+        || m_contentSize.width() + m_contentInset.left() + m_contentInset.right() > frame().width();
 }
 
 bool ScrollView::canScrollVertically() const
 {
-    return m_alwaysBounceVertical || m_contentSize.height() + m_contentInset.top() + m_contentInset.bottom() > frame().height();
+    return m_alwaysBounceVertical
+        || m_contentSize.height() + m_contentInset.top() + m_contentInset.bottom() > frame().height();
 }
 
-QPointF ScrollView::minimumContentOffset() const { return QPointF(-m_contentInset.left(), -m_contentInset.top()); }
+QPointF ScrollView::minimumContentOffset() const
+{
+    return QPointF(-m_contentInset.left(), -m_contentInset.top());
+}
 
 QPointF ScrollView::maximumContentOffset() const
 {
     const QPointF min = minimumContentOffset();
     return QPointF(std::max(min.x(), m_contentSize.width() + m_contentInset.right() - frame().width()),
-                   std::max(min.y(), m_contentSize.height() + m_contentInset.bottom() - frame().height()));
+        std::max(min.y(), m_contentSize.height() + m_contentInset.bottom() - frame().height()));
 }
 
 QPointF ScrollView::clamp(const QPointF &offset) const
@@ -207,7 +215,7 @@ void ScrollView::handlePan()
                 return p * size;
             };
             target = clamp(QPointF(settle(contentOffset().x(), m_dragStartOffset.x(), page.width(), velocity.x()),
-                                   settle(contentOffset().y(), m_dragStartOffset.y(), page.height(), velocity.y())));
+                settle(contentOffset().y(), m_dragStartOffset.y(), page.height(), velocity.y())));
         } else {
             // Where free deceleration comes to rest: v / (1 - rate) points further.
             const qreal k = 1.0 / (1.0 - m_decelerationRate);
@@ -219,7 +227,8 @@ void ScrollView::handlePan()
         m_dragging = false;
         const bool moved = target != contentOffset();
         const bool outside = clamp(contentOffset()) != contentOffset();
-        const bool decelerate = m_paging || target != planned ? moved : (std::hypot(velocity.x(), velocity.y()) > FlickSpeed || outside);
+        const bool decelerate
+            = m_paging || target != planned ? moved : (std::hypot(velocity.x(), velocity.y()) > FlickSpeed || outside);
         if (m_delegate)
             m_delegate->scrollViewDidEndDragging(this, decelerate);
         if (!decelerate)

@@ -14,14 +14,16 @@ class ScrollViewDelegate
 {
 public:
     virtual ~ScrollViewDelegate() = default;
-    virtual void scrollViewDidScroll(ScrollView *) {}
-    virtual void scrollViewWillBeginDragging(ScrollView *) {}
+    virtual void scrollViewDidScroll(ScrollView *) { }
+    virtual void scrollViewWillBeginDragging(ScrollView *) { }
     // The velocity is in points per millisecond; the delegate may move the target offset.
-    virtual void scrollViewWillEndDragging(ScrollView *, const QPointF & /*velocity*/, QPointF * /*targetContentOffset*/) {}
-    virtual void scrollViewDidEndDragging(ScrollView *, bool /*willDecelerate*/) {}
-    virtual void scrollViewWillBeginDecelerating(ScrollView *) {}
-    virtual void scrollViewDidEndDecelerating(ScrollView *) {}
-    virtual void scrollViewDidEndScrollingAnimation(ScrollView *) {}
+    virtual void scrollViewWillEndDragging(
+        ScrollView *, const QPointF & /*velocity*/, QPointF * /*targetContentOffset*/)
+    { }
+    virtual void scrollViewDidEndDragging(ScrollView *, bool /*willDecelerate*/) { }
+    virtual void scrollViewWillBeginDecelerating(ScrollView *) { }
+    virtual void scrollViewDidEndDecelerating(ScrollView *) { }
+    virtual void scrollViewDidEndScrollingAnimation(ScrollView *) { }
 };
 
 // A view whose bounds' origin (the content offset) moves over content of contentSize. A pan
@@ -76,7 +78,7 @@ public:
     PanGestureRecognizer *panGestureRecognizer() const { return m_pan; }
 
     void scrollRectToVisible(const QRectF &rect, bool animated);
-    void flashScrollIndicators() {}
+    void flashScrollIndicators() { }
     // The offsets the content may rest at.
     QPointF minimumContentOffset() const;
     QPointF maximumContentOffset() const;
@@ -87,7 +89,7 @@ public:
 
 protected:
     // Runs after every change of the content offset, before the delegate hears of it.
-    virtual void contentOffsetDidChange() {}
+    virtual void contentOffsetDidChange() { }
     bool canScrollHorizontally() const;
     bool canScrollVertically() const;
 

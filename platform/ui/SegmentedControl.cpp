@@ -8,7 +8,9 @@
 
 namespace platform::ui {
 
-SegmentedControl::SegmentedControl(const QStringList &titles) : Control(QRectF(0, 0, 0, 29)), m_font(Font::systemFont(13))
+SegmentedControl::SegmentedControl(const QStringList &titles)
+    : Control(QRectF(0, 0, 0, 29))
+    , m_font(Font::systemFont(13))
 {
     for (const QString &title : titles)
         m_segments.push_back({ title, {}, true, 0 });
@@ -52,7 +54,10 @@ void SegmentedControl::removeAllSegments()
     update();
 }
 
-QString SegmentedControl::titleForSegmentAtIndex(int index) const { return index >= 0 && index < numberOfSegments() ? m_segments[index].title : QString(); }
+QString SegmentedControl::titleForSegmentAtIndex(int index) const
+{
+    return index >= 0 && index < numberOfSegments() ? m_segments[index].title : QString();
+}
 
 void SegmentedControl::setTitle(const QString &title, int index)
 {
@@ -63,7 +68,10 @@ void SegmentedControl::setTitle(const QString &title, int index)
     update();
 }
 
-QImage SegmentedControl::imageForSegmentAtIndex(int index) const { return index >= 0 && index < numberOfSegments() ? m_segments[index].image : QImage(); }
+QImage SegmentedControl::imageForSegmentAtIndex(int index) const
+{
+    return index >= 0 && index < numberOfSegments() ? m_segments[index].image : QImage();
+}
 
 void SegmentedControl::setImage(const QImage &image, int index)
 {
@@ -74,7 +82,10 @@ void SegmentedControl::setImage(const QImage &image, int index)
     update();
 }
 
-bool SegmentedControl::isEnabledForSegmentAtIndex(int index) const { return index >= 0 && index < numberOfSegments() && m_segments[index].enabled; }
+bool SegmentedControl::isEnabledForSegmentAtIndex(int index) const
+{
+    return index >= 0 && index < numberOfSegments() && m_segments[index].enabled;
+}
 
 void SegmentedControl::setEnabled(bool enabled, int index)
 {
@@ -84,7 +95,10 @@ void SegmentedControl::setEnabled(bool enabled, int index)
     update();
 }
 
-qreal SegmentedControl::widthForSegmentAtIndex(int index) const { return index >= 0 && index < numberOfSegments() ? m_segments[index].width : 0; }
+qreal SegmentedControl::widthForSegmentAtIndex(int index) const
+{
+    return index >= 0 && index < numberOfSegments() ? m_segments[index].width : 0;
+}
 
 void SegmentedControl::setWidth(qreal width, int index)
 {
@@ -135,7 +149,8 @@ QSizeF SegmentedControl::sizeThatFits(const QSizeF &) const
     QFontMetricsF metrics(m_font);
     qreal widest = 0;
     for (const Segment &s : m_segments)
-        widest = std::max(widest, s.image.isNull() ? metrics.horizontalAdvance(s.title) : s.image.deviceIndependentSize().width());
+        widest = std::max(
+            widest, s.image.isNull() ? metrics.horizontalAdvance(s.title) : s.image.deviceIndependentSize().width());
     return QSizeF(std::ceil((widest + 20) * m_segments.size()), 29);
 }
 
@@ -189,13 +204,16 @@ void SegmentedControl::drawRect(QPainter &painter, const QRectF &rect)
         const QRectF r = rectForSegment(i);
         const bool on = i == m_selected || i == m_touched;
         if (on)
-            painter.fillRect(r, i == m_touched && i != m_selected ? QColor(tint.red(), tint.green(), tint.blue(), 60) : tint);
+            painter.fillRect(
+                r, i == m_touched && i != m_selected ? QColor(tint.red(), tint.green(), tint.blue(), 60) : tint);
         QColor text = on && i == m_selected ? QColor(Qt::white) : tint;
         if (!m_segments[i].enabled || !isEnabled())
             text.setAlphaF(0.3);
         if (!m_segments[i].image.isNull()) {
             const QSizeF s = m_segments[i].image.deviceIndependentSize();
-            painter.drawImage(QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()), m_segments[i].image);
+            painter.drawImage(
+                QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()),
+                m_segments[i].image);
         } else {
             painter.setPen(text);
             painter.drawText(r, Qt::AlignCenter, m_segments[i].title);

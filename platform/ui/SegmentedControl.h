@@ -40,7 +40,11 @@ public:
     bool isMomentary() const { return m_momentary; }
     void setMomentary(bool v) { m_momentary = v; }
     QFont font() const { return m_font; }
-    void setFont(const QFont &font) { m_font = font; update(); }
+    void setFont(const QFont &font)
+    {
+        m_font = font;
+        update();
+    }
 
     // The segment's rectangle in the bounds.
     QRectF rectForSegment(int index) const;

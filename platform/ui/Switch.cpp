@@ -4,11 +4,19 @@
 
 namespace platform::ui {
 
-Switch::Switch(const QRectF &frame) : Control(QRectF(frame.topLeft(), QSizeF(Width, Height))) {}
+Switch::Switch(const QRectF &frame)
+    : Control(QRectF(frame.topLeft(), QSizeF(Width, Height)))
+{ }
 
-void Switch::setFrame(const QRectF &frame) { Control::setFrame(QRectF(frame.topLeft(), QSizeF(Width, Height))); }
+void Switch::setFrame(const QRectF &frame)
+{
+    Control::setFrame(QRectF(frame.topLeft(), QSizeF(Width, Height)));
+}
 
-QSizeF Switch::sizeThatFits(const QSizeF &) const { return QSizeF(Width, Height); }
+QSizeF Switch::sizeThatFits(const QSizeF &) const
+{
+    return QSizeF(Width, Height);
+}
 
 void Switch::setOn(bool on, bool)
 {

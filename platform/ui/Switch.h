@@ -18,9 +18,17 @@ public:
     bool isOn() const { return m_on; }
     void setOn(bool on, bool animated = false);
     QColor onTintColor() const { return m_onTint; }
-    void setOnTintColor(const QColor &c) { m_onTint = c; update(); }
+    void setOnTintColor(const QColor &c)
+    {
+        m_onTint = c;
+        update();
+    }
     QColor thumbTintColor() const { return m_thumbTint; }
-    void setThumbTintColor(const QColor &c) { m_thumbTint = c; update(); }
+    void setThumbTintColor(const QColor &c)
+    {
+        m_thumbTint = c;
+        update();
+    }
 
     void setFrame(const QRectF &frame) override;
     QSizeF sizeThatFits(const QSizeF &size) const override;

@@ -7,7 +7,9 @@
 
 namespace platform::ui {
 
-TabBar::TabBar(const QRectF &frame) : View(frame) {}
+TabBar::TabBar(const QRectF &frame)
+    : View(frame)
+{ }
 
 void TabBar::setItems(const std::vector<TabBarItem *> &items, bool)
 {
@@ -53,7 +55,10 @@ TabBarItem *TabBar::itemAt(const QPointF &point) const
     return nullptr;
 }
 
-QSizeF TabBar::sizeThatFits(const QSizeF &size) const { return QSizeF(size.width(), Height); }
+QSizeF TabBar::sizeThatFits(const QSizeF &size) const
+{
+    return QSizeF(size.width(), Height);
+}
 
 void TabBar::touchesEnded(const Touch &touch)
 {
@@ -81,9 +86,11 @@ void TabBar::drawRect(QPainter &painter, const QRectF &rect)
         }
         painter.setFont(Font::systemFont(10));
         painter.setPen(isSelected ? selected : QColor(146, 146, 146));
-        painter.drawText(QRectF(r.left(), r.bottom() - 16, r.width(), 14), Qt::AlignHCenter | Qt::AlignVCenter, item->title());
+        painter.drawText(
+            QRectF(r.left(), r.bottom() - 16, r.width(), 14), Qt::AlignHCenter | Qt::AlignVCenter, item->title());
         if (!item->badgeValue().isEmpty()) {
-            const QRectF badge(r.center().x() + 6, r.top() + 2, std::max<qreal>(18, 8 + 7 * item->badgeValue().size()), 18);
+            const QRectF badge(
+                r.center().x() + 6, r.top() + 2, std::max<qreal>(18, 8 + 7 * item->badgeValue().size()), 18);
             painter.save();
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setBrush(QColor(255, 59, 48));

@@ -15,7 +15,7 @@ class TabBarDelegate
 {
 public:
     virtual ~TabBarDelegate() = default;
-    virtual void tabBarDidSelectItem(TabBar *, TabBarItem *) {}
+    virtual void tabBarDidSelectItem(TabBar *, TabBarItem *) { }
 };
 
 // A row of items at the bottom of the screen; a tap selects one and tells the delegate.
@@ -35,9 +35,17 @@ public:
     TabBarDelegate *delegate() const { return m_delegate; }
     void setDelegate(TabBarDelegate *delegate) { m_delegate = delegate; }
     QColor barTintColor() const { return m_barTintColor; }
-    void setBarTintColor(const QColor &c) { m_barTintColor = c; update(); }
+    void setBarTintColor(const QColor &c)
+    {
+        m_barTintColor = c;
+        update();
+    }
     QColor selectedImageTintColor() const { return m_selectedTint; }
-    void setSelectedImageTintColor(const QColor &c) { m_selectedTint = c; update(); }
+    void setSelectedImageTintColor(const QColor &c)
+    {
+        m_selectedTint = c;
+        update();
+    }
 
     // The item under a point in the bar's bounds.
     TabBarItem *itemAt(const QPointF &point) const;
@@ -45,8 +53,8 @@ public:
 
     QSizeF sizeThatFits(const QSizeF &size) const override;
     void touchesEnded(const Touch &touch) override;
-    void touchesBegan(const Touch &) override {}
-    void touchesMoved(const Touch &) override {}
+    void touchesBegan(const Touch &) override { }
+    void touchesMoved(const Touch &) override { }
     void drawRect(QPainter &painter, const QRectF &rect) override;
 
 private:

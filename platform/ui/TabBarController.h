@@ -11,8 +11,11 @@ class TabBarControllerDelegate
 {
 public:
     virtual ~TabBarControllerDelegate() = default;
-    virtual std::optional<bool> tabBarControllerShouldSelectViewController(TabBarController *, ViewController *) { return std::nullopt; }
-    virtual void tabBarControllerDidSelectViewController(TabBarController *, ViewController *) {}
+    virtual std::optional<bool> tabBarControllerShouldSelectViewController(TabBarController *, ViewController *)
+    {
+        return std::nullopt;
+    }
+    virtual void tabBarControllerDidSelectViewController(TabBarController *, ViewController *) { }
 };
 
 // Shows one of its controllers above a tab bar; the appearance calls go to the selected one.

@@ -12,18 +12,41 @@ class TabBarItem : public QObject
 
 public:
     explicit TabBarItem(const QString &title = QString(), const QImage &image = QImage(), int tag = 0)
-        : m_title(title), m_image(image), m_tag(tag) {}
+        : m_title(title)
+        , m_image(image)
+        , m_tag(tag)
+    { }
 
     QString title() const { return m_title; }
-    void setTitle(const QString &title) { m_title = title; emit changed(); }
+    void setTitle(const QString &title)
+    {
+        m_title = title;
+        emit changed();
+    }
     QImage image() const { return m_image; }
-    void setImage(const QImage &image) { m_image = image; emit changed(); }
+    void setImage(const QImage &image)
+    {
+        m_image = image;
+        emit changed();
+    }
     QImage selectedImage() const { return m_selectedImage; }
-    void setSelectedImage(const QImage &image) { m_selectedImage = image; emit changed(); }
+    void setSelectedImage(const QImage &image)
+    {
+        m_selectedImage = image;
+        emit changed();
+    }
     QString badgeValue() const { return m_badgeValue; }
-    void setBadgeValue(const QString &badge) { m_badgeValue = badge; emit changed(); }
+    void setBadgeValue(const QString &badge)
+    {
+        m_badgeValue = badge;
+        emit changed();
+    }
     bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled) { m_enabled = enabled; emit changed(); }
+    void setEnabled(bool enabled)
+    {
+        m_enabled = enabled;
+        emit changed();
+    }
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
 

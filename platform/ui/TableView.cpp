@@ -52,7 +52,10 @@ private:
 } // namespace
 
 TableView::TableView(const QRectF &frame, Style style)
-    : ScrollView(frame), m_style(style), m_sectionHeaderHeight(style == Style::Grouped ? 38 : 22), m_sectionFooterHeight(style == Style::Grouped ? 30 : 22)
+    : ScrollView(frame)
+    , m_style(style)
+    , m_sectionHeaderHeight(style == Style::Grouped ? 38 : 22)
+    , m_sectionFooterHeight(style == Style::Grouped ? 30 : 22)
 {
     setBackgroundColor(style == Style::Grouped ? QColor(239, 239, 244) : QColor(Qt::white));
     setAlwaysBounceVertical(true);
@@ -214,10 +217,11 @@ void TableView::rebuildGeometry(bool)
         section.top = y;
         std::optional<qreal> hh = m_delegate ? m_delegate->heightForHeaderInSection(this, s) : std::nullopt;
         if (!hh)
-            hh = section.header ? (section.header->frame().height() > 0 && !dynamic_cast<SectionTitleView *>(section.header.data())
-                                       ? section.header->frame().height()
-                                       : m_sectionHeaderHeight)
-                                : (grouped ? (s == 0 ? 35.0 : 17.5) : 0.0);
+            hh = section.header
+                ? (section.header->frame().height() > 0 && !dynamic_cast<SectionTitleView *>(section.header.data())
+                        ? section.header->frame().height()
+                        : m_sectionHeaderHeight)
+                : (grouped ? (s == 0 ? 35.0 : 17.5) : 0.0);
         section.headerHeight = std::max<qreal>(0, *hh);
         y += section.headerHeight;
         const int rows = m_dataSource ? std::max(0, m_dataSource->numberOfRowsInSection(this, s)) : 0;
@@ -231,10 +235,11 @@ void TableView::rebuildGeometry(bool)
         }
         std::optional<qreal> fh = m_delegate ? m_delegate->heightForFooterInSection(this, s) : std::nullopt;
         if (!fh)
-            fh = section.footer ? (section.footer->frame().height() > 0 && !dynamic_cast<SectionTitleView *>(section.footer.data())
-                                       ? section.footer->frame().height()
-                                       : m_sectionFooterHeight)
-                                : (grouped ? 17.5 : 0.0);
+            fh = section.footer
+                ? (section.footer->frame().height() > 0 && !dynamic_cast<SectionTitleView *>(section.footer.data())
+                        ? section.footer->frame().height()
+                        : m_sectionFooterHeight)
+                : (grouped ? 17.5 : 0.0);
         section.footerHeight = std::max<qreal>(0, *fh);
         y += section.footerHeight;
         section.end = y;
@@ -350,9 +355,15 @@ void TableView::scrollToRowAtIndexPath(const IndexPath &path, ScrollPosition pos
     const qreal h = frame().height();
     QPointF offset = contentOffset();
     switch (position) {
-    case ScrollPosition::Top: offset.setY(row.top()); break;
-    case ScrollPosition::Middle: offset.setY(row.center().y() - h / 2); break;
-    case ScrollPosition::Bottom: offset.setY(row.bottom() - h); break;
+    case ScrollPosition::Top:
+        offset.setY(row.top());
+        break;
+    case ScrollPosition::Middle:
+        offset.setY(row.center().y() - h / 2);
+        break;
+    case ScrollPosition::Bottom:
+        offset.setY(row.bottom() - h);
+        break;
     case ScrollPosition::None:
         scrollRectToVisible(row, animated);
         return;
@@ -372,7 +383,10 @@ TableViewCell *TableView::dequeueReusableCellWithIdentifier(const QString &ident
     return cell;
 }
 
-void TableView::registerCellFactory(const QString &identifier, CellFactory factory) { m_factories[identifier] = std::move(factory); }
+void TableView::registerCellFactory(const QString &identifier, CellFactory factory)
+{
+    m_factories[identifier] = std::move(factory);
+}
 
 TableViewCell *TableView::dequeueReusableCell(const QString &identifier, const IndexPath &)
 {
@@ -403,7 +417,8 @@ void TableView::placeCell(TableViewCell *cell, const IndexPath &path)
     const QRectF r = rectForRowAtIndexPath(path);
     cell->setFrame(r);
     const bool lastInGroup = m_style == Style::Grouped && path.row == numberOfRowsInSection(path.section) - 1;
-    cell->setSeparator(m_separatorStyle != SeparatorStyle::None, m_separatorColor, lastInGroup ? EdgeInsets() : m_separatorInset);
+    cell->setSeparator(
+        m_separatorStyle != SeparatorStyle::None, m_separatorColor, lastInGroup ? EdgeInsets() : m_separatorInset);
 }
 
 void TableView::updateCellEditing(TableViewCell *cell, const IndexPath &path, bool animated)
@@ -414,7 +429,8 @@ void TableView::updateCellEditing(TableViewCell *cell, const IndexPath &path, bo
         style = m_delegate->editingStyleForRowAtIndexPath(this, path).value_or(TableViewCell::EditingStyle::Delete);
     cell->setEditingStyle(editable ? style : TableViewCell::EditingStyle::None);
     if (m_delegate)
-        cell->setShouldIndentWhileEditing(m_delegate->shouldIndentWhileEditingRowAtIndexPath(this, path).value_or(true));
+        cell->setShouldIndentWhileEditing(
+            m_delegate->shouldIndentWhileEditingRowAtIndexPath(this, path).value_or(true));
     if (cell->isEditing() != (m_editing && editable)) {
         cell->setEditing(m_editing && editable, animated);
     } else if (cell->isEditing()) {
@@ -461,7 +477,8 @@ void TableView::tile()
             continue;
         TableViewCell *cell = m_dataSource->cellForRowAtIndexPath(this, path);
         if (!cell) {
-            qWarning("platform::ui: the table's data source gave no cell for row %d of section %d", path.row, path.section);
+            qWarning(
+                "platform::ui: the table's data source gave no cell for row %d of section %d", path.row, path.section);
             cell = new TableViewCell;
         }
         cell->m_table = this;
@@ -556,7 +573,10 @@ void TableView::contentOffsetDidChange()
     placeHeadersAndFooters();
 }
 
-void TableView::beginUpdates() { ++m_updateDepth; }
+void TableView::beginUpdates()
+{
+    ++m_updateDepth;
+}
 
 void TableView::endUpdates()
 {
@@ -662,7 +682,8 @@ void TableView::applyUpdates()
             return refuse(QStringLiteral("inserted section %1 is out of range").arg(s));
     if (newSections != oldSections - int(updates.deletedSections.size()) + int(updates.insertedSections.size()))
         return refuse(QStringLiteral("%1 sections after the update, %2 before").arg(newSections).arg(oldSections));
-    const std::map<int, int> sectionMap = survivorMap(oldSections, updates.deletedSections, newSections, updates.insertedSections);
+    const std::map<int, int> sectionMap
+        = survivorMap(oldSections, updates.deletedSections, newSections, updates.insertedSections);
 
     std::map<int, std::set<int>> deleted, inserted, reloaded;
     for (const IndexPath &p : updates.deletedRows) {
@@ -693,7 +714,10 @@ void TableView::applyUpdates()
         const int o = it->second;
         const int expected = oldRows[o] - int(deleted[o].size()) + int(inserted[s].size());
         if (newRows[s] != expected)
-            return refuse(QStringLiteral("section %1 has %2 rows after the update, %3 expected").arg(s).arg(newRows[s]).arg(expected));
+            return refuse(QStringLiteral("section %1 has %2 rows after the update, %3 expected")
+                              .arg(s)
+                              .arg(newRows[s])
+                              .arg(expected));
     }
 
     // Where each surviving row goes.
@@ -734,12 +758,14 @@ void TableView::applyUpdates()
         if (animated) {
             QPointer<TableViewCell> weak(cell);
             QPointer<TableView> self(this);
-            Animation::animate(Animation::DefaultDuration, [cell] { cell->setAlpha(0); }, [weak, self](bool) {
-                if (weak && self) {
-                    weak->setAlpha(1);
-                    self->recycle(weak);
-                }
-            });
+            Animation::animate(
+                Animation::DefaultDuration, [cell] { cell->setAlpha(0); },
+                [weak, self](bool) {
+                    if (weak && self) {
+                        weak->setAlpha(1);
+                        self->recycle(weak);
+                    }
+                });
         } else {
             recycle(cell);
         }

@@ -27,7 +27,7 @@ public:
     virtual std::optional<QString> titleForHeaderInSection(TableView *, int) { return std::nullopt; }
     virtual std::optional<QString> titleForFooterInSection(TableView *, int) { return std::nullopt; }
     virtual std::optional<bool> canEditRowAtIndexPath(TableView *, const IndexPath &) { return std::nullopt; }
-    virtual void commitEditingStyle(TableView *, TableViewCell::EditingStyle, const IndexPath &) {}
+    virtual void commitEditingStyle(TableView *, TableViewCell::EditingStyle, const IndexPath &) { }
 };
 
 class TableViewDelegate : public ScrollViewDelegate
@@ -39,21 +39,33 @@ public:
     // A view the table keeps for the section's header (null: none of its own).
     virtual View *viewForHeaderInSection(TableView *, int) { return nullptr; }
     virtual View *viewForFooterInSection(TableView *, int) { return nullptr; }
-    virtual void willDisplayCell(TableView *, TableViewCell *, const IndexPath &) {}
-    virtual void didEndDisplayingCell(TableView *, TableViewCell *, const IndexPath &) {}
+    virtual void willDisplayCell(TableView *, TableViewCell *, const IndexPath &) { }
+    virtual void didEndDisplayingCell(TableView *, TableViewCell *, const IndexPath &) { }
     virtual std::optional<bool> shouldHighlightRowAtIndexPath(TableView *, const IndexPath &) { return std::nullopt; }
     // The row to select instead, or nullopt to select none.
     virtual std::optional<IndexPath> willSelectRowAtIndexPath(TableView *, const IndexPath &path) { return path; }
-    virtual void didSelectRowAtIndexPath(TableView *, const IndexPath &) {}
+    virtual void didSelectRowAtIndexPath(TableView *, const IndexPath &) { }
     virtual std::optional<IndexPath> willDeselectRowAtIndexPath(TableView *, const IndexPath &path) { return path; }
-    virtual void didDeselectRowAtIndexPath(TableView *, const IndexPath &) {}
-    virtual void accessoryButtonTappedForRowWithIndexPath(TableView *, const IndexPath &) {}
-    virtual std::optional<TableViewCell::EditingStyle> editingStyleForRowAtIndexPath(TableView *, const IndexPath &) { return std::nullopt; }
-    virtual std::optional<QString> titleForDeleteConfirmationButtonForRowAtIndexPath(TableView *, const IndexPath &) { return std::nullopt; }
-    virtual std::optional<bool> shouldIndentWhileEditingRowAtIndexPath(TableView *, const IndexPath &) { return std::nullopt; }
-    virtual void willBeginEditingRowAtIndexPath(TableView *, const IndexPath &) {}
-    virtual void didEndEditingRowAtIndexPath(TableView *, const IndexPath &) {}
-    virtual std::optional<int> indentationLevelForRowAtIndexPath(TableView *, const IndexPath &) { return std::nullopt; }
+    virtual void didDeselectRowAtIndexPath(TableView *, const IndexPath &) { }
+    virtual void accessoryButtonTappedForRowWithIndexPath(TableView *, const IndexPath &) { }
+    virtual std::optional<TableViewCell::EditingStyle> editingStyleForRowAtIndexPath(TableView *, const IndexPath &)
+    {
+        return std::nullopt;
+    }
+    virtual std::optional<QString> titleForDeleteConfirmationButtonForRowAtIndexPath(TableView *, const IndexPath &)
+    {
+        return std::nullopt;
+    }
+    virtual std::optional<bool> shouldIndentWhileEditingRowAtIndexPath(TableView *, const IndexPath &)
+    {
+        return std::nullopt;
+    }
+    virtual void willBeginEditingRowAtIndexPath(TableView *, const IndexPath &) { }
+    virtual void didEndEditingRowAtIndexPath(TableView *, const IndexPath &) { }
+    virtual std::optional<int> indentationLevelForRowAtIndexPath(TableView *, const IndexPath &)
+    {
+        return std::nullopt;
+    }
 };
 
 // Rows in sections, built from real cell views: only the rows on screen have cells, and cells

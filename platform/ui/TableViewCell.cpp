@@ -18,7 +18,12 @@ class AccessoryGlyph : public View
 {
 public:
     enum Kind { Chevron, Check };
-    AccessoryGlyph(Kind kind) : View(QRectF(0, 0, kind == Chevron ? 8 : 14, 13)), m_kind(kind) { setUserInteractionEnabled(false); }
+    AccessoryGlyph(Kind kind)
+        : View(QRectF(0, 0, kind == Chevron ? 8 : 14, 13))
+        , m_kind(kind)
+    {
+        setUserInteractionEnabled(false);
+    }
 
     void drawRect(QPainter &painter, const QRectF &r) override
     {
@@ -44,7 +49,10 @@ private:
 
 } // namespace
 
-TableViewCell::TableViewCell(Style style, const QString &reuseIdentifier) : View(QRectF(0, 0, 320, 44)), m_style(style), m_reuseIdentifier(reuseIdentifier)
+TableViewCell::TableViewCell(Style style, const QString &reuseIdentifier)
+    : View(QRectF(0, 0, 320, 44))
+    , m_style(style)
+    , m_reuseIdentifier(reuseIdentifier)
 {
     setBackgroundColor(Qt::white);
     m_contentView = new View(bounds());
@@ -146,10 +154,12 @@ void TableViewCell::updateAccessory()
             button->setBorderColor(tintColor());
             button->setCornerRadius(11);
             button->setFrame(QRectF(0, 0, 22, 22));
-            button->addTarget([this](Control *) {
-                if (m_table)
-                    m_table->accessoryTapped(this);
-            }, Control::TouchUpInside);
+            button->addTarget(
+                [this](Control *) {
+                    if (m_table)
+                        m_table->accessoryTapped(this);
+                },
+                Control::TouchUpInside);
             m_builtInAccessory = button;
             break;
         }
@@ -209,7 +219,8 @@ void TableViewCell::applyHighlight()
             m_defaultSelectedBackground->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
             insertSubviewBelow(m_defaultSelectedBackground, m_contentView);
         }
-        m_defaultSelectedBackground->setBackgroundColor(m_selectionStyle == SelectionStyle::Blue ? QColor(0, 122, 255) : QColor(217, 217, 217));
+        m_defaultSelectedBackground->setBackgroundColor(
+            m_selectionStyle == SelectionStyle::Blue ? QColor(0, 122, 255) : QColor(217, 217, 217));
         selectedBackground = m_defaultSelectedBackground;
     }
     if (m_defaultSelectedBackground)
@@ -246,10 +257,12 @@ void TableViewCell::updateEditingControl()
     control->setCornerRadius(11);
     control->setTitle(insert ? QStringLiteral("+") : QStringLiteral("\u2212"));
     control->titleLabel()->setFont(Font::boldSystemFont(17));
-    control->addTarget([this](Control *) {
-        if (m_table)
-            m_table->editingControlTapped(this);
-    }, Control::TouchUpInside);
+    control->addTarget(
+        [this](Control *) {
+            if (m_table)
+                m_table->editingControlTapped(this);
+        },
+        Control::TouchUpInside);
     m_editingControl = control;
     addSubview(control);
     setNeedsLayout();
@@ -268,10 +281,12 @@ void TableViewCell::setShowingDeleteConfirmation(bool showing)
         button->setTitle(m_table ? m_table->deleteConfirmationTitle(this) : tr("Delete"));
         button->titleLabel()->setFont(Font::systemFont(17));
         button->setContentEdgeInsets(EdgeInsets(15, 0, 15, 0));
-        button->addTarget([this](Control *) {
-            if (m_table)
-                m_table->deleteConfirmed(this);
-        }, Control::TouchUpInside);
+        button->addTarget(
+            [this](Control *) {
+                if (m_table)
+                    m_table->deleteConfirmed(this);
+            },
+            Control::TouchUpInside);
         m_deleteButton = button;
         addSubview(button);
     }
@@ -304,7 +319,8 @@ void TableViewCell::layoutSubviews()
                                 : (m_accessoryView ? m_accessoryView.data() : m_builtInAccessory);
     if (accessory && !m_deleteButton) {
         const QSizeF s = accessory->frame().size();
-        accessory->setFrame(QRectF(right - 15 - s.width(), roundHalfAway((b.height() - s.height()) / 2), s.width(), s.height()));
+        accessory->setFrame(
+            QRectF(right - 15 - s.width(), roundHalfAway((b.height() - s.height()) / 2), s.width(), s.height()));
         right = accessory->frame().left() - 10;
     } else if (accessory) {
         accessory->setHidden(true);
@@ -347,12 +363,14 @@ void TableViewCell::layoutSubviews()
     case Style::Value2: {
         const qreal tw = 91 - x;
         m_textLabel->setFrame(QRectF(x, 0, std::max<qreal>(0, tw), c.height()));
-        m_detailTextLabel->setFrame(QRectF(x + tw + 6, 0, std::max<qreal>(0, c.width() - (x + tw + 6) - margin), c.height()));
+        m_detailTextLabel->setFrame(
+            QRectF(x + tw + 6, 0, std::max<qreal>(0, c.width() - (x + tw + 6) - margin), c.height()));
         break;
     }
     case Style::Subtitle: {
         const qreal th = text.height();
-        const qreal dh = m_detailTextLabel->text().isEmpty() ? 0 : m_detailTextLabel->sizeThatFits(QSizeF(width, 0)).height();
+        const qreal dh
+            = m_detailTextLabel->text().isEmpty() ? 0 : m_detailTextLabel->sizeThatFits(QSizeF(width, 0)).height();
         const qreal top = roundHalfAway((c.height() - th - dh) / 2);
         m_textLabel->setFrame(QRectF(x, top, width, th));
         m_detailTextLabel->setFrame(QRectF(x, top + th, width, dh));
@@ -368,8 +386,9 @@ void TableViewCell::drawRect(QPainter &painter, const QRectF &rect)
     const EdgeInsets inset = m_separatorInsetSet ? m_separatorInset : m_tableSeparatorInset;
     // One device pixel thick.
     const qreal line = 1.0 / std::max<qreal>(1, painter.device()->devicePixelRatioF());
-    painter.fillRect(QRectF(rect.left() + inset.left(), rect.bottom() - line, std::max<qreal>(0, rect.width() - inset.left() - inset.right()), line),
-                     m_separatorColor);
+    painter.fillRect(QRectF(rect.left() + inset.left(), rect.bottom() - line,
+                         std::max<qreal>(0, rect.width() - inset.left() - inset.right()), line),
+        m_separatorColor);
 }
 
 } // namespace platform::ui

@@ -48,7 +48,11 @@ public:
     void setEditingAccessoryView(View *view);
 
     SelectionStyle selectionStyle() const { return m_selectionStyle; }
-    void setSelectionStyle(SelectionStyle style) { m_selectionStyle = style; update(); }
+    void setSelectionStyle(SelectionStyle style)
+    {
+        m_selectionStyle = style;
+        update();
+    }
     bool isSelected() const { return m_selected; }
     virtual void setSelected(bool selected, bool animated = false);
     bool isHighlighted() const { return m_highlighted; }
@@ -58,11 +62,23 @@ public:
     EditingStyle editingStyle() const { return m_editingStyle; }
     bool showingDeleteConfirmation() const { return m_showingDeleteConfirmation; }
     bool shouldIndentWhileEditing() const { return m_indentWhileEditing; }
-    void setShouldIndentWhileEditing(bool v) { m_indentWhileEditing = v; setNeedsLayout(); }
+    void setShouldIndentWhileEditing(bool v)
+    {
+        m_indentWhileEditing = v;
+        setNeedsLayout();
+    }
     int indentationLevel() const { return m_indentationLevel; }
-    void setIndentationLevel(int level) { m_indentationLevel = std::max(0, level); setNeedsLayout(); }
+    void setIndentationLevel(int level)
+    {
+        m_indentationLevel = std::max(0, level);
+        setNeedsLayout();
+    }
     qreal indentationWidth() const { return m_indentationWidth; }
-    void setIndentationWidth(qreal width) { m_indentationWidth = width; setNeedsLayout(); }
+    void setIndentationWidth(qreal width)
+    {
+        m_indentationWidth = width;
+        setNeedsLayout();
+    }
 
     // The cell owns these views.
     View *backgroundView() const { return m_backgroundView; }
@@ -71,7 +87,12 @@ public:
     void setSelectedBackgroundView(View *view);
 
     EdgeInsets separatorInset() const { return m_separatorInset; }
-    void setSeparatorInset(const EdgeInsets &insets) { m_separatorInset = insets; m_separatorInsetSet = true; update(); }
+    void setSeparatorInset(const EdgeInsets &insets)
+    {
+        m_separatorInset = insets;
+        m_separatorInsetSet = true;
+        update();
+    }
 
     TableView *tableView() const { return m_table; }
 
@@ -79,7 +100,11 @@ public:
     void drawRect(QPainter &painter, const QRectF &rect) override;
 
     // Set by the table.
-    void setEditingStyle(EditingStyle style) { m_editingStyle = style; setNeedsLayout(); }
+    void setEditingStyle(EditingStyle style)
+    {
+        m_editingStyle = style;
+        setNeedsLayout();
+    }
     void setShowingDeleteConfirmation(bool showing);
     void setSeparator(bool visible, const QColor &color, const EdgeInsets &tableInset);
 

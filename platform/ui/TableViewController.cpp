@@ -4,11 +4,19 @@
 
 namespace platform::ui {
 
-TableViewController::TableViewController(TableView::Style style) : m_style(style) {}
+TableViewController::TableViewController(TableView::Style style)
+    : m_style(style)
+{ }
 
-TableView *TableViewController::tableView() { return dynamic_cast<TableView *>(view()); }
+TableView *TableViewController::tableView()
+{
+    return dynamic_cast<TableView *>(view());
+}
 
-void TableViewController::setTableView(TableView *tableView) { setView(tableView); }
+void TableViewController::setTableView(TableView *tableView)
+{
+    setView(tableView);
+}
 
 void TableViewController::loadView()
 {

@@ -4,7 +4,10 @@
 
 namespace platform::ui {
 
-TapGestureRecognizer::~TapGestureRecognizer() { cancelTimer(); }
+TapGestureRecognizer::~TapGestureRecognizer()
+{
+    cancelTimer();
+}
 
 void TapGestureRecognizer::cancelTimer()
 {

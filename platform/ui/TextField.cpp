@@ -8,7 +8,8 @@
 
 namespace platform::ui {
 
-TextField::TextField(const QRectF &frame) : Control(frame)
+TextField::TextField(const QRectF &frame)
+    : Control(frame)
 {
     m_edit = new QLineEdit(this);
     m_edit->setFrame(false);
@@ -30,9 +31,15 @@ TextField::TextField(const QRectF &frame) : Control(frame)
     });
 }
 
-TextField::~TextField() { m_edit->removeEventFilter(this); }
+TextField::~TextField()
+{
+    m_edit->removeEventFilter(this);
+}
 
-QString TextField::text() const { return m_edit->text(); }
+QString TextField::text() const
+{
+    return m_edit->text();
+}
 
 void TextField::setText(const QString &text)
 {
@@ -43,10 +50,22 @@ void TextField::setText(const QString &text)
     m_reverting = false;
 }
 
-QString TextField::placeholder() const { return m_edit->placeholderText(); }
-void TextField::setPlaceholder(const QString &placeholder) { m_edit->setPlaceholderText(placeholder); }
-QFont TextField::font() const { return m_edit->font(); }
-void TextField::setFont(const QFont &font) { m_edit->setFont(font); }
+QString TextField::placeholder() const
+{
+    return m_edit->placeholderText();
+}
+void TextField::setPlaceholder(const QString &placeholder)
+{
+    m_edit->setPlaceholderText(placeholder);
+}
+QFont TextField::font() const
+{
+    return m_edit->font();
+}
+void TextField::setFont(const QFont &font)
+{
+    m_edit->setFont(font);
+}
 
 void TextField::setTextColor(const QColor &color)
 {
@@ -57,7 +76,9 @@ void TextField::setTextColor(const QColor &color)
 void TextField::setTextAlignment(TextAlignment alignment)
 {
     m_alignment = alignment;
-    m_edit->setAlignment(alignment == TextAlignment::Center ? Qt::AlignHCenter : alignment == TextAlignment::Right ? Qt::AlignRight : Qt::AlignLeft);
+    m_edit->setAlignment(alignment == TextAlignment::Center ? Qt::AlignHCenter
+            : alignment == TextAlignment::Right             ? Qt::AlignRight
+                                                            : Qt::AlignLeft);
 }
 
 void TextField::setBorderStyle(BorderStyle style)
@@ -110,18 +131,35 @@ void TextField::setKeyboardType(KeyboardType type)
     m_keyboardType = type;
     Qt::InputMethodHints hints = Qt::ImhNone;
     switch (type) {
-    case KeyboardType::NumberPad: hints = Qt::ImhDigitsOnly; break;
-    case KeyboardType::DecimalPad: hints = Qt::ImhFormattedNumbersOnly; break;
-    case KeyboardType::PhonePad: hints = Qt::ImhDialableCharactersOnly; break;
-    case KeyboardType::EmailAddress: hints = Qt::ImhEmailCharactersOnly; break;
-    case KeyboardType::URL: hints = Qt::ImhUrlCharactersOnly; break;
-    default: break;
+    case KeyboardType::NumberPad:
+        hints = Qt::ImhDigitsOnly;
+        break;
+    case KeyboardType::DecimalPad:
+        hints = Qt::ImhFormattedNumbersOnly;
+        break;
+    case KeyboardType::PhonePad:
+        hints = Qt::ImhDialableCharactersOnly;
+        break;
+    case KeyboardType::EmailAddress:
+        hints = Qt::ImhEmailCharactersOnly;
+        break;
+    case KeyboardType::URL:
+        hints = Qt::ImhUrlCharactersOnly;
+        break;
+    default:
+        break;
     }
     m_edit->setInputMethodHints(hints);
 }
 
-int TextField::maximumLength() const { return m_edit->maxLength(); }
-void TextField::setMaximumLength(int length) { m_edit->setMaxLength(std::max(1, length)); }
+int TextField::maximumLength() const
+{
+    return m_edit->maxLength();
+}
+void TextField::setMaximumLength(int length)
+{
+    m_edit->setMaxLength(std::max(1, length));
+}
 
 void TextField::setEnabled(bool enabled)
 {
@@ -149,7 +187,8 @@ void TextField::edited(const QString &text)
     while (prefix < old.size() && prefix < text.size() && old[prefix] == text[prefix])
         ++prefix;
     int suffix = 0;
-    while (suffix < old.size() - prefix && suffix < text.size() - prefix && old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix])
+    while (suffix < old.size() - prefix && suffix < text.size() - prefix
+        && old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix])
         ++suffix;
     const int length = int(old.size()) - prefix - suffix;
     const QString replacement = text.mid(prefix, text.size() - prefix - suffix);
@@ -164,7 +203,10 @@ void TextField::edited(const QString &text)
     sendActionsForControlEvents(EditingChanged);
 }
 
-bool TextField::isFirstResponder() const { return m_edit->hasFocus() || m_editing; }
+bool TextField::isFirstResponder() const
+{
+    return m_edit->hasFocus() || m_editing;
+}
 
 bool TextField::becomeFirstResponder()
 {
@@ -227,10 +269,14 @@ void TextField::touchesEnded(const Touch &touch)
 bool TextField::showsSideView(ViewMode mode) const
 {
     switch (mode) {
-    case ViewMode::Never: return false;
-    case ViewMode::Always: return true;
-    case ViewMode::WhileEditing: return m_editing;
-    case ViewMode::UnlessEditing: return !m_editing;
+    case ViewMode::Never:
+        return false;
+    case ViewMode::Always:
+        return true;
+    case ViewMode::WhileEditing:
+        return m_editing;
+    case ViewMode::UnlessEditing:
+        return !m_editing;
     }
     return false;
 }
@@ -263,14 +309,18 @@ QRectF TextField::textRectForBounds(const QRectF &bounds) const
     return r;
 }
 
-QRectF TextField::editingRectForBounds(const QRectF &bounds) const { return textRectForBounds(bounds); }
+QRectF TextField::editingRectForBounds(const QRectF &bounds) const
+{
+    return textRectForBounds(bounds);
+}
 
 void TextField::layoutSubviews()
 {
     const QRectF b = bounds();
     const QRectF r = m_editing ? editingRectForBounds(b) : textRectForBounds(b);
     const QPointF origin = widgetPoint(r.topLeft());
-    m_edit->setGeometry(qRound(origin.x()), qRound(origin.y()), std::max(0, qRound(r.width())), std::max(0, qRound(r.height())));
+    m_edit->setGeometry(
+        qRound(origin.x()), qRound(origin.y()), std::max(0, qRound(r.width())), std::max(0, qRound(r.height())));
     if (m_leftView) {
         m_leftView->setHidden(!showsSideView(m_leftMode));
         m_leftView->setFrame(leftViewRectForBounds(b));

@@ -18,11 +18,15 @@ class TextFieldDelegate
 public:
     virtual ~TextFieldDelegate() = default;
     virtual std::optional<bool> textFieldShouldBeginEditing(TextField *) { return std::nullopt; }
-    virtual void textFieldDidBeginEditing(TextField *) {}
+    virtual void textFieldDidBeginEditing(TextField *) { }
     virtual std::optional<bool> textFieldShouldEndEditing(TextField *) { return std::nullopt; }
-    virtual void textFieldDidEndEditing(TextField *) {}
+    virtual void textFieldDidEndEditing(TextField *) { }
     // The characters in the range (start, length) of the old text are to become the string.
-    virtual std::optional<bool> textFieldShouldChangeCharacters(TextField *, int /*location*/, int /*length*/, const QString &) { return std::nullopt; }
+    virtual std::optional<bool> textFieldShouldChangeCharacters(
+        TextField *, int /*location*/, int /*length*/, const QString &)
+    {
+        return std::nullopt;
+    }
     virtual std::optional<bool> textFieldShouldClear(TextField *) { return std::nullopt; }
     virtual std::optional<bool> textFieldShouldReturn(TextField *) { return std::nullopt; }
 };
@@ -36,7 +40,17 @@ class TextField : public Control
 public:
     enum class BorderStyle { None, Line, Bezel, RoundedRect };
     enum class ViewMode { Never, WhileEditing, UnlessEditing, Always };
-    enum class KeyboardType { Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, EmailAddress, DecimalPad, WebSearch };
+    enum class KeyboardType {
+        Default,
+        ASCIICapable,
+        NumbersAndPunctuation,
+        URL,
+        NumberPad,
+        PhonePad,
+        EmailAddress,
+        DecimalPad,
+        WebSearch
+    };
     enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall };
 
     explicit TextField(const QRectF &frame = QRectF());
@@ -65,14 +79,26 @@ public:
     View *leftView() const { return m_leftView; }
     void setLeftView(View *view);
     ViewMode leftViewMode() const { return m_leftMode; }
-    void setLeftViewMode(ViewMode mode) { m_leftMode = mode; setNeedsLayout(); }
+    void setLeftViewMode(ViewMode mode)
+    {
+        m_leftMode = mode;
+        setNeedsLayout();
+    }
     View *rightView() const { return m_rightView; }
     void setRightView(View *view);
     ViewMode rightViewMode() const { return m_rightMode; }
-    void setRightViewMode(ViewMode mode) { m_rightMode = mode; setNeedsLayout(); }
+    void setRightViewMode(ViewMode mode)
+    {
+        m_rightMode = mode;
+        setNeedsLayout();
+    }
     // Space kept clear around the text inside the field.
     EdgeInsets textInsets() const { return m_textInsets; }
-    void setTextInsets(const EdgeInsets &insets) { m_textInsets = insets; setNeedsLayout(); }
+    void setTextInsets(const EdgeInsets &insets)
+    {
+        m_textInsets = insets;
+        setNeedsLayout();
+    }
     KeyboardType keyboardType() const { return m_keyboardType; }
     void setKeyboardType(KeyboardType type);
     ReturnKeyType returnKeyType() const { return m_returnKeyType; }

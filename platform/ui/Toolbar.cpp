@@ -9,7 +9,9 @@
 
 namespace platform::ui {
 
-Toolbar::Toolbar(const QRectF &frame) : View(frame) {}
+Toolbar::Toolbar(const QRectF &frame)
+    : View(frame)
+{ }
 
 Toolbar::~Toolbar()
 {
@@ -35,7 +37,8 @@ void Toolbar::rebuild()
     for (View *v : m_views) {
         if (!v)
             continue;
-        const bool borrowed = std::any_of(m_items.begin(), m_items.end(), [v](const auto &item) { return item && item->customView() == v; });
+        const bool borrowed = std::any_of(
+            m_items.begin(), m_items.end(), [v](const auto &item) { return item && item->customView() == v; });
         v->removeFromSuperview();
         if (!borrowed)
             v->deleteLater();
@@ -43,7 +46,8 @@ void Toolbar::rebuild()
     m_views.clear();
     for (const auto &item : m_items) {
         View *view = nullptr;
-        if (!item || item->systemItem() == BarButtonItem::SystemItem::FlexibleSpace || item->systemItem() == BarButtonItem::SystemItem::FixedSpace) {
+        if (!item || item->systemItem() == BarButtonItem::SystemItem::FlexibleSpace
+            || item->systemItem() == BarButtonItem::SystemItem::FixedSpace) {
             m_views.push_back(nullptr);
             continue;
         }
@@ -51,17 +55,20 @@ void Toolbar::rebuild()
             view = item->customView();
         } else {
             auto *button = new Button(Button::Type::System);
-            button->titleLabel()->setFont(item->style() == BarButtonItem::Style::Done ? Font::boldSystemFont(17) : Font::systemFont(17));
+            button->titleLabel()->setFont(
+                item->style() == BarButtonItem::Style::Done ? Font::boldSystemFont(17) : Font::systemFont(17));
             if (!item->image().isNull())
                 button->setImage(item->image());
             else
                 button->setTitle(item->title());
             button->setEnabled(item->isEnabled());
             std::weak_ptr<BarButtonItem> weak = item;
-            button->addTarget([weak](Control *) {
-                if (auto i = weak.lock())
-                    i->trigger();
-            }, Control::TouchUpInside);
+            button->addTarget(
+                [weak](Control *) {
+                    if (auto i = weak.lock())
+                        i->trigger();
+                },
+                Control::TouchUpInside);
             button->sizeToFit();
             item->setShownView(button);
             view = button;
@@ -72,7 +79,10 @@ void Toolbar::rebuild()
     setNeedsLayout();
 }
 
-QSizeF Toolbar::sizeThatFits(const QSizeF &size) const { return QSizeF(size.width() > 0 ? size.width() : frame().width(), Height); }
+QSizeF Toolbar::sizeThatFits(const QSizeF &size) const
+{
+    return QSizeF(size.width() > 0 ? size.width() : frame().width(), Height);
+}
 
 void Toolbar::layoutSubviews()
 {
@@ -119,7 +129,9 @@ void Toolbar::drawRect(QPainter &painter, const QRectF &rect)
         m_background.draw(painter, rect);
     else
         painter.fillRect(rect, m_barTintColor);
-    painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), 1.0 / std::max<qreal>(1, painter.device()->devicePixelRatioF())), QColor(0, 0, 0, 77));
+    painter.fillRect(
+        QRectF(rect.left(), rect.top(), rect.width(), 1.0 / std::max<qreal>(1, painter.device()->devicePixelRatioF())),
+        QColor(0, 0, 0, 77));
 }
 
 } // namespace platform::ui

@@ -24,10 +24,18 @@ public:
     const std::vector<std::shared_ptr<BarButtonItem>> &items() const { return m_items; }
     void setItems(const std::vector<std::shared_ptr<BarButtonItem>> &items, bool animated = false);
     QColor barTintColor() const { return m_barTintColor; }
-    void setBarTintColor(const QColor &c) { m_barTintColor = c; update(); }
+    void setBarTintColor(const QColor &c)
+    {
+        m_barTintColor = c;
+        update();
+    }
     bool isTranslucent() const { return m_translucent; }
     void setTranslucent(bool v) { m_translucent = v; }
-    void setBackgroundImage(const ResizableImage &image) { m_background = image; update(); }
+    void setBackgroundImage(const ResizableImage &image)
+    {
+        m_background = image;
+        update();
+    }
     ResizableImage backgroundImage() const { return m_background; }
     // The views shown for the items, in order (null for spaces).
     const std::vector<View *> &itemViews() const { return m_views; }

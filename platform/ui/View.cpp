@@ -25,7 +25,8 @@ void distribute(qreal delta, bool flexA, qreal &a, bool flexB, qreal &b, bool fl
     if (count == 0 || delta == 0)
         return;
     const qreal total = (flexA ? a : 0) + (flexB ? b : 0) + (flexC ? c : 0);
-    auto share = [&](bool flex, qreal value) { return !flex ? 0 : (total > 0 ? delta * value / total : delta / count); };
+    auto share
+        = [&](bool flex, qreal value) { return !flex ? 0 : (total > 0 ? delta * value / total : delta / count); };
     const qreal da = share(flexA, a), db = share(flexB, b), dc = share(flexC, c);
     a += da;
     b += db;
@@ -44,7 +45,9 @@ QPointF Touch::previousLocationInView(const View *view) const
     return view ? view->convertPointFromView(previousWindowLocation, nullptr) : previousWindowLocation;
 }
 
-View::View(const QRectF &frame) : QWidget(nullptr), m_frame(frame)
+View::View(const QRectF &frame)
+    : QWidget(nullptr)
+    , m_frame(frame)
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
@@ -165,16 +168,16 @@ void View::autoresizeSubviews(const QSizeF &oldSize)
             continue;
         QRectF f = sub->m_frame;
         qreal left = f.x(), width = f.width(), right = oldSize.width() - f.right();
-        distribute(newSize.width() - oldSize.width(), mask & FlexibleLeftMargin, left, mask & FlexibleWidth, width, mask & FlexibleRightMargin,
-                   right);
+        distribute(newSize.width() - oldSize.width(), mask & FlexibleLeftMargin, left, mask & FlexibleWidth, width,
+            mask & FlexibleRightMargin, right);
         qreal top = f.y(), height = f.height(), bottom = oldSize.height() - f.bottom();
-        distribute(newSize.height() - oldSize.height(), mask & FlexibleTopMargin, top, mask & FlexibleHeight, height, mask & FlexibleBottomMargin,
-                   bottom);
+        distribute(newSize.height() - oldSize.height(), mask & FlexibleTopMargin, top, mask & FlexibleHeight, height,
+            mask & FlexibleBottomMargin, bottom);
         sub->setFrame(QRectF(left, top, std::max<qreal>(0, width), std::max<qreal>(0, height)));
     }
 }
 
-void View::layoutSubviews() {}
+void View::layoutSubviews() { }
 
 void View::setNeedsLayout()
 {
@@ -219,7 +222,10 @@ bool View::event(QEvent *event)
     return QWidget::event(event);
 }
 
-QSizeF View::sizeThatFits(const QSizeF &) const { return m_frame.size(); }
+QSizeF View::sizeThatFits(const QSizeF &) const
+{
+    return m_frame.size();
+}
 
 void View::sizeToFit()
 {
@@ -227,9 +233,15 @@ void View::sizeToFit()
     setFrame(QRectF(m_frame.topLeft(), size));
 }
 
-void View::addSubview(View *view) { insertAt(view, int(m_subviews.size())); }
+void View::addSubview(View *view)
+{
+    insertAt(view, int(m_subviews.size()));
+}
 
-void View::insertSubview(View *view, int index) { insertAt(view, index); }
+void View::insertSubview(View *view, int index)
+{
+    insertAt(view, index);
+}
 
 void View::insertSubviewAbove(View *view, View *sibling)
 {
@@ -361,12 +373,12 @@ View *View::viewWithTag(int tag)
     return nullptr;
 }
 
-void View::willMoveToSuperview(View *) {}
-void View::didMoveToSuperview() {}
-void View::willMoveToWindow(Window *) {}
-void View::didMoveToWindow() {}
-void View::didAddSubview(View *) {}
-void View::willRemoveSubview(View *) {}
+void View::willMoveToSuperview(View *) { }
+void View::didMoveToSuperview() { }
+void View::willMoveToWindow(Window *) { }
+void View::didMoveToWindow() { }
+void View::didAddSubview(View *) { }
+void View::willRemoveSubview(View *) { }
 
 void View::setHidden(bool hidden)
 {
@@ -430,7 +442,7 @@ void View::setBorderColor(const QColor &color)
     update();
 }
 
-void View::drawRect(QPainter &, const QRectF &) {}
+void View::drawRect(QPainter &, const QRectF &) { }
 
 void View::paintEvent(QPaintEvent *)
 {
@@ -441,7 +453,8 @@ void View::paintEvent(QPaintEvent *)
     QRectF r(QPointF(0, 0), m_frame.size());
     if (m_shadowColor.isValid() && m_shadowColor.alpha() > 0 && !m_shadowOffset.isNull()) {
         QPainterPath shadow;
-        shadow.addRoundedRect(r.translated(m_shadowOffset.width(), m_shadowOffset.height()), m_cornerRadius, m_cornerRadius);
+        shadow.addRoundedRect(
+            r.translated(m_shadowOffset.width(), m_shadowOffset.height()), m_cornerRadius, m_cornerRadius);
         painter.fillPath(shadow, m_shadowColor);
     }
     if (m_backgroundColor.isValid() && m_backgroundColor.alpha() > 0) {
@@ -479,7 +492,10 @@ View *View::hitTest(const QPointF &point)
     return this;
 }
 
-bool View::pointInside(const QPointF &point) const { return bounds().contains(point); }
+bool View::pointInside(const QPointF &point) const
+{
+    return bounds().contains(point);
+}
 
 View *View::nextResponderView() const
 {
@@ -526,7 +542,8 @@ void View::addGestureRecognizer(GestureRecognizer *recognizer)
 
 void View::removeGestureRecognizer(GestureRecognizer *recognizer)
 {
-    auto it = std::find_if(m_recognizers.begin(), m_recognizers.end(), [&](const auto &r) { return r.get() == recognizer; });
+    auto it = std::find_if(
+        m_recognizers.begin(), m_recognizers.end(), [&](const auto &r) { return r.get() == recognizer; });
     if (it == m_recognizers.end())
         return;
     it->release();

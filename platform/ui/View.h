@@ -111,9 +111,17 @@ public:
     void setBorderColor(const QColor &color);
     // The shadow is drawn inside the view's bounds under its background (Qt cannot paint outside).
     QColor shadowColor() const { return m_shadowColor; }
-    void setShadowColor(const QColor &color) { m_shadowColor = color; update(); }
+    void setShadowColor(const QColor &color)
+    {
+        m_shadowColor = color;
+        update();
+    }
     QSizeF shadowOffset() const { return m_shadowOffset; }
-    void setShadowOffset(const QSizeF &offset) { m_shadowOffset = offset; update(); }
+    void setShadowOffset(const QSizeF &offset)
+    {
+        m_shadowOffset = offset;
+        update();
+    }
 
     // Custom drawing in bounds coordinates.
     virtual void drawRect(QPainter &painter, const QRectF &rect);

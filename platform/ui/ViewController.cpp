@@ -63,13 +63,13 @@ void ViewController::viewWasDestroyed(View *view)
         m_view = nullptr;
 }
 
-void ViewController::viewDidLoad() {}
-void ViewController::viewWillAppear(bool) {}
-void ViewController::viewDidAppear(bool) {}
-void ViewController::viewWillDisappear(bool) {}
-void ViewController::viewDidDisappear(bool) {}
-void ViewController::viewWillLayoutSubviews() {}
-void ViewController::viewDidLayoutSubviews() {}
+void ViewController::viewDidLoad() { }
+void ViewController::viewWillAppear(bool) { }
+void ViewController::viewDidAppear(bool) { }
+void ViewController::viewWillDisappear(bool) { }
+void ViewController::viewDidDisappear(bool) { }
+void ViewController::viewWillLayoutSubviews() { }
+void ViewController::viewDidLayoutSubviews() { }
 
 void ViewController::forwardAppearance(bool begin, bool appearing, bool animated)
 {
@@ -183,8 +183,8 @@ void ViewController::removeFromParentViewController()
     m_movingFromParent = false;
 }
 
-void ViewController::willMoveToParentViewController(ViewController *) {}
-void ViewController::didMoveToParentViewController(ViewController *) {}
+void ViewController::willMoveToParentViewController(ViewController *) { }
+void ViewController::didMoveToParentViewController(ViewController *) { }
 
 ViewController *ViewController::topPresentedViewController()
 {
@@ -194,7 +194,8 @@ ViewController *ViewController::topPresentedViewController()
     return top;
 }
 
-void ViewController::presentViewController(const std::shared_ptr<ViewController> &controller, bool animated, std::function<void()> completion)
+void ViewController::presentViewController(
+    const std::shared_ptr<ViewController> &controller, bool animated, std::function<void()> completion)
 {
     if (!controller || controller.get() == this)
         return;
@@ -214,7 +215,8 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
 
     const bool tablet = Device::current().userInterfaceIdiom() == Device::UserInterfaceIdiom::Pad;
     const auto style = controller->m_presentationStyle;
-    const bool sheet = tablet && (style == ModalPresentationStyle::FormSheet || style == ModalPresentationStyle::PageSheet);
+    const bool sheet
+        = tablet && (style == ModalPresentationStyle::FormSheet || style == ModalPresentationStyle::PageSheet);
     const bool coversPresenter = !sheet && style != ModalPresentationStyle::OverFullScreen;
 
     View *view = controller->view();
@@ -231,12 +233,16 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
             dim->setBackgroundColor(QColor(0, 0, 0, 102));
             window->insertPresentation(dim);
             controller->m_dimmingView = dim;
-            QSizeF size = style == ModalPresentationStyle::FormSheet ? QSizeF(540, 620) : QSizeF(std::min<qreal>(768, wb.width()), wb.height());
+            QSizeF size = style == ModalPresentationStyle::FormSheet
+                ? QSizeF(540, 620)
+                : QSizeF(std::min<qreal>(768, wb.width()), wb.height());
             if (!controller->m_preferredContentSize.isEmpty() && style == ModalPresentationStyle::FormSheet)
                 size = controller->m_preferredContentSize;
             size = size.boundedTo(wb.size());
-            finalFrame = QRectF(wb.center().x() - size.width() / 2, wb.center().y() - size.height() / 2, size.width(), size.height());
-            view->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleTopMargin | FlexibleBottomMargin);
+            finalFrame = QRectF(
+                wb.center().x() - size.width() / 2, wb.center().y() - size.height() / 2, size.width(), size.height());
+            view->setAutoresizingMask(
+                FlexibleLeftMargin | FlexibleRightMargin | FlexibleTopMargin | FlexibleBottomMargin);
         } else {
             finalFrame = wb;
             view->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
@@ -263,9 +269,11 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     if (window && animated) {
         if (controller->m_transitionStyle == ModalTransitionStyle::CrossDissolve) {
             view->setAlpha(0);
-            Animation::animate(Animation::DefaultDuration, [view] { view->setAlpha(1); }, done);
+            Animation::animate(
+                Animation::DefaultDuration, [view] { view->setAlpha(1); }, done);
         } else {
-            Animation::animate(Animation::DefaultDuration, [view, finalFrame] { view->setFrame(finalFrame); }, done);
+            Animation::animate(
+                Animation::DefaultDuration, [view, finalFrame] { view->setFrame(finalFrame); }, done);
         }
     } else {
         done(true);
@@ -297,7 +305,8 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     presented->m_beingDismissed = true;
     const bool tablet = Device::current().userInterfaceIdiom() == Device::UserInterfaceIdiom::Pad;
     const auto style = presented->m_presentationStyle;
-    const bool sheet = tablet && (style == ModalPresentationStyle::FormSheet || style == ModalPresentationStyle::PageSheet);
+    const bool sheet
+        = tablet && (style == ModalPresentationStyle::FormSheet || style == ModalPresentationStyle::PageSheet);
     const bool coversPresenter = !sheet && style != ModalPresentationStyle::OverFullScreen;
 
     presented->beginAppearanceTransition(false, animated);
@@ -327,9 +336,11 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     if (window && animated) {
         const QRectF target = view->frame().translated(0, window->bounds().height() - view->frame().top());
         if (presented->m_transitionStyle == ModalTransitionStyle::CrossDissolve)
-            Animation::animate(Animation::DefaultDuration, [view] { view->setAlpha(0); }, finish);
+            Animation::animate(
+                Animation::DefaultDuration, [view] { view->setAlpha(0); }, finish);
         else
-            Animation::animate(Animation::DefaultDuration, [view, target] { view->setFrame(target); }, finish);
+            Animation::animate(
+                Animation::DefaultDuration, [view, target] { view->setFrame(target); }, finish);
     } else {
         finish(true);
     }
@@ -347,7 +358,8 @@ void ViewController::setEditing(bool editing, bool)
 std::shared_ptr<BarButtonItem> ViewController::editButtonItem()
 {
     if (!m_editButtonItem) {
-        m_editButtonItem = std::make_shared<BarButtonItem>(m_editing ? tr("Done") : tr("Edit"), BarButtonItem::Style::Plain);
+        m_editButtonItem
+            = std::make_shared<BarButtonItem>(m_editing ? tr("Done") : tr("Edit"), BarButtonItem::Style::Plain);
         QPointer<ViewController> self(this);
         m_editButtonItem->setAction([self](BarButtonItem *) {
             if (self)

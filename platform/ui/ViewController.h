@@ -72,7 +72,8 @@ public:
     bool isMovingFromParentViewController() const { return m_movingFromParent; }
 
     // Modal presentation over the window.
-    void presentViewController(const std::shared_ptr<ViewController> &controller, bool animated, std::function<void()> completion = {});
+    void presentViewController(
+        const std::shared_ptr<ViewController> &controller, bool animated, std::function<void()> completion = {});
     virtual void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
     ViewController *presentedViewController() const { return m_presented.get(); }
     ViewController *presentingViewController() const { return m_presenting; }

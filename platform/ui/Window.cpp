@@ -17,9 +17,12 @@ namespace {
 QPointer<Window> g_keyWindow;
 }
 
-Window::Window() : Window(QRectF(QPointF(), Device::current().mainScreenSize())) {}
+Window::Window()
+    : Window(QRectF(QPointF(), Device::current().mainScreenSize()))
+{ }
 
-Window::Window(const QRectF &frame) : View(frame)
+Window::Window(const QRectF &frame)
+    : View(frame)
 {
     setBackgroundColor(Qt::black);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -41,9 +44,15 @@ Window::~Window()
     }
 }
 
-Window *Window::keyWindow() { return g_keyWindow; }
+Window *Window::keyWindow()
+{
+    return g_keyWindow;
+}
 
-void Window::makeKeyWindow() { g_keyWindow = this; }
+void Window::makeKeyWindow()
+{
+    g_keyWindow = this;
+}
 
 void Window::makeKeyAndVisible()
 {
@@ -91,8 +100,9 @@ void Window::addOverlay(View *view)
 {
     if (!view)
         return;
-    m_overlays.erase(std::remove_if(m_overlays.begin(), m_overlays.end(), [](const QPointer<View> &v) { return !v || v->superview() == nullptr; }),
-                     m_overlays.end());
+    m_overlays.erase(std::remove_if(m_overlays.begin(), m_overlays.end(),
+                         [](const QPointer<View> &v) { return !v || v->superview() == nullptr; }),
+        m_overlays.end());
     addSubview(view);
     m_overlays.push_back(view);
 }
@@ -117,7 +127,10 @@ void Window::insertPresentation(View *view)
         addSubview(view);
 }
 
-void Window::setFrame(const QRectF &frame) { View::setFrame(QRectF(QPointF(), frame.size())); }
+void Window::setFrame(const QRectF &frame)
+{
+    View::setFrame(QRectF(QPointF(), frame.size()));
+}
 
 void Window::resizeEvent(QResizeEvent *event)
 {
@@ -165,7 +178,8 @@ void Window::wheelEvent(QWheelEvent *event)
 bool Window::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove
+        && type != QEvent::MouseButtonRelease)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->window() != this)
@@ -204,7 +218,8 @@ void Window::sendTouch(Touch::Phase phase, const QPointF &p)
         View *target = hitTest(p);
         if (!target)
             return;
-        if (m_lastTapTime >= 0 && now - m_lastTapTime <= TapGestureRecognizer::MaximumTapIntervalMs && QLineF(m_lastTapPoint, p).length() <= 40)
+        if (m_lastTapTime >= 0 && now - m_lastTapTime <= TapGestureRecognizer::MaximumTapIntervalMs
+            && QLineF(m_lastTapPoint, p).length() <= 40)
             ++m_tapCount;
         else
             m_tapCount = 1;
@@ -296,8 +311,11 @@ void Window::recognizerStarted(GestureRecognizer *recognizer)
     for (const auto &other : std::vector<QPointer<GestureRecognizer>>(m_recognizers)) {
         if (!other || other == recognizer)
             continue;
-        const bool together = (recognizer->delegate() && recognizer->delegate()->gestureRecognizerShouldRecognizeSimultaneously(recognizer, other) == true)
-                              || (other->delegate() && other->delegate()->gestureRecognizerShouldRecognizeSimultaneously(other, recognizer) == true);
+        const bool together
+            = (recognizer->delegate()
+                  && recognizer->delegate()->gestureRecognizerShouldRecognizeSimultaneously(recognizer, other) == true)
+            || (other->delegate()
+                && other->delegate()->gestureRecognizerShouldRecognizeSimultaneously(other, recognizer) == true);
         if (together)
             continue;
         if (other->isActive())

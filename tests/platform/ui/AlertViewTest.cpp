@@ -35,8 +35,8 @@ protected:
 
 TEST_F(AlertViewTest, TestAnswersTheAlertAndItsHandlerGetsTheIndex)
 {
-    auto *alert = new AlertView(QStringLiteral("Delete?"), QStringLiteral("The job is lost."), &log, QStringLiteral("Cancel"),
-                                { QStringLiteral("Delete"), QStringLiteral("Later") });
+    auto *alert = new AlertView(QStringLiteral("Delete?"), QStringLiteral("The job is lost."), &log,
+        QStringLiteral("Cancel"), { QStringLiteral("Delete"), QStringLiteral("Later") });
     int answer = -1;
     alert->onDismiss = [&](int index) { answer = index; };
     alert->show();
@@ -81,7 +81,8 @@ TEST_F(AlertViewTest, ProgrammaticDismissDoesNotClick)
 
 TEST_F(AlertViewTest, TextInputStyleGivesFieldsToType)
 {
-    auto *alert = new AlertView(QStringLiteral("Sign in"), QString(), &log, QStringLiteral("Cancel"), { QStringLiteral("OK") });
+    auto *alert
+        = new AlertView(QStringLiteral("Sign in"), QString(), &log, QStringLiteral("Cancel"), { QStringLiteral("OK") });
     alert->setAlertViewStyle(AlertView::Style::LoginAndPasswordInput);
     alert->show();
     ASSERT_NE(alert->textFieldAtIndex(1), nullptr);
@@ -94,7 +95,8 @@ TEST_F(AlertViewTest, TextInputStyleGivesFieldsToType)
 
 TEST_F(AlertViewTest, ActionSheetPutsDestructiveFirstAndCancelLast)
 {
-    auto *sheet = new ActionSheet(QStringLiteral("Photo"), &log, QStringLiteral("Cancel"), QStringLiteral("Delete"), { QStringLiteral("Print") });
+    auto *sheet = new ActionSheet(
+        QStringLiteral("Photo"), &log, QStringLiteral("Cancel"), QStringLiteral("Delete"), { QStringLiteral("Print") });
     sheet->addButtonWithTitle(QStringLiteral("Share"));
     EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
     EXPECT_EQ(sheet->cancelButtonIndex(), 2);

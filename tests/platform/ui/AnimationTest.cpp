@@ -13,7 +13,9 @@ TEST_F(AnimationTest, FrameMovesOnTheClockWhileTheModelHasItsEndValue)
     auto *view = new View(QRectF(0, 0, 100, 100));
     window->addSubview(view);
     bool finished = false;
-    Animation::animate(0.2, [view] { view->setFrame(QRectF(200, 0, 100, 100)); }, [&](bool done) { finished = done; }, 0, Animation::Curve::Linear);
+    Animation::animate(
+        0.2, [view] { view->setFrame(QRectF(200, 0, 100, 100)); }, [&](bool done) { finished = done; }, 0,
+        Animation::Curve::Linear);
     EXPECT_EQ(view->frame().x(), 200);
     EXPECT_EQ(view->presentationFrame().x(), 0);
     clock.advance(std::chrono::milliseconds(100));
@@ -32,7 +34,8 @@ TEST_F(AnimationTest, ChangingAgainInterruptsAndEndsWithFalse)
     auto *view = new View(QRectF(0, 0, 100, 100));
     window->addSubview(view);
     std::optional<bool> first;
-    Animation::animate(0.3, [view] { view->setAlpha(0); }, [&](bool done) { first = done; });
+    Animation::animate(
+        0.3, [view] { view->setAlpha(0); }, [&](bool done) { first = done; });
     clock.advance(std::chrono::milliseconds(100));
     view->setAlpha(1);
     EXPECT_FALSE(view->isAnimatingAlpha());
@@ -47,11 +50,13 @@ TEST_F(AnimationTest, ImmediateModeAndZeroDurationEndInsideTheCall)
     auto *view = new View(QRectF(0, 0, 100, 100));
     window->addSubview(view);
     bool finished = false;
-    Animation::animate(0, [view] { view->setCenter(QPointF(10, 10)); }, [&](bool) { finished = true; });
+    Animation::animate(
+        0, [view] { view->setCenter(QPointF(10, 10)); }, [&](bool) { finished = true; });
     EXPECT_TRUE(finished);
     ScopedAnimationMode immediate(Animation::Mode::Immediate);
     finished = false;
-    Animation::animate(5, [view] { view->setAlpha(0.5); }, [&](bool) { finished = true; });
+    Animation::animate(
+        5, [view] { view->setAlpha(0.5); }, [&](bool) { finished = true; });
     EXPECT_TRUE(finished);
     EXPECT_EQ(view->presentationAlpha(), 0.5);
 }
@@ -60,7 +65,8 @@ TEST_F(AnimationTest, DelayHoldsTheStart)
 {
     auto *view = new View(QRectF(0, 0, 100, 100));
     window->addSubview(view);
-    Animation::animate(0.1, [view] { view->setFrame(QRectF(100, 0, 100, 100)); }, {}, 0.5);
+    Animation::animate(
+        0.1, [view] { view->setFrame(QRectF(100, 0, 100, 100)); }, {}, 0.5);
     clock.advance(std::chrono::milliseconds(400));
     EXPECT_EQ(view->presentationFrame().x(), 0);
     clock.advance(std::chrono::milliseconds(300));

@@ -59,7 +59,8 @@ TEST_F(CollectionViewTest, TapSelectsAndScrollingReusesCells)
     EXPECT_TRUE(collection->cellForItemAtIndexPath({ 0, 4 })->isSelected());
     collection->setContentOffset(QPointF(0, 800));
     for (CollectionViewCell *cell : collection->visibleCells())
-        EXPECT_TRUE(collection->frameForItemAtIndexPath(*collection->indexPathForCell(cell)).intersects(collection->bounds()));
+        EXPECT_TRUE(
+            collection->frameForItemAtIndexPath(*collection->indexPathForCell(cell)).intersects(collection->bounds()));
 }
 
 TEST_F(CollectionViewTest, InsertionWithMismatchedCountReloads)

@@ -79,7 +79,9 @@ TEST_F(ControlTest, SegmentedControlSelectsEnabledSegments)
     segments->setEnabled(false, 2);
     window->addSubview(segments);
     std::vector<int> values;
-    segments->addTarget([&](Control *c) { values.push_back(static_cast<SegmentedControl *>(c)->selectedSegmentIndex()); }, Control::ValueChanged);
+    segments->addTarget(
+        [&](Control *c) { values.push_back(static_cast<SegmentedControl *>(c)->selectedSegmentIndex()); },
+        Control::ValueChanged);
     testsupport::tap(*window, QPointF(150, 110));
     testsupport::tap(*window, QPointF(150, 110));
     testsupport::tap(*window, QPointF(250, 110));

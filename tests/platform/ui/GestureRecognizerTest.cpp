@@ -18,7 +18,11 @@ public:
     bool allowBegin = true;
     bool together = false;
     std::optional<bool> gestureRecognizerShouldBegin(GestureRecognizer *) override { return allowBegin; }
-    std::optional<bool> gestureRecognizerShouldRecognizeSimultaneously(GestureRecognizer *, GestureRecognizer *) override { return together; }
+    std::optional<bool> gestureRecognizerShouldRecognizeSimultaneously(
+        GestureRecognizer *, GestureRecognizer *) override
+    {
+        return together;
+    }
 };
 
 // A view that logs the touches it gets.

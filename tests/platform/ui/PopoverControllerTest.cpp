@@ -71,7 +71,9 @@ TEST_F(PopoverControllerTest, TapOutsideDismissesUnlessRefusedOrPassedThrough)
     struct Counter : View
     {
         int *taps;
-        explicit Counter(int *t) : taps(t) {}
+        explicit Counter(int *t)
+            : taps(t)
+        { }
         void touchesEnded(const Touch &) override { ++*taps; }
     };
     auto *counter = new Counter(&taps);

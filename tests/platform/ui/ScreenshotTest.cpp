@@ -10,7 +10,10 @@
 
 namespace {
 
-QString orvio() { return QCoreApplication::applicationDirPath() + QStringLiteral("/orvio"); }
+QString orvio()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/orvio");
+}
 
 struct Shot
 {
@@ -33,7 +36,8 @@ TEST(ScreenshotTest, WritesTheDemonstrationScreenInBothIdioms)
     int n = 0;
     for (const Shot &shot : shots) {
         const QString path = QDir(dir).filePath(QStringLiteral("shot-%1.png").arg(n++));
-        const auto result = testsupport::runProcess(orvio(), QStringList { QStringLiteral("--screenshot"), path } + shot.arguments);
+        const auto result
+            = testsupport::runProcess(orvio(), QStringList { QStringLiteral("--screenshot"), path } + shot.arguments);
         ASSERT_TRUE(result.ok) << result.err.toStdString();
         QImage image(path);
         ASSERT_FALSE(image.isNull());
@@ -51,7 +55,7 @@ TEST(ScreenshotTest, WritesTheDemonstrationScreenInBothIdioms)
 TEST(ScreenshotTest, RefusesUnknownScreenAndIdiom)
 {
     for (const QStringList &arguments : { QStringList { QStringLiteral("--screen"), QStringLiteral("nowhere") },
-                                          QStringList { QStringLiteral("--idiom"), QStringLiteral("watch") } }) {
+             QStringList { QStringLiteral("--idiom"), QStringLiteral("watch") } }) {
         const auto result = testsupport::runProcess(orvio(), arguments);
         EXPECT_EQ(result.exitCode, 2);
     }

@@ -31,7 +31,10 @@ public:
     }
     void scrollViewWillBeginDecelerating(ScrollView *) override { events << QStringLiteral("willBeginDecelerating"); }
     void scrollViewDidEndDecelerating(ScrollView *) override { events << QStringLiteral("didEndDecelerating"); }
-    void scrollViewDidEndScrollingAnimation(ScrollView *) override { events << QStringLiteral("didEndScrollingAnimation"); }
+    void scrollViewDidEndScrollingAnimation(ScrollView *) override
+    {
+        events << QStringLiteral("didEndScrollingAnimation");
+    }
 };
 
 class ScrollViewTest : public UITest
@@ -58,7 +61,8 @@ protected:
 TEST_F(ScrollViewTest, FlickScrollsAndDeceleratesOnTheClock)
 {
     testsupport::drag(*window, QPointF(180, 500), QPointF(180, 300), 10, &clock);
-    EXPECT_EQ(log.events, QStringList({ "willBeginDragging", "willEndDragging", "didEndDragging:decelerate", "willBeginDecelerating" }));
+    EXPECT_EQ(log.events,
+        QStringList({ "willBeginDragging", "willEndDragging", "didEndDragging:decelerate", "willBeginDecelerating" }));
     // 200 points in 160 ms; the first step (20 points) only starts the pan.
     EXPECT_GT(log.velocity.y(), 0.5);
     EXPECT_EQ(log.velocity.x(), 0);

@@ -12,7 +12,11 @@ namespace {
 class Named : public ViewController
 {
 public:
-    Named(const QString &name, QStringList *log) : m_log(log) { setTitle(name); }
+    Named(const QString &name, QStringList *log)
+        : m_log(log)
+    {
+        setTitle(name);
+    }
     void viewDidAppear(bool) override { m_log->append(title() + QStringLiteral(":didAppear")); }
     void viewDidDisappear(bool) override { m_log->append(title() + QStringLiteral(":didDisappear")); }
 
@@ -25,7 +29,10 @@ class Gate : public TabBarControllerDelegate
 public:
     ViewController *refused = nullptr;
     int selections = 0;
-    std::optional<bool> tabBarControllerShouldSelectViewController(TabBarController *, ViewController *vc) override { return vc != refused; }
+    std::optional<bool> tabBarControllerShouldSelectViewController(TabBarController *, ViewController *vc) override
+    {
+        return vc != refused;
+    }
     void tabBarControllerDidSelectViewController(TabBarController *, ViewController *) override { ++selections; }
 };
 

@@ -73,7 +73,8 @@ protected:
         for (const IndexPath &path : table->indexPathsForVisibleRows()) {
             TableViewCell *cell = table->cellForRowAtIndexPath(path);
             ASSERT_NE(cell, nullptr);
-            EXPECT_EQ(cell->textLabel()->text(), rows.sections[path.section][path.row]) << path.section << "/" << path.row;
+            EXPECT_EQ(cell->textLabel()->text(), rows.sections[path.section][path.row])
+                << path.section << "/" << path.row;
             EXPECT_EQ(cell->frame(), table->rectForRowAtIndexPath(path));
         }
     }

@@ -15,7 +15,12 @@ namespace {
 class Recorder : public ViewController
 {
 public:
-    Recorder(const QString &name, QStringList *log) : m_name(name), m_log(log) { setTitle(name); }
+    Recorder(const QString &name, QStringList *log)
+        : m_name(name)
+        , m_log(log)
+    {
+        setTitle(name);
+    }
 
     void viewDidLoad() override { m_log->append(m_name + QStringLiteral(":load")); }
     void viewWillAppear(bool) override { m_log->append(m_name + QStringLiteral(":willAppear")); }
@@ -35,7 +40,9 @@ private:
 class NavigationLog : public NavigationControllerDelegate
 {
 public:
-    explicit NavigationLog(QStringList *log) : m_log(log) {}
+    explicit NavigationLog(QStringList *log)
+        : m_log(log)
+    { }
     void navigationControllerWillShowViewController(NavigationController *, ViewController *vc, bool) override
     {
         m_log->append(QStringLiteral("willShow:") + vc->title());
@@ -86,7 +93,9 @@ TEST_F(ViewControllerTest, PushAndPopCallAppearanceInOrderOnceTheAnimationEnds)
     auto popped = nav->popViewControllerAnimated(true);
     EXPECT_EQ(popped, b);
     settle();
-    EXPECT_EQ(log, QStringList({ "willShow:A", "B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear", "B:didLeaveParent", "didShow:A" }));
+    EXPECT_EQ(log,
+        QStringList({ "willShow:A", "B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear",
+            "B:didLeaveParent", "didShow:A" }));
     EXPECT_EQ(b->parentViewController(), nullptr);
     EXPECT_EQ(nav->navigationBar()->backButtonView(), nullptr);
 }
@@ -141,7 +150,8 @@ TEST_F(ViewControllerTest, PresentAndDismissCallAppearanceAndCompletionsInOrder)
     // Asked of the presented controller, the presenter dismisses it.
     modal->dismissViewControllerAnimated(true, [&] { log.append(QStringLiteral("dismissed")); });
     settle();
-    EXPECT_EQ(log, QStringList({ "Modal:willDisappear", "Root:willAppear", "Modal:didDisappear", "Root:didAppear", "dismissed" }));
+    EXPECT_EQ(log,
+        QStringList({ "Modal:willDisappear", "Root:willAppear", "Modal:didDisappear", "Root:didAppear", "dismissed" }));
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_EQ(modal->view()->window(), nullptr);
     EXPECT_EQ(recorder.dismissals.size(), 1u);

@@ -7,11 +7,20 @@
 
 namespace testsupport {
 
-void press(platform::ui::Window &window, const QPointF &point) { QTest::mousePress(&window, Qt::LeftButton, {}, point.toPoint()); }
+void press(platform::ui::Window &window, const QPointF &point)
+{
+    QTest::mousePress(&window, Qt::LeftButton, {}, point.toPoint());
+}
 
-void move(platform::ui::Window &window, const QPointF &point) { QTest::mouseMove(&window, point.toPoint()); }
+void move(platform::ui::Window &window, const QPointF &point)
+{
+    QTest::mouseMove(&window, point.toPoint());
+}
 
-void release(platform::ui::Window &window, const QPointF &point) { QTest::mouseRelease(&window, Qt::LeftButton, {}, point.toPoint()); }
+void release(platform::ui::Window &window, const QPointF &point)
+{
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, point.toPoint());
+}
 
 void tap(platform::ui::Window &window, const QPointF &point)
 {
@@ -19,8 +28,8 @@ void tap(platform::ui::Window &window, const QPointF &point)
     release(window, point);
 }
 
-void drag(platform::ui::Window &window, const QPointF &from, const QPointF &to, int steps, platform::ManualScheduler *scheduler,
-          std::chrono::milliseconds step)
+void drag(platform::ui::Window &window, const QPointF &from, const QPointF &to, int steps,
+    platform::ManualScheduler *scheduler, std::chrono::milliseconds step)
 {
     steps = std::max(1, steps);
     press(window, from);

@@ -11,10 +11,12 @@ using namespace platform::ui;
 RecordingInterface::RecordingInterface()
 {
     Application &app = Application::shared();
-    app.setUrlOpener([this](const QUrl &url) {
-        openedUrls.push_back(url);
-        return true;
-    }, [this](const QUrl &) { return canOpenAnswer; });
+    app.setUrlOpener(
+        [this](const QUrl &url) {
+            openedUrls.push_back(url);
+            return true;
+        },
+        [this](const QUrl &) { return canOpenAnswer; });
     app.setNotificationPresenter([this](const LocalNotification &n) { notifications.push_back(n); });
     app.addObserver(this);
 }
@@ -63,7 +65,8 @@ bool RecordingInterface::tapActionSheetButton(int index)
 
 void RecordingInterface::controllerPresented(ViewController *presenter, ViewController *presented)
 {
-    presentations.push_back({ presenter, presented, presented ? QString::fromLatin1(presented->metaObject()->className()) : QString() });
+    presentations.push_back(
+        { presenter, presented, presented ? QString::fromLatin1(presented->metaObject()->className()) : QString() });
 }
 
 void RecordingInterface::controllerDismissed(ViewController *presented)
