@@ -2,6 +2,7 @@
 
 #include "Animation.h"
 #include "GestureRecognizer.h"
+#include "TextField.h"
 #include "ViewController.h"
 #include "Window.h"
 
@@ -560,12 +561,33 @@ std::vector<GestureRecognizer *> View::gestureRecognizers() const
     return list;
 }
 
-bool View::endEditing(bool)
+bool View::endEditing(bool force)
 {
+    // Text fields are asked to give up the focus (force: told, whatever their delegate says).
+    bool ended = true;
+    std::vector<View *> pending { this };
+    while (!pending.empty()) {
+        View *v = pending.back();
+        pending.pop_back();
+        if (auto *field = dynamic_cast<TextField *>(v); field && field->isEditing()) {
+            if (!field->resignFirstResponder()) {
+                if (force) {
+                    TextFieldDelegate *delegate = field->delegate();
+                    field->setDelegate(nullptr);
+                    field->resignFirstResponder();
+                    field->setDelegate(delegate);
+                } else {
+                    ended = false;
+                }
+            }
+        }
+        for (View *sub : v->m_subviews)
+            pending.push_back(sub);
+    }
     QWidget *focus = QApplication::focusWidget();
-    if (focus && (focus == this || isAncestorOf(focus)))
+    if (ended && focus && (focus == this || isAncestorOf(focus)))
         focus->clearFocus();
-    return true;
+    return ended;
 }
 
 QPointF View::toWindow(const QPointF &point) const

@@ -65,10 +65,7 @@ void Window::makeKeyAndVisible()
         layoutIfNeeded();
         m_root->endAppearanceTransition();
     }
-    if (QGuiApplication::platformName() != QLatin1String("offscreen") || qEnvironmentVariableIsSet("ORVIO_SHOW_WINDOW"))
-        show();
-    else
-        show();
+    show();
 }
 
 void Window::setRootViewController(const std::shared_ptr<ViewController> &controller)
