@@ -31,6 +31,7 @@ struct Group
     qint64 durationMs = 0;
     Animation::Curve curve = Animation::Curve::EaseInOut;
     std::function<void(bool)> completion;
+    std::function<void(qreal)> step;
     bool interrupted = false;
     Scheduler::TimerId timer = 0;
     bool done = false;
@@ -84,6 +85,8 @@ void finish(const std::shared_ptr<Group> &group)
             track.view->setPresentationAlpha(std::nullopt);
     }
     g_running.remove(group);
+    if (group->step)
+        group->step(1);
     if (group->completion)
         group->completion(!group->interrupted);
 }
@@ -102,6 +105,8 @@ void tick(const std::weak_ptr<Group> &weak)
     }
     if (elapsed >= 0) {
         const qreal t = ease(group->curve, qreal(elapsed) / group->durationMs);
+        if (group->step)
+            group->step(t);
         for (Track &track : group->tracks) {
             if (!track.live || !track.view)
                 continue;
@@ -180,6 +185,30 @@ void Animation::animate(double duration, const std::function<void()> &animations
     const qint64 delayMs = qint64(std::max(0.0, delay) * 1000);
     group->timer = Scheduler::current().schedule(
         std::chrono::milliseconds(delayMs > 0 ? delayMs : TickMilliseconds), nullptr, [weak] { tick(weak); });
+}
+
+void Animation::animateProgress(
+    double duration, const std::function<void(qreal)> &step, const std::function<void(bool)> &completion, Curve curve)
+{
+    auto group = std::make_shared<Group>();
+    group->durationMs = qint64(std::max(0.0, duration) * 1000);
+    group->curve = curve;
+    group->completion = completion;
+    group->step = step;
+    if (g_mode == Mode::Immediate || group->durationMs <= 0) {
+        if (step)
+            step(1);
+        if (completion)
+            completion(true);
+        return;
+    }
+    if (step)
+        step(0);
+    group->start = Scheduler::current().monotonicMilliseconds();
+    g_running.push_back(group);
+    std::weak_ptr<Group> weak = group;
+    group->timer
+        = Scheduler::current().schedule(std::chrono::milliseconds(TickMilliseconds), nullptr, [weak] { tick(weak); });
 }
 
 void Animation::performWithoutAnimation(const std::function<void()> &changes)

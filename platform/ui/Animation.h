@@ -32,6 +32,10 @@ public:
     // Immediate mode, ends the animation at once.
     static void animate(double duration, const std::function<void()> &animations,
         const std::function<void(bool)> &completion = {}, double delay = 0, Curve curve = Curve::EaseInOut);
+    // Calls the step with the eased progress (0 to 1) on every frame, the last call with 1; for
+    // drawing that is not a view's frame or alpha (turns, flips).
+    static void animateProgress(double duration, const std::function<void(qreal)> &step,
+        const std::function<void(bool)> &completion = {}, Curve curve = Curve::EaseInOut);
     // Runs the changes without animation even inside an animation block.
     static void performWithoutAnimation(const std::function<void()> &changes);
     // Whether changes made now are recorded into an animation.

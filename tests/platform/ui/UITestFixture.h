@@ -7,6 +7,7 @@
 #include "ui/InputSynthesis.h"
 #include "ui/RecordingInterface.h"
 
+#include <QtCore/QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <memory>
