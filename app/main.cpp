@@ -1,7 +1,26 @@
+#include "DemoScreen.h"
+#include "platform/Device.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Window.h"
+
 #include <QtCore/QCommandLineParser>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
+
+namespace {
+
+// The window is the device's screen in points: a phone of 375 by 667, or a tablet of 1024 by 768.
+void setUpDevice(bool tablet)
+{
+    platform::Device &device = platform::Device::current();
+    device.setUserInterfaceIdiom(
+        tablet ? platform::Device::UserInterfaceIdiom::Pad : platform::Device::UserInterfaceIdiom::Phone);
+    device.setMainScreen(tablet ? QSizeF(1024, 768) : QSizeF(375, 667), 2);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -14,9 +33,21 @@ int main(int argc, char *argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Prints photos, documents, web pages and mail to network, cloud and public printers."));
+    parser.setApplicationDescription(
+        QStringLiteral("Prints photos, documents, web pages and mail to network, cloud and public printers."));
     parser.addHelpOption();
     parser.addVersionOption();
+    const QCommandLineOption idiomOption(QStringLiteral("idiom"),
+        QStringLiteral("The device to be: phone (default) or tablet."), QStringLiteral("idiom"),
+        QStringLiteral("phone"));
+    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
+        QStringLiteral("Draws the window into a PNG file and exits."), QStringLiteral("file"));
+    const QCommandLineOption screenOption(QStringLiteral("screen"),
+        QStringLiteral("The screen to show: %1.").arg(demo::screenNames().join(QStringLiteral(", "))),
+        QStringLiteral("name"), demo::screenNames().constFirst());
+    parser.addOption(idiomOption);
+    parser.addOption(screenshotOption);
+    parser.addOption(screenOption);
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         return 2;
@@ -29,7 +60,43 @@ int main(int argc, char *argv[])
         std::printf("orvio %s\n", ORVIO_VERSION);
         return 0;
     }
+    const QString idiom = parser.value(idiomOption).toLower();
+    if (idiom != QLatin1String("phone") && idiom != QLatin1String("tablet")) {
+        std::fprintf(stderr, "Unknown idiom \"%s\": use phone or tablet.\n", qPrintable(idiom));
+        return 2;
+    }
+    const QString screen = parser.value(screenOption);
+    if (!demo::screenNames().contains(screen)) {
+        std::fprintf(stderr, "Unknown screen \"%s\": use one of %s.\n", qPrintable(screen),
+            qPrintable(demo::screenNames().join(QStringLiteral(", "))));
+        return 2;
+    }
+    const bool screenshot = parser.isSet(screenshotOption);
+    const QString screenshotPath = parser.value(screenshotOption);
+    if (screenshot && screenshotPath.isEmpty()) {
+        std::fprintf(stderr, "--screenshot needs a file name.\n");
+        return 2;
+    }
+    // A screenshot needs no display.
+    if (screenshot)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    QApplication::setFont(platform::ui::Font::systemFont(17));
+    setUpDevice(idiom == QLatin1String("tablet"));
+    if (screenshot)
+        platform::ui::Animation::setMode(platform::ui::Animation::Mode::Immediate);
+
+    platform::ui::Window window;
+    window.setWindowTitle(QStringLiteral("Orvio"));
+    demo::showScreen(window, screen);
+    if (screenshot) {
+        QCoreApplication::processEvents();
+        if (!window.saveScreenshot(screenshotPath)) {
+            std::fprintf(stderr, "Could not write %s.\n", qPrintable(screenshotPath));
+            return 1;
+        }
+        return 0;
+    }
     return app.exec();
 }

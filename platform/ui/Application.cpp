@@ -1,0 +1,113 @@
+#include "Application.h"
+
+#include "Window.h"
+
+#include <QtGui/QDesktopServices>
+
+namespace platform::ui {
+
+Application &Application::shared()
+{
+    static Application application;
+    return application;
+}
+
+bool Application::openURL(const QUrl &url)
+{
+    if (!url.isValid() || url.scheme().isEmpty())
+        return false;
+    if (m_opener)
+        return m_opener(url);
+    return QDesktopServices::openUrl(url);
+}
+
+bool Application::canOpenURL(const QUrl &url) const
+{
+    if (!url.isValid() || url.scheme().isEmpty())
+        return false;
+    if (m_canOpen)
+        return m_canOpen(url);
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")
+        || scheme == QLatin1String("file");
+}
+
+void Application::setUrlOpener(UrlOpener opener, std::function<bool(const QUrl &)> canOpen)
+{
+    m_opener = std::move(opener);
+    m_canOpen = std::move(canOpen);
+}
+
+void Application::scheduleLocalNotification(const LocalNotification &notification)
+{
+    m_scheduled.push_back(notification);
+}
+
+void Application::presentLocalNotificationNow(const LocalNotification &notification)
+{
+    if (m_presenter)
+        m_presenter(notification);
+    else
+        qInfo("%s", qPrintable(notification.alertBody));
+    if (notification.applicationIconBadgeNumber)
+        m_badge = notification.applicationIconBadgeNumber;
+}
+
+void Application::cancelAllLocalNotifications()
+{
+    m_scheduled.clear();
+}
+
+void Application::setNotificationPresenter(std::function<void(const LocalNotification &)> presenter)
+{
+    m_presenter = std::move(presenter);
+}
+
+Window *Application::keyWindow() const
+{
+    return Window::keyWindow();
+}
+
+void Application::addObserver(InterfaceObserver *observer)
+{
+    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
+}
+
+void Application::removeObserver(InterfaceObserver *observer)
+{
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
+#define ORVIO_NOTIFY(call)                                                                                             \
+    for (InterfaceObserver * observer : std::vector<InterfaceObserver *>(m_observers))                                 \
+        observer->call;
+
+void Application::notifyPresented(ViewController *presenter, ViewController *presented)
+{
+    ORVIO_NOTIFY(controllerPresented(presenter, presented))
+}
+void Application::notifyDismissed(ViewController *presented)
+{
+    ORVIO_NOTIFY(controllerDismissed(presented))
+}
+void Application::notifyAlertShown(AlertView *alert)
+{
+    ORVIO_NOTIFY(alertShown(alert))
+}
+void Application::notifyAlertDismissed(AlertView *alert, int index)
+{
+    ORVIO_NOTIFY(alertDismissed(alert, index))
+}
+void Application::notifyActionSheetShown(ActionSheet *sheet)
+{
+    ORVIO_NOTIFY(actionSheetShown(sheet))
+}
+void Application::notifyActionSheetDismissed(ActionSheet *sheet, int index)
+{
+    ORVIO_NOTIFY(actionSheetDismissed(sheet, index))
+}
+
+#undef ORVIO_NOTIFY
+
+} // namespace platform::ui

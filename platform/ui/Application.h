@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QtCore/QDateTime>
+#include <QtCore/QUrl>
+#include <QtCore/QVariantMap>
+
+#include <functional>
+#include <vector>
+
+namespace platform::ui {
+
+class AlertView;
+class ActionSheet;
+class ViewController;
+class Window;
+
+// A notification shown to the user at a time, with the application's badge.
+struct LocalNotification
+{
+    QDateTime fireDate;
+    QString alertBody;
+    QString alertAction;
+    QString soundName;
+    int applicationIconBadgeNumber = 0;
+    QVariantMap userInfo;
+};
+
+// Told of what the interface shows; tests record it.
+class InterfaceObserver
+{
+public:
+    virtual ~InterfaceObserver() = default;
+    virtual void controllerPresented(ViewController * /*presenter*/, ViewController * /*presented*/) { }
+    virtual void controllerDismissed(ViewController * /*presented*/) { }
+    virtual void alertShown(AlertView *) { }
+    virtual void alertDismissed(AlertView *, int /*buttonIndex*/) { }
+    virtual void actionSheetShown(ActionSheet *) { }
+    virtual void actionSheetDismissed(ActionSheet *, int /*buttonIndex*/) { }
+};
+
+// The application object's services to the screens: opening URLs in other programs, local
+// notifications and the badge, the idle timer, and the observers of what is shown. The services
+// that reach outside the program are replaceable, so tests record them instead.
+class Application
+{
+public:
+    static Application &shared();
+
+    using UrlOpener = std::function<bool(const QUrl &)>;
+    // Opens the URL with the desktop's handler, or the installed opener.
+    bool openURL(const QUrl &url);
+    bool canOpenURL(const QUrl &url) const;
+    // Null restores the desktop's handler.
+    void setUrlOpener(UrlOpener opener, std::function<bool(const QUrl &)> canOpen = {});
+
+    void scheduleLocalNotification(const LocalNotification &notification);
+    void presentLocalNotificationNow(const LocalNotification &notification);
+    void cancelAllLocalNotifications();
+    const std::vector<LocalNotification> &scheduledLocalNotifications() const { return m_scheduled; }
+    // Where notifications due now go (default: the desktop's log); tests record them.
+    void setNotificationPresenter(std::function<void(const LocalNotification &)> presenter);
+
+    int applicationIconBadgeNumber() const { return m_badge; }
+    void setApplicationIconBadgeNumber(int badge) { m_badge = badge; }
+    bool isIdleTimerDisabled() const { return m_idleTimerDisabled; }
+    void setIdleTimerDisabled(bool v) { m_idleTimerDisabled = v; }
+
+    Window *keyWindow() const;
+
+    void addObserver(InterfaceObserver *observer);
+    void removeObserver(InterfaceObserver *observer);
+    void notifyPresented(ViewController *presenter, ViewController *presented);
+    void notifyDismissed(ViewController *presented);
+    void notifyAlertShown(AlertView *alert);
+    void notifyAlertDismissed(AlertView *alert, int index);
+    void notifyActionSheetShown(ActionSheet *sheet);
+    void notifyActionSheetDismissed(ActionSheet *sheet, int index);
+
+private:
+    Application() = default;
+
+    UrlOpener m_opener;
+    std::function<bool(const QUrl &)> m_canOpen;
+    std::vector<LocalNotification> m_scheduled;
+    std::function<void(const LocalNotification &)> m_presenter;
+    std::vector<InterfaceObserver *> m_observers;
+    int m_badge = 0;
+    bool m_idleTimerDisabled = false;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,358 @@
+#include "TextField.h"
+
+#include "Font.h"
+
+#include <QtGui/QFocusEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QLineEdit>
+
+namespace platform::ui {
+
+TextField::TextField(const QRectF &frame)
+    : Control(frame)
+{
+    m_edit = new QLineEdit(this);
+    m_edit->setFrame(false);
+    m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_edit->installEventFilter(this);
+    m_edit->setFont(Font::systemFont(17));
+    setFocusProxy(m_edit);
+    applyStyle();
+    connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &text) { edited(text); });
+    connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        // Changes made in code (setText) are not edits.
+        if (!m_reverting && !m_edit->isModified())
+            m_lastText = text;
+    });
+    connect(m_edit, &QLineEdit::returnPressed, this, [this] {
+        if (m_delegate && m_delegate->textFieldShouldReturn(this) == false)
+            return;
+        sendActionsForControlEvents(EditingDidEndOnExit);
+    });
+}
+
+TextField::~TextField()
+{
+    m_edit->removeEventFilter(this);
+}
+
+QString TextField::text() const
+{
+    return m_edit->text();
+}
+
+void TextField::setText(const QString &text)
+{
+    m_reverting = true;
+    m_edit->setText(text);
+    m_edit->setModified(false);
+    m_lastText = text;
+    m_reverting = false;
+}
+
+QString TextField::placeholder() const
+{
+    return m_edit->placeholderText();
+}
+void TextField::setPlaceholder(const QString &placeholder)
+{
+    m_edit->setPlaceholderText(placeholder);
+}
+QFont TextField::font() const
+{
+    return m_edit->font();
+}
+void TextField::setFont(const QFont &font)
+{
+    m_edit->setFont(font);
+}
+
+void TextField::setTextColor(const QColor &color)
+{
+    m_textColor = color;
+    applyStyle();
+}
+
+void TextField::setTextAlignment(TextAlignment alignment)
+{
+    m_alignment = alignment;
+    m_edit->setAlignment(alignment == TextAlignment::Center ? Qt::AlignHCenter
+            : alignment == TextAlignment::Right             ? Qt::AlignRight
+                                                            : Qt::AlignLeft);
+}
+
+void TextField::setBorderStyle(BorderStyle style)
+{
+    m_borderStyle = style;
+    update();
+    setNeedsLayout();
+}
+
+void TextField::setBackground(const ResizableImage &image)
+{
+    m_background = image;
+    update();
+}
+
+void TextField::setSecureTextEntry(bool secure)
+{
+    m_secure = secure;
+    m_edit->setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void TextField::setClearButtonMode(ViewMode mode)
+{
+    m_clearMode = mode;
+    m_edit->setClearButtonEnabled(mode != ViewMode::Never);
+}
+
+void TextField::setLeftView(View *view)
+{
+    if (m_leftView && m_leftView != view)
+        delete m_leftView;
+    m_leftView = view;
+    if (view)
+        addSubview(view);
+    setNeedsLayout();
+}
+
+void TextField::setRightView(View *view)
+{
+    if (m_rightView && m_rightView != view)
+        delete m_rightView;
+    m_rightView = view;
+    if (view)
+        addSubview(view);
+    setNeedsLayout();
+}
+
+void TextField::setKeyboardType(KeyboardType type)
+{
+    m_keyboardType = type;
+    Qt::InputMethodHints hints = Qt::ImhNone;
+    switch (type) {
+    case KeyboardType::NumberPad:
+        hints = Qt::ImhDigitsOnly;
+        break;
+    case KeyboardType::DecimalPad:
+        hints = Qt::ImhFormattedNumbersOnly;
+        break;
+    case KeyboardType::PhonePad:
+        hints = Qt::ImhDialableCharactersOnly;
+        break;
+    case KeyboardType::EmailAddress:
+        hints = Qt::ImhEmailCharactersOnly;
+        break;
+    case KeyboardType::URL:
+        hints = Qt::ImhUrlCharactersOnly;
+        break;
+    default:
+        break;
+    }
+    m_edit->setInputMethodHints(hints);
+}
+
+int TextField::maximumLength() const
+{
+    return m_edit->maxLength();
+}
+void TextField::setMaximumLength(int length)
+{
+    m_edit->setMaxLength(std::max(1, length));
+}
+
+void TextField::setEnabled(bool enabled)
+{
+    Control::setEnabled(enabled);
+    m_edit->setEnabled(enabled);
+}
+
+void TextField::applyStyle()
+{
+    QPalette palette = m_edit->palette();
+    palette.setColor(QPalette::Text, m_textColor);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 64));
+    m_edit->setPalette(palette);
+    m_edit->setAutoFillBackground(false);
+}
+
+void TextField::edited(const QString &text)
+{
+    if (m_reverting)
+        return;
+    const QString old = m_lastText;
+    // The edited range: the common prefix and suffix stay.
+    int prefix = 0;
+    while (prefix < old.size() && prefix < text.size() && old[prefix] == text[prefix])
+        ++prefix;
+    int suffix = 0;
+    while (suffix < old.size() - prefix && suffix < text.size() - prefix
+        && old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix])
+        ++suffix;
+    const int length = int(old.size()) - prefix - suffix;
+    const QString replacement = text.mid(prefix, text.size() - prefix - suffix);
+    if (m_delegate && m_delegate->textFieldShouldChangeCharacters(this, prefix, length, replacement) == false) {
+        m_reverting = true;
+        m_edit->setText(old);
+        m_edit->setCursorPosition(prefix + length);
+        m_reverting = false;
+        return;
+    }
+    m_lastText = text;
+    sendActionsForControlEvents(EditingChanged);
+}
+
+bool TextField::isFirstResponder() const
+{
+    return m_edit->hasFocus() || m_editing;
+}
+
+bool TextField::becomeFirstResponder()
+{
+    if (!isEnabled())
+        return false;
+    if (m_editing)
+        return true;
+    if (m_delegate && m_delegate->textFieldShouldBeginEditing(this) == false)
+        return false;
+    m_editing = true;
+    if (m_clearsOnBegin)
+        setText(QString());
+    m_edit->setFocus(Qt::OtherFocusReason);
+    setNeedsLayout();
+    if (m_delegate)
+        m_delegate->textFieldDidBeginEditing(this);
+    sendActionsForControlEvents(EditingDidBegin);
+    return true;
+}
+
+bool TextField::resignFirstResponder()
+{
+    if (!m_editing)
+        return true;
+    if (m_delegate && m_delegate->textFieldShouldEndEditing(this) == false)
+        return false;
+    m_editing = false;
+    if (m_edit->hasFocus())
+        m_edit->clearFocus();
+    setNeedsLayout();
+    if (m_delegate)
+        m_delegate->textFieldDidEndEditing(this);
+    sendActionsForControlEvents(EditingDidEnd);
+    return true;
+}
+
+bool TextField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit) {
+        if (event->type() == QEvent::FocusIn && !m_editing) {
+            if (!becomeFirstResponder()) {
+                m_edit->clearFocus();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut && m_editing) {
+            if (!resignFirstResponder())
+                m_edit->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    return Control::eventFilter(watched, event);
+}
+
+void TextField::touchesEnded(const Touch &touch)
+{
+    Control::touchesEnded(touch);
+    if (isTouchInside())
+        becomeFirstResponder();
+}
+
+bool TextField::showsSideView(ViewMode mode) const
+{
+    switch (mode) {
+    case ViewMode::Never:
+        return false;
+    case ViewMode::Always:
+        return true;
+    case ViewMode::WhileEditing:
+        return m_editing;
+    case ViewMode::UnlessEditing:
+        return !m_editing;
+    }
+    return false;
+}
+
+QRectF TextField::leftViewRectForBounds(const QRectF &bounds) const
+{
+    if (!m_leftView)
+        return QRectF();
+    const QSizeF s = m_leftView->frame().size();
+    return QRectF(bounds.left(), bounds.top() + (bounds.height() - s.height()) / 2, s.width(), s.height());
+}
+
+QRectF TextField::rightViewRectForBounds(const QRectF &bounds) const
+{
+    if (!m_rightView)
+        return QRectF();
+    const QSizeF s = m_rightView->frame().size();
+    return QRectF(bounds.right() - s.width(), bounds.top() + (bounds.height() - s.height()) / 2, s.width(), s.height());
+}
+
+QRectF TextField::textRectForBounds(const QRectF &bounds) const
+{
+    QRectF r = bounds.marginsRemoved(m_textInsets);
+    if (m_borderStyle != BorderStyle::None)
+        r = r.adjusted(7, 0, -7, 0);
+    if (m_leftView && showsSideView(m_leftMode))
+        r.setLeft(std::max(r.left(), leftViewRectForBounds(bounds).right()));
+    if (m_rightView && showsSideView(m_rightMode))
+        r.setRight(std::min(r.right(), rightViewRectForBounds(bounds).left()));
+    return r;
+}
+
+QRectF TextField::editingRectForBounds(const QRectF &bounds) const
+{
+    return textRectForBounds(bounds);
+}
+
+void TextField::layoutSubviews()
+{
+    const QRectF b = bounds();
+    const QRectF r = m_editing ? editingRectForBounds(b) : textRectForBounds(b);
+    const QPointF origin = widgetPoint(r.topLeft());
+    m_edit->setGeometry(
+        qRound(origin.x()), qRound(origin.y()), std::max(0, qRound(r.width())), std::max(0, qRound(r.height())));
+    if (m_leftView) {
+        m_leftView->setHidden(!showsSideView(m_leftMode));
+        m_leftView->setFrame(leftViewRectForBounds(b));
+    }
+    if (m_rightView) {
+        m_rightView->setHidden(!showsSideView(m_rightMode));
+        m_rightView->setFrame(rightViewRectForBounds(b));
+    }
+}
+
+void TextField::drawRect(QPainter &painter, const QRectF &rect)
+{
+    if (!m_background.isNull()) {
+        m_background.draw(painter, rect);
+        return;
+    }
+    switch (m_borderStyle) {
+    case BorderStyle::None:
+        break;
+    case BorderStyle::Line:
+        painter.setPen(QPen(QColor(0, 0, 0, 128), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+        break;
+    case BorderStyle::Bezel:
+    case BorderStyle::RoundedRect:
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0, 0, 0, 50), 1));
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+        break;
+    }
+}
+
+} // namespace platform::ui

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QtCore/QPointF>
+#include <QtCore/QPointer>
+
+namespace platform::ui {
+
+class View;
+
+// One finger (or the mouse) on the window, in window coordinates.
+struct Touch
+{
+    enum class Phase { Began, Moved, Stationary, Ended, Cancelled };
+
+    Phase phase = Phase::Began;
+    QPointF windowLocation;
+    QPointF previousWindowLocation;
+    int tapCount = 1;
+    // Milliseconds on the scheduler's monotonic clock.
+    qint64 timestamp = 0;
+    QPointer<View> view;
+
+    QPointF locationInView(const View *view) const;
+    QPointF previousLocationInView(const View *view) const;
+};
+
+} // namespace platform::ui

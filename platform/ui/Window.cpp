@@ -1,0 +1,329 @@
+#include "Window.h"
+
+#include "Control.h"
+#include "ScrollView.h"
+#include "TapGestureRecognizer.h"
+#include "ViewController.h"
+#include "platform/Device.h"
+#include "platform/Scheduler.h"
+
+#include <QtCore/QLineF>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
+
+namespace platform::ui {
+
+namespace {
+QPointer<Window> g_keyWindow;
+}
+
+Window::Window()
+    : Window(QRectF(QPointF(), Device::current().mainScreenSize()))
+{ }
+
+Window::Window(const QRectF &frame)
+    : View(frame)
+{
+    setBackgroundColor(Qt::black);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    if (qApp)
+        qApp->installEventFilter(this);
+}
+
+Window::~Window()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+    // The root controller's view is a subview: let the controller go first so it is not
+    // destroyed twice.
+    if (m_root) {
+        if (View *v = m_root->m_view)
+            v->removeFromSuperview();
+        m_root.reset();
+    }
+}
+
+Window *Window::keyWindow()
+{
+    return g_keyWindow;
+}
+
+void Window::makeKeyWindow()
+{
+    g_keyWindow = this;
+}
+
+void Window::makeKeyAndVisible()
+{
+    makeKeyWindow();
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (m_root) {
+        m_root->beginAppearanceTransition(true, false);
+        layoutIfNeeded();
+        m_root->endAppearanceTransition();
+    }
+    show();
+}
+
+void Window::setRootViewController(const std::shared_ptr<ViewController> &controller)
+{
+    if (controller == m_root)
+        return;
+    auto old = m_root;
+    if (old && m_shown)
+        old->beginAppearanceTransition(false, false);
+    if (old && old->m_view)
+        old->m_view->removeFromSuperview();
+    if (old && m_shown)
+        old->endAppearanceTransition();
+    m_root = controller;
+    if (!controller)
+        return;
+    View *v = controller->view();
+    v->setFrame(bounds());
+    v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    if (m_shown)
+        controller->beginAppearanceTransition(true, false);
+    insertSubview(v, 0);
+    v->layoutIfNeeded();
+    if (m_shown)
+        controller->endAppearanceTransition();
+}
+
+void Window::addOverlay(View *view)
+{
+    if (!view)
+        return;
+    m_overlays.erase(std::remove_if(m_overlays.begin(), m_overlays.end(),
+                         [](const QPointer<View> &v) { return !v || v->superview() == nullptr; }),
+        m_overlays.end());
+    addSubview(view);
+    m_overlays.push_back(view);
+}
+
+void Window::insertPresentation(View *view)
+{
+    if (!view)
+        return;
+    View *firstOverlay = nullptr;
+    for (View *sub : subviews()) {
+        for (const auto &o : m_overlays)
+            if (o == sub) {
+                firstOverlay = sub;
+                break;
+            }
+        if (firstOverlay)
+            break;
+    }
+    if (firstOverlay)
+        insertSubviewBelow(view, firstOverlay);
+    else
+        addSubview(view);
+}
+
+void Window::setFrame(const QRectF &frame)
+{
+    View::setFrame(QRectF(QPointF(), frame.size()));
+}
+
+void Window::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QSizeF size = event->size();
+    if (size != frame().size())
+        setFrame(QRectF(QPointF(), size));
+}
+
+void Window::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    m_shown = false;
+}
+
+QImage Window::screenshot(qreal scale)
+{
+    layoutIfNeeded();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    layoutIfNeeded();
+    return snapshotImage(scale);
+}
+
+bool Window::saveScreenshot(const QString &path, qreal scale)
+{
+    const QImage image = screenshot(scale);
+    return !image.isNull() && image.save(path, "PNG");
+}
+
+void Window::wheelEvent(QWheelEvent *event)
+{
+    // A wheel scrolls the innermost scroll view under the pointer.
+    const QPointF p = event->position();
+    for (View *v = hitTest(p); v; v = v->superview()) {
+        if (auto *scroll = dynamic_cast<ScrollView *>(v); scroll && scroll->isScrollEnabled()) {
+            const QPoint delta = event->pixelDelta().isNull() ? event->angleDelta() / 3 : event->pixelDelta();
+            scroll->scrollByWheel(QPointF(-delta.x(), -delta.y()));
+            event->accept();
+            return;
+        }
+    }
+    event->ignore();
+}
+
+bool Window::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove
+        && type != QEvent::MouseButtonRelease)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    // Native controls underneath (text input) take their own mouse events.
+    if (!qobject_cast<View *>(widget))
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPointF p = mouse->position() + QPointF(widget->mapTo(this, QPoint(0, 0)));
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (mouse->button() == Qt::LeftButton)
+            sendTouch(Touch::Phase::Began, p);
+        break;
+    case QEvent::MouseMove:
+        if (m_tracking)
+            sendTouch(Touch::Phase::Moved, p);
+        break;
+    case QEvent::MouseButtonRelease:
+        if (mouse->button() == Qt::LeftButton && m_tracking)
+            sendTouch(Touch::Phase::Ended, p);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void Window::sendTouch(Touch::Phase phase, const QPointF &p)
+{
+    const qint64 now = Scheduler::current().monotonicMilliseconds();
+    if (phase == Touch::Phase::Began) {
+        if (m_tracking)
+            return;
+        View *target = hitTest(p);
+        if (!target)
+            return;
+        if (m_lastTapTime >= 0 && now - m_lastTapTime <= TapGestureRecognizer::MaximumTapIntervalMs
+            && QLineF(m_lastTapPoint, p).length() <= 40)
+            ++m_tapCount;
+        else
+            m_tapCount = 1;
+        m_tracking = true;
+        m_touchCancelled = false;
+        m_touch = Touch();
+        m_touch.phase = phase;
+        m_touch.windowLocation = m_touch.previousWindowLocation = p;
+        m_touch.timestamp = now;
+        m_touch.tapCount = m_tapCount;
+        m_touch.view = target;
+        m_recognizers.clear();
+        for (View *v = target; v; v = v->superview()) {
+            for (GestureRecognizer *r : v->gestureRecognizers()) {
+                if (!r->isEnabled())
+                    continue;
+                if (r->state() != GestureRecognizer::State::Possible)
+                    r->reset();
+                // Controls keep their own taps from the taps of views around them.
+                if (qobject_cast<TapGestureRecognizer *>(r) && v != target) {
+                    bool control = false;
+                    for (View *c = target; c && c != v; c = c->superview())
+                        control = control || dynamic_cast<Control *>(c) != nullptr;
+                    if (control)
+                        continue;
+                }
+                if (r->delegate() && r->delegate()->gestureRecognizerShouldReceiveTouch(r, m_touch) == false)
+                    continue;
+                m_recognizers.emplace_back(r);
+            }
+        }
+        for (const auto &r : m_recognizers)
+            r->onRecognized = [this](GestureRecognizer *g) { recognizerStarted(g); };
+        QPointer<View> guard(target);
+        target->touchesBegan(m_touch);
+        for (const auto &r : std::vector<QPointer<GestureRecognizer>>(m_recognizers))
+            if (r && r->state() == GestureRecognizer::State::Possible)
+                r->touchesBegan(m_touch);
+        return;
+    }
+    if (!m_tracking)
+        return;
+    m_touch.previousWindowLocation = m_touch.windowLocation;
+    m_touch.windowLocation = p;
+    m_touch.timestamp = now;
+    m_touch.phase = phase;
+    const auto recognizers = m_recognizers;
+    if (phase == Touch::Phase::Moved) {
+        if (!m_touchCancelled && m_touch.view)
+            m_touch.view->touchesMoved(m_touch);
+        for (const auto &r : recognizers)
+            if (r && (r->state() == GestureRecognizer::State::Possible || r->isActive()))
+                r->touchesMoved(m_touch);
+        return;
+    }
+    if (phase == Touch::Phase::Ended) {
+        for (const auto &r : recognizers)
+            if (r && (r->state() == GestureRecognizer::State::Possible || r->isActive()))
+                r->touchesEnded(m_touch);
+        if (!m_touchCancelled && m_touch.view)
+            m_touch.view->touchesEnded(m_touch);
+        m_lastTapTime = now;
+        m_lastTapPoint = p;
+    } else {
+        for (const auto &r : recognizers)
+            if (r)
+                r->touchesCancelled(m_touch);
+        if (!m_touchCancelled && m_touch.view)
+            m_touch.view->touchesCancelled(m_touch);
+    }
+    endTracking();
+}
+
+void Window::endTracking()
+{
+    m_tracking = false;
+    for (const auto &r : m_recognizers) {
+        if (!r)
+            continue;
+        r->onRecognized = nullptr;
+        if (r->state() != GestureRecognizer::State::Possible)
+            r->reset();
+    }
+    m_recognizers.clear();
+}
+
+void Window::recognizerStarted(GestureRecognizer *recognizer)
+{
+    for (const auto &other : std::vector<QPointer<GestureRecognizer>>(m_recognizers)) {
+        if (!other || other == recognizer)
+            continue;
+        const bool together
+            = (recognizer->delegate()
+                  && recognizer->delegate()->gestureRecognizerShouldRecognizeSimultaneously(recognizer, other) == true)
+            || (other->delegate()
+                && other->delegate()->gestureRecognizerShouldRecognizeSimultaneously(other, recognizer) == true);
+        if (together)
+            continue;
+        if (other->isActive())
+            other->setState(GestureRecognizer::State::Cancelled);
+        else if (other->state() == GestureRecognizer::State::Possible)
+            other->setState(GestureRecognizer::State::Failed);
+    }
+    if (recognizer->cancelsTouchesInView() && !m_touchCancelled && m_touch.view) {
+        m_touchCancelled = true;
+        m_touch.view->touchesCancelled(m_touch);
+    }
+}
+
+} // namespace platform::ui

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "View.h"
+
+#include <memory>
+
+namespace platform::ui {
+
+class ViewController;
+
+// The application's window: the root of a view hierarchy, shown as a top-level Qt window the size
+// of the device's screen in points. It turns mouse and touch input into touches: it finds the
+// touched view by hit testing, feeds the gesture recognizers of that view and its superviews,
+// and delivers the touch to the view until a recognizer takes it. Presented controllers and
+// alerts are its subviews above the root controller's view; alerts stay on top.
+class Window : public View
+{
+    Q_OBJECT
+
+public:
+    // A window the size of the main screen.
+    Window();
+    explicit Window(const QRectF &frame);
+    ~Window() override;
+
+    static Window *keyWindow();
+    void makeKeyWindow();
+    void makeKeyAndVisible();
+    bool isKeyWindow() const { return keyWindow() == this; }
+    bool isShown() const { return m_shown; }
+
+    ViewController *rootViewController() const { return m_root.get(); }
+    void setRootViewController(const std::shared_ptr<ViewController> &controller);
+
+    // Adds a view above everything else (alerts, action sheets, popovers).
+    void addOverlay(View *view);
+    // Adds a view above the root view and earlier presentations, below the overlays.
+    void insertPresentation(View *view);
+
+    // Lays out and draws the window at the scale.
+    QImage screenshot(qreal scale = 1);
+    bool saveScreenshot(const QString &path, qreal scale = 1);
+
+    // Touch input in window coordinates; mouse events arrive here too.
+    void sendTouch(Touch::Phase phase, const QPointF &windowPoint);
+    bool isTracking() const { return m_tracking; }
+
+    void setFrame(const QRectF &frame) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void recognizerStarted(GestureRecognizer *recognizer);
+    void endTracking();
+
+    std::shared_ptr<ViewController> m_root;
+    bool m_shown = false;
+    bool m_tracking = false;
+    bool m_touchCancelled = false;
+    Touch m_touch;
+    std::vector<QPointer<GestureRecognizer>> m_recognizers;
+    qint64 m_lastTapTime = -1;
+    QPointF m_lastTapPoint;
+    int m_tapCount = 0;
+    std::vector<QPointer<View>> m_overlays;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,146 @@
+#include "UITestFixture.h"
+
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ProgressView.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Toolbar.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
+
+#include <cmath>
+
+using namespace platform::ui;
+
+namespace {
+
+class ControlTest : public UITest
+{
+protected:
+    QPointF centre(View *view) { return view->convertPointToView(view->bounds().center(), nullptr); }
+};
+
+// Refuses digits.
+class NoDigits : public TextFieldDelegate
+{
+public:
+    int returns = 0;
+    std::optional<bool> textFieldShouldChangeCharacters(TextField *, int, int, const QString &text) override
+    {
+        return !std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+    }
+    std::optional<bool> textFieldShouldReturn(TextField *) override
+    {
+        ++returns;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(ControlTest, ButtonSendsTouchUpInsideOnlyWhenReleasedOverIt)
+{
+    auto *button = new Button(Button::Type::Custom, QRectF(50, 50, 100, 44));
+    window->addSubview(button);
+    QStringList events;
+    button->addTarget([&](Control *) { events << QStringLiteral("down"); }, Control::TouchDown);
+    button->addTarget([&](Control *) { events << QStringLiteral("inside"); }, Control::TouchUpInside);
+    button->addTarget([&](Control *) { events << QStringLiteral("outside"); }, Control::TouchUpOutside);
+    testsupport::tap(*window, QPointF(100, 70));
+    testsupport::drag(*window, QPointF(100, 70), QPointF(100, 400), 3);
+    EXPECT_EQ(events, QStringList({ "down", "inside", "down", "outside" }));
+    EXPECT_FALSE(button->isHighlighted());
+    button->setEnabled(false);
+    testsupport::tap(*window, QPointF(100, 70));
+    EXPECT_EQ(events.size(), 4);
+}
+
+TEST_F(ControlTest, SwitchFlipsOnTap)
+{
+    auto *toggle = new Switch(QRectF(20, 20, 0, 0));
+    window->addSubview(toggle);
+    EXPECT_EQ(toggle->frame().size(), QSizeF(Switch::Width, Switch::Height));
+    int changes = 0;
+    toggle->addTarget([&](Control *) { ++changes; }, Control::ValueChanged);
+    testsupport::tap(*window, centre(toggle));
+    EXPECT_TRUE(toggle->isOn());
+    toggle->setOn(false);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(ControlTest, SegmentedControlSelectsEnabledSegments)
+{
+    auto *segments = new SegmentedControl({ QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three") });
+    segments->setFrame(QRectF(0, 100, 300, 29));
+    segments->setEnabled(false, 2);
+    window->addSubview(segments);
+    std::vector<int> values;
+    segments->addTarget(
+        [&](Control *c) { values.push_back(static_cast<SegmentedControl *>(c)->selectedSegmentIndex()); },
+        Control::ValueChanged);
+    testsupport::tap(*window, QPointF(150, 110));
+    testsupport::tap(*window, QPointF(150, 110));
+    testsupport::tap(*window, QPointF(250, 110));
+    EXPECT_EQ(values, std::vector<int>({ 1 }));
+    segments->setMomentary(true);
+    testsupport::tap(*window, QPointF(50, 110));
+    EXPECT_EQ(values, std::vector<int>({ 1, 0 }));
+    EXPECT_EQ(segments->selectedSegmentIndex(), SegmentedControl::NoSegment);
+}
+
+TEST_F(ControlTest, TextFieldDelegateMayRefuseAnEdit)
+{
+    auto *field = new TextField(QRectF(20, 20, 200, 30));
+    window->addSubview(field);
+    NoDigits delegate;
+    field->setDelegate(&delegate);
+    QStringList events;
+    field->addTarget([&](Control *) { events << QStringLiteral("begin"); }, Control::EditingDidBegin);
+    field->addTarget([&](Control *) { events << QStringLiteral("changed"); }, Control::EditingChanged);
+    field->addTarget([&](Control *) { events << QStringLiteral("end"); }, Control::EditingDidEnd);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("a1b"));
+    EXPECT_EQ(field->text(), QStringLiteral("ab"));
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(delegate.returns, 1);
+    field->setText(QStringLiteral("set in code"));
+    EXPECT_TRUE(field->resignFirstResponder());
+    EXPECT_EQ(events, QStringList({ "begin", "changed", "changed", "end" }));
+    EXPECT_EQ(field->text(), QStringLiteral("set in code"));
+}
+
+TEST_F(ControlTest, ToolbarSharesTheRestAmongFlexibleSpaces)
+{
+    auto *toolbar = new Toolbar(QRectF(0, 600, 375, Toolbar::Height));
+    window->addSubview(toolbar);
+    auto left = std::make_shared<BarButtonItem>(new View(QRectF(0, 0, 50, 30)));
+    auto right = std::make_shared<BarButtonItem>(new View(QRectF(0, 0, 70, 30)));
+    toolbar->setItems({ left, std::make_shared<BarButtonItem>(BarButtonItem::SystemItem::FlexibleSpace), right });
+    toolbar->layoutIfNeeded();
+    EXPECT_EQ(left->customView()->frame(), QRectF(12, 7, 50, 30));
+    EXPECT_EQ(right->customView()->frame(), QRectF(375 - 12 - 70, 7, 70, 30));
+}
+
+TEST_F(ControlTest, ProgressAndSpinner)
+{
+    ProgressView progress(QRectF(0, 0, 100, 2));
+    for (float value : { -1.0f, 0.25f, 7.0f, std::nanf("") })
+        progress.setProgress(value);
+    EXPECT_EQ(progress.progress(), 0.0f);
+    progress.setProgress(2);
+    EXPECT_EQ(progress.progress(), 1.0f);
+
+    ActivityIndicatorView spinner(ActivityIndicatorView::Style::Gray);
+    EXPECT_TRUE(spinner.isHidden());
+    spinner.startAnimating();
+    EXPECT_FALSE(spinner.isHidden());
+    clock.advance(std::chrono::milliseconds(ActivityIndicatorView::StepMilliseconds * 3));
+    EXPECT_EQ(spinner.phase(), 3);
+    spinner.stopAnimating();
+    EXPECT_TRUE(spinner.isHidden());
+    EXPECT_EQ(clock.pendingCount(), 0);
+}

@@ -1,0 +1,193 @@
+#include "UITestFixture.h"
+
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+
+#include <QtCore/QStringList>
+
+using namespace platform::ui;
+
+namespace {
+
+// Rows of text in sections; records what the table asks and tells.
+class Rows : public TableViewDataSource, public TableViewDelegate
+{
+public:
+    QList<QStringList> sections;
+    std::vector<IndexPath> selected;
+    std::vector<IndexPath> deselected;
+    int cellsMade = 0;
+    bool refuseSelection = false;
+
+    int numberOfSectionsInTableView(TableView *) override { return int(sections.size()); }
+    int numberOfRowsInSection(TableView *, int section) override { return int(sections[section].size()); }
+    TableViewCell *cellForRowAtIndexPath(TableView *table, const IndexPath &path) override
+    {
+        TableViewCell *cell = table->dequeueReusableCellWithIdentifier(QStringLiteral("row"));
+        if (!cell) {
+            cell = new TableViewCell(TableViewCell::Style::Default, QStringLiteral("row"));
+            ++cellsMade;
+        }
+        cell->textLabel()->setText(sections[path.section][path.row]);
+        return cell;
+    }
+    std::optional<IndexPath> willSelectRowAtIndexPath(TableView *, const IndexPath &path) override
+    {
+        return refuseSelection ? std::nullopt : std::optional<IndexPath>(path);
+    }
+    void didSelectRowAtIndexPath(TableView *, const IndexPath &path) override { selected.push_back(path); }
+    void didDeselectRowAtIndexPath(TableView *, const IndexPath &path) override { deselected.push_back(path); }
+    void commitEditingStyle(TableView *table, TableViewCell::EditingStyle, const IndexPath &path) override
+    {
+        sections[path.section].removeAt(path.row);
+        table->deleteRowsAtIndexPaths({ path });
+    }
+};
+
+QStringList numbered(const QString &prefix, int count)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << prefix + QString::number(i);
+    return list;
+}
+
+class TableViewTest : public UITest
+{
+protected:
+    void SetUp() override
+    {
+        UITest::SetUp();
+        table = new TableView(window->bounds());
+        rows.sections = { numbered(QStringLiteral("a"), 3), numbered(QStringLiteral("b"), 30) };
+        table->setDataSource(&rows);
+        table->setDelegate(&rows);
+        window->addSubview(table);
+        window->layoutIfNeeded();
+    }
+
+    // Every visible cell shows the data source's text for its row, at its row's place.
+    void expectCellsMatchData()
+    {
+        ASSERT_FALSE(table->visibleCells().empty());
+        for (const IndexPath &path : table->indexPathsForVisibleRows()) {
+            TableViewCell *cell = table->cellForRowAtIndexPath(path);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->textLabel()->text(), rows.sections[path.section][path.row])
+                << path.section << "/" << path.row;
+            EXPECT_EQ(cell->frame(), table->rectForRowAtIndexPath(path));
+        }
+    }
+
+    QPointF pointOfRow(const IndexPath &path)
+    {
+        return table->convertPointToView(table->rectForRowAtIndexPath(path).center(), nullptr);
+    }
+
+    Rows rows;
+    TableView *table = nullptr;
+};
+
+} // namespace
+
+TEST_F(TableViewTest, OnlyVisibleRowsHaveCellsAndScrolledAwayCellsAreReused)
+{
+    // 33 rows of 44 points: the 667-point window shows 16 of them.
+    EXPECT_EQ(table->visibleCells().size(), 16u);
+    EXPECT_EQ(table->contentSize().height(), 33 * 44);
+    expectCellsMatchData();
+    const int made = rows.cellsMade;
+    table->setContentOffset(QPointF(0, 44 * 10));
+    expectCellsMatchData();
+    EXPECT_EQ(rows.cellsMade, made);
+}
+
+TEST_F(TableViewTest, TapOnRowSelectsItAndTellsTheDelegate)
+{
+    testsupport::tap(*window, pointOfRow({ 1, 2 }));
+    ASSERT_EQ(rows.selected.size(), 1u);
+    EXPECT_EQ(rows.selected[0], (IndexPath { 1, 2 }));
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath { 1, 2 }));
+    EXPECT_TRUE(table->cellForRowAtIndexPath({ 1, 2 })->isSelected());
+
+    // Selecting another row deselects the first.
+    testsupport::tap(*window, pointOfRow({ 0, 0 }));
+    EXPECT_EQ(rows.deselected, std::vector<IndexPath>({ { 1, 2 } }));
+    EXPECT_FALSE(table->cellForRowAtIndexPath({ 1, 2 })->isSelected());
+    EXPECT_EQ(table->indexPathsForSelectedRows(), std::vector<IndexPath>({ { 0, 0 } }));
+
+    rows.refuseSelection = true;
+    testsupport::tap(*window, pointOfRow({ 0, 1 }));
+    EXPECT_EQ(rows.selected.size(), 2u);
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath { 0, 0 }));
+}
+
+TEST_F(TableViewTest, DragDoesNotSelect)
+{
+    testsupport::drag(*window, pointOfRow({ 0, 2 }) + QPointF(0, 200), pointOfRow({ 0, 2 }), 10, &clock);
+    EXPECT_TRUE(rows.selected.empty());
+    EXPECT_GT(table->contentOffset().y(), 0);
+    for (TableViewCell *cell : table->visibleCells())
+        EXPECT_FALSE(cell->isHighlighted());
+}
+
+TEST_F(TableViewTest, InsertAndDeleteKeepCellsInStepWithTheData)
+{
+    table->selectRowAtIndexPath(IndexPath { 0, 2 }, false, TableView::ScrollPosition::None);
+    rows.sections[0].insert(0, QStringLiteral("new0"));
+    rows.sections[0].insert(2, QStringLiteral("new2"));
+    table->insertRowsAtIndexPaths({ { 0, 0 }, { 0, 2 } });
+    settle();
+    expectCellsMatchData();
+    // The selection moves with its row.
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath { 0, 4 }));
+
+    table->beginUpdates();
+    rows.sections[0].removeAt(1);
+    rows.sections[1].removeAt(0);
+    rows.sections[1].append(QStringLiteral("b-last"));
+    table->deleteRowsAtIndexPaths({ { 0, 1 }, { 1, 0 } });
+    table->insertRowsAtIndexPaths({ { 1, 29 } });
+    table->endUpdates();
+    settle();
+    expectCellsMatchData();
+    EXPECT_EQ(table->numberOfRowsInSection(0), 4);
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath { 0, 3 }));
+    EXPECT_EQ(table->contentSize().height(), (4 + 30) * 44);
+}
+
+TEST_F(TableViewTest, UpdateThatDisagreesWithTheDataReloadsInstead)
+{
+    rows.sections[0].append(QStringLiteral("x"));
+    rows.sections[0].append(QStringLiteral("y"));
+    // Only one of the two new rows is announced.
+    table->insertRowsAtIndexPaths({ { 0, 3 } });
+    EXPECT_EQ(table->numberOfRowsInSection(0), 5);
+    expectCellsMatchData();
+    // A row that does not exist.
+    table->deleteRowsAtIndexPaths({ { 7, 0 } });
+    expectCellsMatchData();
+}
+
+TEST_F(TableViewTest, ReloadRowsAsksForNewCells)
+{
+    rows.sections[0][1] = QStringLiteral("changed");
+    table->reloadRowsAtIndexPaths({ { 0, 1 } }, TableView::RowAnimation::None);
+    EXPECT_EQ(table->cellForRowAtIndexPath({ 0, 1 })->textLabel()->text(), QStringLiteral("changed"));
+}
+
+TEST_F(TableViewTest, EditingDeleteAsksTheDataSourceToCommit)
+{
+    table->setEditing(true);
+    TableViewCell *cell = table->cellForRowAtIndexPath({ 0, 1 });
+    ASSERT_TRUE(cell->isEditing());
+    window->layoutIfNeeded();
+    // The minus control shows the delete button; the delete button commits.
+    testsupport::tap(*window, cell->convertPointToView(QPointF(19, 22), nullptr));
+    ASSERT_TRUE(cell->showingDeleteConfirmation());
+    cell->layoutIfNeeded();
+    testsupport::tap(*window, cell->convertPointToView(QPointF(cell->bounds().width() - 10, 22), nullptr));
+    settle();
+    EXPECT_EQ(rows.sections[0], QStringList({ "a0", "a2" }));
+    expectCellsMatchData();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QtCore/QPointF>
+
+#include <chrono>
+
+namespace platform {
+class ManualScheduler;
+}
+namespace platform::ui {
+class Window;
+}
+
+namespace testsupport {
+
+// Mouse input through Qt's own event delivery (QtTest), at window points.
+void tap(platform::ui::Window &window, const QPointF &point);
+// Presses at `from`, moves in steps to `to` and releases; with a scheduler, time advances by the
+// step between moves, so gestures see a speed.
+void drag(platform::ui::Window &window, const QPointF &from, const QPointF &to, int steps = 10,
+    platform::ManualScheduler *scheduler = nullptr, std::chrono::milliseconds step = std::chrono::milliseconds(16));
+void press(platform::ui::Window &window, const QPointF &point);
+void move(platform::ui::Window &window, const QPointF &point);
+void release(platform::ui::Window &window, const QPointF &point);
+
+} // namespace testsupport
