@@ -6,6 +6,8 @@
 #include <QtCore/QSet>
 #include <QtCore/QVariantMap>
 
+class GBPrinter;
+
 // The printer's addresses and the asking thread's SNMP service, shared by every loader.
 class GBBaseNetworkInfoLoader : public GBSNMPRequestDelegate
 {
@@ -31,7 +33,8 @@ public:
 
     void setDelegateQueue(platform::RunLoop *queue) override { m_delegateQueue = queue; }
     platform::RunLoop *delegateQueue() const { return m_delegateQueue; }
-    // Ignored while a key is outstanding.
+    // While a key is outstanding, asking for the same key again is answered by that key's answer,
+    // and asking for another key is answered at once with a busy error.
     void obtainStatusValueForKey(const QString &key) override;
     // A late answer is dropped afterwards.
     void cancelObtainingValues() override;
@@ -39,6 +42,8 @@ public:
     void setDelegate(GBStatusProviderDelegate *delegate) override { m_delegate = delegate; }
 
     bool isLoading() const { return m_loading; }
+    // The key being worked on; empty when idle.
+    const QString &currentKey() const { return m_currentKey; }
     void setLoading(bool loading) { m_loading = loading; }
     const platform::ErrorPtr &lastError() const { return m_lastError; }
     void setLastError(const platform::ErrorPtr &error) { m_lastError = error; }
@@ -51,7 +56,11 @@ protected:
     void notifyObtainedValue(const QVariant &value, const QString &key, const platform::ErrorPtr &error);
 
 private:
+    // Hands an answer to the delegate, on the delegate queue when one is set.
+    void deliver(const QVariant &value, const QString &key, const platform::ErrorPtr &error);
+
     bool m_loading = false;
+    QString m_currentKey;
     GBStatusProviderDelegate *m_delegate = nullptr;
     platform::RunLoop *m_delegateQueue = nullptr;
     QVariantMap m_cachedValues;
