@@ -44,16 +44,20 @@ const QHash<QString, Supply> &labelCodes()
     return table;
 }
 
-// The local supplies loader asks this loader first once it is linked in.
 const bool registered = [] {
-    GBLocalSuppliesStateLoader::setNDXSuppliesStateLoaderFactory(
-        [](const QList<KRIPAddressPtr> &addresses) -> std::shared_ptr<GBStatusLoaderBase> {
-            return std::make_shared<GBNDXSuppliesStateLoader>(addresses);
-        });
+    GBNDXSuppliesStateLoader::registerWithLocalSuppliesStateLoader();
     return true;
 }();
 
 } // namespace
+
+void GBNDXSuppliesStateLoader::registerWithLocalSuppliesStateLoader()
+{
+    GBLocalSuppliesStateLoader::setNDXSuppliesStateLoaderFactory(
+        [](const QList<KRIPAddressPtr> &addresses) -> std::shared_ptr<GBStatusLoaderBase> {
+            return std::make_shared<GBNDXSuppliesStateLoader>(addresses);
+        });
+}
 
 QMap<QString, MPNDXRequestPtr> GBNDXSuppliesStateLoader::requestsMap() const
 {

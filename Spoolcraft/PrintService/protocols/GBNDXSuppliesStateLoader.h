@@ -20,4 +20,6 @@ public:
     static GBSupplyLevelInfoPtr levelInfoForColor(
         const QString &labelCode, const QVariant &level, const QString &type, const QString &lifeState);
     static quint32 lifeStateFromString(const QString &state);
+    // Makes the local supplies loader ask this loader first; done when the library loads.
+    static void registerWithLocalSuppliesStateLoader();
 };
