@@ -88,11 +88,8 @@ GBSupplyLevelInfoPtr GBNDXSuppliesStateLoader::levelInfoForColor(
     const auto found = labelCodes().constFind(labelCode.toLower());
     if (found == labelCodes().constEnd())
         return nullptr;
-    // Without a level the supply would show as empty; leave it out instead.
-    bool ok = false;
-    const qint64 current = level.isValid() ? level.toLongLong(&ok) : 0;
-    if (!ok)
-        return nullptr;
+    // A level the printer did not give as a number counts as 0, as over the management language.
+    const qint64 current = level.isValid() ? level.toLongLong() : 0;
     auto info = std::make_shared<GBSupplyLevelInfo>(QString::fromLatin1(found->name),
         QString::fromLatin1(found->color), lowerType, 0, 100, current);
     info->setLifeState(lifeStateFromString(lifeState));

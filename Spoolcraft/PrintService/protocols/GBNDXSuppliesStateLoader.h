@@ -15,8 +15,7 @@ public:
     QMap<QString, Handler> handlersMap() override;
 
     void didResolveSuppliesState(const MPNDXResponsePtr &response);
-    // A supply for an ink or toner of a known label code; null otherwise, and when the printer
-    // gave no level.
+    // A supply for an ink or toner of a known label code; null otherwise.
     static GBSupplyLevelInfoPtr levelInfoForColor(
         const QString &labelCode, const QVariant &level, const QString &type, const QString &lifeState);
     static quint32 lifeStateFromString(const QString &state);
