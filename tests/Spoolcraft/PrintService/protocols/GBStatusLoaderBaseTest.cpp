@@ -31,8 +31,17 @@ TEST(GBStatusLoaderBaseTest, OneKeyAtATimeWithCachedValues)
     loader.setDelegate(&recorder);
 
     loader.obtainStatusValueForKey(GBStatusProviderKey::SerialNumber);
+    // Another key while one is outstanding is answered at once as busy; the same key again is
+    // answered by the run in progress.
     loader.obtainStatusValueForKey(GBStatusProviderKey::DeviceID);
+    loader.obtainStatusValueForKey(GBStatusProviderKey::SerialNumber);
     EXPECT_EQ(loader.scheduled, QStringList { GBStatusProviderKey::SerialNumber });
+    ASSERT_EQ(recorder.answers.size(), 1);
+    EXPECT_EQ(recorder.answers[0].key, GBStatusProviderKey::DeviceID);
+    ASSERT_TRUE(recorder.answers[0].error);
+    EXPECT_EQ(recorder.answers[0].error->code(), GBStatusProviderErrorBusy);
+    EXPECT_TRUE(loader.isLoading());
+    recorder.answers.clear();
     // Kept even when it comes with an error.
     loader.answer(QStringLiteral("SN1"), GBStatusProviderKey::SerialNumber,
         makeStatusProviderError(GBStatusProviderErrorUnusableValue));
