@@ -1,6 +1,41 @@
 #include "GBStatusLoaderBase.h"
 
+#include "GBPrinter.h"
+
 #include "platform/RunLoop.h"
+
+#include <QtCore/QMutex>
+
+namespace {
+
+QMutex rasterAddressesMutex;
+
+GBStatusLoaderBase::RasterServiceAddresses &rasterAddresses()
+{
+    static GBStatusLoaderBase::RasterServiceAddresses addresses;
+    return addresses;
+}
+
+} // namespace
+
+void GBStatusLoaderBase::setRasterServiceAddresses(RasterServiceAddresses addresses)
+{
+    QMutexLocker lock(&rasterAddressesMutex);
+    rasterAddresses() = std::move(addresses);
+}
+
+std::optional<QList<KRIPAddressPtr>> GBStatusLoaderBase::addressesForPrinter(const GBPrinter &printer)
+{
+    const auto service = printer.printServiceWithType(RasterPrintServiceType);
+    if (!service)
+        return std::nullopt;
+    RasterServiceAddresses addresses;
+    {
+        QMutexLocker lock(&rasterAddressesMutex);
+        addresses = rasterAddresses();
+    }
+    return addresses ? addresses(*service) : std::nullopt;
+}
 
 platform::ErrorPtr makeStatusProviderError(GBStatusProviderError code)
 {

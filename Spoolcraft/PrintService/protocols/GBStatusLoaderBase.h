@@ -6,6 +6,9 @@
 #include <QtCore/QSet>
 #include <QtCore/QVariantMap>
 
+#include <functional>
+#include <optional>
+
 class GBPrinter;
 
 // The printer's addresses and the asking thread's SNMP service, shared by every loader.
@@ -24,10 +27,29 @@ private:
     std::shared_ptr<GBSNMPService> m_SNMPService;
 };
 
+class GBPrintService;
+
 // A loader that works on one key at a time and may keep values of some keys.
 class GBStatusLoaderBase : public GBBaseNetworkInfoLoader, public GBStatusProvider
 {
 public:
+    // The type of the network raster print service, the only one loaders are made for.
+    static inline const QString RasterPrintServiceType = QStringLiteral("TRAKPrintServiceType");
+    // The addresses of a raster print service; nothing for a service of another class. Filled
+    // by the raster print path when it starts; until then no printer gets a loader.
+    using RasterServiceAddresses = std::function<std::optional<QList<KRIPAddressPtr>>(const GBPrintService &)>;
+    static void setRasterServiceAddresses(RasterServiceAddresses addresses);
+    // The addresses of the printer's raster print service; nothing when it has none.
+    static std::optional<QList<KRIPAddressPtr>> addressesForPrinter(const GBPrinter &printer);
+
+    // A new loader of class T for the printer's raster print service; null for any other printer
+    // (cloud printers, print locations, printers without that service).
+    template <class T> static std::shared_ptr<T> statusProviderForPrinter(const GBPrinter &printer)
+    {
+        const auto addresses = addressesForPrinter(printer);
+        return addresses ? std::make_shared<T>(*addresses) : nullptr;
+    }
+
     explicit GBStatusLoaderBase(const QList<KRIPAddressPtr> &IPAddresses);
     ~GBStatusLoaderBase() override;
 

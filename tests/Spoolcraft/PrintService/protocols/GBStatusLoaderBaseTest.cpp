@@ -1,6 +1,7 @@
 #include "GBStatusLoaderBase.h"
 
 #include "SuppliesTestPrinter.h"
+#include "../core/PrintServiceFakes.h"
 
 #include "platform/RunLoop.h"
 
@@ -70,4 +71,27 @@ TEST(GBStatusLoaderBaseTest, OneKeyAtATimeWithCachedValues)
     ASSERT_TRUE(waitUntil([&] { return recorder.answers.size() == 3; }));
     EXPECT_EQ(recorder.answers[2].key, GBStatusProviderKey::PrinterStatus);
     EXPECT_EQ(recorder.answers[2].provider, &loader);
+}
+
+TEST(GBStatusLoaderBaseTest, LoadersOnlyForPrintersWithARasterPrintService)
+{
+    const auto address = loopback();
+    GBStatusLoaderBase::setRasterServiceAddresses(
+        [&](const GBPrintService &service) -> std::optional<QList<KRIPAddressPtr>> {
+            if (!dynamic_cast<const FakePrintService *>(&service))
+                return std::nullopt;
+            return address;
+        });
+
+    GBPrinter cloudPrinter(std::make_shared<FakePrintService>(QStringLiteral("CloudPrintServiceType"), QStringLiteral("S1")));
+    EXPECT_FALSE(GBStatusLoaderBase::statusProviderForPrinter<ManualLoader>(cloudPrinter));
+
+    GBPrinter networkPrinter(std::make_shared<FakePrintService>(GBStatusLoaderBase::RasterPrintServiceType, QStringLiteral("S2")));
+    const auto loader = GBStatusLoaderBase::statusProviderForPrinter<ManualLoader>(networkPrinter);
+    ASSERT_TRUE(loader);
+    EXPECT_EQ(loader->IPAddresses(), address);
+
+    // Until the raster print path tells how to reach its services, no printer gets a loader.
+    GBStatusLoaderBase::setRasterServiceAddresses(nullptr);
+    EXPECT_FALSE(GBStatusLoaderBase::statusProviderForPrinter<ManualLoader>(networkPrinter));
 }

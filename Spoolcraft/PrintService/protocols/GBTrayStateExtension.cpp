@@ -1,0 +1,11 @@
+#include "GBTrayStateExtension.h"
+
+namespace GBTrayStateExtension {
+
+void obtainTrayState(GBPrintService &)
+{ }
+
+void cancelObtainingTrayState(GBPrintService &)
+{ }
+
+} // namespace GBTrayStateExtension
