@@ -43,8 +43,8 @@ QString errorText(const platform::ErrorPtr &error)
 
 void printLine(const QString &label, const QString &value, const platform::ErrorPtr &error = nullptr)
 {
-    std::printf("%-22s %s%s\n", qPrintable(label + QLatin1Char(':')), qPrintable(value.isEmpty() ? QStringLiteral("-") : value),
-        qPrintable(errorText(error)));
+    std::printf("%-22s %s%s\n", qPrintable(label + QLatin1Char(':')),
+        qPrintable(value.isEmpty() ? QStringLiteral("-") : value), qPrintable(errorText(error)));
     std::fflush(stdout);
 }
 
@@ -65,7 +65,8 @@ public:
 
     void start() { next(); }
 
-    void statusProvider(GBStatusProvider *, const QVariant &value, const QString &key, const platform::ErrorPtr &error) override
+    void statusProvider(
+        GBStatusProvider *, const QVariant &value, const QString &key, const platform::ErrorPtr &error) override
     {
         if (m_index >= m_steps.size() || key != m_steps[m_index].key)
             return;
@@ -92,7 +93,8 @@ private:
         if (!value.isValid()) {
             printLine(step.label, {}, error);
         } else if (step.key == Key::PrinterStatus) {
-            printLine(step.label, QStringLiteral("%1 (%2)").arg(statusName(value.toLongLong())).arg(value.toLongLong()), error);
+            printLine(step.label, QStringLiteral("%1 (%2)").arg(statusName(value.toLongLong())).arg(value.toLongLong()),
+                error);
         } else if (step.key == Key::DuplexAvailability) {
             printLine(step.label, value.toBool() ? QStringLiteral("yes") : QStringLiteral("no"), error);
         } else if (step.key == Key::TrayState) {
@@ -100,7 +102,8 @@ private:
             printLine(step.label, state ? QString::number(state->trayInfos().size()) : QString(), error);
             if (state) {
                 for (const auto &tray : state->trayInfos()) {
-                    std::printf("  tray %s, media %s, size %s\n", qPrintable(tray->paperTray().isEmpty() ? QStringLiteral("?") : tray->paperTray()),
+                    std::printf("  tray %s, media %s, size %s\n",
+                        qPrintable(tray->paperTray().isEmpty() ? QStringLiteral("?") : tray->paperTray()),
                         qPrintable(tray->mediaType().isEmpty() ? QStringLiteral("?") : tray->mediaType()),
                         qPrintable(tray->paperOptionName().isEmpty() ? QStringLiteral("?") : tray->paperOptionName()));
                 }
@@ -141,8 +144,8 @@ int main(int argc, char *argv[])
     parser.addPositionalArgument(QStringLiteral("HOST"), QStringLiteral("The printer's IPv4 address or host name."));
     const QCommandLineOption ndxPort(QStringLiteral("ndx-port"),
         QStringLiteral("Port of the printer's XML management data (default 8080)."), QStringLiteral("port"));
-    const QCommandLineOption snmpPort(
-        QStringLiteral("snmp-port"), QStringLiteral("Port of the printer's SNMP agent (default 161)."), QStringLiteral("port"));
+    const QCommandLineOption snmpPort(QStringLiteral("snmp-port"),
+        QStringLiteral("Port of the printer's SNMP agent (default 161)."), QStringLiteral("port"));
     parser.addOption(ndxPort);
     parser.addOption(snmpPort);
     parser.process(app);

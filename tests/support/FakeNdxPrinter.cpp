@@ -46,9 +46,8 @@ FakeNdxPrinter::FakeNdxPrinter(Mode mode, const QString &discoveryTreeFile)
 
 void FakeNdxPrinter::serve(const QByteArray &path, const QByteArray &body, int status, const QByteArray &contentType)
 {
-    m_server.route(path, [body, status, contentType](const HttpRequest &) {
-        return LocalHttpServer::text(status, body, contentType);
-    });
+    m_server.route(path,
+        [body, status, contentType](const HttpRequest &) { return LocalHttpServer::text(status, body, contentType); });
 }
 
 void FakeNdxPrinter::serveFixture(const QByteArray &path, const QString &fileName)

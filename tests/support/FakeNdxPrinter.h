@@ -25,13 +25,15 @@ public:
     // The contents of a fixture file; empty when it does not exist.
     static QByteArray fixture(const QString &fileName);
 
-    explicit FakeNdxPrinter(Mode mode = Mode::Normal, const QString &discoveryTreeFile = QStringLiteral("DiscoveryTree.xml"));
+    explicit FakeNdxPrinter(
+        Mode mode = Mode::Normal, const QString &discoveryTreeFile = QStringLiteral("DiscoveryTree.xml"));
 
     quint16 port() const { return m_server.port(); }
     LocalHttpServer &server() { return m_server; }
 
     // Serves other contents at a path (set before the client asks for it).
-    void serve(const QByteArray &path, const QByteArray &body, int status = 200, const QByteArray &contentType = "text/xml");
+    void serve(
+        const QByteArray &path, const QByteArray &body, int status = 200, const QByteArray &contentType = "text/xml");
     void serveFixture(const QByteArray &path, const QString &fileName);
 
     // The paths asked for so far, in order.

@@ -107,29 +107,29 @@ void GBNDXPrinterInfoLoader::didResolveDeviceStatus(const MPNDXResponsePtr &resp
 void GBNDXPrinterInfoLoader::didResolveSerialNumber(const MPNDXResponsePtr &response)
 {
     const auto info = productInformation(response);
-    notifyObtainedValue(info ? nonEmpty(info->serialNumber()) : QVariant(), GBStatusProviderKey::SerialNumber,
-        lastError());
+    notifyObtainedValue(
+        info ? nonEmpty(info->serialNumber()) : QVariant(), GBStatusProviderKey::SerialNumber, lastError());
 }
 
 void GBNDXPrinterInfoLoader::didResolveMakeAndModel(const MPNDXResponsePtr &response)
 {
     const auto info = productInformation(response);
-    notifyObtainedValue(info ? nonEmpty(info->makeAndModel()) : QVariant(), GBStatusProviderKey::MakeAndModel,
-        lastError());
+    notifyObtainedValue(
+        info ? nonEmpty(info->makeAndModel()) : QVariant(), GBStatusProviderKey::MakeAndModel, lastError());
 }
 
 void GBNDXPrinterInfoLoader::didResolveProductNumber(const MPNDXResponsePtr &response)
 {
     const auto info = productInformation(response);
-    notifyObtainedValue(info ? nonEmpty(info->productNumber()) : QVariant(), GBStatusProviderKey::ProductNumber,
-        lastError());
+    notifyObtainedValue(
+        info ? nonEmpty(info->productNumber()) : QVariant(), GBStatusProviderKey::ProductNumber, lastError());
 }
 
 void GBNDXPrinterInfoLoader::didResolveOrvioerID(const MPNDXResponsePtr &response)
 {
     const auto config = response ? response->objectAs<MPNDXOrvioConfigDyn>() : nullptr;
-    notifyObtainedValue(config ? nonEmpty(config->printerID()) : QVariant(), GBStatusProviderKey::OrvioerID,
-        lastError());
+    notifyObtainedValue(
+        config ? nonEmpty(config->printerID()) : QVariant(), GBStatusProviderKey::OrvioerID, lastError());
 }
 
 void GBNDXPrinterInfoLoader::didResolveDuplexAvailability(const MPNDXResponsePtr &response)

@@ -67,7 +67,8 @@ QMap<QString, MPNDXRequestPtr> GBNDXSuppliesStateLoader::requestsMap() const
 
 QMap<QString, GBStatusLoaderNDX::Handler> GBNDXSuppliesStateLoader::handlersMap()
 {
-    return { { GBStatusProviderKey::SuppliesState, [this](const MPNDXResponsePtr &r) { didResolveSuppliesState(r); } } };
+    return { { GBStatusProviderKey::SuppliesState,
+        [this](const MPNDXResponsePtr &r) { didResolveSuppliesState(r); } } };
 }
 
 quint32 GBNDXSuppliesStateLoader::lifeStateFromString(const QString &state)
@@ -90,8 +91,8 @@ GBSupplyLevelInfoPtr GBNDXSuppliesStateLoader::levelInfoForColor(
         return nullptr;
     // A level the printer did not give as a number counts as 0, as over the management language.
     const qint64 current = level.isValid() ? level.toLongLong() : 0;
-    auto info = std::make_shared<GBSupplyLevelInfo>(QString::fromLatin1(found->name),
-        QString::fromLatin1(found->color), lowerType, 0, 100, current);
+    auto info = std::make_shared<GBSupplyLevelInfo>(
+        QString::fromLatin1(found->name), QString::fromLatin1(found->color), lowerType, 0, 100, current);
     info->setLifeState(lifeStateFromString(lifeState));
     return info;
 }

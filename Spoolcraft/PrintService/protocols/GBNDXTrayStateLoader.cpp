@@ -4,7 +4,8 @@
 
 QMap<QString, MPNDXRequestPtr> GBNDXTrayStateLoader::requestsMap() const
 {
-    return { { GBStatusProviderKey::TrayState, MPNDXRequest::requestToRetrieveObjectOfClass<MPNDXMediaHandlingDyn>() } };
+    return { { GBStatusProviderKey::TrayState,
+        MPNDXRequest::requestToRetrieveObjectOfClass<MPNDXMediaHandlingDyn>() } };
 }
 
 QMap<QString, GBStatusLoaderNDX::Handler> GBNDXTrayStateLoader::handlersMap()

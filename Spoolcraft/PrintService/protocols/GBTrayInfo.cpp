@@ -33,5 +33,7 @@ QString GBTrayState::description() const
     QStringList trays;
     for (const auto &info : m_trayInfos)
         trays << info->description();
-    return QStringLiteral("<GBTrayState: %1>: {trays: (%2)}").arg(quintptr(this), 0, 16).arg(trays.join(QStringLiteral(", ")));
+    return QStringLiteral("<GBTrayState: %1>: {trays: (%2)}")
+        .arg(quintptr(this), 0, 16)
+        .arg(trays.join(QStringLiteral(", ")));
 }

@@ -2,10 +2,8 @@
 
 namespace GBTrayStateExtension {
 
-void obtainTrayState(GBPrintService &)
-{ }
+void obtainTrayState(GBPrintService &) { }
 
-void cancelObtainingTrayState(GBPrintService &)
-{ }
+void cancelObtainingTrayState(GBPrintService &) { }
 
 } // namespace GBTrayStateExtension

@@ -20,6 +20,7 @@ std::shared_ptr<MPNDXConsumableInfo> MPNDXConsumableInfo::createWithXMLCoder(MPX
 std::shared_ptr<MPNDXConsumableConfigDyn> MPNDXConsumableConfigDyn::createWithXMLCoder(MPXMLCoder &coder)
 {
     auto config = std::make_shared<MPNDXConsumableConfigDyn>();
-    config->m_consumableInfos = coder.decodeArrayOfObjectsOfClass<MPNDXConsumableInfo>(QStringLiteral("ConsumableInfo"));
+    config->m_consumableInfos
+        = coder.decodeArrayOfObjectsOfClass<MPNDXConsumableInfo>(QStringLiteral("ConsumableInfo"));
     return config;
 }

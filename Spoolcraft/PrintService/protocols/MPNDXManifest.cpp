@@ -15,8 +15,8 @@ std::shared_ptr<MPNDXResourceNode> MPNDXResourceNode::createWithXMLCoder(MPXMLCo
     auto node = std::make_shared<MPNDXResourceNode>();
     node->m_resourceLink = coder.decodeObjectOfClass<MPNDXResourceLink>(QStringLiteral("ResourceLink"));
     // The type is named by the element inside "ResourceType", not by its text.
-    if (auto element = std::dynamic_pointer_cast<GBXMLNodeElement>(
-            coder.decodeElementForKey(QStringLiteral("ResourceType")))) {
+    if (auto element
+        = std::dynamic_pointer_cast<GBXMLNodeElement>(coder.decodeElementForKey(QStringLiteral("ResourceType")))) {
         for (const auto &child : element->children()) {
             if (child->kind() == GBXMLNode::ElementKind) {
                 node->m_resourceType = child->localName();
@@ -31,8 +31,8 @@ std::shared_ptr<MPNDXResourceMap> MPNDXResourceMap::createWithXMLCoder(MPXMLCode
 {
     auto map = std::make_shared<MPNDXResourceMap>();
     map->m_resourceLink = coder.decodeObjectOfClass<MPNDXResourceLink>(QStringLiteral("ResourceLink"));
-    map->m_resourceNodes
-        = coder.decodeArrayOfObjectsOfClass<MPNDXResourceNode>(QStringLiteral("ResourceNode")).value_or(QList<MPNDXResourceNodePtr>());
+    map->m_resourceNodes = coder.decodeArrayOfObjectsOfClass<MPNDXResourceNode>(QStringLiteral("ResourceNode"))
+                               .value_or(QList<MPNDXResourceNodePtr>());
     return map;
 }
 

@@ -92,7 +92,8 @@ QString MPNDXNameMatcher::matchedPaperTypeForNDXPaperType(const QString &paperTy
     return m_paperTypeMatch.value(paperType);
 }
 
-GBTrayInfoPtr MPNDXNameMatcher::matchedTrayInfoForNDXTrayInfo(const MPNDXTrayInfo &trayInfo, const QString &modelName) const
+GBTrayInfoPtr MPNDXNameMatcher::matchedTrayInfoForNDXTrayInfo(
+    const MPNDXTrayInfo &trayInfo, const QString &modelName) const
 {
     return std::make_shared<GBTrayInfo>(matchedTrayForNDXTray(trayInfo.trayName(), modelName),
         matchedPaperTypeForNDXPaperType(trayInfo.mediaType()), matchedPaperForNDXPaper(trayInfo.mediaSize()));

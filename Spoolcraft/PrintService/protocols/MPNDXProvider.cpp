@@ -208,7 +208,8 @@ void MPNDXProvider::resolvedPath(const MPNDXOperationPtr &operation, const QStri
 void MPNDXProvider::readManifest(const MPNDXOperationPtr &operation, const QByteArray &body)
 {
     const MPNDXRequestPtr request = operation->NDXRequest();
-    const QString resourceType = request->responseObjectClass() ? request->responseObjectClass()->resourceType : QString();
+    const QString resourceType
+        = request->responseObjectClass() ? request->responseObjectClass()->resourceType : QString();
     const auto manifest = std::dynamic_pointer_cast<MPNDXManifest>(MPNDXTree::of<MPNDXManifest>()->decode(body));
     const auto map = manifest ? manifest->resourceMap() : nullptr;
     if (map && !resourceType.isEmpty()) {
@@ -312,9 +313,8 @@ bool MPNDXProvider::requestSchedulerDidReceiveData(
     return true;
 }
 
-void MPNDXProvider::requestSchedulerDidFinishLoadingRequest(
-    GBRequestScheduler *, const GBHTTPRequestPtr &request, const GBHTTPResponsePtr &response,
-    const platform::ErrorPtr &error)
+void MPNDXProvider::requestSchedulerDidFinishLoadingRequest(GBRequestScheduler *, const GBHTTPRequestPtr &request,
+    const GBHTTPResponsePtr &response, const platform::ErrorPtr &error)
 {
     auto self = shared_from_this();
     const QByteArray body = std::exchange(m_responseBuffer, {});

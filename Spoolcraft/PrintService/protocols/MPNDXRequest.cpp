@@ -32,8 +32,8 @@ MPNDXRequestPtr MPNDXRequest::requestToCreateObject(
     return request;
 }
 
-MPNDXRequestPtr MPNDXRequest::requestToUpdateObject(const std::shared_ptr<MPXMLCoding> &object, const QString &name,
-    const QUrl &URL, const MPNDXTreePtr &objectClass)
+MPNDXRequestPtr MPNDXRequest::requestToUpdateObject(
+    const std::shared_ptr<MPXMLCoding> &object, const QString &name, const QUrl &URL, const MPNDXTreePtr &objectClass)
 {
     auto request = std::make_shared<MPNDXRequest>(URL, QStringLiteral("PUT"));
     request->setRequestObject(object, name);

@@ -1,5 +1,5 @@
-#include "GBConsumableSubscriptionInfo.h"
 #include "GBNDXConsumableSubscriptionInfoLoader.h"
+#include "GBConsumableSubscriptionInfo.h"
 
 #include "NdxTestPrinter.h"
 

@@ -1,5 +1,5 @@
-#include "GBLocalSuppliesStateLoader.h"
 #include "GBNDXSuppliesStateLoader.h"
+#include "GBLocalSuppliesStateLoader.h"
 #include "GBSuppliesState.h"
 
 #include "NdxTestPrinter.h"

@@ -40,7 +40,8 @@ protected:
     }
     void addIdentity(const QString &serial)
     {
-        agent.addValue(GBSNMPPrinterInfoLoader::DeviceIDOID, octets, QStringLiteral("MFG:NQ;MDL:Inkline 3630;CLS:PRINTER;"));
+        agent.addValue(
+            GBSNMPPrinterInfoLoader::DeviceIDOID, octets, QStringLiteral("MFG:NQ;MDL:Inkline 3630;CLS:PRINTER;"));
         agent.addValue(GBSNMPPrinterInfoLoader::SerialNumberOID, octets, serial);
         agent.addValue(GBSNMPPrinterInfoLoader::DeviceStatusOID, integer, QStringLiteral("2"));
     }
@@ -161,8 +162,9 @@ TEST_F(GBPrinterInfoLoaderTest, LocalLoaderFallsBackToSNMPKeyByKey)
 
     // With management data, it is asked first; the device ID still comes from SNMP without HTTP.
     FakeNdxPrinter printer;
-    printer.serve("/DevMgmt/ProductStatusDyn.xml", "<S><Status><StatusCategory>ready</StatusCategory></Status>"
-                                                   "<Status><StatusCategory>cartridgeEmpty</StatusCategory></Status></S>");
+    printer.serve("/DevMgmt/ProductStatusDyn.xml",
+        "<S><Status><StatusCategory>ready</StatusCategory></Status>"
+        "<Status><StatusCategory>cartridgeEmpty</StatusCategory></Status></S>");
     NdxPortForPrinter port(printer);
     GBLocalPrinterInfoLoader loader(loopback());
     loader.setDelegate(&recorder);

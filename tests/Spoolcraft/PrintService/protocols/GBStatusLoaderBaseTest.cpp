@@ -1,7 +1,7 @@
 #include "GBStatusLoaderBase.h"
 
-#include "SuppliesTestPrinter.h"
 #include "../core/PrintServiceFakes.h"
+#include "SuppliesTestPrinter.h"
 
 #include "platform/RunLoop.h"
 
@@ -83,10 +83,12 @@ TEST(GBStatusLoaderBaseTest, LoadersOnlyForPrintersWithARasterPrintService)
             return address;
         });
 
-    GBPrinter cloudPrinter(std::make_shared<FakePrintService>(QStringLiteral("CloudPrintServiceType"), QStringLiteral("S1")));
+    GBPrinter cloudPrinter(
+        std::make_shared<FakePrintService>(QStringLiteral("CloudPrintServiceType"), QStringLiteral("S1")));
     EXPECT_FALSE(GBStatusLoaderBase::statusProviderForPrinter<ManualLoader>(cloudPrinter));
 
-    GBPrinter networkPrinter(std::make_shared<FakePrintService>(GBStatusLoaderBase::RasterPrintServiceType, QStringLiteral("S2")));
+    GBPrinter networkPrinter(
+        std::make_shared<FakePrintService>(GBStatusLoaderBase::RasterPrintServiceType, QStringLiteral("S2")));
     const auto loader = GBStatusLoaderBase::statusProviderForPrinter<ManualLoader>(networkPrinter);
     ASSERT_TRUE(loader);
     EXPECT_EQ(loader->IPAddresses(), address);

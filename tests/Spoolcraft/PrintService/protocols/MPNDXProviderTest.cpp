@@ -70,7 +70,8 @@ TEST_F(MPNDXProviderTest, AddressesGetThePrintersPort)
 {
     EXPECT_FALSE(MPNDXProvider::create(QString()));
     EXPECT_EQ(MPNDXProvider::create(QStringLiteral("192.168.1.20"))->IPAddress(), QStringLiteral("192.168.1.20:8080"));
-    EXPECT_EQ(MPNDXProvider::create(QStringLiteral("192.168.1.20:631"))->IPAddress(), QStringLiteral("192.168.1.20:631"));
+    EXPECT_EQ(
+        MPNDXProvider::create(QStringLiteral("192.168.1.20:631"))->IPAddress(), QStringLiteral("192.168.1.20:631"));
     const auto client = MPNDXProvider::create(QStringLiteral("192.168.1.20"));
     EXPECT_DOUBLE_EQ(client->timeoutInterval(), 30.0);
     // A path a printer gives without its leading "/" stays on the printer.
@@ -91,7 +92,8 @@ TEST_F(MPNDXProviderTest, TwoRequestsOneTreeFetchEachAnsweredInOrder)
     ASSERT_TRUE(waitForEvents(2));
 
     EXPECT_EQ(printer.requestedPaths(),
-        QByteArrayList({ "/DevMgmt/DiscoveryTree.xml", "/DevMgmt/ProductConfigDyn.xml", "/DevMgmt/ProductStatusDyn.xml" }));
+        QByteArrayList(
+            { "/DevMgmt/DiscoveryTree.xml", "/DevMgmt/ProductConfigDyn.xml", "/DevMgmt/ProductStatusDyn.xml" }));
     EXPECT_EQ(recorder.willSend, QList<MPNDXRequestPtr>({ config, status }));
     ASSERT_EQ(recorder.events[0].request, config);
     const auto product = recorder.events[0].response->objectAs<MPNDXProductConfigDyn>();
@@ -136,7 +138,8 @@ TEST_F(MPNDXProviderTest, ManifestWalkJoinsPathsWithOneSlash)
     ASSERT_TRUE(subscription);
     EXPECT_EQ(subscription->status(), QStringLiteral("Active"));
     EXPECT_FALSE(recorder.events[2].response->object());
-    EXPECT_EQ(recorder.events[2].response->resolvedURL().toString(), url(printer, QStringLiteral("/OrvioMgmt/OrvioConfigDyn.xml")));
+    EXPECT_EQ(recorder.events[2].response->resolvedURL().toString(),
+        url(printer, QStringLiteral("/OrvioMgmt/OrvioConfigDyn.xml")));
 }
 
 TEST_F(MPNDXProviderTest, TreeTimeOutHoldsThePrinterOffForThirtySeconds)
@@ -243,7 +246,8 @@ TEST_F(MPNDXProviderTest, EmptyTreeIsKeptAndEveryWalkFails)
     EXPECT_EQ(error->code(), 1);
     EXPECT_EQ(error->localizedDescription(),
         QStringLiteral("Failed to resolve resource URI with type ndx:nqNdxProductConfigDyn"));
-    EXPECT_EQ(error->userInfo().value(platform::ErrorFailingURLKey).toUrl().toString(), url(printer, QStringLiteral("/")));
+    EXPECT_EQ(
+        error->userInfo().value(platform::ErrorFailingURLKey).toUrl().toString(), url(printer, QStringLiteral("/")));
     EXPECT_EQ(error->userInfo().value(QStringLiteral("HTTPRequestErrorKey")).value<MPNDXRequestPtr>(), config);
     EXPECT_FALSE(error->userInfo().contains(QStringLiteral("HTTPResponseErrorKey")));
 
@@ -276,7 +280,8 @@ TEST_F(MPNDXProviderTest, RawBodyAndLocationWithoutRecordClass)
         return response;
     });
     auto client = clientFor(printer);
-    client->scheduleRequest(std::make_shared<MPNDXRequest>(QUrl(url(printer, QStringLiteral("/jobs"))), QStringLiteral("POST")));
+    client->scheduleRequest(
+        std::make_shared<MPNDXRequest>(QUrl(url(printer, QStringLiteral("/jobs"))), QStringLiteral("POST")));
     ASSERT_TRUE(waitForEvents(1));
     ASSERT_TRUE(recorder.events[0].response);
     EXPECT_EQ(recorder.events[0].response->data(), QByteArray("<Job/>"));

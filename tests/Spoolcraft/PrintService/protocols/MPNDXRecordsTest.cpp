@@ -49,11 +49,12 @@ TEST(MPNDXRecordsTest, DiscoveryTreeWithAndWithoutPrefixes)
     }
 
     // A later entry of the same type replaces an earlier one; one without a type is skipped.
-    const auto tree = read<MPNDXDiscoveryTree>("<DiscoveryTree>"
-                                               "<SupportedTree><ResourceURI>/a</ResourceURI><ResourceType>t</ResourceType></SupportedTree>"
-                                               "<SupportedTree><ResourceURI>/b</ResourceURI></SupportedTree>"
-                                               "<SupportedTree><ResourceURI>/c</ResourceURI><ResourceType>t</ResourceType></SupportedTree>"
-                                               "</DiscoveryTree>");
+    const auto tree = read<MPNDXDiscoveryTree>(
+        "<DiscoveryTree>"
+        "<SupportedTree><ResourceURI>/a</ResourceURI><ResourceType>t</ResourceType></SupportedTree>"
+        "<SupportedTree><ResourceURI>/b</ResourceURI></SupportedTree>"
+        "<SupportedTree><ResourceURI>/c</ResourceURI><ResourceType>t</ResourceType></SupportedTree>"
+        "</DiscoveryTree>");
     ASSERT_TRUE(tree);
     ASSERT_EQ(tree->supportedTrees().size(), 1);
     EXPECT_EQ(tree->treeForResourceType(QStringLiteral("t"))->resourceURI(), QStringLiteral("/c"));
@@ -85,11 +86,12 @@ TEST(MPNDXRecordsTest, ProductConfigurationAndStatus)
 
     const auto status = readFixture<MPNDXProductStatusDyn>(QStringLiteral("ProductStatusDyn.xml"));
     ASSERT_TRUE(status && status->statusCategories());
-    EXPECT_EQ(*status->statusCategories(), QStringList({ QStringLiteral("ready"), QStringLiteral("cartridgeVeryLow") }));
+    EXPECT_EQ(
+        *status->statusCategories(), QStringList({ QStringLiteral("ready"), QStringLiteral("cartridgeVeryLow") }));
     // No "Status" elements: no list at all; a status without a category keeps its place.
     EXPECT_FALSE(read<MPNDXProductStatusDyn>("<ProductStatusDyn/>")->statusCategories());
-    const auto gap = read<MPNDXProductStatusDyn>(
-        "<S><Status/><Status><StatusCategory>ready</StatusCategory></Status></S>");
+    const auto gap
+        = read<MPNDXProductStatusDyn>("<S><Status/><Status><StatusCategory>ready</StatusCategory></Status></S>");
     EXPECT_EQ(*gap->statusCategories(), QStringList({ QString(), QStringLiteral("ready") }));
 }
 
@@ -109,7 +111,8 @@ TEST(MPNDXRecordsTest, ManifestNodesAndCloudConfiguration)
     ASSERT_TRUE(subscription && subscription->resourceMap());
     ASSERT_EQ(subscription->resourceMap()->resourceNodes().size(), 2);
     EXPECT_TRUE(subscription->resourceMap()->resourceNodes()[0]->resourceType().isEmpty());
-    EXPECT_EQ(subscription->resourceMap()->resourceNodes()[1]->resourceType(), QStringLiteral("ConsumableSubscriptionInfo"));
+    EXPECT_EQ(
+        subscription->resourceMap()->resourceNodes()[1]->resourceType(), QStringLiteral("ConsumableSubscriptionInfo"));
 
     const auto cloud = readFixture<MPNDXOrvioConfigDyn>(QStringLiteral("OrvioConfigDyn.xml"));
     ASSERT_TRUE(cloud);

@@ -12,7 +12,10 @@ namespace ndxtest {
 // Points new management-data clients at the fake printer's port for the scope of a test.
 struct NdxPortForPrinter
 {
-    explicit NdxPortForPrinter(const testsupport::FakeNdxPrinter &printer) { MPNDXProvider::setDefaultPort(printer.port()); }
+    explicit NdxPortForPrinter(const testsupport::FakeNdxPrinter &printer)
+    {
+        MPNDXProvider::setDefaultPort(printer.port());
+    }
     ~NdxPortForPrinter() { MPNDXProvider::setDefaultPort(MPNDXProvider::DefaultPort); }
 };
 

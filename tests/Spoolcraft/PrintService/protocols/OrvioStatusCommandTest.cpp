@@ -31,12 +31,13 @@ TEST(OrvioStatusCommandTest, PrintsWhatTheLoadersFind)
     const QString out = QString::fromUtf8(result.out);
     for (const char *line : { "NQ Inkline 3630 All-in-One", "Serial number:         CN62K1X0QP",
              "Device ID:             MFG:NQ;MDL:Inkline 3630;CLS:PRINTER;", "Cloud printer ID:      orvio-7f3a2b91c4",
-             "Status:                ready (1)", "Two-sided printing:    yes", "tray main-tray, media plain-paper, size na-letter",
-             "black ink: 40%", "Supplies subscription: Active" })
+             "Status:                ready (1)", "Two-sided printing:    yes",
+             "tray main-tray, media plain-paper, size na-letter", "black ink: 40%", "Supplies subscription: Active" })
         EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line << "\n" << out.toStdString();
 
     // A bad port is refused before anything is sent.
-    const auto refused = testsupport::runProcess(command, { QStringLiteral("127.0.0.1"), QStringLiteral("--ndx-port"), QStringLiteral("x") });
+    const auto refused = testsupport::runProcess(
+        command, { QStringLiteral("127.0.0.1"), QStringLiteral("--ndx-port"), QStringLiteral("x") });
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(printer.server().requestCount() > 0, true);
 }
