@@ -1,6 +1,41 @@
 #include "GBStatusLoaderBase.h"
 
+#include "GBPrinter.h"
+
 #include "platform/RunLoop.h"
+
+#include <QtCore/QMutex>
+
+namespace {
+
+QMutex rasterAddressesMutex;
+
+GBStatusLoaderBase::RasterServiceAddresses &rasterAddresses()
+{
+    static GBStatusLoaderBase::RasterServiceAddresses addresses;
+    return addresses;
+}
+
+} // namespace
+
+void GBStatusLoaderBase::setRasterServiceAddresses(RasterServiceAddresses addresses)
+{
+    QMutexLocker lock(&rasterAddressesMutex);
+    rasterAddresses() = std::move(addresses);
+}
+
+std::optional<QList<KRIPAddressPtr>> GBStatusLoaderBase::addressesForPrinter(const GBPrinter &printer)
+{
+    const auto service = printer.printServiceWithType(RasterPrintServiceType);
+    if (!service)
+        return std::nullopt;
+    RasterServiceAddresses addresses;
+    {
+        QMutexLocker lock(&rasterAddressesMutex);
+        addresses = rasterAddresses();
+    }
+    return addresses ? addresses(*service) : std::nullopt;
+}
 
 platform::ErrorPtr makeStatusProviderError(GBStatusProviderError code)
 {
@@ -34,9 +69,15 @@ GBStatusLoaderBase::~GBStatusLoaderBase() = default;
 
 void GBStatusLoaderBase::obtainStatusValueForKey(const QString &key)
 {
-    if (m_loading)
+    if (m_loading) {
+        // The caller of a second request is answered too: by the run in progress when it asks
+        // for the same key, else at once with a busy error.
+        if (key != m_currentKey)
+            deliver({}, key, makeStatusProviderError(GBStatusProviderErrorBusy));
         return;
+    }
     m_loading = true;
+    m_currentKey = key;
     if (m_cachedValues.contains(key)) {
         notifyObtainedValue(m_cachedValues.value(key), key, nullptr);
         return;
@@ -47,6 +88,7 @@ void GBStatusLoaderBase::obtainStatusValueForKey(const QString &key)
 void GBStatusLoaderBase::cancelObtainingValues()
 {
     m_loading = false;
+    m_currentKey.clear();
 }
 
 void GBStatusLoaderBase::notifyObtainedValue(const QVariant &value, const QString &key, const platform::ErrorPtr &error)
@@ -54,8 +96,14 @@ void GBStatusLoaderBase::notifyObtainedValue(const QVariant &value, const QStrin
     if (!m_loading)
         return;
     m_loading = false;
+    m_currentKey.clear();
     if (value.isValid() && cachableKeys().contains(key))
         m_cachedValues.insert(key, value);
+    deliver(value, key, error);
+}
+
+void GBStatusLoaderBase::deliver(const QVariant &value, const QString &key, const platform::ErrorPtr &error)
+{
     if (!m_delegate)
         return;
     if (m_delegateQueue) {

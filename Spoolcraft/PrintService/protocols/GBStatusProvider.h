@@ -30,6 +30,22 @@ enum GBStatusProviderError : qint64 {
     GBStatusProviderErrorNoRequest = 1,
     GBStatusProviderErrorTimeout = 2,
     GBStatusProviderErrorNotScheduled = 3,
+    // Another key is outstanding; ask again from within its answer.
+    GBStatusProviderErrorBusy = 4,
+};
+
+// The printer status carried by "StatusProviderPrinterStatus".
+enum GBPrinterStatus : qint64 {
+    GBPrinterStatusUnknown = 0,
+    GBPrinterStatusReady = 1,
+    GBPrinterStatusError = 2,
+    GBPrinterStatusTesting = 3,
+    GBPrinterStatusDown = 4,
+    GBPrinterStatusDoorOpen = 5,
+    GBPrinterStatusJammed = 6,
+    GBPrinterStatusCartridgeProblem = 7,
+    GBPrinterStatusPaperProblem = 8,
+    GBPrinterStatusCartridgeMissing = 9,
 };
 
 class GBStatusProvider;
@@ -68,6 +84,37 @@ class GBSuppliesStateLoader
 public:
     virtual ~GBSuppliesStateLoader() = default;
     virtual void obtainSuppliesState() = 0;
+};
+
+// A provider of the printer's identity and state, one key per operation.
+class GBPrinterInfoLoader
+{
+public:
+    virtual ~GBPrinterInfoLoader() = default;
+    virtual void obtainStatusValueForKey(const QString &key) = 0;
+    void obtainDeviceID() { obtainStatusValueForKey(GBStatusProviderKey::DeviceID); }
+    void obtainOrvioerID() { obtainStatusValueForKey(GBStatusProviderKey::OrvioerID); }
+    void obtainDeviceStatus() { obtainStatusValueForKey(GBStatusProviderKey::PrinterStatus); }
+    void obtainDuplexAvailability() { obtainStatusValueForKey(GBStatusProviderKey::DuplexAvailability); }
+    void obtainSerialNumber() { obtainStatusValueForKey(GBStatusProviderKey::SerialNumber); }
+    void obtainMakeAndModel() { obtainStatusValueForKey(GBStatusProviderKey::MakeAndModel); }
+    void obtainProductNumber() { obtainStatusValueForKey(GBStatusProviderKey::ProductNumber); }
+};
+
+// A provider of the printer's trays.
+class GBTrayStateLoader
+{
+public:
+    virtual ~GBTrayStateLoader() = default;
+    virtual void obtainTrayState() = 0;
+};
+
+// A provider of the printer's supplies subscription.
+class GBConsumableSubscriptionInfoLoader
+{
+public:
+    virtual ~GBConsumableSubscriptionInfoLoader() = default;
+    virtual void obtainConsumableSubscriptionInfo() = 0;
 };
 
 platform::ErrorPtr makeStatusProviderError(GBStatusProviderError code);

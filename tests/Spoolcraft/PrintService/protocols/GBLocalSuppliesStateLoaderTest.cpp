@@ -1,4 +1,5 @@
 #include "GBLocalSuppliesStateLoader.h"
+#include "GBNDXSuppliesStateLoader.h"
 #include "GBSNMPSuppliesStateLoader.h"
 #include "GBTVRSuppliesStateLoader.h"
 
@@ -35,7 +36,7 @@ protected:
             return xml;
         });
     }
-    void TearDown() override { GBLocalSuppliesStateLoader::setNDXSuppliesStateLoaderFactory(nullptr); }
+    void TearDown() override { GBNDXSuppliesStateLoader::registerWithLocalSuppliesStateLoader(); }
 
     QVariant obtain(GBLocalSuppliesStateLoader &loader)
     {

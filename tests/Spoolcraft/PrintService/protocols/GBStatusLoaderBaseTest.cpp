@@ -1,5 +1,6 @@
 #include "GBStatusLoaderBase.h"
 
+#include "../core/PrintServiceFakes.h"
 #include "SuppliesTestPrinter.h"
 
 #include "platform/RunLoop.h"
@@ -31,8 +32,17 @@ TEST(GBStatusLoaderBaseTest, OneKeyAtATimeWithCachedValues)
     loader.setDelegate(&recorder);
 
     loader.obtainStatusValueForKey(GBStatusProviderKey::SerialNumber);
+    // Another key while one is outstanding is answered at once as busy; the same key again is
+    // answered by the run in progress.
     loader.obtainStatusValueForKey(GBStatusProviderKey::DeviceID);
+    loader.obtainStatusValueForKey(GBStatusProviderKey::SerialNumber);
     EXPECT_EQ(loader.scheduled, QStringList { GBStatusProviderKey::SerialNumber });
+    ASSERT_EQ(recorder.answers.size(), 1);
+    EXPECT_EQ(recorder.answers[0].key, GBStatusProviderKey::DeviceID);
+    ASSERT_TRUE(recorder.answers[0].error);
+    EXPECT_EQ(recorder.answers[0].error->code(), GBStatusProviderErrorBusy);
+    EXPECT_TRUE(loader.isLoading());
+    recorder.answers.clear();
     // Kept even when it comes with an error.
     loader.answer(QStringLiteral("SN1"), GBStatusProviderKey::SerialNumber,
         makeStatusProviderError(GBStatusProviderErrorUnusableValue));
@@ -61,4 +71,29 @@ TEST(GBStatusLoaderBaseTest, OneKeyAtATimeWithCachedValues)
     ASSERT_TRUE(waitUntil([&] { return recorder.answers.size() == 3; }));
     EXPECT_EQ(recorder.answers[2].key, GBStatusProviderKey::PrinterStatus);
     EXPECT_EQ(recorder.answers[2].provider, &loader);
+}
+
+TEST(GBStatusLoaderBaseTest, LoadersOnlyForPrintersWithARasterPrintService)
+{
+    const auto address = loopback();
+    GBStatusLoaderBase::setRasterServiceAddresses(
+        [&](const GBPrintService &service) -> std::optional<QList<KRIPAddressPtr>> {
+            if (!dynamic_cast<const FakePrintService *>(&service))
+                return std::nullopt;
+            return address;
+        });
+
+    GBPrinter cloudPrinter(
+        std::make_shared<FakePrintService>(QStringLiteral("CloudPrintServiceType"), QStringLiteral("S1")));
+    EXPECT_FALSE(GBStatusLoaderBase::statusProviderForPrinter<ManualLoader>(cloudPrinter));
+
+    GBPrinter networkPrinter(
+        std::make_shared<FakePrintService>(GBStatusLoaderBase::RasterPrintServiceType, QStringLiteral("S2")));
+    const auto loader = GBStatusLoaderBase::statusProviderForPrinter<ManualLoader>(networkPrinter);
+    ASSERT_TRUE(loader);
+    EXPECT_EQ(loader->IPAddresses(), address);
+
+    // Until the raster print path tells how to reach its services, no printer gets a loader.
+    GBStatusLoaderBase::setRasterServiceAddresses(nullptr);
+    EXPECT_FALSE(GBStatusLoaderBase::statusProviderForPrinter<ManualLoader>(networkPrinter));
 }

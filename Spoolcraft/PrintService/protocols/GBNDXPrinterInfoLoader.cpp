@@ -1,0 +1,143 @@
+#include "GBNDXPrinterInfoLoader.h"
+
+#include "MPNDXOrvioConfigDyn.h"
+#include "MPNDXProductConfigDyn.h"
+#include "MPNDXProductStatusDyn.h"
+
+namespace {
+
+QVariant nonEmpty(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+std::shared_ptr<MPNDXProductInformationCap> productInformation(const MPNDXResponsePtr &response)
+{
+    const auto config = response ? response->objectAs<MPNDXProductConfigDyn>() : nullptr;
+    return config ? config->productInformation() : nullptr;
+}
+
+} // namespace
+
+QSet<QString> GBNDXPrinterInfoLoader::cachableKeys() const
+{
+    return { GBStatusProviderKey::SerialNumber, GBStatusProviderKey::MakeAndModel, GBStatusProviderKey::ProductNumber,
+        GBStatusProviderKey::DuplexAvailability };
+}
+
+QMap<QString, MPNDXRequestPtr> GBNDXPrinterInfoLoader::requestsMap() const
+{
+    return {
+        { GBStatusProviderKey::MakeAndModel, MPNDXRequest::requestToRetrieveObjectOfClass<MPNDXProductConfigDyn>() },
+        { GBStatusProviderKey::SerialNumber, MPNDXRequest::requestToRetrieveObjectOfClass<MPNDXProductConfigDyn>() },
+        { GBStatusProviderKey::ProductNumber, MPNDXRequest::requestToRetrieveObjectOfClass<MPNDXProductConfigDyn>() },
+        { GBStatusProviderKey::DuplexAvailability,
+            MPNDXRequest::requestToRetrieveObjectOfClass<MPNDXProductConfigDyn>() },
+        { GBStatusProviderKey::PrinterStatus, MPNDXRequest::requestToRetrieveObjectOfClass<MPNDXProductStatusDyn>() },
+        { GBStatusProviderKey::OrvioerID, MPNDXRequest::requestToRetrieveObjectOfClass<MPNDXOrvioConfigDyn>() },
+    };
+}
+
+QMap<QString, GBStatusLoaderNDX::Handler> GBNDXPrinterInfoLoader::handlersMap()
+{
+    return {
+        { GBStatusProviderKey::MakeAndModel, [this](const MPNDXResponsePtr &r) { didResolveMakeAndModel(r); } },
+        { GBStatusProviderKey::SerialNumber, [this](const MPNDXResponsePtr &r) { didResolveSerialNumber(r); } },
+        { GBStatusProviderKey::ProductNumber, [this](const MPNDXResponsePtr &r) { didResolveProductNumber(r); } },
+        { GBStatusProviderKey::DuplexAvailability,
+            [this](const MPNDXResponsePtr &r) { didResolveDuplexAvailability(r); } },
+        { GBStatusProviderKey::PrinterStatus, [this](const MPNDXResponsePtr &r) { didResolveDeviceStatus(r); } },
+        { GBStatusProviderKey::OrvioerID, [this](const MPNDXResponsePtr &r) { didResolveOrvioerID(r); } },
+    };
+}
+
+const QHash<QString, qint64> &GBNDXPrinterInfoLoader::statusCategoryMap()
+{
+    // A very low or unverified cartridge still prints: it is shown with the supplies and does
+    // not stop a job.
+    static const QHash<QString, qint64> map {
+        { QStringLiteral("carriageJam"), GBPrinterStatusJammed },
+        { QStringLiteral("scannerAdfJam"), GBPrinterStatusError },
+        { QStringLiteral("printerError"), GBPrinterStatusError },
+        { QStringLiteral("closeDoorOrCover"), GBPrinterStatusDoorOpen },
+        { QStringLiteral("jamInPrinter"), GBPrinterStatusJammed },
+        { QStringLiteral("cartridgeMissing"), GBPrinterStatusCartridgeMissing },
+        { QStringLiteral("cartridgeFailure"), GBPrinterStatusCartridgeProblem },
+        { QStringLiteral("cartridgeEmpty"), GBPrinterStatusCartridgeProblem },
+        { QStringLiteral("cartridgeVeryLow"), GBPrinterStatusReady },
+        { QStringLiteral("cartridgeCounterfeitQuestion"), GBPrinterStatusReady },
+        { QStringLiteral("trayEmptyOrOpen"), GBPrinterStatusPaperProblem },
+        { QStringLiteral("tray2EmptyOrOpen"), GBPrinterStatusPaperProblem },
+        { QStringLiteral("inputTrayOverLoaded"), GBPrinterStatusPaperProblem },
+        { QStringLiteral("processing"), GBPrinterStatusReady },
+        { QStringLiteral("copying"), GBPrinterStatusReady },
+        { QStringLiteral("scanProcessing"), GBPrinterStatusReady },
+        { QStringLiteral("ready"), GBPrinterStatusReady },
+        { QStringLiteral("inPowerSave"), GBPrinterStatusReady },
+        { QStringLiteral("shuttingDown"), GBPrinterStatusDown },
+    };
+    return map;
+}
+
+QVariant GBNDXPrinterInfoLoader::statusForCategories(const QStringList &categories)
+{
+    const auto &map = statusCategoryMap();
+    QVariant first;
+    for (const QString &category : categories) {
+        const auto found = map.constFind(category);
+        if (found == map.constEnd())
+            continue;
+        if (*found != GBPrinterStatusReady)
+            return QVariant(qint64(*found));
+        if (!first.isValid())
+            first = QVariant(qint64(*found));
+    }
+    return first;
+}
+
+void GBNDXPrinterInfoLoader::didResolveDeviceStatus(const MPNDXResponsePtr &response)
+{
+    const auto status = response ? response->objectAs<MPNDXProductStatusDyn>() : nullptr;
+    QVariant value;
+    if (status && status->statusCategories())
+        value = statusForCategories(*status->statusCategories());
+    notifyObtainedValue(value, GBStatusProviderKey::PrinterStatus, lastError());
+}
+
+void GBNDXPrinterInfoLoader::didResolveSerialNumber(const MPNDXResponsePtr &response)
+{
+    const auto info = productInformation(response);
+    notifyObtainedValue(
+        info ? nonEmpty(info->serialNumber()) : QVariant(), GBStatusProviderKey::SerialNumber, lastError());
+}
+
+void GBNDXPrinterInfoLoader::didResolveMakeAndModel(const MPNDXResponsePtr &response)
+{
+    const auto info = productInformation(response);
+    notifyObtainedValue(
+        info ? nonEmpty(info->makeAndModel()) : QVariant(), GBStatusProviderKey::MakeAndModel, lastError());
+}
+
+void GBNDXPrinterInfoLoader::didResolveProductNumber(const MPNDXResponsePtr &response)
+{
+    const auto info = productInformation(response);
+    notifyObtainedValue(
+        info ? nonEmpty(info->productNumber()) : QVariant(), GBStatusProviderKey::ProductNumber, lastError());
+}
+
+void GBNDXPrinterInfoLoader::didResolveOrvioerID(const MPNDXResponsePtr &response)
+{
+    const auto config = response ? response->objectAs<MPNDXOrvioConfigDyn>() : nullptr;
+    notifyObtainedValue(
+        config ? nonEmpty(config->printerID()) : QVariant(), GBStatusProviderKey::OrvioerID, lastError());
+}
+
+void GBNDXPrinterInfoLoader::didResolveDuplexAvailability(const MPNDXResponsePtr &response)
+{
+    const auto config = response ? response->objectAs<MPNDXProductConfigDyn>() : nullptr;
+    const auto settings = config ? config->productSettings() : nullptr;
+    QVariant value;
+    if (settings && settings->hasDuplexSetting())
+        value = settings->isDuplexerInstalled();
+    notifyObtainedValue(value, GBStatusProviderKey::DuplexAvailability, lastError());
+}

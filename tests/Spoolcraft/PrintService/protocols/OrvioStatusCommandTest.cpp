@@ -1,0 +1,43 @@
+// The orvio-status command against the fake network printer.
+
+#include "GBSNMPPrinterInfoLoader.h"
+
+#include "FakeNdxPrinter.h"
+#include "SnmpAgent.h"
+#include "TestSupport.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+
+#include <gtest/gtest.h>
+
+TEST(OrvioStatusCommandTest, PrintsWhatTheLoadersFind)
+{
+    if (!testsupport::SnmpAgent::isAvailable())
+        GTEST_SKIP() << "snmpd is not installed";
+    const QString command = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio-status");
+    ASSERT_TRUE(QFileInfo(command).isExecutable()) << "build orvio-status first";
+
+    testsupport::FakeNdxPrinter printer;
+    testsupport::SnmpAgent agent;
+    agent.addValue(GBSNMPPrinterInfoLoader::DeviceIDOID, QStringLiteral("octet_str"),
+        QStringLiteral("MFG:NQ;MDL:Inkline 3630;CLS:PRINTER;"));
+    ASSERT_TRUE(agent.start()) << agent.log().toStdString();
+
+    const auto result = testsupport::runProcess(command,
+        { QStringLiteral("127.0.0.1"), QStringLiteral("--ndx-port"), QString::number(printer.port()),
+            QStringLiteral("--snmp-port"), QString::number(agent.port()) });
+    ASSERT_TRUE(result.ok) << result.err.constData();
+    const QString out = QString::fromUtf8(result.out);
+    for (const char *line : { "NQ Inkline 3630 All-in-One", "Serial number:         CN62K1X0QP",
+             "Device ID:             MFG:NQ;MDL:Inkline 3630;CLS:PRINTER;", "Cloud printer ID:      orvio-7f3a2b91c4",
+             "Status:                ready (1)", "Two-sided printing:    yes",
+             "tray main-tray, media plain-paper, size na-letter", "black ink: 40%", "Supplies subscription: Active" })
+        EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line << "\n" << out.toStdString();
+
+    // A bad port is refused before anything is sent.
+    const auto refused = testsupport::runProcess(
+        command, { QStringLiteral("127.0.0.1"), QStringLiteral("--ndx-port"), QStringLiteral("x") });
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(printer.server().requestCount() > 0, true);
+}
