@@ -250,6 +250,13 @@ int genPCLm::StartJob(const uint8_t **outBuffer, int *outBytes, bool diagnostics
     return 0;
 }
 
+int genPCLm::RowsOfStrip(int index) const
+{
+    if (index < 0 || index >= m_numImageStrips)
+        return 0;
+    return index + 1 < m_numImageStrips ? m_stripHeight : m_sourceHeightPx - m_stripHeight * (m_numImageStrips - 1);
+}
+
 bool genPCLm::IsBackSide() const
 {
     return m_duplex == PCLmDuplexLongEdge && m_pageCounter % 2 == 0 && m_mirror;

@@ -69,6 +69,9 @@ public:
     // Strips the current page's content stream announced and the ones written so far.
     int AnnouncedStrips() const { return m_numImageStrips; }
     int WrittenStrips() const { return m_stripsWritten; }
+    // Pixels per delivered row of the current page, and the rows the page announced for a strip.
+    int SourceWidthPixels() const { return m_sourceWidthPx; }
+    int RowsOfStrip(int index) const;
 
 private:
     int Fail();
