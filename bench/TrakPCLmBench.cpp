@@ -13,9 +13,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -165,13 +165,15 @@ long long GhostscriptPCLm(int inputFd)
     if (child == 0) {
         const std::string in = "/dev/fd/" + std::to_string(inputFd);
         const std::string out = "-sOutputFile=/dev/fd/" + std::to_string(outputFd);
-        execlp("gs", "gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=pclm", "-r600", out.c_str(),
-            in.c_str(), static_cast<char *>(nullptr));
+        execlp("gs", "gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=pclm", "-r600", out.c_str(), in.c_str(),
+            static_cast<char *>(nullptr));
         _exit(127);
     }
     int status = 0;
     waitpid(child, &status, 0);
-    struct stat info {};
+    struct stat info
+    {
+    };
     fstat(outputFd, &info);
     close(outputFd);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? (long long)info.st_size : -1;

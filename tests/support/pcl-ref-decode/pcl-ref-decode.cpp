@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr long kMaxWidth = 100000;   // pixels
-constexpr long kMaxRows = 200000;    // rows per page
+constexpr long kMaxWidth = 100000; // pixels
+constexpr long kMaxRows = 200000; // rows per page
 constexpr size_t kMaxRowBytes = 1 << 20;
 
 struct Failure
@@ -40,7 +40,7 @@ struct Component
 
 struct State
 {
-    long width = 0;       // raster width in pixels
+    long width = 0; // raster width in pixels
     long resolution = 75; // dpi
     int method = 0;
     int simpleColor = 1; // 1 K, -3 CMY, -4 KCMY, 3 RGB

@@ -69,9 +69,7 @@ std::vector<uint8_t> MakeWideGamutProfile()
     std::vector<Tag> tags;
     const uint32_t tagCount = 9;
     const uint32_t dataStart = 128 + 4 + 12 * tagCount;
-    auto begin = [&](const char *sig) {
-        tags.push_back({ sig, uint32_t(dataStart + data.size()), 0 });
-    };
+    auto begin = [&](const char *sig) { tags.push_back({ sig, uint32_t(dataStart + data.size()), 0 }); };
     auto end = [&] {
         tags.back().size = uint32_t(dataStart + data.size()) - tags.back().offset;
         Align4(data);
@@ -262,20 +260,18 @@ bool genPCLm::IsBackSide() const
     return m_duplex == PCLmDuplexLongEdge && m_pageCounter % 2 == 0 && m_mirror;
 }
 
-int genPCLm::StartPage(
-    const PageDescription &d, const TicketValues &ticket, const uint8_t **outBuffer, int *outBytes)
+int genPCLm::StartPage(const PageDescription &d, const TicketValues &ticket, const uint8_t **outBuffer, int *outBytes)
 {
     if (outBytes)
         *outBytes = 0;
     if (!m_haveBuffer || m_jobState != JobRunning)
         return Fail();
-    if (d.destinationResolution < PCLm300 || d.destinationResolution > PCLm1200
-        || d.compTypeRequested < PCLmCompressRLE || d.compTypeRequested > PCLmCompressFlate
-        || d.duplex < PCLmSimplex || d.duplex > PCLmDuplexShortEdge || d.destColorSpace < PCLmDeviceRGB
-        || d.destColorSpace > PCLmGrayscale || d.stripHeight < 0)
+    if (d.destinationResolution < PCLm300 || d.destinationResolution > PCLm1200 || d.compTypeRequested < PCLmCompressRLE
+        || d.compTypeRequested > PCLmCompressFlate || d.duplex < PCLmSimplex || d.duplex > PCLmDuplexShortEdge
+        || d.destColorSpace < PCLmDeviceRGB || d.destColorSpace > PCLmGrayscale || d.stripHeight < 0)
         return Fail();
-    const float sizes[] = { d.mediaHeight, d.mediaWidth, d.sourceHeight, d.sourceWidth, d.leftMarginPts,
-        d.topMarginPts };
+    const float sizes[]
+        = { d.mediaHeight, d.mediaWidth, d.sourceHeight, d.sourceWidth, d.leftMarginPts, d.topMarginPts };
     for (float v : sizes)
         if (!(v >= 0.0f && v <= kMaxSheetPoints))
             return Fail();
@@ -501,8 +497,8 @@ int genPCLm::Encapsulate(uint8_t *rows, int n, const uint8_t **outBuffer, int *o
         const int32_t left = back ? m_sheetWidthPx - m_sourceWidthPx - m_leftMarginPx : m_leftMarginPx;
         const size_t rowIn = size_t(m_sourceWidthPx) * size_t(writtenBpp);
         for (int r = 0; r < n; ++r)
-            std::memcpy(&m_shifted[size_t(r) * rowOut + size_t(left) * size_t(writtenBpp)], rows + size_t(r) * rowIn,
-                rowIn);
+            std::memcpy(
+                &m_shifted[size_t(r) * rowOut + size_t(left) * size_t(writtenBpp)], rows + size_t(r) * rowIn, rowIn);
         band = m_shifted.data();
     }
 

@@ -55,8 +55,8 @@ public:
     genPCLm &operator=(const genPCLm &) = delete;
 
     int StartJob(const uint8_t **outBuffer, int *outBytes, bool diagnostics = false);
-    int StartPage(const PageDescription &description, const TicketValues &ticket, const uint8_t **outBuffer,
-        int *outBytes);
+    int StartPage(
+        const PageDescription &description, const TicketValues &ticket, const uint8_t **outBuffer, int *outBytes);
     // numLinesThisCall packed rows of the source width, 1 or 3 bytes per pixel. The rows are
     // worked on in place (rotation, gray conversion), so the caller's band changes.
     int Encapsulate(uint8_t *rows, int numLinesThisCall, const uint8_t **outBuffer, int *outBytes);

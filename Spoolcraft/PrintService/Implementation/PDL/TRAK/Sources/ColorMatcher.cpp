@@ -13,7 +13,9 @@ ColorMatcher::ColorMatcher(
     : m_inkCount(inkCount)
     , m_width(width)
     , m_cmy(inkCount == 3)
-    , m_lastInk(inkCount == 1 ? 0 : inkCount == 6 ? 5 : 3)
+    , m_lastInk(inkCount == 1 ? 0
+              : inkCount == 6 ? 5
+                              : 3)
     , m_services(services)
     , m_maps { colorMaps ? colorMaps[0] : nullptr, colorMaps ? colorMaps[1] : nullptr }
 {

@@ -15,7 +15,9 @@ Halftoner_Open::Halftoner_Open(SystemServices &services, const PrintMode &mode, 
     : m_services(services)
     , m_inkCount(mode.m_inkCount)
     , m_firstInk(mode.m_inkCount == 3 ? 1 : 0)
-    , m_lastInk(mode.m_inkCount == 1 ? 0 : mode.m_inkCount == 6 ? 5 : 3)
+    , m_lastInk(mode.m_inkCount == 1 ? 0
+              : mode.m_inkCount == 6 ? 5
+                                     : 3)
     , m_width(width)
     , m_paddedWidth((width + 7) / 8 * 8)
     , m_pad(m_paddedWidth - width)
@@ -201,8 +203,7 @@ bool Halftoner_Open::Process(const RowPlanes *input)
         const uint32_t available = input->size[RowPlanes::kColor];
         for (int i = m_firstInk; i <= m_lastInk; ++i) {
             const uint64_t start = uint64_t(i - m_firstInk) * m_width;
-            const uint32_t count
-                = start >= available ? 0 : uint32_t(std::min<uint64_t>(m_width, available - start));
+            const uint32_t count = start >= available ? 0 : uint32_t(std::min<uint64_t>(m_width, available - start));
             std::memset(m_replication, 0, m_replicationSize);
             if (count)
                 std::memcpy(m_replication, colour + start, count);
@@ -236,7 +237,8 @@ bool Halftoner_Open::Process(const RowPlanes *input)
 
     if (const uint8_t *black = input->row[RowPlanes::kBlack]; black && m_firstInk == 0) {
         const uint32_t m = m_planeWidth[0] / m_paddedWidth;
-        const uint32_t pixels = uint32_t(std::min<uint64_t>(uint64_t(input->size[RowPlanes::kBlack]) * m, m_planeWidth[0]));
+        const uint32_t pixels
+            = uint32_t(std::min<uint64_t>(uint64_t(input->size[RowPlanes::kBlack]) * m, m_planeWidth[0]));
         std::memset(m_blackBits, 0, RowBytes(0));
         for (uint32_t x = 0; x < pixels; ++x)
             if (black[x / m])

@@ -101,8 +101,8 @@ std::array<uint32_t, KitTables::kLevelTableEntries> BuildLevelTable(int number)
 {
     std::array<uint32_t, KitTables::kLevelTableEntries> t {};
     // The level-0 curve of table 2 at v = 0, 8, ..., 152, then 255 at v = 159.
-    static constexpr uint32_t kCurve[] = { 0, 6, 12, 19, 25, 31, 38, 46, 58, 71, 89, 105, 122, 140, 156, 173, 191, 207,
-        224, 242 };
+    static constexpr uint32_t kCurve[]
+        = { 0, 6, 12, 19, 25, 31, 38, 46, 58, 71, 89, 105, 122, 140, 156, 173, 191, 207, 224, 242 };
     for (uint32_t v = 0; v < KitTables::kLevelTableEntries; ++v) {
         switch (number) {
         case 1:

@@ -22,8 +22,8 @@ StageFactory::Builders KitBuilders()
     };
     builders.halftoner = [](SystemServices &services, const PrintMode &mode, uint32_t width,
                              const int32_t rowMultipliers[6], int32_t horizontalFactor, int dithering) {
-        return std::unique_ptr<Halftoner>(new (std::nothrow)
-                Halftoner_Open(services, mode, width, rowMultipliers, horizontalFactor, dithering));
+        return std::unique_ptr<Halftoner>(
+            new (std::nothrow) Halftoner_Open(services, mode, width, rowMultipliers, horizontalFactor, dithering));
     };
     builders.mode9 = [](SystemServices &services, uint32_t rowBytes, int noDelta) {
         return std::unique_ptr<Processor>(new (std::nothrow) Mode9(services, rowBytes, noDelta != 0));

@@ -132,8 +132,8 @@ Picture Pattern(int width, int height)
     p.width = width;
     p.height = height;
     p.rgb.assign(size_t(width) * size_t(height) * 3, 255);
-    static const uint8_t bars[][3] = { { 0, 0, 0 }, { 0, 255, 255 }, { 255, 0, 255 }, { 255, 255, 0 },
-        { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 128, 128, 128 } };
+    static const uint8_t bars[][3] = { { 0, 0, 0 }, { 0, 255, 255 }, { 255, 0, 255 }, { 255, 255, 0 }, { 255, 0, 0 },
+        { 0, 255, 0 }, { 0, 0, 255 }, { 128, 128, 128 } };
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             uint8_t *px = &p.rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];

@@ -98,6 +98,6 @@ TEST(ColorMatcherTest, GrayMapPrintsEachNodeAsItsNeutral)
     EXPECT_EQ(gray[0], packed(0));
     // Pure red node (8, 0, 0): gray (30 x 255 + 50) / 100 = 77.
     EXPECT_EQ(gray[81 * 8], packed(77));
-    // Every node of one lightness gets the same inks: red and a gray of 77 print alike.
-    EXPECT_EQ(gray[81 * 8], gray[81 * 0 + 9 * 0 + 0] == gray[81 * 8] ? gray[0] : packed(77));
+    // Nodes of the same lightness print alike: green (8 x 59 x 255 / 100) and its neutral.
+    EXPECT_EQ(gray[9 * 8], packed(150));
 }

@@ -197,8 +197,8 @@ TEST(CompressorTest, EveryMethodRoundTripsThroughTheReferenceReader)
                 + Escape("*b", method, 'M');
             for (const Row &row : rows) {
                 const std::string coded = Process(*stage, row);
-                EXPECT_LE(coded.size(), method == 9 ? trak::Mode9::WorstCase(uint32_t(width))
-                                                    : trak::Mode2::WorstCase(uint32_t(width)));
+                EXPECT_LE(coded.size(),
+                    method == 9 ? trak::Mode9::WorstCase(uint32_t(width)) : trak::Mode2::WorstCase(uint32_t(width)));
                 stream += Escape("*b", long(coded.size()), 'W') + coded;
             }
             stream += "\033*rC\014\033E\033%-12345X";
@@ -216,10 +216,50 @@ TEST(CompressorTest, EveryMethodRoundTripsThroughTheReferenceReader)
 TEST(CompressorTest, WriteExtensionSplitsAt255)
 {
     uint8_t out[8];
-    auto ext = [&](uint32_t v) { return std::string(reinterpret_cast<char *>(out), size_t(trak::WriteExtension(out, v) - out)); };
+    auto ext = [&](uint32_t v) {
+        return std::string(reinterpret_cast<char *>(out), size_t(trak::WriteExtension(out, v) - out));
+    };
     EXPECT_EQ(ext(0), Bytes({ 0 }));
     EXPECT_EQ(ext(254), Bytes({ 254 }));
     EXPECT_EQ(ext(255), Bytes({ 255, 0 }));
     EXPECT_EQ(ext(300), Bytes({ 255, 45 }));
     EXPECT_EQ(ext(510), Bytes({ 255, 255, 0 }));
+}
+
+TEST(CompressorTest, ReferenceReaderWritesPagesAsPictures)
+{
+    // Two pages of two rows, four 1-bit planes (K C M Y) configured per component.
+    std::string raster = "\033*g26W" + Bytes({ 2, 4 });
+    for (int c = 0; c < 4; ++c)
+        raster += Bytes({ 0x01, 0x2C, 0x01, 0x2C, 0x00, 0x02 });
+    raster += Escape("*r", 16, 'S') + Escape("*r", 1, 'A') + Escape("*b", 2, 'M');
+    std::string row;
+    for (int plane = 0; plane < 4; ++plane)
+        row += Escape("*b", 3, plane == 3 ? 'W' : 'V') + Bytes({ 0x01, plane == 1 ? 0xF0 : 0x00, 0x0F });
+    const std::string stream = "\033E" + raster + row + row + "\033*rC\014" + raster + row + "\033*rC\014";
+    QTemporaryDir dir(platform::StandardPaths::temporaryDirectory() + "/pcl-XXXXXX");
+    QFile file(dir.filePath("in.pcl"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(stream.data(), qint64(stream.size()));
+    file.close();
+    const auto run = testsupport::runProcess(PCL_REF_DECODE, { file.fileName(), dir.filePath("page") });
+    ASSERT_TRUE(run.ok) << run.err.toStdString();
+    for (int page = 1; page <= 2; ++page) {
+        QFile png(dir.filePath(QString("page-%1.png").arg(page)));
+        ASSERT_TRUE(png.open(QIODevice::ReadOnly)) << page;
+        const QByteArray header = png.read(24);
+        ASSERT_TRUE(header.startsWith("\x89PNG"));
+        // IHDR: width and height, big-endian, after the signature and the chunk head.
+        EXPECT_EQ(uint8_t(header[19]), 16);
+        EXPECT_EQ(uint8_t(header[23]), page == 1 ? 2 : 1);
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("page-3.png")));
+
+    // A truncated stream is refused with a message, not read past its end.
+    QFile cut(dir.filePath("cut.pcl"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write("\033*r16S\033*b2M\033*b40W\001\002");
+    cut.close();
+    const auto refused = testsupport::runProcess(PCL_REF_DECODE, { cut.fileName() });
+    EXPECT_EQ(refused.exitCode, 1);
 }

@@ -1,6 +1,6 @@
+#include "PCLm.h"
 #include "FakeSystemServices.h"
 #include "Job.h"
-#include "PCLm.h"
 #include "PCLmMono.h"
 #include "PrintContext.h"
 
@@ -205,4 +205,54 @@ TEST(PCLmFamilyTest, CancelledPageLeavesTheFileUnended)
     }
     EXPECT_EQ(services.written.find("%%EOF"), std::string::npos);
     EXPECT_EQ(services.written.find("trailer"), std::string::npos);
+}
+
+namespace {
+
+// Answers every status read with the scripted text (which need not end in a zero byte).
+class StatusServices : public FakeSystemServices
+{
+public:
+    int ReadFromPrinter(uint8_t *buffer, uint32_t &count) override
+    {
+        count = uint32_t(std::min<size_t>(count, status.size()));
+        std::copy_n(status.data(), count, buffer);
+        return trak::StatusOk;
+    }
+    std::string status;
+};
+
+} // namespace
+
+TEST(PCLmFamilyTest, DeviceStatusParseStaysInsideTheText)
+{
+    StatusServices services;
+    services.deviceIDs.push_back(FakeSystemServices::WithLengthBytes("MFG:Acme;MDL:Page;CMD:PCLM;"));
+    services.RunProbe();
+    ASSERT_TRUE(services.HasDeviceID());
+    trak::PCLm printer(services);
+    struct Case
+    {
+        std::string text;
+        int expected;
+    } cases[] = {
+        { "", 9 },
+        { "STATUS END", 1 },
+        { "CANCEL", 2 },
+        { "CODE=10001", 0 },
+        { "CODE=40021", 6 },
+        { "CODE=40010", 13 },
+        { "CODE=41950", 5 },
+        { "CODE=40022", 19 },
+        { "CODE=50000", 7 },
+        { "CODE=", 9 },
+        { "JOB NAME=\"12\"", 0 },
+        { "JOB", 0 },
+        { std::string(256, 'C') + "ODE=1", 9 },
+        { std::string(250, ' ') + "CODE=4", 0 },
+    };
+    for (const Case &c : cases) {
+        services.status = c.text;
+        EXPECT_EQ(printer.EvaluateStatus(9), c.expected) << c.text.substr(0, 40);
+    }
 }

@@ -1,5 +1,5 @@
-#include "PrinterFamilies.h"
 #include "ProxyList.h"
+#include "PrinterFamilies.h"
 #include "PrinterProxy.h"
 #include "TestFamily.h"
 

@@ -183,14 +183,15 @@ TEST_F(genPCLmTest, WideGamutProfileIsNumberedWhereItIsWritten)
 {
     // The profile first appears on the second page: the strips must name the object it became.
     const Raster picture = TestPicture(900, 600);
-    const QByteArray pdf = WriteJob({ SmallPage(), SmallPage(PCLmAdobeRGB), SmallPage(PCLmAdobeRGB) },
-        { picture, picture, picture });
+    const QByteArray pdf
+        = WriteJob({ SmallPage(), SmallPage(PCLmAdobeRGB), SmallPage(PCLmAdobeRGB) }, { picture, picture, picture });
     const QString path = scratch.Write("wide.pdf", pdf);
     const ToolRun check = pclmtest::Run("qpdf", { "--check", path });
     EXPECT_TRUE(check.ok) << check.out.toStdString();
     EXPECT_FALSE(check.out.contains("WARNING")) << check.out.toStdString();
     EXPECT_EQ(pdf.count("/ICCBased"), 1);
-    const QRegularExpressionMatch profile = QRegularExpression("\n(\\d+) 0 obj\n\\[/ICCBased").match(QString::fromLatin1(pdf));
+    const QRegularExpressionMatch profile
+        = QRegularExpression("\n(\\d+) 0 obj\n\\[/ICCBased").match(QString::fromLatin1(pdf));
     ASSERT_TRUE(profile.hasMatch());
     EXPECT_NE(profile.captured(1), "5");
     EXPECT_TRUE(pdf.contains(("/ColorSpace " + profile.captured(1) + " 0 R").toLatin1()));

@@ -46,8 +46,8 @@ TEST_F(trakcatTest, PictureThroughThePCLmFamilyChosenByPdlList)
         }
     const QString input = scratch.Write("in.ppm", Ppm(picture));
     const QString output = scratch.Path("out.pdf");
-    const ToolRun run = Trakcat({ "--input", input, "--pdl", "image/urf,application/PCLm", "--paper", "4x6",
-        "--output", output });
+    const ToolRun run
+        = Trakcat({ "--input", input, "--pdl", "image/urf,application/PCLm", "--paper", "4x6", "--output", output });
     ASSERT_TRUE(run.ok) << run.out.toStdString();
     EXPECT_TRUE(pclmtest::Run("qpdf", { "--check", output }).ok);
     const auto pages = Render(scratch, output, 75);
@@ -65,7 +65,7 @@ TEST_F(trakcatTest, SettingsReachTheTicket)
 {
     const QString output = scratch.Path("mono.pdf");
     ASSERT_TRUE(Trakcat({ "--pattern", "--device-id", "MFG:Acme;MDL:Page 1;CMD:PCLM,PWG;", "--paper", "a4", "--color",
-                    "0", "--duplex", "short", "--copies", "2", "--output", output })
+                            "0", "--duplex", "short", "--copies", "2", "--output", output })
                     .ok);
     QFile file(output);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -88,8 +88,9 @@ TEST_F(trakcatTest, SendsToAHostPort)
         QObject::connect(peer, &QTcpSocket::readyRead, [&] { received += peer->readAll(); });
     });
     QProcess process;
-    process.start(TRAKCAT, { "--pattern", "--model", "PCLm", "--paper", "4x6", "--host",
-                               QString("127.0.0.1:%1").arg(server.serverPort()) });
+    process.start(TRAKCAT,
+        { "--pattern", "--model", "PCLm", "--paper", "4x6", "--host",
+            QString("127.0.0.1:%1").arg(server.serverPort()) });
     ASSERT_TRUE(testsupport::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     testsupport::waitUntil([&] { return received.endsWith("%%EOF\n"); });
