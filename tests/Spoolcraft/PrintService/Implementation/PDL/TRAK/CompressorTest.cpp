@@ -1,5 +1,9 @@
 #include "Compressor.h"
+#include "ColorMatcher.h"
+#include "Halftoner_Open.h"
+#include "Job.h"
 #include "KitFixture.h"
+#include "KitTables.h"
 #include "Mode2.h"
 #include "Mode3.h"
 #include "Mode9.h"
@@ -262,4 +266,69 @@ TEST(CompressorTest, ReferenceReaderWritesPagesAsPictures)
     cut.close();
     const auto refused = testsupport::runProcess(PCL_REF_DECODE, { cut.fileName() });
     EXPECT_EQ(refused.exitCode, 1);
+}
+
+TEST(CompressorTest, Mode9BehindTheHalftonerKeepsASeedPerPlaneRow)
+{
+    // A four-ink mode with colour matching and halftoning: the job codes every ink plane with
+    // method 9, each against the same plane of the row before.
+    trak::PrintMode mode = PlainMode(0, 0, 2);
+    mode.m_colorMatching = 1;
+    mode.m_compression = 1;
+    mode.m_inkCount = 4;
+    mode.m_colorMaps[0] = trak::KitTables::KCMYColorMap();
+    constexpr uint32_t kWidth = 40;
+    KitFixture kit(TestPrinterSetup {}.Add(mode), kWidth, kWidth);
+    ASSERT_EQ(kit.Select(), trak::StatusOk);
+    std::vector<Row> picture;
+    for (uint32_t y = 0; y < 12; ++y) {
+        Row rgb(kWidth * 3);
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            rgb[3 * x] = uint8_t(x * 6);
+            rgb[3 * x + 1] = uint8_t(255 - y * 20);
+            rgb[3 * x + 2] = uint8_t((x / 8) % 2 ? 40 : 220);
+        }
+        picture.push_back(rgb);
+    }
+    {
+        trak::Job job(*kit.context);
+        ASSERT_EQ(job.ConstructionStatus(), trak::StatusOk);
+        for (const Row &rgb : picture)
+            ASSERT_EQ(job.PushRasterRow(nullptr, rgb.data()), trak::StatusOk);
+    }
+
+    // The same stages run by hand give the planes the printer must end up with.
+    const uint32_t *maps[3] = { mode.m_colorMaps[0], nullptr, nullptr };
+    trak::ColorMatcher_Open matcher(kit.services, maps, 4, kWidth);
+    const int32_t ones[6] = { 1, 1, 1, 1, 1, 1 };
+    trak::Halftoner_Open halftoner(kit.services, mode, kWidth, ones, 1, 1);
+    std::vector<Row> expected;
+    for (const Row &rgb : picture) {
+        trak::RowPlanes input;
+        input.row[0] = rgb.data();
+        input.size[0] = uint32_t(rgb.size());
+        ASSERT_TRUE(matcher.Process(&input));
+        trak::RowPlanes inks;
+        inks.row[0] = matcher.TakeOutputRow(0);
+        inks.size[0] = 4 * kWidth;
+        ASSERT_TRUE(halftoner.Process(&inks));
+        while (const uint8_t *plane = halftoner.TakeOutputRow(0))
+            expected.emplace_back(plane, plane + kWidth / 8);
+    }
+
+    std::string stream = "\033*g26W" + Bytes({ 2, 4 });
+    for (int c = 0; c < 4; ++c)
+        stream += Bytes({ 0x01, 0x2C, 0x01, 0x2C, 0x00, 0x02 });
+    stream += Escape("*r", kWidth, 'S') + Escape("*r", 1, 'A') + Escape("*b", 9, 'M');
+    const std::string &sent = kit.services.written;
+    const size_t rows = sent.find("\033*b");
+    ASSERT_NE(rows, std::string::npos);
+    stream += sent.substr(rows) + "\033*rC";
+    const std::vector<Row> decoded = ReferenceDecode(stream);
+    ASSERT_EQ(decoded.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        Row got = decoded[i];
+        got.resize(kWidth / 8, 0);
+        EXPECT_EQ(got, expected[i]) << "plane row " << i;
+    }
 }
