@@ -90,4 +90,117 @@ const uint32_t *KitTables::DefaultLevelTable()
     return table.data();
 }
 
+namespace {
+
+uint32_t Level(uint32_t base, uint32_t fraction, uint32_t third = 0, uint32_t fourth = 0)
+{
+    return base | fraction << 8 | third << 16 | fourth << 24;
+}
+
+std::array<uint32_t, KitTables::kLevelTableEntries> BuildLevelTable(int number)
+{
+    std::array<uint32_t, KitTables::kLevelTableEntries> t {};
+    // The level-0 curve of table 2 at v = 0, 8, ..., 152, then 255 at v = 159.
+    static constexpr uint32_t kCurve[]
+        = { 0, 6, 12, 19, 25, 31, 38, 46, 58, 71, 89, 105, 122, 140, 156, 173, 191, 207, 224, 242 };
+    for (uint32_t v = 0; v < KitTables::kLevelTableEntries; ++v) {
+        switch (number) {
+        case 1:
+        case 3:
+            t[v] = v == 1 ? Level(0, 0) : Level(v / 85, (v % 85) * 3);
+            if (v == 255)
+                t[v] = number == 1 ? Level(2, 255) : Level(2, 252);
+            if (number == 3)
+                t[v] |= Level(0, 0, 255, v == 0 ? 0 : 1 + v % 3);
+            break;
+        case 2:
+            if (v < 160) {
+                uint32_t fraction;
+                if (v >= 159) {
+                    fraction = 255;
+                } else if (v >= 152) {
+                    fraction = 242 + (v - 152) * (255 - 242) / 7;
+                } else {
+                    const uint32_t k = v / 8;
+                    fraction = kCurve[k] + (kCurve[k + 1] - kCurve[k]) * (v % 8) / 8;
+                }
+                t[v] = Level(0, fraction);
+            } else if (v < 240) {
+                t[v] = Level(1, (v - 160) * 255 / 80);
+            } else {
+                t[v] = Level(2, (v - 240) * 255 / 16);
+            }
+            break;
+        case 4:
+            t[v] = v <= 128 ? Level(0, v * 255 / 128, 255)
+                : v <= 192  ? Level(1, (v - 128) * 255 / 64, 255)
+                            : Level(2, (v - 192) * 255 / 63, 255);
+            break;
+        case 5:
+            t[v] = Level(0, v / 2);
+            break;
+        case 6:
+            t[v] = v <= 160 ? Level(0, v * 255 / 160, 255, v % 2 + 1)
+                : v <= 224  ? Level(1, (v - 160) * 255 / 64, 255, v % 2 + 1)
+                            : Level(2, (v - 224) * 255 / 31, 255, v % 2 + 1);
+            break;
+        default:
+            break;
+        }
+    }
+    return t;
+}
+
+} // namespace
+
+const uint32_t *KitTables::LevelTable(int number)
+{
+    static const auto tables = [] {
+        std::array<std::array<uint32_t, kLevelTableEntries>, 7> all {};
+        for (int n = 1; n < 7; ++n)
+            all[size_t(n)] = BuildLevelTable(n);
+        return all;
+    }();
+    if (number == 0)
+        return DefaultLevelTable();
+    return number > 0 && number < 7 ? tables[size_t(number)].data() : nullptr;
+}
+
+const uint8_t *KitTables::ThresholdMatrix()
+{
+    static const auto matrix = [] {
+        std::array<uint8_t, kThresholdMatrixBytes> m { 7, 8, 0, 0, 0 };
+        // The 8 x 8 Bayer index matrix built by its recursion, each index k kept as 4k + 2.
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 0; x < 8; ++x) {
+                uint32_t k = 0;
+                for (uint32_t bit = 0; bit < 3; ++bit) {
+                    const uint32_t xb = (x >> bit) & 1, yb = (y >> bit) & 1;
+                    k |= ((xb ^ yb) << (2 * (2 - bit) + 1)) | (yb << (2 * (2 - bit)));
+                }
+                m[5 + 8 * y + x] = uint8_t(4 * k + 2);
+            }
+        return m;
+    }();
+    return matrix.data();
+}
+
+const uint32_t *KitTables::KCMYColorMap()
+{
+    static const auto map = [] {
+        std::array<uint32_t, kColorMapEntries> entries {};
+        for (uint32_t r = 0; r <= 8; ++r)
+            for (uint32_t g = 0; g <= 8; ++g)
+                for (uint32_t b = 0; b <= 8; ++b) {
+                    const uint32_t c = 255 - std::min<uint32_t>(255, 32 * r);
+                    const uint32_t m = 255 - std::min<uint32_t>(255, 32 * g);
+                    const uint32_t y = 255 - std::min<uint32_t>(255, 32 * b);
+                    const uint32_t k = std::min({ c, m, y });
+                    entries[81 * r + 9 * g + b] = k | (c - k) << 8 | (m - k) << 16 | (y - k) << 24;
+                }
+        return entries;
+    }();
+    return map.data();
+}
+
 } // namespace trak

@@ -23,6 +23,14 @@ public:
     static const uint32_t *GrayMap600();
     // Level table 0: base level 0, the fraction following the contone value.
     static const uint32_t *DefaultLevelTable();
+    // Level tables 0 to 6 (0 is DefaultLevelTable); null for any other number.
+    static const uint32_t *LevelTable(int number);
+    // The halftoner's threshold matrix: 7, 8 (the size), the row offsets of inks 0, 1 and 2 and
+    // above, then 8 rows of 8 thresholds (Bayer index k stored as 4k + 2).
+    static const uint8_t *ThresholdMatrix();
+    static constexpr size_t kThresholdMatrixBytes = 5 + 64;
+    // A four-ink colour map: gray balance through black, the rest through cyan, magenta, yellow.
+    static const uint32_t *KCMYColorMap();
 };
 
 } // namespace trak

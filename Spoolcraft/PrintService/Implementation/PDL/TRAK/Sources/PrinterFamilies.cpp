@@ -1,15 +1,38 @@
 #include "PrinterFamilies.h"
 
+#include "PCLm.h"
+#include "PCLmMono.h"
+#include "PrinterProxy.h"
+
 #include <mutex>
+#include <new>
+#include <span>
 
 namespace trak {
 
 namespace {
 
+template <typename Family> class FamilyProxy : public PrinterProxy
+{
+public:
+    FamilyProxy(const char *familyName, std::span<const char *const> models)
+        : PrinterProxy(familyName, models)
+    {
+        SetPrinterType(Family::kPrinterType);
+    }
+    std::unique_ptr<Printer> NewPrinter(SystemServices &services) const override
+    {
+        return std::unique_ptr<Printer>(new (std::nothrow) Family(services));
+    }
+};
+
+constexpr const char *kNoModels[] = { nullptr };
+
 void RegisterInTableOrder()
 {
-    // Families are added here, one function-local static proxy each, in the order of the family
-    // table. The printer base and its registry come first; no family is part of the kit yet.
+    // One function-local static proxy per family, in the order of the family table.
+    static FamilyProxy<PCLm> pclm("PCLm", kNoModels);
+    static FamilyProxy<PCLmMono> pclmMono("PCLmMono", kNoModels);
 }
 
 } // namespace

@@ -33,6 +33,8 @@ public:
     int ConstructionStatus() const { return m_status; }
     int32_t ColorType() const { return m_colorType; }
     void SetColorType(int32_t colorType) { m_colorType = colorType; }
+    // Rows handed out for the current input row; Mode9 picks its seed slot by it.
+    int32_t RowsDelivered() const { return m_rowsDelivered; }
     Pipeline *Link() const { return m_link; }
     void SetLink(Pipeline *link) { m_link = link; }
 

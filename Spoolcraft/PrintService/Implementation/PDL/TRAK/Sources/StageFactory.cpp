@@ -1,14 +1,49 @@
 #include "StageFactory.h"
 
+#include "ColorMatcher.h"
 #include "Halftoner.h"
+#include "Halftoner_Open.h"
 #include "KitStatus.h"
+#include "Mode9.h"
 #include "Processor.h"
+
+#include <new>
 
 namespace trak {
 
+namespace {
+
+StageFactory::Builders KitBuilders()
+{
+    StageFactory::Builders builders;
+    builders.colorMatcher = [](SystemServices &services, const uint32_t *const colorMaps[3], uint32_t inkCount,
+                                uint32_t width) -> std::unique_ptr<Processor> {
+        return std::unique_ptr<Processor>(new (std::nothrow) ColorMatcher_Open(services, colorMaps, inkCount, width));
+    };
+    builders.halftoner = [](SystemServices &services, const PrintMode &mode, uint32_t width,
+                             const int32_t rowMultipliers[6], int32_t horizontalFactor, int dithering) {
+        return std::unique_ptr<Halftoner>(
+            new (std::nothrow) Halftoner_Open(services, mode, width, rowMultipliers, horizontalFactor, dithering));
+    };
+    builders.mode9 = [](SystemServices &services, uint32_t rowBytes, int noDelta) {
+        return std::unique_ptr<Processor>(new (std::nothrow) Mode9(services, rowBytes, noDelta != 0));
+    };
+    builders.grayMap = [](SystemServices &services, const uint32_t *grayColorMap, uint32_t inkCount, uint32_t width,
+                           uint32_t *grayMap) {
+        const uint32_t *maps[3] = { grayColorMap, nullptr, nullptr };
+        ColorMatcher_Open matcher(services, maps, inkCount, width);
+        if (matcher.ConstructionStatus() != StatusOk)
+            return matcher.ConstructionStatus();
+        return ColorMatcher::MakeGrayMap(matcher, grayColorMap, grayMap);
+    };
+    return builders;
+}
+
+} // namespace
+
 StageFactory::Builders &StageFactory::Installed()
 {
-    static Builders builders;
+    static Builders builders = KitBuilders();
     return builders;
 }
 

@@ -222,8 +222,11 @@ TEST(JobTest, CompressionStagesComeFromThePrinter)
     trak::PrintMode compressed = PlainMode(0, 0, 2);
     compressed.m_compression = 1;
     {
-        // Without a compressor in the kit the job cannot be built.
+        // Without a compressor builder the job cannot be built.
+        const auto saved = trak::StageFactory::Installed().mode9;
+        trak::StageFactory::Installed().mode9 = nullptr;
         JobFixture missing(4, 4, compressed);
+        trak::StageFactory::Installed().mode9 = saved;
         EXPECT_EQ(missing.job->ConstructionStatus(), trak::StatusOutOfMemory);
     }
     CompressorStandIn compressors;

@@ -157,9 +157,12 @@ TEST(PrintContextModeSelectionTest, WithoutAGrayMapBuilderGrayscaleFails)
 {
     KitFixture kit(ColourOnly());
     ASSERT_EQ(kit.Select(), trak::StatusOk);
+    const auto saved = trak::StageFactory::Installed().grayMap;
+    trak::StageFactory::Installed().grayMap = nullptr;
     const size_t blocks = kit.services.liveBlocks;
     EXPECT_EQ(kit.context->SelectPrintMode(0, 0, 1, 0), trak::StatusSystemError);
     EXPECT_EQ(kit.services.liveBlocks, blocks);
+    trak::StageFactory::Installed().grayMap = saved;
 }
 
 TEST(PrintContextModeSelectionTest, WithoutAGrayMapGrayscaleFallsBackToColour)

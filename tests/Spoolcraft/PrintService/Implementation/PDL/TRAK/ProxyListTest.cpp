@@ -1,4 +1,5 @@
 #include "ProxyList.h"
+#include "PrinterFamilies.h"
 #include "PrinterProxy.h"
 #include "TestFamily.h"
 
@@ -54,6 +55,7 @@ TEST(ProxyListTest, LaterRegistrationIsFoundFirst)
 
 TEST(ProxyListTest, ListsFamiliesAndModelsInListOrder)
 {
+    trak::PrinterFamilies::EnsureRegistered(); // the kit's own families count as already there
     const size_t before = trak::ProxyList::Instance().Size();
     const size_t modelsBefore = trak::ProxyList::Instance().TotalModelCount();
     {

@@ -1,0 +1,164 @@
+#include "ColorMatcher.h"
+
+#include "KitStatus.h"
+#include "KitTables.h"
+#include "SystemServices.h"
+
+#include <cstring>
+
+namespace trak {
+
+ColorMatcher::ColorMatcher(
+    SystemServices &services, const uint32_t *const colorMaps[3], uint32_t inkCount, uint32_t width)
+    : m_inkCount(inkCount)
+    , m_width(width)
+    , m_cmy(inkCount == 3)
+    , m_lastInk(inkCount == 1 ? 0
+              : inkCount == 6 ? 5
+                              : 3)
+    , m_services(services)
+    , m_maps { colorMaps ? colorMaps[0] : nullptr, colorMaps ? colorMaps[1] : nullptr }
+{
+    const size_t bytes = size_t(inkCount) * size_t(width);
+    m_output = static_cast<uint8_t *>(m_services.AllocateBlock(bytes ? bytes : 1));
+    if (!m_output) {
+        m_status = StatusOutOfMemory;
+        return;
+    }
+    Restart();
+}
+
+ColorMatcher::~ColorMatcher()
+{
+    if (m_output)
+        m_services.ReleaseBlock(m_output);
+}
+
+void ColorMatcher::Restart()
+{
+    if (m_output)
+        std::memset(m_output, 0, size_t(m_inkCount) * size_t(m_width));
+    m_started = false;
+}
+
+void ColorMatcher::Flush()
+{
+    if (m_started)
+        Restart();
+}
+
+bool ColorMatcher::Process(const RowPlanes *input)
+{
+    m_ready = false;
+    if (!input || input->IsEmpty() || !m_output) {
+        m_input = RowPlanes {};
+        Restart();
+        return false;
+    }
+    m_input = *input;
+    m_started = true;
+    const uint8_t *rgb = input->row[RowPlanes::kColor];
+    if (!rgb) {
+        m_ready = true;
+        m_rowsDelivered = 0;
+        return true;
+    }
+    const uint32_t pixels = std::min<uint32_t>(m_width, input->size[RowPlanes::kColor] / 3);
+    const size_t w = m_width;
+    uint8_t *black = m_output;
+    uint8_t *cyan = m_cmy ? m_output : m_output + w;
+    uint8_t *magenta = cyan + w;
+    uint8_t *yellow = magenta + w;
+    for (int map = 0; map < 2; ++map) {
+        const uint32_t *colorMap = m_maps[map];
+        if (!colorMap || (map == 1 && m_lastInk <= 3))
+            continue;
+        uint8_t *lightCyan = m_output + 4 * w;
+        uint8_t *lightMagenta = m_output + 5 * w;
+        uint8_t ink[4] = { 0, 0, 0, 0 };
+        for (uint32_t x = 0; x < pixels; ++x) {
+            const uint8_t *p = rgb + 3 * size_t(x);
+            if (x == 0 || std::memcmp(p, p - 3, 3) != 0) {
+                MatchRow(colorMap, p[0], p[1], p[2], ink);
+                ++m_lookups;
+            }
+            if (map == 1) {
+                lightCyan[x] = ink[1];
+                lightMagenta[x] = ink[2];
+            } else if (m_inkCount == 1) {
+                black[x] = ink[0];
+            } else {
+                if (!m_cmy)
+                    black[x] = ink[0];
+                cyan[x] = ink[1];
+                magenta[x] = ink[2];
+                yellow[x] = ink[3];
+            }
+        }
+    }
+    m_ready = true;
+    m_rowsDelivered = 0;
+    return true;
+}
+
+const uint8_t *ColorMatcher::TakeOutputRow(int colorType)
+{
+    if (!m_ready)
+        return nullptr;
+    if (colorType == RowPlanes::kBlack)
+        return m_input.row[RowPlanes::kBlack];
+    if (colorType != RowPlanes::kColor)
+        return nullptr;
+    m_ready = false;
+    ++m_rowsDelivered;
+    return m_input.row[RowPlanes::kColor] ? m_output : nullptr;
+}
+
+uint32_t ColorMatcher::OutputRowWidth(int colorType) const
+{
+    if (colorType == RowPlanes::kBlack)
+        return m_input.size[RowPlanes::kBlack];
+    return m_input.row[RowPlanes::kColor] ? m_inkCount * m_width : 0;
+}
+
+uint32_t ColorMatcher::MaxOutputRowWidth(int colorType) const
+{
+    if (colorType == RowPlanes::kBlack)
+        return m_input.size[RowPlanes::kBlack];
+    return m_inkCount * m_width;
+}
+
+int ColorMatcher::MakeGrayMap(ColorMatcher &matcher, const uint32_t *colorMap, uint32_t *grayMap)
+{
+    for (uint32_t r = 0; r <= 8; ++r)
+        for (uint32_t g = 0; g <= 8; ++g)
+            for (uint32_t b = 0; b <= 8; ++b) {
+                const uint32_t R = 255 * r / 8, G = 255 * g / 8, B = 255 * b / 8;
+                const uint8_t y = uint8_t((30 * R + 59 * G + 11 * B + 50) / 100);
+                uint8_t ink[4];
+                matcher.MatchRow(colorMap, y, y, y, ink);
+                grayMap[81 * r + 9 * g + b]
+                    = uint32_t(ink[0]) | uint32_t(ink[1]) << 8 | uint32_t(ink[2]) << 16 | uint32_t(ink[3]) << 24;
+            }
+    return StatusOk;
+}
+
+void ColorMatcher_Open::MatchRow(const uint32_t *map, uint8_t R, uint8_t G, uint8_t B, uint8_t out[4])
+{
+    const int i = R >> 5, j = G >> 5, k = B >> 5;
+    const int fr = R & 31, fg = G & 31, fb = B & 31;
+    const uint32_t *base = map + 81 * i + 9 * j + k;
+    const uint32_t c[8] = { base[0], base[1], base[9], base[10], base[81], base[82], base[90], base[91] };
+    // Floor division by 32 of possibly negative products: an arithmetic shift.
+    auto lerp = [](int from, int to, int f) { return from + ((to - from) * f >> 5); };
+    for (int ink = 0; ink < 4; ++ink) {
+        const int shift = 8 * ink;
+        auto v = [&](int n) { return int((c[n] >> shift) & 0xFF); };
+        const int a = lerp(v(0), v(4), fr), b = lerp(v(2), v(6), fr), cc = lerp(v(1), v(5), fr),
+                  d = lerp(v(3), v(7), fr);
+        const int x = lerp(a, b, fg), y = lerp(cc, d, fg);
+        out[ink] = uint8_t(lerp(x, y, fb) & 0xFF);
+    }
+}
+
+} // namespace trak

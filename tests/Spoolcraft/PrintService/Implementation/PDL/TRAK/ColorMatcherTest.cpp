@@ -1,0 +1,103 @@
+#include "ColorMatcher.h"
+#include "FakeSystemServices.h"
+#include "KitTables.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+using namespace traktest;
+
+namespace {
+
+// A map whose every entry is distinct: black = 81r + 9g + b (mod 256), the others fixed offsets.
+std::array<uint32_t, 729> IndexMap()
+{
+    std::array<uint32_t, 729> map {};
+    for (uint32_t i = 0; i < 729; ++i)
+        map[i] = (i & 0xFF) | ((i * 3) & 0xFF) << 8 | ((255 - i % 256) << 16) | ((i / 3) & 0xFF) << 24;
+    return map;
+}
+
+std::array<uint8_t, 4> Match(trak::ColorMatcher &matcher, const uint32_t *map, uint8_t r, uint8_t g, uint8_t b)
+{
+    std::array<uint8_t, 4> ink {};
+    matcher.MatchRow(map, r, g, b, ink.data());
+    return ink;
+}
+
+std::array<uint8_t, 4> Entry(uint32_t value)
+{
+    return { uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24) };
+}
+
+} // namespace
+
+TEST(ColorMatcherTest, LatticeCornersAndInterpolation)
+{
+    FakeSystemServices services;
+    const auto map = IndexMap();
+    const uint32_t *maps[3] = { map.data(), nullptr, nullptr };
+    trak::ColorMatcher_Open matcher(services, maps, 4, 4);
+    EXPECT_EQ(Match(matcher, map.data(), 0, 0, 0), Entry(map[0]));
+    // 255 lies in cell 7 with fraction 31: 31/32 of the way to node 8, floor division.
+    // Along one axis only, to keep the arithmetic visible: red 255, green and blue 0.
+    const auto red = Match(matcher, map.data(), 255, 0, 0);
+    const auto r7 = Entry(map[81 * 7]), r8 = Entry(map[81 * 8]);
+    for (int ink = 0; ink < 4; ++ink) {
+        const int expected = r7[ink] + ((int(r8[ink]) - int(r7[ink])) * 31 >> 5);
+        EXPECT_EQ(red[ink], uint8_t(expected)) << ink;
+    }
+    EXPECT_EQ(Match(matcher, map.data(), 64, 96, 128), Entry(map[81 * 2 + 9 * 3 + 4]));
+}
+
+TEST(ColorMatcherTest, RowsBecomePlanesWithOneLookupPerRunOfEqualPixels)
+{
+    FakeSystemServices services;
+    const uint32_t *maps[3] = { trak::KitTables::KCMYColorMap(), nullptr, nullptr };
+    struct Case
+    {
+        uint32_t inks;
+        uint32_t planes;
+    } cases[] = { { 4, 4 }, { 3, 3 }, { 1, 1 } };
+    for (const Case &c : cases) {
+        trak::ColorMatcher_Open matcher(services, maps, c.inks, 5);
+        const std::vector<uint8_t> rgb(15, 0); // five black pixels
+        trak::RowPlanes input;
+        input.row[0] = rgb.data();
+        input.size[0] = 15;
+        ASSERT_TRUE(matcher.Process(&input));
+        EXPECT_EQ(matcher.LookupCount(), 1u);
+        EXPECT_EQ(matcher.OutputRowWidth(0), c.inks * 5);
+        const uint8_t *out = matcher.TakeOutputRow(0);
+        ASSERT_NE(out, nullptr);
+        if (c.inks == 3) // cyan, magenta and yellow only: no black plane
+            EXPECT_EQ(out[0], 0);
+        else
+            EXPECT_EQ(out[0], 255); // black carries the neutral
+        EXPECT_EQ(matcher.TakeOutputRow(0), nullptr);
+        EXPECT_FALSE(matcher.Process(nullptr));
+    }
+}
+
+TEST(ColorMatcherTest, GrayMapPrintsEachNodeAsItsNeutral)
+{
+    FakeSystemServices services;
+    const uint32_t *colour = trak::KitTables::KCMYColorMap();
+    const uint32_t *maps[3] = { colour, nullptr, nullptr };
+    trak::ColorMatcher_Open matcher(services, maps, 4, 1);
+    std::vector<uint32_t> gray(729);
+    EXPECT_EQ(trak::ColorMatcher::MakeGrayMap(matcher, colour, gray.data()), 0);
+    auto packed = [&](uint8_t v) {
+        uint8_t ink[4];
+        matcher.MatchRow(colour, v, v, v, ink);
+        return uint32_t(ink[0]) | uint32_t(ink[1]) << 8 | uint32_t(ink[2]) << 16 | uint32_t(ink[3]) << 24;
+    };
+    EXPECT_EQ(gray[728], packed(255));
+    EXPECT_EQ(gray[0], packed(0));
+    // Pure red node (8, 0, 0): gray (30 x 255 + 50) / 100 = 77.
+    EXPECT_EQ(gray[81 * 8], packed(77));
+    // Nodes of the same lightness print alike: green (8 x 59 x 255 / 100) and its neutral.
+    EXPECT_EQ(gray[9 * 8], packed(150));
+}

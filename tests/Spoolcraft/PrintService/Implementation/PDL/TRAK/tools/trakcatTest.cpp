@@ -1,0 +1,118 @@
+#include "../../../PCLm/genPCLm/src/PdfReaders.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+using namespace pclmtest;
+
+namespace {
+
+class trakcatTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!HaveReaders())
+            GTEST_SKIP() << "qpdf, pdftoppm or pdfimages is missing";
+    }
+    ToolRun Trakcat(const QStringList &arguments) { return pclmtest::Run(TRAKCAT, arguments); }
+    Scratch scratch;
+};
+
+QByteArray Ppm(const Raster &r)
+{
+    QByteArray bytes = QString("P6\n%1 %2\n255\n").arg(r.width).arg(r.height).toLatin1();
+    bytes.append(reinterpret_cast<const char *>(r.rgb.data()), qsizetype(r.rgb.size()));
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(trakcatTest, PictureThroughThePCLmFamilyChosenByPdlList)
+{
+    // A 4 x 6 inch sheet with 0.167 inch margins: the picture fills the printable width.
+    Raster picture = Filled(200, 300);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) {
+            uint8_t *p = picture.At(x, y);
+            p[0] = 200;
+            p[1] = 20;
+            p[2] = 20;
+        }
+    const QString input = scratch.Write("in.ppm", Ppm(picture));
+    const QString output = scratch.Path("out.pdf");
+    const ToolRun run
+        = Trakcat({ "--input", input, "--pdl", "image/urf,application/PCLm", "--paper", "4x6", "--output", output });
+    ASSERT_TRUE(run.ok) << run.out.toStdString();
+    EXPECT_TRUE(pclmtest::Run("qpdf", { "--check", output }).ok);
+    const auto pages = Render(scratch, output, 75);
+    ASSERT_EQ(pages.size(), 1u);
+    const Raster &page = pages[0];
+    ASSERT_EQ(page.width, 300);
+    const uint8_t *red = page.At(150, 100);
+    EXPECT_GT(red[0], 150);
+    EXPECT_LT(red[1], 80);
+    const uint8_t *margin = page.At(5, 5);
+    EXPECT_GE(margin[0], 250);
+}
+
+TEST_F(trakcatTest, SettingsReachTheTicket)
+{
+    const QString output = scratch.Path("mono.pdf");
+    ASSERT_TRUE(Trakcat({ "--pattern", "--device-id", "MFG:Acme;MDL:Page 1;CMD:PCLM,PWG;", "--paper", "a4", "--color",
+                            "0", "--duplex", "short", "--copies", "2", "--output", output })
+                    .ok);
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_TRUE(pdf.contains("media-size-name: A4"));
+    EXPECT_TRUE(pdf.contains("print-color-mode: gray"));
+    EXPECT_TRUE(pdf.contains("sides: two-sided-short-edge"));
+    EXPECT_TRUE(pdf.contains("/Count 2"));
+    EXPECT_TRUE(pclmtest::Run("qpdf", { "--check", output }).ok);
+}
+
+TEST_F(trakcatTest, SendsToAHostPort)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QByteArray received;
+    QTcpSocket *peer = nullptr;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        peer = server.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, [&] { received += peer->readAll(); });
+    });
+    QProcess process;
+    process.start(TRAKCAT,
+        { "--pattern", "--model", "PCLm", "--paper", "4x6", "--host",
+            QString("127.0.0.1:%1").arg(server.serverPort()) });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    testsupport::waitUntil([&] { return received.endsWith("%%EOF\n"); });
+    EXPECT_TRUE(received.startsWith("%PDF-1.7\n%PCLm 1.0\n"));
+    EXPECT_TRUE(pclmtest::Run("qpdf", { "--check", scratch.Write("net.pdf", received) }).ok);
+}
+
+TEST_F(trakcatTest, RefusesBadInputWithoutCrashing)
+{
+    const QString output = scratch.Path("bad.pdf");
+    const QString truncated = scratch.Write("cut.ppm", "P6\n4000 4000\n255\nxyz");
+    const QString garbage = scratch.Write("bad.png", "\x89PNG\r\n\x1a\nnot really");
+    const QStringList cases[] = {
+        { "--input", truncated, "--family", "PCLm", "--output", output },
+        { "--input", garbage, "--family", "PCLm", "--output", output },
+        { "--pattern", "--family", "NoSuchFamily", "--output", output },
+        { "--pattern", "--family", "PCLm", "--paper", "99", "--output", output },
+        { "--pattern", "--output", output },
+    };
+    for (const QStringList &arguments : cases) {
+        const auto result = testsupport::runProcess(TRAKCAT, arguments);
+        EXPECT_FALSE(result.ok) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(result.exitCode == 1 || result.exitCode == 2) << arguments.join(' ').toStdString();
+    }
+}

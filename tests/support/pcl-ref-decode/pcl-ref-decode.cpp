@@ -1,0 +1,481 @@
+// A reference reader of PJL + PCL raster streams for the tests, written from the public meaning of
+// the escapes and compression methods and sharing no code with the driver kit.
+//
+//   pcl-ref-decode [--dump rows.txt] input.pcl [page-prefix]
+//
+// Writes each page as <page-prefix>-<n>.png (n from 1) when a prefix is given, and with --dump one
+// line per decoded plane row: "<page> <row> <plane> <hex bytes>". Exit status 0 on success, 1 on a
+// malformed stream (with a message on standard error).
+#include <png.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr long kMaxWidth = 100000; // pixels
+constexpr long kMaxRows = 200000; // rows per page
+constexpr size_t kMaxRowBytes = 1 << 20;
+
+struct Failure
+{
+    std::string text;
+};
+
+[[noreturn]] void Bad(const std::string &text)
+{
+    throw Failure { text };
+}
+
+struct Component
+{
+    int levels = 2;
+};
+
+struct State
+{
+    long width = 0; // raster width in pixels
+    long resolution = 75; // dpi
+    int method = 0;
+    int simpleColor = 1; // 1 K, -3 CMY, -4 KCMY, 3 RGB
+    std::vector<Component> components;
+    std::vector<std::vector<uint8_t>> seeds; // per plane
+    std::vector<std::vector<uint8_t>> planes; // planes of the current row
+    // page raster: rows of planes
+    std::vector<std::vector<std::vector<uint8_t>>> rows;
+    bool rasterOn = false;
+    int page = 0;
+};
+
+uint32_t ReadExtension(const std::vector<uint8_t> &d, size_t &i)
+{
+    uint32_t sum = 0;
+    for (;;) {
+        if (i >= d.size())
+            Bad("truncated count extension");
+        const uint8_t b = d[i++];
+        sum += b;
+        if (sum > kMaxRowBytes)
+            Bad("count extension too large");
+        if (b != 255)
+            return sum;
+    }
+}
+
+std::vector<uint8_t> Decode(State &s, const std::vector<uint8_t> &d, size_t plane)
+{
+    if (s.seeds.size() <= plane)
+        s.seeds.resize(plane + 1);
+    std::vector<uint8_t> &seed = s.seeds[plane];
+    std::vector<uint8_t> out;
+    auto put = [&](size_t at, uint8_t b) {
+        if (at >= kMaxRowBytes)
+            Bad("row too long");
+        if (out.size() <= at)
+            out.resize(at + 1, 0);
+        out[at] = b;
+    };
+    switch (s.method) {
+    case 0:
+        out = d;
+        break;
+    case 1:
+        for (size_t i = 0; i + 1 < d.size(); i += 2)
+            for (int k = 0; k <= d[i]; ++k)
+                put(out.size(), d[i + 1]);
+        break;
+    case 2:
+        for (size_t i = 0; i < d.size();) {
+            const int c = int8_t(d[i++]);
+            if (c >= 0) {
+                if (i + size_t(c) + 1 > d.size())
+                    Bad("method 2 literal past the data");
+                for (int k = 0; k <= c; ++k)
+                    put(out.size(), d[i++]);
+            } else if (c != -128) {
+                if (i >= d.size())
+                    Bad("method 2 repeat without its byte");
+                for (int k = 0; k < 1 - c; ++k)
+                    put(out.size(), d[i]);
+                ++i;
+            }
+        }
+        break;
+    case 3: {
+        out = seed;
+        size_t at = 0;
+        for (size_t i = 0; i < d.size();) {
+            const uint8_t cmd = d[i++];
+            const size_t count = (cmd >> 5) + 1;
+            size_t offset = cmd & 31;
+            if (offset == 31) {
+                for (;;) {
+                    if (i >= d.size())
+                        Bad("method 3 offset past the data");
+                    const uint8_t b = d[i++];
+                    offset += b;
+                    if (b != 255)
+                        break;
+                }
+            }
+            at += offset;
+            if (i + count > d.size())
+                Bad("method 3 bytes past the data");
+            for (size_t k = 0; k < count; ++k)
+                put(at++, d[i++]);
+        }
+        break;
+    }
+    case 9: {
+        out = seed;
+        size_t at = 0;
+        for (size_t i = 0; i < d.size();) {
+            const uint8_t cmd = d[i++];
+            if (cmd & 0x80) {
+                size_t offset = (cmd >> 5) & 3;
+                size_t count = (cmd & 31) + 2;
+                if (offset == 3)
+                    offset += ReadExtension(d, i);
+                if ((cmd & 31) == 31)
+                    count += ReadExtension(d, i);
+                if (i >= d.size())
+                    Bad("method 9 run without its byte");
+                at += offset;
+                for (size_t k = 0; k < count; ++k)
+                    put(at++, d[i]);
+                ++i;
+            } else {
+                size_t offset = (cmd >> 3) & 15;
+                size_t count = (cmd & 7) + 1;
+                if (offset == 15)
+                    offset += ReadExtension(d, i);
+                if ((cmd & 7) == 7)
+                    count += ReadExtension(d, i);
+                at += offset;
+                if (i + count > d.size())
+                    Bad("method 9 bytes past the data");
+                for (size_t k = 0; k < count; ++k)
+                    put(at++, d[i++]);
+            }
+        }
+        break;
+    }
+    default:
+        Bad("compression method " + std::to_string(s.method) + " is not read");
+    }
+    if (s.method == 3 || s.method == 9)
+        seed = out;
+    return out;
+}
+
+int BitsOf(int levels)
+{
+    int bits = 0;
+    while ((1 << bits) < levels)
+        ++bits;
+    return std::max(bits, 1);
+}
+
+void WritePng(const State &s, const std::string &path)
+{
+    const long w = s.width;
+    const long h = long(s.rows.size());
+    if (w <= 0 || h <= 0)
+        return;
+    // Components and the bits each contributes, in plane order.
+    std::vector<int> bits;
+    if (!s.components.empty())
+        for (const Component &c : s.components)
+            bits.push_back(BitsOf(c.levels));
+    size_t planesPerRow = 0;
+    for (const auto &r : s.rows)
+        planesPerRow = std::max(planesPerRow, r.size());
+    if (bits.empty())
+        bits.assign(planesPerRow, 1);
+    const size_t nComp = bits.size();
+    std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3, 255);
+    for (long y = 0; y < h; ++y) {
+        const auto &row = s.rows[size_t(y)];
+        for (long x = 0; x < w; ++x) {
+            size_t p = 0;
+            int ink[4] = { 0, 0, 0, 0 }; // K C M Y amounts 0..255
+            for (size_t c = 0; c < nComp; ++c) {
+                int value = 0;
+                for (int b = 0; b < bits[c]; ++b, ++p) {
+                    if (p < row.size() && size_t(x / 8) < row[p].size() && (row[p][size_t(x / 8)] & (0x80 >> (x % 8))))
+                        value |= 1 << b;
+                }
+                const int amount = value * 255 / ((1 << bits[c]) - 1);
+                // 1 component: K; 3: C M Y; 4: K C M Y; 6: K C M Y c m (light inks at half).
+                size_t slot = nComp == 3 ? c + 1 : c;
+                if (slot < 4)
+                    ink[slot] = std::max(ink[slot], amount);
+                else if (slot < 6)
+                    ink[slot - 3] = std::max(ink[slot - 3], amount / 2);
+            }
+            uint8_t *px = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            if (s.simpleColor == 3 && s.components.empty() && nComp == 3) {
+                for (int k = 0; k < 3; ++k)
+                    px[k] = ink[k + 1] ? 255 : 0;
+                continue;
+            }
+            for (int k = 0; k < 3; ++k)
+                px[k] = uint8_t(std::max(0, 255 - ink[0] - ink[k + 1]));
+        }
+    }
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        Bad("cannot write " + path);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        Bad("png write failed");
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (long y = 0; y < h; ++y)
+        png_write_row(png, &rgb[size_t(y) * size_t(w) * 3]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+}
+
+struct Reader
+{
+    State s;
+    FILE *dump = nullptr;
+    std::string prefix;
+
+    void EndRow()
+    {
+        if (s.rows.size() >= size_t(kMaxRows))
+            Bad("too many rows");
+        if (dump)
+            for (size_t p = 0; p < s.planes.size(); ++p) {
+                std::fprintf(dump, "%d %zu %zu ", s.page + 1, s.rows.size(), p);
+                for (uint8_t b : s.planes[p])
+                    std::fprintf(dump, "%02x", b);
+                std::fprintf(dump, "\n");
+            }
+        s.rows.push_back(std::move(s.planes));
+        s.planes.clear();
+    }
+
+    void SkipRows(long n)
+    {
+        if (n < 0 || s.rows.size() + size_t(n) > size_t(kMaxRows))
+            Bad("bad row skip");
+        for (long i = 0; i < n; ++i)
+            s.rows.emplace_back();
+        s.seeds.clear();
+    }
+
+    void EndPage()
+    {
+        if (!s.planes.empty())
+            EndRow();
+        if (!prefix.empty() && !s.rows.empty())
+            WritePng(s, prefix + "-" + std::to_string(s.page + 1) + ".png");
+        if (!s.rows.empty())
+            ++s.page;
+        s.rows.clear();
+        s.seeds.clear();
+    }
+
+    void ConfigureRaster(const std::vector<uint8_t> &d)
+    {
+        if (d.size() < 2 || d[0] != 2)
+            Bad("configure raster data: unknown format");
+        const size_t n = d[1];
+        if (d.size() < 2 + 6 * n || n == 0 || n > 8)
+            Bad("configure raster data: bad component list");
+        s.components.clear();
+        for (size_t c = 0; c < n; ++c) {
+            const uint8_t *e = &d[2 + 6 * c];
+            const int levels = (e[4] << 8) | e[5];
+            if (levels < 2 || levels > 256)
+                Bad("configure raster data: bad level count");
+            s.components.push_back({ levels });
+        }
+    }
+
+    void Run(const std::vector<uint8_t> &d)
+    {
+        size_t i = 0;
+        while (i < d.size()) {
+            const uint8_t c = d[i];
+            if (c == 0x0C) {
+                EndPage();
+                ++i;
+                continue;
+            }
+            if (c != 0x1B) {
+                ++i; // stray byte outside any command
+                continue;
+            }
+            if (i + 1 >= d.size())
+                Bad("escape at the end");
+            // Universal exit language: ESC%-12345X, then PJL lines up to the next ESC.
+            if (d.size() - i >= 9 && std::memcmp(&d[i], "\033%-12345X", 9) == 0) {
+                i += 9;
+                while (i < d.size() && d[i] != 0x1B)
+                    ++i;
+                continue;
+            }
+            const uint8_t second = d[i + 1];
+            if (second == 'E') { // reset
+                EndPage();
+                i += 2;
+                continue;
+            }
+            if (second < 0x21 || second > 0x2F) {
+                i += 2; // two-character escape we do not need
+                continue;
+            }
+            if (i + 2 >= d.size())
+                Bad("parameterised escape cut short");
+            const uint8_t group = d[i + 2];
+            i += 3;
+            // One or more parameters: value then a letter (lower case: more follow).
+            for (;;) {
+                size_t start = i;
+                bool negative = false;
+                if (i < d.size() && (d[i] == '+' || d[i] == '-'))
+                    negative = d[i++] == '-';
+                long value = 0;
+                while (i < d.size() && d[i] >= '0' && d[i] <= '9') {
+                    value = value * 10 + (d[i++] - '0');
+                    if (value > 100000000)
+                        Bad("parameter value too large");
+                }
+                if (i < d.size() && d[i] == '.')
+                    for (++i; i < d.size() && d[i] >= '0' && d[i] <= '9'; ++i) { }
+                if (i >= d.size())
+                    Bad("escape without its terminator");
+                (void)start;
+                const uint8_t letter = d[i++];
+                if (negative)
+                    value = -value;
+                const bool last = letter >= 0x40 && letter <= 0x5E;
+                const char term = char(last ? letter : letter - 32);
+                if (!(last || (letter >= 0x60 && letter <= 0x7E)))
+                    Bad("bad escape terminator");
+                Command(second, group, term, value, d, i);
+                if (last)
+                    break;
+            }
+        }
+        EndPage();
+    }
+
+    std::vector<uint8_t> Data(const std::vector<uint8_t> &d, size_t &i, long n)
+    {
+        if (n < 0 || size_t(n) > d.size() - i || size_t(n) > kMaxRowBytes)
+            Bad("data length past the stream");
+        std::vector<uint8_t> out(d.begin() + long(i), d.begin() + long(i) + n);
+        i += size_t(n);
+        return out;
+    }
+
+    void Command(uint8_t second, uint8_t group, char term, long v, const std::vector<uint8_t> &d, size_t &i)
+    {
+        if (second == '*' && group == 'r') {
+            if (term == 'S') {
+                if (v <= 0 || v > kMaxWidth)
+                    Bad("bad raster width");
+                s.width = v;
+            } else if (term == 'U') {
+                s.simpleColor = int(v);
+                s.components.clear();
+                const int n = v < 0 ? int(-v) : int(v);
+                if (n == 3 || n == 4)
+                    for (int k = 0; k < n; ++k)
+                        s.components.push_back({ 2 });
+                if (v == 3)
+                    s.components.clear();
+            } else if (term == 'A') {
+                s.rasterOn = true;
+            } else if (term == 'B' || term == 'C') {
+                if (!s.planes.empty())
+                    EndRow();
+                s.rasterOn = false;
+                s.seeds.clear();
+            }
+        } else if (second == '*' && group == 't' && term == 'R') {
+            s.resolution = v;
+        } else if (second == '*' && group == 'g' && term == 'W') {
+            ConfigureRaster(Data(d, i, v));
+        } else if (second == '*' && group == 'b') {
+            if (term == 'M') {
+                s.method = int(v);
+            } else if (term == 'Y') {
+                if (!s.planes.empty())
+                    EndRow();
+                SkipRows(v);
+            } else if (term == 'V' || term == 'W') {
+                const std::vector<uint8_t> data = Data(d, i, v);
+                s.planes.push_back(Decode(s, data, s.planes.size()));
+                if (term == 'W')
+                    EndRow();
+            }
+        } else if (second == '&' && group == 'l' && term == 'X') {
+            // copies: nothing to draw
+        }
+        // Any other parameterised escape is read past: its data, if any, we do not know.
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Reader reader;
+    std::string input;
+    std::string dumpPath;
+    for (int a = 1; a < argc; ++a) {
+        const std::string arg = argv[a];
+        if (arg == "--dump" && a + 1 < argc)
+            dumpPath = argv[++a];
+        else if (input.empty())
+            input = arg;
+        else
+            reader.prefix = arg;
+    }
+    if (input.empty()) {
+        std::fprintf(stderr, "usage: pcl-ref-decode [--dump rows.txt] input.pcl [page-prefix]\n");
+        return 2;
+    }
+    std::ifstream in(input, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", input.c_str());
+        return 2;
+    }
+    const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!dumpPath.empty()) {
+        reader.dump = std::fopen(dumpPath.c_str(), "w");
+        if (!reader.dump) {
+            std::fprintf(stderr, "cannot write %s\n", dumpPath.c_str());
+            return 2;
+        }
+    }
+    int status = 0;
+    try {
+        reader.Run(data);
+    } catch (const Failure &failure) {
+        std::fprintf(stderr, "pcl-ref-decode: %s\n", failure.text.c_str());
+        status = 1;
+    }
+    if (reader.dump)
+        std::fclose(reader.dump);
+    return status;
+}
