@@ -21,6 +21,7 @@ struct TcpSink::Private
     std::atomic<bool> paused { false };
     std::atomic<qint64> closeAfter { -1 };
     std::atomic<bool> closeNow { false };
+    std::atomic<bool> keepOpenAfterEnd { false };
     mutable std::mutex mutex;
     QByteArray data;
     QByteArray pendingReply;
@@ -74,6 +75,24 @@ struct TcpSink::Private
             if (n > 0) {
                 std::lock_guard lock(mutex);
                 data.append(buffer, n);
+            } else if (n == 0 && keepOpenAfterEnd) {
+                {
+                    std::lock_guard lock(mutex);
+                    peerClosed = true;
+                }
+                // Keep the connection, answering when told, until told to close it.
+                while (!stop && !closeNow) {
+                    std::unique_lock lock(mutex);
+                    const QByteArray bytes = std::exchange(pendingReply, QByteArray());
+                    lock.unlock();
+                    if (!bytes.isEmpty())
+                        ::send(connection, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+                    ::usleep(1000);
+                }
+                ::close(connection);
+                std::lock_guard lock(mutex);
+                connected = false;
+                return;
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 std::lock_guard lock(mutex);
                 peerClosed = true;
@@ -131,6 +150,11 @@ void TcpSink::setPaused(bool paused)
 void TcpSink::closeAfter(qint64 bytes)
 {
     d->closeAfter = bytes;
+}
+
+void TcpSink::setKeepOpenAfterEnd(bool keep)
+{
+    d->keepOpenAfterEnd = keep;
 }
 
 void TcpSink::reply(const QByteArray &bytes)

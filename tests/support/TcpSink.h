@@ -23,6 +23,9 @@ public:
     void setPaused(bool paused);
     // Closes the connection once this many bytes have arrived.
     void closeAfter(qint64 bytes);
+    // By default the sink closes its side when the peer ends its own; a printer may instead keep
+    // the connection open (until closeConnection).
+    void setKeepOpenAfterEnd(bool keep);
     // Sends the bytes to the peer (once connected).
     void reply(const QByteArray &bytes);
     // Closes the connection now.
