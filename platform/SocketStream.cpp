@@ -15,6 +15,12 @@
 
 namespace platform {
 
+namespace {
+
+constexpr int SendBufferSize = 256 * 1024;
+
+} // namespace
+
 // The socket both streams of a pair share; it connects on the first open and is closed when
 // both streams are.
 struct SocketCore
@@ -71,6 +77,10 @@ struct SocketCore
             connectError = errno;
             return false;
         }
+        // A fixed, modest send buffer: the kernel does not grow it behind the writer's back, so
+        // a peer that stops reading stops the writer soon and for good.
+        const int sendBufferSize = SendBufferSize;
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBufferSize, sizeof(sendBufferSize));
         if (::connect(fd, reinterpret_cast<sockaddr *>(&storage), length) == 0) {
             state = Connected;
         } else if (errno == EINPROGRESS) {
@@ -97,15 +107,21 @@ struct SocketCore
         }
         // Each stream hears of it on the next turn of its loop.
         if (input)
-            QMetaObject::invokeMethod(input.data(), [in = input] {
-                if (in)
-                    in->connected();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                input.data(),
+                [in = input] {
+                    if (in)
+                        in->connected();
+                },
+                Qt::QueuedConnection);
         if (output)
-            QMetaObject::invokeMethod(output.data(), [out = output] {
-                if (out)
-                    out->connected();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                output.data(),
+                [out = output] {
+                    if (out)
+                        out->connected();
+                },
+                Qt::QueuedConnection);
     }
 
     void closeIfDone()
@@ -136,10 +152,13 @@ void Stream::send(int events)
 
 void Stream::post(int events)
 {
-    QMetaObject::invokeMethod(this, [this, events] {
-        if (m_status != Closed && m_status != NotOpen)
-            send(events);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, events] {
+            if (m_status != Closed && m_status != NotOpen)
+                send(events);
+        },
+        Qt::QueuedConnection);
 }
 
 void Stream::fail(int error)
@@ -171,7 +190,8 @@ void InputStream::open()
         return;
     }
     if (m_core->state == SocketCore::Connected) {
-        QMetaObject::invokeMethod(this, [this] { connected(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { connected(); }, Qt::QueuedConnection);
     } else if (wasIdle && (!m_core->output || m_core->output->status() == NotOpen)) {
         // No output stream watches the connection: this one does.
         auto *watch = new QSocketNotifier(m_core->fd, QSocketNotifier::Write, this);
@@ -262,7 +282,8 @@ void OutputStream::open()
     m_notifier->setEnabled(false);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { writable(); });
     if (m_core->state == SocketCore::Connected)
-        QMetaObject::invokeMethod(this, [this] { connected(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { connected(); }, Qt::QueuedConnection);
     else
         m_notifier->setEnabled(true);
 }

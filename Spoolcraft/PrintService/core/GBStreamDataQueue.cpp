@@ -311,3 +311,9 @@ bool GBStreamDataQueue::isProducerWaiting() const
     std::lock_guard lock(m_mutex);
     return m_waitingProducers > 0;
 }
+
+qint64 GBStreamDataQueue::requestedPartsCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requestedPartsCount;
+}

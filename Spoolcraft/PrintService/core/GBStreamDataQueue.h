@@ -80,6 +80,8 @@ public:
     qint64 entireDataSize() const;
     // Whether a producer is waiting for room.
     bool isProducerWaiting() const;
+    // Data parts the consumer has taken since the last reset.
+    qint64 requestedPartsCount() const;
 
 private:
     struct Item

@@ -27,7 +27,8 @@ KRPrintJobProcessor::KRPrintJobProcessor(const GBPrintInfo::Ptr &printInfo)
         m_currentPrinter->addDelegate(this);
 }
 
-KRPrintJobProcessor::KRPrintJobProcessor(const QList<KRDocumentInfoPtr> &documentInfos, const GBPrintInfo::Ptr &printInfo)
+KRPrintJobProcessor::KRPrintJobProcessor(
+    const QList<KRDocumentInfoPtr> &documentInfos, const GBPrintInfo::Ptr &printInfo)
     : KRPrintJobProcessor(printInfo)
 {
     m_documentInfos = documentInfos;
@@ -51,8 +52,7 @@ KRPrintJobProcessor::~KRPrintJobProcessor()
     }
 }
 
-template <class Method, class... Args>
-void KRPrintJobProcessor::tell(Method method, Args &&...args)
+template <class Method, class... Args> void KRPrintJobProcessor::tell(Method method, Args &&...args)
 {
     if (!m_delegate)
         return;
@@ -264,8 +264,8 @@ void KRPrintJobProcessor::printPreviewJob()
 {
     const auto info = m_printInfo->copyPrintInfo();
     platform::ErrorPtr error;
-    const auto job = m_currentPrinter ? m_currentPrinter->printPreviewJob(m_documentManager->previewJob(), info, &error)
-                                      : nullptr;
+    const auto job
+        = m_currentPrinter ? m_currentPrinter->printPreviewJob(m_documentManager->previewJob(), info, &error) : nullptr;
     if (job)
         appendJob(job);
     if (error || !job)

@@ -83,7 +83,10 @@ public:
 
     // The background task manager's end-of-activity callback: told when processing stops.
     using BackgroundTaskDidFinish = std::function<void(KRPrintJobProcessor *)>;
-    void setBackgroundTaskDelegate(BackgroundTaskDidFinish callback) { m_backgroundTaskDidFinish = std::move(callback); }
+    void setBackgroundTaskDelegate(BackgroundTaskDidFinish callback)
+    {
+        m_backgroundTaskDidFinish = std::move(callback);
+    }
     void finishBackgroundActivity();
     void backgroundTaskWillEnterForeground();
 
@@ -99,8 +102,7 @@ public:
     void printerJobDidComplete(GBPrinter *printer, GBPrintJob *job) override;
 
 private:
-    template <class Method, class... Args>
-    void tell(Method method, Args &&...args);
+    template <class Method, class... Args> void tell(Method method, Args &&...args);
     KRDocumentManager *documentManager();
     void printLoadedDocuments();
     void printSingleDocument(const KRDocumentInfoPtr &document, const GBPrintInfo::Ptr &info);

@@ -349,9 +349,9 @@ void KRPrintJobQueue::trackSuccess(const KRPrintJobQueueItemPtr &item)
         copies = 1;
     const bool color = info && info->colorMode() == QLatin1String("color") && !(printer && printer->isMonochrome());
     const double pricePerPage = color ? 0.1 : 0.015;
-    const QString category = color ? QStringLiteral("COLOR")
+    const QString category = color                                  ? QStringLiteral("COLOR")
         : (info && info->colorMode() == QLatin1String("grayscale")) ? QStringLiteral("GRAYSCALE")
-                                                                     : QStringLiteral("BLACK ONLY");
+                                                                    : QStringLiteral("BLACK ONLY");
     const quint64 count = pages * copies;
     const QString transactionID = MPExtension::generateUUID();
     KRGATracker::trackAddTransaction(transactionID, pricePerPage * double(count), printerName, QVariant(), QVariant());

@@ -1,5 +1,5 @@
-#include "GBContentComposition.h"
 #include "GBImageDocument.h"
+#include "GBContentComposition.h"
 
 #include <QtGui/QPainter>
 
@@ -31,8 +31,8 @@ TEST(GBImageDocumentTest, TwoUpCompositionDoublesTheNarrowerSide)
 {
     auto info = std::make_shared<GBPrintInfo>();
     // Set as it stands: which compositions a paper offers is not the point here.
-    info->setValue(QVariant::fromValue(*GBContentComposition::compositionWithName(
-                       QStringLiteral("two-2.5x3.25-composition"))),
+    info->setValue(
+        QVariant::fromValue(*GBContentComposition::compositionWithName(QStringLiteral("two-2.5x3.25-composition"))),
         GBPrintInfo::ContentCompositionKey);
     ASSERT_TRUE(info->contentComposition());
     ASSERT_EQ(info->contentComposition()->compositionMode(), 1);
@@ -64,7 +64,8 @@ TEST(GBImageDocumentTest, CopiesOffTheBandAreSkippedInBitmapsButNotInPDFs)
 {
     GBImageDocument::setImageComposer([](const QSizeF &, const QSizeF &, quint64) {
         return QVariantMap { { GBImageDocument::ImageRectsKey,
-                                 QVariant::fromValue(QList<QRectF> { QRectF(0, 0, 100, 100), QRectF(0, 200, 100, 100) }) },
+                                 QVariant::fromValue(
+                                     QList<QRectF> { QRectF(0, 0, 100, 100), QRectF(0, 200, 100, 100) }) },
             { GBImageDocument::ImageShouldBeRotatedKey, false } };
     });
     auto info = std::make_shared<GBPrintInfo>();

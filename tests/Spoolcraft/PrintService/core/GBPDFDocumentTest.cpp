@@ -37,14 +37,24 @@ QByteArray handWrittenPDF()
         const auto &p = pages[i];
         objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [" + p.mediaBox + "] " + p.extra + " /Contents "
             + QByteArray::number(6 + i) + " 0 R >>");
-        const QByteArray stream = QStringLiteral(
-            "1 0 0 rg %1 %2 80 40 re f 0 0 1 rg %3 %4 90 45 re f 0 0.6 0 RG 3 w %5 %6 m %7 %8 l S "
-            "0.5 0.5 0 rg %9 %10 m %11 %12 l %13 %14 l f")
-                                      .arg(p.ox + 10).arg(p.oy + 10).arg(p.ox + 100).arg(p.oy + 50)
-                                      .arg(p.ox).arg(p.oy).arg(p.ox + 200).arg(p.oy + 100)
-                                      .arg(p.ox + 20).arg(p.oy + 70).arg(p.ox + 60).arg(p.oy + 95)
-                                      .arg(p.ox + 35).arg(p.oy + 55)
-                                      .toLatin1();
+        const QByteArray stream
+            = QStringLiteral("1 0 0 rg %1 %2 80 40 re f 0 0 1 rg %3 %4 90 45 re f 0 0.6 0 RG 3 w %5 %6 m %7 %8 l S "
+                             "0.5 0.5 0 rg %9 %10 m %11 %12 l %13 %14 l f")
+                  .arg(p.ox + 10)
+                  .arg(p.oy + 10)
+                  .arg(p.ox + 100)
+                  .arg(p.oy + 50)
+                  .arg(p.ox)
+                  .arg(p.oy)
+                  .arg(p.ox + 200)
+                  .arg(p.oy + 100)
+                  .arg(p.ox + 20)
+                  .arg(p.oy + 70)
+                  .arg(p.ox + 60)
+                  .arg(p.oy + 95)
+                  .arg(p.ox + 35)
+                  .arg(p.oy + 55)
+                  .toLatin1();
         contents.append("<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
     }
     objects.append(contents);
@@ -80,8 +90,8 @@ Difference compare(const QImage &a, const QImage &b)
     for (int row = 0; row < x.height(); ++row) {
         for (int col = 0; col < x.width(); ++col) {
             const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            const int diff = std::max({ std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                std::abs(qBlue(p) - qBlue(q)) });
+            const int diff = std::max(
+                { std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)) });
             d.maximum = std::max(d.maximum, diff);
             if (diff > 8)
                 ++differing;

@@ -30,20 +30,32 @@ public:
     void streamNotResponding(GBStreamDataSender *, double timeout) override { notResponding.append(timeout); }
 };
 
-// A producer on a thread of its own, as a job's rendering thread is.
+// A producer on a thread of its own, as a job's rendering thread is. Its work should give up
+// once stop is set; leaving the scope makes room until it has, so a failed test cannot hang.
 class Producer
 {
 public:
-    explicit Producer(std::function<void()> work)
-        : m_thread([this, work = std::move(work)] {
+    Producer(GBStreamDataSender &sender, std::function<void()> work)
+        : m_sender(sender)
+        , m_thread([this, work = std::move(work)] {
             work();
             finished = true;
         })
     { }
-    ~Producer() { m_thread.join(); }
+    ~Producer()
+    {
+        stop = true;
+        while (!finished) {
+            m_sender.cancelPendingOperations(true);
+            std::this_thread::yield();
+        }
+        m_thread.join();
+    }
+    std::atomic<bool> stop { false };
     std::atomic<bool> finished { false };
 
 private:
+    GBStreamDataSender &m_sender;
     std::thread m_thread;
 };
 
@@ -76,7 +88,7 @@ TEST_F(GBStreamDataSenderTest, TenMegabytesArriveByteExact)
     const QByteArray payload = randomBytes(10 * 1000 * 1000);
     connect(false);
     {
-        Producer producer([&] {
+        Producer producer(sender, [&] {
             qsizetype at = 0;
             int round = 0;
             while (at < payload.size()) {
@@ -107,17 +119,29 @@ TEST_F(GBStreamDataSenderTest, SlowReaderBlocksTheProducerAndIsReportedNotRespon
 {
     sink.setPaused(true);
     connect(false);
-    const QByteArray part = randomBytes(64 * 1024);
-    std::atomic<qint64> produced { 0 };
-    Producer producer([&] {
-        for (int i = 0; i < 96; ++i) { // 6 MiB
+    // Parts of one write portion each: every portion written takes a part, which the test sees.
+    const QByteArray part = randomBytes(4096);
+    const int parts = 6 * 256; // 6 MiB
+    Producer producer(sender, [&] {
+        for (int i = 0; i < parts && !producer.stop; ++i)
             sender.addDataPart(part);
-            produced += part.size();
-        }
         sender.completeDataParts();
     });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return sender.queue().isProducerWaiting(); }));
-    ASSERT_TRUE(testsupport::flushMainQueue());
+    // Stalled: bytes went out, the producer waits and no part has been taken for many turns of
+    // the loop.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            const qint64 taken = sender.queue().requestedPartsCount();
+            if (!recorder.opened || taken == 0)
+                return false;
+            for (int round = 0; round < 20; ++round) {
+                if (!testsupport::flushMainQueue(1))
+                    return false;
+            }
+            return sender.queue().isProducerWaiting() && sender.queue().requestedPartsCount() == taken
+                && sender.queue().entireDataSize() >= GBStreamDataQueue::MaximumQueuedSize;
+        },
+        60000));
     EXPECT_FALSE(producer.finished);
     EXPECT_GE(sender.queue().entireDataSize(), GBStreamDataQueue::MaximumQueuedSize);
     EXPECT_LT(sender.queue().entireDataSize(), GBStreamDataQueue::MaximumQueuedSize + part.size());
@@ -129,11 +153,12 @@ TEST_F(GBStreamDataSenderTest, SlowReaderBlocksTheProducerAndIsReportedNotRespon
     ASSERT_EQ(recorder.notResponding.size(), 1);
     EXPECT_DOUBLE_EQ(recorder.notResponding.first(), 33.0);
     clock.advance(std::chrono::seconds(3));
-    EXPECT_EQ(recorder.notResponding.size(), 2);
+    ASSERT_EQ(recorder.notResponding.size(), 2);
+    EXPECT_DOUBLE_EQ(recorder.notResponding.last(), 36.0);
 
     sink.setPaused(false);
     ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.completions == 1 && sink.peerClosed(); }, 60000));
-    EXPECT_EQ(sink.received(), 96 * part.size());
+    EXPECT_EQ(sink.received(), parts * part.size());
     EXPECT_TRUE(producer.finished);
 }
 
@@ -166,21 +191,14 @@ TEST_F(GBStreamDataSenderTest, PrinterClosingWithBytesQueuedIsALostConnection)
 {
     sink.closeAfter(100000);
     connect(true);
-    std::atomic<bool> stop { false };
     const QByteArray part = randomBytes(64 * 1024);
     {
-        Producer producer([&] {
-            for (int i = 0; i < 64 && !stop; ++i)
+        Producer producer(sender, [&] {
+            for (int i = 0; i < 64 && !producer.stop; ++i)
                 sender.addDataPart(part);
             sender.completeDataParts();
         });
         ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.error != nullptr; }));
-        stop = true;
-        // The producer may wait for room that nobody will make now: make it.
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            sender.cancelPendingOperations(true);
-            return producer.finished.load();
-        }));
     }
     EXPECT_EQ(recorder.completions, 0);
     EXPECT_EQ(recorder.error->domain(), platform::Error::POSIXDomain);

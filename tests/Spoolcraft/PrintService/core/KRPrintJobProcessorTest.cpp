@@ -1,5 +1,5 @@
-#include "GBPrintJobState.h"
 #include "KRPrintJobProcessor.h"
+#include "GBPrintJobState.h"
 #include "PrintServiceFakes.h"
 
 #include "platform/Bundle.h"
@@ -96,7 +96,8 @@ public:
     {
         states.append(state);
     }
-    void printJobProcessorDidUpdateStatus(KRPrintJobProcessor *, const QString &status, std::optional<double> p) override
+    void printJobProcessorDidUpdateStatus(
+        KRPrintJobProcessor *, const QString &status, std::optional<double> p) override
     {
         statuses.append(status);
         progress.append(p);

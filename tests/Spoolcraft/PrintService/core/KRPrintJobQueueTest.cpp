@@ -1,5 +1,5 @@
-#include "GBPrintJobState.h"
 #include "KRPrintJobQueue.h"
+#include "GBPrintJobState.h"
 #include "PrintServiceFakes.h"
 
 #include "MainQueue.h"
