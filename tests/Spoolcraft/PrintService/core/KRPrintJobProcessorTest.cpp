@@ -242,3 +242,25 @@ TEST_F(KRPrintJobProcessorTest, InvalidSecondDocumentLeavesTheFirstJobQueued)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KRPrintJobProcessorTest, JobEndingAfterItsErrorStateAddsNoCancelState)
+{
+    const auto p = processor(1);
+    p->start();
+    ASSERT_EQ(p->currentPrintJobs().size(), 1);
+    const auto job = std::static_pointer_cast<FakeJob>(p->currentPrintJobs().first());
+    // The queue could not start the job: an error state, then the end of its cancel.
+    printer->jobStateDidChange(job.get(),
+        { { GBPrintJobState::IsCompletedKey, true },
+            { GBPrintJobState::ErrorInfoKey,
+                QVariant::fromValue(platform::makeError(QStringLiteral("PrinterDomain"), 0)) } });
+    job->cancel();
+    printer->jobDidComplete(job.get());
+    ASSERT_EQ(recorder.states.size(), 1);
+    EXPECT_EQ(errorDomain(recorder.states.first()), "PrinterDomain");
+    EXPECT_EQ(recorder.statuses.last(), platform::localizedString(QStringLiteral("cProblemDuringPrinting")));
+}
+
+} // namespace
