@@ -9,6 +9,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,28 @@ TEST_F(GBPDFDocumentTest, PageDrawnIntoABandMatchesTheSameBandFromPdftoppm)
         // Something was drawn: the band is not plain white.
         EXPECT_NE(ours.convertToFormat(QImage::Format_RGB32).pixel(c.band.width() / 2, c.band.height() / 2), 0u);
     }
+}
+
+TEST_F(GBPDFDocumentTest, PageDrawnIntoAPDFContextLooksLikeTheOriginal)
+{
+    GBPDFDocument document(QUrl::fromLocalFile(fixture), std::make_shared<GBPrintInfo>());
+    const QString out = dir.filePath("out.pdf");
+    {
+        QPdfWriter writer(out);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(300, 200), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        document.renderPage(1, &painter, GBContentRendering::PDFContext);
+    }
+    const QString prefix = dir.filePath("out");
+    const auto rendered = testsupport::runProcess("pdftoppm", { "-r", "72", "-png", "-singlefile", out, prefix });
+    ASSERT_TRUE(rendered.ok) << rendered.err.constData();
+    const QImage ours(prefix + ".png");
+    const QImage reference = pdftoppmBand(2, 72, QRect(0, 0, 300, 200));
+    ASSERT_EQ(ours.size(), reference.size());
+    // Vector output rounds its edges its own way; the shapes must agree.
+    EXPECT_LE(compare(ours, reference).differingShare, 0.01);
 }
 
 TEST_F(GBPDFDocumentTest, PageIndexAtThePageCountDrawsNothingAndMissingFilesHaveNoPages)
