@@ -17,8 +17,9 @@ public:
     static std::shared_ptr<GBPrintJobQueueBinding> sharedQueue();
 
     virtual std::shared_ptr<KRPrintJobQueueItem> queueItemForJob(const std::shared_ptr<GBPrintJob> &job) = 0;
-    // Queues the job for the printer after the item, or at the end without one.
-    virtual void addJob(const std::shared_ptr<GBPrintJob> &job, const std::shared_ptr<GBPrinter> &printer,
+    // Queues the job for the printer after the item, or at the end without one; false when
+    // nothing was queued (a null or already queued job, an item no longer in the queue).
+    virtual bool addJob(const std::shared_ptr<GBPrintJob> &job, const std::shared_ptr<GBPrinter> &printer,
         const std::shared_ptr<KRPrintJobQueueItem> &afterItem)
         = 0;
     virtual bool hasJobsForPrinter(const GBPrinter *printer) = 0;

@@ -512,7 +512,10 @@ bool GBPrinter::registerJob(const GBPrintService::JobPtr &job, const std::shared
         platform::setError(error, printerError());
         return false;
     }
-    queue->addJob(job, weak_from_this().lock(), afterItem);
+    if (!queue->addJob(job, weak_from_this().lock(), afterItem)) {
+        platform::setError(error, printerError());
+        return false;
+    }
     return true;
 }
 

@@ -168,10 +168,14 @@ public:
     {
         return itemForEveryJob;
     }
-    void addJob(const std::shared_ptr<GBPrintJob> &job, const std::shared_ptr<GBPrinter> &printer,
+    bool refuses = false;
+    bool addJob(const std::shared_ptr<GBPrintJob> &job, const std::shared_ptr<GBPrinter> &printer,
         const std::shared_ptr<KRPrintJobQueueItem> &afterItem) override
     {
+        if (refuses)
+            return false;
         added.append({ job, printer, afterItem });
+        return true;
     }
     bool hasJobsForPrinter(const GBPrinter *printer) override
     {

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "GBPrinter.h"
+#include "KRDocumentManager.h"
+
+#include <QtCore/QSet>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class KRPrintJobProcessor;
+
+// What the print progress screen hears of one request; every callback is optional. The
+// processor keeps itself alive across each call, so a delegate may let it go from inside.
+class KRPrintJobProcessorDelegate
+{
+public:
+    virtual ~KRPrintJobProcessorDelegate() = default;
+    virtual void printJobProcessorWillStart(KRPrintJobProcessor *processor) { Q_UNUSED(processor); }
+    virtual void printJobProcessorWillStartDocumentsLoading(KRPrintJobProcessor *processor) { Q_UNUSED(processor); }
+    virtual void printJobProcessorWillStartPrinting(KRPrintJobProcessor *processor) { Q_UNUSED(processor); }
+    // A job state dictionary.
+    virtual void printJobProcessorDidUpdateState(KRPrintJobProcessor *processor, const QVariantMap &state)
+    {
+        Q_UNUSED(processor);
+        Q_UNUSED(state);
+    }
+    // A null status means none; the progress is a fraction from 0 to 1, or nothing.
+    virtual void printJobProcessorDidUpdateStatus(
+        KRPrintJobProcessor *processor, const QString &status, std::optional<double> progress)
+    {
+        Q_UNUSED(processor);
+        Q_UNUSED(status);
+        Q_UNUSED(progress);
+    }
+    virtual void printJobProcessorDidFailWithError(KRPrintJobProcessor *processor, const platform::ErrorPtr &error)
+    {
+        Q_UNUSED(processor);
+        Q_UNUSED(error);
+    }
+    virtual void printJobProcessorDidFinish(KRPrintJobProcessor *processor, bool successfully)
+    {
+        Q_UNUSED(processor);
+        Q_UNUSED(successfully);
+    }
+    virtual void printJobProcessorWillBeSuspended(KRPrintJobProcessor *processor) { Q_UNUSED(processor); }
+    virtual void printJobProcessorWillBeRestored(KRPrintJobProcessor *processor) { Q_UNUSED(processor); }
+};
+
+// Carries out one print request: has the documents loaded one at a time, submits them to the
+// printer together or one job per document, follows the jobs to their end and reports all of it
+// to one delegate. Main thread only.
+class KRPrintJobProcessor : public GBPrinterDelegate,
+                            public KRDocumentManagerDelegate,
+                            public std::enable_shared_from_this<KRPrintJobProcessor>
+{
+public:
+    explicit KRPrintJobProcessor(const GBPrintInfo::Ptr &printInfo);
+    KRPrintJobProcessor(const QList<KRDocumentInfoPtr> &documentInfos, const GBPrintInfo::Ptr &printInfo);
+    ~KRPrintJobProcessor() override;
+    KRPrintJobProcessor(const KRPrintJobProcessor &) = delete;
+    KRPrintJobProcessor &operator=(const KRPrintJobProcessor &) = delete;
+
+    void start();
+    void stop();
+    void resolvePrintJobWarning();
+
+    bool shouldIgnoreSettingsMismatch() const { return m_shouldIgnoreSettingsMismatch; }
+    void setShouldIgnoreSettingsMismatch(bool ignore);
+
+    bool processing() const { return m_processing; }
+    bool isSingleDocumentPrinting() const { return m_singleDocumentPrinting; }
+    GBPrintInfo::Ptr printInfo() const { return m_printInfo; }
+    QList<KRDocumentInfoPtr> documentInfos() const { return m_documentInfos; }
+    quint64 printPageCount() const { return m_printPageCount; }
+    quint64 currentDocumentIndex() const { return m_currentDocumentIndex; }
+    GBPrinter::Ptr currentPrinter() const { return m_currentPrinter; }
+    QList<GBPrintService::JobPtr> currentPrintJobs() const { return m_currentPrintJobs; }
+    QList<GBPrintService::JobPtr> finishedPrintJobs() const { return m_finishedPrintJobs; }
+    KRPrintJobProcessorDelegate *delegate() const { return m_delegate; }
+    void setDelegate(KRPrintJobProcessorDelegate *delegate) { m_delegate = delegate; }
+
+    // The background task manager's end-of-activity callback: told when processing stops.
+    using BackgroundTaskDidFinish = std::function<void(KRPrintJobProcessor *)>;
+    void setBackgroundTaskDelegate(BackgroundTaskDidFinish callback)
+    {
+        m_backgroundTaskDidFinish = std::move(callback);
+    }
+    void finishBackgroundActivity();
+    void backgroundTaskWillEnterForeground();
+
+    // From the printers manager: an equal printer object replaces the current one when that one
+    // became unavailable.
+    void printersManagerPrinterAvailabilityDidChange(const GBPrinter::Ptr &printer, bool available);
+
+    void documentManagerDidChangeState(KRDocumentManager *manager, const QString &state) override;
+    void documentManagerDidLoadDocument(
+        KRDocumentManager *manager, const KRDocumentInfoPtr &document, const KRDocumentInfoPtr &documentInfo) override;
+    void documentManagerDidFailWithError(KRDocumentManager *manager, const platform::ErrorPtr &error) override;
+    void printerJobStateDidChange(GBPrinter *printer, GBPrintJob *job, const QVariantMap &state) override;
+    void printerJobDidComplete(GBPrinter *printer, GBPrintJob *job) override;
+
+private:
+    template <class Method, class... Args> void tell(Method method, Args &&...args);
+    KRDocumentManager *documentManager();
+    void printLoadedDocuments();
+    void printSingleDocument(const KRDocumentInfoPtr &document, const GBPrintInfo::Ptr &info);
+    void printPreviewJob();
+    void appendJob(const GBPrintService::JobPtr &job);
+    void updateState(const QVariantMap &state);
+    void setProcessing(bool processing);
+    void notifyDidFailWithError(const platform::ErrorPtr &error);
+    void finish(bool successfully);
+    QString numberOfNumberStatus(quint64 number, quint64 total) const;
+    qsizetype indexOfCurrentJob(const GBPrintJob *job) const;
+
+    bool m_processing = false;
+    bool m_singleDocumentPrinting = false;
+    bool m_shouldIgnoreSettingsMismatch = false;
+    KRPrintJobProcessorDelegate *m_delegate = nullptr;
+    QList<KRDocumentInfoPtr> m_documentInfos;
+    BackgroundTaskDidFinish m_backgroundTaskDidFinish;
+    GBPrintInfo::Ptr m_printInfo;
+    quint64 m_currentDocumentIndex = 0;
+    std::shared_ptr<KRDocumentManager> m_documentManager;
+    GBPrinter::Ptr m_currentPrinter;
+    quint64 m_printPageCount = 0;
+    QList<GBPrintService::JobPtr> m_currentPrintJobs;
+    QList<GBPrintService::JobPtr> m_finishedPrintJobs;
+    QList<KRDocumentInfoPtr> m_loadedDocumentInfos;
+    // A document the printer refused in one-job-per-document mode: the request's final error.
+    platform::ErrorPtr m_refusalError;
+    // Jobs that already reported a final error state; their end adds no cancel state.
+    QSet<const GBPrintJob *> m_jobsWithFinalError;
+};

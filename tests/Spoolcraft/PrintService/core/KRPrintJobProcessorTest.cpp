@@ -1,0 +1,266 @@
+#include "KRPrintJobProcessor.h"
+#include "GBPrintJobState.h"
+#include "PrintServiceFakes.h"
+
+#include "platform/Bundle.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FakeDocumentInfo : public KRDocumentInfo
+{
+public:
+    explicit FakeDocumentInfo(QString mime = QStringLiteral("application/pdf"), bool valid = true)
+        : mime(std::move(mime))
+        , valid(valid)
+    { }
+    QString mime;
+    bool valid;
+
+    QString contentTitle() const override { return QStringLiteral("doc"); }
+    bool isImagePrintableContent() const override { return false; }
+    QImage imageContent() const override { return {}; }
+    QTransform imageContentTransform() const override { return {}; }
+    QRectF selectedImageArea() const override { return {}; }
+    bool isFilePrintableContent() const override { return true; }
+    QString contentMIMEType() const override { return mime; }
+    std::shared_ptr<KRFile> contentFile() const override { return nullptr; }
+    bool isValid() const override { return valid; }
+    QString MIMEType() const override { return mime; }
+    quint64 numberOfPages() const override { return 2; }
+    QString title() const override { return QStringLiteral("doc"); }
+    bool isPDFUTI() const override { return mime == QLatin1String("application/pdf"); }
+    bool isImageUTI() const override { return mime.startsWith(QLatin1String("image/")); }
+    QTransform imageTransform() const override { return {}; }
+};
+
+// Loads the current document at once unless told to hold.
+class FakeDocumentManager : public KRDocumentManager
+{
+public:
+    explicit FakeDocumentManager(QList<KRDocumentInfoPtr> infos)
+        : infos(std::move(infos))
+    { }
+    QList<KRDocumentInfoPtr> infos;
+    KRDocumentManagerDelegate *delegate = nullptr;
+    KRDocumentInfoPtr current;
+    bool holds = false;
+    int cancels = 0;
+
+    void setDelegate(KRDocumentManagerDelegate *d) override { delegate = d; }
+    void cancel() override { ++cancels; }
+    void load() override
+    {
+        if (!holds && delegate)
+            delegate->documentManagerDidLoadDocument(this, current, current);
+    }
+    quint64 numberOfDocumentInfos() const override { return quint64(infos.size()); }
+    QList<KRDocumentInfoPtr> documentInfos() const override { return infos; }
+    KRDocumentInfoPtr documentInfoAtIndex(quint64 index) const override { return infos.value(qsizetype(index)); }
+    void setCurrentDocumentInfo(const KRDocumentInfoPtr &info) override { current = info; }
+    GBPrintService::PreviewJobPtr previewJob() const override { return nullptr; }
+    bool isPreviewJobCanBePrinted() const override { return false; }
+};
+
+class ProcessorService : public FakePrintService
+{
+public:
+    using FakePrintService::FakePrintService;
+    bool together = true;
+    int refuseFrom = -1; // refuses every job from this submission on
+    int submissions = 0;
+    QList<bool> checks;
+    bool canPrintContentOfMIMEType(const QString &) const override { return true; }
+    bool supportsMultipleDocumentPrintingForMIMEType(const QString &) const override { return together; }
+
+protected:
+    JobPtr newJobWithPrintableContent(const PrintableContentPtr &, const PrintInfoPtr &info) override
+    {
+        const int n = submissions++;
+        checks.append(info->checkPrinterState());
+        return refuseFrom >= 0 && n >= refuseFrom ? nullptr : std::make_shared<FakeJob>(info);
+    }
+};
+
+class Recorder : public KRPrintJobProcessorDelegate
+{
+public:
+    QStringList statuses;
+    QList<std::optional<double>> progress;
+    QList<QVariantMap> states;
+    std::optional<bool> finished;
+    platform::ErrorPtr failure;
+
+    void printJobProcessorDidUpdateState(KRPrintJobProcessor *, const QVariantMap &state) override
+    {
+        states.append(state);
+    }
+    void printJobProcessorDidUpdateStatus(
+        KRPrintJobProcessor *, const QString &status, std::optional<double> p) override
+    {
+        statuses.append(status);
+        progress.append(p);
+    }
+    void printJobProcessorDidFailWithError(KRPrintJobProcessor *, const platform::ErrorPtr &error) override
+    {
+        failure = error;
+    }
+    void printJobProcessorDidFinish(KRPrintJobProcessor *, bool successfully) override { finished = successfully; }
+};
+
+QString numberOfNumber(int a, int b)
+{
+    return platform::localizedString(QStringLiteral("cPrintingNumberOfNumber")).arg(a).arg(b);
+}
+
+struct KRPrintJobProcessorTest : ::testing::Test
+{
+    ScopedQueue scoped;
+    std::shared_ptr<ProcessorService> service
+        = std::make_shared<ProcessorService>(GBPrintService::TRAKPrintServiceType, "SN");
+    GBPrinter::Ptr printer = GBPrinter::printerWithPrintService(service);
+    GBPrintInfo::Ptr info = std::make_shared<GBPrintInfo>();
+    std::shared_ptr<FakeDocumentManager> manager;
+    Recorder recorder;
+    bool holdLoading = false;
+
+    void SetUp() override
+    {
+        info->setPrinter(printer);
+        KRDocumentManager::setFactory([this](const QList<KRDocumentInfoPtr> &infos, const GBPrintInfo::Ptr &) {
+            manager = std::make_shared<FakeDocumentManager>(infos);
+            manager->holds = holdLoading;
+            return manager;
+        });
+    }
+    void TearDown() override { KRDocumentManager::setFactory(nullptr); }
+
+    std::shared_ptr<KRPrintJobProcessor> processor(int documents)
+    {
+        QList<KRDocumentInfoPtr> infos;
+        for (int i = 0; i < documents; ++i)
+            infos.append(std::make_shared<FakeDocumentInfo>());
+        auto made = std::make_shared<KRPrintJobProcessor>(infos, info);
+        made->setDelegate(&recorder);
+        return made;
+    }
+    static QString errorDomain(const QVariantMap &state)
+    {
+        const auto error = GBPrintJobState::errorInfo(state);
+        return error ? error->domain() : QString();
+    }
+};
+
+TEST_F(KRPrintJobProcessorTest, OneJobPerDocumentReportsOneOfThreeTwoOfThreeThreeOfThree)
+{
+    service->together = false;
+    const auto p = processor(3);
+    ASSERT_TRUE(p->isSingleDocumentPrinting());
+    p->start();
+    ASSERT_EQ(p->currentPrintJobs().size(), 3);
+    EXPECT_EQ(service->checks, (QList<bool> { true, false, false })) << "only the first job checks the printer";
+    EXPECT_EQ(recorder.statuses, QStringList { numberOfNumber(1, 3) });
+
+    const auto jobs = p->currentPrintJobs();
+    printer->jobDidComplete(jobs[0].get());
+    printer->jobDidComplete(jobs[1].get());
+    EXPECT_EQ(recorder.statuses, (QStringList { numberOfNumber(1, 3), numberOfNumber(2, 3), numberOfNumber(3, 3) }));
+    EXPECT_EQ(recorder.progress, (QList<std::optional<double>> { 0.0, 1.0 / 3, 2.0 / 3 }));
+    EXPECT_FALSE(recorder.finished);
+    printer->jobDidComplete(jobs[2].get());
+    EXPECT_EQ(recorder.finished, true);
+    EXPECT_FALSE(p->processing());
+    EXPECT_EQ(p->finishedPrintJobs(), jobs);
+}
+
+TEST_F(KRPrintJobProcessorTest, TogetherModeMakesOneJobAndRelaysProgress)
+{
+    const auto p = processor(3);
+    p->start();
+    ASSERT_EQ(p->currentPrintJobs().size(), 1);
+    EXPECT_EQ(p->printPageCount(), 6u);
+    const auto job = p->currentPrintJobs().first();
+    printer->jobStateDidChange(job.get(),
+        { { GBPrintJobState::ProgressLevelKey, 50 }, { GBPrintJobState::ProgressMessageKey, QStringLiteral("half") } });
+    EXPECT_EQ(recorder.statuses.last(), "half");
+    EXPECT_EQ(recorder.progress.last(), 0.5);
+}
+
+TEST_F(KRPrintJobProcessorTest, RefusedDocumentsEndTheRequestWithTheRefusal)
+{
+    service->together = false;
+    // Every document refused: the request ends at once with the printer's error.
+    service->refuseFrom = 0;
+    const auto all = processor(2);
+    all->start();
+    ASSERT_EQ(recorder.states.size(), 1);
+    EXPECT_EQ(errorDomain(recorder.states.first()), "PrinterDomain");
+
+    // The second refused: the first prints, and its end reports the refusal, not a success.
+    recorder = Recorder();
+    service->refuseFrom = service->submissions + 1;
+    const auto some = processor(2);
+    some->start();
+    ASSERT_EQ(some->currentPrintJobs().size(), 1);
+    EXPECT_TRUE(recorder.states.isEmpty());
+    printer->jobDidComplete(some->currentPrintJobs().first().get());
+    EXPECT_FALSE(recorder.finished);
+    ASSERT_EQ(recorder.states.size(), 1);
+    EXPECT_EQ(errorDomain(recorder.states.first()), "PrinterDomain");
+}
+
+TEST_F(KRPrintJobProcessorTest, EmptyRequestFinishesUnsuccessfullyAndStopWhileLoadingCancels)
+{
+    const auto empty = processor(0);
+    empty->start();
+    EXPECT_EQ(recorder.finished, false);
+
+    recorder = Recorder();
+    holdLoading = true;
+    const auto p = processor(2);
+    p->start();
+    ASSERT_TRUE(manager);
+    p->stop();
+    EXPECT_EQ(manager->cancels, 1);
+    ASSERT_EQ(recorder.states.size(), 1);
+    EXPECT_EQ(GBPrintJobState::outcome(recorder.states.first()), GBPrintJobState::Outcome::Cancelled);
+    EXPECT_EQ(recorder.statuses.last(), platform::localizedString(QStringLiteral("cPrintJobCancelled")));
+}
+
+TEST_F(KRPrintJobProcessorTest, InvalidSecondDocumentLeavesTheFirstJobQueued)
+{
+    service->together = false;
+    const QList<KRDocumentInfoPtr> infos { std::make_shared<FakeDocumentInfo>(),
+        std::make_shared<FakeDocumentInfo>(QStringLiteral("application/pdf"), false) };
+    const auto p = std::make_shared<KRPrintJobProcessor>(infos, info);
+    p->setDelegate(&recorder);
+    p->start();
+    EXPECT_EQ(p->currentPrintJobs().size(), 1);
+    ASSERT_EQ(recorder.states.size(), 1);
+    EXPECT_EQ(errorDomain(recorder.states.first()), "NSURLUnknownDomain");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KRPrintJobProcessorTest, JobEndingAfterItsErrorStateAddsNoCancelState)
+{
+    const auto p = processor(1);
+    p->start();
+    ASSERT_EQ(p->currentPrintJobs().size(), 1);
+    const auto job = std::static_pointer_cast<FakeJob>(p->currentPrintJobs().first());
+    // The queue could not start the job: an error state, then the end of its cancel.
+    printer->jobStateDidChange(job.get(),
+        { { GBPrintJobState::IsCompletedKey, true },
+            { GBPrintJobState::ErrorInfoKey,
+                QVariant::fromValue(platform::makeError(QStringLiteral("PrinterDomain"), 0)) } });
+    job->cancel();
+    printer->jobDidComplete(job.get());
+    ASSERT_EQ(recorder.states.size(), 1);
+    EXPECT_EQ(errorDomain(recorder.states.first()), "PrinterDomain");
+    EXPECT_EQ(recorder.statuses.last(), platform::localizedString(QStringLiteral("cProblemDuringPrinting")));
+}
+
+} // namespace
