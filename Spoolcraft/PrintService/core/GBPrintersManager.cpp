@@ -115,7 +115,12 @@ void GBPrintersManager::start()
     m_browsingInfo = std::make_shared<KRPrintersManagerBrowsingInfo>(this);
 
     auto info = m_browsingInfo;
-    QThread *thread = QThread::create([info] { runBrowser(info); });
+    // The thread lets go of the browsing info itself, so that when it holds the last reference
+    // the browsers are released on the thread whose loop served them.
+    QThread *thread = QThread::create([info]() mutable {
+        auto held = std::move(info);
+        runBrowser(held);
+    });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
 
