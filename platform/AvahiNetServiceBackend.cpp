@@ -245,8 +245,8 @@ public:
     }
 
 private:
-    static void callback(AvahiServiceBrowser *, AvahiIfIndex, AvahiProtocol, AvahiBrowserEvent event,
-        const char *name, const char *type, const char *domain, AvahiLookupResultFlags, void *userdata)
+    static void callback(AvahiServiceBrowser *, AvahiIfIndex, AvahiProtocol, AvahiBrowserEvent event, const char *name,
+        const char *type, const char *domain, AvahiLookupResultFlags, void *userdata)
     {
         auto *self = static_cast<Browse *>(userdata);
         switch (event) {

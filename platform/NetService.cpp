@@ -18,7 +18,7 @@ NetService::~NetService()
 
 QVariantMap NetService::errorDictionary(int code)
 {
-    return {{ErrorCodeKey, code}, {ErrorDomainKey, ErrorDomain}};
+    return { { ErrorCodeKey, code }, { ErrorDomainKey, ErrorDomain } };
 }
 
 void NetService::resolveWithTimeout(double seconds)

@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-std::atomic<NetServiceBackend *> installedBackend {nullptr};
+std::atomic<NetServiceBackend *> installedBackend { nullptr };
 
 } // namespace
 

@@ -22,10 +22,12 @@ bool writeFile(const QString &path, const QByteArray &contents)
 bool waitForOutput(QProcess &process, const QByteArray &marker, QByteArray *seen = nullptr)
 {
     QByteArray output;
-    const bool found = waitUntil([&] {
-        output += process.readAll();
-        return output.contains(marker) || process.state() == QProcess::NotRunning;
-    }, 15000);
+    const bool found = waitUntil(
+        [&] {
+            output += process.readAll();
+            return output.contains(marker) || process.state() == QProcess::NotRunning;
+        },
+        15000);
     output += process.readAll();
     if (seen)
         *seen = output;
@@ -36,7 +38,7 @@ bool waitForOutput(QProcess &process, const QByteArray &marker, QByteArray *seen
 
 AvahiLauncher::AvahiLauncher()
 {
-    for (const char *program : {"dbus-daemon", "avahi-daemon", "avahi-publish", "unshare", "ip"}) {
+    for (const char *program : { "dbus-daemon", "avahi-daemon", "avahi-publish", "unshare", "ip" }) {
         if (!haveProgram(QString::fromLatin1(program))) {
             m_skipReason = QStringLiteral("%1 is not installed").arg(QString::fromLatin1(program));
             return;
@@ -50,7 +52,8 @@ AvahiLauncher::AvahiLauncher()
     // One path per process: the message-bus library reads the system bus address only once, so a
     // later launcher in the same process must listen where the first one did.
     m_folder = base.filePath(QStringLiteral("avahi-%1").arg(getpid()));
-    if (!QDir().mkpath(m_folder) || !QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+    if (!QDir().mkpath(m_folder)
+        || !QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
         m_skipReason = QStringLiteral("cannot make the private folder %1").arg(m_folder);
         return;
     }
@@ -90,10 +93,10 @@ void AvahiLauncher::stopProcess(QProcess &process)
 bool AvahiLauncher::startBus()
 {
     const QString socket = m_folder + QStringLiteral("/bus");
-    const QByteArray config = QByteArrayLiteral(
-        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\" "
-        "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-        "<busconfig><type>system</type><listen>unix:path=")
+    const QByteArray config
+        = QByteArrayLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\" "
+                            "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                            "<busconfig><type>system</type><listen>unix:path=")
         + socket.toUtf8()
         + QByteArrayLiteral("</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"root\"/>"
                             "<allow own=\"*\"/><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
@@ -105,12 +108,17 @@ bool AvahiLauncher::startBus()
     }
     m_bus.setProcessChannelMode(QProcess::SeparateChannels);
     m_bus.start(QStringLiteral("dbus-daemon"),
-        {QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        { QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"),
+            QStringLiteral("--print-address") });
     QByteArray output;
-    if (!m_bus.waitForStarted(5000) || !waitUntil([&] {
-            output += m_bus.readAllStandardOutput();
-            return output.contains('\n') || m_bus.state() == QProcess::NotRunning;
-        }, 15000) || !output.startsWith("unix:")) {
+    if (!m_bus.waitForStarted(5000)
+        || !waitUntil(
+            [&] {
+                output += m_bus.readAllStandardOutput();
+                return output.contains('\n') || m_bus.state() == QProcess::NotRunning;
+            },
+            15000)
+        || !output.startsWith("unix:")) {
         m_skipReason = QStringLiteral("the private message bus did not start: %1")
                            .arg(QString::fromUtf8(m_bus.readAllStandardError()));
         return false;
@@ -133,17 +141,17 @@ bool AvahiLauncher::startDaemon()
     }
     // A network namespace with only loopback (multicast switched on) keeps every mDNS packet on
     // this machine; a mount namespace gives the daemon a private folder for its pid file.
-    const QString script = QStringLiteral(
-        "set -e; ip link set lo up; ip link set lo multicast on; "
-        "mkdir -p /run/avahi-daemon; mount -t tmpfs tmpfs /run/avahi-daemon; "
-        "exec avahi-daemon -f \"$1\" --no-drop-root --no-chroot --no-rlimits --no-proc-title");
+    const QString script
+        = QStringLiteral("set -e; ip link set lo up; ip link set lo multicast on; "
+                         "mkdir -p /run/avahi-daemon; mount -t tmpfs tmpfs /run/avahi-daemon; "
+                         "exec avahi-daemon -f \"$1\" --no-drop-root --no-chroot --no-rlimits --no-proc-title");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QString::fromUtf8(m_busAddress));
     m_daemon.setProcessEnvironment(environment);
     m_daemon.setProcessChannelMode(QProcess::MergedChannels);
-    m_daemon.start(QStringLiteral("unshare"), {QStringLiteral("--net"), QStringLiteral("--mount"),
-                                                  QStringLiteral("sh"), QStringLiteral("-c"), script,
-                                                  QStringLiteral("sh"), configPath});
+    m_daemon.start(QStringLiteral("unshare"),
+        { QStringLiteral("--net"), QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+            QStringLiteral("sh"), configPath });
     QByteArray output;
     if (!m_daemon.waitForStarted(5000) || !waitForOutput(m_daemon, "Server startup complete", &output)) {
         m_skipReason = QStringLiteral("the avahi daemon did not start in a network namespace: %1")
@@ -163,7 +171,7 @@ std::unique_ptr<QProcess> AvahiLauncher::publish(
     environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QString::fromUtf8(m_busAddress));
     publisher->setProcessEnvironment(environment);
     publisher->setProcessChannelMode(QProcess::MergedChannels);
-    QStringList arguments = {QStringLiteral("-s"), name, type, QString::number(port)};
+    QStringList arguments = { QStringLiteral("-s"), name, type, QString::number(port) };
     arguments += txtEntries;
     publisher->start(QStringLiteral("avahi-publish"), arguments);
     if (!publisher->waitForStarted(5000) || !waitForOutput(*publisher, "Established under name")) {

@@ -1,7 +1,7 @@
 #include "FakeNetServiceBackend.h"
 
-#include <QtNetwork/QHostAddress>
 #include <QtCore/QtEndian>
+#include <QtNetwork/QHostAddress>
 
 #include <cstring>
 
@@ -56,8 +56,7 @@ private:
 };
 
 // Runs the event on the loop it belongs to, unless the operation was cancelled meanwhile.
-template <class Check>
-void deliver(platform::RunLoop *loop, Check stillActive, std::function<void()> event)
+template <class Check> void deliver(platform::RunLoop *loop, Check stillActive, std::function<void()> event)
 {
     auto run = [stillActive, event] {
         if (stillActive())
@@ -87,7 +86,7 @@ std::unique_ptr<platform::NetServiceBackend::Operation> FakeNetServiceBackend::b
 {
     QMutexLocker lock(&d->mutex);
     const quint64 id = d->nextId++;
-    d->browses.append({id, type, domain, platform::RunLoop::current(), std::move(events)});
+    d->browses.append({ id, type, domain, platform::RunLoop::current(), std::move(events) });
     return std::make_unique<FakeOperation>(d, id);
 }
 
@@ -99,7 +98,7 @@ std::unique_ptr<platform::NetServiceBackend::Operation> FakeNetServiceBackend::r
     QMutexLocker lock(&d->mutex);
     const quint64 id = d->nextId++;
     ++d->resolveRequests;
-    d->resolves.append({id, name, platform::RunLoop::current(), std::move(events)});
+    d->resolves.append({ id, name, platform::RunLoop::current(), std::move(events) });
     return std::make_unique<FakeOperation>(d, id);
 }
 
@@ -120,7 +119,8 @@ void FakeNetServiceBackend::announce(const QString &name, const QString &type)
             if (!state)
                 return false;
             QMutexLocker lock(&state->mutex);
-            return std::any_of(state->browses.begin(), state->browses.end(), [id](const auto &x) { return x.id == id; });
+            return std::any_of(
+                state->browses.begin(), state->browses.end(), [id](const auto &x) { return x.id == id; });
         };
         deliver(b.loop, active, [b, name] { b.events.found(name, b.type, b.domain); });
     }
@@ -143,7 +143,8 @@ void FakeNetServiceBackend::withdraw(const QString &name, const QString &type)
             if (!state)
                 return false;
             QMutexLocker lock(&state->mutex);
-            return std::any_of(state->browses.begin(), state->browses.end(), [id](const auto &x) { return x.id == id; });
+            return std::any_of(
+                state->browses.begin(), state->browses.end(), [id](const auto &x) { return x.id == id; });
         };
         deliver(b.loop, active, [b, name] { b.events.removed(name, b.type, b.domain); });
     }

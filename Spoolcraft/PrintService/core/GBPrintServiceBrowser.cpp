@@ -9,7 +9,8 @@ std::shared_ptr<KRPrintServiceOwner> GBPrintServiceBrowser::printServiceOwner() 
 
 void GBPrintServiceBrowser::addService(const std::shared_ptr<MPService> &service)
 {
-    if (auto printService = std::dynamic_pointer_cast<GBPrintServiceBase>(service); printService && !printService->owner())
+    if (auto printService = std::dynamic_pointer_cast<GBPrintServiceBase>(service);
+        printService && !printService->owner())
         printService->setOwner(printServiceOwner());
     KRServiceBrowserBase::addService(service);
 }

@@ -28,5 +28,5 @@ public:
     void setPerformingExtendedResolve(bool extended) { m_performingExtendedResolve.store(extended); }
 
 private:
-    std::atomic<bool> m_performingExtendedResolve {false};
+    std::atomic<bool> m_performingExtendedResolve { false };
 };

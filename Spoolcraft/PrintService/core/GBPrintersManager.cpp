@@ -23,7 +23,8 @@ Hooks &hooks()
 }
 
 const bool registered = [] {
-    KRResetAppDataHandler::registerResetConsumerClass(QStringLiteral("GBPrintersManager"), &GBPrintersManager::resetData);
+    KRResetAppDataHandler::registerResetConsumerClass(
+        QStringLiteral("GBPrintersManager"), &GBPrintersManager::resetData);
     return true;
 }();
 
@@ -87,7 +88,7 @@ void GBPrintersManager::setSuggestionManagerFactory(SuggestionManagerFactory fac
 void GBPrintersManager::registerBrowsingThreadService(BrowsingThreadHook schedule, BrowsingThreadHook remove)
 {
     std::lock_guard lock(hooks().mutex);
-    hooks().threadServices.append({std::move(schedule), std::move(remove)});
+    hooks().threadServices.append({ std::move(schedule), std::move(remove) });
 }
 
 GBPrintersManager::GBPrintersManager() = default;
@@ -258,8 +259,8 @@ void GBPrintersManager::removePrinter(const GBPrinter::Ptr &printer, bool autose
     const auto keep = printer;
     removePrinter(keep);
     if (autoselectNewPrinterIfNeeded && keep && m_currentPrinter && keep->isEqual(*m_currentPrinter))
-        setCurrentPrinter(m_filteredPrintersStorage.isEmpty() ? nullptr : m_filteredPrintersStorage.first(),
-            ReasonAutomatic);
+        setCurrentPrinter(
+            m_filteredPrintersStorage.isEmpty() ? nullptr : m_filteredPrintersStorage.first(), ReasonAutomatic);
 }
 
 bool GBPrintersManager::removeManuallyAddedServicesFromPrinter(
@@ -441,7 +442,8 @@ void GBPrintersManager::printersSuggestionManagerSuggestsPrinter(
 void GBPrintersManager::printersSuggestionManagerDidStop(KRPrintersSuggestionManagerBase *)
 {
     if (!m_currentPrinter)
-        m_delegatesHolder.makeDelegatesPerform(&GBPrintersManagerDelegate::printersManagerDidFailToFindSuggestedPrinter, this);
+        m_delegatesHolder.makeDelegatesPerform(
+            &GBPrintersManagerDelegate::printersManagerDidFailToFindSuggestedPrinter, this);
 }
 
 void GBPrintersManager::reachabilityDidChange(MPReachability *)
@@ -478,11 +480,11 @@ void GBPrintersManager::printerDidBecomeAvailable(GBPrinter *printer, bool)
 void GBPrintersManager::printerJobDidStart(GBPrinter *printer, GBPrintJob *)
 {
     m_delegatesHolder.makeDelegatesPerform(&GBPrintersManagerDelegate::printersManagerPrinterStateDidChange, this,
-        sharedPrinter(printer), QVariantMap {{IsPrintingKey, true}});
+        sharedPrinter(printer), QVariantMap { { IsPrintingKey, true } });
 }
 
 void GBPrintersManager::printerJobDidComplete(GBPrinter *printer, GBPrintJob *)
 {
     m_delegatesHolder.makeDelegatesPerform(&GBPrintersManagerDelegate::printersManagerPrinterStateDidChange, this,
-        sharedPrinter(printer), QVariantMap {{IsPrintingKey, false}});
+        sharedPrinter(printer), QVariantMap { { IsPrintingKey, false } });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GBPrinter.h"
 #include "GBPrintServiceBrowser.h"
+#include "GBPrinter.h"
 #include "KRPrintServicesStorage.h"
 #include "KRPrintersManagerBrowsingHandler.h"
 
@@ -93,7 +93,7 @@ public:
     void setBrowsingRunLoop(platform::RunLoop *runLoop);
 
 private:
-    std::atomic<bool> m_valid {true};
+    std::atomic<bool> m_valid { true };
     QList<KRPrintersManagerBrowsingHandler::Ptr> m_browsingHandlers;
     QList<std::shared_ptr<GBPrintServiceBrowser>> m_browsers;
     std::atomic<GBPrintersManager *> m_printersManager;
@@ -115,7 +115,8 @@ public:
     enum Availability : qint32 { AvailabilityAdded = 0, AvailabilityRemoved = 1, AvailabilityChanged = 2 };
     static inline const QString IsPrintingKey = QStringLiteral("isPrinting");
 
-    using SuggestionManagerFactory = std::function<std::shared_ptr<KRPrintersSuggestionManagerBase>(GBPrintersManager *)>;
+    using SuggestionManagerFactory
+        = std::function<std::shared_ptr<KRPrintersSuggestionManagerBase>(GBPrintersManager *)>;
     // Services scheduled in the browsing thread's loop for the life of the thread (the thread's
     // SNMP service); registered by the subsystem that owns them.
     using BrowsingThreadHook = std::function<void(platform::RunLoop *, const QString &mode)>;

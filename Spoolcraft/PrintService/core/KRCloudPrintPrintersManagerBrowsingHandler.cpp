@@ -4,14 +4,13 @@
 
 namespace {
 const bool registered = [] {
-    KRPrintersManagerBrowsingHandler::registerBrowsingHandlerClass(
-        {QStringLiteral("KRCloudPrintPrintersManagerBrowsingHandler"),
-            &KRCloudPrintPrintersManagerBrowsingHandler::canHandleDelegateMethodsFromServiceBrowser,
-            [](KRPrintersManagerBrowsingInfo *info, const KRPrintersManagerBrowsingHandler::BrowserPtr &browser)
-                -> KRPrintersManagerBrowsingHandler::Ptr {
-                return KRPrintersManagerBrowsingHandler::create<KRCloudPrintPrintersManagerBrowsingHandler>(
-                    info, browser);
-            }});
+    KRPrintersManagerBrowsingHandler::registerBrowsingHandlerClass({ QStringLiteral(
+                                                                         "KRCloudPrintPrintersManagerBrowsingHandler"),
+        &KRCloudPrintPrintersManagerBrowsingHandler::canHandleDelegateMethodsFromServiceBrowser,
+        [](KRPrintersManagerBrowsingInfo *info,
+            const KRPrintersManagerBrowsingHandler::BrowserPtr &browser) -> KRPrintersManagerBrowsingHandler::Ptr {
+            return KRPrintersManagerBrowsingHandler::create<KRCloudPrintPrintersManagerBrowsingHandler>(info, browser);
+        } });
     return true;
 }();
 } // namespace

@@ -4,12 +4,13 @@
 
 namespace {
 const bool registered = [] {
-    KRPrintersManagerBrowsingHandler::registerBrowsingHandlerClass({QStringLiteral("KRLocalPrintersManagerBrowsingHandler"),
-        &KRLocalPrintersManagerBrowsingHandler::canHandleDelegateMethodsFromServiceBrowser,
-        [](KRPrintersManagerBrowsingInfo *info, const KRPrintersManagerBrowsingHandler::BrowserPtr &browser)
-            -> KRPrintersManagerBrowsingHandler::Ptr {
-            return KRPrintersManagerBrowsingHandler::create<KRLocalPrintersManagerBrowsingHandler>(info, browser);
-        }});
+    KRPrintersManagerBrowsingHandler::registerBrowsingHandlerClass(
+        { QStringLiteral("KRLocalPrintersManagerBrowsingHandler"),
+            &KRLocalPrintersManagerBrowsingHandler::canHandleDelegateMethodsFromServiceBrowser,
+            [](KRPrintersManagerBrowsingInfo *info,
+                const KRPrintersManagerBrowsingHandler::BrowserPtr &browser) -> KRPrintersManagerBrowsingHandler::Ptr {
+                return KRPrintersManagerBrowsingHandler::create<KRLocalPrintersManagerBrowsingHandler>(info, browser);
+            } });
     return true;
 }();
 } // namespace

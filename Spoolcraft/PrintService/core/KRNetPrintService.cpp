@@ -104,8 +104,9 @@ void KRNetPrintService::netServiceDidNotResolve(platform::NetService *service, c
 {
     Q_UNUSED(service);
     const QString domain = errorDict.value(platform::NetService::ErrorDomainKey).toString();
-    const auto error = std::make_shared<platform::Error>(domain.isEmpty() ? QStringLiteral("NSunknownErrorDomain") : domain,
-        errorDict.value(platform::NetService::ErrorCodeKey).toLongLong(), errorDict);
+    const auto error
+        = std::make_shared<platform::Error>(domain.isEmpty() ? QStringLiteral("NSunknownErrorDomain") : domain,
+            errorDict.value(platform::NetService::ErrorCodeKey).toLongLong(), errorDict);
     didResolveAddressWithError(error);
 }
 
@@ -174,7 +175,8 @@ QString KRNetPrintService::description() const
 {
     QJsonObject object;
     object.insert(QStringLiteral("name"), name());
-    object.insert(QStringLiteral("discovery-info"), QJsonObject::fromVariantMap(discoveryInfo().value_or(QVariantMap())));
+    object.insert(
+        QStringLiteral("discovery-info"), QJsonObject::fromVariantMap(discoveryInfo().value_or(QVariantMap())));
     return QStringLiteral("KRNetPrintService = %1")
         .arg(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
 }

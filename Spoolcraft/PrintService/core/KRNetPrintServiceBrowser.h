@@ -74,8 +74,7 @@ protected:
     void didRemoveFromRunLoop(platform::RunLoop *runLoop, const QString &mode) override;
 
 private:
-    template <class Method>
-    void notifyNetDelegates(Method method)
+    template <class Method> void notifyNetDelegates(Method method)
     {
         for (auto *delegate : delegatesHolder().delegates())
             if (auto *net = dynamic_cast<KRNetPrintServiceBrowserDelegate *>(delegate))
@@ -87,5 +86,5 @@ private:
     bool m_serviceBrowsersMade = false;
     QHash<QString, KRNetPrintService::Ptr> m_servicesMap;
     KRServicesResolveQueue m_serviceResolveQueue;
-    std::atomic<bool> m_resolvingServices {false};
+    std::atomic<bool> m_resolvingServices { false };
 };

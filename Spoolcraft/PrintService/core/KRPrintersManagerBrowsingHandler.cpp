@@ -13,7 +13,8 @@ KRPrintersManagerBrowsingHandler::browsingHandlersClassCatalog()
 
 void KRPrintersManagerBrowsingHandler::registerBrowsingHandlerClass(const HandlerClass &handlerClass)
 {
-    if (handlerClass.className.isEmpty() || !handlerClass.create || !handlerClass.canHandleDelegateMethodsFromServiceBrowser)
+    if (handlerClass.className.isEmpty() || !handlerClass.create
+        || !handlerClass.canHandleDelegateMethodsFromServiceBrowser)
         return;
     browsingHandlersClassCatalog().insert(handlerClass.className, handlerClass);
 }

@@ -89,7 +89,7 @@ private:
     platform::RunLoop *m_runLoop = nullptr;
     QString m_runLoopMode;
     QList<std::shared_ptr<MPService>> m_mutableServices;
-    std::atomic<bool> m_started {false};
-    std::atomic<double> m_browseTime {0};
+    std::atomic<bool> m_started { false };
+    std::atomic<double> m_browseTime { 0 };
     QDateTime m_startBrowseTime;
 };

@@ -21,11 +21,10 @@ public:
     static QHash<QString, BrowserClass> &serviceBrowserClassCatalog();
     static void registerServiceBrowserClass(const BrowserClass &browserClass);
     // Convenience for a class with a default constructor and the static canBrowseForServiceClass.
-    template <class Browser>
-    static bool registerServiceBrowserClass(const QString &className)
+    template <class Browser> static bool registerServiceBrowserClass(const QString &className)
     {
-        registerServiceBrowserClass(BrowserClass {
-            className, &Browser::canBrowseForServiceClass, [] { return std::make_shared<Browser>(); }});
+        registerServiceBrowserClass(
+            BrowserClass { className, &Browser::canBrowseForServiceClass, [] { return std::make_shared<Browser>(); } });
         return true;
     }
     // One new browser of every catalogue class that browses for the service class; the caller

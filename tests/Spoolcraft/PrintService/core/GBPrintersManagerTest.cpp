@@ -71,7 +71,7 @@ struct PrintersManagerFixture : ::testing::Test
     {
         backend.announce(name);
         ASSERT_TRUE(waitUntil([&] { return backend.pendingResolves().contains(name); }));
-        ASSERT_TRUE(backend.completeResolve(name, makeResolution({"product=(Model)"})));
+        ASSERT_TRUE(backend.completeResolve(name, makeResolution({ "product=(Model)" })));
     }
 
     GBPrinter::Ptr waitForPrinter(const QString &identifier)
@@ -99,7 +99,7 @@ TEST_F(PrintersManagerFixture, PrintersFoundOnTheNetworkAppearAndLeaveInOrder)
     ASSERT_TRUE(waitUntil([&] { return backend.pendingResolves().isEmpty(); }));
     backend.withdraw(QStringLiteral("P1"));
     ASSERT_TRUE(waitUntil([&] { return recorder.events.contains("availability P1 1"); }));
-    const QStringList expected = {"start", "resolving", "availability P1 0", "resolved", "availability P1 1"};
+    const QStringList expected = { "start", "resolving", "availability P1 0", "resolved", "availability P1 1" };
     QStringList seen = recorder.events;
     seen.removeAll("availability P1 2");
     EXPECT_EQ(seen, expected);
@@ -137,7 +137,7 @@ TEST_F(PrintersManagerFixture, TheUsersPrinterSurvivesStopAndStartWithReasonTwo)
     EXPECT_TRUE(recorder.events.isEmpty());
 
     manager->stop();
-    EXPECT_EQ(recorder.events, QStringList({"availability P1 2", "stop"}));
+    EXPECT_EQ(recorder.events, QStringList({ "availability P1 2", "stop" }));
     EXPECT_EQ(manager->currentPrinter(), printer);
     EXPECT_EQ(manager->currentPrinterReason(), 2);
     EXPECT_TRUE(printer->printServices().isEmpty());
@@ -162,7 +162,7 @@ TEST_F(PrintersManagerFixture, AReachabilityChangeRestartsDiscovery)
     recorder.events.clear();
     manager->reachabilityDidChange(manager->reachability().get());
     runs.append(manager->browsingInfo());
-    EXPECT_EQ(recorder.events, QStringList({"stop", "start"}));
+    EXPECT_EQ(recorder.events, QStringList({ "stop", "start" }));
     EXPECT_NE(manager->browsingInfo(), firstRun.lock());
     EXPECT_TRUE(manager->printers().isEmpty());
     // The new run searches and finds the printer again.
@@ -200,7 +200,7 @@ TEST_F(PrintersManagerFixture, ServicesFoldIntoPrintersByIdentifier)
     // Stop clears a current printer that was chosen automatically, before dropping the printers.
     recorder.events.clear();
     manager->stop();
-    EXPECT_EQ(recorder.events, QStringList({"current - old S1 reason 0", "stop"}));
+    EXPECT_EQ(recorder.events, QStringList({ "current - old S1 reason 0", "stop" }));
 }
 
 TEST_F(PrintersManagerFixture, RemovingTheCurrentPrinterSelectsTheFirstOne)
@@ -213,7 +213,7 @@ TEST_F(PrintersManagerFixture, RemovingTheCurrentPrinterSelectsTheFirstOne)
     manager->setCurrentPrinter(b);
     recorder.events.clear();
     manager->removePrinter(b, true);
-    EXPECT_EQ(recorder.events, QStringList({"availability B 1", "current A old B reason 1"}));
+    EXPECT_EQ(recorder.events, QStringList({ "availability B 1", "current A old B reason 1" }));
     manager->removePrinter(a, true);
     EXPECT_EQ(manager->currentPrinter(), nullptr);
     EXPECT_EQ(manager->currentPrinterReason(), 1);

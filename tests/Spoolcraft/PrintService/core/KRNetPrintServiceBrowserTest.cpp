@@ -65,12 +65,12 @@ TEST(KRNetPrintServiceTest, MakeAndModelFromTheProductValue)
         QString expected;
     };
     const QList<Case> cases = {
-        {{"product=(Model 5)", "ty=Maker Model 5 Series"}, "Model 5"},
-        {{"product=((Model 5))"}, "(Model 5)"},
-        {{"product=Model 5)"}, "Model 5"},
-        {{"product=()", "ty=From ty"}, "From ty"},
-        {{"product=", "ty=From ty"}, "From ty"},
-        {{"ty=Only ty"}, "Only ty"},
+        { { "product=(Model 5)", "ty=Maker Model 5 Series" }, "Model 5" },
+        { { "product=((Model 5))" }, "(Model 5)" },
+        { { "product=Model 5)" }, "Model 5" },
+        { { "product=()", "ty=From ty" }, "From ty" },
+        { { "product=", "ty=From ty" }, "From ty" },
+        { { "ty=Only ty" }, "Only ty" },
     };
     for (const auto &c : cases) {
         const auto service = serviceWithTXT(c.txt);
@@ -81,7 +81,7 @@ TEST(KRNetPrintServiceTest, MakeAndModelFromTheProductValue)
 
 TEST(KRNetPrintServiceTest, ResolvesToAnAvailableServiceWithAddressAndIdentity)
 {
-    const auto service = serviceWithTXT({"product=(Model 5)", "adminurl=http://192.0.2.10/"});
+    const auto service = serviceWithTXT({ "product=(Model 5)", "adminurl=http://192.0.2.10/" });
     EXPECT_TRUE(service->isAvailable());
     EXPECT_FALSE(service->isResolving());
     EXPECT_EQ(service->IPAddress(), "192.0.2.10");
@@ -122,7 +122,7 @@ TEST(KRNetPrintServiceTest, ResolveTimesOutAfterTenSeconds)
 
 TEST_F(BrowserFixture, SearchesTheOneRegisteredTypeInLocal)
 {
-    EXPECT_EQ(backend.activeBrowses(), QStringList({"_pdl-datastream._tcp. in local."}));
+    EXPECT_EQ(backend.activeBrowses(), QStringList({ "_pdl-datastream._tcp. in local." }));
     browser.stop();
     EXPECT_TRUE(backend.activeBrowses().isEmpty());
 }
@@ -131,9 +131,9 @@ TEST_F(BrowserFixture, AServiceFoundTwiceBeforeItResolvedIsResolvedOnce)
 {
     backend.announce(QStringLiteral("P1"));
     backend.announce(QStringLiteral("P1"));
-    EXPECT_EQ(backend.pendingResolves(), QStringList({"P1"}));
+    EXPECT_EQ(backend.pendingResolves(), QStringList({ "P1" }));
     EXPECT_EQ(browser.servicesMap().size(), 1);
-    backend.completeResolve(QStringLiteral("P1"), makeResolution({"product=(M)"}));
+    backend.completeResolve(QStringLiteral("P1"), makeResolution({ "product=(M)" }));
     EXPECT_EQ(recorder.events.count("found P1"), 1);
     EXPECT_EQ(browser.services().size(), 1);
 }
@@ -145,7 +145,7 @@ TEST_F(BrowserFixture, AFailedResolveIsNeverListedAndItsRemovalSendsNothing)
     EXPECT_TRUE(browser.services().isEmpty());
     EXPECT_TRUE(browser.servicesMap().isEmpty());
     backend.withdraw(QStringLiteral("Bad"));
-    EXPECT_EQ(recorder.events, QStringList({"resolving", "resolved"}));
+    EXPECT_EQ(recorder.events, QStringList({ "resolving", "resolved" }));
 }
 
 TEST_F(BrowserFixture, ResolvesTwentyAtATimeAndRemovalsReachTheListeners)
@@ -160,7 +160,7 @@ TEST_F(BrowserFixture, ResolvesTwentyAtATimeAndRemovalsReachTheListeners)
     EXPECT_FALSE(browser.isResolvingServices());
     recorder.events.clear();
     backend.withdraw(QStringLiteral("P7"));
-    EXPECT_EQ(recorder.events, QStringList({"removed P7"}));
+    EXPECT_EQ(recorder.events, QStringList({ "removed P7" }));
 }
 
 TEST_F(BrowserFixture, StoppingWhileResolvingEndsTheResolutions)

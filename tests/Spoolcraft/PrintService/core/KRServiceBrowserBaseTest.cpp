@@ -45,7 +45,8 @@ TEST(KRServiceBrowserBaseTest, StopRemovesEveryServiceBeforeTheStopAndClearsTheB
     browser.addService(rasterService("B"));
     scheduler.advance(std::chrono::milliseconds(2000));
     browser.stop();
-    EXPECT_EQ(recorder.events, QStringList({"will-search", "found A", "found B", "removed A", "removed B", "did-stop"}));
+    EXPECT_EQ(
+        recorder.events, QStringList({ "will-search", "found A", "found B", "removed A", "removed B", "did-stop" }));
     EXPECT_EQ(browser.browseTime(), 0);
     EXPECT_FALSE(browser.isStarted());
     recorder.events.clear();
@@ -70,7 +71,7 @@ TEST(KRServiceBrowserBaseTest, RefreshKeepsPrintingServicesAndRestartsTheSearch)
     browser.addService(rasterService("I"));
     recorder.events.clear();
     browser.refreshServices();
-    EXPECT_EQ(recorder.events, QStringList({"removed I", "did-stop", "will-search"}));
+    EXPECT_EQ(recorder.events, QStringList({ "removed I", "did-stop", "will-search" }));
     EXPECT_EQ(browser.services().size(), 1);
     printing->removeAllJobs();
 }

@@ -89,11 +89,11 @@ TEST(KRServicesResolveQueueTest, DuplicatesAndUnknownServicesChangeNothing)
     EXPECT_EQ(queue.services().size(), 1);
     queue.removeService(std::make_shared<ManualService>());
     EXPECT_EQ(queue.services().size(), 1);
-    EXPECT_EQ(recorder.events, QStringList({"start"}));
+    EXPECT_EQ(recorder.events, QStringList({ "start" }));
     // A result that comes after the service left the queue is not reported.
     queue.removeService(service);
     service->finish(true);
-    EXPECT_EQ(recorder.events, QStringList({"start", "stop"}));
+    EXPECT_EQ(recorder.events, QStringList({ "start", "stop" }));
 }
 
 TEST(KRServicesResolveQueueTest, DefaultLimitStartsEveryService)

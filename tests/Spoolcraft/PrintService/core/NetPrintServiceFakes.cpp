@@ -2,11 +2,11 @@
 
 namespace {
 const bool registered = [] {
-    KRNetPrintService::registerNetPrintServiceClass({QStringLiteral("TestNetPrintService"),
-        QStringLiteral("_pdl-datastream._tcp."),
-        [](const KRNetPrintService::NetServicePtr &netService) -> KRNetPrintService::Ptr {
-            return std::make_shared<TestNetPrintService>(netService);
-        }});
+    KRNetPrintService::registerNetPrintServiceClass(
+        { QStringLiteral("TestNetPrintService"), QStringLiteral("_pdl-datastream._tcp."),
+            [](const KRNetPrintService::NetServicePtr &netService) -> KRNetPrintService::Ptr {
+                return std::make_shared<TestNetPrintService>(netService);
+            } });
     return true;
 }();
 } // namespace
