@@ -231,7 +231,6 @@ public:
     { }
     ~Browse() override
     {
-        *m_alive = false;
         if (m_browser)
             avahi_service_browser_free(m_browser);
     }
@@ -287,7 +286,6 @@ private:
     NetServiceBackend::BrowseEvents m_events;
     AvahiServiceBrowser *m_browser = nullptr;
     QHash<QString, int> m_seen;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 class Resolve : public NetServiceBackend::Operation

@@ -59,8 +59,9 @@ struct PrintersManagerFixture : ::testing::Test
     // Starts once the threads of earlier runs have ended, so only the new search is announced to.
     void start()
     {
-        if (!manager->isStarted())
+        if (!manager->isStarted()) {
             ASSERT_TRUE(waitUntil([this] { return allRunsEnded(); }));
+        }
         manager->start();
         runs.append(manager->browsingInfo());
         ASSERT_TRUE(waitUntil([this] { return backend.activeBrowses().size() == 1; }));
