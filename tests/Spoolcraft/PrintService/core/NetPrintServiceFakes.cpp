@@ -1,0 +1,17 @@
+#include "NetPrintServiceFakes.h"
+
+namespace {
+const bool registered = [] {
+    KRNetPrintService::registerNetPrintServiceClass(
+        { QStringLiteral("TestNetPrintService"), QStringLiteral("_pdl-datastream._tcp."),
+            [](const KRNetPrintService::NetServicePtr &netService) -> KRNetPrintService::Ptr {
+                return std::make_shared<TestNetPrintService>(netService);
+            } });
+    return true;
+}();
+} // namespace
+
+bool testNetPrintServiceRegistered()
+{
+    return registered;
+}
