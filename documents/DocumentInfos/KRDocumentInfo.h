@@ -81,6 +81,8 @@ public:
     virtual bool isEncrypted() const { return false; }
     virtual quint64 numberOfPages() const { return 0; }
     virtual bool canBeLoadedToWebView() const { return false; }
+    // Saved and live web pages answer whether they may become one HTML file with embedded images.
+    virtual bool canBeConvertedToHTMLWithEmbeddedImages() const { return false; }
     // Does nothing here; kinds with a large thumbnail load it.
     virtual void loadLargeThumbnailWithCompletionHandler(std::function<void(const QImage &)> handler);
 
