@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/Loaders/KRDocumentLoaderBase.h"
+#include "platform/RunLoop.h"
 #include "foundation/GBRequestScheduler.h"
 #include "foundation/KRAutoremovableFile.h"
 
