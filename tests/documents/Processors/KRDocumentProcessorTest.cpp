@@ -154,3 +154,20 @@ TEST(KRDocumentProcessorTest, PrintContextRenderingPaths)
     EXPECT_FALSE(context.externalRenderingAvailableForDocumentInfo(text));
     KRPrintProcessorsContext::setAuthorizationCheck(nullptr);
 }
+
+TEST(KRDocumentProcessorTest, PrintableAreaWidensTheMargins)
+{
+    GBPrintInfo info;
+    info.setPaper(GBPaper("test-a4", { 595, 842 }, { 18, 18, 559, 806 }), false);
+    info.setPrintOrientation(0);
+    info.setDuplexMode("off");
+    EXPECT_EQ(KRDocumentProcessorBase::printableAreaForPrintInfo(info, 0), QRectF(36, 36, 523, 779));
+    info.setDuplexMode("long-edge");
+    EXPECT_EQ(KRDocumentProcessorBase::printableAreaForPrintInfo(info, 0), QRectF(36, 27, 523, 788));
+    // Automatic orientation takes the default one: the landscape factors.
+    info.setPrintOrientation(2);
+    info.setDuplexMode("off");
+    const QRectF landscape = KRDocumentProcessorBase::printableAreaForPrintInfo(info, 1);
+    EXPECT_EQ(landscape.left(), 1.5 * 18);
+    EXPECT_EQ(landscape.top(), 2 * 18);
+}

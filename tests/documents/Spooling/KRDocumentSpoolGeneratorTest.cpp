@@ -1,6 +1,7 @@
 #include "documents/DocumentInfos/KRMemoryDocumentInfo.h"
 #include "documents/SavedPages/KRHTMLInfo.h"
 #include "documents/Spooling/KRDocumentSpoolGenerator.h"
+#include "documents/Processors/KRProcessorsCache.h"
 
 #include "../Processors/FakeProcessors.h"
 #include "MainQueue.h"
@@ -143,4 +144,23 @@ TEST(KRDocumentSpoolGeneratorTest, ConversionRunsTheProcessorAndUpdatesInsteadOf
     testsupport::flushMainQueue();
     EXPECT_EQ(told.calls, QStringList({ "start", "error NSUnknownErrorDomain" }));
     EXPECT_EQ(failing->documentProcessor(), nullptr);
+}
+
+TEST(KRDocumentSpoolGeneratorTest, TheDocumentCacheLivesAsLongAsItsGenerators)
+{
+    registerWebViewFake();
+    WebPage page;
+    const QString name = page.info->ID();
+    auto preview = KRDocumentSpoolGenerator::spoolGeneratorWithDocumentInfo(page.info);
+    auto print = KRDocumentSpoolGenerator::spoolGeneratorWithDocumentInfo(page.info);
+    KRProcessorsCache::processorsCacheWithName(name)->cacheProperty(QStringLiteral("kept"), QStringLiteral("marker"));
+    const auto printInfo = std::make_shared<GBPrintInfo>();
+    // Processors made for questions come and go without touching the cache.
+    EXPECT_FALSE(preview->isExternalPreviewRenderingRequiredForPrintInfo(printInfo));
+    EXPECT_EQ(preview->cachedPreviewOutputDocumentInfoForPrintInfo(printInfo), nullptr);
+    EXPECT_EQ(KRDocumentProcessor::cachedPropertyForKey(QStringLiteral("marker"), name), QStringLiteral("kept"));
+    print.reset();
+    EXPECT_EQ(KRDocumentProcessor::cachedPropertyForKey(QStringLiteral("marker"), name), QStringLiteral("kept"));
+    preview.reset();
+    EXPECT_FALSE(KRDocumentProcessor::cachedPropertyForKey(QStringLiteral("marker"), name).isValid());
 }
