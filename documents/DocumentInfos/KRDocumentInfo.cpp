@@ -15,7 +15,10 @@ KRDocumentInfo::KRDocumentInfo(const KRDocumentInfo &other) = default;
 
 KRDocumentInfo::~KRDocumentInfo() = default;
 
-KRDocumentInfoPtr KRDocumentInfo::documentInfo() { return std::make_shared<KRDocumentInfo>(); }
+KRDocumentInfoPtr KRDocumentInfo::documentInfo()
+{
+    return std::make_shared<KRDocumentInfo>();
+}
 
 KRDocumentInfoPtr KRDocumentInfo::documentInfoWithUIImage(const QImage &image)
 {
@@ -38,7 +41,10 @@ KRDocumentInfoPtr KRDocumentInfo::documentInfoWithURL(const QUrl &URL)
     return info;
 }
 
-KRDocumentInfoPtr KRDocumentInfo::makeCopy() const { return KRDocumentInfoPtr(new KRDocumentInfo(*this)); }
+KRDocumentInfoPtr KRDocumentInfo::makeCopy() const
+{
+    return KRDocumentInfoPtr(new KRDocumentInfo(*this));
+}
 
 KRDocumentInfoPtr KRDocumentInfo::copy() const
 {
@@ -55,7 +61,10 @@ QString KRDocumentInfo::MIMEType() const
     return uti ? uti->MIMEType() : QString();
 }
 
-void KRDocumentInfo::setMIMEType(const QString &MIMEType) { m_UTI = KRUTI::UTIWithMIMEType(MIMEType); }
+void KRDocumentInfo::setMIMEType(const QString &MIMEType)
+{
+    m_UTI = KRUTI::UTIWithMIMEType(MIMEType);
+}
 
 void KRDocumentInfo::setProperty(const QVariant &value, const QString &key)
 {
@@ -72,7 +81,10 @@ QVariant KRDocumentInfo::propertyForKey(const QString &key) const
     return key.isEmpty() ? QVariant() : m_properties.value(key);
 }
 
-bool KRDocumentInfo::typeIsEqual(const KRDocumentInfo &other) const { return KRUTIEqual(UTI(), other.UTI()); }
+bool KRDocumentInfo::typeIsEqual(const KRDocumentInfo &other) const
+{
+    return KRUTIEqual(UTI(), other.UTI());
+}
 
 QString KRDocumentInfo::description() const
 {
@@ -105,12 +117,27 @@ QRectF KRDocumentInfo::imageSelectedArea() const
     return value.typeId() == QMetaType::QRectF ? value.toRectF() : QRectF(0, 0, 1, 1);
 }
 
-void KRDocumentInfo::setImageSelectedArea(const QRectF &area) { setProperty(area, ImageSelectedAreaKey); }
+void KRDocumentInfo::setImageSelectedArea(const QRectF &area)
+{
+    setProperty(area, ImageSelectedAreaKey);
+}
 
-bool KRDocumentInfo::isEdited() const { return propertyForKey(EditedKey).toBool(); }
-void KRDocumentInfo::setEdited(bool edited) { setProperty(edited, EditedKey); }
-bool KRDocumentInfo::isStandalone() const { return propertyForKey(StandaloneKey).toBool(); }
-void KRDocumentInfo::setStandalone(bool standalone) { setProperty(standalone, StandaloneKey); }
+bool KRDocumentInfo::isEdited() const
+{
+    return propertyForKey(EditedKey).toBool();
+}
+void KRDocumentInfo::setEdited(bool edited)
+{
+    setProperty(edited, EditedKey);
+}
+bool KRDocumentInfo::isStandalone() const
+{
+    return propertyForKey(StandaloneKey).toBool();
+}
+void KRDocumentInfo::setStandalone(bool standalone)
+{
+    setProperty(standalone, StandaloneKey);
+}
 
 QString KRDocumentInfo::contentTitle() const
 {
@@ -122,7 +149,10 @@ QString KRDocumentInfo::contentTitle() const
     return {};
 }
 
-KRImageDocumentInfo::KRImageDocumentInfo() { setUTI(KRUTI::UIImageUTI()); }
+KRImageDocumentInfo::KRImageDocumentInfo()
+{
+    setUTI(KRUTI::UIImageUTI());
+}
 
 namespace {
 // The image document info's start-up registration.

@@ -51,7 +51,10 @@ KRUTIPtr KRFileDocumentInfo::fileDocumentUTI() const
     return fileExtensionUTI();
 }
 
-KRUTIPtr KRFileDocumentInfo::UTI() const { return fileDocumentUTI(); }
+KRUTIPtr KRFileDocumentInfo::UTI() const
+{
+    return fileDocumentUTI();
+}
 
 bool KRFileDocumentInfo::isValid() const
 {
@@ -118,7 +121,10 @@ int KRFileDocumentInfo::imageOrientation() const
     return ImageAttributes::imageOrientation(imageSourceProperties()).value_or(0);
 }
 
-QSizeF KRFileDocumentInfo::DPI() const { return ImageAttributes::imageDPI(imageSourceProperties()); }
+QSizeF KRFileDocumentInfo::DPI() const
+{
+    return ImageAttributes::imageDPI(imageSourceProperties());
+}
 
 bool KRFileDocumentInfo::isEncrypted() const
 {

@@ -5,7 +5,10 @@
 
 namespace {
 
-QString sized(const QString &name, int sizeClass) { return sizeClass == 2 ? name + QStringLiteral("_big") : name; }
+QString sized(const QString &name, int sizeClass)
+{
+    return sizeClass == 2 ? name + QStringLiteral("_big") : name;
+}
 
 QImage bundleImage(const QString &name)
 {
@@ -22,22 +25,38 @@ QString KRDocumentInfoThumbnailFactory::imageNameForDocumentInfo(const KRDocumen
         return sized(QStringLiteral("attachment_html"), sizeClass);
     if (documentInfo.isImageDocumentInfo())
         return sized(QStringLiteral("attachment_image"), sizeClass);
-    return imageNameForDocumentType(MPMIMETypeStringExtension::documentTypeFromMIMEType(documentInfo.MIMEType()), sizeClass);
+    return imageNameForDocumentType(
+        MPMIMETypeStringExtension::documentTypeFromMIMEType(documentInfo.MIMEType()), sizeClass);
 }
 
 QString KRDocumentInfoThumbnailFactory::imageNameForDocumentType(unsigned int documentType, int sizeClass)
 {
     QString name;
     switch (documentType) {
-    case MPDocumentTypeImage: name = QStringLiteral("attachment_image"); break;
-    case MPDocumentTypePDF: name = QStringLiteral("attachment_pdf"); break;
-    case MPDocumentTypeWebPage: name = QStringLiteral("attachment_html"); break;
-    case MPDocumentTypeMSWord: name = QStringLiteral("attachment_doc"); break;
-    case MPDocumentTypeMSExcel: name = QStringLiteral("attachment_xls"); break;
-    case MPDocumentTypeMSPowerPoint: name = QStringLiteral("attachment_ppt"); break;
+    case MPDocumentTypeImage:
+        name = QStringLiteral("attachment_image");
+        break;
+    case MPDocumentTypePDF:
+        name = QStringLiteral("attachment_pdf");
+        break;
+    case MPDocumentTypeWebPage:
+        name = QStringLiteral("attachment_html");
+        break;
+    case MPDocumentTypeMSWord:
+        name = QStringLiteral("attachment_doc");
+        break;
+    case MPDocumentTypeMSExcel:
+        name = QStringLiteral("attachment_xls");
+        break;
+    case MPDocumentTypeMSPowerPoint:
+        name = QStringLiteral("attachment_ppt");
+        break;
     case MPDocumentTypeText:
-    case MPDocumentTypeRTF: name = QStringLiteral("attachment_txt"); break;
-    default: name = QStringLiteral("attachment_generic");
+    case MPDocumentTypeRTF:
+        name = QStringLiteral("attachment_txt");
+        break;
+    default:
+        name = QStringLiteral("attachment_generic");
     }
     return sized(name, sizeClass);
 }

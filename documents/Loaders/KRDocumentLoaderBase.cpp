@@ -71,7 +71,10 @@ void KRDocumentLoaderBase::onStart()
     notifyDidStart();
 }
 
-void KRDocumentLoaderBase::onStartLoadingDocument() { notifyDidStartLoadingDocument(); }
+void KRDocumentLoaderBase::onStartLoadingDocument()
+{
+    notifyDidStartLoadingDocument();
+}
 
 void KRDocumentLoaderBase::onFinishLoadingDocumentWithError(const platform::ErrorPtr &error)
 {

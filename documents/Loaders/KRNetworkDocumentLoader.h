@@ -1,9 +1,9 @@
 #pragma once
 
 #include "documents/Loaders/KRDocumentLoaderBase.h"
-#include "platform/RunLoop.h"
 #include "foundation/GBRequestScheduler.h"
 #include "foundation/KRAutoremovableFile.h"
+#include "platform/RunLoop.h"
 
 #include <QtCore/QFile>
 

@@ -47,7 +47,8 @@ GBPrintService::PreviewJobPtr KRDocumentManager::previewJob() const
 {
     if (m_documentInfos.size() != 1 || !m_printInfo)
         return nullptr;
-    const GBPrintService::PreviewJobPtr job = KRDocumentSpoolGenerator::previewJobForDocumentInfo(m_documentInfos.first());
+    const GBPrintService::PreviewJobPtr job
+        = KRDocumentSpoolGenerator::previewJobForDocumentInfo(m_documentInfos.first());
     if (!job || !previewJobPrintService())
         return nullptr;
     const auto printer = std::dynamic_pointer_cast<GBPrinter>(m_printInfo->printer());
@@ -167,7 +168,8 @@ void KRDocumentManager::fail(qint64 code, const platform::ErrorPtr &underlying)
     if (underlying)
         userInfo.insert(platform::Error::UnderlyingErrorKey, QVariant::fromValue(underlying));
     if (m_delegate)
-        m_delegate->documentManagerDidFailWithError(this, std::make_shared<platform::Error>(ErrorDomain, code, userInfo));
+        m_delegate->documentManagerDidFailWithError(
+            this, std::make_shared<platform::Error>(ErrorDomain, code, userInfo));
 }
 
 void KRDocumentManager::cancel()

@@ -16,7 +16,9 @@ public:
     virtual ~KRDocumentManagerDelegate() = default;
     virtual void documentManagerDidChangeState(KRDocumentManager *, const QString &) { }
     // The spool of one document: the output document info and the document info it was made from.
-    virtual void documentManagerDidLoadDocument(KRDocumentManager *, const KRDocumentInfoPtr &, const KRDocumentInfoPtr &) { }
+    virtual void documentManagerDidLoadDocument(
+        KRDocumentManager *, const KRDocumentInfoPtr &, const KRDocumentInfoPtr &)
+    { }
     virtual void documentManagerDidFailWithError(KRDocumentManager *, const platform::ErrorPtr &) { }
 };
 
@@ -61,7 +63,10 @@ public:
     const QList<KRDocumentInfoPtr> &documentsToLoad() const { return m_documentsToLoad; }
     const KRDocumentInfoPtr &loadedDocumentInfo() const { return m_loadedDocumentInfo; }
     const std::shared_ptr<KRDocumentLoader> &documentLoader() const { return m_documentLoader; }
-    const std::shared_ptr<KRDocumentSpoolGenerator> &transformSpoolGenerator() const { return m_transformSpoolGenerator; }
+    const std::shared_ptr<KRDocumentSpoolGenerator> &transformSpoolGenerator() const
+    {
+        return m_transformSpoolGenerator;
+    }
 
     // The copy of the request's print info handed to the spool generator, with the document's
     // placement, crop and (for an edited image) content mode 2.
@@ -76,7 +81,8 @@ private:
     void dropLoader();
 
     void spoolGenerationStateDidChange(KRDocumentSpoolGenerator *generator) override;
-    void spoolGeneratorDidCompleteWithError(KRDocumentSpoolGenerator *generator, const platform::ErrorPtr &error) override;
+    void spoolGeneratorDidCompleteWithError(
+        KRDocumentSpoolGenerator *generator, const platform::ErrorPtr &error) override;
     void documentLoaderDidFinishLoadingDocument(
         KRDocumentLoader *loader, const KRDocumentInfoPtr &document, const platform::ErrorPtr &error) override;
 

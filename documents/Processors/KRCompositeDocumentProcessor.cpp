@@ -6,7 +6,8 @@ class CompositeClass : public KRDocumentProcessorClass
 {
 public:
     QString name() const override { return QStringLiteral("KRCompositeDocumentProcessor"); }
-    KRDocumentInfoPtr outputDocumentWithInputDocument(const KRDocumentInfoPtr &, const KRProcessorsContext &) const override
+    KRDocumentInfoPtr outputDocumentWithInputDocument(
+        const KRDocumentInfoPtr &, const KRProcessorsContext &) const override
     {
         return nullptr;
     }
@@ -55,7 +56,8 @@ QList<std::shared_ptr<KRDocumentProcessorBase>> KRCompositeDocumentProcessor::do
     return steps;
 }
 
-void KRCompositeDocumentProcessor::setCurrentDocumentProcessor(const std::shared_ptr<KRDocumentProcessorBase> &processor)
+void KRCompositeDocumentProcessor::setCurrentDocumentProcessor(
+    const std::shared_ptr<KRDocumentProcessorBase> &processor)
 {
     if (m_current)
         m_current->setDelegate(nullptr);
@@ -77,7 +79,10 @@ QVariantMap &KRCompositeDocumentProcessor::mutableProperties()
     return own;
 }
 
-void KRCompositeDocumentProcessor::performDocumentProcessing() { processNext(); }
+void KRCompositeDocumentProcessor::performDocumentProcessing()
+{
+    processNext();
+}
 
 void KRCompositeDocumentProcessor::processNext()
 {

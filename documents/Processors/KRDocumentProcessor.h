@@ -67,8 +67,8 @@ public:
     virtual void cancelDocumentProcessing() = 0;
 
     // The class facade.
-    static KRDocumentProcessorPtr documentProcessorForInputDocumentInfo(const KRDocumentInfoPtr &input,
-        const KRDocumentInfoPtr &output, const KRProcessorsContextPtr &context);
+    static KRDocumentProcessorPtr documentProcessorForInputDocumentInfo(
+        const KRDocumentInfoPtr &input, const KRDocumentInfoPtr &output, const KRProcessorsContextPtr &context);
     static void resetCacheWithName(const QString &name);
     static void resetCaches();
     static QVariant cachedPropertyForKey(const QString &key, const QString &cacheName);

@@ -45,8 +45,8 @@ QList<const KRDocumentProcessorClass *> search(const QList<const KRDocumentProce
         if (typesOnChain.contains(key))
             continue;
         typesOnChain.insert(key);
-        const auto found
-            = search(chain + QList<const KRDocumentProcessorClass *> { candidate }, step, output, context, typesOnChain);
+        const auto found = search(
+            chain + QList<const KRDocumentProcessorClass *> { candidate }, step, output, context, typesOnChain);
         typesOnChain.remove(key);
         if (!found.isEmpty())
             return found;
@@ -62,8 +62,14 @@ KRDocumentProcessorPtr KRDocumentProcessor::documentProcessorForInputDocumentInf
     return KRDocumentProcessorBase::documentProcessorForInputDocumentInfo(input, output, context);
 }
 
-void KRDocumentProcessor::resetCacheWithName(const QString &name) { KRProcessorsCache::resetProcessorsCacheWithName(name); }
-void KRDocumentProcessor::resetCaches() { KRProcessorsCache::resetProcessorsCaches(); }
+void KRDocumentProcessor::resetCacheWithName(const QString &name)
+{
+    KRProcessorsCache::resetProcessorsCacheWithName(name);
+}
+void KRDocumentProcessor::resetCaches()
+{
+    KRProcessorsCache::resetProcessorsCaches();
+}
 
 QVariant KRDocumentProcessor::cachedPropertyForKey(const QString &key, const QString &cacheName)
 {
@@ -72,8 +78,8 @@ QVariant KRDocumentProcessor::cachedPropertyForKey(const QString &key, const QSt
     return KRProcessorsCache::processorsCacheWithName(cacheName)->cachedPropertyForKey(key);
 }
 
-KRDocumentProcessorBase::KRDocumentProcessorBase(
-    const KRDocumentProcessorClass *processorClass, const KRDocumentInfoPtr &input, const KRProcessorsContextPtr &context)
+KRDocumentProcessorBase::KRDocumentProcessorBase(const KRDocumentProcessorClass *processorClass,
+    const KRDocumentInfoPtr &input, const KRProcessorsContextPtr &context)
     : m_class(processorClass)
     , m_input(input)
     , m_context(context ? context->copy() : std::make_shared<KRProcessorsContext>())
@@ -152,8 +158,7 @@ void KRDocumentProcessorBase::setState(const QString &state)
         m_delegate->documentProcessorStateDidChange(this);
 }
 
-bool KRDocumentProcessorBase::outputDocumentInfoIsValid(
-    const KRDocumentInfoPtr &output, const KRProcessorsContextPtr &)
+bool KRDocumentProcessorBase::outputDocumentInfoIsValid(const KRDocumentInfoPtr &output, const KRProcessorsContextPtr &)
 {
     if (!output || !m_input || !m_class || output->ID() != m_input->ID())
         return false;
@@ -220,8 +225,7 @@ void KRDocumentProcessorBase::startDocumentProcessing()
     }
     const KRDocumentInfoPtr cached = cachedOutputDocumentInfo();
     if (cached && cached->isValid()) {
-        platform::RunLoop::main()->perform(
-            [self, cached, run] {
+        platform::RunLoop::main()->perform([self, cached, run] {
             if (self->m_run == run)
                 self->finishDocumentProcessingWithCachedOutputDocumentInfo(cached);
         });

@@ -21,8 +21,8 @@ public:
     static inline const QString RenderingInMainThreadKey = QStringLiteral("RenderingInMainThread");
     static inline const QString PreviewJobKey = QStringLiteral("PreviewJob");
 
-    KRDocumentProcessorBase(
-        const KRDocumentProcessorClass *processorClass, const KRDocumentInfoPtr &input, const KRProcessorsContextPtr &context);
+    KRDocumentProcessorBase(const KRDocumentProcessorClass *processorClass, const KRDocumentInfoPtr &input,
+        const KRProcessorsContextPtr &context);
     ~KRDocumentProcessorBase() override;
 
     // The catalog of processor classes, in registration order.
@@ -36,8 +36,8 @@ public:
     static QList<const KRDocumentProcessorClass *> setupDocumentProcessorClasses(
         const QList<const KRDocumentProcessorClass *> &chain, const KRDocumentInfoPtr &input,
         const KRDocumentInfoPtr &output, const KRProcessorsContext &context);
-    static KRDocumentProcessorPtr documentProcessorForInputDocumentInfo(const KRDocumentInfoPtr &input,
-        const KRDocumentInfoPtr &output, const KRProcessorsContextPtr &context);
+    static KRDocumentProcessorPtr documentProcessorForInputDocumentInfo(
+        const KRDocumentInfoPtr &input, const KRDocumentInfoPtr &output, const KRProcessorsContextPtr &context);
 
     const KRDocumentProcessorClass *processorClass() const { return m_class; }
     int cachePolicy() const { return m_class->cachePolicy(); }

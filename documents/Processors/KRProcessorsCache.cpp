@@ -34,7 +34,10 @@ void KRProcessorsCache::resetProcessorsCacheWithName(const QString &name)
         caches().remove(name);
 }
 
-void KRProcessorsCache::resetProcessorsCaches() { caches().clear(); }
+void KRProcessorsCache::resetProcessorsCaches()
+{
+    caches().clear();
+}
 
 std::shared_ptr<void> KRProcessorsCache::retainProcessorsCacheWithName(const QString &name)
 {
@@ -63,7 +66,8 @@ void KRProcessorsCache::cacheProperty(const QVariant &value, const QString &key)
         m_properties.insert(key, value);
 }
 
-void KRProcessorsCache::cacheProperty(const QVariant &value, const QString &key, const KRDocumentProcessorBase *processor)
+void KRProcessorsCache::cacheProperty(
+    const QVariant &value, const QString &key, const KRDocumentProcessorBase *processor)
 {
     if (key.isEmpty() || !processor)
         return;
@@ -96,7 +100,8 @@ KRDocumentInfoPtr KRProcessorsCache::cacheDocumentInfo(
     return documentInfo;
 }
 
-QList<KRDocumentInfoPtr> KRProcessorsCache::cachedDocumentInfoForProcessor(const KRDocumentProcessorBase *processor) const
+QList<KRDocumentInfoPtr> KRProcessorsCache::cachedDocumentInfoForProcessor(
+    const KRDocumentProcessorBase *processor) const
 {
     return processor ? m_documentInfos.value(processorCacheKey(processor)) : QList<KRDocumentInfoPtr>();
 }

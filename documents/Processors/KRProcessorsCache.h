@@ -31,7 +31,8 @@ public:
     void cacheProperty(const QVariant &value, const QString &key, const KRDocumentProcessorBase *processor);
     QVariant cachedPropertyForKey(const QString &key, const KRDocumentProcessorBase *processor) const;
     // Stores by the class's cache policy; the stored document, or null when nothing was stored.
-    KRDocumentInfoPtr cacheDocumentInfo(const KRDocumentInfoPtr &documentInfo, const KRDocumentProcessorBase *processor);
+    KRDocumentInfoPtr cacheDocumentInfo(
+        const KRDocumentInfoPtr &documentInfo, const KRDocumentProcessorBase *processor);
     QList<KRDocumentInfoPtr> cachedDocumentInfoForProcessor(const KRDocumentProcessorBase *processor) const;
     static QString processorCacheKey(const KRDocumentProcessorBase *processor);
 

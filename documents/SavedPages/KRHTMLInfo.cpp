@@ -13,7 +13,10 @@ const bool pageTypesRegistered = [] {
 }();
 } // namespace
 
-KRHTMLInfo::KRHTMLInfo() { setUTI(KRUTI::directoryHTMLUTI()); }
+KRHTMLInfo::KRHTMLInfo()
+{
+    setUTI(KRUTI::directoryHTMLUTI());
+}
 
 std::shared_ptr<KRResourceMap> KRHTMLInfo::resourceMap()
 {
@@ -34,7 +37,10 @@ QString KRHTMLInfo::resourcesFolderPath() const
     return folder && !folder->path().isEmpty() ? QDir(folder->path()).filePath(m_resourcesFolderName) : QString();
 }
 
-KRWebViewInfo::KRWebViewInfo() { setUTI(KRUTI::UIWebViewUTI()); }
+KRWebViewInfo::KRWebViewInfo()
+{
+    setUTI(KRUTI::UIWebViewUTI());
+}
 
 QString KRWebViewInfo::title() const
 {

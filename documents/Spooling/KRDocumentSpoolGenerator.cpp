@@ -10,9 +10,15 @@
 
 namespace {
 
-platform::ErrorPtr unknownError() { return std::make_shared<platform::Error>(QStringLiteral("NSUnknownErrorDomain"), 0); }
+platform::ErrorPtr unknownError()
+{
+    return std::make_shared<platform::Error>(QStringLiteral("NSUnknownErrorDomain"), 0);
+}
 
-bool sameType(const KRDocumentInfoPtr &a, const KRDocumentInfoPtr &b) { return a && b && a->typeIsEqual(*b); }
+bool sameType(const KRDocumentInfoPtr &a, const KRDocumentInfoPtr &b)
+{
+    return a && b && a->typeIsEqual(*b);
+}
 
 std::shared_ptr<KRPrintProcessorsContext> withPrintInfo(
     const std::shared_ptr<KRPrintProcessorsContext> &context, const std::shared_ptr<GBPrintInfo> &printInfo)
@@ -51,7 +57,10 @@ std::shared_ptr<KRDocumentSpoolGenerator> KRDocumentSpoolGenerator::spoolGenerat
     return documentInfo ? std::make_shared<KRDocumentSpoolGenerator>(documentInfo) : nullptr;
 }
 
-void KRDocumentSpoolGenerator::resetCaches() { KRProcessorsCache::resetProcessorsCaches(); }
+void KRDocumentSpoolGenerator::resetCaches()
+{
+    KRProcessorsCache::resetProcessorsCaches();
+}
 
 void KRDocumentSpoolGenerator::resetCacheForDocumentInfo(const KRDocumentInfoPtr &documentInfo)
 {
@@ -154,7 +163,8 @@ void KRDocumentSpoolGenerator::complete(const platform::ErrorPtr &error)
 {
     const auto self = shared_from_this();
     m_spooling = false;
-    m_delegates.makeDelegatesPerform(&KRDocumentSpoolGeneratorDelegate::spoolGeneratorDidCompleteWithError, this, error);
+    m_delegates.makeDelegatesPerform(
+        &KRDocumentSpoolGeneratorDelegate::spoolGeneratorDidCompleteWithError, this, error);
 }
 
 void KRDocumentSpoolGenerator::cancelSpoolGeneration()
@@ -205,11 +215,11 @@ bool KRDocumentSpoolGenerator::needsRespool(Request request, const std::shared_p
         return m_outputDocumentInfo != m_inputDocumentInfo;
     if (!m_documentProcessor)
         return true;
-    const auto context = withPrintInfo(
-        std::static_pointer_cast<KRPrintProcessorsContext>(m_documentProcessor->context()
-                ? std::dynamic_pointer_cast<KRPrintProcessorsContext>(m_documentProcessor->context())
-                : m_context),
-        printInfo);
+    const auto context
+        = withPrintInfo(std::static_pointer_cast<KRPrintProcessorsContext>(m_documentProcessor->context()
+                                ? std::dynamic_pointer_cast<KRPrintProcessorsContext>(m_documentProcessor->context())
+                                : m_context),
+            printInfo);
     if (!sameType(mapping.output, m_documentProcessor->outputDocumentInfo()))
         return true;
     return !m_documentProcessor->outputDocumentInfoIsValid(m_documentProcessor->outputDocumentInfo(), context);
@@ -298,7 +308,8 @@ bool KRDocumentSpoolGenerator::isPreviewRenderingInMainThreadForPrintInfo(
     return p && p->isRenderingInMainThread();
 }
 
-bool KRDocumentSpoolGenerator::isPrintRenderingInMainThreadForPrintInfo(const std::shared_ptr<GBPrintInfo> &printInfo) const
+bool KRDocumentSpoolGenerator::isPrintRenderingInMainThreadForPrintInfo(
+    const std::shared_ptr<GBPrintInfo> &printInfo) const
 {
     const auto p = std::dynamic_pointer_cast<KRDocumentProcessorBase>(questionProcessor(Request::Print, printInfo));
     return p && p->isRenderingInMainThread();

@@ -32,7 +32,8 @@ public:
     ~KRDocumentSpoolGenerator() override;
 
     // Null for a null document.
-    static std::shared_ptr<KRDocumentSpoolGenerator> spoolGeneratorWithDocumentInfo(const KRDocumentInfoPtr &documentInfo);
+    static std::shared_ptr<KRDocumentSpoolGenerator> spoolGeneratorWithDocumentInfo(
+        const KRDocumentInfoPtr &documentInfo);
     static void resetCaches();
     static void resetCacheForDocumentInfo(const KRDocumentInfoPtr &documentInfo);
     // The cloud preview job cached for the document while it was previewed.
@@ -85,7 +86,8 @@ private:
     static Mapping map(const KRDocumentInfoFactory &factory, Request request, const KRDocumentInfoPtr &document,
         const std::shared_ptr<GBPrintInfo> &printInfo);
     static bool generalTest(const Mapping &mapping, const std::shared_ptr<GBPrintInfo> &printInfo);
-    static bool canPerform(Request request, const KRDocumentInfoPtr &document, const std::shared_ptr<GBPrintInfo> &printInfo);
+    static bool canPerform(
+        Request request, const KRDocumentInfoPtr &document, const std::shared_ptr<GBPrintInfo> &printInfo);
     void start(Request request, const std::shared_ptr<GBPrintInfo> &printInfo);
     bool needsRespool(Request request, const std::shared_ptr<GBPrintInfo> &printInfo);
     KRDocumentProcessorPtr questionProcessor(Request request, const std::shared_ptr<GBPrintInfo> &printInfo) const;

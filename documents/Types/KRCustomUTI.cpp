@@ -38,7 +38,10 @@ std::optional<QVariantList> KRCustomUTI::customUTIsDeclaration()
     return root->toList();
 }
 
-const QList<std::shared_ptr<const KRCustomUTI>> &KRCustomUTI::customUTIs() { return list(); }
+const QList<std::shared_ptr<const KRCustomUTI>> &KRCustomUTI::customUTIs()
+{
+    return list();
+}
 
 void KRCustomUTI::setCustomUTIsDeclarationForTesting(const QVariantList &declarations)
 {
@@ -67,26 +70,59 @@ std::shared_ptr<const KRCustomUTI> KRCustomUTI::customUTIWithTagClass(const QStr
     return nullptr;
 }
 
-QString KRCustomUTI::UTIString() const { return m_declaration.value(IdentifierKey).toString(); }
-QString KRCustomUTI::UTIDescription() const { return m_declaration.value(DescriptionKey).toString(); }
-QUrl KRCustomUTI::UTIDeclaringBundleURL() const { return QUrl(QStringLiteral("qrc:/Resources")); }
+QString KRCustomUTI::UTIString() const
+{
+    return m_declaration.value(IdentifierKey).toString();
+}
+QString KRCustomUTI::UTIDescription() const
+{
+    return m_declaration.value(DescriptionKey).toString();
+}
+QUrl KRCustomUTI::UTIDeclaringBundleURL() const
+{
+    return QUrl(QStringLiteral("qrc:/Resources"));
+}
 
-QVariantMap KRCustomUTI::tagSpecification() const { return m_declaration.value(TagSpecificationKey).toMap(); }
+QVariantMap KRCustomUTI::tagSpecification() const
+{
+    return m_declaration.value(TagSpecificationKey).toMap();
+}
 
 QStringList KRCustomUTI::tagSpecificationForKey(const QString &tagClass) const
 {
     return stringList(tagSpecification().value(tagClass));
 }
 
-QStringList KRCustomUTI::fileNameExtensions() const { return tagSpecificationForKey(FilenameExtensionTagClass); }
-QStringList KRCustomUTI::MIMETypes() const { return tagSpecificationForKey(MIMETypeTagClass); }
-QString KRCustomUTI::fileNameExtension() const { return fileNameExtensions().value(0); }
-QString KRCustomUTI::MIMEType() const { return MIMETypes().value(0); }
-QStringList KRCustomUTI::conformedUTIStrings() const { return stringList(m_declaration.value(ConformsToKey)); }
+QStringList KRCustomUTI::fileNameExtensions() const
+{
+    return tagSpecificationForKey(FilenameExtensionTagClass);
+}
+QStringList KRCustomUTI::MIMETypes() const
+{
+    return tagSpecificationForKey(MIMETypeTagClass);
+}
+QString KRCustomUTI::fileNameExtension() const
+{
+    return fileNameExtensions().value(0);
+}
+QString KRCustomUTI::MIMEType() const
+{
+    return MIMETypes().value(0);
+}
+QStringList KRCustomUTI::conformedUTIStrings() const
+{
+    return stringList(m_declaration.value(ConformsToKey));
+}
 
-bool KRCustomUTI::isEqualToUTI(const KRUTIPtr &other) const { return other && other->UTIString() == UTIString(); }
+bool KRCustomUTI::isEqualToUTI(const KRUTIPtr &other) const
+{
+    return other && other->UTIString() == UTIString();
+}
 
-bool KRCustomUTI::isEqual(const KRUTIPtr &other) const { return other.get() == this; }
+bool KRCustomUTI::isEqual(const KRUTIPtr &other) const
+{
+    return other.get() == this;
+}
 
 bool KRCustomUTI::isConformsToUTI(const KRUTIPtr &other) const
 {

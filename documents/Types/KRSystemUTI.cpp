@@ -134,7 +134,10 @@ bool KRSystemUTI::identifierConformsTo(const QString &a, const QString &b)
     return false;
 }
 
-bool KRSystemUTI::isDynamic() const { return m_UTIString.startsWith(QStringLiteral("dyn")); }
+bool KRSystemUTI::isDynamic() const
+{
+    return m_UTIString.startsWith(QStringLiteral("dyn"));
+}
 
 QVariantMap KRSystemUTI::UTIDeclaration() const
 {
@@ -149,14 +152,20 @@ QVariantMap KRSystemUTI::UTIDeclaration() const
     return {};
 }
 
-QString KRSystemUTI::UTIDescription() const { return UTIDeclaration().value(DescriptionKey).toString(); }
+QString KRSystemUTI::UTIDescription() const
+{
+    return UTIDeclaration().value(DescriptionKey).toString();
+}
 
 QUrl KRSystemUTI::UTIDeclaringBundleURL() const
 {
     return TypeTable::shared().declaration(m_UTIString) ? QUrl(QStringLiteral("qrc:/Resources")) : QUrl();
 }
 
-QVariantMap KRSystemUTI::tagSpecification() const { return UTIDeclaration().value(TagSpecificationKey).toMap(); }
+QVariantMap KRSystemUTI::tagSpecification() const
+{
+    return UTIDeclaration().value(TagSpecificationKey).toMap();
+}
 
 QStringList KRSystemUTI::tagSpecificationForKey(const QString &tagClass) const
 {
@@ -170,10 +179,22 @@ QString KRSystemUTI::preferredIdentifierForTagClass(const QString &tagClass) con
     return tagSpecificationForKey(tagClass).value(0);
 }
 
-QString KRSystemUTI::fileNameExtension() const { return preferredIdentifierForTagClass(FilenameExtensionTagClass); }
-QString KRSystemUTI::MIMEType() const { return preferredIdentifierForTagClass(MIMETypeTagClass); }
-QStringList KRSystemUTI::fileNameExtensions() const { return tagSpecificationForKey(FilenameExtensionTagClass); }
-QStringList KRSystemUTI::MIMETypes() const { return tagSpecificationForKey(MIMETypeTagClass); }
+QString KRSystemUTI::fileNameExtension() const
+{
+    return preferredIdentifierForTagClass(FilenameExtensionTagClass);
+}
+QString KRSystemUTI::MIMEType() const
+{
+    return preferredIdentifierForTagClass(MIMETypeTagClass);
+}
+QStringList KRSystemUTI::fileNameExtensions() const
+{
+    return tagSpecificationForKey(FilenameExtensionTagClass);
+}
+QStringList KRSystemUTI::MIMETypes() const
+{
+    return tagSpecificationForKey(MIMETypeTagClass);
+}
 
 bool KRSystemUTI::isConformsToUTI(const KRUTIPtr &other) const
 {

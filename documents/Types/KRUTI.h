@@ -84,7 +84,6 @@ public:
 
     // A value that may be one string or a list of strings, as a list.
     static QStringList stringList(const QVariant &value);
-
 };
 
 // Both set and equal by isEqualToUTI (a missing type equals nothing).

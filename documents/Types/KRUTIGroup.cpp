@@ -2,9 +2,15 @@
 
 #include <QtCore/QSet>
 
-KRUTIGroup::KRUTIGroup(const QList<KRUTIPtr> &UTIs) { addUTIs(UTIs); }
+KRUTIGroup::KRUTIGroup(const QList<KRUTIPtr> &UTIs)
+{
+    addUTIs(UTIs);
+}
 
-KRUTIGroupPtr KRUTIGroup::UTIGroupWithUTIs(const QList<KRUTIPtr> &UTIs) { return std::make_shared<KRUTIGroup>(UTIs); }
+KRUTIGroupPtr KRUTIGroup::UTIGroupWithUTIs(const QList<KRUTIPtr> &UTIs)
+{
+    return std::make_shared<KRUTIGroup>(UTIs);
+}
 
 KRUTIGroupPtr KRUTIGroup::UTIGroupWithMIMETypes(const QStringList &MIMETypes)
 {
@@ -14,7 +20,10 @@ KRUTIGroupPtr KRUTIGroup::UTIGroupWithMIMETypes(const QStringList &MIMETypes)
     return group;
 }
 
-KRUTIGroupPtr KRUTIGroup::copy() const { return std::make_shared<KRUTIGroup>(m_UTIs); }
+KRUTIGroupPtr KRUTIGroup::copy() const
+{
+    return std::make_shared<KRUTIGroup>(m_UTIs);
+}
 
 void KRUTIGroup::addUTI(const KRUTIPtr &uti)
 {
@@ -77,9 +86,9 @@ QStringList KRUTIGroup::MIMETypes() const
 
 KRUTIGroupPtr KRUTIGroup::MSPowerPointUTIGroup()
 {
-    return UTIGroupWithMIMETypes({ QStringLiteral("application/vnd.ms-powerpoint"),
-        QStringLiteral("application/mspowerpoint"),
-        QStringLiteral("application/vnd.openxmlformats-officedocument.presentationml.presentation") });
+    return UTIGroupWithMIMETypes(
+        { QStringLiteral("application/vnd.ms-powerpoint"), QStringLiteral("application/mspowerpoint"),
+            QStringLiteral("application/vnd.openxmlformats-officedocument.presentationml.presentation") });
 }
 
 KRUTIGroupPtr KRUTIGroup::MSWordUTIGroup()
@@ -159,13 +168,16 @@ KRUTIGroupPtr KRUTIGroup::printableUTIsGroup()
         auto group = MSOfficeUTIGroup();
         group->addUTIs(imagesUTIGroup()->UTIs());
         group->addUTIs(UTIGroupWithMIMETypes({ QStringLiteral("application/pdf"), QStringLiteral("application/rtf"),
-                                                  QStringLiteral("text/html"), QStringLiteral("text/plain") })
+                                                 QStringLiteral("text/html"), QStringLiteral("text/plain") })
                            ->UTIs());
         return group;
     });
 }
 
-void KRUTIGroup::registerImageUTI(std::function<KRUTIPtr()> maker) { images().registerMaker(std::move(maker)); }
+void KRUTIGroup::registerImageUTI(std::function<KRUTIPtr()> maker)
+{
+    images().registerMaker(std::move(maker));
+}
 
 void KRUTIGroup::registerPrintableUTI(std::function<KRUTIPtr()> maker)
 {

@@ -21,7 +21,8 @@ namespace {
 // A private folder of the test's own, removed afterwards.
 struct ScratchFolder
 {
-    QString path = QDir(platform::StandardPaths::temporaryDirectory()).filePath(QStringLiteral("doc-tests-") + MPExtension::generateUUID());
+    QString path = QDir(platform::StandardPaths::temporaryDirectory())
+                       .filePath(QStringLiteral("doc-tests-") + MPExtension::generateUUID());
     ScratchFolder() { QDir().mkpath(path); }
     ~ScratchFolder() { QDir(path).removeRecursively(); }
     QString file(const QString &name) const { return QDir(path).filePath(name); }
@@ -129,8 +130,11 @@ TEST(KRDocumentInfoTest, ExifOrientationSixIsRightWithSwappedSize)
     ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
     QByteArray bytes = jpeg.readAll();
     jpeg.close();
-    const QByteArray exif = QByteArray::fromHex("ffe10022457869660000" "4d4d002a00000008" "0001"
-                                                "011200030000000100060000" "00000000");
+    const QByteArray exif = QByteArray::fromHex("ffe10022457869660000"
+                                                "4d4d002a00000008"
+                                                "0001"
+                                                "011200030000000100060000"
+                                                "00000000");
     bytes.insert(2, exif);
     ASSERT_TRUE(jpeg.open(QIODevice::WriteOnly));
     jpeg.write(bytes);

@@ -1,5 +1,5 @@
-#include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/Factory/KRDocumentInfoFactory.h"
+#include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/Factory/KRDocumentInfoThumbnailFactory.h"
 #include "documents/SavedPages/KRHTMLInfo.h"
 #include "foundation/MIMETypeStringExtension.h"
@@ -74,9 +74,11 @@ TEST(KRDocumentInfoFactoryTest, OutputsPerPrinterKind)
 TEST(KRDocumentInfoFactoryTest, TypeIconNames)
 {
     EXPECT_EQ(KRDocumentInfoThumbnailFactory::imageNameForDocumentType(MPDocumentTypeRTF, 1), "attachment_txt");
-    EXPECT_EQ(KRDocumentInfoThumbnailFactory::imageNameForDocumentType(MPDocumentTypeAppleFile, 0), "attachment_generic");
+    EXPECT_EQ(
+        KRDocumentInfoThumbnailFactory::imageNameForDocumentType(MPDocumentTypeAppleFile, 0), "attachment_generic");
     EXPECT_EQ(KRDocumentInfoThumbnailFactory::imageNameForDocumentType(MPDocumentTypePDF, 2), "attachment_pdf_big");
     EXPECT_EQ(KRDocumentInfoThumbnailFactory::imageNameForDocumentInfo(KRWebViewInfo(), 2), "attachment_html_big");
     EXPECT_EQ(KRDocumentInfoThumbnailFactory::imageNameForDocumentInfo(*ofType("image/png"), 1), "attachment_image");
-    EXPECT_EQ(KRDocumentInfoThumbnailFactory::imageNameForDocumentInfo(*ofType("application/msword"), 1), "attachment_doc");
+    EXPECT_EQ(
+        KRDocumentInfoThumbnailFactory::imageNameForDocumentInfo(*ofType("application/msword"), 1), "attachment_doc");
 }

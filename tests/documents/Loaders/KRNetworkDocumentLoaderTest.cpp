@@ -1,5 +1,5 @@
-#include "documents/DocumentInfos/KRRemoteFileDocumentInfo.h"
 #include "documents/Loaders/KRNetworkDocumentLoader.h"
+#include "documents/DocumentInfos/KRRemoteFileDocumentInfo.h"
 
 #include "DocumentFixtures.h"
 #include "LocalHttpServer.h"
@@ -24,7 +24,8 @@ struct Recorder : KRDocumentLoaderDelegate
     {
         calls << "start " + name(d);
     }
-    void documentLoaderDidFinishLoadingDocument(KRDocumentLoader *, const KRDocumentInfoPtr &d, const platform::ErrorPtr &e) override
+    void documentLoaderDidFinishLoadingDocument(
+        KRDocumentLoader *, const KRDocumentInfoPtr &d, const platform::ErrorPtr &e) override
     {
         calls << "finish " + name(d) + (e ? QStringLiteral(" error") : QString());
     }

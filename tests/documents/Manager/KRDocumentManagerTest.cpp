@@ -1,6 +1,6 @@
+#include "documents/Manager/KRDocumentManager.h"
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/DocumentInfos/KRRemoteFileDocumentInfo.h"
-#include "documents/Manager/KRDocumentManager.h"
 
 #include "../Loaders/DocumentFixtures.h"
 #include "LocalHttpServer.h"
@@ -26,7 +26,8 @@ struct Recorder : KRDocumentManagerDelegate
     QStringList calls;
     QList<platform::ErrorPtr> errors;
     QHash<KRDocumentInfo *, QString> names;
-    void documentManagerDidLoadDocument(KRDocumentManager *, const KRDocumentInfoPtr &spool, const KRDocumentInfoPtr &d) override
+    void documentManagerDidLoadDocument(
+        KRDocumentManager *, const KRDocumentInfoPtr &spool, const KRDocumentInfoPtr &d) override
     {
         calls << "loaded " + names.value(d.get()) + (spool->isValid() ? QString() : QStringLiteral(" invalid"));
     }
@@ -39,7 +40,8 @@ struct Recorder : KRDocumentManagerDelegate
 
 struct Fixture
 {
-    QString folder = QDir(platform::StandardPaths::temporaryDirectory()).filePath("manager-" + MPExtension::generateUUID());
+    QString folder
+        = QDir(platform::StandardPaths::temporaryDirectory()).filePath("manager-" + MPExtension::generateUUID());
     QByteArray pdf = documentfixtures::pdfBytes();
     Fixture() { QDir().mkpath(folder); }
     ~Fixture() { QDir(folder).removeRecursively(); }
@@ -101,7 +103,8 @@ TEST(KRDocumentManagerTest, FailuresAndCancel)
     platform::ScopedManualScheduler clock;
     testsupport::LocalHttpServer server;
     server.route("/empty.txt", [](const HttpRequest &) { return testsupport::LocalHttpServer::text(200, ""); });
-    server.route("/slow.pdf", [](const HttpRequest &) { return testsupport::LocalHttpServer::text(200, "x", "application/pdf"); });
+    server.route("/slow.pdf",
+        [](const HttpRequest &) { return testsupport::LocalHttpServer::text(200, "x", "application/pdf"); });
     const auto printInfo = std::make_shared<GBPrintInfo>();
 
     // Nobody can fetch it: a loading failure rather than silence.

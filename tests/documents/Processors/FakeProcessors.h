@@ -30,7 +30,8 @@ public:
     static QString type(int n) { return n == 0 ? QStringLiteral("test/ouro") : QStringLiteral("test/t%1").arg(n); }
     static QString className() { return QStringLiteral("Step_%1_%2_%3").arg(From).arg(To).arg(Policy); }
     static int classCachePolicy() { return Policy; }
-    static KRDocumentInfoPtr outputDocumentWithInputDocument(const KRDocumentInfoPtr &input, const KRProcessorsContext &)
+    static KRDocumentInfoPtr outputDocumentWithInputDocument(
+        const KRDocumentInfoPtr &input, const KRProcessorsContext &)
     {
         if (!input || !input->UTI() || input->MIMEType() != type(From))
             return nullptr;

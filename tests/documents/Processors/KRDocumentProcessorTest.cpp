@@ -29,7 +29,10 @@ KRDocumentInfoPtr input(int n)
     return std::make_shared<FakeInput>(n == 0 ? QStringLiteral("test/ouro") : QStringLiteral("test/t%1").arg(n));
 }
 
-KRDocumentInfoPtr wanted(int n) { return documentOfType(QStringLiteral("test/t%1").arg(n)); }
+KRDocumentInfoPtr wanted(int n)
+{
+    return documentOfType(QStringLiteral("test/t%1").arg(n));
+}
 
 } // namespace
 
@@ -68,8 +71,8 @@ TEST(KRDocumentProcessorTest, CompositeRunsStepsOnceAndReportsOnce)
 {
     registerAll();
     Recorder recorder;
-    auto processor
-        = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input(1), wanted(3), std::make_shared<KRProcessorsContext>());
+    auto processor = KRDocumentProcessor::documentProcessorForInputDocumentInfo(
+        input(1), wanted(3), std::make_shared<KRProcessorsContext>());
     ASSERT_TRUE(processor);
     processor->setDelegate(&recorder);
     processor->startDocumentProcessing();

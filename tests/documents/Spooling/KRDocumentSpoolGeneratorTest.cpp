@@ -1,7 +1,7 @@
-#include "documents/DocumentInfos/KRMemoryDocumentInfo.h"
-#include "documents/SavedPages/KRHTMLInfo.h"
 #include "documents/Spooling/KRDocumentSpoolGenerator.h"
+#include "documents/DocumentInfos/KRMemoryDocumentInfo.h"
 #include "documents/Processors/KRProcessorsCache.h"
+#include "documents/SavedPages/KRHTMLInfo.h"
 
 #include "../Processors/FakeProcessors.h"
 #include "MainQueue.h"
@@ -32,7 +32,8 @@ public:
     using Step::Step;
     static QString className() { return QStringLiteral("FakeWebViewToPDF"); }
     static int classCachePolicy() { return 0; }
-    static KRDocumentInfoPtr outputDocumentWithInputDocument(const KRDocumentInfoPtr &input, const KRProcessorsContext &)
+    static KRDocumentInfoPtr outputDocumentWithInputDocument(
+        const KRDocumentInfoPtr &input, const KRProcessorsContext &)
     {
         if (!input || !input->UTI() || !input->UTI()->isUIWebViewUTI() || !input->propertyForKey("fake").toBool())
             return nullptr;
@@ -85,8 +86,8 @@ TEST(KRDocumentSpoolGeneratorTest, CancelWithdrawsEveryScheduledCompletion)
 {
     const auto printInfo = std::make_shared<GBPrintInfo>();
     // No conversion, then cancelled: nothing is told.
-    auto generator
-        = KRDocumentSpoolGenerator::spoolGeneratorWithDocumentInfo(KRDocumentInfo::documentInfoWithUIImage(QImage(2, 2, QImage::Format_RGB32)));
+    auto generator = KRDocumentSpoolGenerator::spoolGeneratorWithDocumentInfo(
+        KRDocumentInfo::documentInfoWithUIImage(QImage(2, 2, QImage::Format_RGB32)));
     Recorder recorder;
     generator->addDelegate(&recorder);
     generator->startPreviewSpoolGeneration(printInfo);
