@@ -3,6 +3,7 @@
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/DocumentInfos/KRMemoryDocumentInfo.h"
 #include "documents/DocumentInfos/KRRemoteFileDocumentInfo.h"
+#include "documents/SavedPages/KRHTMLInfo.h"
 #include "documents/Types/KRUTIGroup.h"
 #include "foundation/StringExtension.h"
 #include "platform/Bundle.h"
@@ -38,6 +39,16 @@ KRDocumentInfoPtr KRDocumentInfo::documentInfoWithURL(const QUrl &URL)
 {
     auto info = std::make_shared<KRRemoteFileDocumentInfo>();
     info->setDocumentURL(URL);
+    return info;
+}
+
+KRDocumentInfoPtr KRDocumentInfo::documentInfoWithDocumentInfo(const KRDocumentInfoPtr &documentInfo, QObject *webView)
+{
+    auto info = std::make_shared<KRWebViewInfo>();
+    info->setWebView(webView);
+    info->setCanBeConvertedToHTMLWithEmbeddedImages(false);
+    info->setCanBeConvertedToMHTML(false);
+    info->setContentDocumentInfo(documentInfo);
     return info;
 }
 

@@ -36,6 +36,8 @@ public:
     static KRDocumentInfoPtr documentInfoWithUIImage(const QImage &image);
     static KRDocumentInfoPtr documentInfoWithFile(const std::shared_ptr<KRFile> &file);
     static KRDocumentInfoPtr documentInfoWithURL(const QUrl &URL);
+    // A live web view info showing the document, with both conversions off.
+    static KRDocumentInfoPtr documentInfoWithDocumentInfo(const KRDocumentInfoPtr &documentInfo, QObject *webView);
 
     // A new object of the same class with the same ID; derived title and type become stored
     // ones; properties are shared values. Request headers are not copied.

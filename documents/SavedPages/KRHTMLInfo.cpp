@@ -13,7 +13,9 @@ const bool pageTypesRegistered = [] {
 }();
 } // namespace
 
+// The map is made at once so that every copy shares it.
 KRHTMLInfo::KRHTMLInfo()
+    : m_resourceMap(std::make_shared<KRResourceMap>())
 {
     setUTI(KRUTI::directoryHTMLUTI());
 }

@@ -1,5 +1,7 @@
 #include "documents/SavedPages/KRResourceInfo.h"
 
+#include "foundation/MPXMLCoder.h"
+
 KRResourceInfo::KRResourceInfo(const QUrl &URL, const QString &localPath, const QString &type)
     : m_URL(URL)
     , m_localPath(localPath)
@@ -32,4 +34,26 @@ std::shared_ptr<KRResourceInfo> KRResourceMap::resourceForLocalPath(const QStrin
             return info;
     }
     return nullptr;
+}
+
+bool KRResourceInfo::encodeWithXMLCoder(MPXMLCoder &coder) const
+{
+    coder.encodeString(QString::fromUtf8(m_URL.toEncoded()), QStringLiteral("sourceuri"), {});
+    coder.encodeString(m_localPath, QStringLiteral("localuri"), {});
+    coder.encodeAttribute(m_type, QStringLiteral("type"));
+    if (!m_charset.isEmpty())
+        coder.encodeAttribute(m_charset, QStringLiteral("charset"));
+    return true;
+}
+
+QByteArray KRResourceMap::XMLRepresentation() const
+{
+    MPXMLCoder coder;
+    return coder.serializeRootObject(this, QStringLiteral("resourcemap"));
+}
+
+bool KRResourceMap::encodeWithXMLCoder(MPXMLCoder &coder) const
+{
+    coder.encodeArrayOfObjects(m_resources, QStringLiteral("resource"), {});
+    return true;
 }

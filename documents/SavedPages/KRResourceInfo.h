@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/SavedPages/KRRange.h"
+#include "foundation/MPXMLCoding.h"
 
 #include <QtCore/QList>
 #include <QtCore/QUrl>
@@ -8,7 +9,7 @@
 #include <memory>
 
 // One resource file of a saved page and the places where the root file names it.
-class KRResourceInfo
+class KRResourceInfo : public MPXMLCoding
 {
 public:
     // Null when the address, the local path or the type is missing.
@@ -26,6 +27,9 @@ public:
     bool isEqual(const KRResourceInfo &other) const { return m_URL == other.m_URL; }
 
     KRResourceInfo(const QUrl &URL, const QString &localPath, const QString &type);
+    // "sourceuri" and "localuri" elements, "type" and (when known) "charset" attributes. Text is
+    // escaped once, by the coder.
+    bool encodeWithXMLCoder(MPXMLCoder &coder) const override;
 
 private:
     QUrl m_URL;
@@ -36,13 +40,16 @@ private:
 };
 
 // The resources of a saved page; members by identity.
-class KRResourceMap
+class KRResourceMap : public MPXMLCoding
 {
 public:
     void addResourceInfo(const std::shared_ptr<KRResourceInfo> &info);
     const QList<std::shared_ptr<KRResourceInfo>> &resourcesInfo() const { return m_resources; }
     // Exact comparison of the local path.
     std::shared_ptr<KRResourceInfo> resourceForLocalPath(const QString &localPath) const;
+    // UTF-8 XML: the root "resourcemap" with one "resource" per member.
+    QByteArray XMLRepresentation() const;
+    bool encodeWithXMLCoder(MPXMLCoder &coder) const override;
 
 private:
     QList<std::shared_ptr<KRResourceInfo>> m_resources;
