@@ -75,6 +75,14 @@ QString pathExtension(const QString &fileName)
 
 } // namespace
 
+QList<const MPDocumentTypeMapEntry *> typeMapEntries()
+{
+    QList<const MPDocumentTypeMapEntry *> rows;
+    for (const MPDocumentTypeMapEntry &row : Map)
+        rows.append(&row);
+    return rows;
+}
+
 const MPDocumentTypeMapEntry *typeMapEntryFromPathExtension(const QString &fileName)
 {
     const QByteArray extension = pathExtension(fileName).toLower().toUtf8();

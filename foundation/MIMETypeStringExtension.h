@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 // Kinds of documents the system prints.
@@ -27,6 +28,9 @@ struct MPDocumentTypeMapEntry
 // The document-type table: MIME types, file name extensions and document types. Every lookup takes
 // the last matching row, so where several rows match, the later one wins ("jpg" -> "image/jpg").
 namespace MPMIMETypeStringExtension {
+
+// Every row, in table order.
+QList<const MPDocumentTypeMapEntry *> typeMapEntries();
 
 // The receiver is a file name or path: its extension (after the last "." of the last path
 // component) is compared in lower case. Null when nothing matches.

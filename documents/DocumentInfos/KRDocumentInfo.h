@@ -1,0 +1,124 @@
+#pragma once
+
+#include "Spoolcraft/PrintService/core/GBPrintableContent.h"
+#include "documents/Types/KRUTI.h"
+#include "platform/Error.h"
+
+#include <QtCore/QRectF>
+#include <QtCore/QSizeF>
+#include <QtCore/QVariantMap>
+#include <QtGui/QImage>
+#include <QtGui/QTransform>
+
+#include <functional>
+#include <memory>
+
+class KRDocumentInfo;
+using KRDocumentInfoPtr = std::shared_ptr<KRDocumentInfo>;
+
+// One document the user previews or prints: identity, type, title and content. Every kind query
+// is answered by the base class, so any document info can be asked anything.
+class KRDocumentInfo : public GBImagePrintableContent, public GBFilePrintableContent
+{
+public:
+    // Property keys shared with the preview, the print settings and the printing core.
+    static inline const QString WebViewKey = QStringLiteral("webView");
+    static inline const QString ImageTransformKey = QStringLiteral("imageTransform");
+    static inline const QString ImageSelectedAreaKey = QStringLiteral("imageSelectedArea");
+    static inline const QString EditedKey = QStringLiteral("edited");
+    static inline const QString StandaloneKey = QStringLiteral("standalone");
+    static inline const QString ImageSourcePropertiesKey = QStringLiteral("imageSourceProperties");
+
+    KRDocumentInfo();
+    ~KRDocumentInfo() override;
+
+    static KRDocumentInfoPtr documentInfo();
+    static KRDocumentInfoPtr documentInfoWithUIImage(const QImage &image);
+    static KRDocumentInfoPtr documentInfoWithFile(const std::shared_ptr<KRFile> &file);
+    static KRDocumentInfoPtr documentInfoWithURL(const QUrl &URL);
+    // A live web view info showing the document, with both conversions off.
+    static KRDocumentInfoPtr documentInfoWithDocumentInfo(const KRDocumentInfoPtr &documentInfo, QObject *webView);
+
+    // A new object of the same class with the same ID; derived title and type become stored
+    // ones; properties are shared values. Request headers are not copied.
+    virtual KRDocumentInfoPtr copy() const;
+
+    const QString &ID() const { return m_ID; }
+    void setID(const QString &ID) { m_ID = ID; }
+    virtual QString title() const { return m_title; }
+    void setTitle(const QString &title) { m_title = title; }
+    virtual KRUTIPtr UTI() const { return m_UTI; }
+    void setUTI(const KRUTIPtr &uti) { m_UTI = uti; }
+    QString MIMEType() const;
+    void setMIMEType(const QString &MIMEType);
+    const QVariantMap &documentURLHeaders() const { return m_documentURLHeaders; }
+    void setDocumentURLHeaders(const QVariantMap &headers) { m_documentURLHeaders = headers; }
+
+    QVariantMap &mutableProperties() { return m_properties; }
+    const QVariantMap &properties() const { return m_properties; }
+    // An invalid value removes the entry; an empty key does nothing.
+    void setProperty(const QVariant &value, const QString &key);
+    virtual QVariant propertyForKey(const QString &key) const;
+
+    bool typeIsEqual(const KRDocumentInfo &other) const;
+    QString description() const;
+
+    // Kind queries.
+    virtual bool isValid() const { return false; }
+    virtual bool isMemoryDocumentInfo() const { return false; }
+    virtual QVariant documentData() const { return {}; }
+    virtual bool isFileDocumentInfo() const { return false; }
+    virtual std::shared_ptr<KRFile> file() const { return nullptr; }
+    virtual std::shared_ptr<KRFile> linkFile() const { return nullptr; }
+    virtual bool isImageDocumentInfo() const { return false; }
+    virtual QImage UIImage() const { return {}; }
+    virtual QImage thumbnail() const { return {}; }
+    virtual QSizeF imageSize() const { return {}; }
+    virtual int imageOrientation() const { return 0; }
+    virtual QSizeF DPI() const { return {}; }
+    virtual bool isRemoteDocumentInfo() const { return false; }
+    virtual QUrl documentURL() const { return {}; }
+    virtual bool isLoaded() const { return false; }
+    virtual bool hasLargeThumbnail() const { return false; }
+    virtual bool isEncrypted() const { return false; }
+    virtual quint64 numberOfPages() const { return 0; }
+    virtual bool canBeLoadedToWebView() const { return false; }
+    // Saved and live web pages answer whether they may become one HTML file with embedded images.
+    virtual bool canBeConvertedToHTMLWithEmbeddedImages() const { return false; }
+    // Does nothing here; kinds with a large thumbnail load it.
+    virtual void loadLargeThumbnailWithCompletionHandler(std::function<void(const QImage &)> handler);
+
+    // Image edit state, kept in the properties.
+    QTransform imageTransform() const;
+    void setImageTransform(const QTransform &transform);
+    QRectF imageSelectedArea() const;
+    void setImageSelectedArea(const QRectF &area);
+    bool isEdited() const;
+    void setEdited(bool edited);
+    bool isStandalone() const;
+    void setStandalone(bool standalone);
+
+    // Printable content.
+    QString contentTitle() const override;
+    bool isImagePrintableContent() const override { return isImageDocumentInfo(); }
+    QImage imageContent() const override { return UIImage(); }
+    QTransform imageContentTransform() const override { return imageTransform(); }
+    QRectF selectedImageArea() const override { return imageSelectedArea(); }
+    bool isFilePrintableContent() const override { return isFileDocumentInfo(); }
+    QString contentMIMEType() const override { return MIMEType(); }
+    std::shared_ptr<KRFile> contentFile() const override { return file(); }
+
+protected:
+    KRDocumentInfo(const KRDocumentInfo &other);
+    // Subclasses copy their own fields into a copy the base made of them.
+    virtual KRDocumentInfoPtr makeCopy() const;
+
+private:
+    QString m_ID;
+    QString m_title;
+    KRUTIPtr m_UTI;
+    QVariantMap m_documentURLHeaders;
+    QVariantMap m_properties;
+};
+
+Q_DECLARE_METATYPE(KRDocumentInfoPtr)

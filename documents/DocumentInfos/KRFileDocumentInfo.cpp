@@ -1,0 +1,174 @@
+#include "documents/DocumentInfos/KRFileDocumentInfo.h"
+
+#include "documents/DocumentInfos/ImageAttributes.h"
+#include "foundation/StringExtension.h"
+#include "platform/StandardPaths.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtGui/QImageReader>
+
+#include <poppler-qt6.h>
+
+#include <unistd.h>
+
+namespace {
+
+std::unique_ptr<Poppler::Document> openPDF(const QString &path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    return Poppler::Document::load(path);
+}
+
+} // namespace
+
+KRFileDocumentInfo::KRFileDocumentInfo(const KRFileDocumentInfo &other)
+    : KRDocumentInfo(other)
+    , m_file(other.m_file)
+{ }
+
+QString KRFileDocumentInfo::title() const
+{
+    const QString stored = KRDocumentInfo::title();
+    if (!stored.isEmpty() || !m_file || m_file->path().isEmpty())
+        return stored;
+    return QFileInfo(m_file->path()).completeBaseName();
+}
+
+KRUTIPtr KRFileDocumentInfo::fileExtensionUTI() const
+{
+    if (!m_file || m_file->path().isEmpty())
+        return nullptr;
+    const QString extension = QFileInfo(m_file->path()).suffix();
+    return extension.isEmpty() ? nullptr : KRUTI::UTIWithFilenameExtension(extension);
+}
+
+KRUTIPtr KRFileDocumentInfo::fileDocumentUTI() const
+{
+    if (KRUTIPtr stored = KRDocumentInfo::UTI())
+        return stored;
+    return fileExtensionUTI();
+}
+
+KRUTIPtr KRFileDocumentInfo::UTI() const
+{
+    return fileDocumentUTI();
+}
+
+bool KRFileDocumentInfo::isValid() const
+{
+    const QString path = m_file ? m_file->path() : QString();
+    if (path.isEmpty() || m_fileLoadingError)
+        return false;
+    if (!QFileInfo::exists(path))
+        return false;
+    const KRUTIPtr uti = UTI();
+    if (uti && uti->isPDFUTI())
+        return !isEncrypted() && numberOfPages() > 0;
+    if (uti && uti->isPlainTextUTI()) {
+        const std::optional<QVariantMap> attributes = m_file->fileAttributes();
+        return attributes && attributes->value(QStringLiteral("NSFileSize")).toLongLong() != 0;
+    }
+    return true;
+}
+
+bool KRFileDocumentInfo::isImageDocumentInfo() const
+{
+    const KRUTIPtr uti = UTI();
+    return uti && uti->isImageUTI();
+}
+
+QImage KRFileDocumentInfo::UIImage() const
+{
+    if (!isImageDocumentInfo() || !m_file || m_file->path().isEmpty() || !QFileInfo::exists(m_file->path()))
+        return {};
+    QImageReader reader(m_file->path());
+    reader.setAutoTransform(false);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        m_fileLoadingError = std::make_shared<platform::Error>(QStringLiteral("KRDocumentInfoErrorDomain"), -1);
+        return {};
+    }
+    m_fileLoadingError.reset();
+    return image;
+}
+
+QVariantMap KRFileDocumentInfo::imageSourceProperties() const
+{
+    const QVariant cached = propertyForKey(ImageSourcePropertiesKey);
+    if (cached.isValid())
+        return cached.toMap();
+    if (!m_file || m_file->path().isEmpty() || !isImageDocumentInfo())
+        return {};
+    const QVariantMap properties = ImageAttributes::propertiesOfImageFile(m_file->path());
+    if (!properties.isEmpty())
+        const_cast<KRFileDocumentInfo *>(this)->setProperty(properties, ImageSourcePropertiesKey);
+    return properties;
+}
+
+QSizeF KRFileDocumentInfo::imageSize() const
+{
+    const QSizeF size = ImageAttributes::imageSize(imageSourceProperties());
+    if (!size.isEmpty())
+        return size;
+    return QSizeF(UIImage().size());
+}
+
+int KRFileDocumentInfo::imageOrientation() const
+{
+    // A file image is read as stored, so "up" is its orientation when the file names none.
+    return ImageAttributes::imageOrientation(imageSourceProperties()).value_or(0);
+}
+
+QSizeF KRFileDocumentInfo::DPI() const
+{
+    return ImageAttributes::imageDPI(imageSourceProperties());
+}
+
+bool KRFileDocumentInfo::isEncrypted() const
+{
+    const auto document = openPDF(m_file ? m_file->path() : QString());
+    return document && (document->isEncrypted() || document->isLocked());
+}
+
+quint64 KRFileDocumentInfo::numberOfPages() const
+{
+    const QString path = m_file ? m_file->path() : QString();
+    if (path.isEmpty())
+        return 0;
+    const KRUTIPtr uti = UTI();
+    if (uti && uti->isPDFUTI()) {
+        const auto document = openPDF(path);
+        return document && !document->isLocked() ? quint64(std::max(document->numPages(), 0)) : 0;
+    }
+    return isImageDocumentInfo() ? 1 : 0;
+}
+
+void KRFileDocumentInfo::setupLinkedDocument()
+{
+    if (m_linkFile || !isValid())
+        return;
+    const KRUTIPtr type = UTI();
+    const KRUTIPtr extensionType = fileExtensionUTI();
+    const QString name = title();
+    const QString titleExtension = QFileInfo(name).suffix();
+    const KRUTIPtr titleType = titleExtension.isEmpty() ? nullptr : KRUTI::UTIWithFilenameExtension(titleExtension);
+    if (KRUTIEqual(type, extensionType) || !KRUTIEqual(titleType, type))
+        return;
+    QString linkName = name;
+    linkName.replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (linkName.isEmpty() || linkName == QLatin1String(".") || linkName == QLatin1String(".."))
+        return;
+    // A folder of our own for each link, so that nothing that exists is ever replaced.
+    const QString folder = QDir(platform::StandardPaths::temporaryDirectory())
+                               .filePath(QStringLiteral("LinkedDocuments/") + MPExtension::generateUUID());
+    if (!QDir().mkpath(folder))
+        return;
+    auto holder = KRAutoremovableFile::fileWithPath(folder);
+    const QString linkPath = QDir(folder).filePath(linkName);
+    if (::link(QFile::encodeName(m_file->path()).constData(), QFile::encodeName(linkPath).constData()) != 0)
+        return; // the holder removes the empty folder
+    m_linkFile = KRFile::fileWithPath(linkPath);
+    m_linkFolder = holder;
+}

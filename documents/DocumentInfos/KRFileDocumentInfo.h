@@ -1,0 +1,57 @@
+#pragma once
+
+#include "documents/DocumentInfos/KRDocumentInfo.h"
+#include "foundation/KRAutoremovableFile.h"
+
+// A document in a local file.
+class KRFileDocumentInfo : public KRDocumentInfo
+{
+public:
+    KRFileDocumentInfo() = default;
+
+    std::shared_ptr<KRFile> file() const override { return m_file; }
+    void setFile(const std::shared_ptr<KRFile> &file) { m_file = file; }
+    std::shared_ptr<KRFile> linkFile() const override { return m_linkFile; }
+    platform::ErrorPtr fileLoadingError() const { return m_fileLoadingError; }
+
+    QString title() const override;
+    KRUTIPtr UTI() const override;
+    bool isValid() const override;
+    bool isFileDocumentInfo() const override { return true; }
+    bool isImageDocumentInfo() const override;
+    QImage UIImage() const override;
+    QImage thumbnail() const override { return UIImage(); }
+    QSizeF imageSize() const override;
+    int imageOrientation() const override;
+    QSizeF DPI() const override;
+    bool isEncrypted() const override;
+    quint64 numberOfPages() const override;
+    bool canBeLoadedToWebView() const override { return true; }
+
+    // The image file's properties, cached in the property "imageSourceProperties".
+    QVariantMap imageSourceProperties() const;
+
+    // Gives the file a name that tells its type, for showing it in a web view: a hard link named
+    // after the title, in a private folder of this document info, removed with it. Files
+    // elsewhere are never touched.
+    void setupLinkedDocument();
+    void removeLinkedDocument()
+    {
+        m_linkFile.reset();
+        m_linkFolder.reset();
+    }
+
+protected:
+    KRFileDocumentInfo(const KRFileDocumentInfo &other);
+    KRDocumentInfoPtr makeCopy() const override { return KRDocumentInfoPtr(new KRFileDocumentInfo(*this)); }
+    // The stored type, else the type of the file's extension.
+    KRUTIPtr fileDocumentUTI() const;
+    KRUTIPtr fileExtensionUTI() const;
+
+private:
+    std::shared_ptr<KRFile> m_file;
+    std::shared_ptr<KRFile> m_linkFile;
+    // The private folder of the link; removing it removes the link.
+    std::shared_ptr<KRAutoremovableFile> m_linkFolder;
+    mutable platform::ErrorPtr m_fileLoadingError;
+};

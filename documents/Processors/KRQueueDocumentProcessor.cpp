@@ -1,0 +1,29 @@
+#include "documents/Processors/KRQueueDocumentProcessor.h"
+
+KRQueueDocumentProcessor::~KRQueueDocumentProcessor()
+{
+    if (m_queue)
+        m_queue->cancelAllOperations();
+}
+
+platform::OperationQueue &KRQueueDocumentProcessor::queue()
+{
+    if (!m_queue)
+        m_queue = std::make_unique<platform::OperationQueue>();
+    return *m_queue;
+}
+
+void KRQueueDocumentProcessor::addOperation(const std::shared_ptr<platform::Operation> &operation)
+{
+    if (operation)
+        queue().addOperation(operation);
+}
+
+void KRQueueDocumentProcessor::cancelDocumentProcessing()
+{
+    if (!isStarted())
+        return;
+    if (m_queue)
+        m_queue->cancelAllOperations();
+    KRDocumentProcessorBase::cancelDocumentProcessing();
+}
