@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Spoolcraft/PrintService/core/GBPrintableContent.h"
+#include "Spoolcraft/PrintService/core/KRDocumentManagerBinding.h"
 #include "documents/Types/KRUTI.h"
 #include "platform/Error.h"
 
@@ -18,9 +19,21 @@ using KRDocumentInfoPtr = std::shared_ptr<KRDocumentInfo>;
 
 // One document the user previews or prints: identity, type, title and content. Every kind query
 // is answered by the base class, so any document info can be asked anything.
-class KRDocumentInfo : public GBImagePrintableContent, public GBFilePrintableContent
+class KRDocumentInfo : public KRDocumentInfoBinding
 {
 public:
+    // What the print job processor asks of a document's type.
+    bool isPDFUTI() const override
+    {
+        const KRUTIPtr type = UTI();
+        return type && type->isPDFUTI();
+    }
+    bool isImageUTI() const override
+    {
+        const KRUTIPtr type = UTI();
+        return type && type->isImageUTI();
+    }
+
     // Property keys shared with the preview, the print settings and the printing core.
     static inline const QString WebViewKey = QStringLiteral("webView");
     static inline const QString ImageTransformKey = QStringLiteral("imageTransform");

@@ -9,7 +9,7 @@ namespace {
 platform::ErrorPtr documentManagerError(qint64 code)
 {
     return platform::makeError(
-        KRDocumentManager::ErrorDomain, code, platform::localizedString(QStringLiteral("cWeCouldntCompleteJob")));
+        KRDocumentManagerBinding::ErrorDomain, code, platform::localizedString(QStringLiteral("cWeCouldntCompleteJob")));
 }
 
 QVariantMap finalStateWithError(const platform::ErrorPtr &error)
@@ -28,7 +28,7 @@ KRPrintJobProcessor::KRPrintJobProcessor(const GBPrintInfo::Ptr &printInfo)
 }
 
 KRPrintJobProcessor::KRPrintJobProcessor(
-    const QList<KRDocumentInfoPtr> &documentInfos, const GBPrintInfo::Ptr &printInfo)
+    const QList<KRDocumentInfoBindingPtr> &documentInfos, const GBPrintInfo::Ptr &printInfo)
     : KRPrintJobProcessor(printInfo)
 {
     m_documentInfos = documentInfos;
@@ -61,10 +61,10 @@ template <class Method, class... Args> void KRPrintJobProcessor::tell(Method met
     (m_delegate->*method)(this, std::forward<Args>(args)...);
 }
 
-KRDocumentManager *KRPrintJobProcessor::documentManager()
+KRDocumentManagerBinding *KRPrintJobProcessor::documentManager()
 {
     if (!m_documentManager)
-        m_documentManager = KRDocumentManager::create(m_documentInfos, m_printInfo);
+        m_documentManager = KRDocumentManagerBinding::create(m_documentInfos, m_printInfo);
     return m_documentManager.get();
 }
 
@@ -83,7 +83,7 @@ void KRPrintJobProcessor::start()
     m_printPageCount = 0;
     m_refusalError.reset();
     m_jobsWithFinalError.clear();
-    KRDocumentManager *manager = documentManager();
+    KRDocumentManagerBinding *manager = documentManager();
     if (manager)
         manager->setDelegate(this);
     m_currentPrintJobs.clear();
@@ -160,14 +160,14 @@ void KRPrintJobProcessor::printersManagerPrinterAvailabilityDidChange(const GBPr
 
 // Loading
 
-void KRPrintJobProcessor::documentManagerDidChangeState(KRDocumentManager *manager, const QString &state)
+void KRPrintJobProcessor::documentManagerDidChangeState(KRDocumentManagerBinding *manager, const QString &state)
 {
     Q_UNUSED(manager);
     tell(&KRPrintJobProcessorDelegate::printJobProcessorDidUpdateStatus, state, std::optional<double>());
 }
 
 void KRPrintJobProcessor::documentManagerDidLoadDocument(
-    KRDocumentManager *manager, const KRDocumentInfoPtr &document, const KRDocumentInfoPtr &documentInfo)
+    KRDocumentManagerBinding *manager, const KRDocumentInfoBindingPtr &document, const KRDocumentInfoBindingPtr &documentInfo)
 {
     Q_UNUSED(documentInfo);
     if (!document)
@@ -181,10 +181,10 @@ void KRPrintJobProcessor::documentManagerDidLoadDocument(
     manager->load();
 }
 
-void KRPrintJobProcessor::documentManagerDidFailWithError(KRDocumentManager *manager, const platform::ErrorPtr &error)
+void KRPrintJobProcessor::documentManagerDidFailWithError(KRDocumentManagerBinding *manager, const platform::ErrorPtr &error)
 {
     Q_UNUSED(manager);
-    const bool spooling = error && error->domain() == KRDocumentManager::ErrorDomain && error->code() == -1;
+    const bool spooling = error && error->domain() == KRDocumentManagerBinding::ErrorDomain && error->code() == -1;
     notifyDidFailWithError(documentManagerError(spooling ? -1 : 0));
 }
 
@@ -241,7 +241,7 @@ void KRPrintJobProcessor::printLoadedDocuments()
         updateState(finalStateWithError(error));
 }
 
-void KRPrintJobProcessor::printSingleDocument(const KRDocumentInfoPtr &document, const GBPrintInfo::Ptr &info)
+void KRPrintJobProcessor::printSingleDocument(const KRDocumentInfoBindingPtr &document, const GBPrintInfo::Ptr &info)
 {
     if (document->isPDFUTI()) {
         info->setDocumentPageCount(document->numberOfPages());

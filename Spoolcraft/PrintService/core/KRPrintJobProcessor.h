@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GBPrinter.h"
-#include "KRDocumentManager.h"
+#include "KRDocumentManagerBinding.h"
 
 #include <QtCore/QSet>
 
@@ -52,12 +52,12 @@ public:
 // printer together or one job per document, follows the jobs to their end and reports all of it
 // to one delegate. Main thread only.
 class KRPrintJobProcessor : public GBPrinterDelegate,
-                            public KRDocumentManagerDelegate,
+                            public KRDocumentManagerBindingDelegate,
                             public std::enable_shared_from_this<KRPrintJobProcessor>
 {
 public:
     explicit KRPrintJobProcessor(const GBPrintInfo::Ptr &printInfo);
-    KRPrintJobProcessor(const QList<KRDocumentInfoPtr> &documentInfos, const GBPrintInfo::Ptr &printInfo);
+    KRPrintJobProcessor(const QList<KRDocumentInfoBindingPtr> &documentInfos, const GBPrintInfo::Ptr &printInfo);
     ~KRPrintJobProcessor() override;
     KRPrintJobProcessor(const KRPrintJobProcessor &) = delete;
     KRPrintJobProcessor &operator=(const KRPrintJobProcessor &) = delete;
@@ -72,7 +72,7 @@ public:
     bool processing() const { return m_processing; }
     bool isSingleDocumentPrinting() const { return m_singleDocumentPrinting; }
     GBPrintInfo::Ptr printInfo() const { return m_printInfo; }
-    QList<KRDocumentInfoPtr> documentInfos() const { return m_documentInfos; }
+    QList<KRDocumentInfoBindingPtr> documentInfos() const { return m_documentInfos; }
     quint64 printPageCount() const { return m_printPageCount; }
     quint64 currentDocumentIndex() const { return m_currentDocumentIndex; }
     GBPrinter::Ptr currentPrinter() const { return m_currentPrinter; }
@@ -94,18 +94,18 @@ public:
     // became unavailable.
     void printersManagerPrinterAvailabilityDidChange(const GBPrinter::Ptr &printer, bool available);
 
-    void documentManagerDidChangeState(KRDocumentManager *manager, const QString &state) override;
+    void documentManagerDidChangeState(KRDocumentManagerBinding *manager, const QString &state) override;
     void documentManagerDidLoadDocument(
-        KRDocumentManager *manager, const KRDocumentInfoPtr &document, const KRDocumentInfoPtr &documentInfo) override;
-    void documentManagerDidFailWithError(KRDocumentManager *manager, const platform::ErrorPtr &error) override;
+        KRDocumentManagerBinding *manager, const KRDocumentInfoBindingPtr &document, const KRDocumentInfoBindingPtr &documentInfo) override;
+    void documentManagerDidFailWithError(KRDocumentManagerBinding *manager, const platform::ErrorPtr &error) override;
     void printerJobStateDidChange(GBPrinter *printer, GBPrintJob *job, const QVariantMap &state) override;
     void printerJobDidComplete(GBPrinter *printer, GBPrintJob *job) override;
 
 private:
     template <class Method, class... Args> void tell(Method method, Args &&...args);
-    KRDocumentManager *documentManager();
+    KRDocumentManagerBinding *documentManager();
     void printLoadedDocuments();
-    void printSingleDocument(const KRDocumentInfoPtr &document, const GBPrintInfo::Ptr &info);
+    void printSingleDocument(const KRDocumentInfoBindingPtr &document, const GBPrintInfo::Ptr &info);
     void printPreviewJob();
     void appendJob(const GBPrintService::JobPtr &job);
     void updateState(const QVariantMap &state);
@@ -119,16 +119,16 @@ private:
     bool m_singleDocumentPrinting = false;
     bool m_shouldIgnoreSettingsMismatch = false;
     KRPrintJobProcessorDelegate *m_delegate = nullptr;
-    QList<KRDocumentInfoPtr> m_documentInfos;
+    QList<KRDocumentInfoBindingPtr> m_documentInfos;
     BackgroundTaskDidFinish m_backgroundTaskDidFinish;
     GBPrintInfo::Ptr m_printInfo;
     quint64 m_currentDocumentIndex = 0;
-    std::shared_ptr<KRDocumentManager> m_documentManager;
+    std::shared_ptr<KRDocumentManagerBinding> m_documentManager;
     GBPrinter::Ptr m_currentPrinter;
     quint64 m_printPageCount = 0;
     QList<GBPrintService::JobPtr> m_currentPrintJobs;
     QList<GBPrintService::JobPtr> m_finishedPrintJobs;
-    QList<KRDocumentInfoPtr> m_loadedDocumentInfos;
+    QList<KRDocumentInfoBindingPtr> m_loadedDocumentInfos;
     // A document the printer refused in one-job-per-document mode: the request's final error.
     platform::ErrorPtr m_refusalError;
     // Jobs that already reported a final error state; their end adds no cancel state.

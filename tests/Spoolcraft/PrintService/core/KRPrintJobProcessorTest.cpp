@@ -8,7 +8,7 @@
 
 namespace {
 
-class FakeDocumentInfo : public KRDocumentInfo
+class FakeDocumentInfo : public KRDocumentInfoBinding
 {
 public:
     explicit FakeDocumentInfo(QString mime = QStringLiteral("application/pdf"), bool valid = true)
@@ -36,19 +36,19 @@ public:
 };
 
 // Loads the current document at once unless told to hold.
-class FakeDocumentManager : public KRDocumentManager
+class FakeDocumentManager : public KRDocumentManagerBinding
 {
 public:
-    explicit FakeDocumentManager(QList<KRDocumentInfoPtr> infos)
+    explicit FakeDocumentManager(QList<KRDocumentInfoBindingPtr> infos)
         : infos(std::move(infos))
     { }
-    QList<KRDocumentInfoPtr> infos;
-    KRDocumentManagerDelegate *delegate = nullptr;
-    KRDocumentInfoPtr current;
+    QList<KRDocumentInfoBindingPtr> infos;
+    KRDocumentManagerBindingDelegate *delegate = nullptr;
+    KRDocumentInfoBindingPtr current;
     bool holds = false;
     int cancels = 0;
 
-    void setDelegate(KRDocumentManagerDelegate *d) override { delegate = d; }
+    void setDelegate(KRDocumentManagerBindingDelegate *d) override { delegate = d; }
     void cancel() override { ++cancels; }
     void load() override
     {
@@ -56,9 +56,9 @@ public:
             delegate->documentManagerDidLoadDocument(this, current, current);
     }
     quint64 numberOfDocumentInfos() const override { return quint64(infos.size()); }
-    QList<KRDocumentInfoPtr> documentInfos() const override { return infos; }
-    KRDocumentInfoPtr documentInfoAtIndex(quint64 index) const override { return infos.value(qsizetype(index)); }
-    void setCurrentDocumentInfo(const KRDocumentInfoPtr &info) override { current = info; }
+    QList<KRDocumentInfoBindingPtr> documentInfos() const override { return infos; }
+    KRDocumentInfoBindingPtr documentInfoAtIndex(quint64 index) const override { return infos.value(qsizetype(index)); }
+    void setCurrentDocumentInfo(const KRDocumentInfoBindingPtr &info) override { current = info; }
     GBPrintService::PreviewJobPtr previewJob() const override { return nullptr; }
     bool isPreviewJobCanBePrinted() const override { return false; }
 };
@@ -128,17 +128,17 @@ struct KRPrintJobProcessorTest : ::testing::Test
     void SetUp() override
     {
         info->setPrinter(printer);
-        KRDocumentManager::setFactory([this](const QList<KRDocumentInfoPtr> &infos, const GBPrintInfo::Ptr &) {
+        KRDocumentManagerBinding::setFactory([this](const QList<KRDocumentInfoBindingPtr> &infos, const GBPrintInfo::Ptr &) {
             manager = std::make_shared<FakeDocumentManager>(infos);
             manager->holds = holdLoading;
             return manager;
         });
     }
-    void TearDown() override { KRDocumentManager::setFactory(nullptr); }
+    void TearDown() override { KRDocumentManagerBinding::setFactory(nullptr); }
 
     std::shared_ptr<KRPrintJobProcessor> processor(int documents)
     {
-        QList<KRDocumentInfoPtr> infos;
+        QList<KRDocumentInfoBindingPtr> infos;
         for (int i = 0; i < documents; ++i)
             infos.append(std::make_shared<FakeDocumentInfo>());
         auto made = std::make_shared<KRPrintJobProcessor>(infos, info);
@@ -231,7 +231,7 @@ TEST_F(KRPrintJobProcessorTest, EmptyRequestFinishesUnsuccessfullyAndStopWhileLo
 TEST_F(KRPrintJobProcessorTest, InvalidSecondDocumentLeavesTheFirstJobQueued)
 {
     service->together = false;
-    const QList<KRDocumentInfoPtr> infos { std::make_shared<FakeDocumentInfo>(),
+    const QList<KRDocumentInfoBindingPtr> infos { std::make_shared<FakeDocumentInfo>(),
         std::make_shared<FakeDocumentInfo>(QStringLiteral("application/pdf"), false) };
     const auto p = std::make_shared<KRPrintJobProcessor>(infos, info);
     p->setDelegate(&recorder);

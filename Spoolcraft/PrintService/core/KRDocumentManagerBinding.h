@@ -12,11 +12,11 @@
 #include <memory>
 
 class GBPrintInfo;
-class KRDocumentManager;
+class KRDocumentManagerBinding;
 
 // A document the user chose to print, as the documents subsystem describes it. It answers the
 // printable content protocols, so a loaded one is handed to a printer as it is.
-class KRDocumentInfo : public virtual GBImagePrintableContent, public virtual GBFilePrintableContent
+class KRDocumentInfoBinding : public virtual GBImagePrintableContent, public virtual GBFilePrintableContent
 {
 public:
     virtual bool isValid() const = 0;
@@ -30,27 +30,27 @@ public:
     virtual QTransform imageTransform() const = 0;
 };
 
-using KRDocumentInfoPtr = std::shared_ptr<KRDocumentInfo>;
+using KRDocumentInfoBindingPtr = std::shared_ptr<KRDocumentInfoBinding>;
 
 // What a document manager tells the one who loads through it; expected on the main thread.
-class KRDocumentManagerDelegate
+class KRDocumentManagerBindingDelegate
 {
 public:
-    virtual ~KRDocumentManagerDelegate() = default;
-    virtual void documentManagerDidChangeState(KRDocumentManager *manager, const QString &state)
+    virtual ~KRDocumentManagerBindingDelegate() = default;
+    virtual void documentManagerDidChangeState(KRDocumentManagerBinding *manager, const QString &state)
     {
         Q_UNUSED(manager);
         Q_UNUSED(state);
     }
     virtual void documentManagerDidLoadDocument(
-        KRDocumentManager *manager, const KRDocumentInfoPtr &document, const KRDocumentInfoPtr &documentInfo)
+        KRDocumentManagerBinding *manager, const KRDocumentInfoBindingPtr &document, const KRDocumentInfoBindingPtr &documentInfo)
     {
         Q_UNUSED(manager);
         Q_UNUSED(document);
         Q_UNUSED(documentInfo);
     }
     // Domain "KRDocumentManagerErrorDomain": code 0 when loading failed, -1 when spooling failed.
-    virtual void documentManagerDidFailWithError(KRDocumentManager *manager, const platform::ErrorPtr &error)
+    virtual void documentManagerDidFailWithError(KRDocumentManagerBinding *manager, const platform::ErrorPtr &error)
     {
         Q_UNUSED(manager);
         Q_UNUSED(error);
@@ -59,28 +59,28 @@ public:
 
 // Loads and spools the documents of one print request, one at a time. The documents subsystem
 // provides it by installing a factory at start-up; until then no manager can be made.
-class KRDocumentManager
+class KRDocumentManagerBinding
 {
 public:
-    using Factory = std::function<std::shared_ptr<KRDocumentManager>(
-        const QList<KRDocumentInfoPtr> &documentInfos, const std::shared_ptr<GBPrintInfo> &printInfo)>;
+    using Factory = std::function<std::shared_ptr<KRDocumentManagerBinding>(
+        const QList<KRDocumentInfoBindingPtr> &documentInfos, const std::shared_ptr<GBPrintInfo> &printInfo)>;
 
-    virtual ~KRDocumentManager() = default;
+    virtual ~KRDocumentManagerBinding() = default;
 
     static void setFactory(Factory factory);
     // Null while no factory is installed.
-    static std::shared_ptr<KRDocumentManager> create(
-        const QList<KRDocumentInfoPtr> &documentInfos, const std::shared_ptr<GBPrintInfo> &printInfo);
+    static std::shared_ptr<KRDocumentManagerBinding> create(
+        const QList<KRDocumentInfoBindingPtr> &documentInfos, const std::shared_ptr<GBPrintInfo> &printInfo);
 
     static const QString ErrorDomain; // "KRDocumentManagerErrorDomain"
 
-    virtual void setDelegate(KRDocumentManagerDelegate *delegate) = 0;
+    virtual void setDelegate(KRDocumentManagerBindingDelegate *delegate) = 0;
     virtual void cancel() = 0;
     virtual void load() = 0;
     virtual quint64 numberOfDocumentInfos() const = 0;
-    virtual QList<KRDocumentInfoPtr> documentInfos() const = 0;
-    virtual KRDocumentInfoPtr documentInfoAtIndex(quint64 index) const = 0;
-    virtual void setCurrentDocumentInfo(const KRDocumentInfoPtr &info) = 0;
+    virtual QList<KRDocumentInfoBindingPtr> documentInfos() const = 0;
+    virtual KRDocumentInfoBindingPtr documentInfoAtIndex(quint64 index) const = 0;
+    virtual void setCurrentDocumentInfo(const KRDocumentInfoBindingPtr &info) = 0;
     // The preview job of a one-document request for the current service, or null; and whether
     // that job can be printed as it stands.
     virtual GBPrintService::PreviewJobPtr previewJob() const = 0;
