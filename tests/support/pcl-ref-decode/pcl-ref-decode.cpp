@@ -68,6 +68,117 @@ uint32_t ReadExtension(const std::vector<uint8_t> &d, size_t &i)
     }
 }
 
+// Method 10: RGB pixels (3 bytes) against the seed row, which starts white. A command byte names
+// a literal or a run, the source of its first pixel (new, west, north-east, cached), a pixel
+// offset and a count; a new pixel is either a 15-bit delta from the seed pixel or a 23-bit colour.
+std::vector<uint8_t> DecodeMethod10(const State &s, const std::vector<uint8_t> &d, const std::vector<uint8_t> &seedIn)
+{
+    const size_t rowBytes = size_t(s.width) * 3;
+    if (rowBytes == 0 || rowBytes > kMaxRowBytes)
+        Bad("method 10 needs a raster width");
+    std::vector<uint8_t> seed = seedIn;
+    seed.resize(rowBytes, 0xFF);
+    std::vector<uint8_t> out = seed;
+    const size_t width = size_t(s.width);
+    uint8_t cache[3] = { 0xFF, 0xFF, 0xFE };
+    size_t at = 0;
+    size_t i = 0;
+    auto setPixel = [&](size_t x, const uint8_t *px) {
+        if (x >= width)
+            Bad("method 10 pixel past the row");
+        std::memcpy(&out[3 * x], px, 3);
+    };
+    auto readPixel = [&](size_t x, uint8_t *px) {
+        if (x >= width)
+            Bad("method 10 pixel past the row");
+        if (i >= d.size())
+            Bad("method 10 pixel past the data");
+        const uint8_t *sp = &seed[3 * x];
+        if (d[i] & 0x80) {
+            if (i + 2 > d.size())
+                Bad("method 10 delta past the data");
+            const unsigned word = (unsigned(d[i]) << 8) | d[i + 1];
+            i += 2;
+            auto sign5 = [](unsigned v) { return int(v & 31) - ((v & 16) ? 32 : 0); };
+            px[0] = uint8_t(sp[0] + sign5(word >> 10));
+            px[1] = uint8_t(sp[1] + sign5(word >> 5));
+            px[2] = uint8_t((sp[2] & 0xFE) + 2 * sign5(word));
+        } else {
+            if (i + 3 > d.size())
+                Bad("method 10 colour past the data");
+            const unsigned value = (unsigned(d[i]) << 16) | (unsigned(d[i + 1]) << 8) | d[i + 2];
+            i += 3;
+            px[0] = uint8_t(value >> 15);
+            px[1] = uint8_t(value >> 7);
+            px[2] = uint8_t((value & 0x7F) << 1);
+        }
+    };
+    auto firstPixel = [&](int source, uint8_t *px) {
+        switch (source) {
+        case 0:
+            readPixel(at, px);
+            std::memcpy(cache, px, 3);
+            break;
+        case 1:
+            if (at == 0 || at > width)
+                Bad("method 10 west pixel outside the row");
+            std::memcpy(px, &out[3 * (at - 1)], 3);
+            break;
+        case 2:
+            if (at + 1 >= width)
+                Bad("method 10 north-east pixel outside the row");
+            std::memcpy(px, &seed[3 * (at + 1)], 3);
+            break;
+        default:
+            std::memcpy(px, cache, 3);
+        }
+    };
+    while (i < d.size()) {
+        const uint8_t cmd = d[i++];
+        const int source = (cmd >> 5) & 3;
+        size_t offset = (cmd >> 3) & 3;
+        if (offset == 3)
+            offset += ReadExtension(d, i);
+        at += offset;
+        if (at > width)
+            Bad("method 10 offset past the row");
+        uint8_t px[3];
+        if (cmd & 0x80) {
+            firstPixel(source, px);
+            size_t count = (cmd & 7) + 2;
+            if ((cmd & 7) == 7)
+                count += ReadExtension(d, i);
+            for (size_t k = 0; k < count; ++k)
+                setPixel(at++, px);
+        } else {
+            size_t count = (cmd & 7) + 1;
+            // A count of 8 or more carries its extension among the pixels: after the 8th, then
+            // after each further 255 while the last extension byte was 255.
+            size_t nextExtension = (cmd & 7) == 7 ? 8 : 0;
+            for (size_t k = 0; k < count; ++k) {
+                if (k == 0)
+                    firstPixel(source, px);
+                else
+                    readPixel(at, px);
+                setPixel(at++, px);
+                if (k + 1 == nextExtension) {
+                    if (i >= d.size())
+                        Bad("method 10 count extension past the data");
+                    const uint8_t b = d[i++];
+                    count += b;
+                    if (count > width)
+                        Bad("method 10 literal past the row");
+                    nextExtension = b == 255 ? nextExtension + 255 : 0;
+                }
+            }
+        }
+    }
+    // The printer keeps 7 bits of blue, so do the seed and the row.
+    for (size_t x = 0; x < width; ++x)
+        out[3 * x + 2] &= 0xFE;
+    return out;
+}
+
 std::vector<uint8_t> Decode(State &s, const std::vector<uint8_t> &d, size_t plane)
 {
     if (s.seeds.size() <= plane)
@@ -166,10 +277,13 @@ std::vector<uint8_t> Decode(State &s, const std::vector<uint8_t> &d, size_t plan
         }
         break;
     }
+    case 10:
+        out = DecodeMethod10(s, d, seed);
+        break;
     default:
         Bad("compression method " + std::to_string(s.method) + " is not read");
     }
-    if (s.method == 3 || s.method == 9)
+    if (s.method == 3 || s.method == 9 || s.method == 10)
         seed = out;
     return out;
 }

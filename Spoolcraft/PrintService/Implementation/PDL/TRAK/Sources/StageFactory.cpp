@@ -6,7 +6,9 @@
 #include "KitStatus.h"
 #include "Mode9.h"
 #include "Processor.h"
+#include "TBrixFilter.h"
 
+#include <cstdint>
 #include <new>
 
 namespace trak {
@@ -27,6 +29,11 @@ StageFactory::Builders KitBuilders()
     };
     builders.mode9 = [](SystemServices &services, uint32_t rowBytes, int noDelta) {
         return std::unique_ptr<Processor>(new (std::nothrow) Mode9(services, rowBytes, noDelta != 0));
+    };
+    builders.rowFilter = [](uint32_t width, int32_t threshold, uint32_t pixelSize) {
+        const int32_t pixels = width > uint32_t(INT32_MAX) ? -1 : int32_t(width);
+        return std::unique_ptr<Processor>(
+            new (std::nothrow) TBrixFilter(pixels, TBrixFilter::eBGRPixelData, threshold, pixelSize));
     };
     builders.grayMap = [](SystemServices &services, const uint32_t *grayColorMap, uint32_t inkCount, uint32_t width,
                            uint32_t *grayMap) {

@@ -7,6 +7,7 @@
 #include "Mode2.h"
 #include "Mode3.h"
 #include "Mode9.h"
+#include "Mode10.h"
 
 #include "TestSupport.h"
 #include "platform/StandardPaths.h"
@@ -330,5 +331,155 @@ TEST(CompressorTest, Mode9BehindTheHalftonerKeepsASeedPerPlaneRow)
         Row got = decoded[i];
         got.resize(kWidth / 8, 0);
         EXPECT_EQ(got, expected[i]) << "plane row " << i;
+    }
+}
+
+namespace {
+
+Row Pixels(std::initializer_list<uint32_t> values)
+{
+    Row row;
+    for (uint32_t v : values) {
+        row.push_back(uint8_t(v >> 16));
+        row.push_back(uint8_t(v >> 8));
+        row.push_back(uint8_t(v));
+    }
+    return row;
+}
+
+Row WithoutLowBlue(Row row)
+{
+    for (size_t i = 2; i < row.size(); i += 3)
+        row[i] &= 0xFE;
+    return row;
+}
+
+} // namespace
+
+TEST(CompressorTest, Mode10CodesTheTelltaleRows)
+{
+    KitFixture kit(TestPrinterSetup {}.Add(PlainMode(0, 0, 2)));
+    ASSERT_EQ(kit.Select(), trak::StatusOk);
+    {
+        // A white first row codes to nothing; a row like the seed too, blue's low bit aside.
+        trak::Mode10 mode10(kit.services, kit.Printer(), 30);
+        EXPECT_EQ(Process(mode10, Row(30, 0xFF)), "");
+        Row grey(30, 0x80);
+        // One run: the last pixel joins it, so 10 pixels with a count extension of 1.
+        EXPECT_EQ(Process(mode10, grey), Bytes({ 0x87, 0x40, 0x40, 0x40, 1 }));
+        grey[29] = 0x81;
+        EXPECT_EQ(Process(mode10, grey), "");
+    }
+    {
+        trak::Mode10 one(kit.services, kit.Printer(), 3);
+        // Near white: a delta of (-1, -2, -4) from the white seed.
+        EXPECT_EQ(Process(one, Pixels({ 0xFEFDFB })), Bytes({ 0x00, 0x80 | 31 << 2 | 3, 30 << 5 | 30 }));
+        EXPECT_EQ(Process(one, Pixels({ 0x102030 })), Bytes({ 0x00, 0x08, 0x10, 0x18 }));
+    }
+    {
+        // Only the last pixel differs: the seed count reaches it, with its extension.
+        trak::Mode10 last(kit.services, kit.Printer(), 3 * 6);
+        Row row(18, 0xFF);
+        row[17] = 0;
+        EXPECT_EQ(Process(last, row), Bytes({ 0x18, 2, 0x7F, 0xFF, 0x80 }));
+        row[17] = 0x05; // blue 4 above the seed row, low bit dropped: the delta form
+        EXPECT_EQ(Process(last, row), Bytes({ 0x18, 2, 0x80, 0x02 }));
+    }
+    {
+        // Nine pixels of a new colour after no seed matches: one run and a zero count extension.
+        trak::Mode10 run(kit.services, kit.Printer(), 3 * 10);
+        Row row;
+        for (int i = 0; i < 9; ++i)
+            row.insert(row.end(), { 0x10, 0x20, 0x30 });
+        row.insert(row.end(), { 0xFF, 0xFF, 0xFF });
+        EXPECT_EQ(Process(run, row), Bytes({ 0x87, 0x08, 0x10, 0x18, 0 }));
+    }
+}
+
+TEST(CompressorTest, Mode10ReturnsTheSeedToWhiteWithThePrinter)
+{
+    KitFixture kit(TestPrinterSetup {}.Add(PlainMode(0, 0, 2)));
+    ASSERT_EQ(kit.Select(), trak::StatusOk);
+    kit.services.written.clear();
+    trak::Mode10 mode10(kit.services, kit.Printer(), 6);
+    mode10.Flush();
+    EXPECT_EQ(kit.services.written, ""); // nothing coded yet
+    EXPECT_EQ(Process(mode10, Row(6, 0)), Bytes({ 0x01, 0, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(Process(mode10, Row(6, 0)), "");
+
+    const Row black(4, 1);
+    trak::RowPlanes onlyBlack;
+    onlyBlack.row[1] = black.data();
+    onlyBlack.size[1] = 4;
+    ASSERT_TRUE(mode10.Process(&onlyBlack));
+    EXPECT_EQ(kit.services.written, "\033*b0Y");
+    EXPECT_EQ(mode10.TakeOutputRow(1), black.data());
+    EXPECT_EQ(mode10.TakeOutputRow(0), nullptr);
+    EXPECT_EQ(Process(mode10, Row(6, 0)), Bytes({ 0x01, 0, 0, 0, 0, 0, 0 })); // against white again
+
+    kit.services.written.clear();
+    mode10.Flush();
+    EXPECT_EQ(kit.services.written, "\033*b0Y");
+    EXPECT_EQ(Process(mode10, Row(6, 0xFF)), "");
+}
+
+TEST(CompressorTest, Mode10RoundTripsThroughTheReferenceReader)
+{
+    KitFixture kit(TestPrinterSetup {}.Add(PlainMode(0, 0, 2)));
+    ASSERT_EQ(kit.Select(), trak::StatusOk);
+    for (size_t width : { 1, 2, 3, 4, 9, 10, 17, 300, 600 }) {
+        std::mt19937 random { uint32_t(width) };
+        auto colour = [&] { return uint32_t(random()) & 0xFFFFFF; };
+        std::vector<Row> rows;
+        rows.push_back(Row(width * 3, 0xFF));
+        Row noise(width * 3);
+        for (uint8_t &b : noise)
+            b = uint8_t(random());
+        rows.push_back(noise);
+        Row near = noise; // small changes: the delta form, blue's low bit alone included
+        for (size_t i = 0; i < near.size(); ++i)
+            near[i] = uint8_t(near[i] + int(random() % 9) - 4);
+        rows.push_back(near);
+        Row blocks(width * 3);
+        for (size_t x = 0; x < width;) {
+            // Runs of lengths about the count limits (8, 9, 263, 264), mixed with literals.
+            const size_t lengths[] = { 1, 2, 7, 8, 9, 10, 262, 263, 264, 600 };
+            const size_t n = std::min(width - x, lengths[random() % 10]);
+            const uint32_t c = random() % 3 == 0 ? 0xFFFFFF : colour();
+            const bool literal = random() % 3 == 0;
+            for (size_t k = 0; k < n; ++k, ++x) {
+                const uint32_t v = literal ? colour() : c;
+                blocks[3 * x] = uint8_t(v >> 16);
+                blocks[3 * x + 1] = uint8_t(v >> 8);
+                blocks[3 * x + 2] = uint8_t(v);
+            }
+        }
+        rows.push_back(blocks);
+        rows.push_back(blocks);
+        Row shifted = blocks; // seen one pixel to the left: north-east sources
+        std::rotate(shifted.begin(), shifted.begin() + 3, shifted.end());
+        rows.push_back(shifted);
+        Row dotted = shifted;
+        for (size_t x = 0; x < width; x += 5)
+            dotted[3 * x + 1] ^= 0x55;
+        rows.push_back(dotted);
+        Row lastOnly = dotted;
+        lastOnly[3 * width - 3] ^= 0xF0;
+        rows.push_back(lastOnly);
+        rows.push_back(Row(width * 3, 0xFF));
+        rows.push_back(Row(width * 3, 0x00));
+
+        trak::Mode10 mode10(kit.services, kit.Printer(), uint32_t(width * 3));
+        std::string stream = "\033E" + Escape("*r", long(width), 'S') + Escape("*r", 1, 'A') + Escape("*b", 10, 'M');
+        for (const Row &row : rows) {
+            const std::string coded = Process(mode10, row);
+            EXPECT_LE(coded.size(), trak::Mode10::WorstCase(uint32_t(width * 3)));
+            stream += Escape("*b", long(coded.size()), 'W') + coded;
+        }
+        stream += "\033*rC\014\033E";
+        const std::vector<Row> decoded = ReferenceDecode(stream);
+        ASSERT_EQ(decoded.size(), rows.size()) << "width " << width;
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(decoded[i], WithoutLowBlue(rows[i])) << "width " << width << " row " << i;
     }
 }
