@@ -1,0 +1,130 @@
+#include "KRTableViewController.h"
+
+#include "KRViewController.h"
+#include "MPUIManager.h"
+
+#include "foundation/GBSystemVersion.h"
+#include "platform/ui/NavigationController.h"
+
+using platform::ui::EdgeInsets;
+using platform::ui::TableView;
+
+namespace {
+
+bool groupedOnModernSystem(int style)
+{
+    return style == 1 && GBSystemVersion::version() >= 70000;
+}
+
+} // namespace
+
+KRTableViewController::KRTableViewController(int style)
+    : TableViewController(style == 1 ? TableView::Style::Grouped : TableView::Style::Plain)
+    , m_style(style)
+{
+}
+
+KRTableViewController::~KRTableViewController()
+{
+    if (m_internalTableView) {
+        m_internalTableView->setDelegate(static_cast<platform::ui::TableViewDelegate *>(nullptr));
+        m_internalTableView->setDataSource(nullptr);
+    }
+}
+
+TableView *KRTableViewController::tableView()
+{
+    if (!isViewLoaded())
+        view();
+    return m_internalTableView;
+}
+
+void KRTableViewController::loadView()
+{
+    auto *container = new platform::ui::View(QRectF(0, 0, 320, 460));
+    auto *table = new KRTableView(container->frame(), m_style == 1 ? TableView::Style::Grouped : TableView::Style::Plain);
+    table->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
+    table->setDelegate(static_cast<platform::ui::TableViewDelegate *>(this));
+    table->setDataSource(this);
+    if (groupedOnModernSystem(m_style)) {
+        // The indicator stays at the screen's edge, outside the inset table.
+        table->setScrollIndicatorInsets(EdgeInsets(0, 0, -table->cellOffset(), 0));
+        table->setClipsToBounds(false);
+        container->setClipsToBounds(true);
+    }
+    container->addSubview(table);
+    m_internalTableView = table;
+    setView(container);
+}
+
+void KRTableViewController::viewDidLoad()
+{
+    TableViewController::viewDidLoad();
+    setupTableView();
+}
+
+void KRTableViewController::setupTableView()
+{
+    if (!m_internalTableView)
+        return;
+    if (auto builder = UIBuilder(this)) {
+        builder->setupTableView(m_internalTableView);
+        builder->setupHolderView(view());
+    }
+    if (groupedOnModernSystem(m_style)) {
+        const qreal offset = m_internalTableView->cellOffset();
+        m_internalTableView->setFrame(view()->bounds().adjusted(offset, 0, -offset, 0));
+    }
+}
+
+void KRTableViewController::viewWillAppear(bool animated)
+{
+    TableViewController::viewWillAppear(animated);
+    if (auto builder = UIBuilder(this))
+        if (platform::ui::NavigationController *navigation = navigationController())
+            builder->setupNavigationBar(navigation->navigationBar());
+    m_viewAppearanceState[KRViewWillAppear] = true;
+    m_viewAppearanceState[KRViewWillDisappear] = false;
+    setupTableView();
+}
+
+void KRTableViewController::viewDidAppear(bool animated)
+{
+    TableViewController::viewDidAppear(animated);
+    if (auto builder = UIBuilder(this))
+        if (platform::ui::NavigationController *navigation = navigationController())
+            builder->setupNavigationBar(navigation->navigationBar());
+    m_viewAppearanceState[KRViewDidAppear] = true;
+    m_viewAppearanceState[KRViewDidDisappear] = false;
+}
+
+void KRTableViewController::viewWillDisappear(bool animated)
+{
+    TableViewController::viewWillDisappear(animated);
+    m_viewAppearanceState[KRViewWillDisappear] = true;
+    m_viewAppearanceState[KRViewWillAppear] = false;
+}
+
+void KRTableViewController::viewDidDisappear(bool animated)
+{
+    TableViewController::viewDidDisappear(animated);
+    m_viewAppearanceState[KRViewDidDisappear] = true;
+    m_viewAppearanceState[KRViewDidAppear] = false;
+}
+
+unsigned KRTableViewController::supportedInterfaceOrientations() const
+{
+    return MPUIBuilder::isTablet() ? 30 : 2;
+}
+
+bool KRTableViewController::shouldAutorotate() const
+{
+    return MPUIBuilder::isTablet();
+}
+
+KRNavigationItem *KRTableViewController::customNavigationItem()
+{
+    if (!m_customNavigationItem)
+        m_customNavigationItem = std::make_unique<KRNavigationItem>(title());
+    return m_customNavigationItem.get();
+}

@@ -1,0 +1,53 @@
+#include "MPUIManager.h"
+
+#include <QtCore/QMetaType>
+
+MPUIManager &MPUIManager::sharedManager()
+{
+    static MPUIManager manager;
+    return manager;
+}
+
+std::shared_ptr<MPUIBuilder> MPUIManager::UIBuilderForClass(const QMetaObject *cls) const
+{
+    if (!cls)
+        return m_defaultUIBuilder;
+    const QPair<const QMetaObject *, std::shared_ptr<MPUIBuilder>> *best = nullptr;
+    for (const auto &entry : m_buildersMap) {
+        if (entry.first == cls)
+            return entry.second;
+        if (cls->inherits(entry.first) && (!best || entry.first->inherits(best->first)))
+            best = &entry;
+    }
+    return best ? best->second : m_defaultUIBuilder;
+}
+
+void MPUIManager::setUIBuilder(std::shared_ptr<MPUIBuilder> builder, const QMetaObject *cls)
+{
+    if (!builder || !cls)
+        return;
+    for (auto &entry : m_buildersMap) {
+        if (entry.first == cls) {
+            entry.second = std::move(builder);
+            return;
+        }
+    }
+    m_buildersMap.append({ cls, std::move(builder) });
+}
+
+void MPUIManager::setUIBuilder(std::shared_ptr<MPUIBuilder> builder, const QString &className)
+{
+    const QMetaType type = QMetaType::fromName((className + QLatin1Char('*')).toLatin1());
+    setUIBuilder(std::move(builder), type.isValid() ? type.metaObject() : nullptr);
+}
+
+void MPUIManager::reset()
+{
+    m_buildersMap.clear();
+    m_defaultUIBuilder.reset();
+}
+
+std::shared_ptr<MPUIBuilder> UIBuilder(const QObject *object)
+{
+    return MPUIManager::sharedManager().UIBuilderForClass(object ? object->metaObject() : nullptr);
+}

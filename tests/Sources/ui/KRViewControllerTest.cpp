@@ -1,0 +1,124 @@
+#include "Sources/ui/KRTableView.h"
+#include "Sources/ui/KRTableViewController.h"
+#include "Sources/ui/KRUIBuilder.h"
+#include "Sources/ui/KRViewController.h"
+#include "Sources/ui/MPUIManager.h"
+
+#include "platform/Device.h"
+
+#include <gtest/gtest.h>
+
+using Idiom = platform::Device::UserInterfaceIdiom;
+
+namespace {
+
+class CountingController : public KRViewController
+{
+public:
+    void layoutViews() override { ++layouts; }
+    int layouts = 0;
+};
+
+class RecordingBuilder : public KRUIBuilder
+{
+public:
+    void setupHolderView(platform::ui::View *view) override { holders.push_back(view); }
+    std::vector<platform::ui::View *> holders;
+};
+
+// Restores the device idiom a test changes.
+class KRViewControllerTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        platform::Device::current().setUserInterfaceIdiom(saved);
+        MPUIManager::sharedManager().reset();
+    }
+    Idiom saved = platform::Device::current().userInterfaceIdiom();
+};
+
+} // namespace
+
+TEST_F(KRViewControllerTest, CodeMadeControllerGetsAScreenSizedKRViewStyledByItsBuilder)
+{
+    auto builder = std::make_shared<RecordingBuilder>();
+    MPUIManager::sharedManager().setDefaultUIBuilder(builder);
+    auto controller = std::make_shared<CountingController>();
+    auto *root = qobject_cast<KRView *>(controller->view());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->frame().size(), platform::Device::current().mainScreenSize());
+    EXPECT_EQ(root->delegate(), controller.get());
+    EXPECT_EQ(builder->holders, std::vector<platform::ui::View *> { root });
+
+    const int before = controller->layouts;
+    root->layoutSubviews();
+    root->setFrame(QRectF(0, 0, 100, 100));
+    root->layoutIfNeeded();
+    EXPECT_EQ(controller->layouts, before + 2);
+}
+
+TEST_F(KRViewControllerTest, PhasesAndOneShotHandlers)
+{
+    auto controller = std::make_shared<KRViewController>();
+    int appeared = 0, disappeared = 0;
+    controller->setCompletionBlockOnDidAppear([&] { ++appeared; });
+    controller->setCompletionBlockOnDidDisappear([&] { ++disappeared; });
+    EXPECT_TRUE(controller->viewAppearanceState().isEmpty());
+
+    for (int round = 0; round < 2; ++round) {
+        controller->viewWillAppear(false);
+        EXPECT_TRUE(controller->viewAppearanceState().value(KRViewWillAppear));
+        controller->viewDidAppear(false);
+        controller->viewWillDisappear(false);
+        controller->viewDidDisappear(false);
+    }
+    EXPECT_EQ(appeared, 1);
+    EXPECT_EQ(disappeared, 1);
+    const auto &phases = controller->viewAppearanceState();
+    EXPECT_FALSE(phases.value(KRViewWillAppear));
+    EXPECT_FALSE(phases.value(KRViewDidAppear));
+    EXPECT_TRUE(phases.value(KRViewWillDisappear));
+    EXPECT_TRUE(phases.value(KRViewDidDisappear));
+}
+
+TEST_F(KRViewControllerTest, RotationAndCellOffsetFollowTheIdiom)
+{
+    auto controller = std::make_shared<KRViewController>();
+    platform::Device::current().setUserInterfaceIdiom(Idiom::Phone);
+    EXPECT_EQ(controller->supportedInterfaceOrientations(), 2u);
+    EXPECT_FALSE(controller->shouldAutorotate());
+    EXPECT_EQ(KRTableView::defaultCellOffset(), 9);
+    platform::Device::current().setUserInterfaceIdiom(Idiom::Unspecified);
+    EXPECT_EQ(KRTableView::defaultCellOffset(), 9);
+    platform::Device::current().setUserInterfaceIdiom(Idiom::Pad);
+    EXPECT_EQ(controller->supportedInterfaceOrientations(), 30u);
+    EXPECT_TRUE(controller->shouldAutorotate());
+    EXPECT_EQ(KRTableView().cellOffset(), 30);
+}
+
+TEST_F(KRViewControllerTest, CustomNavigationItemTakesTheTitleOfItsFirstRead)
+{
+    auto controller = std::make_shared<KRViewController>();
+    controller->setTitle(QStringLiteral("Printers"));
+    KRNavigationItem *item = controller->customNavigationItem();
+    controller->setTitle(QStringLiteral("Later"));
+    EXPECT_EQ(controller->customNavigationItem(), item);
+    EXPECT_EQ(item->title(), QStringLiteral("Printers"));
+    EXPECT_EQ(controller->popoverContentSize(), QSizeF(320, 420));
+}
+
+TEST_F(KRViewControllerTest, GroupedTableSitsInsetByTheCellOffset)
+{
+    for (auto [idiom, offset] : { std::pair { Idiom::Pad, 30.0 }, std::pair { Idiom::Phone, 9.0 } }) {
+        platform::Device::current().setUserInterfaceIdiom(idiom);
+        auto controller = std::make_shared<KRTableViewController>(1);
+        platform::ui::View *container = controller->view();
+        ASSERT_NE(controller->internalTableView(), nullptr);
+        EXPECT_EQ(controller->tableView(), controller->internalTableView());
+        EXPECT_EQ(controller->internalTableView()->superview(), container);
+        EXPECT_EQ(controller->internalTableView()->frame(), container->bounds().adjusted(offset, 0, -offset, 0));
+    }
+    auto plain = std::make_shared<KRTableViewController>(0);
+    EXPECT_EQ(plain->tableView()->frame(), QRectF(0, 0, 320, 460));
+}
