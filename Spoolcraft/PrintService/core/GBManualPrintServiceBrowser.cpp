@@ -183,11 +183,17 @@ void GBManualPrintServiceBrowser::onFailResolveService(
     const std::shared_ptr<MPService> &service, const platform::ErrorPtr &error)
 {
     notifyDelegateDidFailToResolveService(service, error);
-    if (m_resolvedServices.contains(service)) {
-        m_resolvedServices.removeAll(service);
-        m_unresolvedServices.append(service);
+    if (moveToUnresolved(service))
         updateService(service);
-    }
+}
+
+bool GBManualPrintServiceBrowser::moveToUnresolved(const std::shared_ptr<MPService> &service)
+{
+    if (!m_resolvedServices.contains(service))
+        return false;
+    m_resolvedServices.removeAll(service);
+    m_unresolvedServices.append(service);
+    return true;
 }
 
 void GBManualPrintServiceBrowser::onFinishResolveService(const std::shared_ptr<MPService> &service)

@@ -92,6 +92,8 @@ protected:
     virtual void onFailResolveService(const std::shared_ptr<MPService> &service, const platform::ErrorPtr &error);
     virtual void onFinishResolveService(const std::shared_ptr<MPService> &service);
     void setResolving(bool resolving);
+    // Moves a resolved service back to the unresolved list; false when it was not resolved.
+    bool moveToUnresolved(const std::shared_ptr<MPService> &service);
 
 private:
     // The held instance equal to the service, or null.
