@@ -8,6 +8,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 
+#include <atomic>
 #include <memory>
 
 class GBManualPrintServiceBrowser;
@@ -15,9 +16,10 @@ class GBPrinter;
 
 // The resolution results of a manual browser; a listener of the browser that also adopts this
 // protocol is told them.
-class GBManualPrintServiceBrowserDelegate : public MPServiceBrowserDelegate
+class GBManualPrintServiceBrowserDelegate
 {
 public:
+    virtual ~GBManualPrintServiceBrowserDelegate() = default;
     virtual void manualPrintServiceBrowserDidResolveService(
         GBManualPrintServiceBrowser *browser, const std::shared_ptr<MPService> &service)
     {
@@ -71,7 +73,8 @@ public:
     const QList<std::shared_ptr<MPService>> &unresolvedServices() const { return m_unresolvedServices; }
     const QList<std::shared_ptr<MPService>> &resolvingServices() const { return m_resolvingServices; }
     QHash<QString, bool> &savedServiceAvaiability() { return m_savedServiceAvailability; }
-    bool isResolving() const { return m_resolving; }
+    // Read from the main thread too.
+    bool isResolving() const { return m_resolving.load(); }
     platform::Timer *notificationTimer() const { return m_notificationTimer.get(); }
 
     void serviceDidResolveAttributes(MPService *service) override;
@@ -108,7 +111,7 @@ private:
     QList<std::shared_ptr<MPService>> m_unresolvedServices;
     QList<std::shared_ptr<MPService>> m_resolvingServices;
     QHash<QString, bool> m_savedServiceAvailability;
-    bool m_resolving = false;
+    std::atomic<bool> m_resolving { false };
     std::unique_ptr<platform::Timer> m_notificationTimer;
 };
 

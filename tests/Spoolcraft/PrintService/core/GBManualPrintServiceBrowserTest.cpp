@@ -22,7 +22,7 @@ std::shared_ptr<PendingService> pending(const QString &serial)
     return std::make_shared<PendingService>(GBPrintService::TRAKPrintServiceType, serial, serial);
 }
 
-struct Recorder : GBManualPrintServiceBrowserDelegate
+struct Recorder : MPServiceBrowserDelegate, GBManualPrintServiceBrowserDelegate
 {
     QStringList events;
     platform::ErrorPtr lastError;

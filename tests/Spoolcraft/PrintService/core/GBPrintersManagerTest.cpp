@@ -1,4 +1,6 @@
 #include "GBPrintersManager.h"
+#include "KRFavoritesPrintersManagerBrowsingHandler.h"
+#include "KRFavoritesServiceBrowser.h"
 #include "KRLocalPrintersManagerBrowsingHandler.h"
 #include "NetPrintServiceFakes.h"
 #include "PrintServiceFakes.h"
@@ -7,6 +9,8 @@
 #include "MainQueue.h"
 #include "TestSupport.h"
 
+#include "platform/UserDefaults.h"
+
 #include <gtest/gtest.h>
 
 using testsupport::makeResolution;
@@ -14,9 +18,10 @@ using testsupport::waitUntil;
 
 namespace {
 
-struct Recorder : GBPrintersManagerDelegate
+struct Recorder : GBPrintersManagerDelegate, KRPrintersManagerDelegateFavoritesAddition
 {
     QStringList events;
+    QStringList favoriteEvents;
     QString name(const GBPrinter::Ptr &p) const { return p ? p->identifier() : QStringLiteral("-"); }
     void printersManagerDidStart(GBPrintersManager *) override { events << "start"; }
     void printersManagerDidStop(GBPrintersManager *) override { events << "stop"; }
@@ -31,6 +36,8 @@ struct Recorder : GBPrintersManagerDelegate
     }
     void printersManagerDidStartResolvingLocalServices(GBPrintersManager *) override { events << "resolving"; }
     void printersManagerDidFinishResolvingForLocalServices(GBPrintersManager *) override { events << "resolved"; }
+    void printersManagerDidStartResolvingFavoriteServices(GBPrintersManager *) override { favoriteEvents << "resolving"; }
+    void printersManagerDidFinishResolvingFavoriteServices(GBPrintersManager *) override { favoriteEvents << "resolved"; }
 };
 
 struct PrintersManagerFixture : ::testing::Test
@@ -234,4 +241,23 @@ TEST_F(PrintersManagerFixture, TheInfoStoreIsEmptiedByStop)
     recorder.events.clear();
     manager->stop();
     EXPECT_TRUE(recorder.events.isEmpty());
+}
+
+TEST_F(PrintersManagerFixture, AFavouritePrinterAddedByCodeAppearsThroughTheFavouritesStore)
+{
+    auto &defaults = platform::UserDefaults::standard();
+    defaults.removeObjectForKey(KRFavoritesServiceBrowser::FavoritePrintServicesKey);
+    defaults.removeObjectForKey(KRFavoritesServiceBrowser::FavoritesPrintServicesGroupsKey);
+    EXPECT_FALSE(GBPrintersManagerFavoritesAdditions::isResolvingFavoriteServices(*manager));
+    EXPECT_EQ(GBPrintersManagerFavoritesAdditions::favoritesServiceBrowser(*manager), nullptr);
+    start();
+    ASSERT_NE(GBPrintersManagerFavoritesAdditions::favoritesServiceBrowserHandler(*manager), nullptr);
+    auto printer = std::make_shared<GBPrinter>(rasterService("MANUAL"));
+    GBPrintersManagerFavoritesAdditions::addServicesFromFavoritePrinter(*manager, printer);
+    EXPECT_NE(waitForPrinter("MANUAL"), nullptr);
+    EXPECT_TRUE(waitUntil([this] { return recorder.favoriteEvents.contains("resolved"); }));
+    EXPECT_EQ(recorder.favoriteEvents.first(), "resolving");
+    const QVariantMap groups = defaults.dictionaryForKey(KRFavoritesServiceBrowser::FavoritesPrintServicesGroupsKey);
+    EXPECT_EQ(groups.value(rasterService("MANUAL")->storageIdentifier()).toStringList(), QStringList({ "Default" }));
+    defaults.removeObjectForKey(KRFavoritesServiceBrowser::FavoritesPrintServicesGroupsKey);
 }

@@ -38,7 +38,7 @@ std::shared_ptr<ArchivableService> cloud(const QString &serial)
     return std::make_shared<ArchivableService>(GBPrintService::GBCPPrintServiceType, serial);
 }
 
-struct Recorder : GBManualPrintServiceBrowserDelegate
+struct Recorder : MPServiceBrowserDelegate, GBManualPrintServiceBrowserDelegate
 {
     QStringList events;
     void serviceBrowserDidFindService(MPServiceBrowser *, const std::shared_ptr<MPService> &s) override
