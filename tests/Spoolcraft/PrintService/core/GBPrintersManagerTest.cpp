@@ -1,6 +1,7 @@
 #include "GBPrintersManager.h"
 #include "KRFavoritesPrintersManagerBrowsingHandler.h"
 #include "KRFavoritesServiceBrowser.h"
+#include "KRJobHistoryPrintersManagerBrowsingHandler.h"
 #include "KRLocalPrintersManagerBrowsingHandler.h"
 #include "NetPrintServiceFakes.h"
 #include "PrintServiceFakes.h"
@@ -18,8 +19,16 @@ using testsupport::waitUntil;
 
 namespace {
 
-struct Recorder : GBPrintersManagerDelegate, KRPrintersManagerDelegateFavoritesAddition
+struct Recorder : GBPrintersManagerDelegate,
+                  KRPrintersManagerDelegateFavoritesAddition,
+                  KRPrintersManagerDelegateJobHistoryAddition
 {
+    QList<QPair<GBPrinter::Ptr, KRPrintJobHistoryRecordPtr>> historyAnswers;
+    void printersManagerDidFindPrinterForHistoryJob(
+        GBPrintersManager *, const GBPrinter::Ptr &p, const KRPrintJobHistoryRecordPtr &job) override
+    {
+        historyAnswers.append({ p, job });
+    }
     QStringList events;
     QStringList favoriteEvents;
     QString name(const GBPrinter::Ptr &p) const { return p ? p->identifier() : QStringLiteral("-"); }
@@ -260,4 +269,36 @@ TEST_F(PrintersManagerFixture, AFavouritePrinterAddedByCodeAppearsThroughTheFavo
     const QVariantMap groups = defaults.dictionaryForKey(KRFavoritesServiceBrowser::FavoritesPrintServicesGroupsKey);
     EXPECT_EQ(groups.value(rasterService("MANUAL")->storageIdentifier()).toStringList(), QStringList({ "Default" }));
     defaults.removeObjectForKey(KRFavoritesServiceBrowser::FavoritesPrintServicesGroupsKey);
+}
+
+namespace {
+struct HistoryRecord : KRPrintJobHistoryRecord
+{
+    QString id;
+    std::shared_ptr<GBPrintService> service;
+    QString jobID() const override { return id; }
+    std::shared_ptr<GBPrintService> printService() const override { return service; }
+};
+} // namespace
+
+TEST_F(PrintersManagerFixture, HistoryJobsAreAnsweredWithOnePrinterPerResolvedService)
+{
+    start();
+    auto first = std::make_shared<HistoryRecord>();
+    first->id = "J1";
+    first->service = cloudService("HIST");
+    auto second = std::make_shared<HistoryRecord>();
+    second->id = "J2";
+    second->service = cloudService("HIST");
+    GBPrintersManagerJobHistoryAdditions::requestPrinterForHistoryJob(*manager, first);
+    ASSERT_TRUE(waitUntil([this] { return recorder.historyAnswers.size() == 1; }));
+    GBPrintersManagerJobHistoryAdditions::requestPrinterForHistoryJob(*manager, second);
+    // The resolved service answers every waiting job, each time with one new printer.
+    ASSERT_TRUE(waitUntil([this] { return recorder.historyAnswers.size() == 3; }));
+    EXPECT_EQ(recorder.historyAnswers[0].second, first);
+    EXPECT_EQ(recorder.historyAnswers[1].first, recorder.historyAnswers[2].first);
+    EXPECT_EQ(recorder.historyAnswers[1].first->identifier(), "HIST");
+    // The services of history jobs never reach the printers list.
+    EXPECT_TRUE(manager->printers().isEmpty());
+    GBPrintersManagerJobHistoryAdditions::cancelAllPrinterRequests(*manager);
 }
