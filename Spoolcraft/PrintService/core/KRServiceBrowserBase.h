@@ -55,16 +55,16 @@ public:
 
     virtual void addService(const std::shared_ptr<MPService> &service);
     void removeService(const std::shared_ptr<MPService> &service);
-    void removeAllServices();
+    virtual void removeAllServices();
     // Drops the services that have no running jobs.
     void removeUnusedServices();
     void updateService(const std::shared_ptr<MPService> &service);
 
     void notifyDelegateWillSearch();
     void notifyDelegateDidStopSearch();
-    void notifyDelegateDidFindService(const std::shared_ptr<MPService> &service);
-    void notifyDelegateDidUpdateService(const std::shared_ptr<MPService> &service);
-    void notifyDelegateDidRemoveService(const std::shared_ptr<MPService> &service);
+    virtual void notifyDelegateDidFindService(const std::shared_ptr<MPService> &service);
+    virtual void notifyDelegateDidUpdateService(const std::shared_ptr<MPService> &service);
+    virtual void notifyDelegateDidRemoveService(const std::shared_ptr<MPService> &service);
 
 protected:
     virtual void didStart();

@@ -1,4 +1,7 @@
 #include "GBPrintersManager.h"
+#include "KRFavoritesPrintersManagerBrowsingHandler.h"
+#include "KRFavoritesServiceBrowser.h"
+#include "KRJobHistoryPrintersManagerBrowsingHandler.h"
 #include "KRLocalPrintersManagerBrowsingHandler.h"
 #include "NetPrintServiceFakes.h"
 #include "PrintServiceFakes.h"
@@ -7,6 +10,8 @@
 #include "MainQueue.h"
 #include "TestSupport.h"
 
+#include "platform/UserDefaults.h"
+
 #include <gtest/gtest.h>
 
 using testsupport::makeResolution;
@@ -14,9 +19,18 @@ using testsupport::waitUntil;
 
 namespace {
 
-struct Recorder : GBPrintersManagerDelegate
+struct Recorder : GBPrintersManagerDelegate,
+                  KRPrintersManagerDelegateFavoritesAddition,
+                  KRPrintersManagerDelegateJobHistoryAddition
 {
+    QList<QPair<GBPrinter::Ptr, KRPrintJobHistoryRecordPtr>> historyAnswers;
+    void printersManagerDidFindPrinterForHistoryJob(
+        GBPrintersManager *, const GBPrinter::Ptr &p, const KRPrintJobHistoryRecordPtr &job) override
+    {
+        historyAnswers.append({ p, job });
+    }
     QStringList events;
+    QStringList favoriteEvents;
     QString name(const GBPrinter::Ptr &p) const { return p ? p->identifier() : QStringLiteral("-"); }
     void printersManagerDidStart(GBPrintersManager *) override { events << "start"; }
     void printersManagerDidStop(GBPrintersManager *) override { events << "stop"; }
@@ -31,6 +45,8 @@ struct Recorder : GBPrintersManagerDelegate
     }
     void printersManagerDidStartResolvingLocalServices(GBPrintersManager *) override { events << "resolving"; }
     void printersManagerDidFinishResolvingForLocalServices(GBPrintersManager *) override { events << "resolved"; }
+    void printersManagerDidStartResolvingFavoriteServices(GBPrintersManager *) override { favoriteEvents << "resolving"; }
+    void printersManagerDidFinishResolvingFavoriteServices(GBPrintersManager *) override { favoriteEvents << "resolved"; }
 };
 
 struct PrintersManagerFixture : ::testing::Test
@@ -234,4 +250,55 @@ TEST_F(PrintersManagerFixture, TheInfoStoreIsEmptiedByStop)
     recorder.events.clear();
     manager->stop();
     EXPECT_TRUE(recorder.events.isEmpty());
+}
+
+TEST_F(PrintersManagerFixture, AFavouritePrinterAddedByCodeAppearsThroughTheFavouritesStore)
+{
+    auto &defaults = platform::UserDefaults::standard();
+    defaults.removeObjectForKey(KRFavoritesServiceBrowser::FavoritePrintServicesKey);
+    defaults.removeObjectForKey(KRFavoritesServiceBrowser::FavoritesPrintServicesGroupsKey);
+    EXPECT_FALSE(GBPrintersManagerFavoritesAdditions::isResolvingFavoriteServices(*manager));
+    EXPECT_EQ(GBPrintersManagerFavoritesAdditions::favoritesServiceBrowser(*manager), nullptr);
+    start();
+    ASSERT_NE(GBPrintersManagerFavoritesAdditions::favoritesServiceBrowserHandler(*manager), nullptr);
+    auto printer = std::make_shared<GBPrinter>(rasterService("MANUAL"));
+    GBPrintersManagerFavoritesAdditions::addServicesFromFavoritePrinter(*manager, printer);
+    EXPECT_NE(waitForPrinter("MANUAL"), nullptr);
+    EXPECT_TRUE(waitUntil([this] { return recorder.favoriteEvents.contains("resolved"); }));
+    EXPECT_EQ(recorder.favoriteEvents.first(), "resolving");
+    const QVariantMap groups = defaults.dictionaryForKey(KRFavoritesServiceBrowser::FavoritesPrintServicesGroupsKey);
+    EXPECT_EQ(groups.value(rasterService("MANUAL")->storageIdentifier()).toStringList(), QStringList({ "Default" }));
+    defaults.removeObjectForKey(KRFavoritesServiceBrowser::FavoritesPrintServicesGroupsKey);
+}
+
+namespace {
+struct HistoryRecord : KRPrintJobHistoryRecord
+{
+    QString id;
+    std::shared_ptr<GBPrintService> service;
+    QString jobID() const override { return id; }
+    std::shared_ptr<GBPrintService> printService() const override { return service; }
+};
+} // namespace
+
+TEST_F(PrintersManagerFixture, HistoryJobsAreAnsweredWithOnePrinterPerResolvedService)
+{
+    start();
+    auto first = std::make_shared<HistoryRecord>();
+    first->id = "J1";
+    first->service = cloudService("HIST");
+    auto second = std::make_shared<HistoryRecord>();
+    second->id = "J2";
+    second->service = cloudService("HIST");
+    GBPrintersManagerJobHistoryAdditions::requestPrinterForHistoryJob(*manager, first);
+    ASSERT_TRUE(waitUntil([this] { return recorder.historyAnswers.size() == 1; }));
+    GBPrintersManagerJobHistoryAdditions::requestPrinterForHistoryJob(*manager, second);
+    // The resolved service answers every waiting job, each time with one new printer.
+    ASSERT_TRUE(waitUntil([this] { return recorder.historyAnswers.size() == 3; }));
+    EXPECT_EQ(recorder.historyAnswers[0].second, first);
+    EXPECT_EQ(recorder.historyAnswers[1].first, recorder.historyAnswers[2].first);
+    EXPECT_EQ(recorder.historyAnswers[1].first->identifier(), "HIST");
+    // The services of history jobs never reach the printers list.
+    EXPECT_TRUE(manager->printers().isEmpty());
+    GBPrintersManagerJobHistoryAdditions::cancelAllPrinterRequests(*manager);
 }
