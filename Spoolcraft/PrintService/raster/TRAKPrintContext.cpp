@@ -3,7 +3,9 @@
 #include "GBDeviceCapabilitiesAdditions.h"
 #include "GBModelInfo.h"
 #include "GBPrintInfo.h"
+#include "GBPaperDescriptionManager.h"
 #include "NSStringModelNameExtension.h"
+#include "TRAKPrintSettingsConstrains.h"
 
 #include "KitStatus.h"
 #include "PrintContext.h"
@@ -411,6 +413,43 @@ QStringList TRAKPrintContext::availablePaperSizes()
     return available;
 }
 
+QList<GBPaper> TRAKPrintContext::buildAvailablePapers()
+{
+    if (!m_context)
+        return {};
+    const std::optional<QVariantMap> sizes = GBDeviceCapabilitiesAdditions::supportedPaperSizes(m_deviceCapabilities);
+    QStringList names = sizes ? sizes->keys() : QStringList();
+    if (names.isEmpty())
+        names = knownPaperSizeNames();
+    const QVariantList extended =
+        GBDeviceCapabilitiesAdditions::extendedPaperSizes(m_deviceCapabilities).value_or(QVariantList());
+    const int previousPaper = m_context->SelectedPaper();
+    const int previousFullBleed = m_context->IsFullBleed();
+    QList<GBPaper> papers;
+    for (const QString &name : names) {
+        if (extendedPaperSizeNames().contains(name) && !extended.contains(name))
+            continue;
+        const int paper = paperSizeValueForName(name);
+        if (paper < 0)
+            continue;
+        if (m_context->ChoosePaper(paper, 0) == trak::StatusOk)
+            papers.append(makePaperSelectedInContextWithName(name));
+        const QVariantMap entry = sizes ? sizes->value(name).toMap() : QVariantMap();
+        if (!entry.value(QStringLiteral("BorderlessPrintingUnsupported")).toBool()
+            && m_context->ChoosePaper(paper, 1) == trak::StatusOk)
+            papers.append(makePaperSelectedInContextWithName(GBPaper::borderlessPaperNameForName(name)));
+    }
+    m_context->ChoosePaper(previousPaper, previousFullBleed);
+    return papers;
+}
+
+GBPaper TRAKPrintContext::makePaperSelectedInContextWithName(const QString &name) const
+{
+    const QRectF page = pageRect();
+    return GBPaperDescriptionManager::defaultManager().makePaperWithName(name, paperSize() * 72,
+        QRectF(page.topLeft() * 72, page.size() * 72));
+}
+
 QVariantMap TRAKPrintContext::currentSettings() const
 {
     return { { QStringLiteral("media"), mediaTypeName() }, { QStringLiteral("quality"), qualityName() },
@@ -448,6 +487,100 @@ bool TRAKPrintContext::applyPrintSettingsFromPrintInfo(const GBPrintInfo &printI
         m_context->SetMediaSource(mediaSourceValueForName(tray));
     m_context->SetDuplexMode(duplexModeValueForName(attributes.value(GBPrintInfo::DuplexModeKey).toString()));
     return result;
+}
+
+std::shared_ptr<TRAKPrintSettingsConstrains> TRAKPrintContext::printSettingsConstrainsForPrintInfo(
+    GBPrintInfo *printInfo)
+{
+    return constrainsForPrintInfo(printInfo, true);
+}
+
+std::shared_ptr<TRAKPrintSettingsConstrains> TRAKPrintContext::printModesConstrainsForPrintInfo(GBPrintInfo *printInfo)
+{
+    return constrainsForPrintInfo(printInfo, false);
+}
+
+std::shared_ptr<TRAKPrintSettingsConstrains> TRAKPrintContext::constrainsForPrintInfo(
+    GBPrintInfo *printInfo, bool withTrays)
+{
+    if (!printInfo || !m_context)
+        return nullptr;
+    const int previousPaper = m_context->SelectedPaper();
+    const int previousFullBleed = m_context->IsFullBleed();
+    if (!applyPaperSizeFromPrintInfo(*printInfo)) {
+        m_context->ChoosePaper(previousPaper, previousFullBleed);
+        return nullptr;
+    }
+    auto constrains = std::make_shared<TRAKPrintSettingsConstrains>();
+    if (withTrays)
+        constrainPaperTrays(*constrains, *printInfo);
+    constrainPrintModes(*constrains, *printInfo);
+    m_context->ChoosePaper(previousPaper, previousFullBleed);
+    return constrains;
+}
+
+void TRAKPrintContext::constrainPaperTrays(TRAKPrintSettingsConstrains &constrains, GBPrintInfo &printInfo)
+{
+    if (!m_context)
+        return;
+    const int32_t previousSource = m_context->CurrentMediaSource();
+    const bool photo5x7 = m_context->SelectedPaper() == 24;
+    const bool photoTrayFor5x7 = GBDeviceCapabilitiesAdditions::is5x7PhotoTraySuported(m_deviceCapabilities)
+        || m_modelName.contains(QLatin1String("corin"), Qt::CaseInsensitive);
+    for (const QVariant &value : printInfo.availableValuesForPrintSetting(GBPrintInfo::SelectedTrayKey).value_or(QVariantList())) {
+        const QString tray = value.toString();
+        const int source = mediaSourceValueForName(tray);
+        if (m_context->SetMediaSource(source) != trak::StatusOk)
+            continue;
+        if (photo5x7 && source == 6 && !photoTrayFor5x7)
+            continue;
+        constrains.appendPaperTray(tray);
+    }
+    m_context->SetMediaSource(previousSource);
+}
+
+void TRAKPrintContext::constrainPrintModes(TRAKPrintSettingsConstrains &constrains, GBPrintInfo &printInfo)
+{
+    if (!m_context)
+        return;
+    auto names = [&printInfo](const QString &setting) {
+        QStringList list;
+        for (const QVariant &value : printInfo.availableValuesForPrintSetting(setting).value_or(QVariantList()))
+            list.append(value.toString());
+        return list;
+    };
+    QStringList mediaNames = supportedPaperTypes();
+    if (mediaNames.isEmpty())
+        mediaNames = names(QStringLiteral("media"));
+    const QStringList qualityNames = names(QStringLiteral("quality"));
+    const QStringList colorNames = names(QStringLiteral("colorMode"));
+
+    int previousQuality = 0, previousMedia = 0, previousColor = 2, previousText = 0;
+    const bool hadMode = m_context->CurrentModeSettings(previousQuality, previousMedia, previousColor, previousText)
+        == trak::StatusOk;
+    const bool twoSidedPaper = m_duplexInstalled && allowsTwoSidedPrintingForSelectedPaper();
+    for (const QString &mediaName : mediaNames) {
+        for (const QString &qualityName : qualityNames) {
+            for (const QString &colorName : colorNames) {
+                const int quality = qualityValueForName(qualityName);
+                const int media = mediaTypeValueForName(mediaName);
+                const int color = colorModeValueForName(colorName);
+                if (quality < 0 || media < 0 || color < 0)
+                    continue;
+                if (m_context->SelectPrintMode(quality, media, color, 0) != trak::StatusOk)
+                    continue;
+                int q = -1, m = -1, c = -1, t = 0;
+                if (m_context->CurrentModeSettings(q, m, c, t) != trak::StatusOk || q != quality || m != media
+                    || c != color)
+                    continue;
+                const bool duplexCapable =
+                    mediaName == QLatin1String("plain-paper") && twoSidedPaper && m_context->IsDuplexCapable();
+                constrains.appendPrintModeWithQuality(qualityName, mediaName, colorName, duplexCapable);
+            }
+        }
+    }
+    if (hadMode)
+        m_context->SelectPrintMode(previousQuality, previousMedia, previousColor, previousText ? 1 : 0);
 }
 
 void TRAKPrintContext::setInputStream(std::shared_ptr<platform::InputStream> input,

@@ -12,6 +12,8 @@
 #include <optional>
 
 class GBModelInfo;
+class GBPaper;
+class TRAKPrintSettingsConstrains;
 class GBPrintInfo;
 class TRAKPrintContext;
 namespace trak {
@@ -109,11 +111,20 @@ public:
     bool isLongEdgeDuplexAutorotationEnabled() const;
     int defaultPageOrder() const;
     QStringList availablePaperSizes();
+    QList<GBPaper> buildAvailablePapers();
+    GBPaper makePaperSelectedInContextWithName(const QString &name) const;
     QVariantMap currentSettings() const;
 
     bool applyPrintInfo(const GBPrintInfo &printInfo);
     bool applyPaperSizeFromPrintInfo(const GBPrintInfo &printInfo);
     bool applyPrintSettingsFromPrintInfo(const GBPrintInfo &printInfo);
+
+    // Null when the print info's paper cannot be applied. The paper, tray and mode in force
+    // before are put back.
+    std::shared_ptr<TRAKPrintSettingsConstrains> printSettingsConstrainsForPrintInfo(GBPrintInfo *printInfo);
+    std::shared_ptr<TRAKPrintSettingsConstrains> printModesConstrainsForPrintInfo(GBPrintInfo *printInfo);
+    void constrainPaperTrays(TRAKPrintSettingsConstrains &constrains, GBPrintInfo &printInfo);
+    void constrainPrintModes(TRAKPrintSettingsConstrains &constrains, GBPrintInfo &printInfo);
 
     void setInputStream(std::shared_ptr<platform::InputStream> input, std::shared_ptr<platform::OutputStream> output,
         platform::RunLoop *runLoop = nullptr, const QString &mode = {});
@@ -126,6 +137,7 @@ public:
 private:
     TRAKPrintContext();
     bool initialise();
+    std::shared_ptr<TRAKPrintSettingsConstrains> constrainsForPrintInfo(GBPrintInfo *printInfo, bool withTrays);
     void dataSenderDidCompleteSending(TRAKDataSender *sender) override;
     void dataSenderErrorDidOccur(TRAKDataSender *sender, const platform::ErrorPtr &error) override;
     void dataSenderJobNotification(TRAKDataSender *sender, const QVariant &info) override;

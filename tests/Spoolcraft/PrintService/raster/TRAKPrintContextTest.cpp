@@ -2,6 +2,7 @@
 
 #include "GBModelInfo.h"
 #include "GBPrintInfo.h"
+#include "TRAKPrintSettingsConstrains.h"
 
 #include "PrintContext.h"
 
@@ -111,6 +112,60 @@ TEST(TRAKPrintContextTest, SettingsWithoutAQualityLeaveTheModeButApplyTrayAndDup
     const QVariantMap settings = context->currentSettings();
     EXPECT_EQ(settings.value("colorMode"), "grayscale");
     EXPECT_EQ(settings.value("paperSource"), "main-tray");
+}
+
+TEST(TRAKPrintContextTest, ConstraintsHoldOnlyModesTheFamilyReallySelects)
+{
+    auto context = pclmContext();
+    ASSERT_TRUE(context);
+    ASSERT_TRUE(context->setPaperSizeNamed("na-letter"));
+    GBPrintInfo info;
+    info.setPaper(GBPaper("iso-a4", QSizeF(595, 842), QRectF(0, 0, 595, 842)), false);
+    info.setValue("normal", "quality");
+    info.setValue("plain-paper", "media");
+    info.setValue("grayscale", "colorMode");
+    auto &values = info.availablePrintSettingsValues();
+    values.insert("quality", { "normal", "best", "no-such-quality" });
+    values.insert("media", { "plain-paper", "photo-paper" });
+    values.insert("colorMode", { "grayscale", "color" });
+    values.insert(GBPrintInfo::SelectedTrayKey, { "main-tray", "photo-tray" });
+    ASSERT_TRUE(context->applyPrintSettingsFromPrintInfo(info));
+
+    auto constrains = context->printSettingsConstrainsForPrintInfo(&info);
+    ASSERT_TRUE(constrains);
+    EXPECT_FALSE(constrains->printModes().isEmpty());
+    for (const QVariantMap &mode : constrains->printModes()) {
+        EXPECT_NE(mode.value("quality"), "no-such-quality");
+        // No duplexer installed: no two-sided mode.
+        EXPECT_EQ(mode.value("duplex-mode"), false);
+    }
+    EXPECT_EQ(constrains->availableValuesForSetting("duplex-mode"), QVariantList({ "off" }));
+    // The paper and mode in force before are back.
+    EXPECT_EQ(context->paperSizeName(), "na-letter");
+    EXPECT_EQ(context->colorModeName(), "grayscale");
+
+    GBPrintInfo unknownPaper;
+    unknownPaper.setPaper(GBPaper("iso-a99", QSizeF(1, 1), QRectF(0, 0, 1, 1)), false);
+    EXPECT_FALSE(context->printSettingsConstrainsForPrintInfo(&unknownPaper));
+    EXPECT_FALSE(context->printSettingsConstrainsForPrintInfo(nullptr));
+}
+
+TEST(TRAKPrintContextTest, AvailablePapersComeInPointsWithTheirBorderlessTwins)
+{
+    auto context = pclmContext();
+    ASSERT_TRUE(context);
+    ASSERT_TRUE(context->setPaperSizeNamed("na-letter"));
+    const QList<GBPaper> papers = context->buildAvailablePapers();
+    const auto letter = std::find_if(papers.cbegin(), papers.cend(), [](const GBPaper &p) { return p.name() == "na-letter"; });
+    ASSERT_NE(letter, papers.cend());
+    EXPECT_NEAR(letter->size().width(), 612, 0.5);
+    EXPECT_NEAR(letter->size().height(), 792, 0.5);
+    EXPECT_EQ(context->paperSizeName(), "na-letter");
+    QStringList names;
+    for (const GBPaper &paper : papers)
+        names.append(paper.name());
+    for (const QString &name : context->availablePaperSizes())
+        EXPECT_TRUE(names.contains(name)) << name.toStdString();
 }
 
 } // namespace
