@@ -4,8 +4,7 @@
 
 GBStreamDataConsumer::GBStreamDataConsumer(std::shared_ptr<GBStreamDataSender> sender)
     : m_sender(std::move(sender))
-{
-}
+{ }
 
 GBStreamDataConsumer::~GBStreamDataConsumer() = default;
 

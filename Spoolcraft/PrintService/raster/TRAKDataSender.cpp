@@ -10,8 +10,7 @@ std::shared_ptr<TRAKDataSender> TRAKDataSender::dataSender()
 
 TRAKDataSender::TRAKDataSender()
     : m_streamer(std::make_shared<GBStreamDataSender>())
-{
-}
+{ }
 
 TRAKDataSender::~TRAKDataSender()
 {

@@ -11,7 +11,7 @@ class TRAKDataSender;
 namespace trak {
 class AConsumerIOSystemServices;
 class SystemServices;
-}
+} // namespace trak
 
 // The stream events of a raster job, under the data sender's names; every method is optional.
 class TRAKDataSenderDelegate

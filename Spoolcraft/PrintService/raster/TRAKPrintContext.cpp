@@ -2,9 +2,10 @@
 
 #include "GBDeviceCapabilitiesAdditions.h"
 #include "GBModelInfo.h"
-#include "GBPrintInfo.h"
 #include "GBPaperDescriptionManager.h"
+#include "GBPrintInfo.h"
 #include "NSStringModelNameExtension.h"
+#include "TRAKJobProcessing.h"
 #include "TRAKPrintSettingsConstrains.h"
 
 #include "KitStatus.h"
@@ -49,9 +50,9 @@ const QStringList &TRAKPrintContext::knownPaperSizeNames()
 {
     static const QStringList names { "na-letter", "iso-a4", "na-legal", "photo-4x6-10x15", "iso-a6", "na-4x6-index",
         "iso-b4", "iso-b5", "oufuku", "hagaki", "iso-a6-w-tab", "iso-a3", "iso-a5", "b", "superb", "executive", "flsa",
-        "custom", "na-number-10-envelope", "iso-a2-envelope", "iso-c6-envelope", "dl-envelope",
-        "jis-number-3-envelope", "jis-number-4-envelope", "photo-5x7-13x18", "cd-dvd-80", "cd-dvd-120",
-        "panorama-4x8-10x20", "panorama-4x12-10x30", "photo-l-35x5" };
+        "custom", "na-number-10-envelope", "iso-a2-envelope", "iso-c6-envelope", "dl-envelope", "jis-number-3-envelope",
+        "jis-number-4-envelope", "photo-5x7-13x18", "cd-dvd-80", "cd-dvd-120", "panorama-4x8-10x20",
+        "panorama-4x12-10x30", "photo-l-35x5" };
     return names;
 }
 
@@ -421,8 +422,8 @@ QList<GBPaper> TRAKPrintContext::buildAvailablePapers()
     QStringList names = sizes ? sizes->keys() : QStringList();
     if (names.isEmpty())
         names = knownPaperSizeNames();
-    const QVariantList extended =
-        GBDeviceCapabilitiesAdditions::extendedPaperSizes(m_deviceCapabilities).value_or(QVariantList());
+    const QVariantList extended
+        = GBDeviceCapabilitiesAdditions::extendedPaperSizes(m_deviceCapabilities).value_or(QVariantList());
     const int previousPaper = m_context->SelectedPaper();
     const int previousFullBleed = m_context->IsFullBleed();
     QList<GBPaper> papers;
@@ -446,8 +447,8 @@ QList<GBPaper> TRAKPrintContext::buildAvailablePapers()
 GBPaper TRAKPrintContext::makePaperSelectedInContextWithName(const QString &name) const
 {
     const QRectF page = pageRect();
-    return GBPaperDescriptionManager::defaultManager().makePaperWithName(name, paperSize() * 72,
-        QRectF(page.topLeft() * 72, page.size() * 72));
+    return GBPaperDescriptionManager::defaultManager().makePaperWithName(
+        name, paperSize() * 72, QRectF(page.topLeft() * 72, page.size() * 72));
 }
 
 QVariantMap TRAKPrintContext::currentSettings() const
@@ -527,7 +528,8 @@ void TRAKPrintContext::constrainPaperTrays(TRAKPrintSettingsConstrains &constrai
     const bool photo5x7 = m_context->SelectedPaper() == 24;
     const bool photoTrayFor5x7 = GBDeviceCapabilitiesAdditions::is5x7PhotoTraySuported(m_deviceCapabilities)
         || m_modelName.contains(QLatin1String("corin"), Qt::CaseInsensitive);
-    for (const QVariant &value : printInfo.availableValuesForPrintSetting(GBPrintInfo::SelectedTrayKey).value_or(QVariantList())) {
+    for (const QVariant &value :
+        printInfo.availableValuesForPrintSetting(GBPrintInfo::SelectedTrayKey).value_or(QVariantList())) {
         const QString tray = value.toString();
         const int source = mediaSourceValueForName(tray);
         if (m_context->SetMediaSource(source) != trak::StatusOk)
@@ -556,8 +558,8 @@ void TRAKPrintContext::constrainPrintModes(TRAKPrintSettingsConstrains &constrai
     const QStringList colorNames = names(QStringLiteral("colorMode"));
 
     int previousQuality = 0, previousMedia = 0, previousColor = 2, previousText = 0;
-    const bool hadMode = m_context->CurrentModeSettings(previousQuality, previousMedia, previousColor, previousText)
-        == trak::StatusOk;
+    const bool hadMode
+        = m_context->CurrentModeSettings(previousQuality, previousMedia, previousColor, previousText) == trak::StatusOk;
     const bool twoSidedPaper = m_duplexInstalled && allowsTwoSidedPrintingForSelectedPaper();
     for (const QString &mediaName : mediaNames) {
         for (const QString &qualityName : qualityNames) {
@@ -573,14 +575,85 @@ void TRAKPrintContext::constrainPrintModes(TRAKPrintSettingsConstrains &constrai
                 if (m_context->CurrentModeSettings(q, m, c, t) != trak::StatusOk || q != quality || m != media
                     || c != color)
                     continue;
-                const bool duplexCapable =
-                    mediaName == QLatin1String("plain-paper") && twoSidedPaper && m_context->IsDuplexCapable();
+                const bool duplexCapable
+                    = mediaName == QLatin1String("plain-paper") && twoSidedPaper && m_context->IsDuplexCapable();
                 constrains.appendPrintModeWithQuality(qualityName, mediaName, colorName, duplexCapable);
             }
         }
     }
     if (hadMode)
         m_context->SelectPrintMode(previousQuality, previousMedia, previousColor, previousText ? 1 : 0);
+}
+
+bool TRAKPrintContext::beginJob(TRAKJobProcessing *processor)
+{
+    if (!processor)
+        return false;
+    // A paper or mode the printer refuses must not print with the previous settings.
+    if (!applyPrintInfo(processor->printInfo()))
+        return false;
+    return processor->beginWithContext(this);
+}
+
+bool TRAKPrintContext::processJob(TRAKJobProcessing *processor)
+{
+    if (!processor || !m_context)
+        return false;
+    const GBPrintInfo &printInfo = processor->printInfo();
+    const int order = printInfo.pageOrder() == 0 ? defaultPageOrder() : int(printInfo.pageOrder());
+    const quint64 copies = printInfo.numberOfCopies();
+    const int duplex = m_context->GetDuplexMode();
+    const bool twoSided = duplex == 1 || duplex == 2;
+    const int pages = std::max(0, processor->numberOfPages());
+
+    // Printing last page first on both sides: an odd page count needs its blank back up front.
+    bool leadingBlank = false;
+    if (twoSided && order == 2 && pages > 0) {
+        int selected = 0;
+        for (int page = 0; page < pages; ++page)
+            selected += processor->isPageSelected(page) ? 1 : 0;
+        leadingBlank = (selected % 2) == 1 && (selected > 1 || copies > 1);
+    }
+    for (quint64 copy = 0; copy < copies; ++copy) {
+        int printed = 0;
+        if (leadingBlank) {
+            if (!processor->printEmptyPageForContext(this))
+                return false;
+            ++printed;
+        }
+        for (int step = 0; step < pages; ++step) {
+            const int page = order == 2 ? pages - 1 - step : step;
+            if (!processor->isPageSelected(page))
+                continue;
+            if (!processor->beginPage(page, this)) {
+                if (processor->isCancelled())
+                    break;
+                return false;
+            }
+            if (!processor->processPage(page, this))
+                return false;
+            if (!processor->finishPage(page, this))
+                return false;
+            ++printed;
+        }
+        if ((printed % 2) == 1 && twoSided && order != 2 && copy + 1 < copies) {
+            if (!processor->printEmptyPageForContext(this))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool TRAKPrintContext::finishJob(TRAKJobProcessing *processor)
+{
+    if (!processor)
+        return false;
+    // The job's end reaches the printer even when the job is cancelled.
+    m_dataSender->enterCriticalDataMode();
+    processor->finishWithContext(this);
+    m_dataSender->finishSending();
+    m_dataSender->exitCriticalDataMode();
+    return true;
 }
 
 void TRAKPrintContext::setInputStream(std::shared_ptr<platform::InputStream> input,

@@ -13,6 +13,7 @@
 
 class GBModelInfo;
 class GBPaper;
+class TRAKJobProcessing;
 class TRAKPrintSettingsConstrains;
 class GBPrintInfo;
 class TRAKPrintContext;
@@ -125,6 +126,12 @@ public:
     std::shared_ptr<TRAKPrintSettingsConstrains> printModesConstrainsForPrintInfo(GBPrintInfo *printInfo);
     void constrainPaperTrays(TRAKPrintSettingsConstrains &constrains, GBPrintInfo &printInfo);
     void constrainPrintModes(TRAKPrintSettingsConstrains &constrains, GBPrintInfo &printInfo);
+
+    // One job: false for a null processor. beginJob fails when the job's paper or settings cannot
+    // be applied; processJob fails when a page does.
+    bool beginJob(TRAKJobProcessing *processor);
+    bool processJob(TRAKJobProcessing *processor);
+    bool finishJob(TRAKJobProcessing *processor);
 
     void setInputStream(std::shared_ptr<platform::InputStream> input, std::shared_ptr<platform::OutputStream> output,
         platform::RunLoop *runLoop = nullptr, const QString &mode = {});

@@ -3,7 +3,7 @@
 namespace {
 const QString DuplexKey = QStringLiteral("duplex-mode");
 const QString DuplexOff = QStringLiteral("off");
-}
+} // namespace
 
 const QStringList &TRAKPrintSettingsConstrains::duplexModesForAllowedDuplexPrinting()
 {

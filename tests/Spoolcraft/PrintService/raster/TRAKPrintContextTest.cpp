@@ -156,7 +156,8 @@ TEST(TRAKPrintContextTest, AvailablePapersComeInPointsWithTheirBorderlessTwins)
     ASSERT_TRUE(context);
     ASSERT_TRUE(context->setPaperSizeNamed("na-letter"));
     const QList<GBPaper> papers = context->buildAvailablePapers();
-    const auto letter = std::find_if(papers.cbegin(), papers.cend(), [](const GBPaper &p) { return p.name() == "na-letter"; });
+    const auto letter
+        = std::find_if(papers.cbegin(), papers.cend(), [](const GBPaper &p) { return p.name() == "na-letter"; });
     ASSERT_NE(letter, papers.cend());
     EXPECT_NEAR(letter->size().width(), 612, 0.5);
     EXPECT_NEAR(letter->size().height(), 792, 0.5);

@@ -44,8 +44,8 @@ TEST_F(TRAKPrintSettingsConstrainsTest, FiltersModesByTheOtherSettings)
 
     // "off" asks nothing of two-sided capability.
     constrains.setCurrentValueSet({ { "duplex-mode", "off" }, { "colorMode", "color" } });
-    EXPECT_EQ(sorted(constrains.availableValuesForSetting("quality")),
-        QStringList({ "best", "hires-photo", "normal" }));
+    EXPECT_EQ(
+        sorted(constrains.availableValuesForSetting("quality")), QStringList({ "best", "hires-photo", "normal" }));
     EXPECT_EQ(constrains.requiredValueSet(), QVariantMap({ { "colorMode", "color" } }));
 }
 

@@ -6,8 +6,7 @@ namespace trak {
 
 AConsumerIOSystemServices::AConsumerIOSystemServices(ITRAKDataConsumer *consumer)
     : fDataConsumer(consumer)
-{
-}
+{ }
 
 AConsumerIOSystemServices::~AConsumerIOSystemServices() = default;
 
