@@ -11,6 +11,7 @@
 #include "KitStatus.h"
 #include "PrintContext.h"
 #include "PrintMode.h"
+#include "ProxyList.h"
 #include "SystemServices.h"
 
 #include <cmath>
@@ -24,7 +25,33 @@ QString nameAt(const QStringList &names, int index)
     return index >= 0 && index < names.size() ? names.at(index) : QStringLiteral("unknown");
 }
 
+QStringList toStringList(const std::vector<std::string> &names)
+{
+    QStringList list;
+    for (const std::string &name : names)
+        list.append(QString::fromStdString(name));
+    return list;
+}
+
 } // namespace
+
+QStringList TRAKPrintContext::supportedFamilies()
+{
+    return toStringList(trak::ProxyList::FamilyNames());
+}
+
+QStringList TRAKPrintContext::supportedModelNames()
+{
+    return toStringList(trak::ProxyList::ModelNames());
+}
+
+QMap<QString, QStringList> TRAKPrintContext::supportedModelsByFamilies()
+{
+    QMap<QString, QStringList> families;
+    for (const auto &[family, models] : trak::ProxyList::ModelsByFamily())
+        families.insert(QString::fromStdString(family), toStringList(models));
+    return families;
+}
 
 const QStringList &TRAKPrintContext::knownQualityNames()
 {

@@ -2,6 +2,7 @@
 
 #include "TRAKDataSender.h"
 
+#include <QtCore/QMap>
 #include <QtCore/QPointF>
 #include <QtCore/QRectF>
 #include <QtCore/QSizeF>
@@ -51,6 +52,11 @@ public:
 class TRAKPrintContext : private TRAKDataSenderDelegate
 {
 public:
+    // The kit's families and models.
+    static QStringList supportedFamilies();
+    static QStringList supportedModelNames();
+    static QMap<QString, QStringList> supportedModelsByFamilies();
+
     static const QStringList &knownQualityNames();
     static const QStringList &knownMediaNames();
     static const QStringList &knownColorModeNames();

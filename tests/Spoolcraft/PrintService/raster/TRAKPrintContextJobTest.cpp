@@ -5,6 +5,7 @@
 #include "GBPrintInfo.h"
 
 #include "PrintContext.h"
+#include "SystemServices.h"
 
 #include <gtest/gtest.h>
 

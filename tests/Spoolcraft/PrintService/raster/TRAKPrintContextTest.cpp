@@ -32,6 +32,9 @@ TEST(TRAKPrintContextTest, CreationFallsBackFromModelToFamilyToDeviceID)
     EXPECT_FALSE(TRAKPrintContext::printContextForModelInfo(&unknown, {}));
     EXPECT_FALSE(TRAKPrintContext::printContextForPDLMimeTypes({}));
 
+    EXPECT_TRUE(TRAKPrintContext::supportedFamilies().contains("PCLm"));
+    EXPECT_TRUE(TRAKPrintContext::supportedModelsByFamilies().contains("PCLm"));
+
     auto bare = TRAKPrintContext::create();
     ASSERT_TRUE(bare);
     EXPECT_TRUE(bare->trakPrinterType().isEmpty());
