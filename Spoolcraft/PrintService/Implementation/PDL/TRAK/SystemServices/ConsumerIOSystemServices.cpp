@@ -1,0 +1,28 @@
+#include "ConsumerIOSystemServices.h"
+
+#include "KitStatus.h"
+
+namespace trak {
+
+AConsumerIOSystemServices::AConsumerIOSystemServices(ITRAKDataConsumer *consumer)
+    : fDataConsumer(consumer)
+{ }
+
+AConsumerIOSystemServices::~AConsumerIOSystemServices() = default;
+
+int AConsumerIOSystemServices::ToDevice(const uint8_t *bytes, uint32_t &count)
+{
+    TRAK_ASSERT(fDataConsumer, "fDataConsumer");
+    const uint32_t taken = count > 0 ? fDataConsumer->WriteData(bytes, count) : 0;
+    count -= taken < count ? taken : count;
+    return StatusOk;
+}
+
+int AConsumerIOSystemServices::WaitMilliseconds(uint32_t milliseconds)
+{
+    if (fDataConsumer && fDataConsumer->IsCancelling())
+        return 1;
+    return DefaultSystemServices::WaitMilliseconds(milliseconds);
+}
+
+} // namespace trak

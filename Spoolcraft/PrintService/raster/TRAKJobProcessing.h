@@ -1,0 +1,24 @@
+#pragma once
+
+class GBPrintInfo;
+class TRAKPrintContext;
+
+// What a print context asks of the processor that renders one job's pages (filled by the raster
+// job processor). Page indexes start at 0.
+class TRAKJobProcessing
+{
+public:
+    virtual ~TRAKJobProcessing() = default;
+    // The job's own print info: never one shared with the settings screens.
+    virtual const GBPrintInfo &printInfo() const = 0;
+    virtual int numberOfPages() const = 0;
+    virtual bool isPageSelected(int page) const = 0;
+    virtual bool isCancelled() const = 0;
+
+    virtual bool beginWithContext(TRAKPrintContext *context) = 0;
+    virtual bool printEmptyPageForContext(TRAKPrintContext *context) = 0;
+    virtual bool beginPage(int page, TRAKPrintContext *context) = 0;
+    virtual bool processPage(int page, TRAKPrintContext *context) = 0;
+    virtual bool finishPage(int page, TRAKPrintContext *context) = 0;
+    virtual bool finishWithContext(TRAKPrintContext *context) = 0;
+};
