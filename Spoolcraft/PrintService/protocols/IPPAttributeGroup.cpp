@@ -1,4 +1,5 @@
 #include "IPPAttributeGroup.h"
+#include "IPPListSupport.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
@@ -145,22 +146,12 @@ bool IPPAttributeGroup::isEqual(const IPPAttributeGroup &other) const
     // The other is of this kind or a subclass of it.
     if (other.tag() != tag() && tag() != kIPPTag)
         return false;
-    const QList<IPPAttributePtr> mine = attributes();
-    const QList<IPPAttributePtr> theirs = other.attributes();
-    if (mine.size() != theirs.size())
-        return false;
-    for (qsizetype i = 0; i < mine.size(); ++i)
-        if (!mine.at(i)->isEqual(*theirs.at(i)))
-            return false;
-    return true;
+    return IPPListSupport::elementsEqual(attributes(), other.attributes());
 }
 
 size_t IPPAttributeGroup::hash() const
 {
-    size_t h = 0;
-    for (const IPPAttributePtr &attribute : attributes())
-        h = h * 31 + attribute->hash();
-    return h;
+    return IPPListSupport::combinedHash(attributes());
 }
 
 QString IPPAttributeGroup::description() const

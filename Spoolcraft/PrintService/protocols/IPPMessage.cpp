@@ -1,4 +1,5 @@
 #include "IPPMessage.h"
+#include "IPPListSupport.h"
 
 #include "IPPArchiver.h"
 #include "IPPUnarchiver.h"
@@ -151,22 +152,12 @@ bool IPPMessage::isEqual(const IPPMessage &other) const
 {
     if (typeid(*this) != typeid(other) || m_tag != other.m_tag || m_requestId != other.m_requestId)
         return false;
-    const QList<IPPAttributeGroupPtr> mine = groups();
-    const QList<IPPAttributeGroupPtr> theirs = other.groups();
-    if (mine.size() != theirs.size())
-        return false;
-    for (qsizetype i = 0; i < mine.size(); ++i)
-        if (!mine.at(i)->isEqual(*theirs.at(i)))
-            return false;
-    return true;
+    return IPPListSupport::elementsEqual(groups(), other.groups());
 }
 
 size_t IPPMessage::hash() const
 {
-    size_t h = 0;
-    for (const IPPAttributeGroupPtr &group : groups())
-        h = h * 31 + group->hash();
-    return h;
+    return IPPListSupport::combinedHash(groups());
 }
 
 QString IPPMessage::description() const
