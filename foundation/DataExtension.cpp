@@ -69,4 +69,18 @@ QString MD5Hash(const QByteArray &data)
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
 }
 
+QByteArray base64StringFromData(const QByteArray &data)
+{
+    constexpr qsizetype LineLength = 76;
+    const QByteArray plain = data.toBase64();
+    QByteArray text;
+    text.reserve(plain.size() + plain.size() / LineLength * 2);
+    for (qsizetype at = 0; at < plain.size(); at += LineLength) {
+        if (at > 0)
+            text.append("\r\n");
+        text.append(plain.mid(at, LineLength));
+    }
+    return text;
+}
+
 } // namespace MPExtension

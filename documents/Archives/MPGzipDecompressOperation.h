@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/Error.h"
+#include "platform/Operation.h"
+
+#include <QtCore/QString>
+#include <QtCore/QVariantMap>
+
+#include <memory>
+
+class MPGzipDecompressOperation;
+
+class MPGzipDecompressOperationDelegate
+{
+public:
+    virtual ~MPGzipDecompressOperationDelegate() = default;
+    // On the main thread; error is null on success.
+    virtual void gzipDecompressOperationDidFinish(MPGzipDecompressOperation *operation, const platform::ErrorPtr &error) = 0;
+};
+
+// Streams one gzip file into its plain content. Data that is not gzip-compressed is copied as it is.
+class MPGzipDecompressOperation : public platform::Operation
+{
+public:
+    // Null when either path is missing.
+    static std::shared_ptr<MPGzipDecompressOperation> create(
+        const QString &inputFilePath, const QString &outputFilePath, const QVariantMap &context = {});
+
+    MPGzipDecompressOperation(const QString &inputFilePath, const QString &outputFilePath, const QVariantMap &context);
+
+    void main() override;
+
+    const QString &inputFilePath() const { return m_inputFilePath; }
+    const QString &outputFilePath() const { return m_outputFilePath; }
+    const QVariantMap &context() const { return m_context; }
+    platform::ErrorPtr error() const;
+    // Main thread; a delegate going away clears itself.
+    MPGzipDecompressOperationDelegate *delegate() const { return m_delegate; }
+    void setDelegate(MPGzipDecompressOperationDelegate *delegate) { m_delegate = delegate; }
+
+private:
+    QString m_inputFilePath;
+    QString m_outputFilePath;
+    QVariantMap m_context;
+    platform::ErrorPtr m_error;
+    MPGzipDecompressOperationDelegate *m_delegate = nullptr;
+};
