@@ -4,16 +4,13 @@
 #include "GBHTTPResponse.h"
 
 #include "platform/Error.h"
+#include "platform/RunLoop.h"
 #include "platform/URLConnection.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 
 #include <memory>
-
-namespace platform {
-class RunLoop;
-}
 
 class GBRequestScheduler;
 

@@ -36,4 +36,28 @@ QString HTTPURLResponse::valueForHTTPHeaderField(const QString &field) const
     return {};
 }
 
+QString HTTPURLResponse::suggestedFilename() const
+{
+    auto usable = [](QString name) {
+        name = name.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1).trimmed();
+        return name == QLatin1String(".") || name == QLatin1String("..") ? QString() : name;
+    };
+    const QString disposition = valueForHTTPHeaderField(QStringLiteral("Content-Disposition"));
+    for (const QString &part : disposition.split(QLatin1Char(';'))) {
+        const QString parameter = part.trimmed();
+        if (!parameter.startsWith(QLatin1String("filename="), Qt::CaseInsensitive))
+            continue;
+        QString value = parameter.mid(9).trimmed();
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
+        if (const QString name = usable(value); !name.isEmpty())
+            return name;
+    }
+    if (const QString name = usable(m_url.fileName()); !name.isEmpty())
+        return name;
+    if (!m_url.host().isEmpty())
+        return m_url.host();
+    return QStringLiteral("unknown");
+}
+
 } // namespace platform

@@ -26,6 +26,9 @@ public:
     virtual int statusCode() const { return m_statusCode; }
     // Field name to value; repeated fields are joined with ", ".
     virtual QVariantMap allHeaderFields() const { return m_headerFields; }
+    // A file name for the body: the Content-Disposition "filename", else the last component of the
+    // address's path, else the host, else "unknown". Never holds a "/" and is never "." or "..".
+    QString suggestedFilename() const;
     // Looks a field up without regard to case.
     QString valueForHTTPHeaderField(const QString &field) const;
 
