@@ -169,6 +169,94 @@ void ownPrinter(QPainter &p, const QColor &body, const QColor &background)
     p.drawEllipse(QPointF(35, 9), 4.5, 4.5);
 }
 
+// The selection controls: switch, page dots, segment backgrounds and the stepper's signs.
+bool drawControlImages()
+{
+    bool ok = true;
+    const QSizeF track(77, 27);
+    auto switchTrack = [&](const char *name, const QColor &fill, const char *symbol, bool onSide) {
+        return draw(name, track, [&](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(fill);
+            p.drawRoundedRect(QRectF(QPointF(0, 0), track), 13.5, 13.5);
+            p.setPen(fill == LightGrey ? Grey : QColor(Qt::white));
+            QFont font = p.font();
+            font.setPixelSize(11);
+            font.setBold(true);
+            p.setFont(font);
+            // The text sits in the half the thumb leaves free.
+            const QRectF free = onSide ? QRectF(0, 0, track.width() - 27, 27) : QRectF(27, 0, track.width() - 27, 27);
+            p.drawText(free, Qt::AlignCenter, QString::fromLatin1(symbol));
+        });
+    };
+    ok &= switchTrack("Switcher_ON", Blue, "ON", true);
+    ok &= switchTrack("Switcher_OFF", LightGrey, "OFF", false);
+    ok &= switchTrack("Switcher_I", Blue, "I", true);
+    ok &= switchTrack("Switcher_O", LightGrey, "O", false);
+    ok &= draw("Switcher_Circle", { 27, 27 }, [](QPainter &p) {
+        p.setPen(QPen(LightGrey, 1));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(1, 1, 25, 25));
+    });
+    const struct
+    {
+        const char *style;
+        QColor normal;
+        QColor selected;
+    } dots[] = {
+        { "blue", QColor(Blue.red(), Blue.green(), Blue.blue(), 90), Blue },
+        { "gray", LightGrey, Grey },
+        { "white", QColor(255, 255, 255, 110), Qt::white },
+    };
+    for (const auto &dot : dots) {
+        for (bool selected : { false, true }) {
+            const QByteArray name = QByteArray("page-control-") + dot.style + (selected ? "-icon-selected" : "-icon-normal");
+            ok &= draw(name.constData(), { 8, 8 }, [&](QPainter &p) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(selected ? dot.selected : dot.normal);
+                p.drawEllipse(QRectF(0.5, 0.5, 7, 7));
+            });
+        }
+    }
+    // Segments: 20 x 29 with rounded outer ends, stretched from their centre.
+    const QSizeF segment(20, 29);
+    auto segmentImage = [&](const char *name, int roundSide, bool active) {
+        return draw(name, segment, [&](QPainter &p) {
+            QPainterPath path;
+            const QRectF r(0.5, 0.5, segment.width() - 1, segment.height() - 1);
+            const qreal radius = 5;
+            path.addRoundedRect(r, radius, radius);
+            if (roundSide >= 0) // square the right end
+                path.addRect(QRectF(r.center().x(), r.top(), r.width() / 2, r.height()));
+            if (roundSide <= 0) // square the left end
+                path.addRect(QRectF(r.left(), r.top(), r.width() / 2, r.height()));
+            path.setFillRule(Qt::WindingFill);
+            p.setPen(QPen(Blue, 1));
+            p.setBrush(active ? Blue : QColor(Qt::white));
+            p.drawPath(path.simplified());
+        });
+    };
+    ok &= segmentImage("segmented-control-left", 1, false);
+    ok &= segmentImage("segmented-control-left-active", 1, true);
+    ok &= segmentImage("segmented-control-center", 0, false);
+    ok &= segmentImage("segmented-control-center-active", 0, true);
+    ok &= segmentImage("segmented-control-right", -1, false);
+    ok &= segmentImage("segmented-control-right-active", -1, true);
+    auto sign = [&](const char *name, bool plus, const QColor &color) {
+        return draw(name, { 22, 22 }, [&](QPainter &p) {
+            p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(6, 11), QPointF(16, 11));
+            if (plus)
+                p.drawLine(QPointF(11, 6), QPointF(11, 16));
+        });
+    };
+    ok &= sign("minus-icon-ios7", false, Blue);
+    ok &= sign("plus-icon-ios7", true, Blue);
+    ok &= sign("minus-icon-disabled-ios7", false, LightGrey);
+    ok &= sign("plus-icon-disabled-ios7", true, LightGrey);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -239,5 +327,6 @@ int main(int argc, char **argv)
         p.translate(8, 8);
         printer(p, Qt::white, none, false);
     });
+    ok &= drawControlImages();
     return ok ? 0 : 1;
 }
