@@ -1,8 +1,18 @@
 #include "PrinterFamilies.h"
 
+#include "IMROchre.h"
+#include "IMRSienna.h"
+#include "MOProSorrel.h"
 #include "PCLm.h"
 #include "PCLmMono.h"
 #include "PrinterProxy.h"
+#include "RBBlackOnly.h"
+#include "RBBracken.h"
+#include "RBGenericVIP.h"
+#include "RBPhotoBest.h"
+#include "RBSpruceVIP.h"
+#include "VIPFamilyModels.h"
+#include "ZTCTansy.h"
 
 #include <mutex>
 #include <new>
@@ -33,6 +43,15 @@ void RegisterInTableOrder()
     // One function-local static proxy per family, in the order of the family table.
     static FamilyProxy<PCLm> pclm("PCLm", kNoModels);
     static FamilyProxy<PCLmMono> pclmMono("PCLmMono", kNoModels);
+    static FamilyProxy<IMROchre> imrOchre("IMROchre", VIPFamilyModels::IMROchre);
+    static FamilyProxy<IMRSienna> imrSienna("IMRSienna", VIPFamilyModels::IMRSienna);
+    static FamilyProxy<RBGenericVIP> genericVIP("GenericVIP", VIPFamilyModels::GenericVIP);
+    static FamilyProxy<RBBracken> rbBracken("RBBracken", VIPFamilyModels::RBBracken);
+    static FamilyProxy<RBSpruceVIP> rbSpruceVIP("RBSpruceVIP", VIPFamilyModels::RBSpruceVIP);
+    static FamilyProxy<MOProSorrel> moProSorrel("MOProSorrel", VIPFamilyModels::MOProSorrel);
+    static FamilyProxy<ZTCTansy> ztcTansy("ZTCTansy", VIPFamilyModels::ZTCTansy);
+    static FamilyProxy<RBPhotoBest> rbPhotoBest("RBPhotoBest", VIPFamilyModels::RBPhotoBest);
+    static FamilyProxy<RBBlackOnly> rbBlackOnly("RBBlackOnly", VIPFamilyModels::RBBlackOnly);
 }
 
 } // namespace
