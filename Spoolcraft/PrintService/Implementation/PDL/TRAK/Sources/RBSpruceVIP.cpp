@@ -88,6 +88,8 @@ void RBSpruceVIP::Construct(int noProbe, PenCheck penCheck)
 {
     m_blackPlane = 1;
     m_firmwareFlag = 1;
+    // No mode slots without modes, should construction stop early.
+    ClearModes();
     // A derived family checks its own pens: this family's check waits for both pens, which a
     // family that prints with one pen would never see.
     if (noProbe || !m_ioDeviceID || penCheck == PenCheck::LeaveToDerived) {
