@@ -115,10 +115,10 @@ int HeaderRBCorrie::SendJobHeader()
         int32_t kind = 0;
         float horizontal = 0, vertical = 0, third = 0, fourth = 0;
         if (m_printer.BorderlessSupport(paper, kind, horizontal, vertical, &third, &fourth) != 0) {
-            SendIgnoringStatus(DriverSetting(
-                0x0E, 0x02, (long long)std::floor(double(fourth) * m_context.DotsPerInchY() + 0.5)));
-            SendIgnoringStatus(DriverSetting(
-                0x0E, 0x01, (long long)std::floor(double(third) * m_context.DotsPerInchX() + 0.5)));
+            SendIgnoringStatus(
+                DriverSetting(0x0E, 0x02, (long long)std::floor(double(fourth) * m_context.DotsPerInchY() + 0.5)));
+            SendIgnoringStatus(
+                DriverSetting(0x0E, 0x01, (long long)std::floor(double(third) * m_context.DotsPerInchX() + 0.5)));
         }
     }
 

@@ -19,10 +19,22 @@ void OchreMode(PrintMode &mode, const VIPModeFields &fields)
 } // namespace
 
 //                                                  res  media qcode q  type colour inks font duplex
-GrayModeIMROchre::GrayModeIMROchre() { OchreMode(*this, { 300, 3, 1, 0, 0, 1, 4, 0, 0 }); }
-IMROchreMode::IMROchreMode() { OchreMode(*this, { 300, 3, 1, 2, 2, 2, 4, 0, 0 }); }
-IMROchreNormalMode::IMROchreNormalMode() { OchreMode(*this, { 300, 2, 0, 0, 0, 2, 4, 0, 0 }); }
-IMROchre2400Mode::IMROchre2400Mode() { OchreMode(*this, { 1200, 5, 1, 3, 2, 2, 4, 0, 0 }); }
+GrayModeIMROchre::GrayModeIMROchre()
+{
+    OchreMode(*this, { 300, 3, 1, 0, 0, 1, 4, 0, 0 });
+}
+IMROchreMode::IMROchreMode()
+{
+    OchreMode(*this, { 300, 3, 1, 2, 2, 2, 4, 0, 0 });
+}
+IMROchreNormalMode::IMROchreNormalMode()
+{
+    OchreMode(*this, { 300, 2, 0, 0, 0, 2, 4, 0, 0 });
+}
+IMROchre2400Mode::IMROchre2400Mode()
+{
+    OchreMode(*this, { 1200, 5, 1, 3, 2, 2, 4, 0, 0 });
+}
 
 IMROchre::IMROchre(SystemServices &services, int noProbe)
     : RBSpruceVIP(services, noProbe, PenCheck::LeaveToDerived)
@@ -81,8 +93,8 @@ int IMROchre::VerifyPens()
             return status;
         const std::string &text = m_services.DeviceID();
         const size_t position = PenFieldPosition(text);
-        const bool waiting = field && position != std::string::npos && position >= 2
-            && text.compare(position - 2, 2, "11") == 0;
+        const bool waiting
+            = field && position != std::string::npos && position >= 2 && text.compare(position - 2, 2, "11") == 0;
         if (!waiting) {
             m_penType = 1;
             return StatusOk;

@@ -27,15 +27,27 @@ void SetOverspray(float amounts[4], float &horizontal, float &vertical, float *t
 } // namespace
 
 //                                                   res  media qcode q  type colour inks font duplex filter
-VIPFastDraftMode::VIPFastDraftMode() { SetVIPModeFields(*this, { 300, 0, -2, 4, 0, 2, 4, 1, 1 }); }
+VIPFastDraftMode::VIPFastDraftMode()
+{
+    SetVIPModeFields(*this, { 300, 0, -2, 4, 0, 2, 4, 1, 1 });
+}
 VIPGrayFastDraftMode::VIPGrayFastDraftMode(const uint32_t *grayMap)
     : GrayMode(grayMap)
 {
     SetVIPModeFields(*this, { 300, 0, -2, 4, 0, 0, 1, 1, 1 });
 }
-VIPAutoPQMode::VIPAutoPQMode() { SetVIPModeFields(*this, { 600, -1, -3, 5, 0, 2, 4, 1, 0 }); }
-VIPFastPhotoMode::VIPFastPhotoMode() { SetVIPModeFields(*this, { 300, 5, -2, 4, 2, 2, 4, 1, 0, 0 }); }
-VIPCDDVDMode::VIPCDDVDMode() { SetVIPModeFields(*this, { 600, 7, 1, 2, 7, 2, 4, 1, 0 }); }
+VIPAutoPQMode::VIPAutoPQMode()
+{
+    SetVIPModeFields(*this, { 600, -1, -3, 5, 0, 2, 4, 1, 0 });
+}
+VIPFastPhotoMode::VIPFastPhotoMode()
+{
+    SetVIPModeFields(*this, { 300, 5, -2, 4, 2, 2, 4, 1, 0, 0 });
+}
+VIPCDDVDMode::VIPCDDVDMode()
+{
+    SetVIPModeFields(*this, { 600, 7, 1, 2, 7, 2, 4, 1, 0 });
+}
 
 RBGenericVIP::RBGenericVIP(SystemServices &services, int noProbe)
     : RBSpruceVIP(services, noProbe, PenCheck::LeaveToDerived)
@@ -115,8 +127,8 @@ int RBGenericVIP::BorderlessSupport(
     };
 
     std::string text;
-    const bool usable = StatusText(text, 0) && text.find(";S:") != std::string::npos
-        && m_services.StatusFormatLevel() > 2;
+    const bool usable
+        = StatusText(text, 0) && text.find(";S:") != std::string::npos && m_services.StatusFormatLevel() > 2;
     if (usable) {
         const int f = HexValue(StatusFieldChar(text, 18));
         const bool known = f >= 0;

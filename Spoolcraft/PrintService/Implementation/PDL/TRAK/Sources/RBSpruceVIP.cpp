@@ -57,14 +57,38 @@ GrayModeRBCorrie::GrayModeRBCorrie(const uint32_t *grayMap, int32_t firmwareFlag
 {
     SetVIPModeFields(*this, { 300, 0, -1, 1, 0, 0, 1, firmwareFlag == 0 ? 0 : 1, 1 });
 }
-RBCorrieMode::RBCorrieMode() { SetVIPModeFields(*this, { 300, -1, 0, 0, 0, 2, 4, 1, 1 }); }
-RBCorrieCMYGrayMode::RBCorrieCMYGrayMode() { SetVIPModeFields(*this, { 300, -1, 0, 0, 0, 1, 4, 0, 1 }); }
-RBCorrieCMYDraftGrayMode::RBCorrieCMYDraftGrayMode() { SetVIPModeFields(*this, { 300, -1, -1, 1, 0, 1, 4, 0, 1 }); }
-RBCorrieKGrayMode::RBCorrieKGrayMode() { SetVIPModeFields(*this, { 300, 0, 0, 0, 0, 0, 1, 0, 1 }); }
-RBCorrie2400Mode::RBCorrie2400Mode() { SetVIPModeFields(*this, { 1200, 5, 1, 3, 2, 2, 4, 0, 0 }); }
-RBCorrieDraftMode::RBCorrieDraftMode() { SetVIPModeFields(*this, { 300, -1, -1, 1, 0, 2, 4, 0, 1 }); }
-RBCorrieBestMode::RBCorrieBestMode() { SetVIPModeFields(*this, { 300, 3, 1, 2, 2, 2, 4, 0, 1 }); }
-RBCorriePhotoNormalMode::RBCorriePhotoNormalMode() { SetVIPModeFields(*this, { 300, 3, 0, 0, 2, 2, 4, 0, 1 }); }
+RBCorrieMode::RBCorrieMode()
+{
+    SetVIPModeFields(*this, { 300, -1, 0, 0, 0, 2, 4, 1, 1 });
+}
+RBCorrieCMYGrayMode::RBCorrieCMYGrayMode()
+{
+    SetVIPModeFields(*this, { 300, -1, 0, 0, 0, 1, 4, 0, 1 });
+}
+RBCorrieCMYDraftGrayMode::RBCorrieCMYDraftGrayMode()
+{
+    SetVIPModeFields(*this, { 300, -1, -1, 1, 0, 1, 4, 0, 1 });
+}
+RBCorrieKGrayMode::RBCorrieKGrayMode()
+{
+    SetVIPModeFields(*this, { 300, 0, 0, 0, 0, 0, 1, 0, 1 });
+}
+RBCorrie2400Mode::RBCorrie2400Mode()
+{
+    SetVIPModeFields(*this, { 1200, 5, 1, 3, 2, 2, 4, 0, 0 });
+}
+RBCorrieDraftMode::RBCorrieDraftMode()
+{
+    SetVIPModeFields(*this, { 300, -1, -1, 1, 0, 2, 4, 0, 1 });
+}
+RBCorrieBestMode::RBCorrieBestMode()
+{
+    SetVIPModeFields(*this, { 300, 3, 1, 2, 2, 2, 4, 0, 1 });
+}
+RBCorriePhotoNormalMode::RBCorriePhotoNormalMode()
+{
+    SetVIPModeFields(*this, { 300, 3, 0, 0, 2, 2, 4, 0, 1 });
+}
 
 // Invented model fields of the family's older models.
 const char *const RBSpruceVIP::kFirmwareProbeModels[3]

@@ -91,8 +91,8 @@ TEST(HeaderRBCorrieTest, CDMediaMovesTheJobToTheCDTray)
 
 TEST(HeaderRBCorrieTest, TwoSidedPrintingAndThePrinterSetting)
 {
-    const std::string setting = Bytes({ 0x1B, '&', 'b', '1', '6', 'W', 'T', 'V', 'R', ' ', 4, 0, 6, 1, 4, 1, 4, 1, 6,
-        8, 1, 0x2A });
+    const std::string setting
+        = Bytes({ 0x1B, '&', 'b', '1', '6', 'W', 'T', 'V', 'R', ' ', 4, 0, 6, 1, 4, 1, 4, 1, 6, 8, 1, 0x2A });
     {
         VIPKit kit("RBSpruceVIP");
         EXPECT_EQ(kit.Printer().SetPrinterSetting(2, 0x12A), trak::StatusOk); // the low byte is kept
@@ -125,8 +125,8 @@ TEST(HeaderRBCorrieTest, CustomPaperAndFullBleedSizes)
     VIPKit bleed("GenericVIP");
     ASSERT_EQ(bleed.context->ChoosePaper(kPhoto4x6, 1), trak::StatusOk);
     ASSERT_TRUE(bleed.context->IsFullBleed());
-    EXPECT_NE(bleed.JobHeader().find(Bytes({ 0x1B, '*', 'o', '5', 'W', 0x0E, 2, 0, 0, 9, 0x1B, '*', 'o', '5', 'W',
-                  0x0E, 1, 0, 0, 15, 0x1B, '&', 'l', '-', '2', 'H' })),
+    EXPECT_NE(bleed.JobHeader().find(Bytes({ 0x1B, '*', 'o', '5', 'W', 0x0E, 2, 0, 0, 9, 0x1B, '*', 'o', '5', 'W', 0x0E,
+                  1, 0, 0, 15, 0x1B, '&', 'l', '-', '2', 'H' })),
         std::string::npos);
 }
 

@@ -69,7 +69,8 @@ TEST(RBSpruceVIPTest, ModesInListOrder)
     ASSERT_EQ(generic.PrintModeCount(), 14);
     for (int index = 0; index < 14; ++index) {
         const Row &row = spruce[index];
-        for (const trak::Printer *printer : { static_cast<const trak::Printer *>(&vip), static_cast<const trak::Printer *>(&generic) }) {
+        for (const trak::Printer *printer :
+            { static_cast<const trak::Printer *>(&vip), static_cast<const trak::Printer *>(&generic) }) {
             const trak::PrintMode *mode = printer->PrintModeAt(index);
             if (!mode)
                 continue;
@@ -246,7 +247,10 @@ TEST(RBSpruceVIPTest, InkWarningsFromTheStoredPenField)
         { "level 3 black low", 3, "25F0060000000000", -4 },
         { "level 3 colour low", 3, "2500062000000000", -18 },
         { "level 3 two low", 3, "2520072000000000", -21 },
-        { "kinds 1 and 3 low", 2, "4810200008302000082010000" "8A010000", -12 },
+        { "kinds 1 and 3 low", 2,
+            "4810200008302000082010000"
+            "8A010000",
+            -12 },
         { "kind 1 low", 2, "28102000083010000", -4 },
         { "kind 10 low", 2, "18A030000", -11 },
         { "kinds x and 10 low", 2, "28A0300008502000", -15 },

@@ -1,15 +1,10 @@
 #include "Job.h"
 #include "KitStatus.h"
 #include "RBGenericVIP.h"
+#include "VIPDecode.h"
 #include "VIPKit.h"
 
-#include "TestSupport.h"
-#include "platform/StandardPaths.h"
-
 #include <gtest/gtest.h>
-
-#include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 
 #include <algorithm>
 #include <map>
@@ -20,35 +15,11 @@ using traktest::VIPKit;
 
 namespace {
 
-using Row = std::vector<uint8_t>;
-// (page, row, plane) -> the plane's decoded bytes.
-using Decoded = std::map<std::tuple<int, int, int>, Row>;
+using traktest::Decoded;
+using traktest::ReferenceDecode;
+using traktest::Row;
 
 constexpr int kPhoto4x6 = 3;
-
-// Reads the stream back with the reference reader.
-Decoded ReferenceDecode(const std::string &stream)
-{
-    QTemporaryDir dir(platform::StandardPaths::temporaryDirectory() + "/vip-XXXXXX");
-    QFile file(dir.filePath("in.pcl"));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(stream.data(), qint64(stream.size()));
-    file.close();
-    const auto run = testsupport::runProcess(PCL_REF_DECODE, { "--dump", dir.filePath("rows.txt"), file.fileName() });
-    EXPECT_TRUE(run.ok) << run.err.toStdString();
-    Decoded rows;
-    QFile dump(dir.filePath("rows.txt"));
-    if (!dump.open(QIODevice::ReadOnly))
-        return rows;
-    for (const QByteArray &line : dump.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 3)
-            continue;
-        const QByteArray hex = QByteArray::fromHex(fields.value(3));
-        rows[{ fields[0].toInt(), fields[1].toInt(), fields[2].toInt() }] = Row(hex.begin(), hex.end());
-    }
-    return rows;
-}
 
 // A page of RGB rows with noise, runs and flat areas, some rows blank and some with black dots.
 struct Page
