@@ -420,3 +420,43 @@ TEST(RBSpruceVIPTest, ServiceCommandAndSettings)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RBSpruceVIPTest, MalformedStatusFieldsAreReadWithinBounds)
+{
+    const std::string head = "MFG:NQ;MDL:NQ Inkwell 4100;CMD:PCL3GUI";
+    const std::string cases[] = {
+        head + ";S:",
+        head + ";S:00",
+        head + ";S:0000000000001",
+        head + ";S:00000000000010000F",
+        head + ";S:000000000000100000F",
+        head + ";S:020000000000100000" + std::string(1, '\0') + "25",
+        head + ";S:030000000000100000zz9",
+        head + ";S:0400000000001000000000004" + std::string(40, 'F'),
+        head + ";VSTATUS:",
+        head + ";S:0000000000001000002C1",
+    };
+    for (const std::string &id : cases) {
+        SCOPED_TRACE(id);
+        Probed probed(id);
+        trak::RBGenericVIP printer(probed.services, 1);
+        // The pen check waits for the user on a status it cannot read: the user cancels.
+        probed.services.cancelAfterWaits = 0;
+        int32_t pen = -1;
+        const int pens = printer.ReadInstalledPens(pen, 1);
+        EXPECT_TRUE(pens == 0 || pens == 17 || pens == 33);
+        EXPECT_LE(printer.InkCheckStatus(), 0);
+        EXPECT_GE(printer.EvaluateStatus(0x08), 0);
+        int32_t kind = -1;
+        float h, v, third, fourth;
+        printer.BorderlessSupport(3, kind, h, v, &third, &fourth);
+        EXPECT_GE(kind, 0);
+        EXPECT_GE(printer.LoadedPaperSize(), -1);
+        printer.PhotoTrayEngaged(1);
+        printer.SecondTrayQuery(1);
+    }
+}
+
+} // namespace
