@@ -3,6 +3,15 @@
 #include "PCLm.h"
 #include "PCLmMono.h"
 #include "PrinterProxy.h"
+#include "RBAlderPhoto.h"
+#include "RBClover.h"
+#include "RBFern.h"
+#include "RBHazel.h"
+#include "RBSedge.h"
+#include "RBSpruce.h"
+#include "RBThorn.h"
+#include "RBWillow.h"
+#include "SelkirkTarn.h"
 
 #include <mutex>
 #include <new>
@@ -28,11 +37,36 @@ public:
 
 constexpr const char *kNoModels[] = { nullptr };
 
+// Model names as the printers give them in their device IDs. A model in two lists selects the
+// family registered later.
+constexpr const char *kSpruceModels[] = { "Officewell 6100", "Officewell 6150", "Officewell 6180$", nullptr };
+constexpr const char *kHazelModels[] = { "Deskwell 3300", "Deskwell 3320", "Deskwell 3340", nullptr };
+constexpr const char *kCloverModels[] = { "Deskwell 1400", "Deskwell 1420", nullptr };
+constexpr const char *kAlderPhotoModels[] = { "Photowell 1100", "Photowell 1150", nullptr };
+constexpr const char *kWillowModels[] = { "Deskwell 820", "Deskwell 840", "Deskwell 860", nullptr };
+constexpr const char *kThornModels[] = { "Deskwell 310", "Deskwell 315", nullptr };
+constexpr const char *kSedgeModels[] = { "Deskwell 200", "Deskwell 250", nullptr };
+constexpr const char *kFernModels[] = { "Deskwell 250", nullptr };
+constexpr const char *kMoraineModels[] = { "Ribbonjet 640", nullptr };
+constexpr const char *kRillModels[] = { "Ribbonjet 420", nullptr };
+constexpr const char *kTarnModels[] = { "Ribbonjet 610", nullptr };
+
 void RegisterInTableOrder()
 {
     // One function-local static proxy per family, in the order of the family table.
     static FamilyProxy<PCLm> pclm("PCLm", kNoModels);
     static FamilyProxy<PCLmMono> pclmMono("PCLmMono", kNoModels);
+    static FamilyProxy<RBSpruce> spruce("RBSpruce", kSpruceModels);
+    static FamilyProxy<RBHazel> hazel("RBHazel", kHazelModels);
+    static FamilyProxy<RBClover> clover("RBClover", kCloverModels);
+    static FamilyProxy<RBAlderPhoto> alderPhoto("RBAlderPhoto", kAlderPhotoModels);
+    static FamilyProxy<RBWillow> willow("RBAlder", kWillowModels);
+    static FamilyProxy<RBThorn> thorn("RBThorn", kThornModels);
+    static FamilyProxy<RBSedge> sedge("RBSedge", kSedgeModels);
+    static FamilyProxy<RBFern> fern("RBFern", kFernModels);
+    static FamilyProxy<SelkirkMoraine> moraine("SRMoraine", kMoraineModels);
+    static FamilyProxy<SelkirkRill> rill("SRRill", kRillModels);
+    static FamilyProxy<SelkirkTarn> tarn("SRTarn", kTarnModels);
 }
 
 } // namespace
