@@ -9,7 +9,9 @@ namespace trak {
 class RBSedge : public RBAlder
 {
 public:
-    static constexpr int kPrinterType = 3;
+    // The family table's type for RBSedge: a printer found by one of its model names is created
+    // again from this type, which must lead back to this family and not to RBAlder's.
+    static constexpr int kPrinterType = 2;
 
     explicit RBSedge(SystemServices &services, bool noProbe = false);
 
