@@ -37,15 +37,21 @@ public:
 
 constexpr const char *kNoModels[] = { nullptr };
 
-// Model names as the printers give them in their device IDs. A model in two lists selects the
-// family registered later.
-constexpr const char *kSpruceModels[] = { "Officewell 6100", "Officewell 6150", "Officewell 6180$", nullptr };
-constexpr const char *kHazelModels[] = { "Deskwell 3300", "Deskwell 3320", "Deskwell 3340", nullptr };
+// Model names as the printers give them in their device IDs. A name found in two lists selects the
+// family registered later; a name ending in '$' takes no further digit.
+constexpr const char *kSpruceModels[] = { "Officewell 6100", "Officewell 6110", "Officewell 6120", "Officewell 6130",
+    "Officewell 6140", "Officewell 6150", "Officewell 6160", "Officewell 6170", "Officewell 6180$", "Officewell 6190",
+    "Officewell 6200", "Officewell 6210", "Officewell 6220", "Officewell 6230", "Officewell 6240", "Officewell 6250",
+    "Officewell 6260", "Officewell 6270", "Officewell 6280", "Officewell 6290", "Officewell 6300", "Officewell 6310",
+    "Officewell 6320", "Officewell 6330", nullptr };
+constexpr const char *kHazelModels[] = { "Deskwell 3300", "Deskwell 3310", "Deskwell 3320", "Deskwell 3330",
+    "Deskwell 3340", "Deskwell 3350", "Deskwell 3360", "Deskwell 3370", nullptr };
 constexpr const char *kCloverModels[] = { "Deskwell 1400", "Deskwell 1420", nullptr };
-constexpr const char *kAlderPhotoModels[] = { "Photowell 1100", "Photowell 1150", nullptr };
-constexpr const char *kWillowModels[] = { "Deskwell 820", "Deskwell 840", "Deskwell 860", nullptr };
+constexpr const char *kAlderPhotoModels[] = { "Photowell 1100", "Photowell 1150", "Photowell 1180", nullptr };
+constexpr const char *kWillowModels[] = { "Deskwell 810", "Deskwell 820", "Deskwell 830", "Deskwell 840", "Deskwell 850",
+    "Deskwell 860", "Deskwell 870", "Deskwell 880", "Deskwell 890", nullptr };
 constexpr const char *kThornModels[] = { "Deskwell 310", "Deskwell 315", nullptr };
-constexpr const char *kSedgeModels[] = { "Deskwell 200", "Deskwell 250", nullptr };
+constexpr const char *kSedgeModels[] = { "Deskwell 200", nullptr };
 constexpr const char *kFernModels[] = { "Deskwell 250", nullptr };
 constexpr const char *kMoraineModels[] = { "Ribbonjet 640", nullptr };
 constexpr const char *kRillModels[] = { "Ribbonjet 420", nullptr };

@@ -51,6 +51,7 @@ TEST(PrinterFamiliesTest, ModelNamesSelectTheirFamily)
         int type;
     } cases[] = {
         { "NQ Officewell 6150", "RBSpruce", 8 },
+        { "NQ Officewell 6330", "RBSpruce", 8 },
         { "NQ Officewell 6180", "RBSpruce", 8 },
         { "NQ Deskwell 3320", "RBHazel", 5 },
         { "NQ Deskwell 1420", "RBClover", 15 },
@@ -58,7 +59,6 @@ TEST(PrinterFamiliesTest, ModelNamesSelectTheirFamily)
         { "NQ Deskwell 840", "RBAlder", 3 },
         { "NQ Deskwell 315", "RBThorn", 10 },
         { "NQ Deskwell 200", "RBSedge", 2 },
-        // Listed for both RBSedge and RBFern: the later registration wins.
         { "NQ Deskwell 250", "RBFern", 14 },
         { "NQ Ribbonjet 640", "SRMoraine", 13 },
         { "NQ Ribbonjet 420", "SRRill", 12 },
