@@ -9,9 +9,9 @@ namespace {
 
 // Families named by the bundled model table whose driver code is not part of this branch yet.
 // Empty this list as they arrive: the test then checks every row.
-const QStringList kFamiliesStillToCome = { "PostScript", "PostScriptRLE", "PostScriptFlate", "Mono Laser",
-    "ColorLaser", "PCL5Ostrum", "PSOstrum", "IMROchre", "IMRSienna", "GenericVIP", "RBBracken", "RBSpruceVIP",
-    "MOProSorrel", "ZTCTansy", "RBPhotoBest", "RBBlackOnly" };
+const QStringList kFamiliesStillToCome = { "PostScript", "PostScriptRLE", "PostScriptFlate", "Mono Laser", "ColorLaser",
+    "PCL5Ostrum", "PSOstrum", "IMROchre", "IMRSienna", "GenericVIP", "RBBracken", "RBSpruceVIP", "MOProSorrel",
+    "ZTCTansy", "RBPhotoBest", "RBBlackOnly" };
 
 TEST(TRAKPrintContextModelTableTest, EveryRowNamesARegisteredFamily)
 {

@@ -11,8 +11,8 @@ std::unique_ptr<PrintMode> InkjetModes::Make(const InkjetModeRow &row)
 {
     const uint32_t *map = row.map ? row.map() : nullptr;
     const uint32_t *second = row.secondMap ? row.secondMap() : nullptr;
-    std::unique_ptr<PrintMode> mode(row.grayKind ? new (std::nothrow) GrayMode(map)
-                                                 : new (std::nothrow) PrintMode(map, second));
+    std::unique_ptr<PrintMode> mode(
+        row.grayKind ? new (std::nothrow) GrayMode(map) : new (std::nothrow) PrintMode(map, second));
     if (!mode)
         return nullptr;
     mode->m_inkCount = row.inks;

@@ -244,9 +244,9 @@ template <bool Light> const uint32_t *PhotoMap()
             const uint32_t c = (kcmy[node] >> 8) & 0xFF;
             const uint32_t m = (kcmy[node] >> 16) & 0xFF;
             const uint32_t y = (kcmy[node] >> 24) & 0xFF;
-            entries[node] = Light ? std::min<uint32_t>(255, LightShare(c)) << 8
-                    | std::min<uint32_t>(255, LightShare(m)) << 16
-                                  : k | DarkShare(c) << 8 | DarkShare(m) << 16 | y << 24;
+            entries[node] = Light
+                ? std::min<uint32_t>(255, LightShare(c)) << 8 | std::min<uint32_t>(255, LightShare(m)) << 16
+                : k | DarkShare(c) << 8 | DarkShare(m) << 16 | y << 24;
         }
         return entries;
     }();

@@ -48,8 +48,8 @@ constexpr const char *kHazelModels[] = { "Deskwell 3300", "Deskwell 3310", "Desk
     "Deskwell 3340", "Deskwell 3350", "Deskwell 3360", "Deskwell 3370", nullptr };
 constexpr const char *kCloverModels[] = { "Deskwell 1400", "Deskwell 1420", nullptr };
 constexpr const char *kAlderPhotoModels[] = { "Photowell 1100", "Photowell 1150", "Photowell 1180", nullptr };
-constexpr const char *kWillowModels[] = { "Deskwell 810", "Deskwell 820", "Deskwell 830", "Deskwell 840", "Deskwell 850",
-    "Deskwell 860", "Deskwell 870", "Deskwell 880", "Deskwell 890", nullptr };
+constexpr const char *kWillowModels[] = { "Deskwell 810", "Deskwell 820", "Deskwell 830", "Deskwell 840",
+    "Deskwell 850", "Deskwell 860", "Deskwell 870", "Deskwell 880", "Deskwell 890", nullptr };
 constexpr const char *kThornModels[] = { "Deskwell 310", "Deskwell 315", nullptr };
 constexpr const char *kSedgeModels[] = { "Deskwell 200", nullptr };
 constexpr const char *kFernModels[] = { "Deskwell 250", nullptr };

@@ -51,6 +51,20 @@ constexpr InkjetModeRow kModes[] = {
         .baseY = 300 },
 };
 
+// The display status while the pens do not fit: 10 colour pen alone, 11 black or photo pen alone.
+int PenDisplay(int32_t pen)
+{
+    switch (pen) {
+    case 1:
+        return 10;
+    case 0:
+    case 3:
+        return 11;
+    default:
+        return 13;
+    }
+}
+
 } // namespace
 
 RBAlderPhoto::RBAlderPhoto(SystemServices &services, bool noProbe)
@@ -90,8 +104,7 @@ int RBAlderPhoto::VerifyPens()
         return status;
     bool waited = false;
     return InkjetPens::WaitForPens(
-        *this, m_penType, [](int32_t pen) { return pen == 2 || pen == 4; },
-        [](int32_t pen) { return pen == 1 ? 10 : (pen == 0 || pen == 3) ? 11 : 13; }, waited);
+        *this, m_penType, [](int32_t pen) { return pen == 2 || pen == 4; }, PenDisplay, waited);
 }
 
 int RBAlderPhoto::PrinterMargins(int paper, float &left, float &right, float &top, float &bottom)

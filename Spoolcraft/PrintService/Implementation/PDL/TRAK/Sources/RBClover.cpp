@@ -44,11 +44,7 @@ constexpr InkjetModeRow kAddedModes[] = {
         .levelTable = 2,
         .pens = { 1, kUnused, kUnused } },
     // RBCloverMode3
-    { .map = KitTables::CMYColorMap,
-        .inks = 3,
-        .quality = 1,
-        .qualityCode = -1,
-        .pens = { 1, kUnused, kUnused } },
+    { .map = KitTables::CMYColorMap, .inks = 3, .quality = 1, .qualityCode = -1, .pens = { 1, kUnused, kUnused } },
 };
 
 } // namespace
@@ -81,8 +77,7 @@ int RBClover::VerifyPens()
         return StatusOk;
     bool waited = false;
     const int status = InkjetPens::WaitForPens(
-        *this, m_penType, [](int32_t pen) { return pen != Printer::kUnknownPen; }, [](int32_t) { return 13; },
-        waited);
+        *this, m_penType, [](int32_t pen) { return pen != Printer::kUnknownPen; }, [](int32_t) { return 13; }, waited);
     // Any pen set but both pens is worth telling the display about, waited for or not.
     if (status == StatusOk && !waited)
         m_services.ShowPrinterStatus(DisplayPrinting);

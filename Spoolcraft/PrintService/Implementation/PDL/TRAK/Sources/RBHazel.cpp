@@ -61,12 +61,25 @@ constexpr InkjetModeRow kModes[] = {
 };
 
 constexpr char kCancelJob[] = "\033%Puifp.multi_button_push 4;udw.quit;\033%-12345X";
-constexpr uint8_t kServiceCommand[24] = { 0x1B, 0x45, 0x1B, 0x26, 0x62, 0x31, 0x36, 0x57, 0x54, 0x56, 0x52, 0x20,
-    0x04, 0x00, 0x06, 0x01, 0x04, 0x01, 0x05, 0x01, 0x01, 0x04, 0x01, 0x64 };
+constexpr uint8_t kServiceCommand[24] = { 0x1B, 0x45, 0x1B, 0x26, 0x62, 0x31, 0x36, 0x57, 0x54, 0x56, 0x52, 0x20, 0x04,
+    0x00, 0x06, 0x01, 0x04, 0x01, 0x05, 0x01, 0x01, 0x04, 0x01, 0x64 };
 
 int ToDevice(SystemServices &services, const void *bytes, uint32_t count)
 {
     return services.ToDevice(static_cast<const uint8_t *>(bytes), count);
+}
+
+// The display status while a pen is missing: 12 the black one, 11 the colour one.
+int PenDisplay(int32_t pen)
+{
+    switch (pen) {
+    case 1:
+        return 12;
+    case 0:
+        return 11;
+    default:
+        return 13;
+    }
 }
 
 } // namespace
@@ -164,14 +177,14 @@ int RBHazel::VerifyPens()
         return status;
     bool waited = false;
     return InkjetPens::WaitForPens(
-        *this, m_penType, [](int32_t pen) { return pen == 2; },
-        [](int32_t pen) { return pen == 1 ? 12 : pen == 0 ? 11 : 13; }, waited);
+        *this, m_penType, [](int32_t pen) { return pen == 2; }, PenDisplay, waited);
 }
 
 int HeaderMyrtle::SendJobStart()
 {
     const bool topOffset = m_printer.UseDuplexTopOffset(m_mode) == 1;
-    for (const char *piece : { "\033E", "\033%-12345X", "@PJL ENTER LANGUAGE=", topOffset ? "PCL3GUI" : "PCL3", "\n" }) {
+    for (const char *piece :
+        { "\033E", "\033%-12345X", "@PJL ENTER LANGUAGE=", topOffset ? "PCL3GUI" : "PCL3", "\n" }) {
         if (const int status = Send(piece))
             return status;
     }

@@ -92,8 +92,8 @@ constexpr InkjetModeRow kModes[] = {
 };
 
 constexpr char kCancelJob[] = "\033%Puifp.multi_button_push 3;udw.quit;\033%-12345X";
-constexpr uint8_t kServiceCommand[24] = { 0x1B, 0x45, 0x1B, 0x26, 0x62, 0x31, 0x36, 0x57, 0x54, 0x56, 0x52, 0x20,
-    0x04, 0x00, 0x06, 0x01, 0x04, 0x01, 0x05, 0x01, 0x01, 0x04, 0x01, 0x64 };
+constexpr uint8_t kServiceCommand[24] = { 0x1B, 0x45, 0x1B, 0x26, 0x62, 0x31, 0x36, 0x57, 0x54, 0x56, 0x52, 0x20, 0x04,
+    0x00, 0x06, 0x01, 0x04, 0x01, 0x05, 0x01, 0x01, 0x04, 0x01, 0x64 };
 
 // The two characters ahead of the field in the device ID text, or nothing when the field is not
 // found there.
@@ -107,6 +107,19 @@ std::string_view CharactersBefore(std::string_view text, std::string_view field)
     if (at == std::string_view::npos || at < 2)
         return {};
     return text.substr(at - 2, 2);
+}
+
+// The display status while a pen is missing: 12 the black one, 11 the colour one.
+int PenDisplay(int32_t pen)
+{
+    switch (pen) {
+    case 1:
+        return 12;
+    case 0:
+        return 11;
+    default:
+        return 13;
+    }
 }
 
 } // namespace
@@ -255,8 +268,7 @@ int RBSpruce::VerifyPens()
         return status;
     bool waited = false;
     return InkjetPens::WaitForPens(
-        *this, m_penType, [](int32_t pen) { return pen == 2; },
-        [](int32_t pen) { return pen == 1 ? 12 : pen == 0 ? 11 : 13; }, waited);
+        *this, m_penType, [](int32_t pen) { return pen == 2; }, PenDisplay, waited);
 }
 
 int HeaderNettle::SendJobHeader()

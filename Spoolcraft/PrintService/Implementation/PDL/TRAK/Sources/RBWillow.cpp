@@ -34,6 +34,23 @@ constexpr InkjetModeRow kModes[] = {
         .baseY = 300 },
 };
 
+// The display status while the pens do not fit: 11 black pen alone, 12 colour pen alone, 14 a
+// photo pen.
+int PenDisplay(int32_t pen)
+{
+    switch (pen) {
+    case 0:
+        return 11;
+    case 1:
+        return 12;
+    case 3:
+    case 4:
+        return 14;
+    default:
+        return 13;
+    }
+}
+
 } // namespace
 
 RBWillow::RBWillow(SystemServices &services, bool noProbe)
@@ -68,8 +85,7 @@ int RBWillow::VerifyPens()
         return status;
     bool waited = false;
     return InkjetPens::WaitForPens(
-        *this, m_penType, [](int32_t pen) { return pen == 2; },
-        [](int32_t pen) { return pen == 0 ? 11 : pen == 1 ? 12 : (pen == 3 || pen == 4) ? 14 : 13; }, waited);
+        *this, m_penType, [](int32_t pen) { return pen == 2; }, PenDisplay, waited);
 }
 
 } // namespace trak

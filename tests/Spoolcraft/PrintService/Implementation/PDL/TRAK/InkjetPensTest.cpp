@@ -3,6 +3,10 @@
 #include "KitStatus.h"
 #include "PrintContext.h"
 #include "Printer.h"
+#include "RBAlderPhoto.h"
+#include "RBThorn.h"
+#include "RBWillow.h"
+#include "SelkirkTarn.h"
 
 #include <gtest/gtest.h>
 
@@ -146,11 +150,70 @@ TEST(InkjetPensTest, HexPenRecords)
     EXPECT_FALSE(InkjetPens::AsciiHexToBinary("aF0", bytes, 2));
 }
 
+// The letter-pair families wait for pens that fit, telling the display what is missing.
+TEST(InkjetPensTest, PenChecksOfTheLetterPairFamilies)
+{
+    enum Family { Tarn, Thorn, Briar, Willow };
+    struct Case
+    {
+        Family family;
+        const char *pens;
+        int display; // -1: taken at once
+    } cases[] = {
+        { Tarn, "$C..$x", -1 },
+        { Tarn, "$M..$x", 11 },
+        { Tarn, "$Q..$x", 13 },
+        { Thorn, "$Q..$R", -1 },
+        { Thorn, "$M..$R", -1 },
+        { Thorn, "$C..$x", 11 },
+        { Thorn, "$M..$x", 11 },
+        { Thorn, "$Q..$x", 13 },
+        { Briar, "$M..$R", -1 },
+        { Briar, "$Q..$R", 10 },
+        { Briar, "$C..$x", 11 },
+        { Briar, "$M..$x", 11 },
+        { Briar, "$Q..$x", 13 },
+        { Willow, "$C..$R", -1 },
+        { Willow, "$C..$x", 11 },
+        { Willow, "$Q..$R", 12 },
+        { Willow, "$M..$x", 14 },
+        { Willow, "$M..$R", 14 },
+        { Willow, "$Q..$x", 13 },
+    };
+    for (const Case &c : cases) {
+        traktest::FakeSystemServices services;
+        for (const char *pens : { c.pens, c.pens, "$C..$R" })
+            services.deviceIDs.push_back(traktest::FakeSystemServices::WithLengthBytes(
+                std::string("MFG:NQ;MDL:Deskwell 820;VSTATUS:") + pens + ";"));
+        services.RunProbe();
+        std::unique_ptr<trak::Printer> printer;
+        switch (c.family) {
+        case Tarn:
+            printer = std::make_unique<trak::SelkirkTarn>(services);
+            break;
+        case Thorn:
+            printer = std::make_unique<trak::RBThorn>(services);
+            break;
+        case Briar:
+            printer = std::make_unique<trak::RBAlderPhoto>(services);
+            break;
+        case Willow:
+            printer = std::make_unique<trak::RBWillow>(services);
+            break;
+        }
+        const std::string where = std::to_string(int(c.family)) + " " + c.pens;
+        EXPECT_EQ(printer->ConstructionStatus(), trak::StatusOk) << where;
+        const std::vector<int> shown = c.display < 0 ? std::vector<int> {} : std::vector<int> { c.display, 0 };
+        EXPECT_EQ(services.shownStatuses, shown) << where;
+        EXPECT_EQ(services.waits.size(), c.display < 0 ? 0u : 1u) << where;
+    }
+}
+
 // Every plain PCL3 inkjet family takes its side margins from the paper.
 TEST(InkjetPensTest, SideMarginsOfThePlainFamilies)
 {
-    for (const char *family : { "SRTarn", "SRRill", "SRMoraine", "RBAlderPhoto", "RBThorn", "RBAlder", "RBSedge",
-             "RBFern" }) {
+    for (const char *family :
+        { "SRTarn", "SRRill", "SRMoraine", "RBAlderPhoto", "RBThorn", "RBAlder", "RBSedge", "RBFern" }) {
         for (const auto &[paper, side] : { std::pair { 1, 0.135f }, std::pair { 0, 0.25f } }) {
             traktest::FakeSystemServices services;
             trak::PrintContext context(services, 0, 0, paper, 0, 0, 2, 0);

@@ -106,7 +106,8 @@ TEST(RBSedgeTest, JobHeaders)
         auto header = context.CurrentPrinter()->MakeHeader(context);
         ASSERT_EQ(header->SendJobHeader(), trak::StatusOk);
         const std::string &sent = services.written;
-        const std::string where = std::string(c.family) + " pens " + std::to_string(c.pens) + " y " + std::to_string(c.rowsY);
+        const std::string where
+            = std::string(c.family) + " pens " + std::to_string(c.pens) + " y " + std::to_string(c.rowsY);
         EXPECT_EQ(sent.find("\033*g") != std::string::npos, c.configured) << where;
         EXPECT_EQ(sent.find("\033*t300R") != std::string::npos, !c.configured) << where;
         EXPECT_EQ(sent.find("\033&u600D") != std::string::npos, c.unit) << where;

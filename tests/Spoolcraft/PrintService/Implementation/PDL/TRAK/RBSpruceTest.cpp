@@ -134,8 +134,8 @@ TEST(RBSpruceTest, HexPenRecordsOfTheStatusField)
     EXPECT_EQ(services.shownStatuses, (std::vector<int> { 12, 0 })); // the black pen was missing
 
     FakeSystemServices sleeping;
-    Script(sleeping, { levelZero + "11" + "181000000", levelZero + "11" + "181000000",
-                         levelZero + "00" + "28100000082000000" });
+    Script(sleeping,
+        { levelZero + "11" + "181000000", levelZero + "11" + "181000000", levelZero + "00" + "28100000082000000" });
     trak::RBSpruce woken(sleeping);
     EXPECT_EQ(woken.ConstructionStatus(), trak::StatusOk);
     EXPECT_EQ(woken.PenType(), 2);

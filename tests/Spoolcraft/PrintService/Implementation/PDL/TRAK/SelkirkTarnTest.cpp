@@ -101,7 +101,8 @@ TEST(SelkirkTarnTest, RillAndMoraineOfferCMYBeforeKCMY)
     trak::SelkirkMoraine moraine(services);
     EXPECT_EQ(tarn.PrintModeAt(1)->m_inkCount, 4);
     EXPECT_EQ(tarn.PrintModeAt(2)->m_inkCount, 3);
-    for (const trak::Printer *printer : { static_cast<trak::Printer *>(&rill), static_cast<trak::Printer *>(&moraine) }) {
+    for (const trak::Printer *printer :
+        { static_cast<trak::Printer *>(&rill), static_cast<trak::Printer *>(&moraine) }) {
         EXPECT_EQ(printer->PrintModeAt(1)->m_inkCount, 3);
         EXPECT_EQ(printer->PrintModeAt(2)->m_inkCount, 4);
     }

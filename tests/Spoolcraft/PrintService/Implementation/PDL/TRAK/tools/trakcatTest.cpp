@@ -157,8 +157,8 @@ TEST(trakcatInkjetTest, EachInkjetFamilyPrintsAPageTheReferenceReaderDecodes)
     for (const Case &c : cases) {
         const QString output = scratch.Path(QString("%1.pcl").arg(c.family));
         const QString dump = scratch.Path(QString("%1.txt").arg(c.family));
-        const auto printed
-            = testsupport::runProcess(TRAKCAT, { "--pattern", "--family", c.family, "--paper", "4x6", "--output", output });
+        const auto printed = testsupport::runProcess(
+            TRAKCAT, { "--pattern", "--family", c.family, "--paper", "4x6", "--output", output });
         ASSERT_TRUE(printed.ok) << c.family;
         const auto decoded = testsupport::runProcess(PCL_REF_DECODE, { "--dump", dump, output });
         ASSERT_TRUE(decoded.ok) << c.family;
