@@ -12,7 +12,8 @@ namespace trak {
 class Printer;
 class SystemServices;
 
-// The pen field readers and pen checks the inkjet families share, and their side margins.
+// What the inkjet families share: the pen field readers, the pen check loop, the wake-up of a
+// sleeping printer, the closing steps of the status evaluation and the side margins.
 //
 // Pen fields come from the printer's device ID and are read with bounds: a field that is short,
 // cut off or not of the expected form gives a status, never a read past its end.
@@ -50,8 +51,8 @@ public:
     static int ReadPensWakingPrinter(Printer &printer, int32_t &penType);
     // Sends the wake-up sequence straight to the device.
     static int SendWakeUp(SystemServices &services);
-    // The status byte of a status channel (bits 0x28) and the printer's readiness: a display
-    // status, or -1 to go on with the busy-time rule.
+    // What bits 0x28 of a status byte say: none 7 (error), both 5 (held), 0x20 alone 19; -1 for
+    // 0x08 alone, when the busy-time rule decides.
     static int StatusByteDisplay(uint8_t statusByte);
     // The last step of the status evaluation: not ready 16, long busy 4, else 0.
     static int BusyTimeRule(SystemServices &services, bool ioDeviceID, int32_t &busyTime, int32_t stallLimit);
