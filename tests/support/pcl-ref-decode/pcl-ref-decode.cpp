@@ -582,6 +582,8 @@ struct Reader
             s.resolution = v;
         } else if (second == '*' && group == 'g' && term == 'W') {
             ConfigureRaster(Data(d, i, v));
+        } else if (second == '*' && group == 'o' && term == 'W') {
+            Data(d, i, v); // driver configuration: binary data we do not need
         } else if (second == '*' && group == 'b') {
             if (term == 'M') {
                 s.method = int(v);
