@@ -28,7 +28,9 @@ std::vector<std::shared_ptr<ViewController>> popViewController(NavigationControl
     const int position = positionOf(stack, controller);
     if (position <= 0)
         return {};
-    return navigation->popToViewController(stack[position - 1].get(), animated);
+    navigation->popToViewController(stack[position - 1].get(), animated);
+    // In stack order, from the given controller up.
+    return std::vector<std::shared_ptr<ViewController>>(stack.begin() + position, stack.end());
 }
 
 void insertViewController(NavigationController *navigation, const std::shared_ptr<ViewController> &controller, int index)
