@@ -57,7 +57,8 @@ QRectF KRSearchViewController::searchBarFrame()
 QRectF KRSearchViewController::contentFrame()
 {
     const qreal top = searchBarFrame().bottom();
-    return QRectF(0, top, view()->bounds().width(), view()->frame().bottom() - top);
+    // Down to the view's own bottom: its frame's bottom would reach past it once the view is moved.
+    return QRectF(0, top, view()->bounds().width(), view()->bounds().bottom() - top);
 }
 
 void KRSearchViewController::loadView()

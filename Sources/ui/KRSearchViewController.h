@@ -5,6 +5,8 @@
 
 #include "platform/ui/TableView.h"
 
+#include <QtCore/QPointer>
+
 #include <functional>
 
 class KRSearchViewController;
@@ -72,8 +74,9 @@ public:
     void searchBarCancelButtonClicked(KRSearchBar *) override;
 
 private:
-    KRSearchBar *m_searchBar = nullptr;
-    platform::ui::TableView *m_tableView = nullptr;
+    // The views go with their window when it closes first.
+    QPointer<KRSearchBar> m_searchBar;
+    QPointer<platform::ui::TableView> m_tableView;
     QString m_searchPlaceholder;
     KRSearchViewControllerDelegate *m_delegate = nullptr;
 };
