@@ -18,8 +18,14 @@ void KRTextSizableTableViewCell::layoutSubviews()
     platform::ui::Label *detail = detailTextLabel();
     if (!detail)
         return;
-    text->sizeToFit();
-    detail->sizeToFit();
+    // Fitted around the vertical centre the cell's layout gave each label.
+    for (platform::ui::Label *label : { text, detail }) {
+        const qreal centre = label->frame().center().y();
+        label->sizeToFit();
+        QRectF fitted = label->frame();
+        fitted.moveTop(centre - fitted.height() / 2);
+        label->setFrame(fitted);
+    }
     const qreal contentWidth = contentView()->bounds().width();
     if (text->frame().right() + kGap + detail->frame().width() + kGap <= contentWidth)
         return;
