@@ -4,6 +4,7 @@
 #include "Sources/ui/KRTableViewController.h"
 #include "Sources/ui/KRViewController.h"
 
+#include "platform/KeyValueObserving.h"
 #include "platform/NotificationCenter.h"
 
 #include <QtCore/QStringList>
@@ -170,4 +171,23 @@ TEST_F(KRFullScreenLayoutManagerTest, CloseAsksTheFullScreenParent)
     child->close();
     settle();
     EXPECT_EQ(parent->fullScreenController(), nullptr);
+}
+
+TEST_F(KRFullScreenLayoutManagerTest, RootViewAnnouncesItsWindowToObservers)
+{
+    struct Observer : platform::KeyValueObserver
+    {
+        void observeValueForKeyPath(const QString &key, QObject *, const QVariantMap &change, void *) override
+        {
+            windows << QStringLiteral("%1 %2").arg(key).arg(change.value(platform::KeyValueObserving::ChangeNewKey).value<QObject *>() != nullptr);
+        }
+        QStringList windows;
+    } observer;
+    KRView view(QRectF(0, 0, 10, 10));
+    ASSERT_TRUE(platform::KeyValueObserving::addObserver(&view, &observer, QStringLiteral("window"),
+                                                         platform::KeyValueObserving::OptionNew, nullptr));
+    window->addSubview(&view);
+    view.removeFromSuperview();
+    EXPECT_EQ(observer.windows, (QStringList { "window 1", "window 0" }));
+    platform::KeyValueObserving::removeObserver(&view, &observer, QStringLiteral("window"));
 }
