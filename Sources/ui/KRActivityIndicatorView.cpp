@@ -20,8 +20,7 @@ public:
     TurningImageView(const QImage &image, const KRActivityIndicatorView *owner)
         : ImageView(platform::ResizableImage { image, {} })
         , m_owner(owner)
-    {
-    }
+    { }
 
     void drawRect(QPainter &painter, const QRectF &rect) override
     {

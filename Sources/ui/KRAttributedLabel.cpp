@@ -22,8 +22,7 @@ bool KRAttributedString::firstCharacterUnderlined() const
 
 KRAttributedLabel::KRAttributedLabel(const QRectF &frame)
     : Label(frame)
-{
-}
+{ }
 
 KRAttributedLabel::~KRAttributedLabel() = default;
 

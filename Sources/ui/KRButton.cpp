@@ -2,8 +2,7 @@
 
 KRButton::KRButton(Type type, const QRectF &frame)
     : Button(type, frame)
-{
-}
+{ }
 
 void KRButton::setForceHighlighted(bool force)
 {

@@ -8,8 +8,7 @@
 
 KRContentSourceTableViewCell::KRContentSourceTableViewCell(const QString &reuseIdentifier)
     : KRContentSourceTableViewCell(Style::Value1, reuseIdentifier)
-{
-}
+{ }
 
 KRContentSourceTableViewCell::KRContentSourceTableViewCell(Style style, const QString &reuseIdentifier)
     : KRTableViewCell(style, reuseIdentifier)
@@ -59,6 +58,7 @@ void KRContentSourceTableViewCell::layoutSubviews()
     KRTableViewCell::layoutSubviews();
     if (!usesLegacyGeometry())
         return;
-    for (platform::ui::View *view : { static_cast<platform::ui::View *>(imageView()), static_cast<platform::ui::View *>(textLabel()) })
+    for (platform::ui::View *view :
+        { static_cast<platform::ui::View *>(imageView()), static_cast<platform::ui::View *>(textLabel()) })
         view->setFrame(view->frame().translated(11, 0));
 }

@@ -16,8 +16,7 @@ constexpr qreal kGap = 4;
 
 KRFormattedButton::KRFormattedButton(const QRectF &frame)
     : Button(Type::Custom, frame)
-{
-}
+{ }
 
 void KRFormattedButton::setSeparatorColor(const QColor &color)
 {
@@ -38,13 +37,13 @@ void KRFormattedButton::getTitleFrame(QRectF *titleFrame, QRectF *imageFrame, co
     const qreal cw = inner.width(), ch = inner.height();
     const QSizeF title = titleLabel()->sizeThatFits(QSizeF(cw, ch - (image.height() + kGap)));
     const QRectF imageRect(roundHalfAway((cw - image.width()) * 0.5 + kMargin) + contentRect.x(),
-                           roundHalfAway((ch - image.height() - title.height() - kGap) * 0.5) + kMargin + contentRect.y(),
-                           image.width(), image.height());
+        roundHalfAway((ch - image.height() - title.height() - kGap) * 0.5) + kMargin + contentRect.y(), image.width(),
+        image.height());
     if (imageFrame)
         *imageFrame = imageRect;
     if (titleFrame)
         *titleFrame = QRectF(roundHalfAway((cw - title.width()) * 0.5) + kMargin + contentRect.x(),
-                             imageRect.bottom() + kGap, title.width(), title.height());
+            imageRect.bottom() + kGap, title.width(), title.height());
 }
 
 QSizeF KRFormattedButton::sizeThatFits(const QSizeF &size) const

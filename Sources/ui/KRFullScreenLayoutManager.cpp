@@ -25,8 +25,7 @@ QRectF screenBounds()
 
 KRFullScreenLayoutManager::KRFullScreenLayoutManager(std::shared_ptr<platform::ui::ViewController> controller)
     : m_controller(std::move(controller))
-{
-}
+{ }
 
 KRFullScreenLayoutManager::~KRFullScreenLayoutManager()
 {

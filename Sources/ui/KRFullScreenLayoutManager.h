@@ -16,7 +16,7 @@ class KRFullScreenLayoutManagerDelegate
 {
 public:
     virtual ~KRFullScreenLayoutManagerDelegate() = default;
-    virtual void fullScreenLayoutManagerDidDismissController(KRFullScreenLayoutManager *) {}
+    virtual void fullScreenLayoutManagerDidDismissController(KRFullScreenLayoutManager *) { }
 };
 
 // Shows one controller directly in the key window, over everything but the alerts: slides it up

@@ -20,7 +20,8 @@ void KRFullScreenPresentationHost::presentControllerInFullScreen(
     m_fullScreenLayoutManager->showControllerAnimated(animated);
 }
 
-void KRFullScreenPresentationHost::dismissControllerFromFullScreenAnimated(bool animated, std::function<void()> completion)
+void KRFullScreenPresentationHost::dismissControllerFromFullScreenAnimated(
+    bool animated, std::function<void()> completion)
 {
     if (m_fullScreenLayoutManager)
         m_fullScreenLayoutManager->hideControllerAnimated(animated, std::move(completion));

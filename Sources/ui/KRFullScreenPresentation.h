@@ -25,7 +25,8 @@ class KRFullScreenPresentationParent
 {
 public:
     virtual ~KRFullScreenPresentationParent() = default;
-    virtual void presentControllerInFullScreen(std::shared_ptr<platform::ui::ViewController> controller, bool animated) = 0;
+    virtual void presentControllerInFullScreen(std::shared_ptr<platform::ui::ViewController> controller, bool animated)
+        = 0;
     // The completion runs once the child has gone.
     virtual void dismissControllerFromFullScreenAnimated(bool animated, std::function<void()> completion = {}) = 0;
     virtual platform::ui::ViewController *fullScreenController() const = 0;
@@ -40,15 +41,15 @@ class KRFullScreenPresentationHost : public KRFullScreenPresentationChild,
 public:
     explicit KRFullScreenPresentationHost(platform::ui::ViewController *self)
         : m_self(self)
-    {
-    }
+    { }
     ~KRFullScreenPresentationHost() override;
 
     platform::ui::ViewController *fullScreenParentController() const override { return m_fullScreenParent; }
     void setFullScreenParentController(platform::ui::ViewController *parent) override { m_fullScreenParent = parent; }
 
     // Ignored while a child is shown.
-    void presentControllerInFullScreen(std::shared_ptr<platform::ui::ViewController> controller, bool animated) override;
+    void presentControllerInFullScreen(
+        std::shared_ptr<platform::ui::ViewController> controller, bool animated) override;
     void dismissControllerFromFullScreenAnimated(bool animated, std::function<void()> completion = {}) override;
     platform::ui::ViewController *fullScreenController() const override;
     KRFullScreenLayoutManager *fullScreenLayoutManager() const { return m_fullScreenLayoutManager.get(); }

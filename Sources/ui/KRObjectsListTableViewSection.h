@@ -6,14 +6,12 @@
 
 // Shows an objects list as one section of a table screen: one row per object. It does not follow
 // the list's changes; its owner reacts to the list's notifications and updates the table.
-template <KRListableObject T>
-class KRObjectsListTableViewSection
+template <KRListableObject T> class KRObjectsListTableViewSection
 {
 public:
     explicit KRObjectsListTableViewSection(std::shared_ptr<KRObjectsList<T>> objectsList)
         : m_objectsList(std::move(objectsList))
-    {
-    }
+    { }
     virtual ~KRObjectsListTableViewSection() = default;
 
     const std::shared_ptr<KRObjectsList<T>> &objectsList() const { return m_objectsList; }

@@ -15,8 +15,7 @@ constexpr qreal kGap = 8;
 
 KRProgressCell::KRProgressCell(Style style, const QString &reuseIdentifier)
     : TableViewCell(style, reuseIdentifier)
-{
-}
+{ }
 
 void KRProgressCell::updateWithProgressMessage(const QString &message, std::optional<double> level)
 {
@@ -80,7 +79,8 @@ void KRProgressCell::sizeToFit()
         const qreal width = content.width() - x - m_leftOffset;
         height = label->sizeThatFits(QSizeF(width, std::numeric_limits<float>::max())).height();
     } else if (m_progressView) {
-        const qreal labelHeight = label->sizeThatFits(QSizeF(content.width(), std::numeric_limits<float>::max())).height();
+        const qreal labelHeight
+            = label->sizeThatFits(QSizeF(content.width(), std::numeric_limits<float>::max())).height();
         const qreal barHeight = m_progressView->sizeThatFits(QSizeF(content.width(), 0)).height();
         height = labelHeight + barHeight + kGap;
     }

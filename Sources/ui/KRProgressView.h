@@ -25,7 +25,7 @@ public:
 
     void layoutSubviews() override;
     // The image views draw the bar.
-    void drawRect(QPainter &, const QRectF &) override {}
+    void drawRect(QPainter &, const QRectF &) override { }
 
     // Layout passes so far, for tests of redundant updates.
     int layoutCount() const { return m_layoutCount; }

@@ -27,7 +27,8 @@ void KRResizableTableViewCell::layoutSubviews()
     QRectF imageFrame;
     if (hasImage) {
         const QSizeF size = imageView()->image().size();
-        imageFrame = QRectF(kMargin, roundHalfAway((content.height() - size.height()) / 2), size.width(), size.height());
+        imageFrame
+            = QRectF(kMargin, roundHalfAway((content.height() - size.height()) / 2), size.width(), size.height());
         imageView()->setFrame(imageFrame);
     }
     platform::ui::Label *label = textLabel();
@@ -36,7 +37,8 @@ void KRResizableTableViewCell::layoutSubviews()
     const qreal x = hasImage ? imageFrame.right() + kGap : kMargin;
     const qreal width = hasImage ? content.width() - x - kMargin : content.width() - 2 * kMargin;
     const QSizeF fitted = label->sizeThatFits(QSizeF(width, content.height()));
-    label->setFrame(QRectF(x, roundHalfAway((content.height() - fitted.height()) / 2), fitted.width(), fitted.height()));
+    label->setFrame(
+        QRectF(x, roundHalfAway((content.height() - fitted.height()) / 2), fitted.width(), fitted.height()));
 }
 
 QSizeF KRResizableTableViewCell::sizeThatFits(const QSizeF &size) const

@@ -99,7 +99,8 @@ void KRSearchBar::layoutSubviews()
         m_cancelButton->setFrame(QRectF(b.right() - kCancelWidth, b.top(), kCancelWidth, b.height()));
         right = b.right() - kCancelWidth;
     }
-    m_textField->setFrame(QRectF(b.left() + kMargin, b.top() + kMargin, std::max<qreal>(0, right - b.left() - kMargin), fieldHeight));
+    m_textField->setFrame(
+        QRectF(b.left() + kMargin, b.top() + kMargin, std::max<qreal>(0, right - b.left() - kMargin), fieldHeight));
 }
 
 std::optional<bool> KRSearchBar::textFieldShouldReturn(platform::ui::TextField *)

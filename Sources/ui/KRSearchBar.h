@@ -15,9 +15,9 @@ class KRSearchBarDelegate
 public:
     virtual ~KRSearchBarDelegate() = default;
     // The text after each edit; the empty string when the field's clear button is used.
-    virtual void searchBarTextDidChange(KRSearchBar *, const QString &) {}
-    virtual void searchBarSearchButtonClicked(KRSearchBar *) {}
-    virtual void searchBarCancelButtonClicked(KRSearchBar *) {}
+    virtual void searchBarTextDidChange(KRSearchBar *, const QString &) { }
+    virtual void searchBarSearchButtonClicked(KRSearchBar *) { }
+    virtual void searchBarCancelButtonClicked(KRSearchBar *) { }
 };
 
 // A search field with a cancel button at its right that shows on request.

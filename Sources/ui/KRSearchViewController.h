@@ -15,10 +15,10 @@ class KRSearchViewControllerDelegate
 {
 public:
     virtual ~KRSearchViewControllerDelegate() = default;
-    virtual void searchViewControllerDidCancel(KRSearchViewController *) {}
-    virtual void searchViewControllerDidSearch(KRSearchViewController *) {}
-    virtual void searchViewControllerDidRefresh(KRSearchViewController *) {}
-    virtual void searchViewControllerDidChangeSearchString(KRSearchViewController *, const QString &) {}
+    virtual void searchViewControllerDidCancel(KRSearchViewController *) { }
+    virtual void searchViewControllerDidSearch(KRSearchViewController *) { }
+    virtual void searchViewControllerDidRefresh(KRSearchViewController *) { }
+    virtual void searchViewControllerDidChangeSearchString(KRSearchViewController *, const QString &) { }
 };
 
 // The base of search screens: a search bar on top and a results table below, shown inside
@@ -63,7 +63,8 @@ public:
     void viewWillAppear(bool animated) override;
 
     int numberOfRowsInSection(platform::ui::TableView *, int) override { return 0; }
-    platform::ui::TableViewCell *cellForRowAtIndexPath(platform::ui::TableView *, const platform::ui::IndexPath &) override
+    platform::ui::TableViewCell *cellForRowAtIndexPath(
+        platform::ui::TableView *, const platform::ui::IndexPath &) override
     {
         return nullptr;
     }

@@ -7,8 +7,7 @@ constexpr qreal kClearButtonMargin = 6;
 
 KRTextField::KRTextField(const QRectF &frame)
     : TextField(frame)
-{
-}
+{ }
 
 void KRTextField::setLeftViewOffset(const QPointF &offset)
 {
@@ -30,7 +29,7 @@ QRectF KRTextField::leftViewRectForBounds(const QRectF &bounds) const
 QRectF KRTextField::clearButtonRectForBounds(const QRectF &bounds) const
 {
     const QRectF system(bounds.right() - kClearButtonMargin - kClearButtonSize,
-                        bounds.top() + (bounds.height() - kClearButtonSize) / 2, kClearButtonSize, kClearButtonSize);
+        bounds.top() + (bounds.height() - kClearButtonSize) / 2, kClearButtonSize, kClearButtonSize);
     return system.translated(m_clearButtonOffset);
 }
 
@@ -38,5 +37,5 @@ QRectF KRTextField::placeholderRectForBounds(const QRectF &bounds) const
 {
     const QRectF system = textRectForBounds(bounds);
     return QRectF(system.topLeft(),
-                  QSizeF(bounds.width() - (system.x() - bounds.x()), bounds.height() - (system.y() - bounds.y())));
+        QSizeF(bounds.width() - (system.x() - bounds.x()), bounds.height() - (system.y() - bounds.y())));
 }

@@ -8,8 +8,7 @@ constexpr qreal kGap = 10;
 
 KRTextSizableTableViewCell::KRTextSizableTableViewCell(Style style, const QString &reuseIdentifier)
     : TableViewCell(style, reuseIdentifier)
-{
-}
+{ }
 
 void KRTextSizableTableViewCell::layoutSubviews()
 {

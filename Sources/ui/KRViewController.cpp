@@ -25,7 +25,7 @@ const QString kKeyboardDidHide = QStringLiteral("UIKeyboardDidHideNotification")
 namespace KRBaseControllerAppearance {
 
 void setupCloseButton(platform::ui::ViewController *controller, int shouldSetupCloseButton, int closeButtonSide,
-                      std::function<void()> close)
+    std::function<void()> close)
 {
     if (shouldSetupCloseButton == KRCloseButtonNever)
         return;
@@ -45,8 +45,7 @@ void setupNavigationBar(platform::ui::ViewController *controller)
 
 KRViewController::KRViewController()
     : KRFullScreenPresentationHost(this)
-{
-}
+{ }
 
 KRViewController::~KRViewController()
 {
@@ -166,9 +165,8 @@ void KRViewController::setForceInterfaceOrientationRotation(bool force)
     m_forceInterfaceOrientationRotation = force;
     if (force) {
         QPointer<KRViewController> guard(this);
-        NotificationCenter::defaultCenter().addObserver(
-            &m_orientationObserver, platform::ui::StatusBarOrientationDidChangeNotification,
-            [guard](const platform::Notification &) {
+        NotificationCenter::defaultCenter().addObserver(&m_orientationObserver,
+            platform::ui::StatusBarOrientationDidChangeNotification, [guard](const platform::Notification &) {
                 if (guard)
                     guard->deviceOrientationDidChange(true);
             });
@@ -195,11 +193,11 @@ void KRViewController::subscribeForKeyboardNotifications()
     unsubsribeFromKeyboardNotifications();
     QPointer<KRViewController> guard(this);
     auto observe = [&](const QString &name, void (KRViewController::*handler)(const QVariantMap &)) {
-        NotificationCenter::defaultCenter().addObserver(&m_keyboardObserver, name,
-                                                        [guard, handler](const platform::Notification &n) {
-                                                            if (guard)
-                                                                (guard.data()->*handler)(n.userInfo);
-                                                        });
+        NotificationCenter::defaultCenter().addObserver(
+            &m_keyboardObserver, name, [guard, handler](const platform::Notification &n) {
+                if (guard)
+                    (guard.data()->*handler)(n.userInfo);
+            });
     };
     observe(kKeyboardWillHide, &KRViewController::keyboardWillHide);
     observe(kKeyboardDidHide, &KRViewController::keyboardDidHide);

@@ -14,7 +14,12 @@
 #include <memory>
 
 // Appearance phases recorded by the base controllers.
-enum KRViewAppearancePhase { KRViewWillAppear = 0, KRViewDidAppear = 1, KRViewWillDisappear = 2, KRViewDidDisappear = 3 };
+enum KRViewAppearancePhase {
+    KRViewWillAppear = 0,
+    KRViewDidAppear = 1,
+    KRViewWillDisappear = 2,
+    KRViewDidDisappear = 3
+};
 
 // Close-button codes of shouldSetupCloseButton().
 enum { KRCloseButtonWhenAppropriate = 0, KRCloseButtonAlways = 1, KRCloseButtonNever = 2 };
@@ -78,13 +83,13 @@ public:
     // Keyboard notifications, for screens with text entry.
     void subscribeForKeyboardNotifications();
     void unsubsribeFromKeyboardNotifications();
-    virtual void keyboardWillShow(const QVariantMap &) {}
-    virtual void keyboardDidShow(const QVariantMap &) {}
-    virtual void keyboardWillHide(const QVariantMap &) {}
-    virtual void keyboardDidHide(const QVariantMap &) {}
+    virtual void keyboardWillShow(const QVariantMap &) { }
+    virtual void keyboardDidShow(const QVariantMap &) { }
+    virtual void keyboardWillHide(const QVariantMap &) { }
+    virtual void keyboardDidHide(const QVariantMap &) { }
 
     // Hooks for subclasses.
-    virtual void layoutViews() {}
+    virtual void layoutViews() { }
     virtual int closeButtonSide() const { return 0; }
     virtual QString closeButtonTitle() const { return {}; }
     virtual int shouldSetupCloseButton() const { return KRCloseButtonWhenAppropriate; }
@@ -105,6 +110,6 @@ private:
 // The steps every base controller takes before appearing.
 namespace KRBaseControllerAppearance {
 void setupCloseButton(platform::ui::ViewController *controller, int shouldSetupCloseButton, int closeButtonSide,
-                      std::function<void()> close);
+    std::function<void()> close);
 void setupNavigationBar(platform::ui::ViewController *controller);
 } // namespace KRBaseControllerAppearance

@@ -31,8 +31,8 @@ void KRViewWithLabel::sizeToFit()
     layoutSubviews();
     m_textLabel->sizeToFit();
     const QRectF label = m_textLabel->frame();
-    const QRectF frame(this->frame().topLeft(),
-                       QSizeF(label.right() + m_textInsets.right(), label.bottom() + m_textInsets.bottom()));
+    const QRectF frame(
+        this->frame().topLeft(), QSizeF(label.right() + m_textInsets.right(), label.bottom() + m_textInsets.bottom()));
     // The label keeps its fitted frame: the new size is exactly label plus insets.
     setFrame(frame);
     m_textLabel->setFrame(label);

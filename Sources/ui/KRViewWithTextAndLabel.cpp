@@ -38,7 +38,8 @@ void KRViewWithTextAndLabel::layoutSubviews()
     qreal top = content.top();
     for (platform::ui::Label *label : { m_textLabel, static_cast<platform::ui::Label *>(m_linkLabel) }) {
         const QSizeF fitted = label->sizeThatFits(QSizeF(content.width(), unlimited));
-        label->setFrame(QRectF(roundHalfAway(content.center().x() - fitted.width() / 2), top, fitted.width(), fitted.height()));
+        label->setFrame(
+            QRectF(roundHalfAway(content.center().x() - fitted.width() / 2), top, fitted.width(), fitted.height()));
         top = label->frame().bottom();
     }
 }

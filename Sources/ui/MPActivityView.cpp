@@ -62,7 +62,8 @@ QSizeF MPActivityView::sizeThatFits(const QSizeF &) const
     const qreal unlimited = std::numeric_limits<float>::max();
     const QSizeF text = m_textLabel->sizeThatFits(QSizeF(unlimited, unlimited));
     const QSizeF spinner = m_indicator->frame().size();
-    const qreal width = m_contentInsets.left() + m_contentInsets.right() + m_textXOffset + spinner.width() + text.width();
+    const qreal width
+        = m_contentInsets.left() + m_contentInsets.right() + m_textXOffset + spinner.width() + text.width();
     const qreal height = std::max(spinner.height(), text.height()) + m_contentInsets.top() + m_contentInsets.bottom();
     return QSizeF(width, height);
 }

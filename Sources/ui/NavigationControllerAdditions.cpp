@@ -13,14 +13,15 @@ namespace {
 
 int positionOf(const std::vector<std::shared_ptr<ViewController>> &stack, const ViewController *controller)
 {
-    const auto it = std::find_if(stack.begin(), stack.end(), [controller](const auto &c) { return c.get() == controller; });
+    const auto it
+        = std::find_if(stack.begin(), stack.end(), [controller](const auto &c) { return c.get() == controller; });
     return it == stack.end() ? -1 : int(it - stack.begin());
 }
 
 } // namespace
 
-std::vector<std::shared_ptr<ViewController>> popViewController(NavigationController *navigation,
-                                                               ViewController *controller, bool animated)
+std::vector<std::shared_ptr<ViewController>> popViewController(
+    NavigationController *navigation, ViewController *controller, bool animated)
 {
     if (!navigation || !controller)
         return {};
@@ -33,7 +34,8 @@ std::vector<std::shared_ptr<ViewController>> popViewController(NavigationControl
     return std::vector<std::shared_ptr<ViewController>>(stack.begin() + position, stack.end());
 }
 
-void insertViewController(NavigationController *navigation, const std::shared_ptr<ViewController> &controller, int index)
+void insertViewController(
+    NavigationController *navigation, const std::shared_ptr<ViewController> &controller, int index)
 {
     if (!navigation || !controller)
         return;
@@ -44,8 +46,8 @@ void insertViewController(NavigationController *navigation, const std::shared_pt
     navigation->setViewControllers(stack, false);
 }
 
-void insertViewControllerBeforeController(NavigationController *navigation,
-                                          const std::shared_ptr<ViewController> &controller, ViewController *existing)
+void insertViewControllerBeforeController(
+    NavigationController *navigation, const std::shared_ptr<ViewController> &controller, ViewController *existing)
 {
     if (!navigation)
         return;

@@ -17,9 +17,8 @@ std::vector<std::shared_ptr<platform::ui::ViewController>> popViewController(
 
 // Without animation; nothing for a null controller or an index beyond the stack's count.
 void insertViewController(platform::ui::NavigationController *navigation,
-                          const std::shared_ptr<platform::ui::ViewController> &controller, int index);
+    const std::shared_ptr<platform::ui::ViewController> &controller, int index);
 void insertViewControllerBeforeController(platform::ui::NavigationController *navigation,
-                                          const std::shared_ptr<platform::ui::ViewController> &controller,
-                                          platform::ui::ViewController *existing);
+    const std::shared_ptr<platform::ui::ViewController> &controller, platform::ui::ViewController *existing);
 
 } // namespace NavigationControllerAdditions

@@ -79,8 +79,8 @@ void setShadowColor(QVariantMap &attributes, const QColor &color)
         attributes.insert(key, color);
         return;
     }
-    attributes.insert(key, QVariantMap { { ShadowColorKey, color }, { ShadowOffsetKey, QSizeF(0, -3) },
-                                         { ShadowBlurRadiusKey, 0.0 } });
+    attributes.insert(key,
+        QVariantMap { { ShadowColorKey, color }, { ShadowOffsetKey, QSizeF(0, -3) }, { ShadowBlurRadiusKey, 0.0 } });
 }
 
 } // namespace TextAttributesAdditions

@@ -9,8 +9,8 @@ using platform::ui::ViewController;
 
 namespace ViewControllerNavigationAdditions {
 
-std::shared_ptr<ViewController> controllerToBePresentedInParentController(const std::shared_ptr<ViewController> &controller,
-                                                                          ViewController *container)
+std::shared_ptr<ViewController> controllerToBePresentedInParentController(
+    const std::shared_ptr<ViewController> &controller, ViewController *container)
 {
     if (auto *hooks = dynamic_cast<KRNavigationAdditionsHooks *>(controller.get()))
         if (auto replacement = hooks->controllerToBePresentedInParentController(container))
@@ -38,16 +38,16 @@ std::shared_ptr<ViewController> popViewControllerAnimated(ViewController *contro
     return navigation ? navigation->popViewControllerAnimated(animated) : nullptr;
 }
 
-std::vector<std::shared_ptr<ViewController>> popToViewController(ViewController *controller, ViewController *target,
-                                                                 bool animated)
+std::vector<std::shared_ptr<ViewController>> popToViewController(
+    ViewController *controller, ViewController *target, bool animated)
 {
     NavigationController *navigation = controller ? controller->navigationController() : nullptr;
     return navigation && target ? navigation->popToViewController(target, animated)
                                 : std::vector<std::shared_ptr<ViewController>> {};
 }
 
-std::vector<std::shared_ptr<ViewController>> popViewController(ViewController *controller, ViewController *target,
-                                                               bool animated)
+std::vector<std::shared_ptr<ViewController>> popViewController(
+    ViewController *controller, ViewController *target, bool animated)
 {
     NavigationController *navigation = controller ? controller->navigationController() : nullptr;
     return navigation ? NavigationControllerAdditions::popViewController(navigation, target, animated)

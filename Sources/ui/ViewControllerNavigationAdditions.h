@@ -13,7 +13,7 @@ class KRNavigationAdditionsHooks
 public:
     virtual ~KRNavigationAdditionsHooks() = default;
     // Called before back() pops the controller.
-    virtual void viewControllerWillGoBack(platform::ui::ViewController *) {}
+    virtual void viewControllerWillGoBack(platform::ui::ViewController *) { }
     // The controller to put into a container in place of this one; null means this one.
     virtual std::shared_ptr<platform::ui::ViewController> controllerToBePresentedInParentController(
         platform::ui::ViewController * /*container*/)
@@ -31,9 +31,9 @@ std::shared_ptr<platform::ui::ViewController> controllerToBePresentedInParentCon
 bool canSwipeBack(platform::ui::ViewController *controller);
 
 void pushViewController(platform::ui::ViewController *controller,
-                        const std::shared_ptr<platform::ui::ViewController> &pushed, bool animated);
-std::shared_ptr<platform::ui::ViewController> popViewControllerAnimated(platform::ui::ViewController *controller,
-                                                                        bool animated);
+    const std::shared_ptr<platform::ui::ViewController> &pushed, bool animated);
+std::shared_ptr<platform::ui::ViewController> popViewControllerAnimated(
+    platform::ui::ViewController *controller, bool animated);
 std::vector<std::shared_ptr<platform::ui::ViewController>> popToViewController(
     platform::ui::ViewController *controller, platform::ui::ViewController *target, bool animated);
 std::vector<std::shared_ptr<platform::ui::ViewController>> popViewController(

@@ -29,7 +29,8 @@ namespace {
 int stackPosition(ViewController *controller, NavigationController *navigation)
 {
     const auto stack = navigation->viewControllers();
-    const auto it = std::find_if(stack.begin(), stack.end(), [controller](const auto &c) { return c.get() == controller; });
+    const auto it
+        = std::find_if(stack.begin(), stack.end(), [controller](const auto &c) { return c.get() == controller; });
     return it == stack.end() ? -1 : int(it - stack.begin());
 }
 
@@ -135,15 +136,16 @@ void setupCloseButtonWithSelector(ViewController *controller, std::function<void
     if (title.isEmpty())
         title = platform::localizedString(MPUIBuilder::isTablet() ? QStringLiteral("cDone") : QStringLiteral("cClose"));
 
-    auto item = std::make_shared<BarButtonItem>(title, BarButtonItem::Style::Bordered,
-                                                [action = std::move(action)](BarButtonItem *) {
-                                                    if (action)
-                                                        action();
-                                                });
+    auto item = std::make_shared<BarButtonItem>(
+        title, BarButtonItem::Style::Bordered, [action = std::move(action)](BarButtonItem *) {
+            if (action)
+                action();
+        });
     std::shared_ptr<BarButtonItem> installed = item;
     // A controller without any builder keeps the plain item, so that it can still be closed.
     if (auto builder = UIBuilder(controller))
-        if (auto styled = builder->setupNavigationBarButtonItem(item, left ? MPUIBuilder::PositionLeft : MPUIBuilder::PositionRight))
+        if (auto styled = builder->setupNavigationBarButtonItem(
+                item, left ? MPUIBuilder::PositionLeft : MPUIBuilder::PositionRight))
             installed = styled;
     if (left)
         navigationItem->setLeftBarButtonItem(installed);
@@ -194,8 +196,8 @@ ViewController *modalChildViewController(ViewController *controller)
     return (holder ? holder : controller)->presentedViewController();
 }
 
-void presentViewController(ViewController *controller, const std::shared_ptr<ViewController> &presented, ViewController *,
-                           bool)
+void presentViewController(
+    ViewController *controller, const std::shared_ptr<ViewController> &presented, ViewController *, bool)
 {
     if (controller && presented)
         controller->presentViewController(presented, true);
@@ -223,7 +225,8 @@ QTransform transformForStatusBarOrientation()
 bool shouldChangeModalPresentationStyleAfterPresentingController(ViewController *controller, ViewController *presented)
 {
     using Style = ViewController::ModalPresentationStyle;
-    if (!controller || !presented || !MPUIBuilder::isTablet() || presented->modalPresentationStyle() == Style::FullScreen)
+    if (!controller || !presented || !MPUIBuilder::isTablet()
+        || presented->modalPresentationStyle() == Style::FullScreen)
         return false;
     const Style style = presented->modalPresentationStyle();
     if (controller->presentingViewController() && controller->modalPresentationStyle() == style)

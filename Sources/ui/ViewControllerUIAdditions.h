@@ -42,8 +42,8 @@ void setupBackButtonItemWithUIBuilder(platform::ui::ViewController *controller, 
 void setupBackButtonItem(platform::ui::ViewController *controller);
 void setupCustomNavigationItemBackButtonItem(platform::ui::ViewController *controller);
 
-void setupCloseButtonWithSelector(platform::ui::ViewController *controller, std::function<void()> action, int validate,
-                                  int side);
+void setupCloseButtonWithSelector(
+    platform::ui::ViewController *controller, std::function<void()> action, int validate, int side);
 bool shouldCloseButtonAppear(platform::ui::ViewController *controller);
 
 // Gives the navigation item's side items the builder's bar metrics.
@@ -57,13 +57,12 @@ platform::ui::ViewController *modalChildViewController(platform::ui::ViewControl
 
 // Always animated, without completion; `from` and `animated` are not used.
 void presentViewController(platform::ui::ViewController *controller,
-                           const std::shared_ptr<platform::ui::ViewController> &presented,
-                           platform::ui::ViewController *from, bool animated);
+    const std::shared_ptr<platform::ui::ViewController> &presented, platform::ui::ViewController *from, bool animated);
 
 // The rotation matching the application's status-bar orientation.
 QTransform transformForStatusBarOrientation();
 
-bool shouldChangeModalPresentationStyleAfterPresentingController(platform::ui::ViewController *controller,
-                                                                 platform::ui::ViewController *presented);
+bool shouldChangeModalPresentationStyleAfterPresentingController(
+    platform::ui::ViewController *controller, platform::ui::ViewController *presented);
 
 } // namespace ViewControllerUIAdditions

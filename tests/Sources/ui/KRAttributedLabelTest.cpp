@@ -59,7 +59,8 @@ TEST_F(KRAttributedLabelTest, LabelColourReplacesTheStringsUnlessAskedToKeepThem
     font.setBold(true);
     label.setFont(font);
     label.setTextColor(QColor(0, 0, 255));
-    label.setAttributedString(KRAttributedString { QStringLiteral("Printer"), { { 0, 7, std::nullopt, QColor(255, 0, 0), false } } });
+    label.setAttributedString(
+        KRAttributedString { QStringLiteral("Printer"), { { 0, 7, std::nullopt, QColor(255, 0, 0), false } } });
     EXPECT_EQ(label.text(), QStringLiteral("Printer"));
 
     EXPECT_GT(pixelsOf(label, bluish), 0);

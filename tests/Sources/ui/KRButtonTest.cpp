@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-
 TEST(KRFormattedButtonTest, ImageAboveCentredTitleInsideTheMargin)
 {
     KRFormattedButton button(QRectF(0, 0, 100, 60));

@@ -151,7 +151,7 @@ TEST_F(KRFullScreenLayoutManagerTest, ChildDismissingItselfLeavesFullScreenAndCo
     // Both base controllers, as parent and as child.
     std::vector<std::pair<std::shared_ptr<platform::ui::ViewController>, std::shared_ptr<platform::ui::ViewController>>>
         pairs { { std::make_shared<KRViewController>(), std::make_shared<KRTableViewController>() },
-                { std::make_shared<KRTableViewController>(), std::make_shared<KRViewController>() } };
+            { std::make_shared<KRTableViewController>(), std::make_shared<KRViewController>() } };
     for (auto &[parent, child] : pairs) {
         dynamic_cast<KRFullScreenPresentationParent &>(*parent).presentControllerInFullScreen(child, false);
         ASSERT_TRUE(child->view()->superview());
@@ -179,13 +179,14 @@ TEST_F(KRFullScreenLayoutManagerTest, RootViewAnnouncesItsWindowToObservers)
     {
         void observeValueForKeyPath(const QString &key, QObject *, const QVariantMap &change, void *) override
         {
-            windows << QStringLiteral("%1 %2").arg(key).arg(change.value(platform::KeyValueObserving::ChangeNewKey).value<QObject *>() != nullptr);
+            windows << QStringLiteral("%1 %2").arg(key).arg(
+                change.value(platform::KeyValueObserving::ChangeNewKey).value<QObject *>() != nullptr);
         }
         QStringList windows;
     } observer;
     KRView view(QRectF(0, 0, 10, 10));
-    ASSERT_TRUE(platform::KeyValueObserving::addObserver(&view, &observer, QStringLiteral("window"),
-                                                         platform::KeyValueObserving::OptionNew, nullptr));
+    ASSERT_TRUE(platform::KeyValueObserving::addObserver(
+        &view, &observer, QStringLiteral("window"), platform::KeyValueObserving::OptionNew, nullptr));
     window->addSubview(&view);
     view.removeFromSuperview();
     EXPECT_EQ(observer.windows, (QStringList { "window 1", "window 0" }));

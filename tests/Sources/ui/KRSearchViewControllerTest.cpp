@@ -67,8 +67,8 @@ TEST_F(KRSearchViewControllerTest, ReportsTypingSearchAndCancelInOrder)
     type(QStringLiteral("x"));
     search->searchBar()->cancelButton()->sendActionsForControlEvents(platform::ui::Control::TouchUpInside);
     search->notifyDelegateDidRefresh();
-    EXPECT_EQ(delegate.log, (QStringList { "change 'pr'", "search", "change ''", "change 'x'", "change ''", "cancel",
-                                           "refresh" }));
+    EXPECT_EQ(delegate.log,
+        (QStringList { "change 'pr'", "search", "change ''", "change 'x'", "change ''", "cancel", "refresh" }));
     EXPECT_EQ(search->searchString(), QStringLiteral("x"));
 }
 

@@ -47,9 +47,9 @@ TEST_F(KRTableViewCellTest, ForcedSelectionHoldsAndReleasesWithTheStyleAskedForM
 
 TEST_F(KRTableViewCellTest, AdjustedFrameIsInsetByTheIdiomsOffset)
 {
-    for (auto [idiom, frame] : { std::pair { Idiom::Phone, QRectF(9, 0, 302, 44) },
-                                 std::pair { Idiom::Unspecified, QRectF(9, 0, 302, 44) },
-                                 std::pair { Idiom::Pad, QRectF(30, 0, 260, 44) } }) {
+    for (auto [idiom, frame] :
+        { std::pair { Idiom::Phone, QRectF(9, 0, 302, 44) }, std::pair { Idiom::Unspecified, QRectF(9, 0, 302, 44) },
+            std::pair { Idiom::Pad, QRectF(30, 0, 260, 44) } }) {
         platform::Device::current().setUserInterfaceIdiom(idiom);
         KRTableViewCell cell;
         cell.setFrame(QRectF(0, 0, 320, 44));
@@ -78,8 +78,8 @@ TEST_F(KRTableViewCellTest, BackgroundBandsLieOnTheInsetRectangle)
     EXPECT_EQ(view.fillRect(), QRectF(0, 2, 100, 34));
 
     view.setBorderWidth(platform::ui::EdgeInsets(2, 1, 3, 1));
-    EXPECT_EQ(view.borderBands(), (QList<QRectF> { QRectF(5, 2, 90, 1), QRectF(5, 36, 90, 1), QRectF(5, 2, 2, 35),
-                                                   QRectF(92, 2, 3, 35) }));
+    EXPECT_EQ(view.borderBands(),
+        (QList<QRectF> { QRectF(5, 2, 90, 1), QRectF(5, 36, 90, 1), QRectF(5, 2, 2, 35), QRectF(92, 2, 3, 35) }));
 
     // Drawn: the bottom band in the border colour, the middle in the fill.
     view.setBorderWidth(platform::ui::EdgeInsets(0, 0, 0, 1));
@@ -149,7 +149,7 @@ TEST_F(KRTableViewCellTest, ProgressCellSwitchesBetweenSpinnerAndBar)
     const QRectF label = cell.textLabel()->frame();
     EXPECT_EQ(label.top(), 8);
     EXPECT_EQ(cell.progressView()->frame(),
-              QRectF(label.left(), label.bottom() + 8, cell.contentView()->bounds().width() - 2 * label.left(), 10));
+        QRectF(label.left(), label.bottom() + 8, cell.contentView()->bounds().width() - 2 * label.left(), 10));
     cell.sizeToFit();
     EXPECT_EQ(cell.contentView()->frame().height(), label.height() + 10 + 8);
 

@@ -1,5 +1,5 @@
-#include "Sources/ui/KRObjectsListTableViewSection.h"
 #include "Sources/ui/TextAttributesAdditions.h"
+#include "Sources/ui/KRObjectsListTableViewSection.h"
 
 #include "foundation/KRObjectsListBase.h"
 #include "platform/Device.h"
@@ -21,8 +21,7 @@ class FixedList : public KRObjectsListBase<QString>
 public:
     explicit FixedList(QList<QString> items)
         : items(std::move(items))
-    {
-    }
+    { }
     bool rebuildList() override
     {
         mutableObjects() = items;
@@ -44,7 +43,8 @@ TEST_F(TextAttributesAdditionsTest, KeysFollowTheSystemVersion)
     setFont(legacy, bold);
     setTextColor(legacy, Qt::red);
     setShadowColor(legacy, Qt::gray);
-    EXPECT_EQ(legacy.keys(), (QStringList { "UITextAttributeFont", "UITextAttributeTextColor", "UITextAttributeTextShadowColor" }));
+    EXPECT_EQ(legacy.keys(),
+        (QStringList { "UITextAttributeFont", "UITextAttributeTextColor", "UITextAttributeTextShadowColor" }));
     EXPECT_EQ(shadowColor(legacy), QColor(Qt::gray));
 
     platform::Device::current().setSystemVersion(QStringLiteral("7.0"));

@@ -21,11 +21,13 @@ namespace {
 class BackBuilder : public MPUIBuilder
 {
 public:
-    std::shared_ptr<BarButtonItem> backNavigationBarButtonItemWithTarget(std::function<void(BarButtonItem *)> action) override
+    std::shared_ptr<BarButtonItem> backNavigationBarButtonItemWithTarget(
+        std::function<void(BarButtonItem *)> action) override
     {
         return std::make_shared<BarButtonItem>(QStringLiteral("Back"), BarButtonItem::Style::Plain, std::move(action));
     }
-    std::shared_ptr<BarButtonItem> setupNavigationBarButtonItem(std::shared_ptr<BarButtonItem> item, int position) override
+    std::shared_ptr<BarButtonItem> setupNavigationBarButtonItem(
+        std::shared_ptr<BarButtonItem> item, int position) override
     {
         positions.push_back(position);
         return item;
@@ -77,8 +79,7 @@ TEST_F(ViewControllerUIAdditionsTest, BackButtonOnlyBelowTheRootAndNeverOverAScr
 TEST_F(ViewControllerUIAdditionsTest, CustomNavigationItemGetsABackButtonFromTheThirdScreenOn)
 {
     std::vector<std::shared_ptr<KRViewController>> screens { std::make_shared<KRViewController>(),
-                                                             std::make_shared<KRViewController>(),
-                                                             std::make_shared<KRViewController>() };
+        std::make_shared<KRViewController>(), std::make_shared<KRViewController>() };
     auto navigation = std::make_shared<NavigationController>(screens[0]);
     navigation->setViewControllers({ screens[0], screens[1], screens[2] });
     for (int i = 0; i < 3; ++i) {
@@ -121,11 +122,14 @@ TEST_F(ViewControllerUIAdditionsTest, CloseButtonRules)
         if (c.presented)
             host->presentViewController(navigation, false);
         if (c.leftTaken)
-            screen->navigationItem()->setLeftBarButtonItem(std::make_shared<BarButtonItem>(QStringLiteral("Mine"), BarButtonItem::Style::Plain));
+            screen->navigationItem()->setLeftBarButtonItem(
+                std::make_shared<BarButtonItem>(QStringLiteral("Mine"), BarButtonItem::Style::Plain));
         builder->positions.clear();
         int closes = 0;
-        UIAdditions::setupCloseButtonWithSelector(screen.get(), [&] { ++closes; }, c.validate, c.side);
-        auto item = c.side == 1 ? screen->navigationItem()->leftBarButtonItem() : screen->navigationItem()->rightBarButtonItem();
+        UIAdditions::setupCloseButtonWithSelector(
+            screen.get(), [&] { ++closes; }, c.validate, c.side);
+        auto item = c.side == 1 ? screen->navigationItem()->leftBarButtonItem()
+                                : screen->navigationItem()->rightBarButtonItem();
         if (!c.installed) {
             EXPECT_TRUE(builder->positions.empty());
             EXPECT_TRUE(!item || item->title() == QStringLiteral("Mine"));
@@ -146,10 +150,9 @@ TEST_F(ViewControllerUIAdditionsTest, PresentedScreenGetsItsCloseButtonBeforeApp
         QString closeButtonTitle() const override { return title; }
         QString title;
     };
-    for (auto [idiom, custom, expected] :
-         { std::tuple { platform::Device::UserInterfaceIdiom::Phone, "", "Close" },
-           std::tuple { platform::Device::UserInterfaceIdiom::Pad, "", "Done" },
-           std::tuple { platform::Device::UserInterfaceIdiom::Phone, "Finish", "Finish" } }) {
+    for (auto [idiom, custom, expected] : { std::tuple { platform::Device::UserInterfaceIdiom::Phone, "", "Close" },
+             std::tuple { platform::Device::UserInterfaceIdiom::Pad, "", "Done" },
+             std::tuple { platform::Device::UserInterfaceIdiom::Phone, "Finish", "Finish" } }) {
         platform::Device::current().setUserInterfaceIdiom(idiom);
         auto host = std::make_shared<KRViewController>();
         window->setRootViewController(host);
@@ -169,7 +172,8 @@ TEST_F(ViewControllerUIAdditionsTest, PresentedScreenGetsItsCloseButtonBeforeApp
 
 TEST_F(ViewControllerUIAdditionsTest, NavigationStackEdits)
 {
-    auto a = std::make_shared<ViewController>(), b = std::make_shared<ViewController>(), c = std::make_shared<ViewController>();
+    auto a = std::make_shared<ViewController>(), b = std::make_shared<ViewController>(),
+         c = std::make_shared<ViewController>();
     NavigationController navigation(a);
     navigation.setViewControllers({ a, b, c });
 
