@@ -1,5 +1,28 @@
 #include "DemoScreen.h"
 
+#include "Sources/ui/KRActivityIndicatorView.h"
+#include "Sources/ui/KRButton.h"
+#include "Sources/ui/KRCellBackgroundView.h"
+#include "Sources/ui/KRContentSourceTableViewCell.h"
+#include "Sources/ui/KRFormattedButton.h"
+#include "Sources/ui/KRLabelWithCopy.h"
+#include "Sources/ui/KRLinkLabel.h"
+#include "Sources/ui/KRProgressBar.h"
+#include "Sources/ui/KRProgressCell.h"
+#include "Sources/ui/KRProgressView.h"
+#include "Sources/ui/KRResizableTableViewCell.h"
+#include "Sources/ui/KRSearchViewController.h"
+#include "Sources/ui/KRTableViewController.h"
+#include "Sources/ui/KRTextSizableTableViewCell.h"
+#include "Sources/ui/KRUIBuilder.h"
+#include "Sources/ui/KRViewWithLabel.h"
+#include "Sources/ui/KRViewWithTextAndLabel.h"
+#include "Sources/ui/MPActivityView.h"
+#include "Sources/ui/MPUIManager.h"
+
+#include "platform/NamedImageCache.h"
+#include "platform/ui/ImageView.h"
+
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -148,18 +171,264 @@ private:
     int m_added = 0;
 };
 
+// The look the demo's own screens take until the application's builders are in place.
+class DemoUIBuilder : public KRUIBuilder
+{
+public:
+    QColor blueTextColor() override { return QColor(0, 122, 255); }
+    QColor lightBlueTextColor() override { return QColor(0, 122, 255); }
+    QColor linkTextColor() override { return QColor(0, 122, 255); }
+    QColor greyTextColor() override { return QColor(142, 142, 147); }
+    QColor lightGreyBackgroundColor() override { return QColor(255, 255, 255, 0); }
+    QFont defaultFontOfSize(qreal size) override { return Font::systemFont(size); }
+    QFont boldDefaultFontOfSize(qreal size) override { return Font::boldSystemFont(size); }
+    bool linkIsUnderlined() override { return true; }
+    void setupTableView(TableView *table) override { table->setBackgroundColor(QColor(239, 239, 244)); }
+    void setupHolderView(View *view) override { view->setBackgroundColor(QColor(239, 239, 244)); }
+    void setupProgressView(ProgressView *progress) override
+    {
+        progress->setCornerRadius(3);
+        progress->setClipsToBounds(true);
+    }
+};
+
+// Three formatted buttons side by side, separated by thin lines.
+class ButtonsCell : public TableViewCell
+{
+public:
+    ButtonsCell()
+    {
+        setSelectionStyle(SelectionStyle::None);
+        const QStringList titles { QObject::tr("Print"), QObject::tr("Settings"), QObject::tr("Status") };
+        const QStringList images { QStringLiteral("Portrait"), QStringLiteral("Configuration"), QStringLiteral("Check") };
+        for (int i = 0; i < 3; ++i) {
+            auto *button = new KRFormattedButton();
+            button->setTitle(titles[i]);
+            button->setTitleColor(QColor(0, 122, 255));
+            button->titleLabel()->setFont(Font::systemFont(13));
+            button->setImage(platform::NamedImageCache::imageNamed(images[i]));
+            if (i > 0)
+                button->setSeparatorColor(QColor(200, 199, 204));
+            button->setBackgroundColor(Qt::transparent);
+            button->setOpaque(false);
+            contentView()->addSubview(button);
+            m_buttons.append(button);
+        }
+    }
+
+    void layoutSubviews() override
+    {
+        TableViewCell::layoutSubviews();
+        const QRectF b = contentView()->bounds();
+        const qreal width = b.width() / m_buttons.size();
+        for (int i = 0; i < m_buttons.size(); ++i)
+            m_buttons[i]->setFrame(QRectF(std::round(i * width), 0, std::round(width), b.height()));
+    }
+
+private:
+    QList<KRFormattedButton *> m_buttons;
+};
+
+// The UI kit's widgets in one grouped table: content-source rows, progress cells, cells that
+// fit their text, a row of formatted buttons, a label that offers Copy and a text-and-link footer.
+class WidgetsController : public KRTableViewController
+{
+public:
+    WidgetsController()
+        : KRTableViewController(1)
+    {
+        setTitle(QObject::tr("Widgets"));
+    }
+
+    int numberOfSectionsInTableView(TableView *) override { return 4; }
+    int numberOfRowsInSection(TableView *, int section) override
+    {
+        static const int rows[] = { 1, 2, 2, 2 };
+        return rows[section];
+    }
+    std::optional<QString> titleForHeaderInSection(TableView *, int section) override
+    {
+        static const char *const titles[] = { "Print from", "Progress", "Printer", "Details" };
+        return QObject::tr(titles[section]);
+    }
+    std::optional<qreal> heightForRowAtIndexPath(TableView *, const IndexPath &path) override
+    {
+        if (path.section == 0)
+            return KRContentSourceTableViewCell::height();
+        if (path.section == 1 && path.row == 1)
+            return 56;
+        if (path.section == 3 && path.row == 1)
+            return 88;
+        if (path.section == 2 && path.row == 0)
+            return 86;
+        return std::nullopt;
+    }
+    std::optional<qreal> heightForFooterInSection(TableView *, int section) override
+    {
+        return section == 3 ? std::optional<qreal>(60) : std::nullopt;
+    }
+    View *viewForFooterInSection(TableView *table, int section) override
+    {
+        if (section != 3)
+            return nullptr;
+        auto *footer = new KRViewWithTextAndLabel(QRectF(0, 0, table->bounds().width(), 60));
+        footer->textLabel()->setText(QObject::tr("Signed in as someone@example.com"));
+        footer->textLabel()->setTextColor(QColor(109, 109, 114));
+        footer->textLabel()->setFont(Font::systemFont(13));
+        footer->linkLabel()->setLinkText(QObject::tr("Sign out"));
+        return footer;
+    }
+
+    TableViewCell *cellForRowAtIndexPath(TableView *, const IndexPath &path) override
+    {
+        switch (path.section * 10 + path.row) {
+        case 0:
+        case 1: {
+            auto *cell = new KRContentSourceTableViewCell();
+            cell->textLabel()->setText(path.row == 0 ? QObject::tr("Photos") : QObject::tr("Documents"));
+            cell->detailTextLabel()->setText(path.row == 0 ? QObject::tr("124") : QObject::tr("8"));
+            cell->imageView()->setImage(platform::NamedImageCache::imageNamed(
+                path.row == 0 ? QStringLiteral("Landscape") : QStringLiteral("Portrait")));
+            cell->setAccessoryType(TableViewCell::AccessoryType::DisclosureIndicator);
+            return cell;
+        }
+        case 10:
+        case 11: {
+            auto *cell = new KRProgressCell();
+            if (path.row == 0)
+                cell->updateWithProgressMessage(QObject::tr("Looking for printers…"), std::nullopt);
+            else
+                cell->updateWithProgressMessage(QObject::tr("Printing page 2 of 5"), 40.0);
+            return cell;
+        }
+        case 30: {
+            auto *cell = new KRTextSizableTableViewCell();
+            cell->textLabel()->setText(QObject::tr("Account"));
+            cell->detailTextLabel()->setText(QObject::tr("someone@example.com"));
+            return cell;
+        }
+        case 31: {
+            auto *cell = new KRResizableTableViewCell();
+            cell->imageView()->setImage(platform::NamedImageCache::imageNamed(QStringLiteral("WIFIPrinterIcon")));
+            cell->textLabel()->setText(
+                QObject::tr("Keep the printer and this device on the same network to print without cables."));
+            cell->textLabel()->setFont(Font::systemFont(14));
+            cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
+            return cell;
+        }
+        case 20:
+            return new ButtonsCell();
+        default: {
+            auto *cell = new TableViewCell(TableViewCell::Style::Value1);
+            cell->textLabel()->setText(QObject::tr("Address"));
+            auto *address = new KRLabelWithCopy(QRectF(0, 0, 140, 24));
+            address->setText(QStringLiteral("192.168.1.20"));
+            address->setTextColor(QColor(142, 142, 147));
+            address->setTextAlignment(TextAlignment::Right);
+            address->setBackgroundColor(Qt::transparent);
+            address->setOpaque(false);
+            cell->setAccessoryView(address);
+            cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
+            return cell;
+        }
+        }
+    }
+
+};
+
+// A list with the search screen laid over it, as a printer search shows it.
+class SearchHostController : public KRViewController
+{
+public:
+    SearchHostController() { setTitle(QObject::tr("Find a Printer")); }
+
+    void viewDidLoad() override
+    {
+        KRViewController::viewDidLoad();
+        auto *searching = new MPActivityView();
+        searching->textLabel()->setText(QObject::tr("Searching the network"));
+        searching->setFrame(QRectF(20, 120, 10, 10));
+        searching->sizeToFit();
+        searching->startActivity();
+        m_activity = searching;
+        view()->addSubview(searching);
+
+        auto *progress = new KRProgressBar();
+        progress->setFrame(QRectF(20, 170, 200, 10));
+        progress->setProgress(0.65f);
+        m_progress = progress;
+        view()->addSubview(progress);
+    }
+
+    void layoutViews() override
+    {
+        if (m_progress)
+            m_progress->setFrame(QRectF(20, 170, view()->bounds().width() - 40, 10));
+    }
+
+private:
+    QPointer<View> m_activity;
+    QPointer<KRProgressBar> m_progress;
+};
+
+class DemoSearchController : public KRSearchViewController
+{
+public:
+    int numberOfRowsInSection(TableView *, int) override { return m_results.size(); }
+    TableViewCell *cellForRowAtIndexPath(TableView *, const IndexPath &path) override
+    {
+        auto *cell = new TableViewCell(TableViewCell::Style::Subtitle);
+        cell->textLabel()->setText(m_results[path.row]);
+        cell->detailTextLabel()->setText(QObject::tr("Wi-Fi"));
+        cell->detailTextLabel()->setTextColor(QColor(142, 142, 147));
+        return cell;
+    }
+
+private:
+    QStringList m_results { QObject::tr("Office Laser"), QObject::tr("Office Colour") };
+};
+
+void installDemoBuilder()
+{
+    if (!MPUIManager::sharedManager().defaultUIBuilder())
+        MPUIManager::sharedManager().setDefaultUIBuilder(std::make_shared<DemoUIBuilder>());
+}
+
 } // namespace
 
 QStringList screenNames()
 {
     return { QStringLiteral("printers"), QStringLiteral("detail"), QStringLiteral("editing"), QStringLiteral("alert"),
-        QStringLiteral("sheet") };
+        QStringLiteral("sheet"), QStringLiteral("widgets"), QStringLiteral("search") };
 }
 
 bool showScreen(Window &window, const QString &name)
 {
     if (!screenNames().contains(name))
         return false;
+    if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
+        installDemoBuilder();
+        std::shared_ptr<ViewController> root;
+        if (name == QLatin1String("widgets")) {
+            root = std::make_shared<WidgetsController>();
+        } else {
+            auto host = std::make_shared<SearchHostController>();
+            root = host;
+        }
+        auto navigation = std::make_shared<NavigationController>(root);
+        window.setRootViewController(navigation);
+        window.makeKeyAndVisible();
+        if (name == QLatin1String("search")) {
+            static std::shared_ptr<DemoSearchController> search;
+            search = std::make_shared<DemoSearchController>();
+            search->setSearchPlaceholder(QObject::tr("Printer name or address"));
+            search->presentInView(root->view(), QRectF(0, 220, root->view()->bounds().width(),
+                                                       root->view()->bounds().height() - 220), false);
+            search->searchBar()->setText(QObject::tr("Office"));
+            search->tableView()->reloadData();
+        }
+        return true;
+    }
     auto printers = std::make_shared<PrintersController>();
     auto navigation = std::make_shared<NavigationController>(printers);
     window.setRootViewController(navigation);

@@ -6,6 +6,8 @@
 #include "foundation/GBSystemVersion.h"
 #include "platform/ui/NavigationController.h"
 
+#include <QtCore/QPointer>
+
 using platform::ui::EdgeInsets;
 using platform::ui::TableView;
 
@@ -20,6 +22,7 @@ bool groupedOnModernSystem(int style)
 
 KRTableViewController::KRTableViewController(int style)
     : TableViewController(style == 1 ? TableView::Style::Grouped : TableView::Style::Plain)
+    , KRFullScreenPresentationHost(this)
     , m_style(style)
 {
 }
@@ -80,9 +83,13 @@ void KRTableViewController::setupTableView()
 void KRTableViewController::viewWillAppear(bool animated)
 {
     TableViewController::viewWillAppear(animated);
-    if (auto builder = UIBuilder(this))
-        if (platform::ui::NavigationController *navigation = navigationController())
-            builder->setupNavigationBar(navigation->navigationBar());
+    QPointer<KRTableViewController> guard(this);
+    KRBaseControllerAppearance::setupCloseButton(this, shouldSetupCloseButton(), closeButtonSide(), [guard] {
+        if (guard)
+            guard->close();
+    });
+    ViewControllerUIAdditions::setupBackButtonItem(this);
+    KRBaseControllerAppearance::setupNavigationBar(this);
     m_viewAppearanceState[KRViewWillAppear] = true;
     m_viewAppearanceState[KRViewWillDisappear] = false;
     setupTableView();
@@ -91,9 +98,7 @@ void KRTableViewController::viewWillAppear(bool animated)
 void KRTableViewController::viewDidAppear(bool animated)
 {
     TableViewController::viewDidAppear(animated);
-    if (auto builder = UIBuilder(this))
-        if (platform::ui::NavigationController *navigation = navigationController())
-            builder->setupNavigationBar(navigation->navigationBar());
+    KRBaseControllerAppearance::setupNavigationBar(this);
     m_viewAppearanceState[KRViewDidAppear] = true;
     m_viewAppearanceState[KRViewDidDisappear] = false;
 }
@@ -120,6 +125,30 @@ unsigned KRTableViewController::supportedInterfaceOrientations() const
 bool KRTableViewController::shouldAutorotate() const
 {
     return MPUIBuilder::isTablet();
+}
+
+bool KRTableViewController::shouldAutorotateToInterfaceOrientation(int orientation) const
+{
+    return orientation == 1 || MPUIBuilder::isTablet();
+}
+
+void KRTableViewController::willAnimateRotationToInterfaceOrientation(int orientation, double)
+{
+    if (!MPUIBuilder::isTablet())
+        ViewControllerUIAdditions::updateBarButtonItemsForUIOrientation(this, orientation);
+}
+
+void KRTableViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion)
+{
+    if (dismissThroughFullScreen(animated, completion))
+        return;
+    TableViewController::dismissViewControllerAnimated(animated, std::move(completion));
+}
+
+void KRTableViewController::close()
+{
+    if (platform::ui::ViewController *parent = ViewControllerUIAdditions::modalParentViewController(this))
+        parent->dismissViewControllerAnimated(true);
 }
 
 KRNavigationItem *KRTableViewController::customNavigationItem()

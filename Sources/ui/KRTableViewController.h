@@ -1,7 +1,10 @@
 #pragma once
 
+#include "KRFullScreenPresentation.h"
 #include "KRNavigationItem.h"
 #include "KRTableView.h"
+#include "ViewControllerNavigationAdditions.h"
+#include "ViewControllerUIAdditions.h"
 
 #include "platform/ui/TableViewController.h"
 
@@ -12,7 +15,10 @@
 
 // The base of table screens: a KRTableView inside a plain container, styled by the builder of
 // the controller's class; grouped tables sit inset by the table's cell offset.
-class KRTableViewController : public platform::ui::TableViewController
+class KRTableViewController : public platform::ui::TableViewController,
+                              public KRFullScreenPresentationHost,
+                              public KRCustomNavigationItemHolder,
+                              public KRNavigationAdditionsHooks
 {
     Q_OBJECT
 
@@ -33,11 +39,17 @@ public:
     void viewDidDisappear(bool animated) override;
     unsigned supportedInterfaceOrientations() const override;
     bool shouldAutorotate() const override;
+    bool shouldAutorotateToInterfaceOrientation(int orientation) const;
+    void willAnimateRotationToInterfaceOrientation(int orientation, double duration);
+
+    // As KRViewController's: through the full-screen presentation first.
+    void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {}) override;
+    void close();
 
     virtual void setupTableView();
 
     QMap<int, bool> &viewAppearanceState() { return m_viewAppearanceState; }
-    KRNavigationItem *customNavigationItem();
+    KRNavigationItem *customNavigationItem() override;
     QSizeF popoverContentSize() const { return m_popoverContentSize; }
 
     virtual int closeButtonSide() const { return 0; }

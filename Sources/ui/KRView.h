@@ -17,6 +17,8 @@ public:
 class KRView : public platform::ui::View
 {
     Q_OBJECT
+    // Observable: observers hear after the view moved into or out of a window.
+    Q_PROPERTY(QObject *window READ windowObject NOTIFY windowChanged)
 
 public:
     explicit KRView(const QRectF &frame = QRectF());
@@ -25,6 +27,12 @@ public:
     void setDelegate(KRViewDelegate *delegate) { m_delegate = delegate; }
 
     void layoutSubviews() override;
+    void didMoveToWindow() override;
+
+    QObject *windowObject() const;
+
+signals:
+    void windowChanged();
 
 private:
     KRViewDelegate *m_delegate = nullptr;

@@ -3,17 +3,54 @@
 #include "MPUIManager.h"
 
 #include "platform/Device.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+
+#include <QtCore/QPointer>
+
+using platform::NotificationCenter;
 
 namespace {
 constexpr unsigned kAllOrientations = 30;
 constexpr unsigned kPortrait = 2;
+
+const QString kKeyboardWillShow = QStringLiteral("UIKeyboardWillShowNotification");
+const QString kKeyboardDidShow = QStringLiteral("UIKeyboardDidShowNotification");
+const QString kKeyboardWillHide = QStringLiteral("UIKeyboardWillHideNotification");
+const QString kKeyboardDidHide = QStringLiteral("UIKeyboardDidHideNotification");
 } // namespace
 
-KRViewController::KRViewController() = default;
+namespace KRBaseControllerAppearance {
+
+void setupCloseButton(platform::ui::ViewController *controller, int shouldSetupCloseButton, int closeButtonSide,
+    std::function<void()> close)
+{
+    if (shouldSetupCloseButton == KRCloseButtonNever)
+        return;
+    const int validate = shouldSetupCloseButton == KRCloseButtonAlways ? ViewControllerUIAdditions::CloseButtonAlways
+                                                                       : ViewControllerUIAdditions::CloseButtonAsk;
+    ViewControllerUIAdditions::setupCloseButtonWithSelector(controller, std::move(close), validate, closeButtonSide);
+}
+
+void setupNavigationBar(platform::ui::ViewController *controller)
+{
+    if (auto builder = UIBuilder(controller))
+        if (platform::ui::NavigationController *navigation = controller->navigationController())
+            builder->setupNavigationBar(navigation->navigationBar());
+}
+
+} // namespace KRBaseControllerAppearance
+
+KRViewController::KRViewController()
+    : KRFullScreenPresentationHost(this)
+{ }
 
 KRViewController::~KRViewController()
 {
+    NotificationCenter::defaultCenter().removeObserver(&m_orientationObserver);
+    NotificationCenter::defaultCenter().removeObserver(&m_keyboardObserver);
     if (isViewLoaded())
         if (auto *root = qobject_cast<KRView *>(view()))
             if (root->delegate() == this)
@@ -38,9 +75,16 @@ void KRViewController::viewDidLoad()
 void KRViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
-    if (auto builder = UIBuilder(this))
-        if (platform::ui::NavigationController *navigation = navigationController())
-            builder->setupNavigationBar(navigation->navigationBar());
+    ViewControllerUIAdditions::setupBackButtonItem(this);
+    KRBaseControllerAppearance::setupNavigationBar(this);
+    if (!MPUIBuilder::isTablet())
+        ViewControllerUIAdditions::updateBarButtonItemsForUIOrientation(
+            this, platform::ui::Application::shared().statusBarOrientation());
+    QPointer<KRViewController> guard(this);
+    KRBaseControllerAppearance::setupCloseButton(this, shouldSetupCloseButton(), closeButtonSide(), [guard] {
+        if (guard)
+            guard->close();
+    });
     layoutViews();
     m_viewAppearanceState[KRViewWillAppear] = true;
     m_viewAppearanceState[KRViewWillDisappear] = false;
@@ -48,9 +92,7 @@ void KRViewController::viewWillAppear(bool animated)
 
 void KRViewController::viewDidAppear(bool animated)
 {
-    if (auto builder = UIBuilder(this))
-        if (platform::ui::NavigationController *navigation = navigationController())
-            builder->setupNavigationBar(navigation->navigationBar());
+    KRBaseControllerAppearance::setupNavigationBar(this);
     // Runs once: the handler is cleared before it runs, so it may set a new one.
     if (auto handler = std::exchange(m_completionBlockOnDidAppear, nullptr))
         handler();
@@ -85,11 +127,87 @@ bool KRViewController::shouldAutorotate() const
     return MPUIBuilder::isTablet();
 }
 
+bool KRViewController::shouldAutorotateToInterfaceOrientation(int orientation) const
+{
+    return orientation == 1 || MPUIBuilder::isTablet();
+}
+
+void KRViewController::willAnimateRotationToInterfaceOrientation(int orientation, double)
+{
+    if (!MPUIBuilder::isTablet())
+        ViewControllerUIAdditions::updateBarButtonItemsForUIOrientation(this, orientation);
+}
+
+void KRViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion)
+{
+    if (dismissThroughFullScreen(animated, completion))
+        return;
+    ViewController::dismissViewControllerAnimated(animated, std::move(completion));
+}
+
+void KRViewController::close()
+{
+    if (platform::ui::ViewController *parent = ViewControllerUIAdditions::modalParentViewController(this))
+        parent->dismissViewControllerAnimated(true);
+}
+
 KRNavigationItem *KRViewController::customNavigationItem()
 {
     if (!m_customNavigationItem)
         m_customNavigationItem = std::make_unique<KRNavigationItem>(title());
     return m_customNavigationItem.get();
+}
+
+void KRViewController::setForceInterfaceOrientationRotation(bool force)
+{
+    if (force == m_forceInterfaceOrientationRotation)
+        return;
+    m_forceInterfaceOrientationRotation = force;
+    if (force) {
+        QPointer<KRViewController> guard(this);
+        NotificationCenter::defaultCenter().addObserver(&m_orientationObserver,
+            platform::ui::StatusBarOrientationDidChangeNotification, [guard](const platform::Notification &) {
+                if (guard)
+                    guard->deviceOrientationDidChange(true);
+            });
+        deviceOrientationDidChange(false);
+    } else {
+        NotificationCenter::defaultCenter().removeObserver(&m_orientationObserver);
+    }
+}
+
+void KRViewController::deviceOrientationDidChange(bool fromNotification)
+{
+    const QTransform turn = ViewControllerUIAdditions::transformForStatusBarOrientation();
+    platform::ui::View *root = view();
+    if (root->transform() == turn)
+        return;
+    if (fromNotification)
+        platform::ui::Animation::animate(0.2, [root, turn] { root->setTransform(turn); });
+    else
+        root->setTransform(turn);
+}
+
+void KRViewController::subscribeForKeyboardNotifications()
+{
+    unsubsribeFromKeyboardNotifications();
+    QPointer<KRViewController> guard(this);
+    auto observe = [&](const QString &name, void (KRViewController::*handler)(const QVariantMap &)) {
+        NotificationCenter::defaultCenter().addObserver(
+            &m_keyboardObserver, name, [guard, handler](const platform::Notification &n) {
+                if (guard)
+                    (guard.data()->*handler)(n.userInfo);
+            });
+    };
+    observe(kKeyboardWillHide, &KRViewController::keyboardWillHide);
+    observe(kKeyboardDidHide, &KRViewController::keyboardDidHide);
+    observe(kKeyboardWillShow, &KRViewController::keyboardWillShow);
+    observe(kKeyboardDidShow, &KRViewController::keyboardDidShow);
+}
+
+void KRViewController::unsubsribeFromKeyboardNotifications()
+{
+    NotificationCenter::defaultCenter().removeObserver(&m_keyboardObserver);
 }
 
 void KRViewController::layoutSubviews(KRView *)

@@ -20,7 +20,7 @@ void MPUIBuilder::setupHolderView(View *) {}
 void MPUIBuilder::setupTextField(TextField *) {}
 void MPUIBuilder::setupProgressView(ProgressView *) {}
 
-BarButtonItem *MPUIBuilder::setupNavigationBarButtonItem(BarButtonItem *item)
+std::shared_ptr<BarButtonItem> MPUIBuilder::setupNavigationBarButtonItem(std::shared_ptr<BarButtonItem> item, int)
 {
     return item;
 }
@@ -161,7 +161,7 @@ QColor MPUIBuilder::linkTextColor()
     return {};
 }
 
-BarButtonItem *MPUIBuilder::backNavigationBarButtonItemWithTarget(std::function<void(BarButtonItem *)>)
+std::shared_ptr<BarButtonItem> MPUIBuilder::backNavigationBarButtonItemWithTarget(std::function<void(BarButtonItem *)>)
 {
     return nullptr;
 }

@@ -7,6 +7,7 @@
 #include <QtGui/QFont>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace platform::ui {
@@ -46,7 +47,10 @@ public:
     virtual void setupHolderView(platform::ui::View *view);
     virtual void setupTextField(platform::ui::TextField *textField);
     virtual void setupProgressView(platform::ui::ProgressView *progressView);
-    virtual platform::ui::BarButtonItem *setupNavigationBarButtonItem(platform::ui::BarButtonItem *item);
+    // Answers the item to install in its place (the given one by default); position is one of the
+    // position codes.
+    virtual std::shared_ptr<platform::ui::BarButtonItem> setupNavigationBarButtonItem(
+        std::shared_ptr<platform::ui::BarButtonItem> item, int position = PositionNone);
 
     // Tables.
     virtual void setupTableView(platform::ui::TableView *tableView);
@@ -90,7 +94,8 @@ public:
     virtual QColor linkTextColor();
 
     // Utilities.
-    virtual platform::ui::BarButtonItem *backNavigationBarButtonItemWithTarget(
+    // None by default: the bar's own back button stays.
+    virtual std::shared_ptr<platform::ui::BarButtonItem> backNavigationBarButtonItemWithTarget(
         std::function<void(platform::ui::BarButtonItem *)> action);
     virtual void setupLabelForNavigationItem(platform::ui::NavigationItem *item);
     virtual int barMetrics();

@@ -2,6 +2,9 @@
 
 #include "Window.h"
 
+#include "platform/Device.h"
+#include "platform/NotificationCenter.h"
+
 #include <QtGui/QDesktopServices>
 
 namespace platform::ui {
@@ -66,6 +69,19 @@ void Application::setNotificationPresenter(std::function<void(const LocalNotific
 Window *Application::keyWindow() const
 {
     return Window::keyWindow();
+}
+
+void Application::setStatusBarOrientation(int orientation)
+{
+    if (orientation == m_statusBarOrientation)
+        return;
+    m_statusBarOrientation = orientation;
+    NotificationCenter::defaultCenter().postNotificationName(StatusBarOrientationDidChangeNotification, this);
+}
+
+QRectF Application::statusBarFrame() const
+{
+    return QRectF(0, 0, Device::current().mainScreenSize().width(), 20);
 }
 
 void Application::addObserver(InterfaceObserver *observer)

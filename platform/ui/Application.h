@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QDateTime>
+#include <QtCore/QRectF>
 #include <QtCore/QUrl>
 #include <QtCore/QVariantMap>
 
@@ -41,6 +42,9 @@ public:
 // The application object's services to the screens: opening URLs in other programs, local
 // notifications and the badge, the idle timer, and the observers of what is shown. The services
 // that reach outside the program are replaceable, so tests record them instead.
+inline const QString StatusBarOrientationDidChangeNotification =
+    QStringLiteral("UIApplicationDidChangeStatusBarOrientationNotification");
+
 class Application
 {
 public:
@@ -67,6 +71,13 @@ public:
 
     Window *keyWindow() const;
 
+    // The interface orientation the status bar shows: 1 portrait, 2 upside down, 3 and 4 the two
+    // landscape sides. A change is posted as StatusBarOrientationDidChangeNotification.
+    int statusBarOrientation() const { return m_statusBarOrientation; }
+    void setStatusBarOrientation(int orientation);
+    // The status bar's frame in window coordinates: the top 20 points of the main screen.
+    QRectF statusBarFrame() const;
+
     void addObserver(InterfaceObserver *observer);
     void removeObserver(InterfaceObserver *observer);
     void notifyPresented(ViewController *presenter, ViewController *presented);
@@ -85,6 +96,7 @@ private:
     std::function<void(const LocalNotification &)> m_presenter;
     std::vector<InterfaceObserver *> m_observers;
     int m_badge = 0;
+    int m_statusBarOrientation = 1;
     bool m_idleTimerDisabled = false;
 };
 

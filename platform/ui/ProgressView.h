@@ -14,7 +14,7 @@ public:
     explicit ProgressView(const QRectF &frame = QRectF());
 
     float progress() const { return m_progress; }
-    void setProgress(float progress, bool animated = false);
+    virtual void setProgress(float progress, bool animated = false);
     QColor progressTintColor() const { return m_progressTint; }
     void setProgressTintColor(const QColor &c)
     {
@@ -28,13 +28,13 @@ public:
         update();
     }
     ResizableImage progressImage() const { return m_progressImage; }
-    void setProgressImage(const ResizableImage &image)
+    virtual void setProgressImage(const ResizableImage &image)
     {
         m_progressImage = image;
         update();
     }
     ResizableImage trackImage() const { return m_trackImage; }
-    void setTrackImage(const ResizableImage &image)
+    virtual void setTrackImage(const ResizableImage &image)
     {
         m_trackImage = image;
         update();

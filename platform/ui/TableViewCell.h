@@ -48,7 +48,7 @@ public:
     void setEditingAccessoryView(View *view);
 
     SelectionStyle selectionStyle() const { return m_selectionStyle; }
-    void setSelectionStyle(SelectionStyle style)
+    virtual void setSelectionStyle(SelectionStyle style)
     {
         m_selectionStyle = style;
         update();

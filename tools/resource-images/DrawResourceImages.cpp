@@ -259,6 +259,19 @@ bool drawControlImages()
 
 } // namespace
 
+// Twelve spokes fading round the circle; turned as a whole by the spinner.
+void spinner(QPainter &p, const QColor &color)
+{
+    p.translate(10, 10);
+    for (int spoke = 0; spoke < 12; ++spoke) {
+        QColor c = color;
+        c.setAlphaF(0.18 + 0.82 * spoke / 11.0);
+        p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(0, -4.5), QPointF(0, -8.5));
+        p.rotate(30);
+    }
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -327,6 +340,8 @@ int main(int argc, char **argv)
         p.translate(8, 8);
         printer(p, Qt::white, none, false);
     });
+    ok &= draw("activity-indicator", { 20, 20 }, [](QPainter &p) { spinner(p, Grey.darker(130)); });
+    ok &= draw("activity-indicator-white", { 20, 20 }, [](QPainter &p) { spinner(p, Qt::white); });
     ok &= drawControlImages();
     return ok ? 0 : 1;
 }

@@ -1,3 +1,4 @@
+#include "Sources/ui/KRCollectionViewController.h"
 #include "Sources/ui/KRTableView.h"
 #include "Sources/ui/KRTableViewController.h"
 #include "Sources/ui/KRUIBuilder.h"
@@ -5,6 +6,10 @@
 #include "Sources/ui/MPUIManager.h"
 
 #include "platform/Device.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ui/Application.h"
+
+#include <QtCore/QStringList>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +29,13 @@ class RecordingBuilder : public KRUIBuilder
 public:
     void setupHolderView(platform::ui::View *view) override { holders.push_back(view); }
     std::vector<platform::ui::View *> holders;
+};
+
+class RecordingCollectionBuilder : public KRUIBuilder
+{
+public:
+    void setupCollectionView(platform::ui::CollectionView *) override { ++collections; }
+    int collections = 0;
 };
 
 // Restores the device idiom a test changes.
@@ -121,4 +133,59 @@ TEST_F(KRViewControllerTest, GroupedTableSitsInsetByTheCellOffset)
     }
     auto plain = std::make_shared<KRTableViewController>(0);
     EXPECT_EQ(plain->tableView()->frame(), QRectF(0, 0, 320, 460));
+}
+
+TEST_F(KRViewControllerTest, CollectionControllerRecordsEveryPhaseEverEntered)
+{
+    auto builder = std::make_shared<RecordingCollectionBuilder>();
+    MPUIManager::sharedManager().setDefaultUIBuilder(builder);
+    auto controller = std::make_shared<KRCollectionViewController>();
+    controller->view();
+    EXPECT_EQ(builder->collections, 1);
+    controller->viewWillAppear(false);
+    controller->viewDidAppear(false);
+    controller->viewWillDisappear(false);
+    controller->viewDidDisappear(false);
+    for (int phase : { KRViewWillAppear, KRViewDidAppear, KRViewWillDisappear, KRViewDidDisappear })
+        EXPECT_TRUE(controller->viewAppearanceState().value(phase)) << phase;
+    platform::Device::current().setUserInterfaceIdiom(Idiom::Phone);
+    EXPECT_FALSE(controller->shouldAutorotateToInterfaceOrientation(3));
+    EXPECT_TRUE(controller->shouldAutorotateToInterfaceOrientation(1));
+}
+
+TEST_F(KRViewControllerTest, ForcedRotationFollowsTheStatusBarWhileSet)
+{
+    auto controller = std::make_shared<KRViewController>();
+    auto &application = platform::ui::Application::shared();
+    application.setStatusBarOrientation(4);
+    controller->setForceInterfaceOrientationRotation(true);
+    const QTransform left = ViewControllerUIAdditions::transformForStatusBarOrientation();
+    EXPECT_EQ(controller->view()->transform(), left);
+    application.setStatusBarOrientation(1);
+    EXPECT_EQ(controller->view()->transform(), QTransform());
+    controller->setForceInterfaceOrientationRotation(false);
+    application.setStatusBarOrientation(4);
+    EXPECT_EQ(controller->view()->transform(), QTransform());
+    application.setStatusBarOrientation(1);
+}
+
+TEST_F(KRViewControllerTest, KeyboardHandlersHearOnlyWhileSubscribed)
+{
+    struct Typing : KRViewController
+    {
+        void keyboardWillShow(const QVariantMap &) override { log << "willShow"; }
+        void keyboardDidHide(const QVariantMap &) override { log << "didHide"; }
+        QStringList log;
+    };
+    auto controller = std::make_shared<Typing>();
+    auto &center = platform::NotificationCenter::defaultCenter();
+    controller->subscribeForKeyboardNotifications();
+    controller->subscribeForKeyboardNotifications(); // once, not twice
+    center.postNotificationName(QStringLiteral("UIKeyboardWillShowNotification"));
+    center.postNotificationName(QStringLiteral("UIKeyboardDidHideNotification"));
+    controller->unsubsribeFromKeyboardNotifications();
+    center.postNotificationName(QStringLiteral("UIKeyboardWillShowNotification"));
+    EXPECT_EQ(controller->log, (QStringList { "willShow", "didHide" }));
+    controller.reset(); // and a destroyed controller is not called
+    center.postNotificationName(QStringLiteral("UIKeyboardWillShowNotification"));
 }

@@ -51,6 +51,11 @@ struct State
     std::vector<std::vector<std::vector<uint8_t>>> rows;
     bool rasterOn = false;
     int page = 0;
+    // Configure-raster-data format 6: one compression method per plane (a 1-bit black plane and
+    // 24-bit RGB rows), rows placed by ESC*p#Y in raster rows.
+    bool perPlaneFormat = false;
+    std::vector<int> planeMethods;
+    std::vector<int> planeBits;
 };
 
 uint32_t ReadExtension(const std::vector<uint8_t> &d, size_t &i)
@@ -185,6 +190,7 @@ std::vector<uint8_t> Decode(State &s, const std::vector<uint8_t> &d, size_t plan
         s.seeds.resize(plane + 1);
     std::vector<uint8_t> &seed = s.seeds[plane];
     std::vector<uint8_t> out;
+    const int method = s.perPlaneFormat ? (plane < s.planeMethods.size() ? s.planeMethods[plane] : -1) : s.method;
     auto put = [&](size_t at, uint8_t b) {
         if (at >= kMaxRowBytes)
             Bad("row too long");
@@ -192,7 +198,7 @@ std::vector<uint8_t> Decode(State &s, const std::vector<uint8_t> &d, size_t plan
             out.resize(at + 1, 0);
         out[at] = b;
     };
-    switch (s.method) {
+    switch (method) {
     case 0:
         out = d;
         break;
@@ -281,9 +287,9 @@ std::vector<uint8_t> Decode(State &s, const std::vector<uint8_t> &d, size_t plan
         out = DecodeMethod10(s, d, seed);
         break;
     default:
-        Bad("compression method " + std::to_string(s.method) + " is not read");
+        Bad("compression method " + std::to_string(method) + " is not read");
     }
-    if (s.method == 3 || s.method == 9 || s.method == 10)
+    if (method == 3 || method == 9 || method == 10)
         seed = out;
     return out;
 }
@@ -294,6 +300,29 @@ int BitsOf(int levels)
     while ((1 << bits) < levels)
         ++bits;
     return std::max(bits, 1);
+}
+
+// Per-plane format: RGB planes (24 bits) give the colour, 1-bit planes put black dots over it.
+std::vector<uint8_t> PerPlaneImage(const State &s)
+{
+    const size_t w = size_t(s.width);
+    std::vector<uint8_t> rgb(w * s.rows.size() * 3, 255);
+    for (size_t y = 0; y < s.rows.size(); ++y) {
+        const auto &row = s.rows[y];
+        uint8_t *line = &rgb[y * w * 3];
+        for (size_t p = 0; p < row.size() && p < s.planeBits.size(); ++p) {
+            if (s.planeBits[p] == 24)
+                std::memcpy(line, row[p].data(), std::min(row[p].size(), w * 3));
+        }
+        for (size_t p = 0; p < row.size() && p < s.planeBits.size(); ++p) {
+            if (s.planeBits[p] != 1)
+                continue;
+            for (size_t x = 0; x < w && x / 8 < row[p].size(); ++x)
+                if (row[p][x / 8] & (0x80 >> (x % 8)))
+                    std::memset(&line[x * 3], 0, 3);
+        }
+    }
+    return rgb;
 }
 
 void WritePng(const State &s, const std::string &path)
@@ -314,7 +343,9 @@ void WritePng(const State &s, const std::string &path)
         bits.assign(planesPerRow, 1);
     const size_t nComp = bits.size();
     std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3, 255);
-    for (long y = 0; y < h; ++y) {
+    if (s.perPlaneFormat)
+        rgb = PerPlaneImage(s);
+    for (long y = 0; y < h && !s.perPlaneFormat; ++y) {
         const auto &row = s.rows[size_t(y)];
         for (long x = 0; x < w; ++x) {
             size_t p = 0;
@@ -406,8 +437,30 @@ struct Reader
         s.seeds.clear();
     }
 
+    // Format 6: format, a flag byte, 0, the component count, then 8 bytes a component: X and Y
+    // resolution (16-bit), compression method, a flag, bits per pixel (1 or 32 for RGB), 1.
+    void ConfigurePerPlane(const std::vector<uint8_t> &d)
+    {
+        const size_t n = d.size() >= 4 ? d[3] : 0;
+        if (n == 0 || n > 8 || d.size() < 4 + 8 * n)
+            Bad("configure raster data: bad component list");
+        s.perPlaneFormat = true;
+        s.planeMethods.clear();
+        s.planeBits.clear();
+        s.components.clear();
+        for (size_t c = 0; c < n; ++c) {
+            const uint8_t *e = &d[4 + 8 * c];
+            if (e[6] != 1 && e[6] != 32)
+                Bad("configure raster data: bad bits per pixel");
+            s.planeMethods.push_back(e[4]);
+            s.planeBits.push_back(e[6] == 32 ? 24 : 1);
+        }
+    }
+
     void ConfigureRaster(const std::vector<uint8_t> &d)
     {
+        if (d.size() >= 1 && d[0] == 6)
+            return ConfigurePerPlane(d);
         if (d.size() < 2 || d[0] != 2)
             Bad("configure raster data: unknown format");
         const size_t n = d[1];
@@ -529,6 +582,8 @@ struct Reader
             s.resolution = v;
         } else if (second == '*' && group == 'g' && term == 'W') {
             ConfigureRaster(Data(d, i, v));
+        } else if (second == '*' && group == 'o' && term == 'W') {
+            Data(d, i, v); // driver configuration: binary data we do not need
         } else if (second == '*' && group == 'b') {
             if (term == 'M') {
                 s.method = int(v);
@@ -542,10 +597,22 @@ struct Reader
                 if (term == 'W')
                     EndRow();
             }
+        } else if (second == '*' && group == 'p' && term == 'Y' && s.perPlaneFormat) {
+            // Rows placed by position: the rows not sent are blank.
+            if (!s.planes.empty())
+                EndRow();
+            if (v < 0 || v > kMaxRows)
+                Bad("bad row position");
+            if (size_t(v) > s.rows.size()) {
+                SkipRows(long(size_t(v) - s.rows.size()));
+            }
         } else if (second == '&' && group == 'l' && term == 'X') {
             // copies: nothing to draw
+        } else if (term == 'W') {
+            // Any other W command carries binary data: read past it.
+            Data(d, i, v);
         }
-        // Any other parameterised escape is read past: its data, if any, we do not know.
+        // Any other parameterised escape is read past.
     }
 };
 

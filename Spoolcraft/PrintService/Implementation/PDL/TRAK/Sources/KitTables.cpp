@@ -203,4 +203,66 @@ const uint32_t *KitTables::KCMYColorMap()
     return map.data();
 }
 
+const uint32_t *KitTables::CMYColorMap()
+{
+    static const auto map = [] {
+        std::array<uint32_t, kColorMapEntries> entries {};
+        for (uint32_t r = 0; r <= 8; ++r)
+            for (uint32_t g = 0; g <= 8; ++g)
+                for (uint32_t b = 0; b <= 8; ++b) {
+                    const uint32_t c = 255 - std::min<uint32_t>(255, 32 * r);
+                    const uint32_t m = 255 - std::min<uint32_t>(255, 32 * g);
+                    const uint32_t y = 255 - std::min<uint32_t>(255, 32 * b);
+                    entries[81 * r + 9 * g + b] = c << 8 | m << 16 | y << 24;
+                }
+        return entries;
+    }();
+    return map.data();
+}
+
+namespace {
+
+// The share of a cyan or magenta amount printed with the dark ink in the photo pair: light ink
+// carries the pale tones, dark ink takes over as the amount grows.
+uint32_t DarkShare(uint32_t amount)
+{
+    return amount <= 96 ? 0 : (amount - 96) * 255 / 159;
+}
+
+uint32_t LightShare(uint32_t amount)
+{
+    return amount <= 96 ? amount * 2 : 192 - (amount - 96) * 96 / 159;
+}
+
+template <bool Light> const uint32_t *PhotoMap()
+{
+    static const auto map = [] {
+        std::array<uint32_t, KitTables::kColorMapEntries> entries {};
+        const uint32_t *kcmy = KitTables::KCMYColorMap();
+        for (size_t node = 0; node < KitTables::kColorMapEntries; ++node) {
+            const uint32_t k = kcmy[node] & 0xFF;
+            const uint32_t c = (kcmy[node] >> 8) & 0xFF;
+            const uint32_t m = (kcmy[node] >> 16) & 0xFF;
+            const uint32_t y = (kcmy[node] >> 24) & 0xFF;
+            entries[node] = Light
+                ? std::min<uint32_t>(255, LightShare(c)) << 8 | std::min<uint32_t>(255, LightShare(m)) << 16
+                : k | DarkShare(c) << 8 | DarkShare(m) << 16 | y << 24;
+        }
+        return entries;
+    }();
+    return map.data();
+}
+
+} // namespace
+
+const uint32_t *KitTables::PhotoColorMap()
+{
+    return PhotoMap<false>();
+}
+
+const uint32_t *KitTables::PhotoLightColorMap()
+{
+    return PhotoMap<true>();
+}
+
 } // namespace trak

@@ -31,6 +31,12 @@ public:
     static constexpr size_t kThresholdMatrixBytes = 5 + 64;
     // A four-ink colour map: gray balance through black, the rest through cyan, magenta, yellow.
     static const uint32_t *KCMYColorMap();
+    // A three-ink map: every colour, gray included, through cyan, magenta and yellow.
+    static const uint32_t *CMYColorMap();
+    // The six-ink photo pair: the first map gives black, cyan, magenta and yellow with the light
+    // tones left to the second, which gives light cyan (byte 1) and light magenta (byte 2).
+    static const uint32_t *PhotoColorMap();
+    static const uint32_t *PhotoLightColorMap();
 };
 
 } // namespace trak

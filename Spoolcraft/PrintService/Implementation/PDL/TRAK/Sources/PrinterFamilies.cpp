@@ -1,8 +1,27 @@
 #include "PrinterFamilies.h"
 
+#include "IMROchre.h"
+#include "IMRSienna.h"
+#include "MOProSorrel.h"
 #include "PCLm.h"
 #include "PCLmMono.h"
 #include "PrinterProxy.h"
+#include "RBAlderPhoto.h"
+#include "RBBlackOnly.h"
+#include "RBBracken.h"
+#include "RBClover.h"
+#include "RBFern.h"
+#include "RBGenericVIP.h"
+#include "RBHazel.h"
+#include "RBPhotoBest.h"
+#include "RBSedge.h"
+#include "RBSpruce.h"
+#include "RBSpruceVIP.h"
+#include "RBThorn.h"
+#include "RBWillow.h"
+#include "SelkirkTarn.h"
+#include "VIPFamilyModels.h"
+#include "ZTCTansy.h"
 
 #include <mutex>
 #include <new>
@@ -28,11 +47,51 @@ public:
 
 constexpr const char *kNoModels[] = { nullptr };
 
+// Model names as the printers give them in their device IDs. A name found in two lists selects the
+// family registered later; a name ending in '$' takes no further digit.
+constexpr const char *kSpruceModels[] = { "Officewell 6100", "Officewell 6110", "Officewell 6120", "Officewell 6130",
+    "Officewell 6140", "Officewell 6150", "Officewell 6160", "Officewell 6170", "Officewell 6180$", "Officewell 6190",
+    "Officewell 6200", "Officewell 6210", "Officewell 6220", "Officewell 6230", "Officewell 6240", "Officewell 6250",
+    "Officewell 6260", "Officewell 6270", "Officewell 6280", "Officewell 6290", "Officewell 6300", "Officewell 6310",
+    "Officewell 6320", "Officewell 6330", nullptr };
+constexpr const char *kHazelModels[] = { "Deskwell 3300", "Deskwell 3310", "Deskwell 3320", "Deskwell 3330",
+    "Deskwell 3340", "Deskwell 3350", "Deskwell 3360", "Deskwell 3370", nullptr };
+constexpr const char *kCloverModels[] = { "Deskwell 1400", "Deskwell 1420", nullptr };
+constexpr const char *kAlderPhotoModels[] = { "Photowell 1100", "Photowell 1150", "Photowell 1180", nullptr };
+constexpr const char *kWillowModels[] = { "Deskwell 810", "Deskwell 820", "Deskwell 830", "Deskwell 840",
+    "Deskwell 850", "Deskwell 860", "Deskwell 870", "Deskwell 880", "Deskwell 890", nullptr };
+constexpr const char *kThornModels[] = { "Deskwell 310", "Deskwell 315", nullptr };
+constexpr const char *kSedgeModels[] = { "Deskwell 200", nullptr };
+constexpr const char *kFernModels[] = { "Deskwell 250", nullptr };
+constexpr const char *kMoraineModels[] = { "Ribbonjet 640", nullptr };
+constexpr const char *kRillModels[] = { "Ribbonjet 420", nullptr };
+constexpr const char *kTarnModels[] = { "Ribbonjet 610", nullptr };
+
 void RegisterInTableOrder()
 {
     // One function-local static proxy per family, in the order of the family table.
     static FamilyProxy<PCLm> pclm("PCLm", kNoModels);
     static FamilyProxy<PCLmMono> pclmMono("PCLmMono", kNoModels);
+    static FamilyProxy<IMROchre> imrOchre("IMROchre", VIPFamilyModels::IMROchre);
+    static FamilyProxy<IMRSienna> imrSienna("IMRSienna", VIPFamilyModels::IMRSienna);
+    static FamilyProxy<RBGenericVIP> genericVIP("GenericVIP", VIPFamilyModels::GenericVIP);
+    static FamilyProxy<RBBracken> rbBracken("RBBracken", VIPFamilyModels::RBBracken);
+    static FamilyProxy<RBSpruce> spruce("RBSpruce", kSpruceModels);
+    static FamilyProxy<RBSpruceVIP> rbSpruceVIP("RBSpruceVIP", VIPFamilyModels::RBSpruceVIP);
+    static FamilyProxy<MOProSorrel> moProSorrel("MOProSorrel", VIPFamilyModels::MOProSorrel);
+    static FamilyProxy<RBHazel> hazel("RBHazel", kHazelModels);
+    static FamilyProxy<RBClover> clover("RBClover", kCloverModels);
+    static FamilyProxy<RBAlderPhoto> alderPhoto("RBAlderPhoto", kAlderPhotoModels);
+    static FamilyProxy<RBWillow> willow("RBAlder", kWillowModels);
+    static FamilyProxy<RBThorn> thorn("RBThorn", kThornModels);
+    static FamilyProxy<RBSedge> sedge("RBSedge", kSedgeModels);
+    static FamilyProxy<ZTCTansy> ztcTansy("ZTCTansy", VIPFamilyModels::ZTCTansy);
+    static FamilyProxy<RBPhotoBest> rbPhotoBest("RBPhotoBest", VIPFamilyModels::RBPhotoBest);
+    static FamilyProxy<RBBlackOnly> rbBlackOnly("RBBlackOnly", VIPFamilyModels::RBBlackOnly);
+    static FamilyProxy<RBFern> fern("RBFern", kFernModels);
+    static FamilyProxy<SelkirkMoraine> moraine("SRMoraine", kMoraineModels);
+    static FamilyProxy<SelkirkRill> rill("SRRill", kRillModels);
+    static FamilyProxy<SelkirkTarn> tarn("SRTarn", kTarnModels);
 }
 
 } // namespace

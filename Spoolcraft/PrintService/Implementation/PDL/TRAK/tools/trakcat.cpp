@@ -4,11 +4,16 @@
 //           (--family NAME | --model NAME | --device-id ID | --pdl TYPE[,TYPE...])
 //           [--paper letter|a4|legal|4x6|a5|a3|INDEX] [--quality 0-2] [--media 0-7] [--color 0-2]
 //           [--duplex none|short|long] [--copies N] (--output FILE | --host HOST:PORT)
+//   trakcat --list-families
 //
+// --list-families prints the registered printer families in their registration order, one a
+// line: the family name, a tab, the printer type.
 // The picture is fitted to the printable area (nearest pixel, aspect kept, top left).
 #include "Job.h"
 #include "KitStatus.h"
 #include "PrintContext.h"
+#include "PrinterProxy.h"
+#include "ProxyList.h"
 #include "SystemServices.h"
 
 #include <fcntl.h>
@@ -44,7 +49,8 @@ void Usage()
     std::fprintf(stderr,
         "usage: trakcat (--input FILE | --pattern) (--family NAME | --model NAME | --device-id ID | --pdl TYPES)\n"
         "               [--paper NAME|INDEX] [--quality 0-2] [--media N] [--color 0-2]\n"
-        "               [--duplex none|short|long] [--copies N] (--output FILE | --host HOST:PORT)\n");
+        "               [--duplex none|short|long] [--copies N] (--output FILE | --host HOST:PORT)\n"
+        "       trakcat --list-families\n");
 }
 
 bool ReadPng(const std::string &path, Picture &picture)
@@ -258,10 +264,25 @@ bool Number(const char *text, int low, int high, int &value)
     return true;
 }
 
+// The proxy list holds the newest family first.
+void ListFamilies()
+{
+    std::vector<const trak::PrinterProxy *> proxies;
+    const trak::PrinterProxy *cursor = nullptr;
+    while (trak::ProxyList::NextFamily(cursor) && cursor)
+        proxies.push_back(cursor);
+    for (auto it = proxies.rbegin(); it != proxies.rend(); ++it)
+        std::printf("%s\t%d\n", (*it)->FamilyName().c_str(), (*it)->PrinterType());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--list-families") == 0) {
+        ListFamilies();
+        return 0;
+    }
     std::string input, family, model, deviceID, pdl, output, host;
     bool pattern = false;
     int paper = 0, quality = 0, media = 0, color = 2, duplex = 0, copies = 1;

@@ -2,6 +2,7 @@
 #include "KitFixture.h"
 #include "KitStatus.h"
 #include "Printer.h"
+#include "PrinterFamilies.h"
 
 #include <gtest/gtest.h>
 
@@ -264,7 +265,9 @@ TEST(PrintContextTest, FailedPrinterConstructionLeavesNoPrinter)
 TEST(PrintContextTest, ProbedPrinterIsSelectedAtCreation)
 {
     FakeSystemServices services;
-    // Found by its model; created through the family-table name of its type.
+    // Found by its model; created through the family-table name of its type. The kit's own
+    // family of that name is registered first, so the test family, registered later, is met first.
+    trak::PrinterFamilies::EnsureRegistered();
     TestProxy proxy("MOProSorrel", { "Orvio Probed 2" }, 21, Colour300());
     services.deviceIDs = { FakeSystemServices::WithLengthBytes("MFG:NQ;MDL:Orvio Probed 2;CMD:PCL3GUI;") };
     services.RunProbe();

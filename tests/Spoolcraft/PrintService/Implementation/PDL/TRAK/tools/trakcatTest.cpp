@@ -116,3 +116,92 @@ TEST_F(trakcatTest, RefusesBadInputWithoutCrashing)
         EXPECT_TRUE(result.exitCode == 1 || result.exitCode == 2) << arguments.join(' ').toStdString();
     }
 }
+
+namespace {
+
+// The levels of each component of the first raster configuration (ESC * g # W) in the stream.
+std::vector<int> ConfiguredLevels(const QByteArray &stream)
+{
+    const qsizetype at = stream.indexOf("\033*g");
+    const qsizetype w = at < 0 ? -1 : stream.indexOf('W', at);
+    if (w < 0)
+        return {};
+    const QByteArray data = stream.mid(w + 1, stream.mid(at + 3, w - at - 3).toInt());
+    std::vector<int> levels;
+    for (qsizetype c = 0; data.size() >= 2 && c < uint8_t(data[1]) && 2 + 6 * c + 6 <= data.size(); ++c)
+        levels.push_back(uint8_t(data[2 + 6 * c + 4]) << 8 | uint8_t(data[2 + 6 * c + 5]));
+    return levels;
+}
+
+TEST(trakcatInkjetTest, EachInkjetFamilyPrintsAPageTheReferenceReaderDecodes)
+{
+    struct Case
+    {
+        const char *family;
+        const char *method;
+        std::vector<int> levels;
+    } cases[] = {
+        { "RBSpruce", "\033*b2M", { 2, 4, 4, 4 } },
+        { "RBHazel", "\033*b2M", { 2, 4, 4, 4 } },
+        { "RBClover", "\033*b2M", { 4, 4, 4 } },
+        { "RBAlderPhoto", "\033*b9M", { 2, 2, 2, 2 } },
+        { "RBAlder", "\033*b9M", { 2, 2, 2, 2 } },
+        { "RBThorn", "\033*b9M", { 2, 2, 2 } },
+        { "RBSedge", "\033*b9M", { 2, 2, 2 } },
+        { "RBFern", "\033*b9M", { 2, 2, 2 } },
+        { "SRMoraine", "\033*b9M", { 2, 2, 2, 2 } },
+        { "SRRill", "\033*b9M", { 2, 2, 2 } },
+        { "SRTarn", "\033*b9M", { 2, 2, 2, 2 } },
+    };
+    pclmtest::Scratch scratch;
+    for (const Case &c : cases) {
+        const QString output = scratch.Path(QString("%1.pcl").arg(c.family));
+        const QString dump = scratch.Path(QString("%1.txt").arg(c.family));
+        const auto printed = testsupport::runProcess(
+            TRAKCAT, { "--pattern", "--family", c.family, "--paper", "4x6", "--output", output });
+        ASSERT_TRUE(printed.ok) << c.family;
+        const auto decoded = testsupport::runProcess(PCL_REF_DECODE, { "--dump", dump, output });
+        ASSERT_TRUE(decoded.ok) << c.family;
+
+        QFile stream(output);
+        ASSERT_TRUE(stream.open(QIODevice::ReadOnly));
+        const QByteArray bytes = stream.readAll();
+        EXPECT_TRUE(bytes.contains(c.method)) << c.family;
+        EXPECT_EQ(ConfiguredLevels(bytes), c.levels) << c.family;
+
+        // One page; its first row is the pattern's black frame, which inks every dot of a plane.
+        QFile rows(dump);
+        ASSERT_TRUE(rows.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QList<QByteArray> lines = rows.readAll().split('\n');
+        int rowCount = 0;
+        bool solidFirstRow = false;
+        for (const QByteArray &line : lines) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() != 4)
+                continue;
+            EXPECT_EQ(fields[0], "1") << c.family;
+            rowCount = std::max(rowCount, fields[1].toInt() + 1);
+            if (fields[1] == "0" && fields[3].size() > 100)
+                solidFirstRow = solidFirstRow || fields[3].count("ff") * 2 >= fields[3].size() * 9 / 10;
+        }
+        EXPECT_GT(rowCount, 1000) << c.family;
+        EXPECT_TRUE(solidFirstRow) << c.family;
+    }
+}
+
+TEST(trakcatInkjetTest, ListsTheFamiliesInRegistrationOrder)
+{
+    const auto listed = testsupport::runProcess(TRAKCAT, { "--list-families" });
+    ASSERT_TRUE(listed.ok);
+    const QString text = QString::fromUtf8(listed.out);
+    const QStringList expected = { "RBSpruce\t8", "RBHazel\t5", "RBClover\t15", "RBAlderPhoto\t4", "RBAlder\t3",
+        "RBThorn\t10", "RBSedge\t2", "RBFern\t14", "SRMoraine\t13", "SRRill\t12", "SRTarn\t11" };
+    qsizetype last = -1;
+    for (const QString &line : expected) {
+        const qsizetype at = text.indexOf(line + "\n");
+        EXPECT_GT(at, last) << line.toStdString();
+        last = at;
+    }
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/ui/TableViewCell.h"
+
+// The application's base cell: inset horizontally by the idiom's cell offset when asked, with a
+// selection that can be held (force-selected) and fixes for newer systems' cell layout.
+class KRTableViewCell : public platform::ui::TableViewCell
+{
+    Q_OBJECT
+
+public:
+    explicit KRTableViewCell(Style style = Style::Default, const QString &reuseIdentifier = QString());
+
+    // A new cell of class T in the default style with T's reuse identifier, set up.
+    template <typename T = KRTableViewCell> static T *tableViewCell()
+    {
+        auto *cell = new T(Style::Default, reuseIdentifierForClass<T>());
+        cell->setup();
+        return cell;
+    }
+    // The class's name.
+    template <typename T = KRTableViewCell> static QString reuseIdentifierForClass()
+    {
+        return QString::fromLatin1(T::staticMetaObject.className());
+    }
+
+    // Hook for subclasses, run once after construction by tableViewCell(); the base makes the
+    // cell exclusive-touch.
+    virtual void setup();
+
+    bool isForceSelected() const { return m_forceSelected; }
+    void setForceSelected(bool forceSelected, bool animated = false);
+    bool shouldAdjustOffset() const { return m_shouldAdjustOffset; }
+    void setShouldAdjustOffset(bool adjust) { m_shouldAdjustOffset = adjust; }
+    bool shouldRemoveSelectionStyle() const { return m_shouldRemoveSelectionStyle; }
+    void setShouldRemoveSelectionStyle(bool remove) { m_shouldRemoveSelectionStyle = remove; }
+    virtual qreal cellOffset() const { return m_cellOffset; }
+    void setCellOffset(qreal offset) { m_cellOffset = offset; }
+
+    void setSelected(bool selected, bool animated = false) override;
+    void setSelectionStyle(SelectionStyle style) override;
+    void setFrame(const QRectF &frame) override;
+    void layoutSubviews() override;
+
+private:
+    bool m_forceSelected = false;
+    bool m_shouldAdjustOffset = false;
+    bool m_shouldRemoveSelectionStyle = false;
+    qreal m_cellOffset;
+};

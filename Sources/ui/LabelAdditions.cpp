@@ -1,0 +1,34 @@
+#include "LabelAdditions.h"
+
+#include "platform/ui/Label.h"
+
+#include <QtGui/QFontMetricsF>
+
+#include <limits>
+
+namespace LabelAdditions {
+
+void adjustFontSizeToFitHeightMaxSize(platform::ui::Label *label, double maxSize)
+{
+    if (!label)
+        return;
+    const QFont current = label->font();
+    const double smallest = current.pointSizeF() * label->minimumScaleFactor();
+    const qreal width = label->bounds().width();
+    const qreal height = label->bounds().height();
+    QFont chosen = current;
+    // Sizes of 0 or less cannot be drawn; they end the search like the smallest size does.
+    for (double size = maxSize; size >= smallest && size > 0; size -= 1) {
+        QFont candidate = current;
+        candidate.setPointSizeF(size);
+        const QRectF needed = QFontMetricsF(candidate).boundingRect(
+            QRectF(0, 0, width, std::numeric_limits<qreal>::max() / 4), Qt::TextWordWrap, label->text());
+        if (needed.height() <= height) {
+            chosen = candidate;
+            break;
+        }
+    }
+    label->setFont(chosen);
+}
+
+} // namespace LabelAdditions

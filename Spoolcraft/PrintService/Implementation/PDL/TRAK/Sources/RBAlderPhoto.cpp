@@ -1,0 +1,120 @@
+#include "RBAlderPhoto.h"
+
+#include "InkjetModes.h"
+#include "InkjetPens.h"
+#include "KitStatus.h"
+#include "KitTables.h"
+
+#include <new>
+
+namespace trak {
+
+namespace {
+
+constexpr int32_t kDefaultPen = 2;
+constexpr int32_t kUnused = PrintMode::kUnusedPen;
+
+constexpr InkjetModeRow kModes[] = {
+    // GrayModeBriar
+    { .map = KitTables::GrayMap, .inks = 1, .colorMode = 0, .pens = { 2, 4, kUnused } },
+    // PrintMode
+    { .map = KitTables::KCMYColorMap },
+    // ModeBriar
+    { .map = KitTables::PhotoColorMap,
+        .secondMap = KitTables::PhotoLightColorMap,
+        .inks = 6,
+        .quality = 2,
+        .mediaType = 1,
+        .mediaCode = 2,
+        .qualityCode = 1,
+        .resolutionX = 600,
+        .resolutionY = 300,
+        .resolutionPlanes = 6,
+        .baseX = 600,
+        .baseY = 300,
+        .pens = { 4, kUnused, kUnused } },
+    // ModeBriarDraftGrayK
+    { .map = KitTables::GrayMap, .grayKind = true, .inks = 1, .colorMode = 0, .quality = 1, .qualityCode = -1 },
+    // ModeBriarDraftColor
+    { .map = KitTables::KCMYColorMap, .quality = 1, .qualityCode = -1 },
+    // ModeBriarBestGrayK
+    { .map = KitTables::GrayMap,
+        .grayKind = true,
+        .inks = 1,
+        .colorMode = 0,
+        .quality = 2,
+        .qualityCode = 1,
+        .resolutionX = 600,
+        .resolutionY = 300,
+        .resolutionPlanes = PrintMode::kPlanes,
+        .baseX = 600,
+        .baseY = 300 },
+};
+
+// The display status while the pens do not fit: 10 colour pen alone, 11 black or photo pen alone.
+int PenDisplay(int32_t pen)
+{
+    switch (pen) {
+    case 1:
+        return 10;
+    case 0:
+    case 3:
+        return 11;
+    default:
+        return 13;
+    }
+}
+
+} // namespace
+
+RBAlderPhoto::RBAlderPhoto(SystemServices &services, bool noProbe)
+    : Printer(services)
+{
+    if (noProbe || !m_ioDeviceID) {
+        m_penType = kDefaultPen;
+    } else if ((m_status = VerifyPens()) != StatusOk) {
+        return;
+    }
+    m_grayColorMap = KitTables::KCMYColorMap();
+    if (!InkjetModes::Install(kModes, m_modes, kMaxModes)) {
+        m_status = StatusOutOfMemory;
+        return;
+    }
+    m_modeCount = int32_t(std::size(kModes));
+}
+
+std::unique_ptr<Header> RBAlderPhoto::MakeHeader(PrintContext &context)
+{
+    return std::unique_ptr<Header>(new (std::nothrow) HeaderBriar(*this, context));
+}
+
+int RBAlderPhoto::ReadInstalledPens(int32_t &penType, int query)
+{
+    std::optional<std::string> field;
+    if (const int status = LocatePenField(field, query != 0))
+        return status;
+    return InkjetPens::ParseLetterPair(field, penType);
+}
+
+int RBAlderPhoto::VerifyPens()
+{
+    if (!m_ioDeviceID)
+        return StatusOk;
+    if (const int status = ReadInstalledPens(m_penType, 1))
+        return status;
+    bool waited = false;
+    return InkjetPens::WaitForPens(
+        *this, m_penType, [](int32_t pen) { return pen == 2 || pen == 4; }, PenDisplay, waited);
+}
+
+int RBAlderPhoto::PrinterMargins(int paper, float &left, float &right, float &top, float &bottom)
+{
+    return InkjetPens::SideTableMargins(paper, left, right, top, bottom);
+}
+
+int HeaderBriar::SendJobHeader()
+{
+    return SendPlainJobHeader(true);
+}
+
+} // namespace trak

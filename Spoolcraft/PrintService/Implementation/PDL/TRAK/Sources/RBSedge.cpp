@@ -1,0 +1,96 @@
+#include "RBSedge.h"
+
+#include "InkjetModes.h"
+#include "InkjetPens.h"
+#include "KitStatus.h"
+#include "KitTables.h"
+#include "SystemServices.h"
+
+#include <new>
+
+namespace trak {
+
+namespace {
+
+constexpr int32_t kDefaultPen = 1;
+constexpr int32_t kUnused = PrintMode::kUnusedPen;
+constexpr uint32_t kSettleMilliseconds = 1000;
+
+constexpr InkjetModeRow kModes[] = {
+    // GrayMode
+    { .map = KitTables::GrayMap, .grayKind = true, .inks = 1, .colorMode = 0 },
+    // ModeSedge
+    { .map = KitTables::CMYColorMap, .inks = 3, .pens = { 1, kUnused, kUnused } },
+    // ModeSedgeDraftGrayK
+    { .map = KitTables::GrayMap, .grayKind = true, .inks = 1, .colorMode = 0, .quality = 1, .qualityCode = -1 },
+    // ModeSedgeDraftColor
+    { .map = KitTables::CMYColorMap, .inks = 3, .quality = 1, .qualityCode = -1, .pens = { 1, kUnused, kUnused } },
+    // ModeSedgeBestGrayK
+    { .map = KitTables::GrayMap,
+        .grayKind = true,
+        .inks = 1,
+        .colorMode = 0,
+        .quality = 2,
+        .qualityCode = 1,
+        .resolutionX = 600,
+        .resolutionY = 300,
+        .resolutionPlanes = PrintMode::kPlanes,
+        .baseX = 600,
+        .baseY = 300 },
+};
+
+} // namespace
+
+RBSedge::RBSedge(SystemServices &services, bool noProbe)
+    : RBAlder(services)
+{
+    if (noProbe || !m_ioDeviceID) {
+        m_penType = kDefaultPen;
+    } else if ((m_status = VerifyPens()) != StatusOk) {
+        return;
+    }
+    m_grayColorMap = KitTables::CMYColorMap();
+    if (!InkjetModes::Install(kModes, m_modes, kMaxModes)) {
+        m_status = StatusOutOfMemory;
+        return;
+    }
+    // The draft and best modes stay installed but are not offered.
+}
+
+std::unique_ptr<Header> RBSedge::MakeHeader(PrintContext &context)
+{
+    return std::unique_ptr<Header>(new (std::nothrow) HeaderSedge(*this, context));
+}
+
+int RBSedge::ReadInstalledPens(int32_t &penType, int query)
+{
+    std::optional<std::string> field;
+    if (const int status = LocatePenField(field, query != 0))
+        return status;
+    return InkjetPens::ParseSingleLetter(field, penType);
+}
+
+int RBSedge::VerifyPens()
+{
+    if (!m_ioDeviceID)
+        return StatusOk;
+    if (const int status = ReadInstalledPens(m_penType, 1))
+        return status;
+    bool waited = false;
+    const int status = InkjetPens::WaitForPens(
+        *this, m_penType, [](int32_t pen) { return pen == 0 || pen == 1; }, [](int32_t) { return 10; }, waited);
+    if (status != StatusOk || !waited)
+        return status;
+    // A pen just put in gets a moment before the job goes on.
+    return m_services.WaitMilliseconds(kSettleMilliseconds) == 1 ? int(StatusCancelled) : int(StatusOk);
+}
+
+int HeaderSedge::SendJobHeader()
+{
+    SendJobStart();
+    if (const int status = m_inkCount == 3 ? SendConfigureRasterData() : SendRasterSetup())
+        return status;
+    return StartRaster();
+}
+
+} // namespace trak

@@ -1,0 +1,156 @@
+#include "SelkirkTarn.h"
+
+#include "InkjetModes.h"
+#include "InkjetPens.h"
+#include "KitStatus.h"
+#include "KitTables.h"
+
+#include <new>
+#include <utility>
+
+namespace trak {
+
+namespace {
+
+constexpr int32_t kDefaultPen = 2;
+
+constexpr InkjetModeRow kModes[] = {
+    // GrayModeTarn
+    { .map = KitTables::GrayMap, .inks = 1, .colorMode = 0, .pens = { 2, 4, PrintMode::kUnusedPen } },
+    // PrintMode
+    { .map = KitTables::KCMYColorMap },
+    // ModeTarnColor
+    { .map = KitTables::CMYColorMap, .inks = 3, .pens = { 1, PrintMode::kUnusedPen, PrintMode::kUnusedPen } },
+    // ModeTarnPhoto
+    { .map = KitTables::PhotoColorMap,
+        .secondMap = KitTables::PhotoLightColorMap,
+        .inks = 6,
+        .quality = 2,
+        .mediaType = 1,
+        .mediaCode = 2,
+        .resolutionX = 600,
+        .resolutionY = 300,
+        .resolutionPlanes = 6,
+        .baseX = 600,
+        .baseY = 300,
+        .pens = { 4, PrintMode::kUnusedPen, PrintMode::kUnusedPen } },
+    // ModeTarnDraftGrayK
+    { .map = KitTables::GrayMap,
+        .inks = 1,
+        .colorMode = 0,
+        .quality = 1,
+        .qualityCode = -1,
+        .pens = { 2, 4, PrintMode::kUnusedPen } },
+    // ModeTarnDraftColorKCMY
+    { .map = KitTables::KCMYColorMap, .quality = 1, .qualityCode = -1 },
+    // ModeTarnDraftColorCMY
+    { .map = KitTables::CMYColorMap,
+        .inks = 3,
+        .quality = 1,
+        .qualityCode = -1,
+        .pens = { 1, PrintMode::kUnusedPen, PrintMode::kUnusedPen } },
+    // ModeTarnBestGrayK
+    { .map = KitTables::GrayMap,
+        .grayKind = true,
+        .inks = 1,
+        .colorMode = 0,
+        .quality = 2,
+        .qualityCode = 1,
+        .resolutionX = 600,
+        .resolutionY = 600,
+        .resolutionPlanes = PrintMode::kPlanes,
+        .baseX = 600,
+        .baseY = 600 },
+};
+
+} // namespace
+
+SelkirkTarn::SelkirkTarn(SystemServices &services, bool noProbe)
+    : Printer(services)
+{
+    if (noProbe || !m_ioDeviceID) {
+        m_penType = kDefaultPen;
+    } else if ((m_status = VerifyPens()) != StatusOk) {
+        return;
+    }
+    m_grayColorMap = KitTables::CMYColorMap();
+    if (!InkjetModes::Install(kModes, m_modes, kMaxModes)) {
+        m_status = StatusOutOfMemory;
+        return;
+    }
+    m_modeCount = int32_t(std::size(kModes));
+}
+
+void SelkirkTarn::SwapColorModes()
+{
+    if (m_status == StatusOk)
+        std::swap(m_modes[1], m_modes[2]);
+}
+
+std::unique_ptr<Header> SelkirkTarn::MakeHeader(PrintContext &context)
+{
+    return std::unique_ptr<Header>(new (std::nothrow) HeaderTarn(*this, context));
+}
+
+int SelkirkTarn::ReadInstalledPens(int32_t &penType, int query)
+{
+    std::optional<std::string> field;
+    if (const int status = LocatePenField(field, query != 0))
+        return status;
+    return InkjetPens::ParseLetterPair(field, penType);
+}
+
+int SelkirkTarn::VerifyPens()
+{
+    if (!m_ioDeviceID)
+        return StatusOk;
+    if (const int status = ReadInstalledPens(m_penType, 1))
+        return status;
+    bool waited = false;
+    return InkjetPens::WaitForPens(
+        *this, m_penType, [](int32_t pen) { return pen == 0 || pen == 1 || pen == 2 || pen == 4; },
+        [](int32_t pen) { return pen == 3 ? 11 : 13; }, waited);
+}
+
+int SelkirkTarn::PrinterMargins(int paper, float &left, float &right, float &top, float &bottom)
+{
+    return InkjetPens::SideTableMargins(paper, left, right, top, bottom);
+}
+
+SelkirkRill::SelkirkRill(SystemServices &services, bool noProbe)
+    : SelkirkTarn(services, noProbe)
+{
+    if (m_status != StatusOk)
+        return;
+    SwapColorModes();
+    m_penType = 1;
+}
+
+std::unique_ptr<Header> SelkirkRill::MakeHeader(PrintContext &context)
+{
+    return std::unique_ptr<Header>(new (std::nothrow) HeaderRill(*this, context));
+}
+
+int SelkirkRill::ReadInstalledPens(int32_t &penType, int)
+{
+    penType = 1;
+    return StatusOk;
+}
+
+SelkirkMoraine::SelkirkMoraine(SystemServices &services, bool noProbe)
+    : SelkirkTarn(services, noProbe)
+{
+    SwapColorModes();
+}
+
+int HeaderTarn::SendJobHeader()
+{
+    return SendPlainJobHeader(m_inkCount != 3);
+}
+
+int HeaderRill::SendJobHeader()
+{
+    return SendPlainJobHeader(true);
+}
+
+} // namespace trak
