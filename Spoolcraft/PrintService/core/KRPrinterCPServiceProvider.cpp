@@ -117,7 +117,11 @@ void KRPrinterCPServiceProvider::serviceDidResolveAttributes(MPService *service)
 {
     if (!m_CPPrintService || service != m_CPPrintService.get())
         return;
-    m_printer->addPrintService(m_CPPrintService);
+    // A service that belongs to another printer extends nothing: not a success.
+    if (!m_printer->addPrintService(m_CPPrintService)) {
+        finishWithFailure();
+        return;
+    }
     favorites()->addPrinter(m_printer);
     handleDidResolveWithError(nullptr);
 }
