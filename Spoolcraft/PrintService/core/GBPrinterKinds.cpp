@@ -106,6 +106,16 @@ QString searchString(const GBPrinter &printer)
     return answer(hooks().searchString, printer, [] { return QString(); });
 }
 
+QString cloudPrinterID(const GBPrintService &service)
+{
+    return hooks().cloudPrinterID ? hooks().cloudPrinterID(service) : QString();
+}
+
+QString cloudPrintServiceEmail(const GBPrintService &service)
+{
+    return hooks().cloudPrintServiceEmail ? hooks().cloudPrintServiceEmail(service) : QString();
+}
+
 } // namespace GBPrinterKinds
 
 namespace GBPrintersManagerMSRAdditions {

@@ -25,6 +25,9 @@ struct Hooks
     std::function<std::optional<quint64>(const GBPrinter &)> distanceRank;
     std::function<QString(const GBPrinter &)> email;
     std::function<QString(const GBPrinter &)> searchString;
+    // Of a cloud print service: its cloud printer ID and its printer's e-mail address.
+    std::function<QString(const GBPrintService &)> cloudPrinterID;
+    std::function<QString(const GBPrintService &)> cloudPrintServiceEmail;
 };
 // Unset members fall back to the defaults.
 Hooks &hooks();
@@ -47,6 +50,9 @@ std::optional<quint64> distanceRank(const GBPrinter &printer);
 QString email(const GBPrinter &printer);
 // The text a print location was found with; empty for none.
 QString searchString(const GBPrinter &printer);
+// Empty for none, and for any service until the cloud print subsystem answers.
+QString cloudPrinterID(const GBPrintService &service);
+QString cloudPrintServiceEmail(const GBPrintService &service);
 
 } // namespace GBPrinterKinds
 
