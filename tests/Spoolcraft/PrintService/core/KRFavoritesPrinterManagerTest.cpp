@@ -1,5 +1,6 @@
 #include "KRFavoritesPrinterManager.h"
 #include "KRFavoritesPrinterManagerPrintersList.h"
+#include "KRFavoritesPrintersManagerBrowsingHandler.h"
 #include "KRFavoritesServiceBrowser.h"
 #include "PrintersListFakes.h"
 
@@ -281,4 +282,50 @@ TEST_F(FavoritesTest, ADamagedArchiveGivesNoFavourites)
     EXPECT_TRUE(favorites.printers().isEmpty());
     EXPECT_FALSE(favorites.lastUsedPrinter());
     EXPECT_FALSE(defaults.objectForKey(KRFavoritesPrinterManager::CurrentPrinterDataKey).isValid());
+}
+
+// The whole path of a favourite's services: favourites manager, running printers manager, the
+// favourite print services store on the browsing thread, the settings file; then a new launch.
+TEST(FavoritesAcrossLaunches, AFavouritesServicesAreStoredAndComeBackAtTheNextLaunch)
+{
+    platform::KeyedUnarchiver::registerClass<StoredCloudService>(QStringLiteral("FavoritesTestCloudService"));
+    FavoritesTest::clear();
+    testsupport::FakeNetServiceBackend backend;
+    ScopedQueue queue;
+    std::weak_ptr<KRPrintersManagerBrowsingInfo> run;
+    {
+        GBPrintersManager printers;
+        KRFavoritesPrinterManager favorites(&printers);
+        favorites.start();
+        printers.start();
+        run = printers.browsingInfo();
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return GBPrintersManagerFavoritesAdditions::favoritesServiceBrowserHandler(printers) != nullptr;
+        }));
+        favorites.addPrinter(printerOf(std::make_shared<StoredCloudService>(QStringLiteral("DESK"))));
+        favorites.synchronize();
+        EXPECT_TRUE(testsupport::waitUntil([] {
+            platform::UserDefaults file(platform::UserDefaults::standard().filePath());
+            return !file.dataForKey(KRFavoritesServiceBrowser::FavoritePrintServicesKey).isEmpty()
+                && file.dictionaryForKey(KRFavoritesServiceBrowser::FavoritesPrintServicesGroupsKey)
+                       .value("DESK_GBCPPrintServiceType")
+                       .toStringList()
+                    == QStringList { "Default" };
+        }));
+        printers.stop();
+        favorites.stop();
+    }
+    EXPECT_TRUE(testsupport::waitUntil([&] { return run.expired(); }));
+    testsupport::flushMainQueue();
+
+    // The next launch.
+    KRFavoritesServiceBrowser::resetLaunchState();
+    KRFavoritesServiceBrowser store;
+    store.update();
+    ASSERT_EQ(store.registeredPrintServices().size(), 1);
+    EXPECT_EQ(store.registeredPrintServices().first()->identifier(), "DESK");
+    KRFavoritesPrinterManager favorites(nullptr);
+    favorites.start();
+    EXPECT_EQ(identifiersOf(favorites.printers()), QStringList { "DESK" });
+    FavoritesTest::clear();
 }
