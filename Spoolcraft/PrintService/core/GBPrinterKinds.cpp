@@ -19,8 +19,7 @@ QVariantMap searchInfoOf(const GBPrintService::Ptr &service)
     return service ? service->searchInfo() : QVariantMap();
 }
 
-template <class Hook, class Fallback>
-auto answer(const Hook &hook, const GBPrinter &printer, Fallback fallback)
+template <class Hook, class Fallback> auto answer(const Hook &hook, const GBPrinter &printer, Fallback fallback)
 {
     return hook ? hook(printer) : fallback();
 }
@@ -76,14 +75,16 @@ bool isMSRPrinter(const GBPrinter &printer)
 bool isFoundAsNear(const GBPrinter &printer)
 {
     return answer(hooks().isFoundAsNear, printer, [&] {
-        return searchInfoOf(printer.printServiceWithType(GBPrintService::MSRPrintServiceType)).contains(NearSearchInfoKey);
+        return searchInfoOf(printer.printServiceWithType(GBPrintService::MSRPrintServiceType))
+            .contains(NearSearchInfoKey);
     });
 }
 
 bool isFoundWithSearchString(const GBPrinter &printer)
 {
     return answer(hooks().isFoundWithSearchString, printer, [&] {
-        return searchInfoOf(printer.printServiceWithType(GBPrintService::MSRPrintServiceType)).contains(TextSearchInfoKey);
+        return searchInfoOf(printer.printServiceWithType(GBPrintService::MSRPrintServiceType))
+            .contains(TextSearchInfoKey);
     });
 }
 

@@ -50,8 +50,8 @@ std::optional<QList<GBPrinter::Ptr>> storedFavorites()
     QList<GBPrinter::Ptr> printers;
     for (const auto &printer : std::as_const(archive->printers)) {
         // A set: one member per identifier.
-        const bool known = std::any_of(printers.cbegin(), printers.cend(),
-            [&](const GBPrinter::Ptr &other) { return other->isEqual(*printer); });
+        const bool known = std::any_of(
+            printers.cbegin(), printers.cend(), [&](const GBPrinter::Ptr &other) { return other->isEqual(*printer); });
         if (printer && !known)
             printers.append(printer);
     }
@@ -74,8 +74,8 @@ void KRFavoritesPrinterManager::migrateCurrentPrinterData()
 {
     if (!defaults().objectForKey(CurrentPrinterDataKey).isValid())
         return;
-    const auto old = platform::KeyedUnarchiver::unarchiveObjectOfClass<GBPrinter>(
-        defaults().dataForKey(CurrentPrinterDataKey));
+    const auto old
+        = platform::KeyedUnarchiver::unarchiveObjectOfClass<GBPrinter>(defaults().dataForKey(CurrentPrinterDataKey));
     if (old) {
         KRFavoritesPrinterManager favorites(nullptr);
         favorites.m_mutablePrinters.emplace();

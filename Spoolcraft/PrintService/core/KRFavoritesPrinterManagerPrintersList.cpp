@@ -6,10 +6,9 @@ using KRPrintersListUtilities::indexOfEqualPrinter;
 
 KRFavoritesPrinterManagerPrintersList::KRFavoritesPrinterManagerPrintersList(
     KRFavoritesPrinterManager *favoritesPrinterManager)
-    : m_favoritesPrinterManager(favoritesPrinterManager ? favoritesPrinterManager
-                                                        : &KRFavoritesPrinterManager::sharedFavoritesPrinterManager())
-{
-}
+    : m_favoritesPrinterManager(
+        favoritesPrinterManager ? favoritesPrinterManager : &KRFavoritesPrinterManager::sharedFavoritesPrinterManager())
+{ }
 
 KRFavoritesPrinterManagerPrintersList::~KRFavoritesPrinterManagerPrintersList()
 {

@@ -2,7 +2,8 @@
 
 #include "platform/RunLoop.h"
 
-std::shared_ptr<KRPrintInfoSearchCriteriaOperation> KRPrintInfoSearchCriteriaOperation::create(const GBPrinter::Ptr &printer)
+std::shared_ptr<KRPrintInfoSearchCriteriaOperation> KRPrintInfoSearchCriteriaOperation::create(
+    const GBPrinter::Ptr &printer)
 {
     return printer ? std::make_shared<KRPrintInfoSearchCriteriaOperation>(printer) : nullptr;
 }

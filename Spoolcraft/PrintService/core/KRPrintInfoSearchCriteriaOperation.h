@@ -26,7 +26,9 @@ class KRPrintInfoSearchCriteriaOperation : public platform::Operation
 public:
     // None without a printer.
     static std::shared_ptr<KRPrintInfoSearchCriteriaOperation> create(const GBPrinter::Ptr &printer);
-    explicit KRPrintInfoSearchCriteriaOperation(const GBPrinter::Ptr &printer) : m_printer(printer) { }
+    explicit KRPrintInfoSearchCriteriaOperation(const GBPrinter::Ptr &printer)
+        : m_printer(printer)
+    { }
 
     const GBPrinter::Ptr &printer() const { return m_printer; }
     // Set on the main thread once the words are known.

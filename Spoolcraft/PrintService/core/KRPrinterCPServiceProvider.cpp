@@ -19,7 +19,8 @@ std::shared_ptr<KRPrinterCPServiceProvider> KRPrinterCPServiceProvider::provider
     return std::make_shared<KRPrinterCPServiceProvider>(printer, favorites);
 }
 
-KRPrinterCPServiceProvider::KRPrinterCPServiceProvider(const GBPrinter::Ptr &printer, KRFavoritesPrinterManager *favorites)
+KRPrinterCPServiceProvider::KRPrinterCPServiceProvider(
+    const GBPrinter::Ptr &printer, KRFavoritesPrinterManager *favorites)
     : m_printer(printer)
     , m_favorites(favorites)
 {

@@ -16,9 +16,10 @@ const QString EntryClassName = QStringLiteral("KRPrinterSearchCriteriaCacheEntry
 
 const QStringList &allKeys()
 {
-    static const QStringList keys { KRPrinterSearchCriteriaManager::IPAdressKey, KRPrinterSearchCriteriaManager::NameKey,
-        KRPrinterSearchCriteriaManager::HumanreadableNameKey, KRPrinterSearchCriteriaManager::SearchStringKey,
-        KRPrinterSearchCriteriaManager::PrintInfoKey, KRPrinterSearchCriteriaManager::EmailKey };
+    static const QStringList keys { KRPrinterSearchCriteriaManager::IPAdressKey,
+        KRPrinterSearchCriteriaManager::NameKey, KRPrinterSearchCriteriaManager::HumanreadableNameKey,
+        KRPrinterSearchCriteriaManager::SearchStringKey, KRPrinterSearchCriteriaManager::PrintInfoKey,
+        KRPrinterSearchCriteriaManager::EmailKey };
     return keys;
 }
 
@@ -87,7 +88,8 @@ bool sameGroups(const KRPrinterSearchCriteriaManager::Groups &a, const KRPrinter
 
 KRPrinterSearchCriteriaManager &KRPrinterSearchCriteriaManager::sharedManager()
 {
-    static KRPrinterSearchCriteriaManager *manager = new KRPrinterSearchCriteriaManager(&GBPrintersManager::defaultManager());
+    static KRPrinterSearchCriteriaManager *manager
+        = new KRPrinterSearchCriteriaManager(&GBPrintersManager::defaultManager());
     return *manager;
 }
 
@@ -168,7 +170,8 @@ QStringList KRPrinterSearchCriteriaManager::keysForSearchCriteria(quint32 criter
     return keys;
 }
 
-KRSearchCriteriaGroup::Ptr KRPrinterSearchCriteriaManager::searchCriteriaGroupWithKeyword(const QString &keyword, bool hidden)
+KRSearchCriteriaGroup::Ptr KRPrinterSearchCriteriaManager::searchCriteriaGroupWithKeyword(
+    const QString &keyword, bool hidden)
 {
     auto group = std::make_shared<KRSearchCriteriaGroup>(QStringList { keyword });
     group->setHidden(hidden);
@@ -287,7 +290,8 @@ void KRPrinterSearchCriteriaManager::printersManagerPrinterAttributesDidChange(
     updatePrinterSearchCriterias(printer);
 }
 
-void KRPrinterSearchCriteriaManager::printInfoSearchCriteriaOperationDidFinish(KRPrintInfoSearchCriteriaOperation *operation)
+void KRPrinterSearchCriteriaManager::printInfoSearchCriteriaOperationDidFinish(
+    KRPrintInfoSearchCriteriaOperation *operation)
 {
     if (!m_started || !operation || !operation->printer())
         return;

@@ -23,7 +23,8 @@ public:
 // The words the printer search matches against, per printer and kind, cached by printer
 // identifier and kept between visits in "SearchCache.tmp" of the temporary folder until the
 // application terminates. Main thread only.
-class KRPrinterSearchCriteriaManager : public GBPrintersManagerDelegate, public KRPrintInfoSearchCriteriaOperationDelegate
+class KRPrinterSearchCriteriaManager : public GBPrintersManagerDelegate,
+                                       public KRPrintInfoSearchCriteriaOperationDelegate
 {
 public:
     enum Criteria : quint32 {
@@ -55,7 +56,10 @@ public:
     KRPrinterSearchCriteriaManager &operator=(const KRPrinterSearchCriteriaManager &) = delete;
 
     void addDelegate(KRPrinterSearchCriteriaManagerDelegate *delegate) { m_delegatesHolder.addDelegate(delegate); }
-    void removeDelegate(KRPrinterSearchCriteriaManagerDelegate *delegate) { m_delegatesHolder.removeDelegate(delegate); }
+    void removeDelegate(KRPrinterSearchCriteriaManagerDelegate *delegate)
+    {
+        m_delegatesHolder.removeDelegate(delegate);
+    }
     GBPrintersManager *printersManager() const { return m_printersManager; }
 
     void start();
@@ -79,7 +83,8 @@ public:
     QString cacheFilePath() const;
     const QHash<QString, Groups> &cache() const { return m_cache; }
 
-    void printersManagerPrinterAvailabilityDidChange(GBPrintersManager *, const GBPrinter::Ptr &printer, qint32 code) override;
+    void printersManagerPrinterAvailabilityDidChange(
+        GBPrintersManager *, const GBPrinter::Ptr &printer, qint32 code) override;
     void printersManagerPrinterAttributesDidChange(
         GBPrintersManager *, const GBPrinter::Ptr &printer, const std::optional<QVariantMap> &) override;
     void printInfoSearchCriteriaOperationDidFinish(KRPrintInfoSearchCriteriaOperation *operation) override;

@@ -53,7 +53,10 @@ public:
 
     // Drops locations found only by a text search.
     bool isFilteringServicesFoundWithSearchString() const { return m_filteringServicesFoundWithSearchString; }
-    void setFilteringServicesFoundWithSearchString(bool filtering) { m_filteringServicesFoundWithSearchString = filtering; }
+    void setFilteringServicesFoundWithSearchString(bool filtering)
+    {
+        m_filteringServicesFoundWithSearchString = filtering;
+    }
     // Drops locations found only by the near search.
     bool isFilteringNearServices() const { return m_filteringNearServices; }
     void setFilteringNearServices(bool filtering) { m_filteringNearServices = filtering; }

@@ -21,7 +21,8 @@ const QStringList &KRPrintersListSearchFilterEntry::matchedSearchKeywords()
     return *m_matchedSearchKeywords;
 }
 
-float KRPrintersListSearchFilterEntry::correlationForSearchKeyword(const QString &searchKeyword, const QString &criteriaKeyword)
+float KRPrintersListSearchFilterEntry::correlationForSearchKeyword(
+    const QString &searchKeyword, const QString &criteriaKeyword)
 {
     // Nothing to find, or nothing to find it in.
     if (searchKeyword.isEmpty() || criteriaKeyword.isEmpty())
@@ -55,10 +56,10 @@ bool KRPrintersListSearchFilter::filterStatusForObject(const GBPrinter::Ptr &pri
         return true;
     if (!printer)
         return false;
-    const QList<KRSearchCriteriaGroup::Ptr> groups
-        = m_delegate ? m_delegate->printersListSearchFilterRequiresSearchCriteriaGroupsForPrinter(
-              const_cast<KRPrintersListSearchFilter *>(this), printer)
-                     : QList<KRSearchCriteriaGroup::Ptr>();
+    const QList<KRSearchCriteriaGroup::Ptr> groups = m_delegate
+        ? m_delegate->printersListSearchFilterRequiresSearchCriteriaGroupsForPrinter(
+            const_cast<KRPrintersListSearchFilter *>(this), printer)
+        : QList<KRSearchCriteriaGroup::Ptr>();
     QStringList unmatched = m_searchKeywords;
     QList<KRPrintersListSearchFilterEntry> entries;
     for (const auto &group : groups) {

@@ -53,7 +53,9 @@ public:
 class KRPrintersListSearchFilter : public KRPrintersListFilter
 {
 public:
-    explicit KRPrintersListSearchFilter(const QStringList &searchKeywords = {}) : m_searchKeywords(searchKeywords) { }
+    explicit KRPrintersListSearchFilter(const QStringList &searchKeywords = {})
+        : m_searchKeywords(searchKeywords)
+    { }
 
     const QStringList &searchKeywords() const { return m_searchKeywords; }
     void setSearchKeywords(const QStringList &keywords) { m_searchKeywords = keywords; }

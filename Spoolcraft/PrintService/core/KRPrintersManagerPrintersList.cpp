@@ -29,8 +29,7 @@ bool equalPrinters(const QList<GBPrinter::Ptr> &a, const QList<GBPrinter::Ptr> &
 
 KRPrintersManagerPrintersList::KRPrintersManagerPrintersList(GBPrintersManager *printersManager)
     : m_printersManager(printersManager)
-{
-}
+{ }
 
 KRPrintersManagerPrintersList::~KRPrintersManagerPrintersList()
 {

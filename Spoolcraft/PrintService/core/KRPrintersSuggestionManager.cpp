@@ -30,9 +30,8 @@ Registry &registry()
 }
 
 const bool registered = [] {
-    GBPrintersManager::setSuggestionManagerFactory([](GBPrintersManager *manager) {
-        return std::make_shared<KRPrintersSuggestionManager>(manager);
-    });
+    GBPrintersManager::setSuggestionManagerFactory(
+        [](GBPrintersManager *manager) { return std::make_shared<KRPrintersSuggestionManager>(manager); });
     return true;
 }();
 
@@ -82,9 +81,11 @@ KRFavoritesPrinterManager *KRPrintersSuggestionManager::favoritesPrintersManager
 KRPrintersListPtr KRPrintersSuggestionManager::favoritesPrintersList() const
 {
     auto source = std::make_shared<KRFavoritesPrinterManagerPrintersList>(favoritesPrintersManager());
-    auto ready = std::make_shared<FilteredList>(source, QList<FilteredList::FilterPtr> { KRPrintersListFilter::readinessFilter() });
+    auto ready = std::make_shared<FilteredList>(
+        source, QList<FilteredList::FilterPtr> { KRPrintersListFilter::readinessFilter() });
     return std::make_shared<SortedList>(ready,
-        QList<SortedList::ComparatorPtr> { std::make_shared<KRSmartPrintersListComparator>(favoritesPrintersManager()) });
+        QList<SortedList::ComparatorPtr> {
+            std::make_shared<KRSmartPrintersListComparator>(favoritesPrintersManager()) });
 }
 
 KRPrintersListPtr KRPrintersSuggestionManager::WiFiPrintersList() const

@@ -14,9 +14,9 @@ class KRFavoritesPrinterManager;
 // (checks at 3 s and 5 s, the last at 8 s), then cloud printers and print locations near the user.
 // The first ready printer a phase finds is suggested and the run ends. Main thread only.
 class KRPrintersSuggestionManager : public KRPrintersSuggestionManagerBase,
-                                   public GBPrintersManagerDelegate,
-                                   public KRPrintersManagerDelegateFavoritesAddition,
-                                   public KRPrintersManagerDelegateMSRAddition
+                                    public GBPrintersManagerDelegate,
+                                    public KRPrintersManagerDelegateFavoritesAddition,
+                                    public KRPrintersManagerDelegateMSRAddition
 {
 public:
     enum State { StateIdle = 0, StatePrefered = 1, StateWiFi = 2, StateRemote = 3 };
@@ -65,7 +65,8 @@ public:
     void printersManagerDidStop(GBPrintersManager *) override;
     void printersManagerCurrentPrinterDidChange(
         GBPrintersManager *, const GBPrinter::Ptr &, const GBPrinter::Ptr &, qint32 reason) override;
-    void printersManagerPrinterAvailabilityDidChange(GBPrintersManager *, const GBPrinter::Ptr &printer, qint32) override;
+    void printersManagerPrinterAvailabilityDidChange(
+        GBPrintersManager *, const GBPrinter::Ptr &printer, qint32) override;
     void printersManagerDidFinishResolvingFavoriteServices(GBPrintersManager *) override;
     void printersManagerDidStopSearchingForWhitelistedOrvioers(GBPrintersManager *) override;
     void printersManagerDidStopSearchingForMSRServices(GBPrintersManager *) override;

@@ -14,7 +14,9 @@ class KRSearchCriteriaGroup : public platform::Coding
 public:
     using Ptr = std::shared_ptr<KRSearchCriteriaGroup>;
 
-    explicit KRSearchCriteriaGroup(const QStringList &keywords = {}) : m_keywords(keywords) { }
+    explicit KRSearchCriteriaGroup(const QStringList &keywords = {})
+        : m_keywords(keywords)
+    { }
 
     const QStringList &keywords() const { return m_keywords; }
     bool isHidden() const { return m_hidden; }

@@ -4,8 +4,7 @@
 
 KRSearchPrintersList::KRSearchPrintersList(Source printersList, KRPrinterSearchCriteriaManager *criteriaManager)
     : KRSearchPrintersList(std::move(printersList), criteriaManager, std::make_shared<KRPrintersListSearchFilter>())
-{
-}
+{ }
 
 KRSearchPrintersList::KRSearchPrintersList(Source printersList, KRPrinterSearchCriteriaManager *criteriaManager,
     std::shared_ptr<KRPrintersListSearchFilter> filter)

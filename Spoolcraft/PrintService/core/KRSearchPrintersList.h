@@ -37,10 +37,10 @@ public:
         KRPrintersListSearchFilter *, const GBPrinter::Ptr &printer) override;
     void printersListSearchFilterDidFindMatchedCriteriaGroup(
         KRPrintersListSearchFilter *, const KRSearchCriteriaGroup::Ptr &group, const GBPrinter::Ptr &printer) override;
-    void objectsListDidRemoveObjects(
-        KRObjectsList<GBPrinter::Ptr> *list, const QList<GBPrinter::Ptr> &objects, const platform::IndexSet &indexes) override;
-    void objectsListDidUpdateObjects(
-        KRObjectsList<GBPrinter::Ptr> *list, const QList<GBPrinter::Ptr> &objects, const platform::IndexSet &indexes) override;
+    void objectsListDidRemoveObjects(KRObjectsList<GBPrinter::Ptr> *list, const QList<GBPrinter::Ptr> &objects,
+        const platform::IndexSet &indexes) override;
+    void objectsListDidUpdateObjects(KRObjectsList<GBPrinter::Ptr> *list, const QList<GBPrinter::Ptr> &objects,
+        const platform::IndexSet &indexes) override;
     void printerSearchCriteriaManagerDidUpdateSearchCriteriasForPrinter(
         KRPrinterSearchCriteriaManager *, const GBPrinter::Ptr &printer) override;
 

@@ -26,8 +26,7 @@ bool offersExactlyOff(const QVariantList &values)
 
 KRSmartPrintersListComparator::KRSmartPrintersListComparator(KRFavoritesPrinterManager *favoritesPrinterManager)
     : m_favoritesPrinterManager(favoritesPrinterManager)
-{
-}
+{ }
 
 KRFavoritesPrinterManager *KRSmartPrintersListComparator::favoritesPrinterManager() const
 {

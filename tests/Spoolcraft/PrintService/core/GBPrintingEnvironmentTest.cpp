@@ -1,5 +1,5 @@
-#include "GBPrintJobState.h"
 #include "GBPrintingEnvironment.h"
+#include "GBPrintJobState.h"
 #include "KRFavoritesPrinterManager.h"
 #include "PrintersListFakes.h"
 
@@ -54,9 +54,8 @@ struct EnvironmentTest : ::testing::Test
         printers.removeDelegate(&environment);
         environment.removeTemporaryFiles();
         environment.stopPrintersBrowsing();
-        EXPECT_TRUE(testsupport::waitUntil([this] {
-            return std::all_of(runs.begin(), runs.end(), [](const auto &run) { return run.expired(); });
-        }));
+        EXPECT_TRUE(testsupport::waitUntil(
+            [this] { return std::all_of(runs.begin(), runs.end(), [](const auto &run) { return run.expired(); }); }));
         testsupport::flushMainQueue();
     }
     void startBrowsing()
@@ -148,7 +147,8 @@ TEST_F(EnvironmentTest, TemporaryFilesLiveInAPrivatePrintingFolderUntilTerminati
     const QUrl b = environment.uniqueTemporaryURLForSuggestedFileName("notes_Spool.pdf");
     EXPECT_NE(a, b);
     for (const QUrl &url : { a, b }) {
-        EXPECT_TRUE(QFileInfo(url.toLocalFile()).fileName().contains(QRegularExpression("^tmp_.{8}notes_Spool\\.pdf$")));
+        EXPECT_TRUE(
+            QFileInfo(url.toLocalFile()).fileName().contains(QRegularExpression("^tmp_.{8}notes_Spool\\.pdf$")));
         EXPECT_EQ(QFileInfo(url.toLocalFile()).size(), 0);
     }
 
@@ -156,9 +156,11 @@ TEST_F(EnvironmentTest, TemporaryFilesLiveInAPrivatePrintingFolderUntilTerminati
     EXPECT_EQ(named, environment.temporaryURLForSuggestedFileName("page.png"));
     EXPECT_FALSE(QFileInfo::exists(named.toLocalFile()));
     // A name from outside never leads out of the folder.
-    EXPECT_EQ(QFileInfo(environment.temporaryURLForSuggestedFileName("../../evil").toLocalFile()).absolutePath(), folder);
+    EXPECT_EQ(
+        QFileInfo(environment.temporaryURLForSuggestedFileName("../../evil").toLocalFile()).absolutePath(), folder);
     EXPECT_FALSE(environment.temporaryURLForSuggestedFileName("..").isValid());
-    EXPECT_EQ(QFileInfo(environment.uniqueTemporaryURLForSuggestedFileName("../x.pdf").toLocalFile()).absolutePath(), folder);
+    EXPECT_EQ(
+        QFileInfo(environment.uniqueTemporaryURLForSuggestedFileName("../x.pdf").toLocalFile()).absolutePath(), folder);
 
     tasks.applicationWillTerminate(&application);
     EXPECT_FALSE(QFileInfo::exists(folder));

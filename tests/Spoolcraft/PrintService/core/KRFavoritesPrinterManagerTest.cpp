@@ -261,7 +261,9 @@ TEST_F(FavoritesTest, AnEarlierCurrentPrinterLeavesTheStoreUnlessItIsAFavourite)
             platform::KeyedArchiver::archivedData(*old), KRFavoritesPrinterManager::CurrentPrinterDataKey);
 
         KRFavoritesPrinterManager::migrateCurrentPrinterData();
-        EXPECT_FALSE(platform::UserDefaults::standard().objectForKey(KRFavoritesPrinterManager::CurrentPrinterDataKey).isValid());
+        EXPECT_FALSE(platform::UserDefaults::standard()
+                         .objectForKey(KRFavoritesPrinterManager::CurrentPrinterDataKey)
+                         .isValid());
         KRFavoritesServiceBrowser store;
         store.update();
         QStringList kept;
@@ -299,9 +301,8 @@ TEST(FavoritesAcrossLaunches, AFavouritesServicesAreStoredAndComeBackAtTheNextLa
         favorites.start();
         printers.start();
         run = printers.browsingInfo();
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            return GBPrintersManagerFavoritesAdditions::favoritesServiceBrowserHandler(printers) != nullptr;
-        }));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return GBPrintersManagerFavoritesAdditions::favoritesServiceBrowserHandler(printers) != nullptr; }));
         favorites.addPrinter(printerOf(std::make_shared<StoredCloudService>(QStringLiteral("DESK"))));
         favorites.synchronize();
         EXPECT_TRUE(testsupport::waitUntil([] {
@@ -310,7 +311,7 @@ TEST(FavoritesAcrossLaunches, AFavouritesServicesAreStoredAndComeBackAtTheNextLa
                 && file.dictionaryForKey(KRFavoritesServiceBrowser::FavoritesPrintServicesGroupsKey)
                        .value("DESK_GBCPPrintServiceType")
                        .toStringList()
-                    == QStringList { "Default" };
+                == QStringList { "Default" };
         }));
         printers.stop();
         favorites.stop();

@@ -1,5 +1,5 @@
-#include "KRFavoritesPrinterManager.h"
 #include "KRPrinterCPServiceProvider.h"
+#include "KRFavoritesPrinterManager.h"
 #include "PrintersListFakes.h"
 
 #include "RecordingAnalytics.h"
@@ -26,7 +26,9 @@ struct FakeLoader : GBLocalPrinterInfoLoaderBinding
 // Resolves only when the test says how it went.
 struct PendingCloudService : FakePrintService
 {
-    explicit PendingCloudService(const QString &serial) : FakePrintService(GBPrintService::GBCPPrintServiceType, serial) { }
+    explicit PendingCloudService(const QString &serial)
+        : FakePrintService(GBPrintService::GBCPPrintServiceType, serial)
+    { }
     int resolves = 0;
     void resolve() override { ++resolves; }
 };
@@ -34,7 +36,9 @@ struct PendingCloudService : FakePrintService
 struct Overlay : KRActivityOverlayBinding
 {
     QStringList *log;
-    explicit Overlay(QStringList *log) : log(log) { }
+    explicit Overlay(QStringList *log)
+        : log(log)
+    { }
     void setMessage(const QString &m) override { *log << "message " + m; }
     void setProcessing(bool) override { }
     void show() override { *log << "show"; }
@@ -75,7 +79,10 @@ struct ProviderTest : ::testing::Test
     ~ProviderTest() override { KRPrinterCPServiceProviderBindings::shared() = {}; }
 
     static QString text(const char *key) { return platform::Bundle::main().localizedString(key, QString()); }
-    QString alert() const { return QStringList { "alert", text("cOops"), text("cThisPrinterIsNotSubscribed"), text("cDismiss") }.join('|'); }
+    QString alert() const
+    {
+        return QStringList { "alert", text("cOops"), text("cThisPrinterIsNotSubscribed"), text("cDismiss") }.join('|');
+    }
 };
 
 } // namespace
@@ -97,8 +104,11 @@ TEST_F(ProviderTest, AddsAResolvedCloudServiceAndMakesTheNetworkPrinterAFavourit
     EXPECT_FALSE(provider.isStarted());
     EXPECT_TRUE(printer->containsPrintService(cloud));
     EXPECT_EQ(favorites.printers(), QList<GBPrinter::Ptr> { printer });
-    EXPECT_EQ(ui, (QStringList { "message " + text("cVerifying"), "show", "dismiss", "message " + text("cAddingAsorvioer"), "show", "dismiss" }));
-    EXPECT_EQ(analytics.lines(), (QStringList { "screen /printers/verifying-orvioer", "screen /printers/adding-as-orvioer" }));
+    EXPECT_EQ(ui,
+        (QStringList { "message " + text("cVerifying"), "show", "dismiss", "message " + text("cAddingAsorvioer"),
+            "show", "dismiss" }));
+    EXPECT_EQ(analytics.lines(),
+        (QStringList { "screen /printers/verifying-orvioer", "screen /printers/adding-as-orvioer" }));
 }
 
 TEST_F(ProviderTest, EveryFailureEndsWithTheNotSubscribedAlert)
@@ -108,8 +118,8 @@ TEST_F(ProviderTest, EveryFailureEndsWithTheNotSubscribedAlert)
         ui.clear();
         analytics->clear();
         cloud.reset();
-        const auto printer = printerOf(fault == NoRasterService ? cloudService(QStringLiteral("C"), false)
-                                                                : rasterService(QStringLiteral("NET")));
+        const auto printer = printerOf(
+            fault == NoRasterService ? cloudService(QStringLiteral("C"), false) : rasterService(QStringLiteral("NET")));
         KRPrinterCPServiceProvider provider(printer, &favorites);
         provider.start();
         if (fault == EmptyID)

@@ -75,7 +75,8 @@ TEST(KRPrinterSearchCriteriaManager, KeysFollowTheMaskInTheirFixedOrder)
 {
     using M = KRPrinterSearchCriteriaManager;
     EXPECT_EQ(M::keysForSearchCriteria(M::CriteriaAll),
-        (QStringList { M::IPAdressKey, M::NameKey, M::HumanreadableNameKey, M::SearchStringKey, M::PrintInfoKey, M::EmailKey }));
+        (QStringList {
+            M::IPAdressKey, M::NameKey, M::HumanreadableNameKey, M::SearchStringKey, M::PrintInfoKey, M::EmailKey }));
     EXPECT_EQ(M::keysForSearchCriteria(8 | 1), (QStringList { M::NameKey, M::EmailKey }));
     EXPECT_TRUE(M::keysForSearchCriteria(0).isEmpty());
 }
@@ -95,7 +96,8 @@ TEST_F(CriteriaTest, PrintSettingWordsArriveOnceFromTheMainThread)
     ASSERT_TRUE(reported("BARE"));
     testsupport::flushMainQueue();
     EXPECT_EQ(listener.reports, QStringList { "BARE" });
-    const auto groups = criteria.searchCriteriaGroupsForPrinter(bare, KRPrinterSearchCriteriaManager::CriteriaPrintInfo);
+    const auto groups
+        = criteria.searchCriteriaGroupsForPrinter(bare, KRPrinterSearchCriteriaManager::CriteriaPrintInfo);
     ASSERT_EQ(groups.size(), 1);
     EXPECT_TRUE(groups.first()->isHidden());
     EXPECT_FALSE(groups.first()->keywords().isEmpty());

@@ -91,7 +91,8 @@ TEST(KRPrintersListMSVFilter, KeepsLocationsByHowTheyWereFound)
             filter->setFilteringNearServices(c.dropNear);
         }
         EXPECT_EQ(msv.filterStatusForObject(printer), c.keptByMSV) << c.serial.toStdString();
-        EXPECT_EQ(msr.filterStatusForObject(printer), c.keptByMSV && c.serial.startsWith('R')) << c.serial.toStdString();
+        EXPECT_EQ(msr.filterStatusForObject(printer), c.keptByMSV && c.serial.startsWith('R'))
+            << c.serial.toStdString();
     }
     // Not a print location at all.
     EXPECT_FALSE(KRPrintersListMSVFilter().filterStatusForObject(printerOfKind(WiFi, true)));
@@ -101,7 +102,8 @@ TEST(KRPrintersListFilter, ClosureFiltersFollowAvailabilityAndReadiness)
 {
     const auto available = printerOfKind(WiFi, true);
     const auto unavailable = printerOfKind(WiFi, false);
-    for (const auto &filter : { KRPrintersListFilter::availabilityFilter(), KRPrintersListAllFilter::readinessFilter() }) {
+    for (const auto &filter :
+        { KRPrintersListFilter::availabilityFilter(), KRPrintersListAllFilter::readinessFilter() }) {
         ASSERT_TRUE(filter);
         EXPECT_TRUE(filter->filterStatusForObject(available));
         EXPECT_FALSE(filter->filterStatusForObject(unavailable));

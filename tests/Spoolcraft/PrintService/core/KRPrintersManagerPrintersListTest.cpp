@@ -1,6 +1,6 @@
+#include "KRPrintersManagerPrintersList.h"
 #include "KRPrintersListComparator.h"
 #include "KRPrintersListFilter.h"
-#include "KRPrintersManagerPrintersList.h"
 #include "PrintersListFakes.h"
 
 #include "FakeNetServiceBackend.h"
@@ -30,8 +30,8 @@ TEST(KRPrintersManagerPrintersList, FollowsTheManagerOnePrinterAtATime)
     list.printersManagerPrinterAvailabilityDidChange(&manager, stranger, GBPrintersManager::AvailabilityRemoved);
     list.printersManagerPrinterAvailabilityDidChange(&manager, first, 7);
     manager.removePrinter(first);
-    EXPECT_EQ(recorder.events,
-        (QStringList { "insert P2@1", "update P1@0", "update P1@0", "update P2@1", "remove P1@0" }));
+    EXPECT_EQ(
+        recorder.events, (QStringList { "insert P2@1", "update P1@0", "update P1@0", "update P2@1", "remove P1@0" }));
     EXPECT_EQ(identifiersOf(list.objects()), QStringList { "P2" });
 
     // Once stopped the list keeps its contents; a rebuild answers whether the manager differs.

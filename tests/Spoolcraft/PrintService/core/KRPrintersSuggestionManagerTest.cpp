@@ -1,6 +1,6 @@
+#include "KRPrintersSuggestionManager.h"
 #include "KRFavoritesPrinterManager.h"
 #include "KRPrintServicesBrowsingManager.h"
-#include "KRPrintersSuggestionManager.h"
 #include "PrintersListFakes.h"
 
 #include "platform/Scheduler.h"
@@ -36,9 +36,8 @@ struct SuggestionTest : ::testing::Test
     {
         platform::UserDefaults::standard().removeObjectForKey(KRFavoritesPrinterManager::FavoritesPrinterKey);
         platform::UserDefaults::standard().removeObjectForKey(KRFavoritesPrinterManager::LastUsedPrinterKey);
-        KRPrintServicesBrowsingManager::operations().searchForNearMSRServices = [this](GBPrintersManager &) {
-            ++nearSearches;
-        };
+        KRPrintServicesBrowsingManager::operations().searchForNearMSRServices
+            = [this](GBPrintersManager &) { ++nearSearches; };
         favorites.start();
         printers.addDelegate(&recorder);
     }
@@ -99,7 +98,8 @@ TEST_F(SuggestionTest, TheRemotePhaseSearchesNearbyLocationsOnlyUntilOneSearchSu
     for (const bool succeededBefore : { true, false }) {
         recorder.events.clear();
         nearSearches = 0;
-        printers.setInfo(succeededBefore ? QVariant(true) : QVariant(), GBPrintersManagerMSRAdditions::MSVNearSearchHasSucceedKey);
+        printers.setInfo(
+            succeededBefore ? QVariant(true) : QVariant(), GBPrintersManagerMSRAdditions::MSVNearSearchHasSucceedKey);
         startSuggestion();
         scheduler.advance(8s);
         EXPECT_EQ(nearSearches, succeededBefore ? 0 : 1);

@@ -1,5 +1,5 @@
-#include "KRPrintersManagerPrintersList.h"
 #include "KRSearchPrintersList.h"
+#include "KRPrintersManagerPrintersList.h"
 #include "PrintersListFakes.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,8 @@ TEST(KRPrintersListSearchFilterEntry, CorrelationIsTheShareOfTheWordsCovered)
     EXPECT_FLOAT_EQ(Entry::correlationForSearchKeyword("", "Office"), 0.0f);
     EXPECT_FLOAT_EQ(Entry::correlationForSearchKeyword("x", ""), 0.0f);
 
-    Entry entry({ "lab", "OFF", "zz" }, std::make_shared<KRSearchCriteriaGroup>(QStringList { "Office", "Lab office" }));
+    Entry entry(
+        { "lab", "OFF", "zz" }, std::make_shared<KRSearchCriteriaGroup>(QStringList { "Office", "Lab office" }));
     EXPECT_EQ(entry.matchedSearchKeywords(), (QStringList { "OFF", "lab" }));
     EXPECT_FLOAT_EQ(entry.correlationForSearchKeyword("off"), (0.5f + 0.3f) / 2);
 }
@@ -107,9 +108,8 @@ TEST_F(SearchListTest, EveryKeywordMustOccurInSomeGroupIgnoringCase)
 
 TEST_F(SearchListTest, AHiddenGroupMatchesButIsNotShown)
 {
-    kinds.hooks.searchString = [](const GBPrinter &p) {
-        return p.identifier() == "KITCHEN" ? QStringLiteral("Building 7") : QString();
-    };
+    kinds.hooks.searchString
+        = [](const GBPrinter &p) { return p.identifier() == "KITCHEN" ? QStringLiteral("Building 7") : QString(); };
     list.setSearchString("building");
     EXPECT_EQ(list.objects(), QList<GBPrinter::Ptr> { kitchen });
     EXPECT_TRUE(list.criteriaStringForPrinter(kitchen).isNull());

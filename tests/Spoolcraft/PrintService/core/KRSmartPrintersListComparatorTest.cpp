@@ -1,5 +1,5 @@
-#include "KRFavoritesPrinterManager.h"
 #include "KRSmartPrintersListComparator.h"
+#include "KRFavoritesPrinterManager.h"
 #include "PrintSettingsFakes.h"
 #include "PrintersListFakes.h"
 
@@ -81,7 +81,8 @@ TEST_F(SmartComparatorTest, ScoreIsKeptUntilTheAttributesStampChanges)
     EXPECT_EQ(comparator.criteriaForPrinter(printer), online - 30);
 
     const auto cache = comparator.cache();
-    EXPECT_EQ(cache, KRPrinterAttributesCache::printerAttributesCacheWithName(KRSmartPrintersListComparator::CacheName));
+    EXPECT_EQ(
+        cache, KRPrinterAttributesCache::printerAttributesCacheWithName(KRSmartPrintersListComparator::CacheName));
     printer->setupAttributesTimestamp();
     EXPECT_FALSE(cache->cachedValueForPrinter(printer).isValid());
     EXPECT_FALSE(KRPrinterAttributesCache::printerAttributesCacheWithName(QString()));

@@ -11,25 +11,26 @@ struct PrintersListRecorder : KRObjectsListDelegate<GBPrinter::Ptr>
 {
     QStringList events;
 
-    static QString describe(const QString &what, const QList<GBPrinter::Ptr> &printers, const platform::IndexSet &indexes)
+    static QString describe(
+        const QString &what, const QList<GBPrinter::Ptr> &printers, const platform::IndexSet &indexes)
     {
         QStringList parts;
         for (qsizetype i = 0; i < printers.size(); ++i)
             parts << QStringLiteral("%1@%2").arg(printers.at(i)->identifier()).arg(indexes.indexes().value(i, -1));
         return what + QLatin1Char(' ') + parts.join(QLatin1Char(','));
     }
-    void objectsListDidInsertObjects(KRObjectsList<GBPrinter::Ptr> *, const QList<GBPrinter::Ptr> &p,
-        const platform::IndexSet &i) override
+    void objectsListDidInsertObjects(
+        KRObjectsList<GBPrinter::Ptr> *, const QList<GBPrinter::Ptr> &p, const platform::IndexSet &i) override
     {
         events << describe(QStringLiteral("insert"), p, i);
     }
-    void objectsListDidRemoveObjects(KRObjectsList<GBPrinter::Ptr> *, const QList<GBPrinter::Ptr> &p,
-        const platform::IndexSet &i) override
+    void objectsListDidRemoveObjects(
+        KRObjectsList<GBPrinter::Ptr> *, const QList<GBPrinter::Ptr> &p, const platform::IndexSet &i) override
     {
         events << describe(QStringLiteral("remove"), p, i);
     }
-    void objectsListDidUpdateObjects(KRObjectsList<GBPrinter::Ptr> *, const QList<GBPrinter::Ptr> &p,
-        const platform::IndexSet &i) override
+    void objectsListDidUpdateObjects(
+        KRObjectsList<GBPrinter::Ptr> *, const QList<GBPrinter::Ptr> &p, const platform::IndexSet &i) override
     {
         events << describe(QStringLiteral("update"), p, i);
     }
