@@ -162,7 +162,11 @@ TEST_F(EnvironmentTest, TemporaryFilesLiveInAPrivatePrintingFolderUntilTerminati
     EXPECT_EQ(
         QFileInfo(environment.uniqueTemporaryURLForSuggestedFileName("../x.pdf").toLocalFile()).absolutePath(), folder);
 
+    // Termination withdraws the current printer's job and removes the folder.
+    const auto printer = printers.registerPrintService(rasterService(QStringLiteral("P")));
+    printers.setCurrentPrinter(printer);
     tasks.applicationWillTerminate(&application);
+    EXPECT_EQ(queue.queue->withdrawn, QList<const GBPrinter *> { printer.get() });
     EXPECT_FALSE(QFileInfo::exists(folder));
     // The next request makes the folder again, empty.
     ASSERT_EQ(environment.temporaryFolderPath(), folder);
