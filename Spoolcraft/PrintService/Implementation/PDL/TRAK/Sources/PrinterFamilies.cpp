@@ -1,5 +1,8 @@
 #include "PrinterFamilies.h"
 
+#include "CNColor.h"
+#include "CNMono.h"
+#include "Ostrum.h"
 #include "PCLm.h"
 #include "PCLmMono.h"
 #include "PrinterProxy.h"
@@ -27,10 +30,14 @@ public:
 };
 
 constexpr const char *kNoModels[] = { nullptr };
+constexpr const char *kMonoLaserModels[] = { "monolaser", nullptr };
 
 void RegisterInTableOrder()
 {
     // One function-local static proxy per family, in the order of the family table.
+    static FamilyProxy<CNMono> monoLaser("Mono Laser", kMonoLaserModels);
+    static FamilyProxy<CNColor> colorLaser("ColorLaser", kNoModels);
+    static FamilyProxy<Ostrum> ostrum("PCL5Ostrum", kNoModels);
     static FamilyProxy<PCLm> pclm("PCLm", kNoModels);
     static FamilyProxy<PCLmMono> pclmMono("PCLmMono", kNoModels);
 }
