@@ -5,6 +5,10 @@
 #include "Ostrum.h"
 #include "PCLm.h"
 #include "PCLmMono.h"
+#include "PSOstrum.h"
+#include "PScript.h"
+#include "PScriptFlate.h"
+#include "PScriptRLE.h"
 #include "PrinterProxy.h"
 
 #include <mutex>
@@ -30,14 +34,21 @@ public:
 };
 
 constexpr const char *kNoModels[] = { nullptr };
+constexpr const char *kPostScriptModels[] = { "postscript", nullptr };
+constexpr const char *kPostScriptRLEModels[] = { "postscript_rle", nullptr };
+constexpr const char *kPostScriptFlateModels[] = { "postscript_flate", nullptr };
 constexpr const char *kMonoLaserModels[] = { "monolaser", nullptr };
 
 void RegisterInTableOrder()
 {
     // One function-local static proxy per family, in the order of the family table.
+    static FamilyProxy<PScript> postScript("PostScript", kPostScriptModels);
+    static FamilyProxy<PScriptRLE> postScriptRLE("PostScriptRLE", kPostScriptRLEModels);
+    static FamilyProxy<PScriptFlate> postScriptFlate("PostScriptFlate", kPostScriptFlateModels);
     static FamilyProxy<CNMono> monoLaser("Mono Laser", kMonoLaserModels);
     static FamilyProxy<CNColor> colorLaser("ColorLaser", kNoModels);
     static FamilyProxy<Ostrum> ostrum("PCL5Ostrum", kNoModels);
+    static FamilyProxy<PSOstrum> psOstrum("PSOstrum", kNoModels);
     static FamilyProxy<PCLm> pclm("PCLm", kNoModels);
     static FamilyProxy<PCLmMono> pclmMono("PCLmMono", kNoModels);
 }
