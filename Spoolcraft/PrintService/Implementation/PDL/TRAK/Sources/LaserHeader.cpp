@@ -39,7 +39,8 @@ int LaserHeader::SendJobStart()
 
     if (const int status = Send(kUniversalExit))
         return status;
-    if (const int status = Send("@PJL SET PAGEPROTECT=AUTO\r\n@PJL SET RESOLUTION=" + std::to_string(resolution) + "\r\n"))
+    if (const int status
+        = Send("@PJL SET PAGEPROTECT=AUTO\r\n@PJL SET RESOLUTION=" + std::to_string(resolution) + "\r\n"))
         return status;
     if (m_kind == Kind::Mono) {
         if (const int status = Send("@PJL SET DENSITY=5\r\n"))

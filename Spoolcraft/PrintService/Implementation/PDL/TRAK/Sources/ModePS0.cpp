@@ -29,8 +29,8 @@ uint32_t ModePS0::Encode(const uint8_t *bytes, uint32_t n, uint8_t *out)
         o += uint32_t(characters);
     };
     for (; n - at >= 4; at += 4) {
-        const uint32_t value = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16
-            | uint32_t(bytes[at + 2]) << 8 | uint32_t(bytes[at + 3]);
+        const uint32_t value = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8
+            | uint32_t(bytes[at + 3]);
         if (value == 0)
             out[o++] = 'z';
         else

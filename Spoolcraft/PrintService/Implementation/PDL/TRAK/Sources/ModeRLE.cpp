@@ -155,8 +155,8 @@ bool ModeRLE::Process(const RowPlanes *input)
         m_encoder.Reset();
         m_imageBytes = 0;
     }
-    m_imageBytes
-        += m_encoder.Encode(input->row[RowPlanes::kColor], n, false, m_image + m_imageBytes, m_imageCapacity - m_imageBytes);
+    m_imageBytes += m_encoder.Encode(
+        input->row[RowPlanes::kColor], n, false, m_image + m_imageBytes, m_imageCapacity - m_imageBytes);
     m_rowsTaken = m_encoder.RowsEncoded();
     m_ready = m_rowsTaken >= kRowsPerImage ? FinishCompress() != 0 : false;
     return true;

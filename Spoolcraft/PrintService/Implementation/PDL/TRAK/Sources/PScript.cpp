@@ -210,7 +210,8 @@ std::string PScript::EscapedString(std::string_view text)
             escaped.push_back('\\');
             escaped.push_back(c);
         } else if (byte < 0x20 || byte >= 0x7F) {
-            const char octal[] = { '\\', char('0' + (byte >> 6)), char('0' + ((byte >> 3) & 7)), char('0' + (byte & 7)) };
+            const char octal[]
+                = { '\\', char('0' + (byte >> 6)), char('0' + ((byte >> 3) & 7)), char('0' + (byte & 7)) };
             escaped.append(octal, sizeof octal);
         } else {
             escaped.push_back(c);

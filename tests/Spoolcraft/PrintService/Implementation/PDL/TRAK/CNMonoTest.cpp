@@ -85,8 +85,8 @@ TEST(CNMonoTest, JobHeaderGoldens)
                 + "\r\n@PJL USTATUSOFF\r\n@PJL USTATUS DEVICE = ON\r\n@PJL USTATUS JOB = ON\r\n"
                   "@PJL SET DUPLEX=ON\r\n@PJL ENTER LANGUAGE=PCL\r\n\033E\033&l7H\033&l26a8c0E\033*t150R\033&u150D"
                 + margins + "\033&l2S\033&l0O\033&l1X");
-        EXPECT_TRUE(job.Output().ends_with(
-            "\f\033E\033%-12345X@PJL EOJ NAME = " + name + "\r\n@PJL RESET\r\n\033%-12345X"));
+        EXPECT_TRUE(
+            job.Output().ends_with("\f\033E\033%-12345X@PJL EOJ NAME = " + name + "\r\n@PJL RESET\r\n\033%-12345X"));
     }
     {
         // The colour family names the job ahead of the economy lines and sets no density; long

@@ -33,8 +33,8 @@ struct RgbPage
 // before somewhere, and runs of equal bytes alternate with changes.
 inline RgbPage PatternPage(int width, int height)
 {
-    static const uint8_t colours[][3] = { { 0, 0, 0 }, { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 },
-        { 255, 255, 0 }, { 0, 255, 255 }, { 255, 0, 255 }, { 255, 255, 255 } };
+    static const uint8_t colours[][3] = { { 0, 0, 0 }, { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 255, 255, 0 },
+        { 0, 255, 255 }, { 255, 0, 255 }, { 255, 255, 255 } };
     RgbPage page;
     page.width = width;
     for (int y = 0; y < height; ++y) {

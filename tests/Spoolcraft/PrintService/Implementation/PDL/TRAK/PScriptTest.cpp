@@ -261,8 +261,8 @@ TEST_F(PScriptTest, DuplexMediaTypeAndPositionReachThePageDevice)
         { "PSOstrum", 0, 7, 0, { "PD MediaPosition null" } },
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.family) + " media " + std::to_string(c.media) + " source "
-            + std::to_string(c.source) + " duplex " + std::to_string(c.duplex));
+        SCOPED_TRACE(std::string(c.family) + " media " + std::to_string(c.media) + " source " + std::to_string(c.source)
+            + " duplex " + std::to_string(c.duplex));
         FamilyJob job(c.family, kLetter, 0, c.media, 2, 32);
         ASSERT_TRUE(job.Ready());
         ASSERT_EQ(job.context->SetMediaSource(c.source), trak::StatusOk);
@@ -307,7 +307,8 @@ TEST_F(PScriptTest, DeviceTextIsEscapedInsideItsString)
         QByteArray("/ff {findfont} def /scf {scalefont} def /sf {setfont} def /mv {moveto} def\n"
                    "/sh {(<) print print (>) print} def /ul {(<) print print (>) print} def\n")
             + QByteArray::fromStdString(pending[0] + pending[1]));
-    const auto run = testsupport::runProcess("gs", { "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", program });
+    const auto run
+        = testsupport::runProcess("gs", { "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", program });
     ASSERT_TRUE(run.ok) << run.err.toStdString();
     EXPECT_EQ(run.out.toStdString(), "<" + hostile + "><cut>");
 
@@ -412,4 +413,26 @@ TEST(PScriptCodingTest, StatusTable)
     trak::PScript printer(services);
     services.deviceIDs = { std::string(2, '\0') };
     EXPECT_EQ(printer.EvaluateStatus(0), 16);
+}
+
+TEST(PScriptCodingTest, BufferAllocationFailuresGiveStatus3AndLeaveNothing)
+{
+    constexpr uint32_t kRowBytes = 30;
+    // The run-length image (16 rows of twice the row and one), the ASCII85 buffer of a prefixed
+    // row, and the ASCII85 buffer behind the run-length image.
+    const size_t image = 16 * (2 * kRowBytes + 1);
+    for (size_t failing : { image, size_t(2 * kRowBytes + 4), 2 * image + 4 }) {
+        FakeSystemServices services;
+        services.failAllocationSizes.insert(failing);
+        {
+            trak::ModePS0 ascii(services, kRowBytes, true);
+            trak::ModeRLE rle(services, kRowBytes);
+            EXPECT_EQ(std::max(ascii.ConstructionStatus(), rle.ConstructionStatus()), trak::StatusOutOfMemory)
+                << failing;
+        }
+        EXPECT_EQ(services.liveBlocks, 0u);
+    }
+    FakeSystemServices services;
+    trak::ModeFlate flate(services, kRowBytes);
+    EXPECT_EQ(flate.ConstructionStatus(), trak::StatusOk);
 }
