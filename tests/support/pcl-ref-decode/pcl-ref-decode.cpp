@@ -637,8 +637,8 @@ struct Reader
             if (v < 0)
                 Bad("negative vertical position");
             const long row = long((long long)v * s.resolution / s.units);
-            if (row < long(s.rows.size()))
-                Bad("vertical position above rows already printed");
+            // A position at or above the rows already read moves nothing (inkjet streams name
+            // each row's own position in other units); only a gap below them is blank rows.
             if (row > long(s.rows.size()))
                 SkipRows(row - long(s.rows.size()));
         } else if (second == '*' && group == 'b') {
