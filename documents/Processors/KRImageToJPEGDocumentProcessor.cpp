@@ -2,6 +2,7 @@
 
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/Factory/KRPrinterKinds.h"
+#include "documents/Images/KRImageCropper.h"
 #include "documents/Processors/KRPrintProcessorsContext.h"
 #include "foundation/GBResources.h"
 
@@ -71,7 +72,8 @@ bool KRImageToJPEGDocumentProcessor::writeSpool(const QString &path, const QImag
     if (path.isEmpty() || image.isNull() || !info)
         return false;
     const QSizeF sheet = mediaBox().size();
-    const QSize size = bitmapSizeForImageSize(QSizeF(image.size()), sheet);
+    // The image as shown decides the resolution.
+    const QSize size = bitmapSizeForImageSize(KRImageCropper::shownImageSize(image, orientation), sheet);
     if (size.isEmpty())
         return false;
     const double factor = double(size.width()) / sheet.width();

@@ -85,6 +85,7 @@ TEST(KRImageDocumentProcessorTest, PlacementFitsFillsAndTurnsLandscapeImages)
         quint64 contentMode;
         QRectF placed;
         bool turned;
+        QSizeF content = {};
     };
     const Case cases[] = {
         { { 300, 400 }, 1, { 7.875, 0, 560.25, 747 }, false },
@@ -92,11 +93,17 @@ TEST(KRImageDocumentProcessorTest, PlacementFitsFillsAndTurnsLandscapeImages)
         { { 400, 300 }, 1, { 7.875, 0, 560.25, 747 }, true },
         // Square counts as portrait.
         { { 300, 300 }, 1, { 0, 85.5, 576, 576 }, false },
+        // A fixed 4 x 6 in content size: fitted into a box of that size in the middle of the page.
+        { { 300, 400 }, 1, { 144, 181.5, 288, 384 }, false, { 288, 432 } },
+        { { 400, 300 }, 1, { 144, 181.5, 288, 384 }, true, { 288, 432 } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.image.width() << "x" << c.image.height());
         auto info = printInfo();
         info->setContentMode(c.contentMode);
+        if (!c.content.isEmpty())
+            info->setValue(QVariant::fromValue(GBContentComposition("photo-4x6", 0, c.content)),
+                GBPrintInfo::ContentCompositionKey);
         const auto processor = imageProcessor(photo(twoTone(c.image.width(), c.image.height())), info, "application/pdf");
         ASSERT_TRUE(processor);
         const QTransform transform = processor->transform();
