@@ -220,12 +220,10 @@ QTransform KRImageDocumentProcessor::transform()
     return flip(storedHeight) * placement * flip(pageHeight);
 }
 
-QPointF KRImageDocumentProcessor::drawingOrigin() const
+QPointF KRImageDocumentProcessor::drawingOrigin(const GBPrintInfo &printInfo)
 {
-    if (!m_printInfo)
-        return {};
-    const QRectF page = m_printInfo->pageRect();
-    return QPointF(mediaBox().width() - page.right(), page.top());
+    const QRectF page = printInfo.pageRect();
+    return QPointF(printInfo.paperSize().width() - page.right(), page.top());
 }
 
 GBPrintInfo::Ptr KRImageDocumentProcessor::drawingPrintInfo() const
@@ -244,6 +242,7 @@ GBPrintInfo::Ptr KRImageDocumentProcessor::drawingPrintInfo() const
 
 void KRImageDocumentProcessor::performDocumentProcessing()
 {
+    ++m_run;
     const auto print = printContext();
     const GBPrintInfo::Ptr contextInfo = print ? print->printInfo() : nullptr;
     if (m_printInfo) {

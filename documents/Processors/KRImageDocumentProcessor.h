@@ -47,9 +47,9 @@ public:
     QTransform viewRotationCGTransform();
     QTransform transform();
 
-    // Where the placement's origin lies on the sheet (top-left frame): the sheet is moved by the
-    // right margin and the top of the printable area.
-    QPointF drawingOrigin() const;
+    // Where the placement's origin lies on the sheet of the print info (top-left frame): the sheet
+    // is moved by the right margin and the top of the printable area.
+    static QPointF drawingOrigin(const GBPrintInfo &printInfo);
 
 protected:
     void performDocumentProcessing() override;
@@ -57,6 +57,8 @@ protected:
     // The print info for drawing the sheet: selected area, transform and edit state of the input.
     GBPrintInfo::Ptr drawingPrintInfo() const;
     bool isLandscapeImage();
+    // Each start is a new run; work finishing later ends only the run it was started for.
+    quint64 currentRun() const { return m_run; }
 
 private:
     bool hasFixedContentSize() const;
@@ -65,4 +67,5 @@ private:
     GBPrintInfo::Ptr m_printInfo;
     QImage m_image;
     bool m_imageLoaded = false;
+    quint64 m_run = 0;
 };

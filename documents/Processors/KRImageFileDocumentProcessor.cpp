@@ -22,7 +22,11 @@ void KRImageFileDocumentProcessor::performDocumentProcessing()
         platform::StandardPaths::temporaryDirectory(), QStringLiteral("Image"), spoolExtension());
     if (path.isEmpty() || !output) {
         setError(std::make_shared<platform::Error>(QStringLiteral("NSUnknownDomain"), 0));
-        platform::RunLoop::main()->perform([self] { self->finishDocumentProcessing(); });
+        const quint64 run = currentRun();
+        platform::RunLoop::main()->perform([self, run] {
+            if (self->currentRun() == run)
+                self->finishDocumentProcessing();
+        });
         return;
     }
     const auto file = KRAutoremovableFile::fileWithPath(path);
@@ -30,11 +34,14 @@ void KRImageFileDocumentProcessor::performDocumentProcessing()
     const QImage picture = image();
     const platform::ImageOrientation orientation = imageOrientation();
     const GBPrintInfo::Ptr info = drawingPrintInfo();
-    platform::Dispatch::async([self, path, picture, orientation, info] {
+    const quint64 run = currentRun();
+    platform::Dispatch::async([self, path, picture, orientation, info, run] {
         const bool written = !picture.isNull() && info && self->writeSpool(path, picture, orientation, info);
         if (!written)
             QFile::remove(path);
-        platform::RunLoop::main()->perform([self, path] {
+        platform::RunLoop::main()->perform([self, path, run] {
+            if (self->currentRun() != run)
+                return;
             if (QFileInfo::exists(path))
                 self->setError(nullptr);
             else

@@ -29,5 +29,9 @@ void KRImageToImageDocumentProcessor::performDocumentProcessing()
 {
     KRImageDocumentProcessor::performDocumentProcessing();
     const auto self = std::static_pointer_cast<KRImageToImageDocumentProcessor>(shared_from_this());
-    platform::RunLoop::main()->perform([self] { self->finishDocumentProcessing(); });
+    const quint64 run = currentRun();
+    platform::RunLoop::main()->perform([self, run] {
+        if (self->currentRun() == run)
+            self->finishDocumentProcessing();
+    });
 }

@@ -71,7 +71,7 @@ bool KRImageToJPEGDocumentProcessor::writeSpool(const QString &path, const QImag
 {
     if (path.isEmpty() || image.isNull() || !info)
         return false;
-    const QSizeF sheet = mediaBox().size();
+    const QSizeF sheet = info ? info->paperSize() : QSizeF();
     // The image as shown decides the resolution.
     const QSize size = bitmapSizeForImageSize(KRImageCropper::shownImageSize(image, orientation), sheet);
     if (size.isEmpty())
@@ -91,7 +91,7 @@ bool KRImageToJPEGDocumentProcessor::writeSpool(const QString &path, const QImag
         const QRectF page = info->pageRect();
         painter.setClipRect(QRectF(page.x() * factor, page.y() * factor, page.width() * factor, page.height() * factor));
         painter.scale(factor, factor);
-        painter.translate(drawingOrigin());
+        painter.translate(drawingOrigin(*info));
         GBImageDocument document(image, info, orientation);
         document.renderPage(0, &painter, GBContentRendering::BitmapContext);
     }

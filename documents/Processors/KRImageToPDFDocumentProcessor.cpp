@@ -38,7 +38,7 @@ bool KRImageToPDFDocumentProcessor::transformToPDFWithPath(const QString &path)
 bool KRImageToPDFDocumentProcessor::writeSpool(const QString &path, const QImage &image,
     platform::ImageOrientation orientation, const GBPrintInfo::Ptr &info)
 {
-    const QSizeF sheet = mediaBox().size();
+    const QSizeF sheet = info ? info->paperSize() : QSizeF();
     if (path.isEmpty() || image.isNull() || !info || sheet.isEmpty())
         return false;
     QSaveFile file(path);
@@ -55,7 +55,7 @@ bool KRImageToPDFDocumentProcessor::writeSpool(const QString &path, const QImage
             return false;
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setClipRect(info->pageRect());
-        painter.translate(drawingOrigin());
+        painter.translate(drawingOrigin(*info));
         GBImageDocument document(image, info, orientation);
         document.renderPage(0, &painter, GBContentRendering::PDFContext);
         painter.end();
