@@ -17,6 +17,7 @@ QString createUniqueFileInFolder(
 
 // Creates a new empty file (mode 0600) in the folder named "tmp_", eight random characters and
 // the suffix; path separators in the suffix become "_". Returns its path, null on failure.
-QString createTemporaryFileWithSuffix(const QString &folder, const QString &suffix, platform::ErrorPtr *error = nullptr);
+QString createTemporaryFileWithSuffix(
+    const QString &folder, const QString &suffix, platform::ErrorPtr *error = nullptr);
 
 } // namespace MPExtension

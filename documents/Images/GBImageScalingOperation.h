@@ -8,10 +8,10 @@ class GBImageScalingOperation : public GBImagePrepareOperation
 public:
     static inline const QString Name = QStringLiteral("GBImageScalingOperation");
 
-    GBImageScalingOperation(const QImage &image, double scaleFactor,
-        platform::ImageOrientation orientation = platform::ImageOrientationUp);
-    static std::shared_ptr<GBImageScalingOperation> operationWithImage(const QImage &image, double scaleFactor,
-        platform::ImageOrientation orientation = platform::ImageOrientationUp)
+    GBImageScalingOperation(
+        const QImage &image, double scaleFactor, platform::ImageOrientation orientation = platform::ImageOrientationUp);
+    static std::shared_ptr<GBImageScalingOperation> operationWithImage(
+        const QImage &image, double scaleFactor, platform::ImageOrientation orientation = platform::ImageOrientationUp)
     {
         return std::make_shared<GBImageScalingOperation>(image, scaleFactor, orientation);
     }

@@ -74,8 +74,8 @@ QVariantMap KRImageComposer::imageRectsToFitSize(const QSizeF &size, quint64 num
         for (quint64 j = 0; j < option.imagesPerColumn(); ++j) {
             for (quint64 k = 0; k < option.imagesPerRow(); ++k) {
                 const QPointF cell(double(k) * (cellWidth + 1), double(j) * (cellHeight + 1));
-                rects.append(QRectF(QPointF(cell.x() + (cw - scaled.width()) / 2, cell.y() + (ch - scaled.height()) / 2),
-                    scaled));
+                rects.append(QRectF(
+                    QPointF(cell.x() + (cw - scaled.width()) / 2, cell.y() + (ch - scaled.height()) / 2), scaled));
             }
         }
     }

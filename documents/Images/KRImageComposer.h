@@ -10,10 +10,10 @@
 class KRImageCompositionOption
 {
 public:
-    KRImageCompositionOption(const QSizeF &compositionSize, quint64 imagesPerRow, quint64 imagesPerColumn,
-        double preferredAspectRatio);
-    static KRImageCompositionOption imageCompositionOptionWithCompositionSize(const QSizeF &compositionSize,
-        quint64 imagesPerRow, quint64 imagesPerColumn, double preferredAspectRatio)
+    KRImageCompositionOption(
+        const QSizeF &compositionSize, quint64 imagesPerRow, quint64 imagesPerColumn, double preferredAspectRatio);
+    static KRImageCompositionOption imageCompositionOptionWithCompositionSize(
+        const QSizeF &compositionSize, quint64 imagesPerRow, quint64 imagesPerColumn, double preferredAspectRatio)
     {
         return KRImageCompositionOption(compositionSize, imagesPerRow, imagesPerColumn, preferredAspectRatio);
     }

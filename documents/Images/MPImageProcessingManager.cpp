@@ -88,8 +88,8 @@ void MPImageProcessingManager::cropImage(const QImage &image, const QVariantMap 
     const QVariant area = attributes.value(CropAreaKey);
     if (image.isNull() || !area.canConvert<QRectF>())
         return;
-    addRequest(std::make_shared<KRImageCropOperation>(image, area.toRectF(), orientation), sender, operationID,
-        attributes);
+    addRequest(
+        std::make_shared<KRImageCropOperation>(image, area.toRectF(), orientation), sender, operationID, attributes);
 }
 
 void MPImageProcessingManager::scaleImage(const QImage &image, const QVariantMap &attributes,
@@ -99,8 +99,8 @@ void MPImageProcessingManager::scaleImage(const QImage &image, const QVariantMap
     const float factor = attributes.value(ScaleFactorKey).toFloat(&ok);
     if (image.isNull() || !ok)
         return;
-    addRequest(GBImageScalingOperation::operationWithImage(image, factor, orientation), sender, operationID,
-        attributes);
+    addRequest(
+        GBImageScalingOperation::operationWithImage(image, factor, orientation), sender, operationID, attributes);
 }
 
 void MPImageProcessingManager::compositeImage(const QImage &image, const QVariantMap &attributes,
@@ -185,8 +185,8 @@ void MPImageProcessingManager::imagePrepareCompleted(const QImage &image, GBImag
     if (!m_currentEntry || !operation || m_currentEntry->operation().get() != operation)
         return;
     // Keep the entry while its sender is told: the sender may make new requests.
-    const auto found = std::find_if(
-        m_entries.cbegin(), m_entries.cend(), [&](const auto &e) { return e.get() == m_currentEntry; });
+    const auto found
+        = std::find_if(m_entries.cbegin(), m_entries.cend(), [&](const auto &e) { return e.get() == m_currentEntry; });
     if (found == m_entries.cend())
         return;
     const std::shared_ptr<MPImageProcessingOperationEntry> entry = *found;

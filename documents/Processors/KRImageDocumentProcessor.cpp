@@ -31,8 +31,8 @@ QTransform flip(double height)
 
 } // namespace
 
-KRImageDocumentProcessor::KRImageDocumentProcessor(
-    const KRDocumentProcessorClass *processorClass, const KRDocumentInfoPtr &input, const KRProcessorsContextPtr &context)
+KRImageDocumentProcessor::KRImageDocumentProcessor(const KRDocumentProcessorClass *processorClass,
+    const KRDocumentInfoPtr &input, const KRProcessorsContextPtr &context)
     : KRDocumentProcessorBase(processorClass, input, context)
 {
     const auto print = printContext();
@@ -68,7 +68,8 @@ QSizeF KRImageDocumentProcessor::imageSize()
 platform::ImageOrientation KRImageDocumentProcessor::imageOrientation()
 {
     const int orientation = inputDocumentInfo() ? inputDocumentInfo()->imageOrientation() : 0;
-    return orientation >= 0 && orientation <= 7 ? platform::ImageOrientation(orientation) : platform::ImageOrientationUp;
+    return orientation >= 0 && orientation <= 7 ? platform::ImageOrientation(orientation)
+                                                : platform::ImageOrientationUp;
 }
 
 bool KRImageDocumentProcessor::isLandscapeImage()

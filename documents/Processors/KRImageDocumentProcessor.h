@@ -25,7 +25,10 @@ public:
     bool outputDocumentInfoIsValid(const KRDocumentInfoPtr &, const KRProcessorsContextPtr &) override { return false; }
 
     const GBPrintInfo::Ptr &printInfo() const { return m_printInfo; }
-    void setPrintInfo(const GBPrintInfo::Ptr &printInfo) { m_printInfo = printInfo ? printInfo->copyPrintInfo() : nullptr; }
+    void setPrintInfo(const GBPrintInfo::Ptr &printInfo)
+    {
+        m_printInfo = printInfo ? printInfo->copyPrintInfo() : nullptr;
+    }
     // Loaded on first use from the input; released when the processing finishes.
     QImage image();
 

@@ -18,5 +18,6 @@ protected:
     // Draws the sheet into the file at the path (which exists, empty); false when nothing could
     // be written. Runs off the main thread.
     virtual bool writeSpool(const QString &path, const QImage &image, platform::ImageOrientation orientation,
-        const GBPrintInfo::Ptr &printInfo) = 0;
+        const GBPrintInfo::Ptr &printInfo)
+        = 0;
 };

@@ -66,8 +66,8 @@ bool KRImageToJPEGDocumentProcessor::transformToJPEGWithPath(const QString &path
     return writeSpool(path, image(), imageOrientation(), drawingPrintInfo());
 }
 
-bool KRImageToJPEGDocumentProcessor::writeSpool(const QString &path, const QImage &image,
-    platform::ImageOrientation orientation, const GBPrintInfo::Ptr &info)
+bool KRImageToJPEGDocumentProcessor::writeSpool(
+    const QString &path, const QImage &image, platform::ImageOrientation orientation, const GBPrintInfo::Ptr &info)
 {
     if (path.isEmpty() || image.isNull() || !info)
         return false;
@@ -89,7 +89,8 @@ bool KRImageToJPEGDocumentProcessor::writeSpool(const QString &path, const QImag
         QPainter painter(&bitmap);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF page = info->pageRect();
-        painter.setClipRect(QRectF(page.x() * factor, page.y() * factor, page.width() * factor, page.height() * factor));
+        painter.setClipRect(
+            QRectF(page.x() * factor, page.y() * factor, page.width() * factor, page.height() * factor));
         painter.scale(factor, factor);
         painter.translate(drawingOrigin(*info));
         GBImageDocument document(image, info, orientation);

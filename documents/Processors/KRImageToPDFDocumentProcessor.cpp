@@ -35,8 +35,8 @@ bool KRImageToPDFDocumentProcessor::transformToPDFWithPath(const QString &path)
     return writeSpool(path, image(), imageOrientation(), drawingPrintInfo());
 }
 
-bool KRImageToPDFDocumentProcessor::writeSpool(const QString &path, const QImage &image,
-    platform::ImageOrientation orientation, const GBPrintInfo::Ptr &info)
+bool KRImageToPDFDocumentProcessor::writeSpool(
+    const QString &path, const QImage &image, platform::ImageOrientation orientation, const GBPrintInfo::Ptr &info)
 {
     const QSizeF sheet = info ? info->paperSize() : QSizeF();
     if (path.isEmpty() || image.isNull() || !info || sheet.isEmpty())

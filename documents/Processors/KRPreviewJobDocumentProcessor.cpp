@@ -46,8 +46,8 @@ void KRPreviewJobDocumentProcessor::setRenderPreviewJobFactory(RenderPreviewJobF
     renderFactory() = std::move(factory);
 }
 
-KRPreviewJobDocumentProcessor::KRPreviewJobDocumentProcessor(
-    const KRDocumentProcessorClass *processorClass, const KRDocumentInfoPtr &input, const KRProcessorsContextPtr &context)
+KRPreviewJobDocumentProcessor::KRPreviewJobDocumentProcessor(const KRDocumentProcessorClass *processorClass,
+    const KRDocumentInfoPtr &input, const KRProcessorsContextPtr &context)
     : KRDocumentProcessorBase(processorClass, input, context)
 {
     setExternalRenderingRequired(true);
@@ -63,7 +63,8 @@ KRDocumentInfoPtr KRPreviewJobDocumentProcessor::outputDocumentWithInputDocument
     const KRDocumentInfoPtr &input, const KRProcessorsContext &context)
 {
     const auto *print = dynamic_cast<const KRPrintProcessorsContext *>(&context);
-    if (!input || !print || !print->isExternalRenderingEnabled() || !print->externalRenderingAvailableForDocumentInfo(*input))
+    if (!input || !print || !print->isExternalRenderingEnabled()
+        || !print->externalRenderingAvailableForDocumentInfo(*input))
         return nullptr;
     auto output = std::make_shared<KRFileDocumentInfo>();
     output->setUTI(KRUTI::PDFUTI());

@@ -83,7 +83,8 @@ void KRTextRenderingOperation::main()
     }
     // Also after an error: the receiver has already finished by then and ignores it.
     const QUrl output = m_outputFileURL;
-    notify([this, output](KRTextRenderingOperationDelegate *d) { d->textRendererDidCompleteRenderingFile(this, output); });
+    notify(
+        [this, output](KRTextRenderingOperationDelegate *d) { d->textRendererDidCompleteRenderingFile(this, output); });
 }
 
 bool KRTextRenderingOperation::render(const QString &text)

@@ -26,8 +26,8 @@ constexpr double TextBoxTolerance = 5.0;
 
 } // namespace
 
-KRTextToPDFDocumentProcessor::KRTextToPDFDocumentProcessor(
-    const KRDocumentProcessorClass *processorClass, const KRDocumentInfoPtr &input, const KRProcessorsContextPtr &context)
+KRTextToPDFDocumentProcessor::KRTextToPDFDocumentProcessor(const KRDocumentProcessorClass *processorClass,
+    const KRDocumentInfoPtr &input, const KRProcessorsContextPtr &context)
     : KRQueueDocumentProcessor(processorClass, input, context)
 {
     setExternalRenderingRequired(false);
@@ -127,7 +127,8 @@ void KRTextToPDFDocumentProcessor::textRendererDidCompleteRenderingFile(
     finishDocumentProcessing();
 }
 
-void KRTextToPDFDocumentProcessor::textRendererDidReportError(KRTextRenderingOperation *, const platform::ErrorPtr &error)
+void KRTextToPDFDocumentProcessor::textRendererDidReportError(
+    KRTextRenderingOperation *, const platform::ErrorPtr &error)
 {
     if (!isStarted())
         return;

@@ -73,12 +73,7 @@ TEST(KRImageComposerTest, LaysOutCopiesOnTheSheet)
         // Side by side on a landscape sheet, turned.
         { { 3000, 2000 }, 2, { 792, 612 }, 2, 1, true, { { 0, 9, 396, 594 }, { 396.5, 9, 396, 594 } } },
         // Two by two, 1-unit gaps, turned.
-        { { 3000, 2000 },
-            4,
-            { 612, 792 },
-            2,
-            2,
-            true,
+        { { 3000, 2000 }, 4, { 612, 792 }, 2, 2, true,
             { { 21, 0, 264, 396 }, { 327.5, 0, 264, 396 }, { 21, 396.5, 264, 396 }, { 327.5, 396.5, 264, 396 } } },
         // An odd number gives 2 * floor(n / 2) cells.
         { { 3000, 2000 }, 5, { 612, 792 }, 2, 2, true, {} },

@@ -1,8 +1,8 @@
+#include "documents/Images/MPImageProcessingManager.h"
 #include "documents/Images/GBImageScalingOperation.h"
 #include "documents/Images/KRImageCropOperation.h"
 #include "documents/Images/KRImageGrayscaleOperation.h"
 #include "documents/Images/KRMultipleImagesCompositionOperation.h"
-#include "documents/Images/MPImageProcessingManager.h"
 
 #include "MainQueue.h"
 
@@ -82,7 +82,9 @@ QImage run(const std::shared_ptr<GBImagePrepareOperation> &operation)
 class Gate : public GBImagePrepareOperation
 {
 public:
-    explicit Gate(QString name) : m_name(std::move(name)) { }
+    explicit Gate(QString name)
+        : m_name(std::move(name))
+    { }
     QString name() const override { return m_name; }
     QSizeF expectedImageSize() const override { return { 1, 1 }; }
     void release()
@@ -182,7 +184,8 @@ TEST(ImageOperationsTest, ScaleGreyCropAndComposition)
     QImage turned(2, 1, QImage::Format_ARGB32);
     turned.setPixel(0, 0, qRgb(255, 0, 0));
     turned.setPixel(1, 0, qRgb(0, 0, 255));
-    const QImage upright = run(GBImageScalingOperation::operationWithImage(turned, 2.0, platform::ImageOrientationRight));
+    const QImage upright
+        = run(GBImageScalingOperation::operationWithImage(turned, 2.0, platform::ImageOrientationRight));
     ASSERT_EQ(upright.size(), QSize(2, 4));
     EXPECT_EQ(QColor(upright.pixel(1, 0)), QColor(Qt::red));
     EXPECT_EQ(QColor(upright.pixel(1, 3)), QColor(Qt::blue));
@@ -204,8 +207,8 @@ TEST(ImageOperationsTest, ScaleGreyCropAndComposition)
     EXPECT_EQ(run(cropOperation).size(), QSize(50, 50));
 
     // Composition: two copies of a landscape photo into a landscape sheet turn the sheet.
-    auto composition = KRMultipleImagesCompositionOperation::compositionWithImage(
-        filled(300, 200, Qt::red), 2, QSizeF(792, 612));
+    auto composition
+        = KRMultipleImagesCompositionOperation::compositionWithImage(filled(300, 200, Qt::red), 2, QSizeF(792, 612));
     EXPECT_TRUE(composition->imageShouldBeRotated());
     EXPECT_EQ(composition->expectedImageSize(), QSizeF(612, 792));
     const QImage sheet = run(composition);

@@ -10,7 +10,9 @@
 class FakePreviewJob : public MPPreviewJobBase
 {
 public:
-    explicit FakePreviewJob(GBPrintService::Ptr service) : service(std::move(service)) { }
+    explicit FakePreviewJob(GBPrintService::Ptr service)
+        : service(std::move(service))
+    { }
 
     GBPrintService::Ptr service;
     int starts = 0;

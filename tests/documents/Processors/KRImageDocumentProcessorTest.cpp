@@ -104,7 +104,8 @@ TEST(KRImageDocumentProcessorTest, PlacementFitsFillsAndTurnsLandscapeImages)
         if (!c.content.isEmpty())
             info->setValue(QVariant::fromValue(GBContentComposition("photo-4x6", 0, c.content)),
                 GBPrintInfo::ContentCompositionKey);
-        const auto processor = imageProcessor(photo(twoTone(c.image.width(), c.image.height())), info, "application/pdf");
+        const auto processor
+            = imageProcessor(photo(twoTone(c.image.width(), c.image.height())), info, "application/pdf");
         ASSERT_TRUE(processor);
         const QTransform transform = processor->transform();
         const QRectF placed = transform.mapRect(QRectF(QPointF(0, 0), QSizeF(c.image)));
@@ -158,8 +159,8 @@ TEST(KRImageDocumentProcessorTest, ImageSpoolKeepsTheUsersPlacementOrTakesTheCom
 
 TEST(KRImageDocumentProcessorTest, JPEGSpoolIsTheSheetAtTheImagesResolution)
 {
-    EXPECT_EQ(KRImageToJPEGDocumentProcessor::bitmapSizeForImageSize(QSizeF(100, 100), QSizeF(612, 792)),
-        QSize(612, 792));
+    EXPECT_EQ(
+        KRImageToJPEGDocumentProcessor::bitmapSizeForImageSize(QSizeF(100, 100), QSizeF(612, 792)), QSize(612, 792));
     EXPECT_EQ(KRImageToJPEGDocumentProcessor::bitmapSizeForImageSize(QSizeF(2448, 3264), QSizeF(612, 792)),
         QSize(2522, 3264));
     EXPECT_EQ(KRImageToJPEGDocumentProcessor::bitmapSizeForImageSize(QSizeF(3264, 2448), QSizeF(612, 792)),
@@ -216,7 +217,8 @@ TEST(KRImageDocumentProcessorTest, JPEGSpoolIsTheSheetAtTheImagesResolution)
 
 TEST(KRImageDocumentProcessorTest, PDFSpoolIsOnePageOfThePaperWithTheImageUpright)
 {
-    if (!testsupport::haveProgram("pdftoppm") || !testsupport::haveProgram("pdfinfo") || !testsupport::haveProgram("qpdf"))
+    if (!testsupport::haveProgram("pdftoppm") || !testsupport::haveProgram("pdfinfo")
+        || !testsupport::haveProgram("qpdf"))
         GTEST_SKIP() << "poppler-utils and qpdf are needed";
     QTemporaryDir folder(platform::StandardPaths::temporaryDirectory() + "/imgpdf-XXXXXX");
     ASSERT_TRUE(folder.isValid());
@@ -235,11 +237,12 @@ TEST(KRImageDocumentProcessorTest, PDFSpoolIsOnePageOfThePaperWithTheImageUprigh
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         QByteArray bytes = file.readAll();
         file.close();
-        bytes.insert(2, QByteArray::fromHex("ffe10022457869660000"
-                                            "4d4d002a00000008"
-                                            "0001"
-                                            "011200030000000100060000"
-                                            "00000000"));
+        bytes.insert(2,
+            QByteArray::fromHex("ffe10022457869660000"
+                                "4d4d002a00000008"
+                                "0001"
+                                "011200030000000100060000"
+                                "00000000"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }

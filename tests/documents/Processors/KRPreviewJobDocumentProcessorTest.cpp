@@ -92,8 +92,8 @@ TEST_F(KRPreviewJobDocumentProcessorTest, RuleNeedsSignInAndNamesPaperAndOrienta
     EXPECT_EQ(output->propertyForKey("PaperName").toString(), "na-letter");
     EXPECT_EQ(output->propertyForKey("Orientation").toULongLong(), 1u);
     // Plain text is never rendered by the service.
-    EXPECT_FALSE(KRPreviewJobDocumentProcessor::outputDocumentWithInputDocument(
-        wanted("text/plain"), *cloudContext(service)));
+    EXPECT_FALSE(
+        KRPreviewJobDocumentProcessor::outputDocumentWithInputDocument(wanted("text/plain"), *cloudContext(service)));
 }
 
 TEST_F(KRPreviewJobDocumentProcessorTest, ServiceJobRendersIsCachedAndIsReusedForTheSameSettings)
@@ -147,7 +147,9 @@ TEST_F(KRPreviewJobDocumentProcessorTest, ServiceJobRendersIsCachedAndIsReusedFo
     job->complete(previewFile("landscape.pdf"));
     ASSERT_TRUE(turned.finished);
     const auto cache = KRProcessorsCache::processorsCacheWithName(document->ID());
-    EXPECT_EQ(cache->cachedDocumentInfoForProcessor(std::static_pointer_cast<KRDocumentProcessorBase>(first).get()).size(), 2);
+    EXPECT_EQ(
+        cache->cachedDocumentInfoForProcessor(std::static_pointer_cast<KRDocumentProcessorBase>(first).get()).size(),
+        2);
 
     // Another paper is not served from the cache.
     GBPaper other;

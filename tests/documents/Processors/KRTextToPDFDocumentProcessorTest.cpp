@@ -51,7 +51,10 @@ struct Recorder : KRTextRenderingOperationDelegate
     QStringList calls;
     platform::ErrorPtr error;
     void textRendererDidBeginRendering(KRTextRenderingOperation *) override { calls << "begin"; }
-    void textRendererDidCompleteRenderingFile(KRTextRenderingOperation *, const QUrl &) override { calls << "complete"; }
+    void textRendererDidCompleteRenderingFile(KRTextRenderingOperation *, const QUrl &) override
+    {
+        calls << "complete";
+    }
     void textRendererDidReportError(KRTextRenderingOperation *, const platform::ErrorPtr &e) override
     {
         calls << QStringLiteral("error %1").arg(e->code());
@@ -63,8 +66,8 @@ struct Recorder : KRTextRenderingOperationDelegate
 QStringList render(const QString &input, const QString &output, const QRectF &textBox = QRectF(36, 36, 540, 720))
 {
     Recorder recorder;
-    auto operation = std::make_shared<KRTextRenderingOperation>(QUrl::fromLocalFile(input),
-        QUrl::fromLocalFile(output), KRTextToPDFDocumentProcessor::fontName(), 10.0, QRectF(0, 0, 612, 792), textBox);
+    auto operation = std::make_shared<KRTextRenderingOperation>(QUrl::fromLocalFile(input), QUrl::fromLocalFile(output),
+        KRTextToPDFDocumentProcessor::fontName(), 10.0, QRectF(0, 0, 612, 792), textBox);
     operation->setDelegate(&recorder);
     platform::OperationQueue queue;
     queue.addOperation(operation);
@@ -94,8 +97,8 @@ TEST(KRTextToPDFDocumentProcessorTest, LongTextContinuesAcrossPagesWithoutLosing
     input->setFile(KRFile::fileWithPath(write(folder, "notes.txt", text)));
     const auto info = printInfo();
     info->setDuplexMode("off");
-    const auto processor = KRDocumentProcessor::documentProcessorForInputDocumentInfo(
-        input, wanted("application/pdf"), context(info));
+    const auto processor
+        = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input, wanted("application/pdf"), context(info));
     ASSERT_TRUE(processor);
     EXPECT_EQ(processor->properties().value("ExternalRenderingRequired"), QVariant());
     Listener run;
@@ -106,7 +109,8 @@ TEST(KRTextToPDFDocumentProcessorTest, LongTextContinuesAcrossPagesWithoutLosing
     const QString pdf = output->file()->path();
     EXPECT_TRUE(QFileInfo(pdf).fileName().startsWith("tmp_"));
     EXPECT_TRUE(pdf.endsWith("notes.txt_Spool.pdf"));
-    EXPECT_EQ(output->propertyForKey("TextBox").toRectF(), KRDocumentProcessorBase::printableAreaForPrintInfo(*info, 0));
+    EXPECT_EQ(
+        output->propertyForKey("TextBox").toRectF(), KRDocumentProcessorBase::printableAreaForPrintInfo(*info, 0));
 
     const QStringList pages = pageTexts(pdf);
     ASSERT_GT(pages.size(), 2);
@@ -142,7 +146,8 @@ TEST(KRTextToPDFDocumentProcessorTest, LineEndsEmptyFilesAndFailures)
     EXPECT_EQ(windowsPage, renderFirstPage(folder.filePath("lf.pdf"), folder.path()));
 
     // An empty file gives one blank page.
-    EXPECT_EQ(render(write(folder, "empty.txt", ""), folder.filePath("empty.pdf")), QStringList({ "begin", "complete" }));
+    EXPECT_EQ(
+        render(write(folder, "empty.txt", ""), folder.filePath("empty.pdf")), QStringList({ "begin", "complete" }));
     EXPECT_EQ(pageCount(folder.filePath("empty.pdf")), 1);
     EXPECT_TRUE(testsupport::runProcess("qpdf", { "--check", folder.filePath("empty.pdf") }).ok);
 
