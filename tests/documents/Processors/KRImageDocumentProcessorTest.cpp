@@ -254,6 +254,7 @@ TEST(KRImageDocumentProcessorTest, PDFSpoolIsOnePageOfThePaperWithTheImageUprigh
         const char *what;
         KRDocumentInfoPtr input;
         QList<QPair<QPoint, QColor>> samples;
+        quint64 numberOfImages = 1;
     };
     const Case cases[] = {
         { "EXIF-turned portrait photo", sideways,
@@ -261,11 +262,17 @@ TEST(KRImageDocumentProcessorTest, PDFSpoolIsOnePageOfThePaperWithTheImageUprigh
         // A landscape picture is turned clockwise onto the portrait sheet: its top to the right.
         { "landscape picture", photo(twoTone(400, 300)),
             { { { 450, 396 }, Qt::red }, { { 150, 396 }, Qt::blue }, { { 9, 396 }, Qt::white } } },
+        // Two copies on one sheet, one above the other, with a gap between them.
+        { "two copies", photo(twoTone(300, 200)),
+            { { { 306, 100 }, Qt::red }, { { 306, 300 }, Qt::blue }, { { 306, 480 }, Qt::red },
+                { { 306, 680 }, Qt::blue }, { { 15, 300 }, Qt::white } },
+            2 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         auto info = printInfo();
         info->setContentMode(1);
+        info->setNumberOfImages(c.numberOfImages);
         const auto processor = imageProcessor(c.input, info, "application/pdf");
         ASSERT_TRUE(processor);
         Listener run;
