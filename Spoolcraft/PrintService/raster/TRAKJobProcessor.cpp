@@ -124,6 +124,9 @@ bool TRAKJobProcessor::processPage(int page, TRAKPrintContext *context)
                 reportProgressForPage(page, rows, context);
         }
     }
+    // A page that could not be rendered is not a blank page that printed.
+    if (m_rasterizer->hasFailed())
+        return false;
     if (!isCancelled())
         ++m_printedPagesCount;
     return status == trak::StatusOk;

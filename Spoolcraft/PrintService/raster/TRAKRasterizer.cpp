@@ -53,6 +53,7 @@ TRAKRasterSlice *TRAKRasterizer::cachedRGBSlice()
         if (TRAKBitmapContext *bitmap = bitmapContext())
             m_cachedRGBSlice = TRAKRasterSlice::sliceWithHeight(
                 quint64(bitmap->size().height()), quint64(bitmap->size().width()) * 3);
+        m_failed = !m_cachedRGBSlice;
     }
     return m_cachedRGBSlice.get();
 }

@@ -34,6 +34,8 @@ public:
     // same object every time and is valid until the next call.
     TRAKRasterSlice *nextRasterSlice();
     quint64 rowsLeftToRender() const;
+    // The band's bitmap or slice could not be made: the page cannot be rendered.
+    bool hasFailed() const { return m_failed; }
 
     TRAKBitmapContext *bitmapContext();
     TRAKRasterSlice *cachedRGBSlice();
