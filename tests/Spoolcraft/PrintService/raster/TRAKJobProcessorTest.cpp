@@ -192,6 +192,46 @@ TEST_F(TRAKJobProcessorTest, CancellingStopsAtTheNextRowWithoutAnError)
     EXPECT_FALSE(recorder.error);
 }
 
+TEST_F(TRAKJobProcessorTest, ACancelledPCLmJobIsEndedOnlyWhenNoPageWasCutShort)
+{
+    // As the job's abort while rendering: the processor stops and the stream counts as cancelling.
+    // The PCLm page object names every strip before they come, so a page cut short cannot be ended
+    // into a valid document: the family writes no trailer then. Between pages it ends the job.
+    for (const int cancelAtBand : { 2, 1 }) {
+        testsupport::TcpSink fresh(1 << 20);
+        const auto pair = platform::createStreamPairToHost(QHostAddress::LocalHost, fresh.port());
+        const GBModelInfoImpl model({ { "MakeAndModelName", "PCLm" }, { "TRAKFamilyName", "PCLm" } });
+        context = TRAKPrintContext::printContextForModelInfo(&model, {});
+        processor = TRAKJobProcessor::processorWithDocument(document, info);
+        recorder = Recorder();
+        document->pages = { Qt::red, Qt::blue };
+        int bands = 0;
+        document->onRender = [&](quint64 page) {
+            if (page == 1 && ++bands == cancelAtBand) {
+                processor->cancel();
+                context->enterCancelMode();
+            }
+        };
+        info->setDocumentPageCount(2);
+        info->setPageOrder(1);
+        context->setDelegate(&recorder);
+        context->setInputStream(nullptr, pair.output);
+        context->prepareForDataSending();
+        std::atomic<bool> rendered = false;
+        platform::ErrorPtr error;
+        std::thread renderer([&] {
+            error = TRAKRenderJob(context.get(), processor.get());
+            rendered = true;
+        });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return rendered && recorder.completed && fresh.peerClosed(); }));
+        renderer.join();
+        EXPECT_FALSE(error);
+        EXPECT_EQ(processor->printedPagesCount(), 1u);
+        const QByteArray stream = fresh.data();
+        EXPECT_EQ(stream.trimmed().endsWith("%%EOF"), cancelAtBand == 1) << cancelAtBand;
+    }
+}
+
 TEST_F(TRAKJobProcessorTest, BackSidesOfLongEdgePrintingAreTurned)
 {
     ASSERT_TRUE(context->applyPrintInfo(*info));
