@@ -128,6 +128,7 @@ class JobObserver : public TRAKPrintContextDelegate
 public:
     bool quiet = false;
     bool done = false;
+    TRAKJobProcessing *processor = nullptr;
     QString lastLine;
     platform::ErrorPtr error;
 
@@ -140,6 +141,9 @@ public:
     {
         error = e;
         done = true;
+        // Nothing will be written any more: rendering stops at the next row.
+        if (processor)
+            processor->cancel();
         platform::RunLoop::main()->stop();
     }
     void notificationReceivedInPrintContext(TRAKPrintContext *, const QVariant &info) override
@@ -315,6 +319,12 @@ int main(int argc, char **argv)
         }
         printInfo->selectPagesInRange(GBRange { first - 1, last - first + 1 });
     }
+    // Settings the printer has no mode for are refused before anything is sent.
+    if (!context->applyPrintInfo(*printInfo)) {
+        fail(QStringLiteral("the printer cannot print %1 quality, %2 media, %3")
+                 .arg(printInfo->quality(), printInfo->mediaType(), printInfo->colorMode()));
+        return 1;
+    }
     auto processor = TRAKJobProcessor::processorWithDocument(document, printInfo);
 
     // The destination.
@@ -352,6 +362,7 @@ int main(int argc, char **argv)
 
     JobObserver observer;
     observer.quiet = parser.isSet("quiet");
+    observer.processor = processor.get();
     context->setDelegate(&observer);
     const platform::StreamPair streams = platform::createStreamPairToHost(address, port);
     context->setInputStream(nullptr, streams.output, platform::RunLoop::main());
@@ -367,7 +378,9 @@ int main(int argc, char **argv)
             platform::RunLoop::main()->stop();
         });
     });
-    platform::RunLoop::main()->runWhile([&] { return !(rendered && observer.done); });
+    // A stop() ends one turn of the loop early; the job is over only when both sides are.
+    while (!(rendered && observer.done))
+        platform::RunLoop::main()->runWhile([&] { return !(rendered && observer.done); });
     renderer.join();
     context->setDelegate(nullptr);
     const bool written = !parser.isSet("output") || fileSink.finish();
