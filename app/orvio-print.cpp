@@ -16,6 +16,7 @@
 #include "TRAKJobProcessor.h"
 #include "TRAKPDFDocument.h"
 #include "TRAKPrintContext.h"
+#include "documents/ImageEnhancement/GBHVRasterEngine.h"
 
 #include "platform/RunLoop.h"
 #include "platform/SocketStream.h"
@@ -215,6 +216,8 @@ int main(int argc, char **argv)
     });
     parser.addPositionalArgument(QStringLiteral("input"), QStringLiteral("A JPEG or PNG photo or a PDF file."));
     parser.process(app);
+    // Photos go through the image-enhancement engine of the documents library.
+    TRAKImageEnhancementEngine::setEngine(std::make_shared<GBHVRasterEngine>());
 
     const QStringList inputs = parser.positionalArguments();
     if (inputs.size() != 1 || (parser.isSet("output") == parser.isSet("host"))
