@@ -201,8 +201,13 @@ void TRAKJobProcessor::reportProgressForPage(int page, quint64 rows, TRAKPrintCo
 
 platform::ErrorPtr TRAKRenderJob(TRAKPrintContext *context, TRAKJobProcessing *processor)
 {
-    if (!context || !processor || !context->beginJob(processor))
+    if (!context || !processor)
         return jobError(QStringLiteral("cCommunicationWithPrinterLostTryAgain"));
+    if (!context->beginJob(processor)) {
+        // Nothing will follow: the stream ends so the connection does not wait for bytes.
+        context->dataSender()->finishSending();
+        return jobError(QStringLiteral("cCommunicationWithPrinterLostTryAgain"));
+    }
     const bool printed = context->processJob(processor);
     // The job's end is written either way, so the printer leaves the job.
     context->finishJob(processor);

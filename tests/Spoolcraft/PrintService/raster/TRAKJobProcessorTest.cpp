@@ -177,6 +177,16 @@ TEST_F(TRAKJobProcessorTest, APageThatCannotBeRenderedFailsTheJobAndTheEndIsStil
     EXPECT_TRUE(sink.data().trimmed().endsWith("%%EOF"));
 }
 
+TEST_F(TRAKJobProcessorTest, AJobThatCannotBeginFailsAndEndsTheStream)
+{
+    info->setPaper(GBPaper("iso-a99", QSizeF(10, 10), QRectF(0, 0, 10, 10)), false);
+    const platform::ErrorPtr error = print();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 32);
+    EXPECT_TRUE(recorder.completed);
+    EXPECT_EQ(sink.received(), 0);
+}
+
 TEST_F(TRAKJobProcessorTest, CancellingStopsAtTheNextRowWithoutAnError)
 {
     document->pages = { Qt::red, Qt::blue, Qt::green };
