@@ -150,6 +150,27 @@ TEST_F(OrvioPrintCommandTest, PageRangesCopiesColourAndTwoSidedBlankBacks)
     }
 }
 
+TEST_F(OrvioPrintCommandTest, QualityReachesTheJobTicketAndABorderlessPaperPrintsToTheEdge)
+{
+    const QString path = pdf({ Qt::red });
+    for (const auto &[quality, ticket] :
+        QList<QPair<QString, QByteArray>> { { "draft", "print-quality: 3" }, { "best", "print-quality: 5" } }) {
+        testsupport::TcpSink sink(1 << 20);
+        const auto run = testsupport::runProcess(ORVIO_PRINT, { "--quiet", "--family", "PCLm", "--paper", "iso-a6",
+            "--quality", quality, "--host", QStringLiteral("127.0.0.1:%1").arg(sink.port()), path });
+        ASSERT_TRUE(run.ok) << run.err.constData();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return sink.peerClosed(); }));
+        EXPECT_TRUE(sink.data().contains(ticket)) << qPrintable(quality);
+    }
+    // The page filled edge to edge: the corner is white inside the margins, red without them.
+    for (const auto &[paper, corner] : QList<QPair<QString, char>> { { "iso-a6", 'W' }, { "iso-a6-borderless", 'R' } }) {
+        const QList<QImage> pages = print({ "--family", "PCLm", "--fill", "--paper", paper, path });
+        ASSERT_EQ(pages.size(), 1) << qPrintable(paper);
+        EXPECT_EQ(classify(pages.first().pixel(0, 0)), corner) << qPrintable(paper);
+        EXPECT_EQ(classify(pages.first().pixel(pages.first().width() / 2, pages.first().height() / 2)), 'R');
+    }
+}
+
 TEST_F(OrvioPrintCommandTest, PrintersAreChosenByFamilyModelOrDeviceID)
 {
     const QString path = pdf({ Qt::red });
