@@ -7,8 +7,8 @@
 //
 // Pages are rendered in bands on a thread of their own and stream to the printer as they come.
 #include "GBModelInfo.h"
-#include "GBPaper.h"
 #include "GBPageLayoutManager.h"
+#include "GBPaper.h"
 #include "GBPrintInfo.h"
 #include "GBPrintableContent.h"
 #include "GBRange.h"
@@ -43,7 +43,7 @@
 namespace {
 
 // Images larger than this are refused rather than decoded.
-constexpr int MaximumImageMegabytes = 1024;
+constexpr int MaximumImageMegabytes = 256;
 
 void fail(const QString &message)
 {
@@ -235,9 +235,8 @@ int main(int argc, char **argv)
         modelEntry.insert(QStringLiteral("MakeAndModelName"), parser.value("model"));
     }
     const GBModelInfoImpl modelInfo(modelEntry);
-    const auto printerContext
-        = TRAKPrintContext::printContextForModelInfo(modelEntry.isEmpty() ? nullptr : &modelInfo,
-            parser.value("device-id"));
+    const auto printerContext = TRAKPrintContext::printContextForModelInfo(
+        modelEntry.isEmpty() ? nullptr : &modelInfo, parser.value("device-id"));
     if (!printerContext) {
         fail(QStringLiteral("no printer family drives this printer"));
         return 1;

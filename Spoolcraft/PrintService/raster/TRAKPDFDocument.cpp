@@ -116,7 +116,8 @@ void TRAKPDFDocument::renderPage(quint64 pageIndex, QPainter *context, unsigned 
         return;
     context->save();
     // Piece pixels -> page points -> device.
-    const QTransform pieceToPage = QTransform::fromScale(1.0 / sx, 1.0 / sy) * QTransform::fromTranslate(x / sx, y / sy);
+    const QTransform pieceToPage
+        = QTransform::fromScale(1.0 / sx, 1.0 / sy) * QTransform::fromTranslate(x / sx, y / sy);
     context->setWorldTransform(pieceToPage * m);
     context->setRenderHint(QPainter::SmoothPixmapTransform, false);
     context->drawImage(QPointF(0, 0), piece);

@@ -118,9 +118,9 @@ TEST_F(OrvioPrintCommandTest, APhotoIsFittedToThePaper)
     // The photo's height on the page: the width scaled by 2/3, centred.
     const int quarter = int(w * 2.0 / 3.0 / 4.0);
     QString seen;
-    for (const QPoint &p : { QPoint(w / 4, h / 2 - quarter), QPoint(3 * w / 4, h / 2 - quarter),
-             QPoint(w / 4, h / 2 + quarter), QPoint(3 * w / 4, h / 2 + quarter), QPoint(w / 2, h / 10),
-             QPoint(w / 2, 9 * h / 10) })
+    for (const QPoint &p :
+        { QPoint(w / 4, h / 2 - quarter), QPoint(3 * w / 4, h / 2 - quarter), QPoint(w / 4, h / 2 + quarter),
+            QPoint(3 * w / 4, h / 2 + quarter), QPoint(w / 2, h / 10), QPoint(w / 2, 9 * h / 10) })
         seen += classify(page.pixel(p));
     EXPECT_EQ(seen, "RGBYWW");
 }
@@ -145,7 +145,8 @@ TEST_F(OrvioPrintCommandTest, PageRangesCopiesColourAndTwoSidedBlankBacks)
         { { "--order", "2", "--duplex", "long-edge-binding" }, "WBGR" },
     };
     for (const Case &c : cases) {
-        const QList<QImage> pages = print(QStringList { "--family", "PCLm", "--paper", "iso-a6" } + c.options + QStringList { path });
+        const QList<QImage> pages
+            = print(QStringList { "--family", "PCLm", "--paper", "iso-a6" } + c.options + QStringList { path });
         EXPECT_EQ(centres(pages), c.pages) << qPrintable(c.options.join(' '));
     }
 }
@@ -156,14 +157,16 @@ TEST_F(OrvioPrintCommandTest, QualityReachesTheJobTicketAndABorderlessPaperPrint
     for (const auto &[quality, ticket] :
         QList<QPair<QString, QByteArray>> { { "draft", "print-quality: 3" }, { "best", "print-quality: 5" } }) {
         testsupport::TcpSink sink(1 << 20);
-        const auto run = testsupport::runProcess(ORVIO_PRINT, { "--quiet", "--family", "PCLm", "--paper", "iso-a6",
-            "--quality", quality, "--host", QStringLiteral("127.0.0.1:%1").arg(sink.port()), path });
+        const auto run = testsupport::runProcess(ORVIO_PRINT,
+            { "--quiet", "--family", "PCLm", "--paper", "iso-a6", "--quality", quality, "--host",
+                QStringLiteral("127.0.0.1:%1").arg(sink.port()), path });
         ASSERT_TRUE(run.ok) << run.err.constData();
         ASSERT_TRUE(testsupport::waitUntil([&] { return sink.peerClosed(); }));
         EXPECT_TRUE(sink.data().contains(ticket)) << qPrintable(quality);
     }
     // The page filled edge to edge: the corner is white inside the margins, red without them.
-    for (const auto &[paper, corner] : QList<QPair<QString, char>> { { "iso-a6", 'W' }, { "iso-a6-borderless", 'R' } }) {
+    for (const auto &[paper, corner] :
+        QList<QPair<QString, char>> { { "iso-a6", 'W' }, { "iso-a6-borderless", 'R' } }) {
         const QList<QImage> pages = print({ "--family", "PCLm", "--fill", "--paper", paper, path });
         ASSERT_EQ(pages.size(), 1) << qPrintable(paper);
         EXPECT_EQ(classify(pages.first().pixel(0, 0)), corner) << qPrintable(paper);

@@ -85,8 +85,8 @@ TEST_F(TRAKDocumentsTest, SmallImagesAreEnlargedOnceAndMediumOnesEnhancedBandByB
         if (c.scaled) {
             EXPECT_EQ(document->image().size(), c.size * 2);
             // Drawn at the size it was made with.
-            EXPECT_EQ(document->renderingTransform().mapRect(document->imageRect()),
-                QRectF(QPointF(0, 0), QSizeF(c.size)));
+            EXPECT_EQ(
+                document->renderingTransform().mapRect(document->imageRect()), QRectF(QPointF(0, 0), QSizeF(c.size)));
         }
     }
 }

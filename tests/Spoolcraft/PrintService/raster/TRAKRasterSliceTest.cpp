@@ -9,7 +9,8 @@ namespace {
 TEST(TRAKRasterSliceTest, PackerDropsTheFirstByteOfEveryPixelInBlocksAndTails)
 {
     // Runs around the 16-pixel step: a tail alone, exactly one block, a block and a tail.
-    for (const std::size_t count : { std::size_t(0), std::size_t(1), std::size_t(16), std::size_t(17), std::size_t(35) }) {
+    for (const std::size_t count :
+        { std::size_t(0), std::size_t(1), std::size_t(16), std::size_t(17), std::size_t(35) }) {
         std::vector<uint8_t> source(count * 4);
         for (std::size_t i = 0; i < source.size(); ++i)
             source[i] = uint8_t(i * 7 + 3);

@@ -1,6 +1,6 @@
+#include "TRAKRasterizer.h"
 #include "TRAKBitmapContext.h"
 #include "TRAKRasterSlice.h"
-#include "TRAKRasterizer.h"
 
 #include "TRAKDocument.h"
 
@@ -12,7 +12,10 @@ namespace {
 
 // A page whose row y (in points at 72 dpi, so in pixels here) is filled with the grey level y % 256,
 // drawn as one rectangle a row. Counts how often it is drawn and processed.
-class StripedDocument : public TRAKDocument, public TRAKRasterBanding, public GBContentRendering, public TRAKRasterProcessing
+class StripedDocument : public TRAKDocument,
+                        public TRAKRasterBanding,
+                        public GBContentRendering,
+                        public TRAKRasterProcessing
 {
 public:
     int rows = 300;
@@ -61,8 +64,8 @@ QList<quint64> drain(TRAKRasterizer &rasterizer, QList<QByteArray> *rows = nullp
 TEST(TRAKRasterizerTest, BandsCoverThePageOnceAndEndWithNull)
 {
     // 300 rows: two full bands and 44 rows; 256 rows: exactly two bands.
-    for (const auto &[height, expected] : QList<QPair<int, QList<quint64>>> { { 300, { 128, 128, 44 } },
-             { 256, { 128, 128 } }, { 5, { 5 } } }) {
+    for (const auto &[height, expected] :
+        QList<QPair<int, QList<quint64>>> { { 300, { 128, 128, 44 } }, { 256, { 128, 128 } }, { 5, { 5 } } }) {
         StripedDocument document;
         document.rows = height;
         TRAKRasterizer rasterizer(&document, QSizeF(72, 72), QSizeF(8, height), 0);
