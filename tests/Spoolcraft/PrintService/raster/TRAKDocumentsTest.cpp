@@ -3,10 +3,16 @@
 #include "TRAKImageEnhancementEngine.h"
 #include "TRAKListDocument.h"
 #include "TRAKPDFDocument.h"
+#include "TRAKRasterSlice.h"
+#include "TRAKRasterizer.h"
+
+#include "platform/StandardPaths.h"
 
 #include "platform/UserDefaults.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +154,62 @@ TEST_F(TRAKDocumentsTest, PDFPagesAreLaidOutOnTheJobsPaper)
     printInfo->setContentMode(1);
     m = document.renderingTransformForPageSize(QSizeF(600, 800));
     EXPECT_EQ(m.mapRect(QRectF(0, 0, 600, 800)), QRectF(0, 0, 300, 400));
+}
+
+TEST_F(TRAKDocumentsTest, PDFPagesRenderedInBandsLandTurnedWhereTheLayoutPutsThem)
+{
+    // A wide page: a red top-left corner on blue.
+    QTemporaryDir dir(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/trakpdf-XXXXXX"));
+    const QString path = dir.filePath("wide.pdf");
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(300, 200), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        painter.fillRect(QRectF(0, 0, 300, 200), Qt::blue);
+        painter.fillRect(QRectF(0, 0, 60, 60), Qt::red);
+    }
+    printInfo->setPaper(GBPaper("custom", QSizeF(200, 300), QRectF(0, 0, 200, 300)), false);
+    printInfo->setContentMode(1);
+    TRAKPDFDocument document(QUrl::fromLocalFile(path), printInfo);
+    ASSERT_EQ(document.pageCount(), 1u);
+    document.setPageSize(QSizeF(200, 300));
+
+    // The colour at a point of the 200 x 300 paper, rendered at 144 dpi in bands of 128 rows.
+    const auto render = [&](const QTransform &extra) {
+        TRAKRasterizer rasterizer(&document, QSizeF(144, 144), QSizeF(400, 600), 0, extra);
+        QByteArray page;
+        while (TRAKRasterSlice *slice = rasterizer.nextRasterSlice())
+            page.append(
+                reinterpret_cast<const char *>(slice->bytes()), qsizetype(slice->height() * slice->bytesPerRow()));
+        return page;
+    };
+    const auto colours = [](const QByteArray &page, const QList<QPointF> &points) {
+        std::string seen;
+        for (const QPointF &point : points) {
+            const qsizetype at = (qsizetype(point.y() * 2) * 400 + qsizetype(point.x() * 2)) * 3;
+            const int r = uchar(page[at]), g = uchar(page[at + 1]), b = uchar(page[at + 2]);
+            seen += r > 200 && g < 60 && b < 60 ? 'R'
+                : b > 200 && r < 60 && g < 60   ? 'B'
+                : r > 200 && g > 200 && b > 200 ? 'W'
+                                                : '?';
+        }
+        return seen;
+    };
+
+    // Portrait: the page fits the width (scale 2/3), centred; its red corner at the top left.
+    QByteArray page = render({});
+    EXPECT_EQ(colours(page, { { 10, 95 }, { 190, 200 }, { 100, 20 } }), "RBW");
+
+    // Landscape: turned a quarter counter-clockwise to fill the paper, the corner at the bottom left.
+    printInfo->setPrintOrientation(1);
+    page = render({});
+    EXPECT_EQ(colours(page, { { 10, 290 }, { 10, 10 }, { 190, 290 } }), "RBB");
+
+    // The back side's half turn on top: the corner at the top right.
+    page = render(QTransform(-1, 0, 0, -1, 400, 600));
+    EXPECT_EQ(colours(page, { { 190, 10 }, { 10, 290 } }), "RB");
 }
 
 TEST_F(TRAKDocumentsTest, ListDocumentsCountPageChangesAndKeepTheJobsPrintInfo)
