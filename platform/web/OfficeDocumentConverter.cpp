@@ -144,7 +144,8 @@ void OfficeDocumentConverter::stopProcess()
         process->waitForFinished(5000);
     }
     QDir(QDir(m_workFolder).filePath(ProfileFolderName)).removeRecursively();
-    // It may be the sender of the signal being handled.
+    // It may be the sender of the signal being handled, and must outlive this object then.
+    process->setParent(nullptr);
     process->deleteLater();
 }
 
