@@ -44,7 +44,7 @@ KRDocumentInfoPtr KRHTMLDocumentProcessor::outputDocumentWithInputDocument(
     if (!printContext || !input || !printContext->isLocalWebViewRenderingEnabled()
         || !printContext->localWebViewRenderingAvailableForDocumentInfo(*input))
         return nullptr;
-    if (needsOfficeConversion(*input) && !platform::OfficeDocumentConverter::isAvailable())
+    if (needsOfficeConversion(*input) ? !platform::OfficeDocumentConverter::isAvailable() : !platform::WebView::isAvailable())
         return nullptr;
     auto output = std::make_shared<KRFileDocumentInfo>();
     output->setMIMEType(QStringLiteral("application/pdf"));

@@ -4,7 +4,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMutex>
-#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPageLayout>
 #include <QtGui/QPageRanges>
 #include <QtGui/QPageSize>
@@ -168,6 +168,11 @@ QWebEnginePage *WebView::page() const
     return m_page.get();
 }
 
+bool WebView::isAvailable()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
 qsizetype WebView::maximumInlineContentSize()
 {
     // Inline content travels as a base64 data URL, which the engine limits to 2 MB.
@@ -206,7 +211,7 @@ void WebView::loadData(const QByteArray &data, const QString &MIMEType, const QS
     beginLoad(base);
     if (data.size() > maximumInlineContentSize()) {
         // Reported like any failed load, after the current pass.
-        QTimer::singleShot(0, this, [this] { loadFinished(false); });
+        QMetaObject::invokeMethod(this, [this] { loadFinished(false); }, Qt::QueuedConnection);
         return;
     }
     QString type = MIMEType.isEmpty() ? QStringLiteral("text/html") : MIMEType;

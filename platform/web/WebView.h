@@ -56,7 +56,7 @@ private:
 };
 
 // An off-screen web view over the shared web engine of the process (one engine, one
-// off-the-record profile, started on first use). Main thread only.
+// off-the-record profile, started on first use). Main thread of a GUI application only.
 class WebView : public QObject
 {
     Q_OBJECT
@@ -94,6 +94,8 @@ public:
     // The engine's page, for screens that show the view.
     QWebEnginePage *page() const;
 
+    // Whether web views can be made: the engine needs a GUI application object.
+    static bool isAvailable();
     // The largest document loadHTMLString()/loadData() take; larger ones fail to load.
     static qsizetype maximumInlineContentSize();
 
