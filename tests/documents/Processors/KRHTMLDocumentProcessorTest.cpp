@@ -220,6 +220,17 @@ TEST_F(KRHTMLDocumentProcessorTest, RendersAPageLiveInAWebView)
     EXPECT_EQ(processor->outputDocumentInfo()->title(), QStringLiteral("Live"));
     EXPECT_TRUE(readPDF(processor->outputDocumentInfo()->file()->path()).text.contains(QStringLiteral("Live page")));
 
+    // An HTML document already shown in the view is rendered from it, not loaded again.
+    const auto shown = fileDocument(writeFile(freshFolder() + QStringLiteral("/shown.html"), "<p>File text</p>"));
+    shown->setProperty(QVariant::fromValue<QObject *>(&view), KRDocumentInfo::WebViewKey);
+    const auto fromView = KRDocumentProcessor::documentProcessorForInputDocumentInfo(shown, wantedPDF(), context());
+    ASSERT_TRUE(dynamic_cast<KRHTMLDocumentProcessor *>(fromView.get()));
+    ASSERT_FALSE(run(fromView).error);
+    const QString text = readPDF(fromView->outputDocumentInfo()->file()->path()).text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Live page")));
+    EXPECT_FALSE(text.contains(QStringLiteral("File text")));
+    EXPECT_EQ(view.delegate(), &loaded);
+
     // A view that is not one of the web layer's has no renderer.
     QObject other;
     const auto foreign = KRDocumentInfo::documentInfoWithDocumentInfo(nullptr, &other);
