@@ -44,7 +44,8 @@ KRDocumentInfoPtr KRHTMLDocumentProcessor::outputDocumentWithInputDocument(
     if (!printContext || !input || !printContext->isLocalWebViewRenderingEnabled()
         || !printContext->localWebViewRenderingAvailableForDocumentInfo(*input))
         return nullptr;
-    if (needsOfficeConversion(*input) ? !platform::OfficeDocumentConverter::isAvailable() : !platform::WebView::isAvailable())
+    if (needsOfficeConversion(*input) ? !platform::OfficeDocumentConverter::isAvailable()
+                                      : !platform::WebView::isAvailable())
         return nullptr;
     auto output = std::make_shared<KRFileDocumentInfo>();
     output->setMIMEType(QStringLiteral("application/pdf"));
@@ -52,8 +53,8 @@ KRDocumentInfoPtr KRHTMLDocumentProcessor::outputDocumentWithInputDocument(
     return output;
 }
 
-KRHTMLDocumentProcessor::KRHTMLDocumentProcessor(
-    const KRDocumentProcessorClass *processorClass, const KRDocumentInfoPtr &input, const KRProcessorsContextPtr &context)
+KRHTMLDocumentProcessor::KRHTMLDocumentProcessor(const KRDocumentProcessorClass *processorClass,
+    const KRDocumentInfoPtr &input, const KRProcessorsContextPtr &context)
     : KRWebViewRenderingProcessor(processorClass, input, context)
 { }
 
@@ -70,7 +71,8 @@ void KRHTMLDocumentProcessor::performDocumentProcessing()
         return convertOfficeDocument();
 
     // A document already shown in a view is rendered from it, in a later pass.
-    if (auto *shown = qobject_cast<platform::WebView *>(input->propertyForKey(KRDocumentInfo::WebViewKey).value<QObject *>())) {
+    if (auto *shown
+        = qobject_cast<platform::WebView *>(input->propertyForKey(KRDocumentInfo::WebViewKey).value<QObject *>())) {
         m_webView = shown;
         const std::weak_ptr<KRDocumentProcessorBase> weak = shared_from_this();
         platform::RunLoop::main()->perform([weak] {
@@ -107,7 +109,8 @@ void KRHTMLDocumentProcessor::convertOfficeDocument()
 {
     const KRDocumentInfoPtr input = inputDocumentInfo();
     const std::shared_ptr<KRFile> file = input->file();
-    const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/OfficeDocuments/") + MPExtension::generateUUID();
+    const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/OfficeDocuments/")
+        + MPExtension::generateUUID();
     const auto context = printContext();
     const std::shared_ptr<GBPrintInfo> printInfo = context ? context->printInfo() : nullptr;
     if (!file || file->path().isEmpty() || !printInfo || !platform::StandardPaths::makePrivateDirectory(folder))
@@ -121,20 +124,22 @@ void KRHTMLDocumentProcessor::convertOfficeDocument()
 
     m_converter = std::make_unique<platform::OfficeDocumentConverter>();
     const std::weak_ptr<KRDocumentProcessorBase> weak = shared_from_this();
-    m_converter->convert(file->path(), extension, folder, [weak, paper, printable](const QString &pdfPath, const platform::ErrorPtr &error) {
-        const auto self = std::static_pointer_cast<KRHTMLDocumentProcessor>(weak.lock());
-        if (!self || !self->isStarted())
-            return;
-        // The PDF moves next to the other spools; its folder goes.
-        const QString spool = platform::StandardPaths::temporaryDirectory() + QLatin1Char('/') + MPExtension::generateUUID() + QStringLiteral(".pdf");
-        if (error || !QFile::rename(pdfPath, spool)) {
-            self->setError(unknownError());
-        } else {
-            self->setOutputFile(KRAutoremovableFile::fileWithPath(spool), paper, printable);
-        }
-        self->m_conversionFolder.reset();
-        self->finishDocumentProcessing();
-    });
+    m_converter->convert(file->path(), extension, folder,
+        [weak, paper, printable](const QString &pdfPath, const platform::ErrorPtr &error) {
+            const auto self = std::static_pointer_cast<KRHTMLDocumentProcessor>(weak.lock());
+            if (!self || !self->isStarted())
+                return;
+            // The PDF moves next to the other spools; its folder goes.
+            const QString spool = platform::StandardPaths::temporaryDirectory() + QLatin1Char('/')
+                + MPExtension::generateUUID() + QStringLiteral(".pdf");
+            if (error || !QFile::rename(pdfPath, spool)) {
+                self->setError(unknownError());
+            } else {
+                self->setOutputFile(KRAutoremovableFile::fileWithPath(spool), paper, printable);
+            }
+            self->m_conversionFolder.reset();
+            self->finishDocumentProcessing();
+        });
 }
 
 void KRHTMLDocumentProcessor::releaseWebView()

@@ -20,7 +20,8 @@ public:
     // A print context with local web-view rendering on, a document it may render locally and, for
     // office documents, a converter installed: a PDF file. Without a converter an office document
     // is left to another renderer (the cloud print service) or reported as not renderable.
-    static KRDocumentInfoPtr outputDocumentWithInputDocument(const KRDocumentInfoPtr &input, const KRProcessorsContext &context);
+    static KRDocumentInfoPtr outputDocumentWithInputDocument(
+        const KRDocumentInfoPtr &input, const KRProcessorsContext &context);
     static int classCachePolicy() { return 1; }
     // Whether the document goes through the office document converter.
     static bool needsOfficeConversion(const KRDocumentInfo &documentInfo);

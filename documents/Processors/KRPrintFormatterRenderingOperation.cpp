@@ -30,7 +30,8 @@ bool writeNewFile(const QString &path, const QByteArray &data)
 } // namespace
 
 std::shared_ptr<KRPrintFormatterRenderingOperation> KRPrintFormatterRenderingOperation::create(
-    const std::shared_ptr<platform::WebPrintFormatter> &printFormatter, const QRectF &paperRect, const QRectF &printableRect)
+    const std::shared_ptr<platform::WebPrintFormatter> &printFormatter, const QRectF &paperRect,
+    const QRectF &printableRect)
 {
     if (!printFormatter || printableRect.isEmpty() || !paperRect.contains(printableRect))
         return nullptr;
@@ -38,7 +39,8 @@ std::shared_ptr<KRPrintFormatterRenderingOperation> KRPrintFormatterRenderingOpe
 }
 
 KRPrintFormatterRenderingOperation::KRPrintFormatterRenderingOperation(
-    const std::shared_ptr<platform::WebPrintFormatter> &printFormatter, const QRectF &paperRect, const QRectF &printableRect)
+    const std::shared_ptr<platform::WebPrintFormatter> &printFormatter, const QRectF &paperRect,
+    const QRectF &printableRect)
     : m_printFormatter(printFormatter)
     , m_paperRect(paperRect)
     , m_printableRect(printableRect)
@@ -87,7 +89,8 @@ void KRPrintFormatterRenderingOperation::rendered(const QByteArray &pdf)
         return finishWithError(nullptr);
     if (pdf.isEmpty())
         return finishWithError(unknownError());
-    const QString path = platform::StandardPaths::temporaryDirectory() + QLatin1Char('/') + MPExtension::generateUUID() + QStringLiteral(".pdf");
+    const QString path = platform::StandardPaths::temporaryDirectory() + QLatin1Char('/') + MPExtension::generateUUID()
+        + QStringLiteral(".pdf");
     if (!writeNewFile(path, pdf))
         return finishWithError(unknownError());
     {

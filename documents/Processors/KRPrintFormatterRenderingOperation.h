@@ -15,7 +15,7 @@ class KRPrintFormatterRenderingOperation;
 namespace platform {
 class RunLoop;
 class WebPrintFormatter;
-}
+} // namespace platform
 
 class KRPrintFormatterRenderingOperationDelegate
 {
@@ -33,9 +33,10 @@ class KRPrintFormatterRenderingOperation : public platform::Operation
 public:
     // Null when there is no formatter or the paper rect does not contain the printable rect.
     static std::shared_ptr<KRPrintFormatterRenderingOperation> create(
-        const std::shared_ptr<platform::WebPrintFormatter> &printFormatter, const QRectF &paperRect, const QRectF &printableRect);
-    KRPrintFormatterRenderingOperation(
-        const std::shared_ptr<platform::WebPrintFormatter> &printFormatter, const QRectF &paperRect, const QRectF &printableRect);
+        const std::shared_ptr<platform::WebPrintFormatter> &printFormatter, const QRectF &paperRect,
+        const QRectF &printableRect);
+    KRPrintFormatterRenderingOperation(const std::shared_ptr<platform::WebPrintFormatter> &printFormatter,
+        const QRectF &paperRect, const QRectF &printableRect);
 
     const std::shared_ptr<platform::WebPrintFormatter> &printFormatter() const { return m_printFormatter; }
     KRPrintFormatterRenderingOperationDelegate *delegate() const;

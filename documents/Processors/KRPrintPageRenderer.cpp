@@ -40,7 +40,8 @@ double contentHeight(Poppler::Page &page, const QRectF &printableRect)
         return lowest + 1 - printableRect.top();
     constexpr int scale = 16;
     const int top = std::max(0, int(std::floor(printableRect.top())) - 1);
-    const QImage fine = page.renderToImage(72.0 * scale, 72.0 * scale, 0, top * scale, whole.width() * scale, int(band + 1) * scale);
+    const QImage fine
+        = page.renderToImage(72.0 * scale, 72.0 * scale, 0, top * scale, whole.width() * scale, int(band + 1) * scale);
     const int fineLowest = lowestInkedRow(fine);
     if (fineLowest < 0)
         return 0.0;
@@ -54,7 +55,8 @@ KRPrintPageRenderer::KRPrintPageRenderer(const QRectF &paperRect, const QRectF &
     , m_printableRect(printableRect)
 { }
 
-void KRPrintPageRenderer::addPrintFormatter(const std::shared_ptr<platform::WebPrintFormatter> &formatter, int startingAtPageAtIndex)
+void KRPrintPageRenderer::addPrintFormatter(
+    const std::shared_ptr<platform::WebPrintFormatter> &formatter, int startingAtPageAtIndex)
 {
     m_formatter = formatter;
     m_startPage = std::max(0, startingAtPageAtIndex);
@@ -63,7 +65,8 @@ void KRPrintPageRenderer::addPrintFormatter(const std::shared_ptr<platform::WebP
 void KRPrintPageRenderer::renderPDF(std::function<void(const QByteArray &, int)> done) const
 {
     if (!m_formatter) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [done] { done({}, 0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [done] { done({}, 0); }, Qt::QueuedConnection);
         return;
     }
     const auto formatter = m_formatter;
@@ -77,9 +80,8 @@ void KRPrintPageRenderer::renderPDF(std::function<void(const QByteArray &, int)>
         if (pages <= 0 || pages == all)
             return done(pages > 0 ? pdf : QByteArray(), pages);
         // Again without the empty last page.
-        formatter->printToPDF(paper, printable, first, first + pages - 1, [done, pages](const QByteArray &shorter) {
-            done(shorter, shorter.isEmpty() ? 0 : pages);
-        });
+        formatter->printToPDF(paper, printable, first, first + pages - 1,
+            [done, pages](const QByteArray &shorter) { done(shorter, shorter.isEmpty() ? 0 : pages); });
     });
 }
 

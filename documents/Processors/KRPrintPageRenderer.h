@@ -21,7 +21,8 @@ public:
     const QRectF &printableRect() const { return m_printableRect; }
 
     // The formatter whose content is paginated; the page index is where it starts.
-    void addPrintFormatter(const std::shared_ptr<platform::WebPrintFormatter> &formatter, int startingAtPageAtIndex = 0);
+    void addPrintFormatter(
+        const std::shared_ptr<platform::WebPrintFormatter> &formatter, int startingAtPageAtIndex = 0);
 
     // Writes the formatter's pages, less an empty last page. done runs once on the main thread,
     // after this call returned, with the PDF and its page count, or empty data and 0 when there

@@ -35,8 +35,8 @@ KRDocumentInfoPtr KRWebViewRenderingProcessor::outputDocumentWithInputDocument(
     return output;
 }
 
-KRWebViewRenderingProcessor::KRWebViewRenderingProcessor(
-    const KRDocumentProcessorClass *processorClass, const KRDocumentInfoPtr &input, const KRProcessorsContextPtr &context)
+KRWebViewRenderingProcessor::KRWebViewRenderingProcessor(const KRDocumentProcessorClass *processorClass,
+    const KRDocumentInfoPtr &input, const KRProcessorsContextPtr &context)
     : KRDocumentProcessorBase(processorClass, input, context)
 {
     setRenderingInMainThread(true);
@@ -90,7 +90,8 @@ QRectF KRWebViewRenderingProcessor::printableRectForPrintInfo(const GBPrintInfo 
     return printableAreaForPrintInfo(printInfo, defaultOrientation());
 }
 
-bool KRWebViewRenderingProcessor::outputDocumentInfoIsValid(const KRDocumentInfoPtr &output, const KRProcessorsContextPtr &context)
+bool KRWebViewRenderingProcessor::outputDocumentInfoIsValid(
+    const KRDocumentInfoPtr &output, const KRProcessorsContextPtr &context)
 {
     if (!KRDocumentProcessorBase::outputDocumentInfoIsValid(output, context))
         return false;
@@ -140,7 +141,8 @@ void KRWebViewRenderingProcessor::finishLaterWithError(const platform::ErrorPtr 
     });
 }
 
-void KRWebViewRenderingProcessor::setOutputFile(const KRAutoremovableFilePtr &file, const QRectF &paperRect, const QRectF &printableRect)
+void KRWebViewRenderingProcessor::setOutputFile(
+    const KRAutoremovableFilePtr &file, const QRectF &paperRect, const QRectF &printableRect)
 {
     const auto output = std::dynamic_pointer_cast<KRFileDocumentInfo>(outputDocumentInfo());
     if (!output) {
@@ -152,7 +154,8 @@ void KRWebViewRenderingProcessor::setOutputFile(const KRAutoremovableFilePtr &fi
     output->setProperty(printableRect, PrintableRectKey);
 }
 
-void KRWebViewRenderingProcessor::printFormatterRenderingOperationDidComplete(KRPrintFormatterRenderingOperation *operation)
+void KRWebViewRenderingProcessor::printFormatterRenderingOperationDidComplete(
+    KRPrintFormatterRenderingOperation *operation)
 {
     if (!m_operation || operation != m_operation.get() || !isStarted())
         return;

@@ -21,7 +21,8 @@ public:
     static QString className() { return QStringLiteral("KRWebViewRenderingProcessor"); }
     // A print context with local web-view rendering on and a page live in a web view of the web
     // layer as input: a PDF file.
-    static KRDocumentInfoPtr outputDocumentWithInputDocument(const KRDocumentInfoPtr &input, const KRProcessorsContext &context);
+    static KRDocumentInfoPtr outputDocumentWithInputDocument(
+        const KRDocumentInfoPtr &input, const KRProcessorsContext &context);
     static int classCachePolicy() { return 1; }
 
     KRWebViewRenderingProcessor(const KRDocumentProcessorClass *processorClass, const KRDocumentInfoPtr &input,

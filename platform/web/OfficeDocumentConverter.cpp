@@ -31,7 +31,9 @@ ErrorPtr converterError(OfficeDocumentConverter::ErrorCode code, const QString &
 
 } // namespace
 
-OfficeDocumentConverter::OfficeDocumentConverter(QObject *parent) : QObject(parent) { }
+OfficeDocumentConverter::OfficeDocumentConverter(QObject *parent)
+    : QObject(parent)
+{ }
 
 OfficeDocumentConverter::~OfficeDocumentConverter()
 {
@@ -65,7 +67,8 @@ void OfficeDocumentConverter::convert(const QString &inputPath, const QString &e
     m_workFolder = workFolder;
     auto fail = [this](ErrorCode code, const QString &description) {
         const ErrorPtr error = converterError(code, description);
-        QMetaObject::invokeMethod(this, [this, error] { finish({}, error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, error] { finish({}, error); }, Qt::QueuedConnection);
     };
 
     const QString converter = program();
@@ -88,10 +91,11 @@ void OfficeDocumentConverter::convert(const QString &inputPath, const QString &e
 
     m_process = new QProcess(this);
     m_process->setProgram(converter);
-    m_process->setArguments({ QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--norestore"),
-        QStringLiteral("--nologo"), QStringLiteral("--nodefault"), QStringLiteral("--nolockcheck"),
-        QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profilePath).toString(QUrl::FullyEncoded),
-        QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), workFolder, copyPath });
+    m_process->setArguments(
+        { QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--norestore"),
+            QStringLiteral("--nologo"), QStringLiteral("--nodefault"), QStringLiteral("--nolockcheck"),
+            QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profilePath).toString(QUrl::FullyEncoded),
+            QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), workFolder, copyPath });
     m_process->setStandardOutputFile(QProcess::nullDevice());
     m_process->setStandardErrorFile(QProcess::nullDevice());
     // A group of its own, so that a time-out ends the helpers the converter starts as well.
@@ -99,19 +103,21 @@ void OfficeDocumentConverter::convert(const QString &inputPath, const QString &e
 
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            finish({}, converterError(CannotStart, QStringLiteral("The office document converter could not be started.")));
+            finish(
+                {}, converterError(CannotStart, QStringLiteral("The office document converter could not be started.")));
     });
-    connect(m_process, &QProcess::finished, this, [this, copyPath, profilePath](int exitCode, QProcess::ExitStatus status) {
-        QFile::remove(copyPath);
-        QDir(profilePath).removeRecursively();
-        const QString pdfPath = QDir(m_workFolder).filePath(DocumentName + QStringLiteral(".pdf"));
-        if (status != QProcess::NormalExit || exitCode != 0)
-            finish({}, converterError(Failed, QStringLiteral("The office document converter failed.")));
-        else if (QFileInfo(pdfPath).size() <= 0)
-            finish({}, converterError(NoOutput, QStringLiteral("The document could not be converted.")));
-        else
-            finish(pdfPath, nullptr);
-    });
+    connect(
+        m_process, &QProcess::finished, this, [this, copyPath, profilePath](int exitCode, QProcess::ExitStatus status) {
+            QFile::remove(copyPath);
+            QDir(profilePath).removeRecursively();
+            const QString pdfPath = QDir(m_workFolder).filePath(DocumentName + QStringLiteral(".pdf"));
+            if (status != QProcess::NormalExit || exitCode != 0)
+                finish({}, converterError(Failed, QStringLiteral("The office document converter failed.")));
+            else if (QFileInfo(pdfPath).size() <= 0)
+                finish({}, converterError(NoOutput, QStringLiteral("The document could not be converted.")));
+            else
+                finish(pdfPath, nullptr);
+        });
     m_timer = Scheduler::current().schedule(m_timeout, this, [this] {
         m_timer = 0;
         finish({}, converterError(TimedOut, QStringLiteral("The document took too long to convert.")));

@@ -132,7 +132,10 @@ private:
 class WebView::Page : public QWebEnginePage
 {
 public:
-    Page(QWebEngineProfile *profile, WebView *owner) : QWebEnginePage(profile), m_owner(owner) { }
+    Page(QWebEngineProfile *profile, WebView *owner)
+        : QWebEnginePage(profile)
+        , m_owner(owner)
+    { }
 
 protected:
     bool acceptNavigationRequest(const QUrl &URL, NavigationType type, bool isMainFrame) override
@@ -205,13 +208,15 @@ void WebView::loadHTMLString(const QString &html, const QUrl &baseURL)
     loadData(html.toUtf8(), QStringLiteral("text/html"), QStringLiteral("utf-8"), baseURL);
 }
 
-void WebView::loadData(const QByteArray &data, const QString &MIMEType, const QString &textEncodingName, const QUrl &baseURL)
+void WebView::loadData(
+    const QByteArray &data, const QString &MIMEType, const QString &textEncodingName, const QUrl &baseURL)
 {
     const QUrl base = baseURL.isEmpty() ? QUrl(QStringLiteral("about:blank")) : baseURL;
     beginLoad(base);
     if (data.size() > maximumInlineContentSize()) {
         // Reported like any failed load, after the current pass.
-        QMetaObject::invokeMethod(this, [this] { loadFinished(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { loadFinished(false); }, Qt::QueuedConnection);
         return;
     }
     QString type = MIMEType.isEmpty() ? QStringLiteral("text/html") : MIMEType;
@@ -267,7 +272,8 @@ bool WebView::allowsNavigation(const QUrl &URL, WebViewNavigationType type, bool
     // The delegate hears of every navigation, also of those the confinement refuses, and cannot
     // overrule a refusal.
     if (m_delegate) {
-        if (const std::optional<bool> answer = m_delegate->webViewShouldStartLoadWithRequestNavigationType(this, URL, type))
+        if (const std::optional<bool> answer
+            = m_delegate->webViewShouldStartLoadWithRequestNavigationType(this, URL, type))
             allowed = allowed && *answer;
     }
     return allowed;

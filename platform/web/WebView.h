@@ -38,7 +38,9 @@ public:
 class WebPrintFormatter
 {
 public:
-    explicit WebPrintFormatter(WebView *view) : m_view(view) { }
+    explicit WebPrintFormatter(WebView *view)
+        : m_view(view)
+    { }
 
     // Whether the view it formats still exists.
     bool isValid() const { return !m_view.isNull(); }
@@ -79,7 +81,8 @@ public:
 
     void loadRequest(const QUrl &URL);
     void loadHTMLString(const QString &html, const QUrl &baseURL);
-    void loadData(const QByteArray &data, const QString &MIMEType, const QString &textEncodingName, const QUrl &baseURL);
+    void loadData(
+        const QByteArray &data, const QString &MIMEType, const QString &textEncodingName, const QUrl &baseURL);
     void stopLoading();
     bool isLoading() const { return m_loading; }
     // The document the view shows (the last load asked for).

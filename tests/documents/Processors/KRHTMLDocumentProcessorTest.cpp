@@ -23,7 +23,8 @@ namespace {
 
 QString freshFolder()
 {
-    const QString path = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/html-") + MPExtension::generateUUID();
+    const QString path
+        = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/html-") + MPExtension::generateUUID();
     QDir().mkpath(path);
     return path;
 }
@@ -114,8 +115,11 @@ PDFFacts readPDF(const QString &path)
     facts.pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
     const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(info);
     facts.pageSize = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
-    facts.text = QString::fromUtf8(testsupport::runProcess(QStringLiteral("pdftotext"), { path, QStringLiteral("-") }).out);
-    const QString boxes = QString::fromUtf8(testsupport::runProcess(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), path, QStringLiteral("-") }).out);
+    facts.text
+        = QString::fromUtf8(testsupport::runProcess(QStringLiteral("pdftotext"), { path, QStringLiteral("-") }).out);
+    const QString boxes = QString::fromUtf8(
+        testsupport::runProcess(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), path, QStringLiteral("-") })
+            .out);
     const auto word = QRegularExpression(QStringLiteral("<word xMin=\"([0-9.]+)\"")).match(boxes);
     if (word.hasMatch())
         facts.firstWordLeft = word.captured(1).toDouble();
@@ -145,8 +149,8 @@ TEST_F(KRHTMLDocumentProcessorTest, RendersAnHTMLFileOnThePrintSettingsPaper)
     testsupport::LocalHttpServer server;
     ASSERT_TRUE(server.isListening());
     const QString path = writeFile(freshFolder() + QStringLiteral("/Invoice.html"),
-        "<html><body style='margin:0'><p style='margin:0'>Invoice</p><img src='" + server.url(QStringLiteral("/track.png")).toEncoded()
-            + "'></body></html>");
+        "<html><body style='margin:0'><p style='margin:0'>Invoice</p><img src='"
+            + server.url(QStringLiteral("/track.png")).toEncoded() + "'></body></html>");
     const struct
     {
         quint64 orientation;
@@ -157,7 +161,8 @@ TEST_F(KRHTMLDocumentProcessorTest, RendersAnHTMLFileOnThePrintSettingsPaper)
         const auto input = fileDocument(path);
         input->setTitle(QStringLiteral("Invoice.html"));
         const auto info = printInfo(c.orientation, QString::fromLatin1(c.duplex));
-        const auto processor = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input, wantedPDF(), context(info));
+        const auto processor
+            = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input, wantedPDF(), context(info));
         auto *html = dynamic_cast<KRHTMLDocumentProcessor *>(processor.get());
         ASSERT_TRUE(html);
         EXPECT_TRUE(html->isRenderingInMainThread());
@@ -175,7 +180,8 @@ TEST_F(KRHTMLDocumentProcessorTest, RendersAnHTMLFileOnThePrintSettingsPaper)
         const QRectF printable = KRDocumentProcessorBase::printableAreaForPrintInfo(settings, 0);
         EXPECT_EQ(output->propertyForKey(KRWebViewRenderingProcessor::PaperRectKey).toRectF(), paper);
         EXPECT_EQ(output->propertyForKey(KRWebViewRenderingProcessor::PrintableRectKey).toRectF(), printable);
-        EXPECT_TRUE(output->file()->path().startsWith(platform::StandardPaths::temporaryDirectory() + QLatin1Char('/')));
+        EXPECT_TRUE(
+            output->file()->path().startsWith(platform::StandardPaths::temporaryDirectory() + QLatin1Char('/')));
 
         const PDFFacts facts = readPDF(output->file()->path());
         EXPECT_EQ(facts.pages, 1);
@@ -199,7 +205,8 @@ TEST_F(KRHTMLDocumentProcessorTest, RendersAPageLiveInAWebView)
     view.loadHTMLString(QStringLiteral("<html><head><title>Live</title></head><body>Live page</body></html>"), QUrl());
     ASSERT_TRUE(testsupport::waitUntil([&] { return loaded.done; }, 60000));
 
-    const auto input = std::dynamic_pointer_cast<KRWebViewInfo>(KRDocumentInfo::documentInfoWithDocumentInfo(nullptr, &view));
+    const auto input
+        = std::dynamic_pointer_cast<KRWebViewInfo>(KRDocumentInfo::documentInfoWithDocumentInfo(nullptr, &view));
     ASSERT_TRUE(input);
     input->setTitle(QStringLiteral("Live"));
     const auto processor = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input, wantedPDF(), context());
@@ -278,12 +285,8 @@ TEST_F(KRHTMLDocumentProcessorTest, TakesOfficeDocumentsOnlyWithAConverter)
         bool converter;
         bool taken;
     } cases[] = {
-        { "a.html", false, true },
-        { "a.docx", true, true },
-        { "a.docx", false, false },
-        { "a.rtf", false, false },
-        { "a.xlsx", true, true },
-        { "a.txt", true, false }, // plain text has a processor of its own
+        { "a.html", false, true }, { "a.docx", true, true }, { "a.docx", false, false }, { "a.rtf", false, false },
+        { "a.xlsx", true, true }, { "a.txt", true, false }, // plain text has a processor of its own
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << (c.converter ? " with" : " without") << " converter");
@@ -299,7 +302,8 @@ TEST_F(KRHTMLDocumentProcessorTest, TakesOfficeDocumentsOnlyWithAConverter)
     // Local rendering switched off takes nothing.
     auto off = context();
     off->setLocalWebViewRenderingEnabled(false);
-    EXPECT_FALSE(KRHTMLDocumentProcessor::outputDocumentWithInputDocument(fileDocument(writeFile(folder + QStringLiteral("/b.html"), "x")), *off));
+    EXPECT_FALSE(KRHTMLDocumentProcessor::outputDocumentWithInputDocument(
+        fileDocument(writeFile(folder + QStringLiteral("/b.html"), "x")), *off));
 }
 
 // A cached PDF fits while the paper and printable rects are the same: a new copy count keeps it,
@@ -312,7 +316,8 @@ TEST_F(KRHTMLDocumentProcessorTest, ACachedPDFFitsOnlyTheSameRects)
     const KRDocumentProcessorClass *processorClass = processorClassNamed(KRHTMLDocumentProcessor::className());
     ASSERT_TRUE(processorClass);
     const auto base = printInfo();
-    const auto processor = std::dynamic_pointer_cast<KRHTMLDocumentProcessor>(processorClass->makeProcessor(input, context(base)));
+    const auto processor
+        = std::dynamic_pointer_cast<KRHTMLDocumentProcessor>(processorClass->makeProcessor(input, context(base)));
     ASSERT_TRUE(processor);
     const KRDocumentInfoPtr output = processor->outputDocumentInfo();
     output->setProperty(processor->paperRectForPrintInfo(*base), KRWebViewRenderingProcessor::PaperRectKey);
@@ -345,7 +350,8 @@ TEST_F(KRHTMLDocumentProcessorTest, ACachedPDFFitsOnlyTheSameRects)
     EXPECT_EQ(slides->defaultOrientation(), 1u);
     const auto automatic = printInfo(2);
     EXPECT_EQ(slides->paperRectForPrintInfo(*automatic), QRectF(0, 0, 842, 595));
-    EXPECT_EQ(slides->printableRectForPrintInfo(*automatic), KRDocumentProcessorBase::printableAreaForPrintInfo(*automatic, 1));
+    EXPECT_EQ(slides->printableRectForPrintInfo(*automatic),
+        KRDocumentProcessorBase::printableAreaForPrintInfo(*automatic, 1));
     EXPECT_EQ(processor->paperRectForPrintInfo(*automatic), QRectF(0, 0, 595, 842));
 }
 
@@ -362,7 +368,8 @@ TEST_F(KRHTMLDocumentProcessorTest, FailuresEndWithAnUnknownError)
 
     for (const KRDocumentInfoPtr &input : { KRDocumentInfoPtr(page), sheet }) {
         SCOPED_TRACE(input->UTI()->UTIString().toStdString());
-        const auto processor = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input, wantedPDF(), context());
+        const auto processor
+            = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input, wantedPDF(), context());
         ASSERT_TRUE(dynamic_cast<KRHTMLDocumentProcessor *>(processor.get()));
         const Finished finished = run(processor);
         ASSERT_TRUE(finished.error);
@@ -373,7 +380,9 @@ TEST_F(KRHTMLDocumentProcessorTest, FailuresEndWithAnUnknownError)
 
     // A printable rect reaching outside the paper makes no rendering.
     platform::WebView view;
-    EXPECT_FALSE(KRPrintFormatterRenderingOperation::create(view.viewPrintFormatter(), QRectF(0, 0, 595, 842), QRectF(36, 36, 600, 700)));
+    EXPECT_FALSE(KRPrintFormatterRenderingOperation::create(
+        view.viewPrintFormatter(), QRectF(0, 0, 595, 842), QRectF(36, 36, 600, 700)));
     EXPECT_FALSE(KRPrintFormatterRenderingOperation::create(nullptr, QRectF(0, 0, 595, 842), QRectF(36, 36, 100, 100)));
-    EXPECT_TRUE(KRPrintFormatterRenderingOperation::create(view.viewPrintFormatter(), QRectF(0, 0, 595, 842), QRectF(36, 36, 100, 100)));
+    EXPECT_TRUE(KRPrintFormatterRenderingOperation::create(
+        view.viewPrintFormatter(), QRectF(0, 0, 595, 842), QRectF(36, 36, 100, 100)));
 }

@@ -28,7 +28,8 @@ QByteArray pdfWithLastPage(int pages, double lastHeight)
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(72);
-        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(595, 842), QPageSize::Point), QPageLayout::Portrait, QMarginsF()));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QSizeF(595, 842), QPageSize::Point), QPageLayout::Portrait, QMarginsF()));
         QPainter painter(&writer);
         for (int page = 0; page < pages; ++page) {
             if (page > 0)
@@ -73,8 +74,7 @@ TEST(KRPrintPageRendererTest, AnEmptyLastPageDoesNotCount)
         { 3, 0.6, 2 }, // a sliver
         { 3, 1.5, 3 }, // a little more than a point
         { 2, -1, 2 }, // a line of text
-        { 2, 100, 2 },
-        { 1, 0.0, 1 }, // one page stays
+        { 2, 100, 2 }, { 1, 0.0, 1 }, // one page stays
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.pages << " pages, last " << c.lastHeight);
@@ -105,10 +105,11 @@ TEST(KRPrintPageRendererTest, RendersAWebPageWithoutItsEmptyLastPage)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.lastHeight);
         loaded.done = false;
-        view.loadHTMLString(QStringLiteral("<html><body style='margin:0'><div style='height:100px;background:#000'></div>"
-                                           "<div style='break-before:page;height:100px;background:#000'></div>"
-                                           "<div style='break-before:page;height:%1;background:#000'></div></body></html>")
-                                .arg(QLatin1String(c.lastHeight)),
+        view.loadHTMLString(
+            QStringLiteral("<html><body style='margin:0'><div style='height:100px;background:#000'></div>"
+                           "<div style='break-before:page;height:100px;background:#000'></div>"
+                           "<div style='break-before:page;height:%1;background:#000'></div></body></html>")
+                .arg(QLatin1String(c.lastHeight)),
             QUrl());
         ASSERT_TRUE(testsupport::waitUntil([&] { return loaded.done; }, 60000));
 

@@ -18,7 +18,8 @@ namespace {
 
 QString freshFolder()
 {
-    const QString path = StandardPaths::temporaryDirectory() + QStringLiteral("/office-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString path = StandardPaths::temporaryDirectory() + QStringLiteral("/office-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QDir().mkpath(path);
     return path;
 }
@@ -84,7 +85,8 @@ TEST(OfficeDocumentConverterTest, RunsTheConverterOnAPlainNamedCopyWithAPrivateP
 {
     const QString program = fakeConverter("printf '%%PDF-1.4 fake' > \"$out/document.pdf\"");
     ProgramOverride useFake(program);
-    const QString input = writeFile(freshFolder() + QStringLiteral("/-rf $(touch pwned); report.docx"), "not really a document");
+    const QString input
+        = writeFile(freshFolder() + QStringLiteral("/-rf $(touch pwned); report.docx"), "not really a document");
     const QString work = freshFolder();
 
     OfficeDocumentConverter converter;
@@ -96,13 +98,15 @@ TEST(OfficeDocumentConverterTest, RunsTheConverterOnAPlainNamedCopyWithAPrivateP
     ASSERT_TRUE(argsFile.open(QIODevice::ReadOnly));
     const QStringList args = QString::fromUtf8(argsFile.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_TRUE(args.contains(QStringLiteral("--headless")));
-    EXPECT_TRUE(args.contains(QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(work + QStringLiteral("/profile")).toString()));
+    EXPECT_TRUE(args.contains(
+        QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(work + QStringLiteral("/profile")).toString()));
     const int convertTo = args.indexOf(QStringLiteral("--convert-to"));
     ASSERT_GE(convertTo, 0);
     EXPECT_EQ(args.value(convertTo + 1), QStringLiteral("pdf"));
     EXPECT_EQ(args.last(), work + QStringLiteral("/document.docx"));
     // The copy and the profile are gone; only the PDF stays.
-    EXPECT_EQ(QDir(work).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList { QStringLiteral("document.pdf") });
+    EXPECT_EQ(
+        QDir(work).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList { QStringLiteral("document.pdf") });
     EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
 }
 
@@ -118,10 +122,12 @@ TEST(OfficeDocumentConverterTest, FailuresAreReportedWithTheirCode)
         OfficeDocumentConverter::ErrorCode code;
     };
     const Case cases[] = {
-        { "no converter", freshFolder() + QStringLiteral("/missing-soffice"), input, QStringLiteral("xlsx"), OfficeDocumentConverter::NoConverter },
+        { "no converter", freshFolder() + QStringLiteral("/missing-soffice"), input, QStringLiteral("xlsx"),
+            OfficeDocumentConverter::NoConverter },
         { "converter fails", fakeConverter("exit 3"), input, QStringLiteral("xlsx"), OfficeDocumentConverter::Failed },
         { "no output", fakeConverter("exit 0"), input, QStringLiteral("xlsx"), OfficeDocumentConverter::NoOutput },
-        { "missing input", fakeConverter("exit 0"), input + QStringLiteral(".gone"), QStringLiteral("xlsx"), OfficeDocumentConverter::Failed },
+        { "missing input", fakeConverter("exit 0"), input + QStringLiteral(".gone"), QStringLiteral("xlsx"),
+            OfficeDocumentConverter::Failed },
         { "odd extension", fakeConverter("exit 0"), input, QStringLiteral("x/../y"), OfficeDocumentConverter::Failed },
     };
     for (const Case &c : cases) {
@@ -172,7 +178,8 @@ TEST(OfficeDocumentConverterTest, ConvertsAWordProcessingDocumentKeepingItsPages
         GTEST_SKIP() << "no office document converter installed";
     const QString work = freshFolder();
     OfficeDocumentConverter converter;
-    const Result result = convert(converter, testsupport::sourcePath(QStringLiteral("tests/platform/web/data/report.docx")), QStringLiteral("docx"), work);
+    const Result result = convert(converter,
+        testsupport::sourcePath(QStringLiteral("tests/platform/web/data/report.docx")), QStringLiteral("docx"), work);
     ASSERT_FALSE(result.error) << result.error->localizedDescription().toStdString();
     const QString info = QString::fromUtf8(testsupport::runProcess(QStringLiteral("pdfinfo"), { result.path }).out);
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
@@ -180,5 +187,6 @@ TEST(OfficeDocumentConverterTest, ConvertsAWordProcessingDocumentKeepingItsPages
     const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(info);
     EXPECT_NEAR(size.captured(1).toDouble(), 419.5, 1.0);
     EXPECT_NEAR(size.captured(2).toDouble(), 595.3, 1.0);
-    EXPECT_TRUE(testsupport::runProcess(QStringLiteral("pdftotext"), { result.path, QStringLiteral("-") }).out.contains("Quarterly report"));
+    EXPECT_TRUE(testsupport::runProcess(QStringLiteral("pdftotext"), { result.path, QStringLiteral("-") })
+                    .out.contains("Quarterly report"));
 }

@@ -23,7 +23,8 @@ struct LoadRecorder : WebViewDelegate
     int finished = 0;
     int failed = 0;
     QList<QUrl> asked;
-    std::optional<bool> webViewShouldStartLoadWithRequestNavigationType(WebView *, const QUrl &URL, WebViewNavigationType) override
+    std::optional<bool> webViewShouldStartLoadWithRequestNavigationType(
+        WebView *, const QUrl &URL, WebViewNavigationType) override
     {
         asked.append(URL);
         return std::nullopt;
@@ -35,7 +36,8 @@ struct LoadRecorder : WebViewDelegate
 
 QString freshFolder()
 {
-    const QString path = StandardPaths::temporaryDirectory() + QStringLiteral("/web-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString path = StandardPaths::temporaryDirectory() + QStringLiteral("/web-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QDir().mkpath(path);
     return path;
 }
@@ -74,13 +76,20 @@ PDFFacts readPDF(const QByteArray &pdf)
     const QString path = freshFolder() + QStringLiteral("/out.pdf");
     writeFile(path, pdf);
     const auto info = testsupport::runProcess(QStringLiteral("pdfinfo"), { path });
-    const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(QString::fromUtf8(info.out));
+    const auto size
+        = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(QString::fromUtf8(info.out));
     if (size.hasMatch())
         facts.pageSize = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
-    facts.pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.out)).captured(1).toInt();
-    facts.text = QString::fromUtf8(testsupport::runProcess(QStringLiteral("pdftotext"), { path, QStringLiteral("-") }).out);
-    const QString boxes = QString::fromUtf8(testsupport::runProcess(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), path, QStringLiteral("-") }).out);
-    const auto word = QRegularExpression(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">")).match(boxes);
+    facts.pages
+        = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.out)).captured(1).toInt();
+    facts.text
+        = QString::fromUtf8(testsupport::runProcess(QStringLiteral("pdftotext"), { path, QStringLiteral("-") }).out);
+    const QString boxes = QString::fromUtf8(
+        testsupport::runProcess(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), path, QStringLiteral("-") })
+            .out);
+    const auto word = QRegularExpression(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">"))
+                          .match(boxes);
     if (word.hasMatch())
         facts.firstWord = QRectF(QPointF(word.captured(1).toDouble(), word.captured(2).toDouble()),
             QPointF(word.captured(3).toDouble(), word.captured(4).toDouble()));
@@ -104,7 +113,8 @@ TEST(WebViewTest, PrintsAtThePaperSizeWithTheContentInsideThePrintableRect)
     WebView view;
     LoadRecorder recorder;
     view.setDelegate(&recorder);
-    view.loadHTMLString(QStringLiteral("<html><body style='margin:0'><p style='margin:0'>Orvio</p></body></html>"), QUrl());
+    view.loadHTMLString(
+        QStringLiteral("<html><body style='margin:0'><p style='margin:0'>Orvio</p></body></html>"), QUrl());
     ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 60000));
     ASSERT_EQ(recorder.finished, 1);
 
@@ -152,7 +162,8 @@ TEST(WebViewTest, AConfinedLocalDocumentLoadsOnlyFromItsOwnFolderAndRunsNoScript
 {
     testsupport::LocalHttpServer server;
     ASSERT_TRUE(server.isListening());
-    server.setFallback([](const testsupport::HttpRequest &) { return testsupport::LocalHttpServer::text(200, "REMOTE"); });
+    server.setFallback(
+        [](const testsupport::HttpRequest &) { return testsupport::LocalHttpServer::text(200, "REMOTE"); });
 
     const QString outside = freshFolder();
     writeFile(outside + QStringLiteral("/secret.txt"), "SECRETWORD");
@@ -165,8 +176,10 @@ TEST(WebViewTest, AConfinedLocalDocumentLoadsOnlyFromItsOwnFolderAndRunsNoScript
             + QUrl::fromLocalFile(outside + QStringLiteral("/secret.txt")).toEncoded() + "'></iframe>" + script
             + "</body></html>");
     // A mail body with a tracking image and a remote frame.
-    const QString mail = QStringLiteral("<html><head><title>Doc</title></head><body><p>Inside</p><img src='%1'><iframe src='%2'></iframe>%3</body></html>")
-                             .arg(server.url(QStringLiteral("/pixel.png")).toString(), server.url(QStringLiteral("/frame")).toString(), QString::fromUtf8(script));
+    const QString mail = QStringLiteral("<html><head><title>Doc</title></head><body><p>Inside</p><img src='%1'><iframe "
+                                        "src='%2'></iframe>%3</body></html>")
+                             .arg(server.url(QStringLiteral("/pixel.png")).toString(),
+                                 server.url(QStringLiteral("/frame")).toString(), QString::fromUtf8(script));
 
     for (const bool confined : { true, false }) {
         for (const bool fromFile : { true, false }) {
@@ -226,7 +239,7 @@ TEST(WebViewTest, AConfinedDocumentNeverNavigatesAway)
     // makes afterwards marks the point by which an allowed refresh would have reached the server.
     ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.asked.size() >= 2; }, 60000));
     EXPECT_EQ(recorder.asked.last().path(), QStringLiteral("/away"));
-    view.evaluateJavaScript(QStringLiteral("fetch('/probe'); 'sent'"), [](const QString &) { });
+    view.evaluateJavaScript(QStringLiteral("fetch('/probe'); 'sent'"), [](const QString &) {});
     auto seen = [&](const QByteArray &path) {
         const auto requests = server.requests();
         return std::any_of(requests.begin(), requests.end(), [&](const auto &r) { return r.path() == path; });
