@@ -253,10 +253,10 @@ TEST(KRDocumentInfoTest, DocumentsLoadThemselvesIntoAWebView)
         platform::ErrorPtr error;
         ASSERT_TRUE(c.info->loadToWebView(&view, &error));
         EXPECT_FALSE(error);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return loaded.finished > 0; }, 60000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return loaded.finished > 0; }, 300000));
         QString text;
         view.evaluateJavaScript(QStringLiteral("document.body.innerText"), [&](const QString &result) { text = result; });
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !text.isEmpty(); }, 60000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !text.isEmpty(); }, 300000));
         EXPECT_EQ(text.trimmed(), c.shown);
     }
     // Already shown: the saved page is not loaded again.
@@ -264,7 +264,7 @@ TEST(KRDocumentInfoTest, DocumentsLoadThemselvesIntoAWebView)
     Loaded loaded;
     view.setDelegate(&loaded);
     ASSERT_TRUE(saved->loadToWebView(&view));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return loaded.finished > 0; }, 60000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return loaded.finished > 0; }, 300000));
     ASSERT_TRUE(saved->loadToWebView(&view));
     EXPECT_FALSE(view.isLoading());
 

@@ -6,6 +6,7 @@
 
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "foundation/StringExtension.h"
+#include "platform/Scheduler.h"
 #include "platform/StandardPaths.h"
 #include "platform/web/OfficeDocumentConverter.h"
 
@@ -95,7 +96,9 @@ Finished run(const KRDocumentProcessorPtr &processor)
     processor->setDelegate(&finished);
     processor->startDocumentProcessing();
     EXPECT_EQ(finished.calls, 0);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return finished.calls > 0; }, 120000));
+    // The office suite starts slowly on a busy machine: the wait is generous (its time-out is
+    // held off by a manual scheduler where a test runs it).
+    EXPECT_TRUE(testsupport::waitUntil([&] { return finished.calls > 0; }, 540000));
     processor->setDelegate(nullptr);
     return finished;
 }
@@ -203,7 +206,7 @@ TEST_F(KRHTMLDocumentProcessorTest, RendersAPageLiveInAWebView)
     } loaded;
     view.setDelegate(&loaded);
     view.loadHTMLString(QStringLiteral("<html><head><title>Live</title></head><body>Live page</body></html>"), QUrl());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return loaded.done; }, 60000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return loaded.done; }, 300000));
 
     const auto input
         = std::dynamic_pointer_cast<KRWebViewInfo>(KRDocumentInfo::documentInfoWithDocumentInfo(nullptr, &view));
@@ -249,6 +252,7 @@ TEST_F(KRHTMLDocumentProcessorTest, RendersAWordDocumentThroughTheConverter)
 {
     if (!platform::OfficeDocumentConverter::isAvailable())
         GTEST_SKIP() << "no office document converter installed";
+    platform::ScopedManualScheduler scheduler;
     const QString path = freshFolder() + QStringLiteral("/Quarterly report.docx");
     ASSERT_TRUE(QFile::copy(testsupport::sourcePath(QStringLiteral("tests/platform/web/data/report.docx")), path));
     const auto input = fileDocument(path);

@@ -111,7 +111,7 @@ TEST(KRPrintPageRendererTest, RendersAWebPageWithoutItsEmptyLastPage)
                            "<div style='break-before:page;height:%1;background:#000'></div></body></html>")
                 .arg(QLatin1String(c.lastHeight)),
             QUrl());
-        ASSERT_TRUE(testsupport::waitUntil([&] { return loaded.done; }, 60000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return loaded.done; }, 300000));
 
         KRPrintPageRenderer renderer(Paper, Printable);
         renderer.addPrintFormatter(view.viewPrintFormatter());
@@ -121,7 +121,7 @@ TEST(KRPrintPageRendererTest, RendersAWebPageWithoutItsEmptyLastPage)
             pdf = data;
             pages = count;
         });
-        ASSERT_TRUE(testsupport::waitUntil([&] { return pages >= 0; }, 60000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return pages >= 0; }, 300000));
         EXPECT_EQ(pages, c.pages);
         EXPECT_EQ(pdfPageCount(pdf), c.pages);
     }

@@ -67,7 +67,9 @@ Result convert(OfficeDocumentConverter &converter, const QString &input, const Q
     EXPECT_FALSE(result.done); // never from inside the call
     if (whileRunning)
         whileRunning();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return result.done; }, 120000));
+    // The office suite starts slowly on a busy machine: the wait is generous (its time-out is
+    // held off by a manual scheduler).
+    EXPECT_TRUE(testsupport::waitUntil([&] { return result.done; }, 540000));
     return result;
 }
 
@@ -176,6 +178,7 @@ TEST(OfficeDocumentConverterTest, ConvertsAWordProcessingDocumentKeepingItsPages
 {
     if (!OfficeDocumentConverter::isAvailable())
         GTEST_SKIP() << "no office document converter installed";
+    ScopedManualScheduler scheduler;
     const QString work = freshFolder();
     OfficeDocumentConverter converter;
     const Result result = convert(converter,

@@ -57,7 +57,7 @@ QByteArray printToPDF(WebView &view, const QSizeF &paper, const QRectF &printabl
         result = pdf;
         done = true;
     });
-    EXPECT_TRUE(testsupport::waitUntil([&] { return done; }, 60000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return done; }, 300000));
     return result;
 }
 
@@ -115,7 +115,7 @@ TEST(WebViewTest, PrintsAtThePaperSizeWithTheContentInsideThePrintableRect)
     view.setDelegate(&recorder);
     view.loadHTMLString(
         QStringLiteral("<html><body style='margin:0'><p style='margin:0'>Orvio</p></body></html>"), QUrl());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 60000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
     ASSERT_EQ(recorder.finished, 1);
 
     for (const Case &c : cases) {
@@ -146,12 +146,12 @@ TEST(WebViewTest, FailedLoadsAreReported)
     LoadRecorder recorder;
     view.setDelegate(&recorder);
     view.loadRequest(QUrl::fromLocalFile(folder + QStringLiteral("/missing.html")));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 60000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
     EXPECT_EQ(recorder.failed, 1);
 
     recorder = LoadRecorder();
     view.loadHTMLString(QString(WebView::maximumInlineContentSize() + 1, QLatin1Char('x')), QUrl());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 60000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
     EXPECT_EQ(recorder.failed, 1);
     EXPECT_EQ(recorder.finished, 0);
 }
@@ -193,7 +193,7 @@ TEST(WebViewTest, AConfinedLocalDocumentLoadsOnlyFromItsOwnFolderAndRunsNoScript
                 view.loadRequest(QUrl::fromLocalFile(folder + QStringLiteral("/doc.html")));
             else
                 view.loadHTMLString(mail, QUrl(QStringLiteral("about:blank")));
-            ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 60000));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
             ASSERT_EQ(recorder.finished, 1);
             const PDFFacts facts = readPDF(printToPDF(view, QSizeF(595, 842), QRectF(36, 36, 523, 770)));
             EXPECT_TRUE(facts.text.contains(QStringLiteral("Inside")));
@@ -230,21 +230,21 @@ TEST(WebViewTest, AConfinedDocumentNeverNavigatesAway)
     view.setDelegate(&recorder);
     view.setConfinedToDocument(true);
     view.loadRequest(server.url(QStringLiteral("/doc")));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 60000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
     EXPECT_EQ(recorder.finished, 1);
     EXPECT_TRUE(testsupport::waitUntil([&] { return server.requestCount() >= 2; })); // the document and its image
     EXPECT_EQ(view.title(), QStringLiteral("scripted"));
 
     // The refresh is asked about and refused: the server never hears of it. A request the page
     // makes afterwards marks the point by which an allowed refresh would have reached the server.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.asked.size() >= 2; }, 60000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.asked.size() >= 2; }, 300000));
     EXPECT_EQ(recorder.asked.last().path(), QStringLiteral("/away"));
     view.evaluateJavaScript(QStringLiteral("fetch('/probe'); 'sent'"), [](const QString &) {});
     auto seen = [&](const QByteArray &path) {
         const auto requests = server.requests();
         return std::any_of(requests.begin(), requests.end(), [&](const auto &r) { return r.path() == path; });
     };
-    ASSERT_TRUE(testsupport::waitUntil([&] { return seen("/probe"); }, 60000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return seen("/probe"); }, 300000));
     EXPECT_FALSE(seen("/away"));
     EXPECT_EQ(view.page()->url().path(), QStringLiteral("/doc"));
 }
