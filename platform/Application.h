@@ -49,6 +49,10 @@ public:
     // Shows a notification at once; the action title may be empty.
     virtual void presentLocalNotificationNow(const QString &alertBody, const QString &alertAction);
 
+    // Keeps the device from sleeping while set. May be called from any thread.
+    virtual void setIdleTimerDisabled(bool disabled) { m_idleTimerDisabled = disabled; }
+    virtual bool isIdleTimerDisabled() const { return m_idleTimerDisabled; }
+
     // Whether the device can run the application in the background; no answer when it cannot tell.
     virtual std::optional<bool> isMultitaskingSupported() const { return true; }
 
@@ -68,6 +72,7 @@ protected:
 private:
     std::atomic<State> m_state{State::Active};
     std::atomic<qint64> m_badge{0};
+    std::atomic<bool> m_idleTimerDisabled{false};
     std::atomic<BackgroundTaskIdentifier> m_lastBackgroundTask{BackgroundTaskInvalid};
 };
 

@@ -57,6 +57,12 @@ KRDocumentInfoPtr KRDocumentInfo::makeCopy() const
     return KRDocumentInfoPtr(new KRDocumentInfo(*this));
 }
 
+bool KRDocumentInfo::loadToWebView(platform::WebView *, platform::ErrorPtr *error)
+{
+    platform::setError(error, std::make_shared<platform::Error>(QStringLiteral("NSUnknownDomain"), 0));
+    return false;
+}
+
 KRDocumentInfoPtr KRDocumentInfo::copy() const
 {
     KRDocumentInfoPtr copy = makeCopy();

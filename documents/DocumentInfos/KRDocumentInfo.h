@@ -14,6 +14,10 @@
 #include <functional>
 #include <memory>
 
+namespace platform {
+class WebView;
+}
+
 class KRDocumentInfo;
 using KRDocumentInfoPtr = std::shared_ptr<KRDocumentInfo>;
 
@@ -96,6 +100,9 @@ public:
     virtual bool isEncrypted() const { return false; }
     virtual quint64 numberOfPages() const { return 0; }
     virtual bool canBeLoadedToWebView() const { return false; }
+    // Shows the document in the web view; the load ends through the view's delegate. Here: an
+    // error of domain "NSUnknownDomain", code 0, and false.
+    virtual bool loadToWebView(platform::WebView *webView, platform::ErrorPtr *error = nullptr);
     // Saved and live web pages answer whether they may become one HTML file with embedded images.
     virtual bool canBeConvertedToHTMLWithEmbeddedImages() const { return false; }
     // Does nothing here; kinds with a large thumbnail load it.

@@ -1,7 +1,10 @@
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 
 #include "documents/DocumentInfos/ImageAttributes.h"
+#include "foundation/DataExtension.h"
 #include "foundation/StringExtension.h"
+#include "platform/StringEncoding.h"
+#include "platform/web/WebView.h"
 #include "platform/StandardPaths.h"
 
 #include <QtCore/QDir>
@@ -171,4 +174,35 @@ void KRFileDocumentInfo::setupLinkedDocument()
         return; // the holder removes the empty folder
     m_linkFile = KRFile::fileWithPath(linkPath);
     m_linkFolder = holder;
+}
+
+bool KRFileDocumentInfo::loadToWebView(platform::WebView *webView, platform::ErrorPtr *error)
+{
+    setupLinkedDocument();
+    const QString path = m_linkFile ? m_linkFile->path() : (m_file ? m_file->path() : QString());
+    if (!isValid() || path.isEmpty() || !webView) {
+        platform::setError(error, std::make_shared<platform::Error>(QStringLiteral("NSUnknownDomain"), 0));
+        return false;
+    }
+    const QUrl address = QUrl::fromLocalFile(path);
+    const KRUTIPtr type = UTI();
+    if (type && (type->isPlainTextUTI() || type->isHTMLUTI())) {
+        QString encoding;
+        const std::optional<QByteArray> data = MPExtension::initTextDataWithContentsOfURL(address, &encoding);
+        // Content too large to hand over inline is shown from its file instead.
+        if (data && data->size() <= platform::WebView::maximumInlineContentSize()) {
+            if (type->isPlainTextUTI()) {
+                webView->loadData(*data, MIMEType(), encoding.isEmpty() ? QStringLiteral("ascii") : encoding, QUrl());
+                return true;
+            }
+            // The page goes over as the bytes read, in the encoding that reads them.
+            if (platform::StringEncoding::fromIANACharsetName(encoding).decode(*data)) {
+                webView->loadData(*data, QStringLiteral("text/html"), encoding, QUrl(QStringLiteral("about:blank")));
+                return true;
+            }
+        }
+    }
+    if (webView->request().path() != address.path())
+        webView->loadRequest(address);
+    return true;
 }

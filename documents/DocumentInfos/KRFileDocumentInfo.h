@@ -27,6 +27,9 @@ public:
     bool isEncrypted() const override;
     quint64 numberOfPages() const override;
     bool canBeLoadedToWebView() const override { return true; }
+    // Plain text as data in its detected encoding, HTML as a string with the base "about:blank",
+    // anything else (and text too large to be handed over inline) by its file address.
+    bool loadToWebView(platform::WebView *webView, platform::ErrorPtr *error = nullptr) override;
 
     // The image file's properties, cached in the property "imageSourceProperties".
     QVariantMap imageSourceProperties() const;

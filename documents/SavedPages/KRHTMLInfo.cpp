@@ -1,8 +1,10 @@
 #include "documents/SavedPages/KRHTMLInfo.h"
 
 #include "documents/Types/KRUTIGroup.h"
+#include "platform/web/WebView.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 
 namespace {
 // The saved and live web page infos' start-up registration.
@@ -37,6 +39,19 @@ QString KRHTMLInfo::resourcesFolderPath() const
 {
     const std::shared_ptr<KRFile> folder = file();
     return folder && !folder->path().isEmpty() ? QDir(folder->path()).filePath(m_resourcesFolderName) : QString();
+}
+
+bool KRHTMLInfo::loadToWebView(platform::WebView *webView, platform::ErrorPtr *error)
+{
+    const QString root = rootFilePath();
+    if (!webView || !isValid() || root.isEmpty() || !QFileInfo(root).isFile()) {
+        platform::setError(error, std::make_shared<platform::Error>(QStringLiteral("NSUnknownDomain"), 0));
+        return false;
+    }
+    const QUrl address = QUrl::fromLocalFile(root);
+    if (webView->request().path() != address.path())
+        webView->loadRequest(address);
+    return true;
 }
 
 KRWebViewInfo::KRWebViewInfo()

@@ -28,6 +28,8 @@ public:
     void setCanBeConvertedToHTMLWithEmbeddedImages(bool can) { m_canBeConvertedToHTMLWithEmbeddedImages = can; }
 
     QString rootFilePath() const;
+    // Loads the root file by its address, unless the view already shows it.
+    bool loadToWebView(platform::WebView *webView, platform::ErrorPtr *error = nullptr) override;
     QString resourcesFolderPath() const;
 
 protected:

@@ -55,6 +55,7 @@ class KRPrintersSuggestionManagerDelegate
 {
 public:
     virtual ~KRPrintersSuggestionManagerDelegate() = default;
+    virtual void printersSuggestionManagerDidStart(KRPrintersSuggestionManagerBase *manager) { Q_UNUSED(manager); }
     virtual void printersSuggestionManagerSuggestsPrinter(
         KRPrintersSuggestionManagerBase *manager, const GBPrinter::Ptr &printer)
         = 0;

@@ -1,5 +1,6 @@
 #include "KRJobHistoryPrintersManagerBrowsingHandler.h"
 
+#include "GBPrinterKinds.h"
 #include "GBPrintersManager.h"
 
 #include "platform/RunLoop.h"
@@ -97,7 +98,21 @@ void requestPrinterForHistoryJob(GBPrintersManager &manager, const KRPrintJobHis
     auto handler = printJobHistoryServiceBrowserHandler(manager);
     if (!handler)
         return;
-    auto stored = manager.printServicesStorage().containsPrintService(job->printService());
+    const auto service = job->printService();
+    auto stored = manager.printServicesStorage().containsPrintService(service);
+    // A cloud job that lost its printer's ID finds the printer by its e-mail address.
+    if (!stored && service && service->printServiceType() == GBPrintService::GBCPPrintServiceType
+        && GBPrinterKinds::cloudPrinterID(*service).isEmpty()) {
+        const QString email = GBPrinterKinds::cloudPrintServiceEmail(*service);
+        for (const auto &candidate : manager.printServicesStorage().services()) {
+            if (!email.isEmpty() && candidate && candidate->printServiceType() == GBPrintService::GBCPPrintServiceType
+                && GBPrinterKinds::cloudPrintServiceEmail(*candidate) == email) {
+                stored = candidate;
+                job->setCloudPrintJobDeviceID(GBPrinterKinds::cloudPrinterID(*candidate));
+                break;
+            }
+        }
+    }
     if (stored && stored->isResolved()) {
         // Answered after the request call has returned, as a browser answer would be; the
         // handler knows whether the manager is still there by then.

@@ -17,6 +17,8 @@ public:
     virtual QString jobID() const = 0;
     // The service the job went to; null when the record names none.
     virtual std::shared_ptr<GBPrintService> printService() const = 0;
+    // Names the cloud printer the record's cloud print job prints on; nothing for other jobs.
+    virtual void setCloudPrintJobDeviceID(const QString &deviceID) { Q_UNUSED(deviceID); }
 };
 
 using KRPrintJobHistoryRecordPtr = std::shared_ptr<KRPrintJobHistoryRecord>;

@@ -2,6 +2,7 @@
 
 #include "GBPrintJobState.h"
 
+#include "foundation/MPBackgroundTaskManager.h"
 #include "platform/Bundle.h"
 
 namespace {
@@ -25,6 +26,8 @@ KRPrintJobProcessor::KRPrintJobProcessor(const GBPrintInfo::Ptr &printInfo)
 {
     if (m_currentPrinter)
         m_currentPrinter->addDelegate(this);
+    if (auto *manager = MPBackgroundTaskManager::sharedManager())
+        manager->addBackgroundTask(this);
 }
 
 KRPrintJobProcessor::KRPrintJobProcessor(
@@ -44,6 +47,8 @@ KRPrintJobProcessor::KRPrintJobProcessor(
 
 KRPrintJobProcessor::~KRPrintJobProcessor()
 {
+    if (auto *manager = MPBackgroundTaskManager::sharedManager())
+        manager->removeBackgroundTask(this);
     if (m_currentPrinter)
         m_currentPrinter->removeDelegate(this);
     if (m_documentManager) {
@@ -365,8 +370,8 @@ void KRPrintJobProcessor::setProcessing(bool processing)
 {
     const bool ended = m_processing && !processing;
     m_processing = processing;
-    if (ended && m_backgroundTaskDidFinish)
-        m_backgroundTaskDidFinish(this);
+    if (ended && m_backgroundTaskDelegate)
+        m_backgroundTaskDelegate->backgroundTaskDidFinish(this);
 }
 
 void KRPrintJobProcessor::notifyDidFailWithError(const platform::ErrorPtr &error)

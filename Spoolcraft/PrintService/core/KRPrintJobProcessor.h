@@ -3,6 +3,8 @@
 #include "GBPrinter.h"
 #include "KRDocumentManagerBinding.h"
 
+#include "foundation/MPBackgroundTask.h"
+
 #include <QtCore/QSet>
 
 #include <functional>
@@ -53,6 +55,7 @@ public:
 // to one delegate. Main thread only.
 class KRPrintJobProcessor : public GBPrinterDelegate,
                             public KRDocumentManagerBindingDelegate,
+                            public MPBackgroundTask,
                             public std::enable_shared_from_this<KRPrintJobProcessor>
 {
 public:
@@ -81,14 +84,13 @@ public:
     KRPrintJobProcessorDelegate *delegate() const { return m_delegate; }
     void setDelegate(KRPrintJobProcessorDelegate *delegate) { m_delegate = delegate; }
 
-    // The background task manager's end-of-activity callback: told when processing stops.
-    using BackgroundTaskDidFinish = std::function<void(KRPrintJobProcessor *)>;
-    void setBackgroundTaskDelegate(BackgroundTaskDidFinish callback)
-    {
-        m_backgroundTaskDidFinish = std::move(callback);
-    }
-    void finishBackgroundActivity();
-    void backgroundTaskWillEnterForeground();
+    // A background task from creation to destruction; active while processing, and the
+    // background task manager is told when processing stops.
+    MPBackgroundTaskDelegate *backgroundTaskDelegate() const override { return m_backgroundTaskDelegate; }
+    void setBackgroundTaskDelegate(MPBackgroundTaskDelegate *delegate) override { m_backgroundTaskDelegate = delegate; }
+    std::optional<bool> hasBackgroundActivity() override { return m_processing; }
+    void finishBackgroundActivity() override;
+    void backgroundTaskWillEnterForeground() override;
 
     // From the printers manager: an equal printer object replaces the current one when that one
     // became unavailable.
@@ -120,7 +122,7 @@ private:
     bool m_shouldIgnoreSettingsMismatch = false;
     KRPrintJobProcessorDelegate *m_delegate = nullptr;
     QList<KRDocumentInfoBindingPtr> m_documentInfos;
-    BackgroundTaskDidFinish m_backgroundTaskDidFinish;
+    MPBackgroundTaskDelegate *m_backgroundTaskDelegate = nullptr;
     GBPrintInfo::Ptr m_printInfo;
     quint64 m_currentDocumentIndex = 0;
     std::shared_ptr<KRDocumentManagerBinding> m_documentManager;

@@ -5,6 +5,7 @@
 #include "GBPrinter.h"
 
 #include "foundation/KRGATracker.h"
+#include "foundation/MPBackgroundTaskManager.h"
 #include "foundation/StringExtension.h"
 #include "foundation/UIApplicationAdditions.h"
 #include "platform/Bundle.h"
@@ -54,10 +55,16 @@ void KRPrintJobQueueItem::jobStateDidChange(GBPrintJob *job, const QVariantMap &
 
 // Queue
 
-KRPrintJobQueue::KRPrintJobQueue() = default;
+KRPrintJobQueue::KRPrintJobQueue()
+{
+    if (auto *manager = MPBackgroundTaskManager::sharedManager())
+        manager->addBackgroundTask(this);
+}
 
 KRPrintJobQueue::~KRPrintJobQueue()
 {
+    if (auto *manager = MPBackgroundTaskManager::sharedManager())
+        manager->removeBackgroundTask(this);
     for (const auto &item : queueItems())
         item->job()->removeDelegate(this);
 }

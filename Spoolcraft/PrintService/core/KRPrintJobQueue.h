@@ -4,6 +4,7 @@
 #include "GBPrintJobQueueBinding.h"
 
 #include "foundation/GBDelegateMultiplexer.h"
+#include "foundation/MPBackgroundTask.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
@@ -78,6 +79,7 @@ public:
 // waits for that), and relays each job's start, states and end to its printer. Main thread only.
 class KRPrintJobQueue : public GBPrintJobQueueBinding,
                         public GBPrintJobDelegate,
+                        public MPBackgroundTask,
                         public std::enable_shared_from_this<KRPrintJobQueue>
 {
 public:
@@ -107,9 +109,10 @@ public:
 
     // Background time: the queue keeps the application alive while it holds jobs. When the time
     // runs out every job is cancelled, so each one reports its end.
-    bool hasBackgroundActivity() const { return hasJobs(); }
-    void finishBackgroundActivity();
-    void backgroundTaskWillEnterForeground() { }
+    // Registered with the background task manager from creation to destruction.
+    std::optional<bool> hasBackgroundActivity() override { return hasJobs(); }
+    void finishBackgroundActivity() override;
+    void backgroundTaskWillEnterForeground() override { }
 
     void jobDidStart(GBPrintJob *job) override;
     void jobStateDidChange(GBPrintJob *job, const QVariantMap &state) override;

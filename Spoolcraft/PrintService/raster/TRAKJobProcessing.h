@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QtGlobal>
+
 class GBPrintInfo;
 class TRAKPrintContext;
 
@@ -14,6 +16,9 @@ public:
     virtual int numberOfPages() const = 0;
     virtual bool isPageSelected(int page) const = 0;
     virtual bool isCancelled() const = 0;
+    // From another thread: rendering stops at the next row.
+    virtual void cancel() = 0;
+    virtual quint64 printedPagesCount() const = 0;
 
     virtual bool beginWithContext(TRAKPrintContext *context) = 0;
     virtual bool printEmptyPageForContext(TRAKPrintContext *context) = 0;

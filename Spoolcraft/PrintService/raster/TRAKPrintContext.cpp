@@ -166,10 +166,17 @@ std::unique_ptr<TRAKPrintContext> TRAKPrintContext::printContextForModelInfo(
         return nullptr;
     trak::PrintContext &kit = *context->m_context;
     int status = modelName.isEmpty() ? int(trak::StatusUnsupportedDevice) : kit.SelectDevice(modelName.toStdString());
-    if (status != trak::StatusOk && modelInfo && !modelInfo->TRAKFamilyName().isEmpty())
+    context->m_selection = Selection::Name;
+    context->m_selectionText = modelName;
+    if (status != trak::StatusOk && modelInfo && !modelInfo->TRAKFamilyName().isEmpty()) {
         status = kit.SelectDevice(modelInfo->TRAKFamilyName().toStdString());
-    if (status != trak::StatusOk && !deviceID.isEmpty())
+        context->m_selectionText = modelInfo->TRAKFamilyName();
+    }
+    if (status != trak::StatusOk && !deviceID.isEmpty()) {
         status = kit.SelectDeviceFromDeviceID(deviceID.toStdString());
+        context->m_selection = Selection::DeviceID;
+        context->m_selectionText = deviceID;
+    }
     if (status != trak::StatusOk || !kit.HasPrinter())
         return nullptr;
 
@@ -197,6 +204,52 @@ std::unique_ptr<TRAKPrintContext> TRAKPrintContext::printContextForPDLMimeTypes(
         types.push_back(type.toStdString());
     if (context->m_context->SelectDeviceFromPDLTypes(types) != trak::StatusOk || !context->m_context->HasPrinter())
         return nullptr;
+    context->m_selection = Selection::PDLTypes;
+    context->m_selectionTypes = mimeTypes;
+    return context;
+}
+
+std::unique_ptr<TRAKPrintContext> TRAKPrintContext::printContextForJob() const
+{
+    if (!m_context || !m_context->HasPrinter())
+        return nullptr;
+    std::unique_ptr<TRAKPrintContext> context = create();
+    if (!context)
+        return nullptr;
+    trak::PrintContext &kit = *context->m_context;
+    int status = trak::StatusUnsupportedDevice;
+    switch (m_selection) {
+    case Selection::Name:
+        status = kit.SelectDevice(m_selectionText.toStdString());
+        break;
+    case Selection::DeviceID:
+        status = kit.SelectDeviceFromDeviceID(m_selectionText.toStdString());
+        break;
+    case Selection::PDLTypes: {
+        std::vector<std::string> types;
+        for (const QString &type : m_selectionTypes)
+            types.push_back(type.toStdString());
+        status = kit.SelectDeviceFromPDLTypes(types);
+        break;
+    }
+    case Selection::None:
+        break;
+    }
+    if (status != trak::StatusOk || !kit.HasPrinter() || kit.SelectedPrinterType() != m_context->SelectedPrinterType())
+        return nullptr;
+    context->m_selection = m_selection;
+    context->m_selectionText = m_selectionText;
+    context->m_selectionTypes = m_selectionTypes;
+    context->m_modelName = m_modelName;
+    context->m_deviceCapabilities = m_deviceCapabilities;
+    context->m_duplexInstalled = m_duplexInstalled;
+    // The paper and mode in force here; the job applies its own print info on top.
+    kit.ChoosePaper(m_context->SelectedPaper(), m_context->IsFullBleed());
+    int quality = 0, media = 0, color = 0, deviceText = 0;
+    if (m_context->CurrentModeSettings(quality, media, color, deviceText) == trak::StatusOk)
+        kit.SelectPrintMode(quality, media, color, deviceText);
+    kit.SetMediaSource(m_context->CurrentMediaSource());
+    kit.SetDuplexMode(m_context->GetDuplexMode());
     return context;
 }
 

@@ -72,6 +72,11 @@ public:
         const GBModelInfo *modelInfo, const QString &deviceID);
     static std::unique_ptr<TRAKPrintContext> printContextForPDLMimeTypes(const QStringList &mimeTypes);
 
+    // A context of the job's own for the same printer: same family, model name, capabilities and
+    // duplex unit, with its own kit context and data sender. Settings queries on this context then
+    // cannot change what a job prints. Null when the printer cannot be selected again.
+    std::unique_ptr<TRAKPrintContext> printContextForJob() const;
+
     ~TRAKPrintContext() override;
     TRAKPrintContext(const TRAKPrintContext &) = delete;
     TRAKPrintContext &operator=(const TRAKPrintContext &) = delete;
@@ -155,6 +160,12 @@ private:
     void dataSenderErrorDidOccur(TRAKDataSender *sender, const platform::ErrorPtr &error) override;
     void dataSenderJobNotification(TRAKDataSender *sender, const QVariant &info) override;
     void dataSenderNotResponding(TRAKDataSender *sender, double timeout) override;
+
+    // How the printer was selected, so that a job's context can select it again.
+    enum class Selection { None, Name, DeviceID, PDLTypes };
+    Selection m_selection = Selection::None;
+    QString m_selectionText;
+    QStringList m_selectionTypes;
 
     QString m_modelName;
     std::shared_ptr<TRAKDataSender> m_dataSender;

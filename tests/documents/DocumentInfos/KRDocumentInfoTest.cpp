@@ -1,8 +1,10 @@
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/DocumentInfos/KRMemoryDocumentInfo.h"
 #include "documents/DocumentInfos/KRRemoteFileDocumentInfo.h"
+#include "documents/SavedPages/KRHTMLInfo.h"
 #include "foundation/StringExtension.h"
 #include "platform/StandardPaths.h"
+#include "platform/web/WebView.h"
 
 #include "TestSupport.h"
 
@@ -209,4 +211,68 @@ TEST(KRDocumentInfoTest, RemoteDocumentTypeTitleAndCopies)
     EXPECT_TRUE(copy->isLoaded());
     EXPECT_TRUE(copy->documentURL().isEmpty());
     EXPECT_EQ(copy->ID(), remote->ID());
+}
+
+// Text shows in its own encoding, HTML as a page of its own, a saved page from its root file;
+// without a view or a readable file nothing loads.
+TEST(KRDocumentInfoTest, DocumentsLoadThemselvesIntoAWebView)
+{
+    ScratchFolder folder;
+    auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(folder.file(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return folder.file(name);
+    };
+    QDir(folder.path).mkpath(QStringLiteral("saved"));
+    auto saved = std::make_shared<KRHTMLInfo>();
+    saved->setFile(KRFile::fileWithPath(folder.file(QStringLiteral("saved"))));
+    saved->setRootFileName(QStringLiteral("index.html"));
+    write(QStringLiteral("saved/index.html"), "<html><body>Saved page</body></html>");
+
+    struct Loaded : platform::WebViewDelegate
+    {
+        int finished = 0;
+        void webViewDidFinishLoad(platform::WebView *) override { ++finished; }
+        void webViewDidFailLoadWithError(platform::WebView *, const platform::ErrorPtr &) override { ++finished; }
+    };
+    const struct
+    {
+        KRDocumentInfoPtr info;
+        QString shown;
+    } cases[] = {
+        { fileInfo(write(QStringLiteral("note.txt"), "Caf\xe9 cr\xe8me")), QStringLiteral("Caf\u00e9 cr\u00e8me") },
+        { fileInfo(write(QStringLiteral("page.html"), "<html><body><p>Hello page</p></body></html>")), QStringLiteral("Hello page") },
+        { saved, QStringLiteral("Saved page") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        platform::WebView view;
+        Loaded loaded;
+        view.setDelegate(&loaded);
+        platform::ErrorPtr error;
+        ASSERT_TRUE(c.info->loadToWebView(&view, &error));
+        EXPECT_FALSE(error);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return loaded.finished > 0; }, 300000));
+        QString text;
+        view.evaluateJavaScript(QStringLiteral("document.body.innerText"), [&](const QString &result) { text = result; });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !text.isEmpty(); }, 300000));
+        EXPECT_EQ(text.trimmed(), c.shown);
+    }
+    // Already shown: the saved page is not loaded again.
+    platform::WebView view;
+    Loaded loaded;
+    view.setDelegate(&loaded);
+    ASSERT_TRUE(saved->loadToWebView(&view));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return loaded.finished > 0; }, 300000));
+    ASSERT_TRUE(saved->loadToWebView(&view));
+    EXPECT_FALSE(view.isLoading());
+
+    platform::ErrorPtr error;
+    EXPECT_FALSE(fileInfo(folder.file(QStringLiteral("page.html")))->loadToWebView(nullptr, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain(), QStringLiteral("NSUnknownDomain"));
+    EXPECT_EQ(error->code(), 0);
+    EXPECT_FALSE(fileInfo(folder.file(QStringLiteral("missing.html")))->loadToWebView(&view));
+    EXPECT_FALSE(KRDocumentInfo::documentInfo()->loadToWebView(&view));
 }

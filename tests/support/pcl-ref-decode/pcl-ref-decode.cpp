@@ -5,7 +5,9 @@
 //
 // Writes each page as <page-prefix>-<n>.png (n from 1) when a prefix is given, and with --dump one
 // line per decoded plane row: "<page> <row> <plane> <hex bytes>". Exit status 0 on success, 1 on a
-// malformed stream (with a message on standard error).
+// malformed stream (with a message on standard error). Rows are 1-bit planes (simple colour or
+// configure raster data) or 24-bit RGB pixels (configure image data, direct by pixel); vertical
+// positions place rows once the stream has named its unit of measure.
 #include <png.h>
 
 #include <algorithm>
@@ -56,6 +58,12 @@ struct State
     bool perPlaneFormat = false;
     std::vector<int> planeMethods;
     std::vector<int> planeBits;
+    // Configure image data (ESC*v#W) in its short form, direct by pixel with 8 bits per primary:
+    // rows are 24-bit RGB pixels.
+    bool directRGB = false;
+    // Unit of measure (ESC&u#D); 0 until the stream names one, and only then are vertical
+    // positions (ESC*p#Y) read as rows.
+    long units = 0;
 };
 
 uint32_t ReadExtension(const std::vector<uint8_t> &d, size_t &i)
@@ -289,6 +297,10 @@ std::vector<uint8_t> Decode(State &s, const std::vector<uint8_t> &d, size_t plan
     default:
         Bad("compression method " + std::to_string(method) + " is not read");
     }
+    // Direct RGB rows are whole pixels of the raster width: bytes past the coded ones are the
+    // seed's (zero at the start of raster graphics).
+    if (s.directRGB && s.width > 0 && out.size() < size_t(s.width) * 3)
+        out.resize(size_t(s.width) * 3, 0);
     if (method == 3 || method == 9 || method == 10)
         seed = out;
     return out;
@@ -325,11 +337,24 @@ std::vector<uint8_t> PerPlaneImage(const State &s)
     return rgb;
 }
 
+// The raster width; without one given, the widest row decides (one bit, or three bytes, a pixel).
+long PageWidth(const State &s)
+{
+    if (s.width > 0)
+        return s.width;
+    size_t widest = 0;
+    for (const auto &r : s.rows)
+        for (const auto &plane : r)
+            widest = std::max(widest, plane.size());
+    return long(s.directRGB ? widest / 3 : widest * 8);
+}
+
 void WritePng(const State &s, const std::string &path)
 {
-    const long w = s.width;
+    // Kept in memory: it is read after the png library's longjmp.
+    const volatile long w = PageWidth(s);
     const long h = long(s.rows.size());
-    if (w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0 || w > kMaxWidth)
         return;
     // Components and the bits each contributes, in plane order.
     std::vector<int> bits;
@@ -365,6 +390,13 @@ void WritePng(const State &s, const std::string &path)
                     ink[slot - 3] = std::max(ink[slot - 3], amount / 2);
             }
             uint8_t *px = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            if (s.directRGB) {
+                for (int k = 0; k < 3; ++k) {
+                    const size_t at = size_t(x) * 3 + size_t(k);
+                    px[k] = !row.empty() && at < row[0].size() ? row[0][at] : 255;
+                }
+                continue;
+            }
             if (s.simpleColor == 3 && s.components.empty() && nComp == 3) {
                 for (int k = 0; k < 3; ++k)
                     px[k] = ink[k + 1] ? 255 : 0;
@@ -502,6 +534,8 @@ struct Reader
             const uint8_t second = d[i + 1];
             if (second == 'E') { // reset
                 EndPage();
+                s.directRGB = false;
+                s.units = 0;
                 i += 2;
                 continue;
             }
@@ -562,6 +596,7 @@ struct Reader
                     Bad("bad raster width");
                 s.width = v;
             } else if (term == 'U') {
+                s.directRGB = false;
                 s.simpleColor = int(v);
                 s.components.clear();
                 const int n = v < 0 ? int(-v) : int(v);
@@ -581,9 +616,31 @@ struct Reader
         } else if (second == '*' && group == 't' && term == 'R') {
             s.resolution = v;
         } else if (second == '*' && group == 'g' && term == 'W') {
+            s.directRGB = false;
             ConfigureRaster(Data(d, i, v));
+        } else if (second == '*' && group == 'v' && term == 'W') {
+            const std::vector<uint8_t> data = Data(d, i, v);
+            if (data.size() < 6)
+                Bad("configure image data: too short");
+            if (data[1] != 3 || data[3] != 8 || data[4] != 8 || data[5] != 8)
+                Bad("configure image data: only direct 24-bit pixels are read");
+            s.directRGB = true;
         } else if (second == '*' && group == 'o' && term == 'W') {
-            Data(d, i, v); // driver configuration: binary data we do not need
+            Data(d, i, v); // driver configuration: nothing to draw
+        } else if (second == '&' && group == 'u' && term == 'D') {
+            if (v <= 0 || v > 100000)
+                Bad("bad unit of measure");
+            s.units = v;
+        } else if (second == '*' && group == 'p' && term == 'Y' && s.units > 0 && !s.perPlaneFormat) {
+            if (!s.planes.empty())
+                EndRow();
+            if (v < 0)
+                Bad("negative vertical position");
+            const long row = long((long long)v * s.resolution / s.units);
+            // A position at or above the rows already read moves nothing (inkjet streams name
+            // each row's own position in other units); only a gap below them is blank rows.
+            if (row > long(s.rows.size()))
+                SkipRows(row - long(s.rows.size()));
         } else if (second == '*' && group == 'b') {
             if (term == 'M') {
                 s.method = int(v);

@@ -5,6 +5,7 @@
 #include "KRLocalPrintersManagerBrowsingHandler.h"
 #include "NetPrintServiceFakes.h"
 #include "PrintServiceFakes.h"
+#include "PrintersListFakes.h"
 
 #include "FakeNetServiceBackend.h"
 #include "MainQueue.h"
@@ -301,4 +302,32 @@ TEST_F(PrintersManagerFixture, HistoryJobsAreAnsweredWithOnePrinterPerResolvedSe
     // The services of history jobs never reach the printers list.
     EXPECT_TRUE(manager->printers().isEmpty());
     GBPrintersManagerJobHistoryAdditions::cancelAllPrinterRequests(*manager);
+}
+
+namespace {
+struct CloudHistoryRecord : HistoryRecord
+{
+    QString deviceID;
+    void setCloudPrintJobDeviceID(const QString &id) override { deviceID = id; }
+};
+} // namespace
+
+TEST_F(PrintersManagerFixture, ACloudJobWithoutItsPrinterIDFindsTheStoredPrinterByEmail)
+{
+    ScopedPrinterKinds scoped;
+    auto &kinds = scoped.hooks;
+    kinds.cloudPrinterID = [](const GBPrintService &s) { return s.serialNumber() == "LOST" ? QString() : "id-" + s.serialNumber(); };
+    kinds.cloudPrintServiceEmail = [](const GBPrintService &s) {
+        return s.serialNumber() == "OTHER" ? QStringLiteral("other@example.com") : QStringLiteral("desk@example.com");
+    };
+    start();
+    for (const char *serial : { "OTHER", "STORED" })
+        manager->addPrintService(cloudService(serial));
+    auto record = std::make_shared<CloudHistoryRecord>();
+    record->id = "J1";
+    record->service = cloudService("LOST");
+    GBPrintersManagerJobHistoryAdditions::requestPrinterForHistoryJob(*manager, record);
+    ASSERT_TRUE(waitUntil([this] { return recorder.historyAnswers.size() == 1; }));
+    EXPECT_EQ(recorder.historyAnswers[0].first->identifier(), "STORED");
+    EXPECT_EQ(record->deviceID, "id-STORED");
 }

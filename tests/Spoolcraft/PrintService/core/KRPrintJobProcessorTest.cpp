@@ -2,6 +2,7 @@
 #include "GBPrintJobState.h"
 #include "PrintServiceFakes.h"
 
+#include "foundation/MPBackgroundTaskManager.h"
 #include "platform/Bundle.h"
 
 #include <gtest/gtest.h>
@@ -157,7 +158,18 @@ TEST_F(KRPrintJobProcessorTest, OneJobPerDocumentReportsOneOfThreeTwoOfThreeThre
     service->together = false;
     const auto p = processor(3);
     ASSERT_TRUE(p->isSingleDocumentPrinting());
+    // A background task of the manager, active while processing.
+    auto *tasks = MPBackgroundTaskManager::sharedManager();
+    ASSERT_TRUE(tasks && tasks->backgroundTasks().contains(static_cast<MPBackgroundTask *>(p.get())));
+    struct : MPBackgroundTaskDelegate
+    {
+        int finished = 0;
+        void backgroundTaskDidFinish(MPBackgroundTask *) override { ++finished; }
+        void backgroundTask(MPBackgroundTask *, const QVariantMap &) override { }
+    } taskDelegate;
+    p->setBackgroundTaskDelegate(&taskDelegate);
     p->start();
+    EXPECT_TRUE(p->hasBackgroundActivity().value_or(false));
     ASSERT_EQ(p->currentPrintJobs().size(), 3);
     EXPECT_EQ(service->checks, (QList<bool> { true, false, false })) << "only the first job checks the printer";
     EXPECT_EQ(recorder.statuses, QStringList { numberOfNumber(1, 3) });
@@ -171,7 +183,9 @@ TEST_F(KRPrintJobProcessorTest, OneJobPerDocumentReportsOneOfThreeTwoOfThreeThre
     printer->jobDidComplete(jobs[2].get());
     EXPECT_EQ(recorder.finished, true);
     EXPECT_FALSE(p->processing());
+    EXPECT_EQ(taskDelegate.finished, 1);
     EXPECT_EQ(p->finishedPrintJobs(), jobs);
+    p->setBackgroundTaskDelegate(tasks);
 }
 
 TEST_F(KRPrintJobProcessorTest, TogetherModeMakesOneJobAndRelaysProgress)

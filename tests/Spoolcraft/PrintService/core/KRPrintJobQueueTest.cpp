@@ -5,6 +5,8 @@
 #include "MainQueue.h"
 #include "TestSupport.h"
 
+#include "foundation/MPBackgroundTaskManager.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -239,16 +241,20 @@ TEST_F(KRPrintJobQueueTest, BackgroundExpiryEndsEveryJob)
     queue->addJob(a, printer1, nullptr);
     queue->addJob(b, printer2, nullptr);
     queue->addJob(c, printer1, nullptr);
-    EXPECT_TRUE(queue->hasBackgroundActivity());
+    EXPECT_TRUE(queue->hasBackgroundActivity().value_or(false));
 
-    queue->finishBackgroundActivity();
+    // The queue is one of the background task manager's tasks, which ends them when time runs out.
+    auto *tasks = MPBackgroundTaskManager::sharedManager();
+    ASSERT_TRUE(tasks);
+    ASSERT_TRUE(tasks->backgroundTasks().contains(static_cast<MPBackgroundTask *>(queue.get())));
+    tasks->finishBackgroundActivity();
     EXPECT_TRUE(b->ended);
     EXPECT_TRUE(c->ended);
     EXPECT_EQ(a->cancels, 1);
     EXPECT_EQ(queue->queueItems().size(), 1) << "the running job is being cancelled";
     a->end();
     ASSERT_TRUE(testsupport::flushMainQueue());
-    EXPECT_FALSE(queue->hasBackgroundActivity());
+    EXPECT_FALSE(queue->hasBackgroundActivity().value_or(false));
 }
 
 TEST_F(KRPrintJobQueueTest, RefusedRestartIsAnError)

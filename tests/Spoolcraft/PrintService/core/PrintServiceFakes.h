@@ -181,7 +181,9 @@ public:
     {
         return std::any_of(added.cbegin(), added.cend(), [&](const Added &a) { return a.printer.get() == printer; });
     }
-    void removeLastJobForPrinter(const GBPrinter *) override { }
+    // The printers whose last job was withdrawn, in order.
+    QList<const GBPrinter *> withdrawn;
+    void removeLastJobForPrinter(const GBPrinter *printer) override { withdrawn.append(printer); }
     void resolveCurrentJobWarningForPrinter(const GBPrinter *) override { }
 };
 

@@ -26,6 +26,8 @@ public:
     int numberOfPages() const override { return pages; }
     bool isPageSelected(int page) const override { return !unselected.contains(page); }
     bool isCancelled() const override { return cancelled; }
+    void cancel() override { cancelled = true; }
+    quint64 printedPagesCount() const override { return 0; }
     bool beginWithContext(TRAKPrintContext *) override
     {
         log << "begin";

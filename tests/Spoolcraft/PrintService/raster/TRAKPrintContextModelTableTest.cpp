@@ -9,8 +9,7 @@ namespace {
 
 // Families named by the bundled model table whose driver code is not part of this branch yet.
 // Empty this list as they arrive: the test then checks every row.
-const QStringList kFamiliesStillToCome = { "PostScript", "PostScriptRLE", "PostScriptFlate", "Mono Laser", "ColorLaser",
-    "PCL5Ostrum", "PSOstrum" };
+const QStringList kFamiliesStillToCome = {};
 
 TEST(TRAKPrintContextModelTableTest, EveryRowNamesARegisteredFamily)
 {

@@ -440,7 +440,7 @@ int Printer::TextFontCount()
     return 0;
 }
 
-int Printer::SendText(std::string_view)
+int Printer::SendText(const TextRecord &)
 {
     return StatusOk;
 }

@@ -17,6 +17,19 @@ class PrintContext;
 class Processor;
 class SystemServices;
 
+// A line of device text: the font, its size in points, the position and the text, of which at
+// most maxLength bytes are printed.
+struct TextRecord
+{
+    std::string_view fontName;
+    int32_t pointSize = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    std::string_view text;
+    uint32_t maxLength = 0;
+    bool underline = false;
+};
+
 // The base of every printer family: the family's print modes, the pens believed installed, the
 // printer's I/O capabilities, and the byte stream to the printer. Send is the one door every byte
 // of a job goes through, so every write takes part in status and cancel handling.
@@ -86,7 +99,7 @@ public:
     virtual int PrinterMargins(int paper, float &left, float &right, float &top, float &bottom);
     virtual void AdjustMedia(int fullBleed, int32_t lastMediaType, int32_t &mediaCode, int32_t &qualityCode);
     virtual int TextFontCount();
-    virtual int SendText(std::string_view text);
+    virtual int SendText(const TextRecord &record);
     virtual int SetDeviceSetting(int first, int second);
     virtual int SetPrinterSetting(int kind, int value);
     virtual int GetPrinterSetting(int kind);

@@ -1,10 +1,17 @@
 #include "PrinterFamilies.h"
 
+#include "CNColor.h"
+#include "CNMono.h"
 #include "IMROchre.h"
 #include "IMRSienna.h"
 #include "MOProSorrel.h"
+#include "Ostrum.h"
 #include "PCLm.h"
 #include "PCLmMono.h"
+#include "PSOstrum.h"
+#include "PScript.h"
+#include "PScriptFlate.h"
+#include "PScriptRLE.h"
 #include "PrinterProxy.h"
 #include "RBAlderPhoto.h"
 #include "RBBlackOnly.h"
@@ -46,6 +53,10 @@ public:
 };
 
 constexpr const char *kNoModels[] = { nullptr };
+constexpr const char *kPostScriptModels[] = { "postscript", nullptr };
+constexpr const char *kPostScriptRLEModels[] = { "postscript_rle", nullptr };
+constexpr const char *kPostScriptFlateModels[] = { "postscript_flate", nullptr };
+constexpr const char *kMonoLaserModels[] = { "monolaser", nullptr };
 
 // Model names as the printers give them in their device IDs. A name found in two lists selects the
 // family registered later; a name ending in '$' takes no further digit.
@@ -70,6 +81,13 @@ constexpr const char *kTarnModels[] = { "Ribbonjet 610", nullptr };
 void RegisterInTableOrder()
 {
     // One function-local static proxy per family, in the order of the family table.
+    static FamilyProxy<PScript> postScript("PostScript", kPostScriptModels);
+    static FamilyProxy<PScriptRLE> postScriptRLE("PostScriptRLE", kPostScriptRLEModels);
+    static FamilyProxy<PScriptFlate> postScriptFlate("PostScriptFlate", kPostScriptFlateModels);
+    static FamilyProxy<CNMono> monoLaser("Mono Laser", kMonoLaserModels);
+    static FamilyProxy<CNColor> colorLaser("ColorLaser", kNoModels);
+    static FamilyProxy<Ostrum> ostrum("PCL5Ostrum", kNoModels);
+    static FamilyProxy<PSOstrum> psOstrum("PSOstrum", kNoModels);
     static FamilyProxy<PCLm> pclm("PCLm", kNoModels);
     static FamilyProxy<PCLmMono> pclmMono("PCLmMono", kNoModels);
     static FamilyProxy<IMROchre> imrOchre("IMROchre", VIPFamilyModels::IMROchre);

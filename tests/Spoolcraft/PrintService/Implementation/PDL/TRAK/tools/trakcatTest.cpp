@@ -169,11 +169,13 @@ TEST(trakcatInkjetTest, EachInkjetFamilyPrintsAPageTheReferenceReaderDecodes)
         EXPECT_TRUE(bytes.contains(c.method)) << c.family;
         EXPECT_EQ(ConfiguredLevels(bytes), c.levels) << c.family;
 
-        // One page; its first row is the pattern's black frame, which inks every dot of a plane.
+        // One page; its first printed row (below the family's top offset) is the pattern's black
+        // frame, which inks every dot of a plane.
         QFile rows(dump);
         ASSERT_TRUE(rows.open(QIODevice::ReadOnly | QIODevice::Text));
         const QList<QByteArray> lines = rows.readAll().split('\n');
         int rowCount = 0;
+        QByteArray firstRow;
         bool solidFirstRow = false;
         for (const QByteArray &line : lines) {
             const QList<QByteArray> fields = line.split(' ');
@@ -181,7 +183,9 @@ TEST(trakcatInkjetTest, EachInkjetFamilyPrintsAPageTheReferenceReaderDecodes)
                 continue;
             EXPECT_EQ(fields[0], "1") << c.family;
             rowCount = std::max(rowCount, fields[1].toInt() + 1);
-            if (fields[1] == "0" && fields[3].size() > 100)
+            if (firstRow.isEmpty())
+                firstRow = fields[1];
+            if (fields[1] == firstRow && fields[3].size() > 100)
                 solidFirstRow = solidFirstRow || fields[3].count("ff") * 2 >= fields[3].size() * 9 / 10;
         }
         EXPECT_GT(rowCount, 1000) << c.family;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Header.h"
+
+#include <cstdint>
+
+namespace trak {
+
+// What the laser families' job headers share: the PJL job start with its entry into PCL and the
+// page set-up, and the PJL end of job. The monochrome start sets the print density; the colour
+// start does not and names the job ahead of the economy-mode lines.
+class LaserHeader : public Header
+{
+public:
+    enum class Kind { Mono, Color };
+
+    LaserHeader(Printer &printer, PrintContext &context, Kind kind, uint64_t jobNumber);
+
+    int SendJobStart() override;
+    int SendJobEnd() override;
+
+    uint64_t JobNumber() const { return m_jobNumber; }
+
+protected:
+    bool StatusReplies() const;
+
+private:
+    Kind m_kind;
+    uint64_t m_jobNumber;
+};
+
+} // namespace trak

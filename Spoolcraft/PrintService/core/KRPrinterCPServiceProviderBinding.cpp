@@ -1,0 +1,7 @@
+#include "KRPrinterCPServiceProviderBinding.h"
+
+KRPrinterCPServiceProviderBindings &KRPrinterCPServiceProviderBindings::shared()
+{
+    static KRPrinterCPServiceProviderBindings bindings;
+    return bindings;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "GBDocument.h"
+
+#include <QtCore/QSizeF>
+#include <QtCore/QString>
+
+#include <optional>
+
+class TRAKRasterData;
+
+// Answers how many rows a band of the page has.
+class TRAKRasterBanding
+{
+public:
+    virtual ~TRAKRasterBanding() = default;
+    virtual quint64 bandHeight() const = 0;
+};
+
+// Works on each rendered band before it goes to the kit.
+class TRAKRasterProcessing
+{
+public:
+    virtual ~TRAKRasterProcessing() = default;
+    virtual void processData(TRAKRasterData &data) = 0;
+};
+
+// A print document of the raster path: how high its bands are, who draws its pages, what works
+// on the bands and what progress text to show.
+class TRAKDocument
+{
+public:
+    virtual ~TRAKDocument() = default;
+    virtual GBPrintInfo::Ptr printInfo() const = 0;
+    virtual quint64 pageCount() const = 0;
+    virtual GBContentRendering *contentRenderer() = 0;
+    virtual std::shared_ptr<GBPrintableContentProtocol> printableContent() const = 0;
+
+    virtual TRAKRasterBanding *rasterBander() = 0;
+    // Null when nothing works on the bands.
+    virtual TRAKRasterProcessing *rasterProcessor() = 0;
+    // The job's paper in points, set before rendering.
+    virtual QSizeF pageSize() const = 0;
+    virtual void setPageSize(const QSizeF &size) = 0;
+    // Empty to let the job processor build one.
+    virtual QString progressMessage() const = 0;
+};

@@ -1,0 +1,217 @@
+#include "TRAKJobProcessor.h"
+
+#include "TRAKDocument.h"
+#include "TRAKPrintContext.h"
+#include "TRAKRasterSlice.h"
+#include "TRAKRasterizer.h"
+
+#include "platform/Bundle.h"
+
+#include "Job.h"
+#include "KitStatus.h"
+#include "PrintContext.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Whole rows or columns of a pixel size; 0 for anything not a positive finite number.
+quint64 wholePixels(double value)
+{
+    return std::isfinite(value) && value >= 1 && value < 1e9 ? quint64(value) : 0;
+}
+
+platform::ErrorPtr jobError(const QString &key)
+{
+    return std::make_shared<platform::Error>(platform::Error::POSIXDomain, 32,
+        QVariantMap { { platform::Error::LocalizedDescriptionKey, platform::localizedString(key) } });
+}
+
+} // namespace
+
+std::unique_ptr<TRAKJobProcessor> TRAKJobProcessor::processorWithDocument(
+    std::shared_ptr<TRAKDocument> document, GBPrintInfo::Ptr printInfo)
+{
+    if (!document || !printInfo)
+        return nullptr;
+    return std::make_unique<TRAKJobProcessor>(std::move(document), std::move(printInfo));
+}
+
+TRAKJobProcessor::TRAKJobProcessor(std::shared_ptr<TRAKDocument> document, GBPrintInfo::Ptr printInfo)
+    : m_document(std::move(document))
+    , m_printInfo(std::move(printInfo))
+{ }
+
+TRAKJobProcessor::~TRAKJobProcessor()
+{
+    // The rasterizer draws the document, the kit job writes through the context: both go first.
+    m_rasterizer.reset();
+    m_jobHandle.reset();
+}
+
+int TRAKJobProcessor::numberOfPages() const
+{
+    const quint64 count = m_document ? m_document->pageCount() : 0;
+    return int(std::min<quint64>(count, quint64(std::numeric_limits<int>::max())));
+}
+
+bool TRAKJobProcessor::isPageSelected(int page) const
+{
+    return page >= 0 && m_printInfo->isPageSelectedForIndex(quint64(page));
+}
+
+bool TRAKJobProcessor::beginWithContext(TRAKPrintContext *context)
+{
+    if (!context || !context->trakPrintContext())
+        return false;
+    const QSizeF page = context->pageSize();
+    m_document->setPageSize(QSizeF(page.width() * 72.0, page.height() * 72.0));
+    trak::PrintContext *kit = context->trakPrintContext();
+    // The kit reads exactly its input width from every row: make it the width of our bands.
+    const quint64 width = wholePixels(context->imageablePageArea().width());
+    if (width == 0 || kit->SetRowWidths(uint32_t(width), 0) != trak::StatusOk || kit->InputWidth() != width)
+        return false;
+    auto job = std::make_unique<trak::Job>(*kit);
+    if (job->ConstructionStatus() != trak::StatusOk)
+        return false;
+    m_jobHandle = std::move(job);
+    m_printedPagesCount = 0;
+    return true;
+}
+
+QTransform TRAKJobProcessor::extraContentTransformForContext(TRAKPrintContext *context) const
+{
+    if ((m_finishedPagesCount % 2) == 1 && context->duplexModeName() == QLatin1String("long-edge-binding")
+        && !context->isLongEdgeDuplexAutorotationEnabled()) {
+        const QSizeF area = context->imageablePageArea();
+        return QTransform(-1, 0, 0, -1, area.width(), area.height());
+    }
+    return QTransform();
+}
+
+bool TRAKJobProcessor::beginPage(int page, TRAKPrintContext *context)
+{
+    if (!m_jobHandle || !context || page < 0 || page >= numberOfPages() || isCancelled())
+        return false;
+    m_rasterizer = std::make_unique<TRAKRasterizer>(m_document.get(), context->outputDPI(),
+        context->imageablePageArea(), quint64(page), extraContentTransformForContext(context));
+    return true;
+}
+
+bool TRAKJobProcessor::processPage(int page, TRAKPrintContext *context)
+{
+    if (!m_jobHandle || !context || page < 0 || page >= numberOfPages() || !m_rasterizer)
+        return false;
+    int status = trak::StatusOk;
+    quint64 rows = 0;
+    const quint64 width = m_jobHandle ? context->trakPrintContext()->InputWidth() : 0;
+    while (!isCancelled()) {
+        TRAKRasterSlice *slice = m_rasterizer->nextRasterSlice();
+        if (!slice)
+            break;
+        if (slice->bytesPerRow() < width * 3)
+            return false;
+        const uint8_t *row = slice->bytes();
+        for (quint64 y = 0; y < slice->height(); ++y, row += slice->bytesPerRow()) {
+            if (isCancelled())
+                break;
+            status = m_jobHandle->PushRasterRow(nullptr, row);
+            if (status > trak::StatusOk)
+                break;
+            ++rows;
+            if (rows % ProgressRowInterval == 1)
+                reportProgressForPage(page, rows, context);
+        }
+    }
+    // A page that could not be rendered is not a blank page that printed.
+    if (m_rasterizer->hasFailed())
+        return false;
+    if (!isCancelled())
+        ++m_printedPagesCount;
+    return status == trak::StatusOk;
+}
+
+bool TRAKJobProcessor::finishPage(int page, TRAKPrintContext *context)
+{
+    if (!m_jobHandle || !context || page < 0 || page >= numberOfPages())
+        return false;
+    const int status = m_jobHandle->ClosePage();
+    m_rasterizer.reset();
+    ++m_finishedPagesCount;
+    return status == trak::StatusOk;
+}
+
+bool TRAKJobProcessor::printEmptyPageForContext(TRAKPrintContext *context)
+{
+    if (!m_jobHandle || !context)
+        return false;
+    const quint64 width = context->trakPrintContext()->InputWidth();
+    const quint64 height = wholePixels(context->imageablePageArea().height());
+    const std::vector<uint8_t> white(size_t(width) * 4, 0xFF);
+    for (quint64 y = 0; y < height; ++y) {
+        if (m_jobHandle->PushRasterRow(nullptr, white.data()) != trak::StatusOk)
+            break;
+    }
+    const int status = m_jobHandle->ClosePage();
+    ++m_finishedPagesCount;
+    return status == trak::StatusOk;
+}
+
+bool TRAKJobProcessor::finishWithContext(TRAKPrintContext *context)
+{
+    if (!context)
+        return false;
+    m_rasterizer.reset();
+    // Deleting the kit job ends an open page and writes the job's end.
+    m_jobHandle.reset();
+    return true;
+}
+
+QVariantMap TRAKJobProcessor::progressForProcessedRows(quint64 rows, TRAKPrintContext *context) const
+{
+    const quint64 height = wholePixels(context->imageablePageArea().height());
+    const quint64 r = std::min(rows, height);
+    const quint64 total = m_printInfo->selectedPageCount() * m_printInfo->numberOfCopies();
+    QString message = m_document->progressMessage();
+    if (message.isEmpty()) {
+        if (m_document->pageCount() * m_printInfo->numberOfCopies() < 2)
+            message = platform::localizedString(QStringLiteral("cPrintingEllipsis"));
+        else
+            message = platform::localizedString(QStringLiteral("cPrintingPageNumberOfNumber"))
+                          .arg(m_printedPagesCount + 1)
+                          .arg(total);
+    }
+    int level = 0;
+    if (total > 0 && height > 0) {
+        const float fraction = float(r) / (float(total) * float(height)) + float(m_printedPagesCount) / float(total);
+        level = int(std::min(100.0f, std::max(0.0f, fraction * 100.0f)));
+    }
+    return { { QStringLiteral("progressMessage"), message }, { QStringLiteral("progressLevel"), level },
+        { QStringLiteral("printedPagesCount"), m_printedPagesCount } };
+}
+
+void TRAKJobProcessor::reportProgressForPage(int page, quint64 rows, TRAKPrintContext *context)
+{
+    Q_UNUSED(page);
+    if (isCancelled())
+        return;
+    context->reportJobState(progressForProcessedRows(rows, context));
+}
+
+platform::ErrorPtr TRAKRenderJob(TRAKPrintContext *context, TRAKJobProcessing *processor)
+{
+    if (!context || !processor)
+        return jobError(QStringLiteral("cCommunicationWithPrinterLostTryAgain"));
+    if (!context->beginJob(processor)) {
+        // Nothing will follow: the stream ends so the connection does not wait for bytes.
+        context->dataSender()->finishSending();
+        return jobError(QStringLiteral("cCommunicationWithPrinterLostTryAgain"));
+    }
+    const bool printed = context->processJob(processor);
+    // The job's end is written either way, so the printer leaves the job.
+    context->finishJob(processor);
+    if (!printed && !processor->isCancelled())
+        return jobError(QStringLiteral("cWeCouldntCompleteJob"));
+    return nullptr;
+}

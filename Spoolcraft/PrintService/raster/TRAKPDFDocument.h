@@ -1,0 +1,44 @@
+#pragma once
+
+#include "GBPDFDocument.h"
+#include "TRAKDocument.h"
+
+#include <memory>
+
+// A PDF file as a raster print document, in bands of 128 rows. Each page is laid out on the
+// job's paper (turned for a landscape print of a wide page), and only the part of the page that
+// falls on a band is rasterised for it.
+class TRAKPDFDocument : public GBPDFDocument, public TRAKDocument, public TRAKRasterBanding
+{
+public:
+    static constexpr quint64 BandHeight = 128;
+
+    // Null when the content has no local file or there is no print info.
+    static std::shared_ptr<TRAKPDFDocument> documentWithPrintableContent(
+        const std::shared_ptr<GBFilePrintableContent> &content, GBPrintInfo::Ptr printInfo);
+    TRAKPDFDocument(const QUrl &url, GBPrintInfo::Ptr printInfo);
+
+    GBPrintInfo::Ptr printInfo() const override { return GBPDFDocument::printInfo(); }
+    quint64 pageCount() const override { return GBPDFDocument::pageCount(); }
+    GBContentRendering *contentRenderer() override { return this; }
+    std::shared_ptr<GBPrintableContentProtocol> printableContent() const override { return m_PDFPrintableContent; }
+    std::shared_ptr<GBFilePrintableContent> PDFPrintableContent() const { return m_PDFPrintableContent; }
+
+    TRAKRasterBanding *rasterBander() override { return this; }
+    quint64 bandHeight() const override { return BandHeight; }
+    TRAKRasterProcessing *rasterProcessor() override { return nullptr; }
+    QSizeF pageSize() const override { return m_pageSize; }
+    void setPageSize(const QSizeF &size) override { m_pageSize = size; }
+    QString progressMessage() const override { return {}; }
+
+    QTransform renderingTransformForPage(const Poppler::Page &page) const override;
+    // The layout of a page of the given size (in points) on the job's paper.
+    QTransform renderingTransformForPageSize(const QSizeF &pageSize) const;
+
+    using GBPDFDocument::renderPage;
+    void renderPage(quint64 pageIndex, QPainter *context, unsigned contextType) override;
+
+private:
+    std::shared_ptr<GBFilePrintableContent> m_PDFPrintableContent;
+    QSizeF m_pageSize;
+};

@@ -1,0 +1,108 @@
+#include "TRAKRasterizer.h"
+
+#include "TRAKBitmapContext.h"
+#include "TRAKDocument.h"
+#include "TRAKRasterSlice.h"
+
+#include <QtGui/QPainter>
+
+#include <cmath>
+
+namespace {
+
+// Whole pixels of a size component; 0 for anything not a positive finite number.
+quint64 wholePixels(double value)
+{
+    return std::isfinite(value) && value >= 1 && value < 1e9 ? quint64(value) : 0;
+}
+
+} // namespace
+
+TRAKRasterizer::TRAKRasterizer(TRAKDocument *document, const QSizeF &outputDPI, const QSizeF &imageableArea,
+    quint64 pageIndex, const QTransform &extraContentTransform)
+    : m_document(document)
+    , m_outputDPI(outputDPI)
+    , m_imageableArea(imageableArea)
+    , m_pageIndex(pageIndex)
+    , m_extraContentTransform(extraContentTransform)
+{ }
+
+TRAKRasterizer::~TRAKRasterizer() = default;
+
+quint64 TRAKRasterizer::rowsLeftToRender() const
+{
+    const quint64 height = wholePixels(m_imageableArea.height());
+    return m_currentRenderingOffset >= height ? 0 : height - m_currentRenderingOffset;
+}
+
+TRAKBitmapContext *TRAKRasterizer::bitmapContext()
+{
+    if (!m_bitmapContext && !m_failed && m_document && m_document->rasterBander()) {
+        const quint64 width = wholePixels(m_imageableArea.width());
+        const quint64 band = m_document->rasterBander()->bandHeight();
+        if (width > 0 && band > 0 && width <= 1000000 && band <= 1000000)
+            m_bitmapContext = TRAKBitmapContext::bitmapContextWithSize(QSize(int(width), int(band)));
+        m_failed = !m_bitmapContext;
+    }
+    return m_bitmapContext.get();
+}
+
+TRAKRasterSlice *TRAKRasterizer::cachedRGBSlice()
+{
+    if (!m_cachedRGBSlice) {
+        if (TRAKBitmapContext *bitmap = bitmapContext())
+            m_cachedRGBSlice = TRAKRasterSlice::sliceWithHeight(
+                quint64(bitmap->size().height()), quint64(bitmap->size().width()) * 3);
+        m_failed = !m_cachedRGBSlice;
+    }
+    return m_cachedRGBSlice.get();
+}
+
+TRAKRasterSlice *TRAKRasterizer::nextRasterSlice()
+{
+    return sliceWithOffset(m_currentRenderingOffset);
+}
+
+TRAKRasterSlice *TRAKRasterizer::sliceWithOffset(quint64 offset)
+{
+    const quint64 left = rowsLeftToRender();
+    if (left == 0)
+        return nullptr;
+    TRAKBitmapContext *bitmap = bitmapContext();
+    TRAKRasterSlice *slice = cachedRGBSlice();
+    if (!bitmap || !slice)
+        return nullptr;
+    renderDataWithOffset(offset);
+    if (TRAKRasterProcessing *processor = m_document->rasterProcessor())
+        processor->processData(*bitmap);
+    const quint64 bandHeight = quint64(bitmap->size().height());
+    const quint64 rows = std::min(left, bandHeight);
+    const QByteArray data = bitmap->dataForRect(QRectF(0, 0, bitmap->size().width(), double(rows)));
+    if (data.isEmpty())
+        return nullptr;
+    slice->setEffectiveHeight(rows);
+    slice->adoptXRGBData(reinterpret_cast<const uint8_t *>(data.constData()));
+    m_currentRenderingOffset = offset + bandHeight;
+    return slice;
+}
+
+void TRAKRasterizer::renderDataWithOffset(quint64 offset)
+{
+    TRAKBitmapContext *bitmap = bitmapContext();
+    QPainter *painter = bitmap->beginDrawing();
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->fillRect(QRectF(QPointF(0, 0), bitmap->size()), Qt::white);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setRenderHint(QPainter::Antialiasing);
+    // Rows are counted from the top of the printable area: page row `offset` is bitmap row 0.
+    painter->translate(0, -double(offset));
+    if (!m_extraContentTransform.isIdentity())
+        painter->setWorldTransform(m_extraContentTransform, true);
+    painter->scale(m_outputDPI.width() / 72.0, m_outputDPI.height() / 72.0);
+    if (GBContentRendering *renderer = m_document->contentRenderer())
+        renderer->renderPage(m_pageIndex, painter, GBContentRendering::BitmapContext);
+    painter->restore();
+    bitmap->endDrawing();
+}

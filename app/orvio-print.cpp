@@ -1,0 +1,405 @@
+// orvio-print: prints a photo (JPEG, PNG) or a PDF through the raster print path.
+//
+//   orvio-print (--family NAME | --model NAME | --device-id ID) [--paper NAME] [--quality NAME]
+//               [--color NAME] [--media NAME] [--duplex off|long-edge-binding|short-edge-binding]
+//               [--copies N] [--pages N[-M]] [--order 1|2] [--fit|--fill]
+//               (--output FILE | --host HOST:PORT) [--quiet] INPUT
+//
+// Pages are rendered in bands on a thread of their own and stream to the printer as they come.
+#include "GBModelInfo.h"
+#include "GBPageLayoutManager.h"
+#include "GBPaper.h"
+#include "GBPrintInfo.h"
+#include "GBPrintableContent.h"
+#include "GBRange.h"
+#include "TRAKImageDocument.h"
+#include "TRAKJobProcessor.h"
+#include "TRAKPDFDocument.h"
+#include "TRAKPrintContext.h"
+#include "documents/ImageEnhancement/GBHVRasterEngine.h"
+
+#include "platform/RunLoop.h"
+#include "platform/SocketStream.h"
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMimeDatabase>
+#include <QtGui/QImageReader>
+#include <QtNetwork/QHostInfo>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <future>
+#include <thread>
+
+namespace {
+
+// Images larger than this are refused rather than decoded.
+constexpr int MaximumImageMegabytes = 256;
+
+void fail(const QString &message)
+{
+    std::fprintf(stderr, "orvio-print: %s\n", qPrintable(message));
+}
+
+// Receives the stream on loopback and writes it to a file, so that file output takes the very
+// path a printer connection takes.
+class FileSink
+{
+public:
+    bool open(const QString &path)
+    {
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        std::promise<quint16> listening;
+        std::future<quint16> port = listening.get_future();
+        m_thread = std::thread([this, &listening] { run(listening); });
+        m_port = port.get();
+        return m_port != 0;
+    }
+    quint16 port() const { return m_port; }
+    bool finish()
+    {
+        m_stopRequested = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_ok;
+    }
+
+private:
+    void run(std::promise<quint16> &listening)
+    {
+        // A blocking accept and read on this thread; the sender closes its side at the end.
+        QTcpServer server;
+        const bool ok = server.listen(QHostAddress::LocalHost, 0);
+        listening.set_value(ok ? server.serverPort() : 0);
+        if (!ok || !server.waitForNewConnection(60000))
+            return;
+        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        server.close();
+        if (!socket)
+            return;
+        m_ok = true;
+        // Plain reads on the descriptor: a read of 0 is the sender's end of stream. Once the job
+        // has ended, a second of silence ends the wait too.
+        const int fd = int(socket->socketDescriptor());
+        char buffer[65536];
+        for (;;) {
+            pollfd poller { fd, POLLIN, 0 };
+            const int ready = ::poll(&poller, 1, 1000);
+            if (ready == 0) {
+                if (m_stopRequested)
+                    break;
+                continue;
+            }
+            if (ready < 0 && errno == EINTR)
+                continue;
+            const ssize_t n = ready > 0 ? ::recv(fd, buffer, sizeof buffer, 0) : -1;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            if (m_file.write(buffer, n) != n) {
+                m_ok = false;
+                break;
+            }
+        }
+        m_ok = m_ok && m_file.flush();
+        m_file.close();
+    }
+
+    QFile m_file;
+    quint16 m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stopRequested { false };
+    bool m_ok = false;
+};
+
+class JobObserver : public TRAKPrintContextDelegate
+{
+public:
+    bool quiet = false;
+    bool done = false;
+    TRAKJobProcessing *processor = nullptr;
+    QString lastLine;
+    platform::ErrorPtr error;
+
+    void printingDidCompleteForPrintContext(TRAKPrintContext *) override
+    {
+        done = true;
+        platform::RunLoop::main()->stop();
+    }
+    void errorDidOccurInPrintContext(TRAKPrintContext *, const platform::ErrorPtr &e) override
+    {
+        error = e;
+        done = true;
+        // Nothing will be written any more: rendering stops at the next row.
+        if (processor)
+            processor->cancel();
+        platform::RunLoop::main()->stop();
+    }
+    void notificationReceivedInPrintContext(TRAKPrintContext *, const QVariant &info) override
+    {
+        if (quiet)
+            return;
+        const QVariantMap state = info.toMap();
+        const QString line = QStringLiteral("%1% %2")
+                                 .arg(state.value(QStringLiteral("progressLevel")).toInt(), 3)
+                                 .arg(state.value(QStringLiteral("progressMessage")).toString());
+        // One line for each change.
+        if (line != lastLine)
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+        lastLine = line;
+    }
+    void printContextNotResponding(TRAKPrintContext *, double timeout) override
+    {
+        if (!quiet)
+            std::fprintf(stderr, "the printer has not taken data for %.0f seconds\n", timeout);
+    }
+};
+
+bool parsePages(const QString &text, quint64 &first, quint64 &last)
+{
+    const QStringList parts = text.split(QLatin1Char('-'));
+    bool ok1 = false, ok2 = false;
+    if (parts.size() == 1) {
+        first = last = parts[0].toULongLong(&ok1);
+        ok2 = true;
+    } else if (parts.size() == 2) {
+        first = parts[0].toULongLong(&ok1);
+        last = parts[1].toULongLong(&ok2);
+    }
+    return ok1 && ok2 && first >= 1 && last >= first;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvio-print"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Prints a photo or a PDF through the raster print path."));
+    parser.addHelpOption();
+    parser.addOptions({
+        { QStringLiteral("family"), QStringLiteral("Printer family."), QStringLiteral("name") },
+        { QStringLiteral("model"), QStringLiteral("Printer model name."), QStringLiteral("name") },
+        { QStringLiteral("device-id"), QStringLiteral("IEEE 1284 device ID."), QStringLiteral("id") },
+        { QStringLiteral("paper"), QStringLiteral("Paper name (default iso-a4)."), QStringLiteral("name"),
+            QStringLiteral("iso-a4") },
+        { QStringLiteral("quality"), QStringLiteral("Quality (default normal)."), QStringLiteral("name"),
+            QStringLiteral("normal") },
+        { QStringLiteral("color"), QStringLiteral("Colour mode (default color)."), QStringLiteral("name"),
+            QStringLiteral("color") },
+        { QStringLiteral("media"), QStringLiteral("Media type (default plain-paper)."), QStringLiteral("name"),
+            QStringLiteral("plain-paper") },
+        { QStringLiteral("duplex"), QStringLiteral("off, long-edge-binding or short-edge-binding."),
+            QStringLiteral("mode"), QStringLiteral("off") },
+        { QStringLiteral("copies"), QStringLiteral("Number of copies."), QStringLiteral("n"), QStringLiteral("1") },
+        { QStringLiteral("pages"), QStringLiteral("Pages to print: N or N-M."), QStringLiteral("range") },
+        { QStringLiteral("order"), QStringLiteral("1: first page first, 2: last page first."), QStringLiteral("n"),
+            QStringLiteral("0") },
+        { QStringLiteral("fit"), QStringLiteral("Keep the whole page or photo (default).") },
+        { QStringLiteral("fill"), QStringLiteral("Fill the paper, cutting what overflows.") },
+        { QStringLiteral("output"), QStringLiteral("Write the printer's stream to a file."), QStringLiteral("file") },
+        { QStringLiteral("host"), QStringLiteral("Send the stream to a raw port."), QStringLiteral("host:port") },
+        { QStringLiteral("quiet"), QStringLiteral("No progress lines.") },
+    });
+    parser.addPositionalArgument(QStringLiteral("input"), QStringLiteral("A JPEG or PNG photo or a PDF file."));
+    parser.process(app);
+    // Photos go through the image-enhancement engine of the documents library.
+    TRAKImageEnhancementEngine::setEngine(std::make_shared<GBHVRasterEngine>());
+
+    const QStringList inputs = parser.positionalArguments();
+    if (inputs.size() != 1 || (parser.isSet("output") == parser.isSet("host"))
+        || int(parser.isSet("family")) + int(parser.isSet("model")) + int(parser.isSet("device-id")) != 1) {
+        fail(QStringLiteral("give one input, one printer choice and one destination (see --help)"));
+        return 2;
+    }
+
+    // The printer.
+    QVariantMap modelEntry;
+    if (parser.isSet("family")) {
+        modelEntry.insert(QStringLiteral("MakeAndModelName"), parser.value("family"));
+        modelEntry.insert(QStringLiteral("TRAKFamilyName"), parser.value("family"));
+    } else if (parser.isSet("model")) {
+        modelEntry.insert(QStringLiteral("MakeAndModelName"), parser.value("model"));
+    }
+    const GBModelInfoImpl modelInfo(modelEntry);
+    const auto printerContext = TRAKPrintContext::printContextForModelInfo(
+        modelEntry.isEmpty() ? nullptr : &modelInfo, parser.value("device-id"));
+    if (!printerContext) {
+        fail(QStringLiteral("no printer family drives this printer"));
+        return 1;
+    }
+    // The job prints on a context of its own.
+    std::unique_ptr<TRAKPrintContext> context = printerContext->printContextForJob();
+    if (!context) {
+        fail(QStringLiteral("the printer cannot be selected for a job"));
+        return 1;
+    }
+
+    // The print settings.
+    auto printInfo = std::make_shared<GBPrintInfo>();
+    std::optional<GBPaper> paper;
+    for (const GBPaper &candidate : context->buildAvailablePapers()) {
+        if (candidate.name() == parser.value("paper"))
+            paper = candidate;
+    }
+    if (!paper) {
+        fail(QStringLiteral("the printer has no paper named %1").arg(parser.value("paper")));
+        return 1;
+    }
+    printInfo->setPaper(paper, false);
+    printInfo->setQuality(parser.value("quality"));
+    printInfo->setColorMode(parser.value("color"));
+    printInfo->setMediaType(parser.value("media"));
+    printInfo->setDuplexMode(parser.value("duplex"));
+    bool ok = false;
+    const quint64 copies = parser.value("copies").toULongLong(&ok);
+    if (!ok || copies < 1 || copies > 999) {
+        fail(QStringLiteral("copies must be 1 to 999"));
+        return 2;
+    }
+    printInfo->setNumberOfCopies(copies);
+    const quint64 order = parser.value("order").toULongLong(&ok);
+    if (!ok || order > 2) {
+        fail(QStringLiteral("order must be 0, 1 or 2"));
+        return 2;
+    }
+    printInfo->setPageOrder(order);
+    printInfo->setContentMode(parser.isSet("fill") ? 0 : 1);
+
+    // The document.
+    const QString path = parser.positionalArguments().constFirst();
+    const QString mime = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchContent).name();
+    std::shared_ptr<TRAKDocument> document;
+    if (mime == QLatin1String("application/pdf")) {
+        auto content = std::make_shared<GBPrintableContent>();
+        content->setContentFile(KRFile::fileWithPath(QFileInfo(path).absoluteFilePath()));
+        content->setContentMIMEType(mime);
+        auto pdf = TRAKPDFDocument::documentWithPrintableContent(content, printInfo);
+        if (!pdf || pdf->pageCount() == 0) {
+            fail(QStringLiteral("%1 is not a readable PDF").arg(path));
+            return 1;
+        }
+        printInfo->setDocumentPageCount(pdf->pageCount());
+        document = pdf;
+    } else if (mime == QLatin1String("image/jpeg") || mime == QLatin1String("image/png")) {
+        QImageReader::setAllocationLimit(MaximumImageMegabytes);
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            fail(QStringLiteral("%1: %2").arg(path, reader.errorString()));
+            return 1;
+        }
+        // The photo fitted to (or filling) the printable area, centred.
+        GBPageLayoutManager layout(QRectF(QPointF(0, 0), printInfo->pageRect().size()));
+        layout.setPreserveEntireImage(!parser.isSet("fill"));
+        printInfo->setTransform(layout.transformForImageRect(QRectF(QPointF(0, 0), QSizeF(image.size()))));
+        printInfo->setDocumentPageCount(1);
+        document = TRAKImageDocument::documentWithImage(image, printInfo);
+    } else {
+        fail(QStringLiteral("%1 is neither a JPEG or PNG photo nor a PDF (%2)").arg(path, mime));
+        return 1;
+    }
+    if (parser.isSet("pages")) {
+        quint64 first = 0, last = 0;
+        if (!parsePages(parser.value("pages"), first, last) || last > document->pageCount()) {
+            fail(QStringLiteral("pages must be N or N-M within 1-%1").arg(document->pageCount()));
+            return 2;
+        }
+        printInfo->selectPagesInRange(GBRange { first - 1, last - first + 1 });
+    }
+    // Settings the printer has no mode for are refused before anything is sent.
+    if (!context->applyPrintInfo(*printInfo)) {
+        fail(QStringLiteral("the printer cannot print %1 quality, %2 media, %3")
+                 .arg(printInfo->quality(), printInfo->mediaType(), printInfo->colorMode()));
+        return 1;
+    }
+    auto processor = TRAKJobProcessor::processorWithDocument(document, printInfo);
+
+    // The destination.
+    FileSink fileSink;
+    QHostAddress address;
+    quint16 port = 0;
+    if (parser.isSet("output")) {
+        if (!fileSink.open(parser.value("output"))) {
+            fail(QStringLiteral("cannot write %1").arg(parser.value("output")));
+            return 1;
+        }
+        address = QHostAddress::LocalHost;
+        port = fileSink.port();
+    } else {
+        const QString target = parser.value("host");
+        const qsizetype colon = target.lastIndexOf(QLatin1Char(':'));
+        const uint value = colon > 0 ? target.mid(colon + 1).toUInt(&ok) : 0;
+        if (colon <= 0 || !ok || value == 0 || value > 65535) {
+            fail(QStringLiteral("the host must be HOST:PORT"));
+            return 2;
+        }
+        port = quint16(value);
+        QString host = target.left(colon);
+        if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+            host = host.mid(1, host.size() - 2);
+        if (!address.setAddress(host)) {
+            const QHostInfo info = QHostInfo::fromName(host);
+            if (info.addresses().isEmpty()) {
+                fail(QStringLiteral("cannot find %1").arg(host));
+                return 1;
+            }
+            address = info.addresses().constFirst();
+        }
+    }
+
+    JobObserver observer;
+    observer.quiet = parser.isSet("quiet");
+    observer.processor = processor.get();
+    context->setDelegate(&observer);
+    const platform::StreamPair streams = platform::createStreamPairToHost(address, port);
+    context->setInputStream(nullptr, streams.output, platform::RunLoop::main());
+    context->prepareForDataSending();
+
+    platform::ErrorPtr renderError;
+    bool rendered = false;
+    std::thread renderer([&] {
+        platform::ErrorPtr error = TRAKRenderJob(context.get(), processor.get());
+        platform::performOnMainThread([&, error] {
+            renderError = error;
+            rendered = true;
+            platform::RunLoop::main()->stop();
+        });
+    });
+    // A stop() ends one turn of the loop early; the job is over only when both sides are.
+    while (!(rendered && observer.done))
+        platform::RunLoop::main()->runWhile([&] { return !(rendered && observer.done); });
+    renderer.join();
+    context->setDelegate(nullptr);
+    const bool written = !parser.isSet("output") || fileSink.finish();
+
+    if (observer.error) {
+        fail(observer.error->localizedDescription());
+        return 1;
+    }
+    if (renderError) {
+        fail(renderError->localizedDescription());
+        return 1;
+    }
+    if (!written) {
+        fail(QStringLiteral("cannot write %1").arg(parser.value("output")));
+        return 1;
+    }
+    if (!observer.quiet)
+        std::fprintf(stderr, "printed %llu page(s)\n", static_cast<unsigned long long>(processor->printedPagesCount()));
+    return 0;
+}

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The raster print path against Ghostscript on the same inputs: a 10-page PDF and an A4 photo at
+# 600 dpi, to PCLm and to a PCL colour family (ours: orvio-print, theirs: the pclm and pcl3
+# devices), in seconds per page and peak resident memory (/usr/bin/time -v). Also checks that an
+# A3 page at 600 dpi prints in under 64 MiB resident: memory follows the band, not the page.
+#
+# Usage: bench/raster-print.sh [PCL_FAMILY]   (a PCL colour family of the kit; skipped when absent)
+# Builds orvio-print in build/ and writes its inputs and outputs to build/bench-print/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build"
+work="$build/bench-print"
+pcl_family=${1:-}
+limit_kib=$((64 * 1024))
+
+cmake --build "$build" --target orvio-print >/dev/null
+print="$build/bin/orvio-print"
+mkdir -p "$work"
+[ -f "$work/document.pdf" ] || python3 "$root/bench/make-print-inputs.py" "$work"
+
+# run NAME PAGES OUTPUT COMMAND...: one line of the table; sets $rss_kib.
+run() {
+  local name=$1 pages=$2 output=$3
+  shift 3
+  local log="$work/time.log"
+  if ! /usr/bin/time -v "$@" >/dev/null 2>"$log"; then
+    printf '%-44s failed: %s\n' "$name" "$(grep -v '^\s' "$log" | tail -1)"
+    rss_kib=0
+    return
+  fi
+  local wall rss
+  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s }' "$log")
+  rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$log")
+  rss_kib=$rss
+  local note=""
+  # A job with almost no bytes printed nothing: its time is not comparable.
+  [ "$(stat -c %s "$output" 2>/dev/null || echo 0)" -ge 1024 ] || note="  (empty output: not comparable)"
+  printf '%-44s %3d pages %8.2f s %7.2f s/page %8.1f MiB%s\n' "$name" "$pages" "$wall" \
+    "$(echo "$wall / $pages" | bc -l)" "$(echo "$rss / 1024" | bc -l)" "$note"
+}
+
+echo "== A4 at 600 dpi"
+run "orvio-print PCLm, 10-page PDF" 10 "$work/ours-doc.pclm" "$print" --quiet --family PCLm --paper iso-a4 --output "$work/ours-doc.pclm" "$work/document.pdf"
+run "gs pclm, 10-page PDF" 10 "$work/gs-doc.pclm" gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pclm -r600 -sPAPERSIZE=a4 -o "$work/gs-doc.pclm" "$work/document.pdf"
+run "orvio-print PCLm, A4 photo (PNG)" 1 "$work/ours-photo.pclm" "$print" --quiet --family PCLm --paper iso-a4 --output "$work/ours-photo.pclm" "$work/photo.png"
+run "gs pclm, A4 photo (PDF)" 1 "$work/gs-photo.pclm" gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pclm -r600 -sPAPERSIZE=a4 -o "$work/gs-photo.pclm" "$work/photo.pdf"
+if [ -n "$pcl_family" ]; then
+  run "orvio-print $pcl_family, 10-page PDF" 10 "$work/ours-doc.pcl" "$print" --quiet --family "$pcl_family" --paper iso-a4 --output "$work/ours-doc.pcl" "$work/document.pdf"
+  run "orvio-print $pcl_family, A4 photo (PNG)" 1 "$work/ours-photo.pcl" "$print" --quiet --family "$pcl_family" --paper iso-a4 --output "$work/ours-photo.pcl" "$work/photo.png"
+else
+  echo "(no PCL colour family given: ours skipped; pass one as the first argument)"
+fi
+run "gs pcl3, 10-page PDF" 10 "$work/gs-doc.pcl" gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pcl3 -r600 -sPAPERSIZE=a4 -o "$work/gs-doc.pcl" "$work/document.pdf"
+run "gs pcl3, A4 photo (PDF)" 1 "$work/gs-photo.pcl" gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pcl3 -r600 -sPAPERSIZE=a4 -o "$work/gs-photo.pcl" "$work/photo.pdf"
+
+echo "== A3 at 600 dpi, peak memory (limit 64 MiB)"
+run "orvio-print PCLm, A3 page" 1 "$work/ours-a3.pclm" "$print" --quiet --family PCLm --paper iso-a3 --pages 1 --output "$work/ours-a3.pclm" "$work/document.pdf"
+if [ "$rss_kib" -eq 0 ] || [ "$rss_kib" -gt "$limit_kib" ]; then
+  echo "FAIL: an A3 page took ${rss_kib} KiB resident (limit ${limit_kib} KiB)"
+  exit 1
+fi
+echo "ok: an A3 page took ${rss_kib} KiB resident (limit ${limit_kib} KiB)"

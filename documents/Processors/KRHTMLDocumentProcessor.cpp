@@ -1,0 +1,176 @@
+#include "documents/Processors/KRHTMLDocumentProcessor.h"
+
+#include "documents/DocumentInfos/KRFileDocumentInfo.h"
+#include "documents/Processors/KRPrintProcessorsContext.h"
+
+#include "Spoolcraft/PrintService/core/GBPrintInfo.h"
+#include "foundation/KRAutoremovableFile.h"
+#include "foundation/StringExtension.h"
+#include "platform/Bundle.h"
+#include "platform/RunLoop.h"
+#include "platform/StandardPaths.h"
+#include "platform/web/OfficeDocumentConverter.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+
+namespace {
+const bool registered = [] {
+    static const KRDocumentProcessorClassOf<KRHTMLDocumentProcessor> processorClass;
+    KRDocumentProcessorBase::registerDocumentProcessorClass(&processorClass);
+    return true;
+}();
+
+QRectF mainScreenBounds()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? QRectF(QPointF(0, 0), screen->size()) : QRectF(0, 0, 1024, 768);
+}
+} // namespace
+
+bool KRHTMLDocumentProcessor::needsOfficeConversion(const KRDocumentInfo &documentInfo)
+{
+    const KRUTIPtr type = documentInfo.UTI();
+    return type && (type->isMSOfficeUTI() || type->isRTFUTI());
+}
+
+KRDocumentInfoPtr KRHTMLDocumentProcessor::outputDocumentWithInputDocument(
+    const KRDocumentInfoPtr &input, const KRProcessorsContext &context)
+{
+    const auto *printContext = dynamic_cast<const KRPrintProcessorsContext *>(&context);
+    if (!printContext || !input || !printContext->isLocalWebViewRenderingEnabled()
+        || !printContext->localWebViewRenderingAvailableForDocumentInfo(*input))
+        return nullptr;
+    if (needsOfficeConversion(*input) ? !platform::OfficeDocumentConverter::isAvailable()
+                                      : !platform::WebView::isAvailable())
+        return nullptr;
+    auto output = std::make_shared<KRFileDocumentInfo>();
+    output->setMIMEType(QStringLiteral("application/pdf"));
+    output->setID(input->ID());
+    return output;
+}
+
+KRHTMLDocumentProcessor::KRHTMLDocumentProcessor(const KRDocumentProcessorClass *processorClass,
+    const KRDocumentInfoPtr &input, const KRProcessorsContextPtr &context)
+    : KRWebViewRenderingProcessor(processorClass, input, context)
+{ }
+
+KRHTMLDocumentProcessor::~KRHTMLDocumentProcessor()
+{
+    releaseWebView();
+}
+
+void KRHTMLDocumentProcessor::performDocumentProcessing()
+{
+    setState(platform::localizedString(QStringLiteral("cRenderingEllipsis")));
+    const KRDocumentInfoPtr input = inputDocumentInfo();
+    if (needsOfficeConversion(*input))
+        return convertOfficeDocument();
+
+    // A document already shown in a view is rendered from it, in a later pass.
+    if (auto *shown
+        = qobject_cast<platform::WebView *>(input->propertyForKey(KRDocumentInfo::WebViewKey).value<QObject *>())) {
+        m_webView = shown;
+        const std::weak_ptr<KRDocumentProcessorBase> weak = shared_from_this();
+        platform::RunLoop::main()->perform([weak] {
+            const auto self = std::static_pointer_cast<KRHTMLDocumentProcessor>(weak.lock());
+            if (self && self->isStarted() && !self->operation())
+                self->startRendering();
+        });
+        return;
+    }
+
+    m_ownWebView = std::make_unique<platform::WebView>(mainScreenBounds());
+    m_ownWebView->setConfinedToDocument(true);
+    m_ownWebView->setDelegate(this);
+    m_webView = m_ownWebView.get();
+    platform::ErrorPtr error;
+    if (!input->loadToWebView(m_ownWebView.get(), &error))
+        finishLaterWithError(error ? error : unknownError());
+}
+
+void KRHTMLDocumentProcessor::webViewDidFinishLoad(platform::WebView *view)
+{
+    if (view == m_webView && isStarted())
+        startRendering();
+}
+
+void KRHTMLDocumentProcessor::webViewDidFailLoadWithError(platform::WebView *view, const platform::ErrorPtr &)
+{
+    // The view's own error stays inside.
+    if (view == m_webView && isStarted())
+        finishLaterWithError(unknownError());
+}
+
+void KRHTMLDocumentProcessor::convertOfficeDocument()
+{
+    const KRDocumentInfoPtr input = inputDocumentInfo();
+    const std::shared_ptr<KRFile> file = input->file();
+    const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/OfficeDocuments/")
+        + MPExtension::generateUUID();
+    const auto context = printContext();
+    const std::shared_ptr<GBPrintInfo> printInfo = context ? context->printInfo() : nullptr;
+    if (!file || file->path().isEmpty() || !printInfo || !platform::StandardPaths::makePrivateDirectory(folder))
+        return finishLaterWithError(unknownError());
+    m_conversionFolder = KRAutoremovableFile::fileWithPath(folder);
+    QString extension = input->UTI()->fileNameExtension();
+    if (extension.isEmpty())
+        extension = QFileInfo(file->path()).suffix();
+    const QRectF paper = paperRectForPrintInfo(*printInfo);
+    const QRectF printable = printableRectForPrintInfo(*printInfo);
+
+    m_converter = std::make_unique<platform::OfficeDocumentConverter>();
+    const std::weak_ptr<KRDocumentProcessorBase> weak = shared_from_this();
+    m_converter->convert(file->path(), extension, folder,
+        [weak, paper, printable](const QString &pdfPath, const platform::ErrorPtr &error) {
+            const auto self = std::static_pointer_cast<KRHTMLDocumentProcessor>(weak.lock());
+            if (!self || !self->isStarted())
+                return;
+            // The PDF moves next to the other spools; its folder goes.
+            const QString spool = platform::StandardPaths::temporaryDirectory() + QLatin1Char('/')
+                + MPExtension::generateUUID() + QStringLiteral(".pdf");
+            if (error || !QFile::rename(pdfPath, spool)) {
+                self->setError(unknownError());
+            } else {
+                self->setOutputFile(KRAutoremovableFile::fileWithPath(spool), paper, printable);
+            }
+            self->m_conversionFolder.reset();
+            self->finishDocumentProcessing();
+        });
+}
+
+void KRHTMLDocumentProcessor::releaseWebView()
+{
+    if (m_webView && m_webView->delegate() == this)
+        m_webView->setDelegate(nullptr);
+    if (m_ownWebView) {
+        m_ownWebView->stopLoading();
+        // It may be inside one of its own calls.
+        m_ownWebView.release()->deleteLater();
+    }
+    m_webView.clear();
+}
+
+void KRHTMLDocumentProcessor::cancelDocumentProcessing()
+{
+    if (isStarted()) {
+        if (m_webView)
+            m_webView->stopLoading();
+        if (m_converter)
+            m_converter->cancel();
+    }
+    KRWebViewRenderingProcessor::cancelDocumentProcessing();
+}
+
+void KRHTMLDocumentProcessor::finishDocumentProcessing()
+{
+    releaseWebView();
+    // This may be the converter's own report.
+    if (m_converter)
+        m_converter.release()->deleteLater();
+    m_conversionFolder.reset();
+    KRWebViewRenderingProcessor::finishDocumentProcessing();
+}

@@ -1,0 +1,235 @@
+// The print command end to end: a photo or a PDF printed to a TCP listener on loopback, the captured
+// PCLm stream read back with pdftoppm.
+#include "platform/StandardPaths.h"
+
+#include "TcpSink.h"
+#include "TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
+
+#include <gtest/gtest.h>
+
+#ifdef ORVIO_PRINT
+
+namespace {
+
+// The colour a sample is closest to among the test's colours.
+char classify(QRgb pixel)
+{
+    const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+    if (r > 200 && g > 200 && b > 200)
+        return 'W';
+    if (std::abs(r - g) < 30 && std::abs(g - b) < 30)
+        return 'K';
+    if (r > 150 && g < 100 && b < 100)
+        return 'R';
+    if (g > 150 && r < 100 && b < 100)
+        return 'G';
+    if (b > 150 && r < 100 && g < 100)
+        return 'B';
+    if (r > 150 && g > 150 && b < 100)
+        return 'Y';
+    return '?';
+}
+
+struct OrvioPrintCommandTest : ::testing::Test
+{
+    QTemporaryDir dir { platform::StandardPaths::temporaryDirectory() + QStringLiteral("/orvio-print-XXXXXX") };
+
+    void SetUp() override
+    {
+        if (!testsupport::haveProgram("pdftoppm"))
+            GTEST_SKIP() << "pdftoppm is missing";
+        ASSERT_TRUE(dir.isValid());
+    }
+    // Pages of one colour each, 200 x 300 points.
+    QString pdf(const QList<QColor> &colours)
+    {
+        const QString path = dir.filePath("pages.pdf");
+        QPdfWriter writer(path);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(200, 300), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        for (int i = 0; i < colours.size(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            painter.fillRect(QRectF(0, 0, 200, 300), colours[i]);
+        }
+        return path;
+    }
+    // Prints to a sink and returns the pages it received, rendered at a low resolution.
+    QList<QImage> print(const QStringList &arguments, testsupport::ProcessResult *result = nullptr)
+    {
+        testsupport::TcpSink sink(1 << 20);
+        const auto run = testsupport::runProcess(ORVIO_PRINT,
+            QStringList { "--quiet", "--host", QStringLiteral("127.0.0.1:%1").arg(sink.port()) } + arguments);
+        if (result)
+            *result = run;
+        EXPECT_TRUE(run.ok) << run.err.constData();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return sink.peerClosed(); }));
+        // A fresh folder for every print.
+        const QString folder = dir.filePath(QStringLiteral("run%1").arg(++m_runs));
+        QDir().mkpath(folder);
+        const QString stream = folder + "/stream.pdf";
+        QFile file(stream);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(sink.data());
+        file.close();
+        const auto decoded = testsupport::runProcess("pdftoppm", { "-r", "20", "-png", stream, folder + "/page" });
+        EXPECT_TRUE(decoded.ok) << decoded.err.constData();
+        QList<QImage> pages;
+        const QStringList names = QDir(folder).entryList({ "page-*.png" }, QDir::Files, QDir::Name);
+        for (const QString &name : names)
+            pages.append(QImage(folder + "/" + name).convertToFormat(QImage::Format_RGB32));
+        return pages;
+    }
+    int m_runs = 0;
+    static QString centres(const QList<QImage> &pages)
+    {
+        QString text;
+        for (const QImage &page : pages)
+            text += classify(page.pixel(page.width() / 2, page.height() / 2));
+        return text;
+    }
+};
+
+TEST_F(OrvioPrintCommandTest, APhotoIsFittedToThePaper)
+{
+    // Four quadrants; wider than high, so it spans the width of the portrait paper.
+    QImage photo(300, 200, QImage::Format_RGB32);
+    QPainter painter(&photo);
+    painter.fillRect(0, 0, 150, 100, Qt::red);
+    painter.fillRect(150, 0, 150, 100, Qt::green);
+    painter.fillRect(0, 100, 150, 100, Qt::blue);
+    painter.fillRect(150, 100, 150, 100, Qt::yellow);
+    painter.end();
+    const QString path = dir.filePath("photo.png");
+    ASSERT_TRUE(photo.save(path));
+
+    const QList<QImage> pages = print({ "--family", "PCLm", "--paper", "photo-4x6-10x15", path });
+    ASSERT_EQ(pages.size(), 1);
+    const QImage &page = pages.first();
+    const int w = page.width(), h = page.height();
+    // The photo's height on the page: the width scaled by 2/3, centred.
+    const int quarter = int(w * 2.0 / 3.0 / 4.0);
+    QString seen;
+    for (const QPoint &p :
+        { QPoint(w / 4, h / 2 - quarter), QPoint(3 * w / 4, h / 2 - quarter), QPoint(w / 4, h / 2 + quarter),
+            QPoint(3 * w / 4, h / 2 + quarter), QPoint(w / 2, h / 10), QPoint(w / 2, 9 * h / 10) })
+        seen += classify(page.pixel(p));
+    EXPECT_EQ(seen, "RGBYWW");
+}
+
+TEST_F(OrvioPrintCommandTest, PageRangesCopiesColourAndTwoSidedBlankBacks)
+{
+    const QString path = pdf({ Qt::red, Qt::green, Qt::blue });
+    struct Case
+    {
+        QStringList options;
+        QString pages;
+    };
+    const QList<Case> cases {
+        { { "--order", "1" }, "RGB" },
+        { { "--order", "2" }, "BGR" },
+        { { "--order", "1", "--pages", "2-3", "--copies", "2" }, "GBGB" },
+        { { "--order", "1", "--pages", "2" }, "G" },
+        { { "--order", "1", "--color", "grayscale" }, "KKK" },
+        // A blank back between the copies of an odd number of pages.
+        { { "--order", "1", "--duplex", "long-edge-binding", "--copies", "2" }, "RGBWRGB" },
+        // Last page first: the blank back comes first.
+        { { "--order", "2", "--duplex", "long-edge-binding" }, "WBGR" },
+    };
+    for (const Case &c : cases) {
+        const QList<QImage> pages
+            = print(QStringList { "--family", "PCLm", "--paper", "iso-a6" } + c.options + QStringList { path });
+        EXPECT_EQ(centres(pages), c.pages) << qPrintable(c.options.join(' '));
+    }
+}
+
+TEST_F(OrvioPrintCommandTest, QualityReachesTheJobTicketAndABorderlessPaperPrintsToTheEdge)
+{
+    const QString path = pdf({ Qt::red });
+    for (const auto &[quality, ticket] :
+        QList<QPair<QString, QByteArray>> { { "draft", "print-quality: 3" }, { "best", "print-quality: 5" } }) {
+        testsupport::TcpSink sink(1 << 20);
+        const auto run = testsupport::runProcess(ORVIO_PRINT,
+            { "--quiet", "--family", "PCLm", "--paper", "iso-a6", "--quality", quality, "--host",
+                QStringLiteral("127.0.0.1:%1").arg(sink.port()), path });
+        ASSERT_TRUE(run.ok) << run.err.constData();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return sink.peerClosed(); }));
+        EXPECT_TRUE(sink.data().contains(ticket)) << qPrintable(quality);
+    }
+    // The page filled edge to edge: the corner is white inside the margins, red without them.
+    for (const auto &[paper, corner] :
+        QList<QPair<QString, char>> { { "iso-a6", 'W' }, { "iso-a6-borderless", 'R' } }) {
+        const QList<QImage> pages = print({ "--family", "PCLm", "--fill", "--paper", paper, path });
+        ASSERT_EQ(pages.size(), 1) << qPrintable(paper);
+        EXPECT_EQ(classify(pages.first().pixel(0, 0)), corner) << qPrintable(paper);
+        EXPECT_EQ(classify(pages.first().pixel(pages.first().width() / 2, pages.first().height() / 2)), 'R');
+    }
+}
+
+TEST_F(OrvioPrintCommandTest, PrintersAreChosenByFamilyModelOrDeviceID)
+{
+    const QString path = pdf({ Qt::red });
+    for (const QStringList &printer : { QStringList { "--family", "PCLmMono", "--color", "grayscale" },
+             QStringList { "--device-id", "MFG:Acme;MDL:Jet 1;CMD:PCLM;" } }) {
+        const QList<QImage> pages = print(printer + QStringList { "--paper", "iso-a6", path });
+        ASSERT_EQ(pages.size(), 1) << qPrintable(printer.join(' '));
+    }
+}
+
+TEST_F(OrvioPrintCommandTest, BadRequestsFailWithAMessageAndSendNothing)
+{
+    const QString path = pdf({ Qt::red });
+    const QString text = dir.filePath("note.txt");
+    QFile note(text);
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("not a picture");
+    note.close();
+    struct Case
+    {
+        QStringList arguments;
+        QString message;
+    };
+    const QList<Case> cases {
+        { { "--family", "PCLm", "--paper", "nope", path }, "no paper named nope" },
+        { { "--family", "NoSuchFamily", path }, "no printer family" },
+        { { "--family", "PCLm", "--pages", "2-5", path }, "pages must be" },
+        { { "--family", "PCLm", "--copies", "0", path }, "copies must be" },
+        { { "--family", "PCLmMono", path }, "cannot print normal quality, plain-paper media, color" },
+        { { "--family", "PCLm", text }, "neither a JPEG or PNG photo nor a PDF" },
+        { { "--family", "PCLm", "--host", "127.0.0.1:0", path }, "HOST:PORT" },
+        { { path }, "one printer choice" },
+    };
+    for (const Case &c : cases) {
+        testsupport::TcpSink sink;
+        QStringList arguments = c.arguments;
+        if (!arguments.contains("--host"))
+            arguments = QStringList { "--host", QStringLiteral("127.0.0.1:%1").arg(sink.port()) } + arguments;
+        const auto run = testsupport::runProcess(ORVIO_PRINT, arguments);
+        EXPECT_FALSE(run.ok) << qPrintable(c.arguments.join(' '));
+        EXPECT_TRUE(run.err.contains(c.message.toUtf8())) << run.err.constData();
+        EXPECT_EQ(sink.received(), 0);
+    }
+
+    // A printer that refuses the connection fails the print instead of leaving it waiting.
+    quint16 port;
+    {
+        testsupport::TcpSink closed;
+        port = closed.port();
+    }
+    const auto run = testsupport::runProcess(
+        ORVIO_PRINT, { "--quiet", "--family", "PCLm", "--host", QStringLiteral("127.0.0.1:%1").arg(port), path });
+    EXPECT_FALSE(run.ok);
+    EXPECT_TRUE(run.err.startsWith("orvio-print: ")) << run.err.constData();
+}
+
+} // namespace
+
+#endif

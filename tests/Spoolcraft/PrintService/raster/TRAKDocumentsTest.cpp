@@ -1,0 +1,249 @@
+#include "TRAKBitmapContext.h"
+#include "TRAKImageDocument.h"
+#include "TRAKImageEnhancementEngine.h"
+#include "TRAKListDocument.h"
+#include "TRAKPDFDocument.h"
+#include "TRAKRasterSlice.h"
+#include "TRAKRasterizer.h"
+
+#include "platform/StandardPaths.h"
+
+#include "platform/UserDefaults.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records the passes asked of it: an enhancement inverts the bytes, a scaling doubles the size.
+class RecordingEngine : public TRAKImageEnhancementEngine
+{
+public:
+    QStringList passes;
+    bool changeLayout = false;
+
+    std::optional<Bitmap> process(const Bitmap &input, Pass pass) override
+    {
+        passes << QStringLiteral("%1 %2x%3")
+                      .arg(pass == Pass::Scale ? "scale" : "enhance")
+                      .arg(input.size.width())
+                      .arg(input.size.height());
+        Bitmap output = input;
+        if (pass == Pass::Scale) {
+            output.size = input.size * 2;
+            output.bytesPerRow = quint64(output.size.width()) * 4;
+            output.data = QByteArray(qsizetype(output.bytesPerRow) * output.size.height(), '\x40');
+        } else {
+            for (char &byte : output.data)
+                byte = char(~byte);
+            if (changeLayout)
+                output.bytesPerRow += 4;
+        }
+        return output;
+    }
+};
+
+struct TRAKDocumentsTest : ::testing::Test
+{
+    std::shared_ptr<RecordingEngine> engine = std::make_shared<RecordingEngine>();
+    GBPrintInfo::Ptr printInfo = std::make_shared<GBPrintInfo>();
+
+    void SetUp() override
+    {
+        TRAKImageEnhancementEngine::setEngine(engine);
+        printInfo->setPaper(GBPaper("iso-a4", QSizeF(595, 842), QRectF(0, 0, 595, 842)), false);
+    }
+    void TearDown() override
+    {
+        TRAKImageEnhancementEngine::setEngine(nullptr);
+        platform::UserDefaults::standard().removeObjectForKey(QStringLiteral("enhancement_enabled"));
+    }
+    static QImage image(int width, int height)
+    {
+        QImage picture(width, height, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        return picture;
+    }
+};
+
+TEST_F(TRAKDocumentsTest, SmallImagesAreEnlargedOnceAndMediumOnesEnhancedBandByBand)
+{
+    struct Case
+    {
+        QSize size;
+        bool scaled;
+        bool bands;
+    };
+    const QList<Case> cases { { { 640, 480 }, true, false }, { { 480, 640 }, true, false },
+        { { 641, 480 }, false, true }, { { 1536, 2048 }, false, true }, { { 2049, 1536 }, false, false } };
+    for (const Case &c : cases) {
+        engine->passes.clear();
+        auto document = TRAKImageDocument::documentWithImage(image(c.size.width(), c.size.height()), printInfo);
+        ASSERT_TRUE(document);
+        document->contentRenderer();
+        document->contentRenderer();
+        const QString name = QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height());
+        EXPECT_EQ(engine->passes, c.scaled ? QStringList { "scale " + name } : QStringList()) << qPrintable(name);
+        EXPECT_EQ(document->rasterProcessor() != nullptr, c.bands) << qPrintable(name);
+        if (c.scaled) {
+            EXPECT_EQ(document->image().size(), c.size * 2);
+            // Drawn at the size it was made with.
+            EXPECT_EQ(
+                document->renderingTransform().mapRect(document->imageRect()), QRectF(QPointF(0, 0), QSizeF(c.size)));
+        }
+    }
+}
+
+TEST_F(TRAKDocumentsTest, BandsTakeTheEngineResultOnlyWithTheSameLayout)
+{
+    auto document = TRAKImageDocument::documentWithImage(image(800, 600), printInfo);
+    auto bitmap = TRAKBitmapContext::bitmapContextWithSize(QSize(4, 2));
+    TRAKRasterProcessing *processor = document->rasterProcessor();
+    ASSERT_TRUE(processor);
+    processor->processData(*bitmap);
+    EXPECT_EQ(engine->passes, QStringList { "enhance 4x2" });
+    EXPECT_EQ(bitmap->constData()[5], 0xFF);
+
+    engine->changeLayout = true;
+    processor->processData(*bitmap);
+    EXPECT_EQ(bitmap->constData()[5], 0xFF);
+
+    // Without an engine the band passes unchanged.
+    TRAKImageEnhancementEngine::setEngine(nullptr);
+    processor->processData(*bitmap);
+    EXPECT_EQ(bitmap->constData()[5], 0xFF);
+}
+
+TEST_F(TRAKDocumentsTest, TheUserDefaultSwitchesEnhancementOff)
+{
+    platform::UserDefaults::standard().setBool(false, QStringLiteral("enhancement_enabled"));
+    auto small = TRAKImageDocument::documentWithImage(image(64, 48), printInfo);
+    auto medium = TRAKImageDocument::documentWithImage(image(800, 600), printInfo);
+    small->contentRenderer();
+    EXPECT_FALSE(medium->rasterProcessor());
+    EXPECT_TRUE(engine->passes.isEmpty());
+    platform::UserDefaults::standard().setBool(true, QStringLiteral("enhancement_enabled"));
+    EXPECT_TRUE(TRAKImageDocument::documentWithImage(image(800, 600), printInfo)->rasterProcessor());
+}
+
+TEST_F(TRAKDocumentsTest, PDFPagesAreLaidOutOnTheJobsPaper)
+{
+    TRAKPDFDocument document(QUrl::fromLocalFile("/nonexistent.pdf"), printInfo);
+    document.setPageSize(QSizeF(300, 400));
+
+    // Portrait: the page fits the page rectangle, not turned.
+    QTransform m = document.renderingTransformForPageSize(QSizeF(595, 842));
+    EXPECT_EQ(m.map(QPointF(0, 0)), QPointF(0, 0));
+    EXPECT_EQ(m.map(QPointF(595, 842)), QPointF(595, 842));
+
+    // Landscape print of a wide page: turned a quarter so that it stands on the portrait paper.
+    printInfo->setPrintOrientation(1);
+    m = document.renderingTransformForPageSize(QSizeF(842, 595));
+    EXPECT_EQ(m.map(QPointF(0, 0)), QPointF(0, 842));
+    EXPECT_EQ(m.map(QPointF(842, 595)), QPointF(595, 0));
+    // A page higher than wide is not turned.
+    m = document.renderingTransformForPageSize(QSizeF(595, 842));
+    EXPECT_EQ(m.m12(), 0.0);
+
+    // Two-sided printing lays the page out on the paper the job processor gave.
+    printInfo->setPrintOrientation(0);
+    printInfo->setDuplexMode("long-edge-binding");
+    printInfo->setContentMode(1);
+    m = document.renderingTransformForPageSize(QSizeF(600, 800));
+    EXPECT_EQ(m.mapRect(QRectF(0, 0, 600, 800)), QRectF(0, 0, 300, 400));
+}
+
+TEST_F(TRAKDocumentsTest, PDFPagesRenderedInBandsLandTurnedWhereTheLayoutPutsThem)
+{
+    // A wide page: a red top-left corner on blue.
+    QTemporaryDir dir(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/trakpdf-XXXXXX"));
+    const QString path = dir.filePath("wide.pdf");
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(300, 200), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        painter.fillRect(QRectF(0, 0, 300, 200), Qt::blue);
+        painter.fillRect(QRectF(0, 0, 60, 60), Qt::red);
+    }
+    printInfo->setPaper(GBPaper("custom", QSizeF(200, 300), QRectF(0, 0, 200, 300)), false);
+    printInfo->setContentMode(1);
+    TRAKPDFDocument document(QUrl::fromLocalFile(path), printInfo);
+    ASSERT_EQ(document.pageCount(), 1u);
+    document.setPageSize(QSizeF(200, 300));
+
+    // The colour at a point of the 200 x 300 paper, rendered at 144 dpi in bands of 128 rows.
+    const auto render = [&](const QTransform &extra) {
+        TRAKRasterizer rasterizer(&document, QSizeF(144, 144), QSizeF(400, 600), 0, extra);
+        QByteArray page;
+        while (TRAKRasterSlice *slice = rasterizer.nextRasterSlice())
+            page.append(
+                reinterpret_cast<const char *>(slice->bytes()), qsizetype(slice->height() * slice->bytesPerRow()));
+        return page;
+    };
+    const auto colours = [](const QByteArray &page, const QList<QPointF> &points) {
+        std::string seen;
+        for (const QPointF &point : points) {
+            const qsizetype at = (qsizetype(point.y() * 2) * 400 + qsizetype(point.x() * 2)) * 3;
+            const int r = uchar(page[at]), g = uchar(page[at + 1]), b = uchar(page[at + 2]);
+            seen += r > 200 && g < 60 && b < 60 ? 'R'
+                : b > 200 && r < 60 && g < 60   ? 'B'
+                : r > 200 && g > 200 && b > 200 ? 'W'
+                                                : '?';
+        }
+        return seen;
+    };
+
+    // Portrait: the page fits the width (scale 2/3), centred; its red corner at the top left.
+    QByteArray page = render({});
+    EXPECT_EQ(colours(page, { { 10, 95 }, { 190, 200 }, { 100, 20 } }), "RBW");
+
+    // Landscape: turned a quarter counter-clockwise to fill the paper, the corner at the bottom left.
+    printInfo->setPrintOrientation(1);
+    page = render({});
+    EXPECT_EQ(colours(page, { { 10, 290 }, { 10, 10 }, { 190, 290 } }), "RBB");
+
+    // The back side's half turn on top: the corner at the top right.
+    page = render(QTransform(-1, 0, 0, -1, 400, 600));
+    EXPECT_EQ(colours(page, { { 190, 10 }, { 10, 290 } }), "RB");
+}
+
+TEST_F(TRAKDocumentsTest, ListDocumentsCountPageChangesAndKeepTheJobsPrintInfo)
+{
+    QList<std::shared_ptr<GBPrintableContentProtocol>> contents;
+    for (int i = 0; i < 3; ++i) {
+        auto content = std::make_shared<GBPrintableContent>();
+        content->setImageContent(image(10 + i, 10));
+        content->setImageContentTransform(QTransform::fromTranslate(i, i));
+        contents.append(content);
+    }
+    auto file = std::make_shared<GBPrintableContent>();
+    file->setContentFile(KRFile::fileWithPath("/nonexistent.pdf"));
+    EXPECT_FALSE(TRAKListDocument::documentWithPrintableContent({ file }, printInfo));
+    contents.append(file);
+
+    printInfo->setNumberOfCopies(2);
+    auto document = TRAKListDocument::documentWithPrintableContent(contents, printInfo);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->pageCount(), 3u);
+    EXPECT_EQ(document->progressMessage(), "Printing 1 of 6");
+
+    QImage band(20, 20, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&band);
+    const QList<quint64> pages { 0, 0, 1, 1, 2, 0, 1 };
+    for (const quint64 page : pages)
+        document->renderPage(page, &painter);
+    EXPECT_EQ(document->numberOfRenderedPages(), 5u);
+    EXPECT_EQ(document->progressMessage(), "Printing 5 of 6");
+    ASSERT_TRUE(document->currentDocument());
+    EXPECT_EQ(document->currentDocument()->image().width(), 11);
+    EXPECT_EQ(document->currentDocument()->printInfo()->transform(), QTransform::fromTranslate(1, 1));
+    // The item's placement went into a copy: the job's print info is as it was.
+    EXPECT_TRUE(printInfo->transform().isIdentity());
+}
+
+} // namespace

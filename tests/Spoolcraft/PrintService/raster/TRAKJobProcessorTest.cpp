@@ -1,0 +1,276 @@
+#include "TRAKJobProcessor.h"
+#include "TRAKPrintContext.h"
+
+#include "GBModelInfo.h"
+#include "TRAKDocument.h"
+
+#include "PrintContext.h"
+
+#include "MainQueue.h"
+#include "TcpSink.h"
+#include "TestSupport.h"
+
+#include <QtGui/QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+namespace {
+
+// Pages filled with one colour each; a hook sees every band drawn.
+class ColourDocument : public TRAKDocument, public TRAKRasterBanding, public GBContentRendering
+{
+public:
+    explicit ColourDocument(GBPrintInfo::Ptr info)
+        : m_info(std::move(info))
+    { }
+    QList<QColor> pages { Qt::red };
+    quint64 band = 128;
+    QString message;
+    std::function<void(quint64 page)> onRender;
+
+    GBPrintInfo::Ptr printInfo() const override { return m_info; }
+    quint64 pageCount() const override { return quint64(pages.size()); }
+    GBContentRendering *contentRenderer() override { return this; }
+    std::shared_ptr<GBPrintableContentProtocol> printableContent() const override { return nullptr; }
+    TRAKRasterBanding *rasterBander() override { return this; }
+    quint64 bandHeight() const override { return band; }
+    TRAKRasterProcessing *rasterProcessor() override { return nullptr; }
+    QSizeF pageSize() const override { return m_pageSize; }
+    void setPageSize(const QSizeF &size) override { m_pageSize = size; }
+    QString progressMessage() const override { return message; }
+
+    using GBContentRendering::renderPage;
+    void renderPage(quint64 page, QPainter *painter, unsigned) override
+    {
+        if (onRender)
+            onRender(page);
+        painter->fillRect(QRectF(QPointF(0, 0), m_pageSize), pages.value(qsizetype(page)));
+    }
+
+private:
+    GBPrintInfo::Ptr m_info;
+    QSizeF m_pageSize;
+};
+
+class Recorder : public TRAKPrintContextDelegate
+{
+public:
+    QList<QVariantMap> progress;
+    bool completed = false;
+    platform::ErrorPtr error;
+    void printingDidCompleteForPrintContext(TRAKPrintContext *) override { completed = true; }
+    void errorDidOccurInPrintContext(TRAKPrintContext *, const platform::ErrorPtr &e) override { error = e; }
+    void notificationReceivedInPrintContext(TRAKPrintContext *, const QVariant &info) override
+    {
+        progress.append(info.toMap());
+    }
+};
+
+struct TRAKJobProcessorTest : ::testing::Test
+{
+    testsupport::TcpSink sink { 1 << 20 };
+    std::unique_ptr<TRAKPrintContext> context;
+    GBPrintInfo::Ptr info = std::make_shared<GBPrintInfo>();
+    std::shared_ptr<ColourDocument> document = std::make_shared<ColourDocument>(info);
+    std::unique_ptr<TRAKJobProcessor> processor;
+    Recorder recorder;
+
+    void SetUp() override
+    {
+        const GBModelInfoImpl model({ { "MakeAndModelName", "PCLm" }, { "TRAKFamilyName", "PCLm" } });
+        context = TRAKPrintContext::printContextForModelInfo(&model, {});
+        ASSERT_TRUE(context);
+        // A small paper keeps the pages short.
+        info->setPaper(GBPaper("iso-a6", QSizeF(298, 420), QRectF(0, 0, 298, 420)), false);
+        info->setQuality("draft");
+        info->setMediaType("plain-paper");
+        info->setColorMode("color");
+        processor = TRAKJobProcessor::processorWithDocument(document, info);
+    }
+    void TearDown() override
+    {
+        if (context)
+            context->setDelegate(nullptr);
+    }
+    // Renders the job on a thread of its own and waits for the stream to end.
+    platform::ErrorPtr print()
+    {
+        info->setDocumentPageCount(document->pageCount());
+        context->setDelegate(&recorder);
+        const auto pair = platform::createStreamPairToHost(QHostAddress::LocalHost, sink.port());
+        context->setInputStream(nullptr, pair.output);
+        context->prepareForDataSending();
+        platform::ErrorPtr error;
+        std::atomic<bool> rendered = false;
+        std::thread renderer([&] {
+            error = TRAKRenderJob(context.get(), processor.get());
+            rendered = true;
+        });
+        const bool ended = testsupport::waitUntil(
+            [&] { return rendered && (recorder.completed || recorder.error) && sink.peerClosed(); }, 60000);
+        renderer.join();
+        EXPECT_TRUE(ended);
+        return error;
+    }
+    quint64 pageRows() const { return quint64(context->imageablePageArea().height()); }
+};
+
+TEST(TRAKJobProcessorArguments, NothingWithoutADocumentOrPrintInfo)
+{
+    auto info = std::make_shared<GBPrintInfo>();
+    EXPECT_FALSE(TRAKJobProcessor::processorWithDocument(nullptr, info));
+    EXPECT_FALSE(TRAKJobProcessor::processorWithDocument(std::make_shared<ColourDocument>(info), nullptr));
+}
+
+TEST_F(TRAKJobProcessorTest, ProgressComesEverySixtyRowsInStreamOrderAndTheJobEnds)
+{
+    document->pages = { Qt::red, Qt::blue };
+    EXPECT_FALSE(print());
+    EXPECT_FALSE(recorder.error);
+    EXPECT_EQ(processor->printedPagesCount(), 2u);
+    EXPECT_EQ(processor->finishedPagesCount(), 2u);
+    // Reports after rows 1, 61, 121, ... of each page.
+    const quint64 perPage = (pageRows() - 1) / 60 + 1;
+    ASSERT_EQ(quint64(recorder.progress.size()), 2 * perPage);
+    EXPECT_EQ(recorder.progress.first().value("progressMessage"), "Printing page 1 of 2");
+    EXPECT_EQ(recorder.progress.first().value("progressLevel"), 0);
+    EXPECT_EQ(recorder.progress.last().value("progressMessage"), "Printing page 2 of 2");
+    EXPECT_EQ(recorder.progress.last().value("printedPagesCount"), 1);
+    EXPECT_GE(recorder.progress.last().value("progressLevel").toInt(), 95);
+    const QByteArray stream = sink.data();
+    EXPECT_TRUE(stream.startsWith("%PDF-1.7"));
+    EXPECT_TRUE(stream.trimmed().endsWith("%%EOF"));
+    EXPECT_EQ(stream.count("/Type /Page\n") + stream.count("/Type /Page "), 2);
+}
+
+TEST_F(TRAKJobProcessorTest, ProgressFiguresAndMessages)
+{
+    ASSERT_TRUE(context->applyPrintInfo(*info));
+    const quint64 rows = pageRows();
+    info->setDocumentPageCount(2);
+    document->pages = { Qt::red, Qt::blue };
+    // Half of the first of two pages: a quarter of the job.
+    QVariantMap state = processor->progressForProcessedRows(rows / 2 + 1, context.get());
+    EXPECT_EQ(state.value("progressLevel"), 25);
+    EXPECT_EQ(state.value("progressMessage"), "Printing page 1 of 2");
+    // More rows than the page has count as the page.
+    EXPECT_EQ(processor->progressForProcessedRows(rows * 3, context.get()).value("progressLevel"), 50);
+
+    document->pages = { Qt::red };
+    info->setDocumentPageCount(1);
+    EXPECT_EQ(processor->progressForProcessedRows(1, context.get()).value("progressMessage"), "Printing…");
+    document->message = "Printing 1 of 6";
+    EXPECT_EQ(processor->progressForProcessedRows(1, context.get()).value("progressMessage"), "Printing 1 of 6");
+}
+
+TEST_F(TRAKJobProcessorTest, APageThatCannotBeRenderedFailsTheJobAndTheEndIsStillWritten)
+{
+    document->pages = { Qt::red, Qt::blue };
+    document->band = 0;
+    const platform::ErrorPtr error = print();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->localizedDescription(), "We couldn't complete your print job");
+    EXPECT_EQ(processor->printedPagesCount(), 0u);
+    EXPECT_TRUE(sink.data().trimmed().endsWith("%%EOF"));
+}
+
+TEST_F(TRAKJobProcessorTest, AJobThatCannotBeginFailsAndEndsTheStream)
+{
+    info->setPaper(GBPaper("iso-a99", QSizeF(10, 10), QRectF(0, 0, 10, 10)), false);
+    const platform::ErrorPtr error = print();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 32);
+    EXPECT_TRUE(recorder.completed);
+    EXPECT_EQ(sink.received(), 0);
+}
+
+TEST_F(TRAKJobProcessorTest, CancellingStopsAtTheNextRowWithoutAnError)
+{
+    document->pages = { Qt::red, Qt::blue, Qt::green };
+    int bands = 0;
+    document->onRender = [&](quint64 page) {
+        // Cancelled while page 2 renders, as the job's abort does from the main thread.
+        if (page == 1 && ++bands == 2)
+            processor->cancel();
+    };
+    EXPECT_FALSE(print());
+    EXPECT_EQ(processor->printedPagesCount(), 1u);
+    EXPECT_FALSE(processor->beginPage(2, context.get()));
+    EXPECT_FALSE(recorder.error);
+}
+
+TEST_F(TRAKJobProcessorTest, ACancelledPCLmJobIsEndedOnlyWhenNoPageWasCutShort)
+{
+    // As the job's abort while rendering: the processor stops and the stream counts as cancelling.
+    // The PCLm page object names every strip before they come, so a page cut short cannot be ended
+    // into a valid document: the family writes no trailer then. Between pages it ends the job.
+    for (const int cancelAtBand : { 2, 1 }) {
+        testsupport::TcpSink fresh(1 << 20);
+        const auto pair = platform::createStreamPairToHost(QHostAddress::LocalHost, fresh.port());
+        const GBModelInfoImpl model({ { "MakeAndModelName", "PCLm" }, { "TRAKFamilyName", "PCLm" } });
+        context = TRAKPrintContext::printContextForModelInfo(&model, {});
+        processor = TRAKJobProcessor::processorWithDocument(document, info);
+        recorder = Recorder();
+        document->pages = { Qt::red, Qt::blue };
+        int bands = 0;
+        document->onRender = [&](quint64 page) {
+            if (page == 1 && ++bands == cancelAtBand) {
+                processor->cancel();
+                context->enterCancelMode();
+            }
+        };
+        info->setDocumentPageCount(2);
+        info->setPageOrder(1);
+        context->setDelegate(&recorder);
+        context->setInputStream(nullptr, pair.output);
+        context->prepareForDataSending();
+        std::atomic<bool> rendered = false;
+        platform::ErrorPtr error;
+        std::thread renderer([&] {
+            error = TRAKRenderJob(context.get(), processor.get());
+            rendered = true;
+        });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return rendered && recorder.completed && fresh.peerClosed(); }));
+        renderer.join();
+        EXPECT_FALSE(error);
+        EXPECT_EQ(processor->printedPagesCount(), 1u);
+        const QByteArray stream = fresh.data();
+        EXPECT_EQ(stream.trimmed().endsWith("%%EOF"), cancelAtBand == 1) << cancelAtBand;
+    }
+}
+
+TEST_F(TRAKJobProcessorTest, BackSidesOfLongEdgePrintingAreTurned)
+{
+    ASSERT_TRUE(context->applyPrintInfo(*info));
+    ASSERT_TRUE(processor->beginWithContext(context.get()));
+    context->trakPrintContext()->SetDuplexMode(2);
+    if (context->duplexModeName() != "long-edge-binding" || context->isLongEdgeDuplexAutorotationEnabled())
+        GTEST_SKIP() << "the family turns back sides itself or prints one side";
+    EXPECT_TRUE(processor->extraContentTransformForContext(context.get()).isIdentity());
+    ASSERT_TRUE(processor->printEmptyPageForContext(context.get()));
+    const QSizeF area = context->imageablePageArea();
+    EXPECT_EQ(processor->extraContentTransformForContext(context.get()).map(QPointF(1, 2)),
+        QPointF(area.width() - 1, area.height() - 2));
+    context->trakPrintContext()->SetDuplexMode(1);
+    EXPECT_TRUE(processor->extraContentTransformForContext(context.get()).isIdentity());
+}
+
+TEST_F(TRAKJobProcessorTest, AJobsOwnContextIsNotChangedBySettingsQueries)
+{
+    std::unique_ptr<TRAKPrintContext> job = context->printContextForJob();
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->trakPrinterType(), context->trakPrinterType());
+    EXPECT_EQ(job->modelName(), context->modelName());
+    EXPECT_NE(job->dataSender(), context->dataSender());
+    ASSERT_TRUE(job->applyPrintInfo(*info));
+    const QString paper = job->paperSizeName();
+    EXPECT_TRUE(context->setPaperSizeNamed("iso-a3"));
+    context->buildAvailablePapers();
+    EXPECT_EQ(job->paperSizeName(), paper);
+    EXPECT_EQ(paper, "iso-a6");
+}
+
+} // namespace

@@ -1,0 +1,250 @@
+#include "platform/web/WebView.h"
+
+#include "platform/StandardPaths.h"
+
+#include "LocalHttpServer.h"
+#include "MainQueue.h"
+#include "TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QUuid>
+#include <QtWebEngineCore/QWebEnginePage>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+struct LoadRecorder : WebViewDelegate
+{
+    int finished = 0;
+    int failed = 0;
+    QList<QUrl> asked;
+    std::optional<bool> webViewShouldStartLoadWithRequestNavigationType(
+        WebView *, const QUrl &URL, WebViewNavigationType) override
+    {
+        asked.append(URL);
+        return std::nullopt;
+    }
+    void webViewDidFinishLoad(WebView *) override { ++finished; }
+    void webViewDidFailLoadWithError(WebView *, const ErrorPtr &) override { ++failed; }
+    bool ended() const { return finished + failed > 0; }
+};
+
+QString freshFolder()
+{
+    const QString path = StandardPaths::temporaryDirectory() + QStringLiteral("/web-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(path);
+    return path;
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray printToPDF(WebView &view, const QSizeF &paper, const QRectF &printable)
+{
+    QByteArray result;
+    bool done = false;
+    view.viewPrintFormatter()->printToPDF(paper, printable, 0, 0, [&](const QByteArray &pdf) {
+        result = pdf;
+        done = true;
+    });
+    EXPECT_TRUE(testsupport::waitUntil([&] { return done; }, 300000));
+    return result;
+}
+
+// The page size and the text's words with their boxes, as the PDF reader sees them.
+struct PDFFacts
+{
+    QSizeF pageSize;
+    int pages = 0;
+    QString text;
+    QRectF firstWord;
+};
+
+PDFFacts readPDF(const QByteArray &pdf)
+{
+    PDFFacts facts;
+    const QString path = freshFolder() + QStringLiteral("/out.pdf");
+    writeFile(path, pdf);
+    const auto info = testsupport::runProcess(QStringLiteral("pdfinfo"), { path });
+    const auto size
+        = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(QString::fromUtf8(info.out));
+    if (size.hasMatch())
+        facts.pageSize = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
+    facts.pages
+        = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.out)).captured(1).toInt();
+    facts.text
+        = QString::fromUtf8(testsupport::runProcess(QStringLiteral("pdftotext"), { path, QStringLiteral("-") }).out);
+    const QString boxes = QString::fromUtf8(
+        testsupport::runProcess(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), path, QStringLiteral("-") })
+            .out);
+    const auto word = QRegularExpression(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">"))
+                          .match(boxes);
+    if (word.hasMatch())
+        facts.firstWord = QRectF(QPointF(word.captured(1).toDouble(), word.captured(2).toDouble()),
+            QPointF(word.captured(3).toDouble(), word.captured(4).toDouble()));
+    return facts;
+}
+
+} // namespace
+
+TEST(WebViewTest, PrintsAtThePaperSizeWithTheContentInsideThePrintableRect)
+{
+    struct Case
+    {
+        QSizeF paper;
+        QRectF printable;
+    };
+    const Case cases[] = {
+        { QSizeF(595, 842), QRectF(36, 36, 523, 779) }, // A4 portrait
+        { QSizeF(842, 595), QRectF(27, 72, 788, 451) }, // A4 landscape
+        { QSizeF(288, 432), QRectF(100, 150, 150, 200) }, // a small card with wide margins
+    };
+    WebView view;
+    LoadRecorder recorder;
+    view.setDelegate(&recorder);
+    view.loadHTMLString(
+        QStringLiteral("<html><body style='margin:0'><p style='margin:0'>Orvio</p></body></html>"), QUrl());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
+    ASSERT_EQ(recorder.finished, 1);
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.paper.width()).arg(c.paper.height()).toStdString());
+        const PDFFacts facts = readPDF(printToPDF(view, c.paper, c.printable));
+        EXPECT_EQ(facts.pages, 1);
+        EXPECT_NEAR(facts.pageSize.width(), c.paper.width(), 0.5);
+        EXPECT_NEAR(facts.pageSize.height(), c.paper.height(), 0.5);
+        EXPECT_TRUE(facts.text.contains(QStringLiteral("Orvio")));
+        // The word starts at the printable rect's top left corner.
+        EXPECT_NEAR(facts.firstWord.left(), c.printable.left(), 2.0);
+        EXPECT_GE(facts.firstWord.top(), c.printable.top() - 1.0);
+        EXPECT_LT(facts.firstWord.top(), c.printable.top() + 12.0);
+    }
+}
+
+TEST(WebViewTest, PrintingAPrintableRectOutsideThePaperGivesNoPDF)
+{
+    WebView view;
+    EXPECT_TRUE(printToPDF(view, QSizeF(595, 842), QRectF(36, 36, 600, 700)).isEmpty());
+    EXPECT_TRUE(printToPDF(view, QSizeF(595, 842), QRectF()).isEmpty());
+}
+
+TEST(WebViewTest, FailedLoadsAreReported)
+{
+    const QString folder = freshFolder();
+    WebView view;
+    LoadRecorder recorder;
+    view.setDelegate(&recorder);
+    view.loadRequest(QUrl::fromLocalFile(folder + QStringLiteral("/missing.html")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
+    EXPECT_EQ(recorder.failed, 1);
+
+    recorder = LoadRecorder();
+    view.loadHTMLString(QString(WebView::maximumInlineContentSize() + 1, QLatin1Char('x')), QUrl());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
+    EXPECT_EQ(recorder.failed, 1);
+    EXPECT_EQ(recorder.finished, 0);
+}
+
+// A mail body or a downloaded page rendered off-screen: it may show its own folder's files, and
+// nothing else; it runs no scripts and reaches no server. The same pages in an ordinary view do.
+TEST(WebViewTest, AConfinedLocalDocumentLoadsOnlyFromItsOwnFolderAndRunsNoScripts)
+{
+    testsupport::LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.setFallback(
+        [](const testsupport::HttpRequest &) { return testsupport::LocalHttpServer::text(200, "REMOTE"); });
+
+    const QString outside = freshFolder();
+    writeFile(outside + QStringLiteral("/secret.txt"), "SECRETWORD");
+    const QString folder = freshFolder();
+    writeFile(folder + QStringLiteral("/sibling.txt"), "SIBLINGWORD");
+    const QByteArray script = "<script>document.title = 'scripted';</script>";
+    // A downloaded file next to one of its own and far from another.
+    writeFile(folder + QStringLiteral("/doc.html"),
+        "<html><head><title>Doc</title></head><body><p>Inside</p><iframe src='sibling.txt'></iframe><iframe src='"
+            + QUrl::fromLocalFile(outside + QStringLiteral("/secret.txt")).toEncoded() + "'></iframe>" + script
+            + "</body></html>");
+    // A mail body with a tracking image and a remote frame.
+    const QString mail = QStringLiteral("<html><head><title>Doc</title></head><body><p>Inside</p><img src='%1'><iframe "
+                                        "src='%2'></iframe>%3</body></html>")
+                             .arg(server.url(QStringLiteral("/pixel.png")).toString(),
+                                 server.url(QStringLiteral("/frame")).toString(), QString::fromUtf8(script));
+
+    for (const bool confined : { true, false }) {
+        for (const bool fromFile : { true, false }) {
+            SCOPED_TRACE(std::string(confined ? "confined " : "ordinary ") + (fromFile ? "file" : "mail"));
+            const int requestsBefore = server.requestCount();
+            WebView view;
+            LoadRecorder recorder;
+            view.setDelegate(&recorder);
+            view.setConfinedToDocument(confined);
+            if (fromFile)
+                view.loadRequest(QUrl::fromLocalFile(folder + QStringLiteral("/doc.html")));
+            else
+                view.loadHTMLString(mail, QUrl(QStringLiteral("about:blank")));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
+            ASSERT_EQ(recorder.finished, 1);
+            const PDFFacts facts = readPDF(printToPDF(view, QSizeF(595, 842), QRectF(36, 36, 523, 770)));
+            EXPECT_TRUE(facts.text.contains(QStringLiteral("Inside")));
+            EXPECT_EQ(view.title(), confined ? QStringLiteral("Doc") : QStringLiteral("scripted"));
+            if (fromFile) {
+                EXPECT_TRUE(facts.text.contains(QStringLiteral("SIBLINGWORD")));
+                EXPECT_EQ(facts.text.contains(QStringLiteral("SECRETWORD")), !confined);
+            } else if (confined) {
+                EXPECT_FALSE(facts.text.contains(QStringLiteral("REMOTE")));
+                EXPECT_EQ(server.requestCount(), requestsBefore);
+            } else {
+                EXPECT_TRUE(testsupport::waitUntil([&] { return server.requestCount() >= requestsBefore + 2; }));
+            }
+        }
+    }
+}
+
+// The page itself never takes the confined view elsewhere; a remote document keeps its scripts
+// and its own server's resources.
+TEST(WebViewTest, AConfinedDocumentNeverNavigatesAway)
+{
+    testsupport::LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.route("/doc", [](const testsupport::HttpRequest &) {
+        return testsupport::LocalHttpServer::text(200,
+            "<html><head><title>Doc</title><meta http-equiv='refresh' content='0;url=/away'></head>"
+            "<body><img src='/pixel.png'><script>document.title = 'scripted';</script></body></html>",
+            "text/html");
+    });
+    server.setFallback([](const testsupport::HttpRequest &) { return testsupport::LocalHttpServer::text(200, "x"); });
+
+    WebView view;
+    LoadRecorder recorder;
+    view.setDelegate(&recorder);
+    view.setConfinedToDocument(true);
+    view.loadRequest(server.url(QStringLiteral("/doc")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
+    EXPECT_EQ(recorder.finished, 1);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return server.requestCount() >= 2; })); // the document and its image
+    EXPECT_EQ(view.title(), QStringLiteral("scripted"));
+
+    // The refresh is asked about and refused: the server never hears of it. A request the page
+    // makes afterwards marks the point by which an allowed refresh would have reached the server.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.asked.size() >= 2; }, 300000));
+    EXPECT_EQ(recorder.asked.last().path(), QStringLiteral("/away"));
+    view.evaluateJavaScript(QStringLiteral("fetch('/probe'); 'sent'"), [](const QString &) {});
+    auto seen = [&](const QByteArray &path) {
+        const auto requests = server.requests();
+        return std::any_of(requests.begin(), requests.end(), [&](const auto &r) { return r.path() == path; });
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return seen("/probe"); }, 300000));
+    EXPECT_FALSE(seen("/away"));
+    EXPECT_EQ(view.page()->url().path(), QStringLiteral("/doc"));
+}
