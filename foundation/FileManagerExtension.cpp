@@ -110,31 +110,6 @@ QString uniquePathInFolder(const QString &folder, const QString &prefix, quint64
     return candidate;
 }
 
-QString createUniqueFileInFolder(const QString &folder, const QString &prefix, quint64 *startIndex,
-    const QString &extension, ErrorPtr *error)
-{
-    quint64 counter = startIndex ? *startIndex : 0;
-    // Bounded so a folder that refuses every name cannot loop forever.
-    for (int attempt = 0; attempt < 100000; ++attempt, ++counter) {
-        const QString candidate = counter == 0
-            ? QStringLiteral("%1/%2.%3").arg(folder, prefix, extension)
-            : QStringLiteral("%1/%2_%3.%4").arg(folder, prefix, QString::number(counter), extension);
-        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            if (startIndex)
-                *startIndex = counter + 1;
-            return candidate;
-        }
-        if (errno != EEXIST) {
-            platform::setError(error, posixError(errno, candidate));
-            return {};
-        }
-    }
-    platform::setError(error, posixError(EEXIST, folder));
-    return {};
-}
-
 bool createTemporaryFileAtURL(QUrl *url, quint64 *size, const QUrl &source, ErrorPtr *error)
 {
     return createTemporaryFileAtURL(url, size, source, QByteArray(), QByteArray(), error);

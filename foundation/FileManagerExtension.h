@@ -15,11 +15,6 @@ namespace MPExtension {
 // existence test: two callers racing in one folder may get the same name.
 QString uniquePathInFolder(const QString &folder, const QString &prefix, quint64 *startIndex, const QString &extension);
 
-// Like uniquePathInFolder, but the file is created (empty, exclusively) when its name is chosen, so
-// two callers never get the same path. Empty with an error when no file can be created.
-QString createUniqueFileInFolder(const QString &folder, const QString &prefix, quint64 *startIndex,
-    const QString &extension, platform::ErrorPtr *error = nullptr);
-
 // Copies the source file into a new private folder of the temporary directory, with the prefix
 // data before its contents and the suffix data after them. On success stores the copy's URL and
 // its size in bytes (each when asked for). The caller owns the folder and the file, also after a

@@ -6,7 +6,7 @@
 #include "documents/SavedPages/KRHTMLInfo.h"
 #include "documents/Types/KRUTI.h"
 #include "foundation/DataExtension.h"
-#include "foundation/FileManagerExtension.h"
+#include "foundation/ExclusiveFileCreation.h"
 #include "foundation/KRAutoremovableFile.h"
 #include "foundation/MIMETypeStringExtension.h"
 #include "platform/RunLoop.h"
@@ -87,7 +87,7 @@ void KRBase64EncodingOperation::main()
         const QByteArray base64 = MPExtension::base64StringFromData(file.readAll());
         if (base64.isEmpty())
             continue;
-        const QString dataFile = MPExtension::createUniqueFileInFolder(temporary, QStringLiteral("base64"), nullptr, QStringLiteral("dat"));
+        const QString dataFile = MPExtension::createUniqueFileInFolder(temporary, QStringLiteral("base64"), QStringLiteral("dat"));
         if (dataFile.isEmpty())
             continue;
         dataFiles.append(dataFile);
@@ -183,7 +183,7 @@ void KRBase64EncodingProcessor::performDocumentProcessing()
     if (page && output && platform::StandardPaths::makePrivateDirectory(folder)) {
         const QString prefix = QFileInfo(page->rootFileName()).completeBaseName();
         path = MPExtension::createUniqueFileInFolder(
-            folder, prefix.isEmpty() ? QStringLiteral("index") : prefix, nullptr, QStringLiteral("html"), &error);
+            folder, prefix.isEmpty() ? QStringLiteral("index") : prefix, QStringLiteral("html"), &error);
     }
     if (path.isEmpty()) {
         setError(error ? error : missingOutputError());

@@ -3,7 +3,7 @@
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/SavedPages/KRHTMLInfo.h"
 #include "documents/Types/KRUTI.h"
-#include "foundation/FileManagerExtension.h"
+#include "foundation/ExclusiveFileCreation.h"
 #include "foundation/KRAutoremovableFile.h"
 #include "platform/DateFormatter.h"
 #include "platform/RunLoop.h"
@@ -75,7 +75,7 @@ void KRMAFFDocumentProcessor::performDocumentProcessing()
     const QString stamp = platform::DateFormatter(QStringLiteral("yyyy-MM-dd--HH:mm:ss")).stringFromDate(QDateTime::currentDateTime());
     if (page && output && platform::StandardPaths::makePrivateDirectory(folder))
         m_archivePath = MPExtension::createUniqueFileInFolder(
-            folder, QStringLiteral("HTMLArchive %1").arg(stamp), nullptr, QStringLiteral("maff"), &error);
+            folder, QStringLiteral("HTMLArchive %1").arg(stamp), QStringLiteral("maff"), &error);
     if (m_archivePath.isEmpty()) {
         setError(error ? error : std::make_shared<platform::Error>(platform::Error::POSIXDomain, 0));
         const auto self = shared_from_this();

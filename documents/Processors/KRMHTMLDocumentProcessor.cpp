@@ -4,7 +4,7 @@
 #include "documents/SavedPages/KRHTMLInfo.h"
 #include "documents/Types/KRUTI.h"
 #include "foundation/DataExtension.h"
-#include "foundation/FileManagerExtension.h"
+#include "foundation/ExclusiveFileCreation.h"
 #include "foundation/GBInfoDictionaryExtension.h"
 #include "foundation/KRAutoremovableFile.h"
 #include "foundation/StringExtension.h"
@@ -191,7 +191,7 @@ void KRMHTMLDocumentProcessor::performDocumentProcessing()
     const QString folder = platform::StandardPaths::temporaryDirectory();
     const QString prefix = m_HTMLInfo ? QFileInfo(m_HTMLInfo->rootFileName()).completeBaseName() : QString();
     const QString path = (m_HTMLInfo && output && platform::StandardPaths::makePrivateDirectory(folder))
-        ? MPExtension::createUniqueFileInFolder(folder, prefix.isEmpty() ? QStringLiteral("index") : prefix, nullptr,
+        ? MPExtension::createUniqueFileInFolder(folder, prefix.isEmpty() ? QStringLiteral("index") : prefix,
               QStringLiteral("mht"), &error)
         : QString();
     if (path.isEmpty()) {
