@@ -1,0 +1,97 @@
+#include "MPProgressView.h"
+
+#include "KRActivityIndicatorView.h"
+#include "MPUIManager.h"
+
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
+
+using namespace platform::ui;
+
+MPProgressView::MPProgressView(const QRectF &frame)
+    : View(frame)
+{
+    auto builder = MPUIManager::sharedManager().defaultUIBuilder();
+    m_titleLabel = new Label();
+    m_titleLabel->setTextColor(Qt::white);
+    m_titleLabel->setOpaque(false);
+    m_titleLabel->setBackgroundColor(Qt::transparent);
+    m_titleLabel->setTextAlignment(TextAlignment::Center);
+    m_titleLabel->setNumberOfLines(0);
+    m_messageLabel = new Label();
+    m_messageLabel->setTextColor(QColor(0, 0, 0, 128));
+    m_messageLabel->setOpaque(false);
+    m_messageLabel->setBackgroundColor(Qt::transparent);
+    m_messageLabel->setTextAlignment(TextAlignment::Center);
+    m_messageLabel->setNumberOfLines(0);
+    if (builder) {
+        m_titleLabel->setFont(builder->defaultFontOfSize(16));
+        m_messageLabel->setFont(builder->defaultFontOfSize(17));
+    }
+    m_activityIndicator = new KRActivityIndicatorView();
+    m_activityIndicator->setHidesWhenStopped(true);
+    m_activityIndicator->setOpaque(false);
+    addSubview(m_titleLabel);
+    addSubview(m_messageLabel);
+    addSubview(m_activityIndicator);
+    setAutoresizingMask(FlexibleLeftMargin | FlexibleWidth | FlexibleRightMargin | FlexibleTopMargin | FlexibleHeight
+        | FlexibleBottomMargin);
+}
+
+MPProgressView *MPProgressView::createWithActivityIndicatorViewStyle(int style)
+{
+    auto *view = new MPProgressView();
+    view->setActivityStyle(style);
+    return view;
+}
+
+void MPProgressView::setContentInsets(const QMarginsF &insets)
+{
+    m_contentInsets = insets;
+    setNeedsLayout();
+}
+
+void MPProgressView::setFrame(const QRectF &frame)
+{
+    View::setFrame(frame);
+    layoutSubviews();
+}
+
+void MPProgressView::layoutSubviews()
+{
+    const QRectF b = bounds();
+    if (b.isNull() || b.isEmpty())
+        return;
+    const QRectF content = b.marginsRemoved(m_contentInsets);
+    const bool hasTitle = !m_titleLabel->text().isEmpty();
+    const bool hasMessage = !m_messageLabel->text().isEmpty();
+    const QSizeF title = hasTitle ? m_titleLabel->sizeThatFits(content.size()) : QSizeF(0, 0);
+    const QSizeF message = hasMessage ? m_messageLabel->sizeThatFits(content.size()) : QSizeF(0, 0);
+    const bool spinning = m_activityIndicator->isAnimating();
+    const double spinnerHeight = m_activityIndicator->frame().height();
+
+    const double blockWidth = title.width() >= message.width() ? title.width() : message.width();
+    const double blockX = m_contentInsets.left() + roundHalfAway((content.width() - blockWidth) * 0.5);
+    const double blockHeight = title.height() + message.height() + (spinning ? spinnerHeight : 0) + (hasTitle ? 20 : 0);
+    const double blockY = m_contentInsets.top() + roundHalfAway((content.height() - blockHeight) * 0.5);
+
+    double offset = 0;
+    if (spinning) {
+        QRectF spinner = m_activityIndicator->frame();
+        spinner.moveTopLeft(QPointF(blockX + (blockWidth - spinner.width()) * 0.5, blockY));
+        m_activityIndicator->setFrame(spinner);
+        offset = spinner.height() + 10;
+    }
+    if (hasTitle)
+        m_titleLabel->setFrame(QRectF(blockX, blockY + offset, blockWidth, title.height()));
+    if (hasMessage)
+        m_messageLabel->setFrame(
+            QRectF(blockX, blockY + offset + (hasTitle ? title.height() + 10 : 0), blockWidth, message.height()));
+}
+
+View *MPProgressView::hitTest(const QPointF &point)
+{
+    if (!isUserInteractionEnabled() && !isHidden())
+        return window();
+    return View::hitTest(point);
+}
