@@ -1,0 +1,7 @@
+#pragma once
+
+// Gives the cloud printer provider of the printing core its activity box and its alert. Runs
+// at load; calling it again is harmless.
+namespace KRCloudPrinterProviderUI {
+void install();
+}
