@@ -259,6 +259,49 @@ bool drawControlImages()
 
 } // namespace
 
+// The overlays' artwork: activity box, completion tick, popover panel and arrows, coach-mark bubble.
+bool drawOverlayImages()
+{
+    const QColor panel(30, 30, 32, 215);
+    bool ok = true;
+    ok &= draw("Activity_Background", { 24, 104 }, [&](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(panel);
+        p.drawRoundedRect(QRectF(0, 0, 24, 104), 10, 10);
+    });
+    ok &= draw("Completed_Checkmark", { 30, 30 }, [](QPainter &p) {
+        p.setPen(QPen(Qt::white, 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({ QPointF(6, 16), QPointF(12, 22), QPointF(24, 8) }));
+    });
+    ok &= draw("Popover", { 30, 30 }, [](QPainter &p) {
+        p.setPen(QPen(LightGrey, 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(0.5, 0.5, 29, 29), 8, 8);
+    });
+    auto arrow = [](QPainter &p, QPolygonF triangle) {
+        p.setPen(QPen(LightGrey, 1));
+        p.setBrush(Qt::white);
+        p.drawPolygon(triangle);
+    };
+    ok &= draw("PopoverArrowTop", { 25, 12 },
+        [&](QPainter &p) { arrow(p, QPolygonF({ QPointF(0, 12.5), QPointF(12.5, 0.5), QPointF(25, 12.5) })); });
+    ok &= draw("PopoverArrowBottom", { 25, 12 },
+        [&](QPainter &p) { arrow(p, QPolygonF({ QPointF(0, -0.5), QPointF(12.5, 11.5), QPointF(25, -0.5) })); });
+    ok &= draw("PopoverArrowLeft", { 12, 25 },
+        [&](QPainter &p) { arrow(p, QPolygonF({ QPointF(12.5, 0), QPointF(0.5, 12.5), QPointF(12.5, 25) })); });
+    ok &= draw("Coachmark_Bubble", { 40, 40 }, [](QPainter &p) {
+        p.setPen(QPen(Qt::white, 1.5));
+        p.setBrush(QColor(0, 122, 255, 230));
+        p.drawRoundedRect(QRectF(1, 1, 38, 38), 12, 12);
+    });
+    ok &= draw("Coachmark_tail", { 16, 10 }, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 122, 255, 230));
+        p.drawPolygon(QPolygonF({ QPointF(0, 0), QPointF(8, 10), QPointF(16, 0) }));
+    });
+    return ok;
+}
+
 // Twelve spokes fading round the circle; turned as a whole by the spinner.
 void spinner(QPainter &p, const QColor &color)
 {
@@ -343,5 +386,6 @@ int main(int argc, char **argv)
     ok &= draw("activity-indicator", { 20, 20 }, [](QPainter &p) { spinner(p, Grey.darker(130)); });
     ok &= draw("activity-indicator-white", { 20, 20 }, [](QPainter &p) { spinner(p, Qt::white); });
     ok &= drawControlImages();
+    ok &= drawOverlayImages();
     return ok ? 0 : 1;
 }
