@@ -20,6 +20,7 @@
 #include "Sources/ui/KRViewWithTextAndLabel.h"
 #include "Sources/ui/MPActivityView.h"
 #include "Sources/ui/MPUIManager.h"
+#include "Sources/ui/NavigationBarCustomHeight.h"
 
 #include "platform/NamedImageCache.h"
 #include "platform/ui/ImageView.h"
@@ -396,6 +397,7 @@ void installDefaultBuilder()
 {
     auto &manager = MPUIManager::sharedManager();
     const int idiom = KRUIBuilder::currentDeviceIdiom();
+    NavigationBarCustomHeight::install();
     if (!manager.defaultUIBuilder())
         manager.setDefaultUIBuilder(KRUIBuilder::initForDeviceIdiom<KRUIBuilder>(idiom));
     // The widgets list is a grouped screen and looks like the application's grouped screens.

@@ -10,6 +10,7 @@
 #include "Sources/ui/KRiPadColumnUIBuilder.h"
 #include "Sources/ui/KRiPadGroupedTableViewUIBuilder.h"
 #include "Sources/ui/KRiPadUIBuilder.h"
+#include "Sources/ui/NavigationBarCustomHeight.h"
 #include "platform/NamedImageCache.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -140,6 +141,18 @@ TEST_F(KRUIBuilderStylingTest, ViewsAndBarsTakeTheImagesOfTheirIdiom)
     EXPECT_EQ(holder.backgroundColor(), QColor(250, 250, 250));
     tablet.setupHolderView(&holder);
     EXPECT_EQ(holder.backgroundColor(), QColor(Qt::white));
+}
+
+TEST_F(KRUIBuilderStylingTest, NavigationBarsAreTallerOnTablets)
+{
+    const qreal saved = NavigationBar::defaultHeight();
+    NavigationBar bar(QRectF(0, 0, 500, 10));
+    NavigationBarCustomHeight::install();
+    EXPECT_EQ(bar.sizeThatFits(QSizeF()), QSizeF(500, 44));
+    useTablet();
+    NavigationBarCustomHeight::install();
+    EXPECT_EQ(bar.sizeThatFits(QSizeF()), QSizeF(500, 46));
+    NavigationBar::setDefaultHeight(saved);
 }
 
 TEST_F(KRUIBuilderStylingTest, ButtonStylesTakeTheirImagesAndInsets)
