@@ -272,6 +272,151 @@ void spinner(QPainter &p, const QColor &color)
     }
 }
 
+// Chevron pointing right (or left) inside the box.
+void chevron(QPainter &p, const QColor &color, QRectF box, bool left)
+{
+    p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const qreal inset = 2;
+    const QPointF tip(left ? box.left() + inset : box.right() - inset, box.center().y());
+    const qreal back = left ? box.right() - inset : box.left() + inset;
+    p.drawPolyline(QPolygonF({ QPointF(back, box.top() + inset), tip, QPointF(back, box.bottom() - inset) }));
+}
+
+// The default and feature builders' images: bars, buttons, fields, progress bars, list rows. Plain
+// shapes with square-ish middles so that they stretch cleanly from their centre.
+bool drawBuilderImages()
+{
+    bool ok = true;
+    const QColor Line(200, 199, 204);
+    const QColor Pressed(0, 152, 210);
+    struct Tone
+    {
+        const char *name;
+        QColor color;
+    };
+    // Buttons: normal, disabled (faded), pressed (darker).
+    const Tone buttonTones[] = { { "blue", Blue }, { "red", Red }, { "gray", Grey } };
+    for (const Tone &tone : buttonTones) {
+        const QSizeF size(21, 40);
+        auto face = [&](const char *state, QColor color) {
+            const QByteArray name = QByteArray("Button_") + tone.name + "_" + state;
+            return draw(name.constData(), size, [&](QPainter &p) { button(p, color, size, 6); });
+        };
+        QColor faded = tone.color;
+        faded.setAlphaF(0.45f);
+        ok &= face("normal", tone.color);
+        ok &= face("disabled", faded);
+        ok &= face("pressed", tone.color.darker(125));
+    }
+    const Tone barTones[] = { { "blue", Blue }, { "grey", QColor(235, 235, 238) } };
+    for (const Tone &tone : barTones) {
+        const QSizeF size(13, 30);
+        auto face = [&](const char *state, const QColor &fill) {
+            const QByteArray name = QByteArray("Nav_button_") + tone.name + "_" + state;
+            return draw(name.constData(), size, [&](QPainter &p) {
+                p.setPen(QPen(fill.darker(120), 1));
+                p.setBrush(fill);
+                p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 5, 5);
+            });
+        };
+        QColor faded = tone.color;
+        faded.setAlphaF(0.5f);
+        ok &= face("normal", tone.color);
+        ok &= face("disabled", faded);
+        ok &= face("pressed", tone.color.darker(125));
+    }
+    ok &= draw("Back_arrow_new", { 13, 21 }, [](QPainter &p) { chevron(p, Blue, QRectF(2, 2, 9, 17), true); });
+
+    // Bars: a light fill with a hairline at the bottom.
+    auto bar = [&](const char *name, QSizeF size, const QColor &top, const QColor &bottom) {
+        return draw(name, size, [&](QPainter &p) {
+            QLinearGradient gradient(0, 0, 0, size.height());
+            gradient.setColorAt(0, top);
+            gradient.setColorAt(1, bottom);
+            p.fillRect(QRectF(QPointF(0, 0), size), gradient);
+            p.fillRect(QRectF(0, size.height() - 0.5, size.width(), 0.5), Line);
+        });
+    };
+    ok &= bar("navigation-bar-normal", { 10, 44 }, QColor(250, 250, 251), QColor(236, 237, 240));
+    ok &= bar("navigation-bar-landscape", { 10, 32 }, QColor(250, 250, 251), QColor(236, 237, 240));
+    ok &= bar("Nav_toolbar", { 10, 46 }, QColor(252, 252, 252), QColor(242, 242, 244));
+    ok &= bar("Printers_Nav_bar", { 10, 44 }, QColor(246, 249, 252), QColor(226, 236, 245));
+
+    // Search fields.
+    auto field = [&](const char *name, qreal radius) {
+        return draw(name, { 21, 30 }, [&](QPainter &p) {
+            p.setPen(QPen(Line, 1));
+            p.setBrush(Qt::white);
+            p.drawRoundedRect(QRectF(0.5, 0.5, 20, 29), radius, radius);
+        });
+    };
+    ok &= field("Search_field", 6);
+    ok &= field("browser-toolbar-search-bg-normal", 9);
+
+    // Progress bar: an 11 x 9 pill, 5 points of round end on each side.
+    auto pill = [&](const char *name, const QColor &color) {
+        return draw(name, { 11, 9 }, [&](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawRoundedRect(QRectF(0, 0, 11, 9), 4.5, 4.5);
+        });
+    };
+    ok &= pill("printing-progressbar-fill", Blue);
+    ok &= pill("printing-progressbar-bg", QColor(225, 225, 230));
+
+    // List arrows and checkmarks.
+    const std::pair<const char *, QColor> arrows[] = { { "list-menu-arrow-normal", Grey },
+        { "list-menu-arrow-pressed", Qt::white }, { "Forward_arrow", QColor(199, 199, 204) },
+        { "Forward_arrow-pressed", Qt::white }, { "grouped-list-menu-arrow-normal", Grey },
+        { "grouped-list-menu-arrow-pressed", Qt::white } };
+    for (const auto &[name, color] : arrows)
+        ok &= draw(name, { 9, 14 }, [&](QPainter &p) { chevron(p, color, QRectF(0, 0, 9, 14), false); });
+
+    // Grouped rows: rounded corners only at the ends of the group, a line between rows.
+    const char *const positions[] = { "single", "top", "middle", "bottom" };
+    for (const char *position : positions) {
+        const bool roundTop = !qstrcmp(position, "single") || !qstrcmp(position, "top");
+        const bool roundBottom = !qstrcmp(position, "single") || !qstrcmp(position, "bottom");
+        for (const bool pressed : { false, true }) {
+            const QByteArray name = QByteArray("grouped-list-menu-") + position + "-item-bg-"
+                + (pressed ? "pressed" : "normal");
+            ok &= draw(name.constData(), { 21, 21 }, [&](QPainter &p) {
+                const QRectF box(0.5, roundTop ? 0.5 : -8, 20, 21 + (roundTop ? -0.5 : 8) + (roundBottom ? -0.5 : 8));
+                p.setClipRect(QRectF(0, 0, 21, 21));
+                p.setPen(QPen(pressed ? Pressed.darker(110) : Line, 1));
+                p.setBrush(pressed ? Pressed : QColor(Qt::white));
+                p.drawRoundedRect(box, 8, 8);
+                if (!roundBottom)
+                    p.fillRect(QRectF(8, 20.5, 13, 0.5), pressed ? Pressed.darker(110) : Line);
+            });
+        }
+    }
+
+    // Home screen and printer list cards.
+    auto card = [&](const char *name, QSizeF size, const QColor &fill) {
+        return draw(name, size, [&](QPainter &p) {
+            p.setPen(QPen(Line, 1));
+            p.setBrush(fill);
+            p.drawRoundedRect(QRectF(4.5, 4.5, size.width() - 9, size.height() - 9), 8, 8);
+        });
+    };
+    ok &= card("Home_printer_cell", { 25, 86 }, Qt::white);
+    ok &= card("Home_printer_cell_pressed", { 25, 86 }, QColor(220, 238, 250));
+    ok &= card("printers-list-cell", { 25, 70 }, Qt::white);
+    auto row = [&](const char *name, bool topLine) {
+        return draw(name, { 10, 55 }, [&](QPainter &p) {
+            p.fillRect(QRectF(0, 0, 10, 55), Qt::white);
+            if (topLine)
+                p.fillRect(QRectF(0, 0, 10, 0.5), Line);
+            p.fillRect(QRectF(0, 54.5, 10, 0.5), Line);
+        });
+    };
+    ok &= row("HomeScreenCellTop", true);
+    ok &= row("HomeScreenCell", false);
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -343,5 +488,6 @@ int main(int argc, char **argv)
     ok &= draw("activity-indicator", { 20, 20 }, [](QPainter &p) { spinner(p, Grey.darker(130)); });
     ok &= draw("activity-indicator-white", { 20, 20 }, [](QPainter &p) { spinner(p, Qt::white); });
     ok &= drawControlImages();
+    ok &= drawBuilderImages();
     return ok ? 0 : 1;
 }
