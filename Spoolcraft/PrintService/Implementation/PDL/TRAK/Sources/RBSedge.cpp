@@ -44,17 +44,9 @@ constexpr InkjetModeRow kModes[] = {
 RBSedge::RBSedge(SystemServices &services, bool noProbe)
     : RBAlder(services)
 {
-    if (noProbe || !m_ioDeviceID) {
-        m_penType = kDefaultPen;
-    } else if ((m_status = VerifyPens()) != StatusOk) {
-        return;
-    }
-    m_grayColorMap = KitTables::CMYColorMap();
-    if (!InkjetModes::Install(kModes, m_modes, kMaxModes)) {
-        m_status = StatusOutOfMemory;
-        return;
-    }
     // The draft and best modes stay installed but are not offered.
+    if (ProbePens(noProbe, kDefaultPen))
+        InstallModes(KitTables::CMYColorMap(), kModes, false);
 }
 
 std::unique_ptr<Header> RBSedge::MakeHeader(PrintContext &context)
@@ -64,21 +56,14 @@ std::unique_ptr<Header> RBSedge::MakeHeader(PrintContext &context)
 
 int RBSedge::ReadInstalledPens(int32_t &penType, int query)
 {
-    std::optional<std::string> field;
-    if (const int status = LocatePenField(field, query != 0))
-        return status;
-    return InkjetPens::ParseSingleLetter(field, penType);
+    return ReadPenField(penType, query, InkjetPens::ParseSingleLetter);
 }
 
 int RBSedge::VerifyPens()
 {
-    if (!m_ioDeviceID)
-        return StatusOk;
-    if (const int status = ReadInstalledPens(m_penType, 1))
-        return status;
     bool waited = false;
-    const int status = InkjetPens::WaitForPens(
-        *this, m_penType, [](int32_t pen) { return pen == 0 || pen == 1; }, [](int32_t) { return 10; }, waited);
+    const int status = CheckPens(
+        false, [](int32_t pen) { return pen == 0 || pen == 1; }, [](int32_t) { return 10; }, &waited);
     if (status != StatusOk || !waited)
         return status;
     // A pen just put in gets a moment before the job goes on.

@@ -57,19 +57,10 @@ constexpr InkjetModeRow kModes[] = {
 } // namespace
 
 RBThorn::RBThorn(SystemServices &services, bool noProbe)
-    : Printer(services)
+    : InkjetPrinter(services)
 {
-    if (noProbe || !m_ioDeviceID) {
-        m_penType = kDefaultPen;
-    } else if ((m_status = VerifyPens()) != StatusOk) {
-        return;
-    }
-    m_grayColorMap = KitTables::CMYColorMap();
-    if (!InkjetModes::Install(kModes, m_modes, kMaxModes)) {
-        m_status = StatusOutOfMemory;
-        return;
-    }
-    m_modeCount = int32_t(std::size(kModes));
+    if (ProbePens(noProbe, kDefaultPen))
+        InstallModes(KitTables::CMYColorMap(), kModes);
 }
 
 std::unique_ptr<Header> RBThorn::MakeHeader(PrintContext &context)
@@ -79,22 +70,14 @@ std::unique_ptr<Header> RBThorn::MakeHeader(PrintContext &context)
 
 int RBThorn::ReadInstalledPens(int32_t &penType, int query)
 {
-    std::optional<std::string> field;
-    if (const int status = LocatePenField(field, query != 0))
-        return status;
-    return InkjetPens::ParseLetterPair(field, penType);
+    return ReadPenField(penType, query, InkjetPens::ParseLetterPair);
 }
 
 int RBThorn::VerifyPens()
 {
-    if (!m_ioDeviceID)
-        return StatusOk;
-    if (const int status = ReadInstalledPens(m_penType, 1))
-        return status;
-    bool waited = false;
-    return InkjetPens::WaitForPens(
-        *this, m_penType, [](int32_t pen) { return pen == 1 || pen == 2 || pen == 4; },
-        [](int32_t pen) { return (pen == 0 || pen == 3) ? 11 : 13; }, waited);
+    return CheckPens(
+        false, [](int32_t pen) { return pen == 1 || pen == 2 || pen == 4; },
+        [](int32_t pen) { return (pen == 0 || pen == 3) ? 11 : 13; });
 }
 
 int RBThorn::PrinterMargins(int paper, float &left, float &right, float &top, float &bottom)
