@@ -43,10 +43,6 @@ protected:
     // The closing steps of the status evaluation: the status byte when the printer has one,
     // then the busy-time rule.
     int StatusByteThenBusyTime(uint8_t statusByte);
-
-    // The service command sent ahead of the cancel sequence.
-    static constexpr uint8_t kServiceCommand[24] = { 0x1B, 0x45, 0x1B, 0x26, 0x62, 0x31, 0x36, 0x57, 0x54, 0x56,
-        0x52, 0x20, 0x04, 0x00, 0x06, 0x01, 0x04, 0x01, 0x05, 0x01, 0x01, 0x04, 0x01, 0x64 };
 };
 
 } // namespace trak

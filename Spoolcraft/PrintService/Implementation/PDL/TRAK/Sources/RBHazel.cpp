@@ -113,7 +113,7 @@ int RBHazel::SendServiceCommand()
     // A sleeping printer would not hear the cancel; the earlier writes are best effort.
     InkjetPens::SendWakeUp(m_services);
     m_services.WaitMilliseconds(kBetweenCancelSequences);
-    ToDevice(m_services, kServiceCommand, sizeof kServiceCommand);
+    ToDevice(m_services, InkjetPens::kServiceCommand, sizeof InkjetPens::kServiceCommand);
     return ToDevice(m_services, kCancelJob, sizeof kCancelJob - 1);
 }
 

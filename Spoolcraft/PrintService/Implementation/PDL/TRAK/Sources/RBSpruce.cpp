@@ -91,7 +91,6 @@ constexpr InkjetModeRow kModes[] = {
         .levelTable = 5 },
 };
 
-constexpr char kCancelJob[] = "\033%Puifp.multi_button_push 3;udw.quit;\033%-12345X";
 
 // The two characters ahead of the field in the device ID text, or nothing when the field is not
 // found there.
@@ -195,11 +194,7 @@ int RBSpruce::EvaluateStatus(uint8_t statusByte)
 
 int RBSpruce::SendServiceCommand()
 {
-    uint32_t count = sizeof kServiceCommand;
-    if (const int status = m_services.ToDevice(kServiceCommand, count))
-        return status;
-    count = sizeof kCancelJob - 1;
-    return m_services.ToDevice(reinterpret_cast<const uint8_t *>(kCancelJob), count);
+    return InkjetPens::SendServiceCommandAndCancel(m_services);
 }
 
 int RBSpruce::UseDuplexTopOffset(const PrintMode *mode)
