@@ -18,7 +18,7 @@ constexpr InkjetModeRow kModes[] = {
     // GrayModeBriar
     { .map = KitTables::GrayMap, .inks = 1, .colorMode = 0, .pens = { 2, 4, kUnused } },
     // PrintMode
-    { .map = KitTables::KCMYColorMap },
+    InkjetRows::kKCMY,
     // ModeBriar
     { .map = KitTables::PhotoColorMap,
         .secondMap = KitTables::PhotoLightColorMap,
@@ -34,21 +34,11 @@ constexpr InkjetModeRow kModes[] = {
         .baseY = 300,
         .pens = { 4, kUnused, kUnused } },
     // ModeBriarDraftGrayK
-    { .map = KitTables::GrayMap, .grayKind = true, .inks = 1, .colorMode = 0, .quality = 1, .qualityCode = -1 },
+    InkjetRows::kGrayDraft,
     // ModeBriarDraftColor
-    { .map = KitTables::KCMYColorMap, .quality = 1, .qualityCode = -1 },
+    InkjetRows::kKCMYDraft,
     // ModeBriarBestGrayK
-    { .map = KitTables::GrayMap,
-        .grayKind = true,
-        .inks = 1,
-        .colorMode = 0,
-        .quality = 2,
-        .qualityCode = 1,
-        .resolutionX = 600,
-        .resolutionY = 300,
-        .resolutionPlanes = PrintMode::kPlanes,
-        .baseX = 600,
-        .baseY = 300 },
+    InkjetRows::kGrayBest600x300,
 };
 
 // The display status while the pens do not fit: 10 colour pen alone, 11 black or photo pen alone.

@@ -55,9 +55,9 @@ constexpr InkjetModeRow kModes[] = {
         .fontCapable = 0,
         .levelTable = 2 },
     // RBMyrtleMode3
-    { .map = KitTables::KCMYColorMap, .quality = 1, .qualityCode = -1 },
+    InkjetRows::kKCMYDraft,
     // RBMyrtleMode4
-    { .map = KitTables::GrayMap, .grayKind = true, .inks = 1, .colorMode = 0, .quality = 1, .qualityCode = -1 },
+    InkjetRows::kGrayDraft,
 };
 
 constexpr char kCancelJob[] = "\033%Puifp.multi_button_push 4;udw.quit;\033%-12345X";

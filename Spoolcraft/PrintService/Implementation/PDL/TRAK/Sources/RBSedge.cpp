@@ -13,30 +13,19 @@ namespace trak {
 namespace {
 
 constexpr int32_t kDefaultPen = 1;
-constexpr int32_t kUnused = PrintMode::kUnusedPen;
 constexpr uint32_t kSettleMilliseconds = 1000;
 
 constexpr InkjetModeRow kModes[] = {
     // GrayMode
-    { .map = KitTables::GrayMap, .grayKind = true, .inks = 1, .colorMode = 0 },
+    InkjetRows::kGray,
     // ModeSedge
-    { .map = KitTables::CMYColorMap, .inks = 3, .pens = { 1, kUnused, kUnused } },
+    InkjetRows::kCMY,
     // ModeSedgeDraftGrayK
-    { .map = KitTables::GrayMap, .grayKind = true, .inks = 1, .colorMode = 0, .quality = 1, .qualityCode = -1 },
+    InkjetRows::kGrayDraft,
     // ModeSedgeDraftColor
-    { .map = KitTables::CMYColorMap, .inks = 3, .quality = 1, .qualityCode = -1, .pens = { 1, kUnused, kUnused } },
+    InkjetRows::kCMYDraft,
     // ModeSedgeBestGrayK
-    { .map = KitTables::GrayMap,
-        .grayKind = true,
-        .inks = 1,
-        .colorMode = 0,
-        .quality = 2,
-        .qualityCode = 1,
-        .resolutionX = 600,
-        .resolutionY = 300,
-        .resolutionPlanes = PrintMode::kPlanes,
-        .baseX = 600,
-        .baseY = 300 },
+    InkjetRows::kGrayBest600x300,
 };
 
 } // namespace

@@ -12,46 +12,24 @@ namespace trak {
 namespace {
 
 constexpr int32_t kDefaultPen = 1;
-constexpr int32_t kUnused = PrintMode::kUnusedPen;
 
 constexpr InkjetModeRow kModes[] = {
     // GrayModeThorn
     { .map = KitTables::GrayMap, .grayKind = true, .inks = 1, .colorMode = 0, .pens = { 2, 0, 4 } },
     // ModeThornColor
-    { .map = KitTables::CMYColorMap, .inks = 3, .pens = { 1, kUnused, kUnused } },
+    InkjetRows::kCMY,
     // PrintMode
-    { .map = KitTables::KCMYColorMap },
+    InkjetRows::kKCMY,
     // ModeThornPhoto
-    { .map = KitTables::PhotoColorMap,
-        .secondMap = KitTables::PhotoLightColorMap,
-        .inks = 6,
-        .quality = 2,
-        .mediaType = 1,
-        .mediaCode = 2,
-        .resolutionX = 600,
-        .resolutionY = 300,
-        .resolutionPlanes = 6,
-        .baseX = 600,
-        .baseY = 300,
-        .pens = { 4, kUnused, kUnused } },
+    InkjetRows::kPhoto,
     // ModeThornDraftGrayK
-    { .map = KitTables::GrayMap, .grayKind = true, .inks = 1, .colorMode = 0, .quality = 1, .qualityCode = -1 },
+    InkjetRows::kGrayDraft,
     // ModeThornDraftColorKCMY
-    { .map = KitTables::KCMYColorMap, .quality = 1, .qualityCode = -1 },
+    InkjetRows::kKCMYDraft,
     // ModeThornDraftColorCMY
-    { .map = KitTables::CMYColorMap, .inks = 3, .quality = 1, .qualityCode = -1, .pens = { 1, kUnused, kUnused } },
+    InkjetRows::kCMYDraft,
     // ModeThornBestGrayK
-    { .map = KitTables::GrayMap,
-        .grayKind = true,
-        .inks = 1,
-        .colorMode = 0,
-        .quality = 2,
-        .qualityCode = 1,
-        .resolutionX = 600,
-        .resolutionY = 300,
-        .resolutionPlanes = PrintMode::kPlanes,
-        .baseX = 600,
-        .baseY = 300 },
+    InkjetRows::kGrayBest600x300,
 };
 
 } // namespace

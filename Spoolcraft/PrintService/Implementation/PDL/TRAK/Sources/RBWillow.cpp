@@ -13,25 +13,15 @@ constexpr int32_t kDefaultPen = 2;
 
 constexpr InkjetModeRow kModes[] = {
     // GrayMode
-    { .map = KitTables::GrayMap, .grayKind = true, .inks = 1, .colorMode = 0 },
+    InkjetRows::kGray,
     // PrintMode
-    { .map = KitTables::KCMYColorMap },
+    InkjetRows::kKCMY,
     // ModeWillowDraft
-    { .map = KitTables::KCMYColorMap, .quality = 1, .qualityCode = -1 },
+    InkjetRows::kKCMYDraft,
     // ModeWillowDraftGrayK
-    { .map = KitTables::GrayMap, .grayKind = true, .inks = 1, .colorMode = 0, .quality = 1, .qualityCode = -1 },
+    InkjetRows::kGrayDraft,
     // ModeWillowBestGrayK
-    { .map = KitTables::GrayMap,
-        .grayKind = true,
-        .inks = 1,
-        .colorMode = 0,
-        .quality = 2,
-        .qualityCode = 1,
-        .resolutionX = 600,
-        .resolutionY = 300,
-        .resolutionPlanes = PrintMode::kPlanes,
-        .baseX = 600,
-        .baseY = 300 },
+    InkjetRows::kGrayBest600x300,
 };
 
 // The display status while the pens do not fit: 11 black pen alone, 12 colour pen alone, 14 a

@@ -18,22 +18,11 @@ constexpr InkjetModeRow kModes[] = {
     // GrayModeTarn
     { .map = KitTables::GrayMap, .inks = 1, .colorMode = 0, .pens = { 2, 4, PrintMode::kUnusedPen } },
     // PrintMode
-    { .map = KitTables::KCMYColorMap },
+    InkjetRows::kKCMY,
     // ModeTarnColor
-    { .map = KitTables::CMYColorMap, .inks = 3, .pens = { 1, PrintMode::kUnusedPen, PrintMode::kUnusedPen } },
+    InkjetRows::kCMY,
     // ModeTarnPhoto
-    { .map = KitTables::PhotoColorMap,
-        .secondMap = KitTables::PhotoLightColorMap,
-        .inks = 6,
-        .quality = 2,
-        .mediaType = 1,
-        .mediaCode = 2,
-        .resolutionX = 600,
-        .resolutionY = 300,
-        .resolutionPlanes = 6,
-        .baseX = 600,
-        .baseY = 300,
-        .pens = { 4, PrintMode::kUnusedPen, PrintMode::kUnusedPen } },
+    InkjetRows::kPhoto,
     // ModeTarnDraftGrayK
     { .map = KitTables::GrayMap,
         .inks = 1,
@@ -42,13 +31,9 @@ constexpr InkjetModeRow kModes[] = {
         .qualityCode = -1,
         .pens = { 2, 4, PrintMode::kUnusedPen } },
     // ModeTarnDraftColorKCMY
-    { .map = KitTables::KCMYColorMap, .quality = 1, .qualityCode = -1 },
+    InkjetRows::kKCMYDraft,
     // ModeTarnDraftColorCMY
-    { .map = KitTables::CMYColorMap,
-        .inks = 3,
-        .quality = 1,
-        .qualityCode = -1,
-        .pens = { 1, PrintMode::kUnusedPen, PrintMode::kUnusedPen } },
+    InkjetRows::kCMYDraft,
     // ModeTarnBestGrayK
     { .map = KitTables::GrayMap,
         .grayKind = true,
