@@ -63,6 +63,11 @@ TableView::TableView(const QRectF &frame, Style style)
 
 TableView::~TableView()
 {
+    for (auto &[path, cell] : m_visible)
+        if (cell->isKeptByOwner()) {
+            cell->removeFromSuperview();
+            cell->m_table = nullptr;
+        }
     for (auto &[id, cells] : m_reusable)
         for (TableViewCell *cell : cells)
             delete cell;
@@ -404,6 +409,10 @@ void TableView::recycle(TableViewCell *cell)
         return;
     cell->removeFromSuperview();
     cell->setHighlighted(false);
+    if (cell->isKeptByOwner()) {
+        cell->m_table = nullptr;
+        return;
+    }
     if (cell->reuseIdentifier().isEmpty()) {
         cell->m_table = nullptr;
         cell->deleteLater();
@@ -755,7 +764,8 @@ void TableView::applyUpdates()
     for (auto &[path, cell] : gone) {
         if (m_delegate)
             m_delegate->didEndDisplayingCell(this, cell, path);
-        if (animated) {
+        // A kept cell may be shown again at once by the same batch: no fade that would take it away later.
+        if (animated && !cell->isKeptByOwner()) {
             QPointer<TableViewCell> weak(cell);
             QPointer<TableView> self(this);
             Animation::animate(
