@@ -4,6 +4,20 @@
 
 #include <limits>
 
+namespace {
+
+// The class's builder; before any is installed, the plain one (the table's own defaults).
+std::shared_ptr<MPUIBuilder> builderFor(const QObject *object)
+{
+    if (auto builder = UIBuilder(object))
+        return builder;
+    static const auto plain = std::make_shared<MPUIBuilder>();
+    return plain;
+}
+
+} // namespace
+
+
 using platform::ui::IndexPath;
 using platform::ui::TableView;
 using platform::ui::TableViewCell;
@@ -70,7 +84,7 @@ TableViewCell *KRSectionsTableViewController::cellForRowAtIndexPath(TableView *t
     if (!cell)
         return nullptr;
     cell->contentView()->setExclusiveTouch(true);
-    UIBuilder(this)->setupCell(cell, tableView, indexPath);
+    builderFor(this)->setupCell(cell, tableView, indexPath);
     return cell;
 }
 
@@ -104,7 +118,7 @@ std::optional<qreal> KRSectionsTableViewController::heightForRowAtIndexPath(Tabl
         if (h != tableView->rowHeight())
             return h;
     }
-    return UIBuilder(this)->heightForRowAtIndexPath(indexPath, tableView);
+    return builderFor(this)->heightForRowAtIndexPath(indexPath, tableView);
 }
 
 bool KRSectionsTableViewController::hasHeaderOrFooter(TableView *tableView, int section, bool header)
@@ -115,8 +129,8 @@ bool KRSectionsTableViewController::hasHeaderOrFooter(TableView *tableView, int 
     if (s && (header ? s->headerView() : s->footerView()))
         return true;
     // The builder makes a new view for each question; one nobody holds is only asked about here.
-    View *view = header ? UIBuilder(this)->headerForSection(section, tableView)
-                        : UIBuilder(this)->footerForSection(section, tableView);
+    View *view = header ? builderFor(this)->headerForSection(section, tableView)
+                        : builderFor(this)->footerForSection(section, tableView);
     if (view && !view->parent())
         delete view;
     return view != nullptr;
@@ -130,7 +144,7 @@ std::optional<qreal> KRSectionsTableViewController::heightForHeaderInSection(Tab
     const qreal h = s ? s->heightForHeaderInTableView(tableView, section) : tableView->sectionHeaderHeight();
     if (h != tableView->sectionHeaderHeight())
         return h;
-    return UIBuilder(this)->headerHeightForSection(section, tableView);
+    return builderFor(this)->headerHeightForSection(section, tableView);
 }
 
 std::optional<qreal> KRSectionsTableViewController::heightForFooterInSection(TableView *tableView, int section)
@@ -141,7 +155,7 @@ std::optional<qreal> KRSectionsTableViewController::heightForFooterInSection(Tab
     const qreal h = s ? s->heightForFooterInTableView(tableView, section) : tableView->sectionFooterHeight();
     if (h != tableView->sectionFooterHeight())
         return h;
-    return UIBuilder(this)->footerHeightForSection(section, tableView);
+    return builderFor(this)->footerHeightForSection(section, tableView);
 }
 
 View *KRSectionsTableViewController::viewForHeaderInSection(TableView *tableView, int section)
@@ -149,7 +163,7 @@ View *KRSectionsTableViewController::viewForHeaderInSection(TableView *tableView
     const auto s = sectionAt(section);
     if (View *view = s ? s->headerView() : nullptr)
         return view;
-    return UIBuilder(this)->headerForSection(section, tableView);
+    return builderFor(this)->headerForSection(section, tableView);
 }
 
 View *KRSectionsTableViewController::viewForFooterInSection(TableView *tableView, int section)
@@ -157,7 +171,7 @@ View *KRSectionsTableViewController::viewForFooterInSection(TableView *tableView
     const auto s = sectionAt(section);
     if (View *view = s ? s->footerView() : nullptr)
         return view;
-    return UIBuilder(this)->footerForSection(section, tableView);
+    return builderFor(this)->footerForSection(section, tableView);
 }
 
 std::optional<IndexPath> KRSectionsTableViewController::willSelectRowAtIndexPath(TableView *tableView,

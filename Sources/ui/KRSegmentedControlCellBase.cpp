@@ -5,6 +5,20 @@
 
 #include "platform/ui/Label.h"
 
+namespace {
+
+// The class's builder; before any is installed, the plain one (the table's own defaults).
+std::shared_ptr<MPUIBuilder> builderFor(const QObject *object)
+{
+    if (auto builder = UIBuilder(object))
+        return builder;
+    static const auto plain = std::make_shared<MPUIBuilder>();
+    return plain;
+}
+
+} // namespace
+
+
 KRSegmentedControlCellBase::KRSegmentedControlCellBase(const QString &reuseIdentifier)
     : KRTableViewCell(Style::Default, reuseIdentifier)
 {
@@ -14,7 +28,7 @@ void KRSegmentedControlCellBase::setupCell()
 {
     if (KRSegmentedControl *control = segmentedControl())
         setAccessoryView(control);
-    textLabel()->setFont(UIBuilder(this)->boldDefaultFontOfSize(16));
+    textLabel()->setFont(builderFor(this)->boldDefaultFontOfSize(16));
     textLabel()->setBackgroundColor(Qt::transparent);
     textLabel()->setTextColor(Qt::black);
     setSelectionStyle(SelectionStyle::None);

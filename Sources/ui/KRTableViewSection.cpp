@@ -9,7 +9,8 @@ KRTableViewSection::KRTableViewSection() = default;
 
 KRTableViewSection::~KRTableViewSection()
 {
-    setCells({});
+    for (const auto &cell : m_cells)
+        delete cell.data();
 }
 
 QList<TableViewCell *> KRTableViewSection::cells() const

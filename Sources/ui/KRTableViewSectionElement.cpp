@@ -5,7 +5,7 @@ using platform::ui::TableViewCell;
 
 KRTableViewSectionElement::~KRTableViewSectionElement()
 {
-    setCell(nullptr);
+    delete m_cell.data();
 }
 
 TableViewCell *KRTableViewSectionElement::cell()

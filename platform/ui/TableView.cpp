@@ -403,6 +403,16 @@ TableViewCell *TableView::dequeueReusableCell(const QString &identifier, const I
     return new TableViewCell(TableViewCell::Style::Default, identifier);
 }
 
+void TableView::forgetCell(TableViewCell *cell)
+{
+    for (auto it = m_visible.begin(); it != m_visible.end();)
+        it = it->second == cell ? m_visible.erase(it) : std::next(it);
+    for (auto &[id, cells] : m_reusable)
+        cells.erase(std::remove(cells.begin(), cells.end(), cell), cells.end());
+    if (m_confirming == cell)
+        m_confirming = nullptr;
+}
+
 void TableView::recycle(TableViewCell *cell)
 {
     if (!cell)

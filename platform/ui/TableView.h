@@ -170,6 +170,7 @@ public:
     void editingControlTapped(TableViewCell *cell);
     void deleteConfirmed(TableViewCell *cell);
     QString deleteConfirmationTitle(TableViewCell *cell);
+    void forgetCell(TableViewCell *cell);
 
 protected:
     void contentOffsetDidChange() override;
