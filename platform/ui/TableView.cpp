@@ -63,14 +63,22 @@ TableView::TableView(const QRectF &frame, Style style)
 
 TableView::~TableView()
 {
-    for (auto &[path, cell] : m_visible)
-        if (cell->isKeptByOwner()) {
+    for (auto &[path, cell] : m_visible) {
+        // The cells go with the table's children, after the table's own members.
+        cell->m_table = nullptr;
+        if (cell->isKeptByOwner())
             cell->removeFromSuperview();
+    }
+    m_visible.clear();
+    // Cells still fading out are children too.
+    for (TableViewCell *cell : findChildren<TableViewCell *>())
+        if (cell->m_table == this)
             cell->m_table = nullptr;
-        }
     for (auto &[id, cells] : m_reusable)
-        for (TableViewCell *cell : cells)
+        for (TableViewCell *cell : cells) {
+            cell->m_table = nullptr;
             delete cell;
+        }
 }
 
 void TableView::setDataSource(TableViewDataSource *dataSource)
