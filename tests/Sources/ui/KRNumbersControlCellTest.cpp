@@ -5,6 +5,7 @@
 #include "Sources/ui/KRTabBar.h"
 #include "Sources/ui/MPEditControlCell.h"
 
+#include "platform/NamedImageCache.h"
 #include "platform/ui/Label.h"
 
 #include <limits>
@@ -53,6 +54,9 @@ TEST_F(KRNumbersControlCellTest, StepsWithinTheBoundsAndReportsEachChangeOnce)
     EXPECT_EQ(cell.accessoryView(), cell.segmentedControl());
     EXPECT_EQ(cell.stepper()->frame().size(), QSizeF(90, 30));
     EXPECT_EQ(cell.maxValue(), Max);
+    for (const char *name : { "stepper-control-left", "stepper-control-left-prsd", "stepper-control-right",
+             "stepper-control-right-prsd" })
+        EXPECT_FALSE(platform::NamedImageCache::imageNamed(QString::fromLatin1(name)).isNull()) << name;
 
     cell.setMaxValue(99);
     cell.setMinValue(1);

@@ -5,6 +5,7 @@
 #include "Sources/ui/KRSectionsTableViewController.h"
 #include "Sources/ui/KRSwitchTableViewSectionElement.h"
 
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
 #include "tests/support/ui/InputSynthesis.h"
@@ -291,6 +292,9 @@ TEST_F(KRSectionsTableViewControllerTest, DisclosureRowTurnsItsTriangleAndTitle)
     KRDisclosureTableViewCell *cell = element.disclosureCell();
     EXPECT_EQ(element.cellInTableView(nullptr), cell);
     EXPECT_EQ(cell->textLabel()->text(), "More options");
+    auto *triangle = qobject_cast<platform::ui::ImageView *>(cell->accessoryView());
+    ASSERT_NE(triangle, nullptr);
+    EXPECT_FALSE(triangle->image().isNull());
     element.setDisclosed(true, true);
     settle();
     EXPECT_TRUE(element.isDisclosed());
