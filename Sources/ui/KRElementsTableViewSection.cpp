@@ -30,7 +30,8 @@ TableViewCell *KRElementsTableViewSection::cellForRowIndex(quint64 row, TableVie
 qreal KRElementsTableViewSection::cellHeightForRowIndex(quint64 row, TableView *tableView)
 {
     const auto element = elementAt(row);
-    return element ? element->cellHeightInTableView(tableView) : KRTableViewSection::cellHeightForRowIndex(row, tableView);
+    return element ? element->cellHeightInTableView(tableView)
+                   : KRTableViewSection::cellHeightForRowIndex(row, tableView);
 }
 
 bool KRElementsTableViewSection::canSelectCellatIndex(quint64 row, TableView *tableView)

@@ -21,8 +21,8 @@ public:
     platform::ui::TableViewCell *cellForRowIndex(quint64 row, platform::ui::TableView *tableView) override;
     qreal cellHeightForRowIndex(quint64 row, platform::ui::TableView *tableView) override;
     bool canSelectCellatIndex(quint64 row, platform::ui::TableView *tableView) override;
-    platform::ui::TableViewCell::EditingStyle editingStyleForCellAtIndex(quint64 row,
-        platform::ui::TableView *tableView) override;
+    platform::ui::TableViewCell::EditingStyle editingStyleForCellAtIndex(
+        quint64 row, platform::ui::TableView *tableView) override;
 
 protected:
     // Null for a row beyond the list.

@@ -2,8 +2,7 @@
 
 KRHolderView::KRHolderView(const QRectF &frame)
     : KRView(frame)
-{
-}
+{ }
 
 void KRHolderView::setContentView(platform::ui::View *view)
 {
@@ -29,7 +28,8 @@ QRectF KRHolderView::contentFrame() const
 {
     const QRectF b = bounds();
     const auto &i = m_contentInsets;
-    return QRectF(b.x() + i.left(), b.y() + i.top(), b.width() - i.left() - i.right(), b.height() - i.top() - i.bottom());
+    return QRectF(
+        b.x() + i.left(), b.y() + i.top(), b.width() - i.left() - i.right(), b.height() - i.top() - i.bottom());
 }
 
 void KRHolderView::layoutSubviews()

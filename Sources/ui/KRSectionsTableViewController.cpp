@@ -17,7 +17,6 @@ std::shared_ptr<MPUIBuilder> builderFor(const QObject *object)
 
 } // namespace
 
-
 using platform::ui::IndexPath;
 using platform::ui::TableView;
 using platform::ui::TableViewCell;
@@ -25,8 +24,7 @@ using platform::ui::View;
 
 KRSectionsTableViewController::KRSectionsTableViewController(int style)
     : KRTableViewController(style)
-{
-}
+{ }
 
 KRSectionsTableViewController::~KRSectionsTableViewController()
 {
@@ -110,7 +108,8 @@ std::optional<int> KRSectionsTableViewController::titleAlignmentForHeaderInSecti
     return s ? std::optional<int>(int(s->titleAlignment())) : std::nullopt;
 }
 
-std::optional<qreal> KRSectionsTableViewController::heightForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+std::optional<qreal> KRSectionsTableViewController::heightForRowAtIndexPath(
+    TableView *tableView, const IndexPath &indexPath)
 {
     const auto s = sectionAt(indexPath.section);
     if (s && indexPath.row >= 0) {
@@ -174,8 +173,8 @@ View *KRSectionsTableViewController::viewForFooterInSection(TableView *tableView
     return builderFor(this)->footerForSection(section, tableView);
 }
 
-std::optional<IndexPath> KRSectionsTableViewController::willSelectRowAtIndexPath(TableView *tableView,
-    const IndexPath &indexPath)
+std::optional<IndexPath> KRSectionsTableViewController::willSelectRowAtIndexPath(
+    TableView *tableView, const IndexPath &indexPath)
 {
     const auto s = sectionAt(indexPath.section);
     if (s && indexPath.row >= 0 && s->canSelectCellatIndex(quint64(indexPath.row), tableView))
@@ -197,7 +196,8 @@ std::optional<TableViewCell::EditingStyle> KRSectionsTableViewController::editin
     return s->editingStyleForCellAtIndex(quint64(indexPath.row), tableView);
 }
 
-std::vector<IndexPath> KRSectionsTableViewController::indexPaths(KRTableViewSection *section, const KRIndexSet &rows) const
+std::vector<IndexPath> KRSectionsTableViewController::indexPaths(
+    KRTableViewSection *section, const KRIndexSet &rows) const
 {
     std::vector<IndexPath> paths;
     const int index = indexOfSection(section);
@@ -209,22 +209,22 @@ std::vector<IndexPath> KRSectionsTableViewController::indexPaths(KRTableViewSect
     return paths;
 }
 
-void KRSectionsTableViewController::tableViewSectionDidReloadRowsAtIndexes(KRTableViewSection *section,
-    const KRIndexSet &rows)
+void KRSectionsTableViewController::tableViewSectionDidReloadRowsAtIndexes(
+    KRTableViewSection *section, const KRIndexSet &rows)
 {
     if (auto paths = indexPaths(section, rows); !paths.empty())
         tableView()->reloadRowsAtIndexPaths(paths, TableView::RowAnimation::Fade);
 }
 
-void KRSectionsTableViewController::tableViewSectionDidInsertRowsAtIndexes(KRTableViewSection *section,
-    const KRIndexSet &rows)
+void KRSectionsTableViewController::tableViewSectionDidInsertRowsAtIndexes(
+    KRTableViewSection *section, const KRIndexSet &rows)
 {
     if (auto paths = indexPaths(section, rows); !paths.empty())
         tableView()->insertRowsAtIndexPaths(paths, TableView::RowAnimation::Fade);
 }
 
-void KRSectionsTableViewController::tableViewSectionDidRemoveRowsAtIndexes(KRTableViewSection *section,
-    const KRIndexSet &rows)
+void KRSectionsTableViewController::tableViewSectionDidRemoveRowsAtIndexes(
+    KRTableViewSection *section, const KRIndexSet &rows)
 {
     if (auto paths = indexPaths(section, rows); !paths.empty())
         tableView()->deleteRowsAtIndexPaths(paths, TableView::RowAnimation::Fade);
@@ -235,14 +235,15 @@ void KRSectionsTableViewController::tableViewSectionNeedsReload(KRTableViewSecti
     tableView()->reloadData();
 }
 
-void KRSectionsTableViewController::tableViewSectionNeedsShowViewController(KRTableViewSection *,
-    const std::shared_ptr<platform::ui::ViewController> &viewController)
+void KRSectionsTableViewController::tableViewSectionNeedsShowViewController(
+    KRTableViewSection *, const std::shared_ptr<platform::ui::ViewController> &viewController)
 {
     if (viewController)
         presentViewController(viewController, true);
 }
 
-void KRSectionsTableViewController::tableViewSectionShouldDismissContentViewController(KRTableViewSection *, bool dismiss)
+void KRSectionsTableViewController::tableViewSectionShouldDismissContentViewController(
+    KRTableViewSection *, bool dismiss)
 {
     if (dismiss && presentedViewController())
         dismissViewControllerAnimated(true);

@@ -25,20 +25,20 @@ public:
 
     int numberOfSectionsInTableView(platform::ui::TableView *tableView) override;
     int numberOfRowsInSection(platform::ui::TableView *tableView, int section) override;
-    platform::ui::TableViewCell *cellForRowAtIndexPath(platform::ui::TableView *tableView,
-        const platform::ui::IndexPath &indexPath) override;
+    platform::ui::TableViewCell *cellForRowAtIndexPath(
+        platform::ui::TableView *tableView, const platform::ui::IndexPath &indexPath) override;
     std::optional<QString> titleForHeaderInSection(platform::ui::TableView *tableView, int section) override;
     std::optional<QString> titleForFooterInSection(platform::ui::TableView *tableView, int section) override;
     std::optional<int> titleAlignmentForHeaderInSection(platform::ui::TableView *tableView, int section) override;
 
-    std::optional<qreal> heightForRowAtIndexPath(platform::ui::TableView *tableView,
-        const platform::ui::IndexPath &indexPath) override;
+    std::optional<qreal> heightForRowAtIndexPath(
+        platform::ui::TableView *tableView, const platform::ui::IndexPath &indexPath) override;
     std::optional<qreal> heightForHeaderInSection(platform::ui::TableView *tableView, int section) override;
     std::optional<qreal> heightForFooterInSection(platform::ui::TableView *tableView, int section) override;
     platform::ui::View *viewForHeaderInSection(platform::ui::TableView *tableView, int section) override;
     platform::ui::View *viewForFooterInSection(platform::ui::TableView *tableView, int section) override;
-    std::optional<platform::ui::IndexPath> willSelectRowAtIndexPath(platform::ui::TableView *tableView,
-        const platform::ui::IndexPath &indexPath) override;
+    std::optional<platform::ui::IndexPath> willSelectRowAtIndexPath(
+        platform::ui::TableView *tableView, const platform::ui::IndexPath &indexPath) override;
     void didSelectRowAtIndexPath(platform::ui::TableView *tableView, const platform::ui::IndexPath &indexPath) override;
     std::optional<platform::ui::TableViewCell::EditingStyle> editingStyleForRowAtIndexPath(
         platform::ui::TableView *tableView, const platform::ui::IndexPath &indexPath) override;
@@ -47,8 +47,8 @@ public:
     void tableViewSectionDidInsertRowsAtIndexes(KRTableViewSection *section, const KRIndexSet &rows) override;
     void tableViewSectionDidRemoveRowsAtIndexes(KRTableViewSection *section, const KRIndexSet &rows) override;
     void tableViewSectionNeedsReload(KRTableViewSection *section) override;
-    void tableViewSectionNeedsShowViewController(KRTableViewSection *section,
-        const std::shared_ptr<platform::ui::ViewController> &viewController) override;
+    void tableViewSectionNeedsShowViewController(
+        KRTableViewSection *section, const std::shared_ptr<platform::ui::ViewController> &viewController) override;
     void tableViewSectionShouldDismissContentViewController(KRTableViewSection *section, bool dismiss) override;
 
 protected:

@@ -18,11 +18,9 @@ std::shared_ptr<MPUIBuilder> builderFor(const QObject *object)
 
 } // namespace
 
-
 KRSegmentedControlCellBase::KRSegmentedControlCellBase(const QString &reuseIdentifier)
     : KRTableViewCell(Style::Default, reuseIdentifier)
-{
-}
+{ }
 
 void KRSegmentedControlCellBase::setupCell()
 {

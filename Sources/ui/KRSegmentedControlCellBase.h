@@ -9,7 +9,9 @@ class KRSegmentedControlCellDelegate
 {
 public:
     virtual ~KRSegmentedControlCellDelegate() = default;
-    virtual void segmentedControllCellDidChangeValue(KRSegmentedControlCellBase *, qint64 /*value*/, qint64 /*oldValue*/) { }
+    virtual void segmentedControllCellDidChangeValue(
+        KRSegmentedControlCellBase *, qint64 /*value*/, qint64 /*oldValue*/)
+    { }
 };
 
 // A title with a segmented control as the accessory; the subclass supplies the control. Subclasses

@@ -135,7 +135,8 @@ void KRTableViewSection::notifyDelegateNeedsReload()
         m_delegate->tableViewSectionNeedsReload(this);
 }
 
-void KRTableViewSection::notifyDelegateNeedsShowViewController(const std::shared_ptr<platform::ui::ViewController> &viewController)
+void KRTableViewSection::notifyDelegateNeedsShowViewController(
+    const std::shared_ptr<platform::ui::ViewController> &viewController)
 {
     if (m_delegate)
         m_delegate->tableViewSectionNeedsShowViewController(this, viewController);

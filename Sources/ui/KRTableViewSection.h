@@ -31,7 +31,9 @@ public:
     virtual void tableViewSectionDidInsertRowsAtIndexes(KRTableViewSection *, const KRIndexSet &) { }
     virtual void tableViewSectionDidRemoveRowsAtIndexes(KRTableViewSection *, const KRIndexSet &) { }
     virtual void tableViewSectionNeedsReload(KRTableViewSection *) { }
-    virtual void tableViewSectionNeedsShowViewController(KRTableViewSection *, const std::shared_ptr<platform::ui::ViewController> &) { }
+    virtual void tableViewSectionNeedsShowViewController(
+        KRTableViewSection *, const std::shared_ptr<platform::ui::ViewController> &)
+    { }
     virtual void tableViewSectionShouldDismissContentViewController(KRTableViewSection *, bool) { }
     virtual void tableViewSectionNeedsShowActionSheet(KRTableViewSection *, platform::ui::ActionSheet *) { }
 };
@@ -74,10 +76,10 @@ public:
     virtual void updateCell(platform::ui::TableViewCell *cell, quint64 row);
     virtual bool canSelectCellatIndex(quint64 row, platform::ui::TableView *tableView);
     virtual bool canEditCellAtIndex(quint64 row, platform::ui::TableView *tableView);
-    virtual void commitEditingStyle(platform::ui::TableViewCell::EditingStyle style, quint64 row,
-        platform::ui::TableView *tableView);
-    virtual platform::ui::TableViewCell::EditingStyle editingStyleForCellAtIndex(quint64 row,
-        platform::ui::TableView *tableView);
+    virtual void commitEditingStyle(
+        platform::ui::TableViewCell::EditingStyle style, quint64 row, platform::ui::TableView *tableView);
+    virtual platform::ui::TableViewCell::EditingStyle editingStyleForCellAtIndex(
+        quint64 row, platform::ui::TableView *tableView);
     virtual qreal heightForHeaderInTableView(platform::ui::TableView *tableView, qint64 sectionIndex);
     virtual qreal heightForFooterInTableView(platform::ui::TableView *tableView, qint64 sectionIndex);
     // A view the section keeps and hands out on every call (the table shows it); null for the

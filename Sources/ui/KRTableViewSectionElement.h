@@ -32,7 +32,8 @@ public:
     virtual void updateAnimated(bool animated);
     virtual qreal cellHeightInTableView(platform::ui::TableView *tableView);
     virtual bool canSelectCellInTableView(platform::ui::TableView *tableView);
-    virtual platform::ui::TableViewCell::EditingStyle editingStyleForCellInTableView(platform::ui::TableView *tableView);
+    virtual platform::ui::TableViewCell::EditingStyle editingStyleForCellInTableView(
+        platform::ui::TableView *tableView);
     // The screen the row opens; null for none.
     virtual std::shared_ptr<platform::ui::ViewController> contentSourceViewController() { return nullptr; }
 

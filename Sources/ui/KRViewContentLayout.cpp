@@ -6,8 +6,7 @@ using platform::ui::ContentMode;
 
 KRViewContentLayout::KRViewContentLayout(platform::ui::View *view)
     : m_view(view)
-{
-}
+{ }
 
 QSizeF KRViewContentLayout::scaleForRect(const QRectF &rect) const
 {
@@ -39,9 +38,10 @@ QTransform KRViewContentLayout::contentTransformForRect(const QRectF &rect) cons
     qreal ty = 0;
     const ContentMode mode = m_view ? m_view->contentMode() : ContentMode::ScaleToFill;
     if (m_view
-        && (mode == ContentMode::ScaleToFill || mode == ContentMode::ScaleAspectFit || mode == ContentMode::ScaleAspectFill
-            || mode == ContentMode::Center)) {
-        const QRectF scaled(rect.x() * s.width(), rect.y() * s.height(), rect.width() * s.width(), rect.height() * s.height());
+        && (mode == ContentMode::ScaleToFill || mode == ContentMode::ScaleAspectFit
+            || mode == ContentMode::ScaleAspectFill || mode == ContentMode::Center)) {
+        const QRectF scaled(
+            rect.x() * s.width(), rect.y() * s.height(), rect.width() * s.width(), rect.height() * s.height());
         const QRectF bounds = m_view->bounds();
         tx = float(bounds.center().x() - scaled.center().x());
         ty = float(bounds.center().y() - scaled.center().y());

@@ -2,8 +2,7 @@
 
 KRWelcomeSubViewHolder::KRWelcomeSubViewHolder(platform::ui::View *view)
     : m_view(view)
-{
-}
+{ }
 
 void KRWelcomeSubViewHolder::updateWithOffset(double offset)
 {

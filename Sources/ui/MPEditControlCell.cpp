@@ -17,11 +17,10 @@ std::shared_ptr<MPUIBuilder> builderFor(const QObject *object)
 
 } // namespace
 
-
 using platform::ui::TextField;
 
-MPEditControlCell::MPEditControlCell(const QString &reuseIdentifier, TextField::KeyboardType keyboardType,
-    bool secureTextEntry)
+MPEditControlCell::MPEditControlCell(
+    const QString &reuseIdentifier, TextField::KeyboardType keyboardType, bool secureTextEntry)
     : TableViewCell(Style::Default, reuseIdentifier)
     , m_valueTextField(new KRTextField)
 {
@@ -104,8 +103,7 @@ void MPEditControlCell::layoutSubviews()
     title.setWidth(content.width() / 2 - title.x() - 10);
     textLabel()->setFrame(title);
     const qreal x = title.right() + 10;
-    m_valueTextField->setFrame(
-        QRectF(x, (content.height() - 20) / 2, content.width() - title.right() - 20, 20));
+    m_valueTextField->setFrame(QRectF(x, (content.height() - 20) / 2, content.width() - title.right() - 20, 20));
 }
 
 void MPEditControlCell::textFieldDidBeginEditing(TextField *)

@@ -19,7 +19,6 @@ std::shared_ptr<MPUIBuilder> builderFor(const QObject *object)
 
 } // namespace
 
-
 namespace {
 
 // The system switch behind the same interface as MPSwitcher.

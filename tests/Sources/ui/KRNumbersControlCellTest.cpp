@@ -54,8 +54,8 @@ TEST_F(KRNumbersControlCellTest, StepsWithinTheBoundsAndReportsEachChangeOnce)
     EXPECT_EQ(cell.accessoryView(), cell.segmentedControl());
     EXPECT_EQ(cell.stepper()->frame().size(), QSizeF(90, 30));
     EXPECT_EQ(cell.maxValue(), Max);
-    for (const char *name : { "stepper-control-left", "stepper-control-left-prsd", "stepper-control-right",
-             "stepper-control-right-prsd" })
+    for (const char *name :
+        { "stepper-control-left", "stepper-control-left-prsd", "stepper-control-right", "stepper-control-right-prsd" })
         EXPECT_FALSE(platform::NamedImageCache::imageNamed(QString::fromLatin1(name)).isNull()) << name;
 
     cell.setMaxValue(99);
@@ -100,11 +100,8 @@ TEST_F(KRNumbersControlCellTest, StepsPastTheIntegerRangeStopAtTheBounds)
     {
         qint64 min, max, start, up, down, segment, expected;
     } cases[] = {
-        { 0, Max, Max - 1, Max, 1, 1, Max },
-        { 0, Max, Max, 5, 1, 1, Max },
-        { Min, 0, Min + 1, 1, Max, 0, Min },
-        { Min, 0, Min + 3, 1, Max, 0, Min },
-        { Min, Max, -2, Min, 1, 1, Min }, // a negative step counts as given
+        { 0, Max, Max - 1, Max, 1, 1, Max }, { 0, Max, Max, 5, 1, 1, Max }, { Min, 0, Min + 1, 1, Max, 0, Min },
+        { Min, 0, Min + 3, 1, Max, 0, Min }, { Min, Max, -2, Min, 1, 1, Min }, // a negative step counts as given
     };
     for (const Case &c : cases) {
         KRNumbersControlCell cell;

@@ -25,7 +25,10 @@ public:
     void setupCell(TableViewCell *cell, TableView *table, const IndexPath &path) override
     {
         const int rows = table->dataSource()->numberOfRowsInSection(table, path.section);
-        const char *position = rows == 1 ? "single" : path.row == 0 ? "top" : path.row == rows - 1 ? "bottom" : "middle";
+        const char *position = rows == 1 ? "single"
+            : path.row == 0              ? "top"
+            : path.row == rows - 1       ? "bottom"
+                                         : "middle";
         setups[{ path.section, path.row }] = QString::fromLatin1(position);
         exclusive[{ path.section, path.row }] = cell->contentView()->isExclusiveTouch();
     }
