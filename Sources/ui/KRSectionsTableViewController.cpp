@@ -28,7 +28,7 @@ KRSectionsTableViewController::KRSectionsTableViewController(int style)
 
 KRSectionsTableViewController::~KRSectionsTableViewController()
 {
-    for (const auto &section : sections())
+    for (const auto &section : m_linkedSections)
         if (section && section->delegate() == this)
             section->setDelegate(nullptr);
 }
@@ -37,8 +37,10 @@ void KRSectionsTableViewController::viewWillAppear(bool animated)
 {
     KRTableViewController::viewWillAppear(animated);
     for (const auto &section : sections())
-        if (section)
+        if (section) {
             section->setDelegate(this);
+            m_linkedSections.append(section.get());
+        }
 }
 
 void KRSectionsTableViewController::viewDidDisappear(bool animated)
@@ -46,6 +48,10 @@ void KRSectionsTableViewController::viewDidDisappear(bool animated)
     for (const auto &section : sections())
         if (section)
             section->setDelegate(nullptr);
+    for (const auto &section : m_linkedSections)
+        if (section && section->delegate() == this)
+            section->setDelegate(nullptr);
+    m_linkedSections.clear();
     KRTableViewController::viewDidDisappear(animated);
 }
 

@@ -4,6 +4,7 @@
 #include "KRTableViewSection.h"
 
 #include <QtCore/QList>
+#include <QtCore/QPointer>
 
 #include <memory>
 
@@ -60,4 +61,7 @@ protected:
 private:
     bool hasHeaderOrFooter(platform::ui::TableView *tableView, int section, bool header);
     std::vector<platform::ui::IndexPath> indexPaths(KRTableViewSection *section, const KRIndexSet &rows) const;
+
+    // The sections told to report here, so that none keeps pointing at a destroyed controller.
+    QList<QPointer<KRTableViewSection>> m_linkedSections;
 };

@@ -226,6 +226,16 @@ TEST_F(KRSectionsTableViewControllerTest, SectionsReportOnlyWhileTheScreenIsShow
     ASSERT_TRUE(kept);
     section.reset();
     EXPECT_FALSE(kept);
+
+    // A controller destroyed while shown leaves no section pointing at it.
+    auto survivor = std::make_shared<TestSection>(1);
+    {
+        TestController shown(1);
+        shown.list = { survivor };
+        shown.viewWillAppear(false);
+        EXPECT_EQ(survivor->delegate(), &shown);
+    }
+    EXPECT_EQ(survivor->delegate(), nullptr);
 }
 
 namespace {
