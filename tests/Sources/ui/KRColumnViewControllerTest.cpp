@@ -3,6 +3,7 @@
 #include "Sources/ui/KRColumnHolderViewController.h"
 #include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRNavigationBar.h"
+#include "Sources/ui/KRTableViewController.h"
 #include "Sources/ui/KRUIBuilder.h"
 #include "Sources/ui/ViewControllerFinderAdditions.h"
 #include "Sources/ui/ViewControllerNavigationAdditions.h"
@@ -343,4 +344,17 @@ TEST_F(KRColumnViewControllerTest, HolderBarsAndWidth)
     columns->view()->setFrame(QRectF(0, 0, 1024, 700));
     columns->pushViewController(holder, false);
     EXPECT_EQ(holder->view()->frame().width(), 1024 - 60);
+}
+
+TEST_F(KRColumnViewControllerTest, TablesInsideColumnsClearTheStatusBar)
+{
+    auto columns = make(1);
+    window->setRootViewController(columns);
+    auto table = std::make_shared<KRTableViewController>();
+    columns->pushViewController(table, false);
+    EXPECT_EQ(table->tableView()->contentInset(), platform::ui::EdgeInsets(0, 20, 0, 0));
+
+    auto outside = std::make_shared<KRTableViewController>();
+    window->setRootViewController(outside);
+    EXPECT_EQ(outside->tableView()->contentInset(), platform::ui::EdgeInsets());
 }
