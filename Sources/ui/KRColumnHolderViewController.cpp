@@ -14,7 +14,7 @@ namespace {
 // The bars share the item with its controller, which owns it.
 std::shared_ptr<KRNavigationItem> borrowed(KRNavigationItem *item)
 {
-    return std::shared_ptr<KRNavigationItem>(item, [](KRNavigationItem *) { });
+    return std::shared_ptr<KRNavigationItem>(item, [](KRNavigationItem *) {});
 }
 
 } // namespace

@@ -19,7 +19,10 @@ using platform::ui::ViewController;
 class KRColumnViewController::ColumnScrollView : public ScrollView
 {
 public:
-    ColumnScrollView(const QRectF &frame, KRColumnViewController *owner) : ScrollView(frame), m_owner(owner) { }
+    ColumnScrollView(const QRectF &frame, KRColumnViewController *owner)
+        : ScrollView(frame)
+        , m_owner(owner)
+    { }
 
     void setFrame(const QRectF &frame) override
     {
@@ -34,7 +37,10 @@ public:
 
 namespace {
 
-bool systemVersion7() { return GBSystemVersion::version() > 69999; }
+bool systemVersion7()
+{
+    return GBSystemVersion::version() > 69999;
+}
 
 } // namespace
 
@@ -48,7 +54,8 @@ KRColumnViewController &KRColumnViewController::appearance()
 KRColumnViewController::KRColumnViewController() = default;
 
 KRColumnViewController::KRColumnViewController(const Ptr &rootViewController)
-    : m_separatorWidth(appearance().separatorWidth()), m_separatorColor(appearance().separatorColor())
+    : m_separatorWidth(appearance().separatorWidth())
+    , m_separatorColor(appearance().separatorColor())
 {
     if (rootViewController)
         pushViewController(rootViewController, false);

@@ -170,11 +170,12 @@ bool KRCompactSplitViewController::shouldShowMasterView()
 std::shared_ptr<platform::ui::BarButtonItem> KRCompactSplitViewController::rightBarButtonItem()
 {
     QPointer<KRCompactSplitViewController> guard(this);
-    auto item = std::make_shared<platform::ui::BarButtonItem>(platform::NamedImageCache::imageNamed(QStringLiteral("List")),
-        platform::ui::BarButtonItem::Style::Bordered, [guard](platform::ui::BarButtonItem *) {
-            if (guard)
-                guard->showMasterViewController();
-        });
+    auto item
+        = std::make_shared<platform::ui::BarButtonItem>(platform::NamedImageCache::imageNamed(QStringLiteral("List")),
+            platform::ui::BarButtonItem::Style::Bordered, [guard](platform::ui::BarButtonItem *) {
+                if (guard)
+                    guard->showMasterViewController();
+            });
     if (auto builder = UIBuilder(this))
         return builder->setupNavigationBarButtonItem(item, MPUIBuilder::PositionRight);
     return item;
@@ -185,8 +186,8 @@ QSizeF KRCompactSplitViewController::locationTransitionDeltas() const
     if (!m_touch || !isViewLoaded())
         return QSizeF();
     View *root = const_cast<KRCompactSplitViewController *>(this)->view();
-    const QPointF now = m_currentGestureRecognizer ? m_currentGestureRecognizer->locationInView(root)
-                                                   : m_touch->locationInView(root);
+    const QPointF now
+        = m_currentGestureRecognizer ? m_currentGestureRecognizer->locationInView(root) : m_touch->locationInView(root);
     const QPointF delta = now - m_touch->locationInView(root);
     return QSizeF(delta.x(), delta.y());
 }

@@ -47,8 +47,7 @@ public:
 // A master and a detail sharing one phone screen: the detail normally covers the master; shown,
 // the master takes the right three quarters and the detail keeps its right quarter at the left
 // edge. A "List" button, a horizontal swipe or a tap on that quarter switch between the two.
-class KRCompactSplitViewController : public KRContainerViewController,
-                                     public platform::ui::GestureRecognizerDelegate
+class KRCompactSplitViewController : public KRContainerViewController, public platform::ui::GestureRecognizerDelegate
 {
     Q_OBJECT
 

@@ -18,7 +18,7 @@ std::shared_ptr<KRNavigationItem> itemOf(ViewController *controller)
 {
     KRNavigationItem *item = ViewControllerUIAdditions::customNavigationItem(controller);
     // The bar shares the item with its screen, which owns it.
-    return item ? std::shared_ptr<KRNavigationItem>(item, [](KRNavigationItem *) { }) : nullptr;
+    return item ? std::shared_ptr<KRNavigationItem>(item, [](KRNavigationItem *) {}) : nullptr;
 }
 
 } // namespace
@@ -110,8 +110,8 @@ void KRHomeScreenNavigationController::showNavigationBarAnimated(bool animated)
     m_navigationBarHolder->addSubview(m_navigationBar);
     view()->bringSubviewToFront(m_navigationBarHolder);
     if (animated) {
-        m_navigationBar->setFrame(QRectF(QPointF(0, m_navigationBarHolder->bounds().height()),
-                                         m_navigationBarHolder->bounds().size()));
+        m_navigationBar->setFrame(
+            QRectF(QPointF(0, m_navigationBarHolder->bounds().height()), m_navigationBarHolder->bounds().size()));
         QPointer<KRHomeScreenNavigationController> guard(this);
         Animation::animate(Animation::DefaultDuration, [guard] {
             if (!guard)

@@ -6,7 +6,10 @@
 
 namespace {
 
-bool systemVersion7() { return GBSystemVersion::version() >= 70000; }
+bool systemVersion7()
+{
+    return GBSystemVersion::version() >= 70000;
+}
 
 // A pan that only starts at the left edge of its view.
 class EdgePanGestureRecognizer : public platform::ui::PanGestureRecognizer
@@ -34,9 +37,7 @@ KRNavigationController::~KRNavigationController() = default;
 void KRNavigationController::viewDidLoad()
 {
     NavigationController::viewDidLoad();
-    m_popGesture = new EdgePanGestureRecognizer([this](platform::ui::GestureRecognizer *) {
-        handlePopGesture();
-    });
+    m_popGesture = new EdgePanGestureRecognizer([this](platform::ui::GestureRecognizer *) { handlePopGesture(); });
     m_popGesture->setEnabled(viewControllers().size() > 1);
     view()->addGestureRecognizer(m_popGesture);
 }

@@ -12,7 +12,8 @@ using platform::ui::View;
 using platform::ui::ViewController;
 
 KRViewControllersScrollView::KRViewControllersScrollView(const QRectF &frame)
-    : View(frame), m_pageWidth(frame.width())
+    : View(frame)
+    , m_pageWidth(frame.width())
 {
     m_scrollView = new ScrollView(QRectF(0, 0, frame.width(), frame.height()));
     m_scrollView->setPagingEnabled(true);

@@ -21,7 +21,10 @@ namespace {
 class Column : public KRViewController, public KRColumnAdditionsHooks
 {
 public:
-    explicit Column(double width = 400, QString name = {}) : width(width), name(std::move(name)) { }
+    explicit Column(double width = 400, QString name = {})
+        : width(width)
+        , name(std::move(name))
+    { }
 
     double controllerWidthInColumn() override { return width; }
     void columnViewControllerDidChangeOffset() override { ++offsetChanges; }
@@ -168,7 +171,8 @@ TEST_F(KRColumnViewControllerTest, InsertAndRemoveKeepColumnOrderAndViewStacking
     EXPECT_EQ(lefts(columns.get()), (std::vector<qreal> { 60, 462, 864 }));
     // Left columns lie above right ones: the inserted view is right above column "1".
     const auto &subviews = columns->scrollView()->subviews();
-    const auto at = [&](ViewController *c) { return std::find(subviews.begin(), subviews.end(), c->view()) - subviews.begin(); };
+    const auto at
+        = [&](ViewController *c) { return std::find(subviews.begin(), subviews.end(), c->view()) - subviews.begin(); };
     EXPECT_GT(at(inserted.get()), at(made[1].get()));
     EXPECT_LT(at(inserted.get()), at(made[0].get()));
     EXPECT_TRUE(inserted->log.contains("willAppear 0 0"));
@@ -224,7 +228,12 @@ TEST_F(KRColumnViewControllerTest, ScrollPositions)
 {
     std::vector<std::shared_ptr<Column>> made;
     auto columns = make(4, &made); // content 1666 wide
-    struct Case { int position; int column; qreal x; };
+    struct Case
+    {
+        int position;
+        int column;
+        qreal x;
+    };
     for (const Case &c : { Case { 1, 1, 462 }, Case { 2, 1, 0 }, Case { 2, 3, 1666 - 1024 }, Case { 1, 3, 1666 - 1024 },
              Case { 7, 2, 0 }, Case { 0, 3, 1666 - 1024 } }) {
         columns->scrollView()->setContentOffset(QPointF(100, 0));

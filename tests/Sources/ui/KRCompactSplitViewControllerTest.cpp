@@ -2,20 +2,22 @@
 
 #include "Sources/ui/KRCompactSplitViewController.h"
 
+#include "RecordingAnalytics.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
-#include "RecordingAnalytics.h"
 #include "ui/InputSynthesis.h"
 
 using platform::ui::ViewController;
 
 namespace {
 
-class Master : public KRViewController, public KRCompactSplitViewControllerDataSource,
+class Master : public KRViewController,
+               public KRCompactSplitViewControllerDataSource,
                public KRCompactSplitViewControllerDelegate
 {
 public:
-    std::optional<std::shared_ptr<ViewController>> detailedViewControllerForMasterViewController(ViewController *) override
+    std::optional<std::shared_ptr<ViewController>> detailedViewControllerForMasterViewController(
+        ViewController *) override
     {
         return detail;
     }
@@ -85,7 +87,7 @@ TEST_F(KRCompactSplitViewControllerTest, ReloadShowsTheDetailOverTheMasterAndThe
         EXPECT_EQ(m->view()->frame(), QRectF(0, 0, 320, 480));
         const auto &subviews = container.view()->subviews();
         EXPECT_LT(std::find(subviews.begin(), subviews.end(), m->view()),
-                  std::find(subviews.begin(), subviews.end(), m->detail->view()));
+            std::find(subviews.begin(), subviews.end(), m->detail->view()));
         EXPECT_FALSE(container.isActionBarVisible());
         EXPECT_EQ(container.navigationItem()->rightBarButtonItem() != nullptr, allow.value_or(false));
     }

@@ -106,7 +106,11 @@ TEST_F(KRViewControllersScrollViewTest, CurrentPageRoundsTheOffset)
 {
     source.count = 3;
     pages.reloadData();
-    struct Case { qreal pages; unsigned expected; };
+    struct Case
+    {
+        qreal pages;
+        unsigned expected;
+    };
     for (const Case &c : { Case { 0.5, 1 }, Case { 0.49, 0 }, Case { 2.6, 2 }, Case { 1.5, 2 } }) {
         pages.scrollView()->setContentOffset(QPointF(c.pages * 500, 0));
         EXPECT_EQ(pages.currentPageIndex(), c.expected) << c.pages;
