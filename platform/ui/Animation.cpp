@@ -231,8 +231,11 @@ int Animation::runningCount()
 
 void Animation::finishAll()
 {
-    while (!g_running.empty())
-        finish(g_running.front());
+    while (!g_running.empty()) {
+        // A copy: finish() takes the group out of the list it would otherwise still refer to.
+        const auto group = g_running.front();
+        finish(group);
+    }
 }
 
 void Animation::recordFrame(View *view, const QRectF &from, const QRectF &to)
