@@ -16,9 +16,10 @@ class View;
 class ViewController;
 } // namespace platform::ui
 
-inline const QString kKRApplicationShouldShowMessageNotification =
-    QStringLiteral("kKRApplicationShouldShowMessageNotification");
-inline const QString kKRApplicationNotificationHolderViewKey = QStringLiteral("kKRApplicationNotificationHolderViewKey");
+inline const QString kKRApplicationShouldShowMessageNotification
+    = QStringLiteral("kKRApplicationShouldShowMessageNotification");
+inline const QString kKRApplicationNotificationHolderViewKey
+    = QStringLiteral("kKRApplicationNotificationHolderViewKey");
 inline const QString kKRApplicationNotificationIconKey = QStringLiteral("kKRApplicationNotificationIconKey");
 inline const QString kKRApplicationNotificationMessageKey = QStringLiteral("kKRApplicationNotificationMessageKey");
 

@@ -207,7 +207,8 @@ void KRIPadPseudoModalViewController::presentInMode(int mode, View *fromView, Co
         } else {
             const int token = ++m_stageToken;
             const qreal from = m_dimming;
-            Animation::animateProgress(StageDuration, guarded([this, from](qreal t) { setDimming(from + (DimmedAlpha - from) * t); }, token));
+            Animation::animateProgress(
+                StageDuration, guarded([this, from](qreal t) { setDimming(from + (DimmedAlpha - from) * t); }, token));
             Animation::animate(
                 StageDuration, [this] { contentShadowedView()->setFrame(finalContentFrame()); },
                 [this, self = QPointer(this), token](bool) {
@@ -318,10 +319,13 @@ void KRIPadPseudoModalViewController::contentViewRotation()
     m_contentAngle = to;
     const qreal dimFrom = m_dimming;
     const qreal dimTo = up ? DimmedAlpha : 0;
-    Animation::animateProgress(DimmingDuration, guarded([this, dimFrom, dimTo](qreal t) {
-        if (isAnimating() || t >= 1)
-            setDimming(dimFrom + (dimTo - dimFrom) * t);
-    }, -1));
+    Animation::animateProgress(DimmingDuration,
+        guarded(
+            [this, dimFrom, dimTo](qreal t) {
+                if (isAnimating() || t >= 1)
+                    setDimming(dimFrom + (dimTo - dimFrom) * t);
+            },
+            -1));
     m_dimming = dimTo;
     startTimedStage(QStringLiteral("contentViewRotation"),
         up ? Stage::ContentViewTranslation : Stage::PresentingViewRotation, [this, from, to](qreal t) {
@@ -583,7 +587,8 @@ void presentPseudoModalViewController(ViewController *presenter, std::shared_ptr
     // One sheet per slot: an earlier one goes first instead of staying orphaned on screen.
     if (auto previous = slot().sheet)
         previous->dismissAnimated(false);
-    auto sheet = KRIPadPseudoModalViewController::create(std::move(content), hooks->contentViewSizeForPseudoModalViewController());
+    auto sheet = KRIPadPseudoModalViewController::create(
+        std::move(content), hooks->contentViewSizeForPseudoModalViewController());
     if (!sheet)
         return;
     slot().sheet = sheet;

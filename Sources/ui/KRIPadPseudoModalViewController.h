@@ -92,7 +92,14 @@ public:
         platform::ui::GestureRecognizer *, const platform::ui::Touch &touch) override;
 
 private:
-    enum class Stage { None, PresentingViewRotation, ContentViewRotation, ContentViewTranslation, CompleteUp, CompleteDown };
+    enum class Stage {
+        None,
+        PresentingViewRotation,
+        ContentViewRotation,
+        ContentViewTranslation,
+        CompleteUp,
+        CompleteDown
+    };
 
     void runStage(Stage stage);
     void presentingViewRotation();

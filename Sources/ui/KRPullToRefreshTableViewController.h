@@ -44,7 +44,8 @@ public:
     void setTopOffset(qreal offset) { m_topOffset = offset; }
 
     int numberOfRowsInSection(platform::ui::TableView *, int) override { return 0; }
-    platform::ui::TableViewCell *cellForRowAtIndexPath(platform::ui::TableView *, const platform::ui::IndexPath &) override
+    platform::ui::TableViewCell *cellForRowAtIndexPath(
+        platform::ui::TableView *, const platform::ui::IndexPath &) override
     {
         return nullptr;
     }

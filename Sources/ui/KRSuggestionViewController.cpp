@@ -234,8 +234,8 @@ QSizeF KRSuggestionViewController::contentViewMaxSize()
 std::vector<View *> KRSuggestionViewController::viewsToShow()
 {
     std::vector<View *> views;
-    for (View *v : { static_cast<View *>(m_iconView), static_cast<View *>(m_headerLabel),
-             static_cast<View *>(m_textLabel) })
+    for (View *v :
+        { static_cast<View *>(m_iconView), static_cast<View *>(m_headerLabel), static_cast<View *>(m_textLabel) })
         if (v)
             views.push_back(v);
     if (m_actionView) {
@@ -378,8 +378,8 @@ void MPErrorStatusView::layoutSubviews()
     qreal y = 0;
     if (imageView) {
         const QSizeF size = imageView->image().size();
-        imageView->setFrame(QRectF(roundHalfAway((contentWidth - imageView->frame().width()) * 0.5), 0,
-            size.width(), size.height()));
+        imageView->setFrame(
+            QRectF(roundHalfAway((contentWidth - imageView->frame().width()) * 0.5), 0, size.width(), size.height()));
         blockWidth = size.width();
         blockHeight = size.height();
         y = size.height() + 8;

@@ -46,10 +46,10 @@ const QMap<int, QList<QImage>> &KRSuggestionWithStepsViewController::stepsIcons(
     if (m_stepsIcons.isEmpty()) {
         const QString suffix = isModernSystem() ? "IOS7" : "IOS6";
         auto image = [&](const char *name) { return platform::NamedImageCache::imageNamed(name + suffix); };
-        m_stepsIcons[KRStepsSetPhotoLibrary] = { image("SystemSettings"), image("PrivacyIcon"), image("PhotosIcon"),
-            image("SwitchControlIcon") };
-        m_stepsIcons[KRStepsSetContacts] = { image("SystemSettings"), image("PrivacyIcon"), image("ContactsIcon"),
-            image("SwitchControlIcon") };
+        m_stepsIcons[KRStepsSetPhotoLibrary]
+            = { image("SystemSettings"), image("PrivacyIcon"), image("PhotosIcon"), image("SwitchControlIcon") };
+        m_stepsIcons[KRStepsSetContacts]
+            = { image("SystemSettings"), image("PrivacyIcon"), image("ContactsIcon"), image("SwitchControlIcon") };
     }
     return m_stepsIcons;
 }

@@ -44,8 +44,8 @@ protected:
     KRIPadPseudoModalViewController *present(int mode, bool fromControl)
     {
         root->control = fromControl ? control : nullptr;
-        Additions::presentPseudoModalViewController(root.get(), std::make_shared<ViewController>(), mode,
-            [this](bool up) { answers.push_back(up); });
+        Additions::presentPseudoModalViewController(
+            root.get(), std::make_shared<ViewController>(), mode, [this](bool up) { answers.push_back(up); });
         return Additions::presentingPseudoViewController();
     }
     std::shared_ptr<Presenter> root;
@@ -112,7 +112,8 @@ TEST_F(KRIPadPseudoModalViewControllerTest, PanDrivesTheStagesByDistance)
     auto *sheet = present(KRPseudoModalPresentByGesture, true);
     EXPECT_FALSE(sheet->isAnimating());
     sheet->handleGesture(State::Began, QPointF(0, -1)); // the first point
-    struct Step {
+    struct Step
+    {
         qreal y;
         const char *stage;
         qreal presentingDegrees, contentDegrees;

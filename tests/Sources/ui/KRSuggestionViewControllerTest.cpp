@@ -34,12 +34,14 @@ public:
 
 TEST_F(KRSuggestionViewControllerTest, AlignmentPlacesTheColumn)
 {
-    struct Case {
+    struct Case
+    {
         int alignment;
         QMarginsF insets;
     };
-    for (const Case &c : { Case { KRSuggestionAlignmentCenter, {} }, Case { KRSuggestionAlignmentBottom, { 0, 0, 0, 30 } },
-             Case { KRSuggestionAlignmentTop, { 5, 40, 5, 0 } } }) {
+    for (const Case &c :
+        { Case { KRSuggestionAlignmentCenter, {} }, Case { KRSuggestionAlignmentBottom, { 0, 0, 0, 30 } },
+            Case { KRSuggestionAlignmentTop, { 5, 40, 5, 0 } } }) {
         KRSuggestionViewController controller;
         controller.setHeader("Nothing here");
         controller.setText("Add something to see it listed.");
