@@ -257,6 +257,124 @@ bool drawControlImages()
     return ok;
 }
 
+
+// Suggestion screens, the message bar and the pull-to-refresh header.
+bool drawScreenImages()
+{
+    bool ok = true;
+    ok &= draw("No-notifications-icon", { 64, 64 }, [](QPainter &p) {
+        p.setPen(QPen(Grey, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath bell;
+        bell.moveTo(16, 46);
+        bell.cubicTo(22, 40, 18, 14, 32, 14);
+        bell.cubicTo(46, 14, 42, 40, 48, 46);
+        bell.closeSubpath();
+        p.drawPath(bell);
+        p.drawArc(QRectF(27, 44, 10, 8), 180 * 16, 180 * 16);
+        p.drawLine(QPointF(10, 10), QPointF(54, 54));
+    });
+    ok &= draw("no_access_icon", { 64, 64 }, [](QPainter &p) {
+        p.setPen(QPen(Grey, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(16, 28, 32, 26), 4, 4);
+        p.drawArc(QRectF(22, 12, 20, 28), 0, 180 * 16);
+        p.drawLine(QPointF(22, 26), QPointF(22, 28));
+        p.drawLine(QPointF(42, 26), QPointF(42, 28));
+        p.setBrush(Grey);
+        p.drawEllipse(QPointF(32, 40), 2.5, 2.5);
+    });
+    ok &= draw("Warning_bar", { 21, 24 }, [](QPainter &p) {
+        QLinearGradient gradient(0, 0, 0, 24);
+        gradient.setColorAt(0, QColor(255, 240, 170));
+        gradient.setColorAt(1, QColor(246, 216, 110));
+        p.setPen(Qt::NoPen);
+        p.setBrush(gradient);
+        p.drawRect(QRectF(0, 0, 21, 24));
+        p.setPen(QPen(QColor(200, 170, 70), 1));
+        p.drawLine(QPointF(0, 23.5), QPointF(21, 23.5));
+    });
+    ok &= draw("Notification_alert_icon", { 15, 15 }, [](QPainter &p) {
+        QPainterPath triangle;
+        triangle.moveTo(7.5, 1);
+        triangle.lineTo(14, 13.5);
+        triangle.lineTo(1, 13.5);
+        triangle.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(133, 107, 15));
+        p.drawPath(triangle);
+        p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(7.5, 5.5), QPointF(7.5, 9));
+        p.drawPoint(QPointF(7.5, 11.5));
+    });
+    ok &= draw("refresh_arrow", { 16, 32 }, [](QPainter &p) {
+        p.setPen(QPen(Grey, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(8, 3), QPointF(8, 28));
+        p.drawLine(QPointF(2, 22), QPointF(8, 28));
+        p.drawLine(QPointF(14, 22), QPointF(8, 28));
+    });
+    // Step icons: rounded tiles in the style of a settings list.
+    auto tile = [](QPainter &p, const QColor &color) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRoundedRect(QRectF(1, 1, 28, 28), 6, 6);
+    };
+    for (const char *suffix : { "IOS7", "IOS6" }) {
+        const QByteArray s(suffix);
+        ok &= draw(("SystemSettings" + s).constData(), { 30, 30 }, [&](QPainter &p) {
+            tile(p, Grey);
+            p.setPen(QPen(Qt::white, 2.2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(15, 15), 7, 7);
+            for (int i = 0; i < 8; ++i) {
+                p.save();
+                p.translate(15, 15);
+                p.rotate(45 * i);
+                p.drawLine(QPointF(0, -7), QPointF(0, -10));
+                p.restore();
+            }
+        });
+        ok &= draw(("PrivacyIcon" + s).constData(), { 30, 30 }, [&](QPainter &p) {
+            tile(p, Blue);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRectF(11, 5, 8, 8));
+            p.drawRoundedRect(QRectF(8, 14, 14, 11), 5, 5);
+        });
+        ok &= draw(("PhotosIcon" + s).constData(), { 30, 30 }, [&](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawRoundedRect(QRectF(1, 1, 28, 28), 6, 6);
+            const QColor petals[] = { Red, QColor(255, 149, 0), QColor(255, 204, 0), Green, Blue, QColor(175, 82, 222) };
+            for (int i = 0; i < 6; ++i) {
+                QColor c = petals[i];
+                c.setAlpha(200);
+                p.save();
+                p.translate(15, 15);
+                p.rotate(60 * i);
+                p.setBrush(c);
+                p.drawEllipse(QRectF(-3, -11, 6, 10));
+                p.restore();
+            }
+        });
+        ok &= draw(("ContactsIcon" + s).constData(), { 30, 30 }, [&](QPainter &p) {
+            tile(p, QColor(180, 130, 90));
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRectF(11, 6, 8, 8));
+            p.drawChord(QRectF(7, 15, 16, 16), 0, 180 * 16);
+        });
+        ok &= draw(("SwitchControlIcon" + s).constData(), { 52, 32 }, [&](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Green);
+            p.drawRoundedRect(QRectF(1, 1, 50, 30), 15, 15);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRectF(23, 3, 26, 26));
+        });
+    }
+    return ok;
+}
+
 } // namespace
 
 // Twelve spokes fading round the circle; turned as a whole by the spinner.
@@ -489,5 +607,6 @@ int main(int argc, char **argv)
     ok &= draw("activity-indicator-white", { 20, 20 }, [](QPainter &p) { spinner(p, Qt::white); });
     ok &= drawControlImages();
     ok &= drawBuilderImages();
+    ok &= drawScreenImages();
     return ok ? 0 : 1;
 }
