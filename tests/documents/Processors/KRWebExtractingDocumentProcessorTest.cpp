@@ -201,6 +201,11 @@ TEST(KRWebExtractingDocumentProcessorTest, CapturedSiteRendersOfflineAndFeedsThe
         return LocalHttpServer::text(200, ".cross { background-image: url(cross.png); height: 30px }", "text/css");
     });
     other->route("/cross.png", [grey](const HttpRequest &) { return LocalHttpServer::text(200, grey, "image/png"); });
+    // A frame of another origin: the walk cannot enter it, so it is loaded and walked on its own.
+    other->route("/away.html", [](const HttpRequest &) {
+        return LocalHttpServer::text(200,
+            "<html><body style=\"margin:0\"><img src=\"cross.png\" width=\"30\" height=\"30\"></body></html>", "text/html");
+    });
 
     auto server = std::make_unique<LocalHttpServer>();
     const QString site = server->url("/site/").toString();
@@ -218,8 +223,9 @@ TEST(KRWebExtractingDocumentProcessorTest, CapturedSiteRendersOfflineAndFeedsThe
         "<img src=\"red.png\" width=\"40\" height=\"40\"><img src=\"gz.png\" width=\"40\" height=\"40\">\n"
         "<iframe id=\"framed\" src=\"frame.html\" width=\"120\" height=\"80\" style=\"border: 0\"></iframe>\n"
         "<iframe src=\"frame.html\" width=\"1\" height=\"1\" style=\"border: 0\"></iframe>\n"
+        "<iframe id=\"away\" src=\"%3\" width=\"60\" height=\"40\" style=\"border: 0\"></iframe>\n"
         "</body></html>\n")
-                                 .arg(site, other->url("/cross.css").toString())
+                                 .arg(site, other->url("/cross.css").toString(), other->url("/away.html").toString())
                                  .toUtf8();
     server->route("/page.html", [page](const HttpRequest &) { return LocalHttpServer::text(200, page, "text/html; charset=utf-8"); });
     server->route("/site/linked.css", [](const HttpRequest &) {
@@ -246,6 +252,12 @@ TEST(KRWebExtractingDocumentProcessorTest, CapturedSiteRendersOfflineAndFeedsThe
     ASSERT_TRUE(load(view, server->url("/page.html")));
     const QImage online = snapshot(view);
     ASSERT_FALSE(online.isNull());
+    bool blueShown = false;
+    for (int x = 0; x < online.width() && !blueShown; x += 2) {
+        for (int y = 0; y < std::min(online.height(), 300) && !blueShown; y += 2)
+            blueShown = processortests::near(online.pixelColor(x, y), QColor(20, 20, 220));
+    }
+    ASSERT_TRUE(blueShown) << "the page did not render";
 
     auto input = std::make_shared<KRWebViewInfo>();
     input->setWebView(&view);
@@ -272,6 +284,8 @@ TEST(KRWebExtractingDocumentProcessorTest, CapturedSiteRendersOfflineAndFeedsThe
     EXPECT_TRUE(html.contains("a &lt;b&gt; &amp; c")) << html.toStdString();
     EXPECT_TRUE(html.contains("src=\"resources/Frame_framed_1.html\"")) << html.toStdString();
     EXPECT_TRUE(readFile(folder + "/resources/Frame_framed_1.html").contains("src=\"Frame_framed_1_resource_0.png\""));
+    EXPECT_TRUE(html.contains("src=\"resources/Frame_away_1.html\"")) << html.toStdString();
+    EXPECT_EQ(readFile(folder + "/resources/Frame_away_1_resource_0.png"), grey);
     QStringList types;
     for (const auto &resource : info->resourceMap()->resourcesInfo()) {
         types << resource->type();
