@@ -5,6 +5,7 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestSupport.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -203,4 +204,33 @@ TEST(KRHTMLDOMBuilderTest, LocalPagesMayTakeLocalFiles)
     const QString html = QString::fromUtf8(readFile(result.path));
     EXPECT_TRUE(html.contains("<img src=\"resources/index_resource_0.png\">")) << html.toStdString();
     EXPECT_EQ(readFile(builder.documentFolderPath() + "/resources/index_resource_0.png"), "LOCAL");
+}
+
+TEST(KRHTMLDOMBuilderTest, APageFolderThatCannotBeMadeIsReported)
+{
+    // A file where the folder of saved pages should be.
+    const QString parent = platform::StandardPaths::temporaryDirectory() + "/"
+        + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QDir().mkpath(parent);
+    const QString blocker = parent + "/SavedHTML";
+    QDir(blocker).removeRecursively();
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ScriptedPage page;
+    page.answers["window.gGBWebPageIterator ? 'yes' : 'no'"] << "yes";
+    page.walk("Blocked", "http://127.0.0.1:1/", "http://127.0.0.1:1/", "", {},
+        { "beginContainerElement:<GBDiv>BODY<GBDiv><GBDiv>", "singleElement:<GBDiv>IMG<GBDiv>src<GBEquals>a.png",
+            "endContainerElement:<GBDiv>BODY", "endOfElementsIteration" });
+    Result result;
+    KRHTMLDOMBuilder builder(std::make_unique<KRHTMLDOMIterator>(page.evaluator()), {});
+    builder.setDelegate(&result);
+    builder.startDOMBuilding();
+    const bool finished = testsupport::waitUntil([&] { return result.finished; });
+    QFile::remove(blocker);
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(result.error);
+    EXPECT_TRUE(result.path.isEmpty());
+    EXPECT_EQ(builder.processingError(), result.error);
 }

@@ -177,8 +177,9 @@ TEST(KRHTMLDOMIteratorTest, EmptyAnswersEndEachPhase)
         iterator.iterate();
         scheduler.advance(std::chrono::milliseconds(100));
         EXPECT_EQ(log.calls, c.calls) << c.name;
-        EXPECT_FALSE(page.evaluated.contains("<script>") && c.answers.value("window.gGBWebPageIterator ? 'yes' : 'no'") == QStringList { "yes" })
-            << c.name;
+        // A page that answers "yes" already holds the script and is only reset.
+        const bool holdsScript = c.answers.value("window.gGBWebPageIterator ? 'yes' : 'no'") == QStringList { "yes" };
+        EXPECT_EQ(page.evaluated.contains("<script>"), !holdsScript) << c.name;
     }
 }
 
