@@ -20,7 +20,8 @@ KRDocumentInfoPtr KRWebExtractingDocumentProcessor::outputDocumentWithInputDocum
     const KRDocumentInfoPtr &input, const KRProcessorsContext &)
 {
     const auto *info = dynamic_cast<const KRWebViewInfo *>(input.get());
-    if (!info || !input->UTI() || !input->UTI()->isUIWebViewUTI())
+    // Only the web layer's views can run the page walk.
+    if (!info || !input->UTI() || !input->UTI()->isUIWebViewUTI() || !qobject_cast<platform::WebView *>(info->webView()))
         return nullptr;
     auto output = std::make_shared<KRHTMLInfo>();
     output->setID(input->ID());

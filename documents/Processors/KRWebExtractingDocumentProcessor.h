@@ -13,7 +13,7 @@ class KRWebExtractingDocumentProcessor : public KRDocumentProcessorBase, private
 {
 public:
     static QString className() { return QStringLiteral("KRWebExtractingDocumentProcessor"); }
-    // A saved page for a page live in a web view.
+    // A saved page for a page live in a web view of the web layer.
     static KRDocumentInfoPtr outputDocumentWithInputDocument(
         const KRDocumentInfoPtr &input, const KRProcessorsContext &context);
     static int classCachePolicy() { return 1; }

@@ -8,6 +8,8 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 
+#include <utility>
+
 namespace {
 
 const QString ResetScript = QStringLiteral("gGBWebPageIterator.reset();");
@@ -46,7 +48,27 @@ KRHTMLDOMIterator::KRHTMLDOMIterator(platform::WebView *webView)
     QPointer<platform::WebView> view(webView);
     m_evaluator = [view](const QString &script, std::function<void(const QString &)> done) {
         if (view) {
-            view->evaluateJavaScript(script, std::move(done));
+            // A view destroyed before it answers answers nothing, so the walk still ends.
+            struct Once
+            {
+                std::function<void(const QString &)> done;
+                QMetaObject::Connection destroyed;
+                void answer(const QString &text)
+                {
+                    QObject::disconnect(destroyed);
+                    if (auto call = std::exchange(done, nullptr))
+                        call(text);
+                }
+            };
+            auto once = std::make_shared<Once>();
+            once->done = std::move(done);
+            once->destroyed = QObject::connect(view.data(), &QObject::destroyed, [once] {
+                platform::RunLoop::main()->perform([once] { once->answer(QString()); });
+            });
+            // Answered from the main loop: a view being destroyed answers from inside its destructor.
+            view->evaluateJavaScript(script, [once](const QString &answer) {
+                platform::RunLoop::main()->perform([once, answer] { once->answer(answer); });
+            });
             return;
         }
         // A view that went away answers nothing.

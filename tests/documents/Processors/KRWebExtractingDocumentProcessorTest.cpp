@@ -143,7 +143,11 @@ protected:
 
 TEST(KRWebExtractingDocumentProcessorTest, AnnouncesASavedPageOnlyForWebViews)
 {
+    if (!platform::WebView::isAvailable())
+        GTEST_SKIP() << "no web engine";
+    platform::WebView view;
     auto input = std::make_shared<KRWebViewInfo>();
+    input->setWebView(&view);
     input->setID("page-1");
     input->setCanBeConvertedToMHTML(false);
     const auto output = KRWebExtractingDocumentProcessor::outputDocumentWithInputDocument(input, KRProcessorsContext());
@@ -154,6 +158,10 @@ TEST(KRWebExtractingDocumentProcessorTest, AnnouncesASavedPageOnlyForWebViews)
     EXPECT_TRUE(saved->canBeConvertedToHTMLWithEmbeddedImages());
     EXPECT_FALSE(KRWebExtractingDocumentProcessor::outputDocumentWithInputDocument(
         processortests::wanted("text/html"), KRProcessorsContext()));
+    // A view of another kind cannot run the walk.
+    QObject other;
+    input->setWebView(&other);
+    EXPECT_FALSE(KRWebExtractingDocumentProcessor::outputDocumentWithInputDocument(input, KRProcessorsContext()));
 }
 
 TEST(KRWebExtractingDocumentProcessorTest, CancelDuringTheWaitMakesNoBuilderAndAViewlessInputFails)

@@ -225,3 +225,18 @@ TEST(KRHTMLDOMIteratorTest, FrameIdsReachTheScriptOnlyAsStringLiterals)
     EXPECT_EQ(results, QList<bool>({ false, true, false }));
     EXPECT_EQ(page.evaluated.last(), "gGBWebPageIterator.setCurrentDocument(null);");
 }
+
+TEST(KRHTMLDOMIteratorTest, AWebViewThatGoesAwayEndsTheWalkAsAnEmptyDocument)
+{
+    if (!platform::WebView::isAvailable())
+        GTEST_SKIP() << "no web engine";
+    auto view = std::make_unique<platform::WebView>();
+    view->loadHTMLString("<html><body><p>text</p></body></html>", QUrl("http://127.0.0.1/"));
+    Log log;
+    KRHTMLDOMIterator iterator(view.get());
+    iterator.setDelegate(&log);
+    iterator.iterate();
+    view.reset();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.calls.contains("finish"); }));
+    EXPECT_EQ(log.calls, QStringList({ "start |||", "head ", "styles", "finish" }));
+}
