@@ -5,6 +5,7 @@
 #include "Sources/ui/KRCellBackgroundView.h"
 #include "Sources/ui/KRContentSourceTableViewCell.h"
 #include "Sources/ui/KRFormattedButton.h"
+#include "Sources/ui/KRGroupedTableViewUIBuilder.h"
 #include "Sources/ui/KRLabelWithCopy.h"
 #include "Sources/ui/KRLinkLabel.h"
 #include "Sources/ui/KRProgressBar.h"
@@ -19,6 +20,7 @@
 #include "Sources/ui/KRViewWithTextAndLabel.h"
 #include "Sources/ui/MPActivityView.h"
 #include "Sources/ui/MPUIManager.h"
+#include "Sources/ui/NavigationBarCustomHeight.h"
 
 #include "platform/NamedImageCache.h"
 #include "platform/ui/ImageView.h"
@@ -171,27 +173,6 @@ private:
     int m_added = 0;
 };
 
-// The look the demo's own screens take until the application's builders are in place.
-class DemoUIBuilder : public KRUIBuilder
-{
-public:
-    QColor blueTextColor() override { return QColor(0, 122, 255); }
-    QColor lightBlueTextColor() override { return QColor(0, 122, 255); }
-    QColor linkTextColor() override { return QColor(0, 122, 255); }
-    QColor greyTextColor() override { return QColor(142, 142, 147); }
-    QColor lightGreyBackgroundColor() override { return QColor(255, 255, 255, 0); }
-    QFont defaultFontOfSize(qreal size) override { return Font::systemFont(size); }
-    QFont boldDefaultFontOfSize(qreal size) override { return Font::boldSystemFont(size); }
-    bool linkIsUnderlined() override { return true; }
-    void setupTableView(TableView *table) override { table->setBackgroundColor(QColor(239, 239, 244)); }
-    void setupHolderView(View *view) override { view->setBackgroundColor(QColor(239, 239, 244)); }
-    void setupProgressView(ProgressView *progress) override
-    {
-        progress->setCornerRadius(3);
-        progress->setClipsToBounds(true);
-    }
-};
-
 // Three formatted buttons side by side, separated by thin lines.
 class ButtonsCell : public TableViewCell
 {
@@ -233,6 +214,8 @@ private:
 // fit their text, a row of formatted buttons, a label that offers Copy and a text-and-link footer.
 class WidgetsController : public KRTableViewController
 {
+    Q_OBJECT
+
 public:
     WidgetsController()
         : KRTableViewController(1)
@@ -261,7 +244,28 @@ public:
             return 88;
         if (path.section == 2 && path.row == 0)
             return 86;
+        if (auto builder = UIBuilder(this))
+            return builder->heightForRowAtIndexPath(path, tableView());
         return std::nullopt;
+    }
+    // Rows, section titles and their heights as the screen's builder lays them out.
+    void willDisplayCell(TableView *table, TableViewCell *cell, const IndexPath &path) override
+    {
+        if (auto builder = UIBuilder(this))
+            builder->setupCell(cell, table, path);
+    }
+    View *viewForHeaderInSection(TableView *table, int section) override
+    {
+        auto builder = UIBuilder(this);
+        return builder ? builder->headerForSection(section, table) : nullptr;
+    }
+    std::optional<qreal> heightForHeaderInSection(TableView *table, int section) override
+    {
+        auto builder = UIBuilder(this);
+        std::unique_ptr<View> header(builder ? builder->headerForSection(section, table) : nullptr);
+        if (!header)
+            return std::nullopt;
+        return builder->headerHeightForSection(section, table);
     }
     std::optional<qreal> heightForFooterInSection(TableView *, int section) override
     {
@@ -388,10 +392,17 @@ private:
     QStringList m_results { QObject::tr("Office Laser"), QObject::tr("Office Colour") };
 };
 
-void installDemoBuilder()
+// The application's default look for the device, as the root screen installs it.
+void installDefaultBuilder()
 {
-    if (!MPUIManager::sharedManager().defaultUIBuilder())
-        MPUIManager::sharedManager().setDefaultUIBuilder(std::make_shared<DemoUIBuilder>());
+    auto &manager = MPUIManager::sharedManager();
+    const int idiom = KRUIBuilder::currentDeviceIdiom();
+    NavigationBarCustomHeight::install();
+    if (!manager.defaultUIBuilder())
+        manager.setDefaultUIBuilder(KRUIBuilder::initForDeviceIdiom<KRUIBuilder>(idiom));
+    // The widgets list is a grouped screen and looks like the application's grouped screens.
+    manager.setUIBuilder(KRUIBuilder::initForDeviceIdiom<KRGroupedTableViewUIBuilder>(idiom),
+                         &WidgetsController::staticMetaObject);
 }
 
 } // namespace
@@ -407,7 +418,7 @@ bool showScreen(Window &window, const QString &name)
     if (!screenNames().contains(name))
         return false;
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
-        installDemoBuilder();
+        installDefaultBuilder();
         std::shared_ptr<ViewController> root;
         if (name == QLatin1String("widgets")) {
             root = std::make_shared<WidgetsController>();
@@ -451,3 +462,5 @@ bool showScreen(Window &window, const QString &name)
 }
 
 } // namespace demo
+
+#include "DemoScreen.moc"

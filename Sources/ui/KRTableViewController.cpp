@@ -2,6 +2,7 @@
 
 #include "KRViewController.h"
 #include "MPUIManager.h"
+#include "ViewControllerFinderAdditions.h"
 
 #include "foundation/GBSystemVersion.h"
 #include "platform/ui/NavigationController.h"
@@ -90,6 +91,10 @@ void KRTableViewController::viewWillAppear(bool animated)
     });
     ViewControllerUIAdditions::setupBackButtonItem(this);
     KRBaseControllerAppearance::setupNavigationBar(this);
+    // Inside a column container the table clears the status bar that runs over the columns.
+    if (GBSystemVersion::version() >= 70000 && ViewControllerFinderAdditions::columnViewController(this))
+        if (platform::ui::TableView *table = tableView(); table && table->contentInset().isNull())
+            table->setContentInset(platform::ui::EdgeInsets(0, 20, 0, 0));
     m_viewAppearanceState[KRViewWillAppear] = true;
     m_viewAppearanceState[KRViewWillDisappear] = false;
     setupTableView();

@@ -1,5 +1,8 @@
 #include "MPUIManager.h"
 
+#include "KRColumnViewController.h"
+#include "ViewControllerFinderAdditions.h"
+
 #include <QtCore/QMetaType>
 
 MPUIManager &MPUIManager::sharedManager()
@@ -49,5 +52,9 @@ void MPUIManager::reset()
 
 std::shared_ptr<MPUIBuilder> UIBuilder(const QObject *object)
 {
+    // Screens inside a column container share the container's look.
+    if (auto *controller = qobject_cast<const platform::ui::ViewController *>(object))
+        if (ViewControllerFinderAdditions::columnViewController(const_cast<platform::ui::ViewController *>(controller)))
+            return MPUIManager::sharedManager().UIBuilderForClass<KRColumnViewController>();
     return MPUIManager::sharedManager().UIBuilderForClass(object ? object->metaObject() : nullptr);
 }

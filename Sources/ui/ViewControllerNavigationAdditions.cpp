@@ -1,6 +1,8 @@
 #include "ViewControllerNavigationAdditions.h"
 
+#include "KRColumnViewController.h"
 #include "NavigationControllerAdditions.h"
+#include "ViewControllerFinderAdditions.h"
 
 #include "platform/ui/NavigationController.h"
 
@@ -26,6 +28,13 @@ bool canSwipeBack(ViewController *controller)
 
 void pushViewController(ViewController *controller, const std::shared_ptr<ViewController> &pushed, bool animated)
 {
+    // Inside a column container a push opens a column right of the pusher's own.
+    if (KRColumnViewController *columns = ViewControllerFinderAdditions::columnViewController(controller)) {
+        if (pushed)
+            columns->pushViewController(controllerToBePresentedInParentController(pushed, columns),
+                ViewControllerFinderAdditions::columnChildViewController(controller), animated);
+        return;
+    }
     NavigationController *navigation = controller ? controller->navigationController() : nullptr;
     if (!navigation || !pushed)
         return;
@@ -34,6 +43,8 @@ void pushViewController(ViewController *controller, const std::shared_ptr<ViewCo
 
 std::shared_ptr<ViewController> popViewControllerAnimated(ViewController *controller, bool animated)
 {
+    if (KRColumnViewController *columns = ViewControllerFinderAdditions::columnViewController(controller))
+        return columns->popViewControllerAnimated(animated);
     NavigationController *navigation = controller ? controller->navigationController() : nullptr;
     return navigation ? navigation->popViewControllerAnimated(animated) : nullptr;
 }
@@ -41,6 +52,8 @@ std::shared_ptr<ViewController> popViewControllerAnimated(ViewController *contro
 std::vector<std::shared_ptr<ViewController>> popToViewController(
     ViewController *controller, ViewController *target, bool animated)
 {
+    if (KRColumnViewController *columns = ViewControllerFinderAdditions::columnViewController(controller))
+        return columns->popToViewController(ViewControllerFinderAdditions::columnChildViewController(target), animated);
     NavigationController *navigation = controller ? controller->navigationController() : nullptr;
     return navigation && target ? navigation->popToViewController(target, animated)
                                 : std::vector<std::shared_ptr<ViewController>> {};
@@ -49,6 +62,8 @@ std::vector<std::shared_ptr<ViewController>> popToViewController(
 std::vector<std::shared_ptr<ViewController>> popViewController(
     ViewController *controller, ViewController *target, bool animated)
 {
+    if (KRColumnViewController *columns = ViewControllerFinderAdditions::columnViewController(controller))
+        return columns->popViewController(ViewControllerFinderAdditions::columnChildViewController(target), animated);
     NavigationController *navigation = controller ? controller->navigationController() : nullptr;
     return navigation ? NavigationControllerAdditions::popViewController(navigation, target, animated)
                       : std::vector<std::shared_ptr<ViewController>> {};

@@ -231,8 +231,11 @@ int Animation::runningCount()
 
 void Animation::finishAll()
 {
-    while (!g_running.empty())
-        finish(g_running.front());
+    while (!g_running.empty()) {
+        // A copy: finish() drops the group from the list it would otherwise be read from.
+        const auto group = g_running.front();
+        finish(group);
+    }
 }
 
 void Animation::recordFrame(View *view, const QRectF &from, const QRectF &to)

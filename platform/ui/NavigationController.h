@@ -36,10 +36,10 @@ public:
 
     std::vector<Ptr> viewControllers() const { return m_stack; }
     void setViewControllers(const std::vector<Ptr> &controllers, bool animated = false);
-    void pushViewController(const Ptr &controller, bool animated);
-    Ptr popViewControllerAnimated(bool animated);
-    std::vector<Ptr> popToViewController(ViewController *controller, bool animated);
-    std::vector<Ptr> popToRootViewControllerAnimated(bool animated);
+    virtual void pushViewController(const Ptr &controller, bool animated);
+    virtual Ptr popViewControllerAnimated(bool animated);
+    virtual std::vector<Ptr> popToViewController(ViewController *controller, bool animated);
+    virtual std::vector<Ptr> popToRootViewControllerAnimated(bool animated);
     ViewController *topViewController() const { return m_stack.empty() ? nullptr : m_stack.back().get(); }
     // The top controller, or what it presents.
     ViewController *visibleViewController() const;

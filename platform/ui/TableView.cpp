@@ -63,9 +63,22 @@ TableView::TableView(const QRectF &frame, Style style)
 
 TableView::~TableView()
 {
+    for (auto &[path, cell] : m_visible) {
+        // The cells go with the table's children, after the table's own members.
+        cell->m_table = nullptr;
+        if (cell->isKeptByOwner())
+            cell->removeFromSuperview();
+    }
+    m_visible.clear();
+    // Cells still fading out are children too.
+    for (TableViewCell *cell : findChildren<TableViewCell *>())
+        if (cell->m_table == this)
+            cell->m_table = nullptr;
     for (auto &[id, cells] : m_reusable)
-        for (TableViewCell *cell : cells)
+        for (TableViewCell *cell : cells) {
+            cell->m_table = nullptr;
             delete cell;
+        }
 }
 
 void TableView::setDataSource(TableViewDataSource *dataSource)
@@ -398,12 +411,26 @@ TableViewCell *TableView::dequeueReusableCell(const QString &identifier, const I
     return new TableViewCell(TableViewCell::Style::Default, identifier);
 }
 
+void TableView::forgetCell(TableViewCell *cell)
+{
+    for (auto it = m_visible.begin(); it != m_visible.end();)
+        it = it->second == cell ? m_visible.erase(it) : std::next(it);
+    for (auto &[id, cells] : m_reusable)
+        cells.erase(std::remove(cells.begin(), cells.end(), cell), cells.end());
+    if (m_confirming == cell)
+        m_confirming = nullptr;
+}
+
 void TableView::recycle(TableViewCell *cell)
 {
     if (!cell)
         return;
     cell->removeFromSuperview();
     cell->setHighlighted(false);
+    if (cell->isKeptByOwner()) {
+        cell->m_table = nullptr;
+        return;
+    }
     if (cell->reuseIdentifier().isEmpty()) {
         cell->m_table = nullptr;
         cell->deleteLater();
@@ -755,7 +782,8 @@ void TableView::applyUpdates()
     for (auto &[path, cell] : gone) {
         if (m_delegate)
             m_delegate->didEndDisplayingCell(this, cell, path);
-        if (animated) {
+        // A kept cell may be shown again at once by the same batch: no fade that would take it away later.
+        if (animated && !cell->isKeptByOwner()) {
             QPointer<TableViewCell> weak(cell);
             QPointer<TableView> self(this);
             Animation::animate(

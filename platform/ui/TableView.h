@@ -26,6 +26,8 @@ public:
     virtual TableViewCell *cellForRowAtIndexPath(TableView *, const IndexPath &) = 0;
     virtual std::optional<QString> titleForHeaderInSection(TableView *, int) { return std::nullopt; }
     virtual std::optional<QString> titleForFooterInSection(TableView *, int) { return std::nullopt; }
+    // The text alignment (a TextAlignment value) of a section's header title, for header views that show it.
+    virtual std::optional<int> titleAlignmentForHeaderInSection(TableView *, int) { return std::nullopt; }
     virtual std::optional<bool> canEditRowAtIndexPath(TableView *, const IndexPath &) { return std::nullopt; }
     virtual void commitEditingStyle(TableView *, TableViewCell::EditingStyle, const IndexPath &) { }
 };
@@ -168,6 +170,7 @@ public:
     void editingControlTapped(TableViewCell *cell);
     void deleteConfirmed(TableViewCell *cell);
     QString deleteConfirmationTitle(TableViewCell *cell);
+    void forgetCell(TableViewCell *cell);
 
 protected:
     void contentOffsetDidChange() override;

@@ -87,7 +87,12 @@ TableViewCell::TableViewCell(Style style, const QString &reuseIdentifier)
     }
 }
 
-TableViewCell::~TableViewCell() = default;
+TableViewCell::~TableViewCell()
+{
+    // A cell deleted by its owner while shown must not stay in the table's rows.
+    if (m_table)
+        m_table->forgetCell(this);
+}
 
 void TableViewCell::prepareForReuse()
 {

@@ -96,6 +96,11 @@ public:
 
     TableView *tableView() const { return m_table; }
 
+    // A cell kept by its owner (a ready-made row) is only taken off the table when it scrolls away
+    // or is reloaded, never pooled or deleted by the table.
+    bool isKeptByOwner() const { return m_keptByOwner; }
+    void setKeptByOwner(bool kept) { m_keptByOwner = kept; }
+
     void layoutSubviews() override;
     void drawRect(QPainter &painter, const QRectF &rect) override;
 
@@ -146,6 +151,7 @@ private:
     QColor m_separatorColor;
     EdgeInsets m_tableSeparatorInset;
     TableView *m_table = nullptr;
+    bool m_keptByOwner = false;
 };
 
 } // namespace platform::ui

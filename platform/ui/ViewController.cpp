@@ -18,8 +18,12 @@ ViewController::ViewController() = default;
 
 ViewController::~ViewController()
 {
-    for (const auto &child : m_children)
+    for (const auto &child : m_children) {
         child->m_parent = nullptr;
+        // Each child takes its own view down: a child may still use it while it goes.
+        if (m_view && child->m_view && child->m_view->isDescendantOfView(m_view))
+            child->m_view->removeFromSuperview();
+    }
     if (m_view) {
         m_view->m_controller = nullptr;
         delete m_view.data();

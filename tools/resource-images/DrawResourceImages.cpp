@@ -257,6 +257,124 @@ bool drawControlImages()
     return ok;
 }
 
+
+// Suggestion screens, the message bar and the pull-to-refresh header.
+bool drawScreenImages()
+{
+    bool ok = true;
+    ok &= draw("No-notifications-icon", { 64, 64 }, [](QPainter &p) {
+        p.setPen(QPen(Grey, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath bell;
+        bell.moveTo(16, 46);
+        bell.cubicTo(22, 40, 18, 14, 32, 14);
+        bell.cubicTo(46, 14, 42, 40, 48, 46);
+        bell.closeSubpath();
+        p.drawPath(bell);
+        p.drawArc(QRectF(27, 44, 10, 8), 180 * 16, 180 * 16);
+        p.drawLine(QPointF(10, 10), QPointF(54, 54));
+    });
+    ok &= draw("no_access_icon", { 64, 64 }, [](QPainter &p) {
+        p.setPen(QPen(Grey, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(16, 28, 32, 26), 4, 4);
+        p.drawArc(QRectF(22, 12, 20, 28), 0, 180 * 16);
+        p.drawLine(QPointF(22, 26), QPointF(22, 28));
+        p.drawLine(QPointF(42, 26), QPointF(42, 28));
+        p.setBrush(Grey);
+        p.drawEllipse(QPointF(32, 40), 2.5, 2.5);
+    });
+    ok &= draw("Warning_bar", { 21, 24 }, [](QPainter &p) {
+        QLinearGradient gradient(0, 0, 0, 24);
+        gradient.setColorAt(0, QColor(255, 240, 170));
+        gradient.setColorAt(1, QColor(246, 216, 110));
+        p.setPen(Qt::NoPen);
+        p.setBrush(gradient);
+        p.drawRect(QRectF(0, 0, 21, 24));
+        p.setPen(QPen(QColor(200, 170, 70), 1));
+        p.drawLine(QPointF(0, 23.5), QPointF(21, 23.5));
+    });
+    ok &= draw("Notification_alert_icon", { 15, 15 }, [](QPainter &p) {
+        QPainterPath triangle;
+        triangle.moveTo(7.5, 1);
+        triangle.lineTo(14, 13.5);
+        triangle.lineTo(1, 13.5);
+        triangle.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(133, 107, 15));
+        p.drawPath(triangle);
+        p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(7.5, 5.5), QPointF(7.5, 9));
+        p.drawPoint(QPointF(7.5, 11.5));
+    });
+    ok &= draw("refresh_arrow", { 16, 32 }, [](QPainter &p) {
+        p.setPen(QPen(Grey, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(8, 3), QPointF(8, 28));
+        p.drawLine(QPointF(2, 22), QPointF(8, 28));
+        p.drawLine(QPointF(14, 22), QPointF(8, 28));
+    });
+    // Step icons: rounded tiles in the style of a settings list.
+    auto tile = [](QPainter &p, const QColor &color) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRoundedRect(QRectF(1, 1, 28, 28), 6, 6);
+    };
+    for (const char *suffix : { "IOS7", "IOS6" }) {
+        const QByteArray s(suffix);
+        ok &= draw(("SystemSettings" + s).constData(), { 30, 30 }, [&](QPainter &p) {
+            tile(p, Grey);
+            p.setPen(QPen(Qt::white, 2.2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(15, 15), 7, 7);
+            for (int i = 0; i < 8; ++i) {
+                p.save();
+                p.translate(15, 15);
+                p.rotate(45 * i);
+                p.drawLine(QPointF(0, -7), QPointF(0, -10));
+                p.restore();
+            }
+        });
+        ok &= draw(("PrivacyIcon" + s).constData(), { 30, 30 }, [&](QPainter &p) {
+            tile(p, Blue);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRectF(11, 5, 8, 8));
+            p.drawRoundedRect(QRectF(8, 14, 14, 11), 5, 5);
+        });
+        ok &= draw(("PhotosIcon" + s).constData(), { 30, 30 }, [&](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawRoundedRect(QRectF(1, 1, 28, 28), 6, 6);
+            const QColor petals[] = { Red, QColor(255, 149, 0), QColor(255, 204, 0), Green, Blue, QColor(175, 82, 222) };
+            for (int i = 0; i < 6; ++i) {
+                QColor c = petals[i];
+                c.setAlpha(200);
+                p.save();
+                p.translate(15, 15);
+                p.rotate(60 * i);
+                p.setBrush(c);
+                p.drawEllipse(QRectF(-3, -11, 6, 10));
+                p.restore();
+            }
+        });
+        ok &= draw(("ContactsIcon" + s).constData(), { 30, 30 }, [&](QPainter &p) {
+            tile(p, QColor(180, 130, 90));
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRectF(11, 6, 8, 8));
+            p.drawChord(QRectF(7, 15, 16, 16), 0, 180 * 16);
+        });
+        ok &= draw(("SwitchControlIcon" + s).constData(), { 52, 32 }, [&](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Green);
+            p.drawRoundedRect(QRectF(1, 1, 50, 30), 15, 15);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRectF(23, 3, 26, 26));
+        });
+    }
+    return ok;
+}
+
 } // namespace
 
 // The overlays' artwork: activity box, completion tick, popover panel and arrows, coach-mark bubble.
@@ -313,6 +431,151 @@ void spinner(QPainter &p, const QColor &color)
         p.drawLine(QPointF(0, -4.5), QPointF(0, -8.5));
         p.rotate(30);
     }
+}
+
+// Chevron pointing right (or left) inside the box.
+void chevron(QPainter &p, const QColor &color, QRectF box, bool left)
+{
+    p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const qreal inset = 2;
+    const QPointF tip(left ? box.left() + inset : box.right() - inset, box.center().y());
+    const qreal back = left ? box.right() - inset : box.left() + inset;
+    p.drawPolyline(QPolygonF({ QPointF(back, box.top() + inset), tip, QPointF(back, box.bottom() - inset) }));
+}
+
+// The default and feature builders' images: bars, buttons, fields, progress bars, list rows. Plain
+// shapes with square-ish middles so that they stretch cleanly from their centre.
+bool drawBuilderImages()
+{
+    bool ok = true;
+    const QColor Line(200, 199, 204);
+    const QColor Pressed(0, 152, 210);
+    struct Tone
+    {
+        const char *name;
+        QColor color;
+    };
+    // Buttons: normal, disabled (faded), pressed (darker).
+    const Tone buttonTones[] = { { "blue", Blue }, { "red", Red }, { "gray", Grey } };
+    for (const Tone &tone : buttonTones) {
+        const QSizeF size(21, 40);
+        auto face = [&](const char *state, QColor color) {
+            const QByteArray name = QByteArray("Button_") + tone.name + "_" + state;
+            return draw(name.constData(), size, [&](QPainter &p) { button(p, color, size, 6); });
+        };
+        QColor faded = tone.color;
+        faded.setAlphaF(0.45f);
+        ok &= face("normal", tone.color);
+        ok &= face("disabled", faded);
+        ok &= face("pressed", tone.color.darker(125));
+    }
+    const Tone barTones[] = { { "blue", Blue }, { "grey", QColor(235, 235, 238) } };
+    for (const Tone &tone : barTones) {
+        const QSizeF size(13, 30);
+        auto face = [&](const char *state, const QColor &fill) {
+            const QByteArray name = QByteArray("Nav_button_") + tone.name + "_" + state;
+            return draw(name.constData(), size, [&](QPainter &p) {
+                p.setPen(QPen(fill.darker(120), 1));
+                p.setBrush(fill);
+                p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 5, 5);
+            });
+        };
+        QColor faded = tone.color;
+        faded.setAlphaF(0.5f);
+        ok &= face("normal", tone.color);
+        ok &= face("disabled", faded);
+        ok &= face("pressed", tone.color.darker(125));
+    }
+    ok &= draw("Back_arrow_new", { 13, 21 }, [](QPainter &p) { chevron(p, Blue, QRectF(2, 2, 9, 17), true); });
+
+    // Bars: a light fill with a hairline at the bottom.
+    auto bar = [&](const char *name, QSizeF size, const QColor &top, const QColor &bottom) {
+        return draw(name, size, [&](QPainter &p) {
+            QLinearGradient gradient(0, 0, 0, size.height());
+            gradient.setColorAt(0, top);
+            gradient.setColorAt(1, bottom);
+            p.fillRect(QRectF(QPointF(0, 0), size), gradient);
+            p.fillRect(QRectF(0, size.height() - 0.5, size.width(), 0.5), Line);
+        });
+    };
+    ok &= bar("navigation-bar-normal", { 10, 44 }, QColor(250, 250, 251), QColor(236, 237, 240));
+    ok &= bar("navigation-bar-landscape", { 10, 32 }, QColor(250, 250, 251), QColor(236, 237, 240));
+    ok &= bar("Nav_toolbar", { 10, 46 }, QColor(252, 252, 252), QColor(242, 242, 244));
+    ok &= bar("Printers_Nav_bar", { 10, 44 }, QColor(246, 249, 252), QColor(226, 236, 245));
+
+    // Search fields.
+    auto field = [&](const char *name, qreal radius) {
+        return draw(name, { 21, 30 }, [&](QPainter &p) {
+            p.setPen(QPen(Line, 1));
+            p.setBrush(Qt::white);
+            p.drawRoundedRect(QRectF(0.5, 0.5, 20, 29), radius, radius);
+        });
+    };
+    ok &= field("Search_field", 6);
+    ok &= field("browser-toolbar-search-bg-normal", 9);
+
+    // Progress bar: an 11 x 9 pill, 5 points of round end on each side.
+    auto pill = [&](const char *name, const QColor &color) {
+        return draw(name, { 11, 9 }, [&](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawRoundedRect(QRectF(0, 0, 11, 9), 4.5, 4.5);
+        });
+    };
+    ok &= pill("printing-progressbar-fill", Blue);
+    ok &= pill("printing-progressbar-bg", QColor(225, 225, 230));
+
+    // List arrows and checkmarks.
+    const std::pair<const char *, QColor> arrows[] = { { "list-menu-arrow-normal", Grey },
+        { "list-menu-arrow-pressed", Qt::white }, { "Forward_arrow", QColor(199, 199, 204) },
+        { "Forward_arrow-pressed", Qt::white }, { "grouped-list-menu-arrow-normal", Grey },
+        { "grouped-list-menu-arrow-pressed", Qt::white } };
+    for (const auto &[name, color] : arrows)
+        ok &= draw(name, { 9, 14 }, [&](QPainter &p) { chevron(p, color, QRectF(0, 0, 9, 14), false); });
+
+    // Grouped rows: rounded corners only at the ends of the group, a line between rows.
+    const char *const positions[] = { "single", "top", "middle", "bottom" };
+    for (const char *position : positions) {
+        const bool roundTop = !qstrcmp(position, "single") || !qstrcmp(position, "top");
+        const bool roundBottom = !qstrcmp(position, "single") || !qstrcmp(position, "bottom");
+        for (const bool pressed : { false, true }) {
+            const QByteArray name = QByteArray("grouped-list-menu-") + position + "-item-bg-"
+                + (pressed ? "pressed" : "normal");
+            ok &= draw(name.constData(), { 21, 21 }, [&](QPainter &p) {
+                const QRectF box(0.5, roundTop ? 0.5 : -8, 20, 21 + (roundTop ? -0.5 : 8) + (roundBottom ? -0.5 : 8));
+                p.setClipRect(QRectF(0, 0, 21, 21));
+                p.setPen(QPen(pressed ? Pressed.darker(110) : Line, 1));
+                p.setBrush(pressed ? Pressed : QColor(Qt::white));
+                p.drawRoundedRect(box, 8, 8);
+                if (!roundBottom)
+                    p.fillRect(QRectF(8, 20.5, 13, 0.5), pressed ? Pressed.darker(110) : Line);
+            });
+        }
+    }
+
+    // Home screen and printer list cards.
+    auto card = [&](const char *name, QSizeF size, const QColor &fill) {
+        return draw(name, size, [&](QPainter &p) {
+            p.setPen(QPen(Line, 1));
+            p.setBrush(fill);
+            p.drawRoundedRect(QRectF(4.5, 4.5, size.width() - 9, size.height() - 9), 8, 8);
+        });
+    };
+    ok &= card("Home_printer_cell", { 25, 86 }, Qt::white);
+    ok &= card("Home_printer_cell_pressed", { 25, 86 }, QColor(220, 238, 250));
+    ok &= card("printers-list-cell", { 25, 70 }, Qt::white);
+    auto row = [&](const char *name, bool topLine) {
+        return draw(name, { 10, 55 }, [&](QPainter &p) {
+            p.fillRect(QRectF(0, 0, 10, 55), Qt::white);
+            if (topLine)
+                p.fillRect(QRectF(0, 0, 10, 0.5), Line);
+            p.fillRect(QRectF(0, 54.5, 10, 0.5), Line);
+        });
+    };
+    ok &= row("HomeScreenCellTop", true);
+    ok &= row("HomeScreenCell", false);
+    return ok;
 }
 
 int main(int argc, char **argv)
@@ -387,5 +650,7 @@ int main(int argc, char **argv)
     ok &= draw("activity-indicator-white", { 20, 20 }, [](QPainter &p) { spinner(p, Qt::white); });
     ok &= drawControlImages();
     ok &= drawOverlayImages();
+    ok &= drawBuilderImages();
+    ok &= drawScreenImages();
     return ok ? 0 : 1;
 }

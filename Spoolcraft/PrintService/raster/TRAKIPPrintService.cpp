@@ -1,4 +1,5 @@
 #include "TRAKIPPrintService.h"
+#include "TRAKPrintJob.h"
 
 #include "Spoolcraft/PrintService/core/GBModelInfo.h"
 #include "Spoolcraft/PrintService/core/GBModelInfoManager.h"
@@ -171,6 +172,11 @@ bool TRAKIPPrintService::getStreams(std::shared_ptr<platform::InputStream> *inpu
     if (output)
         *output = pair.output;
     return true;
+}
+
+void TRAKIPPrintService::startJobWithPrintContext(const std::shared_ptr<TRAKPrintJob> &job, std::shared_ptr<TRAKPrintContext> context)
+{
+    job->startWithPrintContext(std::move(context), IPAddresses());
 }
 
 void TRAKIPPrintService::resolveAddress()

@@ -39,7 +39,7 @@ public:
     std::shared_ptr<GBModelInfo> modelInfo() const override;
 
     // A byte stream pair to the first address; each only when asked for.
-    bool getStreams(std::shared_ptr<platform::InputStream> *input, std::shared_ptr<platform::OutputStream> *output) const;
+    bool getStreams(std::shared_ptr<platform::InputStream> *input, std::shared_ptr<platform::OutputStream> *output) const override;
 
     QString archiveClassName() const override { return QStringLiteral("TRAKIPPrintService"); }
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;
@@ -54,6 +54,7 @@ protected:
     void resolveAddress() override;
     void willFinishResolving() override;
     QString discoveryDeviceID() const override { return {}; }
+    void startJobWithPrintContext(const std::shared_ptr<TRAKPrintJob> &job, std::shared_ptr<TRAKPrintContext> context) override;
 
 private:
     QVariantMap m_attributes;

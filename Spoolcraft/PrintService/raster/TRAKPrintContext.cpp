@@ -8,6 +8,8 @@
 #include "TRAKJobProcessing.h"
 #include "TRAKPrintSettingsConstrains.h"
 
+#include "CNColor.h"
+#include "CNMono.h"
 #include "KitStatus.h"
 #include "PrintContext.h"
 #include "PrintMode.h"
@@ -790,4 +792,17 @@ void TRAKPrintContext::dataSenderNotResponding(TRAKDataSender *, double timeout)
 {
     if (m_delegate)
         m_delegate->printContextNotResponding(this, timeout);
+}
+
+std::optional<quint64> TRAKPrintContext::sentJobNumber() const
+{
+    const trak::Printer *printer = m_context ? m_context->CurrentPrinter() : nullptr;
+    quint64 number = 0;
+    if (const auto *color = dynamic_cast<const trak::CNColor *>(printer))
+        number = color->JobNumber();
+    else if (const auto *mono = dynamic_cast<const trak::CNMono *>(printer))
+        number = mono->JobNumber();
+    if (number == 0)
+        return std::nullopt;
+    return number;
 }

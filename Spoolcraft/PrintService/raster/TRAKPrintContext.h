@@ -151,6 +151,8 @@ public:
     void cancelPendingOperations();
     void enterCancelMode();
     void reportJobState(const QVariantMap &state);
+    // The number the job's header gave the job in the printer (laser families only).
+    std::optional<quint64> sentJobNumber() const;
 
 private:
     TRAKPrintContext();

@@ -1,6 +1,10 @@
 #include "TRAKPrintService.h"
 
+#include "TRAKImageDocument.h"
+#include "TRAKListDocument.h"
+#include "TRAKPDFDocument.h"
 #include "TRAKPrintContext.h"
+#include "TRAKPrintJob.h"
 #include "TRAKPrintSettingsConstrains.h"
 #include "TRAKPrinterAdditions.h"
 
@@ -13,11 +17,13 @@
 #include "Spoolcraft/PrintService/core/NSStringModelNameExtension.h"
 #include "Spoolcraft/PrintService/protocols/GBLocalPrinterInfoLoader.h"
 #include "Spoolcraft/PrintService/protocols/GBLocalSuppliesStateLoader.h"
+#include "Spoolcraft/PrintService/protocols/GBSNMPService.h"
 #include "Spoolcraft/PrintService/protocols/GBStatusLoaderBase.h"
 #include "Spoolcraft/PrintService/protocols/GBSuppliesState.h"
 #include "Spoolcraft/PrintService/protocols/GBSupplyLevelInfo.h"
 #include "foundation/MIMETypeStringExtension.h"
 #include "platform/RunLoop.h"
+#include "platform/SocketStream.h"
 
 namespace {
 
@@ -239,28 +245,97 @@ std::optional<QVariantMap> TRAKPrintService::defaultSettings() const
         { QStringLiteral("numberOfCopies"), 1 } };
 }
 
-// Jobs: the raster job is made by the job path; until then this service makes none.
+// Jobs.
 
-GBPrintService::JobPtr TRAKPrintService::newJobWithPrintableContent(const PrintableContentPtr &, const PrintInfoPtr &)
+GBPrintService::JobPtr TRAKPrintService::newJobWithPrintableContent(const PrintableContentPtr &content, const PrintInfoPtr &info)
 {
+    if (auto image = std::dynamic_pointer_cast<GBImagePrintableContent>(content); image && image->isImagePrintableContent())
+        return newJobWithImagePrintableContent(image, info);
+    if (auto file = std::dynamic_pointer_cast<GBFilePrintableContent>(content);
+        file && file->isFilePrintableContent() && file->contentMIMEType().compare(QLatin1String("application/pdf"), Qt::CaseInsensitive) == 0)
+        return newJobWithFilePrintableContent(file, info);
     return nullptr;
+}
+
+GBPrintService::JobPtr TRAKPrintService::newJobWithImagePrintableContent(
+    const std::shared_ptr<GBImagePrintableContent> &content, const PrintInfoPtr &info)
+{
+    return TRAKPrintJob::create(TRAKImageDocument::documentWithImagePrintableContent(content, info), info);
+}
+
+GBPrintService::JobPtr TRAKPrintService::newJobWithFilePrintableContent(
+    const std::shared_ptr<GBFilePrintableContent> &content, const PrintInfoPtr &info)
+{
+    return TRAKPrintJob::create(TRAKPDFDocument::documentWithPrintableContent(content, info), info);
 }
 
 GBPrintService::JobPtr TRAKPrintService::newJobWithPrintableContents(const QList<PrintableContentPtr> &contents, const PrintInfoPtr &info)
 {
+    if (contents.isEmpty())
+        return nullptr;
     if (contents.size() == 1)
         return newJobWithPrintableContent(contents.first(), info);
-    return nullptr;
+    return TRAKPrintJob::create(TRAKListDocument::documentWithPrintableContent(contents, info), info);
 }
 
-GBPrintService::JobPtr TRAKPrintService::newJobWithPrintJob(const JobPtr &, const PrintInfoPtr &)
+GBPrintService::JobPtr TRAKPrintService::newJobWithPrintJob(const JobPtr &job, const PrintInfoPtr &info)
 {
-    return nullptr;
+    const auto earlier = std::dynamic_pointer_cast<TRAKPrintJob>(job);
+    if (!earlier || !earlier->trakDocument())
+        return nullptr;
+    JobPtr made;
+    if (const auto list = std::dynamic_pointer_cast<TRAKListDocument>(earlier->trakDocument())) {
+        QList<PrintableContentPtr> contents;
+        for (const auto &item : list->printableContentList())
+            contents << item;
+        made = newJobWithPrintableContents(contents, info);
+    } else if (const auto content = earlier->trakDocument()->printableContent()) {
+        made = newJobWithPrintableContent(content, info);
+    }
+    if (made)
+        made->setShouldIgnoreSettingsMismatch(job->shouldIgnoreSettingsMismatch());
+    return made;
 }
 
-bool TRAKPrintService::startJob(const JobPtr &)
+bool TRAKPrintService::getStreams(std::shared_ptr<platform::InputStream> *input, std::shared_ptr<platform::OutputStream> *output) const
 {
-    return false;
+    if (input)
+        input->reset();
+    if (output)
+        output->reset();
+    const auto addresses = IPAddresses();
+    if (addresses.isEmpty())
+        return false;
+    const auto &address = addresses.first();
+    const auto pair = platform::createStreamPairToHost(QHostAddress(address->hostString()), quint16(address->port()));
+    if (input)
+        *input = pair.input;
+    if (output)
+        *output = pair.output;
+    return true;
+}
+
+bool TRAKPrintService::startJob(const JobPtr &job)
+{
+    const auto trakJob = std::dynamic_pointer_cast<TRAKPrintJob>(job);
+    if (!trakJob)
+        return false;
+    const auto serviceContext = printContext();
+    // The job prints through a context of its own, so settings queries here cannot change it.
+    std::shared_ptr<TRAKPrintContext> context = serviceContext ? std::shared_ptr<TRAKPrintContext>(serviceContext->printContextForJob()) : nullptr;
+    if (context) {
+        std::shared_ptr<platform::InputStream> input;
+        std::shared_ptr<platform::OutputStream> output;
+        getStreams(shouldTrackInputData() ? &input : nullptr, &output);
+        context->setInputStream(input, output, platform::RunLoop::current(), GBSNMPService::DefaultRunLoopMode);
+    }
+    startJobWithPrintContext(trakJob, context);
+    return true;
+}
+
+void TRAKPrintService::startJobWithPrintContext(const std::shared_ptr<TRAKPrintJob> &job, std::shared_ptr<TRAKPrintContext> context)
+{
+    job->startWithPrintContext(std::move(context), netService(), IPAddresses());
 }
 
 // Resolution.

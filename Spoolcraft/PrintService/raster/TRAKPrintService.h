@@ -10,8 +10,15 @@
 
 #include <functional>
 
+class GBFilePrintableContent;
+class GBImagePrintableContent;
 class GBModelInfo;
 class TRAKPrintContext;
+class TRAKPrintJob;
+namespace platform {
+class InputStream;
+class OutputStream;
+}
 
 // The print service of a printer that takes a raw byte stream on the network: it chooses, while
 // resolving, the kit printer family that drives the printer, reads the printer's identity, status,
@@ -77,6 +84,8 @@ public:
     void statusProvider(GBStatusProvider *provider, const QVariant &value, const QString &key, const platform::ErrorPtr &error) override;
 
     bool startJob(const JobPtr &job) override;
+    // A byte stream pair to the first address; each only when asked for.
+    virtual bool getStreams(std::shared_ptr<platform::InputStream> *input, std::shared_ptr<platform::OutputStream> *output) const;
 
 protected:
     bool isKindOfClassOf(const GBPrintService &other) const override
@@ -95,6 +104,10 @@ protected:
     JobPtr newJobWithPrintableContents(const QList<PrintableContentPtr> &contents, const PrintInfoPtr &info) override;
     JobPtr newJobWithPrintJob(const JobPtr &job, const PrintInfoPtr &info) override;
     std::optional<QList<GBPaper>> buildAvailablePapers() override;
+    JobPtr newJobWithImagePrintableContent(const std::shared_ptr<GBImagePrintableContent> &content, const PrintInfoPtr &info);
+    JobPtr newJobWithFilePrintableContent(const std::shared_ptr<GBFilePrintableContent> &content, const PrintInfoPtr &info);
+    // Hands the job its context and where the printer is.
+    virtual void startJobWithPrintContext(const std::shared_ptr<TRAKPrintJob> &job, std::shared_ptr<TRAKPrintContext> context);
 
     void applyDeviceID();
 

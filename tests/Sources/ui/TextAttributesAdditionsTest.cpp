@@ -70,9 +70,9 @@ TEST_F(TextAttributesAdditionsTest, ObjectsListSectionHasARowPerObject)
     auto list = std::make_shared<FixedList>(QList<QString> { "a", "b", "c" });
     KRObjectsListTableViewSection<QString> section(list);
     EXPECT_EQ(section.objectsList(), list);
-    EXPECT_EQ(section.numberOfRows(), 3);
+    EXPECT_EQ(section.numberOfRows(), 3u);
     list->items.removeLast();
     list->refresh();
-    EXPECT_EQ(section.numberOfRows(), 2);
-    EXPECT_EQ(KRObjectsListTableViewSection<QString>(nullptr).numberOfRows(), 0);
+    EXPECT_EQ(section.numberOfRows(), 2u);
+    EXPECT_EQ(KRObjectsListTableViewSection<QString>(nullptr).numberOfRows(), 0u);
 }

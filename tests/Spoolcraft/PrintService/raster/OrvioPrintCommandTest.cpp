@@ -230,6 +230,34 @@ TEST_F(OrvioPrintCommandTest, BadRequestsFailWithAMessageAndSendNothing)
     EXPECT_TRUE(run.err.startsWith("orvio-print: ")) << run.err.constData();
 }
 
+#ifdef PCL_REF_DECODE
+TEST_F(OrvioPrintCommandTest, APhotoForAColourLaserReadsBackThroughAPclReader)
+{
+    QImage photo(300, 200, QImage::Format_RGB32);
+    QPainter painter(&photo);
+    painter.fillRect(0, 0, 150, 200, Qt::red);
+    painter.fillRect(150, 0, 150, 200, Qt::blue);
+    painter.end();
+    const QString path = dir.filePath("laser.png");
+    ASSERT_TRUE(photo.save(path));
+    const QString stream = dir.filePath("laser.pcl");
+    const auto run = testsupport::runProcess(ORVIO_PRINT, { "--quiet", "--family", "ColorLaser", "--output", stream, path });
+    ASSERT_TRUE(run.ok) << run.err.constData();
+
+    const auto decoded = testsupport::runProcess(PCL_REF_DECODE, { stream, dir.filePath("laser") });
+    ASSERT_TRUE(decoded.ok) << decoded.err.constData();
+    const QImage page = QImage(dir.filePath("laser-1.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_FALSE(QFile::exists(dir.filePath("laser-2.png")));
+    // The photo spans the width of the portrait page, centred: red left, blue right, white above.
+    const int w = page.width(), h = page.height();
+    QString seen;
+    for (const QPoint &p : { QPoint(w / 4, h / 2), QPoint(3 * w / 4, h / 2), QPoint(w / 2, h / 10) })
+        seen += classify(page.pixel(p));
+    EXPECT_EQ(seen, "RBW");
+}
+#endif
+
 } // namespace
 
 #endif

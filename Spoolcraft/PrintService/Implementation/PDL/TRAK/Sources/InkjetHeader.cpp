@@ -15,14 +15,14 @@ int InkjetHeader::SendUnitOfMeasure()
     return Send(BuildEscape("&u", m_resolutionY[0], 'D'));
 }
 
-int InkjetHeader::SendPlainJobHeader(bool driverConfiguration)
+int InkjetHeader::SendPlainJobHeader(bool driverConfiguration, bool simpleRasterSetup)
 {
     SendJobStart();
     if (driverConfiguration) {
         if (const int status = SendDriverConfiguration())
             return status;
     }
-    if (const int status = SendConfigureRasterData())
+    if (const int status = simpleRasterSetup ? SendRasterSetup() : SendConfigureRasterData())
         return status;
     if (RowsAt600()) {
         if (const int status = SendUnitOfMeasure())

@@ -18,8 +18,9 @@ protected:
     int SendUnitOfMeasure();
     bool RowsAt600() const { return m_resolutionY[0] == 600; }
     // Job start (its status not looked at), the driver configuration when asked for, the raster
-    // configuration, the unit of measure for 600-dpi rows, then the raster start.
-    int SendPlainJobHeader(bool driverConfiguration);
+    // configuration (or the simple raster set-up when asked for), the unit of measure for 600-dpi
+    // rows, then the raster start.
+    int SendPlainJobHeader(bool driverConfiguration, bool simpleRasterSetup = false);
 };
 
 } // namespace trak

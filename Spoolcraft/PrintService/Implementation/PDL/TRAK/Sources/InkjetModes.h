@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KitTables.h"
 #include "PrintMode.h"
 
 #include <array>
@@ -41,6 +42,51 @@ struct InkjetModeRow
     // Compatible pens; a first entry of -1 keeps the mode's own.
     std::array<int32_t, 3> pens = { -1, PrintMode::kUnusedPen, PrintMode::kUnusedPen };
 };
+
+// Rows that several families' tables hold as they stand.
+namespace InkjetRows {
+
+inline constexpr int32_t kUnused = PrintMode::kUnusedPen;
+
+// Black and white from the black pen.
+inline constexpr InkjetModeRow kGray = { .map = KitTables::GrayMap, .grayKind = true, .inks = 1, .colorMode = 0 };
+inline constexpr InkjetModeRow kGrayDraft
+    = { .map = KitTables::GrayMap, .grayKind = true, .inks = 1, .colorMode = 0, .quality = 1, .qualityCode = -1 };
+// Black and white at 600 x 300 dpi.
+inline constexpr InkjetModeRow kGrayBest600x300 = { .map = KitTables::GrayMap,
+    .grayKind = true,
+    .inks = 1,
+    .colorMode = 0,
+    .quality = 2,
+    .qualityCode = 1,
+    .resolutionX = 600,
+    .resolutionY = 300,
+    .resolutionPlanes = PrintMode::kPlanes,
+    .baseX = 600,
+    .baseY = 300 };
+// Four inks: the plain PrintMode.
+inline constexpr InkjetModeRow kKCMY = { .map = KitTables::KCMYColorMap };
+inline constexpr InkjetModeRow kKCMYDraft = { .map = KitTables::KCMYColorMap, .quality = 1, .qualityCode = -1 };
+// Three inks from the colour pen alone.
+inline constexpr InkjetModeRow kCMY = { .map = KitTables::CMYColorMap, .inks = 3, .pens = { 1, kUnused, kUnused } };
+inline constexpr InkjetModeRow kCMYDraft = {
+    .map = KitTables::CMYColorMap, .inks = 3, .quality = 1, .qualityCode = -1, .pens = { 1, kUnused, kUnused }
+};
+// Six inks with the photo pen, on photo media.
+inline constexpr InkjetModeRow kPhoto = { .map = KitTables::PhotoColorMap,
+    .secondMap = KitTables::PhotoLightColorMap,
+    .inks = 6,
+    .quality = 2,
+    .mediaType = 1,
+    .mediaCode = 2,
+    .resolutionX = 600,
+    .resolutionY = 300,
+    .resolutionPlanes = 6,
+    .baseX = 600,
+    .baseY = 300,
+    .pens = { 4, kUnused, kUnused } };
+
+} // namespace InkjetRows
 
 // Builds the print modes of the inkjet families from their tables.
 class InkjetModes

@@ -180,6 +180,16 @@ int InkjetPens::SendWakeUp(SystemServices &services)
     return services.ToDevice(reinterpret_cast<const uint8_t *>(kWakeUp), count);
 }
 
+int InkjetPens::SendServiceCommandAndCancel(SystemServices &services)
+{
+    static constexpr char kCancelJob[] = "\033%Puifp.multi_button_push 3;udw.quit;\033%-12345X";
+    uint32_t count = sizeof kServiceCommand;
+    if (const int status = services.ToDevice(kServiceCommand, count))
+        return status;
+    count = sizeof kCancelJob - 1;
+    return services.ToDevice(reinterpret_cast<const uint8_t *>(kCancelJob), count);
+}
+
 int InkjetPens::ReadPensWakingPrinter(Printer &printer, int32_t &penType)
 {
     constexpr uint32_t kBeforeWakeUp = 2000;

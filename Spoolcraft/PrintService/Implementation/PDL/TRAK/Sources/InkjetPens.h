@@ -51,6 +51,12 @@ public:
     static int ReadPensWakingPrinter(Printer &printer, int32_t &penType);
     // Sends the wake-up sequence straight to the device.
     static int SendWakeUp(SystemServices &services);
+    // The service command the families send ahead of their cancel sequence.
+    static constexpr uint8_t kServiceCommand[24] = { 0x1B, 0x45, 0x1B, 0x26, 0x62, 0x31, 0x36, 0x57, 0x54, 0x56,
+        0x52, 0x20, 0x04, 0x00, 0x06, 0x01, 0x04, 0x01, 0x05, 0x01, 0x01, 0x04, 0x01, 0x64 };
+    // The service command, then the cancel that pushes front-panel button 3; stops at the first
+    // write that fails.
+    static int SendServiceCommandAndCancel(SystemServices &services);
     // What bits 0x28 of a status byte say: none 7 (error), both 5 (held), 0x20 alone 19; -1 for
     // 0x08 alone, when the busy-time rule decides.
     static int StatusByteDisplay(uint8_t statusByte);

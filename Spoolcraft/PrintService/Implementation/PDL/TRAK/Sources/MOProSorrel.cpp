@@ -28,20 +28,7 @@ int MOProSorrel::BorderlessSupport(
 
 int MOProSorrel::PrinterMargins(int paper, float &left, float &right, float &top, float &bottom)
 {
-    if (paper == 14) {
-        left = 0.125f;
-        right = 0.5f;
-        top = 0.125f;
-        bottom = 0.75f;
-        return 1;
-    }
-    left = right = top = 0.125f;
-    bottom = 0.5f;
-    int32_t kind = 0;
-    float horizontal = 0, vertical = 0;
-    if (BorderlessSupport(paper, kind, horizontal, vertical, nullptr, nullptr) != 0 && kind >= 4 && kind <= 6)
-        bottom = 0.125f;
-    return 1;
+    return PhotoMargins(paper, left, right, top, bottom, true);
 }
 
 } // namespace trak

@@ -18,7 +18,7 @@ constexpr InkjetModeRow kModes[] = {
     // GrayModeBriar
     { .map = KitTables::GrayMap, .inks = 1, .colorMode = 0, .pens = { 2, 4, kUnused } },
     // PrintMode
-    { .map = KitTables::KCMYColorMap },
+    InkjetRows::kKCMY,
     // ModeBriar
     { .map = KitTables::PhotoColorMap,
         .secondMap = KitTables::PhotoLightColorMap,
@@ -34,21 +34,11 @@ constexpr InkjetModeRow kModes[] = {
         .baseY = 300,
         .pens = { 4, kUnused, kUnused } },
     // ModeBriarDraftGrayK
-    { .map = KitTables::GrayMap, .grayKind = true, .inks = 1, .colorMode = 0, .quality = 1, .qualityCode = -1 },
+    InkjetRows::kGrayDraft,
     // ModeBriarDraftColor
-    { .map = KitTables::KCMYColorMap, .quality = 1, .qualityCode = -1 },
+    InkjetRows::kKCMYDraft,
     // ModeBriarBestGrayK
-    { .map = KitTables::GrayMap,
-        .grayKind = true,
-        .inks = 1,
-        .colorMode = 0,
-        .quality = 2,
-        .qualityCode = 1,
-        .resolutionX = 600,
-        .resolutionY = 300,
-        .resolutionPlanes = PrintMode::kPlanes,
-        .baseX = 600,
-        .baseY = 300 },
+    InkjetRows::kGrayBest600x300,
 };
 
 // The display status while the pens do not fit: 10 colour pen alone, 11 black or photo pen alone.
@@ -68,19 +58,10 @@ int PenDisplay(int32_t pen)
 } // namespace
 
 RBAlderPhoto::RBAlderPhoto(SystemServices &services, bool noProbe)
-    : Printer(services)
+    : InkjetPrinter(services)
 {
-    if (noProbe || !m_ioDeviceID) {
-        m_penType = kDefaultPen;
-    } else if ((m_status = VerifyPens()) != StatusOk) {
-        return;
-    }
-    m_grayColorMap = KitTables::KCMYColorMap();
-    if (!InkjetModes::Install(kModes, m_modes, kMaxModes)) {
-        m_status = StatusOutOfMemory;
-        return;
-    }
-    m_modeCount = int32_t(std::size(kModes));
+    if (ProbePens(noProbe, kDefaultPen))
+        InstallModes(KitTables::KCMYColorMap(), kModes);
 }
 
 std::unique_ptr<Header> RBAlderPhoto::MakeHeader(PrintContext &context)
@@ -90,21 +71,13 @@ std::unique_ptr<Header> RBAlderPhoto::MakeHeader(PrintContext &context)
 
 int RBAlderPhoto::ReadInstalledPens(int32_t &penType, int query)
 {
-    std::optional<std::string> field;
-    if (const int status = LocatePenField(field, query != 0))
-        return status;
-    return InkjetPens::ParseLetterPair(field, penType);
+    return ReadPenField(penType, query, InkjetPens::ParseLetterPair);
 }
 
 int RBAlderPhoto::VerifyPens()
 {
-    if (!m_ioDeviceID)
-        return StatusOk;
-    if (const int status = ReadInstalledPens(m_penType, 1))
-        return status;
-    bool waited = false;
-    return InkjetPens::WaitForPens(
-        *this, m_penType, [](int32_t pen) { return pen == 2 || pen == 4; }, PenDisplay, waited);
+    return CheckPens(
+        false, [](int32_t pen) { return pen == 2 || pen == 4; }, PenDisplay);
 }
 
 int RBAlderPhoto::PrinterMargins(int paper, float &left, float &right, float &top, float &bottom)

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "InkjetHeader.h"
-#include "Printer.h"
+#include "InkjetPrinter.h"
 
 namespace trak {
 
 // A plain PCL3 photo inkjet: black or photo pen beside the colour pen, six modes.
-class RBAlderPhoto : public Printer
+class RBAlderPhoto : public InkjetPrinter
 {
 public:
     static constexpr int kPrinterType = 4;

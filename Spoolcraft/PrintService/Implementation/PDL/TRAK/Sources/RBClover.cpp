@@ -44,7 +44,7 @@ constexpr InkjetModeRow kAddedModes[] = {
         .levelTable = 2,
         .pens = { 1, kUnused, kUnused } },
     // RBCloverMode3
-    { .map = KitTables::CMYColorMap, .inks = 3, .quality = 1, .qualityCode = -1, .pens = { 1, kUnused, kUnused } },
+    InkjetRows::kCMYDraft,
 };
 
 } // namespace

@@ -23,14 +23,7 @@ std::unique_ptr<Header> RBFern::MakeHeader(PrintContext &context)
 
 int HeaderFern::SendJobHeader()
 {
-    SendJobStart();
-    if (const int status = (m_inkCount == 3 || RowsAt600()) ? SendConfigureRasterData() : SendRasterSetup())
-        return status;
-    if (RowsAt600()) {
-        if (const int status = SendUnitOfMeasure())
-            return status;
-    }
-    return StartRaster();
+    return SendPlainJobHeader(false, m_inkCount != 3 && !RowsAt600());
 }
 
 } // namespace trak

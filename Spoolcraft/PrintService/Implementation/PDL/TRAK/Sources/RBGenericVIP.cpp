@@ -166,20 +166,7 @@ int RBGenericVIP::PrinterMargins(int paper, float &left, float &right, float &to
         left = right = top = bottom = 0.06f;
         return 1;
     }
-    if (paper == 14) {
-        left = 0.125f;
-        right = 0.5f;
-        top = 0.125f;
-        bottom = 0.75f;
-        return 1;
-    }
-    left = right = top = 0.125f;
-    bottom = 0.5f;
-    int32_t kind = 0;
-    float horizontal = 0, vertical = 0;
-    if (BorderlessSupport(paper, kind, horizontal, vertical, nullptr, nullptr) == 1 && kind >= 4 && kind <= 6)
-        bottom = 0.125f;
-    return 1;
+    return PhotoMargins(paper, left, right, top, bottom, false);
 }
 
 void RBGenericVIP::AdjustMedia(int fullBleed, int32_t lastMediaType, int32_t &mediaCode, int32_t &qualityCode)

@@ -55,49 +55,25 @@ constexpr InkjetModeRow kModes[] = {
         .fontCapable = 0,
         .levelTable = 2 },
     // RBMyrtleMode3
-    { .map = KitTables::KCMYColorMap, .quality = 1, .qualityCode = -1 },
+    InkjetRows::kKCMYDraft,
     // RBMyrtleMode4
-    { .map = KitTables::GrayMap, .grayKind = true, .inks = 1, .colorMode = 0, .quality = 1, .qualityCode = -1 },
+    InkjetRows::kGrayDraft,
 };
 
 constexpr char kCancelJob[] = "\033%Puifp.multi_button_push 4;udw.quit;\033%-12345X";
-constexpr uint8_t kServiceCommand[24] = { 0x1B, 0x45, 0x1B, 0x26, 0x62, 0x31, 0x36, 0x57, 0x54, 0x56, 0x52, 0x20, 0x04,
-    0x00, 0x06, 0x01, 0x04, 0x01, 0x05, 0x01, 0x01, 0x04, 0x01, 0x64 };
 
 int ToDevice(SystemServices &services, const void *bytes, uint32_t count)
 {
     return services.ToDevice(static_cast<const uint8_t *>(bytes), count);
 }
 
-// The display status while a pen is missing: 12 the black one, 11 the colour one.
-int PenDisplay(int32_t pen)
-{
-    switch (pen) {
-    case 1:
-        return 12;
-    case 0:
-        return 11;
-    default:
-        return 13;
-    }
-}
-
 } // namespace
 
 RBHazel::RBHazel(SystemServices &services, bool noProbe)
-    : Printer(services)
+    : InkjetPrinter(services)
 {
-    if (noProbe || !m_ioDeviceID) {
-        m_penType = kDefaultPen;
-    } else if ((m_status = VerifyPens()) != StatusOk) {
-        return;
-    }
-    m_grayColorMap = KitTables::KCMYColorMap();
-    if (!InkjetModes::Install(kModes, m_modes, kMaxModes)) {
-        m_status = StatusOutOfMemory;
-        return;
-    }
-    m_modeCount = int32_t(std::size(kModes));
+    if (ProbePens(noProbe, kDefaultPen))
+        InstallModes(KitTables::KCMYColorMap(), kModes);
 }
 
 std::unique_ptr<Header> RBHazel::MakeHeader(PrintContext &context)
@@ -108,17 +84,6 @@ std::unique_ptr<Header> RBHazel::MakeHeader(PrintContext &context)
 std::unique_ptr<Processor> RBHazel::MakeCompressor(uint32_t rowBytes)
 {
     return std::unique_ptr<Processor>(new (std::nothrow) Mode2(m_services, rowBytes));
-}
-
-int RBHazel::StatusText(std::string &text, bool readNow)
-{
-    if (m_ioDeviceID && readNow) {
-        if (const int status = m_services.RefreshDeviceID())
-            return status;
-        text = m_services.DeviceID();
-        return StatusOk;
-    }
-    return m_services.FetchDeviceID(text, SystemServices::kDeviceIDLength, 0);
 }
 
 int RBHazel::EvaluateStatus(uint8_t statusByte)
@@ -140,11 +105,7 @@ int RBHazel::EvaluateStatus(uint8_t statusByte)
         if (VerifyPens() != StatusOk)
             return DisplayNotResponding;
     }
-    if (m_ioStatusByte) {
-        if (const int display = InkjetPens::StatusByteDisplay(statusByte); display >= 0)
-            return display;
-    }
-    return InkjetPens::BusyTimeRule(m_services, m_ioDeviceID, m_busyTime, m_stallLimit);
+    return StatusByteThenBusyTime(statusByte);
 }
 
 int RBHazel::SendServiceCommand()
@@ -152,7 +113,7 @@ int RBHazel::SendServiceCommand()
     // A sleeping printer would not hear the cancel; the earlier writes are best effort.
     InkjetPens::SendWakeUp(m_services);
     m_services.WaitMilliseconds(kBetweenCancelSequences);
-    ToDevice(m_services, kServiceCommand, sizeof kServiceCommand);
+    ToDevice(m_services, InkjetPens::kServiceCommand, sizeof InkjetPens::kServiceCommand);
     return ToDevice(m_services, kCancelJob, sizeof kCancelJob - 1);
 }
 
@@ -163,21 +124,12 @@ int RBHazel::UseDuplexTopOffset(const PrintMode *mode)
 
 int RBHazel::ReadInstalledPens(int32_t &penType, int query)
 {
-    std::optional<std::string> field;
-    if (const int status = LocatePenField(field, query != 0))
-        return status;
-    return InkjetPens::ParseStatusLetters(field, penType);
+    return ReadPenField(penType, query, InkjetPens::ParseStatusLetters);
 }
 
 int RBHazel::VerifyPens()
 {
-    if (!m_ioDeviceID)
-        return StatusOk;
-    if (const int status = InkjetPens::ReadPensWakingPrinter(*this, m_penType))
-        return status;
-    bool waited = false;
-    return InkjetPens::WaitForPens(
-        *this, m_penType, [](int32_t pen) { return pen == 2; }, PenDisplay, waited);
+    return CheckBothPensWaking();
 }
 
 int HeaderMyrtle::SendJobStart()

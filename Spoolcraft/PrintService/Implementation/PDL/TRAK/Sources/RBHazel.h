@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Header.h"
-#include "Printer.h"
+#include "InkjetPrinter.h"
 
 namespace trak {
 
 // PCL3 inkjets with 2-bit colour planes and PackBits rows that report pens, paper jams and power
 // state in their device ID, and that can be woken and told to cancel.
-class RBHazel : public Printer
+class RBHazel : public InkjetPrinter
 {
 public:
     static constexpr int kPrinterType = 5;
@@ -21,10 +21,6 @@ public:
     int UseDuplexTopOffset(const PrintMode *mode) override;
     int ReadInstalledPens(int32_t &penType, int query) override;
     int VerifyPens() override;
-
-protected:
-    // The device ID as the status text: fresh when asked and the printer has a device ID.
-    int StatusText(std::string &text, bool readNow);
 };
 
 // PJL language switch, page set-up, unit of measure and the top of the rows; PackBits rows.

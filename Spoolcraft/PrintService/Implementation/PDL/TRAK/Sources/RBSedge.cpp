@@ -13,30 +13,19 @@ namespace trak {
 namespace {
 
 constexpr int32_t kDefaultPen = 1;
-constexpr int32_t kUnused = PrintMode::kUnusedPen;
 constexpr uint32_t kSettleMilliseconds = 1000;
 
 constexpr InkjetModeRow kModes[] = {
     // GrayMode
-    { .map = KitTables::GrayMap, .grayKind = true, .inks = 1, .colorMode = 0 },
+    InkjetRows::kGray,
     // ModeSedge
-    { .map = KitTables::CMYColorMap, .inks = 3, .pens = { 1, kUnused, kUnused } },
+    InkjetRows::kCMY,
     // ModeSedgeDraftGrayK
-    { .map = KitTables::GrayMap, .grayKind = true, .inks = 1, .colorMode = 0, .quality = 1, .qualityCode = -1 },
+    InkjetRows::kGrayDraft,
     // ModeSedgeDraftColor
-    { .map = KitTables::CMYColorMap, .inks = 3, .quality = 1, .qualityCode = -1, .pens = { 1, kUnused, kUnused } },
+    InkjetRows::kCMYDraft,
     // ModeSedgeBestGrayK
-    { .map = KitTables::GrayMap,
-        .grayKind = true,
-        .inks = 1,
-        .colorMode = 0,
-        .quality = 2,
-        .qualityCode = 1,
-        .resolutionX = 600,
-        .resolutionY = 300,
-        .resolutionPlanes = PrintMode::kPlanes,
-        .baseX = 600,
-        .baseY = 300 },
+    InkjetRows::kGrayBest600x300,
 };
 
 } // namespace
@@ -44,17 +33,9 @@ constexpr InkjetModeRow kModes[] = {
 RBSedge::RBSedge(SystemServices &services, bool noProbe)
     : RBAlder(services)
 {
-    if (noProbe || !m_ioDeviceID) {
-        m_penType = kDefaultPen;
-    } else if ((m_status = VerifyPens()) != StatusOk) {
-        return;
-    }
-    m_grayColorMap = KitTables::CMYColorMap();
-    if (!InkjetModes::Install(kModes, m_modes, kMaxModes)) {
-        m_status = StatusOutOfMemory;
-        return;
-    }
     // The draft and best modes stay installed but are not offered.
+    if (ProbePens(noProbe, kDefaultPen))
+        InstallModes(KitTables::CMYColorMap(), kModes, false);
 }
 
 std::unique_ptr<Header> RBSedge::MakeHeader(PrintContext &context)
@@ -64,21 +45,14 @@ std::unique_ptr<Header> RBSedge::MakeHeader(PrintContext &context)
 
 int RBSedge::ReadInstalledPens(int32_t &penType, int query)
 {
-    std::optional<std::string> field;
-    if (const int status = LocatePenField(field, query != 0))
-        return status;
-    return InkjetPens::ParseSingleLetter(field, penType);
+    return ReadPenField(penType, query, InkjetPens::ParseSingleLetter);
 }
 
 int RBSedge::VerifyPens()
 {
-    if (!m_ioDeviceID)
-        return StatusOk;
-    if (const int status = ReadInstalledPens(m_penType, 1))
-        return status;
     bool waited = false;
-    const int status = InkjetPens::WaitForPens(
-        *this, m_penType, [](int32_t pen) { return pen == 0 || pen == 1; }, [](int32_t) { return 10; }, waited);
+    const int status = CheckPens(
+        false, [](int32_t pen) { return pen == 0 || pen == 1; }, [](int32_t) { return 10; }, &waited);
     if (status != StatusOk || !waited)
         return status;
     // A pen just put in gets a moment before the job goes on.

@@ -91,9 +91,6 @@ constexpr InkjetModeRow kModes[] = {
         .levelTable = 5 },
 };
 
-constexpr char kCancelJob[] = "\033%Puifp.multi_button_push 3;udw.quit;\033%-12345X";
-constexpr uint8_t kServiceCommand[24] = { 0x1B, 0x45, 0x1B, 0x26, 0x62, 0x31, 0x36, 0x57, 0x54, 0x56, 0x52, 0x20, 0x04,
-    0x00, 0x06, 0x01, 0x04, 0x01, 0x05, 0x01, 0x01, 0x04, 0x01, 0x64 };
 
 // The two characters ahead of the field in the device ID text, or nothing when the field is not
 // found there.
@@ -109,38 +106,17 @@ std::string_view CharactersBefore(std::string_view text, std::string_view field)
     return text.substr(at - 2, 2);
 }
 
-// The display status while a pen is missing: 12 the black one, 11 the colour one.
-int PenDisplay(int32_t pen)
-{
-    switch (pen) {
-    case 1:
-        return 12;
-    case 0:
-        return 11;
-    default:
-        return 13;
-    }
-}
-
 } // namespace
 
 RBSpruce::RBSpruce(SystemServices &services, bool noProbe)
-    : Printer(services)
+    : InkjetPrinter(services)
 {
-    if (noProbe || !m_ioDeviceID) {
-        m_penType = kDefaultPen;
-    } else {
+    if (!noProbe && m_ioDeviceID)
         m_pollForCancel = 1;
-        if ((m_status = VerifyPens()) != StatusOk)
-            return;
-    }
-    m_grayColorMap = KitTables::KCMYColorMap();
-    m_duplexCapable = 1;
-    if (!InkjetModes::Install(kModes, m_modes, kMaxModes)) {
-        m_status = StatusOutOfMemory;
+    if (!ProbePens(noProbe, kDefaultPen))
         return;
-    }
-    m_modeCount = int32_t(std::size(kModes));
+    m_duplexCapable = 1;
+    InstallModes(KitTables::KCMYColorMap(), kModes);
 }
 
 std::unique_ptr<Header> RBSpruce::MakeHeader(PrintContext &context)
@@ -151,17 +127,6 @@ std::unique_ptr<Header> RBSpruce::MakeHeader(PrintContext &context)
 std::unique_ptr<Processor> RBSpruce::MakeCompressor(uint32_t rowBytes)
 {
     return std::unique_ptr<Processor>(new (std::nothrow) Mode2(m_services, rowBytes));
-}
-
-int RBSpruce::StatusText(std::string &text, bool readNow)
-{
-    if (m_ioDeviceID && readNow) {
-        if (const int status = m_services.RefreshDeviceID())
-            return status;
-        text = m_services.DeviceID();
-        return StatusOk;
-    }
-    return m_services.FetchDeviceID(text, SystemServices::kDeviceIDLength, 0);
 }
 
 int RBSpruce::StatusCharacter(int readNow)
@@ -224,20 +189,12 @@ int RBSpruce::EvaluateStatus(uint8_t statusByte)
         if (VerifyPens() != StatusOk)
             return DisplayNotResponding;
     }
-    if (m_ioStatusByte) {
-        if (const int display = InkjetPens::StatusByteDisplay(statusByte); display >= 0)
-            return display;
-    }
-    return InkjetPens::BusyTimeRule(m_services, m_ioDeviceID, m_busyTime, m_stallLimit);
+    return StatusByteThenBusyTime(statusByte);
 }
 
 int RBSpruce::SendServiceCommand()
 {
-    uint32_t count = sizeof kServiceCommand;
-    if (const int status = m_services.ToDevice(kServiceCommand, count))
-        return status;
-    count = sizeof kCancelJob - 1;
-    return m_services.ToDevice(reinterpret_cast<const uint8_t *>(kCancelJob), count);
+    return InkjetPens::SendServiceCommandAndCancel(m_services);
 }
 
 int RBSpruce::UseDuplexTopOffset(const PrintMode *mode)
@@ -262,13 +219,7 @@ int RBSpruce::ReadInstalledPens(int32_t &penType, int query)
 
 int RBSpruce::VerifyPens()
 {
-    if (!m_ioDeviceID)
-        return StatusOk;
-    if (const int status = InkjetPens::ReadPensWakingPrinter(*this, m_penType))
-        return status;
-    bool waited = false;
-    return InkjetPens::WaitForPens(
-        *this, m_penType, [](int32_t pen) { return pen == 2; }, PenDisplay, waited);
+    return CheckBothPensWaking();
 }
 
 int HeaderNettle::SendJobHeader()

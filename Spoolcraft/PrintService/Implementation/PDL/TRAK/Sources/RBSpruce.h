@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Printer.h"
+#include "InkjetPrinter.h"
 #include "RBHazel.h"
 
 #include <string_view>
@@ -10,7 +10,7 @@ namespace trak {
 // PCL3 inkjets with 2-bit colour planes and PackBits rows, up to 1200 dpi, that report pens,
 // paper, jams and cancels in their device ID (as "$" letters or as hex pen records) and take a
 // photo tray.
-class RBSpruce : public Printer
+class RBSpruce : public InkjetPrinter
 {
 public:
     static constexpr int kPrinterType = 8;
@@ -32,9 +32,6 @@ public:
     // '9' when the status field holds "PH" (photo paper in the photo tray) before its first ';',
     // else 0.
     virtual int StatusCharacter(int readNow);
-
-private:
-    int StatusText(std::string &text, bool readNow);
 };
 
 // The Myrtle header with the two-sided switch.

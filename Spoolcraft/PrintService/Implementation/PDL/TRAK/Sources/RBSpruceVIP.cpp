@@ -1,6 +1,7 @@
 #include "RBSpruceVIP.h"
 
 #include "HeaderRBCorrie.h"
+#include "InkjetPens.h"
 #include "KitStatus.h"
 #include "KitTables.h"
 #include "Mode10.h"
@@ -275,16 +276,28 @@ int RBSpruceVIP::GetPrinterSetting(int kind)
     return kind == 2 ? m_printerSetting2 : 0;
 }
 
+int RBSpruceVIP::PhotoMargins(int paper, float &left, float &right, float &top, float &bottom, bool anyAnswer)
+{
+    if (paper == 14) {
+        left = 0.125f;
+        right = 0.5f;
+        top = 0.125f;
+        bottom = 0.75f;
+        return 1;
+    }
+    left = right = top = 0.125f;
+    bottom = 0.5f;
+    int32_t kind = 0;
+    float horizontal = 0, vertical = 0;
+    const int answer = BorderlessSupport(paper, kind, horizontal, vertical, nullptr, nullptr);
+    if ((anyAnswer ? answer != 0 : answer == 1) && kind >= 4 && kind <= 6)
+        bottom = 0.125f;
+    return 1;
+}
+
 int RBSpruceVIP::SendServiceCommand()
 {
-    static constexpr uint8_t kCancel[24] = { 0x1B, 0x45, 0x1B, 0x26, 0x62, 0x31, 0x36, 0x57, 0x54, 0x56, 0x52, 0x20,
-        0x04, 0x00, 0x06, 0x01, 0x04, 0x01, 0x05, 0x01, 0x01, 0x04, 0x01, 0x64 };
-    static constexpr char kButton[] = "\033%Puifp.multi_button_push 3;udw.quit;\033%-12345X";
-    uint32_t count = sizeof kCancel;
-    if (const int status = m_services.ToDevice(kCancel, count))
-        return status;
-    count = sizeof kButton - 1;
-    return m_services.ToDevice(reinterpret_cast<const uint8_t *>(kButton), count);
+    return InkjetPens::SendServiceCommandAndCancel(m_services);
 }
 
 // --- Pens ----------------------------------------------------------------------------------------
@@ -448,12 +461,7 @@ int RBSpruceVIP::EvaluateStatus(uint8_t statusByte)
         if (bits == 0x20)
             return DisplayStatusByteCondition;
     }
-    if (m_services.QueryPrinterReady() == 0)
-        return DisplayNotResponding;
-    m_busyTime += m_stallLimit;
-    if ((m_busyTime > 59 && !m_ioDeviceID) || (m_busyTime > 119 && m_ioDeviceID))
-        return DisplayBusy;
-    return DisplayPrinting;
+    return InkjetPens::BusyTimeRule(m_services, m_ioDeviceID, m_busyTime, m_stallLimit);
 }
 
 int RBSpruceVIP::InkCheckStatus()

@@ -134,6 +134,10 @@ protected:
     void AppendMode(std::unique_ptr<PrintMode> mode);
     void RemoveModesWhere(bool (*drop)(const PrintMode &mode));
     void ClearModes();
+    // 0.125 inch around with a 0.5 inch bottom (0.5 right and 0.75 bottom on paper 14); the bottom
+    // drops to 0.125 when the paper prints full bleed of kind 4 to 6. anyAnswer: every non-zero
+    // borderless answer counts, else only 1.
+    int PhotoMargins(int paper, float &left, float &right, float &top, float &bottom, bool anyAnswer);
 
     int32_t m_firmwareFlag = 1;
     int32_t m_missingPens = 0;

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "InkjetHeader.h"
-#include "Printer.h"
+#include "InkjetPrinter.h"
 
 namespace trak {
 
 // A plain PCL3 inkjet that ships with its colour pen alone; black or photo pen optional.
-class RBThorn : public Printer
+class RBThorn : public InkjetPrinter
 {
 public:
     static constexpr int kPrinterType = 10;

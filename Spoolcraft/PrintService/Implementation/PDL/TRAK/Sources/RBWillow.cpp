@@ -13,25 +13,15 @@ constexpr int32_t kDefaultPen = 2;
 
 constexpr InkjetModeRow kModes[] = {
     // GrayMode
-    { .map = KitTables::GrayMap, .grayKind = true, .inks = 1, .colorMode = 0 },
+    InkjetRows::kGray,
     // PrintMode
-    { .map = KitTables::KCMYColorMap },
+    InkjetRows::kKCMY,
     // ModeWillowDraft
-    { .map = KitTables::KCMYColorMap, .quality = 1, .qualityCode = -1 },
+    InkjetRows::kKCMYDraft,
     // ModeWillowDraftGrayK
-    { .map = KitTables::GrayMap, .grayKind = true, .inks = 1, .colorMode = 0, .quality = 1, .qualityCode = -1 },
+    InkjetRows::kGrayDraft,
     // ModeWillowBestGrayK
-    { .map = KitTables::GrayMap,
-        .grayKind = true,
-        .inks = 1,
-        .colorMode = 0,
-        .quality = 2,
-        .qualityCode = 1,
-        .resolutionX = 600,
-        .resolutionY = 300,
-        .resolutionPlanes = PrintMode::kPlanes,
-        .baseX = 600,
-        .baseY = 300 },
+    InkjetRows::kGrayBest600x300,
 };
 
 // The display status while the pens do not fit: 11 black pen alone, 12 colour pen alone, 14 a
@@ -56,36 +46,19 @@ int PenDisplay(int32_t pen)
 RBWillow::RBWillow(SystemServices &services, bool noProbe)
     : RBAlder(services)
 {
-    if (noProbe || !m_ioDeviceID) {
-        m_penType = kDefaultPen;
-    } else if ((m_status = VerifyPens()) != StatusOk) {
-        return;
-    }
-    m_grayColorMap = KitTables::KCMYColorMap();
-    if (!InkjetModes::Install(kModes, m_modes, kMaxModes)) {
-        m_status = StatusOutOfMemory;
-        return;
-    }
-    m_modeCount = int32_t(std::size(kModes));
+    if (ProbePens(noProbe, kDefaultPen))
+        InstallModes(KitTables::KCMYColorMap(), kModes);
 }
 
 int RBWillow::ReadInstalledPens(int32_t &penType, int query)
 {
-    std::optional<std::string> field;
-    if (const int status = LocatePenField(field, query != 0))
-        return status;
-    return InkjetPens::ParseLetterPair(field, penType);
+    return ReadPenField(penType, query, InkjetPens::ParseLetterPair);
 }
 
 int RBWillow::VerifyPens()
 {
-    if (!m_ioDeviceID)
-        return StatusOk;
-    if (const int status = ReadInstalledPens(m_penType, 1))
-        return status;
-    bool waited = false;
-    return InkjetPens::WaitForPens(
-        *this, m_penType, [](int32_t pen) { return pen == 2; }, PenDisplay, waited);
+    return CheckPens(
+        false, [](int32_t pen) { return pen == 2; }, PenDisplay);
 }
 
 } // namespace trak

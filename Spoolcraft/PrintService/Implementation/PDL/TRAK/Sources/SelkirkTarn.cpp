@@ -18,22 +18,11 @@ constexpr InkjetModeRow kModes[] = {
     // GrayModeTarn
     { .map = KitTables::GrayMap, .inks = 1, .colorMode = 0, .pens = { 2, 4, PrintMode::kUnusedPen } },
     // PrintMode
-    { .map = KitTables::KCMYColorMap },
+    InkjetRows::kKCMY,
     // ModeTarnColor
-    { .map = KitTables::CMYColorMap, .inks = 3, .pens = { 1, PrintMode::kUnusedPen, PrintMode::kUnusedPen } },
+    InkjetRows::kCMY,
     // ModeTarnPhoto
-    { .map = KitTables::PhotoColorMap,
-        .secondMap = KitTables::PhotoLightColorMap,
-        .inks = 6,
-        .quality = 2,
-        .mediaType = 1,
-        .mediaCode = 2,
-        .resolutionX = 600,
-        .resolutionY = 300,
-        .resolutionPlanes = 6,
-        .baseX = 600,
-        .baseY = 300,
-        .pens = { 4, PrintMode::kUnusedPen, PrintMode::kUnusedPen } },
+    InkjetRows::kPhoto,
     // ModeTarnDraftGrayK
     { .map = KitTables::GrayMap,
         .inks = 1,
@@ -42,13 +31,9 @@ constexpr InkjetModeRow kModes[] = {
         .qualityCode = -1,
         .pens = { 2, 4, PrintMode::kUnusedPen } },
     // ModeTarnDraftColorKCMY
-    { .map = KitTables::KCMYColorMap, .quality = 1, .qualityCode = -1 },
+    InkjetRows::kKCMYDraft,
     // ModeTarnDraftColorCMY
-    { .map = KitTables::CMYColorMap,
-        .inks = 3,
-        .quality = 1,
-        .qualityCode = -1,
-        .pens = { 1, PrintMode::kUnusedPen, PrintMode::kUnusedPen } },
+    InkjetRows::kCMYDraft,
     // ModeTarnBestGrayK
     { .map = KitTables::GrayMap,
         .grayKind = true,
@@ -66,19 +51,10 @@ constexpr InkjetModeRow kModes[] = {
 } // namespace
 
 SelkirkTarn::SelkirkTarn(SystemServices &services, bool noProbe)
-    : Printer(services)
+    : InkjetPrinter(services)
 {
-    if (noProbe || !m_ioDeviceID) {
-        m_penType = kDefaultPen;
-    } else if ((m_status = VerifyPens()) != StatusOk) {
-        return;
-    }
-    m_grayColorMap = KitTables::CMYColorMap();
-    if (!InkjetModes::Install(kModes, m_modes, kMaxModes)) {
-        m_status = StatusOutOfMemory;
-        return;
-    }
-    m_modeCount = int32_t(std::size(kModes));
+    if (ProbePens(noProbe, kDefaultPen))
+        InstallModes(KitTables::CMYColorMap(), kModes);
 }
 
 void SelkirkTarn::SwapColorModes()
@@ -94,22 +70,14 @@ std::unique_ptr<Header> SelkirkTarn::MakeHeader(PrintContext &context)
 
 int SelkirkTarn::ReadInstalledPens(int32_t &penType, int query)
 {
-    std::optional<std::string> field;
-    if (const int status = LocatePenField(field, query != 0))
-        return status;
-    return InkjetPens::ParseLetterPair(field, penType);
+    return ReadPenField(penType, query, InkjetPens::ParseLetterPair);
 }
 
 int SelkirkTarn::VerifyPens()
 {
-    if (!m_ioDeviceID)
-        return StatusOk;
-    if (const int status = ReadInstalledPens(m_penType, 1))
-        return status;
-    bool waited = false;
-    return InkjetPens::WaitForPens(
-        *this, m_penType, [](int32_t pen) { return pen == 0 || pen == 1 || pen == 2 || pen == 4; },
-        [](int32_t pen) { return pen == 3 ? 11 : 13; }, waited);
+    return CheckPens(
+        false, [](int32_t pen) { return pen == 0 || pen == 1 || pen == 2 || pen == 4; },
+        [](int32_t pen) { return pen == 3 ? 11 : 13; });
 }
 
 int SelkirkTarn::PrinterMargins(int paper, float &left, float &right, float &top, float &bottom)

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "InkjetHeader.h"
-#include "Printer.h"
+#include "InkjetPrinter.h"
 
 namespace trak {
 
 // Plain PCL3 inkjets with a black and a colour pen (or a photo pen in place of the black one):
 // eight modes, pens read as a letter pair, side margins from the paper.
-class SelkirkTarn : public Printer
+class SelkirkTarn : public InkjetPrinter
 {
 public:
     static constexpr int kPrinterType = 11;

@@ -24,6 +24,27 @@ std::string FakeSystemServices::WithLengthBytes(const std::string &text)
     return raw + text;
 }
 
+void FakeSystemServices::AnswerDeviceIDs(const std::vector<std::string> &texts)
+{
+    deviceIDs.clear();
+    for (const std::string &text : texts)
+        deviceIDs.push_back(WithLengthBytes(text));
+}
+
+int FakeSystemServices::ScriptDeviceIDs(const std::vector<std::string> &texts)
+{
+    AnswerDeviceIDs(texts);
+    return RunProbe();
+}
+
+int FakeSystemServices::ScriptPenFields(const std::string &model, const std::vector<std::string> &pens)
+{
+    std::vector<std::string> texts;
+    for (const std::string &field : pens)
+        texts.push_back("MFG:NQ;MDL:" + model + ";VSTATUS:" + field + ";");
+    return ScriptDeviceIDs(texts);
+}
+
 void FakeSystemServices::ShowPrinterStatus(int status)
 {
     shownStatuses.push_back(status);

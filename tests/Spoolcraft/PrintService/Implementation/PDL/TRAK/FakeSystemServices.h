@@ -39,6 +39,12 @@ public:
     // A device ID as the channel gives it: two big-endian length bytes (counting themselves), then
     // the text.
     static std::string WithLengthBytes(const std::string &text);
+    // Device ID reads answer these texts in turn (length bytes added).
+    void AnswerDeviceIDs(const std::vector<std::string> &texts);
+    // The same, and the device is probed with the first; the probe's status.
+    int ScriptDeviceIDs(const std::vector<std::string> &texts);
+    // ScriptDeviceIDs with "MFG:NQ;MDL:<model>;VSTATUS:<pens>;" for each of pens.
+    int ScriptPenFields(const std::string &model, const std::vector<std::string> &pens);
 
     // Script: device ID reads answer these in turn, the last one again once the queue is down to
     // it; none gives StatusNoDeviceID.

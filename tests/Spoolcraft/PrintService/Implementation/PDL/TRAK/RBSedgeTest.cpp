@@ -12,11 +12,7 @@ namespace {
 
 void Script(FakeSystemServices &services, std::initializer_list<const char *> pens)
 {
-    services.deviceIDs.clear();
-    for (const char *p : pens)
-        services.deviceIDs.push_back(
-            FakeSystemServices::WithLengthBytes(std::string("MFG:NQ;MDL:Deskwell 200;VSTATUS:") + p + ";"));
-    services.RunProbe();
+    services.ScriptPenFields("Deskwell 200", { pens.begin(), pens.end() });
 }
 
 TEST(RBSedgeTest, SedgeOffersTwoModesAndFernAllFive)

@@ -21,10 +21,7 @@ std::string WithStatus(const std::string &status)
 
 void Script(FakeSystemServices &services, std::initializer_list<std::string> texts)
 {
-    services.deviceIDs.clear();
-    for (const std::string &text : texts)
-        services.deviceIDs.push_back(FakeSystemServices::WithLengthBytes(text));
-    services.RunProbe();
+    services.ScriptDeviceIDs(texts);
 }
 
 TEST(RBSpruceTest, PhotoPaperInTheStatusFieldAnswersTheTrayQueries)

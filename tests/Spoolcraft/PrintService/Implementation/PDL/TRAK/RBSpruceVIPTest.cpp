@@ -30,9 +30,7 @@ struct Probed
     }
     void Answer(std::deque<std::string> ids)
     {
-        services.deviceIDs.clear();
-        for (const std::string &id : ids)
-            services.deviceIDs.push_back(FakeSystemServices::WithLengthBytes(id));
+        services.AnswerDeviceIDs({ ids.begin(), ids.end() });
     }
     FakeSystemServices services;
 };

@@ -13,18 +13,10 @@ namespace {
 
 const std::string kDriverConfiguration("\033*o5W\x04\x0C\x00\x00\x00", 10);
 
-std::string DeviceID(const std::string &pens)
-{
-    return FakeSystemServices::WithLengthBytes("MFG:NQ;MDL:Ribbonjet 610;VSTATUS:" + pens + ";");
-}
-
 // Services that probed the first device ID; later reads answer the others in turn.
 void Script(FakeSystemServices &services, std::initializer_list<std::string> pens)
 {
-    services.deviceIDs.clear();
-    for (const std::string &p : pens)
-        services.deviceIDs.push_back(DeviceID(p));
-    services.RunProbe();
+    services.ScriptPenFields("Ribbonjet 610", pens);
 }
 
 // The job header of a family in the mode chosen for the pens and settings.
