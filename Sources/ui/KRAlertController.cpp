@@ -6,9 +6,6 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/TextField.h"
 
-#include <QtCore/QMetaObject>
-#include <QtCore/QCoreApplication>
-#include <QtCore/QTimer>
 
 namespace {
 
@@ -279,9 +276,10 @@ void KRAlertController::dismissActionView(bool animated)
 
 void KRAlertController::dismissViewControllerAnimated(bool animated, std::function<void()> completion)
 {
-    // Alive until the current turn of the run loop ends.
-    auto self = std::static_pointer_cast<KRAlertController>(shared_from_this());
-    QTimer::singleShot(0, QCoreApplication::instance(), [self] { });
+    // Alive until this call returns, or until the fade-out ends. Never parked in the event
+    // queue: a queued event that owns the last reference would destroy the view from Qt's own
+    // teardown of undelivered events, which deadlocks.
+    auto self = std::static_pointer_cast<KRAlertController>(weak_from_this().lock());
     m_shownInView = nullptr;
     m_presentCompletion = nullptr;
     QPointer<platform::ui::View> shown = m_actionView;
@@ -292,9 +290,9 @@ void KRAlertController::dismissViewControllerAnimated(bool animated, std::functi
                 if (shown)
                     shown->setAlpha(0);
             },
-            [self, shown, completion](bool) {
-                if (shown && self->m_actionView == shown)
-                    self->dismissActionView(true);
+            [self, me = QPointer<KRAlertController>(this), shown, completion](bool) {
+                if (me && shown && me->m_actionView == shown)
+                    me->dismissActionView(true);
                 if (completion)
                     completion();
             });
@@ -333,7 +331,9 @@ void KRAlertController::orientationDidChange()
                 presentInView(view);
                 return;
             }
-            QMetaObject::invokeMethod(this, [this] { m_selfReference.reset(); }, Qt::QueuedConnection);
+            // The view went away meanwhile: let go. The timer's work may destroy its owner.
+            auto self = std::move(m_selfReference);
+            m_selfReference = nullptr;
         },
         this);
     m_represent->start();

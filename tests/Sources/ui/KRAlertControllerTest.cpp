@@ -185,6 +185,29 @@ TEST_F(KRAlertControllerTest, aShownAlertKeepsItselfAlive)
     EXPECT_TRUE(weak.expired());
 }
 
+TEST_F(KRAlertControllerTest, aDismissedAlertIsReleasedWithoutWaitingForTheEventLoop)
+{
+    // Nothing may hold the controller from the event queue: an undelivered event owning it would
+    // destroy its view during the application's teardown.
+    for (bool animated : { false, true }) {
+        SCOPED_TRACE(animated ? "animated" : "at once");
+        std::weak_ptr<KRAlertController> weak;
+        {
+            auto alert = makeAlert(0, true, false, 1);
+            weak = alert;
+            alert->presentInViewController(nullptr, false);
+            alert->dismissViewControllerAnimated(animated);
+        }
+        if (animated) {
+            EXPECT_FALSE(weak.expired()) << "kept while fading out";
+            settle();
+        }
+        EXPECT_TRUE(weak.expired());
+        EXPECT_EQ(log, QStringList { "cancel" });
+        log.clear();
+    }
+}
+
 TEST_F(KRAlertControllerTest, theBackgroundDismissesThroughCancelUnlessAskedNot)
 {
     auto alert = makeAlert(0, true, false, 1);
