@@ -5,6 +5,7 @@
 #include "Sources/ui/KRNavigationBar.h"
 #include "Sources/ui/KRTableViewController.h"
 #include "Sources/ui/KRUIBuilder.h"
+#include "Sources/ui/KRiPadColumnUIBuilder.h"
 #include "Sources/ui/ViewControllerFinderAdditions.h"
 #include "Sources/ui/ViewControllerNavigationAdditions.h"
 
@@ -66,6 +67,12 @@ public:
 class ColumnBuilder : public KRUIBuilder
 {
 };
+
+// Taken while the test program loads: the library's registrations have run, no test has reset them.
+const bool columnBuilderRegisteredAtLoad
+    = qobject_cast<KRiPadColumnUIBuilder *>(
+          MPUIManager::sharedManager().UIBuilderForClass<KRColumnViewController>().get())
+    != nullptr;
 
 } // namespace
 
@@ -321,6 +328,11 @@ TEST_F(KRColumnViewControllerTest, ScreensInsideColumnsPushPopAndStyleThroughThe
     EXPECT_EQ(ViewControllerNavigationAdditions::popViewControllerAnimated(opened.get(), false), opened);
     ViewControllerNavigationAdditions::popToViewController(made[1].get(), made[0].get(), false);
     EXPECT_EQ(names(columns->viewControllers()), QStringList({ "0" }));
+}
+
+TEST_F(KRColumnViewControllerTest, TheColumnBuilderIsRegisteredWhenTheProgramLoads)
+{
+    EXPECT_TRUE(columnBuilderRegisteredAtLoad);
 }
 
 TEST_F(KRColumnViewControllerTest, HolderBarsAndWidth)
