@@ -73,6 +73,7 @@ const bool columnBuilderRegisteredAtLoad
     = qobject_cast<KRiPadColumnUIBuilder *>(
           MPUIManager::sharedManager().UIBuilderForClass<KRColumnViewController>().get())
     != nullptr;
+const QColor separatorColorAtLoad = KRColumnViewController::appearance().separatorColor();
 
 } // namespace
 
@@ -333,6 +334,9 @@ TEST_F(KRColumnViewControllerTest, ScreensInsideColumnsPushPopAndStyleThroughThe
 TEST_F(KRColumnViewControllerTest, TheColumnBuilderIsRegisteredWhenTheProgramLoads)
 {
     EXPECT_TRUE(columnBuilderRegisteredAtLoad);
+    // The column look's own set-up: lighter separators than a plain container's black.
+    EXPECT_EQ(separatorColorAtLoad, QColor(213, 213, 213));
+    EXPECT_EQ(KRColumnViewController(nullptr).separatorColor(), QColor(213, 213, 213));
 }
 
 TEST_F(KRColumnViewControllerTest, HolderBarsAndWidth)
