@@ -1,5 +1,6 @@
 #include "KRColumnViewController.h"
 
+#include "KRiPadColumnUIBuilder.h"
 #include "MPUIManager.h"
 #include "ViewControllerFinderAdditions.h"
 
@@ -41,6 +42,13 @@ bool systemVersion7()
 {
     return GBSystemVersion::version() > 69999;
 }
+
+// Every screen inside a column container takes the container's builder: the column look.
+const bool columnBuilderRegistered = [] {
+    MPUIManager::sharedManager().setUIBuilder(
+        std::make_shared<KRiPadColumnUIBuilder>(), &KRColumnViewController::staticMetaObject);
+    return true;
+}();
 
 } // namespace
 

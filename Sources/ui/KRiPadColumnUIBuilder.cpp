@@ -1,6 +1,7 @@
 #include "KRiPadColumnUIBuilder.h"
 
 #include "KRCellBackgroundView.h"
+#include "KRColumnViewController.h"
 #include "foundation/GBSystemVersion.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TableView.h"
@@ -14,6 +15,12 @@ QColor grey(int level)
 {
     return QColor(level, level, level);
 }
+
+// Column containers made from now on part their columns with light grey lines.
+const bool columnSeparatorSet = [] {
+    KRColumnViewController::appearance().setSeparatorColor(grey(213));
+    return true;
+}();
 
 // Top, left, bottom, right as the cells' bands are given.
 EdgeInsets bands(qreal top, qreal left, qreal bottom, qreal right)

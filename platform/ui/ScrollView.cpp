@@ -173,11 +173,20 @@ void ScrollView::handlePan()
         m_tracking = true;
         m_dragging = true;
         m_dragStartOffset = contentOffset();
+        m_lockedAxis = 0;
         if (m_delegate)
             m_delegate->scrollViewWillBeginDragging(this);
         break;
     case GestureRecognizer::State::Changed: {
-        const QPointF t = m_pan->translationInView(this);
+        QPointF t = m_pan->translationInView(this);
+        if (m_directionalLock) {
+            if (m_lockedAxis == 0 && !t.isNull())
+                m_lockedAxis = std::abs(t.x()) >= std::abs(t.y()) ? 1 : 2;
+            if (m_lockedAxis == 1)
+                t.setY(0);
+            else if (m_lockedAxis == 2)
+                t.setX(0);
+        }
         QPointF offset = m_dragStartOffset - t;
         if (!canScrollHorizontally())
             offset.setX(m_dragStartOffset.x());

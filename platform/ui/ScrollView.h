@@ -66,6 +66,9 @@ public:
     // The share of speed kept per millisecond (0.998 normal, 0.99 fast).
     qreal decelerationRate() const { return m_decelerationRate; }
     void setDecelerationRate(qreal rate) { m_decelerationRate = std::clamp<qreal>(rate, 0.5, 0.9999); }
+    // A drag keeps to the axis it started along.
+    bool isDirectionalLockEnabled() const { return m_directionalLock; }
+    void setDirectionalLockEnabled(bool v) { m_directionalLock = v; }
     bool delaysContentTouches() const { return m_delaysContentTouches; }
     void setDelaysContentTouches(bool v) { m_delaysContentTouches = v; }
 
@@ -118,6 +121,9 @@ private:
     bool m_showsHorizontal = true;
     bool m_scrollsToTop = true;
     bool m_delaysContentTouches = true;
+    bool m_directionalLock = false;
+    // 0 until a locked drag picks its axis, then 1 horizontal, 2 vertical.
+    int m_lockedAxis = 0;
     qreal m_decelerationRate = 0.998;
     bool m_tracking = false;
     bool m_dragging = false;

@@ -578,6 +578,43 @@ bool drawBuilderImages()
     return ok;
 }
 
+// Table cell images: the stepper's two segments (rounded on the outer end, stretched from their
+// centre) and the disclosure triangle, turned by the cell when it opens.
+bool drawCellImages()
+{
+    bool ok = true;
+    const QSizeF segment(20, 30);
+    auto stepperSegment = [&](const char *name, bool left, bool pressed) {
+        return draw(name, segment, [&](QPainter &p) {
+            const QRectF r(0.5, 0.5, segment.width() - 1, segment.height() - 1);
+            QPainterPath path;
+            path.addRoundedRect(r, 4, 4);
+            // Square the inner end, where the other segment joins.
+            path.addRect(left ? QRectF(r.center().x(), r.top(), r.width() / 2, r.height())
+                              : QRectF(r.left(), r.top(), r.width() / 2, r.height()));
+            path.setFillRule(Qt::WindingFill);
+            p.setPen(QPen(Blue, 1));
+            p.setBrush(pressed ? QColor(Blue.red(), Blue.green(), Blue.blue(), 60) : QColor(Qt::white));
+            p.drawPath(path.simplified());
+        });
+    };
+    ok &= stepperSegment("stepper-control-left", true, false);
+    ok &= stepperSegment("stepper-control-left-prsd", true, true);
+    ok &= stepperSegment("stepper-control-right", false, false);
+    ok &= stepperSegment("stepper-control-right-prsd", false, true);
+    ok &= draw("More_triangle", { 12, 8 }, [](QPainter &p) {
+        QPainterPath triangle;
+        triangle.moveTo(1, 1);
+        triangle.lineTo(11, 1);
+        triangle.lineTo(6, 7);
+        triangle.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(Grey);
+        p.drawPath(triangle);
+    });
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -652,5 +689,6 @@ int main(int argc, char **argv)
     ok &= drawOverlayImages();
     ok &= drawBuilderImages();
     ok &= drawScreenImages();
+    ok &= drawCellImages();
     return ok ? 0 : 1;
 }

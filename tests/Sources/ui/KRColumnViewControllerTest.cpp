@@ -5,6 +5,7 @@
 #include "Sources/ui/KRNavigationBar.h"
 #include "Sources/ui/KRTableViewController.h"
 #include "Sources/ui/KRUIBuilder.h"
+#include "Sources/ui/KRiPadColumnUIBuilder.h"
 #include "Sources/ui/ViewControllerFinderAdditions.h"
 #include "Sources/ui/ViewControllerNavigationAdditions.h"
 
@@ -66,6 +67,13 @@ public:
 class ColumnBuilder : public KRUIBuilder
 {
 };
+
+// Taken while the test program loads: the library's registrations have run, no test has reset them.
+const bool columnBuilderRegisteredAtLoad
+    = qobject_cast<KRiPadColumnUIBuilder *>(
+          MPUIManager::sharedManager().UIBuilderForClass<KRColumnViewController>().get())
+    != nullptr;
+const QColor separatorColorAtLoad = KRColumnViewController::appearance().separatorColor();
 
 } // namespace
 
@@ -321,6 +329,14 @@ TEST_F(KRColumnViewControllerTest, ScreensInsideColumnsPushPopAndStyleThroughThe
     EXPECT_EQ(ViewControllerNavigationAdditions::popViewControllerAnimated(opened.get(), false), opened);
     ViewControllerNavigationAdditions::popToViewController(made[1].get(), made[0].get(), false);
     EXPECT_EQ(names(columns->viewControllers()), QStringList({ "0" }));
+}
+
+TEST_F(KRColumnViewControllerTest, TheColumnBuilderIsRegisteredWhenTheProgramLoads)
+{
+    EXPECT_TRUE(columnBuilderRegisteredAtLoad);
+    // The column look's own set-up: lighter separators than a plain container's black.
+    EXPECT_EQ(separatorColorAtLoad, QColor(213, 213, 213));
+    EXPECT_EQ(KRColumnViewController(nullptr).separatorColor(), QColor(213, 213, 213));
 }
 
 TEST_F(KRColumnViewControllerTest, HolderBarsAndWidth)

@@ -128,3 +128,18 @@ TEST_F(ScrollViewTest, HorizontalStrokeOnVerticalContentDoesNotScroll)
     EXPECT_TRUE(log.events.isEmpty());
     EXPECT_EQ(scroll->contentOffset(), QPointF(0, 0));
 }
+
+TEST_F(ScrollViewTest, DirectionalLockKeepsADragToItsFirstAxis)
+{
+    scroll->setContentSize(QSizeF(2000, 3000));
+    // Mostly downwards, drifting sideways.
+    const QPointF from(300, 500), to(200, 300);
+    testsupport::drag(*window, from, to, 10, &clock, std::chrono::milliseconds(200));
+    EXPECT_GT(scroll->contentOffset().x(), 0);
+
+    scroll->setContentOffset(QPointF(0, 0));
+    scroll->setDirectionalLockEnabled(true);
+    testsupport::drag(*window, from, to, 10, &clock, std::chrono::milliseconds(200));
+    EXPECT_EQ(scroll->contentOffset().x(), 0);
+    EXPECT_GT(scroll->contentOffset().y(), 100);
+}
