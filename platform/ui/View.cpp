@@ -86,6 +86,7 @@ void View::setFrame(const QRectF &frame)
             autoresizeSubviews(oldSize);
         setNeedsLayout();
     }
+    emit frameChanged(m_frame);
 }
 
 void View::setBounds(const QRectF &bounds)

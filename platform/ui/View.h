@@ -28,6 +28,8 @@ class Window;
 class View : public QWidget
 {
     Q_OBJECT
+    // Observable: every setFrame() tells, also when the frame stays the same.
+    Q_PROPERTY(QRectF frame READ frame NOTIFY frameChanged)
 
 public:
     explicit View(const QRectF &frame = QRectF());
@@ -160,6 +162,9 @@ public:
 
     // The controller whose view this is.
     ViewController *viewController() const { return m_controller; }
+
+signals:
+    void frameChanged(const QRectF &frame);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
