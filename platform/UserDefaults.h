@@ -39,7 +39,7 @@ public:
     // Forgets every value the user set (registered defaults stay).
     void removePersistentDomain();
 
-    // Writes pending values and picks up changes made to the file by another instance.
+    // Writes the values to the file now (an empty set removes it).
     bool synchronize();
 
     QString filePath() const { return m_path; }

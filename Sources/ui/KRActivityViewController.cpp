@@ -42,6 +42,15 @@ Label *makeLabel(const QRectF &frame)
 std::vector<std::shared_ptr<KRActivityViewController>> &completingOverlays()
 {
     static std::vector<std::shared_ptr<KRActivityViewController>> overlays;
+    // Boxes still showing at exit go while the application object exists.
+    static const bool releasedAtExit = [] {
+        qAddPostRoutine([] {
+            auto leftovers = std::move(completingOverlays());
+            completingOverlays().clear();
+        });
+        return true;
+    }();
+    Q_UNUSED(releasedAtExit);
     return overlays;
 }
 
