@@ -22,7 +22,7 @@ public:
     // Device IDs that pick a kit family.
     static inline const QString PCLmDeviceID = QStringLiteral("MFG:NQ;MDL:NQ Jet 5;CLS:PRINTER;CMD:PCLM;");
     static inline const QString ColorLaserDeviceID
-        = QStringLiteral("MFG:NQ;MDL:NQ Corin Color 400;CLS:PRINTER;CMD:PCL,PJL;");
+        = QStringLiteral("MFG:NQ;MDL:NQ Corin Color C410dn;CLS:PRINTER;CMD:PCL,PJL;");
 
     struct Options
     {
