@@ -163,6 +163,15 @@ TEST_F(OrvioPrintNetworkPrinterTest, PrinterProblemsAndUnknownPrintersFailWithTh
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.constData();
         EXPECT_EQ(printer.sink().received(), 0);
     }
+
+    // A printer that drops the connection part-way fails the print with the lost connection.
+    FakeNetworkPrinter printer;
+    ASSERT_TRUE(printer.start());
+    printer.sink().closeAfter(1000);
+    const auto run = print(printer, { "--quiet", "--paper", "iso-a4" }, photo);
+    EXPECT_FALSE(run.ok);
+    EXPECT_TRUE(run.err.contains("orvio-print: ")) << run.err.constData();
+    EXPECT_FALSE(run.err.contains("printed")) << run.err.constData();
 }
 
 TEST_F(OrvioPrintNetworkPrinterTest, APrinterFoundByItsAnnouncedName)
