@@ -29,7 +29,6 @@
 #include "TRAKPrintContext.h"
 #include "documents/ImageEnhancement/GBHVRasterEngine.h"
 
-#include "platform/Bundle.h"
 #include "platform/NetService.h"
 #include "platform/RunLoop.h"
 #include "platform/SocketStream.h"
@@ -632,17 +631,11 @@ int main(int argc, char **argv)
         address = QHostAddress::LocalHost;
         port = fileSink.port();
     } else {
-        const QString target = parser.value("host");
-        const qsizetype colon = target.lastIndexOf(QLatin1Char(':'));
-        const uint value = colon > 0 ? target.mid(colon + 1).toUInt(&ok) : 0;
-        if (colon <= 0 || !ok || value == 0 || value > 65535) {
+        QString host;
+        if (!splitHostAndPort(parser.value("host"), host, port)) {
             fail(QStringLiteral("the host must be HOST:PORT"));
             return 2;
         }
-        port = quint16(value);
-        QString host = target.left(colon);
-        if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
-            host = host.mid(1, host.size() - 2);
         if (!address.setAddress(host)) {
             const QHostInfo info = QHostInfo::fromName(host);
             if (info.addresses().isEmpty()) {
