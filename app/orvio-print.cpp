@@ -307,18 +307,21 @@ private:
         const QString title = state.value(GBPrintJobState::WarningTitleKey).toString();
         const QString message = state.value(GBPrintJobState::WarningMessageKey).toString();
         const QString text = message.isEmpty() ? title : message;
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(message));
+        if (message.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(title));
+        else
+            std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(message));
         switch (type) {
         case GBPrintJobState::SettingsMismatchWarning:
             if (printAnyway || ask(QStringLiteral("Print anyway?"))) {
-                job->resolveWarning();
+                resolve(job);
                 return;
             }
             giveUp(job, interactive ? text : text + QStringLiteral(" (--print-anyway prints all the same)"));
             return;
         case GBPrintJobState::ProblemBeforeSendingWarning:
             if (ask(QStringLiteral("Try again?"))) {
-                job->resolveWarning();
+                resolve(job);
                 return;
             }
             giveUp(job, text);
@@ -343,11 +346,18 @@ private:
             return false;
         return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
     }
+    // Answers come from the loop, not from within the job's report.
+    void resolve(GBPrintJob *job)
+    {
+        platform::RunLoop::main()->perform([job, this] {
+            if (!completed)
+                job->resolveWarning();
+        });
+    }
     void giveUp(GBPrintJob *job, const QString &reason)
     {
         if (failure.isEmpty())
             failure = reason;
-        // The job may end from within the cancel: answer from the loop.
         platform::RunLoop::main()->perform([job, this] {
             if (!completed)
                 job->cancel();
