@@ -79,9 +79,12 @@ bool FakeNetworkPrinter::start()
     const QString model = deviceIDField(m_options.deviceID, QStringLiteral("MDL"));
     QStringList txt { QStringLiteral("ty=%1").arg(model), QStringLiteral("product=(%1)").arg(model),
         QStringLiteral("usb_MFG=%1").arg(maker), QStringLiteral("usb_MDL=%1").arg(model) };
-    const QString commands = deviceIDField(m_options.deviceID, QStringLiteral("CMD"));
-    if (!commands.isEmpty())
-        txt << QStringLiteral("usb_CMD=%1").arg(commands);
+    // The rest of the device ID, so that the announcement alone names the printer's family.
+    for (const char *field : { "CMD", "CLS" }) {
+        const QString value = deviceIDField(m_options.deviceID, QString::fromLatin1(field));
+        if (!value.isEmpty())
+            txt << QStringLiteral("usb_%1=%2").arg(QString::fromLatin1(field), value);
+    }
     m_publisher = m_avahi->publish(m_options.announceName, QStringLiteral("_pdl-datastream._tcp"), dataPort(), txt);
     if (!m_publisher)
         m_announceSkipReason = QStringLiteral("avahi-publish did not establish the service");
