@@ -1,6 +1,7 @@
 // fake-printer: starts a fake network printer on 127.0.0.1 (SNMP agent, management data, raw data
 // port and, where possible, a DNS-SD announcement), prints its ports and keeps it running until
-// Ctrl-C. The first job's bytes are written to the captured file when the sender ends it.
+// Ctrl-C. It takes one job: its bytes are written to the captured file when the sender ends it;
+// start it again for the next job.
 //
 //   fake-printer [--family pclm|color-laser | --device-id ID] [--state CATEGORY] [--name NAME]
 //                [--output FILE]
@@ -88,7 +89,7 @@ int main(int argc, char **argv)
     std::printf("snmp      %u\n", unsigned(printer.snmpPort()));
     std::printf("ndx       %u\n", unsigned(printer.ndxPort()));
     std::printf("device id %s\n", qPrintable(options.deviceID));
-    std::printf("captured  %s\n", qPrintable(output));
+    std::printf("captured  %s (one job)\n", qPrintable(output));
     if (!options.announceName.isEmpty()) {
         if (printer.isAnnounced())
             std::printf("announced %s\n", qPrintable(options.announceName));
