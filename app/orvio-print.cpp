@@ -4,20 +4,32 @@
 //               [--color NAME] [--media NAME] [--duplex off|long-edge-binding|short-edge-binding]
 //               [--copies N] [--pages N[-M]] [--order 1|2] [--fit|--fill]
 //               (--output FILE | --host HOST:PORT) [--quiet] INPUT
+//   orvio-print --printer (HOST:PORT | NAME) [--snmp-port N] [--ndx-port N] [--print-anyway]
+//               [settings as above] [--quiet] INPUT
 //
 // Pages are rendered in bands on a thread of their own and stream to the printer as they come.
+// With --printer the printer is asked who it is and checked before anything is sent, the way the
+// application prints to a network printer.
 #include "GBModelInfo.h"
 #include "GBPageLayoutManager.h"
 #include "GBPaper.h"
+#include "GBPaperOption.h"
 #include "GBPrintInfo.h"
+#include "GBPrintJob.h"
+#include "GBPrintJobState.h"
 #include "GBPrintableContent.h"
+#include "GBPrinter.h"
 #include "GBRange.h"
+#include "GBSNMPService.h"
+#include "MPNDXProvider.h"
+#include "TRAKIPPrintService.h"
 #include "TRAKImageDocument.h"
 #include "TRAKJobProcessor.h"
 #include "TRAKPDFDocument.h"
 #include "TRAKPrintContext.h"
 #include "documents/ImageEnhancement/GBHVRasterEngine.h"
 
+#include "platform/NetService.h"
 #include "platform/RunLoop.h"
 #include "platform/SocketStream.h"
 
@@ -33,11 +45,14 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <future>
+#include <iostream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -167,6 +182,228 @@ public:
     }
 };
 
+// Resolution of a printer the way the application resolves one.
+class ResolutionObserver : public MPServiceDelegate
+{
+public:
+    bool done = false;
+    bool resolved = false;
+    platform::ErrorPtr error;
+
+    void serviceDidResolveAttributes(MPService *) override
+    {
+        done = resolved = true;
+        platform::RunLoop::main()->stop();
+    }
+    void serviceDidNotResolve(MPService *, const platform::ErrorPtr &e) override
+    {
+        done = true;
+        error = e;
+        platform::RunLoop::main()->stop();
+    }
+};
+
+// Splits HOST:PORT (an IPv6 host in brackets); false when there is no valid port.
+bool splitHostAndPort(const QString &target, QString &host, quint16 &port)
+{
+    const qsizetype colon = target.lastIndexOf(QLatin1Char(':'));
+    bool ok = false;
+    const uint value = colon > 0 ? target.mid(colon + 1).toUInt(&ok) : 0;
+    if (colon <= 0 || !ok || value == 0 || value > 65535)
+        return false;
+    port = quint16(value);
+    host = target.left(colon);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    return !host.isEmpty();
+}
+
+// A printer by address (HOST:PORT) or by its announced DNS-SD name; its service resolved, or null
+// with the reason.
+std::shared_ptr<TRAKPrintService> resolvePrinter(const QString &target, QString &reason)
+{
+    std::shared_ptr<TRAKPrintService> service;
+    QString host;
+    quint16 port = 0;
+    if (splitHostAndPort(target, host, port)) {
+        QHostAddress address;
+        if (!address.setAddress(host)) {
+            for (const QHostAddress &found : QHostInfo::fromName(host).addresses()) {
+                if (found.protocol() == QAbstractSocket::IPv4Protocol) {
+                    address = found;
+                    break;
+                }
+            }
+        }
+        const auto ip = address.isNull() ? nullptr : KRIPAddress::addressWithString(address.toString(), port);
+        if (!ip) {
+            reason = QStringLiteral("cannot find %1").arg(host);
+            return nullptr;
+        }
+        service = TRAKIPPrintService::create({ ip }, true);
+    } else {
+        auto netService = std::make_shared<platform::NetService>(
+            QStringLiteral("local."), TRAKPrintService::netServiceType(), target);
+        service
+            = std::dynamic_pointer_cast<TRAKPrintService>(KRNetPrintService::netPrintServiceForNetService(netService));
+    }
+    if (!service) {
+        reason = QStringLiteral("cannot use the printer %1").arg(target);
+        return nullptr;
+    }
+    ResolutionObserver observer;
+    service->addDelegate(&observer);
+    service->resolve();
+    while (!observer.done)
+        platform::RunLoop::main()->runWhile([&] { return !observer.done; });
+    service->removeDelegate(&observer);
+    if (!observer.resolved || !service->printContext()) {
+        reason = QStringLiteral("the printer %1 cannot be used: %2")
+                     .arg(target,
+                         observer.error ? observer.error->localizedDescription()
+                                        : QStringLiteral("no printer family drives it"));
+        return nullptr;
+    }
+    return service;
+}
+
+// Follows a job on a network printer: progress and warnings on the terminal, answers to the
+// warnings from the user (on a terminal) or from the command line.
+class NetworkJobObserver : public GBPrintJobDelegate
+{
+public:
+    bool quiet = false;
+    bool interactive = false;
+    bool printAnyway = false;
+    bool completed = false;
+    // Why the job was given up, when it was.
+    QString failure;
+
+    void jobStateDidChange(GBPrintJob *job, const QVariantMap &state) override
+    {
+        if (state.contains(GBPrintJobState::WarningTypeKey)) {
+            warning(job, state);
+            return;
+        }
+        if (quiet || !state.contains(GBPrintJobState::ProgressMessageKey))
+            return;
+        QString line = state.value(GBPrintJobState::ProgressMessageKey).toString();
+        if (state.contains(GBPrintJobState::ProgressLevelKey))
+            line = QStringLiteral("%1% %2").arg(state.value(GBPrintJobState::ProgressLevelKey).toInt(), 3).arg(line);
+        if (line != m_lastLine)
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+        m_lastLine = line;
+    }
+    void jobDidComplete(GBPrintJob *) override
+    {
+        completed = true;
+        platform::RunLoop::main()->stop();
+    }
+
+private:
+    void warning(GBPrintJob *job, const QVariantMap &state)
+    {
+        const int type = state.value(GBPrintJobState::WarningTypeKey).toInt();
+        const QString title = state.value(GBPrintJobState::WarningTitleKey).toString();
+        const QString message = state.value(GBPrintJobState::WarningMessageKey).toString();
+        const QString text = message.isEmpty() ? title : message;
+        if (message.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(title));
+        else
+            std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(message));
+        switch (type) {
+        case GBPrintJobState::SettingsMismatchWarning:
+            if (printAnyway || ask(QStringLiteral("Print anyway?"))) {
+                resolve(job);
+                return;
+            }
+            giveUp(job, interactive ? text : text + QStringLiteral(" (--print-anyway prints all the same)"));
+            return;
+        case GBPrintJobState::ProblemBeforeSendingWarning:
+            if (ask(QStringLiteral("Try again?"))) {
+                resolve(job);
+                return;
+            }
+            giveUp(job, text);
+            return;
+        default:
+            // While sending: on a terminal the user may clear the problem (or stop with Ctrl-C);
+            // nobody will without one.
+            if (!interactive)
+                giveUp(job, text);
+            return;
+        }
+    }
+    // A yes-or-no question on the terminal; no without one. Nothing is being sent meanwhile.
+    bool ask(const QString &question) const
+    {
+        if (!interactive)
+            return false;
+        std::fprintf(stderr, "%s [y/N] ", qPrintable(question));
+        std::fflush(stderr);
+        std::string answer;
+        if (!std::getline(std::cin, answer))
+            return false;
+        return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+    }
+    // Answers come from the loop, not from within the job's report.
+    void resolve(GBPrintJob *job)
+    {
+        platform::RunLoop::main()->perform([job, this] {
+            if (!completed)
+                job->resolveWarning();
+        });
+    }
+    void giveUp(GBPrintJob *job, const QString &reason)
+    {
+        if (failure.isEmpty())
+            failure = reason;
+        platform::RunLoop::main()->perform([job, this] {
+            if (!completed)
+                job->cancel();
+        });
+    }
+
+    QString m_lastLine;
+};
+
+// Prints the content on a resolved network printer through its print service and job: the job
+// checks the printer first, then renders and sends. 0 when the job printed.
+int printOnNetworkPrinter(const std::shared_ptr<TRAKPrintService> &service,
+    const std::shared_ptr<GBPrintableContent> &content, const std::shared_ptr<GBPrintInfo> &printInfo,
+    NetworkJobObserver &observer)
+{
+    const auto job = service->submitJobWithPrintableContent(content, printInfo);
+    if (!job) {
+        fail(QStringLiteral("the printer cannot print this content"));
+        return 1;
+    }
+    job->addDelegate(&observer);
+    if (!service->startJob(job)) {
+        job->removeDelegate(&observer);
+        fail(QStringLiteral("the job could not be started"));
+        return 1;
+    }
+    while (!observer.completed)
+        platform::RunLoop::main()->runWhile([&] { return !observer.completed; });
+    job->removeDelegate(&observer);
+    if (!observer.failure.isEmpty()) {
+        fail(observer.failure);
+        return 1;
+    }
+    if (const auto error = job->jobError()) {
+        fail(error->localizedDescription());
+        return 1;
+    }
+    if (!job->isCompletedSuccessfully()) {
+        fail(QStringLiteral("the job was cancelled"));
+        return 1;
+    }
+    if (!observer.quiet)
+        std::fprintf(stderr, "printed %llu page(s)\n", static_cast<unsigned long long>(job->printedPagesCount()));
+    return 0;
+}
+
 bool parsePages(const QString &text, quint64 &first, quint64 &last)
 {
     const QStringList parts = text.split(QLatin1Char('-'));
@@ -212,6 +449,15 @@ int main(int argc, char **argv)
         { QStringLiteral("fill"), QStringLiteral("Fill the paper, cutting what overflows.") },
         { QStringLiteral("output"), QStringLiteral("Write the printer's stream to a file."), QStringLiteral("file") },
         { QStringLiteral("host"), QStringLiteral("Send the stream to a raw port."), QStringLiteral("host:port") },
+        { QStringLiteral("printer"),
+            QStringLiteral("Print to a network printer, by address or by its announced name, checking it first."),
+            QStringLiteral("host:port|name") },
+        { QStringLiteral("snmp-port"), QStringLiteral("Port of the printer's SNMP agent (default 161)."),
+            QStringLiteral("port") },
+        { QStringLiteral("ndx-port"), QStringLiteral("Port of the printer's XML management data (default 8080)."),
+            QStringLiteral("port") },
+        { QStringLiteral("print-anyway"),
+            QStringLiteral("Print even when the paper loaded in the printer is not the one chosen.") },
         { QStringLiteral("quiet"), QStringLiteral("No progress lines.") },
     });
     parser.addPositionalArgument(QStringLiteral("input"), QStringLiteral("A JPEG or PNG photo or a PDF file."));
@@ -220,23 +466,59 @@ int main(int argc, char **argv)
     TRAKImageEnhancementEngine::setEngine(std::make_shared<GBHVRasterEngine>());
 
     const QStringList inputs = parser.positionalArguments();
-    if (inputs.size() != 1 || (parser.isSet("output") == parser.isSet("host"))
-        || int(parser.isSet("family")) + int(parser.isSet("model")) + int(parser.isSet("device-id")) != 1) {
+    const bool toPrinter = parser.isSet("printer");
+    const int printerChoices
+        = int(parser.isSet("family")) + int(parser.isSet("model")) + int(parser.isSet("device-id"));
+    if (inputs.size() != 1
+        || (toPrinter ? (printerChoices != 0 || parser.isSet("output") || parser.isSet("host"))
+                      : (parser.isSet("output") == parser.isSet("host") || printerChoices != 1))) {
         fail(QStringLiteral("give one input, one printer choice and one destination (see --help)"));
         return 2;
     }
 
     // The printer.
-    QVariantMap modelEntry;
-    if (parser.isSet("family")) {
-        modelEntry.insert(QStringLiteral("MakeAndModelName"), parser.value("family"));
-        modelEntry.insert(QStringLiteral("TRAKFamilyName"), parser.value("family"));
-    } else if (parser.isSet("model")) {
-        modelEntry.insert(QStringLiteral("MakeAndModelName"), parser.value("model"));
+    std::shared_ptr<TRAKPrintContext> printerContext;
+    std::shared_ptr<TRAKPrintService> service;
+    std::shared_ptr<GBSNMPService> snmp;
+    if (toPrinter) {
+        auto portOption = [&](const char *name, quint16 fallback) -> std::optional<quint16> {
+            if (!parser.isSet(name))
+                return fallback;
+            bool valid = false;
+            const uint value = parser.value(name).toUInt(&valid);
+            if (!valid || value == 0 || value > 65535)
+                return std::nullopt;
+            return quint16(value);
+        };
+        const auto ndxPort = portOption("ndx-port", MPNDXProvider::DefaultPort);
+        const auto snmpPort = portOption("snmp-port", 161);
+        if (!ndxPort || !snmpPort) {
+            fail(QStringLiteral("a port is a number from 1 to 65535"));
+            return 2;
+        }
+        MPNDXProvider::setDefaultPort(*ndxPort);
+        snmp = GBSNMPService::defaultService();
+        snmp->setAgentPort(*snmpPort);
+        snmp->scheduleInRunLoop(platform::RunLoop::main());
+        QString reason;
+        service = resolvePrinter(parser.value("printer"), reason);
+        if (!service) {
+            fail(reason);
+            return 1;
+        }
+        printerContext = service->printContext();
+    } else {
+        QVariantMap modelEntry;
+        if (parser.isSet("family")) {
+            modelEntry.insert(QStringLiteral("MakeAndModelName"), parser.value("family"));
+            modelEntry.insert(QStringLiteral("TRAKFamilyName"), parser.value("family"));
+        } else if (parser.isSet("model")) {
+            modelEntry.insert(QStringLiteral("MakeAndModelName"), parser.value("model"));
+        }
+        const GBModelInfoImpl modelInfo(modelEntry);
+        printerContext = TRAKPrintContext::printContextForModelInfo(
+            modelEntry.isEmpty() ? nullptr : &modelInfo, parser.value("device-id"));
     }
-    const GBModelInfoImpl modelInfo(modelEntry);
-    const auto printerContext = TRAKPrintContext::printContextForModelInfo(
-        modelEntry.isEmpty() ? nullptr : &modelInfo, parser.value("device-id"));
     if (!printerContext) {
         fail(QStringLiteral("no printer family drives this printer"));
         return 1;
@@ -250,6 +532,10 @@ int main(int argc, char **argv)
 
     // The print settings.
     auto printInfo = std::make_shared<GBPrintInfo>();
+    // Bound first, so that the printer's defaults do not overwrite the choices below; the state
+    // check asks the printer the print info is for.
+    if (service)
+        printInfo->setPrinter(GBPrinter::printerWithPrintService(service));
     std::optional<GBPaper> paper;
     for (const GBPaper &candidate : context->buildAvailablePapers()) {
         if (candidate.name() == parser.value("paper"))
@@ -260,6 +546,9 @@ int main(int argc, char **argv)
         return 1;
     }
     printInfo->setPaper(paper, false);
+    // The paper checked against the printer's trays.
+    if (const auto option = GBPaperOption::singlePaperOptionForPaperName(paper->name()))
+        printInfo->setValue(QVariant::fromValue(*option), GBPrintInfo::PaperOptionKey);
     printInfo->setQuality(parser.value("quality"));
     printInfo->setColorMode(parser.value("color"));
     printInfo->setMediaType(parser.value("media"));
@@ -283,8 +572,9 @@ int main(int argc, char **argv)
     const QString path = parser.positionalArguments().constFirst();
     const QString mime = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchContent).name();
     std::shared_ptr<TRAKDocument> document;
+    // What the print service makes its job from.
+    auto content = std::make_shared<GBPrintableContent>();
     if (mime == QLatin1String("application/pdf")) {
-        auto content = std::make_shared<GBPrintableContent>();
         content->setContentFile(KRFile::fileWithPath(QFileInfo(path).absoluteFilePath()));
         content->setContentMIMEType(mime);
         auto pdf = TRAKPDFDocument::documentWithPrintableContent(content, printInfo);
@@ -309,6 +599,7 @@ int main(int argc, char **argv)
         printInfo->setTransform(layout.transformForImageRect(QRectF(QPointF(0, 0), QSizeF(image.size()))));
         printInfo->setDocumentPageCount(1);
         document = TRAKImageDocument::documentWithImage(image, printInfo);
+        content->setImageContent(image);
     } else {
         fail(QStringLiteral("%1 is neither a JPEG or PNG photo nor a PDF (%2)").arg(path, mime));
         return 1;
@@ -327,6 +618,15 @@ int main(int argc, char **argv)
                  .arg(printInfo->quality(), printInfo->mediaType(), printInfo->colorMode()));
         return 1;
     }
+    if (toPrinter) {
+        NetworkJobObserver observer;
+        observer.quiet = parser.isSet("quiet");
+        observer.interactive = ::isatty(STDIN_FILENO) == 1;
+        observer.printAnyway = parser.isSet("print-anyway");
+        const int result = printOnNetworkPrinter(service, content, printInfo, observer);
+        snmp->removeFromRunLoop(platform::RunLoop::main());
+        return result;
+    }
     auto processor = TRAKJobProcessor::processorWithDocument(document, printInfo);
 
     // The destination.
@@ -341,17 +641,11 @@ int main(int argc, char **argv)
         address = QHostAddress::LocalHost;
         port = fileSink.port();
     } else {
-        const QString target = parser.value("host");
-        const qsizetype colon = target.lastIndexOf(QLatin1Char(':'));
-        const uint value = colon > 0 ? target.mid(colon + 1).toUInt(&ok) : 0;
-        if (colon <= 0 || !ok || value == 0 || value > 65535) {
+        QString host;
+        if (!splitHostAndPort(parser.value("host"), host, port)) {
             fail(QStringLiteral("the host must be HOST:PORT"));
             return 2;
         }
-        port = quint16(value);
-        QString host = target.left(colon);
-        if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
-            host = host.mid(1, host.size() - 2);
         if (!address.setAddress(host)) {
             const QHostInfo info = QHostInfo::fromName(host);
             if (info.addresses().isEmpty()) {

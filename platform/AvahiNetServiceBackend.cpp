@@ -1,5 +1,6 @@
 #include "AvahiNetServiceBackend.h"
 
+#include "RunLoop.h"
 #include "Scheduler.h"
 
 #include <QtCore/QHash>
@@ -317,6 +318,9 @@ private:
         auto *self = static_cast<Resolve *>(userdata);
         if (self->m_reported)
             return;
+        // The listener may drop this operation, and with it the last hold on the client, while
+        // the client library is still inside this call: the client goes on the loop's next turn.
+        RunLoop::current()->perform([context = self->m_context] {});
         if (event == AVAHI_RESOLVER_FOUND) {
             NetServiceResolution resolution;
             resolution.hostName = QString::fromUtf8(hostName ? hostName : "");

@@ -158,13 +158,28 @@ QString TRAKPrintService::trakPrinterType() const
     return context ? context->trakPrinterType() : QString();
 }
 
+namespace {
+
+// A copy of the settings bound to no printer: binding the copy to this service's printer would
+// ask this service for constraints again, without end.
+std::shared_ptr<GBPrintInfo> detachedCopy(const GBPrintInfo &info)
+{
+    auto copy = std::make_shared<GBPrintInfo>(info.attributes());
+    copy->setPaper(info.paper(), false);
+    copy->setContentSource(info.contentSource());
+    copy->setContentMode(info.contentMode());
+    return copy;
+}
+
+} // namespace
+
 std::shared_ptr<GBPrintSettingsConstrains> TRAKPrintService::printSettingsConstrainsForPrintInfo(const GBPrintInfo &info)
 {
     const auto context = printContext();
     if (!context)
         return nullptr;
     // The context works on its own copy, so a question never changes the caller's settings.
-    const auto copy = info.copyPrintInfo();
+    const auto copy = detachedCopy(info);
     return context->printSettingsConstrainsForPrintInfo(copy.get());
 }
 
@@ -173,7 +188,7 @@ std::shared_ptr<GBPrintSettingsConstrains> TRAKPrintService::printModesConstrain
     const auto context = printContext();
     if (!context)
         return nullptr;
-    const auto copy = info.copyPrintInfo();
+    const auto copy = detachedCopy(info);
     return context->printModesConstrainsForPrintInfo(copy.get());
 }
 

@@ -6,6 +6,7 @@
 #include "FakeNetServiceBackend.h"
 #include "tests/support/TestSupport.h"
 
+#include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "Spoolcraft/PrintService/core/GBPrinter.h"
 #include "Spoolcraft/PrintService/protocols/GBSuppliesState.h"
 #include "Spoolcraft/PrintService/protocols/GBSupplyLevelInfo.h"
@@ -237,4 +238,26 @@ TEST_F(TRAKPrintServiceTest, ServiceAddedByAddress)
     EXPECT_FALSE(back->isResolved());
     back->setName(QString());
     EXPECT_TRUE(back->name().isEmpty());
+}
+
+TEST_F(TRAKPrintServiceTest, SettingsBoundToTheServicesPrinterGetItsConstraints)
+{
+    values = { { GBStatusProviderKey::DeviceID, "MFG:NQ;MDL:NQ Jet 5;CLS:PRINTER;CMD:PCLM;" } };
+    auto service = TRAKIPPrintService::create({ KRIPAddress::addressWithString("127.0.0.1", 9100) }, true);
+    Outcome outcome;
+    service->addDelegate(&outcome);
+    service->resolve();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return outcome.resolved || outcome.failed; }));
+    service->removeDelegate(&outcome);
+    ASSERT_TRUE(outcome.resolved);
+
+    // Binding asks the service for constraints on a copy of the settings; the copy must not be
+    // bound again (that asked the service again, without end).
+    auto info = std::make_shared<GBPrintInfo>();
+    info->setPrinter(GBPrinter::printerWithPrintService(service));
+    const auto papers = service->availablePapers();
+    ASSERT_TRUE(papers && !papers->isEmpty());
+    info->setPaper(papers->first(), false);
+    EXPECT_TRUE(service->printSettingsConstrainsForPrintInfo(*info));
+    EXPECT_TRUE(service->printModesConstrainsForPrintInfo(*info));
 }

@@ -1,0 +1,195 @@
+// The print command against a fake network printer on loopback: the printer is resolved over SNMP
+// and its management data, checked, and the stream it captures is read back.
+#include "platform/StandardPaths.h"
+
+#include "FakeNetworkPrinter.h"
+#include "TestSupport.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include <gtest/gtest.h>
+
+#ifdef ORVIO_PRINT
+
+namespace {
+
+using testsupport::FakeNetworkPrinter;
+
+// 'R', 'B', 'W' or '?' for a sample.
+char colourOf(QRgb pixel)
+{
+    const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+    if (r > 200 && g > 200 && b > 200)
+        return 'W';
+    if (r > 150 && g < 100 && b < 100)
+        return 'R';
+    if (b > 150 && r < 100 && g < 100)
+        return 'B';
+    return '?';
+}
+
+// Left, right and top of a page with the test photo fitted across it.
+QString samples(const QImage &page)
+{
+    const int w = page.width(), h = page.height();
+    QString seen;
+    for (const QPoint &p : { QPoint(w / 4, h / 2), QPoint(3 * w / 4, h / 2), QPoint(w / 2, h / 10) })
+        seen += colourOf(page.pixel(p));
+    return seen;
+}
+
+class OrvioPrintNetworkPrinterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!FakeNetworkPrinter::isAvailable())
+            GTEST_SKIP() << "snmpd is not installed";
+        ASSERT_TRUE(dir.isValid());
+        // Red left, blue right; wider than high, so it spans the width of a portrait page.
+        QImage image(300, 200, QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.fillRect(0, 0, 150, 200, Qt::red);
+        painter.fillRect(150, 0, 150, 200, Qt::blue);
+        painter.end();
+        ASSERT_TRUE(image.save(photo));
+    }
+
+    static testsupport::ProcessResult print(
+        FakeNetworkPrinter &printer, const QStringList &options, const QString &input)
+    {
+        return testsupport::runProcess(ORVIO_PRINT,
+            QStringList { "--printer", printer.address(), "--snmp-port", QString::number(printer.snmpPort()),
+                "--ndx-port", QString::number(printer.ndxPort()) }
+                + options + QStringList { input });
+    }
+    // The captured stream in a file of the test's folder.
+    QString captured(FakeNetworkPrinter &printer, const QString &name)
+    {
+        EXPECT_TRUE(testsupport::waitUntil([&] { return printer.sink().peerClosed(); }));
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(printer.sink().data());
+        return path;
+    }
+
+    QTemporaryDir dir { platform::StandardPaths::temporaryDirectory() + QStringLiteral("/orvio-print-net-XXXXXX") };
+    QString photo = dir.filePath("photo.png");
+};
+
+TEST_F(OrvioPrintNetworkPrinterTest, APhotoOnAPCLmPrinterEndToEnd)
+{
+    if (!testsupport::haveProgram("pdftoppm"))
+        GTEST_SKIP() << "pdftoppm is missing";
+    FakeNetworkPrinter printer;
+    ASSERT_TRUE(printer.start()) << printer.snmp().log().toStdString();
+    const auto run = print(printer, { "--paper", "iso-a6" }, photo);
+    ASSERT_TRUE(run.ok) << run.err.constData();
+    EXPECT_TRUE(run.err.contains("printed 1 page(s)")) << run.err.constData();
+    EXPECT_TRUE(run.err.contains("%")) << "no progress shown";
+
+    const QString stream = captured(printer, "job.pdf");
+    ASSERT_TRUE(printer.sink().data().startsWith("%PDF-1.7"));
+    const auto decoded
+        = testsupport::runProcess("pdftoppm", { "-r", "20", "-png", "-singlefile", stream, dir.filePath("page") });
+    ASSERT_TRUE(decoded.ok) << decoded.err.constData();
+    EXPECT_EQ(samples(QImage(dir.filePath("page.png")).convertToFormat(QImage::Format_RGB32)), "RBW");
+}
+
+#ifdef PCL_REF_DECODE
+TEST_F(OrvioPrintNetworkPrinterTest, AColourLaserChecksThePaperInItsTrays)
+{
+    FakeNetworkPrinter::Options options;
+    options.deviceID = FakeNetworkPrinter::ColorLaserDeviceID;
+
+    // A4 chosen, Letter loaded: without leave to print anyway nothing is sent.
+    {
+        FakeNetworkPrinter printer(options);
+        ASSERT_TRUE(printer.start());
+        const auto run = print(printer, { "--quiet", "--paper", "iso-a4" }, photo);
+        EXPECT_FALSE(run.ok);
+        EXPECT_TRUE(run.err.contains("Paper Mismatch")) << run.err.constData();
+        EXPECT_TRUE(run.err.contains("--print-anyway")) << run.err.constData();
+        EXPECT_EQ(printer.sink().received(), 0);
+    }
+    // With it, and with the paper that is loaded, the page prints; the stream reads back as PCL.
+    for (const QStringList &choice :
+        { QStringList { "--paper", "iso-a4", "--print-anyway" }, QStringList { "--paper", "na-letter" } }) {
+        FakeNetworkPrinter printer(options);
+        ASSERT_TRUE(printer.start());
+        const auto run = print(printer, QStringList { "--quiet" } + choice, photo);
+        ASSERT_TRUE(run.ok) << run.err.constData();
+        const QString prefix = dir.filePath(choice.at(1));
+        const auto decoded
+            = testsupport::runProcess(PCL_REF_DECODE, { captured(printer, choice.at(1) + ".pcl"), prefix });
+        ASSERT_TRUE(decoded.ok) << decoded.err.constData();
+        const QImage page = QImage(prefix + "-1.png").convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(page.isNull());
+        EXPECT_FALSE(QFile::exists(prefix + "-2.png"));
+        EXPECT_EQ(samples(page), "RBW") << qPrintable(choice.join(' '));
+    }
+}
+#endif
+
+TEST_F(OrvioPrintNetworkPrinterTest, PrinterProblemsAndUnknownPrintersFailWithTheirMessage)
+{
+    struct Case
+    {
+        QString deviceID;
+        QString status;
+        QStringList options;
+        QByteArray message;
+    };
+    const QList<Case> cases {
+        { FakeNetworkPrinter::PCLmDeviceID, "trayEmptyOrOpen", {}, "The printer is out of paper." },
+        { FakeNetworkPrinter::PCLmDeviceID, "jamInPrinter", {}, "paper jam" },
+        { "MFG:Acme;MDL:Thing 1;CLS:PRINTER;CMD:ESCPL2;", "ready", {}, "Not supported." },
+        { FakeNetworkPrinter::PCLmDeviceID, "ready", { "--family", "PCLm" }, "one printer choice" },
+        { FakeNetworkPrinter::PCLmDeviceID, "ready", { "--ndx-port", "0" }, "a port is a number" },
+    };
+    for (const Case &c : cases) {
+        FakeNetworkPrinter::Options options;
+        options.deviceID = c.deviceID;
+        options.status = c.status;
+        FakeNetworkPrinter printer(options);
+        ASSERT_TRUE(printer.start());
+        const auto run = print(printer, QStringList { "--quiet" } + c.options, photo);
+        EXPECT_FALSE(run.ok) << qPrintable(c.status);
+        EXPECT_TRUE(run.err.contains("orvio-print: ")) << run.err.constData();
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.constData();
+        EXPECT_EQ(printer.sink().received(), 0);
+    }
+
+    // A printer that drops the connection part-way fails the print with the lost connection.
+    FakeNetworkPrinter printer;
+    ASSERT_TRUE(printer.start());
+    printer.sink().closeAfter(1000);
+    const auto run = print(printer, { "--quiet", "--paper", "iso-a4" }, photo);
+    EXPECT_FALSE(run.ok);
+    EXPECT_TRUE(run.err.contains("orvio-print: ")) << run.err.constData();
+    EXPECT_FALSE(run.err.contains("printed")) << run.err.constData();
+}
+
+TEST_F(OrvioPrintNetworkPrinterTest, APrinterFoundByItsAnnouncedName)
+{
+    FakeNetworkPrinter::Options options;
+    options.announceName = "Hall Printer";
+    FakeNetworkPrinter printer(options);
+    ASSERT_TRUE(printer.start());
+    if (!printer.isAnnounced())
+        GTEST_SKIP() << "no DNS-SD announcement: " << printer.announceSkipReason().toStdString();
+    const auto run = testsupport::runProcess(ORVIO_PRINT,
+        { "--quiet", "--printer", "Hall Printer", "--snmp-port", QString::number(printer.snmpPort()), "--ndx-port",
+            QString::number(printer.ndxPort()), "--paper", "iso-a6", photo });
+    ASSERT_TRUE(run.ok) << run.err.constData();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return printer.sink().peerClosed(); }));
+    EXPECT_TRUE(printer.sink().data().startsWith("%PDF-1.7"));
+}
+
+} // namespace
+
+#endif

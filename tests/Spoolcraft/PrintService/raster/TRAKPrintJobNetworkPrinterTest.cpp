@@ -1,0 +1,172 @@
+// The raster job against a fake network printer that takes the connection and then stops reading:
+// the silence is noticed on the hand-moved clock, the printer's status (or its not answering at
+// all) turns it into a warning, and a cancelled job ends instead of waiting for ever.
+#include "TRAKIPPrintService.h"
+#include "TRAKPrintJob.h"
+
+#include "GBPrintInfo.h"
+#include "GBPrintJobState.h"
+#include "GBPrintableContent.h"
+#include "GBPrinter.h"
+#include "GBSNMPService.h"
+#include "MPNDXProvider.h"
+
+#include "FakeNetworkPrinter.h"
+#include "TestSupport.h"
+
+#include "platform/Bundle.h"
+#include "platform/RunLoop.h"
+#include "platform/Scheduler.h"
+
+#include <QtCore/QRandomGenerator>
+#include <QtGui/QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::FakeNetworkPrinter;
+
+struct Listener : GBPrintJobDelegate
+{
+    int completed = 0;
+    std::optional<QVariantMap> warning;
+    void jobStateDidChange(GBPrintJob *, const QVariantMap &state) override
+    {
+        if (state.contains(GBPrintJobState::WarningTypeKey))
+            warning = state;
+    }
+    void jobDidComplete(GBPrintJob *) override { ++completed; }
+};
+
+class TRAKPrintJobNetworkPrinterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!FakeNetworkPrinter::isAvailable())
+            GTEST_SKIP() << "snmpd is not installed";
+        snmp->scheduleInRunLoop(platform::RunLoop::current());
+    }
+    void TearDown() override
+    {
+        snmp->removeFromRunLoop(platform::RunLoop::current());
+        snmp->setAgentPort(161);
+        MPNDXProvider::setDefaultPort(MPNDXProvider::DefaultPort);
+    }
+
+    // Moves the clock in the sender's timer steps, letting the loop serve each step, until the
+    // condition holds; false after the limit of steps.
+    bool advanceUntil(const std::function<bool()> &condition, int steps = 200)
+    {
+        for (int i = 0; i < steps && !condition(); ++i) {
+            clock.advance(std::chrono::seconds(3));
+            testsupport::waitUntil(condition, 100);
+        }
+        return condition();
+    }
+
+    // A resolved service for the printer and a job of a page of noise (it does not compress, so it
+    // fills the socket's buffers), bound to the printer and started.
+    std::shared_ptr<TRAKPrintJob> startJob(FakeNetworkPrinter &printer, Listener &listener)
+    {
+        MPNDXProvider::setDefaultPort(printer.ndxPort());
+        snmp->setAgentPort(printer.snmpPort());
+        service = TRAKIPPrintService::create({ KRIPAddress::addressWithString("127.0.0.1", printer.dataPort()) }, true);
+        struct Resolution : MPServiceDelegate
+        {
+            bool done = false;
+            void serviceDidResolveAttributes(MPService *) override { done = true; }
+            void serviceDidNotResolve(MPService *, const platform::ErrorPtr &) override { done = true; }
+        } resolution;
+        service->addDelegate(&resolution);
+        service->resolve();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return resolution.done; }));
+        service->removeDelegate(&resolution);
+        if (!service->isResolved() || !service->printContext())
+            return nullptr;
+
+        auto info = std::make_shared<GBPrintInfo>();
+        info->setPrinter(GBPrinter::printerWithPrintService(service));
+        for (const GBPaper &paper : service->availablePapers().value_or(QList<GBPaper>())) {
+            if (paper.name() == QLatin1String("iso-a4"))
+                info->setPaper(paper, false);
+        }
+        info->setQuality("normal");
+        info->setColorMode("color");
+        info->setMediaType("plain-paper");
+        info->setDocumentPageCount(1);
+        QImage image(600, 850, QImage::Format_RGB32);
+        QRandomGenerator random(11);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, random.generate() | 0xff000000u);
+        }
+        info->setTransform(QTransform::fromScale(
+            info->pageRect().width() / image.width(), info->pageRect().height() / image.height()));
+        auto content = std::make_shared<GBPrintableContent>();
+        content->setImageContent(image);
+        auto job = std::dynamic_pointer_cast<TRAKPrintJob>(service->submitJobWithPrintableContent(content, info));
+        if (!job)
+            return nullptr;
+        job->addDelegate(&listener);
+        EXPECT_TRUE(service->startJob(job));
+        return job;
+    }
+
+    platform::ScopedManualScheduler clock;
+    std::shared_ptr<GBSNMPService> snmp = GBSNMPService::defaultService();
+    std::shared_ptr<TRAKIPPrintService> service;
+};
+
+} // namespace
+
+TEST_F(TRAKPrintJobNetworkPrinterTest, APrinterThatStopsReadingRaisesItsProblemAndACancelEndsTheJob)
+{
+    struct Case
+    {
+        QString status; // what the printer reports once it stopped reading; empty: nothing at all
+        int warningType;
+        QString message;
+    };
+    const QList<Case> cases {
+        { "jamInPrinter", GBPrintJobState::ProblemWhileSendingWarning, "cPrintJobErrorPrinterJammed" },
+        { "trayEmptyOrOpen", GBPrintJobState::ClearableProblemWhileSendingWarning, "cPrintJobErrorOutOfPaper" },
+        { "", GBPrintJobState::ProblemWhileSendingWarning, "cPrintJobErrorPrinterOffline" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        FakeNetworkPrinter::Options options;
+        options.receiveBufferSize = 4096;
+        FakeNetworkPrinter printer(options);
+        ASSERT_TRUE(printer.start());
+        // It takes the connection and never reads from it.
+        printer.sink().setPaused(true);
+        Listener listener;
+        const auto job = startJob(printer, listener);
+        ASSERT_TRUE(job);
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return job->didStartJobSending() && printer.sink().hasConnection(); }));
+        if (c.status.isEmpty()) {
+            printer.snmp().stop();
+            printer.ndx().server().setHoldResponses(true);
+        } else {
+            printer.setStatus(c.status);
+        }
+
+        // Thirty silent seconds: the job asks the printer how it is and warns.
+        ASSERT_TRUE(advanceUntil([&] { return listener.warning.has_value(); }));
+        EXPECT_EQ(listener.warning->value(GBPrintJobState::WarningTypeKey).toInt(), c.warningType);
+        EXPECT_EQ(listener.warning->value(GBPrintJobState::WarningMessageKey).toString(),
+            platform::localizedString(c.message));
+        EXPECT_EQ(printer.sink().received(), 0);
+        EXPECT_EQ(listener.completed, 0);
+
+        // Nobody clears it: the job is cancelled and winds down although the printer stays silent.
+        job->cancel();
+        ASSERT_TRUE(advanceUntil([&] { return listener.completed > 0; }));
+        EXPECT_EQ(listener.completed, 1);
+        EXPECT_TRUE(job->isCancelled());
+        job->removeDelegate(&listener);
+    }
+}

@@ -1,0 +1,94 @@
+#include "FakeNetworkPrinter.h"
+
+#include <QtCore/QStringList>
+
+namespace testsupport {
+
+namespace {
+
+// OIDs the print path reads (the same numbers as the protocol library's; kept here so that the
+// support library does not link it).
+const QString DeviceIDOID = QStringLiteral("1.3.6.1.4.1.47819.2.3.9.1.1.7.0");
+const QString DeviceStatusOID = QStringLiteral("1.3.6.1.2.1.25.3.2.1.5.1");
+const QString CurrentJobIdOID = QStringLiteral("1.3.6.1.4.1.47819.2.3.9.4.2.1.1.6.2.1.1.0");
+const QString CancelJobOID = QStringLiteral("1.3.6.1.4.1.47819.2.3.9.4.2.1.1.6.1.2.0");
+
+// A field of an IEEE 1284 device ID ("MFG", "MDL").
+QString deviceIDField(const QString &deviceID, const QString &name)
+{
+    for (const QString &field : deviceID.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype colon = field.indexOf(u':');
+        if (colon > 0 && field.left(colon).trimmed() == name)
+            return field.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
+FakeNetworkPrinter::FakeNetworkPrinter()
+    : FakeNetworkPrinter(Options())
+{ }
+
+FakeNetworkPrinter::FakeNetworkPrinter(Options options)
+    : m_options(std::move(options))
+    , m_sink(std::make_unique<TcpSink>(m_options.receiveBufferSize))
+{
+    setStatus(m_options.status);
+}
+
+FakeNetworkPrinter::~FakeNetworkPrinter()
+{
+    AvahiLauncher::withdraw(m_publisher);
+}
+
+QByteArray FakeNetworkPrinter::productStatus(const QString &category)
+{
+    QByteArray body = FakeNdxPrinter::fixture(QStringLiteral("ProductStatusDyn.xml"));
+    const QByteArray ready = "<pscat:StatusCategory>ready</pscat:StatusCategory>";
+    return body.replace(
+        ready, "<pscat:StatusCategory>" + category.toHtmlEscaped().toUtf8() + "</pscat:StatusCategory>");
+}
+
+void FakeNetworkPrinter::setStatus(const QString &category)
+{
+    m_options.status = category;
+    m_ndx.serve("/DevMgmt/ProductStatusDyn.xml", productStatus(category));
+}
+
+bool FakeNetworkPrinter::start()
+{
+    m_snmp.addValue(DeviceIDOID, QStringLiteral("octet_str"), m_options.deviceID);
+    // Host resources device status: running.
+    m_snmp.addValue(DeviceStatusOID, QStringLiteral("integer"), QStringLiteral("2"));
+    // A laser printer with no job of its own; the cancel object can be written.
+    m_snmp.addValue(CurrentJobIdOID, QStringLiteral("integer"), QStringLiteral("-1"));
+    m_snmp.addValue(CancelJobOID, QStringLiteral("integer"), QStringLiteral("0"), true);
+    if (!m_snmp.start())
+        return false;
+
+    if (m_options.announceName.isEmpty())
+        return true;
+    m_avahi = std::make_unique<AvahiLauncher>();
+    if (!m_avahi->isRunning()) {
+        m_announceSkipReason = m_avahi->skipReason();
+        m_avahi.reset();
+        return true;
+    }
+    const QString maker = deviceIDField(m_options.deviceID, QStringLiteral("MFG"));
+    const QString model = deviceIDField(m_options.deviceID, QStringLiteral("MDL"));
+    QStringList txt { QStringLiteral("ty=%1").arg(model), QStringLiteral("product=(%1)").arg(model),
+        QStringLiteral("usb_MFG=%1").arg(maker), QStringLiteral("usb_MDL=%1").arg(model) };
+    // The rest of the device ID, so that the announcement alone names the printer's family.
+    for (const char *field : { "CMD", "CLS" }) {
+        const QString value = deviceIDField(m_options.deviceID, QString::fromLatin1(field));
+        if (!value.isEmpty())
+            txt << QStringLiteral("usb_%1=%2").arg(QString::fromLatin1(field), value);
+    }
+    m_publisher = m_avahi->publish(m_options.announceName, QStringLiteral("_pdl-datastream._tcp"), dataPort(), txt);
+    if (!m_publisher)
+        m_announceSkipReason = QStringLiteral("avahi-publish did not establish the service");
+    return true;
+}
+
+} // namespace testsupport

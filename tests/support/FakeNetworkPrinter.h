@@ -1,0 +1,78 @@
+#pragma once
+
+#include "AvahiLauncher.h"
+#include "FakeNdxPrinter.h"
+#include "SnmpAgent.h"
+#include "TcpSink.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QString>
+
+#include <memory>
+
+namespace testsupport {
+
+// A whole network printer on 127.0.0.1, each part on a free port: an SNMP agent (snmpd) that
+// answers the device ID, the device status and a laser printer's current job, the management-data
+// HTTP server, a raw TCP sink on the data port and, where a private avahi daemon can run, a
+// "_pdl-datastream._tcp." announcement of the data port.
+class FakeNetworkPrinter
+{
+public:
+    // Device IDs that pick a kit family.
+    static inline const QString PCLmDeviceID = QStringLiteral("MFG:NQ;MDL:NQ Jet 5;CLS:PRINTER;CMD:PCLM;");
+    static inline const QString ColorLaserDeviceID
+        = QStringLiteral("MFG:NQ;MDL:NQ Corin Color C410dn;CLS:PRINTER;CMD:PCL,PJL;");
+
+    struct Options
+    {
+        QString deviceID = PCLmDeviceID;
+        // The management data's status category ("ready", "trayEmptyOrOpen", "jamInPrinter",
+        // "closeDoorOrCover", ...).
+        QString status = QStringLiteral("ready");
+        // Receive buffer of the data port; small buffers make a stalled printer felt quickly.
+        int receiveBufferSize = 1 << 20;
+        // The announced service name; empty: no announcement.
+        QString announceName;
+    };
+
+    explicit FakeNetworkPrinter(Options options);
+    FakeNetworkPrinter();
+    ~FakeNetworkPrinter();
+    FakeNetworkPrinter(const FakeNetworkPrinter &) = delete;
+    FakeNetworkPrinter &operator=(const FakeNetworkPrinter &) = delete;
+
+    static bool isAvailable() { return SnmpAgent::isAvailable(); }
+
+    // Starts the agent and announces the printer; false when the agent does not come up (the
+    // announcement is optional: see isAnnounced).
+    bool start();
+
+    quint16 dataPort() const { return m_sink->port(); }
+    quint16 snmpPort() const { return m_snmp.port(); }
+    quint16 ndxPort() const { return m_ndx.port(); }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(dataPort()); }
+
+    // Changes the status the management data reports from now on.
+    void setStatus(const QString &category);
+    static QByteArray productStatus(const QString &category);
+
+    TcpSink &sink() { return *m_sink; }
+    SnmpAgent &snmp() { return m_snmp; }
+    FakeNdxPrinter &ndx() { return m_ndx; }
+
+    bool isAnnounced() const { return m_publisher != nullptr; }
+    // Why the printer is not announced.
+    QString announceSkipReason() const { return m_announceSkipReason; }
+
+private:
+    Options m_options;
+    std::unique_ptr<TcpSink> m_sink;
+    SnmpAgent m_snmp;
+    FakeNdxPrinter m_ndx;
+    std::unique_ptr<AvahiLauncher> m_avahi;
+    std::unique_ptr<QProcess> m_publisher;
+    QString m_announceSkipReason;
+};
+
+} // namespace testsupport

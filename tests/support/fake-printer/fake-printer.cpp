@@ -1,0 +1,130 @@
+// fake-printer: starts a fake network printer on 127.0.0.1 (SNMP agent, management data, raw data
+// port and, where possible, a DNS-SD announcement), prints its ports and keeps it running until
+// Ctrl-C. It takes one job: its bytes are written to the captured file when the sender ends it;
+// start it again for the next job.
+//
+//   fake-printer [--family pclm|color-laser | --device-id ID] [--state CATEGORY] [--name NAME]
+//                [--output FILE]
+#include "FakeNetworkPrinter.h"
+
+#include "platform/Scheduler.h"
+#include "platform/StandardPaths.h"
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = { -1, -1 };
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+bool save(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("fake-printer"));
+#ifdef ORVIO_SOURCE_TREE
+    // The management data's files come from the source tree.
+    if (qEnvironmentVariableIsEmpty("ORVIO_SOURCE_DIR"))
+        qputenv("ORVIO_SOURCE_DIR", ORVIO_SOURCE_TREE);
+#endif
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Runs a fake network printer on 127.0.0.1 until Ctrl-C."));
+    parser.addHelpOption();
+    parser.addOptions({
+        { QStringLiteral("family"), QStringLiteral("pclm (default) or color-laser."), QStringLiteral("name") },
+        { QStringLiteral("device-id"), QStringLiteral("The IEEE 1284 device ID to report."), QStringLiteral("id") },
+        { QStringLiteral("state"), QStringLiteral("Status category of the management data (default ready)."),
+            QStringLiteral("category"), QStringLiteral("ready") },
+        { QStringLiteral("name"), QStringLiteral("Announce the printer under this DNS-SD name."),
+            QStringLiteral("name") },
+        { QStringLiteral("output"), QStringLiteral("Where the captured job goes."), QStringLiteral("file") },
+    });
+    parser.process(app);
+
+    testsupport::FakeNetworkPrinter::Options options;
+    const QString family = parser.value("family");
+    if (parser.isSet("device-id")) {
+        options.deviceID = parser.value("device-id");
+    } else if (family == QLatin1String("color-laser")) {
+        options.deviceID = testsupport::FakeNetworkPrinter::ColorLaserDeviceID;
+    } else if (!family.isEmpty() && family != QLatin1String("pclm")) {
+        std::fprintf(stderr, "fake-printer: the family is pclm or color-laser\n");
+        return 2;
+    }
+    options.status = parser.value("state");
+    options.announceName = parser.value("name");
+    const QString output = parser.isSet("output")
+        ? parser.value("output")
+        : platform::StandardPaths::temporaryDirectory() + QStringLiteral("/fake-printer-%1.prn").arg(getpid());
+
+    if (!testsupport::FakeNetworkPrinter::isAvailable()) {
+        std::fprintf(stderr, "fake-printer: snmpd is not installed\n");
+        return 1;
+    }
+    testsupport::FakeNetworkPrinter printer(options);
+    if (!printer.start()) {
+        std::fprintf(stderr, "fake-printer: the SNMP agent did not start\n%s\n", qPrintable(printer.snmp().log()));
+        return 1;
+    }
+    std::printf("data      %s\n", qPrintable(printer.address()));
+    std::printf("snmp      %u\n", unsigned(printer.snmpPort()));
+    std::printf("ndx       %u\n", unsigned(printer.ndxPort()));
+    std::printf("device id %s\n", qPrintable(options.deviceID));
+    std::printf("captured  %s (one job)\n", qPrintable(output));
+    if (!options.announceName.isEmpty()) {
+        if (printer.isAnnounced())
+            std::printf("announced %s\n", qPrintable(options.announceName));
+        else
+            std::printf("not announced: %s\n", qPrintable(printer.announceSkipReason()));
+    }
+    std::printf("try: orvio-print --printer %s --snmp-port %u --ndx-port %u PHOTO\n", qPrintable(printer.address()),
+        unsigned(printer.snmpPort()), unsigned(printer.ndxPort()));
+    std::fflush(stdout);
+
+    if (::pipe(signalPipe) != 0)
+        return 1;
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+
+    // The job is saved once the sender has ended its side of the connection.
+    bool saved = false;
+    const auto check = [&] {
+        if (saved || !printer.sink().peerClosed())
+            return;
+        saved = true;
+        const QByteArray data = printer.sink().data();
+        if (save(output, data))
+            std::printf("captured %lld bytes in %s\n", static_cast<long long>(data.size()), qPrintable(output));
+        else
+            std::printf("cannot write %s\n", qPrintable(output));
+        std::fflush(stdout);
+    };
+    platform::Timer ticker(std::chrono::milliseconds(200), true, check);
+    ticker.start();
+    const int result = app.exec();
+    check();
+    if (!saved && printer.sink().received() > 0)
+        save(output, printer.sink().data());
+    return result;
+}
