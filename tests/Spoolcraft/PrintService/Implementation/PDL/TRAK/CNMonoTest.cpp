@@ -1,6 +1,7 @@
 #include "CNMono.h"
 #include "CNColor.h"
 #include "FamilyJob.h"
+#include "PclRefDecode.h"
 #include "Header.h"
 #include "PJLStatus.h"
 
@@ -141,7 +142,7 @@ TEST(CNMonoTest, RowsDecodeAtTheirPositionsWithMethod2)
         job.Print({ page, page });
         EXPECT_NE(job.Output().find("\033*b2M"), std::string::npos);
         EXPECT_NE(job.Output().find("\033*p19Y"), std::string::npos);
-        const DecodedPages pages = ReferenceDecodePages(job.Output());
+        const DecodedPages pages = ReferenceDecodeStream(job.Output()).ByPage();
         ASSERT_EQ(pages.size(), 2u);
         for (const auto &[number, rows] : pages) {
             ASSERT_EQ(rows.size(), 20u) << number;
