@@ -15,16 +15,10 @@ using namespace pclmtest;
 
 namespace {
 
-class trakcatTest : public ::testing::Test
+class trakcatTest : public WithPdfReaders
 {
 protected:
-    void SetUp() override
-    {
-        if (!HaveReaders())
-            GTEST_SKIP() << "qpdf, pdftoppm or pdfimages is missing";
-    }
     ToolRun Trakcat(const QStringList &arguments) { return pclmtest::Run(TRAKCAT, arguments); }
-    Scratch scratch;
 };
 
 QByteArray Ppm(const Raster &r)
