@@ -106,11 +106,9 @@ struct ThreadServiceForAgent
     }
 };
 
-
 // A loader of the type asking the agent on the port for the supplies state, answers recorded.
 // Resends and time-outs wait for the hand-moved clock, so a slow agent cannot time out.
-template <class Loader>
-struct SuppliesRequest
+template <class Loader> struct SuppliesRequest
 {
     explicit SuppliesRequest(quint16 port)
         : service(port)

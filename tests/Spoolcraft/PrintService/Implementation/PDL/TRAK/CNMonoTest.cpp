@@ -1,9 +1,9 @@
 #include "CNMono.h"
 #include "CNColor.h"
 #include "FamilyJob.h"
-#include "PclRefDecode.h"
 #include "Header.h"
 #include "PJLStatus.h"
+#include "PclRefDecode.h"
 
 #include <gtest/gtest.h>
 

@@ -175,7 +175,9 @@ TEST(trakcatInkjetTest, EachInkjetFamilyPrintsAPageTheReferenceReaderDecodes)
             EXPECT_EQ(row.page, 1) << c.family;
             rowCount = std::max(rowCount, row.row + 1);
             if (row.row == firstRow && row.bytes.size() > 50)
-                solidFirstRow = solidFirstRow || std::count(row.bytes.begin(), row.bytes.end(), 0xFF) * 10 >= std::ptrdiff_t(row.bytes.size()) * 9;
+                solidFirstRow = solidFirstRow
+                    || std::count(row.bytes.begin(), row.bytes.end(), 0xFF) * 10
+                        >= std::ptrdiff_t(row.bytes.size()) * 9;
         }
         EXPECT_GT(rowCount, 1000) << c.family;
         EXPECT_TRUE(solidFirstRow) << c.family;
