@@ -12,12 +12,6 @@
 namespace testsupport {
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &contents)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
-}
-
 // Waits until the process has printed the marker on its merged output, or has ended.
 bool waitForOutput(QProcess &process, const QByteArray &marker, QByteArray *seen = nullptr)
 {

@@ -16,12 +16,6 @@ namespace testsupport {
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &contents)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
-}
-
 quint16 freeLoopbackPort()
 {
     QTcpServer probe;

@@ -19,6 +19,11 @@ struct ProcessResult
 };
 ProcessResult runProcess(const QString &program, const QStringList &arguments, const QByteArray &input = {});
 
+// The file's bytes; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+// Writes the bytes as the whole file, making the folders it needs; false when not all were written.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
 // A file of the source tree, by its path from the root.
 QString sourcePath(const QString &relative);
 

@@ -16,19 +16,8 @@
 
 namespace savedpage {
 
-inline void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 inline QByteArray pngBytes(QRgb colour)
 {
@@ -58,9 +47,9 @@ struct Page
             ? QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"resources/s.css\"></head><body>"
                              "<p>caf\u00e9</p><img src=\"resources/a.png\"><img src=\"resources/a.png\"></body></html>")
             : body;
-        writeFile(folder + QLatin1Char('/') + rootName, text.toUtf8());
-        writeFile(folder + QStringLiteral("/resources/a.png"), png);
-        writeFile(folder + QStringLiteral("/resources/s.css"), "p { color: red }");
+        EXPECT_TRUE(writeFile(folder + QLatin1Char('/') + rootName, text.toUtf8()));
+        EXPECT_TRUE(writeFile(folder + QStringLiteral("/resources/a.png"), png));
+        EXPECT_TRUE(writeFile(folder + QStringLiteral("/resources/s.css"), "p { color: red }"));
         info = std::make_shared<KRHTMLInfo>();
         info->setFile(KRFile::fileWithPath(folder));
         info->setRootFileName(rootName);

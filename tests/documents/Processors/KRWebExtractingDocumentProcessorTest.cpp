@@ -26,6 +26,8 @@ using testsupport::HttpRequest;
 using testsupport::HttpResponse;
 using testsupport::LocalHttpServer;
 
+using testsupport::readFile;
+
 namespace {
 
 const KRDocumentProcessorClassOf<KRWebExtractingDocumentProcessor> &processorClass()
@@ -39,12 +41,6 @@ QString freshFolder()
     const QString path = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/extract-") + MPExtension::generateUUID();
     QDir().mkpath(path);
     return path;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QByteArray png(QRgb colour, int size = 40)
