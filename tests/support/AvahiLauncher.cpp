@@ -73,17 +73,6 @@ AvahiLauncher::~AvahiLauncher()
         QDir(m_folder).removeRecursively();
 }
 
-void AvahiLauncher::stopProcess(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
-
 bool AvahiLauncher::startBus()
 {
     const QString socket = m_folder + QStringLiteral("/bus");
@@ -179,13 +168,7 @@ void AvahiLauncher::withdraw(std::unique_ptr<QProcess> &publisher)
 {
     if (!publisher)
         return;
-    if (publisher->state() != QProcess::NotRunning) {
-        publisher->terminate();
-        if (!publisher->waitForFinished(5000)) {
-            publisher->kill();
-            publisher->waitForFinished(5000);
-        }
-    }
+    stopProcess(*publisher);
     publisher.reset();
 }
 

@@ -34,7 +34,6 @@ public:
 private:
     bool startBus();
     bool startDaemon();
-    void stopProcess(QProcess &process);
 
     QString m_folder;
     QProcess m_bus;

@@ -164,17 +164,6 @@ bool IppPrinterLauncher::startPrinter(const QString &name, QString *why)
     return true;
 }
 
-void IppPrinterLauncher::stopProcess(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
-
 void IppPrinterLauncher::stop()
 {
     stopProcess(m_printer);

@@ -42,7 +42,6 @@ private:
     bool startBus(QString *why);
     bool startAvahi(QString *why);
     bool startPrinter(const QString &name, QString *why);
-    static void stopProcess(QProcess &process);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_bus;

@@ -32,6 +32,17 @@ ProcessResult runProcess(const QString &program, const QStringList &arguments, c
     return result;
 }
 
+void stopProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QProcess;
+
 namespace testsupport {
 
 // Runs a program with the arguments and optional standard input; its standard output, or an
@@ -18,6 +20,9 @@ struct ProcessResult
     QByteArray err;
 };
 ProcessResult runProcess(const QString &program, const QStringList &arguments, const QByteArray &input = {});
+
+// Ends a started process: asks it to terminate, kills it when it has not ended within 5 s.
+void stopProcess(QProcess &process);
 
 // The file's bytes; empty when it cannot be read.
 QByteArray readFile(const QString &path);
