@@ -43,6 +43,21 @@ void stopProcess(QProcess &process)
     }
 }
 
+bool waitForOutput(QProcess &process, const QByteArray &marker, QByteArray *seen)
+{
+    QByteArray output;
+    const bool found = waitUntil(
+        [&] {
+            output += process.readAll();
+            return output.contains(marker) || process.state() == QProcess::NotRunning;
+        },
+        15000);
+    output += process.readAll();
+    if (seen)
+        *seen = output;
+    return found && output.contains(marker);
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);

@@ -24,6 +24,10 @@ ProcessResult runProcess(const QString &program, const QStringList &arguments, c
 // Ends a started process: asks it to terminate, kills it when it has not ended within 5 s.
 void stopProcess(QProcess &process);
 
+// Waits (up to 15 s) until the process has printed the marker on its merged output, or has ended;
+// what it printed meanwhile goes to seen.
+bool waitForOutput(QProcess &process, const QByteArray &marker, QByteArray *seen = nullptr);
+
 // The file's bytes; empty when it cannot be read.
 QByteArray readFile(const QString &path);
 // Writes the bytes as the whole file, making the folders it needs; false when not all were written.
