@@ -19,9 +19,10 @@ namespace savedpage {
 using testsupport::readFile;
 using testsupport::writeFile;
 
-inline QByteArray pngBytes(QRgb colour)
+// A picture of one colour as PNG file bytes.
+inline QByteArray pngBytes(QRgb colour, int width = 3, int height = 2)
 {
-    QImage image(3, 2, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);

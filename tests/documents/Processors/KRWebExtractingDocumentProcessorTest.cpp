@@ -1,5 +1,6 @@
 #include "documents/Processors/KRWebExtractingDocumentProcessor.h"
 
+#include "../Archives/SavedPageFixture.h"
 #include "ProcessorTestSupport.h"
 
 #include "documents/Processors/KRBase64EncodingProcessor.h"
@@ -45,13 +46,7 @@ QString freshFolder()
 
 QByteArray png(QRgb colour, int size = 40)
 {
-    QImage image(size, size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return savedpage::pngBytes(colour, size, size);
 }
 
 QByteArray gzipped(const QByteArray &plain)
