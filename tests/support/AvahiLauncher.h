@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrivateAvahiDaemon.h"
+
 #include <QtCore/QProcess>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -32,14 +34,8 @@ public:
     static void withdraw(std::unique_ptr<QProcess> &publisher);
 
 private:
-    bool startBus();
-    bool startDaemon();
-    void stopProcess(QProcess &process);
-
     QString m_folder;
-    QProcess m_bus;
-    QProcess m_daemon;
-    QByteArray m_busAddress;
+    PrivateAvahiDaemon m_avahi;
     QByteArray m_savedBusAddress;
     bool m_hadBusAddress = false;
     bool m_running = false;

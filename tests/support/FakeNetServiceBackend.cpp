@@ -68,6 +68,35 @@ template <class Check> void deliver(platform::RunLoop *loop, Check stillActive, 
         loop->perform(run);
 }
 
+// Whether the operation with the id is still in the list (its object not destroyed yet).
+template <class List>
+auto stillOpen(std::weak_ptr<FakeNetServiceBackend::State> weak, List FakeNetServiceBackend::State::*list, quint64 id)
+{
+    return [weak, list, id] {
+        auto state = weak.lock();
+        if (!state)
+            return false;
+        QMutexLocker lock(&state->mutex);
+        const List &open = (*state).*list;
+        return std::any_of(open.begin(), open.end(), [id](const auto &x) { return x.id == id; });
+    };
+}
+
+// Runs the event for every browse of the type, each on its own loop.
+void tellBrowses(const std::shared_ptr<FakeNetServiceBackend::State> &d, const QString &type,
+    std::function<void(const FakeNetServiceBackend::State::Browse &)> event)
+{
+    QList<FakeNetServiceBackend::State::Browse> targets;
+    {
+        QMutexLocker lock(&d->mutex);
+        for (const auto &b : d->browses)
+            if (b.type == type)
+                targets.append(b);
+    }
+    for (const auto &b : targets)
+        deliver(b.loop, stillOpen(d, &FakeNetServiceBackend::State::browses, b.id), [b, event] { event(b); });
+}
+
 } // namespace
 
 FakeNetServiceBackend::FakeNetServiceBackend()
@@ -104,50 +133,12 @@ std::unique_ptr<platform::NetServiceBackend::Operation> FakeNetServiceBackend::r
 
 void FakeNetServiceBackend::announce(const QString &name, const QString &type)
 {
-    QList<State::Browse> targets;
-    {
-        QMutexLocker lock(&d->mutex);
-        for (const auto &b : d->browses)
-            if (b.type == type)
-                targets.append(b);
-    }
-    std::weak_ptr<State> weak = d;
-    for (const auto &b : targets) {
-        const quint64 id = b.id;
-        auto active = [weak, id] {
-            auto state = weak.lock();
-            if (!state)
-                return false;
-            QMutexLocker lock(&state->mutex);
-            return std::any_of(
-                state->browses.begin(), state->browses.end(), [id](const auto &x) { return x.id == id; });
-        };
-        deliver(b.loop, active, [b, name] { b.events.found(name, b.type, b.domain); });
-    }
+    tellBrowses(d, type, [name](const State::Browse &b) { b.events.found(name, b.type, b.domain); });
 }
 
 void FakeNetServiceBackend::withdraw(const QString &name, const QString &type)
 {
-    QList<State::Browse> targets;
-    {
-        QMutexLocker lock(&d->mutex);
-        for (const auto &b : d->browses)
-            if (b.type == type)
-                targets.append(b);
-    }
-    std::weak_ptr<State> weak = d;
-    for (const auto &b : targets) {
-        const quint64 id = b.id;
-        auto active = [weak, id] {
-            auto state = weak.lock();
-            if (!state)
-                return false;
-            QMutexLocker lock(&state->mutex);
-            return std::any_of(
-                state->browses.begin(), state->browses.end(), [id](const auto &x) { return x.id == id; });
-        };
-        deliver(b.loop, active, [b, name] { b.events.removed(name, b.type, b.domain); });
-    }
+    tellBrowses(d, type, [name](const State::Browse &b) { b.events.removed(name, b.type, b.domain); });
 }
 
 static bool answer(const std::shared_ptr<FakeNetServiceBackend::State> &d, const QString &name,
@@ -161,16 +152,8 @@ static bool answer(const std::shared_ptr<FakeNetServiceBackend::State> &d, const
             return false;
         target = *it;
     }
-    std::weak_ptr<FakeNetServiceBackend::State> weak = d;
-    const quint64 id = target.id;
-    auto active = [weak, id] {
-        auto state = weak.lock();
-        if (!state)
-            return false;
-        QMutexLocker lock(&state->mutex);
-        return std::any_of(state->resolves.begin(), state->resolves.end(), [id](const auto &x) { return x.id == id; });
-    };
-    deliver(target.loop, active, [target, reply] { reply(target.events); });
+    deliver(target.loop, stillOpen(d, &FakeNetServiceBackend::State::resolves, target.id),
+        [target, reply] { reply(target.events); });
     return true;
 }
 

@@ -16,12 +16,6 @@ namespace testsupport {
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &contents)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
-}
-
 quint16 freeLoopbackPort()
 {
     QTcpServer probe;
@@ -71,63 +65,7 @@ bool IppPrinterLauncher::start(const QString &name, QString *why)
             *why = QStringLiteral("no state folder");
         return false;
     }
-    return startBus(why) && startAvahi(why) && startPrinter(name, why);
-}
-
-bool IppPrinterLauncher::startBus(QString *why)
-{
-    const QString socket = m_dir->filePath(QStringLiteral("bus"));
-    const QString config = m_dir->filePath(QStringLiteral("bus.conf"));
-    writeFile(config,
-        QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                       "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                       "<busconfig><type>system</type><listen>unix:path=%1</listen><auth>EXTERNAL</auth>"
-                       "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
-                       "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/></policy></busconfig>\n")
-            .arg(socket)
-            .toUtf8());
-    m_bus.start(
-        QStringLiteral("dbus-daemon"), { QStringLiteral("--config-file=") + config, QStringLiteral("--nofork") });
-    if (!m_bus.waitForStarted(10000) || !waitUntil([&socket] { return QFile::exists(socket); })) {
-        if (why)
-            *why = QStringLiteral("private D-Bus did not start");
-        return false;
-    }
-    m_busAddress = QStringLiteral("unix:path=") + socket;
-    return true;
-}
-
-bool IppPrinterLauncher::startAvahi(QString *why)
-{
-    const QString config = m_dir->filePath(QStringLiteral("avahi.conf"));
-    writeFile(config,
-        "[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\nenable-dbus=yes\n"
-        "[wide-area]\nenable-wide-area=no\n[publish]\ndisable-publishing=yes\n[reflector]\n[rlimits]\n");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_busAddress);
-    m_avahi.setProcessEnvironment(env);
-    m_avahi.setProcessChannelMode(QProcess::MergedChannels);
-    // The daemon runs in network and mount namespaces of its own: only its loopback there, so no
-    // mDNS packet leaves it, and a private folder for its pid file, so it meets no other daemon.
-    // The printer reaches it over the private bus, a socket in the file system.
-    const QString script
-        = QStringLiteral("set -e; ip link set lo up; ip link set lo multicast on; "
-                         "mkdir -p /run/avahi-daemon; mount -t tmpfs tmpfs /run/avahi-daemon; "
-                         "exec /usr/sbin/avahi-daemon -f \"$1\" --no-drop-root --no-chroot --no-rlimits");
-    m_avahi.start(QStringLiteral("unshare"),
-        { QStringLiteral("--net"), QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-            QStringLiteral("sh"), config });
-    QByteArray log;
-    const bool ready = m_avahi.waitForStarted(10000) && waitUntil([this, &log] {
-        log += m_avahi.readAll();
-        return log.contains("Server startup complete") || m_avahi.state() == QProcess::NotRunning;
-    });
-    if (!ready || m_avahi.state() != QProcess::Running) {
-        if (why)
-            *why = QStringLiteral("avahi-daemon did not start: ") + QString::fromUtf8(log.right(300));
-        return false;
-    }
-    return true;
+    return m_avahi.start(m_dir->path(), false, why) && startPrinter(name, why);
 }
 
 bool IppPrinterLauncher::startPrinter(const QString &name, QString *why)
@@ -138,8 +76,7 @@ bool IppPrinterLauncher::startPrinter(const QString &name, QString *why)
     QDir(m_dir->path()).mkpath(QStringLiteral("keys"));
 
     m_port = freeLoopbackPort();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_busAddress);
+    QProcessEnvironment env = m_avahi.environment();
     env.insert(QStringLiteral("HOME"), m_dir->path());
     m_printer.setProcessEnvironment(env);
     m_printer.setProcessChannelMode(QProcess::MergedChannels);
@@ -170,22 +107,10 @@ bool IppPrinterLauncher::startPrinter(const QString &name, QString *why)
     return true;
 }
 
-void IppPrinterLauncher::stopProcess(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
-
 void IppPrinterLauncher::stop()
 {
     stopProcess(m_printer);
-    stopProcess(m_avahi);
-    stopProcess(m_bus);
+    m_avahi.stop();
 }
 
 } // namespace testsupport

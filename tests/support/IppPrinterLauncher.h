@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrivateAvahiDaemon.h"
+
 #include <QtCore/QProcess>
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
@@ -39,16 +41,11 @@ public:
     QString statePath() const { return m_dir ? m_dir->path() : QString(); }
 
 private:
-    bool startBus(QString *why);
-    bool startAvahi(QString *why);
     bool startPrinter(const QString &name, QString *why);
-    static void stopProcess(QProcess &process);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    QProcess m_bus;
-    QProcess m_avahi;
+    PrivateAvahiDaemon m_avahi;
     QProcess m_printer;
-    QString m_busAddress;
     QString m_iconPath;
     quint16 m_port = 0;
 };

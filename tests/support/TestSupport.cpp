@@ -2,6 +2,9 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
@@ -27,6 +30,45 @@ ProcessResult runProcess(const QString &program, const QStringList &arguments, c
     result.err = process.readAllStandardError();
     result.ok = process.exitStatus() == QProcess::NormalExit && result.exitCode == 0;
     return result;
+}
+
+void stopProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+bool waitForOutput(QProcess &process, const QByteArray &marker, QByteArray *seen)
+{
+    QByteArray output;
+    const bool found = waitUntil(
+        [&] {
+            output += process.readAll();
+            return output.contains(marker) || process.state() == QProcess::NotRunning;
+        },
+        15000);
+    output += process.readAll();
+    if (seen)
+        *seen = output;
+    return found && output.contains(marker);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 QString sourcePath(const QString &relative)

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QProcess;
+
 namespace testsupport {
 
 // Runs a program with the arguments and optional standard input; its standard output, or an
@@ -18,6 +20,18 @@ struct ProcessResult
     QByteArray err;
 };
 ProcessResult runProcess(const QString &program, const QStringList &arguments, const QByteArray &input = {});
+
+// Ends a started process: asks it to terminate, kills it when it has not ended within 5 s.
+void stopProcess(QProcess &process);
+
+// Waits (up to 15 s) until the process has printed the marker on its merged output, or has ended;
+// what it printed meanwhile goes to seen.
+bool waitForOutput(QProcess &process, const QByteArray &marker, QByteArray *seen = nullptr);
+
+// The file's bytes; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+// Writes the bytes as the whole file, making the folders it needs; false when not all were written.
+bool writeFile(const QString &path, const QByteArray &bytes);
 
 // A file of the source tree, by its path from the root.
 QString sourcePath(const QString &relative);

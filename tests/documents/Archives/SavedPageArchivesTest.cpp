@@ -80,7 +80,7 @@ TEST(SavedPageArchivesTest, GzipDecompression)
         SCOPED_TRACE(c.name);
         const QString input = temporaryPath(QStringLiteral("in-%1.gz").arg(n));
         const QString output = temporaryPath(QStringLiteral("deep/er-%1/out-%1").arg(n++));
-        writeFile(input, c.input);
+        ASSERT_TRUE(writeFile(input, c.input));
         auto operation = MPGzipDecompressOperation::create(input, output, { { "URL", "http://a/b" } });
         GzipReport report;
         operation->setDelegate(&report);
@@ -136,14 +136,14 @@ TEST(SavedPageArchivesTest, MAFFArchiveLayoutMetadataAndNumbers)
     EXPECT_TRUE(rdf.contains("<MAF:charset RDF:resource=\"utf-8\"/>"));
     EXPECT_TRUE(rdf.startsWith("<?xml version=\"1.0\"?>\n<RDF:RDF xmlns:MAF="));
     const QString rdfPath = temporaryPath("check.rdf");
-    writeFile(rdfPath, rdf);
+    ASSERT_TRUE(writeFile(rdfPath, rdf));
     EXPECT_TRUE(testsupport::runProcess("xmllint", { "--noout", rdfPath }).ok);
     const QByteArray html = python("import sys, zipfile\nsys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))\n",
         { first, number + "/index.html" });
     EXPECT_EQ(html, readFile(page.folder + "/root.htm"));
 
     // A second conversion: the next page number, a name of its own, the earlier map file kept.
-    writeFile(page.folder + "/^metadata^/x-resource-info.xml", "earlier");
+    ASSERT_TRUE(writeFile(page.folder + "/^metadata^/x-resource-info.xml", "earlier"));
     const auto secondOutput = run(KRMAFFDocumentProcessor::processorClass()->makeProcessor(page.info, context));
     ASSERT_TRUE(secondOutput);
     const QString second = secondOutput->file()->path();
@@ -166,7 +166,7 @@ TEST(SavedPageArchivesTest, ZipFailuresAreReported)
 {
     const QString archive = temporaryPath("broken.zip");
     auto operation = std::make_shared<GBZipCompressOperation>(archive);
-    writeFile(temporaryPath("present.txt"), "here");
+    ASSERT_TRUE(writeFile(temporaryPath("present.txt"), "here"));
     operation->addFilePath(temporaryPath("present.txt"), "a.txt");
     operation->addFilePath(temporaryPath("present.txt"), "renamed.txt");
     operation->addFilePath(temporaryPath("missing.txt"), "b.txt");

@@ -16,23 +16,13 @@
 
 namespace savedpage {
 
-inline void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
-inline QByteArray readFile(const QString &path)
+// A picture of one colour as PNG file bytes.
+inline QByteArray pngBytes(QRgb colour, int width = 3, int height = 2)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline QByteArray pngBytes(QRgb colour)
-{
-    QImage image(3, 2, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -58,9 +48,9 @@ struct Page
             ? QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"resources/s.css\"></head><body>"
                              "<p>caf\u00e9</p><img src=\"resources/a.png\"><img src=\"resources/a.png\"></body></html>")
             : body;
-        writeFile(folder + QLatin1Char('/') + rootName, text.toUtf8());
-        writeFile(folder + QStringLiteral("/resources/a.png"), png);
-        writeFile(folder + QStringLiteral("/resources/s.css"), "p { color: red }");
+        EXPECT_TRUE(writeFile(folder + QLatin1Char('/') + rootName, text.toUtf8()));
+        EXPECT_TRUE(writeFile(folder + QStringLiteral("/resources/a.png"), png));
+        EXPECT_TRUE(writeFile(folder + QStringLiteral("/resources/s.css"), "p { color: red }"));
         info = std::make_shared<KRHTMLInfo>();
         info->setFile(KRFile::fileWithPath(folder));
         info->setRootFileName(rootName);

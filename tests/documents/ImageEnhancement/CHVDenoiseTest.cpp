@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 using namespace enhancement_test;
 
@@ -48,18 +50,32 @@ struct Analysis
     bool chroma = false;
 };
 
-Analysis analyse(const Bitmap &bitmap)
+// The denoise stage configured for the bitmap, after its analysis.
+struct MeasuredStage
 {
+    explicit MeasuredStage(const Bitmap &bitmap)
+    {
+        context.Configure(&options, &bitmap.info);
+        stage.emplace(core, context);
+        image = CHVImage::CreateView(bitmap.info, const_cast<unsigned char *>(bitmap.pixels.data()));
+        scenario = stage->DetermineScenario(image.get());
+    }
+
     CHVCore core;
     CHVAlgContext context;
     const THVInitData options = denoiseOptions();
-    context.Configure(&options, &bitmap.info);
-    CHVDenoise stage(core, context);
-    auto image = CHVImage::CreateView(bitmap.info, const_cast<unsigned char *>(bitmap.pixels.data()));
+    std::optional<CHVDenoise> stage;
+    std::unique_ptr<CHVImage> image;
+    int scenario = 0;
+};
+
+Analysis analyse(const Bitmap &bitmap)
+{
+    const MeasuredStage measured(bitmap);
     Analysis analysis;
-    analysis.scenario = stage.DetermineScenario(image.get());
-    analysis.luminance = stage.IsLuminanceDenoiseWanted();
-    analysis.chroma = stage.IsChromaDenoiseWanted();
+    analysis.scenario = measured.scenario;
+    analysis.luminance = measured.stage->IsLuminanceDenoiseWanted();
+    analysis.chroma = measured.stage->IsChromaDenoiseWanted();
     return analysis;
 }
 
@@ -81,13 +97,8 @@ TEST(CHVDenoise, FlatAndNarrowImagesRemoveTheStage)
     }
 
     // A flat image measures no noise in any bin: every level is dropped.
-    CHVCore core;
-    CHVAlgContext context;
-    const THVInitData options = denoiseOptions();
-    context.Configure(&options, &grey.info);
-    CHVDenoise stage(core, context);
-    auto image = CHVImage::CreateView(grey.info, const_cast<unsigned char *>(grey.pixels.data()));
-    stage.DetermineScenario(image.get());
+    MeasuredStage measured(grey);
+    CHVDenoise &stage = *measured.stage;
     const CHVDenoise::TNoiseRecord &record = stage.Record(CHVDenoise::kLuminance);
     ASSERT_EQ(record.bins, 3);
     for (int bin = 0; bin < record.bins; ++bin)
@@ -236,13 +247,8 @@ TEST(CHVDenoise, BrightnessBinsFollowTheSmallerSide)
         const Bitmap bitmap = makeBitmap(test.side, test.side, kHVColorFormatRGB, [](int, int) {
             return Rgb { 90, 90, 90 };
         });
-        CHVCore core;
-        CHVAlgContext context;
-        const THVInitData options = denoiseOptions();
-        context.Configure(&options, &bitmap.info);
-        CHVDenoise stage(core, context);
-        auto image = CHVImage::CreateView(bitmap.info, const_cast<unsigned char *>(bitmap.pixels.data()));
-        stage.DetermineScenario(image.get());
+        MeasuredStage measured(bitmap);
+        const CHVDenoise &stage = *measured.stage;
         EXPECT_EQ(stage.Record(CHVDenoise::kLuminance).bins, test.bins) << test.side;
         EXPECT_EQ(stage.Record(CHVDenoise::kLuminance).spacing, test.luminanceSpacing) << test.side;
         EXPECT_EQ(stage.Record(CHVDenoise::kCr).spacing, test.chromaSpacing) << test.side;

@@ -1,5 +1,6 @@
 #include "documents/Processors/KRWebExtractingDocumentProcessor.h"
 
+#include "../Archives/SavedPageFixture.h"
 #include "ProcessorTestSupport.h"
 
 #include "documents/Processors/KRBase64EncodingProcessor.h"
@@ -26,6 +27,8 @@ using testsupport::HttpRequest;
 using testsupport::HttpResponse;
 using testsupport::LocalHttpServer;
 
+using testsupport::readFile;
+
 namespace {
 
 const KRDocumentProcessorClassOf<KRWebExtractingDocumentProcessor> &processorClass()
@@ -41,21 +44,9 @@ QString freshFolder()
     return path;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray png(QRgb colour, int size = 40)
 {
-    QImage image(size, size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return savedpage::pngBytes(colour, size, size);
 }
 
 QByteArray gzipped(const QByteArray &plain)

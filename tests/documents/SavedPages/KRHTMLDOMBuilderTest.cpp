@@ -16,6 +16,8 @@
 using testsupport::HttpRequest;
 using testsupport::LocalHttpServer;
 
+using testsupport::readFile;
+
 namespace {
 
 // Answers the walk's scripts from a table, one answer per call, then empty answers.
@@ -62,12 +64,6 @@ struct Result : KRHTMLDOMBuilderDelegate
     }
     void DOMBuilderDidFinishDOMProcessing(KRHTMLDOMBuilder *, const platform::ErrorPtr &) override { ++walksEnded; }
 };
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 

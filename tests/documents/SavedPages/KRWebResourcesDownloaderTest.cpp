@@ -16,6 +16,10 @@ using testsupport::HttpRequest;
 using testsupport::HttpResponse;
 using testsupport::LocalHttpServer;
 
+using testsupport::readFile;
+
+using testsupport::writeFile;
+
 namespace {
 
 QString freshFolder(const QString &name)
@@ -24,19 +28,6 @@ QString freshFolder(const QString &name)
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     return folder;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 struct Recorder : KRWebResourcesDownloaderDelegate
@@ -85,7 +76,7 @@ TEST(KRWebResourcesDownloaderTest, NamesFilesInArrivalOrderAndSkipsTakenNumbers)
     server.route("/missing.png", [](const HttpRequest &) { return LocalHttpServer::text(404, "no"); });
 
     const QString folder = freshFolder("downloads");
-    writeFile(folder + "/index_resource_0.png", "taken");
+    ASSERT_TRUE(writeFile(folder + "/index_resource_0.png", "taken"));
     auto downloader = KRWebResourcesDownloader::create(folder, "index", { { "user-agent", "Agent/1" } });
     ASSERT_TRUE(downloader);
     Recorder recorder;
@@ -145,7 +136,7 @@ TEST(KRWebResourcesDownloaderTest, LocalFilesOnlyWhenAllowedAndCancelSilences)
 {
     const QString folder = freshFolder("local");
     const QString source = freshFolder("source") + "/pic.png";
-    writeFile(source, "local bytes");
+    ASSERT_TRUE(writeFile(source, "local bytes"));
     EXPECT_FALSE(KRWebResourcesDownloader::create(source, "x", {}));
 
     auto downloader = KRWebResourcesDownloader::create(folder + "/deeper/still", "index", {});
@@ -226,7 +217,7 @@ TEST(KRWebResourcesDownloaderTest, StyleSheetReferencesBecomeLocalFiles)
                                 "p { background-image: url('img/a.png') }\n"
                                 "q { background: url(/gone.png) }\n"
                                 "r { background: url(data:image/gif;base64,R0lG) }\n";
-    writeFile(sheet, original);
+    ASSERT_TRUE(writeFile(sheet, original));
 
     KRCSSProcessor processor;
     CSSRecorder recorder;
@@ -253,7 +244,7 @@ TEST(KRWebResourcesDownloaderTest, StyleSheetReferencesBecomeLocalFiles)
 
     // Nothing to fetch: finished at once and the file untouched; an unreadable sheet fails.
     const QString bare = folder + "/bare.css";
-    writeFile(bare, "p { color: red }");
+    ASSERT_TRUE(writeFile(bare, "p { color: red }"));
     processor.processCSSFile(bare, server.url("/css/bare.css"));
     EXPECT_EQ(recorder.finished, 2);
     EXPECT_EQ(readFile(bare), "p { color: red }");

@@ -16,6 +16,8 @@
 
 using namespace platform;
 
+using testsupport::writeFile;
+
 namespace {
 
 struct LoadRecorder : WebViewDelegate
@@ -40,13 +42,6 @@ QString freshFolder()
         + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QDir().mkpath(path);
     return path;
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 QByteArray printToPDF(WebView &view, const QSizeF &paper, const QRectF &printable)
@@ -74,7 +69,7 @@ PDFFacts readPDF(const QByteArray &pdf)
 {
     PDFFacts facts;
     const QString path = freshFolder() + QStringLiteral("/out.pdf");
-    writeFile(path, pdf);
+    EXPECT_TRUE(writeFile(path, pdf));
     const auto info = testsupport::runProcess(QStringLiteral("pdfinfo"), { path });
     const auto size
         = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(QString::fromUtf8(info.out));
@@ -166,15 +161,15 @@ TEST(WebViewTest, AConfinedLocalDocumentLoadsOnlyFromItsOwnFolderAndRunsNoScript
         [](const testsupport::HttpRequest &) { return testsupport::LocalHttpServer::text(200, "REMOTE"); });
 
     const QString outside = freshFolder();
-    writeFile(outside + QStringLiteral("/secret.txt"), "SECRETWORD");
+    ASSERT_TRUE(writeFile(outside + QStringLiteral("/secret.txt"), "SECRETWORD"));
     const QString folder = freshFolder();
-    writeFile(folder + QStringLiteral("/sibling.txt"), "SIBLINGWORD");
+    ASSERT_TRUE(writeFile(folder + QStringLiteral("/sibling.txt"), "SIBLINGWORD"));
     const QByteArray script = "<script>document.title = 'scripted';</script>";
     // A downloaded file next to one of its own and far from another.
-    writeFile(folder + QStringLiteral("/doc.html"),
+    ASSERT_TRUE(writeFile(folder + QStringLiteral("/doc.html"),
         "<html><head><title>Doc</title></head><body><p>Inside</p><iframe src='sibling.txt'></iframe><iframe src='"
             + QUrl::fromLocalFile(outside + QStringLiteral("/secret.txt")).toEncoded() + "'></iframe>" + script
-            + "</body></html>");
+            + "</body></html>"));
     // A mail body with a tracking image and a remote frame.
     const QString mail = QStringLiteral("<html><head><title>Doc</title></head><body><p>Inside</p><img src='%1'><iframe "
                                         "src='%2'></iframe>%3</body></html>")

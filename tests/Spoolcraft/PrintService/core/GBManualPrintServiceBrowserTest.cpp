@@ -8,18 +8,9 @@
 
 namespace {
 
-// A service whose resolution the test answers by hand.
-class PendingService : public FakePrintService
+std::shared_ptr<PendingPrintService> pending(const QString &serial)
 {
-public:
-    using FakePrintService::FakePrintService;
-    int resolves = 0;
-    void resolve() override { ++resolves; }
-};
-
-std::shared_ptr<PendingService> pending(const QString &serial)
-{
-    return std::make_shared<PendingService>(GBPrintService::TRAKPrintServiceType, serial, serial);
+    return std::make_shared<PendingPrintService>(GBPrintService::TRAKPrintServiceType, serial, serial);
 }
 
 struct Recorder : MPServiceBrowserDelegate, GBManualPrintServiceBrowserDelegate

@@ -7,14 +7,6 @@
 
 namespace {
 
-class PendingService : public FakePrintService
-{
-public:
-    using FakePrintService::FakePrintService;
-    int resolves = 0;
-    void resolve() override { ++resolves; }
-};
-
 struct Record : KRPrintJobHistoryRecord
 {
     QString id;
@@ -27,9 +19,9 @@ struct Record : KRPrintJobHistoryRecord
     std::shared_ptr<GBPrintService> printService() const override { return service; }
 };
 
-std::shared_ptr<PendingService> printer(const QString &serial)
+std::shared_ptr<PendingPrintService> printer(const QString &serial)
 {
-    return std::make_shared<PendingService>(GBPrintService::GBCPPrintServiceType, serial, serial);
+    return std::make_shared<PendingPrintService>(GBPrintService::GBCPPrintServiceType, serial, serial);
 }
 
 struct Recorder : MPServiceBrowserDelegate, GBManualPrintServiceBrowserDelegate

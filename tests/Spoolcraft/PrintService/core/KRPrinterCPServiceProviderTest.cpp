@@ -23,16 +23,6 @@ struct FakeLoader : GBLocalPrinterInfoLoaderBinding
     void answer(const QVariant &value) { delegate->statusProvider(this, value, StatusProviderOrvioerIDKey, nullptr); }
 };
 
-// Resolves only when the test says how it went.
-struct PendingCloudService : FakePrintService
-{
-    explicit PendingCloudService(const QString &serial)
-        : FakePrintService(GBPrintService::GBCPPrintServiceType, serial)
-    { }
-    int resolves = 0;
-    void resolve() override { ++resolves; }
-};
-
 struct Overlay : KRActivityOverlayBinding
 {
     QStringList *log;
@@ -51,7 +41,7 @@ struct ProviderTest : ::testing::Test
     testsupport::ScopedRecordingAnalytics analytics;
     KRFavoritesPrinterManager favorites { nullptr };
     std::shared_ptr<FakeLoader> loader = std::make_shared<FakeLoader>();
-    std::shared_ptr<PendingCloudService> cloud;
+    std::shared_ptr<PendingPrintService> cloud;
     QString cloudID;
     QString cloudSerial = QStringLiteral("NET");
     QStringList ui;
@@ -67,7 +57,7 @@ struct ProviderTest : ::testing::Test
         };
         bindings.makeCloudPrintService = [this](const QString &id, bool manually) {
             cloudID = id;
-            cloud = std::make_shared<PendingCloudService>(cloudSerial);
+            cloud = std::make_shared<PendingPrintService>(GBPrintService::GBCPPrintServiceType, cloudSerial);
             cloud->manual = manually;
             return cloud;
         };

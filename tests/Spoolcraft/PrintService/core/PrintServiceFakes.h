@@ -116,6 +116,15 @@ protected:
     }
 };
 
+// A service whose resolution the test answers by hand: resolve() only counts the requests.
+class PendingPrintService : public FakePrintService
+{
+public:
+    using FakePrintService::FakePrintService;
+    int resolves = 0;
+    void resolve() override { ++resolves; }
+};
+
 // A service class derived from the fake, for the one-sided equality rule.
 class FakeDerivedPrintService : public FakePrintService
 {

@@ -2,8 +2,6 @@
 
 #include "SuppliesTestPrinter.h"
 
-#include "platform/Scheduler.h"
-
 #include <QtNetwork/QNetworkDatagram>
 #include <QtNetwork/QUdpSocket>
 
@@ -30,15 +28,10 @@ TEST(GBSNMPSuppliesStateLoaderTest, ReadsThePrinterMIBSuppliesTable)
     // Objects after the table end each column's walk as they do on a printer.
     agent.addValue(QStringLiteral("1.3.6.1.2.1.43.12.1.1.4.1.1"), QStringLiteral("octet_str"), QStringLiteral("black"));
     ASSERT_TRUE(agent.start()) << agent.log().toStdString();
-    // Resends and time-outs wait for the hand-moved clock, so a slow agent cannot time out.
-    platform::ScopedManualScheduler scheduler;
-    ThreadServiceForAgent service(agent.port());
-
-    GBSNMPSuppliesStateLoader loader(loopback());
-    Recorder recorder;
-    loader.setDelegate(&recorder);
-    loader.obtainStatusValueForKey(GBStatusProviderKey::SuppliesState);
-    ASSERT_TRUE(waitUntil([&] { return !recorder.answers.isEmpty(); }));
+    SuppliesRequest<GBSNMPSuppliesStateLoader> request(agent.port());
+    ASSERT_TRUE(request.answered());
+    const Recorder &recorder = request.recorder;
+    auto &loader = request.loader;
     ASSERT_EQ(recorder.answers.size(), 1);
     EXPECT_FALSE(recorder.answers[0].error);
     EXPECT_EQ(recorder.answers[0].key, GBStatusProviderKey::SuppliesState);
@@ -91,16 +84,9 @@ TEST(GBSNMPSuppliesStateLoaderTest, MonochromePrinterHasNoColourSupply)
     testsupport::SnmpAgent agent;
     addPrinterMIBRows(agent, { { "Black Cartridge", 21, "100", "40" }, { "Black Toner", 3, "100", "90" } });
     ASSERT_TRUE(agent.start()) << agent.log().toStdString();
-    // Resends and time-outs wait for the hand-moved clock, so a slow agent cannot time out.
-    platform::ScopedManualScheduler scheduler;
-    ThreadServiceForAgent service(agent.port());
-
-    GBSNMPSuppliesStateLoader loader(loopback());
-    Recorder recorder;
-    loader.setDelegate(&recorder);
-    loader.obtainStatusValueForKey(GBStatusProviderKey::SuppliesState);
-    ASSERT_TRUE(waitUntil([&] { return !recorder.answers.isEmpty(); }));
-    const auto state = recorder.answers[0].value.value<GBSuppliesStatePtr>();
+    SuppliesRequest<GBSNMPSuppliesStateLoader> request(agent.port());
+    ASSERT_TRUE(request.answered());
+    const auto state = request.recorder.answers[0].value.value<GBSuppliesStatePtr>();
     ASSERT_TRUE(state);
     ASSERT_EQ(state->levelsInfo().size(), 2);
     for (const auto &info : state->levelsInfo())
@@ -109,7 +95,6 @@ TEST(GBSNMPSuppliesStateLoaderTest, MonochromePrinterHasNoColourSupply)
 
 TEST(GBSNMPSuppliesStateLoaderTest, SilentPrinterAnswersNothingAfterTheTimeOut)
 {
-    platform::ScopedManualScheduler scheduler;
     QUdpSocket silent;
     ASSERT_TRUE(silent.bind(QHostAddress::LocalHost, 0));
     int received = 0;
@@ -119,11 +104,10 @@ TEST(GBSNMPSuppliesStateLoaderTest, SilentPrinterAnswersNothingAfterTheTimeOut)
             ++received;
         }
     });
-    ThreadServiceForAgent service(silent.localPort());
-    GBSNMPSuppliesStateLoader loader(loopback());
-    Recorder recorder;
-    loader.setDelegate(&recorder);
-    loader.obtainStatusValueForKey(GBStatusProviderKey::SuppliesState);
+    SuppliesRequest<GBSNMPSuppliesStateLoader> request(silent.localPort());
+    auto &scheduler = request.scheduler;
+    const Recorder &recorder = request.recorder;
+    auto &loader = request.loader;
     // Four columns, three transmissions each.
     for (int tick = 0; tick < 3; ++tick) {
         ASSERT_TRUE(waitUntil([&] { return received == 4 * (tick + 1); }));

@@ -2,10 +2,7 @@
 
 #include "SuppliesTestPrinter.h"
 
-#include "platform/Scheduler.h"
-
 using namespace suppliestest;
-using testsupport::waitUntil;
 
 TEST(GBTVRSuppliesStateLoaderTest, ReadsSuppliesUntilThePrinterHasNoMore)
 {
@@ -25,15 +22,10 @@ TEST(GBTVRSuppliesStateLoaderTest, ReadsSuppliesUntilThePrinterHasNoMore)
     addManagementLanguageSupply(
         agent, 5, QStringLiteral("octet_str"), QStringLiteral("full"), QStringLiteral("0x00001000"));
     ASSERT_TRUE(agent.start()) << agent.log().toStdString();
-    // Resends and time-outs wait for the hand-moved clock, so a slow agent cannot time out.
-    platform::ScopedManualScheduler scheduler;
-    ThreadServiceForAgent service(agent.port());
-
-    GBTVRSuppliesStateLoader loader(loopback());
-    Recorder recorder;
-    loader.setDelegate(&recorder);
-    loader.obtainStatusValueForKey(GBStatusProviderKey::SuppliesState);
-    ASSERT_TRUE(waitUntil([&] { return !recorder.answers.isEmpty(); }));
+    SuppliesRequest<GBTVRSuppliesStateLoader> request(agent.port());
+    ASSERT_TRUE(request.answered());
+    const Recorder &recorder = request.recorder;
+    auto &loader = request.loader;
     ASSERT_EQ(recorder.answers.size(), 1);
     EXPECT_FALSE(recorder.answers[0].error);
     // Supply 6 answers noSuchName, which ends the walk.

@@ -130,24 +130,7 @@ TEST(IPPArchiverTest, WireDetails)
 {
     // dateTime offsets: "-" adds, "+" subtracts; written back in UTC with "+0000".
     const auto date = [](char direction) {
-        IPPBytes b;
-        b.header()
-            .byte(4)
-            .byte(0x31)
-            .str("t")
-            .int16(11)
-            .int16(2024)
-            .byte(1)
-            .byte(2)
-            .byte(3)
-            .byte(4)
-            .byte(5)
-            .byte(0)
-            .byte(direction)
-            .byte(2)
-            .byte(0)
-            .end();
-        return b.bytes;
+        return IPPBytes().header().byte(4).dateAttr("t", 2024, 1, 2, 3, 4, 5, direction, 2, 0).end().bytes;
     };
     const auto minus = decode(date('-'));
     ASSERT_TRUE(minus);
@@ -323,78 +306,10 @@ TEST(IPPArchiverTest, MalformedInputsGiveNoMessage)
         { "range of length 4", base().byte(4).byte(0x33).str("r").int16(4).int32(1).end().bytes },
         { "resolution of length 8", base().byte(4).byte(0x32).str("r").int16(8).int32(1).int32(1).end().bytes },
         { "dateTime of length 10", base().byte(4).byte(0x31).str("d").int16(10).raw(QByteArray(10, 1)).end().bytes },
-        { "dateTime month 13",
-            base()
-                .byte(4)
-                .byte(0x31)
-                .str("d")
-                .int16(11)
-                .int16(2024)
-                .byte(13)
-                .byte(1)
-                .byte(0)
-                .byte(0)
-                .byte(0)
-                .byte(0)
-                .byte('+')
-                .byte(0)
-                .byte(0)
-                .end()
-                .bytes },
-        { "dateTime direction x",
-            base()
-                .byte(4)
-                .byte(0x31)
-                .str("d")
-                .int16(11)
-                .int16(2024)
-                .byte(1)
-                .byte(1)
-                .byte(0)
-                .byte(0)
-                .byte(0)
-                .byte(0)
-                .byte('x')
-                .byte(0)
-                .byte(0)
-                .end()
-                .bytes },
-        { "dateTime offset 30 hours",
-            base()
-                .byte(4)
-                .byte(0x31)
-                .str("d")
-                .int16(11)
-                .int16(2024)
-                .byte(1)
-                .byte(1)
-                .byte(0)
-                .byte(0)
-                .byte(0)
-                .byte(0)
-                .byte('+')
-                .byte(30)
-                .byte(0)
-                .end()
-                .bytes },
-        { "dateTime offset 75 minutes",
-            base()
-                .byte(4)
-                .byte(0x31)
-                .str("d")
-                .int16(11)
-                .int16(2024)
-                .byte(1)
-                .byte(1)
-                .byte(0)
-                .byte(0)
-                .byte(0)
-                .byte(0)
-                .byte('-')
-                .byte(1)
-                .byte(75)
-                .end()
-                .bytes },
+        { "dateTime month 13", base().byte(4).dateAttr("d", 2024, 13, 1, 0, 0, 0, '+', 0, 0).end().bytes },
+        { "dateTime direction x", base().byte(4).dateAttr("d", 2024, 1, 1, 0, 0, 0, 'x', 0, 0).end().bytes },
+        { "dateTime offset 30 hours", base().byte(4).dateAttr("d", 2024, 1, 1, 0, 0, 0, '+', 30, 0).end().bytes },
+        { "dateTime offset 75 minutes", base().byte(4).dateAttr("d", 2024, 1, 1, 0, 0, 0, '-', 1, 75).end().bytes },
         { "value before any attribute, then a named one",
             base().byte(4).attr(0x44, "", "v").attr(0x44, "k", "v").end().bytes },
         { "collection without end",

@@ -31,6 +31,15 @@ struct IPPBytes
     // tag, name, value bytes with their length
     IPPBytes &attr(int tag, const QByteArray &name, const QByteArray &value) { return byte(tag).str(name).str(value); }
     IPPBytes &intAttr(const QByteArray &name, qint32 v) { return byte(0x21).str(name).int16(4).int32(v); }
+    // A dateTime value (no deciseconds) with its offset from UTC: direction '+' or '-', hours, minutes.
+    IPPBytes &dateAttr(const QByteArray &name, int year, int month, int day, int hour, int minute, int second,
+        char direction, int offsetHours, int offsetMinutes)
+    {
+        byte(0x31).str(name).int16(11).int16(year);
+        for (int b : { month, day, hour, minute, second, 0, int(direction), offsetHours, offsetMinutes })
+            byte(b);
+        return *this;
+    }
     IPPBytes &operationStart()
     {
         return byte(1).attr(0x47, "attributes-charset", "utf-8").attr(0x48, "attributes-natural-language", "en");

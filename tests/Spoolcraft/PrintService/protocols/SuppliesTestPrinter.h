@@ -9,7 +9,9 @@
 
 #include "SnmpAgent.h"
 
+#include "TestSupport.h"
 #include "platform/RunLoop.h"
+#include "platform/Scheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,11 @@ inline std::string joined(const QStringList &list)
     return list.join(QStringLiteral(" | ")).toStdString();
 }
 
+inline QList<KRIPAddressPtr> loopback()
+{
+    return { KRIPAddress::addressWithString(QStringLiteral("127.0.0.1"), 0) };
+}
+
 // Points the thread's service at the agent and closes it at the end of the test.
 struct ThreadServiceForAgent
 {
@@ -99,9 +106,25 @@ struct ThreadServiceForAgent
     }
 };
 
-inline QList<KRIPAddressPtr> loopback()
+// A loader of the type asking the agent on the port for the supplies state, answers recorded.
+// Resends and time-outs wait for the hand-moved clock, so a slow agent cannot time out.
+template <class Loader> struct SuppliesRequest
 {
-    return { KRIPAddress::addressWithString(QStringLiteral("127.0.0.1"), 0) };
-}
+    explicit SuppliesRequest(quint16 port)
+        : service(port)
+    {
+        loader.setDelegate(&recorder);
+        loader.obtainStatusValueForKey(GBStatusProviderKey::SuppliesState);
+    }
+    bool answered()
+    {
+        return testsupport::waitUntil([&] { return !recorder.answers.isEmpty(); });
+    }
+
+    platform::ScopedManualScheduler scheduler;
+    ThreadServiceForAgent service;
+    Recorder recorder;
+    Loader loader { loopback() };
+};
 
 } // namespace suppliestest

@@ -1,6 +1,7 @@
 #include "CNColor.h"
 #include "FamilyJob.h"
 #include "Ostrum.h"
+#include "PclRefDecode.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST(CNColorTest, ColourPagesDecodeToTheInputRowsThroughThePalette)
     EXPECT_EQ(out.find("\033*b2M"), std::string::npos);
     EXPECT_EQ(Occurrences(out, "\033*v7S"), 2u); // once a page
 
-    const DecodedPages pages = ReferenceDecodePages(out);
+    const DecodedPages pages = ReferenceDecodeStream(out).ByPage();
     ASSERT_EQ(pages.size(), 2u);
     int pageNumber = 1;
     for (const RgbPage *page : { &first, &second }) {
@@ -69,7 +70,7 @@ TEST(CNColorTest, BlackAndWhiteJobSendsNoPaletteAndUsesMethod2)
     EXPECT_EQ(out.find("\033*b3M"), std::string::npos);
     EXPECT_NE(out.find("\033*r64S\033*r1A\033*b2M"), std::string::npos);
 
-    const DecodedPages pages = ReferenceDecodePages(out);
+    const DecodedPages pages = ReferenceDecodeStream(out).ByPage();
     ASSERT_EQ(pages.size(), 1u);
     ASSERT_EQ(pages.at(1).size(), 12u);
     for (const auto &[y, planes] : pages.at(1)) {
@@ -103,7 +104,7 @@ TEST(CNColorTest, RasterRestartsEvery1200RowsOnlyAt600Dpi)
             const size_t restart = out.find("\033*rC\033*r1A\033*b3M");
             EXPECT_EQ(out.rfind("\033*b0Y", restart) + 5, restart);
         }
-        const DecodedPages pages = ReferenceDecodePages(out);
+        const DecodedPages pages = ReferenceDecodeStream(out).ByPage();
         ASSERT_EQ(pages.size(), 1u);
         ASSERT_EQ(pages.at(1).size(), size_t(c.rows));
         for (int y = 0; y < c.rows; ++y)

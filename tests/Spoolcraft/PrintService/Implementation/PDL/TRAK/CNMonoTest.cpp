@@ -3,6 +3,7 @@
 #include "FamilyJob.h"
 #include "Header.h"
 #include "PJLStatus.h"
+#include "PclRefDecode.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,7 @@ TEST(CNMonoTest, RowsDecodeAtTheirPositionsWithMethod2)
         job.Print({ page, page });
         EXPECT_NE(job.Output().find("\033*b2M"), std::string::npos);
         EXPECT_NE(job.Output().find("\033*p19Y"), std::string::npos);
-        const DecodedPages pages = ReferenceDecodePages(job.Output());
+        const DecodedPages pages = ReferenceDecodeStream(job.Output()).ByPage();
         ASSERT_EQ(pages.size(), 2u);
         for (const auto &[number, rows] : pages) {
             ASSERT_EQ(rows.size(), 20u) << number;

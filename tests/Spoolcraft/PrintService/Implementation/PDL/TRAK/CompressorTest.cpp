@@ -8,14 +8,14 @@
 #include "Mode3.h"
 #include "Mode9.h"
 #include "Mode10.h"
+#include "PclRefDecode.h"
+#include "../../PCLm/genPCLm/src/PdfReaders.h"
 
 #include "TestSupport.h"
-#include "platform/StandardPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 
 #include <memory>
 #include <random>
@@ -94,30 +94,6 @@ std::vector<Row> RowTable(size_t width)
 std::string Escape(const std::string &body, long number, char terminator)
 {
     return "\033" + body + std::to_string(number) + terminator;
-}
-
-// Decodes a PCL raster stream with the reference reader: the plane rows it read, in order.
-std::vector<Row> ReferenceDecode(const std::string &stream)
-{
-    QTemporaryDir dir(platform::StandardPaths::temporaryDirectory() + "/pcl-XXXXXX");
-    QFile file(dir.filePath("in.pcl"));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(stream.data(), qint64(stream.size()));
-    file.close();
-    const auto run = testsupport::runProcess(PCL_REF_DECODE, { "--dump", dir.filePath("rows.txt"), file.fileName() });
-    EXPECT_TRUE(run.ok) << run.err.toStdString();
-    QFile dump(dir.filePath("rows.txt"));
-    std::vector<Row> rows;
-    if (!dump.open(QIODevice::ReadOnly))
-        return rows;
-    for (const QByteArray &line : dump.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 3)
-            continue;
-        const QByteArray hex = QByteArray::fromHex(fields.value(3));
-        rows.emplace_back(hex.begin(), hex.end());
-    }
-    return rows;
 }
 
 } // namespace
@@ -207,10 +183,10 @@ TEST(CompressorTest, EveryMethodRoundTripsThroughTheReferenceReader)
                 stream += Escape("*b", long(coded.size()), 'W') + coded;
             }
             stream += "\033*rC\014\033E\033%-12345X";
-            const std::vector<Row> decoded = ReferenceDecode(stream);
+            const std::vector<DecodedRow> decoded = ReferenceDecodeStream(stream).rows;
             ASSERT_EQ(decoded.size(), rows.size()) << "method " << method << " width " << width;
             for (size_t i = 0; i < rows.size(); ++i) {
-                Row got = decoded[i];
+                Row got = decoded[i].bytes;
                 got.resize(width, 0); // trailing bytes equal to a zero seed are never coded
                 EXPECT_EQ(got, rows[i]) << "method " << method << " width " << width << " row " << i;
             }
@@ -242,15 +218,12 @@ TEST(CompressorTest, ReferenceReaderWritesPagesAsPictures)
     for (int plane = 0; plane < 4; ++plane)
         row += Escape("*b", 3, plane == 3 ? 'W' : 'V') + Bytes({ 0x01, plane == 1 ? 0xF0 : 0x00, 0x0F });
     const std::string stream = "\033E" + raster + row + row + "\033*rC\014" + raster + row + "\033*rC\014";
-    QTemporaryDir dir(platform::StandardPaths::temporaryDirectory() + "/pcl-XXXXXX");
-    QFile file(dir.filePath("in.pcl"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(stream.data(), qint64(stream.size()));
-    file.close();
-    const auto run = testsupport::runProcess(PCL_REF_DECODE, { file.fileName(), dir.filePath("page") });
+    const pclmtest::Scratch scratch;
+    const QString input = scratch.Write("in.pcl", QByteArray(stream.data(), qsizetype(stream.size())));
+    const auto run = testsupport::runProcess(PCL_REF_DECODE, { input, scratch.Path("page") });
     ASSERT_TRUE(run.ok) << run.err.toStdString();
     for (int page = 1; page <= 2; ++page) {
-        QFile png(dir.filePath(QString("page-%1.png").arg(page)));
+        QFile png(scratch.Path(QString("page-%1.png").arg(page)));
         ASSERT_TRUE(png.open(QIODevice::ReadOnly)) << page;
         const QByteArray header = png.read(24);
         ASSERT_TRUE(header.startsWith("\x89PNG"));
@@ -258,14 +231,11 @@ TEST(CompressorTest, ReferenceReaderWritesPagesAsPictures)
         EXPECT_EQ(uint8_t(header[19]), 16);
         EXPECT_EQ(uint8_t(header[23]), page == 1 ? 2 : 1);
     }
-    EXPECT_FALSE(QFile::exists(dir.filePath("page-3.png")));
+    EXPECT_FALSE(QFile::exists(scratch.Path("page-3.png")));
 
     // A truncated stream is refused with a message, not read past its end.
-    QFile cut(dir.filePath("cut.pcl"));
-    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-    cut.write("\033*r16S\033*b2M\033*b40W\001\002");
-    cut.close();
-    const auto refused = testsupport::runProcess(PCL_REF_DECODE, { cut.fileName() });
+    const QString cut = scratch.Write("cut.pcl", "\033*r16S\033*b2M\033*b40W\001\002");
+    const auto refused = testsupport::runProcess(PCL_REF_DECODE, { cut });
     EXPECT_EQ(refused.exitCode, 1);
 }
 
@@ -325,10 +295,10 @@ TEST(CompressorTest, Mode9BehindTheHalftonerKeepsASeedPerPlaneRow)
     const size_t rows = sent.find("\033*b");
     ASSERT_NE(rows, std::string::npos);
     stream += sent.substr(rows) + "\033*rC";
-    const std::vector<Row> decoded = ReferenceDecode(stream);
+    const std::vector<DecodedRow> decoded = ReferenceDecodeStream(stream).rows;
     ASSERT_EQ(decoded.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        Row got = decoded[i];
+        Row got = decoded[i].bytes;
         got.resize(kWidth / 8, 0);
         EXPECT_EQ(got, expected[i]) << "plane row " << i;
     }
@@ -477,9 +447,9 @@ TEST(CompressorTest, Mode10RoundTripsThroughTheReferenceReader)
             stream += Escape("*b", long(coded.size()), 'W') + coded;
         }
         stream += "\033*rC\014\033E";
-        const std::vector<Row> decoded = ReferenceDecode(stream);
+        const std::vector<DecodedRow> decoded = ReferenceDecodeStream(stream).rows;
         ASSERT_EQ(decoded.size(), rows.size()) << "width " << width;
         for (size_t i = 0; i < rows.size(); ++i)
-            EXPECT_EQ(decoded[i], WithoutLowBlue(rows[i])) << "width " << width << " row " << i;
+            EXPECT_EQ(decoded[i].bytes, WithoutLowBlue(rows[i])) << "width " << width << " row " << i;
     }
 }

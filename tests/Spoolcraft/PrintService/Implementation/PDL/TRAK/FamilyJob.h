@@ -5,15 +5,8 @@
 #include "PrintContext.h"
 #include "PrintMode.h"
 
-#include "TestSupport.h"
-#include "platform/StandardPaths.h"
-
 #include <gtest/gtest.h>
 
-#include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
-
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,35 +89,6 @@ struct FamilyJob
     int modeStatus = 0;
     int widthStatus = 0;
 };
-
-// The rows the reference PCL reader decodes, by page (from 1) and row position; each row its
-// plane rows in order. Rows the stream skipped are absent.
-using DecodedPages = std::map<int, std::map<int, std::vector<Bytes>>>;
-
-inline DecodedPages ReferenceDecodePages(const std::string &stream, QString *error = nullptr)
-{
-    QTemporaryDir dir(platform::StandardPaths::temporaryDirectory() + "/pcl-XXXXXX");
-    QFile file(dir.filePath("in.pcl"));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(stream.data(), qint64(stream.size()));
-    file.close();
-    const auto run = testsupport::runProcess(PCL_REF_DECODE, { "--dump", dir.filePath("rows.txt"), file.fileName() });
-    if (error)
-        *error = QString::fromUtf8(run.err);
-    EXPECT_TRUE(run.ok) << run.err.toStdString();
-    DecodedPages pages;
-    QFile dump(dir.filePath("rows.txt"));
-    if (!dump.open(QIODevice::ReadOnly))
-        return pages;
-    for (const QByteArray &line : dump.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 3)
-            continue;
-        const QByteArray hex = QByteArray::fromHex(fields.value(3));
-        pages[fields[0].toInt()][fields[1].toInt()].emplace_back(hex.begin(), hex.end());
-    }
-    return pages;
-}
 
 inline size_t Occurrences(const std::string &text, const std::string &needle)
 {

@@ -3,13 +3,11 @@
 #include "FakeSystemServices.h"
 #include "Job.h"
 #include "KitStatus.h"
+#include "PclRefDecode.h"
 #include "PrintContext.h"
 #include "Printer.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <QtCore/QFile>
 
 using traktest::FakeSystemServices;
 
@@ -57,12 +55,8 @@ TEST(InkjetModesTest, EveryModeOfEveryFamilyPrintsDecodableRows)
             }
             const QString output = scratch.Write(QString::fromStdString(where) + ".pcl",
                 QByteArray(services.written.data(), qsizetype(services.written.size())));
-            const QString dump = scratch.Path(QString::fromStdString(where) + ".txt");
-            const auto decoded = testsupport::runProcess(PCL_REF_DECODE, { "--dump", dump, output });
-            EXPECT_TRUE(decoded.ok) << where << " " << decoded.err.toStdString();
-            QFile rows(dump);
-            ASSERT_TRUE(rows.open(QIODevice::ReadOnly));
-            EXPECT_GT(rows.readAll().count('\n'), 8) << where;
+            SCOPED_TRACE(where);
+            EXPECT_GT(traktest::ReferenceDecodeFile(output).rows.size(), 8u);
         }
     }
 }

@@ -58,28 +58,11 @@ Raster OnSheet(const Raster &picture, const trak::PrintContext &context, bool gr
     const int sheetH = int(double(context.PaperHeight() * 72.0f) / 72.0 * 600 + 0.5);
     const int left = int(double(context.ImageableLeft() * 72.0f) / 72.0 * 600 + 0.5);
     const int top = int(double(context.ImageableTop() * 72.0f) / 72.0 * 600 + 0.5);
-    Raster sheet = Filled(sheetW, sheetH);
-    for (int y = 0; y < picture.height && top + y < sheetH; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-            const uint8_t *s = picture.At(x, y);
-            uint8_t *d = sheet.At(left + x, top + y);
-            if (gray)
-                d[0] = d[1] = d[2] = uint8_t(0.299 * s[0] + 0.587 * s[1] + 0.114 * s[2]);
-            else
-                std::copy_n(s, 3, d);
-        }
-    return sheet;
+    return Placed(picture, sheetW, sheetH, left, top, gray);
 }
 
-class PCLmTest : public ::testing::Test
+class PCLmTest : public WithPdfReaders
 {
-protected:
-    void SetUp() override
-    {
-        if (!HaveReaders())
-            GTEST_SKIP() << "qpdf, pdftoppm or pdfimages is missing";
-    }
-    Scratch scratch;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "PScriptRLE.h"
 
 #include "../../PCLm/genPCLm/src/PdfReaders.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

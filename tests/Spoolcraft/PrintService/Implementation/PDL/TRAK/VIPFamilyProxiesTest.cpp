@@ -4,16 +4,19 @@
 #include "IMRSienna.h"
 #include "KitStatus.h"
 #include "MOProSorrel.h"
+#include "PclRefDecode.h"
 #include "PrinterFamilies.h"
 #include "PrinterProxy.h"
 #include "ProxyList.h"
 #include "RBBlackOnly.h"
 #include "RBBracken.h"
 #include "RBPhotoBest.h"
-#include "VIPDecode.h"
 #include "VIPKit.h"
 #include "VIPStatus.h"
 #include "ZTCTansy.h"
+
+#include "TestSupport.h"
+#include "platform/StandardPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -257,8 +260,8 @@ TEST(VIPFamilyProxiesTest, EachFamilyPrintsATestPageThroughTrakcat)
         const auto run = testsupport::runProcess(
             TRAKCAT, { "--pattern", "--family", family, "--paper", "4x6", "--output", output });
         ASSERT_TRUE(run.ok) << run.err.toStdString();
-        const traktest::Decoded decoded = traktest::ReferenceDecodeFile(output);
-        std::vector<traktest::Row> rgb;
+        const traktest::DecodedPlanes decoded = traktest::ReferenceDecodeFile(output).ByPlane();
+        std::vector<std::vector<uint8_t>> rgb;
         for (const auto &[key, row] : decoded)
             if (std::get<2>(key) == 1 && !row.empty())
                 rgb.push_back(row);
@@ -266,9 +269,9 @@ TEST(VIPFamilyProxiesTest, EachFamilyPrintsATestPageThroughTrakcat)
         const size_t width = rgb[0].size() / 3;
         ASSERT_GT(width, 100u);
         // The pattern: a black frame, colour bars in the top third (red is the fifth of eight).
-        const traktest::Row &first = rgb.front();
+        const std::vector<uint8_t> &first = rgb.front();
         EXPECT_EQ(first[3 * (width / 2)], 0);
-        const traktest::Row &bars = rgb[rgb.size() / 6];
+        const std::vector<uint8_t> &bars = rgb[rgb.size() / 6];
         const uint8_t *red = &bars[3 * (width * 9 / 16)];
         EXPECT_GE(red[0], 250);
         EXPECT_LE(red[1], 5);

@@ -1,7 +1,7 @@
 #include "Job.h"
 #include "KitStatus.h"
+#include "PclRefDecode.h"
 #include "RBGenericVIP.h"
-#include "VIPDecode.h"
 #include "VIPKit.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +15,9 @@ using traktest::VIPKit;
 
 namespace {
 
-using traktest::Decoded;
-using traktest::ReferenceDecode;
-using traktest::Row;
+using traktest::DecodedPlanes;
+using traktest::ReferenceDecodeStream;
+using Row = std::vector<uint8_t>;
 
 constexpr int kPhoto4x6 = 3;
 
@@ -114,7 +114,7 @@ TEST(VIPStreamTest, GenericRowsAndDotPlaneReadBackExactly)
         ASSERT_EQ(page.Push(job), trak::StatusOk);
         ASSERT_EQ(page.Push(job), trak::StatusOk); // a second page
     }
-    const Decoded decoded = ReferenceDecode(kit.services.written);
+    const DecodedPlanes decoded = ReferenceDecodeStream(kit.services.written).ByPlane();
     const int top = 26; // the first row goes to the duplex top offset
     for (int pageNumber = 1; pageNumber <= 2; ++pageNumber) {
         for (size_t y = 0; y < page.rows.size(); ++y) {
@@ -147,7 +147,7 @@ TEST(VIPStreamTest, SkippedRowsArePositionedOnTheBaseFamily)
     }
     // Blank rows are not sent: each later row names its position.
     EXPECT_EQ(kit.services.written.find("\033*b0V\033*b0W"), std::string::npos);
-    const Decoded decoded = ReferenceDecode(kit.services.written);
+    const DecodedPlanes decoded = ReferenceDecodeStream(kit.services.written).ByPlane();
     for (size_t y = 0; y < page.rows.size(); ++y) {
         SCOPED_TRACE(y);
         const int row = 26 + int(y);

@@ -71,6 +71,21 @@ QString Scratch::Write(const QString &name, const QByteArray &bytes) const
     return file.fileName();
 }
 
+Raster Placed(const Raster &picture, int sheetWidth, int sheetHeight, int left, int top, bool gray)
+{
+    Raster page = Filled(sheetWidth, sheetHeight);
+    for (int y = std::max(0, -top); y < picture.height && top + y < sheetHeight; ++y)
+        for (int x = std::max(0, -left); x < picture.width && left + x < sheetWidth; ++x) {
+            const uint8_t *s = picture.At(x, y);
+            uint8_t *d = page.At(left + x, top + y);
+            if (gray)
+                d[0] = d[1] = d[2] = uint8_t(0.299 * s[0] + 0.587 * s[1] + 0.114 * s[2]);
+            else
+                std::copy_n(s, 3, d);
+        }
+    return page;
+}
+
 bool HaveReaders()
 {
     return testsupport::haveProgram("qpdf") && testsupport::haveProgram("pdftoppm")

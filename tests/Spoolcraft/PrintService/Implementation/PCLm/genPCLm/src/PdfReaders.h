@@ -4,6 +4,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -27,6 +29,8 @@ struct Raster
 Raster Filled(int width, int height, uint8_t value = 0xFF);
 // A deterministic test picture: colour blocks, a gray ramp and a few black lines.
 Raster TestPicture(int width, int height);
+// A white sheet with the picture at (left, top), in gray when asked; what falls off the sheet is cut.
+Raster Placed(const Raster &picture, int sheetWidth, int sheetHeight, int left, int top, bool gray = false);
 
 // A private folder for the files of one test (inside the application's temporary directory).
 class Scratch
@@ -42,6 +46,18 @@ private:
 };
 
 bool HaveReaders();
+// Tests that read documents back with the PDF readers (skipped where they are missing).
+class WithPdfReaders : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!HaveReaders())
+            GTEST_SKIP() << "qpdf, pdftoppm or pdfimages is missing";
+    }
+    Scratch scratch;
+};
+
 // Output of a reader run; ok false when the program failed.
 struct ToolRun
 {

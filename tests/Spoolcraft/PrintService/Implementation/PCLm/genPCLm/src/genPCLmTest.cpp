@@ -70,30 +70,8 @@ QByteArray WriteJob(const std::vector<PageDescription> &pages, const std::vector
     return out.bytes;
 }
 
-Raster Placed(const Raster &picture, int sheetWidth, int sheetHeight, int left, int top, bool gray = false)
+class genPCLmTest : public WithPdfReaders
 {
-    Raster page = Filled(sheetWidth, sheetHeight);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-            const uint8_t *s = picture.At(x, y);
-            uint8_t *d = page.At(left + x, top + y);
-            if (gray)
-                d[0] = d[1] = d[2] = uint8_t(0.299 * s[0] + 0.587 * s[1] + 0.114 * s[2]);
-            else
-                std::copy_n(s, 3, d);
-        }
-    return page;
-}
-
-class genPCLmTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (!HaveReaders())
-            GTEST_SKIP() << "qpdf, pdftoppm or pdfimages is missing";
-    }
-    Scratch scratch;
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "../../../PCLm/genPCLm/src/PdfReaders.h"
+#include "../PclRefDecode.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,20 +9,16 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <algorithm>
+
 using namespace pclmtest;
 
 namespace {
 
-class trakcatTest : public ::testing::Test
+class trakcatTest : public WithPdfReaders
 {
 protected:
-    void SetUp() override
-    {
-        if (!HaveReaders())
-            GTEST_SKIP() << "qpdf, pdftoppm or pdfimages is missing";
-    }
     ToolRun Trakcat(const QStringList &arguments) { return pclmtest::Run(TRAKCAT, arguments); }
-    Scratch scratch;
 };
 
 QByteArray Ppm(const Raster &r)
@@ -156,11 +153,10 @@ TEST(trakcatInkjetTest, EachInkjetFamilyPrintsAPageTheReferenceReaderDecodes)
     pclmtest::Scratch scratch;
     for (const Case &c : cases) {
         const QString output = scratch.Path(QString("%1.pcl").arg(c.family));
-        const QString dump = scratch.Path(QString("%1.txt").arg(c.family));
         const auto printed = testsupport::runProcess(
             TRAKCAT, { "--pattern", "--family", c.family, "--paper", "4x6", "--output", output });
         ASSERT_TRUE(printed.ok) << c.family;
-        const auto decoded = testsupport::runProcess(PCL_REF_DECODE, { "--dump", dump, output });
+        const traktest::ReferenceDecoding decoded = traktest::ReferenceDecodeFile(output);
         ASSERT_TRUE(decoded.ok) << c.family;
 
         QFile stream(output);
@@ -171,22 +167,17 @@ TEST(trakcatInkjetTest, EachInkjetFamilyPrintsAPageTheReferenceReaderDecodes)
 
         // One page; its first printed row (below the family's top offset) is the pattern's black
         // frame, which inks every dot of a plane.
-        QFile rows(dump);
-        ASSERT_TRUE(rows.open(QIODevice::ReadOnly | QIODevice::Text));
-        const QList<QByteArray> lines = rows.readAll().split('\n');
+        ASSERT_FALSE(decoded.rows.empty()) << c.family;
+        const int firstRow = decoded.rows.front().row;
         int rowCount = 0;
-        QByteArray firstRow;
         bool solidFirstRow = false;
-        for (const QByteArray &line : lines) {
-            const QList<QByteArray> fields = line.split(' ');
-            if (fields.size() != 4)
-                continue;
-            EXPECT_EQ(fields[0], "1") << c.family;
-            rowCount = std::max(rowCount, fields[1].toInt() + 1);
-            if (firstRow.isEmpty())
-                firstRow = fields[1];
-            if (fields[1] == firstRow && fields[3].size() > 100)
-                solidFirstRow = solidFirstRow || fields[3].count("ff") * 2 >= fields[3].size() * 9 / 10;
+        for (const traktest::DecodedRow &row : decoded.rows) {
+            EXPECT_EQ(row.page, 1) << c.family;
+            rowCount = std::max(rowCount, row.row + 1);
+            if (row.row == firstRow && row.bytes.size() > 50)
+                solidFirstRow = solidFirstRow
+                    || std::count(row.bytes.begin(), row.bytes.end(), 0xFF) * 10
+                        >= std::ptrdiff_t(row.bytes.size()) * 9;
         }
         EXPECT_GT(rowCount, 1000) << c.family;
         EXPECT_TRUE(solidFirstRow) << c.family;

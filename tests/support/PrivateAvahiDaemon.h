@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QString>
+
+namespace testsupport {
+
+// A system-style message bus of its own and an avahi daemon in network and mount namespaces of
+// their own: only loopback there (multicast on), so no mDNS packet leaves the machine, and a private
+// folder for the pid file, so no other daemon is disturbed. Needs root for the namespaces.
+class PrivateAvahiDaemon
+{
+public:
+    PrivateAvahiDaemon() = default;
+    ~PrivateAvahiDaemon();
+    PrivateAvahiDaemon(const PrivateAvahiDaemon &) = delete;
+    PrivateAvahiDaemon &operator=(const PrivateAvahiDaemon &) = delete;
+
+    // Starts the bus and the daemon with their socket and configurations in the (private) folder;
+    // without publishing the daemon announces nothing. False with the reason when a piece did not start.
+    bool start(const QString &folder, bool publishing, QString *why);
+    void stop();
+
+    // "unix:path=<folder>/bus".
+    QByteArray busAddress() const { return m_busAddress; }
+    // The system environment with the private bus as the system bus, for the daemon's clients.
+    QProcessEnvironment environment() const;
+
+private:
+    bool startBus(const QString &folder, QString *why);
+    bool startDaemon(const QString &folder, bool publishing, QString *why);
+
+    QProcess m_bus;
+    QProcess m_daemon;
+    QByteArray m_busAddress;
+};
+
+} // namespace testsupport
