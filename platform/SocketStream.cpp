@@ -322,7 +322,13 @@ bool OutputStream::hasSpaceAvailable() const
     if (m_status != Open)
         return false;
     pollfd p { m_core->fd, POLLOUT, 0 };
-    return ::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT);
+    if (::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT))
+        return true;
+    // A space event may have been used up by a write just before it was delivered: ask for
+    // the next one, or a writer waiting for it would never hear again.
+    if (m_notifier)
+        m_notifier->setEnabled(true);
+    return false;
 }
 
 qint64 OutputStream::write(const char *bytes, qint64 length)

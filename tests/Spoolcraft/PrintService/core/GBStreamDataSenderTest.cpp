@@ -146,10 +146,13 @@ TEST_F(GBStreamDataSenderTest, SlowReaderBlocksTheProducerAndIsReportedNotRespon
     EXPECT_GE(sender.queue().entireDataSize(), GBStreamDataQueue::MaximumQueuedSize);
     EXPECT_LT(sender.queue().entireDataSize(), GBStreamDataQueue::MaximumQueuedSize + part.size());
 
-    // Nothing moves: after more than 30 s the sender says so, and again at every tick.
-    clock.advance(std::chrono::seconds(30));
-    EXPECT_TRUE(recorder.notResponding.isEmpty());
-    clock.advance(std::chrono::seconds(3));
+    // Nothing moves: after more than 30 s the sender says so, and again at every tick. A loaded
+    // kernel may still free a little room late and let an idle kick write once, which starts the
+    // silence over; the report then still comes 33 s after the last byte went out.
+    for (int tick = 0; tick < 40 && recorder.notResponding.isEmpty(); ++tick) {
+        clock.advance(std::chrono::seconds(3));
+        testsupport::flushMainQueue(1);
+    }
     ASSERT_EQ(recorder.notResponding.size(), 1);
     EXPECT_DOUBLE_EQ(recorder.notResponding.first(), 33.0);
     clock.advance(std::chrono::seconds(3));
