@@ -192,6 +192,26 @@ TEST_F(TRAKPrintJobTest, ProblemsBeforeSendingWaitForTheUser)
     EXPECT_EQ(sink->received(), 0);
 }
 
+TEST_F(TRAKPrintJobTest, ABusyLaserPrinterWaitsOnATypeTwoWarning)
+{
+    if (!testsupport::SnmpAgent::isAvailable())
+        GTEST_SKIP() << "snmpd is not installed";
+    checked->makeAndModel = "NQ Color Corin 300";
+    testsupport::SnmpAgent agent;
+    // The printer is running a job (-1 would mean none).
+    agent.addValue(Manager::CurrentJobOID, "integer", "17");
+    ASSERT_TRUE(agent.start());
+    GBSNMPService::defaultService()->setAgentPort(agent.port());
+    start();
+    ASSERT_TRUE(waitForWarning(GBPrintJobState::ProblemBeforeSendingWarning));
+    EXPECT_EQ(job->warningState()->value(GBPrintJobState::WarningMessageKey).toString(), platform::localizedString("cThisPrinterIsBusy"));
+    EXPECT_TRUE(job->optionsToCheck() & Manager::CheckingOptionPrinterBusy);
+    EXPECT_FALSE(job->didStartJobSending());
+    job->cancel();
+    EXPECT_TRUE(job->isCancelled());
+    EXPECT_EQ(sink->received(), 0);
+}
+
 TEST_F(TRAKPrintJobTest, RetryAfterAProblemAndPrintAnywayAfterAPaperMismatch)
 {
     provider(GBStatusProviderKey::PrinterStatus).value = qint64(GBPrinterStatusJammed);
