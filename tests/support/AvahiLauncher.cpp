@@ -23,10 +23,7 @@ AvahiLauncher::AvahiLauncher()
         m_skipReason = QStringLiteral("the avahi daemon runs in a network namespace of its own, which needs root");
         return;
     }
-    QDir base(platform::StandardPaths::temporaryDirectory());
-    // One path per process: the message-bus library reads the system bus address only once, so a
-    // later launcher in the same process must listen where the first one did.
-    m_folder = base.filePath(QStringLiteral("avahi-%1").arg(getpid()));
+    m_folder = processFolder();
     if (!QDir().mkpath(m_folder)
         || !QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
         m_skipReason = QStringLiteral("cannot make the private folder %1").arg(m_folder);
@@ -38,6 +35,18 @@ AvahiLauncher::AvahiLauncher()
     m_hadBusAddress = qEnvironmentVariableIsSet("DBUS_SYSTEM_BUS_ADDRESS");
     m_savedBusAddress = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_avahi.busAddress());
+}
+
+// One path per process: the message-bus library reads the system bus address only once, so a
+// later launcher in the same process must listen where the first one did.
+QString AvahiLauncher::processFolder()
+{
+    return QDir(platform::StandardPaths::temporaryDirectory()).filePath(QStringLiteral("avahi-%1").arg(getpid()));
+}
+
+void AvahiLauncher::reserveSystemBusAddress()
+{
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", PrivateAvahiDaemon::busAddressInFolder(processFolder()));
 }
 
 AvahiLauncher::~AvahiLauncher()

@@ -33,7 +33,14 @@ public:
     // Stops a publisher and waits for it to end.
     static void withdraw(std::unique_ptr<QProcess> &publisher);
 
+    // Points the process's system bus at where its launchers listen, before anything reads it:
+    // the message-bus library keeps the first address it sees, and no test may reach the
+    // machine's own bus.
+    static void reserveSystemBusAddress();
+
 private:
+    static QString processFolder();
+
     QString m_folder;
     PrivateAvahiDaemon m_avahi;
     QByteArray m_savedBusAddress;

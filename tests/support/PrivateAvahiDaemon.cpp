@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
 
 namespace testsupport {
@@ -38,6 +39,13 @@ QProcessEnvironment PrivateAvahiDaemon::environment() const
     return environment;
 }
 
+// Without the bus's guid: the message-bus library keeps the first address it read, and a later
+// private bus at the same path has another guid.
+QByteArray PrivateAvahiDaemon::busAddressInFolder(const QString &folder)
+{
+    return QByteArrayLiteral("unix:path=") + QFile::encodeName(folder + QStringLiteral("/bus"));
+}
+
 bool PrivateAvahiDaemon::startBus(const QString &folder, QString *why)
 {
     const QString socket = folder + QStringLiteral("/bus");
@@ -72,9 +80,7 @@ bool PrivateAvahiDaemon::startBus(const QString &folder, QString *why)
                 .arg(QString::fromUtf8(m_bus.readAllStandardError())));
         return false;
     }
-    // Without the bus's guid: the message-bus library keeps the first address it read, and a
-    // later private bus at the same path has another guid.
-    m_busAddress = QByteArrayLiteral("unix:path=") + socket.toUtf8();
+    m_busAddress = busAddressInFolder(folder);
     return true;
 }
 

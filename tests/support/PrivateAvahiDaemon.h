@@ -25,6 +25,8 @@ public:
 
     // "unix:path=<folder>/bus".
     QByteArray busAddress() const { return m_busAddress; }
+    // The address of the bus a daemon started in that folder listens on.
+    static QByteArray busAddressInFolder(const QString &folder);
     // The system environment with the private bus as the system bus, for the daemon's clients.
     QProcessEnvironment environment() const;
 

@@ -1,4 +1,6 @@
 // Test entry: gives every test process its own home folders and a Qt application object.
+#include "AvahiLauncher.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
@@ -45,5 +47,6 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
 #endif
     QCoreApplication::setApplicationName(QStringLiteral("orvio"));
+    testsupport::AvahiLauncher::reserveSystemBusAddress();
     return RUN_ALL_TESTS();
 }
