@@ -1,3 +1,32 @@
+# Build speed: every target compiles its sources in unity batches (set globally in the top-level
+# file) and, when it uses Qt, precompiles the common headers of its kind (cmake/pch/).
+option(ORVIO_PCH "Precompile the common headers of each target" ON)
+set(ORVIO_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
+# Libraries whose users build on the view layer.
+set(ORVIO_WIDGET_LIBS Qt6::Widgets platform_ui ui settings)
+
+# Test code is compiled with light optimisation: it is mostly assertions and set-up, and its
+# compile time matters more than its speed (the code under test keeps its own flags).
+set(ORVIO_TEST_OPTIMIZATION -O1)
+
+# orvio_precompile(target KIND) with KIND one of std, qt, widgets, test, test-widgets.
+function(orvio_precompile target kind)
+  if(ORVIO_PCH)
+    target_precompile_headers(${target} PRIVATE ${ORVIO_PCH_DIR}/${kind}.h)
+  endif()
+endfunction()
+
+# Whether the list of libraries holds one of the view layer's.
+function(orvio_uses_widgets out)
+  set(found OFF)
+  foreach(lib IN LISTS ARGN)
+    if(lib IN_LIST ORVIO_WIDGET_LIBS)
+      set(found ON)
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # orvio_add_library(name DIRS dir... LIBS lib...)
 # A subsystem library built from every source below its folders.
 function(orvio_add_library name)
@@ -11,6 +40,12 @@ function(orvio_add_library name)
   add_library(${name} SHARED ${sources})
   target_include_directories(${name} PUBLIC ${ARG_DIRS} ${ARG_INCLUDES})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  orvio_uses_widgets(widgets ${ARG_LIBS})
+  if(widgets)
+    orvio_precompile(${name} widgets)
+  else()
+    orvio_precompile(${name} qt)
+  endif()
 endfunction()
 
 # orvio_add_tests(name DIRS dir... LIBS lib... [GUI])
@@ -29,6 +64,13 @@ function(orvio_add_tests name)
     target_link_libraries(${name} PRIVATE orvio_test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvio_test_support GTest::gtest GTest::gmock)
+  target_compile_options(${name} PRIVATE ${ORVIO_TEST_OPTIMIZATION})
+  orvio_uses_widgets(widgets ${ARG_LIBS})
+  if(widgets)
+    orvio_precompile(${name} test-widgets)
+  else()
+    orvio_precompile(${name} test)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     PROPERTIES ENVIRONMENT "ORVIO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

@@ -34,7 +34,7 @@ ErrorPtr posixError(int code, const QString &path, const QString &description = 
     return std::make_shared<Error>(Error::POSIXDomain, code, info);
 }
 
-bool fail(ErrorPtr *error, ErrorPtr made)
+bool failWithError(ErrorPtr *error, ErrorPtr made)
 {
     platform::setError(error, std::move(made));
     return false;
@@ -131,19 +131,19 @@ bool createTemporaryFileAtURL(QUrl *url, quint64 *size, const QUrl &source, cons
         && !name.contains(QLatin1Char('/')))
         out.fd = ::open(QFile::encodeName(destination).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out.fd < 0)
-        return fail(
+        return failWithError(
             error, posixError(CannotCreateFileCode, destination, QStringLiteral("The copy could not be created.")));
 
     const QString sourcePath = source.isLocalFile() ? source.toLocalFile() : QString();
     if (!platform::FileManager::fileExistsAtPath(sourcePath))
-        return fail(error, posixError(NoSuchFileCode, sourcePath, QStringLiteral("The file does not exist.")));
+        return failWithError(error, posixError(NoSuchFileCode, sourcePath, QStringLiteral("The file does not exist.")));
     Descriptor in;
     in.fd = ::open(QFile::encodeName(sourcePath).constData(), O_RDONLY | O_CLOEXEC);
     if (in.fd < 0)
-        return fail(error, posixError(errno, sourcePath));
+        return failWithError(error, posixError(errno, sourcePath));
 
     if (!writeAll(out.fd, prefixData.constData(), prefixData.size()))
-        return fail(error, posixError(errno, destination));
+        return failWithError(error, posixError(errno, destination));
     // One buffer, reused for every chunk, so memory does not grow with the file.
     QByteArray chunk(ChunkSize, Qt::Uninitialized);
     for (;;) {
@@ -151,19 +151,19 @@ bool createTemporaryFileAtURL(QUrl *url, quint64 *size, const QUrl &source, cons
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return fail(error, posixError(errno, sourcePath));
+            return failWithError(error, posixError(errno, sourcePath));
         }
         if (got == 0)
             break;
         if (!writeAll(out.fd, chunk.constData(), got))
-            return fail(error, posixError(errno, destination));
+            return failWithError(error, posixError(errno, destination));
     }
     in.close();
     if (!writeAll(out.fd, suffixData.constData(), suffixData.size()))
-        return fail(error, posixError(errno, destination));
+        return failWithError(error, posixError(errno, destination));
     const off_t written = ::lseek(out.fd, 0, SEEK_CUR);
     if (written < 0 || out.close() != 0)
-        return fail(error, posixError(errno, destination));
+        return failWithError(error, posixError(errno, destination));
     if (size)
         *size = quint64(written);
     if (url)

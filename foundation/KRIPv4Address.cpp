@@ -7,7 +7,7 @@
 
 namespace {
 
-QByteArray zeroAddressData()
+QByteArray zeroIPv4AddressData()
 {
     QByteArray data(KRIPAddress::IPv4DataLength, '\0');
     data[0] = char(KRIPAddress::IPv4DataLength);
@@ -18,7 +18,7 @@ QByteArray zeroAddressData()
 } // namespace
 
 KRIPv4Address::KRIPv4Address()
-    : KRIPAddress(zeroAddressData())
+    : KRIPAddress(zeroIPv4AddressData())
 { }
 
 KRIPv4Address::KRIPv4Address(const QByteArray &data)
@@ -26,7 +26,7 @@ KRIPv4Address::KRIPv4Address(const QByteArray &data)
 { }
 
 KRIPv4Address::KRIPv4Address(const QString &string, quint64 port)
-    : KRIPAddress(zeroAddressData())
+    : KRIPAddress(zeroIPv4AddressData())
 {
     setPort(port);
     QByteArray bytes = string.toUtf8();

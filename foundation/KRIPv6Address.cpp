@@ -7,7 +7,7 @@
 
 namespace {
 
-QByteArray zeroAddressData()
+QByteArray zeroIPv6AddressData()
 {
     QByteArray data(KRIPAddress::IPv6DataLength, '\0');
     data[0] = char(KRIPAddress::IPv6DataLength);
@@ -21,7 +21,7 @@ constexpr int ScopeIDOffset = 24;
 } // namespace
 
 KRIPv6Address::KRIPv6Address()
-    : KRIPAddress(zeroAddressData())
+    : KRIPAddress(zeroIPv6AddressData())
 { }
 
 KRIPv6Address::KRIPv6Address(const QByteArray &data)

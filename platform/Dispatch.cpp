@@ -7,17 +7,17 @@
 namespace platform::Dispatch {
 
 namespace {
-const char handOffKey = 0;
+const char dispatchHandOffKey = 0;
 }
 
 void async(std::function<void()> work)
 {
     std::function<void()> runnable = [work = std::move(work)] {
-        tsan::acquire(&handOffKey);
+        tsan::acquire(&dispatchHandOffKey);
         work();
     };
     // Marked once the runnable is complete: the pool hands it over inside Qt.
-    tsan::release(&handOffKey);
+    tsan::release(&dispatchHandOffKey);
     QThreadPool::globalInstance()->start(std::move(runnable));
 }
 

@@ -60,15 +60,15 @@ private:
     QVariant m_last;
 };
 
-struct Registry
+struct ObserverRegistry
 {
     std::recursive_mutex mutex;
     std::map<QObject *, std::vector<std::unique_ptr<Forwarder>>> forwarders;
 };
 
-Registry &registry()
+ObserverRegistry &observerRegistry()
 {
-    static Registry instance;
+    static ObserverRegistry instance;
     return instance;
 }
 
@@ -92,13 +92,13 @@ bool addObserver(QObject *object, KeyValueObserver *observer, const QString &key
     QObject::connect(object, property.notifySignal(), forwarder.get(), forwarder->metaObject()->method(slot), Qt::DirectConnection);
     Forwarder *added = forwarder.get();
     {
-        Registry &r = registry();
+        ObserverRegistry &r = observerRegistry();
         std::lock_guard lock(r.mutex);
         auto [entry, created] = r.forwarders.try_emplace(object);
         auto &list = entry->second;
         if (created) {
             QObject::connect(object, &QObject::destroyed, object, [object] {
-                Registry &r = registry();
+                ObserverRegistry &r = observerRegistry();
                 std::lock_guard lock(r.mutex);
                 r.forwarders.erase(object);
             }, Qt::DirectConnection);
@@ -113,7 +113,7 @@ bool addObserver(QObject *object, KeyValueObserver *observer, const QString &key
 void removeObserver(QObject *object, const void *observer, const QString &keyPath)
 {
     std::unique_ptr<Forwarder> removed;
-    Registry &r = registry();
+    ObserverRegistry &r = observerRegistry();
     std::lock_guard lock(r.mutex);
     auto found = r.forwarders.find(object);
     if (found == r.forwarders.end())
@@ -130,7 +130,7 @@ void removeObserver(QObject *object, const void *observer, const QString &keyPat
 
 int observationCount(QObject *object, const void *observer, const QString &keyPath)
 {
-    Registry &r = registry();
+    ObserverRegistry &r = observerRegistry();
     std::lock_guard lock(r.mutex);
     auto found = r.forwarders.find(object);
     if (found == r.forwarders.end())

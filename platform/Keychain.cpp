@@ -8,7 +8,7 @@
 namespace platform {
 namespace {
 
-QAtomicPointer<KeychainBackend> installedBackend;
+QAtomicPointer<KeychainBackend> installedKeychainBackend;
 
 KeychainBackend &defaultBackend()
 {
@@ -126,13 +126,13 @@ KeychainBackend::~KeychainBackend() = default;
 
 KeychainBackend &KeychainBackend::current()
 {
-    KeychainBackend *backend = installedBackend.loadAcquire();
+    KeychainBackend *backend = installedKeychainBackend.loadAcquire();
     return backend ? *backend : defaultBackend();
 }
 
 void KeychainBackend::install(KeychainBackend *backend)
 {
-    installedBackend.storeRelease(backend);
+    installedKeychainBackend.storeRelease(backend);
 }
 
 bool KeychainBackend::matches(const QVariantMap &attributes, const QVariantMap &match)

@@ -15,17 +15,17 @@ const QString VersionKey = QStringLiteral("$version");
 const QString TopKey = QStringLiteral("$top");
 const QString ClassKey = QStringLiteral("$class");
 const QString ValuesKey = QStringLiteral("$values");
-constexpr int MaxDepth = 256;
+constexpr int MaxArchiveDepth = 256;
 
-struct Registry
+struct ClassRegistry
 {
     QMutex mutex;
     QHash<QString, KeyedUnarchiver::Factory> factories;
 };
 
-Registry &registry()
+ClassRegistry &classRegistry()
 {
-    static Registry instance;
+    static ClassRegistry instance;
     return instance;
 }
 
@@ -84,7 +84,7 @@ void KeyedArchiver::encodeObjectList(const QList<const Coding *> &objects, const
 
 void KeyedUnarchiver::registerClass(const QString &className, Factory factory)
 {
-    Registry &r = registry();
+    ClassRegistry &r = classRegistry();
     QMutexLocker lock(&r.mutex);
     r.factories.insert(className, std::move(factory));
 }
@@ -96,7 +96,7 @@ KeyedUnarchiver::KeyedUnarchiver(QString className, QCborMap values, int depth)
 
 std::shared_ptr<Coding> KeyedUnarchiver::decodeObjectValue(const QCborValue &value, int depth)
 {
-    if (depth > MaxDepth || !isObject(value))
+    if (depth > MaxArchiveDepth || !isObject(value))
         return nullptr;
     const QCborValue body = value.taggedValue();
     if (!body.isMap())
@@ -108,7 +108,7 @@ std::shared_ptr<Coding> KeyedUnarchiver::decodeObjectValue(const QCborValue &val
         return nullptr;
     Factory factory;
     {
-        Registry &r = registry();
+        ClassRegistry &r = classRegistry();
         QMutexLocker lock(&r.mutex);
         factory = r.factories.value(className.toString());
     }

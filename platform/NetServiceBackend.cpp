@@ -7,13 +7,13 @@
 namespace platform {
 namespace {
 
-std::atomic<NetServiceBackend *> installedBackend { nullptr };
+std::atomic<NetServiceBackend *> installedNetServiceBackend { nullptr };
 
 } // namespace
 
 NetServiceBackend &NetServiceBackend::current()
 {
-    if (NetServiceBackend *backend = installedBackend.load())
+    if (NetServiceBackend *backend = installedNetServiceBackend.load())
         return *backend;
     static AvahiNetServiceBackend system;
     return system;
@@ -21,7 +21,7 @@ NetServiceBackend &NetServiceBackend::current()
 
 void NetServiceBackend::install(NetServiceBackend *backend)
 {
-    installedBackend.store(backend);
+    installedNetServiceBackend.store(backend);
 }
 
 } // namespace platform

@@ -11,7 +11,7 @@
 namespace platform {
 
 namespace {
-const char handOffKey = 0;
+const char operationHandOffKey = 0;
 }
 
 struct OperationQueue::State : std::enable_shared_from_this<State>
@@ -48,10 +48,10 @@ struct OperationQueue::State : std::enable_shared_from_this<State>
             running.append(operation);
             pool->setMaxThreadCount(std::max(pool->maxThreadCount(), limit()));
             std::function<void()> runnable = [operation] {
-                tsan::acquire(&handOffKey);
+                tsan::acquire(&operationHandOffKey);
                 operation->start();
             };
-            tsan::release(&handOffKey);
+            tsan::release(&operationHandOffKey);
             pool->start(std::move(runnable));
         }
     }

@@ -27,11 +27,11 @@ struct NodeDeleter
 };
 using NodePtr = std::unique_ptr<void, NodeDeleter>;
 
-constexpr int MaxDepth = 512;
+constexpr int MaxPropertyListDepth = 512;
 
 std::optional<QVariant> toVariant(plist_t node, int depth)
 {
-    if (!node || depth > MaxDepth)
+    if (!node || depth > MaxPropertyListDepth)
         return std::nullopt;
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -125,7 +125,7 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
 
 plist_t fromVariant(const QVariant &value, int depth)
 {
-    if (depth > MaxDepth)
+    if (depth > MaxPropertyListDepth)
         return nullptr;
     switch (value.typeId()) {
     case QMetaType::Bool:

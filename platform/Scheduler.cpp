@@ -74,19 +74,19 @@ SystemScheduler &systemScheduler()
     return scheduler;
 }
 
-QAtomicPointer<Scheduler> installed;
+QAtomicPointer<Scheduler> installedScheduler;
 
 } // namespace
 
 Scheduler &Scheduler::current()
 {
-    Scheduler *scheduler = installed.loadAcquire();
+    Scheduler *scheduler = installedScheduler.loadAcquire();
     return scheduler ? *scheduler : systemScheduler();
 }
 
 void Scheduler::install(Scheduler *scheduler)
 {
-    installed.storeRelease(scheduler);
+    installedScheduler.storeRelease(scheduler);
 }
 
 struct ManualScheduler::Private

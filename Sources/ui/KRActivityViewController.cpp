@@ -1,4 +1,5 @@
 #include "KRActivityViewController.h"
+#include "KRInterfaceConditions.h"
 
 #include "ApplicationAdditions.h"
 #include "KRActivityIndicatorView.h"
@@ -21,11 +22,6 @@
 using namespace platform::ui;
 
 namespace {
-
-bool isPad()
-{
-    return platform::Device::current().userInterfaceIdiom() == platform::Device::UserInterfaceIdiom::Pad;
-}
 
 Label *makeLabel(const QRectF &frame)
 {

@@ -1,4 +1,5 @@
 #include "KRAlertController.h"
+#include "KRInterfaceConditions.h"
 
 #include "platform/Application.h"
 #include "platform/Device.h"
@@ -10,11 +11,6 @@
 namespace {
 
 qint64 g_activeAlerts = 0;
-
-bool isPad()
-{
-    return platform::Device::current().userInterfaceIdiom() == platform::Device::UserInterfaceIdiom::Pad;
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "KRBarButtonItem.h"
+#include "KRInterfaceConditions.h"
 
 #include "KRBarButton.h"
 #include "KRButtonWithCustomView.h"
@@ -16,11 +17,6 @@ namespace {
 EdgeInsets insets(qreal top, qreal left, qreal bottom, qreal right)
 {
     return EdgeInsets(left, top, right, bottom);
-}
-
-bool modernSystem()
-{
-    return GBSystemVersion::version() >= 70000;
 }
 
 } // namespace

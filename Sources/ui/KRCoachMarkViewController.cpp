@@ -1,4 +1,5 @@
 #include "KRCoachMarkViewController.h"
+#include "KRInterfaceConditions.h"
 
 #include "ApplicationAdditions.h"
 #include "ViewControllerUIAdditions.h"
@@ -16,15 +17,6 @@
 #include <algorithm>
 
 using namespace platform::ui;
-
-namespace {
-
-bool isPad()
-{
-    return platform::Device::current().userInterfaceIdiom() == platform::Device::UserInterfaceIdiom::Pad;
-}
-
-} // namespace
 
 bool KRCoachMarkViewController::coachMarkWasShown(const QString &identifier)
 {

@@ -1,4 +1,5 @@
 #include "KRColumnViewController.h"
+#include "KRInterfaceConditions.h"
 
 #include "KRiPadColumnUIBuilder.h"
 #include "MPUIManager.h"
@@ -37,11 +38,6 @@ public:
 };
 
 namespace {
-
-bool systemVersion7()
-{
-    return GBSystemVersion::version() > 69999;
-}
 
 // Every screen inside a column container takes the container's builder: the column look.
 const bool columnBuilderRegistered = [] {
@@ -232,7 +228,7 @@ void KRColumnViewController::setupSeparatorsFrame()
         View *separator = m_separatorViews[i];
         if (i == 0) {
             separator->setFrame(QRectF(LeftOffset - width, 0, width, height));
-            separator->setHidden(systemVersion7());
+            separator->setHidden(modernSystem());
         } else {
             const double x = withSeparators[i - 1]->view()->frame().right();
             separator->setFrame(QRectF(x, 0, width, height));
@@ -619,7 +615,7 @@ void KRColumnViewController::viewDidLoad()
     scroll->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     scroll->setBounces(false);
     scroll->setDelegate(this);
-    if (systemVersion7()) {
+    if (modernSystem()) {
         m_leftBackgroundView = new View(QRectF(0, 0, LeftOffset, scroll->frame().height()));
         m_leftBackgroundView->setAutoresizingMask(FlexibleHeight);
         scroll->addSubview(m_leftBackgroundView);

@@ -10,8 +10,8 @@
 using platform::ui::roundHalfAway;
 
 namespace {
-constexpr qreal kMargin = 10;
-constexpr qreal kGap = 4;
+constexpr qreal kButtonMargin = 10;
+constexpr qreal kButtonGap = 4;
 } // namespace
 
 KRFormattedButton::KRFormattedButton(const QRectF &frame)
@@ -33,29 +33,29 @@ QSizeF KRFormattedButton::currentImageSize() const
 void KRFormattedButton::getTitleFrame(QRectF *titleFrame, QRectF *imageFrame, const QRectF &contentRect) const
 {
     const QSizeF image = currentImageSize();
-    const QRectF inner = contentRect.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const QRectF inner = contentRect.adjusted(kButtonMargin, kButtonMargin, -kButtonMargin, -kButtonMargin);
     const qreal cw = inner.width(), ch = inner.height();
-    const QSizeF title = titleLabel()->sizeThatFits(QSizeF(cw, ch - (image.height() + kGap)));
-    const QRectF imageRect(roundHalfAway((cw - image.width()) * 0.5 + kMargin) + contentRect.x(),
-        roundHalfAway((ch - image.height() - title.height() - kGap) * 0.5) + kMargin + contentRect.y(), image.width(),
+    const QSizeF title = titleLabel()->sizeThatFits(QSizeF(cw, ch - (image.height() + kButtonGap)));
+    const QRectF imageRect(roundHalfAway((cw - image.width()) * 0.5 + kButtonMargin) + contentRect.x(),
+        roundHalfAway((ch - image.height() - title.height() - kButtonGap) * 0.5) + kButtonMargin + contentRect.y(), image.width(),
         image.height());
     if (imageFrame)
         *imageFrame = imageRect;
     if (titleFrame)
-        *titleFrame = QRectF(roundHalfAway((cw - title.width()) * 0.5) + kMargin + contentRect.x(),
-            imageRect.bottom() + kGap, title.width(), title.height());
+        *titleFrame = QRectF(roundHalfAway((cw - title.width()) * 0.5) + kButtonMargin + contentRect.x(),
+            imageRect.bottom() + kButtonGap, title.width(), title.height());
 }
 
 QSizeF KRFormattedButton::sizeThatFits(const QSizeF &size) const
 {
     const QSizeF image = currentImageSize();
     const bool hasImage = !currentImage().isNull();
-    qreal titleHeightLimit = size.height() - 2 * kMargin;
+    qreal titleHeightLimit = size.height() - 2 * kButtonMargin;
     if (hasImage)
-        titleHeightLimit -= image.height() + kGap;
-    const QSizeF title = titleLabel()->sizeThatFits(QSizeF(size.width() - 2 * kMargin, titleHeightLimit));
-    const qreal height = hasImage ? image.height() + kGap + title.height() : title.height();
-    return QSizeF(std::max(image.width(), title.width()) + 2 * kMargin, height + 2 * kMargin);
+        titleHeightLimit -= image.height() + kButtonGap;
+    const QSizeF title = titleLabel()->sizeThatFits(QSizeF(size.width() - 2 * kButtonMargin, titleHeightLimit));
+    const qreal height = hasImage ? image.height() + kButtonGap + title.height() : title.height();
+    return QSizeF(std::max(image.width(), title.width()) + 2 * kButtonMargin, height + 2 * kButtonMargin);
 }
 
 void KRFormattedButton::layoutSubviews()

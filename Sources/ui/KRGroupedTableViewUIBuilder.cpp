@@ -1,4 +1,5 @@
 #include "KRGroupedTableViewUIBuilder.h"
+#include "KRInterfaceConditions.h"
 
 #include "KRViewWithLabel.h"
 #include "foundation/GBSystemVersion.h"
@@ -12,11 +13,6 @@
 using namespace platform::ui;
 
 namespace {
-
-bool modernSystem()
-{
-    return GBSystemVersion::version() >= 70000;
-}
 
 // A finished section view is the view plus this much space.
 constexpr qreal SectionViewSpacing = 15;

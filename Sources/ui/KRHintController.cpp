@@ -1,4 +1,5 @@
 #include "KRHintController.h"
+#include "KRInterfaceConditions.h"
 
 #include "platform/Device.h"
 #include "platform/ui/Animation.h"
@@ -6,15 +7,6 @@
 #include "platform/ui/Window.h"
 
 using namespace platform::ui;
-
-namespace {
-
-bool isPad()
-{
-    return platform::Device::current().userInterfaceIdiom() == platform::Device::UserInterfaceIdiom::Pad;
-}
-
-} // namespace
 
 std::shared_ptr<KRHintController> KRHintController::create(std::shared_ptr<ViewController> content)
 {

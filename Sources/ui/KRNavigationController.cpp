@@ -1,15 +1,11 @@
 #include "KRNavigationController.h"
+#include "KRInterfaceConditions.h"
 
 #include "ViewControllerNavigationAdditions.h"
 
 #include "foundation/GBSystemVersion.h"
 
 namespace {
-
-bool systemVersion7()
-{
-    return GBSystemVersion::version() >= 70000;
-}
 
 // A pan that only starts at the left edge of its view.
 class EdgePanGestureRecognizer : public platform::ui::PanGestureRecognizer
@@ -59,7 +55,7 @@ void KRNavigationController::viewDidAppear(bool animated)
         m_completionBlockOnDidAppear = nullptr;
         block();
     }
-    if (systemVersion7() && !delegate()) {
+    if (modernSystem() && !delegate()) {
         view();
         if (m_popGesture)
             m_popGesture->setDelegate(this);
@@ -109,7 +105,7 @@ void KRNavigationController::navigationControllerWillShowViewController(
 void KRNavigationController::navigationControllerDidShowViewController(
     platform::ui::NavigationController *, platform::ui::ViewController *shown, bool)
 {
-    if (!systemVersion7())
+    if (!modernSystem())
         return;
     const auto stack = viewControllers();
     if (m_popGesture)
@@ -119,13 +115,13 @@ void KRNavigationController::navigationControllerDidShowViewController(
 
 void KRNavigationController::interactiveTransitionDidEnd(bool cancelled)
 {
-    if (systemVersion7() && cancelled)
+    if (modernSystem() && cancelled)
         m_active = false;
 }
 
 std::optional<bool> KRNavigationController::gestureRecognizerShouldBegin(platform::ui::GestureRecognizer *recognizer)
 {
-    if (!systemVersion7() || recognizer != m_popGesture)
+    if (!modernSystem() || recognizer != m_popGesture)
         return true;
     if (m_active)
         return false;

@@ -10,7 +10,7 @@
 using platform::ui::roundHalfAway;
 
 namespace {
-constexpr qreal kGap = 8;
+constexpr qreal kProgressGap = 8;
 } // namespace
 
 KRProgressCell::KRProgressCell(Style style, const QString &reuseIdentifier)
@@ -62,10 +62,10 @@ void KRProgressCell::layoutSubviews()
         label->setFrame(QRectF(x, roundHalfAway((b.height() - fitted.height()) / 2), fitted.width(), fitted.height()));
     } else if (m_progressView) {
         const QSizeF fitted = label->sizeThatFits(QSizeF(b.width(), b.height()));
-        label->setFrame(QRectF(label->frame().x(), kGap, fitted.width(), fitted.height()));
+        label->setFrame(QRectF(label->frame().x(), kProgressGap, fitted.width(), fitted.height()));
         const qreal barHeight = m_progressView->frame().height();
         m_progressView->setFrame(
-            QRectF(label->frame().x(), label->frame().bottom() + kGap, b.width() - 2 * label->frame().x(), barHeight));
+            QRectF(label->frame().x(), label->frame().bottom() + kProgressGap, b.width() - 2 * label->frame().x(), barHeight));
     }
 }
 
@@ -82,7 +82,7 @@ void KRProgressCell::sizeToFit()
         const qreal labelHeight
             = label->sizeThatFits(QSizeF(content.width(), std::numeric_limits<float>::max())).height();
         const qreal barHeight = m_progressView->sizeThatFits(QSizeF(content.width(), 0)).height();
-        height = labelHeight + barHeight + kGap;
+        height = labelHeight + barHeight + kProgressGap;
     }
     contentView()->setFrame(QRectF(content.topLeft(), QSizeF(content.width(), height)));
 }

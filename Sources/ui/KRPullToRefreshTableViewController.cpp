@@ -1,4 +1,5 @@
 #include "KRPullToRefreshTableViewController.h"
+#include "KRInterfaceConditions.h"
 
 #include "KRPullToRefreshView.h"
 #include "MPUIBuilder.h"
@@ -13,11 +14,6 @@
 using namespace platform::ui;
 
 namespace {
-
-bool isPad()
-{
-    return platform::Device::current().userInterfaceIdiom() == platform::Device::UserInterfaceIdiom::Pad;
-}
 
 QString localized(const char *key)
 {

@@ -7,7 +7,7 @@
 #include "platform/ui/Button.h"
 
 namespace {
-constexpr qreal kMargin = 8;
+constexpr qreal kSearchBarMargin = 8;
 constexpr qreal kCancelWidth = 70;
 } // namespace
 
@@ -93,14 +93,14 @@ void KRSearchBar::layoutSubviews()
 {
     View::layoutSubviews();
     const QRectF b = bounds();
-    const qreal fieldHeight = std::max<qreal>(0, b.height() - 2 * kMargin);
-    qreal right = b.right() - kMargin;
+    const qreal fieldHeight = std::max<qreal>(0, b.height() - 2 * kSearchBarMargin);
+    qreal right = b.right() - kSearchBarMargin;
     if (m_showsCancelButton) {
         m_cancelButton->setFrame(QRectF(b.right() - kCancelWidth, b.top(), kCancelWidth, b.height()));
         right = b.right() - kCancelWidth;
     }
     m_textField->setFrame(
-        QRectF(b.left() + kMargin, b.top() + kMargin, std::max<qreal>(0, right - b.left() - kMargin), fieldHeight));
+        QRectF(b.left() + kSearchBarMargin, b.top() + kSearchBarMargin, std::max<qreal>(0, right - b.left() - kSearchBarMargin), fieldHeight));
 }
 
 std::optional<bool> KRSearchBar::textFieldShouldReturn(platform::ui::TextField *)

@@ -4,19 +4,6 @@
 
 #include <limits>
 
-namespace {
-
-// The class's builder; before any is installed, the plain one (the table's own defaults).
-std::shared_ptr<MPUIBuilder> builderFor(const QObject *object)
-{
-    if (auto builder = UIBuilder(object))
-        return builder;
-    static const auto plain = std::make_shared<MPUIBuilder>();
-    return plain;
-}
-
-} // namespace
-
 using platform::ui::IndexPath;
 using platform::ui::TableView;
 using platform::ui::TableViewCell;
@@ -88,7 +75,7 @@ TableViewCell *KRSectionsTableViewController::cellForRowAtIndexPath(TableView *t
     if (!cell)
         return nullptr;
     cell->contentView()->setExclusiveTouch(true);
-    builderFor(this)->setupCell(cell, tableView, indexPath);
+    UIBuilderOrPlain(this)->setupCell(cell, tableView, indexPath);
     return cell;
 }
 
@@ -123,7 +110,7 @@ std::optional<qreal> KRSectionsTableViewController::heightForRowAtIndexPath(
         if (h != tableView->rowHeight())
             return h;
     }
-    return builderFor(this)->heightForRowAtIndexPath(indexPath, tableView);
+    return UIBuilderOrPlain(this)->heightForRowAtIndexPath(indexPath, tableView);
 }
 
 bool KRSectionsTableViewController::hasHeaderOrFooter(TableView *tableView, int section, bool header)
@@ -134,8 +121,8 @@ bool KRSectionsTableViewController::hasHeaderOrFooter(TableView *tableView, int 
     if (s && (header ? s->headerView() : s->footerView()))
         return true;
     // The builder makes a new view for each question; one nobody holds is only asked about here.
-    View *view = header ? builderFor(this)->headerForSection(section, tableView)
-                        : builderFor(this)->footerForSection(section, tableView);
+    View *view = header ? UIBuilderOrPlain(this)->headerForSection(section, tableView)
+                        : UIBuilderOrPlain(this)->footerForSection(section, tableView);
     if (view && !view->parent())
         delete view;
     return view != nullptr;
@@ -149,7 +136,7 @@ std::optional<qreal> KRSectionsTableViewController::heightForHeaderInSection(Tab
     const qreal h = s ? s->heightForHeaderInTableView(tableView, section) : tableView->sectionHeaderHeight();
     if (h != tableView->sectionHeaderHeight())
         return h;
-    return builderFor(this)->headerHeightForSection(section, tableView);
+    return UIBuilderOrPlain(this)->headerHeightForSection(section, tableView);
 }
 
 std::optional<qreal> KRSectionsTableViewController::heightForFooterInSection(TableView *tableView, int section)
@@ -160,7 +147,7 @@ std::optional<qreal> KRSectionsTableViewController::heightForFooterInSection(Tab
     const qreal h = s ? s->heightForFooterInTableView(tableView, section) : tableView->sectionFooterHeight();
     if (h != tableView->sectionFooterHeight())
         return h;
-    return builderFor(this)->footerHeightForSection(section, tableView);
+    return UIBuilderOrPlain(this)->footerHeightForSection(section, tableView);
 }
 
 View *KRSectionsTableViewController::viewForHeaderInSection(TableView *tableView, int section)
@@ -168,7 +155,7 @@ View *KRSectionsTableViewController::viewForHeaderInSection(TableView *tableView
     const auto s = sectionAt(section);
     if (View *view = s ? s->headerView() : nullptr)
         return view;
-    return builderFor(this)->headerForSection(section, tableView);
+    return UIBuilderOrPlain(this)->headerForSection(section, tableView);
 }
 
 View *KRSectionsTableViewController::viewForFooterInSection(TableView *tableView, int section)
@@ -176,7 +163,7 @@ View *KRSectionsTableViewController::viewForFooterInSection(TableView *tableView
     const auto s = sectionAt(section);
     if (View *view = s ? s->footerView() : nullptr)
         return view;
-    return builderFor(this)->footerForSection(section, tableView);
+    return UIBuilderOrPlain(this)->footerForSection(section, tableView);
 }
 
 std::optional<IndexPath> KRSectionsTableViewController::willSelectRowAtIndexPath(

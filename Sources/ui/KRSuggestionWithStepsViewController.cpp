@@ -1,4 +1,5 @@
 #include "KRSuggestionWithStepsViewController.h"
+#include "KRInterfaceConditions.h"
 
 #include "KRViewWithImageAndText.h"
 #include "MPUIBuilder.h"
@@ -13,11 +14,6 @@
 using namespace platform::ui;
 
 namespace {
-
-bool isPad()
-{
-    return platform::Device::current().userInterfaceIdiom() == platform::Device::UserInterfaceIdiom::Pad;
-}
 
 bool isModernSystem()
 {

@@ -3,7 +3,7 @@
 #include "platform/ui/Label.h"
 
 namespace {
-constexpr qreal kGap = 10;
+constexpr qreal kTextCellGap = 10;
 } // namespace
 
 KRTextSizableTableViewCell::KRTextSizableTableViewCell(Style style, const QString &reuseIdentifier)
@@ -26,12 +26,12 @@ void KRTextSizableTableViewCell::layoutSubviews()
         label->setFrame(fitted);
     }
     const qreal contentWidth = contentView()->bounds().width();
-    if (text->frame().right() + kGap + detail->frame().width() + kGap <= contentWidth)
+    if (text->frame().right() + kTextCellGap + detail->frame().width() + kTextCellGap <= contentWidth)
         return;
     QRectF detailFrame = detail->frame();
-    detailFrame.moveLeft(contentWidth - detailFrame.width() - kGap);
+    detailFrame.moveLeft(contentWidth - detailFrame.width() - kTextCellGap);
     detail->setFrame(detailFrame);
     QRectF textFrame = text->frame();
-    textFrame.setWidth(detailFrame.x() - textFrame.x() - kGap);
+    textFrame.setWidth(detailFrame.x() - textFrame.x() - kTextCellGap);
     text->setFrame(textFrame);
 }

@@ -1,4 +1,5 @@
 #include "KRUIBuilder.h"
+#include "KRInterfaceConditions.h"
 
 #include "KRBarButton.h"
 #include "KRBarButtonItem.h"
@@ -39,16 +40,6 @@ QHash<QString, KRUIBuilder::Factory> &builderClasses()
             [] { return std::make_shared<KRiPadGroupedTableViewUIBuilder>(); } },
     };
     return classes;
-}
-
-bool modernSystem()
-{
-    return GBSystemVersion::version() >= 70000;
-}
-
-QColor grey(int level)
-{
-    return QColor(level, level, level);
 }
 
 QColor whiteLevel(qreal level, qreal alpha = 1)

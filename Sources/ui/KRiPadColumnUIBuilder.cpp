@@ -1,4 +1,5 @@
 #include "KRiPadColumnUIBuilder.h"
+#include "KRInterfaceConditions.h"
 
 #include "KRCellBackgroundView.h"
 #include "KRColumnViewController.h"
@@ -11,12 +12,7 @@ using namespace platform::ui;
 
 namespace {
 
-QColor grey(int level)
-{
-    return QColor(level, level, level);
-}
-
-// Column containers made from now on part their columns with light grey lines.
+// Column containers made from now on part their columns with light greyiPadColumnUIBuilder lines.
 const bool columnSeparatorSet = [] {
     KRColumnViewController::appearance().setSeparatorColor(grey(213));
     return true;

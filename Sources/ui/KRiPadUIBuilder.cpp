@@ -1,4 +1,5 @@
 #include "KRiPadUIBuilder.h"
+#include "KRInterfaceConditions.h"
 
 #include "KRBarButton.h"
 #include "KRBarButtonItem.h"
@@ -13,20 +14,6 @@
 #include "platform/ui/Toolbar.h"
 
 using namespace platform::ui;
-
-namespace {
-
-bool modernSystem()
-{
-    return GBSystemVersion::version() >= 70000;
-}
-
-QColor grey(int level)
-{
-    return QColor(level, level, level);
-}
-
-} // namespace
 
 QColor KRiPadUIBuilder::blurredWhiteTextColor()
 {

@@ -4,19 +4,6 @@
 
 #include "platform/ui/Label.h"
 
-namespace {
-
-// The class's builder; before any is installed, the plain one (the table's own defaults).
-std::shared_ptr<MPUIBuilder> builderFor(const QObject *object)
-{
-    if (auto builder = UIBuilder(object))
-        return builder;
-    static const auto plain = std::make_shared<MPUIBuilder>();
-    return plain;
-}
-
-} // namespace
-
 using platform::ui::TextField;
 
 MPEditControlCell::MPEditControlCell(
@@ -24,7 +11,7 @@ MPEditControlCell::MPEditControlCell(
     : TableViewCell(Style::Default, reuseIdentifier)
     , m_valueTextField(new KRTextField)
 {
-    const auto builder = builderFor(this);
+    const auto builder = UIBuilderOrPlain(this);
     textLabel()->setBackgroundColor(Qt::transparent);
     textLabel()->setFont(builder->boldDefaultFontOfSize(16));
     m_valueTextField->setTextColor(QColor::fromRgbF(0.2f, 0.3f, 0.5f, 1));

@@ -8,19 +8,6 @@
 
 namespace {
 
-// The class's builder; before any is installed, the plain one (the table's own defaults).
-std::shared_ptr<MPUIBuilder> builderFor(const QObject *object)
-{
-    if (auto builder = UIBuilder(object))
-        return builder;
-    static const auto plain = std::make_shared<MPUIBuilder>();
-    return plain;
-}
-
-} // namespace
-
-namespace {
-
 // The system switch behind the same interface as MPSwitcher.
 class SystemSwitch : public platform::ui::Switch, public MPSwitcherProtocol
 {
@@ -45,7 +32,7 @@ MPSwitchControlCell::MPSwitchControlCell(const QString &reuseIdentifier)
         m_switchView = system;
     }
     setAccessoryView(m_switchView);
-    textLabel()->setFont(builderFor(this)->boldDefaultFontOfSize(16));
+    textLabel()->setFont(UIBuilderOrPlain(this)->boldDefaultFontOfSize(16));
     textLabel()->setBackgroundColor(Qt::transparent);
     m_switchView->addTarget(
         [this](platform::ui::Control *) {

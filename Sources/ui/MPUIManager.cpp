@@ -58,3 +58,11 @@ std::shared_ptr<MPUIBuilder> UIBuilder(const QObject *object)
             return MPUIManager::sharedManager().UIBuilderForClass<KRColumnViewController>();
     return MPUIManager::sharedManager().UIBuilderForClass(object ? object->metaObject() : nullptr);
 }
+
+std::shared_ptr<MPUIBuilder> UIBuilderOrPlain(const QObject *object)
+{
+    if (auto builder = UIBuilder(object))
+        return builder;
+    static const auto plain = std::make_shared<MPUIBuilder>();
+    return plain;
+}

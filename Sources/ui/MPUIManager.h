@@ -43,3 +43,5 @@ private:
 
 // The builder of an object's class (views, controllers, sections).
 std::shared_ptr<MPUIBuilder> UIBuilder(const QObject *object);
+// The same, or a plain builder when none is registered (never null).
+std::shared_ptr<MPUIBuilder> UIBuilderOrPlain(const QObject *object);

@@ -10,7 +10,7 @@
 
 namespace {
 constexpr unsigned BlockSize = 4096;
-const QString UnknownDomain = QStringLiteral("NSUnknownErrorDomain");
+const QString GzipUnknownDomain = QStringLiteral("NSUnknownErrorDomain");
 } // namespace
 
 std::shared_ptr<MPGzipDecompressOperation> MPGzipDecompressOperation::create(
@@ -39,7 +39,7 @@ void MPGzipDecompressOperation::main()
         QDir().mkpath(QFileInfo(m_outputFilePath).absolutePath());
         QFile output(m_outputFilePath);
         if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            failure = platform::makeError(UnknownDomain, 0);
+            failure = platform::makeError(GzipUnknownDomain, 0);
         } else {
             char block[BlockSize];
             int read = 0;
@@ -53,12 +53,12 @@ void MPGzipDecompressOperation::main()
             int state = Z_OK;
             gzerror(input, &state);
             if (read < 0 || state != Z_OK)
-                failure = platform::makeError(UnknownDomain, 0);
+                failure = platform::makeError(GzipUnknownDomain, 0);
             output.close();
         }
         gzclose(input);
     } else {
-        failure = platform::makeError(UnknownDomain, 0);
+        failure = platform::makeError(GzipUnknownDomain, 0);
     }
     m_error = failure;
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-const bool installed = [] {
+const bool rasterEngineInstalled = [] {
     TRAKImageEnhancementEngine::setEngine(std::make_shared<GBHVRasterEngine>());
     return true;
 }();

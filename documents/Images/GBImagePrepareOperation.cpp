@@ -7,8 +7,8 @@
 namespace {
 
 // Sides above this, or more pixels than this, are refused rather than allocated.
-constexpr double MaximumSide = 32767;
-constexpr double MaximumPixels = 256.0 * 1024 * 1024;
+constexpr double PrepareMaximumSide = 32767;
+constexpr double PrepareMaximumPixels = 256.0 * 1024 * 1024;
 
 } // namespace
 
@@ -60,7 +60,7 @@ QImage newBitmap(double width, double height)
         return {};
     const double w = std::trunc(width);
     const double h = std::trunc(height);
-    if (w < 1 || h < 1 || w > MaximumSide || h > MaximumSide || w * h > MaximumPixels)
+    if (w < 1 || h < 1 || w > PrepareMaximumSide || h > PrepareMaximumSide || w * h > PrepareMaximumPixels)
         return {};
     QImage bitmap(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
     if (!bitmap.isNull())

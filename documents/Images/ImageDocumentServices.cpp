@@ -7,7 +7,7 @@
 
 namespace {
 
-const bool installed = [] {
+const bool imageServicesInstalled = [] {
     GBImageDocument::setImageCropper(
         [](const QImage &image, platform::ImageOrientation orientation, const QRectF &area) {
             return KRImageCropper::imageCroppingRectForImage(image, orientation, area).toRect();

@@ -25,7 +25,7 @@ public:
 };
 
 const NetworkLoaderClass networkLoaderClass;
-const bool registered = [] {
+const bool registeredKRNetworkDocumentLoader = [] {
     KRDocumentLoader::registerLoaderClass(&networkLoaderClass);
     return true;
 }();

@@ -2,7 +2,7 @@
 
 namespace {
 
-const bool installed = [] {
+const bool managerAdapterInstalled = [] {
     KRDocumentManagerBinding::setFactory(
         [](const QList<KRDocumentInfoBindingPtr> &infos,
             const std::shared_ptr<GBPrintInfo> &printInfo) -> std::shared_ptr<KRDocumentManagerBinding> {

@@ -22,10 +22,10 @@
 
 namespace {
 
-const KRDocumentProcessorClassOf<KRBase64EncodingProcessor> processorClassObject;
+const KRDocumentProcessorClassOf<KRBase64EncodingProcessor> base64ClassObject;
 
-const struct Registration {
-    Registration() { KRDocumentProcessorBase::registerDocumentProcessorClass(&processorClassObject); }
+const struct Base64Registration {
+    Base64Registration() { KRDocumentProcessorBase::registerDocumentProcessorClass(&base64ClassObject); }
 } registration;
 
 platform::ErrorPtr missingOutputError()
@@ -151,7 +151,7 @@ KRBase64EncodingProcessor::~KRBase64EncodingProcessor()
 
 const KRDocumentProcessorClass *KRBase64EncodingProcessor::processorClass()
 {
-    return &processorClassObject;
+    return &base64ClassObject;
 }
 
 std::shared_ptr<KRHTMLInfo> KRBase64EncodingProcessor::HTMLInfo() const

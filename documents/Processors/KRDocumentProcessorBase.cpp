@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString UnknownDomain = QStringLiteral("NSUnknownDomain");
+const QString ProcessorUnknownDomain = QStringLiteral("NSUnknownDomain");
 
 QList<const KRDocumentProcessorClass *> &catalog()
 {
@@ -216,7 +216,7 @@ void KRDocumentProcessorBase::startDocumentProcessing()
     if (!m_started)
         return; // cancelled by the delegate
     if (!m_input || !m_input->isValid()) {
-        m_error = std::make_shared<platform::Error>(UnknownDomain, 0);
+        m_error = std::make_shared<platform::Error>(ProcessorUnknownDomain, 0);
         platform::RunLoop::main()->perform([self, run] {
             if (self->m_run == run)
                 self->finishDocumentProcessing();

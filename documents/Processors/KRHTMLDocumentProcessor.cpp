@@ -18,7 +18,7 @@
 #include <QtGui/QScreen>
 
 namespace {
-const bool registered = [] {
+const bool registeredKRHTMLDocumentProcessor = [] {
     static const KRDocumentProcessorClassOf<KRHTMLDocumentProcessor> processorClass;
     KRDocumentProcessorBase::registerDocumentProcessorClass(&processorClass);
     return true;

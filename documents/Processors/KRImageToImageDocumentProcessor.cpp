@@ -7,7 +7,7 @@
 
 namespace {
 
-const bool registered = [] {
+const bool registeredKRImageToImageDocumentProcessor = [] {
     static const KRDocumentProcessorClassOf<KRImageToImageDocumentProcessor> processorClass;
     KRDocumentProcessorBase::registerDocumentProcessorClass(&processorClass);
     return true;

@@ -17,15 +17,15 @@
 
 namespace {
 
-const bool registered = [] {
+const bool registeredKRImageToJPEGDocumentProcessor = [] {
     static const KRDocumentProcessorClassOf<KRImageToJPEGDocumentProcessor> processorClass;
     KRDocumentProcessorBase::registerDocumentProcessorClass(&processorClass);
     return true;
 }();
 
 // Bitmaps beyond this are refused rather than allocated.
-constexpr double MaximumSide = 32767;
-constexpr double MaximumPixels = 512.0 * 1024 * 1024;
+constexpr double JPEGMaximumSide = 32767;
+constexpr double JPEGMaximumPixels = 512.0 * 1024 * 1024;
 
 } // namespace
 
@@ -55,8 +55,8 @@ QSize KRImageToJPEGDocumentProcessor::bitmapSizeForImageSize(const QSizeF &image
         factor = imageSize.height() / H;
     const double width = std::round(factor * W);
     const double height = std::round(factor * H);
-    if (!std::isfinite(width) || !std::isfinite(height) || width > MaximumSide || height > MaximumSide
-        || width * height > MaximumPixels)
+    if (!std::isfinite(width) || !std::isfinite(height) || width > JPEGMaximumSide || height > JPEGMaximumSide
+        || width * height > JPEGMaximumPixels)
         return {};
     return QSize(int(width), int(height));
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-const bool registered = [] {
+const bool registeredKRImageToPDFDocumentProcessor = [] {
     static const KRDocumentProcessorClassOf<KRImageToPDFDocumentProcessor> processorClass;
     KRDocumentProcessorBase::registerDocumentProcessorClass(&processorClass);
     return true;

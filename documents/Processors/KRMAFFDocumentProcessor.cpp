@@ -16,11 +16,11 @@
 
 namespace {
 
-const KRDocumentProcessorClassOf<KRMAFFDocumentProcessor> processorClassObject;
+const KRDocumentProcessorClassOf<KRMAFFDocumentProcessor> maffClassObject;
 
-const struct Registration {
-    Registration() { KRDocumentProcessorBase::registerDocumentProcessorClass(&processorClassObject); }
-} registration;
+const struct MAFFRegistration {
+    MAFFRegistration() { KRDocumentProcessorBase::registerDocumentProcessorClass(&maffClassObject); }
+} maffRegistration;
 
 } // namespace
 
@@ -38,7 +38,7 @@ KRMAFFDocumentProcessor::~KRMAFFDocumentProcessor()
 
 const KRDocumentProcessorClass *KRMAFFDocumentProcessor::processorClass()
 {
-    return &processorClassObject;
+    return &maffClassObject;
 }
 
 std::shared_ptr<KRHTMLInfo> KRMAFFDocumentProcessor::HTMLInfo() const

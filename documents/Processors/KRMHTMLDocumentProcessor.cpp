@@ -18,11 +18,11 @@
 
 namespace {
 
-const KRDocumentProcessorClassOf<KRMHTMLDocumentProcessor> processorClassObject;
+const KRDocumentProcessorClassOf<KRMHTMLDocumentProcessor> mhtmlClassObject;
 
-const struct Registration {
-    Registration() { KRDocumentProcessorBase::registerDocumentProcessorClass(&processorClassObject); }
-} registration;
+const struct MHTMLRegistration {
+    MHTMLRegistration() { KRDocumentProcessorBase::registerDocumentProcessorClass(&mhtmlClassObject); }
+} mhtmlRegistration;
 
 QString currentDateDescription()
 {
@@ -164,7 +164,7 @@ KRMHTMLDocumentProcessor::~KRMHTMLDocumentProcessor()
 
 const KRDocumentProcessorClass *KRMHTMLDocumentProcessor::processorClass()
 {
-    return &processorClassObject;
+    return &mhtmlClassObject;
 }
 
 KRDocumentInfoPtr KRMHTMLDocumentProcessor::outputDocumentWithInputDocument(const KRDocumentInfoPtr &input, const KRProcessorsContext &)

@@ -14,13 +14,13 @@
 
 namespace {
 
-const bool registered = [] {
+const bool registeredKRPreviewJobDocumentProcessor = [] {
     static const KRDocumentProcessorClassOf<KRPreviewJobDocumentProcessor> processorClass;
     KRDocumentProcessorBase::registerDocumentProcessorClass(&processorClass);
     return true;
 }();
 
-std::mutex factoryMutex;
+std::mutex previewFactoryMutex;
 KRPreviewJobDocumentProcessor::RenderPreviewJobFactory &renderFactory()
 {
     static KRPreviewJobDocumentProcessor::RenderPreviewJobFactory factory;
@@ -33,7 +33,7 @@ GBPrintService::Ptr currentPrintService(const std::shared_ptr<GBPrintInfo> &info
     return printer ? printer->currentPrintService() : nullptr;
 }
 
-platform::ErrorPtr unknownError()
+platform::ErrorPtr previewUnknownError()
 {
     return std::make_shared<platform::Error>(QStringLiteral("NSUnknownDomain"), 0);
 }
@@ -42,7 +42,7 @@ platform::ErrorPtr unknownError()
 
 void KRPreviewJobDocumentProcessor::setRenderPreviewJobFactory(RenderPreviewJobFactory factory)
 {
-    std::lock_guard lock(factoryMutex);
+    std::lock_guard lock(previewFactoryMutex);
     renderFactory() = std::move(factory);
 }
 
@@ -116,7 +116,7 @@ void KRPreviewJobDocumentProcessor::performDocumentProcessing()
     const auto input = inputDocumentInfo();
     m_performed = true;
     if (!info || !input) {
-        setError(unknownError());
+        setError(previewUnknownError());
         finishDocumentProcessing();
         return;
     }
@@ -139,7 +139,7 @@ void KRPreviewJobDocumentProcessor::performDocumentProcessing()
     if (!previewJob()) {
         RenderPreviewJobFactory factory;
         {
-            std::lock_guard lock(factoryMutex);
+            std::lock_guard lock(previewFactoryMutex);
             factory = renderFactory();
         }
         if (factory)
@@ -148,7 +148,7 @@ void KRPreviewJobDocumentProcessor::performDocumentProcessing()
     const GBPrintService::PreviewJobPtr job = previewJob();
     if (!job) {
         // No service can render it: end now rather than wait for a job that never comes.
-        setError(unknownError());
+        setError(previewUnknownError());
         finishDocumentProcessing();
         return;
     }
@@ -196,7 +196,7 @@ void KRPreviewJobDocumentProcessor::previewJobDidComplete(MPPreviewJobBase *job)
     const auto output = std::dynamic_pointer_cast<KRFileDocumentInfo>(outputDocumentInfo());
     if (path.isEmpty() || !output) {
         // A completion without a preview is no spool.
-        setError(unknownError());
+        setError(previewUnknownError());
     } else {
         output->setFile(KRAutoremovableFile::fileWithPath(path));
     }
@@ -207,7 +207,7 @@ void KRPreviewJobDocumentProcessor::previewJobFailedWithError(MPPreviewJobBase *
 {
     if (!isStarted() || !job || job != previewJob().get())
         return;
-    setError(error ? error : unknownError());
+    setError(error ? error : previewUnknownError());
     finishDocumentProcessing();
 }
 

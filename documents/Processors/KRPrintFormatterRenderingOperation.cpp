@@ -9,7 +9,7 @@
 
 namespace {
 
-platform::ErrorPtr unknownError()
+platform::ErrorPtr formatterUnknownError()
 {
     return std::make_shared<platform::Error>(QStringLiteral("NSUnknownDomain"), 0);
 }
@@ -88,11 +88,11 @@ void KRPrintFormatterRenderingOperation::rendered(const QByteArray &pdf)
     if (isCancelled())
         return finishWithError(nullptr);
     if (pdf.isEmpty())
-        return finishWithError(unknownError());
+        return finishWithError(formatterUnknownError());
     const QString path = platform::StandardPaths::temporaryDirectory() + QLatin1Char('/') + MPExtension::generateUUID()
         + QStringLiteral(".pdf");
     if (!writeNewFile(path, pdf))
-        return finishWithError(unknownError());
+        return finishWithError(formatterUnknownError());
     {
         std::lock_guard lock(m_lock);
         m_outputFile = KRAutoremovableFile::fileWithPath(path);

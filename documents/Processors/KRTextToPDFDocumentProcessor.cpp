@@ -15,7 +15,7 @@
 
 namespace {
 
-const bool registered = [] {
+const bool registeredKRTextToPDFDocumentProcessor = [] {
     static const KRDocumentProcessorClassOf<KRTextToPDFDocumentProcessor> processorClass;
     KRDocumentProcessorBase::registerDocumentProcessorClass(&processorClass);
     return true;

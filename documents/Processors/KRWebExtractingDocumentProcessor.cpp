@@ -7,7 +7,7 @@
 #include "platform/web/WebView.h"
 
 namespace {
-const bool registered = [] {
+const bool registeredKRWebExtractingDocumentProcessor = [] {
     static const KRDocumentProcessorClassOf<KRWebExtractingDocumentProcessor> processorClass;
     KRDocumentProcessorBase::registerDocumentProcessorClass(&processorClass);
     return true;

@@ -10,7 +10,7 @@
 #include "platform/web/WebView.h"
 
 namespace {
-const bool registered = [] {
+const bool registeredKRWebViewRenderingProcessor = [] {
     static const KRDocumentProcessorClassOf<KRWebViewRenderingProcessor> processorClass;
     KRDocumentProcessorBase::registerDocumentProcessorClass(&processorClass);
     return true;

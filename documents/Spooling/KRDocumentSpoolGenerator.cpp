@@ -10,7 +10,7 @@
 
 namespace {
 
-platform::ErrorPtr unknownError()
+platform::ErrorPtr spoolUnknownError()
 {
     return std::make_shared<platform::Error>(QStringLiteral("NSUnknownErrorDomain"), 0);
 }
@@ -115,7 +115,7 @@ void KRDocumentSpoolGenerator::start(Request request, const std::shared_ptr<GBPr
     m_spooling = true;
     m_delegates.makeDelegatesPerform(&KRDocumentSpoolGeneratorDelegate::spoolGenerationDidStart, this);
     if (!mapping.input || !mapping.input->isValid()) {
-        scheduleCompletion(unknownError());
+        scheduleCompletion(spoolUnknownError());
         return;
     }
     m_inputDocumentInfo = mapping.input;
@@ -129,7 +129,7 @@ void KRDocumentSpoolGenerator::start(Request request, const std::shared_ptr<GBPr
         = KRDocumentProcessor::documentProcessorForInputDocumentInfo(mapping.input, mapping.output, m_context);
     if (!processor) {
         setDocumentProcessor(nullptr);
-        scheduleCompletion(unknownError());
+        scheduleCompletion(spoolUnknownError());
         return;
     }
     setDocumentProcessor(processor);

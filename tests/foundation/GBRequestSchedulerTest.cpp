@@ -25,7 +25,7 @@ QString nameOf(const GBHTTPRequestPtr &request)
     return request->URL().path().mid(1);
 }
 
-struct Recorder : GBRequestSchedulerDelegate
+struct RequestSchedulerRecorder : GBRequestSchedulerDelegate
 {
     QStringList events;
     int finishes = 0;
@@ -96,7 +96,7 @@ TEST(GBRequestScheduler, SevenRequestsRunFiveAtATimeInOrderAndFinishOnce)
     server.setHoldResponses(true);
 
     GBRequestScheduler scheduler;
-    Recorder recorder;
+    RequestSchedulerRecorder recorder;
     scheduler.setDelegate(&recorder);
     for (int i = 1; i <= 7; ++i)
         scheduleGet(scheduler, server, QStringLiteral("r%1").arg(i));
@@ -135,7 +135,7 @@ TEST(GBRequestScheduler, CapOfOneRunsStrictlyInOrderAndZeroMeansFive)
     LocalHttpServer server;
     server.setFallback([](const HttpRequest &) { return LocalHttpServer::text(200, "ok"); });
     GBRequestScheduler scheduler(1);
-    Recorder recorder;
+    RequestSchedulerRecorder recorder;
     scheduler.setDelegate(&recorder);
     for (const char *name : { "a", "b", "c" })
         scheduleGet(scheduler, server, name);
@@ -153,7 +153,7 @@ TEST(GBRequestScheduler, StatusDecidesTheErrorAndTheServerDocumentIsKept)
     server.route("/odd", [](const HttpRequest &) { return LocalHttpServer::text(399, "fine"); });
 
     GBRequestScheduler scheduler;
-    Recorder recorder;
+    RequestSchedulerRecorder recorder;
     scheduler.setDelegate(&recorder);
 
     scheduleGet(scheduler, server, "missing");
@@ -183,7 +183,7 @@ TEST(GBRequestScheduler, TransportFailureIsReportedWhileTheRequestIsStillActive)
         closedPort = gone.url("/nobody");
     }
     GBRequestScheduler scheduler;
-    Recorder recorder;
+    RequestSchedulerRecorder recorder;
     scheduler.setDelegate(&recorder);
     scheduler.scheduleRequest(GBHTTPRequest::requestWithURL(closedPort));
     scheduler.scheduleRequest(nullptr);
@@ -208,7 +208,7 @@ TEST(GBRequestScheduler, CancelSendsNothingFurtherAndTellsNobody)
     LocalHttpServer server;
     server.setHoldResponses(true);
     auto scheduler = std::make_unique<GBRequestScheduler>();
-    Recorder recorder;
+    RequestSchedulerRecorder recorder;
     scheduler->setDelegate(&recorder);
     for (int i = 1; i <= 7; ++i)
         scheduleGet(*scheduler, server, QStringLiteral("c%1").arg(i));
@@ -223,7 +223,7 @@ TEST(GBRequestScheduler, CancelSendsNothingFurtherAndTellsNobody)
     // A later request on another scheduler goes through; the two that waited never went out.
     server.setHoldResponses(false);
     GBRequestScheduler other;
-    Recorder otherRecorder;
+    RequestSchedulerRecorder otherRecorder;
     other.setDelegate(&otherRecorder);
     scheduleGet(other, server, "after");
     ASSERT_TRUE(waitUntil([&] { return otherRecorder.finishes == 1; }));
@@ -251,7 +251,7 @@ TEST(GBRequestScheduler, DelegateCanTakeTheDataIntoAFileAndChangeTheRequest)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
 
     GBRequestScheduler scheduler;
-    Recorder recorder;
+    RequestSchedulerRecorder recorder;
     recorder.onWillSend = [](GBRequestScheduler *, const GBHTTPRequestPtr &r) { r->setValue("signed", "X-Token"); };
     recorder.onData = [&](const QByteArray &data) { return file.write(data) == data.size(); };
     scheduler.setDelegate(&recorder);
@@ -280,7 +280,7 @@ TEST(GBRequestScheduler, UploadProgressCountsTheWholeBody)
     EXPECT_EQ(request->requestedURL(), server.url("/upload"));
 
     GBRequestScheduler scheduler;
-    Recorder recorder;
+    RequestSchedulerRecorder recorder;
     scheduler.setDelegate(&recorder);
     scheduler.scheduleRequest(request);
     ASSERT_TRUE(waitUntil([&] { return recorder.finishes == 1; }));
@@ -293,7 +293,7 @@ TEST(GBRequestScheduler, DelegateMayDestroyTheSchedulerInsideACall)
     LocalHttpServer server;
     server.setFallback([](const HttpRequest &) { return LocalHttpServer::text(200, "x"); });
     auto *scheduler = new GBRequestScheduler;
-    Recorder recorder;
+    RequestSchedulerRecorder recorder;
     bool destroyed = false;
     recorder.onResponse = [&](GBRequestScheduler *s) {
         if (!destroyed) {
@@ -307,7 +307,7 @@ TEST(GBRequestScheduler, DelegateMayDestroyTheSchedulerInsideACall)
     ASSERT_TRUE(waitUntil([&] { return destroyed; }));
     // Nothing more arrives for the dropped requests; a fresh request proves the loop went on.
     GBRequestScheduler other;
-    Recorder otherRecorder;
+    RequestSchedulerRecorder otherRecorder;
     other.setDelegate(&otherRecorder);
     scheduleGet(other, server, "later");
     ASSERT_TRUE(waitUntil([&] { return otherRecorder.finishes == 1; }));
@@ -323,7 +323,7 @@ TEST(GBRequestScheduler, RunsOnTheThreadItIsBoundTo)
     QObject context;
     context.moveToThread(&worker);
 
-    Recorder recorder;
+    RequestSchedulerRecorder recorder;
     std::unique_ptr<GBRequestScheduler> scheduler;
     platform::RunLoop *workerLoop = nullptr;
     QMetaObject::invokeMethod(
@@ -391,7 +391,7 @@ TEST(GBRequestScheduler, SelfSignedServerIsRefusedEvenForAHostMarkedAsTrusted)
     EXPECT_FALSE(GBHTTPRequest::allowsAnyHTTPSCertificatesForHost("example.invalid"));
 
     GBRequestScheduler scheduler;
-    Recorder recorder;
+    RequestSchedulerRecorder recorder;
     scheduler.setDelegate(&recorder);
     scheduler.scheduleRequest(GBHTTPRequest::requestWithURL(QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(port))));
     ASSERT_TRUE(waitUntil([&] { return recorder.finishes == 1; }));
@@ -412,7 +412,7 @@ TEST(GBRequestScheduler, ARequestThatHearsNothingTimesOutOnTheInjectedClock)
     server.setHoldResponses(true);
     platform::ScopedManualScheduler clock;
     GBRequestScheduler scheduler;
-    Recorder recorder;
+    RequestSchedulerRecorder recorder;
     scheduler.setDelegate(&recorder);
     scheduleGet(scheduler, server, "slow");
     ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));

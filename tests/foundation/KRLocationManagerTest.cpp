@@ -51,7 +51,7 @@ public:
     void refuse() { emit errorOccurred(AccessError); }
 };
 
-struct Listener : KRLocationManagerDelegate
+struct LocationManagerListener : KRLocationManagerDelegate
 {
     std::atomic<int> told { 0 };
     std::atomic<QThread *> thread { nullptr };
@@ -103,7 +103,7 @@ struct KRLocationManagerTest : ::testing::Test
     platform::ScopedManualScheduler clock;
     FakeSource *source = nullptr;
     std::unique_ptr<KRLocationManager> manager;
-    Listener listener;
+    LocationManagerListener listener;
     QList<double> passedOn;
     testsupport::ScopedRecordingAnalytics analytics;
 };
@@ -131,7 +131,7 @@ TEST_F(KRLocationManagerTest, AGoodFixTellsEachDelegateOnItsThreadAndRestsForAMi
     worker.start();
     QObject context;
     context.moveToThread(&worker);
-    Listener remote;
+    LocationManagerListener remote;
     QMetaObject::invokeMethod(
         &context, [&] { manager->addDelegate(&remote); }, Qt::BlockingQueuedConnection);
     manager->addDelegate(&listener); // already registered: still one entry

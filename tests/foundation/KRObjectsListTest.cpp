@@ -9,17 +9,17 @@
 
 namespace {
 
-struct Item
+struct ListItem
 {
     QString name;
     int rank = 0;
     bool visible = true;
 };
-using ItemPtr = std::shared_ptr<Item>;
+using ItemPtr = std::shared_ptr<ListItem>;
 
 ItemPtr item(const QString &name, int rank = 0, bool visible = true)
 {
-    return std::make_shared<Item>(Item{name, rank, visible});
+    return std::make_shared<ListItem>(ListItem{name, rank, visible});
 }
 
 QString names(const QList<ItemPtr> &items)
@@ -83,7 +83,7 @@ public:
 };
 
 // Writes down every notification as one line.
-class Recorder : public KRObjectsListDelegate<ItemPtr>
+class ObjectsListRecorder : public KRObjectsListDelegate<ItemPtr>
 {
 public:
     void objectsListDidInsertObjects(KRObjectsList<ItemPtr> *, const QList<ItemPtr> &objects, const platform::IndexSet &indexes) override
@@ -146,7 +146,7 @@ TEST(KRObjectsList, StartingAndStoppingFollowTheDelegatesAndSharedSources)
     auto source = std::make_shared<ArrayList>(QList<ItemPtr>{item("a")});
     auto first = visibleOnly(source);
     auto second = visibleOnly(source);
-    Recorder recorder;
+    ObjectsListRecorder recorder;
     first->addDelegate(&recorder);
 
     EXPECT_TRUE(first->startMonitoring());
@@ -173,7 +173,7 @@ TEST(KRObjectsList, RefreshTellsOnlyOfRealChanges)
     auto a = item("a"), b = item("b");
     auto source = std::make_shared<ArrayList>(QList<ItemPtr>{a});
     auto sorted = byRank(source);
-    Recorder recorder;
+    ObjectsListRecorder recorder;
     sorted->addDelegate(&recorder);
     ASSERT_TRUE(sorted->startMonitoring());
     recorder.take();
@@ -210,7 +210,7 @@ TEST(KRSortedObjectsList, AnUpdateMovesAnObjectToItsNewRankThenNamesItThere)
             items << item(QStringLiteral("r%1").arg(rank), rank);
         auto source = std::make_shared<ArrayList>(items);
         auto sorted = byRank(source);
-        Recorder recorder;
+        ObjectsListRecorder recorder;
         sorted->addDelegate(&recorder);
         sorted->startMonitoring();
         recorder.take();
@@ -228,7 +228,7 @@ TEST(KRSortedObjectsList, InsertionsAndRemovalsAreAlwaysNotified)
     auto a = item("a", 3), b = item("b", 1), c = item("c", 2), stranger = item("x", 9);
     auto source = std::make_shared<ArrayList>(QList<ItemPtr>{a, b});
     auto sorted = byRank(source);
-    Recorder recorder;
+    ObjectsListRecorder recorder;
     sorted->addDelegate(&recorder);
     sorted->startMonitoring();
     recorder.take();
@@ -256,7 +256,7 @@ TEST(KRFilteredObjectsList, UpdatesAreReportedAsRemovalInsertionAndUpdateInThatO
     auto a = item("a"), b = item("b"), c = item("c", 0, false), d = item("d");
     auto source = std::make_shared<ArrayList>(QList<ItemPtr>{a, b, c, d});
     auto filtered = visibleOnly(source);
-    Recorder recorder;
+    ObjectsListRecorder recorder;
     filtered->addDelegate(&recorder);
     filtered->startMonitoring();
     recorder.take();
@@ -280,7 +280,7 @@ TEST(KRFilteredObjectsList, SourceInsertionsRemovalsAndMovesKeepSourceOrder)
     auto a = item("a"), b = item("b"), c = item("c"), hidden = item("h", 0, false);
     auto source = std::make_shared<ArrayList>(QList<ItemPtr>{a});
     auto filtered = visibleOnly(source);
-    Recorder recorder;
+    ObjectsListRecorder recorder;
     filtered->addDelegate(&recorder);
     filtered->startMonitoring();
     recorder.take();
@@ -321,7 +321,7 @@ TEST(KRObjectsList, ChangesTravelUpAChainOfLists)
     auto low = item("low", 1), high = item("high", 9), hidden = item("hidden", 5, false);
     auto source = std::make_shared<ArrayList>(QList<ItemPtr>{low});
     auto top = byRank(visibleOnly(source));
-    Recorder recorder;
+    ObjectsListRecorder recorder;
     top->addDelegate(&recorder);
     top->startMonitoring();
     EXPECT_TRUE(source->isMonitoring());

@@ -10,13 +10,13 @@
 
 namespace {
 
-struct Item
+struct ObjectsQueueItem
 {
-    virtual ~Item() = default;
+    virtual ~ObjectsQueueItem() = default;
     int id = 0;
 };
 
-struct Job : Item, KRSortedObjectsQueueObject
+struct Job : ObjectsQueueItem, KRSortedObjectsQueueObject
 {
     Job(int identifier, qint64 priority) : m_priority(priority) { id = identifier; }
     qint64 priority() const override { return m_priority; }
@@ -24,19 +24,19 @@ struct Job : Item, KRSortedObjectsQueueObject
     qint64 m_priority;
 };
 
-using ItemPtr = std::shared_ptr<Item>;
+using ObjectsQueueItemPtr = std::shared_ptr<ObjectsQueueItem>;
 
-QList<int> drain(KRObjectsQueue<ItemPtr> &queue)
+QList<int> drain(KRObjectsQueue<ObjectsQueueItemPtr> &queue)
 {
     QList<int> ids;
-    while (ItemPtr item = queue.nextObject())
-        ids << item->id;
+    while (ObjectsQueueItemPtr itemObjectsQueue = queue.nextObject())
+        ids << itemObjectsQueue->id;
     return ids;
 }
 
-ItemPtr item(int id)
+ObjectsQueueItemPtr itemObjectsQueue(int id)
 {
-    auto made = std::make_shared<Item>();
+    auto made = std::make_shared<ObjectsQueueItem>();
     made->id = id;
     return made;
 }
@@ -45,27 +45,27 @@ ItemPtr item(int id)
 
 TEST(KRFIFOObjectsQueue, GivesObjectsBackInTheOrderAddedAndIgnoresMissingOnes)
 {
-    auto queue = KRObjectsQueue<ItemPtr>::FIFOObjectsQueue();
+    auto queue = KRObjectsQueue<ObjectsQueueItemPtr>::FIFOObjectsQueue();
     EXPECT_EQ(queue->nextObject(), nullptr);
-    const ItemPtr second = item(2);
-    queue->addObject(item(1));
+    const ObjectsQueueItemPtr second = itemObjectsQueue(2);
+    queue->addObject(itemObjectsQueue(1));
     queue->addObject(nullptr);
     queue->addObject(second);
-    queue->addObject(item(3));
+    queue->addObject(itemObjectsQueue(3));
     queue->addObject(second);
     EXPECT_EQ(queue->count(), 4);
     queue->removeObject(second); // every occurrence
-    queue->removeObject(item(9));
+    queue->removeObject(itemObjectsQueue(9));
     EXPECT_EQ(drain(*queue), QList<int>({1, 3}));
     EXPECT_EQ(queue->nextObject(), nullptr);
 }
 
 TEST(KRSortedObjectsQueue, HighestPriorityFirstOldestAmongEqualsAndRefusesObjectsWithoutPriority)
 {
-    KRSortedObjectsQueue<ItemPtr> queue;
+    KRSortedObjectsQueue<ObjectsQueueItemPtr> queue;
     queue.addObject(std::make_shared<Job>(1, 5));
     queue.addObject(std::make_shared<Job>(2, 1));
-    queue.addObject(item(99)); // no priority
+    queue.addObject(itemObjectsQueue(99)); // no priority
     queue.addObject(std::make_shared<Job>(3, 5));
     EXPECT_EQ(queue.count(), 3);
     EXPECT_EQ(queue.nextObject()->id, 1);
@@ -76,7 +76,7 @@ TEST(KRSortedObjectsQueue, HighestPriorityFirstOldestAmongEqualsAndRefusesObject
 
 TEST(KRSortedObjectsQueue, ConcurrentProducersLoseNothing)
 {
-    KRSortedObjectsQueue<ItemPtr> queue;
+    KRSortedObjectsQueue<ObjectsQueueItemPtr> queue;
     std::vector<std::thread> producers;
     for (int t = 0; t < 4; ++t) {
         producers.emplace_back([&queue, t] {
@@ -88,7 +88,7 @@ TEST(KRSortedObjectsQueue, ConcurrentProducersLoseNothing)
     qint64 last = std::numeric_limits<qint64>::max();
     for (auto &producer : producers)
         producer.join();
-    while (ItemPtr next = queue.nextObject()) {
+    while (ObjectsQueueItemPtr next = queue.nextObject()) {
         const qint64 priority = dynamic_cast<Job &>(*next).priority();
         EXPECT_LE(priority, last);
         last = priority;

@@ -33,7 +33,7 @@ public:
     std::atomic<int> passes{0};
 };
 
-struct Consumer
+struct ThreadObjectQueueConsumer
 {
     void objectQueue(KRThreadObjectQueue<Object> *queue, const Object &object)
     {
@@ -62,9 +62,9 @@ void addFromWorker(const std::shared_ptr<KRThreadObjectQueue<Object>> &queue, QL
 
 TEST(KRThreadObjectQueue, ObjectsFromAWorkerArriveInOnePassOnTheConsumerThread)
 {
-    Consumer consumer;
+    ThreadObjectQueueConsumer consumer;
     auto inner = std::make_shared<PassCountingQueue>();
-    auto queue = KRThreadObjectQueue<Object>::threadObjectQueueWithTarget(&consumer, &Consumer::objectQueue, inner);
+    auto queue = KRThreadObjectQueue<Object>::threadObjectQueueWithTarget(&consumer, &ThreadObjectQueueConsumer::objectQueue, inner);
     ASSERT_TRUE(queue);
     queue->scheduleInRunLoop(RunLoop::main());
 
@@ -83,8 +83,8 @@ TEST(KRThreadObjectQueue, ObjectsFromAWorkerArriveInOnePassOnTheConsumerThread)
 
 TEST(KRThreadObjectQueue, ObjectsAddedBeforeSchedulingArriveOnceScheduled)
 {
-    Consumer consumer;
-    auto queue = KRThreadObjectQueue<Object>::threadObjectQueueWithTarget(&consumer, &Consumer::objectQueue);
+    ThreadObjectQueueConsumer consumer;
+    auto queue = KRThreadObjectQueue<Object>::threadObjectQueueWithTarget(&consumer, &ThreadObjectQueueConsumer::objectQueue);
     queue->addObject(std::make_shared<int>(7));
     RunLoop::main()->runFor(0);
     EXPECT_TRUE(consumer.received.isEmpty());
@@ -95,8 +95,8 @@ TEST(KRThreadObjectQueue, ObjectsAddedBeforeSchedulingArriveOnceScheduled)
 
 TEST(KRThreadObjectQueue, RemovedOrInvalidatedObjectsAreNeverDelivered)
 {
-    Consumer consumer;
-    auto queue = KRThreadObjectQueue<Object>::threadObjectQueueWithTarget(&consumer, &Consumer::objectQueue);
+    ThreadObjectQueueConsumer consumer;
+    auto queue = KRThreadObjectQueue<Object>::threadObjectQueueWithTarget(&consumer, &ThreadObjectQueueConsumer::objectQueue);
     queue->scheduleInRunLoop(RunLoop::main());
     const Object removed = std::make_shared<int>(1);
     queue->addObject(removed);
@@ -130,7 +130,7 @@ TEST(KRThreadObjectQueue, ADeliveredCallMayAddToTheSameQueue)
     EXPECT_TRUE(testsupport::waitUntil([&] { return received.size() == 3; }));
     EXPECT_EQ(received, QList<int>({1, 2, 3}));
     EXPECT_FALSE(KRThreadObjectQueue<Object>::create(nullptr));
-    EXPECT_FALSE(KRThreadObjectQueue<Object>::threadObjectQueueWithTarget<Consumer>(nullptr, &Consumer::objectQueue));
+    EXPECT_FALSE(KRThreadObjectQueue<Object>::threadObjectQueueWithTarget<ThreadObjectQueueConsumer>(nullptr, &ThreadObjectQueueConsumer::objectQueue));
 }
 
 TEST(KRThreadObjectQueue, ManyProducersOneWorkerConsumerKeepEachProducersOrder)

@@ -4,7 +4,7 @@
 
 namespace {
 
-QStringList names(const QList<KRTreeNode::Ptr> &nodes)
+QStringList namesTreeNode(const QList<KRTreeNode::Ptr> &nodes)
 {
     QStringList result;
     for (const auto &node : nodes)
@@ -23,8 +23,8 @@ TEST(KRTreeNode, SuccessorsAreThePreOrderWalkAndLevelsCountParents)
     a->appendNode(a1);
     root->appendNode(a); // already a child
     root->appendNode(nullptr);
-    EXPECT_EQ(names(root->successorNodes()), QStringList({"root", "A", "A1", "B"}));
-    EXPECT_EQ(names(a1->successorNodes()), QStringList({"A1"}));
+    EXPECT_EQ(namesTreeNode(root->successorNodes()), QStringList({"root", "A", "A1", "B"}));
+    EXPECT_EQ(namesTreeNode(a1->successorNodes()), QStringList({"A1"}));
     EXPECT_EQ(a1->level(), 2);
     EXPECT_EQ(root->level(), 0);
     EXPECT_EQ(a1->parentNode(), a);
@@ -50,7 +50,7 @@ TEST(KRTreeNode, SettingChildrenReplacesThemAndCyclesAreRefused)
     a->appendNode(root); // its own ancestor
     a->appendNode(a);
     EXPECT_TRUE(a->childNodes().isEmpty());
-    EXPECT_EQ(names(root->successorNodes()), QStringList({"root", "A"}));
+    EXPECT_EQ(namesTreeNode(root->successorNodes()), QStringList({"root", "A"}));
 
     // The parent is not held: a child outlives it and then has none.
     auto parent = KRTreeNode::create("P");

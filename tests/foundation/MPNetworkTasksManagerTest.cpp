@@ -9,7 +9,7 @@ using testsupport::flushMainQueue;
 
 namespace {
 
-struct Task : MPNetworkTask
+struct NetworkTasksManagerTask : MPNetworkTask
 {
     bool active = false;
     MPNetworkTaskDelegate *delegate = nullptr;
@@ -18,7 +18,7 @@ struct Task : MPNetworkTask
     void setNetworkTaskDelegate(MPNetworkTaskDelegate *d) override { delegate = d; }
 };
 
-struct Recorder : MPNetworkTasksManagerDelegate
+struct NetworkTasksManagerRecorder : MPNetworkTasksManagerDelegate
 {
     QStringList calls;
     bool onMainThread = true;
@@ -36,8 +36,8 @@ struct MPNetworkTasksManagerTest : ::testing::Test
 {
     platform::ScopedReachabilitySource source { 0 };
     MPNetworkTasksManager manager { MPReachability::createWithHostName("signin.example.test") };
-    Recorder recorder;
-    Task task;
+    NetworkTasksManagerRecorder recorder;
+    NetworkTasksManagerTask task;
     void SetUp() override { manager.addDelegate(&recorder); }
     void TearDown() override { manager.removeDelegate(&recorder); }
 };
@@ -114,8 +114,8 @@ TEST_F(MPNetworkTasksManagerTest, AfterAResetTheFirstChangeIsReportedAndARepeatI
 TEST(MPNetworkTasksManager, LettingGoClearsTheTasksDelegateAndDropsQueuedCalls)
 {
     platform::ScopedReachabilitySource source(Reachable);
-    Task task;
-    Recorder recorder;
+    NetworkTasksManagerTask task;
+    NetworkTasksManagerRecorder recorder;
     {
         MPNetworkTasksManager manager(nullptr);
         manager.addDelegate(&recorder);

@@ -15,7 +15,7 @@ using testsupport::flushMainQueue;
 
 namespace {
 
-struct Listener : MPReachabilityDelegate
+struct ReachabilityListener : MPReachabilityDelegate
 {
     int changes = 0;
     bool onMainThread = true;
@@ -83,7 +83,7 @@ TEST(MPReachability, TracksChangesOnTheMainThreadOnceEach)
     platform::ScopedReachabilitySource source(0);
     auto host = MPReachability::createWithHostName("signin.example.test");
     ASSERT_TRUE(host);
-    Listener listener;
+    ReachabilityListener listener;
     host->addDelegate(&listener);
     host->startTracking();
     host->startTracking();

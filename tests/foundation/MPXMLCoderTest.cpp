@@ -100,7 +100,7 @@ struct Person : MPXMLCoding
     };
 };
 
-struct Silent : MPXMLCoding
+struct XMLCoderSilent : MPXMLCoding
 {
     bool encodeWithXMLCoder(MPXMLCoder &) const override { return true; }
 };
@@ -177,7 +177,7 @@ TEST(MPXMLCoder, RoundTripThroughXMLOnOneLine)
 TEST(MPXMLCoder, AnObjectThatWritesNothingGivesTheDeclarationAndAnEmptyRoot)
 {
     MPXMLCoder coder;
-    Silent silent;
+    XMLCoderSilent silent;
     const QByteArray xml = coder.serializeRootObject(&silent, "r");
     EXPECT_EQ(xml, Declaration + "<r></r>");
     expectWellFormed(xml);
@@ -199,7 +199,7 @@ TEST(MPXMLCoder, CursorReturnsToTheOuterElementAfterANestedObject)
     {
         bool encodeWithXMLCoder(MPXMLCoder &coder) const override
         {
-            Silent inner;
+            XMLCoderSilent inner;
             coder.encodeObject(&inner, "inner", { { "n", "1" } });
             coder.encodeString("after", "next", {});
             coder.encodeNumber(QVariant(), "none", {});

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "platform/StandardPaths.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -8,6 +10,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
+#include <QtCore/QUuid>
 
 #include <functional>
 
@@ -91,6 +94,14 @@ bool waitUntil(const std::function<bool()> &predicate, int limitMs)
         QThread::yieldCurrentThread();
     }
     return true;
+}
+
+QString freshFolder(const QString &prefix)
+{
+    const QString path = platform::StandardPaths::temporaryDirectory() + QLatin1Char('/') + prefix + QLatin1Char('-')
+        + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(path);
+    return path;
 }
 
 } // namespace testsupport

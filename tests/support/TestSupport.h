@@ -33,6 +33,9 @@ QByteArray readFile(const QString &path);
 // Writes the bytes as the whole file, making the folders it needs; false when not all were written.
 bool writeFile(const QString &path, const QByteArray &bytes);
 
+// A new empty folder below the private temporary folder, named after the prefix.
+QString freshFolder(const QString &prefix = QStringLiteral("test"));
+
 // A file of the source tree, by its path from the root.
 QString sourcePath(const QString &relative);
 

@@ -5,7 +5,7 @@ namespace {
 
 const QString Prefix = QStringLiteral("usb_");
 
-QString stringValue(const QVariantMap &discoveryInfo, const QString &key)
+QString deviceIDStringValue(const QVariantMap &discoveryInfo, const QString &key)
 {
     const QVariant value = discoveryInfo.value(key);
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
@@ -15,12 +15,12 @@ QString stringValue(const QVariantMap &discoveryInfo, const QString &key)
 
 QString printerManufacturer(const QVariantMap &discoveryInfo)
 {
-    return stringValue(discoveryInfo, QStringLiteral("usb_MFG"));
+    return deviceIDStringValue(discoveryInfo, QStringLiteral("usb_MFG"));
 }
 
 QString printerModel(const QVariantMap &discoveryInfo)
 {
-    return stringValue(discoveryInfo, QStringLiteral("usb_MDL"));
+    return deviceIDStringValue(discoveryInfo, QStringLiteral("usb_MDL"));
 }
 
 QString printer1284DeviceID(const QVariantMap &discoveryInfo)
@@ -29,7 +29,7 @@ QString printer1284DeviceID(const QVariantMap &discoveryInfo)
         = { "usb_MFG", "usb_MDL", "usb_CMD", "usb_CLS", "usb_DES", "usb_SN", "usb_S", "usb_J", "usb_Z" };
     QString deviceID;
     for (const char *key : keys) {
-        const QString value = stringValue(discoveryInfo, QLatin1String(key));
+        const QString value = deviceIDStringValue(discoveryInfo, QLatin1String(key));
         if (value.isNull())
             continue;
         deviceID += QLatin1String(key).mid(Prefix.size()) + QLatin1Char(':') + value + QLatin1Char(';');

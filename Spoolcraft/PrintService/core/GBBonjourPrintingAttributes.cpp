@@ -3,7 +3,7 @@
 namespace GBBonjourPrintingAttributes {
 namespace {
 
-QString stringValue(const QVariantMap &discoveryInfo, const QString &key)
+QString attributeStringValue(const QVariantMap &discoveryInfo, const QString &key)
 {
     const QVariant value = discoveryInfo.value(key);
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
@@ -13,27 +13,27 @@ QString stringValue(const QVariantMap &discoveryInfo, const QString &key)
 
 QString printerQueueName(const QVariantMap &discoveryInfo)
 {
-    return stringValue(discoveryInfo, QStringLiteral("rp"));
+    return attributeStringValue(discoveryInfo, QStringLiteral("rp"));
 }
 
 QString printerLocationNote(const QVariantMap &discoveryInfo)
 {
-    return stringValue(discoveryInfo, QStringLiteral("note"));
+    return attributeStringValue(discoveryInfo, QStringLiteral("note"));
 }
 
 QString printerMakeAndModelDescription(const QVariantMap &discoveryInfo)
 {
-    return stringValue(discoveryInfo, QStringLiteral("ty"));
+    return attributeStringValue(discoveryInfo, QStringLiteral("ty"));
 }
 
 QString printerPPDProduct(const QVariantMap &discoveryInfo)
 {
-    return stringValue(discoveryInfo, QStringLiteral("product"));
+    return attributeStringValue(discoveryInfo, QStringLiteral("product"));
 }
 
 std::optional<QStringList> printerPDLMIMETypes(const QVariantMap &discoveryInfo)
 {
-    const QString value = stringValue(discoveryInfo, QStringLiteral("pdl"));
+    const QString value = attributeStringValue(discoveryInfo, QStringLiteral("pdl"));
     if (value.isNull())
         return std::nullopt;
     return value.split(QLatin1Char(','));
@@ -41,7 +41,7 @@ std::optional<QStringList> printerPDLMIMETypes(const QVariantMap &discoveryInfo)
 
 QUrl printerConfigurationURL(const QVariantMap &discoveryInfo)
 {
-    const QString value = stringValue(discoveryInfo, QStringLiteral("adminurl"));
+    const QString value = attributeStringValue(discoveryInfo, QStringLiteral("adminurl"));
     if (value.isNull())
         return {};
     QUrl url(value, QUrl::StrictMode);

@@ -8,17 +8,17 @@ const QString GBContentComposition::FullPageComposition = QStringLiteral("full-p
 const QString GBContentComposition::CustomComposition = QStringLiteral("custom-composition");
 
 namespace {
-const QString NameKey = QStringLiteral("composition-name");
+const QString CompositionNameKey = QStringLiteral("composition-name");
 const QString ModeKey = QStringLiteral("composition-mode");
 const QString SpecifiedKey = QStringLiteral("content-size-specified");
-const QString SizeKey = QStringLiteral("content-size");
+const QString CompositionSizeKey = QStringLiteral("content-size");
 
 const QString TwoUS = QStringLiteral("two-2.5x3.25-composition");
 const QString TwoMetric = QStringLiteral("two-64x84-composition");
 
 constexpr double MillimetresPerInch = 25.4;
 
-const bool registered = [] {
+const bool registeredGBContentComposition = [] {
     platform::KeyedUnarchiver::registerClass<GBContentComposition>(QStringLiteral("GBContentComposition"));
     return true;
 }();
@@ -96,21 +96,21 @@ QString GBContentComposition::description() const
 
 void GBContentComposition::encodeWithCoder(platform::KeyedArchiver &coder) const
 {
-    coder.encodeValue(m_name, NameKey);
+    coder.encodeValue(m_name, CompositionNameKey);
     coder.encodeInteger(m_mode, ModeKey);
     coder.encodeBool(m_contentSizeSpecified, SpecifiedKey);
-    GBGeometryCoding::encodeSize(coder, m_contentSize, SizeKey);
+    GBGeometryCoding::encodeSize(coder, m_contentSize, CompositionSizeKey);
 }
 
 std::shared_ptr<GBContentComposition> GBContentComposition::decode(platform::KeyedUnarchiver &coder)
 {
     auto composition = std::make_shared<GBContentComposition>();
-    const QVariant name = coder.decodeValue(NameKey);
+    const QVariant name = coder.decodeValue(CompositionNameKey);
     if (name.metaType().id() == QMetaType::QString)
         composition->m_name = name.toString();
     const qint64 mode = coder.decodeInteger(ModeKey);
     composition->m_mode = mode >= INT32_MIN && mode <= INT32_MAX ? static_cast<qint32>(mode) : 0;
     composition->m_contentSizeSpecified = coder.decodeBool(SpecifiedKey);
-    composition->m_contentSize = GBGeometryCoding::decodeSize(coder, SizeKey);
+    composition->m_contentSize = GBGeometryCoding::decodeSize(coder, CompositionSizeKey);
     return composition;
 }

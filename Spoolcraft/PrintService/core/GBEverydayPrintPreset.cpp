@@ -3,7 +3,7 @@
 #include <QtCore/QLocale>
 
 namespace {
-const bool registered = [] {
+const bool registeredGBEverydayPrintPreset = [] {
     platform::KeyedUnarchiver::registerClass<GBEverydayPrintPreset>(QStringLiteral("GBEverydayPrintPreset"));
     return true;
 }();

@@ -17,7 +17,7 @@ GBImageDocument::ImageCropper installedCropper;
 GBImageDocument::ImageComposer installedComposer;
 
 // Whole units of a non-negative size.
-quint64 wholeUnsigned(double value)
+quint64 wholeUnsignedPixels(double value)
 {
     return value > 0 && value < 1e18 ? quint64(value) : 0;
 }
@@ -98,12 +98,12 @@ QRectF GBImageDocument::imageRect() const
 
 quint64 GBImageDocument::imageWidth() const
 {
-    return wholeUnsigned(imageRect().width());
+    return wholeUnsignedPixels(imageRect().width());
 }
 
 quint64 GBImageDocument::imageHeight() const
 {
-    return wholeUnsigned(imageRect().height());
+    return wholeUnsignedPixels(imageRect().height());
 }
 
 QRectF GBImageDocument::contentRect() const

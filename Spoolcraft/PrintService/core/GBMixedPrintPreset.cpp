@@ -1,7 +1,7 @@
 #include "GBMixedPrintPreset.h"
 
 namespace {
-const bool registered = [] {
+const bool registeredGBMixedPrintPreset = [] {
     platform::KeyedUnarchiver::registerClass<GBMixedPrintPreset>(QStringLiteral("GBMixedPrintPreset"));
     return true;
 }();

@@ -2,7 +2,7 @@
 
 namespace {
 
-QString stringValue(const QVariantMap &dictionary, const QString &key)
+QString modelStringValue(const QVariantMap &dictionary, const QString &key)
 {
     const QVariant value = dictionary.value(key);
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
@@ -11,8 +11,8 @@ QString stringValue(const QVariantMap &dictionary, const QString &key)
 } // namespace
 
 GBModelInfoImpl::GBModelInfoImpl(const QVariantMap &dictionary)
-    : m_makeAndModelName(stringValue(dictionary, QStringLiteral("MakeAndModelName")))
-    , m_TRAKFamilyName(stringValue(dictionary, QStringLiteral("TRAKFamilyName")))
+    : m_makeAndModelName(modelStringValue(dictionary, QStringLiteral("MakeAndModelName")))
+    , m_TRAKFamilyName(modelStringValue(dictionary, QStringLiteral("TRAKFamilyName")))
 {
     const QVariant capabilities = dictionary.value(QStringLiteral("DeviceCapabilities"));
     if (capabilities.typeId() == QMetaType::QVariantMap)

@@ -8,7 +8,7 @@ namespace {
 const QString MakeAndModelNameKey = QStringLiteral("MakeAndModelName");
 const QString NameMatchingPatternKey = QStringLiteral("NameMatchingPattern");
 
-QString stringValue(const QVariantMap &dictionary, const QString &key)
+QString managerStringValue(const QVariantMap &dictionary, const QString &key)
 {
     const QVariant value = dictionary.value(key);
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
@@ -69,7 +69,7 @@ QStringList GBModelInfoManager::registeredModelNames()
     if (const auto list = modelInfoList()) {
         for (const QVariant &row : *list)
             names.append(
-                row.typeId() == QMetaType::QVariantMap ? stringValue(row.toMap(), MakeAndModelNameKey) : QString());
+                row.typeId() == QMetaType::QVariantMap ? managerStringValue(row.toMap(), MakeAndModelNameKey) : QString());
     }
     return names;
 }
@@ -127,9 +127,9 @@ std::shared_ptr<GBRegexPattern> GBModelInfoManager::patternForString(const QStri
 
 bool GBModelInfoManager::modelInfo(const QVariantMap &modelInfo, const QString &name)
 {
-    QString pattern = stringValue(modelInfo, NameMatchingPatternKey);
+    QString pattern = managerStringValue(modelInfo, NameMatchingPatternKey);
     if (pattern.isNull())
-        pattern = stringValue(modelInfo, MakeAndModelNameKey);
+        pattern = managerStringValue(modelInfo, MakeAndModelNameKey);
     if (pattern.isNull() || name.isNull())
         return false;
     const auto compiled = patternForString(pattern);

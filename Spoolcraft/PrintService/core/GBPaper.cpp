@@ -13,12 +13,12 @@ const QString GBPaper::SupportedPaperSourcesKey = QStringLiteral("supportedPaper
 const QString GBPaper::BorderlessSuffix = QStringLiteral("-borderless");
 
 namespace {
-const QString NameKey = QStringLiteral("paper-name");
-const QString SizeKey = QStringLiteral("paper-size");
+const QString PaperNameKey = QStringLiteral("paper-name");
+const QString PaperSizeKey = QStringLiteral("paper-size");
 const QString PageRectKey = QStringLiteral("paper-pageRect");
-const QString AttributesKey = QStringLiteral("paper-attributes");
+const QString PaperAttributesKey = QStringLiteral("paper-attributes");
 
-const bool registered = [] {
+const bool registeredGBPaper = [] {
     platform::KeyedUnarchiver::registerClass<GBPaper>(QStringLiteral("GBPaper"));
     return true;
 }();
@@ -77,16 +77,16 @@ size_t GBPaper::hash() const
 
 void GBPaper::encodeWithCoder(platform::KeyedArchiver &coder) const
 {
-    coder.encodeValue(m_name, NameKey);
-    GBGeometryCoding::encodeSize(coder, m_size, SizeKey);
+    coder.encodeValue(m_name, PaperNameKey);
+    GBGeometryCoding::encodeSize(coder, m_size, PaperSizeKey);
     GBGeometryCoding::encodeRect(coder, m_pageRect, PageRectKey);
-    coder.encodeValue(m_attributes, AttributesKey);
+    coder.encodeValue(m_attributes, PaperAttributesKey);
 }
 
 std::shared_ptr<GBPaper> GBPaper::decode(platform::KeyedUnarchiver &coder)
 {
-    const QVariant name = coder.decodeValue(NameKey);
-    const QVariant attributes = coder.decodeValue(AttributesKey);
+    const QVariant name = coder.decodeValue(PaperNameKey);
+    const QVariant attributes = coder.decodeValue(PaperAttributesKey);
     QVariantMap map;
     if (attributes.metaType().id() == QMetaType::QVariantMap) {
         // Paper type and source lists are string lists wherever papers are made.
@@ -101,5 +101,5 @@ std::shared_ptr<GBPaper> GBPaper::decode(platform::KeyedUnarchiver &coder)
         }
     }
     return std::make_shared<GBPaper>(name.metaType().id() == QMetaType::QString ? name.toString() : QString(),
-        GBGeometryCoding::decodeSize(coder, SizeKey), GBGeometryCoding::decodeRect(coder, PageRectKey), map);
+        GBGeometryCoding::decodeSize(coder, PaperSizeKey), GBGeometryCoding::decodeRect(coder, PageRectKey), map);
 }

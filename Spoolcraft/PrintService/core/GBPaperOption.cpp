@@ -4,12 +4,12 @@
 #include "platform/Bundle.h"
 
 namespace {
-const QString NameKey = QStringLiteral("option-name");
+const QString PaperOptionNameKey = QStringLiteral("option-name");
 const QString PapersKey = QStringLiteral("compatible-papers");
 const QString CompositionsKey = QStringLiteral("allowed-compositions");
 const QString DefaultKey = QStringLiteral("default-composition");
 
-const bool registered = [] {
+const bool registeredGBPaperOption = [] {
     platform::KeyedUnarchiver::registerClass<GBPaperOption>(QStringLiteral("GBPaperOption"));
     return true;
 }();
@@ -89,7 +89,7 @@ size_t GBPaperOption::hash() const
 
 void GBPaperOption::encodeWithCoder(platform::KeyedArchiver &coder) const
 {
-    coder.encodeValue(m_name, NameKey);
+    coder.encodeValue(m_name, PaperOptionNameKey);
     coder.encodeValue(m_compatiblePaperNames, PapersKey);
     QList<const platform::Coding *> compositions;
     for (const GBContentComposition &composition : m_allowedContentCompositions)
@@ -100,7 +100,7 @@ void GBPaperOption::encodeWithCoder(platform::KeyedArchiver &coder) const
 
 std::shared_ptr<GBPaperOption> GBPaperOption::decode(platform::KeyedUnarchiver &coder)
 {
-    const QVariant name = coder.decodeValue(NameKey);
+    const QVariant name = coder.decodeValue(PaperOptionNameKey);
     const QVariant papers = coder.decodeValue(PapersKey);
     if (name.metaType().id() != QMetaType::QString || papers.metaType().id() != QMetaType::QVariantList)
         return nullptr;

@@ -1,7 +1,7 @@
 #include "GBPhotoPrintPreset.h"
 
 namespace {
-const bool registered = [] {
+const bool registeredGBPhotoPrintPreset = [] {
     platform::KeyedUnarchiver::registerClass<GBPhotoPrintPreset>(QStringLiteral("GBPhotoPrintPreset"));
     return true;
 }();

@@ -44,7 +44,7 @@ const QString AutoTraySelection = QStringLiteral("auto-tray-selection");
 const QString MainTray = QStringLiteral("main-tray");
 const QRectF UnitSquare(0, 0, 1, 1);
 
-const bool registered = [] {
+const bool registeredGBPrintInfo = [] {
     platform::KeyedUnarchiver::registerClass<GBPrintInfo>(QStringLiteral("GBPrintInfo"));
     return true;
 }();

@@ -10,10 +10,10 @@
 #include <QtCore/QLocale>
 
 namespace {
-const QString NameKey = QStringLiteral("preset-name");
+const QString PresetNameKey = QStringLiteral("preset-name");
 const QString SettingsKey = QStringLiteral("preset-settings");
 
-const bool registered = [] {
+const bool registeredGBPrintPreset = [] {
     platform::KeyedUnarchiver::registerClass<GBPrintPreset>(QStringLiteral("GBPrintPreset"));
     return true;
 }();
@@ -160,13 +160,13 @@ size_t GBPrintPreset::hash() const
 
 void GBPrintPreset::encodeWithCoder(platform::KeyedArchiver &coder) const
 {
-    coder.encodeValue(m_name, NameKey);
+    coder.encodeValue(m_name, PresetNameKey);
     coder.encodeValue(m_settings, SettingsKey);
 }
 
 bool GBPrintPreset::decodeFields(platform::KeyedUnarchiver &coder, QString &name, QVariantMap &settings)
 {
-    const QVariant nameValue = coder.decodeValue(NameKey);
+    const QVariant nameValue = coder.decodeValue(PresetNameKey);
     const QVariant settingsValue = coder.decodeValue(SettingsKey);
     if (nameValue.metaType().id() != QMetaType::QString)
         return false;

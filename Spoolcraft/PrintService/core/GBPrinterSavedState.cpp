@@ -25,7 +25,7 @@ const QString GeneralCategory = QStringLiteral("general");
 // Stands for the name of every printer that has none.
 const QString UnnamedPrinter = QStringLiteral("(null)");
 
-QVariant stringValue(const QString &value)
+QVariant savedStringValue(const QString &value)
 {
     return value.isNull() ? QVariant() : QVariant(value);
 }
@@ -41,16 +41,16 @@ struct StateKeys
         QStringLiteral("identifier"), QStringLiteral("numberOfQueuedJobs"), QStringLiteral("monochrome") };
     QSet<QString> all = persistent | dynamic;
     QHash<QString, GBPrinter::StateAccessor> accessors {
-        { QStringLiteral("bonjourName"), [](const GBPrinter &p) { return stringValue(p.bonjourName()); } },
-        { QStringLiteral("name"), [](const GBPrinter &p) { return stringValue(p.name()); } },
-        { QStringLiteral("humanReadableName"), [](const GBPrinter &p) { return stringValue(p.humanReadableName()); } },
-        { QStringLiteral("makeAndModelName"), [](const GBPrinter &p) { return stringValue(p.makeAndModelName()); } },
-        { QStringLiteral("serialNumber"), [](const GBPrinter &p) { return stringValue(p.serialNumber()); } },
+        { QStringLiteral("bonjourName"), [](const GBPrinter &p) { return savedStringValue(p.bonjourName()); } },
+        { QStringLiteral("name"), [](const GBPrinter &p) { return savedStringValue(p.name()); } },
+        { QStringLiteral("humanReadableName"), [](const GBPrinter &p) { return savedStringValue(p.humanReadableName()); } },
+        { QStringLiteral("makeAndModelName"), [](const GBPrinter &p) { return savedStringValue(p.makeAndModelName()); } },
+        { QStringLiteral("serialNumber"), [](const GBPrinter &p) { return savedStringValue(p.serialNumber()); } },
         { QStringLiteral("canPrintDocumentsNumber"), [](const GBPrinter &p) { return p.canPrintDocumentsNumber(); } },
-        { QStringLiteral("productNumber"), [](const GBPrinter &p) { return stringValue(p.productNumber()); } },
+        { QStringLiteral("productNumber"), [](const GBPrinter &p) { return savedStringValue(p.productNumber()); } },
         { QStringLiteral("canPrintProtectedDocumentsNumber"),
             [](const GBPrinter &p) { return p.canPrintProtectedDocumentsNumber(); } },
-        { QStringLiteral("identifier"), [](const GBPrinter &p) { return stringValue(p.identifier()); } },
+        { QStringLiteral("identifier"), [](const GBPrinter &p) { return savedStringValue(p.identifier()); } },
         { QStringLiteral("numberOfQueuedJobs"),
             [](const GBPrinter &p) {
                 const auto count = p.numberOfQueuedJobs();
@@ -71,7 +71,7 @@ bool isPlaceholder(const QVariant &value)
     return value.metaType().id() == QMetaType::Nullptr;
 }
 
-const bool registered = [] {
+const bool registeredGBPrinterSavedState = [] {
     platform::KeyedUnarchiver::registerClass<GBPrinter>(QStringLiteral("GBPrinter"));
     KRResetAppDataHandler::registerResetConsumerClass(QStringLiteral("GBPrinter"), &GBPrinter::resetData);
     return true;
@@ -253,8 +253,8 @@ void GBPrinter::setHumanReadableName(const QString &name)
 void GBPrinter::encodeWithCoder(platform::KeyedArchiver &coder) const
 {
     coder.encodeValue(m_savedState, SavedStateKey);
-    coder.encodeValue(stringValue(m_serialNumber), SerialNumberKey);
-    coder.encodeValue(stringValue(m_identifier), IdentifierKey);
+    coder.encodeValue(savedStringValue(m_serialNumber), SerialNumberKey);
+    coder.encodeValue(savedStringValue(m_identifier), IdentifierKey);
     if (m_numberOfQueuedJobs)
         coder.encodeValue(QVariant::fromValue<quint64>(*m_numberOfQueuedJobs), NumberOfQueuedJobsKey);
 }

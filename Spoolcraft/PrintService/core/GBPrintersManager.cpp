@@ -22,7 +22,7 @@ Hooks &hooks()
     return instance;
 }
 
-const bool registered = [] {
+const bool registeredGBPrintersManager = [] {
     KRResetAppDataHandler::registerResetConsumerClass(
         QStringLiteral("GBPrintersManager"), &GBPrintersManager::resetData);
     return true;
@@ -66,7 +66,7 @@ void KRPrintersManagerBrowsingInfo::setBrowsingRunLoop(platform::RunLoop *runLoo
 GBPrintersManager &GBPrintersManager::defaultManager()
 {
     static GBPrintersManager *manager = [] {
-        Q_UNUSED(registered);
+        Q_UNUSED(registeredGBPrintersManager);
         auto *made = new GBPrintersManager;
         made->setPrinterAutoSelectionEnabled(true);
         return made;

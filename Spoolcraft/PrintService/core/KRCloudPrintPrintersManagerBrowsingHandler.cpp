@@ -3,7 +3,7 @@
 #include "GBPrintersManager.h"
 
 namespace {
-const bool registered = [] {
+const bool registeredKRCloudPrintPrintersManagerBrowsingHandler = [] {
     KRPrintersManagerBrowsingHandler::registerBrowsingHandlerClass({ QStringLiteral(
                                                                          "KRCloudPrintPrintersManagerBrowsingHandler"),
         &KRCloudPrintPrintersManagerBrowsingHandler::canHandleDelegateMethodsFromServiceBrowser,
@@ -17,7 +17,7 @@ const bool registered = [] {
 
 KRCloudPrintPrintersManagerBrowsingHandler::~KRCloudPrintPrintersManagerBrowsingHandler()
 {
-    Q_UNUSED(registered);
+    Q_UNUSED(registeredKRCloudPrintPrintersManagerBrowsingHandler);
     if (m_networkTaskDelegate)
         MPNetworkTasksManager::sharedInternetTasksManager().removeNetworkTask(this);
 }

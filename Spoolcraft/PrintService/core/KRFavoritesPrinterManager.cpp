@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString ArchiveClassName = QStringLiteral("KRFavoritePrinters");
+const QString FavoritesArchiveClassName = QStringLiteral("KRFavoritePrinters");
 const QString PrintersKey = QStringLiteral("printers");
 
 // The set of favourites as one archived object.
@@ -18,7 +18,7 @@ class PrintersArchive : public platform::Coding
 public:
     QList<GBPrinter::Ptr> printers;
 
-    QString archiveClassName() const override { return ArchiveClassName; }
+    QString archiveClassName() const override { return FavoritesArchiveClassName; }
     void encodeWithCoder(platform::KeyedArchiver &coder) const override { coder.encodeObjects(printers, PrintersKey); }
     static std::shared_ptr<platform::Coding> decode(platform::KeyedUnarchiver &coder)
     {
@@ -28,12 +28,12 @@ public:
     }
 };
 
-const bool registered = [] {
-    platform::KeyedUnarchiver::registerClass<PrintersArchive>(ArchiveClassName);
+const bool registeredKRFavoritesPrinterManager = [] {
+    platform::KeyedUnarchiver::registerClass<PrintersArchive>(FavoritesArchiveClassName);
     return true;
 }();
 
-platform::UserDefaults &defaults()
+platform::UserDefaults &favoritesDefaults()
 {
     return platform::UserDefaults::standard();
 }
@@ -41,7 +41,7 @@ platform::UserDefaults &defaults()
 // The favourites stored under the key; none when nothing readable is stored.
 std::optional<QList<GBPrinter::Ptr>> storedFavorites()
 {
-    const QByteArray data = defaults().dataForKey(KRFavoritesPrinterManager::FavoritesPrinterKey);
+    const QByteArray data = favoritesDefaults().dataForKey(KRFavoritesPrinterManager::FavoritesPrinterKey);
     if (data.isEmpty())
         return std::nullopt;
     auto archive = platform::KeyedUnarchiver::unarchiveObjectOfClass<PrintersArchive>(data);
@@ -63,7 +63,7 @@ std::optional<QList<GBPrinter::Ptr>> storedFavorites()
 KRFavoritesPrinterManager &KRFavoritesPrinterManager::sharedFavoritesPrinterManager()
 {
     static KRFavoritesPrinterManager *manager = [] {
-        Q_UNUSED(registered);
+        Q_UNUSED(registeredKRFavoritesPrinterManager);
         migrateCurrentPrinterData();
         return new KRFavoritesPrinterManager(&GBPrintersManager::defaultManager());
     }();
@@ -72,10 +72,10 @@ KRFavoritesPrinterManager &KRFavoritesPrinterManager::sharedFavoritesPrinterMana
 
 void KRFavoritesPrinterManager::migrateCurrentPrinterData()
 {
-    if (!defaults().objectForKey(CurrentPrinterDataKey).isValid())
+    if (!favoritesDefaults().objectForKey(CurrentPrinterDataKey).isValid())
         return;
     const auto old
-        = platform::KeyedUnarchiver::unarchiveObjectOfClass<GBPrinter>(defaults().dataForKey(CurrentPrinterDataKey));
+        = platform::KeyedUnarchiver::unarchiveObjectOfClass<GBPrinter>(favoritesDefaults().dataForKey(CurrentPrinterDataKey));
     if (old) {
         KRFavoritesPrinterManager favorites(nullptr);
         favorites.m_mutablePrinters.emplace();
@@ -90,14 +90,14 @@ void KRFavoritesPrinterManager::migrateCurrentPrinterData()
             printer->removeDelegate(&favorites);
         favorites.m_mutablePrinters.reset();
     }
-    defaults().removeObjectForKey(CurrentPrinterDataKey);
-    defaults().synchronize();
+    favoritesDefaults().removeObjectForKey(CurrentPrinterDataKey);
+    favoritesDefaults().synchronize();
 }
 
 KRFavoritesPrinterManager::KRFavoritesPrinterManager(GBPrintersManager *printersManager)
     : m_printersManager(printersManager)
 {
-    Q_UNUSED(registered);
+    Q_UNUSED(registeredKRFavoritesPrinterManager);
 }
 
 KRFavoritesPrinterManager::~KRFavoritesPrinterManager()
@@ -160,7 +160,7 @@ bool KRFavoritesPrinterManager::isLastUsedPrinter(const GBPrinter::Ptr &printer)
 GBPrinter::Ptr KRFavoritesPrinterManager::lastUsedPrinter()
 {
     if (!m_lastUsedPrinter) {
-        const QByteArray data = defaults().dataForKey(LastUsedPrinterKey);
+        const QByteArray data = favoritesDefaults().dataForKey(LastUsedPrinterKey);
         if (!data.isEmpty())
             m_lastUsedPrinter = platform::KeyedUnarchiver::unarchiveObjectOfClass<GBPrinter>(data);
     }
@@ -267,8 +267,8 @@ void KRFavoritesPrinterManager::synchronize()
     const QByteArray data = platform::KeyedArchiver::archivedData(archive);
     if (data.isEmpty())
         return;
-    defaults().setObject(data, FavoritesPrinterKey);
-    defaults().synchronize();
+    favoritesDefaults().setObject(data, FavoritesPrinterKey);
+    favoritesDefaults().synchronize();
 }
 
 void KRFavoritesPrinterManager::synchronizeLastUsedPrinter()
@@ -278,8 +278,8 @@ void KRFavoritesPrinterManager::synchronizeLastUsedPrinter()
     const QByteArray data = platform::KeyedArchiver::archivedData(*m_lastUsedPrinter);
     if (data.isEmpty())
         return;
-    defaults().setObject(data, LastUsedPrinterKey);
-    defaults().synchronize();
+    favoritesDefaults().setObject(data, LastUsedPrinterKey);
+    favoritesDefaults().synchronize();
 }
 
 void KRFavoritesPrinterManager::performPostponedSynchronization()

@@ -4,7 +4,7 @@
 #include "KRFavoritesServiceBrowser.h"
 
 namespace {
-const bool registered = [] {
+const bool registeredKRFavoritesPrintersManagerBrowsingHandler = [] {
     KRPrintersManagerBrowsingHandler::registerBrowsingHandlerClass(
         { QStringLiteral("KRFavoritesPrintersManagerBrowsingHandler"),
             &KRFavoritesPrintersManagerBrowsingHandler::canHandleDelegateMethodsFromServiceBrowser,
@@ -34,7 +34,7 @@ KRFavoritesServiceBrowser &store(GBPrintServiceBrowser &browser)
 void KRFavoritesPrintersManagerBrowsingHandler::manualPrintServiceBrowserDidStartServicesResolving(
     GBManualPrintServiceBrowser *)
 {
-    Q_UNUSED(registered);
+    Q_UNUSED(registeredKRFavoritesPrintersManagerBrowsingHandler);
     performOnMainThread([](KRPrintersManagerBrowsingHandler &handler) {
         static_cast<KRFavoritesPrintersManagerBrowsingHandler &>(handler).handleWillResolve();
     });

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString ArchiveClassName = QStringLiteral("KRFavoritePrintServices");
+const QString ServiceArchiveClassName = QStringLiteral("KRFavoritePrintServices");
 const QString ServicesKey = QStringLiteral("services");
 
 // The array around the archived services.
@@ -20,7 +20,7 @@ class ServicesArchive : public platform::Coding
 public:
     QList<std::shared_ptr<platform::Coding>> services;
 
-    QString archiveClassName() const override { return ArchiveClassName; }
+    QString archiveClassName() const override { return ServiceArchiveClassName; }
     void encodeWithCoder(platform::KeyedArchiver &coder) const override { coder.encodeObjects(services, ServicesKey); }
     static std::shared_ptr<platform::Coding> decode(platform::KeyedUnarchiver &coder)
     {
@@ -32,13 +32,13 @@ public:
 
 std::atomic<bool> currentPrinterGroupCleared { false };
 
-const bool registered = [] {
-    platform::KeyedUnarchiver::registerClass<ServicesArchive>(ArchiveClassName);
+const bool registeredKRFavoritesServiceBrowser = [] {
+    platform::KeyedUnarchiver::registerClass<ServicesArchive>(ServiceArchiveClassName);
     return KRServiceBrowserFactory::registerServiceBrowserClass<KRFavoritesServiceBrowser>(
         QStringLiteral("KRFavoritesServiceBrowser"));
 }();
 
-platform::UserDefaults &defaults()
+platform::UserDefaults &serviceBrowserDefaults()
 {
     return platform::UserDefaults::standard();
 }
@@ -63,7 +63,7 @@ void KRFavoritesServiceBrowser::resetLaunchState()
 
 void KRFavoritesServiceBrowser::migrate()
 {
-    if (defaults().objectForKey(FavoritesPrintServicesGroupsKey).isValid())
+    if (serviceBrowserDefaults().objectForKey(FavoritesPrintServicesGroupsKey).isValid())
         return;
     KRFavoritesServiceBrowser store;
     const auto stored = store.registeredPrintServices();
@@ -94,7 +94,7 @@ QList<KRFavoritesServiceBrowser::PrintServicePtr> KRFavoritesServiceBrowser::lis
 
 QByteArray KRFavoritesServiceBrowser::registeredPrintServicesData() const
 {
-    return defaults().dataForKey(FavoritePrintServicesKey);
+    return serviceBrowserDefaults().dataForKey(FavoritePrintServicesKey);
 }
 
 QList<KRFavoritesServiceBrowser::PrintServicePtr> &KRFavoritesServiceBrowser::registeredPrintServices()
@@ -117,7 +117,7 @@ QList<KRFavoritesServiceBrowser::PrintServicePtr> &KRFavoritesServiceBrowser::re
 QVariantMap &KRFavoritesServiceBrowser::printServicesGroups()
 {
     if (!m_printServicesGroups)
-        m_printServicesGroups = defaults().dictionaryForKey(FavoritesPrintServicesGroupsKey);
+        m_printServicesGroups = serviceBrowserDefaults().dictionaryForKey(FavoritesPrintServicesGroupsKey);
     return *m_printServicesGroups;
 }
 
@@ -200,15 +200,15 @@ void KRFavoritesServiceBrowser::synchronize()
     }
     const QByteArray data = platform::KeyedArchiver::archivedData(archive);
     if (data != registeredPrintServicesData())
-        defaults().setObject(data, FavoritePrintServicesKey);
+        serviceBrowserDefaults().setObject(data, FavoritePrintServicesKey);
     synchronizeGroups();
-    defaults().synchronize();
+    serviceBrowserDefaults().synchronize();
 }
 
 void KRFavoritesServiceBrowser::synchronizeGroups()
 {
-    defaults().setObject(printServicesGroups(), FavoritesPrintServicesGroupsKey);
-    defaults().synchronize();
+    serviceBrowserDefaults().setObject(printServicesGroups(), FavoritesPrintServicesGroupsKey);
+    serviceBrowserDefaults().synchronize();
 }
 
 void KRFavoritesServiceBrowser::addPrintService(const PrintServicePtr &service, const QString &group)

@@ -6,7 +6,7 @@
 #include "platform/RunLoop.h"
 
 namespace {
-const bool registered = [] {
+const bool registeredKRJobHistoryPrintersManagerBrowsingHandler = [] {
     KRPrintersManagerBrowsingHandler::registerBrowsingHandlerClass(
         { QStringLiteral("KRJobHistoryPrintersManagerBrowsingHandler"),
             &KRJobHistoryPrintersManagerBrowsingHandler::canHandleDelegateMethodsFromServiceBrowser,
@@ -24,7 +24,7 @@ QList<KRPrintJobHistoryRecordPtr> waitingJobs(GBManualPrintServiceBrowser *brows
     return history ? history->historyJobs(service).values() : QList<KRPrintJobHistoryRecordPtr>();
 }
 
-template <class Method, class... Args> void tellManager(GBPrintersManager *manager, Method method, Args &&...args)
+template <class Method, class... Args> void tellJobHistoryManager(GBPrintersManager *manager, Method method, Args &&...args)
 {
     if (!manager)
         return;
@@ -40,7 +40,7 @@ template <class Method, class... Args> void tellManager(GBPrintersManager *manag
 void KRJobHistoryPrintersManagerBrowsingHandler::manualPrintServiceBrowserDidResolveService(
     GBManualPrintServiceBrowser *browser, const std::shared_ptr<MPService> &service)
 {
-    Q_UNUSED(registered);
+    Q_UNUSED(registeredKRJobHistoryPrintersManagerBrowsingHandler);
     const auto jobs = waitingJobs(browser, service);
     performOnMainThread([service, jobs](KRPrintersManagerBrowsingHandler &handler) {
         static_cast<KRJobHistoryPrintersManagerBrowsingHandler &>(handler).handleDidObtainService(service, jobs);
@@ -64,7 +64,7 @@ void KRJobHistoryPrintersManagerBrowsingHandler::handleDidObtainService(
         return;
     auto printer = std::make_shared<GBPrinter>(printService);
     for (const auto &job : jobs)
-        tellManager(printersManager(), &KRPrintersManagerDelegateJobHistoryAddition::printersManagerDidFindPrinterForHistoryJob,
+        tellJobHistoryManager(printersManager(), &KRPrintersManagerDelegateJobHistoryAddition::printersManagerDidFindPrinterForHistoryJob,
             printer, job);
 }
 
@@ -72,7 +72,7 @@ void KRJobHistoryPrintersManagerBrowsingHandler::handleDidFailForJobs(
     const QList<KRPrintJobHistoryRecordPtr> &jobs, const platform::ErrorPtr &error)
 {
     for (const auto &job : jobs)
-        tellManager(printersManager(),
+        tellJobHistoryManager(printersManager(),
             &KRPrintersManagerDelegateJobHistoryAddition::printersManagerFailedToFindPrinterForHistoryJob, job, error);
 }
 
@@ -117,7 +117,7 @@ void requestPrinterForHistoryJob(GBPrintersManager &manager, const KRPrintJobHis
         // Answered after the request call has returned, as a browser answer would be; the
         // handler knows whether the manager is still there by then.
         platform::performOnMainThread([handler, stored, job] {
-            tellManager(handler->printersManager(),
+            tellJobHistoryManager(handler->printersManager(),
                 &KRPrintersManagerDelegateJobHistoryAddition::printersManagerDidFindPrinterForHistoryJob,
                 std::make_shared<GBPrinter>(stored), job);
         });

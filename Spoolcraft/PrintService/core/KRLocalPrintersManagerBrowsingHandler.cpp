@@ -3,7 +3,7 @@
 #include "GBPrintersManager.h"
 
 namespace {
-const bool registered = [] {
+const bool registeredKRLocalPrintersManagerBrowsingHandler = [] {
     KRPrintersManagerBrowsingHandler::registerBrowsingHandlerClass(
         { QStringLiteral("KRLocalPrintersManagerBrowsingHandler"),
             &KRLocalPrintersManagerBrowsingHandler::canHandleDelegateMethodsFromServiceBrowser,
@@ -17,7 +17,7 @@ const bool registered = [] {
 
 void KRLocalPrintersManagerBrowsingHandler::netPrintServiceBrowserDidStartResolvingServices(KRNetPrintServiceBrowser *)
 {
-    Q_UNUSED(registered);
+    Q_UNUSED(registeredKRLocalPrintersManagerBrowsingHandler);
     performOnMainThread([](KRPrintersManagerBrowsingHandler &handler) {
         static_cast<KRLocalPrintersManagerBrowsingHandler &>(handler).handleDidStartResolving();
     });

@@ -5,14 +5,14 @@
 #include "platform/Scheduler.h"
 
 namespace {
-const bool registered = KRServiceBrowserFactory::registerServiceBrowserClass<KRNetPrintServiceBrowser>(
+const bool registeredKRNetPrintServiceBrowser = KRServiceBrowserFactory::registerServiceBrowserClass<KRNetPrintServiceBrowser>(
     QStringLiteral("KRNetPrintServiceBrowser"));
 } // namespace
 
 KRNetPrintServiceBrowser::KRNetPrintServiceBrowser()
     : m_discoveryServiceTypes(KRNetPrintService::discoveryNetServiceTypes())
 {
-    Q_UNUSED(registered);
+    Q_UNUSED(registeredKRNetPrintServiceBrowser);
     m_serviceResolveQueue.setConcurentResolveCount(ConcurrentResolveCount);
 }
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-const bool registered = KRServiceBrowserFactory::registerServiceBrowserClass<KRPrintJobHistoryServiceBrowser>(
+const bool registeredKRPrintJobHistoryServiceBrowser = KRServiceBrowserFactory::registerServiceBrowserClass<KRPrintJobHistoryServiceBrowser>(
     QStringLiteral("KRPrintJobHistoryServiceBrowser"));
 
 QVariantMap jobsOf(const std::shared_ptr<MPService> &service)
@@ -26,7 +26,7 @@ void setJobsOf(const std::shared_ptr<MPService> &service, const QVariantMap &job
 
 void KRPrintJobHistoryServiceBrowser::addServiceForHistoryJob(const KRPrintJobHistoryRecordPtr &job)
 {
-    Q_UNUSED(registered);
+    Q_UNUSED(registeredKRPrintJobHistoryServiceBrowser);
     if (!job)
         return;
     std::unique_lock lock(m_lock);

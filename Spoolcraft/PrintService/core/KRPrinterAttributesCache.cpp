@@ -1,7 +1,7 @@
 #include "KRPrinterAttributesCache.h"
 
 namespace {
-QHash<QString, KRPrinterAttributesCache::Ptr> &registry()
+QHash<QString, KRPrinterAttributesCache::Ptr> &attributesCacheRegistry()
 {
     static QHash<QString, KRPrinterAttributesCache::Ptr> caches;
     return caches;
@@ -12,7 +12,7 @@ KRPrinterAttributesCache::Ptr KRPrinterAttributesCache::printerAttributesCacheWi
 {
     if (name.isEmpty())
         return nullptr;
-    Ptr &cache = registry()[name];
+    Ptr &cache = attributesCacheRegistry()[name];
     if (!cache)
         cache = std::make_shared<KRPrinterAttributesCache>();
     return cache;
@@ -20,7 +20,7 @@ KRPrinterAttributesCache::Ptr KRPrinterAttributesCache::printerAttributesCacheWi
 
 void KRPrinterAttributesCache::removePrinterAttributesCacheWithName(const QString &name)
 {
-    registry().remove(name);
+    attributesCacheRegistry().remove(name);
 }
 
 void KRPrinterAttributesCache::cacheValue(const QVariant &value, const GBPrinter::Ptr &printer)

@@ -66,7 +66,7 @@ public:
     }
 };
 
-const bool registered = [] {
+const bool registeredKRPrinterSearchCriteriaManager = [] {
     platform::KeyedUnarchiver::registerClass<CacheArchive>(CacheClassName);
     platform::KeyedUnarchiver::registerClass<CacheEntry>(EntryClassName);
     return true;
@@ -96,7 +96,7 @@ KRPrinterSearchCriteriaManager &KRPrinterSearchCriteriaManager::sharedManager()
 KRPrinterSearchCriteriaManager::KRPrinterSearchCriteriaManager(GBPrintersManager *printersManager)
     : m_printersManager(printersManager)
 {
-    Q_UNUSED(registered);
+    Q_UNUSED(registeredKRPrinterSearchCriteriaManager);
     m_queue.setMaxConcurrentOperationCount(1);
     platform::NotificationCenter::defaultCenter().addObserver(
         this, WillTerminateNotification, [this](const platform::Notification &) { removeCacheFile(); });

@@ -23,13 +23,13 @@ struct Registry
     KRPrintersSuggestionManager::ComparatorFactory msvComparator;
 };
 
-Registry &registry()
+Registry &suggestionRegistry()
 {
     static Registry instance;
     return instance;
 }
 
-const bool registered = [] {
+const bool registeredKRPrintersSuggestionManager = [] {
     GBPrintersManager::setSuggestionManagerFactory(
         [](GBPrintersManager *manager) { return std::make_shared<KRPrintersSuggestionManager>(manager); });
     return true;
@@ -39,8 +39,8 @@ const bool registered = [] {
 
 void KRPrintersSuggestionManager::setMSVPrintersListComparatorFactory(ComparatorFactory factory)
 {
-    std::lock_guard lock(registry().mutex);
-    registry().msvComparator = std::move(factory);
+    std::lock_guard lock(suggestionRegistry().mutex);
+    suggestionRegistry().msvComparator = std::move(factory);
 }
 
 KRPrintersSuggestionManager::KRPrintersSuggestionManager(
@@ -49,7 +49,7 @@ KRPrintersSuggestionManager::KRPrintersSuggestionManager(
     , m_favoritesPrintersManager(favoritesPrintersManager)
     , m_usesSharedFavorites(!favoritesPrintersManager)
 {
-    Q_UNUSED(registered);
+    Q_UNUSED(registeredKRPrintersSuggestionManager);
     if (m_printersManager)
         m_printersManager->addDelegate(this);
 }
@@ -116,8 +116,8 @@ KRPrintersListPtr KRPrintersSuggestionManager::MSVPrintersList() const
     auto filtered = std::make_shared<FilteredList>(source, QList<FilteredList::FilterPtr> { locations });
     ComparatorFactory factory;
     {
-        std::lock_guard lock(registry().mutex);
-        factory = registry().msvComparator;
+        std::lock_guard lock(suggestionRegistry().mutex);
+        factory = suggestionRegistry().msvComparator;
     }
     const auto comparator = factory ? factory() : nullptr;
     if (!comparator)

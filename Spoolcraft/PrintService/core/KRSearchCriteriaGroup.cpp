@@ -4,7 +4,7 @@ namespace {
 const QString KeywordsKey = QStringLiteral("keywords");
 const QString HiddenKey = QStringLiteral("hidden");
 
-const bool registered = [] {
+const bool registeredKRSearchCriteriaGroup = [] {
     platform::KeyedUnarchiver::registerClass<KRSearchCriteriaGroup>(QStringLiteral("KRSearchCriteriaGroup"));
     return true;
 }();
@@ -18,7 +18,7 @@ void KRSearchCriteriaGroup::encodeWithCoder(platform::KeyedArchiver &coder) cons
 
 KRSearchCriteriaGroup::Ptr KRSearchCriteriaGroup::decode(platform::KeyedUnarchiver &coder)
 {
-    Q_UNUSED(registered);
+    Q_UNUSED(registeredKRSearchCriteriaGroup);
     const QVariant keywords = coder.decodeValue(KeywordsKey);
     // Only a list of texts is a group's keywords.
     if (keywords.isValid() && keywords.metaType().id() != QMetaType::QStringList

@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString AttributesKey = QStringLiteral("attributes");
+const QString ServiceAttributesKey = QStringLiteral("attributes");
 
 // A geometric value of an attribute dictionary, archived as its kind and its numbers.
 class MPGeometryValue : public platform::Coding
@@ -244,7 +244,7 @@ private:
     QVariantMap m_attributes;
 };
 
-const bool registered = [] {
+const bool registeredMPServiceInfo = [] {
     platform::KeyedUnarchiver::registerClass<MPGeometryValue>(QStringLiteral("MPGeometryValue"));
     platform::KeyedUnarchiver::registerClass<MPAttributeDictionary>(QStringLiteral("MPAttributeDictionary"));
     platform::KeyedUnarchiver::registerClass<MPServiceInfo>(QStringLiteral("MPServiceInfo"));
@@ -272,12 +272,12 @@ std::shared_ptr<MPServiceInfo> MPServiceInfo::copy() const
 void MPServiceInfo::encodeWithCoder(platform::KeyedArchiver &coder) const
 {
     const MPAttributeDictionary attributes(m_attributes);
-    coder.encodeObject(&attributes, AttributesKey);
+    coder.encodeObject(&attributes, ServiceAttributesKey);
 }
 
 QVariantMap MPServiceInfo::decodeAttributes(platform::KeyedUnarchiver &coder)
 {
-    if (auto attributes = coder.decodeObjectOfClass<MPAttributeDictionary>(AttributesKey))
+    if (auto attributes = coder.decodeObjectOfClass<MPAttributeDictionary>(ServiceAttributesKey))
         return attributes->attributes();
     return {};
 }

@@ -44,7 +44,7 @@ const QHash<QString, Supply> &labelCodes()
     return table;
 }
 
-const bool registered = [] {
+const bool registeredGBNDXSuppliesStateLoader = [] {
     GBNDXSuppliesStateLoader::registerWithLocalSuppliesStateLoader();
     return true;
 }();
@@ -99,7 +99,7 @@ GBSupplyLevelInfoPtr GBNDXSuppliesStateLoader::levelInfoForColor(
 
 void GBNDXSuppliesStateLoader::didResolveSuppliesState(const MPNDXResponsePtr &response)
 {
-    Q_UNUSED(registered);
+    Q_UNUSED(registeredGBNDXSuppliesStateLoader);
     const auto config = response ? response->objectAs<MPNDXConsumableConfigDyn>() : nullptr;
     QList<GBSupplyLevelInfoPtr> supplies;
     if (config && config->consumableInfos()) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-const bool registered = [] {
+const bool registeredGBSuppliesState = [] {
     platform::KeyedUnarchiver::registerClass<GBSuppliesState>(QStringLiteral("GBSuppliesState"));
     return true;
 }();

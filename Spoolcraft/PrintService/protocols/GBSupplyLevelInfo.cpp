@@ -4,7 +4,7 @@
 
 namespace {
 
-const bool registered = [] {
+const bool registeredGBSupplyLevelInfo = [] {
     platform::KeyedUnarchiver::registerClass<GBSupplyLevelInfo>(QStringLiteral("GBSupplyLevelInfo"));
     return true;
 }();

@@ -32,7 +32,7 @@ ErrorPtr raise(ErrorPtr *error, const QString &domain = IPPValueErrors::RangeDom
     return platform::setError(error, platform::makeError(domain, 0, IPPValueErrors::InvalidParameter));
 }
 
-bool isNumber(const QVariant &value)
+bool isNumericVariant(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::Bool:
@@ -387,9 +387,9 @@ IPP_DEFINE_CREATION(IPPUnknown, false)
 IPP_DEFINE_CREATION(IPPNoValue, false)
 IPP_DEFINE_CREATION(IPPNotSettable, false)
 IPP_DEFINE_CREATION(IPPAdminDefine, false)
-IPP_DEFINE_CREATION(IPPInteger, isNumber(value))
-IPP_DEFINE_CREATION(IPPBoolean, isNumber(value))
-IPP_DEFINE_CREATION(IPPEnum, isNumber(value))
+IPP_DEFINE_CREATION(IPPInteger, isNumericVariant(value))
+IPP_DEFINE_CREATION(IPPBoolean, isNumericVariant(value))
+IPP_DEFINE_CREATION(IPPEnum, isNumericVariant(value))
 IPP_DEFINE_CREATION(IPPOctetString, isStringShorterThan(value, 1024))
 IPP_DEFINE_CREATION(IPPDateTime, value.typeId() == QMetaType::QDateTime && value.toDateTime().isValid())
 IPP_DEFINE_CREATION(IPPResolutionValue, value.typeId() == QMetaType::QSizeF || value.typeId() == QMetaType::QSize)

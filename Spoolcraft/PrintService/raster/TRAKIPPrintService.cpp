@@ -36,13 +36,13 @@ public:
     }
 };
 
-const struct Registration {
-    Registration()
+const struct IPPServiceRegistration {
+    IPPServiceRegistration()
     {
         platform::KeyedUnarchiver::registerClass<Attributes>(QStringLiteral("TRAKIPPrintServiceAttributes"));
         platform::KeyedUnarchiver::registerClass<TRAKIPPrintService>(QStringLiteral("TRAKIPPrintService"));
     }
-} registration;
+} ippServiceRegistration;
 
 std::shared_ptr<platform::NetService> addressOnlyNetService()
 {

@@ -17,7 +17,7 @@
 namespace {
 
 // Whole rows or columns of a pixel size; 0 for anything not a positive finite number.
-quint64 wholePixels(double value)
+quint64 wholeJobPixels(double value)
 {
     return std::isfinite(value) && value >= 1 && value < 1e9 ? quint64(value) : 0;
 }
@@ -69,7 +69,7 @@ bool TRAKJobProcessor::beginWithContext(TRAKPrintContext *context)
     m_document->setPageSize(QSizeF(page.width() * 72.0, page.height() * 72.0));
     trak::PrintContext *kit = context->trakPrintContext();
     // The kit reads exactly its input width from every row: make it the width of our bands.
-    const quint64 width = wholePixels(context->imageablePageArea().width());
+    const quint64 width = wholeJobPixels(context->imageablePageArea().width());
     if (width == 0 || kit->SetRowWidths(uint32_t(width), 0) != trak::StatusOk || kit->InputWidth() != width)
         return false;
     auto job = std::make_unique<trak::Job>(*kit);
@@ -147,7 +147,7 @@ bool TRAKJobProcessor::printEmptyPageForContext(TRAKPrintContext *context)
     if (!m_jobHandle || !context)
         return false;
     const quint64 width = context->trakPrintContext()->InputWidth();
-    const quint64 height = wholePixels(context->imageablePageArea().height());
+    const quint64 height = wholeJobPixels(context->imageablePageArea().height());
     const std::vector<uint8_t> white(size_t(width) * 4, 0xFF);
     for (quint64 y = 0; y < height; ++y) {
         if (m_jobHandle->PushRasterRow(nullptr, white.data()) != trak::StatusOk)
@@ -170,7 +170,7 @@ bool TRAKJobProcessor::finishWithContext(TRAKPrintContext *context)
 
 QVariantMap TRAKJobProcessor::progressForProcessedRows(quint64 rows, TRAKPrintContext *context) const
 {
-    const quint64 height = wholePixels(context->imageablePageArea().height());
+    const quint64 height = wholeJobPixels(context->imageablePageArea().height());
     const quint64 r = std::min(rows, height);
     const quint64 total = m_printInfo->selectedPageCount() * m_printInfo->numberOfCopies();
     QString message = m_document->progressMessage();

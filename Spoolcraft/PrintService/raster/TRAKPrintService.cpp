@@ -43,9 +43,9 @@ bool isImageMIMEType(const QString &MIMEType)
     return MPMIMETypeStringExtension::documentTypeFromMIMEType(MIMEType) == MPDocumentTypeImage;
 }
 
-const struct Registration {
-    Registration() { TRAKPrintService::registerClass(); }
-} registration;
+const struct ServiceRegistration {
+    ServiceRegistration() { TRAKPrintService::registerClass(); }
+} serviceRegistration;
 
 } // namespace
 

@@ -11,7 +11,7 @@
 namespace {
 
 // Whole pixels of a size component; 0 for anything not a positive finite number.
-quint64 wholePixels(double value)
+quint64 wholeRasterPixels(double value)
 {
     return std::isfinite(value) && value >= 1 && value < 1e9 ? quint64(value) : 0;
 }
@@ -31,14 +31,14 @@ TRAKRasterizer::~TRAKRasterizer() = default;
 
 quint64 TRAKRasterizer::rowsLeftToRender() const
 {
-    const quint64 height = wholePixels(m_imageableArea.height());
+    const quint64 height = wholeRasterPixels(m_imageableArea.height());
     return m_currentRenderingOffset >= height ? 0 : height - m_currentRenderingOffset;
 }
 
 TRAKBitmapContext *TRAKRasterizer::bitmapContext()
 {
     if (!m_bitmapContext && !m_failed && m_document && m_document->rasterBander()) {
-        const quint64 width = wholePixels(m_imageableArea.width());
+        const quint64 width = wholeRasterPixels(m_imageableArea.width());
         const quint64 band = m_document->rasterBander()->bandHeight();
         if (width > 0 && band > 0 && width <= 1000000 && band <= 1000000)
             m_bitmapContext = TRAKBitmapContext::bitmapContextWithSize(QSize(int(width), int(band)));

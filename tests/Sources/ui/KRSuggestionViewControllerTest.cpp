@@ -22,10 +22,10 @@ protected:
     std::unique_ptr<View> host;
 };
 
-class FixedView : public View
+class SuggestionViewControllerFixedView : public View
 {
 public:
-    explicit FixedView(QSizeF s)
+    explicit SuggestionViewControllerFixedView(QSizeF s)
         : size(s)
     { }
     QSizeF sizeThatFits(const QSizeF &) const override { return size; }
@@ -92,7 +92,7 @@ TEST_F(KRSuggestionViewControllerTest, ActionViewBringsItsHeaderIntoTheColumn)
     EXPECT_EQ(controller.labelsToShow().size(), 1u);
     EXPECT_EQ(controller.viewsToShow().size(), 1u);
 
-    auto *button = new FixedView(QSizeF(100, 30));
+    auto *button = new SuggestionViewControllerFixedView(QSizeF(100, 30));
     controller.setActionView(button);
     controller.showInView(host.get());
     ASSERT_EQ(button->superview(), controller.contentView());

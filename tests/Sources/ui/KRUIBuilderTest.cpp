@@ -33,16 +33,16 @@ class KRRefreshCell : public TableViewCell
     Q_OBJECT
 };
 
-QImage named(const char *name)
+QImage builderImage(const char *name)
 {
     return platform::NamedImageCache::imageNamed(QString::fromLatin1(name));
 }
 
-// Sections of the given row counts, each with the title when one is given.
-class Sections : public TableViewDataSource
+// UIBuilderSections of the given row counts, each with the title when one is given.
+class UIBuilderSections : public TableViewDataSource
 {
 public:
-    Sections(QList<int> rows, QStringList titles = {})
+    UIBuilderSections(QList<int> rows, QStringList titles = {})
         : m_rows(std::move(rows))
         , m_titles(std::move(titles))
     {
@@ -123,19 +123,19 @@ TEST_F(KRUIBuilderStylingTest, ViewsAndBarsTakeTheImagesOfTheirIdiom)
     View holder;
 
     phone.setupProgressView(&progress);
-    EXPECT_EQ(progress.progressImage().image, named("printing-progressbar-fill"));
-    EXPECT_EQ(progress.trackImage().image, named("printing-progressbar-bg"));
+    EXPECT_EQ(progress.progressImage().image, builderImage("printing-progressbar-fill"));
+    EXPECT_EQ(progress.trackImage().image, builderImage("printing-progressbar-bg"));
     tablet.setupProgressView(&progress);
     EXPECT_EQ(progress.progressImage().capInsets, QMarginsF(5, 0, 5, 0));
     EXPECT_EQ(progress.trackImage().capInsets, QMarginsF(5, 0, 5, 0));
 
     phone.setupNavigationBar(&bar);
-    EXPECT_EQ(bar.backgroundImage(NavigationBar::Default).image, named("navigation-bar-normal"));
-    EXPECT_EQ(bar.backgroundImage(NavigationBar::LandscapePhone).image, named("navigation-bar-landscape"));
+    EXPECT_EQ(bar.backgroundImage(NavigationBar::Default).image, builderImage("navigation-bar-normal"));
+    EXPECT_EQ(bar.backgroundImage(NavigationBar::LandscapePhone).image, builderImage("navigation-bar-landscape"));
     EXPECT_EQ(bar.titleTextAttributes().textColor, QColor(Qt::black));
     tablet.setupNavigationBar(&bar);
-    EXPECT_EQ(bar.backgroundImage(NavigationBar::Default).image, named("Nav_toolbar"));
-    EXPECT_EQ(bar.backgroundImage(NavigationBar::LandscapePhone).image, named("navigation-bar-landscape"));
+    EXPECT_EQ(bar.backgroundImage(NavigationBar::Default).image, builderImage("Nav_toolbar"));
+    EXPECT_EQ(bar.backgroundImage(NavigationBar::LandscapePhone).image, builderImage("navigation-bar-landscape"));
 
     phone.setupHolderView(&holder);
     EXPECT_EQ(holder.backgroundColor(), QColor(250, 250, 250));
@@ -183,7 +183,7 @@ TEST_F(KRUIBuilderStylingTest, ButtonStylesTakeTheirImagesAndInsets)
     phone.setupButton(&button, KRUIBuilder::ButtonStyleNone);
     EXPECT_TRUE(button.backgroundImageForState(Control::Normal).isNull());
     phone.setupButton(&button);
-    EXPECT_EQ(button.backgroundImageForState(Control::Normal).image, named("Button_gray_normal"));
+    EXPECT_EQ(button.backgroundImageForState(Control::Normal).image, builderImage("Button_gray_normal"));
 }
 
 TEST_F(KRUIBuilderStylingTest, PhoneItemsFollowTheStatusBarAndTabletItemsDoNot)
@@ -198,7 +198,7 @@ TEST_F(KRUIBuilderStylingTest, PhoneItemsFollowTheStatusBarAndTabletItemsDoNot)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->barMetrics(), 1);
     EXPECT_EQ(back->positionAdjustment(), QPointF(-9, 0));
-    EXPECT_EQ(back->image(), named("Back_arrow_new"));
+    EXPECT_EQ(back->image(), builderImage("Back_arrow_new"));
 
     useTablet();
     KRiPadUIBuilder tablet;
@@ -223,14 +223,14 @@ TEST_F(KRUIBuilderStylingTest, PhoneItemsBecomeTheApplicationsOwn)
     EXPECT_EQ(done->positionAdjustment(), QPointF(9, 0));
     EXPECT_EQ(done->titleTextColorForState(Control::Normal), QColor(59, 148, 214));
     for (int metrics : { 0, 1 })
-        EXPECT_EQ(done->backgroundImageForState(Control::Highlighted, metrics), named("Nav_button_blue_pressed"));
+        EXPECT_EQ(done->backgroundImageForState(Control::Highlighted, metrics), builderImage("Nav_button_blue_pressed"));
     done->trigger();
     EXPECT_EQ(taps, 1);
 
     auto plain = std::dynamic_pointer_cast<KRBarButtonItem>(
         phone.setupNavigationBarButtonItem(std::make_shared<BarButtonItem>("Edit", BarButtonItem::Style::Plain)));
     ASSERT_TRUE(plain);
-    EXPECT_EQ(plain->backgroundImageForState(Control::Disabled, 1), named("Nav_button_grey_disabled"));
+    EXPECT_EQ(plain->backgroundImageForState(Control::Disabled, 1), builderImage("Nav_button_grey_disabled"));
 
     // An item with only a custom view hosts that view and keeps its action.
     auto *custom = new View(QRectF(0, 0, 20, 20));
@@ -263,7 +263,7 @@ TEST_F(KRUIBuilderStylingTest, TabletItemsPickAButtonStyleFromWhatTheyShow)
     const Case cases[] = {
         { std::make_shared<BarButtonItem>("Done", BarButtonItem::Style::Done), "Button_gray_normal" },
         { std::make_shared<BarButtonItem>("Edit", BarButtonItem::Style::Bordered), "Button_blue_normal" },
-        { std::make_shared<BarButtonItem>(named("Check"), BarButtonItem::Style::Plain), nullptr },
+        { std::make_shared<BarButtonItem>(builderImage("Check"), BarButtonItem::Style::Plain), nullptr },
     };
     for (const Case &c : cases) {
         auto item = std::dynamic_pointer_cast<KRBarButtonItem>(tablet.setupNavigationBarButtonItem(c.item));
@@ -271,7 +271,7 @@ TEST_F(KRUIBuilderStylingTest, TabletItemsPickAButtonStyleFromWhatTheyShow)
         EXPECT_TRUE(item->inherits("KRiPadBarButtonItem"));
         EXPECT_EQ(item->positionAdjustment(), QPointF(0, 0));
         if (c.image)
-            EXPECT_EQ(item->backgroundImageForState(Control::Normal, 0), named(c.image));
+            EXPECT_EQ(item->backgroundImageForState(Control::Normal, 0), builderImage(c.image));
         else
             EXPECT_TRUE(item->backgroundImageForState(Control::Normal, 0).isNull());
         EXPECT_TRUE(item->backgroundImageForState(Control::Normal, 1).isNull());
@@ -281,7 +281,7 @@ TEST_F(KRUIBuilderStylingTest, TabletItemsPickAButtonStyleFromWhatTheyShow)
 TEST_F(KRUIBuilderStylingTest, PlainTablesGetTintedHeadersOnlyForTitles)
 {
     KRUIBuilder phone;
-    Sections titled({ 1, 1 }, { QStringLiteral("Nearby"), QString() });
+    UIBuilderSections titled({ 1, 1 }, { QStringLiteral("Nearby"), QString() });
     TableView plain(QRectF(0, 0, 320, 400), TableView::Style::Plain);
     plain.setDataSource(&titled);
     std::unique_ptr<View> header(phone.headerForSection(0, &plain));
@@ -306,7 +306,7 @@ TEST_F(KRUIBuilderStylingTest, PlainTablesGetTintedHeadersOnlyForTitles)
 TEST_F(KRUIBuilderStylingTest, ColumnRowsDrawTheirOwnBands)
 {
     KRiPadColumnUIBuilder column;
-    Sections rows({ 3 });
+    UIBuilderSections rows({ 3 });
     TableView table(QRectF(0, 0, 320, 400));
     table.setDataSource(&rows);
     column.setupTableView(&table);
@@ -328,7 +328,7 @@ TEST_F(KRUIBuilderStylingTest, ColumnRowsDrawTheirOwnBands)
     EXPECT_EQ(selected->color(), QColor(49, 149, 212));
     auto *arrow = qobject_cast<ImageView *>(first.accessoryView());
     ASSERT_TRUE(arrow);
-    EXPECT_EQ(arrow->image().image, named("list-menu-arrow-normal"));
+    EXPECT_EQ(arrow->image().image, builderImage("list-menu-arrow-normal"));
 
     KRRefreshCell refresh;
     column.setupCell(&refresh, &table, { 0, 1 });

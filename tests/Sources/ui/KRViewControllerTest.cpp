@@ -24,7 +24,7 @@ public:
     int layouts = 0;
 };
 
-class RecordingBuilder : public KRUIBuilder
+class ViewControllerRecordingBuilder : public KRUIBuilder
 {
 public:
     void setupHolderView(platform::ui::View *view) override { holders.push_back(view); }
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(KRViewControllerTest, CodeMadeControllerGetsAScreenSizedKRViewStyledByItsBuilder)
 {
-    auto builder = std::make_shared<RecordingBuilder>();
+    auto builder = std::make_shared<ViewControllerRecordingBuilder>();
     MPUIManager::sharedManager().setDefaultUIBuilder(builder);
     auto controller = std::make_shared<CountingController>();
     auto *root = qobject_cast<KRView *>(controller->view());

@@ -21,7 +21,7 @@ using testsupport::HttpResponse;
 
 namespace {
 
-struct Recorder : KRDocumentManagerDelegate
+struct DocumentManagerRecorder : KRDocumentManagerDelegate
 {
     QStringList calls;
     QList<platform::ErrorPtr> errors;
@@ -74,7 +74,7 @@ TEST(KRDocumentManagerTest, MixedRequestOneDocumentPerLoad)
     const auto printInfo = std::make_shared<GBPrintInfo>();
     KRDocumentManager manager({ local, remote }, printInfo);
     EXPECT_EQ(printInfo->jobName(), QStringLiteral("local"));
-    Recorder recorder;
+    DocumentManagerRecorder recorder;
     recorder.names = { { local.get(), "local" }, { remote.get(), "remote" } };
     manager.setDelegate(&recorder);
     EXPECT_EQ(manager.previewJob(), nullptr);
@@ -110,7 +110,7 @@ TEST(KRDocumentManagerTest, FailuresAndCancel)
     // Nobody can fetch it: a loading failure rather than silence.
     const auto unreachable = KRDocumentInfo::documentInfoWithURL(QUrl("ftp://127.0.0.1/a.pdf"));
     KRDocumentManager noLoader({ unreachable }, printInfo);
-    Recorder recorder;
+    DocumentManagerRecorder recorder;
     noLoader.setDelegate(&recorder);
     noLoader.load();
     ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.calls.size() == 1; }));
@@ -119,7 +119,7 @@ TEST(KRDocumentManagerTest, FailuresAndCancel)
 
     // An empty text download is not a valid document: code 0 without user info.
     KRDocumentManager emptyText({ KRDocumentInfo::documentInfoWithURL(server.url("/empty.txt")) }, printInfo);
-    Recorder empty;
+    DocumentManagerRecorder empty;
     emptyText.setDelegate(&empty);
     emptyText.load();
     ASSERT_TRUE(testsupport::waitUntil([&] { return empty.calls.size() == 1; }));
@@ -129,7 +129,7 @@ TEST(KRDocumentManagerTest, FailuresAndCancel)
     // Cancelled during the transfer: nothing more is reported.
     server.setHoldResponses(true);
     KRDocumentManager cancelled({ KRDocumentInfo::documentInfoWithURL(server.url("/slow.pdf")) }, printInfo);
-    Recorder quiet;
+    DocumentManagerRecorder quiet;
     cancelled.setDelegate(&quiet);
     cancelled.load();
     ASSERT_TRUE(testsupport::waitUntil([&] { return server.heldCount() == 1; }));

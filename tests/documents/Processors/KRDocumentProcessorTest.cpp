@@ -13,7 +13,7 @@ using namespace fakeprocessors;
 
 namespace {
 
-struct Recorder : KRDocumentProcessorDelegate
+struct DocumentProcessorRecorder : KRDocumentProcessorDelegate
 {
     QStringList calls;
     void documentProcessorWillStartProcessing(KRDocumentProcessor *) override { calls << "start"; }
@@ -29,7 +29,7 @@ KRDocumentInfoPtr input(int n)
     return std::make_shared<FakeInput>(n == 0 ? QStringLiteral("test/ouro") : QStringLiteral("test/t%1").arg(n));
 }
 
-KRDocumentInfoPtr wanted(int n)
+KRDocumentInfoPtr wantedType(int n)
 {
     return documentOfType(QStringLiteral("test/t%1").arg(n));
 }
@@ -43,10 +43,10 @@ TEST(KRDocumentProcessorTest, ChainSearch)
     // Same object: nothing to do. No class for the input: nothing.
     const auto in = input(1);
     EXPECT_EQ(KRDocumentProcessor::documentProcessorForInputDocumentInfo(in, in, context), nullptr);
-    EXPECT_EQ(KRDocumentProcessor::documentProcessorForInputDocumentInfo(input(42), wanted(3), context), nullptr);
+    EXPECT_EQ(KRDocumentProcessor::documentProcessorForInputDocumentInfo(input(42), wantedType(3), context), nullptr);
 
     // Two steps: a composite whose first step's output is the second step's input.
-    const auto out = wanted(3);
+    const auto out = wantedType(3);
     const auto processor = KRDocumentProcessor::documentProcessorForInputDocumentInfo(in, out, context);
     auto composite = std::dynamic_pointer_cast<KRCompositeDocumentProcessor>(processor);
     ASSERT_TRUE(composite);
@@ -57,22 +57,22 @@ TEST(KRDocumentProcessorTest, ChainSearch)
     EXPECT_EQ(composite->outputDocumentInfo(), steps.at(1)->outputDocumentInfo());
 
     // One step wins over two, whatever the catalog order.
-    const auto direct = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input(5), wanted(7), context);
+    const auto direct = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input(5), wantedType(7), context);
     ASSERT_TRUE(direct);
     EXPECT_FALSE(std::dynamic_pointer_cast<KRCompositeDocumentProcessor>(direct));
 
     // Cycles end: a type that turns into itself, and two types that turn into each other.
-    EXPECT_EQ(KRDocumentProcessor::documentProcessorForInputDocumentInfo(input(0), wanted(3), context), nullptr);
-    EXPECT_EQ(KRDocumentProcessor::documentProcessorForInputDocumentInfo(input(8), wanted(3), context), nullptr);
-    EXPECT_TRUE(KRDocumentProcessor::documentProcessorForInputDocumentInfo(input(8), wanted(9), context));
+    EXPECT_EQ(KRDocumentProcessor::documentProcessorForInputDocumentInfo(input(0), wantedType(3), context), nullptr);
+    EXPECT_EQ(KRDocumentProcessor::documentProcessorForInputDocumentInfo(input(8), wantedType(3), context), nullptr);
+    EXPECT_TRUE(KRDocumentProcessor::documentProcessorForInputDocumentInfo(input(8), wantedType(9), context));
 }
 
 TEST(KRDocumentProcessorTest, CompositeRunsStepsOnceAndReportsOnce)
 {
     registerAll();
-    Recorder recorder;
+    DocumentProcessorRecorder recorder;
     auto processor = KRDocumentProcessor::documentProcessorForInputDocumentInfo(
-        input(1), wanted(3), std::make_shared<KRProcessorsContext>());
+        input(1), wantedType(3), std::make_shared<KRProcessorsContext>());
     ASSERT_TRUE(processor);
     processor->setDelegate(&recorder);
     processor->startDocumentProcessing();
@@ -82,7 +82,7 @@ TEST(KRDocumentProcessorTest, CompositeRunsStepsOnceAndReportsOnce)
     EXPECT_EQ(processor->outputDocumentInfo()->MIMEType(), QStringLiteral("test/t3"));
 
     // A cancel of a running composite tells nothing.
-    Recorder quiet;
+    DocumentProcessorRecorder quiet;
     processor->setDelegate(&quiet);
     processor->startDocumentProcessing();
     processor->cancelDocumentProcessing();
@@ -93,10 +93,10 @@ TEST(KRDocumentProcessorTest, CompositeRunsStepsOnceAndReportsOnce)
 TEST(KRDocumentProcessorTest, InvalidInputFailsAfterTheRunLoopPass)
 {
     registerAll();
-    Recorder recorder;
+    DocumentProcessorRecorder recorder;
     auto invalid = documentOfType(QStringLiteral("test/t5")); // a plain document info is never valid
     auto processor = KRDocumentProcessor::documentProcessorForInputDocumentInfo(
-        invalid, wanted(7), std::make_shared<KRProcessorsContext>());
+        invalid, wantedType(7), std::make_shared<KRProcessorsContext>());
     ASSERT_TRUE(processor);
     processor->setDelegate(&recorder);
     processor->startDocumentProcessing();
@@ -117,16 +117,16 @@ TEST(KRDocumentProcessorTest, CachedOutputsOutliveTheirProcessors)
     const int before = Cached::performed;
     KRDocumentInfoPtr first;
     {
-        Recorder recorder;
-        auto processor = KRDocumentProcessor::documentProcessorForInputDocumentInfo(doc, wanted(11), context);
+        DocumentProcessorRecorder recorder;
+        auto processor = KRDocumentProcessor::documentProcessorForInputDocumentInfo(doc, wantedType(11), context);
         processor->setDelegate(&recorder);
         processor->startDocumentProcessing();
         ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.calls.contains("finish"); }));
         first = processor->outputDocumentInfo();
     }
     // The processor is gone; its output is still cached and is handed back without work.
-    Recorder recorder;
-    auto again = KRDocumentProcessor::documentProcessorForInputDocumentInfo(doc, wanted(11), context);
+    DocumentProcessorRecorder recorder;
+    auto again = KRDocumentProcessor::documentProcessorForInputDocumentInfo(doc, wantedType(11), context);
     again->setDelegate(&recorder);
     again->startDocumentProcessing();
     EXPECT_EQ(recorder.calls, QStringList({ "start" }));

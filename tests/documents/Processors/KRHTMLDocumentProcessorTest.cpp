@@ -22,15 +22,7 @@
 
 namespace {
 
-QString freshFolder()
-{
-    const QString path
-        = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/html-") + MPExtension::generateUUID();
-    QDir().mkpath(path);
-    return path;
-}
-
-QString writeFile(const QString &path, const QByteArray &content)
+QString writeInput(const QString &path, const QByteArray &content)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -44,7 +36,7 @@ KRDocumentInfoPtr fileDocument(const QString &path)
     return KRDocumentInfo::documentInfoWithFile(KRFile::fileWithPath(path));
 }
 
-std::shared_ptr<GBPrintInfo> printInfo(quint64 orientation = 0, const QString &duplex = QStringLiteral("off"))
+std::shared_ptr<GBPrintInfo> htmlPrintInfo(quint64 orientation = 0, const QString &duplex = QStringLiteral("off"))
 {
     auto info = std::make_shared<GBPrintInfo>();
     info->setPaper(GBPaper(QStringLiteral("test-a4"), { 595, 842 }, { 18, 18, 559, 806 }), false);
@@ -53,13 +45,13 @@ std::shared_ptr<GBPrintInfo> printInfo(quint64 orientation = 0, const QString &d
     return info;
 }
 
-std::shared_ptr<KRPrintProcessorsContext> context(const std::shared_ptr<GBPrintInfo> &info = printInfo())
+std::shared_ptr<KRPrintProcessorsContext> htmlContext(const std::shared_ptr<GBPrintInfo> &info = htmlPrintInfo())
 {
-    auto context = std::make_shared<KRPrintProcessorsContext>();
-    context->setLocalWebViewRenderingEnabled(true);
-    context->setPrintInfo(info);
-    context->setCacheName(MPExtension::generateUUID());
-    return context;
+    auto htmlContext = std::make_shared<KRPrintProcessorsContext>();
+    htmlContext->setLocalWebViewRenderingEnabled(true);
+    htmlContext->setPrintInfo(info);
+    htmlContext->setCacheName(MPExtension::generateUUID());
+    return htmlContext;
 }
 
 KRDocumentInfoPtr wantedPDF()
@@ -90,7 +82,7 @@ struct Finished : KRDocumentProcessorDelegate
 };
 
 // Starts the processor and waits for its end; the delegate never hears of it during the start.
-Finished run(const KRDocumentProcessorPtr &processor)
+Finished runHTMLDocumentProcessor(const KRDocumentProcessorPtr &processor)
 {
     Finished finished;
     processor->setDelegate(&finished);
@@ -151,7 +143,7 @@ TEST_F(KRHTMLDocumentProcessorTest, RendersAnHTMLFileOnThePrintSettingsPaper)
 {
     testsupport::LocalHttpServer server;
     ASSERT_TRUE(server.isListening());
-    const QString path = writeFile(freshFolder() + QStringLiteral("/Invoice.html"),
+    const QString path = writeInput(testsupport::freshFolder() + QStringLiteral("/Invoice.html"),
         "<html><body style='margin:0'><p style='margin:0'>Invoice</p><img src='"
             + server.url(QStringLiteral("/track.png")).toEncoded() + "'></body></html>");
     const struct
@@ -163,14 +155,14 @@ TEST_F(KRHTMLDocumentProcessorTest, RendersAnHTMLFileOnThePrintSettingsPaper)
         SCOPED_TRACE(c.duplex);
         const auto input = fileDocument(path);
         input->setTitle(QStringLiteral("Invoice.html"));
-        const auto info = printInfo(c.orientation, QString::fromLatin1(c.duplex));
+        const auto info = htmlPrintInfo(c.orientation, QString::fromLatin1(c.duplex));
         const auto processor
-            = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input, wantedPDF(), context(info));
+            = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input, wantedPDF(), htmlContext(info));
         auto *html = dynamic_cast<KRHTMLDocumentProcessor *>(processor.get());
         ASSERT_TRUE(html);
         EXPECT_TRUE(html->isRenderingInMainThread());
 
-        const Finished finished = run(processor);
+        const Finished finished = runHTMLDocumentProcessor(processor);
         ASSERT_FALSE(finished.error);
         const KRDocumentInfoPtr output = processor->outputDocumentInfo();
         ASSERT_TRUE(output && output->file());
@@ -212,7 +204,7 @@ TEST_F(KRHTMLDocumentProcessorTest, RendersAPageLiveInAWebView)
         = std::dynamic_pointer_cast<KRWebViewInfo>(KRDocumentInfo::documentInfoWithDocumentInfo(nullptr, &view));
     ASSERT_TRUE(input);
     input->setTitle(QStringLiteral("Live"));
-    const auto processor = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input, wantedPDF(), context());
+    const auto processor = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input, wantedPDF(), htmlContext());
     ASSERT_TRUE(dynamic_cast<KRWebViewRenderingProcessor *>(processor.get()));
     EXPECT_FALSE(dynamic_cast<KRHTMLDocumentProcessor *>(processor.get()));
 
@@ -225,17 +217,17 @@ TEST_F(KRHTMLDocumentProcessorTest, RendersAPageLiveInAWebView)
     EXPECT_EQ(cancelled.calls, 0);
     EXPECT_FALSE(processor->outputDocumentInfo()->file());
 
-    const Finished finished = run(processor);
+    const Finished finished = runHTMLDocumentProcessor(processor);
     ASSERT_FALSE(finished.error);
     EXPECT_EQ(processor->outputDocumentInfo()->title(), QStringLiteral("Live"));
     EXPECT_TRUE(readPDF(processor->outputDocumentInfo()->file()->path()).text.contains(QStringLiteral("Live page")));
 
     // An HTML document already shown in the view is rendered from it, not loaded again.
-    const auto shown = fileDocument(writeFile(freshFolder() + QStringLiteral("/shown.html"), "<p>File text</p>"));
+    const auto shown = fileDocument(writeInput(testsupport::freshFolder() + QStringLiteral("/shown.html"), "<p>File text</p>"));
     shown->setProperty(QVariant::fromValue<QObject *>(&view), KRDocumentInfo::WebViewKey);
-    const auto fromView = KRDocumentProcessor::documentProcessorForInputDocumentInfo(shown, wantedPDF(), context());
+    const auto fromView = KRDocumentProcessor::documentProcessorForInputDocumentInfo(shown, wantedPDF(), htmlContext());
     ASSERT_TRUE(dynamic_cast<KRHTMLDocumentProcessor *>(fromView.get()));
-    ASSERT_FALSE(run(fromView).error);
+    ASSERT_FALSE(runHTMLDocumentProcessor(fromView).error);
     const QString text = readPDF(fromView->outputDocumentInfo()->file()->path()).text;
     EXPECT_TRUE(text.contains(QStringLiteral("Live page")));
     EXPECT_FALSE(text.contains(QStringLiteral("File text")));
@@ -244,7 +236,7 @@ TEST_F(KRHTMLDocumentProcessorTest, RendersAPageLiveInAWebView)
     // A view that is not one of the web layer's has no renderer.
     QObject other;
     const auto foreign = KRDocumentInfo::documentInfoWithDocumentInfo(nullptr, &other);
-    EXPECT_FALSE(KRDocumentProcessor::documentProcessorForInputDocumentInfo(foreign, wantedPDF(), context()));
+    EXPECT_FALSE(KRDocumentProcessor::documentProcessorForInputDocumentInfo(foreign, wantedPDF(), htmlContext()));
 }
 
 // A .docx becomes a PDF of its own pages through the office document converter.
@@ -253,13 +245,13 @@ TEST_F(KRHTMLDocumentProcessorTest, RendersAWordDocumentThroughTheConverter)
     if (!platform::OfficeDocumentConverter::isAvailable())
         GTEST_SKIP() << "no office document converter installed";
     platform::ScopedManualScheduler scheduler;
-    const QString path = freshFolder() + QStringLiteral("/Quarterly report.docx");
+    const QString path = testsupport::freshFolder() + QStringLiteral("/Quarterly report.docx");
     ASSERT_TRUE(QFile::copy(testsupport::sourcePath(QStringLiteral("tests/platform/web/data/report.docx")), path));
     const auto input = fileDocument(path);
-    const auto processor = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input, wantedPDF(), context());
+    const auto processor = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input, wantedPDF(), htmlContext());
     ASSERT_TRUE(dynamic_cast<KRHTMLDocumentProcessor *>(processor.get()));
 
-    const Finished finished = run(processor);
+    const Finished finished = runHTMLDocumentProcessor(processor);
     ASSERT_FALSE(finished.error);
     const KRDocumentInfoPtr output = processor->outputDocumentInfo();
     ASSERT_TRUE(output->file());
@@ -280,8 +272,8 @@ TEST_F(KRHTMLDocumentProcessorTest, RendersAWordDocumentThroughTheConverter)
 // without one they are left to the cloud service or reported as not renderable.
 TEST_F(KRHTMLDocumentProcessorTest, TakesOfficeDocumentsOnlyWithAConverter)
 {
-    const QString folder = freshFolder();
-    const QString fakeConverter = writeFile(folder + QStringLiteral("/soffice"), "#!/bin/sh\nexit 1\n");
+    const QString folder = testsupport::freshFolder();
+    const QString fakeConverter = writeInput(folder + QStringLiteral("/soffice"), "#!/bin/sh\nexit 1\n");
     QFile::setPermissions(fakeConverter, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const struct
     {
@@ -295,8 +287,8 @@ TEST_F(KRHTMLDocumentProcessorTest, TakesOfficeDocumentsOnlyWithAConverter)
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << (c.converter ? " with" : " without") << " converter");
         ProgramOverride converter(c.converter ? fakeConverter : folder + QStringLiteral("/none"));
-        const auto input = fileDocument(writeFile(folder + QLatin1Char('/') + QLatin1String(c.file), "x"));
-        const auto output = KRHTMLDocumentProcessor::outputDocumentWithInputDocument(input, *context());
+        const auto input = fileDocument(writeInput(folder + QLatin1Char('/') + QLatin1String(c.file), "x"));
+        const auto output = KRHTMLDocumentProcessor::outputDocumentWithInputDocument(input, *htmlContext());
         EXPECT_EQ(output != nullptr, c.taken);
         if (output) {
             EXPECT_TRUE(output->UTI()->isPDFUTI());
@@ -304,10 +296,10 @@ TEST_F(KRHTMLDocumentProcessorTest, TakesOfficeDocumentsOnlyWithAConverter)
         }
     }
     // Local rendering switched off takes nothing.
-    auto off = context();
+    auto off = htmlContext();
     off->setLocalWebViewRenderingEnabled(false);
     EXPECT_FALSE(KRHTMLDocumentProcessor::outputDocumentWithInputDocument(
-        fileDocument(writeFile(folder + QStringLiteral("/b.html"), "x")), *off));
+        fileDocument(writeInput(folder + QStringLiteral("/b.html"), "x")), *off));
 }
 
 // A cached PDF fits while the paper and printable rects are the same: a new copy count keeps it,
@@ -315,24 +307,24 @@ TEST_F(KRHTMLDocumentProcessorTest, TakesOfficeDocumentsOnlyWithAConverter)
 // on landscape paper.
 TEST_F(KRHTMLDocumentProcessorTest, ACachedPDFFitsOnlyTheSameRects)
 {
-    const QString folder = freshFolder();
-    const auto input = fileDocument(writeFile(folder + QStringLiteral("/page.html"), "<p>x</p>"));
+    const QString folder = testsupport::freshFolder();
+    const auto input = fileDocument(writeInput(folder + QStringLiteral("/page.html"), "<p>x</p>"));
     const KRDocumentProcessorClass *processorClass = processorClassNamed(KRHTMLDocumentProcessor::className());
     ASSERT_TRUE(processorClass);
-    const auto base = printInfo();
+    const auto base = htmlPrintInfo();
     const auto processor
-        = std::dynamic_pointer_cast<KRHTMLDocumentProcessor>(processorClass->makeProcessor(input, context(base)));
+        = std::dynamic_pointer_cast<KRHTMLDocumentProcessor>(processorClass->makeProcessor(input, htmlContext(base)));
     ASSERT_TRUE(processor);
     const KRDocumentInfoPtr output = processor->outputDocumentInfo();
     output->setProperty(processor->paperRectForPrintInfo(*base), KRWebViewRenderingProcessor::PaperRectKey);
     output->setProperty(processor->printableRectForPrintInfo(*base), KRWebViewRenderingProcessor::PrintableRectKey);
 
-    auto copies = printInfo();
+    auto copies = htmlPrintInfo();
     copies->setNumberOfCopies(3);
-    auto letter = printInfo();
+    auto letter = htmlPrintInfo();
     letter->setPaper(GBPaper(QStringLiteral("test-letter"), { 612, 792 }, { 18, 18, 576, 756 }), false);
-    const auto twoSided = printInfo(0, QStringLiteral("long-edge"));
-    const auto landscape = printInfo(1);
+    const auto twoSided = htmlPrintInfo(0, QStringLiteral("long-edge"));
+    const auto landscape = htmlPrintInfo(1);
     const struct
     {
         const char *name;
@@ -342,17 +334,17 @@ TEST_F(KRHTMLDocumentProcessorTest, ACachedPDFFitsOnlyTheSameRects)
         { "duplex", twoSided, false }, { "orientation", landscape, false } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(processor->outputDocumentInfoIsValid(output, context(c.info)), c.valid);
+        EXPECT_EQ(processor->outputDocumentInfoIsValid(output, htmlContext(c.info)), c.valid);
     }
     EXPECT_FALSE(processor->outputDocumentInfoIsValid(output, std::make_shared<KRProcessorsContext>()));
 
-    ProgramOverride converter(writeFile(folder + QStringLiteral("/soffice"), "#!/bin/sh\n"));
+    ProgramOverride converter(writeInput(folder + QStringLiteral("/soffice"), "#!/bin/sh\n"));
     QFile::setPermissions(folder + QStringLiteral("/soffice"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const auto slides = std::dynamic_pointer_cast<KRHTMLDocumentProcessor>(
-        processorClass->makeProcessor(fileDocument(writeFile(folder + QStringLiteral("/deck.pptx"), "x")), context()));
+        processorClass->makeProcessor(fileDocument(writeInput(folder + QStringLiteral("/deck.pptx"), "x")), htmlContext()));
     ASSERT_TRUE(slides);
     EXPECT_EQ(slides->defaultOrientation(), 1u);
-    const auto automatic = printInfo(2);
+    const auto automatic = htmlPrintInfo(2);
     EXPECT_EQ(slides->paperRectForPrintInfo(*automatic), QRectF(0, 0, 842, 595));
     EXPECT_EQ(slides->printableRectForPrintInfo(*automatic),
         KRDocumentProcessorBase::printableAreaForPrintInfo(*automatic, 1));
@@ -361,21 +353,21 @@ TEST_F(KRHTMLDocumentProcessorTest, ACachedPDFFitsOnlyTheSameRects)
 
 TEST_F(KRHTMLDocumentProcessorTest, FailuresEndWithAnUnknownError)
 {
-    const QString folder = freshFolder();
+    const QString folder = testsupport::freshFolder();
     // A saved page whose root file is missing, and an office document whose conversion fails.
     auto page = std::make_shared<KRHTMLInfo>();
     page->setFile(KRFile::fileWithPath(folder));
     page->setRootFileName(QStringLiteral("index.html"));
-    ProgramOverride converter(writeFile(folder + QStringLiteral("/soffice"), "#!/bin/sh\nexit 1\n"));
+    ProgramOverride converter(writeInput(folder + QStringLiteral("/soffice"), "#!/bin/sh\nexit 1\n"));
     QFile::setPermissions(folder + QStringLiteral("/soffice"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const auto sheet = fileDocument(writeFile(folder + QStringLiteral("/sheet.xlsx"), "x"));
+    const auto sheet = fileDocument(writeInput(folder + QStringLiteral("/sheet.xlsx"), "x"));
 
     for (const KRDocumentInfoPtr &input : { KRDocumentInfoPtr(page), sheet }) {
         SCOPED_TRACE(input->UTI()->UTIString().toStdString());
         const auto processor
-            = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input, wantedPDF(), context());
+            = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input, wantedPDF(), htmlContext());
         ASSERT_TRUE(dynamic_cast<KRHTMLDocumentProcessor *>(processor.get()));
-        const Finished finished = run(processor);
+        const Finished finished = runHTMLDocumentProcessor(processor);
         ASSERT_TRUE(finished.error);
         EXPECT_EQ(finished.error->domain(), QStringLiteral("NSUnknownDomain"));
         EXPECT_EQ(finished.error->code(), 0);

@@ -46,7 +46,7 @@ QStringList pageTexts(const QString &pdf)
     return pages;
 }
 
-struct Recorder : KRTextRenderingOperationDelegate
+struct TextToPDFDocumentProcessorRecorder : KRTextRenderingOperationDelegate
 {
     QStringList calls;
     platform::ErrorPtr error;
@@ -65,7 +65,7 @@ struct Recorder : KRTextRenderingOperationDelegate
 // Runs one rendering operation on a queue and answers what its delegate heard.
 QStringList render(const QString &input, const QString &output, const QRectF &textBox = QRectF(36, 36, 540, 720))
 {
-    Recorder recorder;
+    TextToPDFDocumentProcessorRecorder recorder;
     auto operation = std::make_shared<KRTextRenderingOperation>(QUrl::fromLocalFile(input), QUrl::fromLocalFile(output),
         KRTextToPDFDocumentProcessor::fontName(), 10.0, QRectF(0, 0, 612, 792), textBox);
     operation->setDelegate(&recorder);

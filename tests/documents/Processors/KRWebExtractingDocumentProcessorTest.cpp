@@ -49,7 +49,7 @@ QByteArray png(QRgb colour, int size = 40)
     return savedpage::pngBytes(colour, size, size);
 }
 
-QByteArray gzipped(const QByteArray &plain)
+QByteArray gzippedWebExtractingDocumentProcessor(const QByteArray &plain)
 {
     return testsupport::runProcess(QStringLiteral("python3"),
         { QStringLiteral("-c"), QStringLiteral("import gzip, sys; sys.stdout.buffer.write(gzip.compress(sys.stdin.buffer.read()))") },
@@ -57,7 +57,7 @@ QByteArray gzipped(const QByteArray &plain)
         .out;
 }
 
-QByteArray python(const QString &script, const QStringList &arguments)
+QByteArray pythonWebExtractingDocumentProcessor(const QString &script, const QStringList &arguments)
 {
     const auto result = testsupport::runProcess(QStringLiteral("python3"), QStringList { QStringLiteral("-c"), script } + arguments);
     EXPECT_TRUE(result.ok) << result.err.toStdString();
@@ -236,7 +236,7 @@ TEST(KRWebExtractingDocumentProcessorTest, CapturedSiteRendersOfflineAndFeedsThe
     server->route("/site/inline.png", [green](const HttpRequest &) { return LocalHttpServer::text(200, green, "image/png"); });
     server->route("/site/img/linked.png", [yellow](const HttpRequest &) { return LocalHttpServer::text(200, yellow, "image/png"); });
     server->route("/site/red.png", [red](const HttpRequest &) { return LocalHttpServer::text(200, red, "image/png"); });
-    const QByteArray compressed = gzipped(blue);
+    const QByteArray compressed = gzippedWebExtractingDocumentProcessor(blue);
     server->route("/site/gz.png", [compressed](const HttpRequest &) {
         HttpResponse response = LocalHttpServer::text(200, compressed, "image/png");
         response.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
@@ -317,9 +317,9 @@ TEST(KRWebExtractingDocumentProcessorTest, CapturedSiteRendersOfflineAndFeedsThe
     ASSERT_FALSE(maffRun.error);
     const QString archive = maff->outputDocumentInfo()->file()->path();
     EXPECT_TRUE(testsupport::runProcess("unzip", { "-t", archive }).ok);
-    const QString names = QString::fromUtf8(python(
+    const QString names = QString::fromUtf8(pythonWebExtractingDocumentProcessor(
         "import sys, zipfile\nfor n in zipfile.ZipFile(sys.argv[1]).namelist(): print(n)\n", { archive }));
-    const QByteArray rdf = python("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\n"
+    const QByteArray rdf = pythonWebExtractingDocumentProcessor("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\n"
                                   "sys.stdout.buffer.write(z.read([n for n in z.namelist() if n.endswith('/index.rdf')][0]))\n",
         { archive });
     const QString rdfPath = freshFolder() + "/index.rdf";
@@ -334,7 +334,7 @@ TEST(KRWebExtractingDocumentProcessorTest, CapturedSiteRendersOfflineAndFeedsThe
     processortests::Listener mhtmlRun;
     ASSERT_TRUE(processortests::runToEnd(mhtml, mhtmlRun));
     ASSERT_FALSE(mhtmlRun.error);
-    const QString locations = QString::fromUtf8(python("import sys, email\n"
+    const QString locations = QString::fromUtf8(pythonWebExtractingDocumentProcessor("import sys, email\n"
                                                        "m = email.message_from_binary_file(open(sys.argv[1], 'rb'))\n"
                                                        "for p in m.get_payload(): print(p.get('Content-Location'))\n",
         { mhtml->outputDocumentInfo()->file()->path() }));

@@ -22,7 +22,7 @@ using testsupport::writeFile;
 
 namespace {
 
-QString freshFolder(const QString &name)
+QString namedFolder(const QString &name)
 {
     const QString folder = platform::StandardPaths::temporaryDirectory() + QLatin1Char('/') + name;
     QDir(folder).removeRecursively();
@@ -30,7 +30,7 @@ QString freshFolder(const QString &name)
     return folder;
 }
 
-struct Recorder : KRWebResourcesDownloaderDelegate
+struct WebResourcesDownloaderRecorder : KRWebResourcesDownloaderDelegate
 {
     QStringList calls;
     QVariantMap lastInfo;
@@ -52,7 +52,7 @@ HttpResponse body(const QByteArray &bytes, const QByteArray &type = "image/png")
     return LocalHttpServer::text(200, bytes, type);
 }
 
-QByteArray gzipped(const QByteArray &plain)
+QByteArray gzippedWebResourcesDownloader(const QByteArray &plain)
 {
     return testsupport::runProcess(QStringLiteral("python3"),
         { QStringLiteral("-c"), QStringLiteral("import gzip, sys; sys.stdout.buffer.write(gzip.compress(sys.stdin.buffer.read()))") },
@@ -75,11 +75,11 @@ TEST(KRWebResourcesDownloaderTest, NamesFilesInArrivalOrderAndSkipsTakenNumbers)
     });
     server.route("/missing.png", [](const HttpRequest &) { return LocalHttpServer::text(404, "no"); });
 
-    const QString folder = freshFolder("downloads");
+    const QString folder = namedFolder("downloads");
     ASSERT_TRUE(writeFile(folder + "/index_resource_0.png", "taken"));
     auto downloader = KRWebResourcesDownloader::create(folder, "index", { { "user-agent", "Agent/1" } });
     ASSERT_TRUE(downloader);
-    Recorder recorder;
+    WebResourcesDownloaderRecorder recorder;
     downloader->setDelegate(&recorder);
 
     for (const char *path : { "/x/a.png", "/y/a.png", "/style", "/odd", "/missing.png" }) {
@@ -102,7 +102,7 @@ TEST(KRWebResourcesDownloaderTest, NamesFilesInArrivalOrderAndSkipsTakenNumbers)
 
     // Only the lower-case key is sent.
     auto other = KRWebResourcesDownloader::create(folder, "other", { { "User-Agent", "Capital/1" } });
-    Recorder quiet;
+    WebResourcesDownloaderRecorder quiet;
     other->setDelegate(&quiet);
     other->scheduleRequestWithURL(server.url("/x/a.png"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return quiet.calls.contains("finish"); }));
@@ -113,15 +113,15 @@ TEST(KRWebResourcesDownloaderTest, GzipBodiesAreDecompressedBeforeTheEnd)
 {
     LocalHttpServer server;
     const QByteArray css = "body { background: url(a.png) }";
-    const QByteArray compressed = gzipped(css);
+    const QByteArray compressed = gzippedWebResourcesDownloader(css);
     server.route("/site.css", [compressed](const HttpRequest &) {
         auto response = body(compressed, "text/css; charset=utf-8");
         response.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
         return response;
     });
-    const QString folder = freshFolder("gzip");
+    const QString folder = namedFolder("gzip");
     auto downloader = KRWebResourcesDownloader::create(folder, "index", {});
-    Recorder recorder;
+    WebResourcesDownloaderRecorder recorder;
     downloader->setDelegate(&recorder);
     downloader->scheduleRequestWithURL(server.url("/site.css"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.calls.contains("finish"); }));
@@ -134,14 +134,14 @@ TEST(KRWebResourcesDownloaderTest, GzipBodiesAreDecompressedBeforeTheEnd)
 
 TEST(KRWebResourcesDownloaderTest, LocalFilesOnlyWhenAllowedAndCancelSilences)
 {
-    const QString folder = freshFolder("local");
-    const QString source = freshFolder("source") + "/pic.png";
+    const QString folder = namedFolder("local");
+    const QString source = namedFolder("source") + "/pic.png";
     ASSERT_TRUE(writeFile(source, "local bytes"));
     EXPECT_FALSE(KRWebResourcesDownloader::create(source, "x", {}));
 
     auto downloader = KRWebResourcesDownloader::create(folder + "/deeper/still", "index", {});
     ASSERT_TRUE(downloader);
-    Recorder recorder;
+    WebResourcesDownloaderRecorder recorder;
     downloader->setDelegate(&recorder);
     downloader->scheduleRequestWithURL(QUrl::fromLocalFile(source));
     EXPECT_EQ(recorder.calls, QStringList({ "fail file" }));
@@ -210,7 +210,7 @@ TEST(KRWebResourcesDownloaderTest, StyleSheetReferencesBecomeLocalFiles)
     server.route("/css/img/a.png", [](const HttpRequest &) { return body("png"); });
     server.route("/css/sub.css", [](const HttpRequest &) { return body("i{}", "text/css"); });
 
-    const QString folder = freshFolder("sheets");
+    const QString folder = namedFolder("sheets");
     const QString sheet = folder + "/site.css";
     const QByteArray original = "@import url(sub.css);\n"
                                 "div { background: url( img/a.png ) }\n"

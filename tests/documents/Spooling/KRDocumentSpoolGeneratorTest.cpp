@@ -14,7 +14,7 @@
 
 namespace {
 
-struct Recorder : KRDocumentSpoolGeneratorDelegate
+struct DocumentSpoolGeneratorRecorder : KRDocumentSpoolGeneratorDelegate
 {
     QStringList calls;
     void spoolGenerationDidStart(KRDocumentSpoolGenerator *) override { calls << "start"; }
@@ -67,7 +67,7 @@ TEST(KRDocumentSpoolGeneratorTest, NoConversionCompletesAfterTheRunLoopPass)
     const auto image = KRDocumentInfo::documentInfoWithUIImage(QImage(2, 2, QImage::Format_RGB32));
     const auto printInfo = std::make_shared<GBPrintInfo>();
     auto generator = KRDocumentSpoolGenerator::spoolGeneratorWithDocumentInfo(image);
-    Recorder recorder;
+    DocumentSpoolGeneratorRecorder recorder;
     generator->addDelegate(&recorder);
     EXPECT_TRUE(generator->needsPreviewRespoolForPrintInfo(printInfo));
     generator->startPreviewSpoolGeneration(printInfo);
@@ -88,7 +88,7 @@ TEST(KRDocumentSpoolGeneratorTest, CancelWithdrawsEveryScheduledCompletion)
     // No conversion, then cancelled: nothing is told.
     auto generator = KRDocumentSpoolGenerator::spoolGeneratorWithDocumentInfo(
         KRDocumentInfo::documentInfoWithUIImage(QImage(2, 2, QImage::Format_RGB32)));
-    Recorder recorder;
+    DocumentSpoolGeneratorRecorder recorder;
     generator->addDelegate(&recorder);
     generator->startPreviewSpoolGeneration(printInfo);
     generator->cancelSpoolGeneration();
@@ -98,7 +98,7 @@ TEST(KRDocumentSpoolGeneratorTest, CancelWithdrawsEveryScheduledCompletion)
 
     // An invalid document: the error is told after the pass, unless cancelled first.
     auto invalid = KRDocumentSpoolGenerator::spoolGeneratorWithDocumentInfo(KRDocumentInfo::documentInfo());
-    Recorder told;
+    DocumentSpoolGeneratorRecorder told;
     invalid->addDelegate(&told);
     invalid->startPreviewSpoolGeneration(printInfo);
     EXPECT_EQ(told.calls, QStringList({ "start" }));
@@ -106,7 +106,7 @@ TEST(KRDocumentSpoolGeneratorTest, CancelWithdrawsEveryScheduledCompletion)
     EXPECT_EQ(told.calls, QStringList({ "start", "error NSUnknownErrorDomain" }));
     EXPECT_TRUE(invalid->needsPreviewRespoolForPrintInfo(printInfo));
 
-    Recorder withdrawn;
+    DocumentSpoolGeneratorRecorder withdrawn;
     invalid->removeDelegate(&told);
     invalid->addDelegate(&withdrawn);
     invalid->startPreviewSpoolGeneration(printInfo);
@@ -122,7 +122,7 @@ TEST(KRDocumentSpoolGeneratorTest, ConversionRunsTheProcessorAndUpdatesInsteadOf
     WebPage page;
     const auto printInfo = std::make_shared<GBPrintInfo>();
     auto generator = KRDocumentSpoolGenerator::spoolGeneratorWithDocumentInfo(page.info);
-    Recorder recorder;
+    DocumentSpoolGeneratorRecorder recorder;
     generator->addDelegate(&recorder);
     generator->startPreviewSpoolGeneration(printInfo);
     generator->startPreviewSpoolGeneration(printInfo); // same types, running: goes on
@@ -138,7 +138,7 @@ TEST(KRDocumentSpoolGeneratorTest, ConversionRunsTheProcessorAndUpdatesInsteadOf
     WebPage unknown;
     unknown.info->setProperty(QVariant(), "fake");
     auto failing = KRDocumentSpoolGenerator::spoolGeneratorWithDocumentInfo(unknown.info);
-    Recorder told;
+    DocumentSpoolGeneratorRecorder told;
     failing->addDelegate(&told);
     EXPECT_FALSE(failing->canPerformPreviewSpoolGeneration(printInfo));
     failing->startPreviewSpoolGeneration(printInfo);

@@ -24,7 +24,7 @@ private:
     QStringList *m_log;
 };
 
-class Gate : public TabBarControllerDelegate
+class TabBarControllerGate : public TabBarControllerDelegate
 {
 public:
     ViewController *refused = nullptr;
@@ -49,7 +49,7 @@ TEST_F(TabBarControllerTest, TapOnAnItemSwitchesTheShownController)
     auto second = std::make_shared<Named>(QStringLiteral("Jobs"), &log);
     auto third = std::make_shared<Named>(QStringLiteral("Settings"), &log);
     auto tabs = std::make_shared<TabBarController>();
-    Gate gate;
+    TabBarControllerGate gate;
     gate.refused = third.get();
     tabs->setDelegate(&gate);
     tabs->setViewControllers({ first, second, third });

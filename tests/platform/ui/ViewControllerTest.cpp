@@ -12,10 +12,10 @@ using namespace platform::ui;
 namespace {
 
 // Records its appearance calls, with its name, into a shared log.
-class Recorder : public ViewController
+class ViewControllerRecorder : public ViewController
 {
 public:
-    Recorder(const QString &name, QStringList *log)
+    ViewControllerRecorder(const QString &name, QStringList *log)
         : m_name(name)
         , m_log(log)
     {
@@ -66,7 +66,7 @@ TEST_F(ViewControllerTest, PushAndPopCallAppearanceInOrderOnceTheAnimationEnds)
 {
     QStringList log;
     NavigationLog navigationLog(&log);
-    auto a = std::make_shared<Recorder>(QStringLiteral("A"), &log);
+    auto a = std::make_shared<ViewControllerRecorder>(QStringLiteral("A"), &log);
     auto nav = std::make_shared<NavigationController>(a);
     nav->setDelegate(&navigationLog);
     log.clear();
@@ -74,7 +74,7 @@ TEST_F(ViewControllerTest, PushAndPopCallAppearanceInOrderOnceTheAnimationEnds)
     EXPECT_EQ(log, QStringList({ "A:load", "A:willAppear", "A:didAppear" }));
 
     log.clear();
-    auto b = std::make_shared<Recorder>(QStringLiteral("B"), &log);
+    auto b = std::make_shared<ViewControllerRecorder>(QStringLiteral("B"), &log);
     nav->pushViewController(b, true);
     EXPECT_EQ(log, QStringList({ "willShow:B", "A:willDisappear", "B:load", "B:willAppear" }));
     EXPECT_TRUE(nav->isTransitioning());
@@ -103,10 +103,10 @@ TEST_F(ViewControllerTest, PushAndPopCallAppearanceInOrderOnceTheAnimationEnds)
 TEST_F(ViewControllerTest, BackButtonTapPops)
 {
     QStringList log;
-    auto a = std::make_shared<Recorder>(QStringLiteral("A"), &log);
+    auto a = std::make_shared<ViewControllerRecorder>(QStringLiteral("A"), &log);
     auto nav = std::make_shared<NavigationController>(a);
     window->setRootViewController(nav);
-    nav->pushViewController(std::make_shared<Recorder>(QStringLiteral("B"), &log), false);
+    nav->pushViewController(std::make_shared<ViewControllerRecorder>(QStringLiteral("B"), &log), false);
     View *back = nav->navigationBar()->backButtonView();
     ASSERT_NE(back, nullptr);
     window->layoutIfNeeded();
@@ -118,10 +118,10 @@ TEST_F(ViewControllerTest, BackButtonTapPops)
 TEST_F(ViewControllerTest, PopToControllerNotOnTheStackDoesNothing)
 {
     QStringList log;
-    auto a = std::make_shared<Recorder>(QStringLiteral("A"), &log);
+    auto a = std::make_shared<ViewControllerRecorder>(QStringLiteral("A"), &log);
     auto nav = std::make_shared<NavigationController>(a);
     window->setRootViewController(nav);
-    Recorder stranger(QStringLiteral("X"), &log);
+    ViewControllerRecorder stranger(QStringLiteral("X"), &log);
     EXPECT_TRUE(nav->popToViewController(&stranger, false).empty());
     EXPECT_TRUE(nav->popToRootViewControllerAnimated(false).empty());
     EXPECT_EQ(nav->viewControllers().size(), 1u);
@@ -130,12 +130,12 @@ TEST_F(ViewControllerTest, PopToControllerNotOnTheStackDoesNothing)
 TEST_F(ViewControllerTest, PresentAndDismissCallAppearanceAndCompletionsInOrder)
 {
     QStringList log;
-    auto root = std::make_shared<Recorder>(QStringLiteral("Root"), &log);
+    auto root = std::make_shared<ViewControllerRecorder>(QStringLiteral("Root"), &log);
     window->setRootViewController(root);
     log.clear();
     testsupport::RecordingInterface recorder;
 
-    auto modal = std::make_shared<Recorder>(QStringLiteral("Modal"), &log);
+    auto modal = std::make_shared<ViewControllerRecorder>(QStringLiteral("Modal"), &log);
     root->presentViewController(modal, true, [&] { log.append(QStringLiteral("presented")); });
     EXPECT_EQ(log, QStringList({ "Modal:load", "Modal:willAppear", "Root:willDisappear" }));
     EXPECT_TRUE(modal->isBeingPresented());
@@ -161,10 +161,10 @@ TEST_F(ViewControllerTest, ImmediateAnimationsFinishInsideTheCall)
 {
     ScopedAnimationMode immediate(Animation::Mode::Immediate);
     QStringList log;
-    auto root = std::make_shared<Recorder>(QStringLiteral("Root"), &log);
+    auto root = std::make_shared<ViewControllerRecorder>(QStringLiteral("Root"), &log);
     window->setRootViewController(root);
     bool done = false;
-    root->presentViewController(std::make_shared<Recorder>(QStringLiteral("Modal"), &log), true, [&] { done = true; });
+    root->presentViewController(std::make_shared<ViewControllerRecorder>(QStringLiteral("Modal"), &log), true, [&] { done = true; });
     EXPECT_TRUE(done);
     EXPECT_EQ(clock.pendingCount(), 0);
 }
@@ -172,12 +172,12 @@ TEST_F(ViewControllerTest, ImmediateAnimationsFinishInsideTheCall)
 TEST_F(ViewControllerTest, SecondPresentationWhilePresentingIsRefused)
 {
     QStringList log;
-    auto root = std::make_shared<Recorder>(QStringLiteral("Root"), &log);
+    auto root = std::make_shared<ViewControllerRecorder>(QStringLiteral("Root"), &log);
     window->setRootViewController(root);
-    auto first = std::make_shared<Recorder>(QStringLiteral("First"), &log);
+    auto first = std::make_shared<ViewControllerRecorder>(QStringLiteral("First"), &log);
     root->presentViewController(first, false);
     bool ran = false;
-    root->presentViewController(std::make_shared<Recorder>(QStringLiteral("Second"), &log), false, [&] { ran = true; });
+    root->presentViewController(std::make_shared<ViewControllerRecorder>(QStringLiteral("Second"), &log), false, [&] { ran = true; });
     EXPECT_FALSE(ran);
     EXPECT_EQ(root->presentedViewController(), first.get());
 }
@@ -185,15 +185,15 @@ TEST_F(ViewControllerTest, SecondPresentationWhilePresentingIsRefused)
 TEST_F(ViewControllerTest, ContainerForwardsAppearanceByHandWhenItSaysSo)
 {
     // A container that forwards itself only to its first child.
-    class Manual : public Recorder
+    class Manual : public ViewControllerRecorder
     {
     public:
-        using Recorder::Recorder;
+        using ViewControllerRecorder::ViewControllerRecorder;
         bool shouldAutomaticallyForwardAppearanceMethods() const override { return false; }
     };
     QStringList log;
-    auto automatic = std::make_shared<Recorder>(QStringLiteral("Auto"), &log);
-    auto child = std::make_shared<Recorder>(QStringLiteral("Child"), &log);
+    auto automatic = std::make_shared<ViewControllerRecorder>(QStringLiteral("Auto"), &log);
+    auto child = std::make_shared<ViewControllerRecorder>(QStringLiteral("Child"), &log);
     automatic->addChildViewController(child);
     automatic->view()->addSubview(child->view());
     child->didMoveToParentViewController(automatic.get());
@@ -204,7 +204,7 @@ TEST_F(ViewControllerTest, ContainerForwardsAppearanceByHandWhenItSaysSo)
 
     log.clear();
     auto manual = std::make_shared<Manual>(QStringLiteral("Manual"), &log);
-    auto inner = std::make_shared<Recorder>(QStringLiteral("Inner"), &log);
+    auto inner = std::make_shared<ViewControllerRecorder>(QStringLiteral("Inner"), &log);
     manual->addChildViewController(inner);
     manual->view()->addSubview(inner->view());
     window->setRootViewController(manual);

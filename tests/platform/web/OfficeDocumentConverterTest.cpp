@@ -16,15 +16,7 @@ using namespace platform;
 
 namespace {
 
-QString freshFolder()
-{
-    const QString path = StandardPaths::temporaryDirectory() + QStringLiteral("/office-")
-        + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir().mkpath(path);
-    return path;
-}
-
-QString writeFile(const QString &path, const QByteArray &content, bool executable = false)
+QString writeInput(const QString &path, const QByteArray &content, bool executable = false)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -40,7 +32,7 @@ QString writeFile(const QString &path, const QByteArray &content, bool executabl
 // does what the body says.
 QString fakeConverter(const QByteArray &body)
 {
-    return writeFile(freshFolder() + QStringLiteral("/fake-soffice"),
+    return writeInput(testsupport::freshFolder() + QStringLiteral("/fake-soffice"),
         "#!/bin/sh\n"
         "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n"
         "while [ $# -gt 0 ]; do if [ \"$1\" = --outdir ]; then out=\"$2\"; fi; shift; done\n"
@@ -88,8 +80,8 @@ TEST(OfficeDocumentConverterTest, RunsTheConverterOnAPlainNamedCopyWithAPrivateP
     const QString program = fakeConverter("printf '%%PDF-1.4 fake' > \"$out/document.pdf\"");
     ProgramOverride useFake(program);
     const QString input
-        = writeFile(freshFolder() + QStringLiteral("/-rf $(touch pwned); report.docx"), "not really a document");
-    const QString work = freshFolder();
+        = writeInput(testsupport::freshFolder() + QStringLiteral("/-rf $(touch pwned); report.docx"), "not really a document");
+    const QString work = testsupport::freshFolder();
 
     OfficeDocumentConverter converter;
     const Result result = convert(converter, input, QStringLiteral("docx"), work);
@@ -114,7 +106,7 @@ TEST(OfficeDocumentConverterTest, RunsTheConverterOnAPlainNamedCopyWithAPrivateP
 
 TEST(OfficeDocumentConverterTest, FailuresAreReportedWithTheirCode)
 {
-    const QString input = writeFile(freshFolder() + QStringLiteral("/sheet.xlsx"), "x");
+    const QString input = writeInput(testsupport::freshFolder() + QStringLiteral("/sheet.xlsx"), "x");
     struct Case
     {
         const char *name;
@@ -124,7 +116,7 @@ TEST(OfficeDocumentConverterTest, FailuresAreReportedWithTheirCode)
         OfficeDocumentConverter::ErrorCode code;
     };
     const Case cases[] = {
-        { "no converter", freshFolder() + QStringLiteral("/missing-soffice"), input, QStringLiteral("xlsx"),
+        { "no converter", testsupport::freshFolder() + QStringLiteral("/missing-soffice"), input, QStringLiteral("xlsx"),
             OfficeDocumentConverter::NoConverter },
         { "converter fails", fakeConverter("exit 3"), input, QStringLiteral("xlsx"), OfficeDocumentConverter::Failed },
         { "no output", fakeConverter("exit 0"), input, QStringLiteral("xlsx"), OfficeDocumentConverter::NoOutput },
@@ -136,7 +128,7 @@ TEST(OfficeDocumentConverterTest, FailuresAreReportedWithTheirCode)
         SCOPED_TRACE(c.name);
         ProgramOverride use(c.program);
         OfficeDocumentConverter converter;
-        const Result result = convert(converter, c.input, c.extension, freshFolder());
+        const Result result = convert(converter, c.input, c.extension, testsupport::freshFolder());
         ASSERT_TRUE(result.error);
         EXPECT_EQ(result.error->domain(), OfficeDocumentConverter::ErrorDomain);
         EXPECT_EQ(result.error->code(), c.code);
@@ -149,8 +141,8 @@ TEST(OfficeDocumentConverterTest, AHangingConverterIsEndedAtTheTimeOut)
 {
     ScopedManualScheduler scheduler;
     ProgramOverride useFake(fakeConverter("sleep 600 & echo $! > \"$out/child.pid\"; wait"));
-    const QString input = writeFile(freshFolder() + QStringLiteral("/slides.pptx"), "x");
-    const QString work = freshFolder();
+    const QString input = writeInput(testsupport::freshFolder() + QStringLiteral("/slides.pptx"), "x");
+    const QString work = testsupport::freshFolder();
 
     OfficeDocumentConverter converter;
     converter.setTimeout(std::chrono::seconds(30));
@@ -179,7 +171,7 @@ TEST(OfficeDocumentConverterTest, ConvertsAWordProcessingDocumentKeepingItsPages
     if (!OfficeDocumentConverter::isAvailable())
         GTEST_SKIP() << "no office document converter installed";
     ScopedManualScheduler scheduler;
-    const QString work = freshFolder();
+    const QString work = testsupport::freshFolder();
     OfficeDocumentConverter converter;
     const Result result = convert(converter,
         testsupport::sourcePath(QStringLiteral("tests/platform/web/data/report.docx")), QStringLiteral("docx"), work);

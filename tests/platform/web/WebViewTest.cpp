@@ -36,14 +36,6 @@ struct LoadRecorder : WebViewDelegate
     bool ended() const { return finished + failed > 0; }
 };
 
-QString freshFolder()
-{
-    const QString path = StandardPaths::temporaryDirectory() + QStringLiteral("/web-")
-        + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir().mkpath(path);
-    return path;
-}
-
 QByteArray printToPDF(WebView &view, const QSizeF &paper, const QRectF &printable)
 {
     QByteArray result;
@@ -68,7 +60,7 @@ struct PDFFacts
 PDFFacts readPDF(const QByteArray &pdf)
 {
     PDFFacts facts;
-    const QString path = freshFolder() + QStringLiteral("/out.pdf");
+    const QString path = testsupport::freshFolder() + QStringLiteral("/out.pdf");
     EXPECT_TRUE(writeFile(path, pdf));
     const auto info = testsupport::runProcess(QStringLiteral("pdfinfo"), { path });
     const auto size
@@ -136,7 +128,7 @@ TEST(WebViewTest, PrintingAPrintableRectOutsideThePaperGivesNoPDF)
 
 TEST(WebViewTest, FailedLoadsAreReported)
 {
-    const QString folder = freshFolder();
+    const QString folder = testsupport::freshFolder();
     WebView view;
     LoadRecorder recorder;
     view.setDelegate(&recorder);
@@ -160,9 +152,9 @@ TEST(WebViewTest, AConfinedLocalDocumentLoadsOnlyFromItsOwnFolderAndRunsNoScript
     server.setFallback(
         [](const testsupport::HttpRequest &) { return testsupport::LocalHttpServer::text(200, "REMOTE"); });
 
-    const QString outside = freshFolder();
+    const QString outside = testsupport::freshFolder();
     ASSERT_TRUE(writeFile(outside + QStringLiteral("/secret.txt"), "SECRETWORD"));
-    const QString folder = freshFolder();
+    const QString folder = testsupport::freshFolder();
     ASSERT_TRUE(writeFile(folder + QStringLiteral("/sibling.txt"), "SIBLINGWORD"));
     const QByteArray script = "<script>document.title = 'scripted';</script>";
     // A downloaded file next to one of its own and far from another.

@@ -20,7 +20,7 @@ using testsupport::waitUntil;
 
 namespace {
 
-struct Recorder : GBPrintersManagerDelegate,
+struct PrintersManagerRecorder : GBPrintersManagerDelegate,
                   KRPrintersManagerDelegateFavoritesAddition,
                   KRPrintersManagerDelegateJobHistoryAddition
 {
@@ -55,7 +55,7 @@ struct PrintersManagerFixture : ::testing::Test
     testsupport::FakeNetServiceBackend backend;
     ScopedQueue queue;
     std::unique_ptr<GBPrintersManager> manager = std::make_unique<GBPrintersManager>();
-    Recorder recorder;
+    PrintersManagerRecorder recorder;
     QList<std::weak_ptr<KRPrintersManagerBrowsingInfo>> runs;
 
     void SetUp() override { manager->addDelegate(&recorder); }

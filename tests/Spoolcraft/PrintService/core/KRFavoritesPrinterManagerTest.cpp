@@ -45,7 +45,7 @@ public:
     platform::ErrorPtr jobError() const override { return std::make_shared<platform::Error>("PrinterDomain", 0); }
 };
 
-struct Recorder : KRFavoritesPrinterManagerDelegate
+struct FavoritesPrinterManagerRecorder : KRFavoritesPrinterManagerDelegate
 {
     QStringList events;
     void favoritesPrinterManagerDidStart(KRFavoritesPrinterManager *) override { events << "start"; }
@@ -103,7 +103,7 @@ TEST_F(FavoritesTest, JobsMakeFavouritesAndTheLastUsedPrinterThatOutliveTheProce
     const auto office = printers.registerPrintService(rasterService(QStringLiteral("OFFICE")));
     {
         KRFavoritesPrinterManager favorites(&printers);
-        Recorder recorder;
+        FavoritesPrinterManagerRecorder recorder;
         favorites.addDelegate(&recorder);
         favorites.start();
         printers.setCurrentPrinter(office);
@@ -140,7 +140,7 @@ TEST_F(FavoritesTest, JobsMakeFavouritesAndTheLastUsedPrinterThatOutliveTheProce
 TEST_F(FavoritesTest, AddingTheSameOrAnEqualPrinter)
 {
     KRFavoritesPrinterManager favorites(nullptr);
-    Recorder recorder;
+    FavoritesPrinterManagerRecorder recorder;
     favorites.addDelegate(&recorder);
     favorites.start();
     auto oldService = rasterService(QStringLiteral("P"));
@@ -190,7 +190,7 @@ TEST_F(FavoritesTest, OnlyAFailedJobAddsTheCompletedPrinterAgain)
     GBPrintersManager printers;
     const auto p = printers.registerPrintService(rasterService(QStringLiteral("P")));
     KRFavoritesPrinterManager favorites(&printers);
-    Recorder recorder;
+    FavoritesPrinterManagerRecorder recorder;
     favorites.addDelegate(&recorder);
     favorites.start();
     printers.setCurrentPrinter(p);

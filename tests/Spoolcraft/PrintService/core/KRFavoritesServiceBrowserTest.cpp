@@ -38,7 +38,7 @@ std::shared_ptr<ArchivableService> cloud(const QString &serial)
     return std::make_shared<ArchivableService>(GBPrintService::GBCPPrintServiceType, serial);
 }
 
-struct Recorder : MPServiceBrowserDelegate, GBManualPrintServiceBrowserDelegate
+struct FavoritesServiceBrowserRecorder : MPServiceBrowserDelegate, GBManualPrintServiceBrowserDelegate
 {
     QStringList events;
     void serviceBrowserDidFindService(MPServiceBrowser *, const std::shared_ptr<MPService> &s) override
@@ -114,7 +114,7 @@ TEST_F(FavoritesStoreTest, FavouritesSurviveALaunchAndTheCurrentPrinterGroupIsCl
 
     KRFavoritesServiceBrowser::resetLaunchState(); // the next launch
     KRFavoritesServiceBrowser store;
-    Recorder recorder;
+    FavoritesServiceBrowserRecorder recorder;
     store.addDelegate(&recorder);
     store.start();
     EXPECT_EQ(identifiers(store.services()), QStringList({ "FAV" }));

@@ -23,7 +23,7 @@ std::shared_ptr<KRNetPrintService> serviceWithTXT(const QStringList &entries)
     return service;
 }
 
-struct Recorder : MPServiceBrowserDelegate, KRNetPrintServiceBrowserDelegate
+struct NetPrintServiceBrowserRecorder : MPServiceBrowserDelegate, KRNetPrintServiceBrowserDelegate
 {
     QStringList events;
     void serviceBrowserDidFindService(MPServiceBrowser *, const std::shared_ptr<MPService> &s) override
@@ -44,7 +44,7 @@ struct BrowserFixture : ::testing::Test
     platform::ScopedManualScheduler scheduler;
     testsupport::FakeNetServiceBackend backend;
     KRNetPrintServiceBrowser browser;
-    Recorder recorder;
+    NetPrintServiceBrowserRecorder recorder;
 
     void SetUp() override
     {

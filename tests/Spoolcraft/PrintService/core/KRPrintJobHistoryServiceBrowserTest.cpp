@@ -24,7 +24,7 @@ std::shared_ptr<PendingPrintService> printer(const QString &serial)
     return std::make_shared<PendingPrintService>(GBPrintService::GBCPPrintServiceType, serial, serial);
 }
 
-struct Recorder : MPServiceBrowserDelegate, GBManualPrintServiceBrowserDelegate
+struct PrintJobHistoryServiceBrowserRecorder : MPServiceBrowserDelegate, GBManualPrintServiceBrowserDelegate
 {
     QStringList events;
     QList<platform::ErrorPtr> errors;
@@ -47,7 +47,7 @@ struct JobHistoryBrowserTest : ::testing::Test
 {
     platform::ScopedManualScheduler scheduler;
     KRPrintJobHistoryServiceBrowser browser;
-    Recorder recorder;
+    PrintJobHistoryServiceBrowserRecorder recorder;
     JobHistoryBrowserTest() { browser.addDelegate(&recorder); }
     ~JobHistoryBrowserTest() override { browser.removeDelegate(&recorder); }
 };

@@ -84,7 +84,7 @@ protected:
     }
 };
 
-class Recorder : public KRPrintJobProcessorDelegate
+class PrintJobProcessorRecorder : public KRPrintJobProcessorDelegate
 {
 public:
     QStringList statuses;
@@ -123,7 +123,7 @@ struct KRPrintJobProcessorTest : ::testing::Test
     GBPrinter::Ptr printer = GBPrinter::printerWithPrintService(service);
     GBPrintInfo::Ptr info = std::make_shared<GBPrintInfo>();
     std::shared_ptr<FakeDocumentManager> manager;
-    Recorder recorder;
+    PrintJobProcessorRecorder recorder;
     bool holdLoading = false;
 
     void SetUp() override
@@ -212,7 +212,7 @@ TEST_F(KRPrintJobProcessorTest, RefusedDocumentsEndTheRequestWithTheRefusal)
     EXPECT_EQ(errorDomain(recorder.states.first()), "PrinterDomain");
 
     // The second refused: the first prints, and its end reports the refusal, not a success.
-    recorder = Recorder();
+    recorder = PrintJobProcessorRecorder();
     service->refuseFrom = service->submissions + 1;
     const auto some = processor(2);
     some->start();
@@ -230,7 +230,7 @@ TEST_F(KRPrintJobProcessorTest, EmptyRequestFinishesUnsuccessfullyAndStopWhileLo
     empty->start();
     EXPECT_EQ(recorder.finished, false);
 
-    recorder = Recorder();
+    recorder = PrintJobProcessorRecorder();
     holdLoading = true;
     const auto p = processor(2);
     p->start();

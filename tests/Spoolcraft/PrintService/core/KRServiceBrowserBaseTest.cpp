@@ -16,7 +16,7 @@ public:
     using KRServiceBrowserBase::didStop;
 };
 
-struct Recorder : MPServiceBrowserDelegate
+struct ServiceBrowserBaseRecorder : MPServiceBrowserDelegate
 {
     QStringList events;
     static QString id(const std::shared_ptr<MPService> &s) { return s->identifier(); }
@@ -38,7 +38,7 @@ TEST(KRServiceBrowserBaseTest, StopRemovesEveryServiceBeforeTheStopAndClearsTheB
 {
     platform::ScopedManualScheduler scheduler;
     TestBrowser browser;
-    Recorder recorder;
+    ServiceBrowserBaseRecorder recorder;
     browser.addDelegate(&recorder);
     browser.start();
     browser.addService(rasterService("A"));
@@ -58,7 +58,7 @@ TEST(KRServiceBrowserBaseTest, RefreshKeepsPrintingServicesAndRestartsTheSearch)
 {
     ScopedQueue queue;
     TestBrowser browser;
-    Recorder recorder;
+    ServiceBrowserBaseRecorder recorder;
     browser.refreshServices();
     browser.addDelegate(&recorder);
     browser.refreshServices();

@@ -23,7 +23,7 @@ public:
     bool resolving = false;
 };
 
-struct Recorder : KRServicesResolveQueueDelegate
+struct ServicesResolveQueueRecorder : KRServicesResolveQueueDelegate
 {
     QStringList events;
     void servicesResolveQueueDidResolveService(KRServicesResolveQueue *, const std::shared_ptr<MPService> &) override
@@ -44,7 +44,7 @@ struct Recorder : KRServicesResolveQueueDelegate
 TEST(KRServicesResolveQueueTest, ThirtyServicesResolveTwentyAtATimeInOrder)
 {
     KRServicesResolveQueue queue;
-    Recorder recorder;
+    ServicesResolveQueueRecorder recorder;
     queue.setDelegate(&recorder);
     queue.setConcurentResolveCount(20);
     QList<std::shared_ptr<ManualService>> services;
@@ -81,7 +81,7 @@ TEST(KRServicesResolveQueueTest, ThirtyServicesResolveTwentyAtATimeInOrder)
 TEST(KRServicesResolveQueueTest, DuplicatesAndUnknownServicesChangeNothing)
 {
     KRServicesResolveQueue queue;
-    Recorder recorder;
+    ServicesResolveQueueRecorder recorder;
     queue.setDelegate(&recorder);
     auto service = std::make_shared<ManualService>();
     queue.addService(service);

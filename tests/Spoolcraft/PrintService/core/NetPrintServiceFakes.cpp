@@ -1,7 +1,7 @@
 #include "NetPrintServiceFakes.h"
 
 namespace {
-const bool registered = [] {
+const bool registeredNetPrintServiceFakes = [] {
     KRNetPrintService::registerNetPrintServiceClass(
         { QStringLiteral("TestNetPrintService"), QStringLiteral("_pdl-datastream._tcp."),
             [](const KRNetPrintService::NetServicePtr &netService) -> KRNetPrintService::Ptr {
@@ -13,5 +13,5 @@ const bool registered = [] {
 
 bool testNetPrintServiceRegistered()
 {
-    return registered;
+    return registeredNetPrintServiceFakes;
 }

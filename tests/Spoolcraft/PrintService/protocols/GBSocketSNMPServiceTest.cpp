@@ -2,6 +2,7 @@
 #include "GBSNMPMessage.h"
 
 #include "SnmpAgent.h"
+#include "SuppliesTestPrinter.h"
 
 #include "foundation/KRIPv4Address.h"
 #include "platform/RunLoop.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
+using suppliestest::loopback;
 using testsupport::waitUntil;
 
 namespace {
@@ -31,11 +33,6 @@ struct RecordingDelegate : GBSNMPRequestDelegate
     }
     void SNMPRequestTimeoutDidExpire(const GBSNMPRequestPtr &request) override { timeouts.append(request); }
 };
-
-QList<KRIPAddressPtr> loopback()
-{
-    return { KRIPAddress::addressWithString(QStringLiteral("127.0.0.1"), 0) };
-}
 
 // A UDP peer on loopback that keeps what it receives and answers only when told to.
 struct ScriptedPeer

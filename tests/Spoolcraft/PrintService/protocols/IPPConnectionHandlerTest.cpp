@@ -23,17 +23,17 @@ using testsupport::LocalHttpServer;
 
 namespace {
 
-struct Answer
+struct IPPAnswer
 {
     int calls = 0;
     std::shared_ptr<IPPResponse> response;
     platform::ErrorPtr error;
 };
 
-class RecordingDelegate : public IPPRequestDelegate
+class IPPConnectionHandlerRecordingDelegate : public IPPRequestDelegate
 {
 public:
-    Answer answer;
+    IPPAnswer answer;
     void requestDidReceiveResponse(
         IPPRequest *, const std::shared_ptr<IPPResponse> &response, const platform::ErrorPtr &error) override
     {
@@ -60,9 +60,9 @@ HttpResponse ipp(const QByteArray &body, int status = 200)
 }
 
 // Sends a Get-Printer-Attributes request to the path of the local server and waits for its answer.
-Answer exchange(LocalHttpServer &server, const QByteArray &path)
+IPPAnswer exchange(LocalHttpServer &server, const QByteArray &path)
 {
-    RecordingDelegate delegate;
+    IPPConnectionHandlerRecordingDelegate delegate;
     auto request = IPPRequest::printerAttributesRequest(
         QUrl(QStringLiteral("ipp://127.0.0.1:%1%2").arg(server.port()).arg(QString::fromLatin1(path))));
     request->setDelegate(&delegate);
@@ -127,7 +127,7 @@ TEST(IPPConnectionHandlerTest, PostsTheEncodedRequestAndDeliversTheResponse)
 {
     LocalHttpServer server;
     server.route("/ipp/print", [](const HttpRequest &) { return ipp(okResponse()); });
-    const Answer answer = exchange(server, "/ipp/print");
+    const IPPAnswer answer = exchange(server, "/ipp/print");
     ASSERT_TRUE(answer.response);
     EXPECT_FALSE(answer.error);
     EXPECT_EQ(answer.response->printerStateReasons().toList(), QVariantList { QStringLiteral("none") });
@@ -159,7 +159,7 @@ TEST(IPPConnectionHandlerTest, HTTPAndIPPFailuresBecomeIPPErrors)
     });
     server.route("/notfound", [](const HttpRequest &) { return ipp(okResponse(0x0406)); });
 
-    const Answer unauthorized = exchange(server, "/401");
+    const IPPAnswer unauthorized = exchange(server, "/401");
     EXPECT_FALSE(unauthorized.response);
     ASSERT_TRUE(unauthorized.error);
     EXPECT_EQ(unauthorized.error->domain(), QStringLiteral("IPPErrorDomain"));
@@ -170,14 +170,14 @@ TEST(IPPConnectionHandlerTest, HTTPAndIPPFailuresBecomeIPPErrors)
 
     EXPECT_EQ(exchange(server, "/500").error->code(), 0x0502);
 
-    const Answer redirect = exchange(server, "/302");
+    const IPPAnswer redirect = exchange(server, "/302");
     ASSERT_TRUE(redirect.error);
     EXPECT_EQ(underlying(redirect.error)->code(), 302);
 
     const QString dump = QDir(platform::StandardPaths::applicationSupportDirectory())
                              .filePath(QStringLiteral("ResponseOn-Get-Printer-Attributes.ippdata"));
     QFile::remove(dump);
-    const Answer garbage = exchange(server, "/garbage");
+    const IPPAnswer garbage = exchange(server, "/garbage");
     ASSERT_TRUE(garbage.error);
     EXPECT_EQ(garbage.error->code(), 0x0500);
     EXPECT_TRUE(garbage.error->userInfo().isEmpty());
@@ -187,7 +187,7 @@ TEST(IPPConnectionHandlerTest, HTTPAndIPPFailuresBecomeIPPErrors)
 
     EXPECT_EQ(exchange(server, "/v10").error->code(), 0x0500);
 
-    const Answer notFound = exchange(server, "/notfound");
+    const IPPAnswer notFound = exchange(server, "/notfound");
     ASSERT_TRUE(notFound.response);
     ASSERT_TRUE(notFound.error);
     EXPECT_EQ(notFound.error->code(), 0x0406);
@@ -198,7 +198,7 @@ TEST(IPPConnectionHandlerTest, UpgradeRequiredRetriesOverHTTPSOnce)
     platform::ScopedManualScheduler scheduler;
     LocalHttpServer server;
     server.route("/ipp/print", [](const HttpRequest &) { return LocalHttpServer::text(426, "upgrade"); });
-    RecordingDelegate delegate;
+    IPPConnectionHandlerRecordingDelegate delegate;
     auto request
         = IPPRequest::printerAttributesRequest(QUrl(QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(server.port())));
     request->setDelegate(&delegate);
@@ -229,7 +229,7 @@ TEST(IPPConnectionHandlerTest, CancelAndRepeatedSends)
     LocalHttpServer server;
     server.route("/ipp/print", [](const HttpRequest &) { return ipp(okResponse()); });
     server.setHoldResponses(true);
-    RecordingDelegate delegate;
+    IPPConnectionHandlerRecordingDelegate delegate;
     auto request
         = IPPRequest::printerAttributesRequest(QUrl(QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(server.port())));
     request->setDelegate(&delegate);

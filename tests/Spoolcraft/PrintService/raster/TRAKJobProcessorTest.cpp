@@ -55,7 +55,7 @@ private:
     QSizeF m_pageSize;
 };
 
-class Recorder : public TRAKPrintContextDelegate
+class JobProcessorRecorder : public TRAKPrintContextDelegate
 {
 public:
     QList<QVariantMap> progress;
@@ -76,7 +76,7 @@ struct TRAKJobProcessorTest : ::testing::Test
     GBPrintInfo::Ptr info = std::make_shared<GBPrintInfo>();
     std::shared_ptr<ColourDocument> document = std::make_shared<ColourDocument>(info);
     std::unique_ptr<TRAKJobProcessor> processor;
-    Recorder recorder;
+    JobProcessorRecorder recorder;
 
     void SetUp() override
     {
@@ -213,7 +213,7 @@ TEST_F(TRAKJobProcessorTest, ACancelledPCLmJobIsEndedOnlyWhenNoPageWasCutShort)
         const GBModelInfoImpl model({ { "MakeAndModelName", "PCLm" }, { "TRAKFamilyName", "PCLm" } });
         context = TRAKPrintContext::printContextForModelInfo(&model, {});
         processor = TRAKJobProcessor::processorWithDocument(document, info);
-        recorder = Recorder();
+        recorder = JobProcessorRecorder();
         document->pages = { Qt::red, Qt::blue };
         int bands = 0;
         document->onRender = [&](quint64 page) {

@@ -40,7 +40,7 @@ namespace {
 using FakeProvider = FakeStatusProvider;
 
 // Every state the job reports, and how often it ended.
-struct Listener : GBPrintJobDelegate
+struct PrintJobListener : GBPrintJobDelegate
 {
     int started = 0;
     int completed = 0;
@@ -126,7 +126,7 @@ protected:
     std::shared_ptr<CheckedService> checked = std::make_shared<CheckedService>(GBPrintService::TRAKPrintServiceType, "SN1");
     std::shared_ptr<GBPrintInfo> info = std::make_shared<GBPrintInfo>();
     std::shared_ptr<TRAKPrintJob> job;
-    Listener listener;
+    PrintJobListener listener;
 };
 
 } // namespace

@@ -84,15 +84,6 @@ int HexByteAt(std::string_view text, size_t position)
     return (high < 0 ? 0 : high) * 16 + (low < 0 ? 0 : low);
 }
 
-int UpperHexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string_view CommandSet(std::string_view text, bool &found)
 {
     std::string_view value = FieldValue(text, "CMD:", found);
@@ -178,7 +169,7 @@ int DeviceRegistry::ParseDeviceID(std::string_view deviceID, ParsedDeviceID &par
     const size_t statusFieldZero = text.find(";S:00");
     const size_t statusField = text.find(";S:");
     if (statusFieldZero != std::string_view::npos) {
-        const int digit = UpperHexDigit(CharAt(text, statusFieldZero + 15));
+        const int digit = UpperHexValue(CharAt(text, statusFieldZero + 15));
         parsed.level = digit < 0 ? 0 : digit;
     } else if (statusField != std::string_view::npos) {
         const int version = HexByteAt(text, statusField + 3);

@@ -16,7 +16,6 @@ namespace {
 constexpr std::array<int, 30> kPCLPageSizes = { 2, 26, 3, 74, 73, 74, 46, 45, 72, 71, 73, 27, 25, 6, 16, 1, 3, 101, 81,
     109, 92, 90, 110, 111, 122, 98, 99, 2, 2, 121 };
 
-constexpr char kUniversalExit[] = "\033%-12345X";
 
 int QualityCodeInRange(int code)
 {

@@ -8,6 +8,9 @@
 
 namespace trak {
 
+// PJL's universal exit: leaves any printer language for PJL.
+inline constexpr char kUniversalExit[] = "\033%-12345X";
+
 class PrintContext;
 class Printer;
 

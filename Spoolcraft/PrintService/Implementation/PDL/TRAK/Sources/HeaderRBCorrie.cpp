@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t kCDTraySource = 14;
 constexpr int kCDMedia = 7;
 
-void AppendBigEndian16(std::string &bytes, long long value)
+void AppendClampedBigEndian16(std::string &bytes, long long value)
 {
     const auto v = uint32_t(value < 0 ? 0 : value > 0xFFFF ? 0xFFFF : value);
     bytes.push_back(char((v >> 8) & 0xFF));
@@ -27,7 +27,7 @@ std::string DriverSetting(uint8_t setting, uint8_t kind, long long value)
     command.push_back(char(setting));
     command.push_back(char(kind));
     command.push_back(char(0));
-    AppendBigEndian16(command, value);
+    AppendClampedBigEndian16(command, value);
     return command;
 }
 
@@ -84,11 +84,11 @@ int HeaderRBCorrie::SendJobHeader()
 
     // Two components: the 1-bit black plane (method 9), then the RGB rows (method 10).
     std::string raster("\033*g20W\x06\x1F\x00\x02", 10);
-    AppendBigEndian16(raster, m_resolutionX[0]);
-    AppendBigEndian16(raster, m_resolutionY[0]);
+    AppendClampedBigEndian16(raster, m_resolutionX[0]);
+    AppendClampedBigEndian16(raster, m_resolutionY[0]);
     raster.append("\x09\x00\x01\x01", 4);
-    AppendBigEndian16(raster, m_resolutionX[0]);
-    AppendBigEndian16(raster, m_resolutionY[0]);
+    AppendClampedBigEndian16(raster, m_resolutionX[0]);
+    AppendClampedBigEndian16(raster, m_resolutionY[0]);
     raster.append("\x0A\x01\x20\x01", 4);
     if (const int status = Send(raster))
         return status;

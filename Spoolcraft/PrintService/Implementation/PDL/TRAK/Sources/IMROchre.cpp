@@ -8,8 +8,6 @@ namespace trak {
 
 namespace {
 
-constexpr int ShowPensMissing = 13;
-
 void OchreMode(PrintMode &mode, const VIPModeFields &fields)
 {
     SetVIPModeFields(mode, fields);
@@ -99,7 +97,7 @@ int IMROchre::VerifyPens()
             m_penType = 1;
             return StatusOk;
         }
-        m_services.ShowPrinterStatus(ShowPensMissing);
+        m_services.ShowPrinterStatus(DisplayPensMissing);
         if (m_services.WaitMilliseconds(500) == 1)
             return StatusCancelled;
     }

@@ -25,15 +25,6 @@ bool StartsWithDollar(const std::optional<std::string> &field)
     return field && !field->empty() && (*field)[0] == '$';
 }
 
-int UpperHexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 int InkjetPens::ParseLetterPair(const std::optional<std::string> &field, int32_t &penType)
@@ -98,7 +89,7 @@ bool InkjetPens::AsciiHexToBinary(std::string_view hex, uint8_t *bytes, size_t c
 int InkjetPens::ParseHexRecords(std::string_view field, std::string_view before, int32_t level, int32_t &penType)
 {
     constexpr size_t kRecordChars = 8;
-    const int records = UpperHexDigit(CharAt(field, 0));
+    const int records = UpperHexValue(CharAt(field, 0));
     // Every record must be there in full: a field cut short is no pen field.
     if (records < 0 || field.size() < 1 + kRecordChars * size_t(records))
         return StatusNoDeviceID;

@@ -1,5 +1,6 @@
 #include "LaserHeader.h"
 
+#include "Header.h"
 #include "KitStatus.h"
 #include "PrintContext.h"
 #include "Printer.h"
@@ -9,8 +10,6 @@
 namespace trak {
 
 namespace {
-
-constexpr char kUniversalExit[] = "\033%-12345X";
 
 std::string Quoted(uint64_t number)
 {
@@ -89,8 +88,10 @@ int LaserHeader::SendJobStart()
 int LaserHeader::SendJobEnd()
 {
     if (StatusReplies()) {
-        const std::string end
-            = std::string("\033E") + kUniversalExit + "@PJL EOJ NAME = " + Quoted(m_jobNumber) + "\r\n@PJL RESET\r\n";
+        // Appended piece by piece: GCC 12 misreads operator+ chains of literals as overflowing.
+        std::string end = "\033E";
+        end += kUniversalExit;
+        end += "@PJL EOJ NAME = " + Quoted(m_jobNumber) + "\r\n@PJL RESET\r\n";
         if (const int status = Send(end))
             return status;
     }

@@ -3,6 +3,7 @@
 #include "HeaderPCLm.h"
 #include "KitStatus.h"
 #include "PrintContext.h"
+#include "TextSearch.h"
 #include "SystemServices.h"
 
 #include <algorithm>
@@ -69,20 +70,6 @@ std::unique_ptr<PrintMode> MakeMode(const ModeSettings &settings)
     if (settings.quality == 1)
         mode->m_qualityCode = -1;
     return mode;
-}
-
-// The first decimal number at or after from, or nothing when no digit follows before the end.
-std::optional<uint64_t> NumberFrom(std::string_view text, size_t from)
-{
-    size_t at = from;
-    while (at < text.size() && (text[at] < '0' || text[at] > '9'))
-        ++at;
-    if (at >= text.size())
-        return std::nullopt;
-    uint64_t value = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
-        value = value > (UINT64_MAX - 9) / 10 ? UINT64_MAX : value * 10 + uint64_t(text[at] - '0');
-    return value;
 }
 
 constexpr std::array<const char *, PrintContext::kPaperCount> kMediaNames = {

@@ -12,20 +12,6 @@ namespace trak {
 
 namespace {
 
-// The first decimal number at or after from; nothing when no digit follows before the end.
-std::optional<uint64_t> NumberFrom(std::string_view text, size_t from)
-{
-    size_t at = from;
-    while (at < text.size() && (text[at] < '0' || text[at] > '9'))
-        ++at;
-    if (at >= text.size())
-        return std::nullopt;
-    uint64_t value = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
-        value = value > (UINT64_MAX - 9) / 10 ? UINT64_MAX : value * 10 + uint64_t(text[at] - '0');
-    return value;
-}
-
 int DisplayStatusForCode(uint64_t code)
 {
     if (code < 32000)

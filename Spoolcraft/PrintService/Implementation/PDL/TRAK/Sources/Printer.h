@@ -49,6 +49,10 @@ public:
         DisplayHeld = 5,
         DisplayCoverOpen = 6,
         DisplayError = 7,
+        // Shown while the pens do not fit: black pen only, colour pen only, pens missing.
+        DisplayBlackPenOnly = 11,
+        DisplayColorPenOnly = 12,
+        DisplayPensMissing = 13,
         DisplayNotResponding = 16,
         DisplayStatusByteCondition = 19,
         DisplayHeldOther = 20,

@@ -11,12 +11,12 @@ namespace trak {
 
 namespace {
 
-constexpr int32_t kDefaultPen = 2;
-constexpr int32_t kUnused = PrintMode::kUnusedPen;
+constexpr int32_t kAlderPhotoDefaultPen = 2;
+constexpr int32_t kAlderPhotoUnused = PrintMode::kUnusedPen;
 
-constexpr InkjetModeRow kModes[] = {
+constexpr InkjetModeRow kAlderPhotoModes[] = {
     // GrayModeBriar
-    { .map = KitTables::GrayMap, .inks = 1, .colorMode = 0, .pens = { 2, 4, kUnused } },
+    { .map = KitTables::GrayMap, .inks = 1, .colorMode = 0, .pens = { 2, 4, kAlderPhotoUnused } },
     // PrintMode
     InkjetRows::kKCMY,
     // ModeBriar
@@ -32,7 +32,7 @@ constexpr InkjetModeRow kModes[] = {
         .resolutionPlanes = 6,
         .baseX = 600,
         .baseY = 300,
-        .pens = { 4, kUnused, kUnused } },
+        .pens = { 4, kAlderPhotoUnused, kAlderPhotoUnused } },
     // ModeBriarDraftGrayK
     InkjetRows::kGrayDraft,
     // ModeBriarDraftColor
@@ -42,7 +42,7 @@ constexpr InkjetModeRow kModes[] = {
 };
 
 // The display status while the pens do not fit: 10 colour pen alone, 11 black or photo pen alone.
-int PenDisplay(int32_t pen)
+int AlderPhotoPenDisplay(int32_t pen)
 {
     switch (pen) {
     case 1:
@@ -60,8 +60,8 @@ int PenDisplay(int32_t pen)
 RBAlderPhoto::RBAlderPhoto(SystemServices &services, bool noProbe)
     : InkjetPrinter(services)
 {
-    if (ProbePens(noProbe, kDefaultPen))
-        InstallModes(KitTables::KCMYColorMap(), kModes);
+    if (ProbePens(noProbe, kAlderPhotoDefaultPen))
+        InstallModes(KitTables::KCMYColorMap(), kAlderPhotoModes);
 }
 
 std::unique_ptr<Header> RBAlderPhoto::MakeHeader(PrintContext &context)
@@ -77,7 +77,7 @@ int RBAlderPhoto::ReadInstalledPens(int32_t &penType, int query)
 int RBAlderPhoto::VerifyPens()
 {
     return CheckPens(
-        false, [](int32_t pen) { return pen == 2 || pen == 4; }, PenDisplay);
+        false, [](int32_t pen) { return pen == 2 || pen == 4; }, AlderPhotoPenDisplay);
 }
 
 int RBAlderPhoto::PrinterMargins(int paper, float &left, float &right, float &top, float &bottom)

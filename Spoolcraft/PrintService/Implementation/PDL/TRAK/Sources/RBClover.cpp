@@ -10,9 +10,9 @@ namespace trak {
 
 namespace {
 
-constexpr int32_t kDefaultPen = 1;
+constexpr int32_t kCloverDefaultPen = 1;
 constexpr int kFirstAddedMode = 5;
-constexpr int32_t kUnused = PrintMode::kUnusedPen;
+constexpr int32_t kCloverUnused = PrintMode::kUnusedPen;
 
 // The family's own maps share the kit's CMY map; the best mode shares Hazel's.
 constexpr InkjetModeRow kAddedModes[] = {
@@ -26,7 +26,7 @@ constexpr InkjetModeRow kAddedModes[] = {
         .mixedResolution = true,
         .fontCapable = 0,
         .levelTable = 1,
-        .pens = { 1, kUnused, kUnused } },
+        .pens = { 1, kCloverUnused, kCloverUnused } },
     // RBCloverMode2
     { .map = KitTables::KCMYColorMap,
         .inks = 3,
@@ -42,7 +42,7 @@ constexpr InkjetModeRow kAddedModes[] = {
         .colorBits = 2,
         .fontCapable = 0,
         .levelTable = 2,
-        .pens = { 1, kUnused, kUnused } },
+        .pens = { 1, kCloverUnused, kCloverUnused } },
     // RBCloverMode3
     InkjetRows::kCMYDraft,
 };
@@ -56,7 +56,7 @@ RBClover::RBClover(SystemServices &services, bool noProbe)
         return;
     m_grayColorMap = KitTables::CMYColorMap();
     if (noProbe || !m_ioDeviceID) {
-        m_penType = kDefaultPen;
+        m_penType = kCloverDefaultPen;
     } else if ((m_status = VerifyPens()) != StatusOk) {
         return;
     }

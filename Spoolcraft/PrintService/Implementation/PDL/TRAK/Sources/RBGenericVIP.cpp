@@ -12,8 +12,6 @@ namespace trak {
 
 namespace {
 
-constexpr int ShowPensMissing = 13;
-
 void SetOverspray(float amounts[4], float &horizontal, float &vertical, float *third, float *fourth)
 {
     horizontal = amounts[0];
@@ -203,7 +201,7 @@ int RBGenericVIP::VerifyPens()
     if (const int status = ReadPensWakingPrinter())
         return status;
     while (m_penType == kUnknownPen || !PensReady()) {
-        m_services.ShowPrinterStatus(ShowPensMissing);
+        m_services.ShowPrinterStatus(DisplayPensMissing);
         if (m_services.WaitMilliseconds(500) == 1)
             return StatusCancelled;
         if (const int status = ReadInstalledPens(m_penType, 1))

@@ -15,11 +15,11 @@ namespace trak {
 
 namespace {
 
-constexpr int32_t kDefaultPen = 2;
+constexpr int32_t kHazelDefaultPen = 2;
 constexpr uint32_t kBetweenCancelSequences = 1000;
 
 // The family's own colour maps share the kit's KCMY map.
-constexpr InkjetModeRow kModes[] = {
+constexpr InkjetModeRow kHazelModes[] = {
     // RBMyrtleMode5
     { .map = KitTables::GrayMap600,
         .grayKind = true,
@@ -72,8 +72,8 @@ int ToDevice(SystemServices &services, const void *bytes, uint32_t count)
 RBHazel::RBHazel(SystemServices &services, bool noProbe)
     : InkjetPrinter(services)
 {
-    if (ProbePens(noProbe, kDefaultPen))
-        InstallModes(KitTables::KCMYColorMap(), kModes);
+    if (ProbePens(noProbe, kHazelDefaultPen))
+        InstallModes(KitTables::KCMYColorMap(), kHazelModes);
 }
 
 std::unique_ptr<Header> RBHazel::MakeHeader(PrintContext &context)

@@ -12,10 +12,10 @@ namespace trak {
 
 namespace {
 
-constexpr int32_t kDefaultPen = 1;
+constexpr int32_t kSedgeDefaultPen = 1;
 constexpr uint32_t kSettleMilliseconds = 1000;
 
-constexpr InkjetModeRow kModes[] = {
+constexpr InkjetModeRow kSedgeModes[] = {
     // GrayMode
     InkjetRows::kGray,
     // ModeSedge
@@ -34,8 +34,8 @@ RBSedge::RBSedge(SystemServices &services, bool noProbe)
     : RBAlder(services)
 {
     // The draft and best modes stay installed but are not offered.
-    if (ProbePens(noProbe, kDefaultPen))
-        InstallModes(KitTables::CMYColorMap(), kModes, false);
+    if (ProbePens(noProbe, kSedgeDefaultPen))
+        InstallModes(KitTables::CMYColorMap(), kSedgeModes, false);
 }
 
 std::unique_ptr<Header> RBSedge::MakeHeader(PrintContext &context)

@@ -15,11 +15,11 @@ namespace trak {
 
 namespace {
 
-constexpr int32_t kDefaultPen = 2;
+constexpr int32_t kSpruceDefaultPen = 2;
 constexpr int kPhotoPaper = 3;
 
 // The family's own colour maps share the kit's KCMY map.
-constexpr InkjetModeRow kModes[] = {
+constexpr InkjetModeRow kSpruceModes[] = {
     // RBOsierMode3
     { .map = KitTables::GrayMap,
         .grayKind = true,
@@ -113,10 +113,10 @@ RBSpruce::RBSpruce(SystemServices &services, bool noProbe)
 {
     if (!noProbe && m_ioDeviceID)
         m_pollForCancel = 1;
-    if (!ProbePens(noProbe, kDefaultPen))
+    if (!ProbePens(noProbe, kSpruceDefaultPen))
         return;
     m_duplexCapable = 1;
-    InstallModes(KitTables::KCMYColorMap(), kModes);
+    InstallModes(KitTables::KCMYColorMap(), kSpruceModes);
 }
 
 std::unique_ptr<Header> RBSpruce::MakeHeader(PrintContext &context)

@@ -2,6 +2,7 @@
 
 #include "HeaderRBCorrie.h"
 #include "InkjetPens.h"
+#include "Header.h"
 #include "KitStatus.h"
 #include "KitTables.h"
 #include "Mode10.h"
@@ -17,7 +18,6 @@ namespace trak {
 
 namespace {
 
-constexpr char kUniversalExit[] = "\033%-12345X";
 constexpr char kProbeJobName[] = "_PJL_pjl_PJL_pjl_";
 constexpr int kJobNameReads = 120;
 constexpr int kFirmwareReads = 4;
@@ -26,10 +26,6 @@ constexpr char kWakeUp[] = "\033%Puifp.power 1;udw.quit;\033%-12345X";
 
 enum : int {
     PensUnreadable = 17,
-    // Shown while the pens do not fit: black pen only, colour pen only, pens missing.
-    ShowBlackPenOnly = 11,
-    ShowColorPenOnly = 12,
-    ShowPensMissing = 13,
 };
 
 } // namespace
@@ -399,9 +395,9 @@ int RBSpruceVIP::VerifyPens()
     if (m_penType == 2 || m_penType == 6)
         return StatusOk;
     while (m_services.StatusFormatLevel() == 1) {
-        m_services.ShowPrinterStatus(m_penType == 0 ? ShowBlackPenOnly
-                : m_penType == 1                    ? ShowColorPenOnly
-                                                    : ShowPensMissing);
+        m_services.ShowPrinterStatus(m_penType == 0 ? DisplayBlackPenOnly
+                : m_penType == 1                    ? DisplayColorPenOnly
+                                                    : DisplayPensMissing);
         if (m_services.WaitMilliseconds(500) == 1)
             return StatusCancelled;
         if (const int status = ReadInstalledPens(m_penType, 1))

@@ -11,9 +11,9 @@ namespace trak {
 
 namespace {
 
-constexpr int32_t kDefaultPen = 1;
+constexpr int32_t kThornDefaultPen = 1;
 
-constexpr InkjetModeRow kModes[] = {
+constexpr InkjetModeRow kThornModes[] = {
     // GrayModeThorn
     { .map = KitTables::GrayMap, .grayKind = true, .inks = 1, .colorMode = 0, .pens = { 2, 0, 4 } },
     // ModeThornColor
@@ -37,8 +37,8 @@ constexpr InkjetModeRow kModes[] = {
 RBThorn::RBThorn(SystemServices &services, bool noProbe)
     : InkjetPrinter(services)
 {
-    if (ProbePens(noProbe, kDefaultPen))
-        InstallModes(KitTables::CMYColorMap(), kModes);
+    if (ProbePens(noProbe, kThornDefaultPen))
+        InstallModes(KitTables::CMYColorMap(), kThornModes);
 }
 
 std::unique_ptr<Header> RBThorn::MakeHeader(PrintContext &context)

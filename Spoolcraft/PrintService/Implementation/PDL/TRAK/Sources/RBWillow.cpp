@@ -9,9 +9,9 @@ namespace trak {
 
 namespace {
 
-constexpr int32_t kDefaultPen = 2;
+constexpr int32_t kWillowDefaultPen = 2;
 
-constexpr InkjetModeRow kModes[] = {
+constexpr InkjetModeRow kWillowModes[] = {
     // GrayMode
     InkjetRows::kGray,
     // PrintMode
@@ -26,7 +26,7 @@ constexpr InkjetModeRow kModes[] = {
 
 // The display status while the pens do not fit: 11 black pen alone, 12 colour pen alone, 14 a
 // photo pen.
-int PenDisplay(int32_t pen)
+int WillowPenDisplay(int32_t pen)
 {
     switch (pen) {
     case 0:
@@ -46,8 +46,8 @@ int PenDisplay(int32_t pen)
 RBWillow::RBWillow(SystemServices &services, bool noProbe)
     : RBAlder(services)
 {
-    if (ProbePens(noProbe, kDefaultPen))
-        InstallModes(KitTables::KCMYColorMap(), kModes);
+    if (ProbePens(noProbe, kWillowDefaultPen))
+        InstallModes(KitTables::KCMYColorMap(), kWillowModes);
 }
 
 int RBWillow::ReadInstalledPens(int32_t &penType, int query)
@@ -58,7 +58,7 @@ int RBWillow::ReadInstalledPens(int32_t &penType, int query)
 int RBWillow::VerifyPens()
 {
     return CheckPens(
-        false, [](int32_t pen) { return pen == 2; }, PenDisplay);
+        false, [](int32_t pen) { return pen == 2; }, WillowPenDisplay);
 }
 
 } // namespace trak

@@ -12,9 +12,9 @@ namespace trak {
 
 namespace {
 
-constexpr int32_t kDefaultPen = 2;
+constexpr int32_t kTarnDefaultPen = 2;
 
-constexpr InkjetModeRow kModes[] = {
+constexpr InkjetModeRow kTarnModes[] = {
     // GrayModeTarn
     { .map = KitTables::GrayMap, .inks = 1, .colorMode = 0, .pens = { 2, 4, PrintMode::kUnusedPen } },
     // PrintMode
@@ -53,8 +53,8 @@ constexpr InkjetModeRow kModes[] = {
 SelkirkTarn::SelkirkTarn(SystemServices &services, bool noProbe)
     : InkjetPrinter(services)
 {
-    if (ProbePens(noProbe, kDefaultPen))
-        InstallModes(KitTables::CMYColorMap(), kModes);
+    if (ProbePens(noProbe, kTarnDefaultPen))
+        InstallModes(KitTables::CMYColorMap(), kTarnModes);
 }
 
 void SelkirkTarn::SwapColorModes()

@@ -23,9 +23,9 @@ StageFactory::Builders KitBuilders()
         return std::unique_ptr<Processor>(new (std::nothrow) ColorMatcher_Open(services, colorMaps, inkCount, width));
     };
     builders.halftoner = [](SystemServices &services, const PrintMode &mode, uint32_t width,
-                             const int32_t rowMultipliers[6], int32_t horizontalFactor, int dithering) {
+                             const int32_t stageRowMultipliers[6], int32_t horizontalFactor, int dithering) {
         return std::unique_ptr<Halftoner>(
-            new (std::nothrow) Halftoner_Open(services, mode, width, rowMultipliers, horizontalFactor, dithering));
+            new (std::nothrow) Halftoner_Open(services, mode, width, stageRowMultipliers, horizontalFactor, dithering));
     };
     builders.mode9 = [](SystemServices &services, uint32_t rowBytes, int noDelta) {
         return std::unique_ptr<Processor>(new (std::nothrow) Mode9(services, rowBytes, noDelta != 0));
@@ -62,10 +62,10 @@ std::unique_ptr<Processor> StageFactory::MakeColorMatcher(
 }
 
 std::unique_ptr<Halftoner> StageFactory::MakeHalftoner(SystemServices &services, const PrintMode &mode, uint32_t width,
-    const int32_t rowMultipliers[6], int32_t horizontalFactor, int dithering)
+    const int32_t stageRowMultipliers[6], int32_t horizontalFactor, int dithering)
 {
     const auto &build = Installed().halftoner;
-    return build ? build(services, mode, width, rowMultipliers, horizontalFactor, dithering) : nullptr;
+    return build ? build(services, mode, width, stageRowMultipliers, horizontalFactor, dithering) : nullptr;
 }
 
 std::unique_ptr<Processor> StageFactory::MakeRowFilter(uint32_t width, int32_t threshold, uint32_t pixelSize)

@@ -77,4 +77,26 @@ std::string DecimalText(long long value)
     return std::string(buffer, result.ptr);
 }
 
+int UpperHexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<uint64_t> NumberFrom(std::string_view text, size_t from)
+{
+    size_t at = from;
+    while (at < text.size() && (text[at] < '0' || text[at] > '9'))
+        ++at;
+    if (at >= text.size())
+        return std::nullopt;
+    uint64_t value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        value = value > (UINT64_MAX - 9) / 10 ? UINT64_MAX : value * 10 + uint64_t(text[at] - '0');
+    return value;
+}
+
 } // namespace trak

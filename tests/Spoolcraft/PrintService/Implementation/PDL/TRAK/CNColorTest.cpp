@@ -9,8 +9,6 @@ using namespace traktest;
 
 namespace {
 
-constexpr int kLetter = 0;
-
 // The share of set bits in a 1-bit row.
 double Coverage(const Bytes &row, int pixels)
 {

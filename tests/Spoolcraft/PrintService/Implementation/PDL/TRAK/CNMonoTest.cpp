@@ -13,8 +13,6 @@ using namespace traktest;
 
 namespace {
 
-constexpr int kLetter = 0;
-constexpr int kA4 = 1;
 constexpr uint8_t kReadyStatusByte = 0x18;
 
 // Fake services whose printer answers reads with scripted PJL status replies.

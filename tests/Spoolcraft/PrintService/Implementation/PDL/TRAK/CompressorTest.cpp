@@ -33,14 +33,6 @@ std::string Coded(const trak::Compressor &stage)
     return std::string(reinterpret_cast<const char *>(stage.OutputBuffer()), stage.OutputSize());
 }
 
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string s;
-    for (int v : values)
-        s.push_back(char(uint8_t(v)));
-    return s;
-}
-
 const std::string &Process(trak::Compressor &stage, const Row &row, int plane = trak::RowPlanes::kColor)
 {
     trak::RowPlanes input;
@@ -102,9 +94,9 @@ TEST(CompressorTest, CodesTheTelltaleRows)
 {
     FakeSystemServices services;
     trak::Mode2 mode2(services, 200);
-    EXPECT_EQ(Process(mode2, Row(130, 7)), Bytes({ 0x81, 7, 0xFF, 7 }));
-    EXPECT_EQ(Process(mode2, Row { 9 }), Bytes({ 0x00, 9 }));
-    EXPECT_EQ(Process(mode2, Row { 0x12, 0x34, 0x34 }), Bytes({ 0x00, 0x12, 0xFF, 0x34 }));
+    EXPECT_EQ(Process(mode2, Row(130, 7)), ByteString({ 0x81, 7, 0xFF, 7 }));
+    EXPECT_EQ(Process(mode2, Row { 9 }), ByteString({ 0x00, 9 }));
+    EXPECT_EQ(Process(mode2, Row { 0x12, 0x34, 0x34 }), ByteString({ 0x00, 0x12, 0xFF, 0x34 }));
 
     KitFixture kit(TestPrinterSetup {}.Add(PlainMode(0, 0, 2)));
     ASSERT_EQ(kit.Select(), trak::StatusOk);
@@ -112,18 +104,18 @@ TEST(CompressorTest, CodesTheTelltaleRows)
     Row row(100, 0);
     EXPECT_EQ(Process(mode3, row), "");
     row[40] = 5;
-    EXPECT_EQ(Process(mode3, row), Bytes({ 31, 9, 5 }));
+    EXPECT_EQ(Process(mode3, row), ByteString({ 31, 9, 5 }));
     EXPECT_EQ(Process(mode3, row), "");
     kit.services.written.clear();
     mode3.Flush();
     EXPECT_EQ(kit.services.written, "\033*b0Y");
 
     trak::Mode9 mode9(services, 300, false);
-    EXPECT_EQ(Process(mode9, Row(300, 0xFF)), Bytes({ 0x80 + 31, 255, 12, 0xFF }));
+    EXPECT_EQ(Process(mode9, Row(300, 0xFF)), ByteString({ 0x80 + 31, 255, 12, 0xFF }));
     EXPECT_EQ(Process(mode9, Row(300, 0xFF)), "");
     Row offset(300, 0xFF);
     offset[18] = 1;
-    EXPECT_EQ(Process(mode9, offset), Bytes({ 15 * 8 + 0, 3, 1 }));
+    EXPECT_EQ(Process(mode9, offset), ByteString({ 15 * 8 + 0, 3, 1 }));
 }
 
 TEST(CompressorTest, FlushWithoutRowsSendsNothing)
@@ -152,7 +144,7 @@ TEST(CompressorTest, BlackPlaneCodesBlankRowsOnlyAfterBlackWasSeen)
     EXPECT_EQ(black.TakeOutputRow(0), colour.data()); // the other plane passes
 
     const Row pixels = { 1, 0, 0, 0, 0, 0, 0, 1, 1 };
-    EXPECT_EQ(Process(black, pixels, trak::RowPlanes::kBlack), Bytes({ 1, 0x81, 0x80 }));
+    EXPECT_EQ(Process(black, pixels, trak::RowPlanes::kBlack), ByteString({ 1, 0x81, 0x80 }));
     ASSERT_TRUE(black.Process(&onlyColour));
     EXPECT_NE(black.OutputSize(), 0u); // a coded blank row
     EXPECT_NE(black.TakeOutputRow(1), nullptr);
@@ -200,23 +192,23 @@ TEST(CompressorTest, WriteExtensionSplitsAt255)
     auto ext = [&](uint32_t v) {
         return std::string(reinterpret_cast<char *>(out), size_t(trak::WriteExtension(out, v) - out));
     };
-    EXPECT_EQ(ext(0), Bytes({ 0 }));
-    EXPECT_EQ(ext(254), Bytes({ 254 }));
-    EXPECT_EQ(ext(255), Bytes({ 255, 0 }));
-    EXPECT_EQ(ext(300), Bytes({ 255, 45 }));
-    EXPECT_EQ(ext(510), Bytes({ 255, 255, 0 }));
+    EXPECT_EQ(ext(0), ByteString({ 0 }));
+    EXPECT_EQ(ext(254), ByteString({ 254 }));
+    EXPECT_EQ(ext(255), ByteString({ 255, 0 }));
+    EXPECT_EQ(ext(300), ByteString({ 255, 45 }));
+    EXPECT_EQ(ext(510), ByteString({ 255, 255, 0 }));
 }
 
 TEST(CompressorTest, ReferenceReaderWritesPagesAsPictures)
 {
     // Two pages of two rows, four 1-bit planes (K C M Y) configured per component.
-    std::string raster = "\033*g26W" + Bytes({ 2, 4 });
+    std::string raster = "\033*g26W" + ByteString({ 2, 4 });
     for (int c = 0; c < 4; ++c)
-        raster += Bytes({ 0x01, 0x2C, 0x01, 0x2C, 0x00, 0x02 });
+        raster += ByteString({ 0x01, 0x2C, 0x01, 0x2C, 0x00, 0x02 });
     raster += Escape("*r", 16, 'S') + Escape("*r", 1, 'A') + Escape("*b", 2, 'M');
     std::string row;
     for (int plane = 0; plane < 4; ++plane)
-        row += Escape("*b", 3, plane == 3 ? 'W' : 'V') + Bytes({ 0x01, plane == 1 ? 0xF0 : 0x00, 0x0F });
+        row += Escape("*b", 3, plane == 3 ? 'W' : 'V') + ByteString({ 0x01, plane == 1 ? 0xF0 : 0x00, 0x0F });
     const std::string stream = "\033E" + raster + row + row + "\033*rC\014" + raster + row + "\033*rC\014";
     const pclmtest::Scratch scratch;
     const QString input = scratch.Write("in.pcl", QByteArray(stream.data(), qsizetype(stream.size())));
@@ -287,9 +279,9 @@ TEST(CompressorTest, Mode9BehindTheHalftonerKeepsASeedPerPlaneRow)
             expected.emplace_back(plane, plane + kWidth / 8);
     }
 
-    std::string stream = "\033*g26W" + Bytes({ 2, 4 });
+    std::string stream = "\033*g26W" + ByteString({ 2, 4 });
     for (int c = 0; c < 4; ++c)
-        stream += Bytes({ 0x01, 0x2C, 0x01, 0x2C, 0x00, 0x02 });
+        stream += ByteString({ 0x01, 0x2C, 0x01, 0x2C, 0x00, 0x02 });
     stream += Escape("*r", kWidth, 'S') + Escape("*r", 1, 'A') + Escape("*b", 9, 'M');
     const std::string &sent = kit.services.written;
     const size_t rows = sent.find("\033*b");
@@ -336,24 +328,24 @@ TEST(CompressorTest, Mode10CodesTheTelltaleRows)
         EXPECT_EQ(Process(mode10, Row(30, 0xFF)), "");
         Row grey(30, 0x80);
         // One run: the last pixel joins it, so 10 pixels with a count extension of 1.
-        EXPECT_EQ(Process(mode10, grey), Bytes({ 0x87, 0x40, 0x40, 0x40, 1 }));
+        EXPECT_EQ(Process(mode10, grey), ByteString({ 0x87, 0x40, 0x40, 0x40, 1 }));
         grey[29] = 0x81;
         EXPECT_EQ(Process(mode10, grey), "");
     }
     {
         trak::Mode10 one(kit.services, kit.Printer(), 3);
         // Near white: a delta of (-1, -2, -4) from the white seed.
-        EXPECT_EQ(Process(one, Pixels({ 0xFEFDFB })), Bytes({ 0x00, 0x80 | 31 << 2 | 3, 30 << 5 | 30 }));
-        EXPECT_EQ(Process(one, Pixels({ 0x102030 })), Bytes({ 0x00, 0x08, 0x10, 0x18 }));
+        EXPECT_EQ(Process(one, Pixels({ 0xFEFDFB })), ByteString({ 0x00, 0x80 | 31 << 2 | 3, 30 << 5 | 30 }));
+        EXPECT_EQ(Process(one, Pixels({ 0x102030 })), ByteString({ 0x00, 0x08, 0x10, 0x18 }));
     }
     {
         // Only the last pixel differs: the seed count reaches it, with its extension.
         trak::Mode10 last(kit.services, kit.Printer(), 3 * 6);
         Row row(18, 0xFF);
         row[17] = 0;
-        EXPECT_EQ(Process(last, row), Bytes({ 0x18, 2, 0x7F, 0xFF, 0x80 }));
+        EXPECT_EQ(Process(last, row), ByteString({ 0x18, 2, 0x7F, 0xFF, 0x80 }));
         row[17] = 0x05; // blue 4 above the seed row, low bit dropped: the delta form
-        EXPECT_EQ(Process(last, row), Bytes({ 0x18, 2, 0x80, 0x02 }));
+        EXPECT_EQ(Process(last, row), ByteString({ 0x18, 2, 0x80, 0x02 }));
     }
     {
         // Nine pixels of a new colour after no seed matches: one run and a zero count extension.
@@ -362,7 +354,7 @@ TEST(CompressorTest, Mode10CodesTheTelltaleRows)
         for (int i = 0; i < 9; ++i)
             row.insert(row.end(), { 0x10, 0x20, 0x30 });
         row.insert(row.end(), { 0xFF, 0xFF, 0xFF });
-        EXPECT_EQ(Process(run, row), Bytes({ 0x87, 0x08, 0x10, 0x18, 0 }));
+        EXPECT_EQ(Process(run, row), ByteString({ 0x87, 0x08, 0x10, 0x18, 0 }));
     }
 }
 
@@ -374,7 +366,7 @@ TEST(CompressorTest, Mode10ReturnsTheSeedToWhiteWithThePrinter)
     trak::Mode10 mode10(kit.services, kit.Printer(), 6);
     mode10.Flush();
     EXPECT_EQ(kit.services.written, ""); // nothing coded yet
-    EXPECT_EQ(Process(mode10, Row(6, 0)), Bytes({ 0x01, 0, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(Process(mode10, Row(6, 0)), ByteString({ 0x01, 0, 0, 0, 0, 0, 0 }));
     EXPECT_EQ(Process(mode10, Row(6, 0)), "");
 
     const Row black(4, 1);
@@ -385,7 +377,7 @@ TEST(CompressorTest, Mode10ReturnsTheSeedToWhiteWithThePrinter)
     EXPECT_EQ(kit.services.written, "\033*b0Y");
     EXPECT_EQ(mode10.TakeOutputRow(1), black.data());
     EXPECT_EQ(mode10.TakeOutputRow(0), nullptr);
-    EXPECT_EQ(Process(mode10, Row(6, 0)), Bytes({ 0x01, 0, 0, 0, 0, 0, 0 })); // against white again
+    EXPECT_EQ(Process(mode10, Row(6, 0)), ByteString({ 0x01, 0, 0, 0, 0, 0, 0 })); // against white again
 
     kit.services.written.clear();
     mode10.Flush();

@@ -6,12 +6,27 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace traktest {
+
+// Paper indices of the kit's paper table.
+inline constexpr int kLetter = 0;
+inline constexpr int kA4 = 1;
+inline constexpr int kPhoto4x6 = 3;
+
+// The bytes as a string, for comparing with what a printer was sent.
+inline std::string ByteString(std::initializer_list<int> bytes)
+{
+    std::string text;
+    for (int byte : bytes)
+        text.push_back(char(byte));
+    return text;
+}
 
 // System services for the kit's tests: captures every byte sent to the device, answers waits and
 // device ID reads from a script, and counts the blocks it hands out.

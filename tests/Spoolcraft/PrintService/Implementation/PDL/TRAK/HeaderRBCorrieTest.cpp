@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-using traktest::Bytes;
+using traktest::ByteString;
 using traktest::VIPKit;
+using traktest::kPhoto4x6;
 
 namespace {
 
-constexpr int kPhoto4x6 = 3;
 constexpr int kCustom = 17;
 
 TEST(HeaderRBCorrieTest, WholeJobHeaderOfAColourMode)
@@ -22,8 +22,8 @@ TEST(HeaderRBCorrieTest, WholeJobHeaderOfAColourMode)
     ASSERT_GT(width, 0u);
     const std::string expected = std::string("\033E\033%-12345X@PJL ENTER LANGUAGE=PCL3GUI\n")
         + "\033&l7H\033&l-1M\033&l74A\033*o0M" // page set-up: automatic source, printer's media
-        + Bytes({ 0x1B, '*', 'v', '6', 'W', 2, 3, 3, 8, 8, 8 })
-        + Bytes({ 0x1B, '*', 'g', '2', '0', 'W', 6, 0x1F, 0, 2, 0x01, 0x2C, 0x01, 0x2C, 9, 0, 1, 1, 0x01, 0x2C, 0x01,
+        + ByteString({ 0x1B, '*', 'v', '6', 'W', 2, 3, 3, 8, 8, 8 })
+        + ByteString({ 0x1B, '*', 'g', '2', '0', 'W', 6, 0x1F, 0, 2, 0x01, 0x2C, 0x01, 0x2C, 9, 0, 1, 1, 0x01, 0x2C, 0x01,
             0x2C, 10, 1, 0x20, 1 })
         + "\033&u300D\033*r" + std::to_string(width) + "S\033&l-2H\033*r1A";
     EXPECT_EQ(kit.JobHeader(), expected);
@@ -36,7 +36,7 @@ TEST(HeaderRBCorrieTest, ConfigureRasterDataFollowsTheModeResolution)
     VIPKit kit("GenericVIP", kPhoto4x6, 5, 0, 2); // automatic quality: the 600 dpi mode
     ASSERT_EQ(kit.ModeName(), "VIPAutoPQMode");
     const std::string header = kit.JobHeader();
-    EXPECT_NE(header.find(Bytes({ 0x1B, 0x2A, 0x67, 0x32, 0x30, 0x57, 0x06, 0x1F, 0x00, 0x02, 0x02, 0x58, 0x02, 0x58,
+    EXPECT_NE(header.find(ByteString({ 0x1B, 0x2A, 0x67, 0x32, 0x30, 0x57, 0x06, 0x1F, 0x00, 0x02, 0x02, 0x58, 0x02, 0x58,
                   0x09, 0x00, 0x01, 0x01, 0x02, 0x58, 0x02, 0x58, 0x0A, 0x01, 0x20, 0x01 })),
         std::string::npos);
     EXPECT_NE(header.find("\033&u600D"), std::string::npos);
@@ -52,8 +52,8 @@ TEST(HeaderRBCorrieTest, RasterWidthIsTheContextOutputWidth)
 
 TEST(HeaderRBCorrieTest, BlackOnlyAndGrayModesTellThePrinter)
 {
-    const std::string blackOnly = Bytes({ 0x1B, '*', 'o', '5', 'W', 0x0B, 1, 0, 0, 2 });
-    const std::string composite = Bytes({ 0x1B, '*', 'o', '5', 'W', 0x0B, 1, 0, 0, 1 });
+    const std::string blackOnly = ByteString({ 0x1B, '*', 'o', '5', 'W', 0x0B, 1, 0, 0, 2 });
+    const std::string composite = ByteString({ 0x1B, '*', 'o', '5', 'W', 0x0B, 1, 0, 0, 1 });
     struct Case
     {
         int quality, color;
@@ -82,7 +82,7 @@ TEST(HeaderRBCorrieTest, CDMediaMovesTheJobToTheCDTray)
     EXPECT_EQ(kit.context->CurrentMediaSource(), 14);
     EXPECT_NE(header.find("\033&l14H\033&l7M\033&l74A\033*o1M"), std::string::npos);
     // The CD tray command ends the job start, before the image configuration.
-    const size_t tray = header.find(Bytes({ 0x1B, '*', 'o', '5', 'W', 0x0D, 3, 0, 4, 0x0C }));
+    const size_t tray = header.find(ByteString({ 0x1B, '*', 'o', '5', 'W', 0x0D, 3, 0, 4, 0x0C }));
     ASSERT_NE(tray, std::string::npos);
     EXPECT_LT(tray, header.find("\033*v6W"));
     // The source stays for the job's next header too.
@@ -92,7 +92,7 @@ TEST(HeaderRBCorrieTest, CDMediaMovesTheJobToTheCDTray)
 TEST(HeaderRBCorrieTest, TwoSidedPrintingAndThePrinterSetting)
 {
     const std::string setting
-        = Bytes({ 0x1B, '&', 'b', '1', '6', 'W', 'T', 'V', 'R', ' ', 4, 0, 6, 1, 4, 1, 4, 1, 6, 8, 1, 0x2A });
+        = ByteString({ 0x1B, '&', 'b', '1', '6', 'W', 'T', 'V', 'R', ' ', 4, 0, 6, 1, 4, 1, 4, 1, 6, 8, 1, 0x2A });
     {
         VIPKit kit("RBSpruceVIP");
         EXPECT_EQ(kit.Printer().SetPrinterSetting(2, 0x12A), trak::StatusOk); // the low byte is kept
@@ -117,7 +117,7 @@ TEST(HeaderRBCorrieTest, CustomPaperAndFullBleedSizes)
     const std::string header = kit.JobHeader();
     const auto width = uint32_t(kit.context->PaperWidth() * 300);
     const auto height = uint32_t(kit.context->PaperHeight() * 300);
-    EXPECT_NE(header.find(Bytes({ 0x1B, '*', 'o', '5', 'W', 0x0E, 5, 0, int(width >> 8), int(width & 0xFF), 0x1B, '*',
+    EXPECT_NE(header.find(ByteString({ 0x1B, '*', 'o', '5', 'W', 0x0E, 5, 0, int(width >> 8), int(width & 0xFF), 0x1B, '*',
                   'o', '5', 'W', 0x0E, 6, 0, int(height >> 8), int(height & 0xFF) })),
         std::string::npos);
 
@@ -125,7 +125,7 @@ TEST(HeaderRBCorrieTest, CustomPaperAndFullBleedSizes)
     VIPKit bleed("GenericVIP");
     ASSERT_EQ(bleed.context->ChoosePaper(kPhoto4x6, 1), trak::StatusOk);
     ASSERT_TRUE(bleed.context->IsFullBleed());
-    EXPECT_NE(bleed.JobHeader().find(Bytes({ 0x1B, '*', 'o', '5', 'W', 0x0E, 2, 0, 0, 9, 0x1B, '*', 'o', '5', 'W', 0x0E,
+    EXPECT_NE(bleed.JobHeader().find(ByteString({ 0x1B, '*', 'o', '5', 'W', 0x0E, 2, 0, 0, 9, 0x1B, '*', 'o', '5', 'W', 0x0E,
                   1, 0, 0, 15, 0x1B, '&', 'l', '-', '2', 'H' })),
         std::string::npos);
 }

@@ -6,32 +6,19 @@
 
 #include <locale>
 
+using traktest::ByteString;
 using traktest::KitFixture;
+using traktest::OneMode;
 using traktest::PlainMode;
 using traktest::TestHeader;
 using traktest::TestPrinterSetup;
 
 namespace {
 
-TestPrinterSetup OneMode(const trak::PrintMode &mode)
-{
-    TestPrinterSetup setup;
-    setup.Add(mode);
-    return setup;
-}
-
-std::string Bytes(std::initializer_list<int> bytes)
-{
-    std::string text;
-    for (int byte : bytes)
-        text.push_back(char(byte));
-    return text;
-}
-
 TEST(HeaderTest, EscapeBuilders)
 {
     EXPECT_EQ(trak::BuildEscape("*t", 300, 'R'), "\033*t300R");
-    EXPECT_EQ(trak::BuildEscape("*o", -3, 'M'), Bytes({ 0x1B, 0x2A, 0x6F, 0x2D, 0x33, 0x4D }));
+    EXPECT_EQ(trak::BuildEscape("*o", -3, 'M'), ByteString({ 0x1B, 0x2A, 0x6F, 0x2D, 0x33, 0x4D }));
     EXPECT_EQ(trak::BuildPageEscape(26, 'A'), "\033&l26A");
     EXPECT_EQ(trak::PCLPageSize(0), 2);
     EXPECT_EQ(trak::PCLPageSize(1), 26);
@@ -67,7 +54,7 @@ TEST(HeaderTest, PrebuiltEscapesFollowModeAndContext)
         std::string media;
     } cases[] = {
         { 5, 0, "\033*o0M", "\033&l0M" },
-        { -3, 2, Bytes({ 0x1B, 0x2A, 0x6F, 0x2D, 0x33, 0x4D }), "\033&l2M" },
+        { -3, 2, ByteString({ 0x1B, 0x2A, 0x6F, 0x2D, 0x33, 0x4D }), "\033&l2M" },
         { 3, -1, "\033*o3M", "\033&l-1M" },
         { -4, 0, "\033*o0M", "\033&l0M" },
     };
@@ -155,7 +142,7 @@ TEST(HeaderTest, ConfigureRasterDataListsThePlanes)
     ASSERT_EQ(kit.Select(), trak::StatusOk);
     EXPECT_EQ(kit.Printer().MakeHeader(*kit.context)->SendConfigureRasterData(), trak::StatusOk);
     const std::string planes
-        = Bytes({ 2, 3, 0x02, 0x58, 0x01, 0x2C, 0, 2, 0x01, 0x2C, 0x01, 0x2C, 0, 4, 0x01, 0x2C, 0x01, 0x2C, 0, 2 });
+        = ByteString({ 2, 3, 0x02, 0x58, 0x01, 0x2C, 0, 2, 0x01, 0x2C, 0x01, 0x2C, 0, 4, 0x01, 0x2C, 0x01, 0x2C, 0, 2 });
     EXPECT_EQ(kit.services.written, "\033*g20W" + planes);
 
     trak::PrintMode black = PlainMode(0, 0, 0);
@@ -163,7 +150,7 @@ TEST(HeaderTest, ConfigureRasterDataListsThePlanes)
     KitFixture one(OneMode(black));
     ASSERT_EQ(one.Select(), trak::StatusOk);
     EXPECT_EQ(one.Printer().MakeHeader(*one.context)->SendConfigureRasterData(), trak::StatusOk);
-    EXPECT_EQ(one.services.written, "\033*g8W" + Bytes({ 2, 1, 0x01, 0x2C, 0x01, 0x2C, 0, 2 }));
+    EXPECT_EQ(one.services.written, "\033*g8W" + ByteString({ 2, 1, 0x01, 0x2C, 0x01, 0x2C, 0, 2 }));
 }
 
 TEST(HeaderTest, StartRasterFollowsTheCompressionSwitch)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using traktest::KitFixture;
+using traktest::OneMode;
 using traktest::PlainMode;
 using traktest::TestPrinterSetup;
 
@@ -16,15 +17,7 @@ namespace {
 const std::string kJobStart = std::string(10000, '\0') + "<JOB>";
 const std::string kJobEnd = "\033E\033%-12345X";
 
-TestPrinterSetup OneMode(const trak::PrintMode &mode, int blackPlane = 0)
-{
-    TestPrinterSetup setup;
-    setup.Add(mode);
-    setup.blackPlane = blackPlane;
-    return setup;
-}
-
-const uint8_t *Bytes(const std::string &text)
+const uint8_t *RowBytes(const std::string &text)
 {
     return reinterpret_cast<const uint8_t *>(text.data());
 }
@@ -80,30 +73,30 @@ TEST(JobTest, CreationFlushesAndSendsTheJobHeader)
 TEST(JobTest, BlankRowsBecomeOneSkipBeforeTheNextInkedRow)
 {
     JobFixture fixture;
-    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, Bytes(kRowA)), trak::StatusOk);
+    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, RowBytes(kRowA)), trak::StatusOk);
     EXPECT_EQ(fixture.Blank(5), trak::StatusOk);
     EXPECT_EQ(fixture.Sent(), RowOut(0, kRowA));
-    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, Bytes(kRowB)), trak::StatusOk);
+    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, RowBytes(kRowB)), trak::StatusOk);
     EXPECT_EQ(fixture.Sent(), RowOut(0, kRowA) + RowOut(6, kRowB));
     EXPECT_EQ(fixture.kit.Printer().skipped, (std::vector<int> { 5 }));
 
     // A single blank row is not lost.
     EXPECT_EQ(fixture.Blank(1), trak::StatusOk);
-    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, Bytes(kRowA)), trak::StatusOk);
+    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, RowBytes(kRowA)), trak::StatusOk);
     EXPECT_EQ(fixture.Sent(), RowOut(0, kRowA) + RowOut(6, kRowB) + RowOut(8, kRowA));
 }
 
 TEST(JobTest, EveryTwoHundredthBlankRowIsSentWhite)
 {
     JobFixture fixture;
-    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, Bytes(kRowA)), trak::StatusOk);
+    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, RowBytes(kRowA)), trak::StatusOk);
     EXPECT_EQ(fixture.Blank(199), trak::StatusOk);
     EXPECT_EQ(fixture.Sent(), RowOut(0, kRowA));
     EXPECT_EQ(fixture.Blank(1), trak::StatusOk);
     const std::string white(12, '\xFF');
     EXPECT_EQ(fixture.Sent(), RowOut(0, kRowA) + RowOut(200, white));
     EXPECT_EQ(fixture.Blank(50), trak::StatusOk);
-    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, Bytes(kRowB)), trak::StatusOk);
+    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, RowBytes(kRowB)), trak::StatusOk);
     EXPECT_EQ(fixture.Sent(), RowOut(0, kRowA) + RowOut(200, white) + RowOut(251, kRowB));
     EXPECT_EQ(fixture.kit.Printer().skipped, (std::vector<int> { 199, 50 }));
 }
@@ -111,10 +104,10 @@ TEST(JobTest, EveryTwoHundredthBlankRowIsSentWhite)
 TEST(JobTest, PageEndEjectsAndStartsTheNextPageAtTheTop)
 {
     JobFixture fixture;
-    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, Bytes(kRowA)), trak::StatusOk);
+    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, RowBytes(kRowA)), trak::StatusOk);
     EXPECT_EQ(fixture.Blank(3), trak::StatusOk);
     EXPECT_EQ(fixture.job->ClosePage(), trak::StatusOk);
-    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, Bytes(kRowB)), trak::StatusOk);
+    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, RowBytes(kRowB)), trak::StatusOk);
     EXPECT_EQ(fixture.Sent(), RowOut(0, kRowA) + "\f" + RowOut(0, kRowB));
     // The page with data is ejected when the job ends.
     fixture.job.reset();
@@ -133,10 +126,10 @@ TEST(JobTest, NoFormFeedSourceKeepsThePageOpen)
 {
     JobFixture fixture;
     ASSERT_EQ(fixture.kit.context->SetMediaSource(-1), trak::StatusOk);
-    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, Bytes(kRowA)), trak::StatusOk);
+    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, RowBytes(kRowA)), trak::StatusOk);
     EXPECT_EQ(fixture.job->ClosePage(), trak::StatusOk);
     EXPECT_EQ(fixture.Sent(), RowOut(0, kRowA));
-    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, Bytes(kRowB)), trak::StatusOk);
+    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, RowBytes(kRowB)), trak::StatusOk);
     fixture.job.reset();
     // At the end the last page is ejected after all, and the source is put back.
     EXPECT_EQ(fixture.Sent(), RowOut(0, kRowA) + RowOut(0, kRowB) + "\f" + kJobEnd);
@@ -150,9 +143,9 @@ TEST(JobTest, ScalingSplitsBetweenScalerAndHalftonerByResolution)
     EXPECT_EQ(square.job->ScalerStage()->Numerator(), 2u);
     EXPECT_EQ(square.job->ScalerStage()->Denominator(), 1u);
     EXPECT_EQ(square.job->VerticalStep(), 2000);
-    EXPECT_EQ(square.job->PushRasterRow(nullptr, Bytes(kRowA)), trak::StatusOk);
+    EXPECT_EQ(square.job->PushRasterRow(nullptr, RowBytes(kRowA)), trak::StatusOk);
     EXPECT_EQ(square.Blank(1), trak::StatusOk);
-    EXPECT_EQ(square.job->PushRasterRow(nullptr, Bytes(kRowB)), trak::StatusOk);
+    EXPECT_EQ(square.job->PushRasterRow(nullptr, RowBytes(kRowB)), trak::StatusOk);
     const std::string wideA = "AAAAAABBBBBBCCCCCCDDDDDD";
     const std::string wideB = "EEEEEEFFFFFFGGGGGGHHHHHH";
     EXPECT_EQ(square.Sent(), RowOut(0, wideA) + RowOut(1, wideA) + RowOut(4, wideB) + RowOut(5, wideB));
@@ -171,7 +164,7 @@ TEST(JobTest, BlackRowIsExpandedToOneBytePerPixel)
     JobFixture fixture(10, 10, PlainMode(0, 0, 2), 1);
     const std::string rgb(30, 'c');
     const uint8_t black[2] = { 0xB2, 0x40 };
-    EXPECT_EQ(fixture.job->PushRasterRow(black, Bytes(rgb)), trak::StatusOk);
+    EXPECT_EQ(fixture.job->PushRasterRow(black, RowBytes(rgb)), trak::StatusOk);
     const std::string expanded("\x01\x00\x01\x01\x00\x00\x01\x00\x00\x01", 10);
     EXPECT_EQ(fixture.Sent(), "\033*p0Y\033*b10V" + expanded + "\033*b30W" + rgb);
 }
@@ -234,7 +227,7 @@ TEST(JobTest, CompressionStagesComeFromThePrinter)
     EXPECT_EQ(fixture.job->ConstructionStatus(), trak::StatusOk);
     // Colour rows of the scaler's widest row; the black plane packed to bits, coded without delta.
     EXPECT_EQ(compressors.made, (std::vector<std::pair<uint32_t, int>> { { 12, 0 }, { 1, 1 } }));
-    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, Bytes(kRowA)), trak::StatusOk);
+    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, RowBytes(kRowA)), trak::StatusOk);
     EXPECT_EQ(fixture.Sent(), "\033*p0Y\033*b0V\033*b12W" + kRowA);
 }
 
@@ -242,14 +235,14 @@ TEST(JobTest, StatusesOfThePrinterReachTheCaller)
 {
     JobFixture fixture;
     fixture.kit.services.waitAnswers = { 1 };
-    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, Bytes(kRowA)), trak::StatusCancelled);
+    EXPECT_EQ(fixture.job->PushRasterRow(nullptr, RowBytes(kRowA)), trak::StatusCancelled);
 
     KitFixture cancelled(OneMode(PlainMode(0, 0, 2)));
     ASSERT_EQ(cancelled.Select(), trak::StatusOk);
     cancelled.services.cancelAfterWaits = 0;
     trak::Job job(*cancelled.context);
     EXPECT_EQ(job.ConstructionStatus(), trak::StatusCancelled);
-    EXPECT_EQ(job.PushRasterRow(nullptr, Bytes(kRowA)), trak::StatusSystemError);
+    EXPECT_EQ(job.PushRasterRow(nullptr, RowBytes(kRowA)), trak::StatusSystemError);
 
     trak::DefaultSystemServices services;
     trak::PrintContext empty(services, 0, 0, 3, 0, 0, 2, 0);

@@ -9,6 +9,15 @@
 
 namespace traktest {
 
+// A printer setup with one mode.
+inline TestPrinterSetup OneMode(const trak::PrintMode &mode, int blackPlane = 0)
+{
+    TestPrinterSetup setup;
+    setup.Add(mode);
+    setup.blackPlane = blackPlane;
+    return setup;
+}
+
 // A print context on fake services with one test family selected by its model name.
 struct KitFixture
 {

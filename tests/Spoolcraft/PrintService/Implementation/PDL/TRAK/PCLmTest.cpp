@@ -17,8 +17,6 @@ using namespace pclmtest;
 
 namespace {
 
-constexpr int kPhoto4x6 = 3;
-
 struct PCLmJob
 {
     explicit PCLmJob(const char *family, int paper = kPhoto4x6, int color = 2)
@@ -193,7 +191,7 @@ TEST(PCLmFamilyTest, CancelledPageLeavesTheFileUnended)
 namespace {
 
 // Answers every status read with the scripted text (which need not end in a zero byte).
-class StatusServices : public FakeSystemServices
+class PCLmStatusServices : public FakeSystemServices
 {
 public:
     int ReadFromPrinter(uint8_t *buffer, uint32_t &count) override
@@ -209,7 +207,7 @@ public:
 
 TEST(PCLmFamilyTest, DeviceStatusParseStaysInsideTheText)
 {
-    StatusServices services;
+    PCLmStatusServices services;
     services.deviceIDs.push_back(FakeSystemServices::WithLengthBytes("MFG:Acme;MDL:Page;CMD:PCLM;"));
     services.RunProbe();
     ASSERT_TRUE(services.HasDeviceID());

@@ -27,8 +27,6 @@ using namespace pclmtest;
 
 namespace {
 
-constexpr int kLetter = 0;
-constexpr int kA4 = 1;
 constexpr int kLegal = 2;
 constexpr int kA5 = 12;
 
@@ -137,7 +135,7 @@ RgbPage AsPage(const Raster &raster, int rows)
 }
 
 // The sheet as it should come out: white, with the page's rows at the printable area's corner.
-Raster OnSheet(const RgbPage &page, const trak::PrintContext &context, int dpi)
+Raster PScriptOnSheet(const RgbPage &page, const trak::PrintContext &context, int dpi)
 {
     Raster sheet = Filled(int(std::lround(context.PaperWidth() * dpi)), int(std::lround(context.PaperHeight() * dpi)));
     const int left = int(std::lround(context.ImageableLeft() * dpi));
@@ -158,7 +156,7 @@ protected:
     Scratch scratch;
 };
 
-std::string Coded(std::initializer_list<int> values)
+std::string PScriptCoded(std::initializer_list<int> values)
 {
     std::string s;
     for (int v : values)
@@ -199,7 +197,7 @@ TEST_F(PScriptTest, GhostscriptDrawsTheInputRowsAtTheModesResolution)
         ASSERT_EQ(pages.size(), 2u);
         int n = 0;
         for (const RgbPage *page : { &first, &second }) {
-            const Raster expected = OnSheet(*page, *job.context, c.resolution);
+            const Raster expected = PScriptOnSheet(*page, *job.context, c.resolution);
             ASSERT_EQ(pages[size_t(n)].width, expected.width);
             ASSERT_EQ(pages[size_t(n)].height, expected.height);
             EXPECT_EQ(DifferencesNear(pages[size_t(n)], expected), 0u) << "page " << n + 1;
@@ -336,12 +334,12 @@ TEST(PScriptCodingTest, ASCII85AndRunLengthTelltales)
         trak::RunLengthEncoder encoder(services, 400);
         const std::vector<uint8_t> same(300, 7);
         const uint32_t n = encoder.Encode(same.data(), 300, false, coded.data(), 1024);
-        EXPECT_EQ(std::string(coded.begin(), coded.begin() + n), Coded({ 129, 7, 129, 7 }));
+        EXPECT_EQ(std::string(coded.begin(), coded.begin() + n), PScriptCoded({ 129, 7, 129, 7 }));
         EXPECT_EQ(encoder.Carried(), 44u);
         // The carry joins the next call's equal bytes; the final call ends the data.
         const std::vector<uint8_t> more(10, 7);
         const uint32_t m = encoder.Encode(more.data(), 10, true, coded.data(), 1024);
-        EXPECT_EQ(std::string(coded.begin(), coded.begin() + m), Coded({ 257 - 54, 7, 128 }));
+        EXPECT_EQ(std::string(coded.begin(), coded.begin() + m), PScriptCoded({ 257 - 54, 7, 128 }));
     }
     {
         trak::RunLengthEncoder encoder(services, 400);
@@ -350,17 +348,17 @@ TEST(PScriptCodingTest, ASCII85AndRunLengthTelltales)
         row.push_back(6);
         const uint32_t n = encoder.Encode(row.data(), uint32_t(row.size()), true, coded.data(), 1024);
         // 128 copies, then the 129th byte alone as a literal ahead of the run of two.
-        EXPECT_EQ(std::string(coded.begin(), coded.begin() + n), Coded({ 129, 5, 0, 5, 255, 6, 128 }));
+        EXPECT_EQ(std::string(coded.begin(), coded.begin() + n), PScriptCoded({ 129, 5, 0, 5, 255, 6, 128 }));
     }
     {
         trak::RunLengthEncoder encoder(services, 400);
         // A literal reaching the end waits for the next row; a lone last byte does not.
         const uint8_t literal[] = { 1, 2, 3, 3, 4, 5 };
         const uint32_t n = encoder.Encode(literal, 6, false, coded.data(), 1024);
-        EXPECT_EQ(std::string(coded.begin(), coded.begin() + n), Coded({ 1, 1, 2, 255, 3 }));
+        EXPECT_EQ(std::string(coded.begin(), coded.begin() + n), PScriptCoded({ 1, 1, 2, 255, 3 }));
         EXPECT_EQ(encoder.Carried(), 2u);
         const uint32_t m = encoder.Encode(literal, 5, false, coded.data(), 1024);
-        EXPECT_EQ(std::string(coded.begin(), coded.begin() + m), Coded({ 3, 4, 5, 1, 2, 255, 3, 0, 4 }));
+        EXPECT_EQ(std::string(coded.begin(), coded.begin() + m), PScriptCoded({ 3, 4, 5, 1, 2, 255, 3, 0, 4 }));
         EXPECT_EQ(encoder.Carried(), 0u);
     }
 }

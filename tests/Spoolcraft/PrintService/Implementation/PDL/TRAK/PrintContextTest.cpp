@@ -8,18 +8,12 @@
 
 using traktest::FakeSystemServices;
 using traktest::KitFixture;
+using traktest::OneMode;
 using traktest::PlainMode;
 using traktest::TestPrinterSetup;
 using traktest::TestProxy;
 
 namespace {
-
-TestPrinterSetup OneMode(const trak::PrintMode &mode)
-{
-    TestPrinterSetup setup;
-    setup.Add(mode);
-    return setup;
-}
 
 TestPrinterSetup Colour300()
 {

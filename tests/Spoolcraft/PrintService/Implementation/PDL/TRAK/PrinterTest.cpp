@@ -19,7 +19,7 @@ int Send(trak::Printer &printer, const std::string &bytes)
 }
 
 // Services that probed the given device ID, then start a fresh record.
-void Probed(FakeSystemServices &services, const std::string &deviceID)
+void ScriptProbe(FakeSystemServices &services, const std::string &deviceID)
 {
     services.deviceIDs = { FakeSystemServices::WithLengthBytes(deviceID) };
     services.RunProbe();
@@ -86,7 +86,7 @@ TEST(PrinterTest, CancelAtThePrinterStaysCancelled)
     };
     for (const Case &c : cases) {
         FakeSystemServices services;
-        Probed(services, "MFG:NQ;MDL:Orvio Ink;");
+        ScriptProbe(services, "MFG:NQ;MDL:Orvio Ink;");
         TestPrinterSetup setup;
         setup.pollForCancel = 1;
         TestPrinter printer(services, setup);
@@ -228,7 +228,7 @@ TEST(PrinterTest, LocatePenFieldFindsTheStatusField)
 TEST(PrinterTest, ModesAndFixedAnswers)
 {
     FakeSystemServices services;
-    Probed(services, "MFG:NQ;MDL:NQ Corin Pro;CMD:PCL,PJL;");
+    ScriptProbe(services, "MFG:NQ;MDL:NQ Corin Pro;CMD:PCL,PJL;");
     TestPrinterSetup setup;
     setup.Add(traktest::PlainMode(0, 0, 2)).AddMode<trak::GrayMode>(trak::KitTables::GrayMap());
     TestPrinter printer(services, setup);
@@ -249,7 +249,7 @@ TEST(PrinterTest, ModesAndFixedAnswers)
     EXPECT_EQ(services.written, std::string(reinterpret_cast<const char *>(command), 24));
 
     FakeSystemServices plain;
-    Probed(plain, "MFG:NQ;MDL:Orvio Ink;CMD:PCL,PJL;");
+    ScriptProbe(plain, "MFG:NQ;MDL:Orvio Ink;CMD:PCL,PJL;");
     EXPECT_FALSE(TestPrinter(plain, {}).PJLStatus());
 }
 

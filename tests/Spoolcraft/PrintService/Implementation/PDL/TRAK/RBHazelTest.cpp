@@ -10,7 +10,7 @@ using traktest::FakeSystemServices;
 
 namespace {
 
-void Script(FakeSystemServices &services, std::initializer_list<const char *> pens)
+void ScriptHazel(FakeSystemServices &services, std::initializer_list<const char *> pens)
 {
     services.ScriptPenFields("Deskwell 1400", { pens.begin(), pens.end() });
 }
@@ -81,7 +81,7 @@ TEST(RBHazelTest, PenChecksOfHazelAndClover)
     };
     for (const Case &c : cases) {
         FakeSystemServices services;
-        Script(services, c.pens);
+        ScriptHazel(services, c.pens);
         std::unique_ptr<trak::Printer> printer;
         if (c.clover)
             printer = std::make_unique<trak::RBClover>(services);

@@ -10,7 +10,7 @@ using traktest::FakeSystemServices;
 
 namespace {
 
-void Script(FakeSystemServices &services, std::initializer_list<const char *> pens)
+void ScriptSedge(FakeSystemServices &services, std::initializer_list<const char *> pens)
 {
     services.ScriptPenFields("Deskwell 200", { pens.begin(), pens.end() });
 }
@@ -52,7 +52,7 @@ TEST(RBSedgeTest, SedgeOffersTwoModesAndFernAllFive)
 TEST(RBSedgeTest, PenCheckWaitsForOnePenThenLetsItSettle)
 {
     FakeSystemServices services;
-    Script(services, { "$Q", "$Q", "$C" });
+    ScriptSedge(services, { "$Q", "$Q", "$C" });
     trak::RBSedge printer(services);
     EXPECT_EQ(printer.ConstructionStatus(), trak::StatusOk);
     EXPECT_EQ(printer.PenType(), 0);
@@ -60,13 +60,13 @@ TEST(RBSedgeTest, PenCheckWaitsForOnePenThenLetsItSettle)
     EXPECT_EQ(services.waits, (std::vector<uint32_t> { 500, 1000 }));
 
     FakeSystemServices settled;
-    Script(settled, { "$R" });
+    ScriptSedge(settled, { "$R" });
     trak::RBFern fern(settled);
     EXPECT_EQ(fern.PenType(), 1);
     EXPECT_TRUE(settled.waits.empty());
 
     FakeSystemServices cancelled;
-    Script(cancelled, { "$Q", "$Q", "$C" });
+    ScriptSedge(cancelled, { "$Q", "$Q", "$C" });
     cancelled.waitAnswers = { 0, 1 };
     EXPECT_EQ(trak::RBSedge(cancelled).ConstructionStatus(), trak::StatusCancelled);
 }

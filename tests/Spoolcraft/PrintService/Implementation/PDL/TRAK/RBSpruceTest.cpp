@@ -19,7 +19,7 @@ std::string WithStatus(const std::string &status)
     return "MFG:NQ;MDL:Officewell 6100;" + status;
 }
 
-void Script(FakeSystemServices &services, std::initializer_list<std::string> texts)
+void ScriptSpruce(FakeSystemServices &services, std::initializer_list<std::string> texts)
 {
     services.ScriptDeviceIDs(texts);
 }
@@ -38,7 +38,7 @@ TEST(RBSpruceTest, PhotoPaperInTheStatusFieldAnswersTheTrayQueries)
     };
     for (const Case &c : cases) {
         FakeSystemServices services;
-        Script(services, { WithStatus(c.status) });
+        ScriptSpruce(services, { WithStatus(c.status) });
         trak::RBSpruce printer(services, true);
         EXPECT_EQ(printer.StatusCharacter(1), c.character) << c.status;
         const bool photo = c.character == '9';
@@ -83,7 +83,7 @@ TEST(RBSpruceTest, StatusWordsBecomeDisplayStatuses)
     for (const Case &c : cases) {
         FakeSystemServices services;
         services.statusByte = c.statusByte;
-        Script(services, { WithStatus(c.status) });
+        ScriptSpruce(services, { WithStatus(c.status) });
         services.cancelAfterWaits = 0;
         std::unique_ptr<trak::Printer> printer;
         if (c.hazel)
@@ -98,7 +98,7 @@ TEST(RBSpruceTest, StatusWordsBecomeDisplayStatuses)
 TEST(RBSpruceTest, ASleepingPrinterIsWokenOnceAndAskedAgain)
 {
     FakeSystemServices services;
-    Script(services, { WithStatus("VSTATUS:$X$Q;"), WithStatus("VSTATUS:$X$Q;"), WithStatus("VSTATUS:$H$Q;") });
+    ScriptSpruce(services, { WithStatus("VSTATUS:$X$Q;"), WithStatus("VSTATUS:$X$Q;"), WithStatus("VSTATUS:$H$Q;") });
     trak::RBSpruce printer(services);
     EXPECT_EQ(printer.ConstructionStatus(), trak::StatusOk);
     EXPECT_EQ(printer.PenType(), 2);
@@ -109,7 +109,7 @@ TEST(RBSpruceTest, ASleepingPrinterIsWokenOnceAndAskedAgain)
     EXPECT_EQ(printer.PrintModeCount(), 7);
 
     FakeSystemServices asleep;
-    Script(asleep, { WithStatus("VSTATUS:$X$Q;") });
+    ScriptSpruce(asleep, { WithStatus("VSTATUS:$X$Q;") });
     trak::RBSpruce sleeping(asleep);
     EXPECT_EQ(sleeping.ConstructionStatus(), trak::InkjetPens::kPrinterAsleep);
     EXPECT_EQ(sleeping.PrintModeAt(0), nullptr);
@@ -123,7 +123,7 @@ TEST(RBSpruceTest, HexPenRecordsOfTheStatusField)
     // ";S:03" at level 0; the field starts 21 characters in, after "11" when asleep.
     const std::string levelZero = std::string("MFG:NQ;MDL:Officewell 6100;S:03") + "80000000000000";
     FakeSystemServices services;
-    Script(services,
+    ScriptSpruce(services,
         { levelOne + "2C0000000C2080000;", levelOne + "2C0000000C2080000;", levelOne + "2C1100000C2080000;" });
     trak::RBSpruce printer(services);
     EXPECT_EQ(printer.ConstructionStatus(), trak::StatusOk);
@@ -131,7 +131,7 @@ TEST(RBSpruceTest, HexPenRecordsOfTheStatusField)
     EXPECT_EQ(services.shownStatuses, (std::vector<int> { 12, 0 })); // the black pen was missing
 
     FakeSystemServices sleeping;
-    Script(sleeping,
+    ScriptSpruce(sleeping,
         { levelZero + "11" + "181000000", levelZero + "11" + "181000000", levelZero + "00" + "28100000082000000" });
     trak::RBSpruce woken(sleeping);
     EXPECT_EQ(woken.ConstructionStatus(), trak::StatusOk);

@@ -14,7 +14,7 @@ namespace {
 const std::string kDriverConfiguration("\033*o5W\x04\x0C\x00\x00\x00", 10);
 
 // Services that probed the first device ID; later reads answer the others in turn.
-void Script(FakeSystemServices &services, std::initializer_list<std::string> pens)
+void ScriptTarn(FakeSystemServices &services, std::initializer_list<std::string> pens)
 {
     services.ScriptPenFields("Ribbonjet 610", pens);
 }
@@ -35,7 +35,7 @@ std::string JobHeader(const char *family, int32_t pens, int quality, int color)
 TEST(SelkirkTarnTest, BothPensAreTakenAtOnce)
 {
     FakeSystemServices services;
-    Script(services, { "$C..$R" });
+    ScriptTarn(services, { "$C..$R" });
     trak::SelkirkTarn printer(services);
     EXPECT_EQ(printer.ConstructionStatus(), trak::StatusOk);
     EXPECT_EQ(printer.PenType(), 2);
@@ -47,7 +47,7 @@ TEST(SelkirkTarnTest, BothPensAreTakenAtOnce)
 TEST(SelkirkTarnTest, APhotoPenWithoutItsPartnerWaitsUntilThePensChange)
 {
     FakeSystemServices services;
-    Script(services, { "$M..$x", "$M..$x", "$M..$x", "$C..$R" });
+    ScriptTarn(services, { "$M..$x", "$M..$x", "$M..$x", "$C..$R" });
     trak::SelkirkTarn printer(services);
     EXPECT_EQ(printer.ConstructionStatus(), trak::StatusOk);
     EXPECT_EQ(printer.PenType(), 2);
@@ -58,7 +58,7 @@ TEST(SelkirkTarnTest, APhotoPenWithoutItsPartnerWaitsUntilThePensChange)
 TEST(SelkirkTarnTest, ACancelledOrUnreadablePenCheckLeavesNoModes)
 {
     FakeSystemServices cancelled;
-    Script(cancelled, { "$M..$x" });
+    ScriptTarn(cancelled, { "$M..$x" });
     cancelled.cancelAfterWaits = 2;
     trak::SelkirkTarn waiting(cancelled);
     EXPECT_EQ(waiting.ConstructionStatus(), trak::StatusCancelled);
@@ -66,7 +66,7 @@ TEST(SelkirkTarnTest, ACancelledOrUnreadablePenCheckLeavesNoModes)
     EXPECT_EQ(cancelled.shownStatuses, (std::vector<int> { 11, 11, 11 }));
 
     FakeSystemServices unreadable;
-    Script(unreadable, { "no pens" });
+    ScriptTarn(unreadable, { "no pens" });
     trak::SelkirkTarn broken(unreadable);
     EXPECT_EQ(broken.ConstructionStatus(), trak::StatusNoDeviceID);
     EXPECT_EQ(broken.PrintModeAt(0), nullptr);
@@ -75,7 +75,7 @@ TEST(SelkirkTarnTest, ACancelledOrUnreadablePenCheckLeavesNoModes)
 TEST(SelkirkTarnTest, NoProbeNeverReadsOrWaits)
 {
     FakeSystemServices services;
-    Script(services, { "$M..$x" });
+    ScriptTarn(services, { "$M..$x" });
     const int reads = services.deviceIDReads;
     trak::SelkirkTarn tarn(services, true);
     trak::RBThorn thorn(services, true);
@@ -102,7 +102,7 @@ TEST(SelkirkTarnTest, RillAndMoraineOfferCMYBeforeKCMY)
     EXPECT_EQ(moraine.PenType(), 2);
 
     // A Rill reports its colour pen whatever the printer says.
-    Script(services, { "$C..$R" });
+    ScriptTarn(services, { "$C..$R" });
     trak::SelkirkRill probed(services);
     EXPECT_EQ(probed.ConstructionStatus(), trak::StatusOk);
     EXPECT_EQ(probed.PenType(), 1);

@@ -59,12 +59,4 @@ struct VIPKit
     std::unique_ptr<trak::Header> header;
 };
 
-inline std::string Bytes(std::initializer_list<int> bytes)
-{
-    std::string text;
-    for (int byte : bytes)
-        text.push_back(char(byte));
-    return text;
-}
-
 } // namespace traktest

@@ -12,14 +12,13 @@
 #include <vector>
 
 using traktest::VIPKit;
+using traktest::kPhoto4x6;
 
 namespace {
 
 using traktest::DecodedPlanes;
 using traktest::ReferenceDecodeStream;
 using Row = std::vector<uint8_t>;
-
-constexpr int kPhoto4x6 = 3;
 
 // A page of RGB rows with noise, runs and flat areas, some rows blank and some with black dots.
 struct Page

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Times a cold build and test run of a fresh clone on two cores, as a new machine's CI would see
+# it: configure, compile and test each timed on its own, then the compile's summed edge time and
+# the ten slowest translation units from .ninja_log.
+#
+#   bench/build-time.sh [REV]        REV defaults to HEAD; uncommitted changes are not measured
+#
+# ORVIO_BENCH_CORES picks the processors (default 0,1); ccache is off throughout.
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+rev=${1:-HEAD}
+cores=${ORVIO_BENCH_CORES:-0,1}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orvio-build-time-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+git clone -q --no-local "$src" "$work/src"
+git -C "$work/src" checkout -q "$rev"
+"$work/src/.ci/install-deps.sh"
+
+export CCACHE_DISABLE=1
+build="$work/src/build"
+now() { date +%s.%N; }
+pinned() { taskset -c "$cores" "$@"; }
+
+t0=$(now)
+pinned cmake -S "$work/src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$work/configure.log"
+t1=$(now)
+pinned cmake --build "$build" --parallel "$(taskset -c "$cores" nproc)" >"$work/build.log" || {
+  tail -50 "$work/build.log"
+  exit 1
+}
+t2=$(now)
+status=0
+(cd "$build" && pinned ctest --parallel "$(taskset -c "$cores" nproc)" --timeout 600 --output-on-failure) \
+  >"$work/test.log" 2>&1 || status=$?
+t3=$(now)
+grep -E '^[0-9]+% tests passed|tests failed' "$work/test.log" || true
+[ "$status" -eq 0 ] || grep -E '^\s+[0-9]+ - ' "$work/test.log" || true
+
+python3 - "$build/.ninja_log" "$t0" "$t1" "$t2" "$t3" "$cores" "$(git -C "$work/src" rev-parse --short HEAD)" <<'EOF'
+import sys
+log, t0, t1, t2, t3, cores, rev = sys.argv[1], *map(float, sys.argv[2:6]), sys.argv[6], sys.argv[7]
+edges = {}
+for line in open(log):
+    if line.startswith('#'):
+        continue
+    start, end, _, target, _ = line.rstrip('\n').split('\t')
+    edges[target] = (int(end) - int(start)) / 1000.0
+units = {t: s for t, s in edges.items() if t.endswith('.o')}
+print(f'revision {rev} on cores {cores}, no compiler cache')
+print(f'configure {t1 - t0:8.1f} s')
+print(f'compile   {t2 - t1:8.1f} s   ({len(units)} translation units, {sum(units.values()) / 60:.1f} min summed; '
+      f'{sum(edges.values()) / 60:.1f} min all edges)')
+print(f'test      {t3 - t2:8.1f} s')
+print(f'total     {t3 - t0:8.1f} s')
+print('slowest translation units:')
+for target, seconds in sorted(units.items(), key=lambda kv: -kv[1])[:10]:
+    print(f'  {seconds:7.1f} s  {target}')
+EOF
+exit "$status"

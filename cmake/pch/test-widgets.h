@@ -1,0 +1,6 @@
+// GUI test targets: the test framework on top of the view layer's set.
+#pragma once
+#include "widgets.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>

@@ -1,0 +1,6 @@
+// Test targets: the test framework on top of the Qt set.
+#pragma once
+#include "qt.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
