@@ -463,7 +463,8 @@ TEST(GBRequestScheduler, ChallengeGetsTheStoredDefaultCredentialOnceElseGoesOnWi
         ASSERT_TRUE(server.isListening());
         const QByteArray realm = QByteArray("Scheduler ") + c.name;
         askForBasicAuthentication(server, realm);
-        const platform::URLProtectionSpace space { "127.0.0.1", int(server.port()), "http", QString::fromLatin1(realm) };
+        const platform::URLProtectionSpace space { "127.0.0.1", int(server.port()), "http",
+            QString::fromLatin1(realm) };
         if (c.stored)
             storage.setDefaultCredential(*c.stored, space);
 

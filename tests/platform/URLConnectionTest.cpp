@@ -41,7 +41,8 @@ TEST(URLConnection, BasicChallengeIsAnsweredByTheDelegate)
         if (request.header("Authorization") == expected)
             return testsupport::LocalHttpServer::text(200, "in");
         auto refusal = testsupport::LocalHttpServer::text(401, "who?");
-        refusal.headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"Connection test\"")));
+        refusal.headers.append(
+            qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"Connection test\"")));
         return refusal;
     });
 

@@ -34,7 +34,8 @@ TEST(URLCredentialStorage, OneDefaultPerProtectionSpace)
         }
     }
 
-    storage.removeDefaultCredential({ QStringLiteral("Print.Example"), 8631, QStringLiteral("https"), QStringLiteral("Jobs") });
+    storage.removeDefaultCredential(
+        { QStringLiteral("Print.Example"), 8631, QStringLiteral("https"), QStringLiteral("Jobs") });
     EXPECT_FALSE(storage.defaultCredential(space));
 }
 

@@ -348,13 +348,14 @@ void KRPrintJobQueue::trackSuccess(const KRPrintJobQueueItemPtr &item)
         accounts->setupGANCustomVariables();
     if (!KRGATracker::isTrackingEnabled())
         return;
-    KRGATracker::trackScreen(
-        job->isMSVPrintJob() ? QStringLiteral("/printing/success/msv-notification") : QStringLiteral("/printing/success"));
+    KRGATracker::trackScreen(job->isMSVPrintJob() ? QStringLiteral("/printing/success/msv-notification")
+                                                  : QStringLiteral("/printing/success"));
 
     const auto info = job->printInfo();
     QString printerName;
     if (printer)
-        printerName = GBPrinterKinds::isMSRPrinter(*printer) ? printer->humanReadableName() : printer->makeAndModelName();
+        printerName
+            = GBPrinterKinds::isMSRPrinter(*printer) ? printer->humanReadableName() : printer->makeAndModelName();
     quint64 pages = info ? info->selectedPageCount() : 0;
     if (pages == 0)
         pages = quint64(job->jobDocuments().size());
@@ -404,10 +405,8 @@ void KRPrintJobQueue::trackDocuments(const GBPrintJob &job, const QString &trans
             if (itemName.isEmpty())
                 itemName = QStringLiteral("png");
         } else if (const auto file = info->file()) {
-            const quint64 size = file->fileAttributes()
-                                     .value_or(QVariantMap())
-                                     .value(platform::FileManager::FileSize)
-                                     .toULongLong();
+            const quint64 size
+                = file->fileAttributes().value_or(QVariantMap()).value(platform::FileManager::FileSize).toULongLong();
             if (size != 0)
                 KRGATracker::trackEventWithCategory(
                     printing, QStringLiteral("Document"), QStringLiteral("Document size"), QVariant(size));

@@ -69,7 +69,7 @@ public:
 };
 
 // A preview the cloud service has already rendered.
-class PrintablePreviewJob : public MPPreviewJobBase
+class ProcessorPreviewJob : public MPPreviewJobBase
 {
 public:
     GBPrintService::Ptr printService() const override { return nullptr; }
@@ -264,11 +264,12 @@ TEST_F(KRPrintJobProcessorTest, LoadingAndPreviewFailuresKeepTheDocumentManagers
         const auto p = processor(1);
         if (!c.managerError) {
             // The manager is made on start; give it the preview before it is asked.
-            KRDocumentManagerBinding::setFactory([this](const QList<KRDocumentInfoBindingPtr> &infos, const GBPrintInfo::Ptr &) {
-                manager = std::make_shared<FakeDocumentManager>(infos);
-                manager->preview = std::make_shared<PrintablePreviewJob>();
-                return manager;
-            });
+            KRDocumentManagerBinding::setFactory(
+                [this](const QList<KRDocumentInfoBindingPtr> &infos, const GBPrintInfo::Ptr &) {
+                    manager = std::make_shared<FakeDocumentManager>(infos);
+                    manager->preview = std::make_shared<ProcessorPreviewJob>();
+                    return manager;
+                });
         }
         p->start();
         if (c.managerError)
@@ -276,7 +277,8 @@ TEST_F(KRPrintJobProcessorTest, LoadingAndPreviewFailuresKeepTheDocumentManagers
         ASSERT_TRUE(recorder.failure) << c.name;
         EXPECT_EQ(recorder.failure->domain(), domain) << c.name;
         EXPECT_EQ(recorder.failure->code(), c.code) << c.name;
-        EXPECT_EQ(recorder.failure->localizedDescription(), platform::localizedString(QStringLiteral("cWeCouldntCompleteJob")))
+        EXPECT_EQ(recorder.failure->localizedDescription(),
+            platform::localizedString(QStringLiteral("cWeCouldntCompleteJob")))
             << c.name;
         EXPECT_FALSE(p->processing()) << c.name;
     }
@@ -288,7 +290,8 @@ TEST_F(KRPrintJobProcessorTest, UnprintableDocumentErrorDependsOnWhetherThePrint
         recorder = Recorder();
         service->available = available;
         const auto p = std::make_shared<KRPrintJobProcessor>(
-            QList<KRDocumentInfoBindingPtr> { std::make_shared<FakeDocumentInfo>(QStringLiteral("application/pdf"), false) },
+            QList<KRDocumentInfoBindingPtr> {
+                std::make_shared<FakeDocumentInfo>(QStringLiteral("application/pdf"), false) },
             info);
         p->setDelegate(&recorder);
         p->start();
@@ -342,8 +345,8 @@ TEST_F(KRPrintJobProcessorTest, ADestroyedProcessorLeavesThePrintersManager)
     p.reset();
     EXPECT_FALSE(printers.delegates().contains(listener));
     // Telling the listeners after the processor is gone reaches nobody dead.
-    const auto added = printers.registerPrintService(
-        std::make_shared<ProcessorService>(GBPrintService::TRAKPrintServiceType, "SN"));
+    const auto added
+        = printers.registerPrintService(std::make_shared<ProcessorService>(GBPrintService::TRAKPrintServiceType, "SN"));
     ASSERT_TRUE(added);
     printers.removePrinter(added);
 }

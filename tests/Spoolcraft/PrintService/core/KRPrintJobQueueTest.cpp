@@ -386,7 +386,8 @@ TEST_F(KRPrintJobQueueTest, PrinterWarningsAreTrackedByTheirScreen)
         ASSERT_FALSE(message.isEmpty()) << key;
         a->warning = QVariantMap { { GBPrintJobState::WarningMessageKey, message } };
         a->notifyJobStateChanged(*a->warning);
-        EXPECT_EQ(analytics.lines(), screen ? QStringList { QStringLiteral("screen ") + screen } : QStringList()) << key;
+        EXPECT_EQ(analytics.lines(), screen ? QStringList { QStringLiteral("screen ") + screen } : QStringList())
+            << key;
     }
     // No warning, no report.
     analytics->clear();
@@ -454,10 +455,10 @@ TEST_F(KRPrintJobQueueTest, SuccessReportCountsPagesTimesCopiesAndTellsEachDocum
         // Joined, so that a failure shows the lines.
         EXPECT_EQ(report.mid(0, 9).join('\n'),
             (QStringList { "var 9=accounts", "screen " + c.screen,
-                QStringLiteral("transaction T/%1/%2").arg(c.store, QVariant(c.price * 10).toString()),
-                "event Printing/Photo size/{1200, 800}", "event Printing/Photo resolution/600", item.arg("png", c.category),
-                "event Printing/Document/Document size/1234", item.arg("pdf", c.category),
-                item.arg("html", c.category) })
+                 QStringLiteral("transaction T/%1/%2").arg(c.store, QVariant(c.price * 10).toString()),
+                 "event Printing/Photo size/{1200, 800}", "event Printing/Photo resolution/600",
+                 item.arg("png", c.category), "event Printing/Document/Document size/1234", item.arg("pdf", c.category),
+                 item.arg("html", c.category) })
                 .join('\n'))
             << c.colorMode;
         EXPECT_EQ(report.filter(QRegularExpression("^event Printing/")).last(), "event Printing/Settings applied/YES");
