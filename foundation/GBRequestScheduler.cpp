@@ -88,6 +88,18 @@ void GBRequestScheduler::removeEntry(const GBSchedulerQueueEntryPtr &entry)
     m_activeEntries.removeOne(entry);
 }
 
+void GBRequestScheduler::connectionDidReceiveAuthenticationChallenge(
+    platform::URLConnection *connection, platform::URLAuthenticationChallenge &challenge)
+{
+    challenge.continueWithoutCredential();
+    // Offering a refused credential again could only be refused again.
+    if (!schedulerEntryForConnection(connection) || challenge.previousFailureCount() > 0)
+        return;
+    if (const auto credential
+        = platform::URLCredentialStorage::sharedCredentialStorage().defaultCredential(challenge.protectionSpace()))
+        challenge.useCredential(*credential);
+}
+
 void GBRequestScheduler::connectionDidReceiveResponse(
     platform::URLConnection *connection, const platform::HTTPURLResponsePtr &response)
 {

@@ -98,6 +98,10 @@ protected:
 private:
     using Alive = std::weak_ptr<bool>;
 
+    // Offers the shared credential storage's default credential for the server's protection
+    // space, once; without one, or after it was refused, the request goes on without.
+    void connectionDidReceiveAuthenticationChallenge(
+        platform::URLConnection *, platform::URLAuthenticationChallenge &challenge) override;
     void connectionDidReceiveResponse(platform::URLConnection *, const platform::HTTPURLResponsePtr &) override;
     void connectionDidSendBodyData(platform::URLConnection *, qint64, qint64, qint64) override;
     void connectionDidReceiveData(platform::URLConnection *, const QByteArray &) override;

@@ -4,6 +4,7 @@
 #include "Scheduler.h"
 
 #include <QtCore/QThread>
+#include <QtNetwork/QAuthenticator>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
@@ -107,6 +108,7 @@ private:
     void onMetaData();
     void onReadyRead();
     void onUploadProgress(qint64 sent, qint64 total);
+    void onAuthenticationRequired(QAuthenticator *authenticator);
     void onFinished();
     void deliverResponseIfNeeded();
     void fail(const ErrorPtr &error);
@@ -121,6 +123,7 @@ private:
     bool m_done = false;
     bool m_responseDelivered = false;
     bool m_certificateRefused = false;
+    qint64 m_authenticationFailures = 0;
     qint64 m_lastSent = 0;
     qint64 m_lastActivity = 0;
     qint64 m_timeoutMs = 0;
@@ -186,6 +189,12 @@ void URLConnection::Core::begin()
     connect(
         m_reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &) { m_certificateRefused = true; });
     connect(m_reply, &QNetworkReply::finished, this, [this] { onFinished(); });
+    // The manager is shared by the thread's connections; only this reply's challenges are ours.
+    connect(manager, &QNetworkAccessManager::authenticationRequired, this,
+        [this](QNetworkReply *reply, QAuthenticator *authenticator) {
+            if (reply == m_reply)
+                onAuthenticationRequired(authenticator);
+        });
 
     touch();
     m_timeoutMs = qint64(m_request.timeoutInterval() * 1000.0);
@@ -276,6 +285,27 @@ void URLConnection::Core::onUploadProgress(qint64 sent, qint64 total)
     const qint64 step = sent - m_lastSent;
     m_lastSent = sent;
     m_delegate->connectionDidSendBodyData(m_owner, step, sent, total);
+}
+
+void URLConnection::Core::onAuthenticationRequired(QAuthenticator *authenticator)
+{
+    if (!live())
+        return;
+    touch();
+    const QUrl url = m_reply->url();
+    const QString scheme = url.scheme().toLower();
+    URLAuthenticationChallenge challenge(
+        URLProtectionSpace { url.host().toLower(), url.port(scheme == QLatin1String("https") ? 443 : 80), scheme,
+            authenticator->realm() },
+        m_authenticationFailures++);
+    m_delegate->connectionDidReceiveAuthenticationChallenge(m_owner, challenge);
+    if (!live())
+        return;
+    // Left empty, the reply finishes with the server's refusal.
+    if (const auto &credential = challenge.credential()) {
+        authenticator->setUser(credential->user);
+        authenticator->setPassword(credential->password);
+    }
 }
 
 void URLConnection::Core::onFinished()

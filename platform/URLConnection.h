@@ -2,11 +2,13 @@
 
 #include "Error.h"
 #include "HTTPURLResponse.h"
+#include "URLCredentialStorage.h"
 #include "URLRequest.h"
 
 #include <QtCore/QPointer>
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -34,6 +36,30 @@ constexpr qint64 ServerCertificateUntrusted = -1202;
 // User-info key of the address a failed request was for.
 inline const QString ErrorFailingURLKey = QStringLiteral("NSErrorFailingURLKey");
 
+// A server's request for credentials, answered from inside the delegate's call: with a credential,
+// or without one, in which case the exchange ends with the server's refusal as its response.
+class URLAuthenticationChallenge
+{
+public:
+    URLAuthenticationChallenge(URLProtectionSpace protectionSpace, qint64 previousFailureCount)
+        : m_protectionSpace(std::move(protectionSpace))
+        , m_previousFailureCount(previousFailureCount)
+    { }
+
+    const URLProtectionSpace &protectionSpace() const { return m_protectionSpace; }
+    // How many answers of this exchange the server has already refused.
+    qint64 previousFailureCount() const { return m_previousFailureCount; }
+
+    void useCredential(const URLCredential &credential) { m_credential = credential; }
+    void continueWithoutCredential() { m_credential.reset(); }
+    const std::optional<URLCredential> &credential() const { return m_credential; }
+
+private:
+    URLProtectionSpace m_protectionSpace;
+    qint64 m_previousFailureCount;
+    std::optional<URLCredential> m_credential;
+};
+
 // What a connection tells about its request, on the thread of the run loop it is scheduled in.
 // The connection may be cancelled or destroyed from inside any of these calls.
 class URLConnectionDelegate
@@ -41,6 +67,8 @@ class URLConnectionDelegate
 public:
     virtual ~URLConnectionDelegate() = default;
 
+    // The server asks for credentials; unanswered, the exchange goes on without.
+    virtual void connectionDidReceiveAuthenticationChallenge(URLConnection *, URLAuthenticationChallenge &) { }
     // The head of the final response (after redirects); may come again for a later response.
     virtual void connectionDidReceiveResponse(URLConnection *, const HTTPURLResponsePtr &) { }
     // Upload progress: bytes of this step, total written so far, total expected.

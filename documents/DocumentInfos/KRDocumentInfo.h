@@ -37,6 +37,16 @@ public:
         const KRUTIPtr type = UTI();
         return type && type->isImageUTI();
     }
+    QString UTIFileNameExtension() const override
+    {
+        const KRUTIPtr type = UTI();
+        return type ? type->fileNameExtension() : QString();
+    }
+    bool isWebContentUTI() const override
+    {
+        const KRUTIPtr type = UTI();
+        return type && (type->isUIWebViewUTI() || type->isDirectoryHTMLUTI());
+    }
 
     // Property keys shared with the preview, the print settings and the printing core.
     static inline const QString WebViewKey = QStringLiteral("webView");
@@ -85,14 +95,14 @@ public:
     virtual bool isMemoryDocumentInfo() const { return false; }
     virtual QVariant documentData() const { return {}; }
     virtual bool isFileDocumentInfo() const { return false; }
-    virtual std::shared_ptr<KRFile> file() const { return nullptr; }
+    std::shared_ptr<KRFile> file() const override { return nullptr; }
     virtual std::shared_ptr<KRFile> linkFile() const { return nullptr; }
-    virtual bool isImageDocumentInfo() const { return false; }
+    bool isImageDocumentInfo() const override { return false; }
     virtual QImage UIImage() const { return {}; }
     virtual QImage thumbnail() const { return {}; }
-    virtual QSizeF imageSize() const { return {}; }
+    QSizeF imageSize() const override { return {}; }
     virtual int imageOrientation() const { return 0; }
-    virtual QSizeF DPI() const { return {}; }
+    QSizeF DPI() const override { return {}; }
     virtual bool isRemoteDocumentInfo() const { return false; }
     virtual QUrl documentURL() const { return {}; }
     virtual bool isLoaded() const { return false; }

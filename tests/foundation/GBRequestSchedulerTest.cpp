@@ -424,3 +424,66 @@ TEST(GBRequestScheduler, ARequestThatHearsNothingTimesOutOnTheInjectedClock)
     EXPECT_EQ(recorder.lastError->code(), platform::URLError::TimedOut);
     ASSERT_TRUE(waitUntil([&] { return server.abandonedCount() == 1; }));
 }
+
+namespace {
+
+// Lets in only Basic "ann:s3cret"; refuses anything else with a challenge for the realm.
+void askForBasicAuthentication(LocalHttpServer &server, const QByteArray &realm)
+{
+    const QByteArray expected = "Basic " + QByteArray("ann:s3cret").toBase64();
+    server.setFallback([expected, realm](const HttpRequest &request) {
+        if (request.header("Authorization") == expected)
+            return LocalHttpServer::text(200, "welcome");
+        auto refusal = LocalHttpServer::text(401, "who are you?");
+        refusal.headers.append(qMakePair(QByteArray("WWW-Authenticate"), "Basic realm=\"" + realm + "\""));
+        return refusal;
+    });
+}
+
+} // namespace
+
+TEST(GBRequestScheduler, ChallengeGetsTheStoredDefaultCredentialOnceElseGoesOnWithout)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<platform::URLCredential> stored;
+        int status;
+        int requests; // seen by the server
+    };
+    const Case cases[] = {
+        { "nothing stored", std::nullopt, 401, 1 },
+        { "a refused credential is not offered again", platform::URLCredential { "ann", "wrong" }, 401, 2 },
+        { "the right credential", platform::URLCredential { "ann", "s3cret" }, 200, 2 },
+    };
+    auto &storage = platform::URLCredentialStorage::sharedCredentialStorage();
+    for (const auto &c : cases) {
+        // A server and realm of its own: a connection remembers an accepted credential.
+        LocalHttpServer server;
+        ASSERT_TRUE(server.isListening());
+        const QByteArray realm = QByteArray("Scheduler ") + c.name;
+        askForBasicAuthentication(server, realm);
+        const platform::URLProtectionSpace space { "127.0.0.1", int(server.port()), "http",
+            QString::fromLatin1(realm) };
+        if (c.stored)
+            storage.setDefaultCredential(*c.stored, space);
+
+        GBRequestScheduler scheduler;
+        Recorder recorder;
+        scheduler.setDelegate(&recorder);
+        scheduleGet(scheduler, server, "private");
+        ASSERT_TRUE(waitUntil([&] { return recorder.finishes == 1; })) << c.name;
+        ASSERT_TRUE(recorder.lastResponse) << c.name;
+        EXPECT_EQ(recorder.lastResponse->statusCode(), c.status) << c.name;
+        if (c.status == 200) {
+            EXPECT_FALSE(recorder.lastError) << c.name;
+            EXPECT_EQ(recorder.lastResponse->body(), QByteArray("welcome"));
+        } else {
+            ASSERT_TRUE(recorder.lastError) << c.name;
+            EXPECT_EQ(recorder.lastError->domain(), platform::Error::URLDomain);
+            EXPECT_EQ(recorder.lastError->code(), 401);
+        }
+        EXPECT_EQ(server.requestCount(), c.requests) << c.name;
+        storage.removeDefaultCredential(space);
+    }
+}

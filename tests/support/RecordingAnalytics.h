@@ -13,6 +13,7 @@ namespace testsupport {
 
 // Records what the system reports to the analytics facade, one line a call:
 // "screen <path>", "event <category>/<action>[/<label>][/<value>]", "var <index>=<value>",
+// "transaction <id>/<store>/<total>[/<tax>][/<shipping>]", "item <id>/<sku>/<price>/<count>/<name>/<category>",
 // "start <property identifier>", "stop", "log on", "log off". Start and stop switch `enabled`.
 class RecordingAnalytics : public KRGATrackerBackend
 {
@@ -33,15 +34,21 @@ public:
     {
         record(QStringLiteral("var %1=%2").arg(index).arg(value));
     }
-    void trackAddItem(const QString &transactionID, const QString &itemSKU, const QVariant &, const QVariant &,
-        const QString &, const QString &) override
+    void trackAddItem(const QString &transactionID, const QString &itemSKU, const QVariant &itemPrice,
+        const QVariant &itemCount, const QString &itemName, const QString &itemCategory) override
     {
-        record(QStringLiteral("item %1/%2").arg(transactionID, itemSKU));
+        record(QStringLiteral("item %1/%2/%3/%4/%5/%6")
+                   .arg(transactionID, itemSKU, itemPrice.toString(), itemCount.toString(), itemName, itemCategory));
     }
-    void trackAddTransaction(const QString &transactionID, const QVariant &, const QString &storeName, const QVariant &,
-        const QVariant &) override
+    void trackAddTransaction(const QString &transactionID, const QVariant &totalPrice, const QString &storeName,
+        const QVariant &totalTax, const QVariant &shippingCost) override
     {
-        record(QStringLiteral("transaction %1/%2").arg(transactionID, storeName));
+        QString line = QStringLiteral("transaction %1/%2/%3").arg(transactionID, storeName, totalPrice.toString());
+        for (const QVariant &extra : { totalTax, shippingCost }) {
+            if (extra.isValid())
+                line += QLatin1Char('/') + extra.toString();
+        }
+        record(line);
     }
     void trackEventWithCategory(
         const QString &category, const QString &action, const QString &label, const QVariant &value) override

@@ -67,6 +67,9 @@ public:
     // Acts on the user's answer to the pending warning.
     virtual void resolveWarning() = 0;
 
+    // A job sent to a print location; that path's job class answers true.
+    virtual bool isMSVPrintJob() const { return false; }
+
     virtual QString historyJobID() const { return m_historyJobID; }
     void setHistoryJobID(const QString &jobID) { m_historyJobID = jobID; }
 

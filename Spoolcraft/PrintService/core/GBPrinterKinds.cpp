@@ -140,10 +140,13 @@ std::optional<bool> MSVNearSearchHasSucceed(const GBPrintersManager &manager)
     return value.toBool();
 }
 
-void searchForNearMSRServices(GBPrintersManager &manager)
+bool searchForNearMSRServices(GBPrintersManager &manager)
 {
-    if (const auto &search = KRPrintServicesBrowsingManager::operations().searchForNearMSRServices)
-        search(manager);
+    const auto &search = KRPrintServicesBrowsingManager::operations().searchForNearMSRServices;
+    if (!search)
+        return false;
+    search(manager);
+    return true;
 }
 
 } // namespace GBPrintersManagerMSRAdditions

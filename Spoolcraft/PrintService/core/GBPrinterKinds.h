@@ -71,8 +71,9 @@ Hooks &hooks();
 bool isSearchingForNearMSRServices(GBPrintersManager &manager);
 // Read from the manager's info: none before a near search started, then whether one succeeded.
 std::optional<bool> MSVNearSearchHasSucceed(const GBPrintersManager &manager);
-// Starts the near search through the print services browsing manager's operations.
-void searchForNearMSRServices(GBPrintersManager &manager);
+// Starts the near search through the print services browsing manager's operations; false when
+// no search is registered, so none will ever report its end.
+bool searchForNearMSRServices(GBPrintersManager &manager);
 
 } // namespace GBPrintersManagerMSRAdditions
 

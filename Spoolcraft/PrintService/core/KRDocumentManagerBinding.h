@@ -6,6 +6,7 @@
 #include "platform/Error.h"
 
 #include <QtCore/QList>
+#include <QtCore/QSizeF>
 #include <QtGui/QTransform>
 
 #include <functional>
@@ -28,6 +29,17 @@ public:
     virtual bool isImageUTI() const = 0;
     // The user's placement of an image document; the zero transform for none.
     virtual QTransform imageTransform() const = 0;
+
+    // What the report of a printed job tells about the document; empty until the documents
+    // subsystem answers. The type's preferred file name extension, null when it has none.
+    virtual QString UTIFileNameExtension() const { return {}; }
+    // A live web view, or a saved page kept as a folder of HTML.
+    virtual bool isWebContentUTI() const { return false; }
+    virtual bool isImageDocumentInfo() const { return false; }
+    virtual QSizeF imageSize() const { return {}; }
+    // Dots per inch across and down; zero when unknown.
+    virtual QSizeF DPI() const { return {}; }
+    virtual std::shared_ptr<KRFile> file() const { return nullptr; }
 };
 
 using KRDocumentInfoBindingPtr = std::shared_ptr<KRDocumentInfoBinding>;

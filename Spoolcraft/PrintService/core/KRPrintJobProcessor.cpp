@@ -26,6 +26,7 @@ KRPrintJobProcessor::KRPrintJobProcessor(const GBPrintInfo::Ptr &printInfo)
 {
     if (m_currentPrinter)
         m_currentPrinter->addDelegate(this);
+    GBPrintersManager::defaultManager().addDelegate(this);
     if (auto *manager = MPBackgroundTaskManager::sharedManager())
         manager->addBackgroundTask(this);
 }
@@ -47,10 +48,12 @@ KRPrintJobProcessor::KRPrintJobProcessor(
 
 KRPrintJobProcessor::~KRPrintJobProcessor()
 {
+    GBPrintersManager::defaultManager().removeDelegate(this);
     if (auto *manager = MPBackgroundTaskManager::sharedManager())
         manager->removeBackgroundTask(this);
     if (m_currentPrinter)
         m_currentPrinter->removeDelegate(this);
+    releaseReplacedPrinters();
     if (m_documentManager) {
         m_documentManager->cancel();
         m_documentManager->setDelegate(nullptr);
@@ -116,8 +119,14 @@ void KRPrintJobProcessor::stop()
 {
     const auto keep = weak_from_this().lock();
     setProcessing(false);
-    if (m_currentPrinter && m_currentPrinter->isPrinting()) {
-        m_currentPrinter->cancelJob();
+    // Jobs queued before the printer object was replaced are still queued under the old one.
+    GBPrinter::Ptr printing = m_currentPrinter && m_currentPrinter->isPrinting() ? m_currentPrinter : nullptr;
+    for (const auto &replaced : std::as_const(m_replacedPrinters)) {
+        if (!printing && replaced->isPrinting())
+            printing = replaced;
+    }
+    if (printing) {
+        printing->cancelJob();
     } else {
         if (m_documentManager)
             m_documentManager->cancel();
@@ -152,11 +161,19 @@ void KRPrintJobProcessor::backgroundTaskWillEnterForeground()
     tell(&KRPrintJobProcessorDelegate::printJobProcessorWillBeRestored);
 }
 
-void KRPrintJobProcessor::printersManagerPrinterAvailabilityDidChange(const GBPrinter::Ptr &printer, bool available)
+void KRPrintJobProcessor::printersManagerPrinterAvailabilityDidChange(
+    GBPrintersManager *manager, const GBPrinter::Ptr &printer, qint32 availability)
 {
-    if (available || !printer || !m_currentPrinter || !printer->isEqual(*m_currentPrinter))
+    Q_UNUSED(manager);
+    // Only an added printer object can stand in for ours; removals and state changes of our own
+    // object change nothing here.
+    if (availability != GBPrintersManager::AvailabilityAdded || !printer || !m_currentPrinter
+        || printer == m_currentPrinter || !printer->isEqual(*m_currentPrinter))
         return;
-    m_currentPrinter->removeDelegate(this);
+    if (m_currentPrintJobs.isEmpty())
+        m_currentPrinter->removeDelegate(this);
+    else
+        m_replacedPrinters.append(m_currentPrinter);
     m_currentPrinter = printer;
     if (m_printInfo)
         m_printInfo->setPrinter(printer);
@@ -307,6 +324,8 @@ void KRPrintJobProcessor::printerJobDidComplete(GBPrinter *printer, GBPrintJob *
     const auto keep = weak_from_this().lock();
     const auto ended = m_currentPrintJobs.takeAt(index);
     m_finishedPrintJobs.append(ended);
+    if (m_currentPrintJobs.isEmpty())
+        releaseReplacedPrinters();
 
     if (job->isCancelled() || job->jobError()) {
         // A job that already reported its error needs no second final state for its cancel.
@@ -329,14 +348,17 @@ void KRPrintJobProcessor::printerJobDidComplete(GBPrinter *printer, GBPrintJob *
         }
         return;
     }
-    // A refused document keeps the request from ending as a success.
-    if (m_refusalError) {
-        updateState(finalStateWithError(m_refusalError));
-        return;
-    }
     finish(true);
     if (m_documentManager)
         m_documentManager->setDelegate(nullptr);
+}
+
+void KRPrintJobProcessor::releaseReplacedPrinters()
+{
+    for (const auto &replaced : std::exchange(m_replacedPrinters, {})) {
+        if (replaced != m_currentPrinter)
+            replaced->removeDelegate(this);
+    }
 }
 
 void KRPrintJobProcessor::updateState(const QVariantMap &state)

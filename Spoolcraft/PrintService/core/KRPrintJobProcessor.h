@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GBPrinter.h"
+#include "GBPrintersManager.h"
 #include "KRDocumentManagerBinding.h"
 
 #include "foundation/MPBackgroundTask.h"
@@ -56,6 +57,7 @@ public:
 class KRPrintJobProcessor : public GBPrinterDelegate,
                             public KRDocumentManagerBindingDelegate,
                             public MPBackgroundTask,
+                            public GBPrintersManagerDelegate,
                             public std::enable_shared_from_this<KRPrintJobProcessor>
 {
 public:
@@ -92,9 +94,10 @@ public:
     void finishBackgroundActivity() override;
     void backgroundTaskWillEnterForeground() override;
 
-    // From the printers manager: an equal printer object replaces the current one when that one
-    // became unavailable.
-    void printersManagerPrinterAvailabilityDidChange(const GBPrinter::Ptr &printer, bool available);
+    // A listener of the shared printers manager for its whole life: a new printer object equal to
+    // the current printer (added after discovery restarted) takes its place, also mid-job.
+    void printersManagerPrinterAvailabilityDidChange(
+        GBPrintersManager *manager, const GBPrinter::Ptr &printer, qint32 availability) override;
 
     void documentManagerDidChangeState(KRDocumentManagerBinding *manager, const QString &state) override;
     void documentManagerDidLoadDocument(
@@ -116,6 +119,7 @@ private:
     void finish(bool successfully);
     QString numberOfNumberStatus(quint64 number, quint64 total) const;
     qsizetype indexOfCurrentJob(const GBPrintJob *job) const;
+    void releaseReplacedPrinters();
 
     bool m_processing = false;
     bool m_singleDocumentPrinting = false;
@@ -131,7 +135,10 @@ private:
     QList<GBPrintService::JobPtr> m_currentPrintJobs;
     QList<GBPrintService::JobPtr> m_finishedPrintJobs;
     QList<KRDocumentInfoBindingPtr> m_loadedDocumentInfos;
-    // A document the printer refused in one-job-per-document mode: the request's final error.
+    // Printer objects replaced while jobs of this request were queued through them: their jobs
+    // still report there, so they are heard until the request's jobs have ended.
+    QList<GBPrinter::Ptr> m_replacedPrinters;
+    // The first refusal in one-job-per-document mode; reported only when every document was refused.
     platform::ErrorPtr m_refusalError;
     // Jobs that already reported a final error state; their end adds no cancel state.
     QSet<const GBPrintJob *> m_jobsWithFinalError;

@@ -1,14 +1,19 @@
 #include "KRPrintJobQueue.h"
 
+#include "GBDocument.h"
 #include "GBPrintInfo.h"
 #include "GBPrintJobState.h"
 #include "GBPrinter.h"
+#include "GBPrinterKinds.h"
+#include "KRDocumentManagerBinding.h"
+#include "KRPrintServicesAccountManagerBinding.h"
 
 #include "foundation/KRGATracker.h"
 #include "foundation/MPBackgroundTaskManager.h"
 #include "foundation/StringExtension.h"
 #include "foundation/UIApplicationAdditions.h"
 #include "platform/Bundle.h"
+#include "platform/FileManager.h"
 #include "platform/RunLoop.h"
 #include "platform/Scheduler.h"
 
@@ -190,15 +195,12 @@ void KRPrintJobQueue::removeJobForQueueItem(const KRPrintJobQueueItemPtr &item)
     if (!item || !m_activeQueueItems.contains(item))
         return;
     const auto keep = item;
+    m_activeQueueItems.removeOne(item);
     if (item != m_activeQueueItem) {
-        // A waiting job that is only dropped would never end, and whoever follows it through
-        // its printer would wait forever: cancel it while still listening, so its end is relayed.
-        cancelWaitingItem(item);
-        m_activeQueueItems.removeOne(item);
+        // One whose job already ended was reported stopped then.
         if (!item->m_ended)
             m_delegatesHolder.makeDelegatesPerform(&KRPrintJobQueueDelegate::printJobQueueDidStopQueueItem, this, item);
-    } else {
-        m_activeQueueItems.removeOne(item);
+        item->job()->removeDelegate(this);
     }
     processJobs();
 }
@@ -342,12 +344,18 @@ void KRPrintJobQueue::trackSuccess(const KRPrintJobQueueItemPtr &item)
     UIApplicationAdditions::setupGANConnectionTypeCustomVariable();
     GBPrinter::setupGANPrintPathCustomVariables(printer);
     GBPrinter::setupGANPrinterCustomVariables(printer);
+    if (const auto accounts = KRPrintServicesAccountManagerBinding::defaultManager())
+        accounts->setupGANCustomVariables();
     if (!KRGATracker::isTrackingEnabled())
         return;
-    KRGATracker::trackScreen(QStringLiteral("/printing/success"));
+    KRGATracker::trackScreen(job->isMSVPrintJob() ? QStringLiteral("/printing/success/msv-notification")
+                                                  : QStringLiteral("/printing/success"));
 
     const auto info = job->printInfo();
-    const QString printerName = printer ? printer->makeAndModelName() : QString();
+    QString printerName;
+    if (printer)
+        printerName
+            = GBPrinterKinds::isMSRPrinter(*printer) ? printer->humanReadableName() : printer->makeAndModelName();
     quint64 pages = info ? info->selectedPageCount() : 0;
     if (pages == 0)
         pages = quint64(job->jobDocuments().size());
@@ -362,7 +370,7 @@ void KRPrintJobQueue::trackSuccess(const KRPrintJobQueueItemPtr &item)
     const quint64 count = pages * copies;
     const QString transactionID = MPExtension::generateUUID();
     KRGATracker::trackAddTransaction(transactionID, pricePerPage * double(count), printerName, QVariant(), QVariant());
-    Q_UNUSED(category);
+    trackDocuments(*job, transactionID, printerName, pricePerPage, count, category);
     if (!info)
         return;
     const QString printing = QStringLiteral("Printing");
@@ -373,4 +381,36 @@ void KRPrintJobQueue::trackSuccess(const KRPrintJobQueueItemPtr &item)
     KRGATracker::trackEventWithCategory(printing, QStringLiteral("Paper type"), info->mediaType());
     KRGATracker::trackEventWithCategory(printing, QStringLiteral("Media type"), info->paperSource());
     KRGATracker::trackEventWithCategory(printing, QStringLiteral("Settings applied"), QStringLiteral("YES"));
+}
+
+// One item per document the user chose, with what is known of its size.
+void KRPrintJobQueue::trackDocuments(const GBPrintJob &job, const QString &transactionID, const QString &printerName,
+    double pricePerPage, quint64 count, const QString &category)
+{
+    const QString printing = QStringLiteral("Printing");
+    for (const auto &document : job.jobDocuments()) {
+        const auto info
+            = document ? std::dynamic_pointer_cast<KRDocumentInfoBinding>(document->printableContent()) : nullptr;
+        if (!info)
+            continue;
+        QString itemName = info->isWebContentUTI() ? QStringLiteral("html") : info->UTIFileNameExtension();
+        if (info->isImageDocumentInfo()) {
+            const QSizeF size = info->imageSize();
+            KRGATracker::trackEventWithCategory(printing, QStringLiteral("Photo size"),
+                QStringLiteral("{%1, %2}").arg(size.width()).arg(size.height()));
+            const QSizeF dpi = info->DPI();
+            if (!dpi.isNull())
+                KRGATracker::trackEventWithCategory(
+                    printing, QStringLiteral("Photo resolution"), QString::number(int(dpi.height())));
+            if (itemName.isEmpty())
+                itemName = QStringLiteral("png");
+        } else if (const auto file = info->file()) {
+            const quint64 size
+                = file->fileAttributes().value_or(QVariantMap()).value(platform::FileManager::FileSize).toULongLong();
+            if (size != 0)
+                KRGATracker::trackEventWithCategory(
+                    printing, QStringLiteral("Document"), QStringLiteral("Document size"), QVariant(size));
+        }
+        KRGATracker::trackAddItem(transactionID, printerName, pricePerPage, count, itemName, category);
+    }
 }

@@ -97,7 +97,8 @@ public:
     bool addJob(const std::shared_ptr<GBPrintJob> &job, const std::shared_ptr<GBPrinter> &printer,
         const std::shared_ptr<KRPrintJobQueueItem> &afterItem) override;
     void removeLastJobForPrinter(const GBPrinter *printer) override;
-    // The user's removal of a queued or running job; either way the job is cancelled.
+    // Takes the item out of the queue. A waiting item's job is not cancelled (the caller does
+    // that); a running one is moved to the cancelling items and cancelled.
     void removeJobForQueueItem(const KRPrintJobQueueItemPtr &item);
     void resolveCurrentJobWarningForPrinter(const GBPrinter *printer) override;
     bool hasJobsForPrinter(const GBPrinter *printer) override;
@@ -129,6 +130,8 @@ private:
     void cancelWaitingItem(const KRPrintJobQueueItemPtr &item);
     void trackWarning(GBPrintJob *job);
     void trackSuccess(const KRPrintJobQueueItemPtr &item);
+    void trackDocuments(const GBPrintJob &job, const QString &transactionID, const QString &printerName,
+        double pricePerPage, quint64 count, const QString &category);
 
     GBDelegateMultiplexer<KRPrintJobQueueDelegate> m_delegatesHolder;
     QList<KRPrintJobQueueItemPtr> m_activeQueueItems;

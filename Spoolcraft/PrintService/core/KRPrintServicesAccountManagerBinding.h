@@ -38,4 +38,6 @@ public:
     virtual QString cloudUser() const = 0;
     // Whether a print-location user is in use.
     virtual bool hasMSRUser() const = 0;
+    // Sets the analytics custom variables that describe the signed-in accounts.
+    virtual void setupGANCustomVariables() { }
 };

@@ -151,9 +151,13 @@ void KRPrinterSearchCriteriaManager::stop()
 
 void KRPrinterSearchCriteriaManager::cleanup()
 {
-    for (const auto &operation : std::as_const(m_operations))
+    // An operation whose background part has finished can no longer be cancelled, and its main
+    // thread part may still be queued: it must not find us.
+    for (const auto &operation : std::as_const(m_operations)) {
         if (!operation->isCancelled())
             operation->cancel();
+        operation->setDelegate(nullptr);
+    }
     m_operations.clear();
     m_cache.clear();
 }

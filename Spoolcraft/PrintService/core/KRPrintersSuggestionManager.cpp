@@ -219,8 +219,11 @@ void KRPrintersSuggestionManager::discoveryRemote()
         stop();
         return;
     }
-    if (!GBPrintersManagerMSRAdditions::isSearchingForNearMSRServices(*m_printersManager))
-        GBPrintersManagerMSRAdditions::searchForNearMSRServices(*m_printersManager);
+    if (GBPrintersManagerMSRAdditions::isSearchingForNearMSRServices(*m_printersManager))
+        return;
+    // Without a search to wait for, it has ended already: the run stops and says so.
+    if (!GBPrintersManagerMSRAdditions::searchForNearMSRServices(*m_printersManager))
+        finishMSVDiscovery();
 }
 
 void KRPrintersSuggestionManager::finishCloudDiscovery()

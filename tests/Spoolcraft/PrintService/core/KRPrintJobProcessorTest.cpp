@@ -2,6 +2,9 @@
 #include "GBPrintJobState.h"
 #include "PrintServiceFakes.h"
 
+#include "GBPrintersManager.h"
+#include "MPPreviewJobBase.h"
+
 #include "foundation/MPBackgroundTaskManager.h"
 #include "platform/Bundle.h"
 
@@ -60,8 +63,21 @@ public:
     QList<KRDocumentInfoBindingPtr> documentInfos() const override { return infos; }
     KRDocumentInfoBindingPtr documentInfoAtIndex(quint64 index) const override { return infos.value(qsizetype(index)); }
     void setCurrentDocumentInfo(const KRDocumentInfoBindingPtr &info) override { current = info; }
-    GBPrintService::PreviewJobPtr previewJob() const override { return nullptr; }
-    bool isPreviewJobCanBePrinted() const override { return false; }
+    GBPrintService::PreviewJobPtr previewJob() const override { return preview; }
+    bool isPreviewJobCanBePrinted() const override { return preview && preview->isCanBePrinted(); }
+    GBPrintService::PreviewJobPtr preview;
+};
+
+// A preview the cloud service has already rendered.
+class ProcessorPreviewJob : public MPPreviewJobBase
+{
+public:
+    GBPrintService::Ptr printService() const override { return nullptr; }
+    void startWithPrintInfo(const std::shared_ptr<GBPrintInfo> &) override { }
+    void cancel() override { }
+    int state() const override { return 7; }
+    QString previewFilePath() const override { return {}; }
+    bool isCanBePrinted() const override { return true; }
 };
 
 class ProcessorService : public FakePrintService
@@ -211,7 +227,9 @@ TEST_F(KRPrintJobProcessorTest, RefusedDocumentsEndTheRequestWithTheRefusal)
     ASSERT_EQ(recorder.states.size(), 1);
     EXPECT_EQ(errorDomain(recorder.states.first()), "PrinterDomain");
 
-    // The second refused: the first prints, and its end reports the refusal, not a success.
+    EXPECT_FALSE(recorder.finished);
+
+    // Only the second refused: it is skipped, and the first job's end finishes the request.
     recorder = PrintJobProcessorRecorder();
     service->refuseFrom = service->submissions + 1;
     const auto some = processor(2);
@@ -219,9 +237,118 @@ TEST_F(KRPrintJobProcessorTest, RefusedDocumentsEndTheRequestWithTheRefusal)
     ASSERT_EQ(some->currentPrintJobs().size(), 1);
     EXPECT_TRUE(recorder.states.isEmpty());
     printer->jobDidComplete(some->currentPrintJobs().first().get());
-    EXPECT_FALSE(recorder.finished);
-    ASSERT_EQ(recorder.states.size(), 1);
-    EXPECT_EQ(errorDomain(recorder.states.first()), "PrinterDomain");
+    EXPECT_TRUE(recorder.states.isEmpty());
+    EXPECT_EQ(recorder.finished, true);
+    EXPECT_FALSE(some->processing());
+}
+
+TEST_F(KRPrintJobProcessorTest, LoadingAndPreviewFailuresKeepTheDocumentManagersCode)
+{
+    const QString domain = KRDocumentManagerBinding::ErrorDomain;
+    struct Case
+    {
+        const char *name;
+        platform::ErrorPtr managerError; // null: the preview job cannot be submitted
+        qint64 code;
+    };
+    const Case cases[] = {
+        { "spooling failed", platform::makeError(domain, -1), -1 },
+        { "loading failed", platform::makeError(domain, 0), 0 },
+        { "-1 of another domain", platform::makeError(QStringLiteral("Elsewhere"), -1), 0 },
+        { "preview not submitted", nullptr, 0 },
+    };
+    for (const auto &c : cases) {
+        recorder = Recorder();
+        holdLoading = c.managerError != nullptr;
+        service->makesJobs = c.managerError != nullptr;
+        const auto p = processor(1);
+        if (!c.managerError) {
+            // The manager is made on start; give it the preview before it is asked.
+            KRDocumentManagerBinding::setFactory(
+                [this](const QList<KRDocumentInfoBindingPtr> &infos, const GBPrintInfo::Ptr &) {
+                    manager = std::make_shared<FakeDocumentManager>(infos);
+                    manager->preview = std::make_shared<ProcessorPreviewJob>();
+                    return manager;
+                });
+        }
+        p->start();
+        if (c.managerError)
+            manager->delegate->documentManagerDidFailWithError(manager.get(), c.managerError);
+        ASSERT_TRUE(recorder.failure) << c.name;
+        EXPECT_EQ(recorder.failure->domain(), domain) << c.name;
+        EXPECT_EQ(recorder.failure->code(), c.code) << c.name;
+        EXPECT_EQ(recorder.failure->localizedDescription(),
+            platform::localizedString(QStringLiteral("cWeCouldntCompleteJob")))
+            << c.name;
+        EXPECT_FALSE(p->processing()) << c.name;
+    }
+}
+
+TEST_F(KRPrintJobProcessorTest, UnprintableDocumentErrorDependsOnWhetherThePrinterIsAvailable)
+{
+    for (const bool available : { true, false }) {
+        recorder = Recorder();
+        service->available = available;
+        const auto p = std::make_shared<KRPrintJobProcessor>(
+            QList<KRDocumentInfoBindingPtr> {
+                std::make_shared<FakeDocumentInfo>(QStringLiteral("application/pdf"), false) },
+            info);
+        p->setDelegate(&recorder);
+        p->start();
+        ASSERT_EQ(recorder.states.size(), 1) << available;
+        const auto error = GBPrintJobState::errorInfo(recorder.states.first());
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain(), available ? QStringLiteral("NSURLUnknownDomain") : platform::Error::POSIXDomain);
+        EXPECT_EQ(error->code(), available ? 0 : 32);
+        EXPECT_TRUE(error->userInfo().isEmpty());
+        EXPECT_TRUE(p->currentPrintJobs().isEmpty());
+    }
+}
+
+TEST_F(KRPrintJobProcessorTest, AnEqualPrinterObjectTakesOverWhileAJobRuns)
+{
+    // A printer of its own, so that nothing else in the shared manager is equal to it.
+    const auto ownService = std::make_shared<ProcessorService>(GBPrintService::TRAKPrintServiceType, "REPLACED");
+    const auto original = GBPrinter::printerWithPrintService(ownService);
+    info->setPrinter(original);
+    GBPrintersManager &printers = GBPrintersManager::defaultManager();
+    const auto p = processor(1);
+    const auto *listener = static_cast<GBPrintersManagerDelegate *>(p.get());
+    EXPECT_TRUE(printers.delegates().contains(listener));
+    p->start();
+    ASSERT_EQ(p->currentPrintJobs().size(), 1);
+    const auto job = p->currentPrintJobs().first();
+
+    // Discovery restarted and made a new object for the same printer.
+    const auto replacement = printers.registerPrintService(
+        std::make_shared<ProcessorService>(GBPrintService::TRAKPrintServiceType, "REPLACED"));
+    ASSERT_TRUE(replacement && replacement != original && replacement->isEqual(*original));
+    EXPECT_EQ(p->currentPrinter(), replacement);
+    EXPECT_EQ(info->printer().get(), replacement.get());
+
+    // Its removal or a change of its state does not bring the old object back.
+    printers.printerDidBecomeAvailable(replacement.get(), false);
+    EXPECT_EQ(p->currentPrinter(), replacement);
+
+    // The job was queued under the old object; its end still finishes the request.
+    original->jobDidComplete(job.get());
+    EXPECT_EQ(recorder.finished, true);
+    printers.removePrinter(replacement);
+}
+
+TEST_F(KRPrintJobProcessorTest, ADestroyedProcessorLeavesThePrintersManager)
+{
+    GBPrintersManager &printers = GBPrintersManager::defaultManager();
+    auto p = processor(1);
+    const auto *listener = static_cast<GBPrintersManagerDelegate *>(p.get());
+    ASSERT_TRUE(printers.delegates().contains(listener));
+    p.reset();
+    EXPECT_FALSE(printers.delegates().contains(listener));
+    // Telling the listeners after the processor is gone reaches nobody dead.
+    const auto added
+        = printers.registerPrintService(std::make_shared<ProcessorService>(GBPrintService::TRAKPrintServiceType, "SN"));
+    ASSERT_TRUE(added);
+    printers.removePrinter(added);
 }
 
 TEST_F(KRPrintJobProcessorTest, EmptyRequestFinishesUnsuccessfullyAndStopWhileLoadingCancels)

@@ -2,10 +2,20 @@
 #include "GBPrintJobState.h"
 #include "PrintServiceFakes.h"
 
+#include "GBDocument.h"
+#include "GBPrinterKinds.h"
+#include "KRDocumentManagerBinding.h"
+#include "KRPrintServicesAccountManagerBinding.h"
+
 #include "MainQueue.h"
+#include "RecordingAnalytics.h"
 #include "TestSupport.h"
 
 #include "foundation/MPBackgroundTaskManager.h"
+#include "platform/Bundle.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -29,8 +39,16 @@ public:
     RunCounter *counter;
     bool started = false;
     bool ended = false;
+    bool succeeded = false;
+    bool printLocation = false;
+    std::optional<QVariantMap> warning;
+    QList<std::shared_ptr<GBDocument>> documents;
 
     bool isCancelled() const override { return cancels > 0; }
+    bool isCompletedSuccessfully() const override { return succeeded; }
+    bool isMSVPrintJob() const override { return printLocation; }
+    std::optional<QVariantMap> warningState() const override { return warning; }
+    QList<std::shared_ptr<GBDocument>> jobDocuments() const override { return documents; }
     void begin()
     {
         started = true;
@@ -190,7 +208,7 @@ TEST_F(KRPrintJobQueueTest, RemovedRunningItemHoldsBackTheNextUntilItEnds)
     EXPECT_FALSE(queue->addJob(job(), printer1, itemA));
 }
 
-TEST_F(KRPrintJobQueueTest, RemovedWaitingJobsAreCancelledAndReportTheirEnd)
+TEST_F(KRPrintJobQueueTest, RemovingAWaitingItemLeavesItsJobToTheCallerWhileThePrintersCancelEndsIt)
 {
     FinalStates states2;
     printer2->addDelegate(&states2);
@@ -199,17 +217,24 @@ TEST_F(KRPrintJobQueueTest, RemovedWaitingJobsAreCancelledAndReportTheirEnd)
     queue->addJob(b, printer2, nullptr);
     queue->addJob(c, printer2, nullptr);
 
-    // The user's removal of a waiting job.
+    // The user's removal of a waiting job: reported stopped at once, not cancelled by the queue.
     queue->removeJobForQueueItem(queue->queueItemForJob(b));
-    EXPECT_EQ(b->cancels, 1);
-    EXPECT_TRUE(b->ended);
-    EXPECT_EQ(states2.completes, 1);
+    EXPECT_EQ(b->cancels, 0);
+    EXPECT_FALSE(b->ended);
+    EXPECT_FALSE(queue->queueItemForJob(b));
     EXPECT_EQ(listener.events.count("stop " + b->jobID()), 1);
+    EXPECT_FALSE(b->delegates().contains(static_cast<GBPrintJobDelegate *>(queue.get())));
+    // The caller's own cancel then ends it without the queue hearing of it again.
+    b->cancel();
+    EXPECT_TRUE(b->ended);
+    EXPECT_EQ(listener.events.count("stop " + b->jobID()), 1);
+    EXPECT_EQ(states2.completes, 0);
 
     // The printer's own cancel of its last waiting job.
     printer2->cancelJob();
+    EXPECT_EQ(c->cancels, 1);
     EXPECT_TRUE(c->ended);
-    EXPECT_EQ(states2.completes, 2);
+    EXPECT_EQ(states2.completes, 1);
     EXPECT_FALSE(queue->hasJobsForPrinter(printer2.get()));
     EXPECT_FALSE(a->cancels);
     printer2->removeDelegate(&states2);
@@ -266,6 +291,187 @@ TEST_F(KRPrintJobQueueTest, RefusedRestartIsAnError)
     EXPECT_FALSE(printer1->registerJob(a, std::make_shared<GBPrintInfo>(), &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain(), "PrinterDomain");
+}
+
+// What a printed document tells the success report.
+class QueueDocumentInfo : public KRDocumentInfoBinding
+{
+public:
+    QString extension;
+    bool web = false;
+    bool image = false;
+    QSizeF size;
+    QSizeF dpi;
+    std::shared_ptr<KRFile> contents;
+
+    QString contentTitle() const override { return QStringLiteral("doc"); }
+    bool isImagePrintableContent() const override { return image; }
+    QImage imageContent() const override { return {}; }
+    QTransform imageContentTransform() const override { return {}; }
+    QRectF selectedImageArea() const override { return {}; }
+    bool isFilePrintableContent() const override { return contents != nullptr; }
+    QString contentMIMEType() const override { return {}; }
+    std::shared_ptr<KRFile> contentFile() const override { return contents; }
+    bool isValid() const override { return true; }
+    QString MIMEType() const override { return {}; }
+    quint64 numberOfPages() const override { return 1; }
+    QString title() const override { return QStringLiteral("doc"); }
+    bool isPDFUTI() const override { return extension == QLatin1String("pdf"); }
+    bool isImageUTI() const override { return image; }
+    QTransform imageTransform() const override { return {}; }
+    QString UTIFileNameExtension() const override { return extension; }
+    bool isWebContentUTI() const override { return web; }
+    bool isImageDocumentInfo() const override { return image; }
+    QSizeF imageSize() const override { return size; }
+    QSizeF DPI() const override { return dpi; }
+    std::shared_ptr<KRFile> file() const override { return contents; }
+};
+
+class QueueDocument : public GBDocument
+{
+public:
+    explicit QueueDocument(std::shared_ptr<GBPrintableContentProtocol> content)
+        : GBDocument(nullptr)
+        , content(std::move(content))
+    { }
+    std::shared_ptr<GBPrintableContentProtocol> content;
+    quint64 pageCount() const override { return 1; }
+    GBContentRendering *contentRenderer() override { return nullptr; }
+    std::shared_ptr<GBPrintableContentProtocol> printableContent() const override { return content; }
+};
+
+class QueueAccountManager : public KRPrintServicesAccountManagerBinding
+{
+public:
+    void addDelegate(KRPrintServicesAccountManagerDelegate *) override { }
+    void removeDelegate(KRPrintServicesAccountManagerDelegate *) override { }
+    QString cloudUser() const override { return {}; }
+    bool hasMSRUser() const override { return false; }
+    void setupGANCustomVariables() override { KRGATracker::setCustomVariableAtIndex(9, QStringLiteral("accounts")); }
+};
+
+// The report lines without the custom variables the printer sets, with the random transaction ID as "T".
+QStringList queueReport(const QStringList &lines)
+{
+    QStringList report;
+    for (QString line : lines) {
+        if (line.startsWith(QLatin1String("var ")) && line != QLatin1String("var 9=accounts"))
+            continue;
+        line.replace(QRegularExpression(QStringLiteral("^(transaction|item) [^/]+/")), QStringLiteral("\\1 T/"));
+        report << line;
+    }
+    return report;
+}
+
+TEST_F(KRPrintJobQueueTest, PrinterWarningsAreTrackedByTheirScreen)
+{
+    testsupport::ScopedRecordingAnalytics analytics;
+    const std::pair<const char *, const char *> table[] = {
+        { "cPrintJobErrorOutOfPaper", "/printing/error-out-of-paper" },
+        { "cPrintJobErrorPrinterOffline", "/printing/error-printer-offline" },
+        { "cPrintJobErrorPrinterOutOfInk", "/printing/error-out-of-ink" },
+        { "cPrintJobErrorPrinterOutOfToner", "/printing/error-out-of-toner" },
+        { "cPrintJobErrorPrinterJammed", "/printing/error-printer-jammed" },
+        { "cPrintJobErrorPrinterDoorOpened", "/printing/error-cover-door-open" },
+        { "cPaperSizeMismatchDescription", "/preview/error-paper-mismatch" },
+        { "cPaperTypeMismatchDescription", "/preview/error-paper-mismatch" },
+        { nullptr, nullptr }, // a message of no table entry
+    };
+    const auto a = job();
+    queue->addJob(a, printer1, nullptr);
+    for (const auto &[key, screen] : table) {
+        analytics->clear();
+        const QString message
+            = key ? platform::Bundle::main().localizedString(QString::fromLatin1(key), QString()) : QStringLiteral("?");
+        ASSERT_FALSE(message.isEmpty()) << key;
+        a->warning = QVariantMap { { GBPrintJobState::WarningMessageKey, message } };
+        a->notifyJobStateChanged(*a->warning);
+        EXPECT_EQ(analytics.lines(), screen ? QStringList { QStringLiteral("screen ") + screen } : QStringList())
+            << key;
+    }
+    // No warning, no report.
+    analytics->clear();
+    a->warning.reset();
+    a->notifyJobStateChanged({ { GBPrintJobState::ProgressLevelKey, 10 } });
+    EXPECT_TRUE(analytics.lines().isEmpty());
+    a->end();
+}
+
+TEST_F(KRPrintJobQueueTest, SuccessReportCountsPagesTimesCopiesAndTellsEachDocument)
+{
+    testsupport::ScopedRecordingAnalytics analytics;
+    KRPrintServicesAccountManagerBinding::setDefaultManager(std::make_shared<QueueAccountManager>());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile bytes(folder.filePath(QStringLiteral("doc.pdf")));
+    ASSERT_TRUE(bytes.open(QIODevice::WriteOnly) && bytes.write(QByteArray(1234, 'x')) == 1234);
+    bytes.close();
+
+    service1->makeAndModel = QStringLiteral("Maker X1");
+    service1->readableName = QStringLiteral("Corner Shop");
+    auto photo = std::make_shared<QueueDocumentInfo>();
+    photo->image = true;
+    photo->size = QSizeF(1200, 800);
+    photo->dpi = QSizeF(300, 600);
+    auto pdf = std::make_shared<QueueDocumentInfo>();
+    pdf->extension = QStringLiteral("pdf");
+    pdf->contents = KRFile::fileWithPath(bytes.fileName());
+    auto page = std::make_shared<QueueDocumentInfo>();
+    page->web = true;
+    page->extension = QStringLiteral("webarchive");
+
+    struct Case
+    {
+        const char *colorMode;
+        bool monochrome;
+        bool printLocation;
+        QString screen, store, category;
+        double price;
+    };
+    const Case cases[] = {
+        { "color", false, false, "/printing/success", "Maker X1", "COLOR", 0.1 },
+        { "color", true, false, "/printing/success", "Maker X1", "BLACK ONLY", 0.015 },
+        { "grayscale", false, true, "/printing/success/msv-notification", "Corner Shop", "GRAYSCALE", 0.015 },
+    };
+    for (const auto &c : cases) {
+        analytics->clear();
+        service1->monochrome = c.monochrome;
+        GBPrinterKinds::hooks().isMSRPrinter = [&c](const GBPrinter &) { return c.printLocation; };
+        const auto a = job();
+        a->printInfo()->setColorMode(QString::fromLatin1(c.colorMode));
+        a->printInfo()->setDocumentPageCount(5);
+        a->printInfo()->setNumberOfCopies(2);
+        a->printLocation = c.printLocation;
+        a->documents = { std::make_shared<QueueDocument>(photo), std::make_shared<QueueDocument>(pdf),
+            std::make_shared<QueueDocument>(page), std::make_shared<QueueDocument>(nullptr) };
+        queue->addJob(a, printer1, nullptr);
+        a->succeeded = true;
+        a->end();
+        ASSERT_TRUE(testsupport::flushMainQueue());
+
+        const QString price = QVariant(c.price).toString();
+        const QString item = QStringLiteral("item T/%1/%2/10/%3/%4").arg(c.store, price);
+        const QStringList report = queueReport(analytics.lines());
+        // Joined, so that a failure shows the lines.
+        EXPECT_EQ(report.mid(0, 9).join('\n'),
+            (QStringList { "var 9=accounts", "screen " + c.screen,
+                 QStringLiteral("transaction T/%1/%2").arg(c.store, QVariant(c.price * 10).toString()),
+                 "event Printing/Photo size/{1200, 800}", "event Printing/Photo resolution/600",
+                 item.arg("png", c.category), "event Printing/Document/Document size/1234", item.arg("pdf", c.category),
+                 item.arg("html", c.category) })
+                .join('\n'))
+            << c.colorMode;
+        EXPECT_EQ(report.filter(QRegularExpression("^event Printing/")).last(), "event Printing/Settings applied/YES");
+    }
+    GBPrinterKinds::hooks().isMSRPrinter = nullptr;
+    KRPrintServicesAccountManagerBinding::setDefaultManager(nullptr);
+
+    // An unsuccessful end reports nothing.
+    analytics->clear();
+    const auto failed = job();
+    queue->addJob(failed, printer1, nullptr);
+    failed->end();
+    EXPECT_TRUE(queueReport(analytics.lines()).isEmpty());
 }
 
 } // namespace

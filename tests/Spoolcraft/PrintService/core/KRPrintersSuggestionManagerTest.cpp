@@ -112,6 +112,18 @@ TEST_F(SuggestionTest, TheRemotePhaseSearchesNearbyLocationsOnlyUntilOneSearchSu
     }
 }
 
+TEST_F(SuggestionTest, WithNoNearSearchRegisteredTheRemotePhaseEndsAtOnce)
+{
+    KRPrintServicesBrowsingManager::operations().searchForNearMSRServices = nullptr;
+    printers.setInfo(QVariant(), GBPrintersManagerMSRAdditions::MSVNearSearchHasSucceedKey);
+    startSuggestion();
+    scheduler.advance(8s);
+    EXPECT_FALSE(suggestion->isStarted());
+    EXPECT_EQ(suggestion->state(), KRPrintersSuggestionManager::StateIdle);
+    EXPECT_EQ(recorder.events, QStringList { "none found" });
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+}
+
 TEST_F(SuggestionTest, AWiFiPrinterAppearingDuringTheRemotePhaseIsSuggested)
 {
     startSuggestion();
