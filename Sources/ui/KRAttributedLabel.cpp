@@ -103,14 +103,14 @@ KRAttributedString attributedLabelTruncatedLine(
     };
     // Never between the halves of a surrogate pair.
     const auto headEnd = [&](int end) { return end > 0 && line.string.at(end - 1).isHighSurrogate() ? end - 1 : end; };
-    const auto tailStart = [&](int start) {
-        return start < length && line.string.at(start).isLowSurrogate() ? start + 1 : start;
-    };
+    const auto tailStart
+        = [&](int start) { return start < length && line.string.at(start).isLowSurrogate() ? start + 1 : start; };
     const auto keeping = [&](int kept) {
         switch (mode) {
         case platform::ui::LineBreakMode::TruncateHead: {
             const int start = tailStart(length - kept);
-            return attributedLabelJoined(ellipsisBeside(std::min(start, length - 1)), attributedLabelSlice(line, start, length));
+            return attributedLabelJoined(
+                ellipsisBeside(std::min(start, length - 1)), attributedLabelSlice(line, start, length));
         }
         case platform::ui::LineBreakMode::TruncateMiddle: {
             const int end = headEnd((kept + 1) / 2);
@@ -252,7 +252,8 @@ std::unique_ptr<QTextDocument> KRAttributedLabel::makeDocument(qreal width) cons
             if (end < 0)
                 end = drawn.string.size();
             cut = attributedLabelJoined(cut,
-                attributedLabelTruncatedLine(attributedLabelSlice(drawn, start, int(end)), over.lineBreakMode, width, font()));
+                attributedLabelTruncatedLine(
+                    attributedLabelSlice(drawn, start, int(end)), over.lineBreakMode, width, font()));
             if (end < drawn.string.size())
                 cut = attributedLabelJoined(cut, attributedLabelSlice(drawn, int(end), int(end) + 1));
             start = int(end) + 1;

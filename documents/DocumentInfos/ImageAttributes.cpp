@@ -167,7 +167,8 @@ ImageResolution decodedResolution(const QString &path, const QByteArray &format)
     const QImage image = reader.read();
     // A reader that found nothing leaves the defaults of a new image.
     const QImage fresh(1, 1, QImage::Format_RGB32);
-    if (image.isNull() || (image.dotsPerMeterX() == fresh.dotsPerMeterX() && image.dotsPerMeterY() == fresh.dotsPerMeterY()))
+    if (image.isNull()
+        || (image.dotsPerMeterX() == fresh.dotsPerMeterX() && image.dotsPerMeterY() == fresh.dotsPerMeterY()))
         return std::nullopt;
     return validResolution(image.dotsPerMeterX() * 0.0254, image.dotsPerMeterY() * 0.0254);
 }

@@ -3,9 +3,9 @@
 #include "documents/DocumentInfos/ImageAttributes.h"
 #include "foundation/DataExtension.h"
 #include "foundation/StringExtension.h"
+#include "platform/StandardPaths.h"
 #include "platform/StringEncoding.h"
 #include "platform/web/WebView.h"
-#include "platform/StandardPaths.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

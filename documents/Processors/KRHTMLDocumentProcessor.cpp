@@ -49,9 +49,8 @@ KRDocumentInfoPtr KRHTMLDocumentProcessor::outputDocumentWithInputDocument(
     // RTF has no other renderer: without a converter it is taken all the same, so that the run
     // ends saying what is missing.
     const KRUTIPtr type = input->UTI();
-    if (needsOfficeConversion(*input)
-            ? !platform::OfficeDocumentConverter::isAvailable() && !(type && type->isRTFUTI())
-            : !platform::WebView::isAvailable())
+    if (needsOfficeConversion(*input) ? !platform::OfficeDocumentConverter::isAvailable() && !(type && type->isRTFUTI())
+                                      : !platform::WebView::isAvailable())
         return nullptr;
     auto output = std::make_shared<KRFileDocumentInfo>();
     output->setMIMEType(QStringLiteral("application/pdf"));
@@ -127,30 +126,31 @@ void KRHTMLDocumentProcessor::convertOfficeDocument()
         extension = QFileInfo(file->path()).suffix();
     m_converter = std::make_unique<platform::OfficeDocumentConverter>();
     const std::weak_ptr<KRDocumentProcessorBase> weak = shared_from_this();
-    m_converter->convert(file->path(), extension, folder, [weak](const QString &pdfPath, const platform::ErrorPtr &error) {
-        const auto self = std::static_pointer_cast<KRHTMLDocumentProcessor>(weak.lock());
-        if (!self || !self->isStarted())
-            return;
-        // The PDF moves next to the other spools; its folder goes.
-        const QString spool = platform::StandardPaths::temporaryDirectory() + QLatin1Char('/')
-            + MPExtension::generateUUID() + QStringLiteral(".pdf");
-        std::optional<QRectF> page;
-        if (error && error->code() == platform::OfficeDocumentConverter::NoConverter) {
-            self->setError(noConverterError());
-        } else if (error || !QFile::rename(pdfPath, spool)) {
-            self->setError(unknownError());
-        } else {
-            const auto pdf = KRAutoremovableFile::fileWithPath(spool);
-            // The converter lays the document out on its own paper and margins: the output
-            // records the page the PDF has.
-            if ((page = firstPageRect(spool)))
-                self->setOutputFile(pdf, *page, *page);
-            else
+    m_converter->convert(
+        file->path(), extension, folder, [weak](const QString &pdfPath, const platform::ErrorPtr &error) {
+            const auto self = std::static_pointer_cast<KRHTMLDocumentProcessor>(weak.lock());
+            if (!self || !self->isStarted())
+                return;
+            // The PDF moves next to the other spools; its folder goes.
+            const QString spool = platform::StandardPaths::temporaryDirectory() + QLatin1Char('/')
+                + MPExtension::generateUUID() + QStringLiteral(".pdf");
+            std::optional<QRectF> page;
+            if (error && error->code() == platform::OfficeDocumentConverter::NoConverter) {
+                self->setError(noConverterError());
+            } else if (error || !QFile::rename(pdfPath, spool)) {
                 self->setError(unknownError());
-        }
-        self->m_conversionFolder.reset();
-        self->finishDocumentProcessing();
-    });
+            } else {
+                const auto pdf = KRAutoremovableFile::fileWithPath(spool);
+                // The converter lays the document out on its own paper and margins: the output
+                // records the page the PDF has.
+                if ((page = firstPageRect(spool)))
+                    self->setOutputFile(pdf, *page, *page);
+                else
+                    self->setError(unknownError());
+            }
+            self->m_conversionFolder.reset();
+            self->finishDocumentProcessing();
+        });
 }
 
 std::optional<QRectF> KRHTMLDocumentProcessor::firstPageRect(const QString &pdfPath)

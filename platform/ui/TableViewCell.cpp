@@ -287,7 +287,8 @@ void TableViewCell::setShowingDeleteConfirmation(bool showing)
 {
     if (showing == m_showingDeleteConfirmation)
         return;
-    const int next = (state() & ~StateShowingDeleteConfirmationMask) | (showing ? StateShowingDeleteConfirmationMask : 0);
+    const int next
+        = (state() & ~StateShowingDeleteConfirmationMask) | (showing ? StateShowingDeleteConfirmationMask : 0);
     willTransitionToState(next);
     updateDeleteConfirmation(showing);
     didTransitionToState(next);

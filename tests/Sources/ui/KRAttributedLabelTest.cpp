@@ -134,7 +134,8 @@ TEST_F(KRAttributedLabelTest, TruncatingModesDrawAnEllipsisWhereAsked)
         label.setApplyingAttributedStringColor(true);
         const QString ms = QString(20, QLatin1Char('M'));
         label.setAttributedString(KRAttributedString { ms + ms,
-            { { 0, 20, std::nullopt, QColor(255, 0, 0), false }, { 20, 20, std::nullopt, QColor(0, 0, 255), false } } });
+            { { 0, 20, std::nullopt, QColor(255, 0, 0), false },
+                { 20, 20, std::nullopt, QColor(0, 0, 255), false } } });
         EXPECT_EQ(pixelsOf(label, reddish) > 0, c.red);
         EXPECT_EQ(pixelsOf(label, bluish) > 0, c.blue);
 

@@ -10,9 +10,9 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
-#include <QtCore/QtEndian>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QtEndian>
 #include <QtGui/QImageWriter>
 #include <QtGui/QPageSize>
 #include <QtGui/QPainter>
@@ -230,9 +230,12 @@ TEST(KRDocumentInfoTest, ImageFilesReportTheResolutionTheyName)
     const QByteArray exif = QByteArray::fromHex("ffe1004a457869660000"
                                                 "4d4d002a00000008"
                                                 "0003"
-                                                "011a000500000001" "00000032"
-                                                "011b000500000001" "0000003a"
-                                                "0128000300000001" "00030000"
+                                                "011a000500000001"
+                                                "00000032"
+                                                "011b000500000001"
+                                                "0000003a"
+                                                "0128000300000001"
+                                                "00030000"
                                                 "00000000"
                                                 "000000c800000001"
                                                 "0000006400000001");
@@ -305,8 +308,8 @@ struct ScratchFileSystem
     QString reason;
     ScratchFileSystem()
     {
-        if (::mount("tmpfs", QFile::encodeName(folder.path).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                "size=4m,mode=0700")
+        if (::mount(
+                "tmpfs", QFile::encodeName(folder.path).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=0700")
             == 0)
             path = folder.path;
         else
@@ -321,7 +324,9 @@ struct ScratchFileSystem
 
 dev_t deviceOf(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_dev : dev_t(0);
 }
 
@@ -418,7 +423,8 @@ TEST(KRDocumentInfoTest, DocumentsLoadThemselvesIntoAWebView)
         QString shown;
     } cases[] = {
         { fileInfo(write(QStringLiteral("note.txt"), "Caf\xe9 cr\xe8me")), QStringLiteral("Caf\u00e9 cr\u00e8me") },
-        { fileInfo(write(QStringLiteral("page.html"), "<html><body><p>Hello page</p></body></html>")), QStringLiteral("Hello page") },
+        { fileInfo(write(QStringLiteral("page.html"), "<html><body><p>Hello page</p></body></html>")),
+            QStringLiteral("Hello page") },
         { saved, QStringLiteral("Saved page") },
     };
     for (const auto &c : cases) {
@@ -431,7 +437,8 @@ TEST(KRDocumentInfoTest, DocumentsLoadThemselvesIntoAWebView)
         EXPECT_FALSE(error);
         ASSERT_TRUE(testsupport::waitUntil([&] { return loaded.finished > 0; }, 300000));
         QString text;
-        view.evaluateJavaScript(QStringLiteral("document.body.innerText"), [&](const QString &result) { text = result; });
+        view.evaluateJavaScript(
+            QStringLiteral("document.body.innerText"), [&](const QString &result) { text = result; });
         ASSERT_TRUE(testsupport::waitUntil([&] { return !text.isEmpty(); }, 300000));
         EXPECT_EQ(text.trimmed(), c.shown);
     }

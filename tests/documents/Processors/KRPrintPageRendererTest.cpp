@@ -75,7 +75,8 @@ TEST(KRPrintPageRendererTest, AnEmptyLastPageDoesNotCount)
         { 3, 0.6, 2 }, // a sliver
         { 3, 1.5, 3 }, // a little more than a point
         { 2, -1, 2 }, // a line of text
-        { 2, 100, 2 }, { 1, 0.0, 1 }, // one page stays
+        { 2, 100, 2 },
+        { 1, 0.0, 1 }, // one page stays
         { 3, 10, 3, QColor(250, 250, 250) }, // content however light counts
         { 3, 10, 3, Qt::white },
         { 3, 0.6, 2, QColor(250, 250, 250) },
