@@ -79,7 +79,7 @@ TEST_F(KRAttributedLabelTest, LabelColourReplacesTheStringsUnlessAskedToKeepThem
 }
 
 // A line too long for the label is cut with an ellipsis where the mode asks: the ellipsis is the
-// only ink that stays low on the line (its dots sit on the baseline, every M reaches the cap
+// only ink that stays low on the line (its dots sit on the baseline, the bar of every T is at the cap
 // height). The head of the text is red, its tail blue.
 TEST_F(KRAttributedLabelTest, TruncatingModesDrawAnEllipsisWhereAsked)
 {
@@ -132,8 +132,8 @@ TEST_F(KRAttributedLabelTest, TruncatingModesDrawAnEllipsisWhereAsked)
         label.setFont(font);
         label.setLineBreakMode(c.mode);
         label.setApplyingAttributedStringColor(true);
-        const QString ms = QString(20, QLatin1Char('M'));
-        label.setAttributedString(KRAttributedString { ms + ms,
+        const QString ts = QString(20, QLatin1Char('T'));
+        label.setAttributedString(KRAttributedString { ts + ts,
             { { 0, 20, std::nullopt, QColor(255, 0, 0), false },
                 { 20, 20, std::nullopt, QColor(0, 0, 255), false } } });
         EXPECT_EQ(pixelsOf(label, reddish) > 0, c.red);
