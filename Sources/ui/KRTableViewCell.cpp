@@ -8,7 +8,7 @@ KRTableViewCell::KRTableViewCell(Style style, const QString &reuseIdentifier)
     : TableViewCell(style, reuseIdentifier)
     , m_cellOffset(KRTableView::defaultCellOffset())
 {
-    setExclusiveTouch(true);
+    KRTableViewCell::setup();
 }
 
 void KRTableViewCell::setup()
@@ -65,4 +65,12 @@ void KRTableViewCell::layoutSubviews()
     if (version >= 80000)
         if (platform::ui::View *parent = superview())
             parent->setClipsToBounds(false);
+}
+
+void KRTableViewCell::didTransitionToState(int state)
+{
+    // Back in the default state newer systems leave the content where the controls pushed it.
+    if (state == 0 && GBSystemVersion::version() > 70000)
+        layoutSubviews();
+    TableViewCell::didTransitionToState(state);
 }

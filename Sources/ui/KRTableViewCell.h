@@ -11,12 +11,10 @@ class KRTableViewCell : public platform::ui::TableViewCell
 public:
     explicit KRTableViewCell(Style style = Style::Default, const QString &reuseIdentifier = QString());
 
-    // A new cell of class T in the default style with T's reuse identifier, set up.
+    // A new cell of class T in the default style with T's reuse identifier.
     template <typename T = KRTableViewCell> static T *tableViewCell()
     {
-        auto *cell = new T(Style::Default, reuseIdentifierForClass<T>());
-        cell->setup();
-        return cell;
+        return new T(Style::Default, reuseIdentifierForClass<T>());
     }
     // The class's name.
     template <typename T = KRTableViewCell> static QString reuseIdentifierForClass()
@@ -24,8 +22,9 @@ public:
         return QString::fromLatin1(T::staticMetaObject.className());
     }
 
-    // Hook for subclasses, run once after construction by tableViewCell(); the base makes the
-    // cell exclusive-touch.
+    // Set-up of a new cell, run once by the constructor however the cell is made; the base makes
+    // the cell exclusive-touch. A constructor runs only its own class's part, so a subclass that
+    // overrides this calls it at the end of its own constructor.
     virtual void setup();
 
     bool isForceSelected() const { return m_forceSelected; }
@@ -41,6 +40,7 @@ public:
     void setSelectionStyle(SelectionStyle style) override;
     void setFrame(const QRectF &frame) override;
     void layoutSubviews() override;
+    void didTransitionToState(int state) override;
 
 private:
     bool m_forceSelected = false;

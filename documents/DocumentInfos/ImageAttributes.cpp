@@ -1,8 +1,191 @@
 #include "documents/DocumentInfos/ImageAttributes.h"
 
+#include <QtCore/QFile>
 #include <QtGui/QImage>
 #include <QtGui/QImageIOHandler>
 #include <QtGui/QImageReader>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// Horizontal and vertical dots per inch.
+using ImageResolution = std::optional<QSizeF>;
+
+ImageResolution validResolution(double x, double y)
+{
+    if (!(x > 0) || !(y > 0) || !std::isfinite(x) || !std::isfinite(y))
+        return std::nullopt;
+    return QSizeF(x, y);
+}
+
+quint32 readBigEndian(const uchar *p, int size)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+// The resolution in an EXIF block (a TIFF header and its first directory); nothing when the block
+// names none or a unit other than inch or centimetre.
+ImageResolution exifResolution(const QByteArray &tiff)
+{
+    const auto *data = reinterpret_cast<const uchar *>(tiff.constData());
+    const qsizetype size = tiff.size();
+    if (size < 8)
+        return std::nullopt;
+    const bool little = data[0] == 'I' && data[1] == 'I';
+    if (!little && !(data[0] == 'M' && data[1] == 'M'))
+        return std::nullopt;
+    const auto read = [&](qsizetype offset, int bytes) -> std::optional<quint32> {
+        if (offset < 0 || offset + bytes > size)
+            return std::nullopt;
+        quint32 value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value |= quint32(data[offset + (little ? i : bytes - 1 - i)]) << (8 * i);
+        return value;
+    };
+    const auto directory = read(4, 4);
+    const auto count = directory ? read(*directory, 2) : std::nullopt;
+    if (!count)
+        return std::nullopt;
+    const auto rational = [&](qsizetype entry) -> std::optional<double> {
+        const auto type = read(entry + 2, 2);
+        const auto offset = read(entry + 8, 4);
+        const auto numerator = offset ? read(*offset, 4) : std::nullopt;
+        const auto denominator = offset ? read(qsizetype(*offset) + 4, 4) : std::nullopt;
+        if (type != 5u || !numerator || !denominator || *denominator == 0)
+            return std::nullopt;
+        return double(*numerator) / double(*denominator);
+    };
+    std::optional<double> x, y;
+    quint32 unit = 2; // inches unless the block says otherwise
+    for (quint32 i = 0; i < *count; ++i) {
+        const qsizetype entry = qsizetype(*directory) + 2 + qsizetype(i) * 12;
+        const auto tag = read(entry, 2);
+        if (!tag)
+            break;
+        if (*tag == 0x011A)
+            x = rational(entry);
+        else if (*tag == 0x011B)
+            y = rational(entry);
+        else if (*tag == 0x0128 && read(entry + 2, 2) == 3u)
+            unit = read(entry + 8, 2).value_or(0);
+    }
+    if (!x || !y || (unit != 2 && unit != 3))
+        return std::nullopt;
+    const double perInch = unit == 3 ? 2.54 : 1.0;
+    return validResolution(*x * perInch, *y * perInch);
+}
+
+// JFIF density when it names a unit, else the EXIF resolution; only the segments before the
+// image data are read.
+ImageResolution jpegResolution(QFile &file)
+{
+    if (file.read(2) != QByteArray("\xff\xd8", 2))
+        return std::nullopt;
+    ImageResolution jfif, exif;
+    for (int segments = 0; segments < 64; ++segments) {
+        // Each segment starts with 0xff; more of them may fill the space before its code.
+        char byte = 0;
+        if (!file.getChar(&byte) || uchar(byte) != 0xff)
+            break;
+        do {
+            if (!file.getChar(&byte))
+                return jfif ? jfif : exif;
+        } while (uchar(byte) == 0xff);
+        const uchar code = uchar(byte);
+        if (code == 0xda || code == 0xd9)
+            break;
+        if (code == 0x01 || (code >= 0xd0 && code <= 0xd7))
+            continue;
+        const QByteArray length = file.read(2);
+        if (length.size() != 2)
+            break;
+        const int payloadSize = int(readBigEndian(reinterpret_cast<const uchar *>(length.constData()), 2)) - 2;
+        if (payloadSize < 0)
+            break;
+        if (code != 0xe0 && code != 0xe1) {
+            if (!file.seek(file.pos() + payloadSize))
+                break;
+            continue;
+        }
+        const QByteArray payload = file.read(payloadSize);
+        if (payload.size() != payloadSize)
+            break;
+        const auto *p = reinterpret_cast<const uchar *>(payload.constData());
+        if (code == 0xe0 && payload.size() >= 12 && payload.startsWith(QByteArray("JFIF\0", 5))) {
+            const uchar unit = p[7];
+            const double perInch = unit == 2 ? 2.54 : 1.0;
+            if (unit == 1 || unit == 2)
+                jfif = validResolution(readBigEndian(p + 8, 2) * perInch, readBigEndian(p + 10, 2) * perInch);
+        } else if (code == 0xe1 && payload.startsWith(QByteArray("Exif\0\0", 6))) {
+            exif = exifResolution(payload.mid(6));
+        }
+    }
+    return jfif ? jfif : exif;
+}
+
+// The pHYs chunk when it is in pixels per metre; chunks after the image data are not looked at.
+ImageResolution pngResolution(QFile &file)
+{
+    if (file.read(8) != QByteArray("\x89PNG\r\n\x1a\n", 8))
+        return std::nullopt;
+    for (int chunks = 0; chunks < 256; ++chunks) {
+        const QByteArray header = file.read(8);
+        if (header.size() != 8)
+            break;
+        const auto *h = reinterpret_cast<const uchar *>(header.constData());
+        const quint32 length = readBigEndian(h, 4);
+        const QByteArray type = header.mid(4);
+        if (type == "IDAT" || type == "IEND" || length > 0x7fffffffu)
+            break;
+        if (type == "pHYs" && length == 9) {
+            const QByteArray data = file.read(9);
+            if (data.size() != 9)
+                break;
+            const auto *d = reinterpret_cast<const uchar *>(data.constData());
+            if (d[8] != 1) // the unit is not known: an aspect ratio only
+                break;
+            constexpr double inchesPerMetre = 0.0254;
+            return validResolution(readBigEndian(d, 4) * inchesPerMetre, readBigEndian(d + 4, 4) * inchesPerMetre);
+        }
+        if (!file.seek(file.pos() + qint64(length) + 4))
+            break;
+    }
+    return std::nullopt;
+}
+
+// Formats whose reader sets the image's dots per metre from the file.
+ImageResolution decodedResolution(const QString &path, const QByteArray &format)
+{
+    if (format != "bmp" && format != "tif" && format != "tiff")
+        return std::nullopt;
+    QImageReader reader(path, format);
+    const QImage image = reader.read();
+    // A reader that found nothing leaves the defaults of a new image.
+    const QImage fresh(1, 1, QImage::Format_RGB32);
+    if (image.isNull()
+        || (image.dotsPerMeterX() == fresh.dotsPerMeterX() && image.dotsPerMeterY() == fresh.dotsPerMeterY()))
+        return std::nullopt;
+    return validResolution(image.dotsPerMeterX() * 0.0254, image.dotsPerMeterY() * 0.0254);
+}
+
+ImageResolution resolutionOfImageFile(const QString &path, const QByteArray &format)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (format == "jpeg" || format == "jpg")
+        return jpegResolution(file);
+    if (format == "png")
+        return pngResolution(file);
+    return decodedResolution(path, format);
+}
+
+} // namespace
 
 namespace ImageAttributes {
 
@@ -48,6 +231,10 @@ QVariantMap propertiesOfImageFile(const QString &path)
     if (size.isValid()) {
         properties.insert(PixelWidthKey, size.width());
         properties.insert(PixelHeightKey, size.height());
+    }
+    if (const auto resolution = resolutionOfImageFile(path, reader.format())) {
+        properties.insert(DPIWidthKey, resolution->width());
+        properties.insert(DPIHeightKey, resolution->height());
     }
     // The reader gives the stored orientation as a transformation; back to EXIF numbers.
     static const QList<QPair<QImageIOHandler::Transformations, int>> exif = {

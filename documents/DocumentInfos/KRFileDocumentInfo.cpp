@@ -3,15 +3,18 @@
 #include "documents/DocumentInfos/ImageAttributes.h"
 #include "foundation/DataExtension.h"
 #include "foundation/StringExtension.h"
+#include "platform/StandardPaths.h"
 #include "platform/StringEncoding.h"
 #include "platform/web/WebView.h"
-#include "platform/StandardPaths.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtGui/QImageReader>
 
 #include <poppler-qt6.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -148,32 +151,53 @@ quint64 KRFileDocumentInfo::numberOfPages() const
     return isImageDocumentInfo() ? 1 : 0;
 }
 
-void KRFileDocumentInfo::setupLinkedDocument()
+bool KRFileDocumentInfo::setupLinkedDocument(platform::ErrorPtr *error)
 {
     if (m_linkFile || !isValid())
-        return;
+        return true;
     const KRUTIPtr type = UTI();
     const KRUTIPtr extensionType = fileExtensionUTI();
     const QString name = title();
     const QString titleExtension = QFileInfo(name).suffix();
     const KRUTIPtr titleType = titleExtension.isEmpty() ? nullptr : KRUTI::UTIWithFilenameExtension(titleExtension);
     if (KRUTIEqual(type, extensionType) || !KRUTIEqual(titleType, type))
-        return;
+        return true;
     QString linkName = name;
     linkName.replace(QLatin1Char('/'), QLatin1Char('_'));
     if (linkName.isEmpty() || linkName == QLatin1String(".") || linkName == QLatin1String(".."))
-        return;
+        return true;
+    const auto fail = [&](int code, const QString &path) {
+        auto failure = std::make_shared<platform::Error>(platform::Error::POSIXDomain, code,
+            QVariantMap { { platform::Error::FilePathKey, path },
+                { platform::Error::LocalizedDescriptionKey,
+                    QStringLiteral("Cannot give the document the name %1: %2")
+                        .arg(linkName, QString::fromLocal8Bit(std::strerror(code))) } });
+        platform::setError(error, failure);
+        return false;
+    };
     // A folder of our own for each link, so that nothing that exists is ever replaced.
     const QString folder = QDir(platform::StandardPaths::temporaryDirectory())
                                .filePath(QStringLiteral("LinkedDocuments/") + MPExtension::generateUUID());
     if (!QDir().mkpath(folder))
-        return;
+        return fail(errno ? errno : EACCES, folder);
     auto holder = KRAutoremovableFile::fileWithPath(folder);
     const QString linkPath = QDir(folder).filePath(linkName);
-    if (::link(QFile::encodeName(m_file->path()).constData(), QFile::encodeName(linkPath).constData()) != 0)
-        return; // the holder removes the empty folder
+    if (::link(QFile::encodeName(m_file->path()).constData(), QFile::encodeName(linkPath).constData()) != 0) {
+        const int linkError = errno;
+        // The private folder may lie on another file system than the document, or the document's
+        // may not take links: a copy of the file serves as well.
+        const bool cannotLinkHere = linkError == EXDEV || linkError == EPERM || linkError == EMLINK
+            || linkError == ENOTSUP || linkError == EOPNOTSUPP;
+        if (!cannotLinkHere)
+            return fail(linkError, m_file->path()); // the holder removes the empty folder
+        if (!QFile::copy(m_file->path(), linkPath)) {
+            QFile::remove(linkPath);
+            return fail(linkError, linkPath);
+        }
+    }
     m_linkFile = KRFile::fileWithPath(linkPath);
     m_linkFolder = holder;
+    return true;
 }
 
 bool KRFileDocumentInfo::loadToWebView(platform::WebView *webView, platform::ErrorPtr *error)

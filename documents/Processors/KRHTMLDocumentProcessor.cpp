@@ -17,6 +17,8 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 
+#include <poppler-qt6.h>
+
 namespace {
 const bool registeredKRHTMLDocumentProcessor = [] {
     static const KRDocumentProcessorClassOf<KRHTMLDocumentProcessor> processorClass;
@@ -44,7 +46,10 @@ KRDocumentInfoPtr KRHTMLDocumentProcessor::outputDocumentWithInputDocument(
     if (!printContext || !input || !printContext->isLocalWebViewRenderingEnabled()
         || !printContext->localWebViewRenderingAvailableForDocumentInfo(*input))
         return nullptr;
-    if (needsOfficeConversion(*input) ? !platform::OfficeDocumentConverter::isAvailable()
+    // RTF has no other renderer: without a converter it is taken all the same, so that the run
+    // ends saying what is missing.
+    const KRUTIPtr type = input->UTI();
+    if (needsOfficeConversion(*input) ? !platform::OfficeDocumentConverter::isAvailable() && !(type && type->isRTFUTI())
                                       : !platform::WebView::isAvailable())
         return nullptr;
     auto output = std::make_shared<KRFileDocumentInfo>();
@@ -119,27 +124,63 @@ void KRHTMLDocumentProcessor::convertOfficeDocument()
     QString extension = input->UTI()->fileNameExtension();
     if (extension.isEmpty())
         extension = QFileInfo(file->path()).suffix();
-    const QRectF paper = paperRectForPrintInfo(*printInfo);
-    const QRectF printable = printableRectForPrintInfo(*printInfo);
-
     m_converter = std::make_unique<platform::OfficeDocumentConverter>();
     const std::weak_ptr<KRDocumentProcessorBase> weak = shared_from_this();
-    m_converter->convert(file->path(), extension, folder,
-        [weak, paper, printable](const QString &pdfPath, const platform::ErrorPtr &error) {
+    m_converter->convert(
+        file->path(), extension, folder, [weak](const QString &pdfPath, const platform::ErrorPtr &error) {
             const auto self = std::static_pointer_cast<KRHTMLDocumentProcessor>(weak.lock());
             if (!self || !self->isStarted())
                 return;
             // The PDF moves next to the other spools; its folder goes.
             const QString spool = platform::StandardPaths::temporaryDirectory() + QLatin1Char('/')
                 + MPExtension::generateUUID() + QStringLiteral(".pdf");
-            if (error || !QFile::rename(pdfPath, spool)) {
+            std::optional<QRectF> page;
+            if (error && error->code() == platform::OfficeDocumentConverter::NoConverter) {
+                self->setError(noConverterError());
+            } else if (error || !QFile::rename(pdfPath, spool)) {
                 self->setError(unknownError());
             } else {
-                self->setOutputFile(KRAutoremovableFile::fileWithPath(spool), paper, printable);
+                const auto pdf = KRAutoremovableFile::fileWithPath(spool);
+                // The converter lays the document out on its own paper and margins: the output
+                // records the page the PDF has.
+                if ((page = firstPageRect(spool)))
+                    self->setOutputFile(pdf, *page, *page);
+                else
+                    self->setError(unknownError());
             }
             self->m_conversionFolder.reset();
             self->finishDocumentProcessing();
         });
+}
+
+std::optional<QRectF> KRHTMLDocumentProcessor::firstPageRect(const QString &pdfPath)
+{
+    const std::unique_ptr<Poppler::Document> document(Poppler::Document::load(pdfPath));
+    if (!document || document->isLocked() || document->numPages() < 1)
+        return std::nullopt;
+    const std::unique_ptr<Poppler::Page> page(document->page(0));
+    const QSizeF size = page ? page->pageSizeF() : QSizeF();
+    if (size.isEmpty())
+        return std::nullopt;
+    return QRectF(QPointF(0, 0), size);
+}
+
+platform::ErrorPtr KRHTMLDocumentProcessor::noConverterError()
+{
+    return platform::makeError(platform::OfficeDocumentConverter::ErrorDomain,
+        platform::OfficeDocumentConverter::NoConverter,
+        QStringLiteral("RTF and office documents are printed through an office document converter, and none is "
+                       "installed."));
+}
+
+bool KRHTMLDocumentProcessor::outputDocumentInfoIsValid(
+    const KRDocumentInfoPtr &output, const KRProcessorsContextPtr &context)
+{
+    // A converted document does not depend on the print settings' paper.
+    if (needsOfficeConversion(*inputDocumentInfo()))
+        return KRDocumentProcessorBase::outputDocumentInfoIsValid(output, context)
+            && output->propertyForKey(PaperRectKey).isValid();
+    return KRWebViewRenderingProcessor::outputDocumentInfoIsValid(output, context);
 }
 
 void KRHTMLDocumentProcessor::releaseWebView()

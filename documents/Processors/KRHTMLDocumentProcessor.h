@@ -19,7 +19,8 @@ public:
     static QString className() { return QStringLiteral("KRHTMLDocumentProcessor"); }
     // A print context with local web-view rendering on, a document it may render locally and, for
     // office documents, a converter installed: a PDF file. Without a converter an office document
-    // is left to another renderer (the cloud print service) or reported as not renderable.
+    // is left to another renderer (the cloud print service); RTF, which has none, is taken and
+    // ends with an error that names the missing converter.
     static KRDocumentInfoPtr outputDocumentWithInputDocument(
         const KRDocumentInfoPtr &input, const KRProcessorsContext &context);
     static int classCachePolicy() { return 1; }
@@ -33,6 +34,8 @@ public:
     platform::WebView *webView() const override { return m_webView.data(); }
     KRDocumentInfoPtr contentDocumentInfo() const override { return inputDocumentInfo(); }
 
+    // A converted document fits whatever the paper; a rendered one needs the same rects.
+    bool outputDocumentInfoIsValid(const KRDocumentInfoPtr &output, const KRProcessorsContextPtr &context) override;
     void cancelDocumentProcessing() override;
     void finishDocumentProcessing() override;
 
@@ -49,6 +52,9 @@ protected:
 
 private:
     void convertOfficeDocument();
+    // The rect of the PDF's first page, in points.
+    static std::optional<QRectF> firstPageRect(const QString &pdfPath);
+    static platform::ErrorPtr noConverterError();
     void releaseWebView();
 
     QPointer<platform::WebView> m_webView;

@@ -8,31 +8,48 @@
 #include <poppler-qt6.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
-// The lowest row, counted from the image's top, that holds anything but (near) white; -1 for
-// an empty image.
-int lowestInkedRow(const QImage &image)
+// The lowest row, counted from the top, where anything is drawn; -1 when nothing is. The page is
+// drawn on white and on black paper: an empty pixel takes the paper's colour, a drawn one keeps
+// its own, however light it is.
+int lowestDrawnRow(const QImage &onWhite, const QImage &onBlack)
 {
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    for (int y = gray.height() - 1; y >= 0; --y) {
-        const uchar *row = gray.constScanLine(y);
-        for (int x = 0; x < gray.width(); ++x) {
-            if (row[x] < 250)
+    const QImage white = onWhite.convertToFormat(QImage::Format_Grayscale8);
+    const QImage black = onBlack.convertToFormat(QImage::Format_Grayscale8);
+    if (white.size() != black.size())
+        return -1;
+    for (int y = white.height() - 1; y >= 0; --y) {
+        const uchar *a = white.constScanLine(y);
+        const uchar *b = black.constScanLine(y);
+        for (int x = 0; x < white.width(); ++x) {
+            // Mostly covered: the two papers show through by less than about nine tenths.
+            if (std::abs(int(a[x]) - int(b[x])) < 230)
                 return y;
         }
     }
     return -1;
 }
 
-// How far below the printable rect's top the page's content reaches, in points. The page is
-// looked at as drawn: at one pixel per point first, and when everything lies within a few
-// points of the top, that band again at a fine scale.
-double contentHeight(Poppler::Page &page, const QRectF &printableRect)
+int lowestDrawnRow(Poppler::Document &document, Poppler::Page &page, double dpi, int x, int y, int w, int h)
 {
-    const QImage whole = page.renderToImage(72.0, 72.0);
-    const int lowest = lowestInkedRow(whole);
+    document.setPaperColor(Qt::white);
+    const QImage onWhite = page.renderToImage(dpi, dpi, x, y, w, h);
+    document.setPaperColor(Qt::black);
+    const QImage onBlack = page.renderToImage(dpi, dpi, x, y, w, h);
+    document.setPaperColor(Qt::white);
+    return lowestDrawnRow(onWhite, onBlack);
+}
+
+// How far below the printable rect's top the page's laid-out content reaches, in points: the
+// lowest thing drawn, at one pixel per point first, and when everything lies within a few points
+// of the top, that band again at a fine scale.
+double contentHeight(Poppler::Document &document, Poppler::Page &page, const QRectF &printableRect)
+{
+    const QSizeF size = page.pageSizeF();
+    const int lowest = lowestDrawnRow(document, page, 72.0, -1, -1, -1, -1);
     if (lowest < 0)
         return 0.0;
     constexpr double band = 4.0;
@@ -40,9 +57,8 @@ double contentHeight(Poppler::Page &page, const QRectF &printableRect)
         return lowest + 1 - printableRect.top();
     constexpr int scale = 16;
     const int top = std::max(0, int(std::floor(printableRect.top())) - 1);
-    const QImage fine
-        = page.renderToImage(72.0 * scale, 72.0 * scale, 0, top * scale, whole.width() * scale, int(band + 1) * scale);
-    const int fineLowest = lowestInkedRow(fine);
+    const int fineLowest = lowestDrawnRow(
+        document, page, 72.0 * scale, 0, top * scale, int(std::ceil(size.width())) * scale, int(band + 1) * scale);
     if (fineLowest < 0)
         return 0.0;
     return std::max(0.0, top + double(fineLowest + 1) / scale - printableRect.top());
@@ -96,7 +112,7 @@ int KRPrintPageRenderer::numberOfPages(const QByteArray &pdf, const QRectF &prin
     if (count < 2)
         return std::max(count, 0);
     const std::unique_ptr<Poppler::Page> last(document->page(count - 1));
-    if (last && contentHeight(*last, printableRect) < 1.0)
+    if (last && contentHeight(*document, *last, printableRect) < 1.0)
         return count - 1;
     return count;
 }

@@ -239,15 +239,25 @@ void TableViewCell::applyHighlight()
     m_imageView->setHighlighted(on);
 }
 
+int TableViewCell::state() const
+{
+    return (m_editing ? StateShowingEditControlMask : 0)
+        | (m_showingDeleteConfirmation ? StateShowingDeleteConfirmationMask : 0);
+}
+
 void TableViewCell::setEditing(bool editing, bool)
 {
     if (editing == m_editing)
         return;
+    const int next = (editing ? StateShowingEditControlMask : 0)
+        | (editing && m_showingDeleteConfirmation ? StateShowingDeleteConfirmationMask : 0);
+    willTransitionToState(next);
     m_editing = editing;
     if (!editing)
-        setShowingDeleteConfirmation(false);
+        updateDeleteConfirmation(false);
     updateEditingControl();
     updateAccessory();
+    didTransitionToState(next);
 }
 
 void TableViewCell::updateEditingControl()
@@ -274,6 +284,17 @@ void TableViewCell::updateEditingControl()
 }
 
 void TableViewCell::setShowingDeleteConfirmation(bool showing)
+{
+    if (showing == m_showingDeleteConfirmation)
+        return;
+    const int next
+        = (state() & ~StateShowingDeleteConfirmationMask) | (showing ? StateShowingDeleteConfirmationMask : 0);
+    willTransitionToState(next);
+    updateDeleteConfirmation(showing);
+    didTransitionToState(next);
+}
+
+void TableViewCell::updateDeleteConfirmation(bool showing)
 {
     if (showing == m_showingDeleteConfirmation)
         return;

@@ -61,6 +61,12 @@ public:
     virtual void setEditing(bool editing, bool animated = false);
     EditingStyle editingStyle() const { return m_editingStyle; }
     bool showingDeleteConfirmation() const { return m_showingDeleteConfirmation; }
+    // What the cell shows beside its content, as flags; 0 is the default state.
+    enum StateMask { StateShowingEditControlMask = 1, StateShowingDeleteConfirmationMask = 2 };
+    int state() const;
+    // Told around each change of state(), with the new state: before and after the cell changes.
+    virtual void willTransitionToState(int) { }
+    virtual void didTransitionToState(int) { }
     bool shouldIndentWhileEditing() const { return m_indentWhileEditing; }
     void setShouldIndentWhileEditing(bool v)
     {
@@ -118,6 +124,7 @@ private:
 
     void updateAccessory();
     void updateEditingControl();
+    void updateDeleteConfirmation(bool showing);
     void applyHighlight();
 
     Style m_style;

@@ -516,7 +516,7 @@ int CHVDenoise::Enhance(CHVImage &input, CHVImage &output)
     m_core.StartTimer(m_timer);
     int result = kHVSuccess;
     try {
-        m_medianAtLevelZero = output.InteriorWidth() >= 1800 && output.InteriorHeight() >= 1800;
+        m_medianAtLevelZero = MedianAtLevelZero(output.InteriorWidth(), output.InteriorHeight());
         if (m_chromaWanted)
             result = ChromaPass(input, output);
         if (result == kHVSuccess && m_luminanceWanted)

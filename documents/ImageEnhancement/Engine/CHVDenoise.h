@@ -101,6 +101,15 @@ public:
         uint8_t &at(int x, int y) { return samples[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
     };
 
+    // Whether level 0 takes the 3 x 3 median where no pair is accepted: images at least 1800 pixels
+    // wide and high.
+    static bool MedianAtLevelZero(int width, int height);
+    // One smoothing step of a luminance level into out: the point-symmetric pairs of the 3 x 3 window
+    // (the 5 x 5 one with twelvePairs), thresholds indexed by the sample's value, a retry at four
+    // times the threshold, then the median when asked.
+    static void SmoothLuminanceLevel(
+        const TPlane &in, TPlane &out, const std::array<int, 256> &thresholds, bool twelvePairs, bool median);
+
 private:
     // Block values of one grid pass: the sum of absolute deviations from the block mean per channel and
     // the block's luminance brightness.

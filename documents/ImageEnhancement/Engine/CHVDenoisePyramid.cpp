@@ -267,6 +267,24 @@ double thresholdFromEstimate(double estimate, double start)
 
 } // namespace
 
+bool CHVDenoise::MedianAtLevelZero(int width, int height)
+{
+    return width >= 1800 && height >= 1800;
+}
+
+void CHVDenoise::SmoothLuminanceLevel(
+    const TPlane &in, TPlane &out, const std::array<int, 256> &thresholds, bool twelvePairs, bool median)
+{
+    TSmoothing rule;
+    rule.twelvePairs = twelvePairs;
+    rule.floor = kLuminanceFloor;
+    rule.retryFactor = kLuminanceRetry;
+    rule.median = median;
+    smoothLevel(
+        in, out, rule, [&](int, int, int c) { return thresholds[std::size_t(c)]; },
+        [](int, int, int, int) { return 0; });
+}
+
 CHVDenoise::TLevels CHVDenoise::LevelsFor(int width, int height)
 {
     const int smaller = std::min(width, height);
@@ -367,17 +385,10 @@ int CHVDenoise::LuminancePass(CHVImage &output)
             const double limit = levelThresholds[level];
             const double noise = estimate > limit ? limit : estimate == 0 ? limit / 2 : estimate;
             const double scale = kLuminanceLevelFactor * kLuminanceLevelFactor * noise / (base * 0.0625);
-            int table[256];
+            std::array<int, 256> table {};
             for (int v = 0; v < 256; ++v)
-                table[v] = int(std::min(64 * model.cap, scale * noiseTable[v])) >> 2;
-            TSmoothing rule;
-            rule.twelvePairs = k == top;
-            rule.floor = kLuminanceFloor;
-            rule.retryFactor = kLuminanceRetry;
-            rule.median = k == 0 && m_medianAtLevelZero;
-            smoothLevel(
-                current[level], smoothed, rule, [&](int, int, int c) { return table[c]; },
-                [](int, int, int, int) { return 0; });
+                table[std::size_t(v)] = int(std::min(64 * model.cap, scale * noiseTable[v])) >> 2;
+            SmoothLuminanceLevel(current[level], smoothed, table, k == top, k == 0 && m_medianAtLevelZero);
             current[level].samples.swap(smoothed.samples);
         }
         if (k > 1 || (k == 1 && levels.smallImage))

@@ -78,6 +78,90 @@ TEST_F(KRAttributedLabelTest, LabelColourReplacesTheStringsUnlessAskedToKeepThem
     EXPECT_EQ(pixelsOf(label, bluish), 0);
 }
 
+// A line too long for the label is cut with an ellipsis where the mode asks: the ellipsis is the
+// only ink that stays low on the line (its dots sit on the baseline, the bar of every T is at the cap
+// height). The head of the text is red, its tail blue.
+TEST_F(KRAttributedLabelTest, TruncatingModesDrawAnEllipsisWhereAsked)
+{
+    using Mode = platform::ui::LineBreakMode;
+    struct Ink
+    {
+        bool low;
+        bool seen = false;
+    };
+    // Per column: whether anything is drawn there and whether it all stays in the lower half.
+    const auto columns = [](const QImage &canvas) {
+        int top = canvas.height();
+        int bottom = -1;
+        QList<int> highest(canvas.width(), -1);
+        for (int x = 0; x < canvas.width(); ++x) {
+            for (int y = 0; y < canvas.height(); ++y) {
+                const QColor c = canvas.pixelColor(x, y);
+                if ((c.red() + c.green() + c.blue()) / 3 >= 170)
+                    continue;
+                if (highest[x] < 0)
+                    highest[x] = y;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        QList<Ink> ink;
+        for (int y : highest)
+            ink.append(Ink { y > (top + bottom) / 2, y >= 0 });
+        return ink;
+    };
+    const struct
+    {
+        Mode mode;
+        bool lowAtLeft;
+        bool lowInside;
+        bool lowAtRight;
+        bool red;
+        bool blue;
+    } cases[] = {
+        { Mode::TruncateTail, false, false, true, true, false },
+        { Mode::TruncateHead, true, false, false, false, true },
+        { Mode::TruncateMiddle, false, true, false, true, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        KRAttributedLabel label(QRectF(0, 0, 200, 30));
+        QFont font = label.font();
+        font.setPointSizeF(20);
+        font.setBold(true);
+        label.setFont(font);
+        label.setLineBreakMode(c.mode);
+        label.setApplyingAttributedStringColor(true);
+        const QString ts = QString(20, QLatin1Char('T'));
+        label.setAttributedString(KRAttributedString { ts + ts,
+            { { 0, 20, std::nullopt, QColor(255, 0, 0), false },
+                { 20, 20, std::nullopt, QColor(0, 0, 255), false } } });
+        EXPECT_EQ(pixelsOf(label, reddish) > 0, c.red);
+        EXPECT_EQ(pixelsOf(label, bluish) > 0, c.blue);
+
+        QImage canvas(label.bounds().size().toSize(), QImage::Format_ARGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        label.drawTextInRect(painter, label.bounds());
+        painter.end();
+        QList<Ink> ink = columns(canvas);
+        while (!ink.isEmpty() && !ink.first().seen)
+            ink.removeFirst();
+        while (!ink.isEmpty() && !ink.last().seen)
+            ink.removeLast();
+        ASSERT_GT(ink.size(), 20);
+        EXPECT_EQ(ink.first().low, c.lowAtLeft);
+        EXPECT_EQ(ink.last().low, c.lowAtRight);
+        // Low ink between the first and the last column that reaches up.
+        const auto tall = [](const Ink &i) { return i.seen && !i.low; };
+        const auto firstTall = std::find_if(ink.begin(), ink.end(), tall);
+        const auto lastTall = std::find_if(ink.rbegin(), ink.rend(), tall).base();
+        const bool lowInside
+            = firstTall < lastTall && std::any_of(firstTall, lastTall, [](const Ink &i) { return i.seen && i.low; });
+        EXPECT_EQ(lowInside, c.lowInside);
+    }
+}
+
 TEST_F(KRAttributedLabelTest, LinkTextUnderlineAddsThreePointsAndTogglesInPlace)
 {
     KRLinkLabel link;

@@ -159,3 +159,67 @@ TEST_F(KRTableViewCellTest, ProgressCellSwitchesBetweenSpinnerAndBar)
     EXPECT_FALSE(cell.progressView());
     cell.removeFromSuperview();
 }
+
+namespace {
+
+// A cell class of its own set-up, recording the states it passes into.
+class ProbeCell : public KRTableViewCell
+{
+public:
+    explicit ProbeCell(Style style = Style::Default, const QString &reuseIdentifier = QString())
+        : KRTableViewCell(style, reuseIdentifier)
+    {
+        ProbeCell::setup();
+    }
+    void setup() override
+    {
+        KRTableViewCell::setup();
+        ++setups;
+    }
+    void didTransitionToState(int state) override
+    {
+        states << state;
+        KRTableViewCell::didTransitionToState(state);
+    }
+    int setups = 0;
+    QList<int> states;
+};
+
+} // namespace
+
+TEST_F(KRTableViewCellTest, SetUpOnceHoweverTheCellIsMade)
+{
+    std::unique_ptr<ProbeCell> made(KRTableViewCell::tableViewCell<ProbeCell>());
+    ProbeCell direct;
+    for (const ProbeCell *cell : { made.get(), &direct }) {
+        EXPECT_EQ(cell->setups, 1);
+        EXPECT_TRUE(cell->isExclusiveTouch());
+    }
+}
+
+// Editing control and delete confirmation are states the cell passes through; back in the default
+// state it lays itself out at once on newer systems, not only at the next layout pass.
+TEST_F(KRTableViewCellTest, BackInTheDefaultStateTheCellLaysItselfOutAgain)
+{
+    const QString savedVersion = platform::Device::current().systemVersion();
+    for (const auto &[version, backgroundX] : { std::pair { "17.0", 0.0 }, std::pair { "6.1", 20.0 } }) {
+        SCOPED_TRACE(version);
+        platform::Device::current().setSystemVersion(QLatin1String(version));
+        ProbeCell cell;
+        cell.setFrame(QRectF(0, 0, 320, 44));
+        auto *background = new platform::ui::View;
+        cell.setBackgroundView(background);
+        cell.layoutIfNeeded();
+
+        cell.setEditing(true);
+        cell.setShowingDeleteConfirmation(true);
+        background->setFrame(QRectF(20, 0, 300, 44)); // where the controls pushed it
+        cell.setEditing(false);
+        EXPECT_EQ(cell.states,
+            QList<int>({ TableViewCell::StateShowingEditControlMask,
+                TableViewCell::StateShowingEditControlMask | TableViewCell::StateShowingDeleteConfirmationMask, 0 }));
+        EXPECT_EQ(cell.state(), 0);
+        EXPECT_EQ(background->frame().x(), backgroundX);
+    }
+    platform::Device::current().setSystemVersion(savedVersion);
+}

@@ -8,15 +8,23 @@
 
 #include "TestSupport.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QtEndian>
 #include <QtGui/QImageWriter>
 #include <QtGui/QPageSize>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 
 #include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -160,6 +168,102 @@ TEST(KRDocumentInfoTest, ExifOrientationSixIsRightWithSwappedSize)
     EXPECT_FALSE(bad->isValid());
 }
 
+namespace {
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// An image of the format whose file names the resolution in dots per inch (none for 0).
+QByteArray imageBytes(const char *format, double dpiX, double dpiY)
+{
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    if (dpiX > 0) {
+        image.setDotsPerMeterX(qRound(dpiX / 0.0254));
+        image.setDotsPerMeterY(qRound(dpiY / 0.0254));
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return buffer.data();
+}
+
+// The JFIF header made to name no unit (an aspect ratio only), with an EXIF block after it when
+// given; the writer puts JFIF right after the start of image.
+QByteArray jpegWithoutJFIFDensity(const QByteArray &exif = {})
+{
+    QByteArray bytes = imageBytes("jpeg", 300, 300);
+    if (bytes.mid(6, 5) != QByteArray("JFIF\0", 5))
+        return {};
+    bytes[13] = 0;
+    const int app0End = 4 + ((uchar(bytes[4]) << 8) | uchar(bytes[5]));
+    bytes.insert(app0End, exif);
+    return bytes;
+}
+
+// A PNG without its pHYs chunk.
+QByteArray pngWithoutResolution()
+{
+    const QByteArray bytes = imageBytes("png", 300, 300);
+    QByteArray out = bytes.left(8);
+    for (qsizetype at = 8; at + 12 <= bytes.size();) {
+        const qsizetype length = qsizetype(qFromBigEndian<quint32>(bytes.constData() + at));
+        if (bytes.mid(at + 4, 4) != "pHYs")
+            out += bytes.mid(at, length + 12);
+        at += length + 12;
+    }
+    return out;
+}
+
+} // namespace
+
+// The resolution comes from the file: JFIF density, else EXIF (here in centimetres), PNG pixels
+// per metre; a file that names none reports the zero size.
+TEST(KRDocumentInfoTest, ImageFilesReportTheResolutionTheyName)
+{
+    ScratchFolder folder;
+    // EXIF, big-endian: X 200/1, Y 100/1, unit 3 (centimetres).
+    const QByteArray exif = QByteArray::fromHex("ffe1004a457869660000"
+                                                "4d4d002a00000008"
+                                                "0003"
+                                                "011a000500000001"
+                                                "00000032"
+                                                "011b000500000001"
+                                                "0000003a"
+                                                "0128000300000001"
+                                                "00030000"
+                                                "00000000"
+                                                "000000c800000001"
+                                                "0000006400000001");
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QSizeF dpi;
+    } cases[] = {
+        { "jfif.jpg", imageBytes("jpeg", 300, 150), QSizeF(300, 150) },
+        { "exif.jpg", jpegWithoutJFIFDensity(exif), QSizeF(508, 254) },
+        { "none.jpg", jpegWithoutJFIFDensity(), QSizeF() },
+        { "phys.png", imageBytes("png", 300, 150), QSizeF(300, 150) },
+        { "none.png", pngWithoutResolution(), QSizeF() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const QString path = folder.file(QLatin1String(c.name));
+        writeAll(path, c.bytes);
+        const auto info = fileInfo(path);
+        ASSERT_EQ(info->imageSize(), QSizeF(30, 20)); // the file reads
+        const QSizeF dpi = info->DPI();
+        EXPECT_NEAR(dpi.width(), c.dpi.width(), 0.05); // PNG stores whole pixels per metre
+        EXPECT_NEAR(dpi.height(), c.dpi.height(), 0.05);
+    }
+}
+
 TEST(KRDocumentInfoTest, LinkedDocumentLivesInAPrivateFolderAndNeverReplacesFiles)
 {
     ScratchFolder folder;
@@ -191,6 +295,83 @@ TEST(KRDocumentInfoTest, LinkedDocumentLivesInAPrivateFolderAndNeverReplacesFile
     named->setTitle(QStringLiteral("Other.pdf"));
     named->setupLinkedDocument();
     EXPECT_FALSE(named->linkFile());
+}
+
+namespace {
+
+// A tmpfs of its own mounted on a scratch folder, unmounted again; empty path when this process
+// may not mount.
+struct ScratchFileSystem
+{
+    ScratchFolder folder;
+    QString path;
+    QString reason;
+    ScratchFileSystem()
+    {
+        if (::mount(
+                "tmpfs", QFile::encodeName(folder.path).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=0700")
+            == 0)
+            path = folder.path;
+        else
+            reason = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~ScratchFileSystem()
+    {
+        if (!path.isEmpty())
+            ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+    }
+};
+
+dev_t deviceOf(const QString &path)
+{
+    struct stat status
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_dev : dev_t(0);
+}
+
+} // namespace
+
+// A document on another file system than the private folder cannot be hard-linked there: it is
+// copied under its title instead. What can be neither linked nor copied is reported.
+TEST(KRDocumentInfoTest, LinkedDocumentAcrossFileSystemsIsACopy)
+{
+    {
+        ScratchFileSystem other;
+        if (other.path.isEmpty())
+            GTEST_SKIP() << "cannot mount a tmpfs here (" << other.reason.toStdString() << ")";
+        const QString stored = QDir(other.path).filePath(QStringLiteral("tmp_77C1"));
+        writePDF(stored);
+        ASSERT_NE(deviceOf(stored), deviceOf(platform::StandardPaths::temporaryDirectory()));
+
+        auto info = fileInfo(stored, QStringLiteral("application/pdf"));
+        info->setTitle(QStringLiteral("Minutes.pdf"));
+        platform::ErrorPtr error;
+        EXPECT_TRUE(info->setupLinkedDocument(&error));
+        EXPECT_FALSE(error);
+        ASSERT_TRUE(info->linkFile());
+        const QString link = info->linkFile()->path();
+        EXPECT_EQ(QFileInfo(link).fileName(), QStringLiteral("Minutes.pdf"));
+        QFile original(stored), named(link);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly) && named.open(QIODevice::ReadOnly));
+        EXPECT_EQ(named.readAll(), original.readAll());
+        info->removeLinkedDocument();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !QFileInfo::exists(link); }));
+        EXPECT_TRUE(QFileInfo::exists(stored));
+    }
+
+    // A folder typed as a page can be neither linked nor copied.
+    ScratchFolder folder;
+    const QString stored = folder.file(QStringLiteral("tmp_folder"));
+    ASSERT_TRUE(QDir().mkpath(stored));
+    auto info = fileInfo(stored, QStringLiteral("text/html"));
+    info->setTitle(QStringLiteral("Page.html"));
+    platform::ErrorPtr error;
+    EXPECT_FALSE(info->setupLinkedDocument(&error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain(), platform::Error::POSIXDomain);
+    EXPECT_FALSE(error->localizedDescription().isEmpty());
+    EXPECT_FALSE(info->linkFile());
 }
 
 TEST(KRDocumentInfoTest, RemoteDocumentTypeTitleAndCopies)
@@ -242,7 +423,8 @@ TEST(KRDocumentInfoTest, DocumentsLoadThemselvesIntoAWebView)
         QString shown;
     } cases[] = {
         { fileInfo(write(QStringLiteral("note.txt"), "Caf\xe9 cr\xe8me")), QStringLiteral("Caf\u00e9 cr\u00e8me") },
-        { fileInfo(write(QStringLiteral("page.html"), "<html><body><p>Hello page</p></body></html>")), QStringLiteral("Hello page") },
+        { fileInfo(write(QStringLiteral("page.html"), "<html><body><p>Hello page</p></body></html>")),
+            QStringLiteral("Hello page") },
         { saved, QStringLiteral("Saved page") },
     };
     for (const auto &c : cases) {
@@ -255,7 +437,8 @@ TEST(KRDocumentInfoTest, DocumentsLoadThemselvesIntoAWebView)
         EXPECT_FALSE(error);
         ASSERT_TRUE(testsupport::waitUntil([&] { return loaded.finished > 0; }, 300000));
         QString text;
-        view.evaluateJavaScript(QStringLiteral("document.body.innerText"), [&](const QString &result) { text = result; });
+        view.evaluateJavaScript(
+            QStringLiteral("document.body.innerText"), [&](const QString &result) { text = result; });
         ASSERT_TRUE(testsupport::waitUntil([&] { return !text.isEmpty(); }, 300000));
         EXPECT_EQ(text.trimmed(), c.shown);
     }

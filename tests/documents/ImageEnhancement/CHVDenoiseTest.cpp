@@ -254,3 +254,61 @@ TEST(CHVDenoise, BrightnessBinsFollowTheSmallerSide)
         EXPECT_EQ(stage.Record(CHVDenoise::kCr).spacing, test.chromaSpacing) << test.side;
     }
 }
+
+// Level 0 falls back to the median only for images at least 1800 pixels both ways.
+TEST(CHVDenoise, MedianFallbackNeedsEighteenHundredPixelsBothWays)
+{
+    const struct
+    {
+        int width;
+        int height;
+        bool median;
+    } cases[] = { { 1900, 1700, false }, { 2000, 1800, true }, { 1800, 1800, true }, { 1799, 4000, false },
+        { 4000, 1799, false } };
+    for (const auto &test : cases)
+        EXPECT_EQ(CHVDenoise::MedianAtLevelZero(test.width, test.height), test.median)
+            << test.width << "x" << test.height;
+}
+
+// One 3 x 3 step on a 5 x 5 luminance level, worked out by hand: a sample moves by the rounded
+// mean of the accepted second differences, halved; with none accepted, also at four times the
+// threshold, it is kept or takes the median; at the floor nothing moves.
+TEST(CHVDenoise, OneSmoothingStepOfTheFourPairRule)
+{
+    CHVDenoise::TPlane in;
+    in.width = 5;
+    in.height = 5;
+    in.samples = { 100, 100, 100, 100, 100, //
+        100, 104, 98, 100, 100, //
+        100, 97, 130, 101, 100, //
+        100, 100, 103, 99, 100, //
+        100, 100, 100, 100, 100 };
+    const struct
+    {
+        int threshold;
+        bool median;
+        std::vector<uint8_t> inner; // the 3 x 3 interior after the step
+    } cases[] = {
+        { 4, false, { 104, 98, 100, 97, 130, 101, 100, 103, 99 } }, // at the floor
+        { 40, false, { 99, 100, 100, 99, 130, 100, 100, 101, 101 } }, // the spike matches no pair
+        { 40, true, { 99, 100, 100, 99, 100, 100, 100, 101, 101 } }, // ... and takes the median
+        { 300, false, { 99, 100, 100, 101, 130, 100, 100, 99, 101 } },
+        { 1000, false, { 103, 100, 104, 101, 100, 104, 104, 103, 101 } }, // the spike at four times
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(testing::Message() << "threshold " << test.threshold << (test.median ? " with median" : ""));
+        std::array<int, 256> thresholds {};
+        thresholds.fill(test.threshold);
+        CHVDenoise::TPlane out;
+        CHVDenoise::SmoothLuminanceLevel(in, out, thresholds, false, test.median);
+        ASSERT_EQ(out.samples.size(), in.samples.size());
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                const bool inner = x > 0 && x < 4 && y > 0 && y < 4;
+                // The flat border keeps its value: its row ends' vertical pairs are flat.
+                const int expected = inner ? test.inner[std::size_t((y - 1) * 3 + x - 1)] : 100;
+                EXPECT_EQ(out.at(x, y), expected) << x << "," << y;
+            }
+        }
+    }
+}

@@ -140,6 +140,45 @@ TEST(KRDocumentProcessorTest, CachedOutputsOutliveTheirProcessors)
         1);
 }
 
+// Policy 0 keeps nothing, 1 only the latest output, 2 every output, oldest first; the lookup
+// hands back the first that is still valid.
+TEST(KRDocumentProcessorTest, CachePoliciesKeepNoneTheLatestOrAll)
+{
+    registerAll();
+    const struct
+    {
+        int from;
+        int to;
+        int policy;
+    } cases[] = { { 1, 2, 0 }, { 5, 7, 1 }, { 10, 11, 2 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "policy " << c.policy);
+        const auto doc = input(c.from);
+        auto context = std::make_shared<KRProcessorsContext>();
+        context->setCacheName(doc->ID());
+        const auto hold = KRProcessorsCache::retainProcessorsCacheWithName(doc->ID());
+        const auto processor = std::dynamic_pointer_cast<KRDocumentProcessorBase>(
+            KRDocumentProcessor::documentProcessorForInputDocumentInfo(doc, wanted(c.to), context));
+        ASSERT_TRUE(processor);
+        ASSERT_EQ(processor->cachePolicy(), c.policy);
+        const KRProcessorsCachePtr cache = KRProcessorsCache::processorsCacheWithName(doc->ID());
+        ASSERT_TRUE(cache);
+
+        const auto older = input(c.to);
+        const auto newer = input(c.to);
+        older->setID(doc->ID());
+        newer->setID(doc->ID());
+        cache->cacheDocumentInfo(older, processor.get());
+        cache->cacheDocumentInfo(newer, processor.get());
+        const QList<KRDocumentInfoPtr> kept = cache->cachedDocumentInfoForProcessor(processor.get());
+        const QList<KRDocumentInfoPtr> expected = c.policy == 0 ? QList<KRDocumentInfoPtr> {}
+            : c.policy == 1                                     ? QList<KRDocumentInfoPtr> { newer }
+                                                                : QList<KRDocumentInfoPtr> { older, newer };
+        EXPECT_EQ(kept, expected);
+        EXPECT_EQ(processor->cachedOutputDocumentInfo(), expected.isEmpty() ? nullptr : expected.first());
+    }
+}
+
 TEST(KRDocumentProcessorTest, PrintContextRenderingPaths)
 {
     KRPrintProcessorsContext context;

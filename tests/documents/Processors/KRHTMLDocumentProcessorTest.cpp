@@ -17,6 +17,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QPageSize>
+#include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +273,60 @@ TEST_F(KRHTMLDocumentProcessorTest, RendersAWordDocumentThroughTheConverter)
 
 // Which documents the processor takes: office documents only while a converter is installed;
 // without one they are left to the cloud service or reported as not renderable.
+// The converter lays a document out on its own paper: the output records the page the PDF has
+// (here A5, printed on A4) and stays good for any paper. RTF without a converter says so.
+TEST_F(KRHTMLDocumentProcessorTest, AConvertedDocumentRecordsThePageItHas)
+{
+    platform::ScopedManualScheduler scheduler;
+    const QString folder = freshFolder();
+    const QString a5 = folder + QStringLiteral("/a5.pdf");
+    {
+        QPdfWriter writer(a5);
+        writer.setPageSize(QPageSize(QPageSize::A5));
+        writer.setPageMargins(QMarginsF());
+        QPainter painter(&writer);
+        painter.drawText(QPointF(100, 100), QStringLiteral("Letter"));
+    }
+    // Stands in for the office suite: puts the PDF where the suite would.
+    const QString converter = writeFile(folder + QStringLiteral("/soffice"),
+        QStringLiteral("#!/bin/sh\nwhile [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=\"$2\"; shift; done\n"
+                       "cp '%1' \"$out/document.pdf\"\n")
+            .arg(a5)
+            .toUtf8());
+    QFile::setPermissions(converter, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    ProgramOverride override(converter);
+
+    const auto input = fileDocument(writeFile(folder + QStringLiteral("/letter.rtf"), "{\\rtf1 Letter}"));
+    const auto processor = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input, wantedPDF(), context());
+    ASSERT_TRUE(dynamic_cast<KRHTMLDocumentProcessor *>(processor.get()));
+    const Finished finished = run(processor);
+    ASSERT_FALSE(finished.error);
+    const KRDocumentInfoPtr output = processor->outputDocumentInfo();
+    ASSERT_TRUE(output->file());
+    const QRectF paper = output->propertyForKey(KRWebViewRenderingProcessor::PaperRectKey).toRectF();
+    EXPECT_NEAR(paper.width(), 419.5, 1.0);
+    EXPECT_NEAR(paper.height(), 595.3, 1.0);
+    EXPECT_EQ(output->propertyForKey(KRWebViewRenderingProcessor::PrintableRectKey).toRectF(), paper);
+    const QSizeF made = readPDF(output->file()->path()).pageSize;
+    EXPECT_NEAR(made.width(), paper.width(), 0.01);
+    EXPECT_NEAR(made.height(), paper.height(), 0.01);
+    auto letter = printInfo();
+    letter->setPaper(GBPaper(QStringLiteral("test-letter"), { 612, 792 }, { 18, 18, 576, 756 }), false);
+    for (const auto &info : { printInfo(), letter })
+        EXPECT_TRUE(processor->outputDocumentInfoIsValid(output, context(info)));
+
+    ProgramOverride none(folder + QStringLiteral("/none"));
+    const auto rtf = KRDocumentProcessor::documentProcessorForInputDocumentInfo(
+        fileDocument(writeFile(folder + QStringLiteral("/memo.rtf"), "{\\rtf1 Memo}")), wantedPDF(), context());
+    ASSERT_TRUE(dynamic_cast<KRHTMLDocumentProcessor *>(rtf.get()));
+    const Finished missing = run(rtf);
+    ASSERT_TRUE(missing.error);
+    EXPECT_EQ(missing.error->domain(), platform::OfficeDocumentConverter::ErrorDomain);
+    EXPECT_EQ(missing.error->code(), platform::OfficeDocumentConverter::NoConverter);
+    EXPECT_TRUE(missing.error->localizedDescription().contains(QStringLiteral("RTF")));
+    EXPECT_FALSE(rtf->outputDocumentInfo()->file());
+}
+
 TEST_F(KRHTMLDocumentProcessorTest, TakesOfficeDocumentsOnlyWithAConverter)
 {
     const QString folder = testsupport::freshFolder();
@@ -281,7 +338,8 @@ TEST_F(KRHTMLDocumentProcessorTest, TakesOfficeDocumentsOnlyWithAConverter)
         bool converter;
         bool taken;
     } cases[] = {
-        { "a.html", false, true }, { "a.docx", true, true }, { "a.docx", false, false }, { "a.rtf", false, false },
+        { "a.html", false, true }, { "a.docx", true, true }, { "a.docx", false, false },
+        { "a.rtf", false, true }, // no other renderer: taken, to say what is missing
         { "a.xlsx", true, true }, { "a.txt", true, false }, // plain text has a processor of its own
     };
     for (const auto &c : cases) {

@@ -19,9 +19,9 @@ namespace {
 const QRectF Paper(0, 0, 595, 842);
 const QRectF Printable(36, 36, 523, 780);
 
-// A PDF of A4 pages; the last one gets a black bar of the given height (points) at the printable
-// rect's top, or a line of text when the height is negative.
-QByteArray pdfWithLastPage(int pages, double lastHeight)
+// A PDF of A4 pages; the last one gets a bar of the given height (points) and colour at the
+// printable rect's top, or a line of text when the height is negative.
+QByteArray pdfWithLastPage(int pages, double lastHeight, const QColor &colour = Qt::black)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -39,7 +39,7 @@ QByteArray pdfWithLastPage(int pages, double lastHeight)
             else if (lastHeight < 0)
                 painter.drawText(Printable, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Last line"));
             else if (lastHeight > 0)
-                painter.fillRect(QRectF(Printable.left(), Printable.top(), Printable.width(), lastHeight), Qt::black);
+                painter.fillRect(QRectF(Printable.left(), Printable.top(), Printable.width(), lastHeight), colour);
         }
     }
     return buffer.data();
@@ -68,24 +68,31 @@ TEST(KRPrintPageRendererTest, AnEmptyLastPageDoesNotCount)
         int pages;
         double lastHeight;
         int expected;
+        QColor colour = Qt::black;
     };
     const Case cases[] = {
         { 3, 0.0, 2 }, // nothing at all
         { 3, 0.6, 2 }, // a sliver
         { 3, 1.5, 3 }, // a little more than a point
         { 2, -1, 2 }, // a line of text
-        { 2, 100, 2 }, { 1, 0.0, 1 }, // one page stays
+        { 2, 100, 2 },
+        { 1, 0.0, 1 }, // one page stays
+        { 3, 10, 3, QColor(250, 250, 250) }, // content however light counts
+        { 3, 10, 3, Qt::white },
+        { 3, 0.6, 2, QColor(250, 250, 250) },
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.pages << " pages, last " << c.lastHeight);
-        EXPECT_EQ(KRPrintPageRenderer::numberOfPages(pdfWithLastPage(c.pages, c.lastHeight), Printable), c.expected);
+        SCOPED_TRACE(testing::Message() << c.pages << " pages, last " << c.lastHeight << " in "
+                                        << c.colour.name().toStdString());
+        EXPECT_EQ(KRPrintPageRenderer::numberOfPages(pdfWithLastPage(c.pages, c.lastHeight, c.colour), Printable),
+            c.expected);
     }
     EXPECT_EQ(KRPrintPageRenderer::numberOfPages(QByteArray("%PDF-1.4 broken"), Printable), 0);
     EXPECT_EQ(KRPrintPageRenderer::numberOfPages(QByteArray(), Printable), 0);
 }
 
 // Two pages of content and a sliver of less than a point forced onto a third give two pages; a
-// few points on the third keep it.
+// few points on the third keep it, however light they are.
 TEST(KRPrintPageRendererTest, RendersAWebPageWithoutItsEmptyLastPage)
 {
     platform::WebView view;
@@ -101,15 +108,16 @@ TEST(KRPrintPageRendererTest, RendersAWebPageWithoutItsEmptyLastPage)
     {
         const char *lastHeight;
         int pages;
-    } cases[] = { { "0.5px", 2 }, { "6px", 3 } };
+        const char *colour = "#000";
+    } cases[] = { { "0.5px", 2 }, { "6px", 3 }, { "6px", 3, "#fafafa" } };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.lastHeight);
+        SCOPED_TRACE(testing::Message() << c.lastHeight << " " << c.colour);
         loaded.done = false;
         view.loadHTMLString(
             QStringLiteral("<html><body style='margin:0'><div style='height:100px;background:#000'></div>"
                            "<div style='break-before:page;height:100px;background:#000'></div>"
-                           "<div style='break-before:page;height:%1;background:#000'></div></body></html>")
-                .arg(QLatin1String(c.lastHeight)),
+                           "<div style='break-before:page;height:%1;background:%2'></div></body></html>")
+                .arg(QLatin1String(c.lastHeight), QLatin1String(c.colour)),
             QUrl());
         ASSERT_TRUE(testsupport::waitUntil([&] { return loaded.done; }, 300000));
 
