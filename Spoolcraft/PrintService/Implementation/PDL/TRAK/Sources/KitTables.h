@@ -29,7 +29,8 @@ public:
     // above, then 8 rows of 8 thresholds (Bayer index k stored as 4k + 2).
     static const uint8_t *ThresholdMatrix();
     static constexpr size_t kThresholdMatrixBytes = 5 + 64;
-    // A four-ink colour map: gray balance through black, the rest through cyan, magenta, yellow.
+    // A four-ink colour map: cyan, magenta and yellow close to the CMY map, black added only for
+    // dark, near-neutral colours.
     static const uint32_t *KCMYColorMap();
     // A three-ink map: every colour, gray included, through cyan, magenta and yellow.
     static const uint32_t *CMYColorMap();
