@@ -77,6 +77,22 @@ const uint32_t *KitTables::GrayMap600()
     return map.data();
 }
 
+const uint32_t *KitTables::LightnessGrayMap()
+{
+    // Lightness is linear in r, g and b, so the lattice interpolates it exactly between nodes.
+    static const ColorMap map = [] {
+        ColorMap entries {};
+        for (int r = 0; r <= 8; ++r)
+            for (int g = 0; g <= 8; ++g)
+                for (int b = 0; b <= 8; ++b) {
+                    const int lightness = (30 * 32 * r + 59 * 32 * g + 11 * 32 * b + 50) / 100;
+                    entries[size_t(81 * r + 9 * g + b)] = uint32_t(std::clamp(255 - lightness, 0, 255));
+                }
+        return entries;
+    }();
+    return map.data();
+}
+
 const uint32_t *KitTables::DefaultLevelTable()
 {
     static const auto table = [] {

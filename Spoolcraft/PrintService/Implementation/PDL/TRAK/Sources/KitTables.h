@@ -21,6 +21,9 @@ public:
     // ones.
     static const uint32_t *GrayMap();
     static const uint32_t *GrayMap600();
+    // A black-only map whose black is 255 less the lightness (30 R + 59 G + 11 B) / 100, so that
+    // dot coverage follows lightness on a printer that prints its dots as sent (laser).
+    static const uint32_t *LightnessGrayMap();
     // Level table 0: base level 0, the fraction following the contone value.
     static const uint32_t *DefaultLevelTable();
     // Level tables 0 to 6 (0 is DefaultLevelTable); null for any other number.
