@@ -258,7 +258,7 @@ TEST_F(KRPrintJobProcessorTest, LoadingAndPreviewFailuresKeepTheDocumentManagers
         { "preview not submitted", nullptr, 0 },
     };
     for (const auto &c : cases) {
-        recorder = Recorder();
+        recorder = PrintJobProcessorRecorder();
         holdLoading = c.managerError != nullptr;
         service->makesJobs = c.managerError != nullptr;
         const auto p = processor(1);
@@ -287,7 +287,7 @@ TEST_F(KRPrintJobProcessorTest, LoadingAndPreviewFailuresKeepTheDocumentManagers
 TEST_F(KRPrintJobProcessorTest, UnprintableDocumentErrorDependsOnWhetherThePrinterIsAvailable)
 {
     for (const bool available : { true, false }) {
-        recorder = Recorder();
+        recorder = PrintJobProcessorRecorder();
         service->available = available;
         const auto p = std::make_shared<KRPrintJobProcessor>(
             QList<KRDocumentInfoBindingPtr> {

@@ -211,15 +211,20 @@ void genPCLm::Raw(const uint8_t *bytes, size_t count)
 
 void genPCLm::Line(const char *format, ...)
 {
-    char text[512];
+    // Measure first: a page list of a long job runs to many kilobytes on one line.
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(text, sizeof(text), format, args);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    if (n < 0)
-        n = 0;
-    n = std::min<int>(n, int(sizeof(text)) - 1);
-    m_out.insert(m_out.end(), text, text + n);
+    if (n > 0) {
+        const size_t at = m_out.size();
+        m_out.resize(at + size_t(n) + 1);
+        std::vsnprintf(reinterpret_cast<char *>(m_out.data() + at), size_t(n) + 1, format, again);
+        m_out.resize(at + size_t(n));
+    }
+    va_end(again);
     m_out.push_back('\n');
 }
 

@@ -15,12 +15,14 @@ namespace trak {
 
 namespace {
 
-// Gray modes at one resolution: every field not set here keeps the gray mode's default.
+// Gray modes at one resolution: every field not set here keeps the gray mode's default. The
+// laser prints each dot as sent, so black follows lightness: the inkjet gray map would print a
+// mid gray at a quarter coverage.
 class CNMonoGrayMode : public GrayMode
 {
 public:
     CNMonoGrayMode(int32_t resolution, int32_t textResolution, int32_t quality, int32_t qualityCode)
-        : GrayMode(KitTables::GrayMap())
+        : GrayMode(KitTables::LightnessGrayMap())
     {
         m_resolutionX[0] = m_resolutionY[0] = resolution;
         m_baseResolutionX = m_baseResolutionY = resolution;

@@ -308,6 +308,7 @@ int DeviceRegistry::SelectFromProbe(ParsedDeviceID &probe, SystemServices &servi
 
     char first = 0;
     char second = 0;
+    BoundedWait wait(services);
     while (true) {
         StatusCharacters(probe.statusText, first, second);
         if (first == 0 || (first != 'A' && second != 'A'))
@@ -325,8 +326,10 @@ int DeviceRegistry::SelectFromProbe(ParsedDeviceID &probe, SystemServices &servi
             }
             services.ShowPrinterStatus(11);
         }
-        if (services.WaitMilliseconds(500) == 1)
+        if (wait.Wait(500) == 1)
             return StatusCancelled;
+        if (wait.Spent())
+            return StatusNoDeviceInput;
         if ((status = ReprobeDevice(probe, services)) != StatusOk)
             return status;
     }

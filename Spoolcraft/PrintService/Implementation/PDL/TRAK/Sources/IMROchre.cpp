@@ -85,6 +85,7 @@ int IMROchre::VerifyPens()
     if (!m_ioDeviceID)
         return StatusOk;
     m_penType = kUnknownPen;
+    BoundedWait wait(m_services);
     for (;;) {
         std::optional<std::string> field;
         if (const int status = LocatePenField(field, true))
@@ -98,8 +99,10 @@ int IMROchre::VerifyPens()
             return StatusOk;
         }
         m_services.ShowPrinterStatus(DisplayPensMissing);
-        if (m_services.WaitMilliseconds(500) == 1)
+        if (wait.Wait(500) == 1)
             return StatusCancelled;
+        if (wait.Spent())
+            return StatusNoDeviceInput;
     }
 }
 

@@ -150,12 +150,15 @@ int InkjetPens::WaitForPens(Printer &printer, int32_t &penType, const std::funct
     const std::function<int(int32_t)> &display, bool &waited)
 {
     waited = false;
+    BoundedWait wait(printer.Services());
     SystemServices &services = printer.Services();
     while (!accept(penType)) {
         waited = true;
         services.ShowPrinterStatus(display(penType));
-        if (services.WaitMilliseconds(kRecheckMilliseconds) == 1)
+        if (wait.Wait(kRecheckMilliseconds) == 1)
             return StatusCancelled;
+        if (wait.Spent())
+            return StatusNoDeviceInput;
         if (const int status = printer.ReadInstalledPens(penType, 1))
             return status;
     }

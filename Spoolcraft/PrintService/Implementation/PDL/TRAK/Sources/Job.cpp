@@ -90,6 +90,7 @@ Job::~Job()
     m_colorMatcher.reset();
     m_services.ReleaseBlock(m_whiteRow);
     m_services.ReleaseBlock(m_blackRow);
+    m_services.ReleaseBlock(m_neutralRow);
     m_scaler.reset();
     m_pipeline.reset();
     m_header.reset();
@@ -255,6 +256,21 @@ int Job::PushRasterRow(const uint8_t *black, const uint8_t *rgb)
             m_blackRow[pixel] = (black[pixel / 8] >> (7 - pixel % 8)) & 1;
         input.row[RowPlanes::kBlack] = m_blackRow;
         input.size[RowPlanes::kBlack] = m_inputWidth;
+    }
+    if (rgb && m_mode->m_inkCount == 1 && !m_mode->m_colorMatching) {
+        // The header announces black ink only: send each pixel as the gray of its lightness,
+        // not the colour a colour printer would print.
+        if (!m_neutralRow) {
+            m_neutralRow = static_cast<uint8_t *>(m_services.AllocateBlock(size_t(m_inputWidth) * 3));
+            if (!m_neutralRow)
+                return StatusOutOfMemory;
+        }
+        for (uint32_t pixel = 0; pixel < m_inputWidth; ++pixel) {
+            const uint8_t *from = rgb + size_t(pixel) * 3;
+            const uint8_t gray = uint8_t((30 * from[0] + 59 * from[1] + 11 * from[2] + 50) / 100);
+            std::memset(m_neutralRow + size_t(pixel) * 3, gray, 3);
+        }
+        rgb = m_neutralRow;
     }
     if (rgb) {
         input.row[RowPlanes::kColor] = rgb;

@@ -67,6 +67,8 @@ private:
     int32_t m_rowsSent = 0;
     uint8_t *m_whiteRow = nullptr;
     uint8_t *m_blackRow = nullptr;
+    // RGB rows of a single-black-ink mode that the printer takes as RGB, made neutral.
+    uint8_t *m_neutralRow = nullptr;
     int32_t m_verticalPosition = 0;
     int32_t m_pageHasData = 0;
     int32_t m_resolutionRatio = 1;

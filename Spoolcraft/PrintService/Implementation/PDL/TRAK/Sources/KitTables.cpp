@@ -77,6 +77,22 @@ const uint32_t *KitTables::GrayMap600()
     return map.data();
 }
 
+const uint32_t *KitTables::LightnessGrayMap()
+{
+    // Lightness is linear in r, g and b, so the lattice interpolates it exactly between nodes.
+    static const ColorMap map = [] {
+        ColorMap entries {};
+        for (int r = 0; r <= 8; ++r)
+            for (int g = 0; g <= 8; ++g)
+                for (int b = 0; b <= 8; ++b) {
+                    const int lightness = (30 * 32 * r + 59 * 32 * g + 11 * 32 * b + 50) / 100;
+                    entries[size_t(81 * r + 9 * g + b)] = uint32_t(std::clamp(255 - lightness, 0, 255));
+                }
+        return entries;
+    }();
+    return map.data();
+}
+
 const uint32_t *KitTables::DefaultLevelTable()
 {
     static const auto table = [] {
@@ -187,7 +203,13 @@ const uint8_t *KitTables::ThresholdMatrix()
 
 const uint32_t *KitTables::KCMYColorMap()
 {
+    // Every ink shares one dither matrix, so a colour amount no larger than black would print
+    // entirely under the black dots. Black therefore replaces only the grey part of dark,
+    // near-neutral colours and fades out with saturation; other colours keep the CMY amounts.
     static const auto map = [] {
+        constexpr double kChromaFade = 64.0; // saturation (max - min) at which black is gone
+        constexpr double kDarkFrom = 64.0;   // grey part below which black is not used
+        constexpr double kDarkFull = 160.0;  // grey part from which the replacement is full
         std::array<uint32_t, kColorMapEntries> entries {};
         for (uint32_t r = 0; r <= 8; ++r)
             for (uint32_t g = 0; g <= 8; ++g)
@@ -195,7 +217,11 @@ const uint32_t *KitTables::KCMYColorMap()
                     const uint32_t c = 255 - std::min<uint32_t>(255, 32 * r);
                     const uint32_t m = 255 - std::min<uint32_t>(255, 32 * g);
                     const uint32_t y = 255 - std::min<uint32_t>(255, 32 * b);
-                    const uint32_t k = std::min({ c, m, y });
+                    const uint32_t grey = std::min({ c, m, y });
+                    const double chroma = double(std::max({ c, m, y }) - grey);
+                    const double neutral = std::clamp(1.0 - chroma / kChromaFade, 0.0, 1.0);
+                    const double dark = std::clamp((grey - kDarkFrom) / (kDarkFull - kDarkFrom), 0.0, 1.0);
+                    const uint32_t k = uint32_t(std::lround(grey * neutral * dark));
                     entries[81 * r + 9 * g + b] = k | (c - k) << 8 | (m - k) << 16 | (y - k) << 24;
                 }
         return entries;

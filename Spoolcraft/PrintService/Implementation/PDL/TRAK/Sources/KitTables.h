@@ -21,6 +21,9 @@ public:
     // ones.
     static const uint32_t *GrayMap();
     static const uint32_t *GrayMap600();
+    // A black-only map whose black is 255 less the lightness (30 R + 59 G + 11 B) / 100, so that
+    // dot coverage follows lightness on a printer that prints its dots as sent (laser).
+    static const uint32_t *LightnessGrayMap();
     // Level table 0: base level 0, the fraction following the contone value.
     static const uint32_t *DefaultLevelTable();
     // Level tables 0 to 6 (0 is DefaultLevelTable); null for any other number.
@@ -29,7 +32,8 @@ public:
     // above, then 8 rows of 8 thresholds (Bayer index k stored as 4k + 2).
     static const uint8_t *ThresholdMatrix();
     static constexpr size_t kThresholdMatrixBytes = 5 + 64;
-    // A four-ink colour map: gray balance through black, the rest through cyan, magenta, yellow.
+    // A four-ink colour map: cyan, magenta and yellow close to the CMY map, black added only for
+    // dark, near-neutral colours.
     static const uint32_t *KCMYColorMap();
     // A three-ink map: every colour, gray included, through cyan, magenta and yellow.
     static const uint32_t *CMYColorMap();

@@ -92,7 +92,8 @@ PrintContext::PrintContext(SystemServices &services, uint32_t inputWidth, uint32
     if (status == StatusUnsupportedDevice) {
         // An unknown printer: show it until the user gives up.
         services.ShowPrinterStatus(15);
-        while (services.WaitMilliseconds(500) != 1) { }
+        BoundedWait wait(services);
+        while (wait.Wait(500) != 1 && !wait.Spent()) { }
     }
     if (status != StatusOk) {
         m_status = status;

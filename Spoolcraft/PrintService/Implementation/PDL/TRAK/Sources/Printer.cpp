@@ -74,6 +74,13 @@ bool Printer::CancelledAtPrinter(std::string_view deviceID) const
     return CharAt(deviceID, field + offset) == '0' && CharAt(deviceID, field + offset + 1) == '5';
 }
 
+int Printer::GiveUpOnPrinter()
+{
+    m_jobCancelled = 1;
+    m_services.ShowPrinterStatus(DisplayCancelled);
+    return StatusNoDeviceInput;
+}
+
 int Printer::EvaluateAgain(int waitedOn)
 {
     if (m_pjlStatus)
@@ -173,12 +180,15 @@ int Printer::Send(const uint8_t *buffer, uint32_t length)
             case DisplayHeld:
             case DisplayHeldOther: {
                 m_services.ShowPrinterStatus(status);
+                BoundedWait wait(m_services);
                 int now = status;
                 do {
-                    if (m_services.WaitMilliseconds(500) == 1) {
+                    if (wait.Wait(500) == 1) {
                         m_jobCancelled = 1;
                         return StatusCancelled;
                     }
+                    if (wait.Spent())
+                        return GiveUpOnPrinter();
                     now = EvaluateAgain(status);
                 } while (now == status);
                 m_services.ShowPrinterStatus(DisplayPrinting);
@@ -186,12 +196,15 @@ int Printer::Send(const uint8_t *buffer, uint32_t length)
             }
             case DisplayCoverOpen: {
                 m_services.ShowPrinterStatus(DisplayCoverOpen);
+                BoundedWait wait(m_services);
                 int now = status;
                 do {
-                    if (m_services.WaitMilliseconds(500) == 1) {
+                    if (wait.Wait(500) == 1) {
                         m_jobCancelled = 1;
                         return StatusCancelled;
                     }
+                    if (wait.Spent())
+                        return GiveUpOnPrinter();
                     now = EvaluateAgain(status);
                 } while (now == DisplayCoverOpen);
                 m_services.ShowPrinterStatus(DisplayPrinting);
@@ -203,10 +216,14 @@ int Printer::Send(const uint8_t *buffer, uint32_t length)
             }
             case DisplayError:
             case DisplayNotResponding:
+            {
                 m_jobCancelled = 1;
                 m_services.ShowPrinterStatus(status);
-                while (m_services.WaitMilliseconds(500) != 1) { }
+                // The error stays shown until the user gives up, or the wait runs out.
+                BoundedWait wait(m_services);
+                while (wait.Wait(500) != 1 && !wait.Spent()) { }
                 return StatusNoDeviceInput;
+            }
             default:
                 m_services.ShowPrinterStatus(status);
                 break;

@@ -133,6 +133,8 @@ protected:
     // The status Send waits on when asked again: PJL-status printers pass it on, the others read
     // the status byte afresh.
     int EvaluateAgain(int waitedOn);
+    // A printer condition that outlasted every wait: the job ends as failed.
+    int GiveUpOnPrinter();
     bool CancelledAtPrinter(std::string_view deviceID) const;
 
     int m_status = 0;

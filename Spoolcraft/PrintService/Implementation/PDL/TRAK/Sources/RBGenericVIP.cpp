@@ -200,10 +200,13 @@ int RBGenericVIP::VerifyPens()
     m_penType = kUnknownPen;
     if (const int status = ReadPensWakingPrinter())
         return status;
+    BoundedWait wait(m_services);
     while (m_penType == kUnknownPen || !PensReady()) {
         m_services.ShowPrinterStatus(DisplayPensMissing);
-        if (m_services.WaitMilliseconds(500) == 1)
+        if (wait.Wait(500) == 1)
             return StatusCancelled;
+        if (wait.Spent())
+            return StatusNoDeviceInput;
         if (const int status = ReadInstalledPens(m_penType, 1))
             return status;
     }

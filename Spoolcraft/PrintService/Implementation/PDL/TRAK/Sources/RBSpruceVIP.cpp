@@ -394,12 +394,15 @@ int RBSpruceVIP::VerifyPens()
         return status;
     if (m_penType == 2 || m_penType == 6)
         return StatusOk;
+    BoundedWait wait(m_services);
     while (m_services.StatusFormatLevel() == 1) {
         m_services.ShowPrinterStatus(m_penType == 0 ? DisplayBlackPenOnly
                 : m_penType == 1                    ? DisplayColorPenOnly
                                                     : DisplayPensMissing);
-        if (m_services.WaitMilliseconds(500) == 1)
+        if (wait.Wait(500) == 1)
             return StatusCancelled;
+        if (wait.Spent())
+            return StatusNoDeviceInput;
         if (const int status = ReadInstalledPens(m_penType, 1))
             return status;
         if (m_penType == 2)

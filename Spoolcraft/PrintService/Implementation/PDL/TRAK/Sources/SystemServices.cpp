@@ -147,9 +147,10 @@ int SystemServices::ProbeDevice()
     if (status != StatusOk) {
         if (!m_statusAvailable || QueryPrinterReady() == 1)
             return m_status = StatusOk;
-        while (QueryPrinterReady() == 0) {
+        BoundedWait wait(*this);
+        while (QueryPrinterReady() == 0 && !wait.Spent()) {
             ShowPrinterStatus(8);
-            if (WaitMilliseconds(500) == 1)
+            if (wait.Wait(500) == 1)
                 return m_status = StatusCancelled;
         }
         ShowPrinterStatus(0);

@@ -91,4 +91,29 @@ private:
 // there (the first byte is a control character), cut at the first NUL byte.
 std::string DeviceIDText(const uint8_t *raw, size_t length);
 
+// A wait on the printer or the user that must end: the waits made through it add up to at most
+// the limit (ten minutes by default), after which Spent() is true and the caller gives up.
+class BoundedWait
+{
+public:
+    static constexpr uint32_t kDefaultLimit = 10 * 60 * 1000;
+
+    explicit BoundedWait(SystemServices &services, uint32_t limit = kDefaultLimit)
+        : m_services(services)
+        , m_limit(limit)
+    { }
+    // 1 when the job is to be cancelled, else 0.
+    int Wait(uint32_t milliseconds)
+    {
+        m_waited += milliseconds;
+        return m_services.WaitMilliseconds(milliseconds);
+    }
+    bool Spent() const { return m_waited >= m_limit; }
+
+private:
+    SystemServices &m_services;
+    uint64_t m_limit;
+    uint64_t m_waited = 0;
+};
+
 } // namespace trak

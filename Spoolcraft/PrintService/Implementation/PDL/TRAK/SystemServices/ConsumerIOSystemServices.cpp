@@ -18,11 +18,9 @@ int AConsumerIOSystemServices::ToDevice(const uint8_t *bytes, uint32_t &count)
     return StatusOk;
 }
 
-int AConsumerIOSystemServices::WaitMilliseconds(uint32_t milliseconds)
+bool AConsumerIOSystemServices::CancelRequested()
 {
-    if (fDataConsumer && fDataConsumer->IsCancelling())
-        return 1;
-    return DefaultSystemServices::WaitMilliseconds(milliseconds);
+    return fDataConsumer && fDataConsumer->IsCancelling();
 }
 
 } // namespace trak

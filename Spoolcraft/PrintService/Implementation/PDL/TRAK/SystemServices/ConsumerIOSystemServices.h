@@ -15,7 +15,9 @@ public:
     ~AConsumerIOSystemServices() override;
 
     int ToDevice(const uint8_t *bytes, uint32_t &count) override;
-    int WaitMilliseconds(uint32_t milliseconds) override;
+
+protected:
+    bool CancelRequested() override;
 
 private:
     ITRAKDataConsumer *fDataConsumer = nullptr;

@@ -2,9 +2,11 @@
 
 #include "KitStatus.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace trak {
 
@@ -22,9 +24,22 @@ void DefaultSystemServices::ShowPrinterStatus(int status)
     m_lastDisplayedStatus = status;
 }
 
-int DefaultSystemServices::WaitMilliseconds(uint32_t)
+int DefaultSystemServices::WaitMilliseconds(uint32_t milliseconds)
 {
-    return 0;
+    uint32_t left = milliseconds;
+    while (!CancelRequested()) {
+        if (left == 0)
+            return 0;
+        const uint32_t slice = std::min(left, kWaitSlice);
+        Pause(slice);
+        left -= slice;
+    }
+    return 1;
+}
+
+void DefaultSystemServices::Pause(uint32_t milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 int DefaultSystemServices::ReadRawDeviceID(uint8_t *, size_t)

@@ -25,6 +25,13 @@ public:
 
     int LastDisplayedStatus() const { return m_lastDisplayedStatus; }
 
+protected:
+    // Waits are taken in slices so that a cancel request ends them early.
+    static constexpr uint32_t kWaitSlice = 50;
+    virtual bool CancelRequested() { return false; }
+    // Blocks the calling thread; tests replace it with a clock of their own.
+    virtual void Pause(uint32_t milliseconds);
+
 private:
     int m_lastDisplayedStatus = -1;
 };

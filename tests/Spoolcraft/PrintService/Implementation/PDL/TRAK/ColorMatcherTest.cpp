@@ -1,10 +1,13 @@
 #include "ColorMatcher.h"
 #include "FakeSystemServices.h"
+#include "Halftoner_Open.h"
 #include "KitTables.h"
+#include "PrintMode.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <vector>
 
 using namespace traktest;
@@ -100,4 +103,57 @@ TEST(ColorMatcherTest, GrayMapPrintsEachNodeAsItsNeutral)
     EXPECT_EQ(gray[81 * 8], packed(77));
     // Nodes of the same lightness print alike: green (8 x 59 x 255 / 100) and its neutral.
     EXPECT_EQ(gray[9 * 8], packed(150));
+}
+
+TEST(ColorMatcherTest, KcmyMapKeepsHueOutsideTheBlackDots)
+{
+    // One-bit KCMY through the matcher and the dither over an 8 x 8 block: all inks share the
+    // matrix, so colour shows only where it reaches past the black dots.
+    FakeSystemServices services;
+    const uint32_t *maps[3] = { trak::KitTables::KCMYColorMap(), nullptr, nullptr };
+    trak::PrintMode mode;
+    mode.m_inkCount = 4;
+    const int32_t single[6] = { 1, 1, 1, 1, 1, 1 };
+    struct Case
+    {
+        uint8_t r, g, b;
+        bool neutral;
+    } cases[] = {
+        { 128, 64, 32, false }, { 128, 0, 0, false }, { 0, 96, 0, false }, { 64, 64, 128, false },
+        { 64, 64, 64, true },
+    };
+    for (const Case &c : cases) {
+        trak::ColorMatcher_Open matcher(services, maps, 4, 8);
+        trak::Halftoner_Open halftoner(services, mode, 8, single, 1, 1);
+        std::vector<uint8_t> rgb;
+        for (int x = 0; x < 8; ++x)
+            rgb.insert(rgb.end(), { c.r, c.g, c.b });
+        int black = 0, colourOnly = 0;
+        for (int y = 0; y < 8; ++y) {
+            trak::RowPlanes input;
+            input.row[0] = rgb.data();
+            input.size[0] = uint32_t(rgb.size());
+            ASSERT_TRUE(matcher.Process(&input));
+            trak::RowPlanes planes;
+            planes.row[0] = matcher.TakeOutputRow(0);
+            planes.size[0] = 32;
+            ASSERT_TRUE(halftoner.Process(&planes));
+            uint8_t ink[4] = {};
+            for (int i = 0; i < 4; ++i) {
+                const uint8_t *row = halftoner.TakeOutputRow(0);
+                ASSERT_NE(row, nullptr);
+                ink[i] = row[0];
+            }
+            const uint8_t cmy = ink[1] | ink[2] | ink[3];
+            black += std::popcount(ink[0]);
+            colourOnly += std::popcount(uint8_t(cmy & ~ink[0]));
+        }
+        const std::string name = std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+        if (c.neutral) {
+            EXPECT_GE(black, 40) << name;
+            EXPECT_LE(colourOnly, 4) << name;
+        } else {
+            EXPECT_GE(colourOnly, 8) << name; // at least an eighth of the block shows the hue
+        }
+    }
 }

@@ -287,3 +287,14 @@ TEST(PrintContextTest, UnknownProbedPrinterWaitsForTheUser)
 }
 
 } // namespace
+
+TEST(PrintContextTest, UnknownProbedPrinterStopsWaitingInTheEnd)
+{
+    FakeSystemServices services;
+    services.deviceIDs = { FakeSystemServices::WithLengthBytes("MFG:NQ;MDL:Orvio Stranger;") };
+    services.RunProbe();
+    services.waits.clear();
+    trak::PrintContext context(services, 0, 0, 0, 0, 0, 2, 0); // nobody cancels
+    EXPECT_EQ(context.ConstructionStatus(), trak::StatusUnsupportedDevice);
+    EXPECT_EQ(services.waits.size(), size_t(trak::BoundedWait::kDefaultLimit / 500));
+}

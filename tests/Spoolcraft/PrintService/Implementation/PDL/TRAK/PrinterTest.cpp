@@ -269,3 +269,36 @@ TEST(PrinterTest, GrayModesCarryTheirInksAndPens)
 }
 
 } // namespace
+
+TEST(PrinterTest, StatusWaitsEndOnCancelAndWhenTheStatusNeverChanges)
+{
+    // A status that never clears, with a user who never cancels, ends after the wait limit.
+    struct Case
+    {
+        uint8_t statusByte;
+        int cancelAfterWaits;
+        int expected;
+    } cases[] = {
+        { 0x28, -1, trak::StatusNoDeviceInput }, // held
+        { 0x28, 3, trak::StatusCancelled },
+        { 0x00, -1, trak::StatusNoDeviceInput }, // printer error
+        { 0x00, 3, trak::StatusNoDeviceInput },
+    };
+    for (const Case &c : cases) {
+        FakeSystemServices services;
+        services.statusByte = 0x08;
+        services.RunProbe();
+        services.waits.clear();
+        TestPrinter printer(services, {});
+        printer.SetStallCount(31);
+        services.statusByte = c.statusByte;
+        services.acceptCounts = { 0 };
+        services.cancelAfterWaits = c.cancelAfterWaits;
+        EXPECT_EQ(Send(printer, "abc"), c.expected) << int(c.statusByte);
+        EXPECT_TRUE(printer.JobCancelled());
+        uint64_t waited = 0;
+        for (uint32_t ms : services.waits)
+            waited += ms;
+        EXPECT_LE(waited, trak::BoundedWait::kDefaultLimit + 1000u) << int(c.statusByte);
+    }
+}

@@ -189,6 +189,24 @@ TEST(RBSpruceVIPTest, GenericPenCheckWaitsForMissingPensToBeReady)
     EXPECT_EQ(probed.services.shownStatuses, (std::vector<int> { 13, 13, 0 }));
 }
 
+TEST(RBSpruceVIPTest, PenWaitsEndWhenThePensNeverComeBack)
+{
+    const std::string notReady = StatusDeviceID(1, { { 12, '0' } }, "2C1100000C0000000");
+    const std::string blackOnly = StatusDeviceID(1, {}, "2C1100000C0000000");
+    {
+        Probed probed(notReady);
+        trak::RBGenericVIP printer(probed.services, 1);
+        probed.Answer({ notReady });
+        EXPECT_EQ(printer.VerifyPens(), trak::StatusNoDeviceInput);
+        EXPECT_EQ(probed.services.waits.back(), 500u);
+    }
+    {
+        Probed probed(blackOnly, { blackOnly });
+        trak::RBSpruceVIP printer(probed.services);
+        EXPECT_EQ(printer.ConstructionStatus(), trak::StatusNoDeviceInput);
+    }
+}
+
 TEST(RBSpruceVIPTest, StatusEvaluation)
 {
     struct Case

@@ -1,8 +1,11 @@
+#include "ConsumerIOSystemServices.h"
 #include "DefaultSystemServices.h"
 #include "FakeSystemServices.h"
 #include "KitStatus.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using traktest::FakeSystemServices;
 
@@ -155,3 +158,64 @@ TEST(SystemServicesTest, DefaultServicesStartWithoutDeviceID)
 }
 
 } // namespace
+
+namespace {
+
+// Consumer services on a clock of the test's own: pauses advance it, and the consumer asks to
+// cancel once it reaches the given time.
+class SystemServicesTestClockConsumer : public trak::ITRAKDataConsumer
+{
+public:
+    uint32_t WriteData(const uint8_t *, uint32_t length) override { return length; }
+    bool IsCancelling() override { return cancelAt >= 0 && now >= cancelAt; }
+    int64_t now = 0;
+    int64_t cancelAt = -1;
+};
+
+class SystemServicesTestClockServices : public trak::AConsumerIOSystemServices
+{
+public:
+    explicit SystemServicesTestClockServices(SystemServicesTestClockConsumer &consumer)
+        : trak::AConsumerIOSystemServices(&consumer)
+        , m_consumer(consumer)
+    { }
+    std::vector<uint32_t> pauses;
+
+protected:
+    void Pause(uint32_t milliseconds) override
+    {
+        pauses.push_back(milliseconds);
+        m_consumer.now += milliseconds;
+    }
+
+private:
+    SystemServicesTestClockConsumer &m_consumer;
+};
+
+} // namespace
+
+TEST(SystemServicesTest, ConsumerWaitTakesItsTimeAndEndsEarlyOnCancel)
+{
+    struct Case
+    {
+        uint32_t wait;
+        int64_t cancelAt;
+        int result;
+        int64_t waited;
+    } cases[] = {
+        { 500, -1, 0, 500 },
+        { 120, -1, 0, 120 },
+        { 0, -1, 0, 0 },
+        { 2000, 120, 1, 150 }, // noticed at the end of the slice it falls in
+        { 500, 0, 1, 0 },
+    };
+    for (const Case &c : cases) {
+        SystemServicesTestClockConsumer consumer;
+        consumer.cancelAt = c.cancelAt;
+        SystemServicesTestClockServices services(consumer);
+        EXPECT_EQ(services.WaitMilliseconds(c.wait), c.result) << c.wait;
+        EXPECT_EQ(consumer.now, c.waited) << c.wait;
+        for (uint32_t pause : services.pauses)
+            EXPECT_LE(pause, 50u);
+    }
+}

@@ -273,10 +273,18 @@ TEST(VIPFamilyProxiesTest, EachFamilyPrintsATestPageThroughTrakcat)
         EXPECT_EQ(first[3 * (width / 2)], 0);
         const std::vector<uint8_t> &bars = rgb[rgb.size() / 6];
         const uint8_t *red = &bars[3 * (width * 9 / 16)];
+        const uint8_t *cyan = &bars[3 * (width * 3 / 16)];
+        if (std::string(family) == "RBBlackOnly") {
+            // A black-only printer gets the grays of the bars' lightness: red 76, cyan 179.
+            EXPECT_NEAR(red[0], 76, 2);
+            EXPECT_NEAR(red[1], 76, 2);
+            EXPECT_NEAR(cyan[0], 179, 2);
+            EXPECT_NEAR(cyan[1], 179, 2);
+            continue;
+        }
         EXPECT_GE(red[0], 250);
         EXPECT_LE(red[1], 5);
         EXPECT_LE(red[2], 5);
-        const uint8_t *cyan = &bars[3 * (width * 3 / 16)];
         EXPECT_LE(cyan[0], 5);
         EXPECT_GE(cyan[1], 250);
     }

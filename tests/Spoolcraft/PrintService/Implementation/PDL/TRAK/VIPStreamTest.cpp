@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -128,6 +129,35 @@ TEST(VIPStreamTest, GenericRowsAndDotPlaneReadBackExactly)
                 EXPECT_EQ(black, page.ExpectedBlack(y));
             }
         }
+    }
+}
+
+TEST(VIPStreamTest, BlackAndWhiteSendsNeutralRows)
+{
+    // Black and white: the header announces black ink only, so the RGB rows carry grays.
+    for (const char *family : { "RBBlackOnly", "GenericVIP" }) {
+        SCOPED_TRACE(family);
+        VIPKit kit(family, kPhoto4x6, 0, 0, 0);
+        ASSERT_NE(kit.context->CurrentMode(), nullptr);
+        ASSERT_EQ(kit.context->CurrentMode()->m_inkCount, 1);
+        const Page page(kit.context->OutputWidth(), 12);
+        {
+            trak::Job job(*kit.context);
+            ASSERT_EQ(job.ConstructionStatus(), trak::StatusOk);
+            ASSERT_EQ(page.Push(job), trak::StatusOk);
+        }
+        int inked = 0;
+        for (const auto &[key, rgb] : ReferenceDecodeStream(kit.services.written).ByPlane()) {
+            if (std::get<2>(key) != 1)
+                continue;
+            for (size_t x = 0; x + 2 < rgb.size(); x += 3) {
+                // The row filter and the 7-bit blue may move a channel by a step or two.
+                ASSERT_LE(std::abs(int(rgb[x + 1]) - int(rgb[x])), 2) << "row " << std::get<1>(key) << " px " << x / 3;
+                ASSERT_LE(std::abs(int(rgb[x + 2]) - int(rgb[x])), 2) << "row " << std::get<1>(key) << " px " << x / 3;
+                inked += rgb[x] < 0xF0;
+            }
+        }
+        EXPECT_GT(inked, 100);
     }
 }
 

@@ -222,6 +222,28 @@ TEST_F(genPCLmTest, IncompressibleStripsStayWhole)
     }
 }
 
+TEST_F(genPCLmTest, LongJobKeepsEveryPageInThePageTree)
+{
+    // Seventy page references run well past any short line buffer.
+    PageDescription d;
+    d.mediaName = "TINY";
+    d.mediaWidth = 36;
+    d.mediaHeight = 36;
+    d.sourceWidth = 36;
+    d.sourceHeight = 36;
+    d.stripHeight = 0;
+    d.destinationResolution = PCLm300;
+    const Raster picture = TestPicture(150, 150);
+    const std::vector<PageDescription> pages(70, d);
+    const QString path = scratch.Write("long.pdf", WriteJob(pages, std::vector<Raster>(70, picture)));
+    const ToolRun check = pclmtest::Run("qpdf", { "--check", path });
+    EXPECT_TRUE(check.ok) << check.out.toStdString();
+    EXPECT_FALSE(check.out.contains("WARNING")) << check.out.toStdString();
+    const ToolRun count = pclmtest::Run("qpdf", { "--show-npages", path });
+    EXPECT_TRUE(count.ok);
+    EXPECT_EQ(count.out.trimmed().toStdString(), "70");
+}
+
 TEST_F(genPCLmTest, TopMarginStripsFollowTheStripHeight)
 {
     const Raster picture = TestPicture(900, 600);
