@@ -469,7 +469,7 @@ TEST(GBRequestScheduler, ChallengeGetsTheStoredDefaultCredentialOnceElseGoesOnWi
             storage.setDefaultCredential(*c.stored, space);
 
         GBRequestScheduler scheduler;
-        Recorder recorder;
+        RequestSchedulerRecorder recorder;
         scheduler.setDelegate(&recorder);
         scheduleGet(scheduler, server, "private");
         ASSERT_TRUE(waitUntil([&] { return recorder.finishes == 1; })) << c.name;

@@ -158,7 +158,7 @@ TEST(KRDocumentProcessorTest, CachePoliciesKeepNoneTheLatestOrAll)
         context->setCacheName(doc->ID());
         const auto hold = KRProcessorsCache::retainProcessorsCacheWithName(doc->ID());
         const auto processor = std::dynamic_pointer_cast<KRDocumentProcessorBase>(
-            KRDocumentProcessor::documentProcessorForInputDocumentInfo(doc, wanted(c.to), context));
+            KRDocumentProcessor::documentProcessorForInputDocumentInfo(doc, wantedType(c.to), context));
         ASSERT_TRUE(processor);
         ASSERT_EQ(processor->cachePolicy(), c.policy);
         const KRProcessorsCachePtr cache = KRProcessorsCache::processorsCacheWithName(doc->ID());

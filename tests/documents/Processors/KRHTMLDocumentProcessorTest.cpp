@@ -50,11 +50,11 @@ std::shared_ptr<GBPrintInfo> htmlPrintInfo(quint64 orientation = 0, const QStrin
 
 std::shared_ptr<KRPrintProcessorsContext> htmlContext(const std::shared_ptr<GBPrintInfo> &info = htmlPrintInfo())
 {
-    auto htmlContext = std::make_shared<KRPrintProcessorsContext>();
-    htmlContext->setLocalWebViewRenderingEnabled(true);
-    htmlContext->setPrintInfo(info);
-    htmlContext->setCacheName(MPExtension::generateUUID());
-    return htmlContext;
+    auto context = std::make_shared<KRPrintProcessorsContext>();
+    context->setLocalWebViewRenderingEnabled(true);
+    context->setPrintInfo(info);
+    context->setCacheName(MPExtension::generateUUID());
+    return context;
 }
 
 KRDocumentInfoPtr wantedPDF()
@@ -278,7 +278,7 @@ TEST_F(KRHTMLDocumentProcessorTest, RendersAWordDocumentThroughTheConverter)
 TEST_F(KRHTMLDocumentProcessorTest, AConvertedDocumentRecordsThePageItHas)
 {
     platform::ScopedManualScheduler scheduler;
-    const QString folder = freshFolder();
+    const QString folder = testsupport::freshFolder();
     const QString a5 = folder + QStringLiteral("/a5.pdf");
     {
         QPdfWriter writer(a5);
@@ -288,7 +288,7 @@ TEST_F(KRHTMLDocumentProcessorTest, AConvertedDocumentRecordsThePageItHas)
         painter.drawText(QPointF(100, 100), QStringLiteral("Letter"));
     }
     // Stands in for the office suite: puts the PDF where the suite would.
-    const QString converter = writeFile(folder + QStringLiteral("/soffice"),
+    const QString converter = writeInput(folder + QStringLiteral("/soffice"),
         QStringLiteral("#!/bin/sh\nwhile [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=\"$2\"; shift; done\n"
                        "cp '%1' \"$out/document.pdf\"\n")
             .arg(a5)
@@ -296,8 +296,8 @@ TEST_F(KRHTMLDocumentProcessorTest, AConvertedDocumentRecordsThePageItHas)
     QFile::setPermissions(converter, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     ProgramOverride override(converter);
 
-    const auto input = fileDocument(writeFile(folder + QStringLiteral("/letter.rtf"), "{\\rtf1 Letter}"));
-    const auto processor = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input, wantedPDF(), context());
+    const auto input = fileDocument(writeInput(folder + QStringLiteral("/letter.rtf"), "{\\rtf1 Letter}"));
+    const auto processor = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input, wantedPDF(), htmlContext());
     ASSERT_TRUE(dynamic_cast<KRHTMLDocumentProcessor *>(processor.get()));
     const Finished finished = run(processor);
     ASSERT_FALSE(finished.error);
@@ -310,14 +310,14 @@ TEST_F(KRHTMLDocumentProcessorTest, AConvertedDocumentRecordsThePageItHas)
     const QSizeF made = readPDF(output->file()->path()).pageSize;
     EXPECT_NEAR(made.width(), paper.width(), 0.01);
     EXPECT_NEAR(made.height(), paper.height(), 0.01);
-    auto letter = printInfo();
+    auto letter = htmlPrintInfo();
     letter->setPaper(GBPaper(QStringLiteral("test-letter"), { 612, 792 }, { 18, 18, 576, 756 }), false);
-    for (const auto &info : { printInfo(), letter })
-        EXPECT_TRUE(processor->outputDocumentInfoIsValid(output, context(info)));
+    for (const auto &info : { htmlPrintInfo(), letter })
+        EXPECT_TRUE(processor->outputDocumentInfoIsValid(output, htmlContext(info)));
 
     ProgramOverride none(folder + QStringLiteral("/none"));
     const auto rtf = KRDocumentProcessor::documentProcessorForInputDocumentInfo(
-        fileDocument(writeFile(folder + QStringLiteral("/memo.rtf"), "{\\rtf1 Memo}")), wantedPDF(), context());
+        fileDocument(writeInput(folder + QStringLiteral("/memo.rtf"), "{\\rtf1 Memo}")), wantedPDF(), htmlContext());
     ASSERT_TRUE(dynamic_cast<KRHTMLDocumentProcessor *>(rtf.get()));
     const Finished missing = run(rtf);
     ASSERT_TRUE(missing.error);
