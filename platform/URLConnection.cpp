@@ -10,25 +10,56 @@
 #include <QtNetwork/QNetworkRequest>
 #include <QtNetwork/QSslConfiguration>
 
+#include <algorithm>
 #include <atomic>
 
 namespace platform {
 namespace {
 
 const char *const ManagerName = "platform.URLConnection.manager";
+const char *const RetiredManagerName = "platform.URLConnection.retiredManager";
+const char *const ManagerCredentialGeneration = "platform.URLConnection.credentialGeneration";
+
+// A manager that still serves replies is kept until the last of them is gone (their connections
+// hold them), then deleted; it takes no new requests.
+void retireConnectionManager(QNetworkAccessManager *manager)
+{
+    manager->setObjectName(QLatin1String(RetiredManagerName));
+    const auto replies = manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    auto remaining = std::make_shared<qsizetype>(replies.size());
+    for (QNetworkReply *reply : replies) {
+        QObject::connect(reply, &QObject::destroyed, manager, [manager, remaining] {
+            if (--*remaining == 0)
+                manager->deleteLater();
+        });
+    }
+}
 
 // One access manager per thread, so connections to a host are reused; it lives as long as the
-// thread's run loop.
+// thread's run loop. A manager sends again, unasked, every credential a server accepted: after
+// any change in the credential storage it forgets them (clearing stops its running requests, so
+// a busy manager is replaced instead).
 QNetworkAccessManager *managerForCurrentThread()
 {
     RunLoop *loop = RunLoop::current();
     auto *manager = loop->findChild<QNetworkAccessManager *>(QLatin1String(ManagerName), Qt::FindDirectChildrenOnly);
+    const quint64 generation = URLCredentialStorage::sharedCredentialStorage().generation();
+    if (manager && manager->property(ManagerCredentialGeneration).toULongLong() != generation) {
+        const auto replies = manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+        if (std::any_of(replies.cbegin(), replies.cend(), [](QNetworkReply *r) { return r->isRunning(); })) {
+            retireConnectionManager(manager);
+            manager = nullptr;
+        } else {
+            manager->clearAccessCache();
+        }
+    }
     if (!manager) {
         manager = new QNetworkAccessManager(loop);
         manager->setObjectName(QLatin1String(ManagerName));
         manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
         manager->setAutoDeleteReplies(false);
     }
+    manager->setProperty(ManagerCredentialGeneration, generation);
     return manager;
 }
 

@@ -34,6 +34,7 @@ void URLCredentialStorage::setDefaultCredential(const URLCredential &credential,
 {
     const URLProtectionSpace key = credentialStorageKey(space);
     std::lock_guard lock(m_mutex);
+    ++m_generation;
     for (auto &[stored, existing] : m_credentials) {
         if (stored == key) {
             existing = credential;
@@ -47,7 +48,8 @@ void URLCredentialStorage::removeDefaultCredential(const URLProtectionSpace &spa
 {
     const URLProtectionSpace key = credentialStorageKey(space);
     std::lock_guard lock(m_mutex);
-    m_credentials.removeIf([&key](const auto &entry) { return entry.first == key; });
+    if (m_credentials.removeIf([&key](const auto &entry) { return entry.first == key; }) > 0)
+        ++m_generation;
 }
 
 } // namespace platform

@@ -482,8 +482,49 @@ TEST(GBRequestScheduler, ChallengeGetsTheStoredDefaultCredentialOnceElseGoesOnWi
             ASSERT_TRUE(recorder.lastError) << c.name;
             EXPECT_EQ(recorder.lastError->domain(), platform::Error::URLDomain);
             EXPECT_EQ(recorder.lastError->code(), 401);
+            // The server's refusal document stays readable.
+            EXPECT_EQ(recorder.lastResponse->body(), QByteArray("who are you?")) << c.name;
         }
         EXPECT_EQ(server.requestCount(), c.requests) << c.name;
         storage.removeDefaultCredential(space);
     }
+}
+
+TEST(GBRequestScheduler, ARemovedCredentialIsNotSentAgain)
+{
+    LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    askForBasicAuthentication(server, "Removed");
+    const platform::URLProtectionSpace space { "127.0.0.1", int(server.port()), "http", "Removed" };
+    auto &storage = platform::URLCredentialStorage::sharedCredentialStorage();
+    storage.setDefaultCredential({ "ann", "s3cret" }, space);
+
+    GBRequestScheduler scheduler;
+    RequestSchedulerRecorder recorder;
+    scheduler.setDelegate(&recorder);
+    const auto statusOfNextRequest = [&] {
+        const int finishes = recorder.finishes;
+        scheduleGet(scheduler, server, "private");
+        const bool ended = waitUntil([&] { return recorder.finishes == finishes + 1; });
+        return ended && recorder.lastResponse ? int(recorder.lastResponse->statusCode()) : 0;
+    };
+    EXPECT_EQ(statusOfNextRequest(), 200);
+    storage.removeDefaultCredential(space);
+    EXPECT_EQ(statusOfNextRequest(), 401);
+
+    // Stored again while another request of the thread is still running: that one is not cut off.
+    storage.setDefaultCredential({ "ann", "s3cret" }, space);
+    EXPECT_EQ(statusOfNextRequest(), 200);
+    server.route("/slow", [](const HttpRequest &) { return LocalHttpServer::text(200, "slow"); });
+    server.setHoldResponses(true);
+    scheduleGet(scheduler, server, "slow");
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    storage.removeDefaultCredential(space);
+    server.setHoldResponses(false);
+    scheduleGet(scheduler, server, "private");
+    const auto finished = [&recorder] { return recorder.events.filter(QRegularExpression("^finish ")); };
+    ASSERT_TRUE(waitUntil([&] { return finished().size() == 4; }));
+    server.releaseAll();
+    ASSERT_TRUE(waitUntil([&] { return finished().size() == 5; }));
+    EXPECT_EQ(finished().mid(3), (QStringList { "finish private error 401", "finish slow" }));
 }

@@ -1,5 +1,7 @@
 #include "GBPrintJobQueueBinding.h"
 
+#include "KRPrintJobQueue.h"
+
 #include <mutex>
 
 namespace {
@@ -17,6 +19,11 @@ void GBPrintJobQueueBinding::setSharedQueue(std::shared_ptr<GBPrintJobQueueBindi
 
 std::shared_ptr<GBPrintJobQueueBinding> GBPrintJobQueueBinding::sharedQueue()
 {
-    std::lock_guard lock(queueMutex);
-    return installedQueue;
+    {
+        std::lock_guard lock(queueMutex);
+        if (installedQueue)
+            return installedQueue;
+    }
+    // Nothing stands in for it: the application's queue, made on first use.
+    return KRPrintJobQueue::sharedQueue();
 }

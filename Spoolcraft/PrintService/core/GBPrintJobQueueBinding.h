@@ -6,8 +6,8 @@ class GBPrinter;
 class GBPrintJob;
 class KRPrintJobQueueItem;
 
-// What the printer asks of the application-wide print job queue. The queue installs itself at
-// start-up; until then nothing can be queued.
+// What the printer asks of the application-wide print job queue: the one installed (a stand-in),
+// else the application's queue, made on first use.
 class GBPrintJobQueueBinding
 {
 public:

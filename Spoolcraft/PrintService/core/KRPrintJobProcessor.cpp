@@ -140,6 +140,12 @@ void KRPrintJobProcessor::resolvePrintJobWarning()
 {
     if (m_currentPrinter)
         m_currentPrinter->resolveJobWarning();
+    // A job queued before the printer object was replaced runs under the old one; the queue
+    // resolves only the running job's printer, so asking each is harmless.
+    for (const auto &replaced : std::as_const(m_replacedPrinters)) {
+        if (replaced != m_currentPrinter)
+            replaced->resolveJobWarning();
+    }
 }
 
 void KRPrintJobProcessor::setShouldIgnoreSettingsMismatch(bool ignore)

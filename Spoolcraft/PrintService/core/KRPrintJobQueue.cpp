@@ -76,11 +76,7 @@ KRPrintJobQueue::~KRPrintJobQueue()
 
 std::shared_ptr<KRPrintJobQueue> KRPrintJobQueue::sharedQueue()
 {
-    static const std::shared_ptr<KRPrintJobQueue> queue = [] {
-        auto made = std::make_shared<KRPrintJobQueue>();
-        GBPrintJobQueueBinding::setSharedQueue(made);
-        return made;
-    }();
+    static const std::shared_ptr<KRPrintJobQueue> queue = std::make_shared<KRPrintJobQueue>();
     return queue;
 }
 
@@ -398,10 +394,11 @@ void KRPrintJobQueue::trackDocuments(const GBPrintJob &job, const QString &trans
             const QSizeF size = info->imageSize();
             KRGATracker::trackEventWithCategory(printing, QStringLiteral("Photo size"),
                 QStringLiteral("{%1, %2}").arg(size.width()).arg(size.height()));
+            // Read from the image's own metadata: clamped, so no value can overflow the conversion.
             const QSizeF dpi = info->DPI();
             if (!dpi.isNull())
-                KRGATracker::trackEventWithCategory(
-                    printing, QStringLiteral("Photo resolution"), QString::number(int(dpi.height())));
+                KRGATracker::trackEventWithCategory(printing, QStringLiteral("Photo resolution"),
+                    QString::number(qint64(qBound(0.0, dpi.height(), 1e9))));
             if (itemName.isEmpty())
                 itemName = QStringLiteral("png");
         } else if (const auto file = info->file()) {

@@ -88,7 +88,7 @@ public:
     KRPrintJobQueue(const KRPrintJobQueue &) = delete;
     KRPrintJobQueue &operator=(const KRPrintJobQueue &) = delete;
 
-    // Made on first use and installed as the queue printers submit to.
+    // Made on first use; printers submit to it unless a stand-in is installed.
     static std::shared_ptr<KRPrintJobQueue> sharedQueue();
 
     void addDelegate(KRPrintJobQueueDelegate *delegate) { m_delegatesHolder.addDelegate(delegate); }

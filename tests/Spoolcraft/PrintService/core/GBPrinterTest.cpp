@@ -232,7 +232,9 @@ TEST_F(GBPrinterTest, JobsAreSubmittedAndQueued)
     auto info = std::make_shared<GBPrintInfo>();
 
     {
-        // Without a queue nothing can run the job.
+        // A job the queue does not take cannot run.
+        ScopedQueue refusing;
+        refusing.queue->refuses = true;
         platform::ErrorPtr error;
         EXPECT_FALSE(printer->printContent(std::make_shared<GBPrintableContent>(), info, &error));
         ASSERT_TRUE(error);

@@ -326,6 +326,10 @@ TEST_F(KRPrintJobProcessorTest, AnEqualPrinterObjectTakesOverWhileAJobRuns)
     EXPECT_EQ(p->currentPrinter(), replacement);
     EXPECT_EQ(info->printer().get(), replacement.get());
 
+    // The job runs under the old object: the user's answer to its warning must reach it.
+    p->resolvePrintJobWarning();
+    EXPECT_TRUE(scoped.queue->resolved.contains(original.get()));
+
     // Its removal or a change of its state does not bring the old object back.
     printers.printerDidBecomeAvailable(replacement.get(), false);
     EXPECT_EQ(p->currentPrinter(), replacement);

@@ -474,4 +474,48 @@ TEST_F(KRPrintJobQueueTest, SuccessReportCountsPagesTimesCopiesAndTellsEachDocum
     EXPECT_TRUE(queueReport(analytics.lines()).isEmpty());
 }
 
+TEST_F(KRPrintJobQueueTest, PhotoResolutionFromTheImageIsClamped)
+{
+    testsupport::ScopedRecordingAnalytics analytics;
+    const std::pair<double, const char *> table[] = { { 1e10, "1000000000" }, { -1e10, "0" }, { 300.7, "300" } };
+    for (const auto &[height, reported] : table) {
+        auto photo = std::make_shared<QueueDocumentInfo>();
+        photo->image = true;
+        photo->dpi = QSizeF(72, height);
+        analytics->clear();
+        const auto a = job();
+        a->documents = { std::make_shared<QueueDocument>(photo) };
+        queue->addJob(a, printer1, nullptr);
+        a->succeeded = true;
+        a->end();
+        ASSERT_TRUE(testsupport::flushMainQueue());
+        EXPECT_EQ(analytics.lines().filter(QStringLiteral("Photo resolution")),
+            QStringList { QStringLiteral("event Printing/Photo resolution/") + QLatin1String(reported) })
+            << height;
+    }
+}
+
+// Nothing installed in its place: a printer queues into the application's queue, made on first use.
+TEST(KRPrintJobQueueShared, PrinterRegistersIntoTheQueueMadeOnFirstUse)
+{
+    GBPrintJobQueueBinding::setSharedQueue(nullptr);
+    RunCounter counter;
+    const auto service = std::make_shared<QueueService>(GBPrintService::TRAKPrintServiceType, "FIRST-USE");
+    const auto printer = GBPrinter::printerWithPrintService(service);
+    const auto a = std::make_shared<QueueJob>(std::make_shared<GBPrintInfo>(), &counter);
+    platform::ErrorPtr error;
+    EXPECT_TRUE(printer->registerJob(a, std::make_shared<GBPrintInfo>(), &error));
+    EXPECT_FALSE(error);
+    const auto shared = KRPrintJobQueue::sharedQueue();
+    EXPECT_EQ(GBPrintJobQueueBinding::sharedQueue(), shared);
+    EXPECT_TRUE(shared->queueItemForJob(a));
+    EXPECT_TRUE(a->started);
+    EXPECT_TRUE(printer->isPrinting());
+
+    // Leave the process-wide queue empty for whoever comes next.
+    a->end();
+    ASSERT_TRUE(testsupport::flushMainQueue());
+    EXPECT_FALSE(shared->hasJobs());
+}
+
 } // namespace

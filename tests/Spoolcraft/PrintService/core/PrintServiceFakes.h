@@ -193,7 +193,9 @@ public:
     // The printers whose last job was withdrawn, in order.
     QList<const GBPrinter *> withdrawn;
     void removeLastJobForPrinter(const GBPrinter *printer) override { withdrawn.append(printer); }
-    void resolveCurrentJobWarningForPrinter(const GBPrinter *) override { }
+    // The printers whose running job's warning was resolved, in order.
+    QList<const GBPrinter *> resolved;
+    void resolveCurrentJobWarningForPrinter(const GBPrinter *printer) override { resolved.append(printer); }
 };
 
 // Uninstalls the shared queue at the end of a scope.
