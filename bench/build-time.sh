@@ -5,7 +5,8 @@
 #
 #   bench/build-time.sh [REV]        REV defaults to HEAD; uncommitted changes are not measured
 #
-# ORVIO_BENCH_CORES picks the processors (default 0,1); ccache is off throughout.
+# ORVIO_BENCH_CORES picks the processors (default 0,1); ORVIO_BUILD_TYPE the build type (default
+# Release, as the test script builds); ccache is off throughout.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 rev=${1:-HEAD}
@@ -23,7 +24,7 @@ now() { date +%s.%N; }
 pinned() { taskset -c "$cores" "$@"; }
 
 t0=$(now)
-pinned cmake -S "$work/src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$work/configure.log"
+pinned cmake -S "$work/src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${ORVIO_BUILD_TYPE:-Release}" >"$work/configure.log"
 t1=$(now)
 pinned cmake --build "$build" --parallel "$(taskset -c "$cores" nproc)" >"$work/build.log" || {
   tail -50 "$work/build.log"
