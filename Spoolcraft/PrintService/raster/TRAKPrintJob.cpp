@@ -486,6 +486,9 @@ std::shared_ptr<GBSNMPService> TRAKPrintJob::SNMPService()
 
 void TRAKPrintJob::performCancelWithSNMP()
 {
+    // The printer may have stopped before any progress came back.
+    if (m_printContext && !m_sentJobNumber)
+        m_sentJobNumber = m_printContext->sentJobNumber();
     auto request = SNMPService()->requestForIPAddresses(m_IPAddresses, CurrentJobIdOID);
     scheduleSNMPRequest(request, Action::DidGetCurrentJobId);
 }

@@ -63,6 +63,8 @@ public:
     std::optional<QVariantMap> warningState() const override { return m_warningState; }
     quint64 optionsToCheck() const { return m_optionsToCheck; }
     bool didStartJobSending() const { return m_didStartJobSending; }
+    // A cancel is waiting for the printer's answer to one of its SNMP requests.
+    bool isCancellingInPrinter() const { return m_action != Action::None; }
 
     void cancel() override;
     void abort() override;

@@ -3,6 +3,7 @@
 #include "KitStatus.h"
 #include "PrintContext.h"
 #include "Printer.h"
+#include "SystemServices.h"
 
 #include <string>
 
@@ -19,15 +20,24 @@ std::string Quoted(uint64_t number)
 
 } // namespace
 
-LaserHeader::LaserHeader(Printer &printer, PrintContext &context, Kind kind, uint64_t jobNumber)
+LaserHeader::LaserHeader(
+    Printer &printer, PrintContext &context, Kind kind, uint64_t jobNumber, std::atomic<uint64_t> &namedJobNumber)
     : Header(printer, context)
     , m_kind(kind)
     , m_jobNumber(jobNumber)
-{ }
+    , m_namedJobNumber(namedJobNumber)
+{
+    m_namedJobNumber = 0;
+}
 
 bool LaserHeader::StatusReplies() const
 {
     return m_printer.IOSettings().statusByte;
+}
+
+bool LaserHeader::NamesJob() const
+{
+    return StatusReplies() || m_printer.Services().JobNaming();
 }
 
 int LaserHeader::SendJobStart()
@@ -36,6 +46,13 @@ int LaserHeader::SendJobStart()
     const std::string jobName = "@PJL JOB NAME = " + Quoted(m_jobNumber) + "\r\n";
     const char *const unsolicited = "@PJL USTATUSOFF\r\n@PJL USTATUS DEVICE = ON\r\n@PJL USTATUS JOB = ON\r\n";
     const bool replies = StatusReplies();
+    const bool named = NamesJob();
+    const auto sendJobName = [&] {
+        const int status = Send(jobName);
+        if (status == 0)
+            m_namedJobNumber = m_jobNumber;
+        return status;
+    };
 
     if (const int status = Send(kUniversalExit))
         return status;
@@ -45,19 +62,19 @@ int LaserHeader::SendJobStart()
     if (m_kind == Kind::Mono) {
         if (const int status = Send("@PJL SET DENSITY=5\r\n"))
             return status;
-    } else if (replies) {
-        if (const int status = Send(jobName))
+    } else if (named) {
+        if (const int status = sendJobName())
             return status;
     }
     if (m_mode->m_quality == 1) {
         if (const int status = Send("@PJL SET RET=OFF\r\n@PJL SET ECONOMODE=ON\r\n"))
             return status;
     }
+    if (named && m_kind == Kind::Mono) {
+        if (const int status = sendJobName())
+            return status;
+    }
     if (replies) {
-        if (m_kind == Kind::Mono) {
-            if (const int status = Send(jobName))
-                return status;
-        }
         if (const int status = Send(unsolicited))
             return status;
     }
@@ -88,7 +105,7 @@ int LaserHeader::SendJobStart()
 
 int LaserHeader::SendJobEnd()
 {
-    if (StatusReplies()) {
+    if (m_namedJobNumber != 0) {
         const std::string end
             = std::string("\033E") + kUniversalExit + "@PJL EOJ NAME = " + Quoted(m_jobNumber) + "\r\n@PJL RESET\r\n";
         if (const int status = Send(end))
