@@ -53,6 +53,8 @@ struct Step
     GBStatusProvider *provider;
     QString key;
     QString label;
+    // Hands the answer to the steps that need it.
+    std::function<void(const QVariant &)> answered = {};
 };
 
 // Asks each step's loader in turn, the next one from within the previous answer.
@@ -71,6 +73,8 @@ public:
         if (m_index >= m_steps.size() || key != m_steps[m_index].key)
             return;
         print(m_steps[m_index], value, error);
+        if (m_steps[m_index].answered)
+            m_steps[m_index].answered(value);
         ++m_index;
         // Leave the loader's answer before asking it again.
         platform::RunLoop::current()->perform([this] { next(); });
@@ -204,7 +208,9 @@ int main(int argc, char *argv[])
     GBLocalSuppliesStateLoader supplies(addresses);
     GBLocalConsumableSubscriptionInfoLoader subscription(addresses);
     Reader reader({
-        { &info, Key::MakeAndModel, QStringLiteral("Make and model") },
+        // The tray names of the laser printers depend on the model.
+        { &info, Key::MakeAndModel, QStringLiteral("Make and model"),
+            [&trays](const QVariant &value) { trays.setPrinterModelName(value.toString()); } },
         { &info, Key::ProductNumber, QStringLiteral("Product number") },
         { &info, Key::SerialNumber, QStringLiteral("Serial number") },
         { &info, Key::DeviceID, QStringLiteral("Device ID") },
