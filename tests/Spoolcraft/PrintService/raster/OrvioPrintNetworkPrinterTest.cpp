@@ -147,7 +147,7 @@ TEST_F(OrvioPrintNetworkPrinterTest, PrinterProblemsAndUnknownPrintersFailWithTh
     const QList<Case> cases {
         { FakeNetworkPrinter::PCLmDeviceID, "trayEmptyOrOpen", {}, "The printer is out of paper." },
         { FakeNetworkPrinter::PCLmDeviceID, "jamInPrinter", {}, "paper jam" },
-        { "MFG:Acme;MDL:Thing 1;CLS:PRINTER;CMD:ESCPL2;", "ready", {}, "Not supported." },
+        { "MFG:Acme;MDL:Thing 1;CLS:PRINTER;CMD:ESCPL2;", "ready", {}, "no printer family drives the printer" },
         { FakeNetworkPrinter::PCLmDeviceID, "ready", { "--family", "PCLm" }, "one printer choice" },
         { FakeNetworkPrinter::PCLmDeviceID, "ready", { "--ndx-port", "0" }, "a port is a number" },
     };
@@ -161,7 +161,21 @@ TEST_F(OrvioPrintNetworkPrinterTest, PrinterProblemsAndUnknownPrintersFailWithTh
         EXPECT_FALSE(run.ok) << qPrintable(c.status);
         EXPECT_TRUE(run.err.contains("orvio-print: ")) << run.err.constData();
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.constData();
+        // Said once.
+        EXPECT_EQ(run.err.count(c.message), 1) << run.err.constData();
         EXPECT_EQ(printer.sink().received(), 0);
+    }
+
+    // A printer that answers nothing is said not to answer.
+    {
+        FakeNetworkPrinter printer;
+        ASSERT_TRUE(printer.start());
+        printer.snmp().stop();
+        const auto run = testsupport::runProcess(ORVIO_PRINT,
+            { "--quiet", "--printer", printer.address(), "--snmp-port", QString::number(printer.snmpPort()),
+                "--ndx-port", "1", photo });
+        EXPECT_FALSE(run.ok);
+        EXPECT_TRUE(run.err.contains("does not answer")) << run.err.constData();
     }
 
     // A printer that drops the connection part-way fails the print with the lost connection.
