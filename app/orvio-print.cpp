@@ -26,6 +26,7 @@
 #include "TRAKImageDocument.h"
 #include "TRAKJobProcessor.h"
 #include "TRAKPDFDocument.h"
+#include "TRAKPrintJob.h"
 #include "TRAKPrintContext.h"
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/ImageEnhancement/GBHVRasterEngine.h"
@@ -44,12 +45,16 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <QtCore/QSocketNotifier>
+
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <future>
@@ -58,6 +63,15 @@
 #include <thread>
 
 namespace {
+
+// Written to by the SIGINT handler, read on the main thread.
+int orvioPrintSignalPipe[2] = { -1, -1 };
+
+void orvioPrintOnInterrupt(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(orvioPrintSignalPipe[1], &byte, 1);
+}
 
 // Images larger than this are refused rather than decoded.
 constexpr int MaximumImageMegabytes = 256;
@@ -400,6 +414,27 @@ int printOnNetworkPrinter(const std::shared_ptr<TRAKPrintService> &service,
         return 1;
     }
     job->addDelegate(&observer);
+    if (const auto raster = std::dynamic_pointer_cast<TRAKPrintJob>(job)) {
+        raster->setNotRespondingHandler([&observer](double seconds) {
+            if (!observer.quiet)
+                std::fprintf(stderr, "the printer has not taken data for %.0f seconds\n", seconds);
+        });
+    }
+    // Ctrl-C cancels the job the way the cancel button does (a laser printer's job inside the
+    // printer too), and the command then fails.
+    bool interrupted = false;
+    std::unique_ptr<QSocketNotifier> interruption;
+    if (orvioPrintSignalPipe[0] >= 0)
+        interruption = std::make_unique<QSocketNotifier>(orvioPrintSignalPipe[0], QSocketNotifier::Read);
+    QObject::connect(interruption.get(), &QSocketNotifier::activated, [&] {
+        char byte;
+        while (::read(orvioPrintSignalPipe[0], &byte, 1) == 1) { }
+        if (interrupted || observer.completed)
+            return;
+        interrupted = true;
+        std::fprintf(stderr, "cancelling...\n");
+        job->cancel();
+    });
     if (!service->startJob(job)) {
         job->removeDelegate(&observer);
         fail(QStringLiteral("the job could not be started"));
@@ -408,6 +443,10 @@ int printOnNetworkPrinter(const std::shared_ptr<TRAKPrintService> &service,
     while (!observer.completed)
         platform::RunLoop::main()->runWhile([&] { return !observer.completed; });
     job->removeDelegate(&observer);
+    if (interrupted) {
+        fail(QStringLiteral("the job was cancelled (Ctrl-C)"));
+        return 130;
+    }
     if (!observer.failure.isEmpty()) {
         fail(observer.failure);
         return 1;
@@ -734,6 +773,8 @@ int main(int argc, char **argv)
         return 1;
     }
     if (toPrinter) {
+        if (::pipe2(orvioPrintSignalPipe, O_CLOEXEC | O_NONBLOCK) == 0)
+            std::signal(SIGINT, orvioPrintOnInterrupt);
         NetworkJobObserver observer;
         observer.quiet = parser.isSet("quiet");
         observer.interactive = ::isatty(STDIN_FILENO) == 1;

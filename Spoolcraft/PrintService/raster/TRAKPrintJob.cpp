@@ -372,8 +372,10 @@ void TRAKPrintJob::notificationReceivedInPrintContext(TRAKPrintContext *, const 
     notifyJobStateChanged(state);
 }
 
-void TRAKPrintJob::printContextNotResponding(TRAKPrintContext *, double)
+void TRAKPrintJob::printContextNotResponding(TRAKPrintContext *, double timeout)
 {
+    if (m_notRespondingHandler && !m_cancelled)
+        m_notRespondingHandler(timeout);
     if (m_didProcessPrintContextUnresponsive || isCancelled() || m_cancelled)
         return;
     m_didProcessPrintContextUnresponsive = true;

@@ -8,6 +8,7 @@
 
 #include "foundation/KRIPAddress.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -72,6 +73,10 @@ public:
     void setShouldIgnoreSettingsMismatch(bool ignore) override;
     void handleServiceError() override;
 
+    // Told each time the printer has not taken data for a while (seconds of silence), for a
+    // front end that shows it; the job's own handling is unchanged.
+    void setNotRespondingHandler(std::function<void(double)> handler) { m_notRespondingHandler = std::move(handler); }
+
     // Tests give the state check its own SNMP service; null is the thread's default one.
     static void setSNMPServiceForTesting(std::shared_ptr<GBSNMPService> service);
 
@@ -132,4 +137,5 @@ private:
     std::shared_ptr<GBSNMPService> m_SNMPService;
     // The job number the printer was sent in the job's header, read when cancelling.
     std::optional<quint64> m_sentJobNumber;
+    std::function<void(double)> m_notRespondingHandler;
 };
