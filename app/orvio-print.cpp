@@ -26,8 +26,8 @@
 #include "TRAKImageDocument.h"
 #include "TRAKJobProcessor.h"
 #include "TRAKPDFDocument.h"
-#include "TRAKPrintJob.h"
 #include "TRAKPrintContext.h"
+#include "TRAKPrintJob.h"
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/ImageEnhancement/GBHVRasterEngine.h"
 
@@ -291,7 +291,8 @@ std::shared_ptr<TRAKPrintService> resolvePrinter(const QString &target, QString 
         const QString model = service->makeAndModelName();
         const bool answered = !service->parsedDeviceID().isEmpty() || (!model.isEmpty() && model != target);
         if (observer.error && observer.error->domain() != TRAKPrintService::ErrorDomain)
-            reason = QStringLiteral("the printer %1 cannot be used: %2").arg(target, observer.error->localizedDescription());
+            reason = QStringLiteral("the printer %1 cannot be used: %2")
+                         .arg(target, observer.error->localizedDescription());
         else if (!answered)
             reason = QStringLiteral("the printer %1 does not answer; check that it is on and its address is right")
                          .arg(target);
@@ -341,7 +342,8 @@ private:
         const int type = state.value(GBPrintJobState::WarningTypeKey).toInt();
         const QString title = state.value(GBPrintJobState::WarningTitleKey).toString();
         const QString message = state.value(GBPrintJobState::WarningMessageKey).toString();
-        const QString text = message.isEmpty() || title.isEmpty() ? title + message : title + QStringLiteral(": ") + message;
+        const QString text
+            = message.isEmpty() || title.isEmpty() ? title + message : title + QStringLiteral(": ") + message;
         // Without a terminal nobody answers: the problem is said once, in the failure line.
         if (interactive)
             std::fprintf(stderr, "%s\n", qPrintable(text));
@@ -424,17 +426,18 @@ int printOnNetworkPrinter(const std::shared_ptr<TRAKPrintService> &service,
     // printer too), and the command then fails.
     bool interrupted = false;
     std::unique_ptr<QSocketNotifier> interruption;
-    if (orvioPrintSignalPipe[0] >= 0)
+    if (orvioPrintSignalPipe[0] >= 0) {
         interruption = std::make_unique<QSocketNotifier>(orvioPrintSignalPipe[0], QSocketNotifier::Read);
-    QObject::connect(interruption.get(), &QSocketNotifier::activated, [&] {
-        char byte;
-        while (::read(orvioPrintSignalPipe[0], &byte, 1) == 1) { }
-        if (interrupted || observer.completed)
-            return;
-        interrupted = true;
-        std::fprintf(stderr, "cancelling...\n");
-        job->cancel();
-    });
+        QObject::connect(interruption.get(), &QSocketNotifier::activated, [&] {
+            char byte;
+            while (::read(orvioPrintSignalPipe[0], &byte, 1) == 1) { }
+            if (interrupted || observer.completed)
+                return;
+            interrupted = true;
+            std::fprintf(stderr, "cancelling...\n");
+            job->cancel();
+        });
+    }
     if (!service->startJob(job)) {
         job->removeDelegate(&observer);
         fail(QStringLiteral("the job could not be started"));
@@ -561,7 +564,8 @@ int main(int argc, char **argv)
     const QFileInfo input(inputs.constFirst());
     if (!input.exists() || !input.isFile() || !input.isReadable()) {
         fail(QStringLiteral("cannot read %1: %2")
-                 .arg(inputs.constFirst(), input.exists() ? QStringLiteral("not a readable file") : QStringLiteral("no such file")));
+                 .arg(inputs.constFirst(),
+                     input.exists() ? QStringLiteral("not a readable file") : QStringLiteral("no such file")));
         return 1;
     }
 
@@ -715,8 +719,9 @@ int main(int argc, char **argv)
             info.setFile(KRFile::fileWithPath(QFileInfo(path).absoluteFilePath()));
             bool encrypted = false;
             heldMessages([&] { encrypted = info.isEncrypted(); });
-            fail(encrypted ? QStringLiteral("%1 needs a password to open; save a copy without one and print that").arg(path)
-                           : QStringLiteral("%1 is not a readable PDF").arg(path));
+            fail(encrypted
+                    ? QStringLiteral("%1 needs a password to open; save a copy without one and print that").arg(path)
+                    : QStringLiteral("%1 is not a readable PDF").arg(path));
             return 1;
         }
         printInfo->setDocumentPageCount(pdf->pageCount());
@@ -766,7 +771,8 @@ int main(int argc, char **argv)
     if (!context->applyPrintInfo(*printInfo)) {
         QStringList accepted;
         for (const QStringList &mode : modes)
-            accepted.append(QStringLiteral("--quality %1 --media %2 --color %3").arg(mode.at(0), mode.at(1), mode.at(2)));
+            accepted.append(
+                QStringLiteral("--quality %1 --media %2 --color %3").arg(mode.at(0), mode.at(1), mode.at(2)));
         fail(QStringLiteral("the printer cannot print %1 quality, %2 media, %3; it accepts: %4")
                  .arg(printInfo->quality(), printInfo->mediaType(), printInfo->colorMode(),
                      accepted.join(QStringLiteral("; "))));

@@ -68,8 +68,7 @@ void FakeNetworkPrinter::setStatus(const QString &category)
 
 bool FakeNetworkPrinter::setCurrentJob(qint64 number)
 {
-    return m_snmp
-        .runTool(QStringLiteral("snmpset"), { CurrentJobIdOID, QStringLiteral("i"), QString::number(number) })
+    return m_snmp.runTool(QStringLiteral("snmpset"), { CurrentJobIdOID, QStringLiteral("i"), QString::number(number) })
         .ok;
 }
 

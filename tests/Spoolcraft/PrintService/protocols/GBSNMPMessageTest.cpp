@@ -270,7 +270,6 @@ TEST(GBSNMPMessageTest, MalformedDatagramsGiveNoResponses)
     ASSERT_EQ(responces.size(), 2);
     EXPECT_EQ(responces[0]->value(), qint64(1));
     EXPECT_EQ(responces[1]->value(), qint64(3));
-
 }
 
 // How a received message is read: tags by their bits, lengths of the enclosing elements not
@@ -298,8 +297,7 @@ TEST(GBSNMPMessageTest, ReceivedMessagesAreReadLeniently)
         { "PDU tag 0x30", patched(13, char(0x30)), 0x30, 2 },
         { "PDU length past the end", patched(14, char(0x7F)), GBSNMPTag::GetResponse, 2 },
         { "binding list longer than what is left", patched(listAt + 1, char(0x0C)), GBSNMPTag::GetResponse, 2 },
-        { "error status tagged 0x06", patched(good.indexOf(hex("02 01 02")), char(0x06)),
-            GBSNMPTag::GetResponse, 2 },
+        { "error status tagged 0x06", patched(good.indexOf(hex("02 01 02")), char(0x06)), GBSNMPTag::GetResponse, 2 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

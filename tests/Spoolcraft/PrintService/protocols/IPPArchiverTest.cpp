@@ -359,14 +359,15 @@ TEST(IPPArchiverTest, AnUnreadableDateTimeHoldsNothingAndTheMessageIsKept)
         { "offset 75 minutes", 1, 1, 0, '-', 1, 75 },
     };
     for (const Case &c : cases) {
-        const auto message = decode(IPPBytes()
-                .header()
-                .byte(4)
-                .attr(0x44, "before", "kept")
-                .dateAttr("d", 2024, c.month, c.day, c.hour, 0, 0, c.direction, c.offsetHours, c.offsetMinutes)
-                .intAttr("after", 7)
-                .end()
-                .bytes);
+        const auto message
+            = decode(IPPBytes()
+                         .header()
+                         .byte(4)
+                         .attr(0x44, "before", "kept")
+                         .dateAttr("d", 2024, c.month, c.day, c.hour, 0, 0, c.direction, c.offsetHours, c.offsetMinutes)
+                         .intAttr("after", 7)
+                         .end()
+                         .bytes);
         ASSERT_TRUE(message) << c.what;
         EXPECT_EQ(valueOf(message, QStringLiteral("before"))->stringValue(), QStringLiteral("kept")) << c.what;
         EXPECT_EQ(valueOf(message, QStringLiteral("after"))->intValue(), 7) << c.what;

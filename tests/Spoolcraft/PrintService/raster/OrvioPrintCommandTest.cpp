@@ -259,8 +259,8 @@ TEST_F(OrvioPrintCommandTest, BadRequestsFailWithAMessageAndSendNothing)
     };
     if (testsupport::haveProgram("qpdf")) {
         const QString locked = dir.filePath("locked.pdf");
-        const auto encrypted = testsupport::runProcess(
-            "qpdf", { "--encrypt", "user", "owner", "256", "--", path, locked });
+        const auto encrypted
+            = testsupport::runProcess("qpdf", { "--encrypt", "user", "owner", "256", "--", path, locked });
         ASSERT_TRUE(encrypted.ok) << encrypted.err.constData();
         cases.append({ { "--family", "PCLm", locked }, locked + " needs a password" });
     }
@@ -300,7 +300,8 @@ TEST_F(OrvioPrintCommandTest, APhotoForAColourLaserReadsBackThroughAPclReader)
     const QString path = dir.filePath("laser.png");
     ASSERT_TRUE(photo.save(path));
     const QString stream = dir.filePath("laser.pcl");
-    const auto run = testsupport::runProcess(ORVIO_PRINT, { "--quiet", "--family", "ColorLaser", "--output", stream, path });
+    const auto run
+        = testsupport::runProcess(ORVIO_PRINT, { "--quiet", "--family", "ColorLaser", "--output", stream, path });
     ASSERT_TRUE(run.ok) << run.err.constData();
 
     const auto decoded = testsupport::runProcess(PCL_REF_DECODE, { stream, dir.filePath("laser") });

@@ -203,8 +203,8 @@ TEST_F(OrvioPrintNetworkPrinterTest, CtrlCCancelsTheJobInsideALaserPrinterAndFai
     printer.sink().pauseAfter(512);
     QProcess process;
     process.start(ORVIO_PRINT,
-        { "--quiet", "--printer", printer.address(), "--snmp-port", QString::number(printer.snmpPort()),
-            "--ndx-port", QString::number(printer.ndxPort()), "--paper", "na-letter", "--print-anyway", photo });
+        { "--quiet", "--printer", printer.address(), "--snmp-port", QString::number(printer.snmpPort()), "--ndx-port",
+            QString::number(printer.ndxPort()), "--paper", "na-letter", "--print-anyway", photo });
     ASSERT_TRUE(process.waitForStarted());
     const QByteArray prefix = "@PJL JOB NAME = \"";
     ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().data().contains(prefix); }, 60000))

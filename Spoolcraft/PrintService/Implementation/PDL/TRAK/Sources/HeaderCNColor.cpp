@@ -30,7 +30,8 @@ constexpr std::string_view kPalette[] = {
 
 } // namespace
 
-HeaderCNColor::HeaderCNColor(CNColor &printer, PrintContext &context, uint64_t jobNumber, std::atomic<uint64_t> &namedJobNumber)
+HeaderCNColor::HeaderCNColor(
+    CNColor &printer, PrintContext &context, uint64_t jobNumber, std::atomic<uint64_t> &namedJobNumber)
     : LaserHeader(printer, context, Kind::Color, jobNumber, namedJobNumber)
     , m_color(printer)
 { }

@@ -2,7 +2,8 @@
 
 namespace trak {
 
-HeaderCNMono::HeaderCNMono(Printer &printer, PrintContext &context, uint64_t jobNumber, std::atomic<uint64_t> &namedJobNumber)
+HeaderCNMono::HeaderCNMono(
+    Printer &printer, PrintContext &context, uint64_t jobNumber, std::atomic<uint64_t> &namedJobNumber)
     : LaserHeader(printer, context, Kind::Mono, jobNumber, namedJobNumber)
 { }
 

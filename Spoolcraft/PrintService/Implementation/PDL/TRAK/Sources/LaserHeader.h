@@ -17,7 +17,8 @@ public:
 
     // namedJobNumber: the printer's record of the job number the stream carried; 0 until the job
     // name has been sent.
-    LaserHeader(Printer &printer, PrintContext &context, Kind kind, uint64_t jobNumber, std::atomic<uint64_t> &namedJobNumber);
+    LaserHeader(
+        Printer &printer, PrintContext &context, Kind kind, uint64_t jobNumber, std::atomic<uint64_t> &namedJobNumber);
 
     int SendJobStart() override;
     int SendJobEnd() override;
