@@ -5,6 +5,7 @@
 #include "GBLocalPrinterInfoLoader.h"
 #include "GBLocalSuppliesStateLoader.h"
 #include "GBNDXConsumableSubscriptionInfoLoader.h"
+#include "GBNDXPrinterInfoLoader.h"
 #include "GBNDXTrayStateLoader.h"
 #include "GBSNMPService.h"
 #include "GBSuppliesState.h"
@@ -215,7 +216,20 @@ int main(int argc, char *argv[])
         { &info, Key::SerialNumber, QStringLiteral("Serial number") },
         { &info, Key::DeviceID, QStringLiteral("Device ID") },
         { &info, Key::OrvioerID, QStringLiteral("Cloud printer ID") },
-        { &info, Key::PrinterStatus, QStringLiteral("Status") },
+        // Anything but ready comes with the printer's own reasons, when it gave them.
+        { &info, Key::PrinterStatus, QStringLiteral("Status"),
+            [&info](const QVariant &value) {
+                if (!value.isValid() || value.toLongLong() == GBPrinterStatusReady)
+                    return;
+                for (const auto &loader : info.printerInfoLoaders()) {
+                    const auto *ndx = dynamic_cast<const GBNDXPrinterInfoLoader *>(loader.get());
+                    if (ndx && !ndx->statusCategories().isEmpty()) {
+                        std::printf("  reported: %s\n", qPrintable(ndx->statusCategories().join(QStringLiteral(", "))));
+                        std::fflush(stdout);
+                        return;
+                    }
+                }
+            } },
         { &info, Key::DuplexAvailability, QStringLiteral("Two-sided printing") },
         { &trays, Key::TrayState, QStringLiteral("Trays") },
         { &supplies, Key::SuppliesState, QStringLiteral("Supplies") },
