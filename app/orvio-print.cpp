@@ -27,6 +27,8 @@
 #include "TRAKJobProcessor.h"
 #include "TRAKPDFDocument.h"
 #include "TRAKPrintContext.h"
+#include "TRAKPrintJob.h"
+#include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/ImageEnhancement/GBHVRasterEngine.h"
 
 #include "platform/NetService.h"
@@ -43,13 +45,18 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <QtCore/QSocketNotifier>
+
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <string>
@@ -57,12 +64,34 @@
 
 namespace {
 
+// Written to by the SIGINT handler, read on the main thread.
+int orvioPrintSignalPipe[2] = { -1, -1 };
+
+void orvioPrintOnInterrupt(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(orvioPrintSignalPipe[1], &byte, 1);
+}
+
 // Images larger than this are refused rather than decoded.
 constexpr int MaximumImageMegabytes = 256;
 
 void fail(const QString &message)
 {
     std::fprintf(stderr, "orvio-print: %s\n", qPrintable(message));
+}
+
+// Runs the work with the libraries' console messages held back and returns them: decoders
+// report what is wrong with a file that way, and the command says it once in its own words.
+QStringList heldMessages(const std::function<void()> &work)
+{
+    static QStringList held;
+    held.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { held.append(text.trimmed()); });
+    work();
+    qInstallMessageHandler(previous);
+    return std::exchange(held, QStringList());
 }
 
 // Receives the stream on loopback and writes it to a file, so that file output takes the very
@@ -258,10 +287,17 @@ std::shared_ptr<TRAKPrintService> resolvePrinter(const QString &target, QString 
         platform::RunLoop::main()->runWhile([&] { return !observer.done; });
     service->removeDelegate(&observer);
     if (!observer.resolved || !service->printContext()) {
-        reason = QStringLiteral("the printer %1 cannot be used: %2")
-                     .arg(target,
-                         observer.error ? observer.error->localizedDescription()
-                                        : QStringLiteral("no printer family drives it"));
+        // A printer that said who it is but has no family differs from one that said nothing.
+        const QString model = service->makeAndModelName();
+        const bool answered = !service->parsedDeviceID().isEmpty() || (!model.isEmpty() && model != target);
+        if (observer.error && observer.error->domain() != TRAKPrintService::ErrorDomain)
+            reason = QStringLiteral("the printer %1 cannot be used: %2")
+                         .arg(target, observer.error->localizedDescription());
+        else if (!answered)
+            reason = QStringLiteral("the printer %1 does not answer; check that it is on and its address is right")
+                         .arg(target);
+        else
+            reason = QStringLiteral("no printer family drives the printer %1 (%2)").arg(target, model);
         return nullptr;
     }
     return service;
@@ -306,11 +342,11 @@ private:
         const int type = state.value(GBPrintJobState::WarningTypeKey).toInt();
         const QString title = state.value(GBPrintJobState::WarningTitleKey).toString();
         const QString message = state.value(GBPrintJobState::WarningMessageKey).toString();
-        const QString text = message.isEmpty() ? title : message;
-        if (message.isEmpty())
-            std::fprintf(stderr, "%s\n", qPrintable(title));
-        else
-            std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(message));
+        const QString text
+            = message.isEmpty() || title.isEmpty() ? title + message : title + QStringLiteral(": ") + message;
+        // Without a terminal nobody answers: the problem is said once, in the failure line.
+        if (interactive)
+            std::fprintf(stderr, "%s\n", qPrintable(text));
         switch (type) {
         case GBPrintJobState::SettingsMismatchWarning:
             if (printAnyway || ask(QStringLiteral("Print anyway?"))) {
@@ -356,8 +392,9 @@ private:
     }
     void giveUp(GBPrintJob *job, const QString &reason)
     {
+        // On a terminal the problem has just been shown.
         if (failure.isEmpty())
-            failure = reason;
+            failure = interactive ? QStringLiteral("the job was not printed") : reason;
         platform::RunLoop::main()->perform([job, this] {
             if (!completed)
                 job->cancel();
@@ -379,6 +416,28 @@ int printOnNetworkPrinter(const std::shared_ptr<TRAKPrintService> &service,
         return 1;
     }
     job->addDelegate(&observer);
+    if (const auto raster = std::dynamic_pointer_cast<TRAKPrintJob>(job)) {
+        raster->setNotRespondingHandler([&observer](double seconds) {
+            if (!observer.quiet)
+                std::fprintf(stderr, "the printer has not taken data for %.0f seconds\n", seconds);
+        });
+    }
+    // Ctrl-C cancels the job the way the cancel button does (a laser printer's job inside the
+    // printer too), and the command then fails.
+    bool interrupted = false;
+    std::unique_ptr<QSocketNotifier> interruption;
+    if (orvioPrintSignalPipe[0] >= 0) {
+        interruption = std::make_unique<QSocketNotifier>(orvioPrintSignalPipe[0], QSocketNotifier::Read);
+        QObject::connect(interruption.get(), &QSocketNotifier::activated, [&] {
+            char byte;
+            while (::read(orvioPrintSignalPipe[0], &byte, 1) == 1) { }
+            if (interrupted || observer.completed)
+                return;
+            interrupted = true;
+            std::fprintf(stderr, "cancelling...\n");
+            job->cancel();
+        });
+    }
     if (!service->startJob(job)) {
         job->removeDelegate(&observer);
         fail(QStringLiteral("the job could not be started"));
@@ -387,6 +446,10 @@ int printOnNetworkPrinter(const std::shared_ptr<TRAKPrintService> &service,
     while (!observer.completed)
         platform::RunLoop::main()->runWhile([&] { return !observer.completed; });
     job->removeDelegate(&observer);
+    if (interrupted) {
+        fail(QStringLiteral("the job was cancelled (Ctrl-C)"));
+        return 130;
+    }
     if (!observer.failure.isEmpty()) {
         fail(observer.failure);
         return 1;
@@ -402,6 +465,32 @@ int printOnNetworkPrinter(const std::shared_ptr<TRAKPrintService> &service,
     if (!observer.quiet)
         std::fprintf(stderr, "printed %llu page(s)\n", static_cast<unsigned long long>(job->printedPagesCount()));
     return 0;
+}
+
+// The print modes the printer has for the print info's paper, as quality, media and colour names.
+QList<QStringList> printModesForPaper(TRAKPrintContext &context, GBPrintInfo &printInfo)
+{
+    QList<QStringList> modes;
+    if (!context.applyPaperSizeFromPrintInfo(printInfo))
+        return modes;
+    const QString quality = printInfo.quality(), media = printInfo.mediaType(), color = printInfo.colorMode();
+    for (const QString &q : TRAKPrintContext::knownQualityNames()) {
+        for (const QString &m : TRAKPrintContext::knownMediaNames()) {
+            for (const QString &c : TRAKPrintContext::knownColorModeNames()) {
+                printInfo.setQuality(q);
+                printInfo.setMediaType(m);
+                printInfo.setColorMode(c);
+                // The kit falls back to a near mode; only an exact one counts.
+                if (context.applyPrintSettingsFromPrintInfo(printInfo) && context.qualityName() == q
+                    && context.mediaTypeName() == m && context.colorModeName() == c)
+                    modes.append({ q, m, c });
+            }
+        }
+    }
+    printInfo.setQuality(quality);
+    printInfo.setMediaType(media);
+    printInfo.setColorMode(color);
+    return modes;
 }
 
 bool parsePages(const QString &text, quint64 &first, quint64 &last)
@@ -431,14 +520,10 @@ int main(int argc, char **argv)
         { QStringLiteral("family"), QStringLiteral("Printer family."), QStringLiteral("name") },
         { QStringLiteral("model"), QStringLiteral("Printer model name."), QStringLiteral("name") },
         { QStringLiteral("device-id"), QStringLiteral("IEEE 1284 device ID."), QStringLiteral("id") },
-        { QStringLiteral("paper"), QStringLiteral("Paper name (default iso-a4)."), QStringLiteral("name"),
-            QStringLiteral("iso-a4") },
-        { QStringLiteral("quality"), QStringLiteral("Quality (default normal)."), QStringLiteral("name"),
-            QStringLiteral("normal") },
-        { QStringLiteral("color"), QStringLiteral("Colour mode (default color)."), QStringLiteral("name"),
-            QStringLiteral("color") },
-        { QStringLiteral("media"), QStringLiteral("Media type (default plain-paper)."), QStringLiteral("name"),
-            QStringLiteral("plain-paper") },
+        { QStringLiteral("paper"), QStringLiteral("Paper name (default: the printer's)."), QStringLiteral("name") },
+        { QStringLiteral("quality"), QStringLiteral("Quality (default: the printer's)."), QStringLiteral("name") },
+        { QStringLiteral("color"), QStringLiteral("Colour mode (default: the printer's)."), QStringLiteral("name") },
+        { QStringLiteral("media"), QStringLiteral("Media type (default: the printer's)."), QStringLiteral("name") },
         { QStringLiteral("duplex"), QStringLiteral("off, long-edge-binding or short-edge-binding."),
             QStringLiteral("mode"), QStringLiteral("off") },
         { QStringLiteral("copies"), QStringLiteral("Number of copies."), QStringLiteral("n"), QStringLiteral("1") },
@@ -474,6 +559,14 @@ int main(int argc, char **argv)
                       : (parser.isSet("output") == parser.isSet("host") || printerChoices != 1))) {
         fail(QStringLiteral("give one input, one printer choice and one destination (see --help)"));
         return 2;
+    }
+
+    const QFileInfo input(inputs.constFirst());
+    if (!input.exists() || !input.isFile() || !input.isReadable()) {
+        fail(QStringLiteral("cannot read %1: %2")
+                 .arg(inputs.constFirst(),
+                     input.exists() ? QStringLiteral("not a readable file") : QStringLiteral("no such file")));
+        return 1;
     }
 
     // The printer.
@@ -520,6 +613,11 @@ int main(int argc, char **argv)
             modelEntry.isEmpty() ? nullptr : &modelInfo, parser.value("device-id"));
     }
     if (!printerContext) {
+        if (parser.isSet("family") && !TRAKPrintContext::supportedFamilies().contains(parser.value("family"))) {
+            fail(QStringLiteral("there is no printer family %1; the families are: %2")
+                     .arg(parser.value("family"), TRAKPrintContext::supportedFamilies().join(QStringLiteral(", "))));
+            return 2;
+        }
         fail(QStringLiteral("no printer family drives this printer"));
         return 1;
     }
@@ -536,22 +634,58 @@ int main(int argc, char **argv)
     // check asks the printer the print info is for.
     if (service)
         printInfo->setPrinter(GBPrinter::printerWithPrintService(service));
+    // Unset choices are the printer's own defaults.
+    const auto choice = [&](const char *option, const QString &bound, const QString &printerDefault) {
+        if (parser.isSet(option))
+            return parser.value(option);
+        // Only a bound printer has put its own defaults into the print info.
+        return bound.isEmpty() || !service ? printerDefault : bound;
+    };
+    const QList<GBPaper> papers = context->buildAvailablePapers();
+    const QString paperName
+        = choice("paper", printInfo->paper() ? printInfo->paper()->name() : QString(), context->paperSizeName());
     std::optional<GBPaper> paper;
-    for (const GBPaper &candidate : context->buildAvailablePapers()) {
-        if (candidate.name() == parser.value("paper"))
+    QStringList paperNames;
+    for (const GBPaper &candidate : papers) {
+        paperNames.append(candidate.name());
+        if (candidate.name() == paperName)
             paper = candidate;
     }
     if (!paper) {
-        fail(QStringLiteral("the printer has no paper named %1").arg(parser.value("paper")));
+        fail(QStringLiteral("the printer has no paper named %1; it has: %2")
+                 .arg(paperName, paperNames.join(QStringLiteral(", "))));
         return 1;
     }
     printInfo->setPaper(paper, false);
     // The paper checked against the printer's trays.
     if (const auto option = GBPaperOption::singlePaperOptionForPaperName(paper->name()))
         printInfo->setValue(QVariant::fromValue(*option), GBPrintInfo::PaperOptionKey);
-    printInfo->setQuality(parser.value("quality"));
-    printInfo->setColorMode(parser.value("color"));
-    printInfo->setMediaType(parser.value("media"));
+    // Unset quality, media and colour come from a mode the printer has for this paper: one that
+    // keeps the values given, and of the rest as many of the usual ones (the bound printer's, else
+    // normal quality in colour on plain paper) as it can.
+    const char *const modeOptions[] = { "quality", "media", "color" };
+    const QStringList preferred { choice("quality", printInfo->quality(), QStringLiteral("normal")),
+        choice("media", printInfo->mediaType(), QStringLiteral("plain-paper")),
+        choice("color", printInfo->colorMode(), QStringLiteral("color")) };
+    const QList<QStringList> modes = printModesForPaper(*context, *printInfo);
+    QStringList chosen = preferred;
+    int bestScore = -1;
+    for (const QStringList &mode : modes) {
+        int score = 0;
+        bool keepsGiven = true;
+        for (int i = 0; i < 3; ++i) {
+            const bool same = mode.at(i) == preferred.at(i);
+            keepsGiven = keepsGiven && (same || !parser.isSet(modeOptions[i]));
+            score += same ? 1 : 0;
+        }
+        if (keepsGiven && score > bestScore) {
+            bestScore = score;
+            chosen = mode;
+        }
+    }
+    printInfo->setQuality(chosen.at(0));
+    printInfo->setMediaType(chosen.at(1));
+    printInfo->setColorMode(chosen.at(2));
     printInfo->setDuplexMode(parser.value("duplex"));
     bool ok = false;
     const quint64 copies = parser.value("copies").toULongLong(&ok);
@@ -578,8 +712,16 @@ int main(int argc, char **argv)
         content->setContentFile(KRFile::fileWithPath(QFileInfo(path).absoluteFilePath()));
         content->setContentMIMEType(mime);
         auto pdf = TRAKPDFDocument::documentWithPrintableContent(content, printInfo);
-        if (!pdf || pdf->pageCount() == 0) {
-            fail(QStringLiteral("%1 is not a readable PDF").arg(path));
+        quint64 pageCount = 0;
+        heldMessages([&] { pageCount = pdf ? pdf->pageCount() : 0; });
+        if (pageCount == 0) {
+            KRFileDocumentInfo info;
+            info.setFile(KRFile::fileWithPath(QFileInfo(path).absoluteFilePath()));
+            bool encrypted = false;
+            heldMessages([&] { encrypted = info.isEncrypted(); });
+            fail(encrypted
+                    ? QStringLiteral("%1 needs a password to open; save a copy without one and print that").arg(path)
+                    : QStringLiteral("%1 is not a readable PDF").arg(path));
             return 1;
         }
         printInfo->setDocumentPageCount(pdf->pageCount());
@@ -588,9 +730,22 @@ int main(int argc, char **argv)
         QImageReader::setAllocationLimit(MaximumImageMegabytes);
         QImageReader reader(path);
         reader.setAutoTransform(true);
-        const QImage image = reader.read();
-        if (image.isNull()) {
-            fail(QStringLiteral("%1: %2").arg(path, reader.errorString()));
+        const QSize declared = reader.size();
+        // Decoder warnings name what is wrong with the file; a damaged photo must not print.
+        QImage image;
+        const QStringList decodeProblems = heldMessages([&] { image = reader.read(); });
+        const qint64 megabytes = qint64(declared.width()) * declared.height() * 4 / (1024 * 1024);
+        if (image.isNull() && declared.isValid() && megabytes > MaximumImageMegabytes) {
+            fail(QStringLiteral("%1 is too large to print: %2 x %3 pixels (at most %4 megabytes decoded)")
+                     .arg(path)
+                     .arg(declared.width())
+                     .arg(declared.height())
+                     .arg(MaximumImageMegabytes));
+            return 1;
+        }
+        if (image.isNull() || !decodeProblems.isEmpty()) {
+            fail(QStringLiteral("%1 is damaged or cut short and is not printed (%2)")
+                     .arg(path, decodeProblems.isEmpty() ? reader.errorString() : decodeProblems.constFirst()));
             return 1;
         }
         // The photo fitted to (or filling) the printable area, centred.
@@ -614,11 +769,18 @@ int main(int argc, char **argv)
     }
     // Settings the printer has no mode for are refused before anything is sent.
     if (!context->applyPrintInfo(*printInfo)) {
-        fail(QStringLiteral("the printer cannot print %1 quality, %2 media, %3")
-                 .arg(printInfo->quality(), printInfo->mediaType(), printInfo->colorMode()));
+        QStringList accepted;
+        for (const QStringList &mode : modes)
+            accepted.append(
+                QStringLiteral("--quality %1 --media %2 --color %3").arg(mode.at(0), mode.at(1), mode.at(2)));
+        fail(QStringLiteral("the printer cannot print %1 quality, %2 media, %3; it accepts: %4")
+                 .arg(printInfo->quality(), printInfo->mediaType(), printInfo->colorMode(),
+                     accepted.join(QStringLiteral("; "))));
         return 1;
     }
     if (toPrinter) {
+        if (::pipe2(orvioPrintSignalPipe, O_CLOEXEC | O_NONBLOCK) == 0)
+            std::signal(SIGINT, orvioPrintOnInterrupt);
         NetworkJobObserver observer;
         observer.quiet = parser.isSet("quiet");
         observer.interactive = ::isatty(STDIN_FILENO) == 1;

@@ -5,6 +5,7 @@
 #include "GBLocalPrinterInfoLoader.h"
 #include "GBLocalSuppliesStateLoader.h"
 #include "GBNDXConsumableSubscriptionInfoLoader.h"
+#include "GBNDXPrinterInfoLoader.h"
 #include "GBNDXTrayStateLoader.h"
 #include "GBSNMPService.h"
 #include "GBSuppliesState.h"
@@ -53,6 +54,8 @@ struct Step
     GBStatusProvider *provider;
     QString key;
     QString label;
+    // Hands the answer to the steps that need it.
+    std::function<void(const QVariant &)> answered = {};
 };
 
 // Asks each step's loader in turn, the next one from within the previous answer.
@@ -71,6 +74,8 @@ public:
         if (m_index >= m_steps.size() || key != m_steps[m_index].key)
             return;
         print(m_steps[m_index], value, error);
+        if (m_steps[m_index].answered)
+            m_steps[m_index].answered(value);
         ++m_index;
         // Leave the loader's answer before asking it again.
         platform::RunLoop::current()->perform([this] { next(); });
@@ -204,12 +209,27 @@ int main(int argc, char *argv[])
     GBLocalSuppliesStateLoader supplies(addresses);
     GBLocalConsumableSubscriptionInfoLoader subscription(addresses);
     Reader reader({
-        { &info, Key::MakeAndModel, QStringLiteral("Make and model") },
+        // The tray names of the laser printers depend on the model.
+        { &info, Key::MakeAndModel, QStringLiteral("Make and model"),
+            [&trays](const QVariant &value) { trays.setPrinterModelName(value.toString()); } },
         { &info, Key::ProductNumber, QStringLiteral("Product number") },
         { &info, Key::SerialNumber, QStringLiteral("Serial number") },
         { &info, Key::DeviceID, QStringLiteral("Device ID") },
         { &info, Key::OrvioerID, QStringLiteral("Cloud printer ID") },
-        { &info, Key::PrinterStatus, QStringLiteral("Status") },
+        // Anything but ready comes with the printer's own reasons, when it gave them.
+        { &info, Key::PrinterStatus, QStringLiteral("Status"),
+            [&info](const QVariant &value) {
+                if (!value.isValid() || value.toLongLong() == GBPrinterStatusReady)
+                    return;
+                for (const auto &loader : info.printerInfoLoaders()) {
+                    const auto *ndx = dynamic_cast<const GBNDXPrinterInfoLoader *>(loader.get());
+                    if (ndx && !ndx->statusCategories().isEmpty()) {
+                        std::printf("  reported: %s\n", qPrintable(ndx->statusCategories().join(QStringLiteral(", "))));
+                        std::fflush(stdout);
+                        return;
+                    }
+                }
+            } },
         { &info, Key::DuplexAvailability, QStringLiteral("Two-sided printing") },
         { &trays, Key::TrayState, QStringLiteral("Trays") },
         { &supplies, Key::SuppliesState, QStringLiteral("Supplies") },

@@ -1,5 +1,6 @@
 #include "FakeNetworkPrinter.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 
 namespace testsupport {
@@ -35,6 +36,15 @@ FakeNetworkPrinter::FakeNetworkPrinter(Options options)
     , m_sink(std::make_unique<TcpSink>(m_options.receiveBufferSize))
 {
     setStatus(m_options.status);
+    if (!m_options.makeAndModel.isEmpty()) {
+        QString config = QString::fromUtf8(FakeNdxPrinter::fixture(QStringLiteral("ProductConfigDyn.xml")));
+        const QString name = m_options.makeAndModel.toHtmlEscaped();
+        config.replace(QRegularExpression(QStringLiteral("<dd:MakeAndModel>[^<]*<")),
+            QStringLiteral("<dd:MakeAndModel>%1<").arg(name));
+        config.replace(QRegularExpression(QStringLiteral("<dd:MakeAndModelBase>[^<]*<")),
+            QStringLiteral("<dd:MakeAndModelBase>%1<").arg(name));
+        m_ndx.serve("/DevMgmt/ProductConfigDyn.xml", config.toUtf8());
+    }
 }
 
 FakeNetworkPrinter::~FakeNetworkPrinter()
@@ -56,13 +66,29 @@ void FakeNetworkPrinter::setStatus(const QString &category)
     m_ndx.serve("/DevMgmt/ProductStatusDyn.xml", productStatus(category));
 }
 
+bool FakeNetworkPrinter::setCurrentJob(qint64 number)
+{
+    return m_snmp.runTool(QStringLiteral("snmpset"), { CurrentJobIdOID, QStringLiteral("i"), QString::number(number) })
+        .ok;
+}
+
+std::optional<qint64> FakeNetworkPrinter::cancelledJob() const
+{
+    const ProcessResult result = m_snmp.runTool(QStringLiteral("snmpget"), { QStringLiteral("-Oqv"), CancelJobOID });
+    bool ok = false;
+    const qint64 number = result.out.trimmed().toLongLong(&ok);
+    if (!result.ok || !ok)
+        return std::nullopt;
+    return number;
+}
+
 bool FakeNetworkPrinter::start()
 {
     m_snmp.addValue(DeviceIDOID, QStringLiteral("octet_str"), m_options.deviceID);
     // Host resources device status: running.
     m_snmp.addValue(DeviceStatusOID, QStringLiteral("integer"), QStringLiteral("2"));
     // A laser printer with no job of its own; the cancel object can be written.
-    m_snmp.addValue(CurrentJobIdOID, QStringLiteral("integer"), QStringLiteral("-1"));
+    m_snmp.addValue(CurrentJobIdOID, QStringLiteral("integer"), QStringLiteral("-1"), true);
     m_snmp.addValue(CancelJobOID, QStringLiteral("integer"), QStringLiteral("0"), true);
     if (!m_snmp.start())
         return false;

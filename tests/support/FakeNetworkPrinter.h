@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 
 #include <memory>
+#include <optional>
 
 namespace testsupport {
 
@@ -32,6 +33,8 @@ public:
         QString status = QStringLiteral("ready");
         // Receive buffer of the data port; small buffers make a stalled printer felt quickly.
         int receiveBufferSize = 1 << 20;
+        // The make and model the management data names; empty: the fixture's inkjet.
+        QString makeAndModel;
         // The announced service name; empty: no announcement.
         QString announceName;
     };
@@ -52,6 +55,11 @@ public:
     quint16 snmpPort() const { return m_snmp.port(); }
     quint16 ndxPort() const { return m_ndx.port(); }
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(dataPort()); }
+
+    // The laser printer's current job as its agent reports it (-1: none), and the last job number
+    // written to its cancel object (0: none); nullopt when the agent does not answer.
+    bool setCurrentJob(qint64 number);
+    std::optional<qint64> cancelledJob() const;
 
     // Changes the status the management data reports from now on.
     void setStatus(const QString &category);

@@ -20,6 +20,7 @@ struct TcpSink::Private
     std::atomic<bool> stop { false };
     std::atomic<bool> paused { false };
     std::atomic<qint64> closeAfter { -1 };
+    std::atomic<qint64> pauseAfter { -1 };
     std::atomic<bool> closeNow { false };
     std::atomic<bool> keepOpenAfterEnd { false };
     mutable std::mutex mutex;
@@ -60,7 +61,8 @@ struct TcpSink::Private
                 connected = false;
                 return;
             }
-            if (paused) {
+            const qint64 pauseLimit = pauseAfter;
+            if (paused || (pauseLimit >= 0 && received() >= pauseLimit)) {
                 ::usleep(1000);
                 continue;
             }
@@ -71,6 +73,8 @@ struct TcpSink::Private
             qint64 want = sizeof(buffer);
             if (limit >= 0)
                 want = std::min<qint64>(want, std::max<qint64>(1, limit - received()));
+            if (pauseLimit >= 0)
+                want = std::min<qint64>(want, std::max<qint64>(1, pauseLimit - received()));
             const ssize_t n = ::recv(connection, buffer, size_t(want), 0);
             if (n > 0) {
                 std::lock_guard lock(mutex);
@@ -145,6 +149,11 @@ quint16 TcpSink::port() const
 void TcpSink::setPaused(bool paused)
 {
     d->paused = paused;
+}
+
+void TcpSink::pauseAfter(qint64 bytes)
+{
+    d->pauseAfter = bytes;
 }
 
 void TcpSink::closeAfter(qint64 bytes)

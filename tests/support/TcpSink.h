@@ -21,6 +21,8 @@ public:
 
     quint16 port() const;
     void setPaused(bool paused);
+    // Stops reading (as setPaused(true)) once this many bytes have arrived.
+    void pauseAfter(qint64 bytes);
     // Closes the connection once this many bytes have arrived.
     void closeAfter(qint64 bytes);
     // By default the sink closes its side when the peer ends its own; a printer may instead keep

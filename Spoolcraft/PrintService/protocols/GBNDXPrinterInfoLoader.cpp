@@ -99,8 +99,12 @@ void GBNDXPrinterInfoLoader::didResolveDeviceStatus(const MPNDXResponsePtr &resp
 {
     const auto status = response ? response->objectAs<MPNDXProductStatusDyn>() : nullptr;
     QVariant value;
-    if (status && status->statusCategories())
+    m_statusCategories.clear();
+    if (status && status->statusCategories()) {
         value = statusForCategories(*status->statusCategories());
+        m_statusCategories = *status->statusCategories();
+        m_statusCategories.removeAll(QString());
+    }
     notifyObtainedValue(value, GBStatusProviderKey::PrinterStatus, lastError());
 }
 

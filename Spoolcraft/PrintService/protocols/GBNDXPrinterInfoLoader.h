@@ -30,4 +30,11 @@ public:
     // The printer's duplex setting; nothing when the document does not name one, so that the
     // caller can ask the printer another way.
     void didResolveDuplexAvailability(const MPNDXResponsePtr &response);
+
+    // The status categories of the last status read, in the printer's order: why it is in the
+    // state the status code names.
+    const QStringList &statusCategories() const { return m_statusCategories; }
+
+private:
+    QStringList m_statusCategories;
 };

@@ -43,6 +43,8 @@ bool GBSNMPDecoder::decodeHeaderAndGetType(quint8 *type, int *length)
     const quint8 first = bytes[m_current + 1];
     int position = m_current + 2;
     quint64 value = first;
+    // A short-form length is taken as it stands: every read is bounded anyway, so a datagram cut
+    // short still gives what it holds. A long-form one must fit the bytes left.
     if (first & 0x80) {
         const int count = first & 0x7F;
         // 0x80 is the indefinite form, which SNMP never uses.
@@ -51,9 +53,9 @@ bool GBSNMPDecoder::decodeHeaderAndGetType(quint8 *type, int *length)
         value = 0;
         for (int i = 0; i < count; ++i)
             value = (value << 8) | bytes[position++];
+        if (value > quint64(m_end - position))
+            return false;
     }
-    if (value > quint64(m_end - position))
-        return false;
     m_current = position;
     *type = tag;
     *length = int(value);
@@ -106,7 +108,8 @@ std::optional<QString> GBSNMPDecoder::decodeOIDOfLength(int length)
         if (++groups > 5)
             return std::nullopt;
         value = (value << 7) | (byte & 0x7F);
-        if (byte & 0x80)
+        // The content's last byte ends the last subidentifier, continuation bit or not.
+        if ((byte & 0x80) && i + 1 < length)
             continue;
         if (value > 0xFFFFFFFFull + 80)
             return std::nullopt;
@@ -121,8 +124,6 @@ std::optional<QString> GBSNMPDecoder::decodeOIDOfLength(int length)
         value = 0;
         groups = 0;
     }
-    if (groups != 0)
-        return std::nullopt;
     return arcs.join(u'.');
 }
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-// Reads BER elements from a buffer. Every length is checked against the bytes left, so a
-// malformed datagram ends in a failed read, never a read past the end.
+// Reads BER elements from a buffer. Every read is bounded by the bytes left, so a malformed
+// datagram ends in a failed read, never a read past the end.
 class GBSNMPDecoder
 {
 public:
@@ -16,13 +16,14 @@ public:
     static std::unique_ptr<GBSNMPDecoder> decoderWithData(const QByteArray &data);
     explicit GBSNMPDecoder(const QByteArray &data);
 
-    // Single-byte tags and definite lengths of at most four length bytes that fit the bytes left.
+    // Single-byte tags and definite lengths of at most four length bytes; a long-form length must
+    // fit the bytes left.
     bool decodeHeaderAndGetType(quint8 *type, int *length);
     // 1 to 4 content bytes, signed.
     std::optional<qint64> decodeIntegerOfLength(int length);
     // 1 to 5 content bytes of a value from 0 to 2^32-1 (Counter32, Gauge32, TimeTicks).
     std::optional<qint64> decodeUnsignedOfLength(int length);
-    // Dotted decimal; subidentifiers of at most 32 bits, the last one complete.
+    // Dotted decimal; subidentifiers of at most 32 bits; the last byte ends the last one.
     std::optional<QString> decodeOIDOfLength(int length);
     // Each byte becomes the character of the same code (0 to 255), so binary values survive.
     std::optional<QString> decodeStringOfLength(int length);

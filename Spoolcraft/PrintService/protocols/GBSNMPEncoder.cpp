@@ -91,11 +91,16 @@ bool GBSNMPEncoder::encodeStringValue(const QString &value, quint8 type)
 
 QByteArray GBSNMPEncoder::OIDContent(const QString &oid)
 {
+    if (oid.isNull())
+        return {};
     QString text = oid;
     if (text.startsWith(u'.'))
         text.remove(0, 1);
+    // Without a dot there is no pair of arcs to combine: the content is the single byte 0.
+    if (!text.contains(u'.'))
+        return QByteArray(1, '\0');
     const QStringList pieces = text.split(u'.');
-    if (pieces.size() < 2 || pieces.size() > 128)
+    if (pieces.size() > 128)
         return {};
     QList<quint64> arcs;
     for (const QString &piece : pieces) {

@@ -49,25 +49,23 @@ std::shared_ptr<GBSNMPMessage> GBSNMPMessage::messageWithData(const QByteArray &
     auto decoder = GBSNMPDecoder::decoderWithData(data);
     if (!decoder)
         return nullptr;
+    // Tags are tested by their bits, as agents in the field do not all use the exact ones; the
+    // elements are read one after another, not bounded by the lengths of the enclosing ones.
     quint8 tag = 0;
     int length = 0;
-    if (!decoder->decodeHeaderAndGetType(&tag, &length) || tag != GBSNMPTag::Sequence)
+    if (!decoder->decodeHeaderAndGetType(&tag, &length) || !(tag & GBSNMPTag::Sequence))
         return nullptr;
-    const auto content = decoder->read(length);
-    if (!content)
+    if (!decoder->decodeHeaderAndGetType(&tag, &length) || !(tag & GBSNMPTag::Integer))
         return nullptr;
-    GBSNMPDecoder inner(*content);
-    if (!inner.decodeHeaderAndGetType(&tag, &length) || tag != GBSNMPTag::Integer)
+    const auto version = decoder->decodeIntegerOfLength(length);
+    if (!version || *version > 1)
         return nullptr;
-    const auto version = inner.decodeIntegerOfLength(length);
-    if (!version || *version < 0 || *version > 1)
+    if (!decoder->decodeHeaderAndGetType(&tag, &length) || !(tag & GBSNMPTag::OctetString))
         return nullptr;
-    if (!inner.decodeHeaderAndGetType(&tag, &length) || tag != GBSNMPTag::OctetString)
-        return nullptr;
-    const auto community = inner.decodeStringOfLength(length);
+    const auto community = decoder->decodeStringOfLength(length);
     if (!community || community->isEmpty())
         return nullptr;
-    auto PDU = GBSNMPPDU::PDUWithDecoder(inner);
+    auto PDU = GBSNMPPDU::PDUWithDecoder(*decoder);
     if (!PDU)
         return nullptr;
     return create(*community, *version, PDU);

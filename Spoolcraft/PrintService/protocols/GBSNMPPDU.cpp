@@ -29,31 +29,46 @@ std::optional<qint64> decodeInteger(GBSNMPDecoder &decoder)
 {
     quint8 tag = 0;
     int length = 0;
-    if (!decoder.decodeHeaderAndGetType(&tag, &length) || tag != GBSNMPTag::Integer)
+    if (!decoder.decodeHeaderAndGetType(&tag, &length) || !(tag & GBSNMPTag::Integer))
         return std::nullopt;
     return decoder.decodeIntegerOfLength(length);
+}
+
+// The error fields: an element that is there but holds no integer of 1 to 4 bytes counts as 0.
+std::optional<qint64> decodeErrorField(GBSNMPDecoder &decoder)
+{
+    quint8 tag = 0;
+    int length = 0;
+    if (!decoder.decodeHeaderAndGetType(&tag, &length) || !(tag & GBSNMPTag::Integer))
+        return std::nullopt;
+    const int start = decoder.currentData();
+    if (const auto value = decoder.decodeIntegerOfLength(length))
+        return value;
+    decoder.skipData(length - (decoder.currentData() - start));
+    return 0;
 }
 
 } // namespace
 
 std::shared_ptr<GBSNMPPDU> GBSNMPPDU::PDUWithDecoder(GBSNMPDecoder &decoder)
 {
+    // Whatever tag arrives becomes the command; the fields follow it directly.
     quint8 tag = 0;
     int length = 0;
-    if (!decoder.decodeHeaderAndGetType(&tag, &length) || (tag & 0xE0) != 0xA0)
+    if (!decoder.decodeHeaderAndGetType(&tag, &length))
         return nullptr;
-    const auto content = decoder.read(length);
-    if (!content)
+    const auto requestID = decodeInteger(decoder);
+    if (!requestID)
         return nullptr;
-    GBSNMPDecoder inner(*content);
-    const auto requestID = decodeInteger(inner);
-    const auto errorStatus = decodeInteger(inner);
-    const auto errorIndex = decodeInteger(inner);
-    if (!requestID || !errorStatus || !errorIndex)
+    const auto errorStatus = decodeErrorField(decoder);
+    if (!errorStatus)
+        return nullptr;
+    const auto errorIndex = decodeErrorField(decoder);
+    if (!errorIndex)
         return nullptr;
     auto list = GBSNMPVariablesList::variablesList();
-    if (inner.bytesLeft() > 0) {
-        list = GBSNMPVariablesList::variablesListWithDecoder(inner);
+    if (decoder.bytesLeft() > 0) {
+        list = GBSNMPVariablesList::variablesListWithDecoder(decoder);
         if (!list)
             return nullptr;
     }

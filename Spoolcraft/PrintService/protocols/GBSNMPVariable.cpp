@@ -39,17 +39,12 @@ qint32 GBSNMPVariable::valueTypeForTag(quint8 tag)
 
 namespace {
 
+// The value by its tag. NULL (how an agent answers a failed request), object identifiers and the
+// application types are read for what they are; any other tag with bit 0x04 is read as an octet
+// string, then any with bit 0x02 as an integer; the rest are dropped.
 std::optional<QVariant> decodeValue(GBSNMPDecoder &decoder, quint8 tag, int length)
 {
     switch (tag) {
-    case GBSNMPTag::Integer:
-        if (auto value = decoder.decodeIntegerOfLength(length))
-            return QVariant(*value);
-        return std::nullopt;
-    case GBSNMPTag::OctetString:
-        if (auto value = decoder.decodeStringOfLength(length))
-            return QVariant(*value);
-        return std::nullopt;
     case GBSNMPTag::Null:
         if (length != 0)
             return std::nullopt;
@@ -77,8 +72,16 @@ std::optional<QVariant> decodeValue(GBSNMPDecoder &decoder, quint8 tag, int leng
             return QVariant(*value);
         return std::nullopt;
     default:
-        return std::nullopt;
+        break;
     }
+    if (tag & GBSNMPTag::OctetString) {
+        if (auto value = decoder.decodeStringOfLength(length))
+            return QVariant(*value);
+    } else if (tag & GBSNMPTag::Integer) {
+        if (auto value = decoder.decodeIntegerOfLength(length))
+            return QVariant(*value);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -87,15 +90,15 @@ std::shared_ptr<GBSNMPVariable> GBSNMPVariable::variableWithDecoder(GBSNMPDecode
 {
     quint8 tag = 0;
     int length = 0;
-    if (!decoder.decodeHeaderAndGetType(&tag, &length)) {
-        decoder.skipData(decoder.bytesLeft());
+    if (!decoder.decodeHeaderAndGetType(&tag, &length))
         return nullptr;
-    }
-    const auto content = decoder.read(length);
-    if (tag != GBSNMPTag::Sequence || !content || content->isEmpty())
+    // The variable's fields are read within its own length, so a broken one cannot take bytes of
+    // the next; what it does not use is skipped.
+    const auto content = decoder.read(qMin(length, decoder.bytesLeft()));
+    if (!(tag & GBSNMPTag::Sequence) || !content || content->isEmpty())
         return nullptr;
     GBSNMPDecoder inner(*content);
-    if (!inner.decodeHeaderAndGetType(&tag, &length) || tag != GBSNMPTag::ObjectIdentifier)
+    if (!inner.decodeHeaderAndGetType(&tag, &length) || !(tag & GBSNMPTag::ObjectIdentifier))
         return nullptr;
     const auto OID = inner.decodeOIDOfLength(length);
     if (!OID)

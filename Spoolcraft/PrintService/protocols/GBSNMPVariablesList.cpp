@@ -19,19 +19,18 @@ std::shared_ptr<GBSNMPVariablesList> GBSNMPVariablesList::variablesListWithDecod
 {
     quint8 tag = 0;
     int length = 0;
-    if (!decoder.decodeHeaderAndGetType(&tag, &length) || tag != GBSNMPTag::Sequence)
+    if (!decoder.decodeHeaderAndGetType(&tag, &length) || !(tag & GBSNMPTag::Sequence))
         return nullptr;
-    const auto content = decoder.read(length);
-    if (!content)
-        return nullptr;
+    // Variables until the list's length is used up (or the data is); a list that claims more
+    // than is left gives the variables that are there. Broken variables are dropped.
     auto list = variablesList();
-    GBSNMPDecoder inner(*content);
-    while (inner.bytesLeft() > 0) {
-        const int before = inner.currentData();
-        list->addVariable(GBSNMPVariable::variableWithDecoder(inner));
-        if (inner.currentData() == before)
+    const int start = decoder.currentData();
+    do {
+        const int before = decoder.currentData();
+        list->addVariable(GBSNMPVariable::variableWithDecoder(decoder));
+        if (decoder.currentData() == before)
             break;
-    }
+    } while (decoder.currentData() - start < length && decoder.bytesLeft() > 0);
     return list;
 }
 

@@ -638,10 +638,13 @@ void IPPDateTime::decodeIPP(IPPUnarchiver &coder)
     const char direction = char(byte(8));
     const int offsetHours = byte(9), offsetMinutes = byte(10);
     const QDate date(year, month, day);
-    // Seconds may be 60 for a leap second; offsets reach at most 14 hours.
+    // Seconds may be 60 for a leap second; offsets reach at most 14 hours. A value that is no
+    // point in time holds nothing; the rest of the message stays readable.
     if (!date.isValid() || hour > 23 || minutes > 59 || seconds > 60 || (direction != '+' && direction != '-')
-        || offsetHours > 14 || offsetMinutes > 59)
-        throw IPPCodingError(IPPCodingError::Range, QStringLiteral("Invalid IPP dateTime value"));
+        || offsetHours > 14 || offsetMinutes > 59) {
+        m_value = QVariant();
+        return;
+    }
     qint64 since1970 = QDateTime(date, QTime(hour, minutes), QTimeZone::utc()).toSecsSinceEpoch() + seconds;
     const qint64 offset = offsetHours * 3600 + offsetMinutes * 60;
     since1970 += direction == '-' ? offset : -offset;

@@ -14,12 +14,13 @@ std::shared_ptr<MPNDXResourceNode> MPNDXResourceNode::createWithXMLCoder(MPXMLCo
 {
     auto node = std::make_shared<MPNDXResourceNode>();
     node->m_resourceLink = coder.decodeObjectOfClass<MPNDXResourceLink>(QStringLiteral("ResourceLink"));
-    // The type is named by the element inside "ResourceType", not by its text.
+    // The type is the text of the first element inside "ResourceType"; text directly in
+    // "ResourceType" names nothing.
     if (auto element
         = std::dynamic_pointer_cast<GBXMLNodeElement>(coder.decodeElementForKey(QStringLiteral("ResourceType")))) {
         for (const auto &child : element->children()) {
             if (child->kind() == GBXMLNode::ElementKind) {
-                node->m_resourceType = child->localName();
+                node->m_resourceType = child->text().trimmed();
                 break;
             }
         }

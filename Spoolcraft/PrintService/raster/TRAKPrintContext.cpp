@@ -145,6 +145,9 @@ bool TRAKPrintContext::initialise()
     trak::SystemServices *services = m_dataSender->trakSystemServices();
     if (!services)
         return false;
+    // A laser job is cancelled inside the printer by the number in its PJL job name (see
+    // TRAKPrintJob), so every job carries one, readable status or not.
+    services->SetJobNaming(true);
     m_context = std::make_unique<trak::PrintContext>(*services, 0, 0, 3, 0, 0, 2, 0);
     return m_context->ConstructionStatus() == trak::StatusOk;
 }
@@ -799,9 +802,9 @@ std::optional<quint64> TRAKPrintContext::sentJobNumber() const
     const trak::Printer *printer = m_context ? m_context->CurrentPrinter() : nullptr;
     quint64 number = 0;
     if (const auto *color = dynamic_cast<const trak::CNColor *>(printer))
-        number = color->JobNumber();
+        number = color->NamedJobNumber();
     else if (const auto *mono = dynamic_cast<const trak::CNMono *>(printer))
-        number = mono->JobNumber();
+        number = mono->NamedJobNumber();
     if (number == 0)
         return std::nullopt;
     return number;

@@ -372,8 +372,10 @@ void TRAKPrintJob::notificationReceivedInPrintContext(TRAKPrintContext *, const 
     notifyJobStateChanged(state);
 }
 
-void TRAKPrintJob::printContextNotResponding(TRAKPrintContext *, double)
+void TRAKPrintJob::printContextNotResponding(TRAKPrintContext *, double timeout)
 {
+    if (m_notRespondingHandler && !m_cancelled)
+        m_notRespondingHandler(timeout);
     if (m_didProcessPrintContextUnresponsive || isCancelled() || m_cancelled)
         return;
     m_didProcessPrintContextUnresponsive = true;
@@ -486,6 +488,9 @@ std::shared_ptr<GBSNMPService> TRAKPrintJob::SNMPService()
 
 void TRAKPrintJob::performCancelWithSNMP()
 {
+    // The printer may have stopped before any progress came back.
+    if (m_printContext && !m_sentJobNumber)
+        m_sentJobNumber = m_printContext->sentJobNumber();
     auto request = SNMPService()->requestForIPAddresses(m_IPAddresses, CurrentJobIdOID);
     scheduleSNMPRequest(request, Action::DidGetCurrentJobId);
 }

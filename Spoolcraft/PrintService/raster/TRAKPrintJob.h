@@ -8,6 +8,7 @@
 
 #include "foundation/KRIPAddress.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -63,12 +64,18 @@ public:
     std::optional<QVariantMap> warningState() const override { return m_warningState; }
     quint64 optionsToCheck() const { return m_optionsToCheck; }
     bool didStartJobSending() const { return m_didStartJobSending; }
+    // A cancel is waiting for the printer's answer to one of its SNMP requests.
+    bool isCancellingInPrinter() const { return m_action != Action::None; }
 
     void cancel() override;
     void abort() override;
     void resolveWarning() override;
     void setShouldIgnoreSettingsMismatch(bool ignore) override;
     void handleServiceError() override;
+
+    // Told each time the printer has not taken data for a while (seconds of silence), for a
+    // front end that shows it; the job's own handling is unchanged.
+    void setNotRespondingHandler(std::function<void(double)> handler) { m_notRespondingHandler = std::move(handler); }
 
     // Tests give the state check its own SNMP service; null is the thread's default one.
     static void setSNMPServiceForTesting(std::shared_ptr<GBSNMPService> service);
@@ -130,4 +137,5 @@ private:
     std::shared_ptr<GBSNMPService> m_SNMPService;
     // The job number the printer was sent in the job's header, read when cancelling.
     std::optional<quint64> m_sentJobNumber;
+    std::function<void(double)> m_notRespondingHandler;
 };

@@ -66,6 +66,7 @@ int main(int argc, char **argv)
         options.deviceID = parser.value("device-id");
     } else if (family == QLatin1String("color-laser")) {
         options.deviceID = testsupport::FakeNetworkPrinter::ColorLaserDeviceID;
+        options.makeAndModel = QStringLiteral("NQ Corin Color C410dn");
     } else if (!family.isEmpty() && family != QLatin1String("pclm")) {
         std::fprintf(stderr, "fake-printer: the family is pclm or color-laser\n");
         return 2;

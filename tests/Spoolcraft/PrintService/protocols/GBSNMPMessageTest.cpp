@@ -141,12 +141,18 @@ TEST(GBSNMPMessageTest, ObjectIdentifiersRoundTrip)
         ASSERT_TRUE(text);
         EXPECT_EQ(*text, QString::fromLatin1(c.text));
     }
-    // One leading dot is allowed; everything that is not dotted decimal is refused.
+    // One leading dot is allowed; a text without a dot is the single byte 0; everything else that
+    // is not dotted decimal is refused, and no text writes nothing.
     EXPECT_EQ(GBSNMPEncoder::OIDContent(QStringLiteral(".1.3.6")), hex("2B 06"));
-    for (const char *bad : { "", "5", "1..3", "1.3.", "1.3.x", "3.1", "1.40", "1.3.4294967296", "-1.3", "1. 3" })
+    EXPECT_EQ(GBSNMPEncoder::OIDContent(QStringLiteral("5")), hex("00"));
+    EXPECT_TRUE(GBSNMPEncoder::OIDContent(QString()).isEmpty());
+    for (const char *bad : { "1..3", "1.3.", "1.3.x", "3.1", "1.40", "1.3.4294967296", "-1.3", "1. 3" })
         EXPECT_TRUE(GBSNMPEncoder::OIDContent(QString::fromLatin1(bad)).isEmpty()) << bad;
-    // Content that ends inside a subidentifier, or one beyond 32 bits, does not decode.
-    for (const char *bad : { "2B 86", "2B 90 80 80 80 00", "2B 8F FF FF FF FF 7F" }) {
+    // The content's last byte ends the last subidentifier even with its high bit set.
+    GBSNMPDecoder open(hex("2B 86"));
+    EXPECT_EQ(open.decodeOIDOfLength(2), QStringLiteral("1.3.6"));
+    // A subidentifier beyond 32 bits does not decode.
+    for (const char *bad : { "2B 90 80 80 80 00", "2B 8F FF FF FF FF 7F" }) {
         GBSNMPDecoder decoder(hex(bad));
         EXPECT_FALSE(decoder.decodeOIDOfLength(int(hex(bad).size()))) << bad;
     }
@@ -179,11 +185,11 @@ TEST(GBSNMPMessageTest, ResponsesKeepEveryValueType)
     bindings += binding(QStringLiteral("1.3.6.1.7"), hex("43 02 00 80"));
     bindings += binding(QStringLiteral("1.3.6.1.8"), hex("40 04 0A 01 02 03"));
     bindings += binding(QStringLiteral("1.3.6.1.9"), hex("06 03 2B 06 01"));
-    bindings += binding(QStringLiteral("1.3.6.1.10"), hex("44 01 00")); // Opaque: not read
+    bindings += binding(QStringLiteral("1.3.6.1.10"), hex("44 01 41")); // Opaque: bit 0x04, text
     bindings += binding(QStringLiteral("1.3.6.1.11"), hex("02 05 00 00 00 00 01")); // too long
     bindings += binding(QStringLiteral("1.3.6.1.12"), hex("02 02 00 80"));
     const auto responces = GBSNMPResponce::responcesListWithData(responseWithBindings(bindings), sender);
-    ASSERT_EQ(responces.size(), 10);
+    ASSERT_EQ(responces.size(), 11);
     const struct
     {
         const char *oid;
@@ -199,6 +205,7 @@ TEST(GBSNMPMessageTest, ResponsesKeepEveryValueType)
         { "1.3.6.1.7", qint64(128), GBSNMPValueTypeOther },
         { "1.3.6.1.8", QString("10.1.2.3"), GBSNMPValueTypeOther },
         { "1.3.6.1.9", QString("1.3.6.1"), GBSNMPValueTypeObjectIdentifier },
+        { "1.3.6.1.10", QString("A"), GBSNMPValueTypeOther },
         { "1.3.6.1.12", qint64(128), GBSNMPValueTypeInteger },
     };
     for (int i = 0; i < responces.size(); ++i) {
@@ -232,12 +239,10 @@ TEST(GBSNMPMessageTest, MalformedDatagramsGiveNoResponses)
         data[index] = byte;
         return data;
     };
-    bad.append(patched(0, char(0x31))); // message not a SEQUENCE
-    bad.append(patched(1, char(0x7F))); // message length past the end
-    bad.append(patched(2, char(0x04))); // version not an INTEGER
+    bad.append(patched(0, char(0x02))); // message tag without a constructed-sequence bit
+    bad.append(patched(2, char(0x04))); // version tag without the integer bit
     bad.append(patched(4, char(0x02))); // version 2
-    bad.append(patched(5, char(0x02))); // community not an OCTET STRING
-    bad.append(patched(13, char(0x30))); // PDU tag outside the context class
+    bad.append(patched(5, char(0x02))); // community tag without the octet-string bit
     bad += hex("30 84 FF FF FF FF 02 01 00"); // huge long-form length
     bad += hex("30 85 00 00 00 00 05"); // five length bytes
     bad += hex("30 80 02 01 00 00 00"); // indefinite length
@@ -246,8 +251,14 @@ TEST(GBSNMPMessageTest, MalformedDatagramsGiveNoResponses)
     bad += hex("30 0E 02 01 00 04 01 70 A2 06 02 01 00 02 01"); // PDU cut inside its fields
     for (const QByteArray &data : bad) {
         EXPECT_TRUE(GBSNMPResponce::responcesListWithData(data, sender).isEmpty()) << data.toHex(' ').toStdString();
-        EXPECT_FALSE(GBSNMPMessage::messageWithData(data)) << data.toHex(' ').toStdString();
+        // A message cut inside its only binding still decodes, without variables.
+        if (const auto message = GBSNMPMessage::messageWithData(data)) {
+            EXPECT_EQ(message->variablesList()->variables().size(), 0) << data.toHex(' ').toStdString();
+        }
     }
+    for (const QByteArray &data : { patched(0, char(0x02)), patched(2, char(0x04)), patched(4, char(0x02)),
+             patched(5, char(0x02)), bad.at(bad.size() - 1) })
+        EXPECT_FALSE(GBSNMPMessage::messageWithData(data)) << data.toHex(' ').toStdString();
 
     // A broken binding is dropped and the others kept.
     QByteArray bindings = binding(QStringLiteral("1.3.6.1.1"), hex("02 01 01"));
@@ -259,13 +270,56 @@ TEST(GBSNMPMessageTest, MalformedDatagramsGiveNoResponses)
     ASSERT_EQ(responces.size(), 2);
     EXPECT_EQ(responces[0]->value(), qint64(1));
     EXPECT_EQ(responces[1]->value(), qint64(3));
+}
 
-    // A binding list longer than its PDU is a broken message.
-    QByteArray overlong = responseWithBindings(binding(QStringLiteral("1.3.6.1.1"), hex("02 01 05")));
-    const int listAt = overlong.indexOf(hex("30 0B 30 09"));
+// How a received message is read: tags by their bits, lengths of the enclosing elements not
+// enforced, error fields that are no integer taken as 0.
+TEST(GBSNMPMessageTest, ReceivedMessagesAreReadLeniently)
+{
+    const QByteArray good = responseWithBindings(binding(QStringLiteral("1.3.6.1.1"), hex("02 01 05")), 7, 2);
+    auto patched = [&](int index, char byte) {
+        QByteArray data = good;
+        data[index] = byte;
+        return data;
+    };
+    const int listAt = int(good.indexOf(hex("30 0B 30 09")));
     ASSERT_GT(listAt, 0);
-    overlong[listAt + 1] = char(0x0C);
-    EXPECT_TRUE(GBSNMPResponce::responcesListWithData(overlong, sender).isEmpty());
+    const struct
+    {
+        const char *what;
+        QByteArray data;
+        qint64 command;
+        qint64 errorStatus;
+    } cases[] = {
+        { "message tag 0x31", patched(0, char(0x31)), GBSNMPTag::GetResponse, 2 },
+        { "message length past the end", patched(1, char(0x7F)), GBSNMPTag::GetResponse, 2 },
+        { "version -1", patched(4, char(0xFF)), GBSNMPTag::GetResponse, 2 },
+        { "PDU tag 0x30", patched(13, char(0x30)), 0x30, 2 },
+        { "PDU length past the end", patched(14, char(0x7F)), GBSNMPTag::GetResponse, 2 },
+        { "binding list longer than what is left", patched(listAt + 1, char(0x0C)), GBSNMPTag::GetResponse, 2 },
+        { "error status tagged 0x06", patched(good.indexOf(hex("02 01 02")), char(0x06)), GBSNMPTag::GetResponse, 2 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto responces = GBSNMPResponce::responcesListWithData(c.data, sender);
+        ASSERT_EQ(responces.size(), 1);
+        EXPECT_EQ(responces[0]->OID(), QStringLiteral("1.3.6.1.1"));
+        EXPECT_EQ(responces[0]->value(), qint64(5));
+        EXPECT_EQ(responces[0]->command(), c.command);
+        EXPECT_EQ(responces[0]->errorStatus(), c.errorStatus);
+    }
+    // An error status of five bytes, or of none, counts as 0; the rest of the message is read.
+    for (const char *status : { "02 05 00 00 00 00 02", "02 00" }) {
+        QByteArray data = good;
+        const int at = int(data.indexOf(hex("02 01 02")));
+        data.replace(at, 3, hex(status));
+        data[1] = char(data.size() - 2);
+        data[14] = char(data[14] + hex(status).size() - 3);
+        const auto responces = GBSNMPResponce::responcesListWithData(data, sender);
+        ASSERT_EQ(responces.size(), 1) << status;
+        EXPECT_EQ(responces[0]->errorStatus(), 0) << status;
+        EXPECT_EQ(responces[0]->value(), qint64(5)) << status;
+    }
 }
 
 TEST(GBSNMPMessageTest, DecoderReadsStopAtTheEnd)

@@ -306,10 +306,6 @@ TEST(IPPArchiverTest, MalformedInputsGiveNoMessage)
         { "range of length 4", base().byte(4).byte(0x33).str("r").int16(4).int32(1).end().bytes },
         { "resolution of length 8", base().byte(4).byte(0x32).str("r").int16(8).int32(1).int32(1).end().bytes },
         { "dateTime of length 10", base().byte(4).byte(0x31).str("d").int16(10).raw(QByteArray(10, 1)).end().bytes },
-        { "dateTime month 13", base().byte(4).dateAttr("d", 2024, 13, 1, 0, 0, 0, '+', 0, 0).end().bytes },
-        { "dateTime direction x", base().byte(4).dateAttr("d", 2024, 1, 1, 0, 0, 0, 'x', 0, 0).end().bytes },
-        { "dateTime offset 30 hours", base().byte(4).dateAttr("d", 2024, 1, 1, 0, 0, 0, '+', 30, 0).end().bytes },
-        { "dateTime offset 75 minutes", base().byte(4).dateAttr("d", 2024, 1, 1, 0, 0, 0, '-', 1, 75).end().bytes },
         { "value before any attribute, then a named one",
             base().byte(4).attr(0x44, "", "v").attr(0x44, "k", "v").end().bytes },
         { "collection without end",
@@ -342,6 +338,50 @@ TEST(IPPArchiverTest, MalformedInputsGiveNoMessage)
     };
     for (const Case &c : cases)
         EXPECT_FALSE(decode(c.bytes)) << c.what;
+}
+
+TEST(IPPArchiverTest, AnUnreadableDateTimeHoldsNothingAndTheMessageIsKept)
+{
+    struct Case
+    {
+        const char *what;
+        int month, day, hour;
+        char direction;
+        int offsetHours, offsetMinutes;
+    };
+    const Case cases[] = {
+        { "month 13", 13, 1, 0, '+', 0, 0 },
+        { "day 30 of February", 2, 30, 0, '+', 0, 0 },
+        { "hour 24", 1, 1, 24, '+', 0, 0 },
+        { "direction x", 1, 1, 0, 'x', 0, 0 },
+        { "direction byte 0", 1, 1, 0, 0, 0, 0 },
+        { "offset 15 hours", 1, 1, 0, '+', 15, 0 },
+        { "offset 75 minutes", 1, 1, 0, '-', 1, 75 },
+    };
+    for (const Case &c : cases) {
+        const auto message
+            = decode(IPPBytes()
+                         .header()
+                         .byte(4)
+                         .attr(0x44, "before", "kept")
+                         .dateAttr("d", 2024, c.month, c.day, c.hour, 0, 0, c.direction, c.offsetHours, c.offsetMinutes)
+                         .intAttr("after", 7)
+                         .end()
+                         .bytes);
+        ASSERT_TRUE(message) << c.what;
+        EXPECT_EQ(valueOf(message, QStringLiteral("before"))->stringValue(), QStringLiteral("kept")) << c.what;
+        EXPECT_EQ(valueOf(message, QStringLiteral("after"))->intValue(), 7) << c.what;
+        const IPPValuePtr date = valueOf(message, QStringLiteral("d"));
+        ASSERT_TRUE(date) << c.what;
+        EXPECT_FALSE(date->dateTimeValue().isValid()) << c.what;
+        EXPECT_FALSE(date->rawValue().isValid()) << c.what;
+    }
+    // The limits themselves are dates: a leap second and an offset of 14 hours.
+    const auto limits
+        = decode(IPPBytes().header().byte(4).dateAttr("d", 2024, 12, 31, 23, 59, 60, '-', 14, 0).end().bytes);
+    ASSERT_TRUE(limits);
+    EXPECT_EQ(valueOf(limits, QStringLiteral("d"))->dateTimeValue(),
+        QDateTime(QDate(2025, 1, 1), QTime(14, 0, 0), QTimeZone::utc()));
 }
 
 TEST(IPPArchiverTest, BytesAfterTheEndStayInTheSource)

@@ -106,13 +106,15 @@ TEST(MPNDXRecordsTest, ManifestNodesAndCloudConfiguration)
     EXPECT_EQ(nodes[1]->resourceType(), QStringLiteral("OrvioConfigDyn"));
     EXPECT_EQ(nodes[1]->resourceLink()->resourceURI(), QStringLiteral("/OrvioConfigDyn.xml"));
 
-    // A type given as text instead of an element names nothing.
+    // The type is the text of the first element inside "ResourceType": text directly inside it, or
+    // an empty element named like a type, names nothing.
     const auto subscription = readFixture<MPNDXManifest>(QStringLiteral("SubscriptionManifest.xml"));
     ASSERT_TRUE(subscription && subscription->resourceMap());
-    ASSERT_EQ(subscription->resourceMap()->resourceNodes().size(), 2);
-    EXPECT_TRUE(subscription->resourceMap()->resourceNodes()[0]->resourceType().isEmpty());
-    EXPECT_EQ(
-        subscription->resourceMap()->resourceNodes()[1]->resourceType(), QStringLiteral("ConsumableSubscriptionInfo"));
+    const auto &types = subscription->resourceMap()->resourceNodes();
+    ASSERT_EQ(types.size(), 3);
+    EXPECT_TRUE(types[0]->resourceType().isEmpty());
+    EXPECT_TRUE(types[1]->resourceType().isEmpty());
+    EXPECT_EQ(types[2]->resourceType(), QStringLiteral("ConsumableSubscriptionInfo"));
 
     const auto cloud = readFixture<MPNDXOrvioConfigDyn>(QStringLiteral("OrvioConfigDyn.xml"));
     ASSERT_TRUE(cloud);

@@ -3,6 +3,7 @@
 #include "GBSNMPPrinterInfoLoader.h"
 
 #include "FakeNdxPrinter.h"
+#include "FakeNetworkPrinter.h"
 #include "SnmpAgent.h"
 #include "TestSupport.h"
 
@@ -40,4 +41,42 @@ TEST(OrvioStatusCommandTest, PrintsWhatTheLoadersFind)
         command, { QStringLiteral("127.0.0.1"), QStringLiteral("--ndx-port"), QStringLiteral("x") });
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(printer.server().requestCount() > 0, true);
+}
+
+TEST(OrvioStatusCommandTest, ALaserPrinterNamesItsTraysByItsModel)
+{
+    if (!testsupport::FakeNetworkPrinter::isAvailable())
+        GTEST_SKIP() << "snmpd is not installed";
+    const QString command = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio-status");
+    testsupport::FakeNetworkPrinter::Options options;
+    options.deviceID = testsupport::FakeNetworkPrinter::ColorLaserDeviceID;
+    options.makeAndModel = QStringLiteral("NQ Corin Color C410dn");
+    testsupport::FakeNetworkPrinter printer(options);
+    ASSERT_TRUE(printer.start());
+    const auto result = testsupport::runProcess(command,
+        { QStringLiteral("127.0.0.1"), QStringLiteral("--ndx-port"), QString::number(printer.ndxPort()),
+            QStringLiteral("--snmp-port"), QString::number(printer.snmpPort()) });
+    ASSERT_TRUE(result.ok) << result.err.constData();
+    const QString out = QString::fromUtf8(result.out);
+    // On a laser printer the first bin is the second tray, and the second bin the main one.
+    EXPECT_TRUE(out.contains(QStringLiteral("tray photo-tray, media plain-paper, size na-letter"))) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("tray main-tray, "))) << qPrintable(out);
+}
+
+TEST(OrvioStatusCommandTest, APrinterThatIsNotReadySaysWhy)
+{
+    if (!testsupport::FakeNetworkPrinter::isAvailable())
+        GTEST_SKIP() << "snmpd is not installed";
+    const QString command = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio-status");
+    testsupport::FakeNetworkPrinter::Options options;
+    options.status = QStringLiteral("shuttingDown");
+    testsupport::FakeNetworkPrinter printer(options);
+    ASSERT_TRUE(printer.start());
+    const auto result = testsupport::runProcess(command,
+        { QStringLiteral("127.0.0.1"), QStringLiteral("--ndx-port"), QString::number(printer.ndxPort()),
+            QStringLiteral("--snmp-port"), QString::number(printer.snmpPort()) });
+    ASSERT_TRUE(result.ok) << result.err.constData();
+    const QString out = QString::fromUtf8(result.out);
+    EXPECT_TRUE(out.contains(QStringLiteral("Status:                down (4)\n  reported: shuttingDown")))
+        << qPrintable(out);
 }

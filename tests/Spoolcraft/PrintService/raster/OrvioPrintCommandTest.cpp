@@ -5,6 +5,7 @@
 #include "TcpSink.h"
 #include "TestSupport.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
@@ -34,6 +35,18 @@ char classify(QRgb pixel)
     if (r > 150 && g > 150 && b < 100)
         return 'Y';
     return '?';
+}
+
+// The CRC-32 that closes a PNG chunk.
+quint32 orvioPrintPngCrc(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
 }
 
 struct OrvioPrintCommandTest : ::testing::Test
@@ -177,8 +190,9 @@ TEST_F(OrvioPrintCommandTest, QualityReachesTheJobTicketAndABorderlessPaperPrint
 TEST_F(OrvioPrintCommandTest, PrintersAreChosenByFamilyModelOrDeviceID)
 {
     const QString path = pdf({ Qt::red });
+    // A monochrome family with nothing chosen prints in its own colour mode.
     for (const QStringList &printer : { QStringList { "--family", "PCLmMono", "--color", "grayscale" },
-             QStringList { "--device-id", "MFG:Acme;MDL:Jet 1;CMD:PCLM;" } }) {
+             QStringList { "--family", "PCLmMono" }, QStringList { "--device-id", "MFG:Acme;MDL:Jet 1;CMD:PCLM;" } }) {
         const QList<QImage> pages = print(printer + QStringList { "--paper", "iso-a6", path });
         ASSERT_EQ(pages.size(), 1) << qPrintable(printer.join(' '));
     }
@@ -197,16 +211,59 @@ TEST_F(OrvioPrintCommandTest, BadRequestsFailWithAMessageAndSendNothing)
         QStringList arguments;
         QString message;
     };
-    const QList<Case> cases {
-        { { "--family", "PCLm", "--paper", "nope", path }, "no paper named nope" },
-        { { "--family", "NoSuchFamily", path }, "no printer family" },
+    // A photo cut short, one too large to decode, and a PDF behind a password.
+    const QString cut = dir.filePath("cut.jpg");
+    {
+        QImage photo(400, 300, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y) {
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "JPEG", 90));
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.left(bytes.size() / 2));
+    }
+    const QString huge = dir.filePath("huge.png");
+    {
+        // 20000 x 20000 pixels declared; the data is never reached.
+        QImage small(1, 1, QImage::Format_RGB32);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && small.save(&buffer, "PNG"));
+        // The header chunk's type and data at 12..28, its CRC after them.
+        bytes.replace(16, 8, QByteArray::fromHex("00004E2000004E20"));
+        const quint32 crc = orvioPrintPngCrc(bytes.mid(12, 17));
+        for (int i = 0; i < 4; ++i)
+            bytes[29 + i] = char(crc >> (24 - 8 * i));
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QList<Case> cases {
+        { { "--family", "PCLm", "--paper", "nope", path }, "no paper named nope; it has: na-letter, " },
+        { { "--family", "NoSuchFamily", path }, "there is no printer family NoSuchFamily; the families are: " },
         { { "--family", "PCLm", "--pages", "2-5", path }, "pages must be" },
         { { "--family", "PCLm", "--copies", "0", path }, "copies must be" },
-        { { "--family", "PCLmMono", path }, "cannot print normal quality, plain-paper media, color" },
+        { { "--family", "PCLmMono", "--color", "color", path },
+            "cannot print normal quality, plain-paper media, color; it accepts: --quality normal --media plain-paper "
+            "--color black-and-white" },
         { { "--family", "PCLm", text }, "neither a JPEG or PNG photo nor a PDF" },
+        { { "--family", "PCLm", dir.filePath("missing.pdf") }, "cannot read " + dir.filePath("missing.pdf") },
+        { { "--family", "PCLm", cut }, cut + " is damaged or cut short" },
+        { { "--family", "PCLm", huge }, huge + " is too large to print: 20000 x 20000 pixels" },
         { { "--family", "PCLm", "--host", "127.0.0.1:0", path }, "HOST:PORT" },
         { { path }, "one printer choice" },
     };
+    if (testsupport::haveProgram("qpdf")) {
+        const QString locked = dir.filePath("locked.pdf");
+        const auto encrypted
+            = testsupport::runProcess("qpdf", { "--encrypt", "user", "owner", "256", "--", path, locked });
+        ASSERT_TRUE(encrypted.ok) << encrypted.err.constData();
+        cases.append({ { "--family", "PCLm", locked }, locked + " needs a password" });
+    }
     for (const Case &c : cases) {
         testsupport::TcpSink sink;
         QStringList arguments = c.arguments;
@@ -215,6 +272,8 @@ TEST_F(OrvioPrintCommandTest, BadRequestsFailWithAMessageAndSendNothing)
         const auto run = testsupport::runProcess(ORVIO_PRINT, arguments);
         EXPECT_FALSE(run.ok) << qPrintable(c.arguments.join(' '));
         EXPECT_TRUE(run.err.contains(c.message.toUtf8())) << run.err.constData();
+        // One line, said once.
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
         EXPECT_EQ(sink.received(), 0);
     }
 
@@ -241,7 +300,8 @@ TEST_F(OrvioPrintCommandTest, APhotoForAColourLaserReadsBackThroughAPclReader)
     const QString path = dir.filePath("laser.png");
     ASSERT_TRUE(photo.save(path));
     const QString stream = dir.filePath("laser.pcl");
-    const auto run = testsupport::runProcess(ORVIO_PRINT, { "--quiet", "--family", "ColorLaser", "--output", stream, path });
+    const auto run
+        = testsupport::runProcess(ORVIO_PRINT, { "--quiet", "--family", "ColorLaser", "--output", stream, path });
     ASSERT_TRUE(run.ok) << run.err.constData();
 
     const auto decoded = testsupport::runProcess(PCL_REF_DECODE, { stream, dir.filePath("laser") });

@@ -6,11 +6,14 @@
 #include "TestSupport.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #ifdef ORVIO_PRINT
 
@@ -147,7 +150,7 @@ TEST_F(OrvioPrintNetworkPrinterTest, PrinterProblemsAndUnknownPrintersFailWithTh
     const QList<Case> cases {
         { FakeNetworkPrinter::PCLmDeviceID, "trayEmptyOrOpen", {}, "The printer is out of paper." },
         { FakeNetworkPrinter::PCLmDeviceID, "jamInPrinter", {}, "paper jam" },
-        { "MFG:Acme;MDL:Thing 1;CLS:PRINTER;CMD:ESCPL2;", "ready", {}, "Not supported." },
+        { "MFG:Acme;MDL:Thing 1;CLS:PRINTER;CMD:ESCPL2;", "ready", {}, "no printer family drives the printer" },
         { FakeNetworkPrinter::PCLmDeviceID, "ready", { "--family", "PCLm" }, "one printer choice" },
         { FakeNetworkPrinter::PCLmDeviceID, "ready", { "--ndx-port", "0" }, "a port is a number" },
     };
@@ -161,7 +164,21 @@ TEST_F(OrvioPrintNetworkPrinterTest, PrinterProblemsAndUnknownPrintersFailWithTh
         EXPECT_FALSE(run.ok) << qPrintable(c.status);
         EXPECT_TRUE(run.err.contains("orvio-print: ")) << run.err.constData();
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.constData();
+        // Said once.
+        EXPECT_EQ(run.err.count(c.message), 1) << run.err.constData();
         EXPECT_EQ(printer.sink().received(), 0);
+    }
+
+    // A printer that answers nothing is said not to answer.
+    {
+        FakeNetworkPrinter printer;
+        ASSERT_TRUE(printer.start());
+        printer.snmp().stop();
+        const auto run = testsupport::runProcess(ORVIO_PRINT,
+            { "--quiet", "--printer", printer.address(), "--snmp-port", QString::number(printer.snmpPort()),
+                "--ndx-port", "1", photo });
+        EXPECT_FALSE(run.ok);
+        EXPECT_TRUE(run.err.contains("does not answer")) << run.err.constData();
     }
 
     // A printer that drops the connection part-way fails the print with the lost connection.
@@ -172,6 +189,39 @@ TEST_F(OrvioPrintNetworkPrinterTest, PrinterProblemsAndUnknownPrintersFailWithTh
     EXPECT_FALSE(run.ok);
     EXPECT_TRUE(run.err.contains("orvio-print: ")) << run.err.constData();
     EXPECT_FALSE(run.err.contains("printed")) << run.err.constData();
+}
+
+TEST_F(OrvioPrintNetworkPrinterTest, CtrlCCancelsTheJobInsideALaserPrinterAndFails)
+{
+    FakeNetworkPrinter::Options options;
+    options.deviceID = FakeNetworkPrinter::ColorLaserDeviceID;
+    options.makeAndModel = QStringLiteral("NQ Corin Color C410dn");
+    options.receiveBufferSize = 4096;
+    FakeNetworkPrinter printer(options);
+    ASSERT_TRUE(printer.start());
+    // The printer reads the job's header, then stops.
+    printer.sink().pauseAfter(512);
+    QProcess process;
+    process.start(ORVIO_PRINT,
+        { "--quiet", "--printer", printer.address(), "--snmp-port", QString::number(printer.snmpPort()), "--ndx-port",
+            QString::number(printer.ndxPort()), "--paper", "na-letter", "--print-anyway", photo });
+    ASSERT_TRUE(process.waitForStarted());
+    const QByteArray prefix = "@PJL JOB NAME = \"";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().data().contains(prefix); }, 60000))
+        << process.readAllStandardError().constData();
+    const QByteArray data = printer.sink().data();
+    const qsizetype start = data.indexOf(prefix) + prefix.size();
+    const qint64 sent = data.mid(start, data.indexOf('"', start) - start).toLongLong();
+    ASSERT_GT(sent, 0);
+    ASSERT_TRUE(printer.setCurrentJob(sent));
+
+    ::kill(pid_t(process.processId()), SIGINT);
+    // The job is cancelled inside the printer, then the stream drains and the command fails.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return printer.cancelledJob() == sent; }, 60000));
+    printer.sink().pauseAfter(-1);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_TRUE(process.readAllStandardError().contains("cancelled (Ctrl-C)"));
 }
 
 TEST_F(OrvioPrintNetworkPrinterTest, APrinterFoundByItsAnnouncedName)

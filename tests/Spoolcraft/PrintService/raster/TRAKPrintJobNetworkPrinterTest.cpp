@@ -68,7 +68,8 @@ protected:
 
     // A resolved service for the printer and a job of a page of noise (it does not compress, so it
     // fills the socket's buffers), bound to the printer and started.
-    std::shared_ptr<TRAKPrintJob> startJob(FakeNetworkPrinter &printer, Listener &listener)
+    std::shared_ptr<TRAKPrintJob> startJob(
+        FakeNetworkPrinter &printer, Listener &listener, const QString &paperName = QStringLiteral("iso-a4"))
     {
         MPNDXProvider::setDefaultPort(printer.ndxPort());
         snmp->setAgentPort(printer.snmpPort());
@@ -89,7 +90,7 @@ protected:
         auto info = std::make_shared<GBPrintInfo>();
         info->setPrinter(GBPrinter::printerWithPrintService(service));
         for (const GBPaper &paper : service->availablePapers().value_or(QList<GBPaper>())) {
-            if (paper.name() == QLatin1String("iso-a4"))
+            if (paper.name() == paperName)
                 info->setPaper(paper, false);
         }
         info->setQuality("normal");
@@ -166,6 +167,52 @@ TEST_F(TRAKPrintJobNetworkPrinterTest, APrinterThatStopsReadingRaisesItsProblemA
         job->cancel();
         ASSERT_TRUE(advanceUntil([&] { return listener.completed > 0; }));
         EXPECT_EQ(listener.completed, 1);
+        EXPECT_TRUE(job->isCancelled());
+        job->removeDelegate(&listener);
+    }
+}
+
+TEST_F(TRAKPrintJobNetworkPrinterTest, ALaserCancelWritesOnlyTheJobNumberTheStreamCarried)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 printerJobOffset; // the printer's current job is ours plus this
+        bool expectSet;
+    };
+    const QList<Case> cases { { "our job", 0, true }, { "another job", 1000, false } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeNetworkPrinter::Options options;
+        options.deviceID = FakeNetworkPrinter::ColorLaserDeviceID;
+        options.makeAndModel = QStringLiteral("NQ Corin Color C410dn");
+        options.receiveBufferSize = 4096;
+        FakeNetworkPrinter printer(options);
+        ASSERT_TRUE(printer.start());
+        // It reads the job's PJL header and then stops reading.
+        printer.sink().pauseAfter(512);
+        Listener listener;
+        const auto job = startJob(printer, listener, QStringLiteral("na-letter"));
+        ASSERT_TRUE(job);
+        // Its tray holds another media type: print anyway.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return job->didStartJobSending() || listener.warning; }));
+        if (!job->didStartJobSending())
+            job->resolveWarning();
+        const QByteArray prefix = "@PJL JOB NAME = \"";
+        ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().data().contains(prefix); }))
+            << "no job name in: " << printer.sink().data().left(200).toStdString();
+        const QByteArray data = printer.sink().data();
+        const qsizetype start = data.indexOf(prefix) + prefix.size();
+        bool ok = false;
+        const qint64 sent = data.mid(start, data.indexOf('"', start) - start).toLongLong(&ok);
+        ASSERT_TRUE(ok && sent > 0);
+        ASSERT_TRUE(printer.setCurrentJob(sent + c.printerJobOffset));
+
+        // The printer answers on its own time; the clock stays put until it has.
+        job->cancel();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !job->isCancellingInPrinter(); }));
+        EXPECT_EQ(printer.cancelledJob(), c.expectSet ? sent : 0);
+        ASSERT_TRUE(advanceUntil([&] { return listener.completed > 0; }));
         EXPECT_TRUE(job->isCancelled());
         job->removeDelegate(&listener);
     }

@@ -145,7 +145,7 @@ std::unique_ptr<Header> CNColor::MakeHeader(PrintContext &context)
     m_jobNumber = PJLStatus::NextJobNumber();
     // The previous job's stages are gone.
     m_deltaCompressor = nullptr;
-    return std::unique_ptr<Header>(new (std::nothrow) HeaderCNColor(*this, context, m_jobNumber));
+    return std::unique_ptr<Header>(new (std::nothrow) HeaderCNColor(*this, context, m_jobNumber, m_namedJobNumber));
 }
 
 std::unique_ptr<Processor> CNColor::MakeCompressor(uint32_t rowBytes)

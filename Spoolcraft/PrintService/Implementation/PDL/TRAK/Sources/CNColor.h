@@ -2,6 +2,8 @@
 
 #include "Printer.h"
 
+#include <atomic>
+
 namespace trak {
 
 class Mode3;
@@ -44,6 +46,8 @@ public:
     }
 
     uint64_t JobNumber() const { return m_jobNumber; }
+    // The job number the current job's header sent in its PJL job name; 0 when it sent none.
+    uint64_t NamedJobNumber() const { return m_namedJobNumber.load(); }
     int32_t RowsSent() const { return m_rowsSent; }
 
 private:
@@ -55,6 +59,8 @@ private:
     // The current job's method 3 stage (owned by the job); null for black-and-white jobs.
     Mode3 *m_deltaCompressor = nullptr;
     uint64_t m_jobNumber = 0;
+    // Written by the job's thread, read by the host when cancelling.
+    std::atomic<uint64_t> m_namedJobNumber { 0 };
 };
 
 } // namespace trak

@@ -112,7 +112,7 @@ std::unique_ptr<Header> CNMono::MakeHeader(PrintContext &context)
 {
     m_jobPending = 1;
     m_jobNumber = PJLStatus::NextJobNumber();
-    return std::unique_ptr<Header>(new (std::nothrow) HeaderCNMono(*this, context, m_jobNumber));
+    return std::unique_ptr<Header>(new (std::nothrow) HeaderCNMono(*this, context, m_jobNumber, m_namedJobNumber));
 }
 
 std::unique_ptr<Processor> CNMono::MakeCompressor(uint32_t rowBytes)

@@ -2,6 +2,8 @@
 
 #include "Printer.h"
 
+#include <atomic>
+
 namespace trak {
 
 // Monochrome PCL laser printers: three gray modes (150, 300 and 600 dpi), method 2 rows, a PJL
@@ -25,11 +27,15 @@ public:
     int VerifyPens() override;
 
     uint64_t JobNumber() const { return m_jobNumber; }
+    // The job number the current job's header sent in its PJL job name; 0 when it sent none.
+    uint64_t NamedJobNumber() const { return m_namedJobNumber.load(); }
     bool JobPending() const { return m_jobPending != 0; }
 
 private:
     int32_t m_jobPending = 0;
     uint64_t m_jobNumber = 0;
+    // Written by the job's thread, read by the host when cancelling.
+    std::atomic<uint64_t> m_namedJobNumber { 0 };
 };
 
 // The laser families' margins, 0.25 inch at the sides and 0.2 inch at the top and bottom.

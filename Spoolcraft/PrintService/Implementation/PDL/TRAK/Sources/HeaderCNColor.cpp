@@ -30,8 +30,9 @@ constexpr std::string_view kPalette[] = {
 
 } // namespace
 
-HeaderCNColor::HeaderCNColor(CNColor &printer, PrintContext &context, uint64_t jobNumber)
-    : LaserHeader(printer, context, Kind::Color, jobNumber)
+HeaderCNColor::HeaderCNColor(
+    CNColor &printer, PrintContext &context, uint64_t jobNumber, std::atomic<uint64_t> &namedJobNumber)
+    : LaserHeader(printer, context, Kind::Color, jobNumber, namedJobNumber)
     , m_color(printer)
 { }
 

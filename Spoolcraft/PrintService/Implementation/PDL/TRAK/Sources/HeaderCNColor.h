@@ -11,7 +11,7 @@ class CNColor;
 class HeaderCNColor : public LaserHeader
 {
 public:
-    HeaderCNColor(CNColor &printer, PrintContext &context, uint64_t jobNumber);
+    HeaderCNColor(CNColor &printer, PrintContext &context, uint64_t jobNumber, std::atomic<uint64_t> &namedJobNumber);
 
     int SendJobHeader() override;
     int SetRowPosition(int row) override;

@@ -2,8 +2,9 @@
 
 namespace trak {
 
-HeaderCNMono::HeaderCNMono(Printer &printer, PrintContext &context, uint64_t jobNumber)
-    : LaserHeader(printer, context, Kind::Mono, jobNumber)
+HeaderCNMono::HeaderCNMono(
+    Printer &printer, PrintContext &context, uint64_t jobNumber, std::atomic<uint64_t> &namedJobNumber)
+    : LaserHeader(printer, context, Kind::Mono, jobNumber, namedJobNumber)
 { }
 
 int HeaderCNMono::SendJobHeader()

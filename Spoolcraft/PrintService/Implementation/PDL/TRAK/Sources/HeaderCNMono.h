@@ -9,7 +9,7 @@ namespace trak {
 class HeaderCNMono : public LaserHeader
 {
 public:
-    HeaderCNMono(Printer &printer, PrintContext &context, uint64_t jobNumber);
+    HeaderCNMono(Printer &printer, PrintContext &context, uint64_t jobNumber, std::atomic<uint64_t> &namedJobNumber);
 
     int SendJobHeader() override;
     int StartRaster() override;

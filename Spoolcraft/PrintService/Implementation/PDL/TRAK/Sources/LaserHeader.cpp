@@ -4,6 +4,7 @@
 #include "KitStatus.h"
 #include "PrintContext.h"
 #include "Printer.h"
+#include "SystemServices.h"
 
 #include <string>
 
@@ -18,15 +19,24 @@ std::string Quoted(uint64_t number)
 
 } // namespace
 
-LaserHeader::LaserHeader(Printer &printer, PrintContext &context, Kind kind, uint64_t jobNumber)
+LaserHeader::LaserHeader(
+    Printer &printer, PrintContext &context, Kind kind, uint64_t jobNumber, std::atomic<uint64_t> &namedJobNumber)
     : Header(printer, context)
     , m_kind(kind)
     , m_jobNumber(jobNumber)
-{ }
+    , m_namedJobNumber(namedJobNumber)
+{
+    m_namedJobNumber = 0;
+}
 
 bool LaserHeader::StatusReplies() const
 {
     return m_printer.IOSettings().statusByte;
+}
+
+bool LaserHeader::NamesJob() const
+{
+    return StatusReplies() || m_printer.Services().JobNaming();
 }
 
 int LaserHeader::SendJobStart()
@@ -35,6 +45,13 @@ int LaserHeader::SendJobStart()
     const std::string jobName = "@PJL JOB NAME = " + Quoted(m_jobNumber) + "\r\n";
     const char *const unsolicited = "@PJL USTATUSOFF\r\n@PJL USTATUS DEVICE = ON\r\n@PJL USTATUS JOB = ON\r\n";
     const bool replies = StatusReplies();
+    const bool named = NamesJob();
+    const auto sendJobName = [&] {
+        const int status = Send(jobName);
+        if (status == 0)
+            m_namedJobNumber = m_jobNumber;
+        return status;
+    };
 
     if (const int status = Send(kUniversalExit))
         return status;
@@ -44,19 +61,19 @@ int LaserHeader::SendJobStart()
     if (m_kind == Kind::Mono) {
         if (const int status = Send("@PJL SET DENSITY=5\r\n"))
             return status;
-    } else if (replies) {
-        if (const int status = Send(jobName))
+    } else if (named) {
+        if (const int status = sendJobName())
             return status;
     }
     if (m_mode->m_quality == 1) {
         if (const int status = Send("@PJL SET RET=OFF\r\n@PJL SET ECONOMODE=ON\r\n"))
             return status;
     }
+    if (named && m_kind == Kind::Mono) {
+        if (const int status = sendJobName())
+            return status;
+    }
     if (replies) {
-        if (m_kind == Kind::Mono) {
-            if (const int status = Send(jobName))
-                return status;
-        }
         if (const int status = Send(unsolicited))
             return status;
     }
@@ -87,7 +104,7 @@ int LaserHeader::SendJobStart()
 
 int LaserHeader::SendJobEnd()
 {
-    if (StatusReplies()) {
+    if (m_namedJobNumber != 0) {
         // Appended piece by piece: GCC 12 misreads operator+ chains of literals as overflowing.
         std::string end = "\033E";
         end += kUniversalExit;

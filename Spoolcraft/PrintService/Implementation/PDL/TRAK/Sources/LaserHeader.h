@@ -2,6 +2,7 @@
 
 #include "Header.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace trak {
@@ -14,7 +15,10 @@ class LaserHeader : public Header
 public:
     enum class Kind { Mono, Color };
 
-    LaserHeader(Printer &printer, PrintContext &context, Kind kind, uint64_t jobNumber);
+    // namedJobNumber: the printer's record of the job number the stream carried; 0 until the job
+    // name has been sent.
+    LaserHeader(
+        Printer &printer, PrintContext &context, Kind kind, uint64_t jobNumber, std::atomic<uint64_t> &namedJobNumber);
 
     int SendJobStart() override;
     int SendJobEnd() override;
@@ -23,10 +27,13 @@ public:
 
 protected:
     bool StatusReplies() const;
+    // The job is named (and ended by name) with status replies or when the host asks for it.
+    bool NamesJob() const;
 
 private:
     Kind m_kind;
     uint64_t m_jobNumber;
+    std::atomic<uint64_t> &m_namedJobNumber;
 };
 
 } // namespace trak

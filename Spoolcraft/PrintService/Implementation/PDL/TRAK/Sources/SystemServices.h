@@ -57,6 +57,10 @@ public:
     int ConstructionStatus() const { return m_status; }
     bool HasDeviceID() const { return m_deviceIDAvailable; }
     bool HasStatus() const { return m_statusAvailable; }
+    // The host cancels jobs inside the printer by the PJL job name, so the laser families name
+    // every job, whether or not the printer's replies can be read.
+    void SetJobNaming(bool on) { m_jobNaming = on; }
+    bool JobNaming() const { return m_jobNaming; }
     // The stored device ID text.
     const std::string &DeviceID() const { return m_deviceID; }
     // Model, status-format level and status text of the probed device ID; the model becomes the
@@ -81,6 +85,7 @@ private:
     int m_status = 0;
     bool m_deviceIDAvailable = false;
     bool m_statusAvailable = false;
+    bool m_jobNaming = false;
     std::string m_deviceID;
     uint32_t m_outputBufferSize = kOutputBufferSize;
     std::unique_ptr<DeviceRegistry> m_registry;

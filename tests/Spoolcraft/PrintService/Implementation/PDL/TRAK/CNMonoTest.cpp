@@ -126,6 +126,38 @@ TEST(CNMonoTest, JobNamesComeFromACounterNotTheObject)
     EXPECT_NE(first.Output().find("@PJL JOB NAME = \"" + std::to_string(a->JobNumber()) + "\""), std::string::npos);
 }
 
+TEST(CNMonoTest, AHostThatCancelsByNameGetsTheJobNamedWithoutStatusReplies)
+{
+    struct Case
+    {
+        const char *family;
+        bool naming;
+    };
+    for (const Case &c : { Case { "Mono Laser", false }, Case { "Mono Laser", true }, Case { "ColorLaser", false },
+             Case { "ColorLaser", true } }) {
+        SCOPED_TRACE(std::string(c.family) + (c.naming ? " named" : " unnamed"));
+        auto services = std::make_unique<FakeSystemServices>();
+        services->SetJobNaming(c.naming);
+        FamilyJob job(c.family, kLetter, 0, 0, 2, 32, std::move(services));
+        ASSERT_TRUE(job.Ready());
+        job.Print({ PatternPage(32, 1) });
+        trak::Printer *printer = job.context->CurrentPrinter();
+        const uint64_t number = std::string(c.family) == "ColorLaser"
+            ? static_cast<trak::CNColor *>(printer)->JobNumber()
+            : static_cast<trak::CNMono *>(printer)->JobNumber();
+        const uint64_t named = std::string(c.family) == "ColorLaser"
+            ? static_cast<trak::CNColor *>(printer)->NamedJobNumber()
+            : static_cast<trak::CNMono *>(printer)->NamedJobNumber();
+        const std::string name = "\"" + std::to_string(number) + "\"";
+        // The number the host reads back is the one the stream carried, or none.
+        EXPECT_EQ(named, c.naming ? number : 0);
+        EXPECT_EQ(job.Output().find("@PJL JOB NAME = " + name) != std::string::npos, c.naming);
+        EXPECT_EQ(job.Output().ends_with("@PJL EOJ NAME = " + name + "\r\n@PJL RESET\r\n\033%-12345X"), c.naming);
+        // Status replies stay off: nothing is read back.
+        EXPECT_EQ(job.Output().find("USTATUS"), std::string::npos);
+    }
+}
+
 TEST(CNMonoTest, RowsDecodeAtTheirPositionsWithMethod2)
 {
     for (int quality : { 0, 2 }) {
