@@ -299,7 +299,7 @@ TEST_F(KRHTMLDocumentProcessorTest, AConvertedDocumentRecordsThePageItHas)
     const auto input = fileDocument(writeInput(folder + QStringLiteral("/letter.rtf"), "{\\rtf1 Letter}"));
     const auto processor = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input, wantedPDF(), htmlContext());
     ASSERT_TRUE(dynamic_cast<KRHTMLDocumentProcessor *>(processor.get()));
-    const Finished finished = run(processor);
+    const Finished finished = runHTMLDocumentProcessor(processor);
     ASSERT_FALSE(finished.error);
     const KRDocumentInfoPtr output = processor->outputDocumentInfo();
     ASSERT_TRUE(output->file());
@@ -319,7 +319,7 @@ TEST_F(KRHTMLDocumentProcessorTest, AConvertedDocumentRecordsThePageItHas)
     const auto rtf = KRDocumentProcessor::documentProcessorForInputDocumentInfo(
         fileDocument(writeInput(folder + QStringLiteral("/memo.rtf"), "{\\rtf1 Memo}")), wantedPDF(), htmlContext());
     ASSERT_TRUE(dynamic_cast<KRHTMLDocumentProcessor *>(rtf.get()));
-    const Finished missing = run(rtf);
+    const Finished missing = runHTMLDocumentProcessor(rtf);
     ASSERT_TRUE(missing.error);
     EXPECT_EQ(missing.error->domain(), platform::OfficeDocumentConverter::ErrorDomain);
     EXPECT_EQ(missing.error->code(), platform::OfficeDocumentConverter::NoConverter);
