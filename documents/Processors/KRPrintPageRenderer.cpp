@@ -79,8 +79,7 @@ double printPageContentHeight(Poppler::Document &document, Poppler::Page &page, 
     if (right < left || bottom < top)
         return 0.0;
     const auto [onWhite, onBlack] = renderPrintPageOnBothPapers(document, page, 72.0, -1, -1, -1, -1);
-    if (onWhite.isNull() || onBlack.size() != onWhite.size() || right >= onWhite.width()
-        || bottom >= onWhite.height())
+    if (onWhite.isNull() || onBlack.size() != onWhite.size() || right >= onWhite.width() || bottom >= onWhite.height())
         return 0.0;
     PrintPageBackground background;
     const int corners[2] = { left, right };
@@ -97,9 +96,8 @@ double printPageContentHeight(Poppler::Document &document, Poppler::Page &page, 
         return lowest + 1 - printableRect.top();
     constexpr int scale = 16;
     const int fineTop = int(std::floor(printableRect.top() * scale));
-    const auto [fineWhite, fineBlack]
-        = renderPrintPageOnBothPapers(document, page, 72.0 * scale, left * scale, fineTop, (right - left + 1) * scale,
-            int(band + 1) * scale);
+    const auto [fineWhite, fineBlack] = renderPrintPageOnBothPapers(
+        document, page, 72.0 * scale, left * scale, fineTop, (right - left + 1) * scale, int(band + 1) * scale);
     const int fineLowest = printPageLowestDrawnRow(fineWhite, fineBlack, background, fineWhite.rect());
     if (fineLowest < 0)
         return 0.0;
