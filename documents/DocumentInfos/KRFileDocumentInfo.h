@@ -36,8 +36,9 @@ public:
 
     // Gives the file a name that tells its type, for showing it in a web view: a hard link named
     // after the title in a private folder of this document info (under the caches folder, else the
-    // temporary one; a copy where neither takes the link), removed with it. Files elsewhere are never touched. False,
-    // with the reason, when neither could be made; nothing to do is no failure.
+    // temporary one; a copy where neither takes the link), removed with it. Files elsewhere are
+    // never touched. False, with the reason, when nothing could be made; nothing to do is no
+    // failure.
     bool setupLinkedDocument(platform::ErrorPtr *error = nullptr);
     void removeLinkedDocument()
     {
