@@ -11,7 +11,8 @@ class KRTableViewCell : public platform::ui::TableViewCell
 public:
     explicit KRTableViewCell(Style style = Style::Default, const QString &reuseIdentifier = QString());
 
-    // A new cell of class T in the default style with T's reuse identifier.
+    // A new cell of class T in the default style with T's reuse identifier. It does not call
+    // setup(): T's constructor runs T's own.
     template <typename T = KRTableViewCell> static T *tableViewCell()
     {
         return new T(Style::Default, reuseIdentifierForClass<T>());
@@ -24,7 +25,8 @@ public:
 
     // Set-up of a new cell, run once by the constructor however the cell is made; the base makes
     // the cell exclusive-touch. A constructor runs only its own class's part, so a subclass that
-    // overrides this calls it at the end of its own constructor.
+    // overrides this calls it at the end of its own constructor; nothing else will, and nothing
+    // notices when it does not.
     virtual void setup();
 
     bool isForceSelected() const { return m_forceSelected; }

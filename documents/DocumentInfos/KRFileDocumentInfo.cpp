@@ -9,6 +9,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
 #include <QtGui/QImageReader>
 
 #include <poppler-qt6.h>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 namespace {
+Q_LOGGING_CATEGORY(lcKRFileDocumentInfo, "orvio.documents.fileinfo")
 
 std::unique_ptr<Poppler::Document> openPDF(const QString &path)
 {
@@ -175,21 +177,43 @@ bool KRFileDocumentInfo::setupLinkedDocument(platform::ErrorPtr *error)
         platform::setError(error, failure);
         return false;
     };
-    // A folder of our own for each link, so that nothing that exists is ever replaced.
-    const QString folder = QDir(platform::StandardPaths::temporaryDirectory())
-                               .filePath(QStringLiteral("LinkedDocuments/") + MPExtension::generateUUID());
-    if (!QDir().mkpath(folder))
-        return fail(errno ? errno : EACCES, folder);
-    auto holder = KRAutoremovableFile::fileWithPath(folder);
-    const QString linkPath = QDir(folder).filePath(linkName);
-    if (::link(QFile::encodeName(m_file->path()).constData(), QFile::encodeName(linkPath).constData()) != 0) {
-        const int linkError = errno;
-        // The private folder may lie on another file system than the document, or the document's
-        // may not take links: a copy of the file serves as well.
-        const bool cannotLinkHere = linkError == EXDEV || linkError == EPERM || linkError == EMLINK
-            || linkError == ENOTSUP || linkError == EOPNOTSUPP;
-        if (!cannotLinkHere)
-            return fail(linkError, m_file->path()); // the holder removes the empty folder
+    // A folder of our own for each link, so that nothing that exists is ever replaced. The caches
+    // folder lies on disk, usually with the document; the temporary one may be a RAM file system
+    // (where downloaded documents live, though). A copy is the last resort.
+    const auto makeLinkFolder = [](const QString &base) -> std::shared_ptr<KRAutoremovableFile> {
+        const QString parent = base + QStringLiteral("/LinkedDocuments");
+        const QString folder = parent + QLatin1Char('/') + MPExtension::generateUUID();
+        if (!platform::StandardPaths::makePrivateDirectory(parent)
+            || !platform::StandardPaths::makePrivateDirectory(folder))
+            return nullptr;
+        return KRAutoremovableFile::fileWithPath(folder);
+    };
+    const QByteArray source = QFile::encodeName(m_file->path());
+    std::shared_ptr<KRAutoremovableFile> holder;
+    QString linkPath;
+    int linkError = EACCES;
+    for (const QString &base :
+        { platform::StandardPaths::cachesDirectory(), platform::StandardPaths::temporaryDirectory() }) {
+        auto folder = makeLinkFolder(base);
+        if (!folder)
+            continue;
+        const QString path = QDir(folder->path()).filePath(linkName);
+        if (::link(source.constData(), QFile::encodeName(path).constData()) == 0) {
+            holder = folder;
+            linkPath = path;
+            break;
+        }
+        linkError = errno;
+        // Only a file system that cannot take the link here is worth another try.
+        if (!(linkError == EXDEV || linkError == EPERM || linkError == EMLINK || linkError == ENOTSUP
+                || linkError == EOPNOTSUPP))
+            return fail(linkError, m_file->path()); // the folder's holder removes it
+    }
+    if (!holder) {
+        holder = makeLinkFolder(platform::StandardPaths::cachesDirectory());
+        if (!holder)
+            return fail(linkError, m_file->path());
+        linkPath = QDir(holder->path()).filePath(linkName);
         if (!QFile::copy(m_file->path(), linkPath)) {
             QFile::remove(linkPath);
             return fail(linkError, linkPath);
@@ -202,7 +226,12 @@ bool KRFileDocumentInfo::setupLinkedDocument(platform::ErrorPtr *error)
 
 bool KRFileDocumentInfo::loadToWebView(platform::WebView *webView, platform::ErrorPtr *error)
 {
-    setupLinkedDocument();
+    platform::ErrorPtr linkError;
+    if (!setupLinkedDocument(&linkError))
+        qCWarning(lcKRFileDocumentInfo)
+            << "The document is shown under its own name:"
+            << (linkError ? linkError->localizedDescription() : QString())
+            << (linkError ? linkError->userInfo().value(platform::Error::FilePathKey).toString() : QString());
     const QString path = m_linkFile ? m_linkFile->path() : (m_file ? m_file->path() : QString());
     if (!isValid() || path.isEmpty() || !webView) {
         platform::setError(error, std::make_shared<platform::Error>(QStringLiteral("NSUnknownDomain"), 0));

@@ -35,9 +35,10 @@ public:
     QVariantMap imageSourceProperties() const;
 
     // Gives the file a name that tells its type, for showing it in a web view: a hard link named
-    // after the title (a copy where no link can be made, as across file systems), in a private
-    // folder of this document info, removed with it. Files elsewhere are never touched. False,
-    // with the reason, when neither could be made; nothing to do is no failure.
+    // after the title in a private folder of this document info (under the caches folder, else the
+    // temporary one; a copy where neither takes the link), removed with it. Files elsewhere are
+    // never touched. False, with the reason, when nothing could be made; nothing to do is no
+    // failure.
     bool setupLinkedDocument(platform::ErrorPtr *error = nullptr);
     void removeLinkedDocument()
     {

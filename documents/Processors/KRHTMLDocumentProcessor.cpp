@@ -135,7 +135,8 @@ void KRHTMLDocumentProcessor::convertOfficeDocument()
             const QString spool = platform::StandardPaths::temporaryDirectory() + QLatin1Char('/')
                 + MPExtension::generateUUID() + QStringLiteral(".pdf");
             std::optional<QRectF> page;
-            if (error && error->code() == platform::OfficeDocumentConverter::NoConverter) {
+            if (error && error->domain() == platform::OfficeDocumentConverter::ErrorDomain
+                && error->code() == platform::OfficeDocumentConverter::NoConverter) {
                 self->setError(noConverterError());
             } else if (error || !QFile::rename(pdfPath, spool)) {
                 self->setError(unknownError());
@@ -169,8 +170,7 @@ platform::ErrorPtr KRHTMLDocumentProcessor::noConverterError()
 {
     return platform::makeError(platform::OfficeDocumentConverter::ErrorDomain,
         platform::OfficeDocumentConverter::NoConverter,
-        QStringLiteral("RTF and office documents are printed through an office document converter, and none is "
-                       "installed."));
+        platform::localizedString(QStringLiteral("cNoOfficeDocumentConverter")));
 }
 
 bool KRHTMLDocumentProcessor::outputDocumentInfoIsValid(

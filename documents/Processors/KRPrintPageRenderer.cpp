@@ -9,59 +9,99 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
-// The lowest row, counted from the top, where anything is drawn; -1 when nothing is. The page is
-// drawn on white and on black paper: an empty pixel takes the paper's colour, a drawn one keeps
-// its own, however light it is.
-int lowestDrawnRow(const QImage &onWhite, const QImage &onBlack)
+// The page's own background, as it shows at the printable rect's bottom corners on white and on
+// black paper: where nothing is drawn, a page without one shows the paper, a page with one (the
+// engine prints element backgrounds, the body's too) shows that colour on both.
+struct PrintPageBackground
 {
-    const QImage white = onWhite.convertToFormat(QImage::Format_Grayscale8);
-    const QImage black = onBlack.convertToFormat(QImage::Format_Grayscale8);
-    if (white.size() != black.size())
+    QRgb onWhite[2] = {};
+    QRgb onBlack[2] = {};
+};
+
+bool printPageColoursMatch(QRgb a, QRgb b)
+{
+    constexpr int tolerance = 2;
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// The lowest row of the region, counted from the image's top, where anything other than the
+// background is drawn; -1 when nothing is. A pixel is background when it shows one corner's colour
+// on both papers, so content counts however light it is, white content on no background too (it
+// stays white on black paper).
+int printPageLowestDrawnRow(
+    const QImage &onWhite, const QImage &onBlack, const PrintPageBackground &background, const QRect &region)
+{
+    if (onWhite.size() != onBlack.size())
         return -1;
-    for (int y = white.height() - 1; y >= 0; --y) {
-        const uchar *a = white.constScanLine(y);
-        const uchar *b = black.constScanLine(y);
-        for (int x = 0; x < white.width(); ++x) {
-            // Mostly covered: the two papers show through by less than about nine tenths.
-            if (std::abs(int(a[x]) - int(b[x])) < 230)
+    const QRect area = region & onWhite.rect();
+    for (int y = area.bottom(); y >= area.top(); --y) {
+        const auto *a = reinterpret_cast<const QRgb *>(onWhite.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(onBlack.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            bool empty = false;
+            for (int k = 0; k < 2 && !empty; ++k)
+                empty = printPageColoursMatch(a[x], background.onWhite[k])
+                    && printPageColoursMatch(b[x], background.onBlack[k]);
+            if (!empty)
                 return y;
         }
     }
     return -1;
 }
 
-int lowestDrawnRow(Poppler::Document &document, Poppler::Page &page, double dpi, int x, int y, int w, int h)
+// The page, or the region of it in pixels at dpi, on white and on black paper.
+std::pair<QImage, QImage> renderPrintPageOnBothPapers(
+    Poppler::Document &document, Poppler::Page &page, double dpi, int x, int y, int w, int h)
 {
     document.setPaperColor(Qt::white);
-    const QImage onWhite = page.renderToImage(dpi, dpi, x, y, w, h);
+    QImage onWhite = page.renderToImage(dpi, dpi, x, y, w, h).convertToFormat(QImage::Format_RGB32);
     document.setPaperColor(Qt::black);
-    const QImage onBlack = page.renderToImage(dpi, dpi, x, y, w, h);
+    QImage onBlack = page.renderToImage(dpi, dpi, x, y, w, h).convertToFormat(QImage::Format_RGB32);
     document.setPaperColor(Qt::white);
-    return lowestDrawnRow(onWhite, onBlack);
+    return { onWhite, onBlack };
 }
 
 // How far below the printable rect's top the page's laid-out content reaches, in points: the
-// lowest thing drawn, at one pixel per point first, and when everything lies within a few points
-// of the top, that band again at a fine scale.
-double contentHeight(Poppler::Document &document, Poppler::Page &page, const QRectF &printableRect)
+// lowest thing drawn inside the printable rect, at one pixel per point first, and when everything
+// lies within a few points of the top, that band again at a fine scale. Only whole pixels inside
+// the rect are looked at, so that its edges never count.
+double printPageContentHeight(Poppler::Document &document, Poppler::Page &page, const QRectF &printableRect)
 {
-    const QSizeF size = page.pageSizeF();
-    const int lowest = lowestDrawnRow(document, page, 72.0, -1, -1, -1, -1);
+    const int left = int(std::ceil(printableRect.left()));
+    const int right = int(std::floor(printableRect.right())) - 1;
+    const int top = int(std::ceil(printableRect.top()));
+    const int bottom = int(std::floor(printableRect.bottom())) - 1;
+    if (right < left || bottom < top)
+        return 0.0;
+    const auto [onWhite, onBlack] = renderPrintPageOnBothPapers(document, page, 72.0, -1, -1, -1, -1);
+    if (onWhite.isNull() || onBlack.size() != onWhite.size() || right >= onWhite.width() || bottom >= onWhite.height())
+        return 0.0;
+    PrintPageBackground background;
+    const int corners[2] = { left, right };
+    for (int k = 0; k < 2; ++k) {
+        background.onWhite[k] = onWhite.pixel(corners[k], bottom);
+        background.onBlack[k] = onBlack.pixel(corners[k], bottom);
+    }
+    const int lowest
+        = printPageLowestDrawnRow(onWhite, onBlack, background, QRect(QPoint(left, top), QPoint(right, bottom)));
     if (lowest < 0)
         return 0.0;
     constexpr double band = 4.0;
     if (lowest + 1 > printableRect.top() + band - 1.0)
         return lowest + 1 - printableRect.top();
     constexpr int scale = 16;
-    const int top = std::max(0, int(std::floor(printableRect.top())) - 1);
-    const int fineLowest = lowestDrawnRow(
-        document, page, 72.0 * scale, 0, top * scale, int(std::ceil(size.width())) * scale, int(band + 1) * scale);
+    const int fineTop = int(std::floor(printableRect.top() * scale));
+    const auto [fineWhite, fineBlack] = renderPrintPageOnBothPapers(
+        document, page, 72.0 * scale, left * scale, fineTop, (right - left + 1) * scale, int(band + 1) * scale);
+    const int fineLowest = printPageLowestDrawnRow(fineWhite, fineBlack, background, fineWhite.rect());
     if (fineLowest < 0)
         return 0.0;
-    return std::max(0.0, top + double(fineLowest + 1) / scale - printableRect.top());
+    return std::max(0.0, double(fineTop + fineLowest + 1) / scale - printableRect.top());
 }
 
 } // namespace
@@ -112,7 +152,7 @@ int KRPrintPageRenderer::numberOfPages(const QByteArray &pdf, const QRectF &prin
     if (count < 2)
         return std::max(count, 0);
     const std::unique_ptr<Poppler::Page> last(document->page(count - 1));
-    if (last && contentHeight(*document, *last, printableRect) < 1.0)
+    if (last && printPageContentHeight(*document, *last, printableRect) < 1.0)
         return count - 1;
     return count;
 }

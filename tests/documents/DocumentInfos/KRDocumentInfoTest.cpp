@@ -330,6 +330,14 @@ dev_t deviceOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_dev : dev_t(0);
 }
 
+ino_t linkTestInodeOf(const QString &path)
+{
+    struct stat status
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : ino_t(0);
+}
+
 } // namespace
 
 // A document on another file system than the private folder cannot be hard-linked there: it is
@@ -355,6 +363,11 @@ TEST(KRDocumentInfoTest, LinkedDocumentAcrossFileSystemsIsACopy)
         QFile original(stored), named(link);
         ASSERT_TRUE(original.open(QIODevice::ReadOnly) && named.open(QIODevice::ReadOnly));
         EXPECT_EQ(named.readAll(), original.readAll());
+        // A link where the caches folder shares the document's file system, else a copy.
+        if (deviceOf(stored) == deviceOf(platform::StandardPaths::cachesDirectory()))
+            EXPECT_EQ(linkTestInodeOf(link), linkTestInodeOf(stored));
+        else
+            EXPECT_NE(linkTestInodeOf(link), linkTestInodeOf(stored));
         info->removeLinkedDocument();
         EXPECT_TRUE(testsupport::waitUntil([&] { return !QFileInfo::exists(link); }));
         EXPECT_TRUE(QFileInfo::exists(stored));
@@ -372,6 +385,39 @@ TEST(KRDocumentInfoTest, LinkedDocumentAcrossFileSystemsIsACopy)
     EXPECT_EQ(error->domain(), platform::Error::POSIXDomain);
     EXPECT_FALSE(error->localizedDescription().isEmpty());
     EXPECT_FALSE(info->linkFile());
+}
+
+// With the runtime folder on a RAM file system, a document on disk is still linked, in the
+// caches folder, not copied.
+TEST(KRDocumentInfoTest, LinkedDocumentIsLinkedInTheCachesWhenTheRuntimeFolderIsElsewhere)
+{
+    ScratchFileSystem runtime;
+    if (runtime.path.isEmpty())
+        GTEST_SKIP() << "cannot mount a tmpfs here (" << runtime.reason.toStdString() << ")";
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path));
+    {
+        const QString stored = QDir(platform::StandardPaths::cachesDirectory())
+                                   .filePath(QStringLiteral("doc-") + MPExtension::generateUUID());
+        writePDF(stored);
+        ASSERT_NE(deviceOf(stored), deviceOf(platform::StandardPaths::temporaryDirectory()));
+        auto info = fileInfo(stored, QStringLiteral("application/pdf"));
+        info->setTitle(QStringLiteral("Agenda.pdf"));
+        platform::ErrorPtr error;
+        EXPECT_TRUE(info->setupLinkedDocument(&error));
+        EXPECT_FALSE(error);
+        ASSERT_TRUE(info->linkFile());
+        const QString link = info->linkFile()->path();
+        EXPECT_EQ(QFileInfo(link).fileName(), QStringLiteral("Agenda.pdf"));
+        EXPECT_EQ(linkTestInodeOf(link), linkTestInodeOf(stored));
+        EXPECT_EQ(testsupport::readFile(link), testsupport::readFile(stored));
+        EXPECT_EQ(QFileInfo(QFileInfo(link).absolutePath()).permissions() & 0x0077, 0);
+        info->removeLinkedDocument();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !QFileInfo::exists(link); }));
+        EXPECT_TRUE(QFileInfo::exists(stored));
+        QFile::remove(stored);
+    }
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }
 
 TEST(KRDocumentInfoTest, RemoteDocumentTypeTitleAndCopies)

@@ -6,6 +6,7 @@
 
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "foundation/StringExtension.h"
+#include "platform/Bundle.h"
 #include "platform/Scheduler.h"
 #include "platform/StandardPaths.h"
 #include "platform/web/OfficeDocumentConverter.h"
@@ -324,6 +325,8 @@ TEST_F(KRHTMLDocumentProcessorTest, AConvertedDocumentRecordsThePageItHas)
     EXPECT_EQ(missing.error->domain(), platform::OfficeDocumentConverter::ErrorDomain);
     EXPECT_EQ(missing.error->code(), platform::OfficeDocumentConverter::NoConverter);
     EXPECT_TRUE(missing.error->localizedDescription().contains(QStringLiteral("RTF")));
+    EXPECT_EQ(
+        missing.error->localizedDescription(), platform::localizedString(QStringLiteral("cNoOfficeDocumentConverter")));
     EXPECT_FALSE(rtf->outputDocumentInfo()->file());
 }
 
