@@ -219,8 +219,9 @@ TEST(ColorMatcherTest, KcmyMapGreyRampDarkensSteadilyLikeTheCmyMap)
         ASSERT_GE(cmy, 0) << level;
         EXPECT_LE(std::abs(kcmy - cmy), 2) << level << ": " << kcmy << " vs " << cmy;
         EXPECT_GE(kcmy, lighter) << level;
-        if (level < 255 && level % 32 == 15)
+        if (level < 255 && level % 32 == 15) {
             EXPECT_GT(kcmy, lighter) << level;
+        }
         lighter = kcmy;
     }
     // Mid grey covers half the block.
