@@ -257,9 +257,9 @@ int Job::PushRasterRow(const uint8_t *black, const uint8_t *rgb)
         input.row[RowPlanes::kBlack] = m_blackRow;
         input.size[RowPlanes::kBlack] = m_inputWidth;
     }
-    if (rgb && m_mode->m_inkCount == 1 && !m_mode->m_colorMatching) {
-        // The header announces black ink only: send each pixel as the gray of its lightness,
-        // not the colour a colour printer would print.
+    if (rgb && m_mode->m_inkCount == 1 && !m_mode->m_colorMatching && m_printer && m_printer->TakesNeutralRows()) {
+        // A black-only printer: send each pixel as the gray of its lightness, not the colour a
+        // colour printer would print.
         if (!m_neutralRow) {
             m_neutralRow = static_cast<uint8_t *>(m_services.AllocateBlock(size_t(m_inputWidth) * 3));
             if (!m_neutralRow)

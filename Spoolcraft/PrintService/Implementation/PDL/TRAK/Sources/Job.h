@@ -67,7 +67,7 @@ private:
     int32_t m_rowsSent = 0;
     uint8_t *m_whiteRow = nullptr;
     uint8_t *m_blackRow = nullptr;
-    // RGB rows of a single-black-ink mode that the printer takes as RGB, made neutral.
+    // RGB rows of a black-only printer's one-ink mode, made neutral.
     uint8_t *m_neutralRow = nullptr;
     int32_t m_verticalPosition = 0;
     int32_t m_pageHasData = 0;

@@ -204,8 +204,9 @@ const uint8_t *KitTables::ThresholdMatrix()
 const uint32_t *KitTables::KCMYColorMap()
 {
     // Every ink shares one dither matrix, so a colour amount no larger than black would print
-    // entirely under the black dots. Black therefore replaces only the grey part of dark,
-    // near-neutral colours and fades out with saturation; other colours keep the CMY amounts.
+    // entirely under the black dots. Cyan, magenta and yellow keep the CMY amounts (nothing taken
+    // away, so tone follows the CMY map); black is added under the grey part of dark, near-neutral
+    // colours only and fades out with saturation.
     static const auto map = [] {
         constexpr double kChromaFade = 64.0; // saturation (max - min) at which black is gone
         constexpr double kDarkFrom = 64.0;   // grey part below which black is not used
@@ -222,7 +223,7 @@ const uint32_t *KitTables::KCMYColorMap()
                     const double neutral = std::clamp(1.0 - chroma / kChromaFade, 0.0, 1.0);
                     const double dark = std::clamp((grey - kDarkFrom) / (kDarkFull - kDarkFrom), 0.0, 1.0);
                     const uint32_t k = uint32_t(std::lround(grey * neutral * dark));
-                    entries[81 * r + 9 * g + b] = k | (c - k) << 8 | (m - k) << 16 | (y - k) << 24;
+                    entries[81 * r + 9 * g + b] = k | c << 8 | m << 16 | y << 24;
                 }
         return entries;
     }();

@@ -76,8 +76,9 @@ bool Printer::CancelledAtPrinter(std::string_view deviceID) const
 
 int Printer::GiveUpOnPrinter()
 {
+    // Nobody cancelled: the printer did not come back in time.
     m_jobCancelled = 1;
-    m_services.ShowPrinterStatus(DisplayCancelled);
+    m_services.ShowPrinterStatus(DisplayNotResponding);
     return StatusNoDeviceInput;
 }
 
@@ -114,6 +115,9 @@ int Printer::Send(const uint8_t *buffer, uint32_t length)
     const uint8_t *next = buffer;
     uint32_t remaining = length;
     while (remaining > 0) {
+        // One deadline for every wait of this round (a pen wait inside the status evaluation,
+        // then the error shown after it).
+        BoundedWait round(m_services);
         const uint32_t attempted = remaining;
         uint32_t left = remaining;
         if (const int status = m_services.ToDevice(next, left))

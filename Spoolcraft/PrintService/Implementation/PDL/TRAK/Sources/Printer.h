@@ -124,6 +124,8 @@ public:
     IOMode IOSettings() const { return { m_ioDeviceID, m_ioStatusByte }; }
     bool BlackPlane() const { return m_blackPlane != 0; }
     bool JobCancelled() const { return m_jobCancelled != 0; }
+    // A printer with a black pen only that still takes RGB rows: one-ink modes send them neutral.
+    bool TakesNeutralRows() const { return m_takesNeutralRows; }
     bool JobEnded() const { return m_jobEnded != 0; }
     void SetJobEnded(bool ended) { m_jobEnded = ended ? 1 : 0; }
     bool PJLStatus() const { return m_pjlStatus != 0; }
@@ -150,6 +152,7 @@ protected:
     int32_t m_busyTime = 0;
     int32_t m_stallLimit = 30;
     int32_t m_jobCancelled = 0;
+    bool m_takesNeutralRows = false;
     uint32_t m_bufferSize = 0;
     int32_t m_jobEnded = 0;
     std::unique_ptr<PrintMode> m_modes[kMaxModes];

@@ -7,6 +7,7 @@ RBBlackOnly::RBBlackOnly(SystemServices &services, int noProbe)
 {
     RemoveModesWhere([](const PrintMode &mode) { return mode.m_colorMode != 0; });
     m_penType = 0;
+    m_takesNeutralRows = true;
 }
 
 RBBlackOnly::~RBBlackOnly() = default;

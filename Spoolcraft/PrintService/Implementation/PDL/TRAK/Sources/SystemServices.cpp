@@ -169,4 +169,18 @@ int SystemServices::ProbeDevice()
     return m_status = StatusOk;
 }
 
+BoundedWait::BoundedWait(SystemServices &services, uint32_t limit)
+    : m_services(services)
+    , m_outerDeadline(services.m_waitDeadline)
+{
+    const int64_t own = services.CurrentSeconds() + (int64_t(limit) + 999) / 1000;
+    m_deadline = m_outerDeadline >= 0 ? std::min(m_outerDeadline, own) : own;
+    services.m_waitDeadline = m_deadline;
+}
+
+BoundedWait::~BoundedWait()
+{
+    m_services.m_waitDeadline = m_outerDeadline;
+}
+
 } // namespace trak

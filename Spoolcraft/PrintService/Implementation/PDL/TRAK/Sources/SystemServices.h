@@ -80,6 +80,7 @@ protected:
     int ProbeDevice();
 
 private:
+    friend class BoundedWait;
     int ReadDeviceIDOnce(std::string &deviceID, size_t length);
 
     int m_status = 0;
@@ -90,35 +91,37 @@ private:
     uint32_t m_outputBufferSize = kOutputBufferSize;
     std::unique_ptr<DeviceRegistry> m_registry;
     ParsedDeviceID m_probe;
+    // Deadline of the open bounded waits on the services' clock, -1 when none is open.
+    int64_t m_waitDeadline = -1;
 };
 
 // The device ID text of a raw channel read: without the two IEEE 1284 length bytes when they are
 // there (the first byte is a control character), cut at the first NUL byte.
 std::string DeviceIDText(const uint8_t *raw, size_t length);
 
-// A wait on the printer or the user that must end: the waits made through it add up to at most
-// the limit (ten minutes by default), after which Spent() is true and the caller gives up.
+// A wait on the printer or the user that must end: its deadline is the limit (ten minutes by
+// default) from its start on the services' clock, so time spent outside its own waits (device ID
+// reads, say) counts too. A bounded wait made while another is open keeps the earlier deadline,
+// so limits met one after another within one scope do not add up. Once Spent() the caller gives
+// up.
 class BoundedWait
 {
 public:
     static constexpr uint32_t kDefaultLimit = 10 * 60 * 1000;
 
-    explicit BoundedWait(SystemServices &services, uint32_t limit = kDefaultLimit)
-        : m_services(services)
-        , m_limit(limit)
-    { }
+    explicit BoundedWait(SystemServices &services, uint32_t limit = kDefaultLimit);
+    ~BoundedWait();
+    BoundedWait(const BoundedWait &) = delete;
+    BoundedWait &operator=(const BoundedWait &) = delete;
+
     // 1 when the job is to be cancelled, else 0.
-    int Wait(uint32_t milliseconds)
-    {
-        m_waited += milliseconds;
-        return m_services.WaitMilliseconds(milliseconds);
-    }
-    bool Spent() const { return m_waited >= m_limit; }
+    int Wait(uint32_t milliseconds) { return m_services.WaitMilliseconds(milliseconds); }
+    bool Spent() const { return m_services.CurrentSeconds() >= m_deadline; }
 
 private:
     SystemServices &m_services;
-    uint64_t m_limit;
-    uint64_t m_waited = 0;
+    int64_t m_deadline = 0;
+    int64_t m_outerDeadline = -1;
 };
 
 } // namespace trak

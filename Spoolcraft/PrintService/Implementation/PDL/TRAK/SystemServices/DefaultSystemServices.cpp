@@ -13,8 +13,11 @@ namespace trak {
 DefaultSystemServices::DefaultSystemServices()
 {
     // Runs with this class's own operations: without a device ID reader the services start
-    // without a probed printer and the caller selects one.
+    // without a probed printer and the caller selects one. Its waits end at once: nothing can be
+    // read or cancelled yet, and callers construct services on their main thread.
+    m_constructing = true;
     ProbeDevice();
+    m_constructing = false;
 }
 
 DefaultSystemServices::~DefaultSystemServices() = default;
@@ -26,11 +29,14 @@ void DefaultSystemServices::ShowPrinterStatus(int status)
 
 int DefaultSystemServices::WaitMilliseconds(uint32_t milliseconds)
 {
+    if (m_constructing)
+        return 0;
     uint32_t left = milliseconds;
     while (!CancelRequested()) {
         if (left == 0)
             return 0;
         const uint32_t slice = std::min(left, kWaitSlice);
+        m_waitedMilliseconds += slice;
         Pause(slice);
         left -= slice;
     }

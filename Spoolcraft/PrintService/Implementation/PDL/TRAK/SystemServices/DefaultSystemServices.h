@@ -24,6 +24,8 @@ public:
     float RaiseToPower(float base, float exponent) override;
 
     int LastDisplayedStatus() const { return m_lastDisplayedStatus; }
+    // Time paused by the services' own waits so far.
+    uint64_t WaitedMilliseconds() const { return m_waitedMilliseconds; }
 
 protected:
     // Waits are taken in slices so that a cancel request ends them early.
@@ -34,6 +36,8 @@ protected:
 
 private:
     int m_lastDisplayedStatus = -1;
+    uint64_t m_waitedMilliseconds = 0;
+    bool m_constructing = false;
 };
 
 } // namespace trak

@@ -187,7 +187,12 @@ public:
         : m_fd(fd)
     { }
     void ShowPrinterStatus(int) override { }
-    int WaitMilliseconds(uint32_t) override { return 0; }
+    // No printer to wait for: waits end at once but count as time, so bounded waits still end.
+    int WaitMilliseconds(uint32_t milliseconds) override
+    {
+        m_waited += milliseconds;
+        return 0;
+    }
     int ReadRawDeviceID(uint8_t *, size_t) override { return trak::StatusNoDeviceID; }
     void *AllocateBlock(size_t size) override { return std::malloc(size ? size : 1); }
     void ReleaseBlock(void *block) override { std::free(block); }
@@ -208,11 +213,12 @@ public:
         count = 0;
         return trak::StatusNoDeviceInput;
     }
-    int64_t CurrentSeconds() override { return int64_t(std::time(nullptr)); }
+    int64_t CurrentSeconds() override { return int64_t(std::time(nullptr)) + int64_t(m_waited / 1000); }
     float RaiseToPower(float base, float exponent) override { return std::pow(base, exponent); }
 
 private:
     int m_fd;
+    uint64_t m_waited = 0;
 };
 
 int Connect(const std::string &target)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <vector>
 
 using namespace traktest;
@@ -66,7 +67,12 @@ TEST(ColorMatcherTest, RowsBecomePlanesWithOneLookupPerRunOfEqualPixels)
     } cases[] = { { 4, 4 }, { 3, 3 }, { 1, 1 } };
     for (const Case &c : cases) {
         trak::ColorMatcher_Open matcher(services, maps, c.inks, 5);
-        const std::vector<uint8_t> rgb(15, 0); // five black pixels
+        // Five dark blue pixels on a lattice node, where black and cyan differ.
+        std::vector<uint8_t> rgb;
+        for (int x = 0; x < 5; ++x)
+            rgb.insert(rgb.end(), { 0, 0, 32 });
+        const std::array<uint8_t, 4> node = Entry(maps[0][1]);
+        ASSERT_NE(node[0], node[1]);
         trak::RowPlanes input;
         input.row[0] = rgb.data();
         input.size[0] = 15;
@@ -76,9 +82,9 @@ TEST(ColorMatcherTest, RowsBecomePlanesWithOneLookupPerRunOfEqualPixels)
         const uint8_t *out = matcher.TakeOutputRow(0);
         ASSERT_NE(out, nullptr);
         if (c.inks == 3) // cyan, magenta and yellow only: no black plane
-            EXPECT_EQ(out[0], 0);
+            EXPECT_EQ(out[0], node[1]);
         else
-            EXPECT_EQ(out[0], 255); // black carries the neutral
+            EXPECT_EQ(out[0], node[0]);
         EXPECT_EQ(matcher.TakeOutputRow(0), nullptr);
         EXPECT_FALSE(matcher.Process(nullptr));
     }
@@ -156,4 +162,68 @@ TEST(ColorMatcherTest, KcmyMapKeepsHueOutsideTheBlackDots)
             EXPECT_GE(colourOnly, 8) << name; // at least an eighth of the block shows the hue
         }
     }
+}
+
+namespace {
+
+// Dots of any ink over an 8 x 8 block of one colour, through the matcher and the dither of a
+// one-bit, four-ink mode.
+int ColorMatcherTestInkedDots(const uint32_t *map, uint8_t r, uint8_t g, uint8_t b)
+{
+    FakeSystemServices services;
+    const uint32_t *maps[3] = { map, nullptr, nullptr };
+    trak::PrintMode mode;
+    mode.m_inkCount = 4;
+    const int32_t single[6] = { 1, 1, 1, 1, 1, 1 };
+    trak::ColorMatcher_Open matcher(services, maps, 4, 8);
+    trak::Halftoner_Open halftoner(services, mode, 8, single, 1, 1);
+    std::vector<uint8_t> rgb;
+    for (int x = 0; x < 8; ++x)
+        rgb.insert(rgb.end(), { r, g, b });
+    int dots = 0;
+    for (int y = 0; y < 8; ++y) {
+        trak::RowPlanes input;
+        input.row[0] = rgb.data();
+        input.size[0] = uint32_t(rgb.size());
+        if (!matcher.Process(&input))
+            return -1;
+        trak::RowPlanes planes;
+        planes.row[0] = matcher.TakeOutputRow(0);
+        planes.size[0] = 32;
+        if (!halftoner.Process(&planes))
+            return -1;
+        uint8_t any = 0;
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t *row = halftoner.TakeOutputRow(0);
+            if (!row)
+                return -1;
+            any |= row[0];
+        }
+        dots += std::popcount(any);
+    }
+    return dots;
+}
+
+} // namespace
+
+TEST(ColorMatcherTest, KcmyMapGreyRampDarkensSteadilyLikeTheCmyMap)
+{
+    // Black is added under the colour inks, never in place of them: a grey ramp keeps the CMY
+    // map's tone and gets darker at every step.
+    int lighter = -1;
+    for (int level = 255; level >= 0; level -= 16) {
+        const uint8_t v = uint8_t(level);
+        const int kcmy = ColorMatcherTestInkedDots(trak::KitTables::KCMYColorMap(), v, v, v);
+        const int cmy = ColorMatcherTestInkedDots(trak::KitTables::CMYColorMap(), v, v, v);
+        ASSERT_GE(kcmy, 0) << level;
+        ASSERT_GE(cmy, 0) << level;
+        EXPECT_LE(std::abs(kcmy - cmy), 2) << level << ": " << kcmy << " vs " << cmy;
+        EXPECT_GE(kcmy, lighter) << level;
+        if (level < 255 && level % 32 == 15) {
+            EXPECT_GT(kcmy, lighter) << level;
+        }
+        lighter = kcmy;
+    }
+    // Mid grey covers half the block.
+    EXPECT_NEAR(ColorMatcherTestInkedDots(trak::KitTables::KCMYColorMap(), 128, 128, 128), 32, 2);
 }

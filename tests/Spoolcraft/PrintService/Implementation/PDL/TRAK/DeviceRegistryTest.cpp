@@ -274,3 +274,17 @@ TEST_F(SelectFromProbeTest, CancelledWhileWaiting)
 }
 
 } // namespace
+
+TEST_F(SelectFromProbeTest, AttentionWaitEndsOnTheClockThoughReadsTakeTime)
+{
+    // A printer that needs attention for ever and takes two seconds per device ID read: the
+    // bound holds on the services' clock, not only over the loop's own waits.
+    services.deviceIDs.push_front(FakeSystemServices::WithLengthBytes("MFG:NQ;MDL:Orvio Old;VSTATUS:$A;"));
+    services.RunProbe();
+    services.nowMilliseconds = 0;
+    services.deviceIDReadMilliseconds = 2000;
+    EXPECT_EQ(registry.SelectFromProbe(services.Probe(), services), trak::StatusNoDeviceInput);
+    EXPECT_LE(services.nowMilliseconds, int64_t(trak::BoundedWait::kDefaultLimit) + 2500);
+    for (int shown : services.shownStatuses)
+        EXPECT_NE(shown, trak::Printer::DisplayCancelled);
+}

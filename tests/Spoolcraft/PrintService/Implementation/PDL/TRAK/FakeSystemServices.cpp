@@ -53,6 +53,7 @@ void FakeSystemServices::ShowPrinterStatus(int status)
 int FakeSystemServices::WaitMilliseconds(uint32_t milliseconds)
 {
     waits.push_back(milliseconds);
+    nowMilliseconds += milliseconds;
     if (!waitAnswers.empty()) {
         const int answer = waitAnswers.front();
         waitAnswers.pop_front();
@@ -64,6 +65,7 @@ int FakeSystemServices::WaitMilliseconds(uint32_t milliseconds)
 int FakeSystemServices::ReadRawDeviceID(uint8_t *buffer, size_t length)
 {
     ++deviceIDReads;
+    nowMilliseconds += deviceIDReadMilliseconds;
     if (deviceIDs.empty())
         return trak::StatusNoDeviceID;
     const std::string raw = deviceIDs.front();
@@ -120,7 +122,7 @@ int FakeSystemServices::ReadFromPrinter(uint8_t *, uint32_t &count)
 
 int64_t FakeSystemServices::CurrentSeconds()
 {
-    return 0;
+    return nowMilliseconds / 1000;
 }
 
 float FakeSystemServices::RaiseToPower(float base, float exponent)

@@ -75,6 +75,11 @@ public:
     // Allocations of these sizes fail.
     std::set<size_t> failAllocationSizes;
 
+    // The clock: moved on by every wait (and by tests, for time spent elsewhere).
+    int64_t nowMilliseconds = 0;
+    // Script: the time each device ID read takes on that clock.
+    int64_t deviceIDReadMilliseconds = 0;
+
     // Record.
     std::string written;
     std::vector<uint32_t> writeSizes;

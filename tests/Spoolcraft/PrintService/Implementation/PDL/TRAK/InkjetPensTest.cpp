@@ -7,10 +7,12 @@
 #include "RBThorn.h"
 #include "RBWillow.h"
 #include "SelkirkTarn.h"
+#include "TestFamily.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using trak::InkjetPens;
 
@@ -227,3 +229,39 @@ TEST(InkjetPensTest, SideMarginsOfThePlainFamilies)
 }
 
 } // namespace
+
+TEST(InkjetPensTest, PenWaitEndsOnCancelAndWhenThePensNeverCome)
+{
+    // Pens that are never installed: the wait ends on cancel, at its own limit, or at the
+    // deadline of a bounded wait already open around it (limits do not add up).
+    struct Case
+    {
+        int cancelAfterWaits;
+        uint32_t outerLimit; // 0: no wait open around it
+        int expected;
+        int64_t atMost;
+    } cases[] = {
+        { 3, 0, trak::StatusCancelled, 60 * 1000 },
+        { -1, 0, trak::StatusNoDeviceInput, int64_t(trak::BoundedWait::kDefaultLimit) + 5000 },
+        { -1, 60 * 1000, trak::StatusNoDeviceInput, 65 * 1000 },
+    };
+    for (const Case &c : cases) {
+        traktest::FakeSystemServices services;
+        traktest::TestPrinterSetup setup;
+        setup.installedPens = 12;
+        traktest::TestPrinter printer(services, setup);
+        services.cancelAfterWaits = c.cancelAfterWaits;
+        std::optional<trak::BoundedWait> outer;
+        if (c.outerLimit)
+            outer.emplace(services, c.outerLimit);
+        int32_t pen = 12;
+        bool waited = false;
+        const int status = InkjetPens::WaitForPens(
+            printer, pen, [](int32_t p) { return p == 2; }, [](int32_t) { return 13; }, waited);
+        EXPECT_EQ(status, c.expected) << c.cancelAfterWaits << " " << c.outerLimit;
+        EXPECT_TRUE(waited);
+        EXPECT_LE(services.nowMilliseconds, c.atMost) << c.cancelAfterWaits << " " << c.outerLimit;
+        for (int shown : services.shownStatuses)
+            EXPECT_NE(shown, trak::Printer::DisplayCancelled);
+    }
+}

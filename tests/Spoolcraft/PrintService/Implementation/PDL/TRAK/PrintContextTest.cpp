@@ -296,5 +296,8 @@ TEST(PrintContextTest, UnknownProbedPrinterStopsWaitingInTheEnd)
     services.waits.clear();
     trak::PrintContext context(services, 0, 0, 0, 0, 0, 2, 0); // nobody cancels
     EXPECT_EQ(context.ConstructionStatus(), trak::StatusUnsupportedDevice);
-    EXPECT_EQ(services.waits.size(), size_t(trak::BoundedWait::kDefaultLimit / 500));
+    // At most the bound on the services' clock, and the wait did happen.
+    EXPECT_FALSE(services.waits.empty());
+    EXPECT_LE(services.nowMilliseconds, int64_t(trak::BoundedWait::kDefaultLimit));
+    EXPECT_LE(services.waits.size() * 500, size_t(trak::BoundedWait::kDefaultLimit));
 }

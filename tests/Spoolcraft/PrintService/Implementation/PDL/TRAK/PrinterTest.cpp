@@ -302,3 +302,33 @@ TEST(PrinterTest, StatusWaitsEndOnCancelAndWhenTheStatusNeverChanges)
         EXPECT_LE(waited, trak::BoundedWait::kDefaultLimit + 1000u) << int(c.statusByte);
     }
 }
+
+TEST(PrinterTest, StatusWaitThatRunsOutIsNotShownAsCancelled)
+{
+    // Nobody cancels: the job ends on the services' clock, showing why rather than "cancelled".
+    struct Case
+    {
+        uint8_t statusByte;
+        int lastShown;
+    } cases[] = {
+        { 0x28, trak::Printer::DisplayNotResponding }, // held for ever
+        { 0x00, trak::Printer::DisplayError },
+    };
+    for (const Case &c : cases) {
+        FakeSystemServices services;
+        services.statusByte = 0x08;
+        services.RunProbe();
+        TestPrinter printer(services, {});
+        printer.SetStallCount(31);
+        services.statusByte = c.statusByte;
+        services.acceptCounts = { 0 };
+        services.shownStatuses.clear();
+        services.nowMilliseconds = 0;
+        EXPECT_EQ(Send(printer, "abc"), trak::StatusNoDeviceInput) << int(c.statusByte);
+        ASSERT_FALSE(services.shownStatuses.empty());
+        EXPECT_EQ(services.shownStatuses.back(), c.lastShown) << int(c.statusByte);
+        for (int shown : services.shownStatuses)
+            EXPECT_NE(shown, trak::Printer::DisplayCancelled) << int(c.statusByte);
+        EXPECT_LE(services.nowMilliseconds, int64_t(trak::BoundedWait::kDefaultLimit) + 1000) << int(c.statusByte);
+    }
+}

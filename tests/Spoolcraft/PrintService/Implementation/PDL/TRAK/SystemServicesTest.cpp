@@ -219,3 +219,21 @@ TEST(SystemServicesTest, ConsumerWaitTakesItsTimeAndEndsEarlyOnCancel)
             EXPECT_LE(pause, 50u);
     }
 }
+
+TEST(SystemServicesTest, ConstructionTakesNoRealWait)
+{
+    // The creation probe fails its device ID reads; its retry waits must not block the caller.
+    trak::DefaultSystemServices plain;
+    EXPECT_EQ(plain.WaitedMilliseconds(), 0u);
+
+    SystemServicesTestClockConsumer consumer;
+    SystemServicesTestClockServices services(consumer);
+    EXPECT_EQ(services.WaitedMilliseconds(), 0u);
+    EXPECT_EQ(services.ConstructionStatus(), trak::StatusOk);
+    EXPECT_TRUE(services.pauses.empty());
+
+    // Once constructed, waits take their time.
+    EXPECT_EQ(services.WaitMilliseconds(100), 0);
+    EXPECT_EQ(services.WaitedMilliseconds(), 100u);
+    EXPECT_EQ(consumer.now, 100);
+}

@@ -134,10 +134,16 @@ TEST(VIPStreamTest, GenericRowsAndDotPlaneReadBackExactly)
 
 TEST(VIPStreamTest, BlackAndWhiteSendsNeutralRows)
 {
-    // Black and white: the header announces black ink only, so the RGB rows carry grays.
-    for (const char *family : { "RBBlackOnly", "GenericVIP" }) {
-        SCOPED_TRACE(family);
-        VIPKit kit(family, kPhoto4x6, 0, 0, 0);
+    // Black and white: only a black-only printer gets its RGB rows as grays; a colour printer's
+    // one-ink mode keeps the page's colours.
+    struct Case
+    {
+        const char *family;
+        bool neutral;
+    } cases[] = { { "RBBlackOnly", true }, { "GenericVIP", false } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.family);
+        VIPKit kit(c.family, kPhoto4x6, 0, 0, 0);
         ASSERT_NE(kit.context->CurrentMode(), nullptr);
         ASSERT_EQ(kit.context->CurrentMode()->m_inkCount, 1);
         const Page page(kit.context->OutputWidth(), 12);
@@ -146,18 +152,21 @@ TEST(VIPStreamTest, BlackAndWhiteSendsNeutralRows)
             ASSERT_EQ(job.ConstructionStatus(), trak::StatusOk);
             ASSERT_EQ(page.Push(job), trak::StatusOk);
         }
-        int inked = 0;
+        int inked = 0, coloured = 0;
         for (const auto &[key, rgb] : ReferenceDecodeStream(kit.services.written).ByPlane()) {
             if (std::get<2>(key) != 1)
                 continue;
             for (size_t x = 0; x + 2 < rgb.size(); x += 3) {
                 // The row filter and the 7-bit blue may move a channel by a step or two.
-                ASSERT_LE(std::abs(int(rgb[x + 1]) - int(rgb[x])), 2) << "row " << std::get<1>(key) << " px " << x / 3;
-                ASSERT_LE(std::abs(int(rgb[x + 2]) - int(rgb[x])), 2) << "row " << std::get<1>(key) << " px " << x / 3;
+                coloured += std::abs(int(rgb[x + 1]) - int(rgb[x])) > 2 || std::abs(int(rgb[x + 2]) - int(rgb[x])) > 2;
                 inked += rgb[x] < 0xF0;
             }
         }
         EXPECT_GT(inked, 100);
+        if (c.neutral)
+            EXPECT_EQ(coloured, 0);
+        else
+            EXPECT_GT(coloured, 100);
     }
 }
 
