@@ -39,6 +39,15 @@ public:
         QString announceName;
     };
 
+    // A colour laser printer whose management data names its model.
+    static Options colorLaser()
+    {
+        Options options;
+        options.deviceID = ColorLaserDeviceID;
+        options.makeAndModel = QStringLiteral("NQ Corin Color C410dn");
+        return options;
+    }
+
     explicit FakeNetworkPrinter(Options options);
     FakeNetworkPrinter();
     ~FakeNetworkPrinter();

@@ -43,21 +43,30 @@ TEST(OrvioStatusCommandTest, PrintsWhatTheLoadersFind)
     EXPECT_EQ(printer.server().requestCount() > 0, true);
 }
 
+namespace {
+
+// What orvio-status prints for a fake network printer started with the options; empty when it
+// could not run.
+QString statusOfFakePrinter(const testsupport::FakeNetworkPrinter::Options &options)
+{
+    testsupport::FakeNetworkPrinter printer(options);
+    if (!printer.start())
+        return {};
+    const auto result = testsupport::runProcess(QCoreApplication::applicationDirPath() + QStringLiteral("/orvio-status"),
+        { QStringLiteral("127.0.0.1"), QStringLiteral("--ndx-port"), QString::number(printer.ndxPort()),
+            QStringLiteral("--snmp-port"), QString::number(printer.snmpPort()) });
+    EXPECT_TRUE(result.ok) << result.err.constData();
+    return QString::fromUtf8(result.out);
+}
+
+} // namespace
+
 TEST(OrvioStatusCommandTest, ALaserPrinterNamesItsTraysByItsModel)
 {
     if (!testsupport::FakeNetworkPrinter::isAvailable())
         GTEST_SKIP() << "snmpd is not installed";
-    const QString command = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio-status");
-    testsupport::FakeNetworkPrinter::Options options;
-    options.deviceID = testsupport::FakeNetworkPrinter::ColorLaserDeviceID;
-    options.makeAndModel = QStringLiteral("NQ Corin Color C410dn");
-    testsupport::FakeNetworkPrinter printer(options);
-    ASSERT_TRUE(printer.start());
-    const auto result = testsupport::runProcess(command,
-        { QStringLiteral("127.0.0.1"), QStringLiteral("--ndx-port"), QString::number(printer.ndxPort()),
-            QStringLiteral("--snmp-port"), QString::number(printer.snmpPort()) });
-    ASSERT_TRUE(result.ok) << result.err.constData();
-    const QString out = QString::fromUtf8(result.out);
+    testsupport::FakeNetworkPrinter::Options options = testsupport::FakeNetworkPrinter::colorLaser();
+    const QString out = statusOfFakePrinter(options);
     // On a laser printer the first bin is the second tray, and the second bin the main one.
     EXPECT_TRUE(out.contains(QStringLiteral("tray photo-tray, media plain-paper, size na-letter"))) << qPrintable(out);
     EXPECT_TRUE(out.contains(QStringLiteral("tray main-tray, "))) << qPrintable(out);
@@ -67,16 +76,9 @@ TEST(OrvioStatusCommandTest, APrinterThatIsNotReadySaysWhy)
 {
     if (!testsupport::FakeNetworkPrinter::isAvailable())
         GTEST_SKIP() << "snmpd is not installed";
-    const QString command = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio-status");
     testsupport::FakeNetworkPrinter::Options options;
     options.status = QStringLiteral("shuttingDown");
-    testsupport::FakeNetworkPrinter printer(options);
-    ASSERT_TRUE(printer.start());
-    const auto result = testsupport::runProcess(command,
-        { QStringLiteral("127.0.0.1"), QStringLiteral("--ndx-port"), QString::number(printer.ndxPort()),
-            QStringLiteral("--snmp-port"), QString::number(printer.snmpPort()) });
-    ASSERT_TRUE(result.ok) << result.err.constData();
-    const QString out = QString::fromUtf8(result.out);
+    const QString out = statusOfFakePrinter(options);
     EXPECT_TRUE(out.contains(QStringLiteral("Status:                down (4)\n  reported: shuttingDown")))
         << qPrintable(out);
 }

@@ -193,9 +193,7 @@ TEST_F(OrvioPrintNetworkPrinterTest, PrinterProblemsAndUnknownPrintersFailWithTh
 
 TEST_F(OrvioPrintNetworkPrinterTest, CtrlCCancelsTheJobInsideALaserPrinterAndFails)
 {
-    FakeNetworkPrinter::Options options;
-    options.deviceID = FakeNetworkPrinter::ColorLaserDeviceID;
-    options.makeAndModel = QStringLiteral("NQ Corin Color C410dn");
+    FakeNetworkPrinter::Options options = FakeNetworkPrinter::colorLaser();
     options.receiveBufferSize = 4096;
     FakeNetworkPrinter printer(options);
     ASSERT_TRUE(printer.start());

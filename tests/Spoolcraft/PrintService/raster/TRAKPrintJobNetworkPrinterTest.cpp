@@ -183,9 +183,7 @@ TEST_F(TRAKPrintJobNetworkPrinterTest, ALaserCancelWritesOnlyTheJobNumberTheStre
     const QList<Case> cases { { "our job", 0, true }, { "another job", 1000, false } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FakeNetworkPrinter::Options options;
-        options.deviceID = FakeNetworkPrinter::ColorLaserDeviceID;
-        options.makeAndModel = QStringLiteral("NQ Corin Color C410dn");
+        FakeNetworkPrinter::Options options = FakeNetworkPrinter::colorLaser();
         options.receiveBufferSize = 4096;
         FakeNetworkPrinter printer(options);
         ASSERT_TRUE(printer.start());
