@@ -40,6 +40,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeDatabase>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QImageReader>
 #include <QtNetwork/QHostInfo>
 #include <QtNetwork/QTcpServer>
@@ -71,6 +72,8 @@ void orvioPrintOnInterrupt(int)
 {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(orvioPrintSignalPipe[1], &byte, 1);
+    // A second Ctrl-C while the cancel hangs ends the command.
+    std::signal(SIGINT, SIG_DFL);
 }
 
 // Images larger than this are refused rather than decoded.
@@ -416,12 +419,19 @@ int printOnNetworkPrinter(const std::shared_ptr<TRAKPrintService> &service,
         return 1;
     }
     job->addDelegate(&observer);
-    if (const auto raster = std::dynamic_pointer_cast<TRAKPrintJob>(job)) {
+    const auto raster = std::dynamic_pointer_cast<TRAKPrintJob>(job);
+    if (raster) {
         raster->setNotRespondingHandler([&observer](double seconds) {
             if (!observer.quiet)
                 std::fprintf(stderr, "the printer has not taken data for %.0f seconds\n", seconds);
         });
     }
+    // The job may outlive this call; the handler must not reach the observer after it.
+    const auto forgetObserver = qScopeGuard([&] {
+        job->removeDelegate(&observer);
+        if (raster)
+            raster->setNotRespondingHandler({});
+    });
     // Ctrl-C cancels the job the way the cancel button does (a laser printer's job inside the
     // printer too), and the command then fails.
     bool interrupted = false;
@@ -733,7 +743,9 @@ int main(int argc, char **argv)
         const QSize declared = reader.size();
         // Decoder warnings name what is wrong with the file; a damaged photo must not print.
         QImage image;
-        const QStringList decodeProblems = heldMessages([&] { image = reader.read(); });
+        QStringList decodeProblems = heldMessages([&] { image = reader.read(); });
+        // PNG warnings (an odd colour profile, say) do not make a photo unprintable.
+        decodeProblems.removeIf([](const QString &text) { return text.startsWith(QLatin1String("libpng warning")); });
         const qint64 megabytes = qint64(declared.width()) * declared.height() * 4 / (1024 * 1024);
         if (image.isNull() && declared.isValid() && megabytes > MaximumImageMegabytes) {
             fail(QStringLiteral("%1 is too large to print: %2 x %3 pixels (at most %4 megabytes decoded)")

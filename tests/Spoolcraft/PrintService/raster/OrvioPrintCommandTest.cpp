@@ -138,6 +138,26 @@ TEST_F(OrvioPrintCommandTest, APhotoIsFittedToThePaper)
     EXPECT_EQ(seen, "RGBYWW");
 }
 
+TEST_F(OrvioPrintCommandTest, APhotoThatOnlyDrawsDecoderWarningsPrints)
+{
+    // A text chunk with a bad checksum after the image data: the decoder warns and skips it, and
+    // the picture itself is whole.
+    QImage photo(60, 40, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "PNG"));
+    const qsizetype beforeEnd = bytes.size() - 12;
+    bytes.insert(beforeEnd, QByteArray("\0\0\0\3tEXtk\0v\0\0\0\0", 15));
+    const QString path = dir.filePath("warned.png");
+    ASSERT_TRUE(testsupport::writeFile(path, bytes));
+    ASSERT_FALSE(QImage(path).isNull());
+
+    const QList<QImage> pages = print({ "--family", "PCLm", "--paper", "photo-4x6-10x15", path });
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(centres(pages), "R");
+}
+
 TEST_F(OrvioPrintCommandTest, PageRangesCopiesColourAndTwoSidedBlankBacks)
 {
     const QString path = pdf({ Qt::red, Qt::green, Qt::blue });
