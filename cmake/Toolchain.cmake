@@ -18,3 +18,17 @@ if(ORVIO_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+
+# AddressSanitizer and UndefinedBehaviorSanitizer for the whole tree (its own folder: bench/sanitize.sh).
+option(ORVIO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(ORVIO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Fuzz builds (clang): every library a fuzz target reaches is instrumented for coverage and the
+# sanitizers, not only the target's own file. ORVIO_FUZZ is declared before this file is read.
+if(ORVIO_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
