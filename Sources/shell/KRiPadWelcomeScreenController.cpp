@@ -52,7 +52,8 @@ void KRiPadWelcomeScreenController::viewDidLoad()
 {
     KRWelcomeScreenController::viewDidLoad();
     setModalPresentationStyle(ModalPresentationStyle::FullScreen);
-    m_scrollView = new KRViewControllersScrollView;
+    // Made at its size so that its page width starts as the view's.
+    m_scrollView = new KRViewControllersScrollView(scrollViewFrame());
     m_scrollView->setAutoresizePageWidth(true);
     m_scrollView->setClipsToPage(false);
     m_scrollView->setAutoresizingMask(platform::ui::FlexibleWidth);
@@ -114,6 +115,8 @@ void KRiPadWelcomeScreenController::viewWillAppear(bool animated)
         m_pageControlTarget = m_pageControl->addTarget(
             [this](platform::ui::Control *) { pageControllDidChangePage(); }, platform::ui::Control::ValueChanged);
     updateForScrollViewContentOffset();
+    // The buttons follow the page control placed just now.
+    layoutViews();
 }
 
 void KRiPadWelcomeScreenController::layoutViews()
