@@ -38,8 +38,8 @@ void KRMSRWelcomeViewController::setupAnimatableViews()
 {
     platform::ui::Label *title = welcomeScreenTitle();
     const double y = title->center().y();
-    addRecord(std::make_shared<KRWelcomeSubViewHolder>(title), { 250, y }, { 160, y }, 0, 320, 1,
-        title->frame().size());
+    addRecord(
+        std::make_shared<KRWelcomeSubViewHolder>(title), { 250, y }, { 160, y }, 0, 320, 1, title->frame().size());
     const Record map = imageRecord(QStringLiteral("welcome-map"));
     addRecord(map, { 320, 211 }, { 160, 211 }, 160, 320, 0, { 300, 133 });
     view()->sendSubviewToBack(map->view());
@@ -60,8 +60,8 @@ void KRMSRWelcomeViewController::setupAnimatableViews()
         { "welcome-shop", { 193, 242 }, { 243, 242 }, 270, { 143, 110 }, { 243, 210 }, 220 },
     };
     for (const Pin &pin : msrWelcomePins) {
-        addRecord(imageRecord(QStringLiteral("pin-shadow")), pin.shadowStart, pin.shadowEnd, pin.shadowStartOffset,
-            320, 0, { 28, 15 });
+        addRecord(imageRecord(QStringLiteral("pin-shadow")), pin.shadowStart, pin.shadowEnd, pin.shadowStartOffset, 320,
+            0, { 28, 15 });
         addRecord(imageRecord(QString::fromLatin1(pin.image)), pin.start, pin.end, pin.startOffset, 320, 0, { 39, 65 });
     }
 }

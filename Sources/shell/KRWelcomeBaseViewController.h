@@ -11,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-
 class KRWelcomeViewControllerDelegate;
 
 // A page of the welcome flow: a title, a message and a scene of pictures that move, fade and hide

@@ -9,7 +9,6 @@
 
 #include <memory>
 
-
 // A tablet welcome page built in code: a bar with the flow's title across the top and, below it,
 // a white area with the page's title, message and moving pictures, laid out for the page's width.
 class KRiPadWelcomeBaseViewController : public KRWelcomeBaseViewController

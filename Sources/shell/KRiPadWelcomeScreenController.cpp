@@ -82,7 +82,8 @@ void KRiPadWelcomeScreenController::setupButton(
 {
     view()->addSubview(button);
     button->setTitle(title);
-    button->addTarget([this, action](platform::ui::Control *) { (this->*action)(); }, platform::ui::Control::TouchUpInside);
+    button->addTarget(
+        [this, action](platform::ui::Control *) { (this->*action)(); }, platform::ui::Control::TouchUpInside);
     const auto builder = UIBuilderOrPlain(this);
     if (auto *styled = dynamic_cast<KRUIBuilder *>(builder.get()))
         styled->setupButton(button, style);
@@ -131,8 +132,8 @@ void KRiPadWelcomeScreenController::layoutViews()
     if (m_activationButton) {
         skip.moveLeft(
             roundHalfAway(centre - (kPadWelcomeSkipWidth + kPadWelcomeSignInWidth + kPadWelcomeButtonGap) / 2));
-        m_activationButton->setFrame(QRectF(skip.right() + kPadWelcomeButtonGap, rowTop, kPadWelcomeSignInWidth,
-            kPadWelcomeButtonHeight));
+        m_activationButton->setFrame(
+            QRectF(skip.right() + kPadWelcomeButtonGap, rowTop, kPadWelcomeSignInWidth, kPadWelcomeButtonHeight));
     } else {
         skip.moveLeft(roundHalfAway(centre - 48));
     }
@@ -227,9 +228,8 @@ void KRiPadWelcomeScreenController::viewControllersScrollViewDidChangeCurrentPag
     m_pageControl->setCurrentPage(int(current));
     const auto &loaded = view->visibleViewControllers();
     const auto page = loaded.find(current);
-    setCurrentController(page == loaded.end()
-            ? nullptr
-            : std::dynamic_pointer_cast<KRiPadWelcomeBaseViewController>(page->second));
+    setCurrentController(
+        page == loaded.end() ? nullptr : std::dynamic_pointer_cast<KRiPadWelcomeBaseViewController>(page->second));
 }
 
 void KRiPadWelcomeScreenController::viewControllersScrollViewDidChangeContentOffset(
@@ -248,8 +248,7 @@ void KRiPadWelcomeScreenController::welcomeViewControllerRequiresToUnLockScreen(
     m_scrollView->setUserInteractionEnabled(true);
 }
 
-void KRiPadWelcomeScreenController::welcomeViewControllerRequiresWelcomeScreenDismissal(
-    platform::ui::ViewController *)
+void KRiPadWelcomeScreenController::welcomeViewControllerRequiresWelcomeScreenDismissal(platform::ui::ViewController *)
 {
     dismiss();
 }

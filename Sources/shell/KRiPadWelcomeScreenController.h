@@ -59,8 +59,8 @@ public:
     platform::ui::Button *activationButton() const { return m_activationButton; }
 
 private:
-    void setupButton(platform::ui::Button *button, const QString &title, void (KRiPadWelcomeScreenController::*action)(),
-        int style);
+    void setupButton(
+        platform::ui::Button *button, const QString &title, void (KRiPadWelcomeScreenController::*action)(), int style);
     QRectF scrollViewFrame();
 
     QPointer<KRViewControllersScrollView> m_scrollView;

@@ -114,7 +114,8 @@ void KRiPhoneWelcomeScreenController::setupButton(
 {
     m_holderView->addSubview(button);
     button->setTitle(title);
-    button->addTarget([this, action](platform::ui::Control *) { (this->*action)(); }, platform::ui::Control::TouchUpInside);
+    button->addTarget(
+        [this, action](platform::ui::Control *) { (this->*action)(); }, platform::ui::Control::TouchUpInside);
     const auto builder = UIBuilderOrPlain(this);
     if (auto *styled = dynamic_cast<KRUIBuilder *>(builder.get()))
         styled->setupButton(button, style);
@@ -159,8 +160,7 @@ void KRiPhoneWelcomeScreenController::viewWillAppear(bool animated)
         extraSpace = 0;
         gap = pageControlTop - (titleTop + titleHeight);
     }
-    const double scrollTop
-        = titleTop + titleHeight + extraSpace + roundHalfAway((gap - kPhoneWelcomePageHeight) / 2);
+    const double scrollTop = titleTop + titleHeight + extraSpace + roundHalfAway((gap - kPhoneWelcomePageHeight) / 2);
 
     m_titleLabel->setFrame(QRectF(0, titleTop, width, titleHeight));
     m_skipButton->setFrame(skipFrame);
@@ -230,8 +230,7 @@ void KRiPhoneWelcomeScreenController::changePage()
 {
     m_currentPage = m_pageControl->currentPage();
     const QRectF frame = m_scrollView->frame();
-    m_scrollView->scrollRectToVisible(
-        QRectF(m_currentPage * frame.width(), 0, frame.width(), frame.height()), true);
+    m_scrollView->scrollRectToVisible(QRectF(m_currentPage * frame.width(), 0, frame.width(), frame.height()), true);
     m_pageControlUsed = true;
     setupSkipButtonTitle();
 }
@@ -330,8 +329,8 @@ void KRiPhoneWelcomeScreenController::activationManagerWillClose(KRActivationMan
     const double delay = controller->activationCompletePreferredDelay();
     if (delay > 0) {
         // Dies with the flow.
-        platform::Scheduler::current().schedule(std::chrono::milliseconds(qRound64(delay * 1000)), this,
-            [this] { skipWelcomeScreens(); });
+        platform::Scheduler::current().schedule(
+            std::chrono::milliseconds(qRound64(delay * 1000)), this, [this] { skipWelcomeScreens(); });
         return;
     }
     if (platform::ui::ViewController *top = ApplicationAdditions::topViewController())

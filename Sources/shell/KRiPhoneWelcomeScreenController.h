@@ -74,8 +74,8 @@ protected:
     virtual QVariant welcomeScreenData() const;
 
 private:
-    void setupButton(platform::ui::Button *button, const QString &title, void (KRiPhoneWelcomeScreenController::*action)(),
-        int style);
+    void setupButton(platform::ui::Button *button, const QString &title,
+        void (KRiPhoneWelcomeScreenController::*action)(), int style);
 
     QPointer<platform::ui::ScrollView> m_scrollView;
     QPointer<platform::ui::View> m_holderView;

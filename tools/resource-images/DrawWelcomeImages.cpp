@@ -72,8 +72,8 @@ void documentIcon(QPainter &p, QSizeF size, const QColor &color, const char *kin
         p.drawLine(QPointF(sheet.left() + margin, y), QPointF(sheet.right() - margin, y));
 
     if (kind) {
-        const QRectF band(sheet.left() - 0.75, sheet.bottom() - size.height() * 0.36, size.width() * 0.82,
-            size.height() * 0.24);
+        const QRectF band(
+            sheet.left() - 0.75, sheet.bottom() - size.height() * 0.36, size.width() * 0.82, size.height() * 0.24);
         p.setPen(Qt::NoPen);
         p.setBrush(color);
         p.drawRoundedRect(band, 1.5, 1.5);

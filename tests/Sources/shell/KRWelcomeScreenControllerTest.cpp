@@ -11,7 +11,8 @@ using platform::Device;
 using platform::ui::View;
 
 class KRWelcomeScreenControllerTest : public WelcomeTest
-{ };
+{
+};
 
 TEST_F(KRWelcomeScreenControllerTest, SkipFlagIsAbsentUntilSetAndWrittenAtOnce)
 {

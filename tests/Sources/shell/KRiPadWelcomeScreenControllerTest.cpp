@@ -174,7 +174,8 @@ TEST_F(KRiPadWelcomeScreenControllerTest, ShownAgainFromTheSettingsClosesItselfA
     KRWelcomeScreenController::setSkipWelcomeScreen(true);
     auto settings = std::make_shared<KRViewController>();
     window->setRootViewController(settings);
-    flow = std::dynamic_pointer_cast<KRiPadWelcomeScreenController>(KRWelcomeScreenController::welcomeScreenController());
+    flow = std::dynamic_pointer_cast<KRiPadWelcomeScreenController>(
+        KRWelcomeScreenController::welcomeScreenController());
     ASSERT_TRUE(flow);
     RecordingWelcomeDelegate section(false);
     flow->setDelegate(&section);

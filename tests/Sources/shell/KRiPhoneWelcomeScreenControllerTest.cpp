@@ -376,23 +376,15 @@ TEST_F(KRiPhoneWelcomeScreenControllerTest, PicturesFollowThePagerOffset)
         double alpha;
     };
     const Case cases[] = {
-        { &general, 0, 0, title, 1 },
-        { &general, 0, 160, title - QPointF(80, 0), 1 },
-        { &general, 0, 320, title - QPointF(160, 0), 1 },
-        { &general, 1, 0, { 160, 200 }, 1 }, // the phone
-        { &general, 1, 160, { 211, 200 }, 1 },
-        { &general, 1, 320, { 262, 200 }, 1 },
+        { &general, 0, 0, title, 1 }, { &general, 0, 160, title - QPointF(80, 0), 1 },
+        { &general, 0, 320, title - QPointF(160, 0), 1 }, { &general, 1, 0, { 160, 200 }, 1 }, // the phone
+        { &general, 1, 160, { 211, 200 }, 1 }, { &general, 1, 320, { 262, 200 }, 1 },
         { &general, 3, 160, { 604.8, 140 }, 1 }, // the picture icon ends at 200
-        { &general, 3, 320, { 731, 140 }, 1 },
-        { &locations, 0, 0, { 250, titleY }, 1 },
-        { &locations, 0, 320, { 160, titleY }, 1 },
-        { &locations, 1, 0, { 320, 211 }, 0 }, // the map waits for 160
-        { &locations, 1, 160, { 320, 211 }, 0 },
-        { &locations, 1, 240, { 240, 211 }, 0.5 },
-        { &locations, 1, 320, { 160, 211 }, 1 },
-        { &locations, 3, 160, { 1, 115 }, 0 }, // the hotel drops from 240
-        { &locations, 3, 280, { 41, 151 }, 0.5 },
-        { &locations, 3, 320, { 81, 187 }, 1 },
+        { &general, 3, 320, { 731, 140 }, 1 }, { &locations, 0, 0, { 250, titleY }, 1 },
+        { &locations, 0, 320, { 160, titleY }, 1 }, { &locations, 1, 0, { 320, 211 }, 0 }, // the map waits for 160
+        { &locations, 1, 160, { 320, 211 }, 0 }, { &locations, 1, 240, { 240, 211 }, 0.5 },
+        { &locations, 1, 320, { 160, 211 }, 1 }, { &locations, 3, 160, { 1, 115 }, 0 }, // the hotel drops from 240
+        { &locations, 3, 280, { 41, 151 }, 0.5 }, { &locations, 3, 320, { 81, 187 }, 1 },
         { &locations, 2, 300, { 61, 220 }, 0.5 }, // its shadow from 280
     };
     for (const Case &c : cases) {

@@ -19,7 +19,8 @@ public:
 } // namespace
 
 class MPOAuthCenterTest : public WelcomeTest
-{ };
+{
+};
 
 TEST_F(MPOAuthCenterTest, NobodySignedInAndNoSignInFlowUntilTheCloudSubsystemRegisters)
 {
@@ -49,10 +50,12 @@ TEST_F(MPOAuthCenterTest, ObserversHearWhatTheBackendReportsUntilTheyLeave)
     center.addDelegate(&first);
     center.notifyWillInitiateAuthorization();
     center.removeDelegate(&second);
-    center.notifyDidFail(platform::makeError(QString::fromLatin1(MPOAuthCenter::ErrorDomain), MPOAuthCenter::RefreshFailed));
+    center.notifyDidFail(
+        platform::makeError(QString::fromLatin1(MPOAuthCenter::ErrorDomain), MPOAuthCenter::RefreshFailed));
     center.notifyDidFinishAuthorization();
     center.removeDelegate(&first);
     center.notifyDidFinishAuthorization();
-    EXPECT_EQ(first.log, (QStringList { QStringLiteral("will"), QStringLiteral("failed -1003"), QStringLiteral("finished") }));
+    EXPECT_EQ(first.log,
+        (QStringList { QStringLiteral("will"), QStringLiteral("failed -1003"), QStringLiteral("finished") }));
     EXPECT_EQ(second.log, QStringList { QStringLiteral("will") });
 }
