@@ -1,0 +1,65 @@
+#pragma once
+
+#include "KRViewController.h"
+
+#include <memory>
+
+class KRWelcomeScreenController;
+
+// Who ends the welcome flow. The root controller implements dismissWelcomeScreens and removes the
+// flow itself; a presenter that only wants to know implements willDismissWelcomeScreens and the
+// flow closes itself.
+class KRWelcomeScreenControllerDelegate
+{
+public:
+    virtual ~KRWelcomeScreenControllerDelegate() = default;
+    // Answers true when implemented (the flow then does nothing more).
+    virtual bool dismissWelcomeScreens(KRWelcomeScreenController *) { return false; }
+    // Sent only to a delegate without dismissWelcomeScreens, just before the flow closes itself.
+    virtual void willDismissWelcomeScreens(KRWelcomeScreenController *) { }
+};
+
+// Sent by a welcome page to the flow that shows it.
+class KRWelcomeViewControllerDelegate
+{
+public:
+    virtual ~KRWelcomeViewControllerDelegate() = default;
+    virtual void welcomeViewControllerRequiresToLockScreen(platform::ui::ViewController *) { }
+    virtual void welcomeViewControllerRequiresToUnLockScreen(platform::ui::ViewController *) { }
+    virtual void welcomeViewControllerRequiresWelcomeScreenDismissal(platform::ui::ViewController *) { }
+};
+
+// The welcome flow: pages to swipe through, a page control, a skip (done) button and, on first
+// launch, a sign-in button. The phone and tablet flows are made by welcomeScreenController().
+class KRWelcomeScreenController : public KRViewController
+{
+    Q_OBJECT
+
+public:
+    // The user-defaults key of the flag set once the flow was finished.
+    static constexpr const char *SkipWelcomeScreensKey = "SkipWelcomeScreens";
+
+    // "SkipWelcomeScreens" of the standard user defaults; false when absent.
+    static bool skipWelcomeScreen();
+    // Stores the flag and writes the defaults at once.
+    static void setSkipWelcomeScreen(bool skip);
+    // The tablet flow on a pad, otherwise the phone flow.
+    static std::shared_ptr<KRWelcomeScreenController> welcomeScreenController();
+
+    KRWelcomeScreenController();
+    ~KRWelcomeScreenController() override;
+
+    // The page classes' names in page order; none in the abstract flow.
+    virtual QStringList welcomeViewControllersClasses();
+    // Sends dismissWelcomeScreens to the delegate; true when it was handled.
+    bool notifyDelegateToDismissWelcomeScreens();
+
+    KRWelcomeScreenControllerDelegate *delegate() const { return m_delegate; }
+    void setDelegate(KRWelcomeScreenControllerDelegate *delegate) { m_delegate = delegate; }
+    bool shouldShowSignInButton() const { return m_shouldShowSignInButton; }
+    void setShouldShowSignInButton(bool show) { m_shouldShowSignInButton = show; }
+
+private:
+    KRWelcomeScreenControllerDelegate *m_delegate = nullptr;
+    bool m_shouldShowSignInButton = false;
+};
