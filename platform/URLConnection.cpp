@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -385,11 +386,12 @@ void URLConnection::Core::abortNow()
     if (m_timer)
         Scheduler::current().cancel(m_timer);
     m_timer = 0;
+    // Deleting a reply stops its exchange. An abort() here may run inside one of the reply's own
+    // signals (a delegate that cancels on the response), where Qt then reports a second error on
+    // it; the deletion waits for the event loop instead.
     if (m_reply) {
         m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-        m_reply = nullptr;
+        std::exchange(m_reply, nullptr)->deleteLater();
     }
 }
 
