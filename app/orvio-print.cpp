@@ -21,6 +21,7 @@
 #include "GBPrinter.h"
 #include "GBRange.h"
 #include "GBSNMPService.h"
+#include "GBStreamDataSender.h"
 #include "MPNDXProvider.h"
 #include "TRAKIPPrintService.h"
 #include "TRAKImageDocument.h"
@@ -523,6 +524,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvio-print"));
+    // Tests of a stalled printer shorten the silence before it is reported; not an option.
+    bool stallSet = false;
+    const double stallSeconds = qEnvironmentVariable("ORVIO_PRINT_NOT_RESPONDING_SECONDS").toDouble(&stallSet);
+    if (stallSet && stallSeconds >= 0)
+        GBStreamDataSender::setNotRespondingAfter(stallSeconds);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Prints a photo or a PDF through the raster print path."));
     parser.addHelpOption();

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -385,12 +386,19 @@ void URLConnection::Core::abortNow()
     if (m_timer)
         Scheduler::current().cancel(m_timer);
     m_timer = 0;
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-        m_reply = nullptr;
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = std::exchange(m_reply, nullptr);
+    reply->disconnect(this);
+    // For a refused status (400 and up) Qt raises an error of its own as the reply ends; aborting
+    // it first makes that a second error, which Qt warns about. Such a reply (a short error page)
+    // is left to end and deleted then.
+    if (reply->isRunning() && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400) {
+        QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        return;
     }
+    reply->abort();
+    reply->deleteLater();
 }
 
 URLConnection::URLConnection(const URLRequest &request, URLConnectionDelegate *delegate)

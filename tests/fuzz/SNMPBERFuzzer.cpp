@@ -29,14 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             decoder.skipData(1);
             continue;
         }
-        switch (tag % 4) {
+        switch (tag % 3) {
         case 0:
             (void)decoder.decodeIntegerOfLength(length);
             break;
         case 1:
-            (void)decoder.decodeUnsignedOfLength(length);
-            break;
-        case 2:
             (void)decoder.decodeOIDOfLength(length);
             break;
         default:

@@ -64,4 +64,62 @@ TEST(URLConnection, BasicChallengeIsAnsweredByTheDelegate)
     }
 }
 
+// Qt's warnings while a test runs.
+QStringList urlConnectionTestWarnings;
+
+void recordURLConnectionTestWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        urlConnectionTestWarnings << message;
+}
+
+// Cancels its connection as soon as the response arrives, the way a client refuses a status.
+struct CancelOnResponse : platform::URLConnectionDelegate
+{
+    platform::URLConnection *connection = nullptr;
+    int status = 0;
+    int callsAfterCancel = 0;
+
+    void connectionDidReceiveResponse(platform::URLConnection *, const platform::HTTPURLResponsePtr &response) override
+    {
+        if (status)
+            ++callsAfterCancel;
+        status = int(response->statusCode());
+        connection->cancel();
+    }
+    void connectionDidReceiveData(platform::URLConnection *, const QByteArray &) override { ++callsAfterCancel; }
+    void connectionDidFinishLoading(platform::URLConnection *) override { ++callsAfterCancel; }
+    void connectionDidFailWithError(platform::URLConnection *, const platform::ErrorPtr &) override
+    {
+        ++callsAfterCancel;
+    }
+};
+
+TEST(URLConnection, CancelInsideTheResponseEndsTheExchangeQuietly)
+{
+    testsupport::LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.setFallback([](const testsupport::HttpRequest &request) {
+        return testsupport::LocalHttpServer::text(request.path() == "/ok" ? 200 : 404, "body\n");
+    });
+    urlConnectionTestWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordURLConnectionTestWarning);
+    for (const char *path : { "/missing", "/ok" }) {
+        CancelOnResponse delegate;
+        platform::URLConnection connection(platform::URLRequest(server.url(QString::fromLatin1(path))), &delegate);
+        delegate.connection = &connection;
+        connection.start();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return delegate.status != 0; })) << path;
+        EXPECT_EQ(delegate.callsAfterCancel, 0) << path;
+    }
+    // A whole exchange after them lets what the cancelled replies still had queued run.
+    ChallengeRecorder last;
+    platform::URLConnection connection(platform::URLRequest(server.url(QStringLiteral("/ok"))), &last);
+    connection.start();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return last.ended; }));
+    EXPECT_EQ(last.status, 200);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(urlConnectionTestWarnings.isEmpty()) << qPrintable(urlConnectionTestWarnings.join(u'\n'));
+}
+
 } // namespace

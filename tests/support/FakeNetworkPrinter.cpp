@@ -34,9 +34,10 @@ FakeNetworkPrinter::FakeNetworkPrinter()
 FakeNetworkPrinter::FakeNetworkPrinter(Options options)
     : m_options(std::move(options))
     , m_sink(std::make_unique<TcpSink>(m_options.receiveBufferSize))
+    , m_ndx(m_options.managementData ? FakeNdxPrinter::Mode::Normal : FakeNdxPrinter::Mode::NotFound)
 {
     setStatus(m_options.status);
-    if (!m_options.makeAndModel.isEmpty()) {
+    if (m_options.managementData && !m_options.makeAndModel.isEmpty()) {
         QString config = QString::fromUtf8(FakeNdxPrinter::fixture(QStringLiteral("ProductConfigDyn.xml")));
         const QString name = m_options.makeAndModel.toHtmlEscaped();
         config.replace(QRegularExpression(QStringLiteral("<dd:MakeAndModel>[^<]*<")),
@@ -63,7 +64,8 @@ QByteArray FakeNetworkPrinter::productStatus(const QString &category)
 void FakeNetworkPrinter::setStatus(const QString &category)
 {
     m_options.status = category;
-    m_ndx.serve("/DevMgmt/ProductStatusDyn.xml", productStatus(category));
+    if (m_options.managementData)
+        m_ndx.serve("/DevMgmt/ProductStatusDyn.xml", productStatus(category));
 }
 
 bool FakeNetworkPrinter::setCurrentJob(qint64 number)

@@ -37,6 +37,8 @@ public:
         QString makeAndModel;
         // The announced service name; empty: no announcement.
         QString announceName;
+        // False: the printer has no management data (every path of it answers 404).
+        bool managementData = true;
     };
 
     // A colour laser printer whose management data names its model.

@@ -2,6 +2,8 @@
 
 #include "platform/Bundle.h"
 
+#include <atomic>
+
 namespace {
 
 const QString TypeKey = QStringLiteral("type");
@@ -15,7 +17,23 @@ platform::ErrorPtr connectionLostError()
             platform::localizedString(QStringLiteral("cCommunicationWithPrinterLostTryAgain")) } });
 }
 
+std::atomic<double> &streamSenderNotRespondingAfter()
+{
+    static std::atomic<double> seconds { GBStreamDataSender::NotRespondingSeconds };
+    return seconds;
+}
+
 } // namespace
+
+double GBStreamDataSender::notRespondingAfter()
+{
+    return streamSenderNotRespondingAfter().load();
+}
+
+void GBStreamDataSender::setNotRespondingAfter(double seconds)
+{
+    streamSenderNotRespondingAfter().store(seconds);
+}
 
 GBStreamDataSender::GBStreamDataSender() = default;
 
@@ -185,7 +203,7 @@ void GBStreamDataSender::operationTimerFired()
             closeConnection();
             reportSendingComplete();
         }
-    } else if (t > NotRespondingSeconds && !m_waitingForData && m_delegate) {
+    } else if (t > notRespondingAfter() && !m_waitingForData && m_delegate) {
         m_delegate->streamNotResponding(this, t);
     }
 }

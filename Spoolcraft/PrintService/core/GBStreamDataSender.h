@@ -53,6 +53,10 @@ public:
     static constexpr std::chrono::milliseconds PostOperationTimerInterval { 5000 };
     static constexpr double IdleKickSeconds = 2.0;
     static constexpr double NotRespondingSeconds = 30.0;
+    // The silence after which every sender reports the printer not responding:
+    // NotRespondingSeconds unless changed (the print command's tests shorten it).
+    static double notRespondingAfter();
+    static void setNotRespondingAfter(double seconds);
     static constexpr double CancelWindDownSeconds = 5.0;
     static constexpr double SilenceSeconds = 5.0;
 

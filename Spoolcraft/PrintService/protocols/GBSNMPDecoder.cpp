@@ -75,24 +75,6 @@ std::optional<qint64> GBSNMPDecoder::decodeIntegerOfLength(int length)
     return value;
 }
 
-std::optional<qint64> GBSNMPDecoder::decodeUnsignedOfLength(int length)
-{
-    if (length < 1 || length > 5)
-        return std::nullopt;
-    const auto bytes = read(length);
-    if (!bytes)
-        return std::nullopt;
-    // A value with the top bit set needs a leading zero byte; only that fifth byte is allowed.
-    if (length == 5 && bytes->at(0) != 0)
-        return std::nullopt;
-    if (length < 5 && (quint8(bytes->at(0)) & 0x80))
-        return std::nullopt;
-    qint64 value = 0;
-    for (int i = 0; i < length; ++i)
-        value = value * 256 + quint8(bytes->at(i));
-    return value;
-}
-
 std::optional<QString> GBSNMPDecoder::decodeOIDOfLength(int length)
 {
     if (length < 1)

@@ -21,8 +21,6 @@ public:
     bool decodeHeaderAndGetType(quint8 *type, int *length);
     // 1 to 4 content bytes, signed.
     std::optional<qint64> decodeIntegerOfLength(int length);
-    // 1 to 5 content bytes of a value from 0 to 2^32-1 (Counter32, Gauge32, TimeTicks).
-    std::optional<qint64> decodeUnsignedOfLength(int length);
     // Dotted decimal; subidentifiers of at most 32 bits; the last byte ends the last one.
     std::optional<QString> decodeOIDOfLength(int length);
     // Each byte becomes the character of the same code (0 to 255), so binary values survive.

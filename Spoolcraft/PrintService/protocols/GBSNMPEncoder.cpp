@@ -83,7 +83,7 @@ bool GBSNMPEncoder::encodeIntValue(qint64 value, quint8 type)
 bool GBSNMPEncoder::encodeStringValue(const QString &value, quint8 type)
 {
     for (const QChar c : value) {
-        if (c.unicode() > 0xFF)
+        if (c.unicode() > 0x7F)
             return appendData(QByteArray(), type);
     }
     return appendData(value.toLatin1(), type);

@@ -49,7 +49,7 @@ public:
     // Two's complement, shortest form; INTEGER takes 32-bit signed values, the unsigned
     // application types (Counter32, Gauge32, TimeTicks) 0 to 2^32-1.
     bool encodeIntValue(qint64 value, quint8 type);
-    // Each character one byte (codes 0 to 255); other text is written as an empty string.
+    // 7-bit ASCII, one byte a character; other text is written as an empty string.
     bool encodeStringValue(const QString &value, quint8 type);
     // Dotted decimal with at least two arcs, one leading "." allowed; false for other text.
     bool encodeOIDValue(const QString &oid, quint8 type);

@@ -66,12 +66,9 @@ std::shared_ptr<GBSNMPPDU> GBSNMPPDU::PDUWithDecoder(GBSNMPDecoder &decoder)
     const auto errorIndex = decodeErrorField(decoder);
     if (!errorIndex)
         return nullptr;
-    auto list = GBSNMPVariablesList::variablesList();
-    if (decoder.bytesLeft() > 0) {
-        list = GBSNMPVariablesList::variablesListWithDecoder(decoder);
-        if (!list)
-            return nullptr;
-    }
+    const auto list = GBSNMPVariablesList::variablesListWithDecoder(decoder);
+    if (!list)
+        return nullptr;
     return std::make_shared<GBSNMPPDU>(tag, *requestID, *errorStatus, *errorIndex, list);
 }
 

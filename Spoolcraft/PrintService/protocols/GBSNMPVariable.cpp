@@ -39,41 +39,14 @@ qint32 GBSNMPVariable::valueTypeForTag(quint8 tag)
 
 namespace {
 
-// The value by its tag. NULL (how an agent answers a failed request), object identifiers and the
-// application types are read for what they are; any other tag with bit 0x04 is read as an octet
-// string, then any with bit 0x02 as an integer; the rest are dropped.
+// The value by the bits of its tag: with 0x04 an octet string (object identifiers and Opaque
+// included, as their raw bytes), else with 0x02 an integer (Gauge32 and TimeTicks included); any
+// other value is dropped. An empty NULL and an empty octet string are kept: an agent's error
+// answer echoes NULL values, and a table walk must not stop at an empty cell.
 std::optional<QVariant> decodeValue(GBSNMPDecoder &decoder, quint8 tag, int length)
 {
-    switch (tag) {
-    case GBSNMPTag::Null:
-        if (length != 0)
-            return std::nullopt;
+    if (tag == GBSNMPTag::Null && length == 0)
         return QVariant();
-    case GBSNMPTag::ObjectIdentifier:
-        if (auto value = decoder.decodeOIDOfLength(length))
-            return QVariant(*value);
-        return std::nullopt;
-    case GBSNMPTag::IpAddress: {
-        if (length != 4)
-            return std::nullopt;
-        const auto bytes = decoder.read(4);
-        if (!bytes)
-            return std::nullopt;
-        return QVariant(QStringLiteral("%1.%2.%3.%4")
-                            .arg(quint8(bytes->at(0)))
-                            .arg(quint8(bytes->at(1)))
-                            .arg(quint8(bytes->at(2)))
-                            .arg(quint8(bytes->at(3))));
-    }
-    case GBSNMPTag::Counter32:
-    case GBSNMPTag::Gauge32:
-    case GBSNMPTag::TimeTicks:
-        if (auto value = decoder.decodeUnsignedOfLength(length))
-            return QVariant(*value);
-        return std::nullopt;
-    default:
-        break;
-    }
     if (tag & GBSNMPTag::OctetString) {
         if (auto value = decoder.decodeStringOfLength(length))
             return QVariant(*value);
@@ -92,22 +65,28 @@ std::shared_ptr<GBSNMPVariable> GBSNMPVariable::variableWithDecoder(GBSNMPDecode
     int length = 0;
     if (!decoder.decodeHeaderAndGetType(&tag, &length))
         return nullptr;
-    // The variable's fields are read within its own length, so a broken one cannot take bytes of
-    // the next; what it does not use is skipped.
-    const auto content = decoder.read(qMin(length, decoder.bytesLeft()));
-    if (!(tag & GBSNMPTag::Sequence) || !content || content->isEmpty())
+    if (!(tag & GBSNMPTag::Sequence)) {
+        decoder.skipData(length);
         return nullptr;
-    GBSNMPDecoder inner(*content);
-    if (!inner.decodeHeaderAndGetType(&tag, &length) || !(tag & GBSNMPTag::ObjectIdentifier))
+    }
+    // The fields follow one another; only a binding that fails has the rest of its length
+    // skipped, so the next one starts where it should.
+    const int start = decoder.currentData();
+    const int bindingLength = length;
+    auto fail = [&]() -> std::shared_ptr<GBSNMPVariable> {
+        decoder.skipData(bindingLength - (decoder.currentData() - start));
         return nullptr;
-    const auto OID = inner.decodeOIDOfLength(length);
+    };
+    if (!decoder.decodeHeaderAndGetType(&tag, &length) || !(tag & GBSNMPTag::ObjectIdentifier))
+        return fail();
+    const auto OID = decoder.decodeOIDOfLength(length);
     if (!OID)
-        return nullptr;
-    if (!inner.decodeHeaderAndGetType(&tag, &length))
-        return nullptr;
-    const auto value = decodeValue(inner, tag, length);
+        return fail();
+    if (!decoder.decodeHeaderAndGetType(&tag, &length))
+        return fail();
+    const auto value = decodeValue(decoder, tag, length);
     if (!value)
-        return nullptr;
+        return fail();
     return std::make_shared<GBSNMPVariable>(*OID, tag, *value);
 }
 

@@ -9,15 +9,16 @@ class GBSNMPDecoder;
 class GBSNMPEncoder;
 
 // One variable binding: an object identifier and a typed value.
-// Values: qint64 for INTEGER, Counter32, Gauge32 and TimeTicks; QString for OCTET STRING (one
-// character per byte), object identifiers (dotted) and IpAddress (dotted quad); none for NULL.
+// Values: qint64 for tags with bit 0x02 (INTEGER, Gauge32, TimeTicks: 1 to 4 bytes, signed);
+// QString for tags with bit 0x04 (OCTET STRING, and object identifiers as their raw bytes), one
+// character per byte; none for NULL. The type is the tag that arrived.
 class GBSNMPVariable
 {
 public:
     GBSNMPVariable(const QString &OID, qint32 type, const QVariant &value);
     static std::shared_ptr<GBSNMPVariable> nullVariableWithOID(const QString &OID);
-    // Null when the binding is malformed or its value of a type we do not read; the decoder
-    // is then past the binding either way.
+    // Null when the binding is malformed or its value of a type we do not read (Counter32,
+    // IpAddress); the decoder is then past the binding.
     static std::shared_ptr<GBSNMPVariable> variableWithDecoder(GBSNMPDecoder &decoder);
 
     const QString &OID() const { return m_OID; }

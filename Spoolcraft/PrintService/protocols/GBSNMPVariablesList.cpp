@@ -22,8 +22,12 @@ std::shared_ptr<GBSNMPVariablesList> GBSNMPVariablesList::variablesListWithDecod
     if (!decoder.decodeHeaderAndGetType(&tag, &length) || !(tag & GBSNMPTag::Sequence))
         return nullptr;
     // Variables until the list's length is used up (or the data is); a list that claims more
-    // than is left gives the variables that are there. Broken variables are dropped.
+    // than is left gives at most its first variable. Broken variables are dropped.
     auto list = variablesList();
+    if (length > decoder.bytesLeft()) {
+        list->addVariable(GBSNMPVariable::variableWithDecoder(decoder));
+        return list;
+    }
     const int start = decoder.currentData();
     do {
         const int before = decoder.currentData();

@@ -607,6 +607,10 @@ bool IPPDateTime::isEqual(const IPPValue &other) const
 
 void IPPDateTime::encodeIPP(IPPArchiver &coder) const
 {
+    // A value that was unreadable when it arrived holds no point in time: writing one would
+    // put a made-up date on the wire.
+    if (!m_value.toDateTime().isValid())
+        throw IPPCodingError(IPPCodingError::Range, QStringLiteral("An unreadable IPP dateTime cannot be written"));
     // Whole seconds in 64 bits, broken down in UTC; the year field holds 0..65535.
     const QDateTime utc = QDateTime::fromSecsSinceEpoch(m_value.toDateTime().toSecsSinceEpoch(), QTimeZone::utc());
     const QDate date = utc.date();

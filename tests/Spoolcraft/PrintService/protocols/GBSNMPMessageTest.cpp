@@ -65,6 +65,12 @@ TEST(GBSNMPMessageTest, GetRequestIsWrittenByteForByte)
         = GBSNMPMessage::messageForGetNextRequestWithOID(QStringLiteral("1.3.6.1.2.1.25.3.2.1.5.1"), 0x12345)->encode();
     EXPECT_EQ(next.left(15), hex("30 2B 02 01 00 04 06 70 75 62 6C 69 63 A1 1E"));
     EXPECT_EQ(next.mid(15, 5), hex("02 03 01 23 45"));
+
+    // Octet strings are 7-bit ASCII; other text goes out empty.
+    GBSNMPEncoder ascii;
+    EXPECT_TRUE(ascii.encodeStringValue(QStringLiteral("pub"), GBSNMPTag::OctetString));
+    EXPECT_TRUE(ascii.encodeStringValue(QString::fromUtf8("caf\u00e9"), GBSNMPTag::OctetString));
+    EXPECT_EQ(ascii.data(), hex("04 03 70 75 62 04 00"));
 }
 
 TEST(GBSNMPMessageTest, IntegersUseTheShortestTwosComplement)
@@ -94,8 +100,12 @@ TEST(GBSNMPMessageTest, IntegersUseTheShortestTwosComplement)
         quint8 tag = 0;
         int length = 0;
         ASSERT_TRUE(decoder.decodeHeaderAndGetType(&tag, &length));
-        const auto decoded = c.type == GBSNMPTag::Integer ? decoder.decodeIntegerOfLength(length)
-                                                          : decoder.decodeUnsignedOfLength(length);
+        // Received integers of every tag are 1 to 4 bytes: the five-byte unsigned ones are refused.
+        const auto decoded = decoder.decodeIntegerOfLength(length);
+        if (length > 4) {
+            EXPECT_FALSE(decoded);
+            continue;
+        }
         ASSERT_TRUE(decoded);
         EXPECT_EQ(*decoded, c.value);
     }
@@ -105,17 +115,13 @@ TEST(GBSNMPMessageTest, IntegersUseTheShortestTwosComplement)
     EXPECT_FALSE(encoder.encodeIntValue(0x100000000ll, GBSNMPTag::Counter32));
     EXPECT_TRUE(encoder.data().isEmpty());
 
-    // Five content bytes are refused for INTEGER; for unsigned types only with a leading zero.
+    // Five content bytes are refused, and so is none.
     for (const char *bytes : { "05 00 00 00 00 01", "00", "06 00 00 00 00 00 01" }) {
         GBSNMPDecoder decoder(hex(bytes));
         const int length = quint8(hex(bytes).at(0));
         decoder.skipData(1);
         EXPECT_FALSE(decoder.decodeIntegerOfLength(length)) << bytes;
     }
-    GBSNMPDecoder unsignedDecoder(hex("01 00 00 00 00"));
-    EXPECT_FALSE(unsignedDecoder.decodeUnsignedOfLength(5));
-    GBSNMPDecoder negative(hex("FF"));
-    EXPECT_FALSE(negative.decodeUnsignedOfLength(1));
 }
 
 TEST(GBSNMPMessageTest, ObjectIdentifiersRoundTrip)
@@ -173,23 +179,24 @@ TEST(GBSNMPMessageTest, SetRequestWritesOnlyIntegerBindings)
     EXPECT_EQ(empty->encode(), hex("30 16 02 01 00 04 06 70 75 62 6C 69 63 A3 09 02 01 00 02 01 00 02 01 00"));
 }
 
-TEST(GBSNMPMessageTest, ResponsesKeepEveryValueType)
+TEST(GBSNMPMessageTest, ResponseValuesAreReadByTheBitsOfTheirTag)
 {
     QByteArray bindings;
     bindings += binding(QStringLiteral("1.3.6.1.1"), hex("02 01 FF"));
     bindings += binding(QStringLiteral("1.3.6.1.2"), hex("04 04 00 00 80 FF"));
-    bindings += binding(QStringLiteral("1.3.6.1.3"), hex("04 00"));
-    bindings += binding(QStringLiteral("1.3.6.1.4"), hex("05 00"));
-    bindings += binding(QStringLiteral("1.3.6.1.5"), hex("41 05 00 FF FF FF FF"));
-    bindings += binding(QStringLiteral("1.3.6.1.6"), hex("42 05 00 FF FF FF FF"));
-    bindings += binding(QStringLiteral("1.3.6.1.7"), hex("43 02 00 80"));
-    bindings += binding(QStringLiteral("1.3.6.1.8"), hex("40 04 0A 01 02 03"));
-    bindings += binding(QStringLiteral("1.3.6.1.9"), hex("06 03 2B 06 01"));
+    bindings += binding(QStringLiteral("1.3.6.1.3"), hex("04 00")); // kept: an empty cell of a walk
+    bindings += binding(QStringLiteral("1.3.6.1.4"), hex("05 00")); // kept: an error answer's echo
+    bindings += binding(QStringLiteral("1.3.6.1.5"), hex("41 01 05")); // Counter32: no bit 0x02 or 0x04
+    bindings += binding(QStringLiteral("1.3.6.1.6"), hex("42 02 00 80")); // Gauge32: bit 0x02
+    bindings += binding(QStringLiteral("1.3.6.1.7"), hex("43 02 00 80")); // TimeTicks: bit 0x02
+    bindings += binding(QStringLiteral("1.3.6.1.8"), hex("40 04 0A 01 02 03")); // IpAddress: no bit
+    bindings += binding(QStringLiteral("1.3.6.1.9"), hex("06 03 2B 06 01")); // OID: bit 0x04, raw text
     bindings += binding(QStringLiteral("1.3.6.1.10"), hex("44 01 41")); // Opaque: bit 0x04, text
     bindings += binding(QStringLiteral("1.3.6.1.11"), hex("02 05 00 00 00 00 01")); // too long
     bindings += binding(QStringLiteral("1.3.6.1.12"), hex("02 02 00 80"));
+    bindings += binding(QStringLiteral("1.3.6.1.13"), hex("42 05 00 FF FF FF FF")); // five bytes
     const auto responces = GBSNMPResponce::responcesListWithData(responseWithBindings(bindings), sender);
-    ASSERT_EQ(responces.size(), 11);
+    ASSERT_EQ(responces.size(), 9);
     const struct
     {
         const char *oid;
@@ -200,11 +207,9 @@ TEST(GBSNMPMessageTest, ResponsesKeepEveryValueType)
         { "1.3.6.1.2", QString::fromLatin1("\0\0\x80\xFF", 4), GBSNMPValueTypeOctetString },
         { "1.3.6.1.3", QString(""), GBSNMPValueTypeOctetString },
         { "1.3.6.1.4", QVariant(), GBSNMPValueTypeNull },
-        { "1.3.6.1.5", qint64(0xFFFFFFFF), GBSNMPValueTypeOther },
-        { "1.3.6.1.6", qint64(0xFFFFFFFF), GBSNMPValueTypeOther },
+        { "1.3.6.1.6", qint64(128), GBSNMPValueTypeOther },
         { "1.3.6.1.7", qint64(128), GBSNMPValueTypeOther },
-        { "1.3.6.1.8", QString("10.1.2.3"), GBSNMPValueTypeOther },
-        { "1.3.6.1.9", QString("1.3.6.1"), GBSNMPValueTypeObjectIdentifier },
+        { "1.3.6.1.9", QString::fromLatin1("\x2B\x06\x01", 3), GBSNMPValueTypeObjectIdentifier },
         { "1.3.6.1.10", QString("A"), GBSNMPValueTypeOther },
         { "1.3.6.1.12", qint64(128), GBSNMPValueTypeInteger },
     };
@@ -259,12 +264,16 @@ TEST(GBSNMPMessageTest, MalformedDatagramsGiveNoResponses)
     for (const QByteArray &data : { patched(0, char(0x02)), patched(2, char(0x04)), patched(4, char(0x02)),
              patched(5, char(0x02)), bad.at(bad.size() - 1) })
         EXPECT_FALSE(GBSNMPMessage::messageWithData(data)) << data.toHex(' ').toStdString();
+    // A PDU without a variable-binding list (as a SET with nothing to write goes out) is no
+    // message to read.
+    EXPECT_FALSE(GBSNMPMessage::messageWithData(
+        hex("30 16 02 01 00 04 06 70 75 62 6C 69 63 A2 09 02 01 00 02 01 00 02 01 00")));
 
     // A broken binding is dropped and the others kept.
     QByteArray bindings = binding(QStringLiteral("1.3.6.1.1"), hex("02 01 01"));
     bindings += hex("30 05 04 03 2B 06 01"); // OID of the wrong tag
     bindings += hex("31 03 02 01 00"); // binding not a SEQUENCE
-    bindings += binding(QStringLiteral("1.3.6.1.2"), hex("05 01 00")); // NULL with content
+    bindings += binding(QStringLiteral("1.3.6.1.2"), hex("02 00")); // integer of no bytes
     bindings += binding(QStringLiteral("1.3.6.1.3"), hex("02 01 03"));
     const auto responces = GBSNMPResponce::responcesListWithData(responseWithBindings(bindings), sender);
     ASSERT_EQ(responces.size(), 2);
@@ -308,6 +317,29 @@ TEST(GBSNMPMessageTest, ReceivedMessagesAreReadLeniently)
         EXPECT_EQ(responces[0]->command(), c.command);
         EXPECT_EQ(responces[0]->errorStatus(), c.errorStatus);
     }
+    // The fields of a binding follow one another: a binding that states too short a length is
+    // read whole, and the next one after it.
+    {
+        QByteArray bindings = binding(QStringLiteral("1.3.6.1.1"), hex("02 01 05"));
+        bindings[1] = char(0x03);
+        bindings += binding(QStringLiteral("1.3.6.1.2"), hex("02 01 06"));
+        const auto responces = GBSNMPResponce::responcesListWithData(responseWithBindings(bindings), sender);
+        ASSERT_EQ(responces.size(), 2);
+        EXPECT_EQ(responces[0]->value(), qint64(5));
+        EXPECT_EQ(responces[1]->OID(), QStringLiteral("1.3.6.1.2"));
+    }
+    // A list that states more than is left gives at most its first binding.
+    {
+        QByteArray data = responseWithBindings(binding(QStringLiteral("1.3.6.1.1"), hex("02 01 05"))
+            + binding(QStringLiteral("1.3.6.1.2"), hex("02 01 06")));
+        const int at = int(data.indexOf(hex("30 16 30 09")));
+        ASSERT_GT(at, 0);
+        data[at + 1] = char(0x17);
+        const auto responces = GBSNMPResponce::responcesListWithData(data, sender);
+        ASSERT_EQ(responces.size(), 1);
+        EXPECT_EQ(responces[0]->OID(), QStringLiteral("1.3.6.1.1"));
+    }
+
     // An error status of five bytes, or of none, counts as 0; the rest of the message is read.
     for (const char *status : { "02 05 00 00 00 00 02", "02 00" }) {
         QByteArray data = good;

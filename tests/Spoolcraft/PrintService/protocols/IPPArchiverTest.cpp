@@ -375,6 +375,11 @@ TEST(IPPArchiverTest, AnUnreadableDateTimeHoldsNothingAndTheMessageIsKept)
         ASSERT_TRUE(date) << c.what;
         EXPECT_FALSE(date->dateTimeValue().isValid()) << c.what;
         EXPECT_FALSE(date->rawValue().isValid()) << c.what;
+        // It is not written back as some other date: the message cannot be written as it is.
+        platform::ErrorPtr error;
+        EXPECT_TRUE(message->dataRepresentation(&error).isEmpty()) << c.what;
+        ASSERT_TRUE(error) << c.what;
+        EXPECT_EQ(error->domain(), IPPValueErrors::RangeDomain) << c.what;
     }
     // The limits themselves are dates: a leap second and an offset of 14 hours.
     const auto limits

@@ -45,9 +45,9 @@ TEST(OrvioStatusCommandTest, PrintsWhatTheLoadersFind)
 
 namespace {
 
-// What orvio-status prints for a fake network printer started with the options; empty when it
-// could not run.
-QString statusOfFakePrinter(const testsupport::FakeNetworkPrinter::Options &options)
+// What orvio-status prints for a fake network printer started with the options (its standard
+// error to err); empty when it could not run.
+QString statusOfFakePrinter(const testsupport::FakeNetworkPrinter::Options &options, QByteArray *err = nullptr)
 {
     testsupport::FakeNetworkPrinter printer(options);
     if (!printer.start())
@@ -56,6 +56,8 @@ QString statusOfFakePrinter(const testsupport::FakeNetworkPrinter::Options &opti
         { QStringLiteral("127.0.0.1"), QStringLiteral("--ndx-port"), QString::number(printer.ndxPort()),
             QStringLiteral("--snmp-port"), QString::number(printer.snmpPort()) });
     EXPECT_TRUE(result.ok) << result.err.constData();
+    if (err)
+        *err = result.err;
     return QString::fromUtf8(result.out);
 }
 
@@ -81,4 +83,23 @@ TEST(OrvioStatusCommandTest, APrinterThatIsNotReadySaysWhy)
     const QString out = statusOfFakePrinter(options);
     EXPECT_TRUE(out.contains(QStringLiteral("Status:                down (4)\n  reported: shuttingDown")))
         << qPrintable(out);
+}
+
+TEST(OrvioStatusCommandTest, APrinterWithoutManagementDataIsReadOverSNMPAlone)
+{
+    if (!testsupport::FakeNetworkPrinter::isAvailable())
+        GTEST_SKIP() << "snmpd is not installed";
+    testsupport::FakeNetworkPrinter::Options options;
+    options.managementData = false;
+    QByteArray err;
+    const QString out = statusOfFakePrinter(options, &err);
+    // Every line is there; what only the management data knows is "-" with the reason.
+    for (const char *line : { "Make and model:        - (", "Serial number:         - (",
+             "Device ID:             MFG:NQ;MDL:NQ Jet 5;CLS:PRINTER;CMD:PCLM;", "Status:                ready (1)",
+             "Trays:                 - (kMPNDXProviderDomain 1: NDX response is not valid.)", "Supplies:",
+             "Supplies subscription:" })
+        EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line << "\n" << qPrintable(out);
+    // The 404 answers end their exchanges quietly.
+    EXPECT_FALSE(err.contains("QNetworkReply")) << err.constData();
+    EXPECT_TRUE(err.trimmed().isEmpty()) << err.constData();
 }

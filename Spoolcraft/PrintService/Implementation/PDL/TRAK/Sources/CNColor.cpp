@@ -36,12 +36,13 @@ void Apply(PrintMode &mode, const ColorModeSettings &settings)
     mode.m_qualityCode = settings.qualityCode;
 }
 
-// Black toner only, through a gray map.
+// Black toner only. As on the mono laser, each dot prints as sent, so black follows lightness:
+// the inkjet gray maps would print a grey ramp far too light.
 class CNColorGrayModeBase : public GrayMode
 {
 public:
-    CNColorGrayModeBase(const uint32_t *map, const ColorModeSettings &settings)
-        : GrayMode(map)
+    explicit CNColorGrayModeBase(const ColorModeSettings &settings)
+        : GrayMode(KitTables::LightnessGrayMap())
     {
         Apply(*this, settings);
     }
@@ -63,7 +64,7 @@ class CNColorGrayMode : public CNColorGrayModeBase
 {
 public:
     CNColorGrayMode()
-        : CNColorGrayModeBase(KitTables::GrayMap600(), { 600, 0, 0, 0 })
+        : CNColorGrayModeBase({ 600, 0, 0, 0 })
     { }
 };
 
@@ -97,7 +98,7 @@ class CNColorKDraftMode : public CNColorGrayModeBase
 {
 public:
     CNColorKDraftMode()
-        : CNColorGrayModeBase(KitTables::GrayMap(), { 300, 1, 0, -1 })
+        : CNColorGrayModeBase({ 300, 1, 0, -1 })
     { }
 };
 

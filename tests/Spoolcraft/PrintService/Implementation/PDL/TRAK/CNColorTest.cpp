@@ -79,6 +79,37 @@ TEST(CNColorTest, BlackAndWhiteJobSendsNoPaletteAndUsesMethod2)
     }
 }
 
+TEST(CNColorTest, BlackAndWhiteGrayRampCoverageFollowsLightness)
+{
+    // Five gray patches of 16 rows (two dither periods) across 64 pixels, in the normal and the
+    // draft black-and-white modes, read back by the reference reader: the share of dots set is
+    // about 1 - lightness.
+    const double lightness[] = { 0.1, 0.25, 0.5, 0.75, 0.9 };
+    for (int quality : { 0, 1 }) {
+        SCOPED_TRACE(quality);
+        FamilyJob job("ColorLaser", kLetter, quality, 0, 0, 64);
+        ASSERT_TRUE(job.Ready());
+        ASSERT_EQ(job.Mode().m_colorMode, 0);
+        RgbPage page;
+        page.width = 64;
+        for (double l : lightness)
+            for (int y = 0; y < 16; ++y)
+                page.rows.push_back(Bytes(64 * 3, uint8_t(std::lround(255 * l))));
+        job.Print({ page });
+        const DecodedPages pages = ReferenceDecodeStream(job.Output()).ByPage();
+        ASSERT_EQ(pages.size(), 1u);
+        int dots[5] = {};
+        for (const auto &[y, planes] : pages.begin()->second) {
+            ASSERT_GE(y, 0);
+            ASSERT_LT(y, 80);
+            for (uint8_t byte : planes.at(0))
+                dots[y / 16] += __builtin_popcount(byte);
+        }
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(dots[i] / 1024.0, 1.0 - lightness[i], 0.03) << lightness[i];
+    }
+}
+
 TEST(CNColorTest, RasterRestartsEvery1200RowsOnlyAt600Dpi)
 {
     struct Case

@@ -332,3 +332,42 @@ TEST(PrinterTest, StatusWaitThatRunsOutIsNotShownAsCancelled)
         EXPECT_LE(services.nowMilliseconds, int64_t(trak::BoundedWait::kDefaultLimit) + 1000) << int(c.statusByte);
     }
 }
+
+TEST(PrinterTest, CoverOpenWaitEndsOnCancelWhenTheCoverClosesAndWhenItNeverDoes)
+{
+    const std::string open = "MFG:NQ;MDL:Orvio Ink;VSTATUS:$H$Q,UP;";
+    const std::string closed = "MFG:NQ;MDL:Orvio Ink;VSTATUS:$H$Q,OK;";
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> deviceIDs; // read in turn during the wait, the last for ever
+        int cancelAfterWaits;
+        int expected;
+        int lastShown;
+    } cases[] = {
+        { "cancelled", { open }, 3, trak::StatusCancelled, trak::Printer::DisplayCoverOpen },
+        { "closed", { open, open, closed }, -1, trak::StatusOk, trak::Printer::DisplayPrinting },
+        { "never closed", { open }, -1, trak::StatusNoDeviceInput, trak::Printer::DisplayNotResponding },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSystemServices services;
+        ScriptProbe(services, closed);
+        TestPrinter printer(services, {});
+        // The printer stopped taking bytes long enough to be asked how it is.
+        printer.SetStallCount(4);
+        services.acceptCounts = { 0 };
+        services.deviceIDs.clear();
+        for (const std::string &id : c.deviceIDs)
+            services.deviceIDs.push_back(FakeSystemServices::WithLengthBytes(id));
+        services.cancelAfterWaits = c.cancelAfterWaits;
+        services.nowMilliseconds = 0;
+        EXPECT_EQ(Send(printer, "abc"), c.expected);
+        ASSERT_GE(services.shownStatuses.size(), 1u);
+        EXPECT_EQ(services.shownStatuses.front(), trak::Printer::DisplayCoverOpen);
+        EXPECT_EQ(services.shownStatuses.back(), c.lastShown);
+        EXPECT_EQ(printer.JobCancelled(), c.expected != trak::StatusOk);
+        EXPECT_EQ(services.written, c.expected == trak::StatusOk ? "abc" : "");
+        EXPECT_LE(services.nowMilliseconds, int64_t(trak::BoundedWait::kDefaultLimit) + 2000);
+    }
+}
