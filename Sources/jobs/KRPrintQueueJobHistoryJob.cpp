@@ -50,7 +50,11 @@ KRPrintQueueJobHistoryJob::~KRPrintQueueJobHistoryJob()
 
 QString KRPrintQueueJobHistoryJob::jobID() const
 {
-    return m_job ? m_job->historyJobID() : QString();
+    if (!m_job)
+        return QString();
+    // A job that set no history job ID is known by its job ID.
+    const QString historyID = m_job->historyJobID();
+    return historyID.isEmpty() ? m_job->jobID() : historyID;
 }
 
 QString KRPrintQueueJobHistoryJob::source() const
