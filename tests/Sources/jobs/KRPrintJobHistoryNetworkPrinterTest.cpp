@@ -93,6 +93,10 @@ protected:
     {
         auto info = std::make_shared<GBPrintInfo>();
         info->setPrinter(printer);
+        for (const GBPaper &paper : service->availablePapers().value_or(QList<GBPaper>())) {
+            if (paper.name() == QLatin1String("iso-a4"))
+                info->setPaper(paper, false);
+        }
         info->setQuality("normal");
         info->setColorMode("color");
         info->setMediaType("plain-paper");
@@ -100,6 +104,8 @@ protected:
         info->setJobName(name);
         QImage image(300, 400, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
+        info->setTransform(QTransform::fromScale(
+            info->pageRect().width() / image.width(), info->pageRect().height() / image.height()));
         auto content = std::make_shared<GBPrintableContent>();
         content->setImageContent(image);
         platform::ErrorPtr error;
@@ -140,6 +146,7 @@ TEST_F(JobHistoryNetworkPrinterTest, ARasterJobIsFollowedFromPendingToCompleted)
     FakeNetworkPrinter fake;
     ASSERT_TRUE(fake.start());
     // The printer takes the connection and reads nothing until the test lets it.
+    fake.sink().setPaused(true);
     const auto printer = resolvedPrinter(fake);
     ASSERT_TRUE(printer);
 
