@@ -9,13 +9,13 @@
 namespace {
 
 const bool registeredKRMSVPrintJobHistoryJob = [] {
-    KRPrintJobHistoryJob::registerJobHistoryJob({ KRMSVPrintJobHistoryJob::ClassName,
-        &KRMSVPrintJobHistoryJob::canInitWithPrintJob,
-        [](const std::shared_ptr<KRPrintJobQueueItem> &item) -> KRPrintJobHistoryJobPtr {
-            return std::make_shared<KRMSVPrintJobHistoryJob>(item);
-        },
-        { KRMSVPrintJobHistoryJob::ClassName, KRPrintQueueJobHistoryJob::ClassName,
-            QStringLiteral("KRPrintJobHistoryJob") } });
+    KRPrintJobHistoryJob::registerJobHistoryJob(
+        { KRMSVPrintJobHistoryJob::ClassName, &KRMSVPrintJobHistoryJob::canInitWithPrintJob,
+            [](const std::shared_ptr<KRPrintJobQueueItem> &item) -> KRPrintJobHistoryJobPtr {
+                return std::make_shared<KRMSVPrintJobHistoryJob>(item);
+            },
+            { KRMSVPrintJobHistoryJob::ClassName, KRPrintQueueJobHistoryJob::ClassName,
+                QStringLiteral("KRPrintJobHistoryJob") } });
     return true;
 }();
 

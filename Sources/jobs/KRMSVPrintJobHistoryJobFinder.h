@@ -18,7 +18,8 @@ public:
     void stop() override;
 
     void printServicesAccountManagerDidChangeMSRUser(KRPrintServicesAccountManagerBinding *manager) override;
-    void MSVRequestDidFinishWithResponse(KRMSVRequest *request, const std::shared_ptr<KRMSVResponse> &response) override;
+    void MSVRequestDidFinishWithResponse(
+        KRMSVRequest *request, const std::shared_ptr<KRMSVResponse> &response) override;
     void MSVRequestDidFailWithError(KRMSVRequest *request, const platform::ErrorPtr &error) override;
 
 protected:

@@ -15,7 +15,8 @@ public:
     bool canResolveJob(const KRPrintJobHistoryJob &job) const override;
     void stop() override;
 
-    void MSVRequestDidFinishWithResponse(KRMSVRequest *request, const std::shared_ptr<KRMSVResponse> &response) override;
+    void MSVRequestDidFinishWithResponse(
+        KRMSVRequest *request, const std::shared_ptr<KRMSVResponse> &response) override;
     void MSVRequestDidFailWithError(KRMSVRequest *request, const platform::ErrorPtr &error) override;
 
 protected:

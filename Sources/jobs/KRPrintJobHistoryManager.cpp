@@ -34,9 +34,8 @@ public:
 const bool registeredKRPrintJobHistoryManager = [] {
     platform::KeyedUnarchiver::registerClass<RemovedJobIDsArchive>(RemovedJobIDsArchive::ArchiveClassName);
     // The printing core drops the records of a print-service user who went away.
-    KRPrintServicesBrowsingManager::operations().removeJobsWithPrintServiceType = [](const QString &type) {
-        KRPrintJobHistoryManager::defaultManager().removeJobsWithPrintServiceType(type);
-    };
+    KRPrintServicesBrowsingManager::operations().removeJobsWithPrintServiceType
+        = [](const QString &type) { KRPrintJobHistoryManager::defaultManager().removeJobsWithPrintServiceType(type); };
     return true;
 }();
 
@@ -69,7 +68,7 @@ void KRPrintJobHistoryManager::resetDefaultManager()
 
 KRPrintJobHistoryManager::KRPrintJobHistoryManager(platform::UserDefaults &defaults)
     : KRPrintJobHistoryManager(defaults, KRPrintJobHistoryJobFinder::newRegisteredFinders(),
-          KRPrintJobHistoryJobResolver::newRegisteredResolvers())
+        KRPrintJobHistoryJobResolver::newRegisteredResolvers())
 { }
 
 KRPrintJobHistoryManager::KRPrintJobHistoryManager(platform::UserDefaults &defaults,
@@ -293,7 +292,8 @@ void KRPrintJobHistoryManager::printJobHistoryFinderDidUpdateJob(
     KRPrintJobHistoryJobFinder *finder, const KRPrintJobHistoryJobPtr &job)
 {
     Q_UNUSED(finder);
-    m_delegatesHolder.makeDelegatesPerform(&KRPrintJobHistoryManagerDelegate::printJobHistoryManagerDidUpdateJob, this, job);
+    m_delegatesHolder.makeDelegatesPerform(
+        &KRPrintJobHistoryManagerDelegate::printJobHistoryManagerDidUpdateJob, this, job);
 }
 
 void KRPrintJobHistoryManager::printJobHistoryFinderDidRemoveJob(
@@ -331,7 +331,8 @@ void KRPrintJobHistoryManager::resolveJob(const KRPrintJobHistoryJobPtr &job, in
     if (indexOfEqualJob(m_resolvedJobs, *job) >= 0)
         return;
     insertResolvedJob(job);
-    m_delegatesHolder.makeDelegatesPerform(&KRPrintJobHistoryManagerDelegate::printJobHistoryManagerDidAddJob, this, job);
+    m_delegatesHolder.makeDelegatesPerform(
+        &KRPrintJobHistoryManagerDelegate::printJobHistoryManagerDidAddJob, this, job);
 }
 
 void KRPrintJobHistoryManager::processResolvedJob(const KRPrintJobHistoryJobPtr &job)

@@ -105,9 +105,12 @@ public:
     const QList<std::shared_ptr<KRPrintJobHistoryJobFinder>> &jobFinders() const { return m_jobFinders; }
     const QList<std::shared_ptr<KRPrintJobHistoryJobResolver>> &jobResolvers() const { return m_jobResolvers; }
 
-    void printJobHistoryFinderDidFindJob(KRPrintJobHistoryJobFinder *finder, const KRPrintJobHistoryJobPtr &job) override;
-    void printJobHistoryFinderDidUpdateJob(KRPrintJobHistoryJobFinder *finder, const KRPrintJobHistoryJobPtr &job) override;
-    void printJobHistoryFinderDidRemoveJob(KRPrintJobHistoryJobFinder *finder, const KRPrintJobHistoryJobPtr &job) override;
+    void printJobHistoryFinderDidFindJob(
+        KRPrintJobHistoryJobFinder *finder, const KRPrintJobHistoryJobPtr &job) override;
+    void printJobHistoryFinderDidUpdateJob(
+        KRPrintJobHistoryJobFinder *finder, const KRPrintJobHistoryJobPtr &job) override;
+    void printJobHistoryFinderDidRemoveJob(
+        KRPrintJobHistoryJobFinder *finder, const KRPrintJobHistoryJobPtr &job) override;
     void printJobHistoryResolverDidResolveJob(
         KRPrintJobHistoryJobResolver *resolver, const KRPrintJobHistoryJobPtr &job) override;
 

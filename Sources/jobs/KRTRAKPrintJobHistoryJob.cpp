@@ -5,13 +5,13 @@
 namespace {
 
 const bool registeredKRTRAKPrintJobHistoryJob = [] {
-    KRPrintJobHistoryJob::registerJobHistoryJob({ KRTRAKPrintJobHistoryJob::ClassName,
-        &KRTRAKPrintJobHistoryJob::canInitWithPrintJob,
-        [](const std::shared_ptr<KRPrintJobQueueItem> &item) -> KRPrintJobHistoryJobPtr {
-            return std::make_shared<KRTRAKPrintJobHistoryJob>(item);
-        },
-        { KRTRAKPrintJobHistoryJob::ClassName, KRPrintQueueJobHistoryJob::ClassName,
-            QStringLiteral("KRPrintJobHistoryJob") } });
+    KRPrintJobHistoryJob::registerJobHistoryJob(
+        { KRTRAKPrintJobHistoryJob::ClassName, &KRTRAKPrintJobHistoryJob::canInitWithPrintJob,
+            [](const std::shared_ptr<KRPrintJobQueueItem> &item) -> KRPrintJobHistoryJobPtr {
+                return std::make_shared<KRTRAKPrintJobHistoryJob>(item);
+            },
+            { KRTRAKPrintJobHistoryJob::ClassName, KRPrintQueueJobHistoryJob::ClassName,
+                QStringLiteral("KRPrintJobHistoryJob") } });
     return true;
 }();
 

@@ -10,13 +10,13 @@
 namespace {
 
 const bool registeredMPCPPrintJobHistoryJob = [] {
-    KRPrintJobHistoryJob::registerJobHistoryJob({ MPCPPrintJobHistoryJob::ClassName,
-        &MPCPPrintJobHistoryJob::canInitWithPrintJob,
-        [](const std::shared_ptr<KRPrintJobQueueItem> &item) -> KRPrintJobHistoryJobPtr {
-            return std::make_shared<MPCPPrintJobHistoryJob>(item);
-        },
-        { MPCPPrintJobHistoryJob::ClassName, KRPrintQueueJobHistoryJob::ClassName,
-            QStringLiteral("KRPrintJobHistoryJob") } });
+    KRPrintJobHistoryJob::registerJobHistoryJob(
+        { MPCPPrintJobHistoryJob::ClassName, &MPCPPrintJobHistoryJob::canInitWithPrintJob,
+            [](const std::shared_ptr<KRPrintJobQueueItem> &item) -> KRPrintJobHistoryJobPtr {
+                return std::make_shared<MPCPPrintJobHistoryJob>(item);
+            },
+            { MPCPPrintJobHistoryJob::ClassName, KRPrintQueueJobHistoryJob::ClassName,
+                QStringLiteral("KRPrintJobHistoryJob") } });
     return true;
 }();
 

@@ -26,12 +26,14 @@ public:
     void setCloudUser(const QString &email)
     {
         user = email;
-        delegates.makeDelegatesPerform(&KRPrintServicesAccountManagerDelegate::printServicesAccountManagerDidChangeCloudUser, this);
+        delegates.makeDelegatesPerform(
+            &KRPrintServicesAccountManagerDelegate::printServicesAccountManagerDidChangeCloudUser, this);
     }
     void setHasMSRUser(bool has)
     {
         MSRUser = has;
-        delegates.makeDelegatesPerform(&KRPrintServicesAccountManagerDelegate::printServicesAccountManagerDidChangeMSRUser, this);
+        delegates.makeDelegatesPerform(
+            &KRPrintServicesAccountManagerDelegate::printServicesAccountManagerDidChangeMSRUser, this);
     }
 
     GBDelegateMultiplexer<KRPrintServicesAccountManagerDelegate> delegates;
@@ -58,12 +60,14 @@ public:
         bool isAction = false;
     };
 
-    void resolveObject(const std::shared_ptr<GBCloudPrintObject> &object, GBCloudPrintServiceManagerSender *sender) override
+    void resolveObject(
+        const std::shared_ptr<GBCloudPrintObject> &object, GBCloudPrintServiceManagerSender *sender) override
     {
         pending.append({ object, sender, false });
         all.append(pending.last());
     }
-    void performAction(const std::shared_ptr<GBCloudPrintObject> &action, GBCloudPrintServiceManagerSender *sender) override
+    void performAction(
+        const std::shared_ptr<GBCloudPrintObject> &action, GBCloudPrintServiceManagerSender *sender) override
     {
         all.append({ action, sender, true });
     }

@@ -68,7 +68,8 @@ public:
 class ScriptedHistoryJob : public KRPrintJobHistoryJob
 {
 public:
-    explicit ScriptedHistoryJob(QString id, QDateTime created = {}, QString type = QStringLiteral("TRAKPrintServiceType"))
+    explicit ScriptedHistoryJob(
+        QString id, QDateTime created = {}, QString type = QStringLiteral("TRAKPrintServiceType"))
         : id(std::move(id))
         , created(std::move(created))
         , type(std::move(type))

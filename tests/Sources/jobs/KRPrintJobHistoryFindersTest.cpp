@@ -36,7 +36,8 @@ struct ResolverReports : KRPrintJobHistoryJobResolverDelegate
 {
     QStringList resolved;
     QList<QPair<QString, platform::ErrorPtr>> failed;
-    void printJobHistoryResolverDidResolveJob(KRPrintJobHistoryJobResolver *, const KRPrintJobHistoryJobPtr &job) override
+    void printJobHistoryResolverDidResolveJob(
+        KRPrintJobHistoryJobResolver *, const KRPrintJobHistoryJobPtr &job) override
     {
         resolved.append(job->jobID());
     }
@@ -224,8 +225,7 @@ TEST(MSVFinderTest, ListsTheUsersRecentJobsOnceAndCountsFailuresAsHandled)
         response->jobs.append(job);
     }
     sdk.answer(response);
-    EXPECT_EQ(reports.found,
-        QStringList({ "KRMSVPrintJobHistoryJob.d.0", "KRMSVPrintJobHistoryJob.d.3" }));
+    EXPECT_EQ(reports.found, QStringList({ "KRMSVPrintJobHistoryJob.d.0", "KRMSVPrintJobHistoryJob.d.3" }));
     EXPECT_TRUE(finder.allJobsObtained());
 
     clock.advance(std::chrono::seconds(60));

@@ -31,7 +31,7 @@ std::shared_ptr<GBCloudPrintPrintJob> cloudJobInState(const QString &state, cons
     return job;
 }
 
-std::shared_ptr<OVJob> sdkJob(qint64 status, const QStringList &fileNames = {})
+std::shared_ptr<OVJob> locationSdkJob(qint64 status, const QStringList &fileNames = {})
 {
     auto job = std::make_shared<OVJob>();
     job->jobId = QStringLiteral("42");
@@ -143,6 +143,8 @@ TEST(KRPrintQueueJobHistoryJobTest, ARecordOfNothingAnswersEmptyValues)
     EXPECT_TRUE(record.jobID().isNull());
     EXPECT_EQ(record.stateCode(), 0u);
     EXPECT_EQ(record.printService(), nullptr);
+    EXPECT_TRUE(record.source().isNull());
+    EXPECT_TRUE(record.statusMessage().isNull());
     EXPECT_FALSE(record.canBeCanceled());
     EXPECT_EQ(record.restart(), nullptr);
     record.cancel();
@@ -238,6 +240,11 @@ TEST(MPCPPrintJobHistoryJobTest, IdentityEqualityAndWhatItAnswersFrom)
     EXPECT_EQ(found.source(), QStringLiteral("printer@example.org"));
     EXPECT_EQ(found.dateTimeAtCreation(), QDateTime(QDate(2026, 1, 1), QTime(10, 0), QTimeZone::utc()));
     EXPECT_EQ(found.printServiceType(), QStringLiteral("GBCPPrintServiceType"));
+    // What the printing core's job-history browser reads and writes.
+    KRPrintJobHistoryRecord &asRecord = found;
+    EXPECT_EQ(asRecord.jobID(), QStringLiteral("cloud-7"));
+    asRecord.setCloudPrintJobDeviceID(QStringLiteral("device-9"));
+    EXPECT_EQ(cloudJob->deviceID(), QStringLiteral("device-9"));
 
     // A queued cloud job with another job ID whose cloud job is the same one.
     auto queued = std::make_shared<CloudQueueJob>(QStringLiteral("local-1"));
@@ -289,12 +296,19 @@ TEST(KRMSVPrintJobHistoryJobTest, LocationStatusCodesGiveTheirCodes)
         bool completed;
     };
     const QList<Case> cases {
-        { 1, 1, false }, { 2, 2, false }, { 3, 3, false }, { 4, 4, true }, { 10, 5, true }, { 11, 7, true },
-        { 12, 8, true }, { 13, 0, true }, { 99, 0, true },
+        { 1, 1, false },
+        { 2, 2, false },
+        { 3, 3, false },
+        { 4, 4, true },
+        { 10, 5, true },
+        { 11, 7, true },
+        { 12, 8, true },
+        { 13, 0, true },
+        { 99, 0, true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status);
-        KRMSVPrintJobHistoryJob record(sdkJob(c.status), nullptr);
+        KRMSVPrintJobHistoryJob record(locationSdkJob(c.status), nullptr);
         EXPECT_EQ(record.stateCode(), c.code);
         EXPECT_EQ(record.isCompleted(), c.completed);
         EXPECT_EQ(record.canBeCanceled(), !c.completed);
@@ -304,13 +318,14 @@ TEST(KRMSVPrintJobHistoryJobTest, LocationStatusCodesGiveTheirCodes)
 TEST(KRMSVPrintJobHistoryJobTest, NamesIdentityLinksAndCancel)
 {
     testsupport::FakeMSVServiceManager sdk;
-    KRMSVPrintJobHistoryJob one(sdkJob(2, { "My%20Report.pdf" }), nullptr);
+    KRMSVPrintJobHistoryJob one(locationSdkJob(2, { "My%20Report.pdf" }), nullptr);
     EXPECT_EQ(one.name(), QStringLiteral("My Report.pdf"));
     EXPECT_EQ(one.jobID(), QStringLiteral("KRMSVPrintJobHistoryJob.dir.42"));
 
-    for (const auto idiom : { platform::Device::UserInterfaceIdiom::Phone, platform::Device::UserInterfaceIdiom::Pad }) {
+    for (const auto idiom :
+        { platform::Device::UserInterfaceIdiom::Phone, platform::Device::UserInterfaceIdiom::Pad }) {
         platform::Device::current().setUserInterfaceIdiom(idiom);
-        KRMSVPrintJobHistoryJob three(sdkJob(2, { "a", "b", "c" }), nullptr);
+        KRMSVPrintJobHistoryJob three(locationSdkJob(2, { "a", "b", "c" }), nullptr);
         const QString key = idiom == platform::Device::UserInterfaceIdiom::Pad
             ? QStringLiteral("cNumberFilesWithoutParentheses")
             : QStringLiteral("cNumberFiles");
@@ -318,7 +333,7 @@ TEST(KRMSVPrintJobHistoryJobTest, NamesIdentityLinksAndCancel)
     }
     platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Phone);
 
-    auto job = sdkJob(2);
+    auto job = locationSdkJob(2);
     job->statusLinkUrl = QStringLiteral("https://example.org/status");
     KRMSVPrintJobHistoryJob linked(job, nullptr, QStringLiteral("another-id"));
     EXPECT_EQ(linked.statusLinkURL(), QUrl("https://example.org/status"));

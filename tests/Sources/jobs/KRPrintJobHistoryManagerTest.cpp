@@ -71,7 +71,8 @@ struct HistoryEvents : KRPrintJobHistoryManagerDelegate
     {
         events.append("remove " + job->jobID());
     }
-    void printJobHistoryManagerJobStatusDidChange(KRPrintJobHistoryManager *, const KRPrintJobHistoryJobPtr &job) override
+    void printJobHistoryManagerJobStatusDidChange(
+        KRPrintJobHistoryManager *, const KRPrintJobHistoryJobPtr &job) override
     {
         events.append("status " + job->jobID());
     }
@@ -85,16 +86,17 @@ protected:
     {
         finder = std::make_shared<ScriptedFinder>();
         resolver = std::make_shared<ScriptedResolver>();
-        auto manager = std::make_unique<KRPrintJobHistoryManager>(
-            defaults, QList<std::shared_ptr<KRPrintJobHistoryJobFinder>> { finder },
+        auto manager = std::make_unique<KRPrintJobHistoryManager>(defaults,
+            QList<std::shared_ptr<KRPrintJobHistoryJobFinder>> { finder },
             QList<std::shared_ptr<KRPrintJobHistoryJobResolver>> { resolver });
         manager->addDelegate(&history);
         return manager;
     }
     static std::shared_ptr<ScriptedHistoryJob> job(const QString &id, int minutesAgo = 0, quint64 code = 1)
     {
-        auto record = std::make_shared<ScriptedHistoryJob>(
-            id, minutesAgo < 0 ? QDateTime() : QDateTime(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::utc()).addSecs(-60 * minutesAgo));
+        auto record = std::make_shared<ScriptedHistoryJob>(id,
+            minutesAgo < 0 ? QDateTime()
+                           : QDateTime(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::utc()).addSecs(-60 * minutesAgo));
         record->code = code;
         return record;
     }
@@ -120,8 +122,8 @@ TEST_F(JobHistoryManagerTest, RecordsAreKeptNewestFirstWithUndatedOnesLastInArri
 {
     auto manager = makeManager();
     manager->start();
-    for (const auto &record : { job("b", 20), job("u1", -1), job("a", 30), job("d", 5), job("u2", -1), job("c", 10),
-             job("c2", 10) })
+    for (const auto &record :
+        { job("b", 20), job("u1", -1), job("a", 30), job("d", 5), job("u2", -1), job("c", 10), job("c2", 10) })
         finder->report(record);
     EXPECT_EQ(ids(manager->jobs()), QStringList({ "d", "c", "c2", "b", "a", "u1", "u2" }));
     // The date a record was first ordered by stays with it.
@@ -220,8 +222,8 @@ TEST_F(JobHistoryManagerTest, RemovedIDsSurviveAFreshManagerAndRegisterJobStillS
         EXPECT_TRUE(history.take().isEmpty());
     }
     platform::UserDefaults reread(defaults.filePath());
-    auto manager = std::make_unique<KRPrintJobHistoryManager>(reread, QList<std::shared_ptr<KRPrintJobHistoryJobFinder>> {},
-        QList<std::shared_ptr<KRPrintJobHistoryJobResolver>> {});
+    auto manager = std::make_unique<KRPrintJobHistoryManager>(reread,
+        QList<std::shared_ptr<KRPrintJobHistoryJobFinder>> {}, QList<std::shared_ptr<KRPrintJobHistoryJobResolver>> {});
     EXPECT_EQ(manager->removedJobs(), QSet<QString>({ "gone", "never-seen" }));
     manager->addDelegate(&history);
     manager->printJobHistoryFinderDidFindJob(nullptr, job("gone"));

@@ -40,7 +40,8 @@ struct NetworkHistoryEvents : KRPrintJobHistoryManagerDelegate
     {
         events.append(QStringLiteral("remove %1").arg(job->className()));
     }
-    void printJobHistoryManagerJobStatusDidChange(KRPrintJobHistoryManager *, const KRPrintJobHistoryJobPtr &job) override
+    void printJobHistoryManagerJobStatusDidChange(
+        KRPrintJobHistoryManager *, const KRPrintJobHistoryJobPtr &job) override
     {
         events.append(QStringLiteral("status %1").arg(job->state()));
         codes.append(job->stateCode());
@@ -169,7 +170,8 @@ TEST_F(JobHistoryNetworkPrinterTest, ARasterJobIsFollowedFromPendingToCompleted)
     const auto runningRecord = historyJob(job);
     ASSERT_TRUE(runningRecord);
     EXPECT_EQ(history.events.mid(1, 3),
-        QStringList({ "remove KRTRAKPrintJobHistoryJob", QStringLiteral("add KRTRAKPrintJobHistoryJob %1").arg(runningRecord->state()),
+        QStringList({ "remove KRTRAKPrintJobHistoryJob",
+            QStringLiteral("add KRTRAKPrintJobHistoryJob %1").arg(runningRecord->state()),
             QStringLiteral("status %1").arg(runningRecord->state()) }));
 
     // Printing: a browse finds it processing while the printer holds the data back.
@@ -185,7 +187,8 @@ TEST_F(JobHistoryNetworkPrinterTest, ARasterJobIsFollowedFromPendingToCompleted)
         browseOnce([&] { return job->isCompleted(); });
     ASSERT_TRUE(job->isCompleted());
     EXPECT_GT(fake.sink().received(), 0) << history.events.join(" | ").toStdString() << " error: "
-                                         << (job->jobError() ? job->jobError()->localizedDescription().toStdString() : "");
+                                         << (job->jobError() ? job->jobError()->localizedDescription().toStdString()
+                                                             : "");
     ASSERT_FALSE(history.codes.isEmpty());
     EXPECT_EQ(history.codes.last(), 4u);
     EXPECT_EQ(history.codes.count(4), 1);
