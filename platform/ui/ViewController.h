@@ -86,6 +86,10 @@ public:
 
     QSizeF preferredContentSize() const { return m_preferredContentSize; }
     void setPreferredContentSize(const QSizeF &size) { m_preferredContentSize = size; }
+    // The content's size in a popover when no preferred size is set; empty: the popover's
+    // default. Only popovers read it (form sheets keep their own size).
+    virtual QSizeF contentSizeForViewInPopover() const { return m_contentSizeForViewInPopover; }
+    void setContentSizeForViewInPopover(const QSizeF &size) { m_contentSizeForViewInPopover = size; }
 
     bool isEditing() const { return m_editing; }
     virtual void setEditing(bool editing, bool animated);
@@ -142,6 +146,7 @@ private:
     ModalPresentationStyle m_presentationStyle = ModalPresentationStyle::FullScreen;
     ModalTransitionStyle m_transitionStyle = ModalTransitionStyle::CoverVertical;
     QSizeF m_preferredContentSize;
+    QSizeF m_contentSizeForViewInPopover;
 };
 
 } // namespace platform::ui

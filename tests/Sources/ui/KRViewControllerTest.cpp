@@ -2,6 +2,8 @@
 
 #include "Sources/ui/KRBarButtonItem.h"
 #include "Sources/ui/KRCollectionViewController.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "Sources/ui/KRPopoverBackgroundView.h"
 #include "Sources/ui/KRTableView.h"
 #include "Sources/ui/KRTableViewController.h"
 #include "Sources/ui/KRUIBuilder.h"
@@ -249,4 +251,53 @@ TEST_F(KRBaseControllerTurnTest, PhonesRefuseATurnTabletsTurnAndPhoneBarButtonsF
     settle();
     EXPECT_EQ(platform::ui::Application::shared().statusBarOrientation(), 4);
     EXPECT_EQ(tablet->view()->frame(), QRectF(0, 0, 667, 375));
+}
+
+namespace {
+
+class KRBaseControllerPopoverTest : public KRUITest
+{
+protected:
+    void SetUp() override
+    {
+        KRUITest::SetUp();
+        platform::Device::current().setUserInterfaceIdiom(Idiom::Pad);
+        window->setFrame(QRectF(0, 0, 1024, 768));
+    }
+    // The size the content's view gets in the application's popover.
+    QSizeF shownSize(const std::shared_ptr<platform::ui::ViewController> &content,
+        platform::ui::ViewController *measured = nullptr)
+    {
+        KRPopoverController popover(content);
+        popover.presentPopoverFromRect(QRectF(500, 40, 40, 40), window.get(), platform::ui::PopoverArrowAny, false);
+        window->layoutIfNeeded();
+        const QSizeF size = (measured ? measured : content.get())->view()->frame().size();
+        popover.dismissPopoverAnimated(false);
+        return size;
+    }
+};
+
+} // namespace
+
+TEST_F(KRBaseControllerPopoverTest, PopoversShowBaseControllersAt320By420AndFormSheetsKeepTheirSize)
+{
+    EXPECT_EQ(shownSize(std::make_shared<KRViewController>()), QSizeF(320, 420));
+    EXPECT_EQ(shownSize(std::make_shared<KRTableViewController>(1)), QSizeF(320, 420));
+    // In a navigation stack the top screen keeps its size under the bar.
+    auto table = std::make_shared<KRTableViewController>(0);
+    auto stack = std::make_shared<KRNavigationController>(table);
+    EXPECT_EQ(shownSize(stack, table.get()), QSizeF(320, 420));
+    EXPECT_EQ(stack->view()->frame().size(), QSizeF(320, 420 + stack->navigationBar()->frame().height()));
+    // A size the screen prefers wins.
+    auto preferring = std::make_shared<KRViewController>();
+    preferring->setPreferredContentSize(QSizeF(300, 200));
+    EXPECT_EQ(shownSize(preferring), QSizeF(300, 200));
+
+    auto root = std::make_shared<KRViewController>();
+    window->setRootViewController(root);
+    auto sheet = std::make_shared<KRViewController>();
+    sheet->setModalPresentationStyle(platform::ui::ViewController::ModalPresentationStyle::FormSheet);
+    root->presentViewController(sheet, false);
+    EXPECT_EQ(sheet->view()->frame().size(), QSizeF(540, 620));
+    root->dismissViewControllerAnimated(false);
 }
