@@ -118,7 +118,6 @@ bool Window::rotateToInterfaceOrientation(int orientation)
 {
     if (orientation < 1 || orientation > 4)
         return false;
-    finishRotation();
     Application &application = Application::shared();
     const int from = application.statusBarOrientation();
     if (orientation == from)
@@ -131,6 +130,7 @@ bool Window::rotateToInterfaceOrientation(int orientation)
     const bool landscape = orientation == 3 || orientation == 4;
     const bool wasLandscape = from == 3 || from == 4;
     const double duration = RotationDuration * (landscape == wasLandscape ? 2 : 1);
+    finishRotation();
 
     const auto controllers = controllersOnScreen();
     for (const auto &c : controllers)
