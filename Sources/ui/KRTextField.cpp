@@ -29,5 +29,6 @@ QRectF KRTextField::clearButtonRectForBounds(const QRectF &bounds) const
 QRectF KRTextField::placeholderRectForBounds(const QRectF &bounds) const
 {
     const QPointF origin = TextField::placeholderRectForBounds(bounds).topLeft();
-    return QRectF(origin, QSizeF(bounds.width() - (origin.x() - bounds.x()), bounds.height() - (origin.y() - bounds.y())));
+    return QRectF(
+        origin, QSizeF(bounds.width() - (origin.x() - bounds.x()), bounds.height() - (origin.y() - bounds.y())));
 }

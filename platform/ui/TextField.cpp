@@ -415,8 +415,8 @@ void TextField::drawRect(QPainter &painter, const QRectF &rect)
     painter.setFont(font());
     painter.setPen(QColor(0, 0, 0, 64));
     const Qt::Alignment horizontal = m_alignment == TextAlignment::Center ? Qt::AlignHCenter
-        : m_alignment == TextAlignment::Right                            ? Qt::AlignRight
-                                                                         : Qt::AlignLeft;
+        : m_alignment == TextAlignment::Right                             ? Qt::AlignRight
+                                                                          : Qt::AlignLeft;
     // The editor keeps a small margin before its text; the placeholder starts where the text would.
     const QRectF textArea = r.adjusted(2, 0, 0, 0);
     const QString shown = painter.fontMetrics().elidedText(m_placeholder, Qt::ElideRight, int(textArea.width()));

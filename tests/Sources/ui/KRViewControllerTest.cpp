@@ -265,8 +265,8 @@ protected:
         window->setFrame(QRectF(0, 0, 1024, 768));
     }
     // The size the content's view gets in the application's popover.
-    QSizeF shownSize(const std::shared_ptr<platform::ui::ViewController> &content,
-        platform::ui::ViewController *measured = nullptr)
+    QSizeF shownSize(
+        const std::shared_ptr<platform::ui::ViewController> &content, platform::ui::ViewController *measured = nullptr)
     {
         KRPopoverController popover(content);
         popover.presentPopoverFromRect(QRectF(500, 40, 40, 40), window.get(), platform::ui::PopoverArrowAny, false);

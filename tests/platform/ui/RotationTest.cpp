@@ -98,17 +98,17 @@ TEST_F(RotationTest, DeviceTurnReachesEveryControllerOnScreenAroundTheWindowsTur
     int deviceNotes = 0, statusNotes = 0;
     const char observer = 0;
     auto &center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(&observer, DeviceOrientationDidChangeNotification,
-        [&](const platform::Notification &) { ++deviceNotes; });
-    center.addObserver(&observer, StatusBarOrientationDidChangeNotification,
-        [&](const platform::Notification &) { ++statusNotes; });
+    center.addObserver(
+        &observer, DeviceOrientationDidChangeNotification, [&](const platform::Notification &) { ++deviceNotes; });
+    center.addObserver(
+        &observer, StatusBarOrientationDidChangeNotification, [&](const platform::Notification &) { ++statusNotes; });
 
     Application::shared().setDeviceOrientation(3);
     EXPECT_EQ(log,
         QStringList({ "Root:will 3 0.4 375x667/1/375", "Child:will 3 0.4 375x667/1/375",
-            "Presented:will 3 0.4 375x667/1/375", "Loose:will 3 0.4 375x667/1/100",
-            "Root:animate 3 0.4 667x375/3/667", "Child:animate 3 0.4 667x375/3/667",
-            "Presented:animate 3 0.4 667x375/3/667", "Loose:animate 3 0.4 667x375/3/100" }));
+            "Presented:will 3 0.4 375x667/1/375", "Loose:will 3 0.4 375x667/1/100", "Root:animate 3 0.4 667x375/3/667",
+            "Child:animate 3 0.4 667x375/3/667", "Presented:animate 3 0.4 667x375/3/667",
+            "Loose:animate 3 0.4 667x375/3/100" }));
     EXPECT_TRUE(window->isRotating());
     EXPECT_EQ(Application::shared().deviceOrientation(), 3);
     EXPECT_EQ(Application::shared().statusBarFrame(), QRectF(0, 0, 667, 20));
@@ -164,8 +164,8 @@ TEST_F(RotationTest, ManualContainerForwardsItselfAndATurnInFlightEndsBeforeTheN
     log.clear();
     Application::shared().setDeviceOrientation(1);
     EXPECT_EQ(log,
-        QStringList({ "Root:did 1 667x375/3/667", "Root:will 1 0.4 667x375/3/667",
-            "Root:animate 1 0.4 375x667/1/375" }));
+        QStringList(
+            { "Root:did 1 667x375/3/667", "Root:will 1 0.4 667x375/3/667", "Root:animate 1 0.4 375x667/1/375" }));
     settle();
     EXPECT_EQ(log.count("Root:did 1 667x375/3/667"), 1);
     EXPECT_EQ(log.last(), "Root:did 3 375x667/1/375");
