@@ -26,6 +26,7 @@ KRTableViewController::KRTableViewController(int style)
     , KRFullScreenPresentationHost(this)
     , m_style(style)
 {
+    setContentSizeForViewInPopover(QSizeF(320, 420));
 }
 
 KRTableViewController::~KRTableViewController()

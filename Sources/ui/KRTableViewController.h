@@ -40,7 +40,7 @@ public:
     unsigned supportedInterfaceOrientations() const override;
     bool shouldAutorotate() const override;
     bool shouldAutorotateToInterfaceOrientation(int orientation) const;
-    void willAnimateRotationToInterfaceOrientation(int orientation, double duration);
+    void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
 
     // As KRViewController's: through the full-screen presentation first.
     void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {}) override;
@@ -50,7 +50,7 @@ public:
 
     QMap<int, bool> &viewAppearanceState() { return m_viewAppearanceState; }
     KRNavigationItem *customNavigationItem() override;
-    QSizeF popoverContentSize() const { return m_popoverContentSize; }
+    QSizeF popoverContentSize() const { return contentSizeForViewInPopover(); }
 
     virtual int closeButtonSide() const { return 0; }
     virtual int shouldSetupCloseButton() const { return 0; }
@@ -60,5 +60,4 @@ private:
     QPointer<KRTableView> m_internalTableView;
     QMap<int, bool> m_viewAppearanceState;
     std::unique_ptr<KRNavigationItem> m_customNavigationItem;
-    QSizeF m_popoverContentSize { 320, 420 };
 };

@@ -1,10 +1,5 @@
 #include "KRTextField.h"
 
-namespace {
-constexpr qreal kClearButtonSize = 19;
-constexpr qreal kClearButtonMargin = 6;
-} // namespace
-
 KRTextField::KRTextField(const QRectF &frame)
     : TextField(frame)
 { }
@@ -28,14 +23,12 @@ QRectF KRTextField::leftViewRectForBounds(const QRectF &bounds) const
 
 QRectF KRTextField::clearButtonRectForBounds(const QRectF &bounds) const
 {
-    const QRectF system(bounds.right() - kClearButtonMargin - kClearButtonSize,
-        bounds.top() + (bounds.height() - kClearButtonSize) / 2, kClearButtonSize, kClearButtonSize);
-    return system.translated(m_clearButtonOffset);
+    return TextField::clearButtonRectForBounds(bounds).translated(m_clearButtonOffset);
 }
 
 QRectF KRTextField::placeholderRectForBounds(const QRectF &bounds) const
 {
-    const QRectF system = textRectForBounds(bounds);
-    return QRectF(system.topLeft(),
-        QSizeF(bounds.width() - (system.x() - bounds.x()), bounds.height() - (system.y() - bounds.y())));
+    const QPointF origin = TextField::placeholderRectForBounds(bounds).topLeft();
+    return QRectF(
+        origin, QSizeF(bounds.width() - (origin.x() - bounds.x()), bounds.height() - (origin.y() - bounds.y())));
 }

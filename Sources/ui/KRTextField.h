@@ -20,10 +20,10 @@ public:
     void setClearButtonOffset(const QPointF &offset);
 
     QRectF leftViewRectForBounds(const QRectF &bounds) const override;
-    // Where the clear button sits: a 19-point square centred at the right, moved by the offset.
-    virtual QRectF clearButtonRectForBounds(const QRectF &bounds) const;
-    // From the text's origin to the bounds' right and bottom edges.
-    virtual QRectF placeholderRectForBounds(const QRectF &bounds) const;
+    // The field's own clear button, moved by the offset: drawn and tapped there.
+    QRectF clearButtonRectForBounds(const QRectF &bounds) const override;
+    // From the field's own placeholder origin to the bounds' right and bottom edges.
+    QRectF placeholderRectForBounds(const QRectF &bounds) const override;
 
 private:
     QPointF m_leftViewOffset;

@@ -45,7 +45,9 @@ void setupNavigationBar(platform::ui::ViewController *controller)
 
 KRViewController::KRViewController()
     : KRFullScreenPresentationHost(this)
-{ }
+{
+    setContentSizeForViewInPopover(QSizeF(320, 420));
+}
 
 KRViewController::~KRViewController()
 {

@@ -49,7 +49,7 @@ public:
     unsigned supportedInterfaceOrientations() const override;
     bool shouldAutorotate() const override;
     bool shouldAutorotateToInterfaceOrientation(int orientation) const;
-    void willAnimateRotationToInterfaceOrientation(int orientation, double duration);
+    void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
     bool disablesAutomaticKeyboardDismissal() const { return false; }
 
     // Hides a full-screen child, else leaves full screen, else the system dismissal; the
@@ -72,7 +72,7 @@ public:
     // Made on first read with the title at that moment.
     KRNavigationItem *customNavigationItem() override;
 
-    QSizeF popoverContentSize() const { return m_popoverContentSize; }
+    QSizeF popoverContentSize() const { return contentSizeForViewInPopover(); }
 
     // While set, the view is turned to the status-bar orientation whenever it changes.
     bool forceInterfaceOrientationRotation() const { return m_forceInterfaceOrientationRotation; }
@@ -101,7 +101,6 @@ private:
     std::function<void()> m_completionBlockOnDidAppear;
     std::function<void()> m_completionBlockOnDidDisappear;
     std::unique_ptr<KRNavigationItem> m_customNavigationItem;
-    QSizeF m_popoverContentSize { 320, 420 };
     bool m_forceInterfaceOrientationRotation = false;
     const char m_orientationObserver = 0;
     const char m_keyboardObserver = 0;

@@ -64,6 +64,20 @@ QRectF NavigationController::contentFrame() const
     return QRectF(b.left(), b.top() + h, b.width(), std::max<qreal>(0, b.height() - h));
 }
 
+QSizeF NavigationController::contentSizeForViewInPopover() const
+{
+    const QSizeF own = ViewController::contentSizeForViewInPopover();
+    const ViewController *top = topViewController();
+    if (!own.isEmpty() || !top)
+        return own;
+    QSizeF size = top->preferredContentSize();
+    if (size.isEmpty())
+        size = top->contentSizeForViewInPopover();
+    if (size.isEmpty() || m_barHidden)
+        return size;
+    return size + QSizeF(0, m_bar ? m_bar->frame().height() : NavigationBar::defaultHeight());
+}
+
 void NavigationController::viewDidLayoutSubviews()
 {
     if (!m_bar)

@@ -62,6 +62,9 @@ public:
 
     // The area the top controller's view fills.
     QRectF contentFrame() const;
+    // Unless set on the stack itself: the top controller's size in a popover, with the bar's
+    // height added while the bar is shown.
+    QSizeF contentSizeForViewInPopover() const override;
 
 private:
     // Replaces the shown top with `to`, sliding forward (push) or back (pop).

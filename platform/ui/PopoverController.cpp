@@ -114,6 +114,8 @@ QSizeF PopoverController::popoverContentSize() const
         return m_contentSize;
     if (m_content && !m_content->preferredContentSize().isEmpty())
         return m_content->preferredContentSize();
+    if (m_content && !m_content->contentSizeForViewInPopover().isEmpty())
+        return m_content->contentSizeForViewInPopover();
     return QSizeF(320, 480);
 }
 

@@ -8,6 +8,40 @@
 
 namespace platform::ui {
 
+namespace {
+
+// The round grey button with a cross that empties its field. A control of its own, so that the
+// field neither tracks its touches nor begins editing on them.
+class TextFieldClearButton : public Control
+{
+public:
+    explicit TextFieldClearButton(TextField *field)
+    {
+        setOpaque(false);
+        setHidden(true);
+        addTarget([field](Control *) { field->clearButtonTapped(); }, TouchUpInside);
+    }
+
+    void drawRect(QPainter &painter, const QRectF &) override
+    {
+        const QRectF circle = bounds().adjusted(1, 1, -1, -1);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(isHighlighted() ? QColor(99, 99, 102) : QColor(142, 142, 147));
+        painter.drawEllipse(circle);
+        const QPointF c = circle.center();
+        const qreal arm = circle.width() * 0.2;
+        painter.setPen(QPen(Qt::white, 1.5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(c + QPointF(-arm, -arm), c + QPointF(arm, arm));
+        painter.drawLine(c + QPointF(-arm, arm), c + QPointF(arm, -arm));
+    }
+};
+
+constexpr qreal kTextFieldClearButtonSize = 19;
+constexpr qreal kTextFieldClearButtonMargin = 6;
+
+} // namespace
+
 TextField::TextField(const QRectF &frame)
     : Control(frame)
 {
@@ -23,7 +57,12 @@ TextField::TextField(const QRectF &frame)
         // Changes made in code (setText) are not edits.
         if (!m_reverting && !m_edit->isModified())
             m_lastText = text;
+        // The placeholder and the clear button come and go with the text.
+        setNeedsLayout();
+        update();
     });
+    m_clearButton = new TextFieldClearButton(this);
+    addSubview(m_clearButton);
     connect(m_edit, &QLineEdit::returnPressed, this, [this] {
         if (m_delegate && m_delegate->textFieldShouldReturn(this) == false)
             return;
@@ -52,11 +91,12 @@ void TextField::setText(const QString &text)
 
 QString TextField::placeholder() const
 {
-    return m_edit->placeholderText();
+    return m_placeholder;
 }
 void TextField::setPlaceholder(const QString &placeholder)
 {
-    m_edit->setPlaceholderText(placeholder);
+    m_placeholder = placeholder;
+    update();
 }
 QFont TextField::font() const
 {
@@ -103,7 +143,7 @@ void TextField::setSecureTextEntry(bool secure)
 void TextField::setClearButtonMode(ViewMode mode)
 {
     m_clearMode = mode;
-    m_edit->setClearButtonEnabled(mode != ViewMode::Never);
+    setNeedsLayout();
 }
 
 void TextField::setLeftView(View *view)
@@ -297,6 +337,33 @@ QRectF TextField::rightViewRectForBounds(const QRectF &bounds) const
     return QRectF(bounds.right() - s.width(), bounds.top() + (bounds.height() - s.height()) / 2, s.width(), s.height());
 }
 
+QRectF TextField::clearButtonRectForBounds(const QRectF &bounds) const
+{
+    return QRectF(bounds.right() - kTextFieldClearButtonMargin - kTextFieldClearButtonSize,
+        bounds.top() + (bounds.height() - kTextFieldClearButtonSize) / 2, kTextFieldClearButtonSize,
+        kTextFieldClearButtonSize);
+}
+
+QRectF TextField::placeholderRectForBounds(const QRectF &bounds) const
+{
+    return textRectForBounds(bounds);
+}
+
+bool TextField::isClearButtonShown() const
+{
+    return showsSideView(m_clearMode) && !text().isEmpty();
+}
+
+void TextField::clearButtonTapped()
+{
+    if (!isEnabled() || !isClearButtonShown())
+        return;
+    if (m_delegate && m_delegate->textFieldShouldClear(this) == false)
+        return;
+    setText(QString());
+    sendActionsForControlEvents(EditingChanged);
+}
+
 QRectF TextField::textRectForBounds(const QRectF &bounds) const
 {
     QRectF r = bounds.marginsRemoved(m_textInsets);
@@ -306,6 +373,8 @@ QRectF TextField::textRectForBounds(const QRectF &bounds) const
         r.setLeft(std::max(r.left(), leftViewRectForBounds(bounds).right()));
     if (m_rightView && showsSideView(m_rightMode))
         r.setRight(std::min(r.right(), rightViewRectForBounds(bounds).left()));
+    if (isClearButtonShown())
+        r.setRight(std::max(r.left(), std::min(r.right(), clearButtonRectForBounds(bounds).left())));
     return r;
 }
 
@@ -329,9 +398,33 @@ void TextField::layoutSubviews()
         m_rightView->setHidden(!showsSideView(m_rightMode));
         m_rightView->setFrame(rightViewRectForBounds(b));
     }
+    m_clearButton->setHidden(!isClearButtonShown());
+    m_clearButton->setFrame(clearButtonRectForBounds(b));
+    bringSubviewToFront(m_clearButton);
 }
 
 void TextField::drawRect(QPainter &painter, const QRectF &rect)
+{
+    drawBackground(painter, rect);
+    if (m_placeholder.isEmpty() || !text().isEmpty())
+        return;
+    // Drawn here rather than by the native editor, so that it may lie outside the text's area.
+    const QRectF r = placeholderRectForBounds(bounds());
+    painter.save();
+    painter.setClipRect(r);
+    painter.setFont(font());
+    painter.setPen(QColor(0, 0, 0, 64));
+    const Qt::Alignment horizontal = m_alignment == TextAlignment::Center ? Qt::AlignHCenter
+        : m_alignment == TextAlignment::Right                             ? Qt::AlignRight
+                                                                          : Qt::AlignLeft;
+    // The editor keeps a small margin before its text; the placeholder starts where the text would.
+    const QRectF textArea = r.adjusted(2, 0, 0, 0);
+    const QString shown = painter.fontMetrics().elidedText(m_placeholder, Qt::ElideRight, int(textArea.width()));
+    painter.drawText(textArea, int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+    painter.restore();
+}
+
+void TextField::drawBackground(QPainter &painter, const QRectF &rect)
 {
     if (!m_background.isNull()) {
         m_background.draw(painter, rect);

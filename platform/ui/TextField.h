@@ -116,10 +116,19 @@ public:
     bool resignFirstResponder();
     bool isFirstResponder() const;
 
+    // The text stops short of the clear button while that is shown.
     virtual QRectF textRectForBounds(const QRectF &bounds) const;
     virtual QRectF editingRectForBounds(const QRectF &bounds) const;
     virtual QRectF leftViewRectForBounds(const QRectF &bounds) const;
     virtual QRectF rightViewRectForBounds(const QRectF &bounds) const;
+    // Where the clear button is drawn and taken: a 19-point square 6 points in from the right,
+    // centred vertically. It shows while the clear button mode says so and there is text.
+    virtual QRectF clearButtonRectForBounds(const QRectF &bounds) const;
+    // Where the placeholder is drawn while there is no text: the text's rectangle.
+    virtual QRectF placeholderRectForBounds(const QRectF &bounds) const;
+    bool isClearButtonShown() const;
+    // The clear button's tap: empties the field unless the delegate refuses.
+    void clearButtonTapped();
 
     // The native editor, for tests that type into it.
     QLineEdit *lineEdit() const { return m_edit; }
@@ -135,9 +144,12 @@ protected:
 private:
     void edited(const QString &text);
     void applyStyle();
+    void drawBackground(QPainter &painter, const QRectF &rect);
     bool showsSideView(ViewMode mode) const;
 
     QLineEdit *m_edit;
+    View *m_clearButton;
+    QString m_placeholder;
     QString m_lastText;
     QColor m_textColor = Qt::black;
     TextAlignment m_alignment = TextAlignment::Left;

@@ -86,6 +86,10 @@ public:
 
     QSizeF preferredContentSize() const { return m_preferredContentSize; }
     void setPreferredContentSize(const QSizeF &size) { m_preferredContentSize = size; }
+    // The content's size in a popover when no preferred size is set; empty: the popover's
+    // default. Only popovers read it (form sheets keep their own size).
+    virtual QSizeF contentSizeForViewInPopover() const { return m_contentSizeForViewInPopover; }
+    void setContentSizeForViewInPopover(const QSizeF &size) { m_contentSizeForViewInPopover = size; }
 
     bool isEditing() const { return m_editing; }
     virtual void setEditing(bool editing, bool animated);
@@ -96,6 +100,20 @@ public:
     virtual unsigned supportedInterfaceOrientations() const { return 1u << 1; }
     virtual bool shouldAutorotate() const { return true; }
 
+    // Rotation. When the window turns (Window::rotateToInterfaceOrientation()), every controller
+    // on screen hears will-rotate before its view changes size, will-animate inside the turn's
+    // animation, after the new layout, and did-rotate when the turn has ended.
+    virtual void willRotateToInterfaceOrientation(int toOrientation, double duration);
+    virtual void willAnimateRotationToInterfaceOrientation(int toOrientation, double duration);
+    virtual void didRotateFromInterfaceOrientation(int fromOrientation);
+    // The window and containers call these: each runs the hook above and forwards the call to the
+    // children whose views are inside this controller's view, unless the controller answers false
+    // to shouldAutomaticallyForwardRotationMethods() and forwards by hand.
+    void beginRotationTransition(int toOrientation, double duration);
+    void animateRotationTransition(int toOrientation, double duration);
+    void endRotationTransition(int fromOrientation);
+    virtual bool shouldAutomaticallyForwardRotationMethods() const { return true; }
+
     // The controller shown on top: the presented one, else this.
     ViewController *topPresentedViewController();
 
@@ -105,6 +123,7 @@ private:
 
     void viewWasDestroyed(View *view);
     void forwardAppearance(bool begin, bool appearing, bool animated);
+    void forwardRotation(const std::function<void(ViewController *)> &send);
 
     QPointer<View> m_view;
     QString m_title;
@@ -127,6 +146,7 @@ private:
     ModalPresentationStyle m_presentationStyle = ModalPresentationStyle::FullScreen;
     ModalTransitionStyle m_transitionStyle = ModalTransitionStyle::CoverVertical;
     QSizeF m_preferredContentSize;
+    QSizeF m_contentSizeForViewInPopover;
 };
 
 } // namespace platform::ui

@@ -116,3 +116,76 @@ TEST(KRTextFieldTest, InsetsAndOffsetsMoveTheRectangles)
     field.setLeftViewOffset(QPointF(4, -2));
     EXPECT_EQ(field.leftViewRectForBounds(bounds), left.translated(4, -2));
 }
+
+namespace {
+
+class KRTextFieldDrawingTest : public KRUITest
+{
+protected:
+    // Columns of the field's drawing that hold ink (anything not transparent).
+    static std::vector<int> inkedColumns(platform::ui::View *view)
+    {
+        const QImage image = view->snapshotImage(1);
+        std::vector<int> columns;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qAlpha(image.pixel(x, y)) > 0) {
+                    columns.push_back(x);
+                    break;
+                }
+        return columns;
+    }
+};
+
+} // namespace
+
+TEST_F(KRTextFieldDrawingTest, ClearButtonIsDrawnAndTakesTapsWhereItsOffsetMovesIt)
+{
+    auto *field = new KRTextField(QRectF(20, 100, 200, 30));
+    window->addSubview(field);
+    int changes = 0;
+    field->addTarget([&](platform::ui::Control *) { ++changes; }, platform::ui::Control::EditingChanged);
+    field->setClearButtonMode(platform::ui::TextField::ViewMode::Always);
+    field->setText(QStringLiteral("abc"));
+    field->setClearButtonOffset(QPointF(-40, 0));
+    const QRectF system(200 - 6 - 19, 5.5, 19, 19);
+    const QRectF moved = system.translated(-40, 0);
+    ASSERT_EQ(field->clearButtonRectForBounds(field->bounds()), moved);
+
+    // Ink where the offset put it; nothing where the button would sit without the offset.
+    const std::vector<int> ink = inkedColumns(field);
+    auto inked = [&](qreal from, qreal to) {
+        return std::any_of(ink.begin(), ink.end(), [&](int x) { return x >= from && x < to; });
+    };
+    EXPECT_TRUE(inked(moved.left() + 2, moved.right() - 2));
+    EXPECT_FALSE(inked(moved.right() + 1, 200));
+
+    // A tap where it would sit without the offset leaves the text; a tap on it empties the field.
+    window->layoutIfNeeded();
+    testsupport::tap(*window, field->convertPointToView(system.center(), nullptr));
+    EXPECT_EQ(field->text(), QStringLiteral("abc"));
+    testsupport::tap(*window, field->convertPointToView(moved.center(), nullptr));
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(KRTextFieldDrawingTest, PlaceholderReachesTheRightEdgePastTheTextsInset)
+{
+    auto *field = new KRTextField(QRectF(20, 100, 200, 30));
+    window->addSubview(field);
+    field->setTextInsets(platform::ui::EdgeInsets(8, 0, 60, 0));
+    field->setPlaceholder(QStringLiteral("Search the printers and the documents by their names"));
+    ASSERT_EQ(field->textRectForBounds(field->bounds()), QRectF(8, 0, 132, 30));
+    ASSERT_EQ(field->placeholderRectForBounds(field->bounds()), QRectF(8, 0, 192, 30));
+
+    std::vector<int> ink = inkedColumns(field);
+    ASSERT_FALSE(ink.empty());
+    EXPECT_GE(ink.front(), 8);
+    EXPECT_GT(ink.back(), 150) << "drawn beyond the text's right inset";
+    EXPECT_LT(ink.back(), 200);
+
+    // With text the placeholder goes.
+    field->setText(QStringLiteral("a"));
+    ink = inkedColumns(field);
+    EXPECT_TRUE(ink.empty() || ink.back() < 140);
+}

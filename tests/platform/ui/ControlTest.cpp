@@ -113,6 +113,49 @@ TEST_F(ControlTest, TextFieldDelegateMayRefuseAnEdit)
     EXPECT_EQ(field->text(), QStringLiteral("set in code"));
 }
 
+TEST_F(ControlTest, TextFieldsClearButtonShowsWithTextAndEmptiesTheFieldUnlessRefused)
+{
+    class RefusesClear : public TextFieldDelegate
+    {
+    public:
+        bool allow = false;
+        int asked = 0;
+        std::optional<bool> textFieldShouldClear(TextField *) override
+        {
+            ++asked;
+            return allow;
+        }
+    };
+    auto *field = new TextField(QRectF(20, 20, 200, 30));
+    window->addSubview(field);
+    RefusesClear delegate;
+    field->setDelegate(&delegate);
+    int changes = 0;
+    field->addTarget([&](Control *) { ++changes; }, Control::EditingChanged);
+    field->setClearButtonMode(TextField::ViewMode::WhileEditing);
+    field->setText(QStringLiteral("abc"));
+    EXPECT_FALSE(field->isClearButtonShown()); // not editing
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_TRUE(field->isClearButtonShown());
+    const QRectF clear = field->clearButtonRectForBounds(field->bounds());
+    EXPECT_EQ(clear, QRectF(200 - 6 - 19, 5.5, 19, 19));
+    // The text stops short of the button.
+    EXPECT_EQ(field->textRectForBounds(field->bounds()).right(), clear.left());
+
+    const QPointF onButton = field->convertPointToView(clear.center(), nullptr);
+    window->layoutIfNeeded();
+    testsupport::tap(*window, onButton);
+    EXPECT_EQ(delegate.asked, 1);
+    EXPECT_EQ(field->text(), QStringLiteral("abc"));
+    delegate.allow = true;
+    testsupport::tap(*window, onButton);
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(field->isClearButtonShown());
+    EXPECT_EQ(field->textRectForBounds(field->bounds()), field->bounds());
+    EXPECT_TRUE(field->isEditing());
+}
+
 TEST_F(ControlTest, ToolbarSharesTheRestAmongFlexibleSpaces)
 {
     auto *toolbar = new Toolbar(QRectF(0, 600, 375, Toolbar::Height));

@@ -1,5 +1,7 @@
 #include "UITestFixture.h"
 
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/ViewController.h"
 
@@ -108,4 +110,28 @@ TEST_F(PopoverControllerTest, OwnBackgroundViewDecidesTheInsets)
     EXPECT_NE(dynamic_cast<Plain *>(popover->popoverView()), nullptr);
     EXPECT_EQ(popover->popoverView()->frame().size(), QSizeF(300, 220));
     EXPECT_EQ(content->view()->frame(), QRectF(0, 20, 300, 200));
+}
+
+TEST_F(PopoverControllerTest, ContentSizeComesFromThePopoverThePreferenceThePopoverSizeOrTheDefault)
+{
+    auto plain = std::make_shared<ViewController>();
+    EXPECT_EQ(PopoverController(plain).popoverContentSize(), QSizeF(320, 480));
+    plain->setContentSizeForViewInPopover(QSizeF(320, 420));
+    EXPECT_EQ(PopoverController(plain).popoverContentSize(), QSizeF(320, 420));
+    plain->setPreferredContentSize(QSizeF(200, 100));
+    EXPECT_EQ(PopoverController(plain).popoverContentSize(), QSizeF(200, 100));
+    PopoverController sized(plain);
+    sized.setPopoverContentSize(QSizeF(250, 250));
+    EXPECT_EQ(sized.popoverContentSize(), QSizeF(250, 250));
+
+    // A stack takes its top screen's size, with room for the bar while the bar is shown.
+    auto top = std::make_shared<ViewController>();
+    top->setContentSizeForViewInPopover(QSizeF(320, 420));
+    auto stack = std::make_shared<NavigationController>(top);
+    EXPECT_EQ(stack->contentSizeForViewInPopover(), QSizeF(320, 420 + NavigationBar::defaultHeight()));
+    stack->setNavigationBarHidden(true);
+    EXPECT_EQ(stack->contentSizeForViewInPopover(), QSizeF(320, 420));
+    stack->setContentSizeForViewInPopover(QSizeF(100, 100));
+    EXPECT_EQ(stack->contentSizeForViewInPopover(), QSizeF(100, 100));
+    EXPECT_EQ(std::make_shared<NavigationController>()->contentSizeForViewInPopover(), QSizeF());
 }
