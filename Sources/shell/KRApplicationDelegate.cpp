@@ -90,12 +90,14 @@ bool KRApplicationDelegate::applicationDidFinishLaunchingWithOptions(const QVari
     std::signal(SIGPIPE, SIG_IGN);
     installUncaughtExceptionHandler();
 
-    // The analytics service and its default settings (the property identifiers among them), unless
-    // a service is already behind the facade.
+    // The analytics service, unless one is already behind the facade.
     if (!KRGATracker::backend())
         KRGANTracker::install();
-
+    // The bundle's default settings come first: the analytics property identifiers are among them.
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    if (const auto registered = platform::Bundle::main().propertyListForResource(QStringLiteral("Defaults")))
+        defaults.registerDefaults(registered->toMap());
+
     if (KRGATracker::isTrackingEnabled()) {
         KRGATracker::startTrackerWithAccountID(KRGANTracker::propertyIdentifierForCurrentDevice(), DispatchPeriod);
         const QVariant marker = defaults.objectForKey(DidBecameInactiveKey);
@@ -105,9 +107,6 @@ bool KRApplicationDelegate::applicationDidFinishLaunchingWithOptions(const QVari
         UIApplicationAdditions::setupGANConnectionTypeCustomVariable();
     }
     defaults.setBool(false, DidBecameInactiveKey);
-
-    if (const auto registered = platform::Bundle::main().propertyListForResource(QStringLiteral("Defaults")))
-        defaults.registerDefaults(registered->toMap());
     return true;
 }
 

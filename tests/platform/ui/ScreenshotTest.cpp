@@ -19,22 +19,32 @@ struct Shot
 {
     QStringList arguments;
     QSize size;
+    // A screen of known content: not a blank picture.
+    bool drawn = true;
 };
 
 } // namespace
 
-// The application draws its window headless into a PNG of the device's size in points.
-TEST(ScreenshotTest, WritesTheDemonstrationScreenInBothIdioms)
+// The application draws its window headless into a PNG of the device's size in points: the
+// demonstration screens, the home screen, and the application itself as it starts.
+TEST(ScreenshotTest, WritesScreensInBothIdioms)
 {
     ASSERT_TRUE(QFile::exists(orvio()));
     const QString dir = platform::StandardPaths::temporaryDirectory();
+    const QStringList tablet { QStringLiteral("--idiom"), QStringLiteral("tablet") };
     const Shot shots[] = {
-        { {}, QSize(375, 667) },
-        { { QStringLiteral("--idiom"), QStringLiteral("tablet") }, QSize(1024, 768) },
+        { { QStringLiteral("--screen"), QStringLiteral("printers") }, QSize(375, 667) },
+        { QStringList { QStringLiteral("--screen"), QStringLiteral("printers") } + tablet, QSize(1024, 768) },
         { { QStringLiteral("--screen"), QStringLiteral("alert") }, QSize(375, 667) },
+        { { QStringLiteral("--screen"), QStringLiteral("home") }, QSize(375, 667) },
+        { QStringList { QStringLiteral("--screen"), QStringLiteral("home") } + tablet, QSize(1024, 768) },
+        // What the first launch shows depends on the welcome flow.
+        { {}, QSize(375, 667), false },
+        { tablet, QSize(1024, 768), false },
     };
     int n = 0;
     for (const Shot &shot : shots) {
+        SCOPED_TRACE(shot.arguments.join(' ').toStdString());
         const QString path = QDir(dir).filePath(QStringLiteral("shot-%1.png").arg(n++));
         const auto result
             = testsupport::runProcess(orvio(), QStringList { QStringLiteral("--screenshot"), path } + shot.arguments);
@@ -42,12 +52,14 @@ TEST(ScreenshotTest, WritesTheDemonstrationScreenInBothIdioms)
         QImage image(path);
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), shot.size);
-        // Not a blank picture: the bar, the rows and the text make many colours.
-        QSet<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 3)
-            for (int x = 0; x < image.width(); x += 3)
-                colours.insert(image.pixel(x, y));
-        EXPECT_GT(colours.size(), 20);
+        if (shot.drawn) {
+            // The bar, the rows and the text make many colours.
+            QSet<QRgb> colours;
+            for (int y = 0; y < image.height(); y += 3)
+                for (int x = 0; x < image.width(); x += 3)
+                    colours.insert(image.pixel(x, y));
+            EXPECT_GT(colours.size(), 20);
+        }
         QFile::remove(path);
     }
 }
