@@ -2,6 +2,7 @@
 #include "platform/Device.h"
 #ifdef ORVIO_HAS_SHELL
 #include "Sources/shell/KRApplication.h"
+#include "Sources/shell/KRApplicationDelegate.h"
 #include "Sources/shell/KRApplicationMain.h"
 #endif
 #include "platform/ui/Animation.h"
@@ -9,6 +10,8 @@
 #include "platform/ui/Window.h"
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QDir>
+#include <QtCore/QUrl>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
@@ -64,6 +67,11 @@ int main(int argc, char *argv[])
     parser.addOption(idiomOption);
     parser.addOption(screenshotOption);
     parser.addOption(screenOption);
+#ifdef ORVIO_HAS_SHELL
+    parser.addPositionalArgument(QStringLiteral("url"),
+        QStringLiteral("URLs or files to open in the application, as another program would hand them over."),
+        QStringLiteral("[url...]"));
+#endif
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         return 2;
@@ -87,6 +95,10 @@ int main(int argc, char *argv[])
     if (!parser.isSet(screenOption))
         screen = demo::screenNames().constFirst();
 #endif
+    if (parser.isSet(screenOption) && !parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "URLs open in the application, not with --screen.\n");
+        return 2;
+    }
     if (parser.isSet(screenOption) && !screenNames.contains(screen)) {
         std::fprintf(stderr, "Unknown screen \"%s\": use one of %s.\n", qPrintable(screen),
             qPrintable(screenNames.join(QStringLiteral(", "))));
@@ -124,6 +136,11 @@ int main(int argc, char *argv[])
     if (screen.isEmpty()) {
         KRApplicationMain application;
         application.launch();
+        for (const QString &argument : parser.positionalArguments()) {
+            const QUrl url = QUrl::fromUserInput(argument, QDir::currentPath(), QUrl::AssumeLocalFile);
+            if (!application.delegate().applicationOpenURL(url, QString()))
+                std::fprintf(stderr, "Could not open %s.\n", qPrintable(argument));
+        }
         if (screenshot) {
             const bool written = takeScreenshot(*application.window());
             // The run ends as any run does: through the application's termination.

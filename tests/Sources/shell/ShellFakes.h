@@ -7,6 +7,7 @@
 #include "Sources/shell/MPOAuthCenter.h"
 #include "Sources/ui/KRContentSourceTableViewCell.h"
 #include "Sources/ui/KRViewController.h"
+#include "platform/Bundle.h"
 #include "platform/ui/Label.h"
 
 #include <QtCore/QPointer>

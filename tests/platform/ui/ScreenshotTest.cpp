@@ -67,10 +67,24 @@ TEST(ScreenshotTest, WritesScreensInBothIdioms)
 TEST(ScreenshotTest, RefusesUnknownScreenAndIdiom)
 {
     for (const QStringList &arguments : { QStringList { QStringLiteral("--screen"), QStringLiteral("nowhere") },
-             QStringList { QStringLiteral("--idiom"), QStringLiteral("watch") } }) {
+             QStringList { QStringLiteral("--idiom"), QStringLiteral("watch") },
+             QStringList { QStringLiteral("--screen"), QStringLiteral("home"), QStringLiteral("orvio://open") } }) {
         const auto result = testsupport::runProcess(orvio(), arguments);
         EXPECT_EQ(result.exitCode, 2);
     }
     // Help needs no display.
     EXPECT_TRUE(testsupport::runProcess(orvio(), { QStringLiteral("--help") }).ok);
+}
+
+// A URL on the command line goes to the application's URL router; with nothing to route it, the
+// application says so and runs on.
+TEST(ScreenshotTest, HandsCommandLineURLsToTheApplication)
+{
+    const QString path = QDir(platform::StandardPaths::temporaryDirectory()).filePath(QStringLiteral("url-shot.png"));
+    const auto result = testsupport::runProcess(
+        orvio(), { QStringLiteral("--screenshot"), path, QStringLiteral("orvio://open?file=a.pdf") });
+    ASSERT_TRUE(result.ok) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("Could not open orvio://open?file=a.pdf.")) << result.err.toStdString();
+    EXPECT_TRUE(QFile::exists(path));
+    QFile::remove(path);
 }
