@@ -84,8 +84,8 @@ public:
     std::vector<KRCoachMarkHintViewController *> hintViewControllers() const;
 
     // The interface turns: the hints hide until it has turned and they are placed again.
-    void willRotateToInterfaceOrientation(int orientation, double duration);
-    void didRotateFromInterfaceOrientation(int fromOrientation);
+    void willRotateToInterfaceOrientation(int orientation, double duration) override;
+    void didRotateFromInterfaceOrientation(int fromOrientation) override;
 
     void viewDidLoad() override;
 

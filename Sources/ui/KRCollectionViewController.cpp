@@ -88,6 +88,12 @@ bool KRCollectionViewController::shouldAutorotateToInterfaceOrientation(int orie
     return orientation == 1 || MPUIBuilder::isTablet();
 }
 
+void KRCollectionViewController::willAnimateRotationToInterfaceOrientation(int orientation, double)
+{
+    if (!MPUIBuilder::isTablet())
+        ViewControllerUIAdditions::updateBarButtonItemsForUIOrientation(this, orientation);
+}
+
 void KRCollectionViewController::close()
 {
     if (platform::ui::ViewController *parent = ViewControllerUIAdditions::modalParentViewController(this))

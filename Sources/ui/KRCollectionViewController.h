@@ -32,6 +32,7 @@ public:
     unsigned supportedInterfaceOrientations() const override;
     bool shouldAutorotate() const override;
     bool shouldAutorotateToInterfaceOrientation(int orientation) const;
+    void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
 
     void close();
 

@@ -65,16 +65,25 @@ void KRContainerViewController::viewDidDisappear(bool animated)
     KRViewController::viewDidDisappear(animated);
 }
 
+// Rotation reaches every child, each with its own subtree; will-animate as well, since with the
+// automatic forwarding off nothing else would bring it.
 void KRContainerViewController::willRotateToInterfaceOrientation(int orientation, double duration)
 {
+    KRViewController::willRotateToInterfaceOrientation(orientation, duration);
     for (const auto &child : viewControllers())
-        if (auto *container = qobject_cast<KRContainerViewController *>(child.get()))
-            container->willRotateToInterfaceOrientation(orientation, duration);
+        child->beginRotationTransition(orientation, duration);
+}
+
+void KRContainerViewController::willAnimateRotationToInterfaceOrientation(int orientation, double duration)
+{
+    KRViewController::willAnimateRotationToInterfaceOrientation(orientation, duration);
+    for (const auto &child : viewControllers())
+        child->animateRotationTransition(orientation, duration);
 }
 
 void KRContainerViewController::didRotateFromInterfaceOrientation(int fromOrientation)
 {
+    KRViewController::didRotateFromInterfaceOrientation(fromOrientation);
     for (const auto &child : viewControllers())
-        if (auto *container = qobject_cast<KRContainerViewController *>(child.get()))
-            container->didRotateFromInterfaceOrientation(fromOrientation);
+        child->endRotationTransition(fromOrientation);
 }

@@ -27,13 +27,14 @@ public:
     void detachChildViewController(platform::ui::ViewController *child);
 
     bool shouldAutomaticallyForwardAppearanceMethods() const override { return false; }
-    bool shouldAutomaticallyForwardRotationMethods() const { return false; }
+    bool shouldAutomaticallyForwardRotationMethods() const override { return false; }
     bool automaticallyForwardAppearanceAndRotationMethodsToChildViewControllers() const { return false; }
 
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
-    virtual void willRotateToInterfaceOrientation(int orientation, double duration);
-    virtual void didRotateFromInterfaceOrientation(int fromOrientation);
+    void willRotateToInterfaceOrientation(int orientation, double duration) override;
+    void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
+    void didRotateFromInterfaceOrientation(int fromOrientation) override;
 };

@@ -211,13 +211,13 @@ void KRHintController::tap(GestureRecognizer *)
         m_delegate->hintControllerDidDismiss(this);
 }
 
-void KRHintController::willRotate()
+void KRHintController::willRotateToInterfaceOrientation(int, double)
 {
     if (isViewLoaded())
         view()->setHidden(true);
 }
 
-void KRHintController::didRotate()
+void KRHintController::didRotateFromInterfaceOrientation(int)
 {
     if (isViewLoaded())
         view()->setHidden(false);

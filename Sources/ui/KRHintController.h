@@ -71,8 +71,9 @@ public:
         return false;
     }
 
-    void willRotate();
-    void didRotate();
+    // Hidden while the interface turns, not placed again.
+    void willRotateToInterfaceOrientation(int orientation, double duration) override;
+    void didRotateFromInterfaceOrientation(int fromOrientation) override;
 
     void loadView() override;
 

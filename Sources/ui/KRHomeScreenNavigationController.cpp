@@ -237,8 +237,22 @@ void KRHomeScreenNavigationController::viewDidDisappear(bool animated)
     ViewController::viewDidDisappear(animated);
 }
 
-void KRHomeScreenNavigationController::didRotateFromInterfaceOrientation(int)
+void KRHomeScreenNavigationController::willRotateToInterfaceOrientation(int orientation, double duration)
 {
+    ViewController::willRotateToInterfaceOrientation(orientation, duration);
+    m_navigationController->beginRotationTransition(orientation, duration);
+}
+
+void KRHomeScreenNavigationController::willAnimateRotationToInterfaceOrientation(int orientation, double duration)
+{
+    ViewController::willAnimateRotationToInterfaceOrientation(orientation, duration);
+    m_navigationController->animateRotationTransition(orientation, duration);
+}
+
+void KRHomeScreenNavigationController::didRotateFromInterfaceOrientation(int fromOrientation)
+{
+    ViewController::didRotateFromInterfaceOrientation(fromOrientation);
+    m_navigationController->endRotationTransition(fromOrientation);
     if (m_navigationBar)
         setupNavigationBar();
 }

@@ -46,7 +46,11 @@ public:
     {
         return m_navigationController->supportedInterfaceOrientations();
     }
-    void didRotateFromInterfaceOrientation(int fromOrientation);
+    // Rotation reaches the wrapped controller by hand, after this one; a turn sets the bar up again.
+    bool shouldAutomaticallyForwardRotationMethods() const override { return false; }
+    void willRotateToInterfaceOrientation(int orientation, double duration) override;
+    void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
+    void didRotateFromInterfaceOrientation(int fromOrientation) override;
 
     void navigationControllerWillShowViewController(
         platform::ui::NavigationController *, platform::ui::ViewController *shown, bool animated) override;

@@ -50,7 +50,7 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void willAnimateRotationToInterfaceOrientation(int orientation, double duration);
+    void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
 
     void presentInMode(int mode, platform::ui::View *fromView, CompletionHandler handler = {});
     void dismissAnimated(bool animated);

@@ -40,7 +40,7 @@ public:
     unsigned supportedInterfaceOrientations() const override;
     bool shouldAutorotate() const override;
     bool shouldAutorotateToInterfaceOrientation(int orientation) const;
-    void willAnimateRotationToInterfaceOrientation(int orientation, double duration);
+    void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
 
     // As KRViewController's: through the full-screen presentation first.
     void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {}) override;

@@ -49,7 +49,7 @@ public:
     unsigned supportedInterfaceOrientations() const override;
     bool shouldAutorotate() const override;
     bool shouldAutorotateToInterfaceOrientation(int orientation) const;
-    void willAnimateRotationToInterfaceOrientation(int orientation, double duration);
+    void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
     bool disablesAutomaticKeyboardDismissal() const { return false; }
 
     // Hides a full-screen child, else leaves full screen, else the system dismissal; the

@@ -81,7 +81,23 @@ void Application::setStatusBarOrientation(int orientation)
 
 QRectF Application::statusBarFrame() const
 {
+    if (Window *window = keyWindow())
+        return QRectF(0, 0, window->bounds().width(), 20);
     return QRectF(0, 0, Device::current().mainScreenSize().width(), 20);
+}
+
+void Application::setDeviceOrientation(int orientation)
+{
+    if (orientation < 0 || orientation > 6 || orientation == m_deviceOrientation)
+        return;
+    m_deviceOrientation = orientation;
+    NotificationCenter::defaultCenter().postNotificationName(DeviceOrientationDidChangeNotification, this);
+    if (orientation < 1 || orientation > 4)
+        return;
+    if (Window *window = keyWindow())
+        window->rotateToInterfaceOrientation(orientation);
+    else
+        setStatusBarOrientation(orientation);
 }
 
 void Application::addObserver(InterfaceObserver *observer)

@@ -44,6 +44,8 @@ public:
 // that reach outside the program are replaceable, so tests record them instead.
 inline const QString StatusBarOrientationDidChangeNotification =
     QStringLiteral("UIApplicationDidChangeStatusBarOrientationNotification");
+inline const QString DeviceOrientationDidChangeNotification
+    = QStringLiteral("UIDeviceOrientationDidChangeNotification");
 
 class Application
 {
@@ -75,8 +77,17 @@ public:
     // landscape sides. A change is posted as StatusBarOrientationDidChangeNotification.
     int statusBarOrientation() const { return m_statusBarOrientation; }
     void setStatusBarOrientation(int orientation);
-    // The status bar's frame in window coordinates: the top 20 points of the main screen.
+    // The status bar's frame in window coordinates: the top 20 points across the key window (the
+    // main screen without one).
     QRectF statusBarFrame() const;
+
+    // How the device is held: 0 unknown, 1 portrait, 2 upside down, 3 landscape left,
+    // 4 landscape right, 5 face up, 6 face down; 1 at start. A change is posted as
+    // DeviceOrientationDidChangeNotification; then an upright orientation (1 to 4) turns the key
+    // window to the interface orientation of the same number when its controllers allow it
+    // (Window::rotateToInterfaceOrientation()). Without a key window the status bar follows.
+    int deviceOrientation() const { return m_deviceOrientation; }
+    void setDeviceOrientation(int orientation);
 
     void addObserver(InterfaceObserver *observer);
     void removeObserver(InterfaceObserver *observer);
@@ -97,6 +108,7 @@ private:
     std::vector<InterfaceObserver *> m_observers;
     int m_badge = 0;
     int m_statusBarOrientation = 1;
+    int m_deviceOrientation = 1;
     bool m_idleTimerDisabled = false;
 };
 

@@ -121,6 +121,38 @@ void ViewController::endAppearanceTransition()
     }
 }
 
+void ViewController::willRotateToInterfaceOrientation(int, double) { }
+void ViewController::willAnimateRotationToInterfaceOrientation(int, double) { }
+void ViewController::didRotateFromInterfaceOrientation(int) { }
+
+void ViewController::forwardRotation(const std::function<void(ViewController *)> &send)
+{
+    if (!shouldAutomaticallyForwardRotationMethods() || !m_view)
+        return;
+    const auto children = m_children;
+    for (const auto &child : children)
+        if (child->m_view && child->m_view->isDescendantOfView(m_view))
+            send(child.get());
+}
+
+void ViewController::beginRotationTransition(int toOrientation, double duration)
+{
+    willRotateToInterfaceOrientation(toOrientation, duration);
+    forwardRotation([&](ViewController *child) { child->beginRotationTransition(toOrientation, duration); });
+}
+
+void ViewController::animateRotationTransition(int toOrientation, double duration)
+{
+    willAnimateRotationToInterfaceOrientation(toOrientation, duration);
+    forwardRotation([&](ViewController *child) { child->animateRotationTransition(toOrientation, duration); });
+}
+
+void ViewController::endRotationTransition(int fromOrientation)
+{
+    didRotateFromInterfaceOrientation(fromOrientation);
+    forwardRotation([&](ViewController *child) { child->endRotationTransition(fromOrientation); });
+}
+
 void ViewController::setTitle(const QString &title)
 {
     m_title = title;

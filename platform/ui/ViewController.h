@@ -97,6 +97,20 @@ public:
     virtual unsigned supportedInterfaceOrientations() const { return 1u << 1; }
     virtual bool shouldAutorotate() const { return true; }
 
+    // Rotation. When the window turns (Window::rotateToInterfaceOrientation()), every controller
+    // on screen hears will-rotate before its view changes size, will-animate inside the turn's
+    // animation, after the new layout, and did-rotate when the turn has ended.
+    virtual void willRotateToInterfaceOrientation(int toOrientation, double duration);
+    virtual void willAnimateRotationToInterfaceOrientation(int toOrientation, double duration);
+    virtual void didRotateFromInterfaceOrientation(int fromOrientation);
+    // The window and containers call these: each runs the hook above and forwards the call to the
+    // children whose views are inside this controller's view, unless the controller answers false
+    // to shouldAutomaticallyForwardRotationMethods() and forwards by hand.
+    void beginRotationTransition(int toOrientation, double duration);
+    void animateRotationTransition(int toOrientation, double duration);
+    void endRotationTransition(int fromOrientation);
+    virtual bool shouldAutomaticallyForwardRotationMethods() const { return true; }
+
     // The controller shown on top: the presented one, else this.
     ViewController *topPresentedViewController();
 
@@ -106,6 +120,7 @@ private:
 
     void viewWasDestroyed(View *view);
     void forwardAppearance(bool begin, bool appearing, bool animated);
+    void forwardRotation(const std::function<void(ViewController *)> &send);
 
     QPointer<View> m_view;
     QString m_title;

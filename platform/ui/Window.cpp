@@ -1,5 +1,7 @@
 #include "Window.h"
 
+#include "Animation.h"
+#include "Application.h"
 #include "Control.h"
 #include "ScrollView.h"
 #include "TapGestureRecognizer.h"
@@ -91,6 +93,85 @@ void Window::setRootViewController(const std::shared_ptr<ViewController> &contro
     v->layoutIfNeeded();
     if (m_shown)
         controller->endAppearanceTransition();
+}
+
+// The controllers that are not some other controller's child, found through their views (the
+// root, presented ones, and screens shown inside other views); each forwards to its children.
+std::vector<QPointer<ViewController>> Window::controllersOnScreen() const
+{
+    std::vector<QPointer<ViewController>> found;
+    std::vector<const View *> pending { this };
+    while (!pending.empty()) {
+        const View *v = pending.back();
+        pending.pop_back();
+        ViewController *c = v->viewController();
+        if (c && !c->parentViewController() && std::find(found.begin(), found.end(), c) == found.end())
+            found.emplace_back(c);
+        const auto &subs = v->subviews();
+        for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+            pending.push_back(*it);
+    }
+    return found;
+}
+
+bool Window::rotateToInterfaceOrientation(int orientation)
+{
+    if (orientation < 1 || orientation > 4)
+        return false;
+    finishRotation();
+    Application &application = Application::shared();
+    const int from = application.statusBarOrientation();
+    if (orientation == from)
+        return false;
+    if (m_root) {
+        ViewController *top = m_root->topPresentedViewController();
+        if (!top->shouldAutorotate() || !(top->supportedInterfaceOrientations() & (1u << orientation)))
+            return false;
+    }
+    const bool landscape = orientation == 3 || orientation == 4;
+    const bool wasLandscape = from == 3 || from == 4;
+    const double duration = RotationDuration * (landscape == wasLandscape ? 2 : 1);
+
+    const auto controllers = controllersOnScreen();
+    for (const auto &c : controllers)
+        if (c)
+            c->beginRotationTransition(orientation, duration);
+
+    const quint64 token = ++m_rotationToken;
+    m_endRotation = [controllers, from] {
+        for (const auto &c : controllers)
+            if (c)
+                c->endRotationTransition(from);
+    };
+    QPointer<Window> self(this);
+    Animation::animate(
+        duration,
+        [&] {
+            // The window jumps to its new shape (a top-level window cannot be moved by
+            // frames); what its controllers change now moves with the turn.
+            Animation::performWithoutAnimation([&] {
+                const QSizeF size = bounds().size();
+                const bool wide = size.width() > size.height();
+                if (size.width() != size.height() && wide != landscape)
+                    setFrame(QRectF(QPointF(), size.transposed()));
+                application.setStatusBarOrientation(orientation);
+            });
+            layoutIfNeeded();
+            for (const auto &c : controllers)
+                if (c)
+                    c->animateRotationTransition(orientation, duration);
+        },
+        [self, token](bool) {
+            if (self && self->m_rotationToken == token)
+                self->finishRotation();
+        });
+    return true;
+}
+
+void Window::finishRotation()
+{
+    if (auto end = std::exchange(m_endRotation, nullptr))
+        end();
 }
 
 void Window::addOverlay(View *view)

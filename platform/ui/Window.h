@@ -2,7 +2,9 @@
 
 #include "View.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace platform::ui {
 
@@ -37,6 +39,18 @@ public:
     // Adds a view above the root view and earlier presentations, below the overlays.
     void insertPresentation(View *view);
 
+    // A quarter turn's duration in seconds; a half turn takes twice as long.
+    static constexpr double RotationDuration = 0.4;
+    // Turns the interface to an orientation (1 portrait, 2 upside down, 3 and 4 the landscape
+    // sides) unless the controller on top refuses it (shouldAutorotate(),
+    // supportedInterfaceOrientations()). Every controller on screen hears will-rotate; the
+    // window takes the orientation's shape (width and height swapped between portrait and
+    // landscape) and the status bar the orientation; the controllers hear will-animate inside
+    // the turn's animation and did-rotate when it ends. A turn still running when the next one
+    // starts ends first. Answers whether the window turned.
+    bool rotateToInterfaceOrientation(int orientation);
+    bool isRotating() const { return bool(m_endRotation); }
+
     // Lays out and draws the window at the scale.
     QImage screenshot(qreal scale = 1);
     bool saveScreenshot(const QString &path, qreal scale = 1);
@@ -56,6 +70,8 @@ protected:
 private:
     void recognizerStarted(GestureRecognizer *recognizer);
     void endTracking();
+    std::vector<QPointer<ViewController>> controllersOnScreen() const;
+    void finishRotation();
 
     std::shared_ptr<ViewController> m_root;
     bool m_shown = false;
@@ -67,6 +83,8 @@ private:
     QPointF m_lastTapPoint;
     int m_tapCount = 0;
     std::vector<QPointer<View>> m_overlays;
+    std::function<void()> m_endRotation;
+    quint64 m_rotationToken = 0;
 };
 
 } // namespace platform::ui

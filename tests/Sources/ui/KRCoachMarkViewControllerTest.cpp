@@ -258,6 +258,29 @@ TEST_F(KRCoachMarkLayerTest, reloadReplacesTheHintsAndRotationHidesThemMeanwhile
     EXPECT_EQ(label->frame(), placed);
 }
 
+TEST_F(KRCoachMarkLayerTest, turningTheTabletHidesTheHintsUntilTheTurnEndsAndPlacesThemAgain)
+{
+    platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
+    hints = { KRCoachMarkHintTextBubble::coachmarkHintWithText({ "Tap to print" }, button) };
+    layer->show();
+    settle();
+    ASSERT_EQ(layer->hintViewControllers().size(), 1u);
+    Label *label = layer->hintViewControllers().front()->hintLabels().front();
+    const QRectF placed = label->frame();
+    label->setFrame(QRectF());
+
+    turnDevice(3);
+    EXPECT_TRUE(layer->hintsHolderView()->isHidden());
+    EXPECT_EQ(label->frame(), QRectF());
+    // The layer covers the turned window and follows the status bar.
+    EXPECT_EQ(layer->view()->frame(), QRectF(0, 0, 667, 375));
+    EXPECT_EQ(layer->view()->transform(), ViewControllerUIAdditions::transformForStatusBarOrientation());
+    EXPECT_NE(layer->view()->transform(), QTransform());
+    settle();
+    EXPECT_FALSE(layer->hintsHolderView()->isHidden());
+    EXPECT_EQ(label->frame(), placed);
+}
+
 TEST_F(KRCoachMarkLayerTest, onATabletTheLayerTurnsWithTheStatusBar)
 {
     platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);

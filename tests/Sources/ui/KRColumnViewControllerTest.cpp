@@ -29,6 +29,16 @@ public:
 
     double controllerWidthInColumn() override { return width; }
     void columnViewControllerDidChangeOffset() override { ++offsetChanges; }
+    void willAnimateRotationToInterfaceOrientation(int to, double duration) override
+    {
+        KRViewController::willAnimateRotationToInterfaceOrientation(to, duration);
+        ++animatedTurns;
+    }
+    void didRotateFromInterfaceOrientation(int from) override
+    {
+        KRViewController::didRotateFromInterfaceOrientation(from);
+        ++turns;
+    }
     KRNavigationItem *customTopNavigationItem() override { return topItem.get(); }
 
     void viewWillAppear(bool animated) override
@@ -61,6 +71,8 @@ public:
     QString name;
     QStringList log;
     int offsetChanges = 0;
+    int turns = 0;
+    int animatedTurns = 0;
     std::unique_ptr<KRNavigationItem> topItem;
 };
 
@@ -303,6 +315,40 @@ TEST_F(KRColumnViewControllerTest, RotationKeepsTheRightEndInView)
     columns->scrollView()->setContentOffset(QPointF(500, 0));
     columns->view()->setFrame(QRectF(0, 0, 1024, 700));
     EXPECT_EQ(columns->scrollView()->contentOffset().x(), 500);
+}
+
+TEST_F(KRColumnViewControllerTest, TurningTheTabletKeepsTheEndsOrTheCentreInView)
+{
+    platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
+    std::vector<std::shared_ptr<Column>> made;
+    auto columns = make(4, &made); // content 1666
+    window->setRootViewController(columns);
+    turnDevice(3); // held the way the window already lies
+    settle();
+    struct Case
+    {
+        qreal offset;
+        qreal afterTurn;
+        const char *why;
+    };
+    for (const Case &c : { Case { 1666 - 1024 - 3, 1666 - 700, "within 5 points of the right end" },
+             Case { 4, 0, "within 5 points of the left end" },
+             Case { 300, 300 + (1024 - 700) / 2, "in between: the centre stays" } }) {
+        SCOPED_TRACE(c.why);
+        columns->scrollView()->setContentOffset(QPointF(c.offset, 0));
+        turnDevice(1);
+        EXPECT_EQ(window->bounds().size(), QSizeF(700, 1024));
+        EXPECT_EQ(columns->scrollView()->frame().width(), 700);
+        EXPECT_EQ(columns->scrollView()->contentOffset().x(), c.afterTurn);
+        settle();
+        turnDevice(3);
+        settle();
+    }
+    // Every column heard each of the seven turns through the container, will-animate included.
+    for (const auto &column : made) {
+        EXPECT_EQ(column->animatedTurns, 7);
+        EXPECT_EQ(column->turns, 7);
+    }
 }
 
 TEST_F(KRColumnViewControllerTest, ScreensInsideColumnsPushPopAndStyleThroughTheContainer)

@@ -128,6 +128,19 @@ TEST_F(KRHintControllerTest, presentAndDismissTellTheContentAndFade)
     EXPECT_EQ(KRHintController::create(nullptr), nullptr);
 }
 
+TEST_F(KRHintControllerTest, hiddenWhileTheInterfaceTurnsAndNotPlacedAgain)
+{
+    hint->presentHintFromRect(QRectF(100, 50, 40, 20), host, false);
+    const QRectF placed = hint->view()->frame();
+    turnDevice(3);
+    EXPECT_EQ(window->bounds().size(), QSizeF(667, 375));
+    EXPECT_TRUE(hint->view()->isHidden());
+    settle();
+    EXPECT_FALSE(hint->view()->isHidden());
+    EXPECT_EQ(hint->view()->frame(), placed);
+    EXPECT_TRUE(hint->isVisible());
+}
+
 TEST_F(KRHintControllerTest, onATabletATapOutsideDismissesExceptInPassthroughViews)
 {
     platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);

@@ -19,6 +19,7 @@ class Presenter : public ViewController, public Additions::Hooks
 public:
     View *presentingViewForPseudoModalViewController() override { return control; }
     QSizeF contentViewSizeForPseudoModalViewController() override { return { 400, 500 }; }
+    unsigned supportedInterfaceOrientations() const override { return 30; } // a tablet screen
     View *control = nullptr;
 };
 
@@ -72,6 +73,22 @@ TEST_F(KRIPadPseudoModalViewControllerTest, AtOnceWithoutControlThenTapOutsideDi
     EXPECT_EQ(answers, (std::vector<bool> { true, false }));
     EXPECT_EQ(Additions::presentingPseudoViewController(), nullptr);
     EXPECT_TRUE(root->childViewControllers().empty());
+}
+
+TEST_F(KRIPadPseudoModalViewControllerTest, TurningTheTabletPlacesTheCardAgainInTheTurnedWindow)
+{
+    window->setFrame(QRectF(0, 0, 768, 1024));
+    root->view()->setFrame(window->bounds());
+    auto *sheet = present(KRPseudoModalPresentAtOnce, false);
+    EXPECT_EQ(sheet->contentShadowedView()->frame(), QRectF(184, (1024 - 500) / 2 + 10, 400, 500));
+
+    turnDevice(3);
+    // Placed while the interface turns, in the landscape window.
+    EXPECT_EQ(sheet->view()->frame(), QRectF(0, 0, 1024, 768));
+    EXPECT_EQ(sheet->contentShadowedView()->frame(), QRectF(312, (768 - 500) / 2 + 10, 400, 500));
+    settle();
+    EXPECT_EQ(sheet->contentShadowedView()->frame(), QRectF(312, (768 - 500) / 2 + 10, 400, 500));
+    EXPECT_TRUE(sheet->isPresented());
 }
 
 TEST_F(KRIPadPseudoModalViewControllerTest, AnimatedFromControlRunsTheStagesInTurn)

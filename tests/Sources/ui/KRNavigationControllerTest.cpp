@@ -16,7 +16,13 @@ class Screen : public KRViewController
 public:
     explicit Screen(QString title = {}) { setTitle(title); }
     bool canSwipeBack() const override { return swipeBack; }
+    void didRotateFromInterfaceOrientation(int from) override
+    {
+        KRViewController::didRotateFromInterfaceOrientation(from);
+        turnedFrom.push_back(from);
+    }
     bool swipeBack = true;
+    std::vector<int> turnedFrom;
 };
 
 } // namespace
@@ -129,4 +135,25 @@ TEST_F(KRNavigationControllerTest, HomeScreenBarFollowsTheStackAlongTheBottomEdg
     settle();
     EXPECT_EQ(home->navigationBar(), nullptr); // dropped once the slide ends
     EXPECT_EQ(home->navigationController()->view()->frame(), QRectF(0, 0, 375, 667));
+}
+
+TEST_F(KRNavigationControllerTest, TurningTheTabletWidensTheHomeBarsButtonsAndReachesTheStack)
+{
+    platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
+    auto home = std::make_shared<KRHomeScreenNavigationController>(root);
+    window->setRootViewController(home);
+    home->setNavigationBarHidden(false);
+    EXPECT_EQ(home->navigationBar()->maxBarButtonItemWidth(), 150);
+
+    turnDevice(3);
+    settle();
+    EXPECT_EQ(home->navigationBar()->maxBarButtonItemWidth(), 250);
+    EXPECT_EQ(home->navigationBarHolder()->frame(), QRectF(0, 325, 667, 50));
+    EXPECT_EQ(home->navigationController()->view()->frame(), QRectF(0, 0, 667, 325));
+    EXPECT_EQ(root->turnedFrom, std::vector<int> { 1 }); // once, through the wrapped stack
+
+    turnDevice(2);
+    settle();
+    EXPECT_EQ(home->navigationBar()->maxBarButtonItemWidth(), 150);
+    EXPECT_EQ(root->turnedFrom, (std::vector<int> { 1, 3 }));
 }

@@ -1,3 +1,6 @@
+#include "UIFixture.h"
+
+#include "Sources/ui/KRBarButtonItem.h"
 #include "Sources/ui/KRCollectionViewController.h"
 #include "Sources/ui/KRTableView.h"
 #include "Sources/ui/KRTableViewController.h"
@@ -8,6 +11,7 @@
 #include "platform/Device.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationItem.h"
 
 #include <QtCore/QStringList>
 
@@ -188,4 +192,61 @@ TEST_F(KRViewControllerTest, KeyboardHandlersHearOnlyWhileSubscribed)
     EXPECT_EQ(controller->log, (QStringList { "willShow", "didHide" }));
     controller.reset(); // and a destroyed controller is not called
     center.postNotificationName(QStringLiteral("UIKeyboardWillShowNotification"));
+}
+
+namespace {
+
+// A screen that turns with the device whatever the idiom, holding base controllers.
+class TurningHolder : public platform::ui::ViewController
+{
+public:
+    unsigned supportedInterfaceOrientations() const override { return 30; }
+};
+
+class KRBaseControllerTurnTest : public KRUITest
+{
+};
+
+} // namespace
+
+TEST_F(KRBaseControllerTurnTest, PhonesRefuseATurnTabletsTurnAndPhoneBarButtonsFollowATurnTheyAreIn)
+{
+    // On a phone a base controller on top keeps the interface upright.
+    window->setRootViewController(std::make_shared<KRViewController>());
+    turnDevice(3);
+    settle();
+    EXPECT_EQ(platform::ui::Application::shared().statusBarOrientation(), 1);
+    EXPECT_EQ(window->bounds().size(), QSizeF(375, 667));
+
+    // Inside a screen that turns, their bar buttons take the landscape metrics.
+    turnDevice(1);
+    MPUIManager::sharedManager().setDefaultUIBuilder(std::make_shared<KRUIBuilder>());
+    auto holder = std::make_shared<TurningHolder>();
+    const std::vector<std::shared_ptr<platform::ui::ViewController>> screens { std::make_shared<KRViewController>(),
+        std::make_shared<KRTableViewController>(0), std::make_shared<KRCollectionViewController>() };
+    std::vector<std::shared_ptr<KRBarButtonItem>> buttons;
+    for (const auto &screen : screens) {
+        holder->addChildViewController(screen);
+        holder->view()->addSubview(screen->view());
+        buttons.push_back(std::make_shared<KRBarButtonItem>());
+        screen->navigationItem()->setRightBarButtonItem(buttons.back());
+    }
+    window->setRootViewController(holder);
+    for (const auto &button : buttons)
+        EXPECT_EQ(button->barMetrics(), 0);
+    turnDevice(3);
+    for (const auto &button : buttons)
+        EXPECT_EQ(button->barMetrics(), 1);
+    settle();
+
+    // On a tablet the base controller turns with the device and fills the turned window.
+    turnDevice(1);
+    settle();
+    platform::Device::current().setUserInterfaceIdiom(Idiom::Pad);
+    auto tablet = std::make_shared<KRViewController>();
+    window->setRootViewController(tablet);
+    turnDevice(4);
+    settle();
+    EXPECT_EQ(platform::ui::Application::shared().statusBarOrientation(), 4);
+    EXPECT_EQ(tablet->view()->frame(), QRectF(0, 0, 667, 375));
 }

@@ -13,7 +13,7 @@
 #include <memory>
 
 // A phone-sized key window on the offscreen platform, a manual clock and clocked animations;
-// restores the idiom, the status bar and the builders it may change.
+// restores the idiom, the device and status-bar orientations and the builders it may change.
 class KRUITest : public ::testing::Test
 {
 protected:
@@ -28,6 +28,7 @@ protected:
     {
         window.reset();
         platform::ui::Animation::finishAll();
+        platform::ui::Application::shared().setDeviceOrientation(1);
         platform::ui::Application::shared().setStatusBarOrientation(1);
         platform::Device::current().setMainScreen(QSizeF(), 0);
         platform::Device::current().setUserInterfaceIdiom(savedIdiom);
@@ -35,6 +36,8 @@ protected:
     }
 
     void advance(int ms) { clock.advance(std::chrono::milliseconds(ms)); }
+    // Turns the device; the key window turns with it when its controllers allow.
+    static void turnDevice(int orientation) { platform::ui::Application::shared().setDeviceOrientation(orientation); }
     // Runs the animations in flight to their end.
     void settle() { advance(1000); }
 
