@@ -22,6 +22,11 @@
 #include "Sources/ui/MPUIManager.h"
 #include "Sources/ui/NavigationBarCustomHeight.h"
 
+#ifdef ORVIO_HAS_SHELL
+#include "Sources/shell/KRWelcomeScreenController.h"
+#include "Sources/ui/KRNavigationController.h"
+#endif
+
 #include "platform/NamedImageCache.h"
 #include "platform/ui/ImageView.h"
 
@@ -409,14 +414,32 @@ void installDefaultBuilder()
 
 QStringList screenNames()
 {
-    return { QStringLiteral("printers"), QStringLiteral("detail"), QStringLiteral("editing"), QStringLiteral("alert"),
-        QStringLiteral("sheet"), QStringLiteral("widgets"), QStringLiteral("search") };
+    QStringList names { QStringLiteral("printers"), QStringLiteral("detail"), QStringLiteral("editing"),
+        QStringLiteral("alert"), QStringLiteral("sheet"), QStringLiteral("widgets"), QStringLiteral("search") };
+#ifdef ORVIO_HAS_SHELL
+    names << QStringLiteral("welcome");
+#endif
+    return names;
 }
 
 bool showScreen(Window &window, const QString &name)
 {
     if (!screenNames().contains(name))
         return false;
+#ifdef ORVIO_HAS_SHELL
+    if (name == QLatin1String("welcome")) {
+        // The first-launch flow as the root controller shows it: in a navigation controller on phones.
+        installDefaultBuilder();
+        auto welcome = KRWelcomeScreenController::welcomeScreenController();
+        welcome->setShouldShowSignInButton(true);
+        std::shared_ptr<ViewController> root = welcome;
+        if (!MPUIBuilder::isTablet())
+            root = std::make_shared<KRNavigationController>(welcome);
+        window.setRootViewController(root);
+        window.makeKeyAndVisible();
+        return true;
+    }
+#endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
         installDefaultBuilder();
         std::shared_ptr<ViewController> root;

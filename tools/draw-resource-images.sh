@@ -4,6 +4,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build/tools"
 mkdir -p "$out"
-g++ -std=c++20 -O1 -fPIC "$root/tools/resource-images/DrawResourceImages.cpp" \
-  $(pkg-config --cflags --libs Qt6Gui) -o "$out/draw-resource-images"
-"$out/draw-resource-images" "$root/Resources/Images"
+for tool in DrawResourceImages DrawWelcomeImages; do
+  g++ -std=c++20 -O1 -fPIC "$root/tools/resource-images/$tool.cpp" \
+    $(pkg-config --cflags --libs Qt6Gui) -o "$out/$tool"
+  "$out/$tool" "$root/Resources/Images"
+done

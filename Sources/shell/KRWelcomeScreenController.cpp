@@ -1,6 +1,9 @@
 #include "KRWelcomeScreenController.h"
 
-#include "platform/Device.h"
+#include "KRiPadWelcomeScreenController.h"
+#include "KRiPhoneWelcomeScreenController.h"
+#include "MPUIBuilder.h"
+
 #include "platform/UserDefaults.h"
 
 bool KRWelcomeScreenController::skipWelcomeScreen()
@@ -17,8 +20,9 @@ void KRWelcomeScreenController::setSkipWelcomeScreen(bool skip)
 
 std::shared_ptr<KRWelcomeScreenController> KRWelcomeScreenController::welcomeScreenController()
 {
-    // Replaced by the phone and tablet flows.
-    return std::make_shared<KRWelcomeScreenController>();
+    if (MPUIBuilder::isTablet())
+        return std::make_shared<KRiPadWelcomeScreenController>();
+    return std::make_shared<KRiPhoneWelcomeScreenController>();
 }
 
 KRWelcomeScreenController::KRWelcomeScreenController() = default;

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "KRActivationManagerViewController.h"
+#include "KRPageControl.h"
+#include "KRViewControllersScrollView.h"
+#include "KRWelcomeScreenController.h"
+
+#include "platform/ui/Button.h"
+
+#include <QtCore/QPointer>
+
+class KRiPadWelcomeBaseViewController;
+
+// The tablet welcome flow: two pages loaded on demand by a pager that keeps the page's width,
+// the page dots below it and the buttons below them; it turns with the device.
+class KRiPadWelcomeScreenController : public KRWelcomeScreenController,
+                                      public KRViewControllersScrollViewDataSource,
+                                      public KRViewControllersScrollViewDelegate,
+                                      public KRWelcomeViewControllerDelegate,
+                                      public KRActivationManagerViewControllerDelegate
+{
+    Q_OBJECT
+
+public:
+    KRiPadWelcomeScreenController();
+    ~KRiPadWelcomeScreenController() override;
+
+    void viewDidLoad() override;
+    bool shouldAutorotate() const override { return true; }
+    unsigned supportedInterfaceOrientations() const override;
+    void viewWillAppear(bool animated) override;
+    // Also runs after every rotation, as the view takes its new size.
+    void layoutViews() override;
+
+    KRiPadWelcomeBaseViewController *currentController() const { return m_currentController.get(); }
+    void setCurrentController(const std::shared_ptr<KRiPadWelcomeBaseViewController> &controller);
+    void dismiss();
+    QStringList welcomeViewControllersClasses() override;
+    void pageControllDidChangePage();
+    void updateForScrollViewContentOffset();
+    void skipButtonTapped();
+    void activate();
+    KRActivationManagerViewController *activationController();
+
+    unsigned numberOfPagesInViewControllersScrollView(KRViewControllersScrollView *view) override;
+    std::shared_ptr<platform::ui::ViewController> viewControllerForPageAtIndex(
+        unsigned index, KRViewControllersScrollView *view) override;
+    void viewControllersScrollViewDidChangeCurrentPageIndex(KRViewControllersScrollView *view) override;
+    void viewControllersScrollViewDidChangeContentOffset(KRViewControllersScrollView *view, const QPointF &) override;
+
+    void welcomeViewControllerRequiresToLockScreen(platform::ui::ViewController *page) override;
+    void welcomeViewControllerRequiresToUnLockScreen(platform::ui::ViewController *page) override;
+    void welcomeViewControllerRequiresWelcomeScreenDismissal(platform::ui::ViewController *page) override;
+    void activationManagerWillClose(KRActivationManagerViewController *controller) override;
+
+    KRViewControllersScrollView *scrollView() const { return m_scrollView; }
+    KRPageControl *pageControl() const { return m_pageControl; }
+    platform::ui::Button *skipButton() const { return m_skipButton; }
+    platform::ui::Button *activationButton() const { return m_activationButton; }
+
+private:
+    void setupButton(
+        platform::ui::Button *button, const QString &title, void (KRiPadWelcomeScreenController::*action)(), int style);
+    QRectF scrollViewFrame();
+
+    QPointer<KRViewControllersScrollView> m_scrollView;
+    QPointer<KRPageControl> m_pageControl;
+    int m_pageControlTarget = -1;
+    std::shared_ptr<KRiPadWelcomeBaseViewController> m_currentController;
+    QPointer<platform::ui::Button> m_skipButton;
+    QPointer<platform::ui::Button> m_activationButton;
+    std::shared_ptr<KRActivationManagerViewController> m_activationController;
+};
