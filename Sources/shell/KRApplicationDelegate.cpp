@@ -151,11 +151,6 @@ void KRApplicationDelegate::applicationWillTerminate(platform::Application *appl
         KRPrinterSearchCriteriaManager::WillTerminateNotification, application);
 }
 
-int KRApplicationDelegate::deviceOrientation() const
-{
-    return platform::ui::Application::shared().statusBarOrientation();
-}
-
 QString KRApplicationDelegate::orientationLabel(int deviceOrientation)
 {
     return deviceOrientation == 3 || deviceOrientation == 4 ? QStringLiteral("Landscape") : QStringLiteral("Portrait");
@@ -163,8 +158,9 @@ QString KRApplicationDelegate::orientationLabel(int deviceOrientation)
 
 void KRApplicationDelegate::applicationDidChangeStatusBarOrientation(int)
 {
-    KRGATracker::trackEventWithCategory(
-        QStringLiteral("App"), QStringLiteral("Orientation"), orientationLabel(deviceOrientation()));
+    // How the device is held, not how the status bar turned: face up is upright for this report.
+    KRGATracker::trackEventWithCategory(QStringLiteral("App"), QStringLiteral("Orientation"),
+        orientationLabel(platform::ui::Application::shared().deviceOrientation()));
 }
 
 unsigned KRApplicationDelegate::applicationSupportedInterfaceOrientationsForWindow(platform::ui::Window *window) const

@@ -55,10 +55,6 @@ public:
     // Reports the exception that ends the process, then lets the process end as it would have.
     static void installUncaughtExceptionHandler();
 
-protected:
-    // The device's physical orientation; until the platform reports one, the status bar's.
-    virtual int deviceOrientation() const;
-
 private:
     QPointer<platform::Application> m_application;
     QPointer<platform::ui::Window> m_window;

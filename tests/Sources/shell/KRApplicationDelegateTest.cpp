@@ -37,17 +37,6 @@ struct LifecycleTask : MPBackgroundTask
     void backgroundTaskDidBecomeActive() override { heard << "active"; }
 };
 
-// A delegate whose device lies in a given orientation, whatever the status bar shows.
-class OrientedDelegate : public KRApplicationDelegate
-{
-public:
-    using KRApplicationDelegate::KRApplicationDelegate;
-    int device = 1;
-
-protected:
-    int deviceOrientation() const override { return device; }
-};
-
 class FixedOrientationsController : public platform::ui::ViewController
 {
 public:
@@ -66,6 +55,7 @@ protected:
     {
         platform::Device::current().setUserInterfaceIdiom(Idiom::Phone);
         platform::Device::current().setSystemVersion(QStringLiteral("17.0"));
+        platform::ui::Application::shared().setDeviceOrientation(1);
         platform::ui::Application::shared().setStatusBarOrientation(1);
     }
     static platform::UserDefaults &defaults() { return platform::UserDefaults::standard(); }
@@ -196,29 +186,32 @@ TEST_F(KRApplicationDelegateTest, AWriteToAClosedSocketFailsInsteadOfEndingThePr
 
 TEST_F(KRApplicationDelegateTest, RotationsReportTheDevicesOrientationNotTheStatusBars)
 {
+    KRApplicationDelegate delegate(&application);
+    auto &ui = platform::ui::Application::shared();
+    // Held upright, the device turns the status bar (there is no window to ask) and is reported.
     const struct
     {
         int device;
         const char *label;
-    } cases[] = {
-        { 0, "Portrait" }, // unknown
-        { 1, "Portrait" },
-        { 2, "Portrait" }, // upside down
-        { 3, "Landscape" },
-        { 4, "Landscape" },
-        { 5, "Portrait" }, // face up while the status bar turns
-        { 6, "Portrait" }, // face down
-    };
-    OrientedDelegate delegate(&application);
-    int statusBar = 1;
-    for (const auto &c : cases) {
+    } upright[] = { { 3, "Landscape" }, { 2, "Portrait" }, { 4, "Landscape" }, { 1, "Portrait" } };
+    for (const auto &c : upright) {
         analytics->clear();
-        delegate.device = c.device;
-        statusBar = statusBar == 3 ? 4 : 3;
-        platform::ui::Application::shared().setStatusBarOrientation(statusBar);
+        ui.setDeviceOrientation(c.device);
+        EXPECT_EQ(ui.statusBarOrientation(), c.device);
         EXPECT_EQ(analytics.lines(), QStringList { QStringLiteral("event App/Orientation/") + c.label })
             << "device orientation " << c.device;
     }
+    // Lying flat (or unknown) turns nothing; a status bar that turns meanwhile is reported upright.
+    int statusBar = 1;
+    for (int device : { 5, 6, 0 }) {
+        analytics->clear();
+        ui.setDeviceOrientation(device);
+        EXPECT_TRUE(analytics.lines().isEmpty());
+        statusBar = statusBar == 3 ? 4 : 3;
+        ui.setStatusBarOrientation(statusBar);
+        EXPECT_EQ(analytics.lines(), QStringList { "event App/Orientation/Portrait" }) << "device orientation " << device;
+    }
+    ui.setDeviceOrientation(1);
 }
 
 TEST_F(KRApplicationDelegateTest, WindowsGetTheirOrientationsByIdiomSystemAndOwner)

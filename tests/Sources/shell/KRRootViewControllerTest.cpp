@@ -3,7 +3,9 @@
 #include "Sources/shell/GBCloudPrintServiceManagerNotifications.h"
 #include "Sources/shell/KRRootViewController.h"
 #include "Sources/shell/KRiPadHomeScreenController.h"
+#include "Sources/shell/KRiPadWelcomeScreenController.h"
 #include "Sources/shell/KRiPhoneHomeScreenController.h"
+#include "Sources/shell/KRiPhoneWelcomeScreenController.h"
 #include "platform/ui/ImageView.h"
 #include "Sources/ui/KRApplicationNotificationController.h"
 #include "Sources/ui/KRNavigationController.h"
@@ -11,6 +13,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/AlertView.h"
+
+#include "ui/InputSynthesis.h"
 
 #include <QtCore/QThread>
 
@@ -79,6 +83,13 @@ protected:
         client.join();
         testsupport::flushMainQueue();
     }
+    // A tap in the middle of the welcome flow's skip button, once the flow has faded in.
+    void tapSkip(platform::ui::Button *skip)
+    {
+        settle();
+        ASSERT_NE(skip, nullptr);
+        testsupport::tap(*window, skip->convertRectToView(skip->bounds(), nullptr).center());
+    }
     int promptsShown() const
     {
         int shown = 0;
@@ -110,7 +121,8 @@ TEST_F(KRRootViewControllerTest, PhoneFirstLaunchGoesFromWelcomeThroughConsentTo
     EXPECT_TRUE(GBPrintersManager::defaultManager().isStarted());
 
     // The flow ends: it is finished for good before the consent screen shows.
-    ASSERT_TRUE(welcome->notifyDelegateToDismissWelcomeScreens());
+    analytics->clear();
+    tapSkip(dynamic_cast<KRiPhoneWelcomeScreenController *>(welcome)->skipButton());
     EXPECT_TRUE(skipFlagOnDisk());
     EXPECT_EQ(screensReported(), QStringList { "screen /welcome/diagnostics" });
     EXPECT_EQ(root->welcomeScreenController(), nullptr);
@@ -167,7 +179,7 @@ TEST_F(KRRootViewControllerTest, TabletShowsTheFlowItselfThenHomeWithTheConsentS
     ASSERT_NE(welcome, nullptr);
     EXPECT_EQ(resets.resets, 1);
 
-    welcome->notifyDelegateToDismissWelcomeScreens();
+    tapSkip(dynamic_cast<KRiPadWelcomeScreenController *>(welcome)->skipButton());
     EXPECT_TRUE(skipFlagOnDisk());
     ASSERT_EQ(root->childViewControllers().size(), 1u);
     auto *home = dynamic_cast<KRiPadHomeScreenController *>(root->childViewControllers().front().get());

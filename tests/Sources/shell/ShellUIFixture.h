@@ -51,6 +51,7 @@ protected:
         testsupport::flushMainQueue();
         platform::UserDefaults::standard().removeObjectForKey(
             QString::fromLatin1(KRWelcomeScreenController::SkipWelcomeScreensKey));
+        platform::ui::Application::shared().setDeviceOrientation(1);
         platform::ui::Application::shared().setStatusBarOrientation(1);
         platform::Device::current().setMainScreen(QSizeF(), 0);
         platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Phone);
