@@ -26,7 +26,7 @@ namespace {
 
 std::terminate_handler previousTerminateHandler = nullptr;
 
-[[noreturn]] void reportAndTerminate()
+[[noreturn]] void reportUncaughtAndTerminate()
 {
     if (std::exception_ptr exception = std::current_exception())
         KRApplicationDelegate::reportUncaughtException(exception);
@@ -35,7 +35,7 @@ std::terminate_handler previousTerminateHandler = nullptr;
     std::abort();
 }
 
-QString demangledTypeName(const std::type_info *type)
+QString demangledExceptionTypeName(const std::type_info *type)
 {
     if (!type)
         return QStringLiteral("unknown");
@@ -46,7 +46,7 @@ QString demangledTypeName(const std::type_info *type)
     return result;
 }
 
-bool isTabletIdiom()
+bool delegateRunsOnTablet()
 {
     return platform::Device::current().userInterfaceIdiom() == platform::Device::UserInterfaceIdiom::Pad;
 }
@@ -64,8 +64,8 @@ KRApplicationDelegate::KRApplicationDelegate(platform::Application *application,
     connect(app, &platform::Application::willEnterForeground, this,
         [this] { applicationWillEnterForeground(m_application); });
     connect(app, &platform::Application::willTerminate, this, [this] { applicationWillTerminate(m_application); });
-    platform::NotificationCenter::defaultCenter().addObserver(this,
-        platform::ui::StatusBarOrientationDidChangeNotification, [this](const platform::Notification &) {
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::ui::StatusBarOrientationDidChangeNotification, [this](const platform::Notification &) {
             // Posted on the main thread by the status bar; this object lives there.
             applicationDidChangeStatusBarOrientation(platform::ui::Application::shared().statusBarOrientation());
         });
@@ -169,7 +169,7 @@ unsigned KRApplicationDelegate::applicationSupportedInterfaceOrientationsForWind
         platform::ui::ViewController *root = m_window ? m_window->rootViewController() : nullptr;
         return root ? root->supportedInterfaceOrientations() : 0;
     };
-    if (isTabletIdiom())
+    if (delegateRunsOnTablet())
         return rootOrientations();
     if (GBSystemVersion::version() < 80000)
         return 0;
@@ -187,17 +187,17 @@ void KRApplicationDelegate::reportUncaughtException(std::exception_ptr exception
     try {
         std::rethrow_exception(exception);
     } catch (const std::exception &caught) {
-        name = demangledTypeName(&typeid(caught));
+        name = demangledExceptionTypeName(&typeid(caught));
         reason = QString::fromLocal8Bit(caught.what());
     } catch (...) {
-        name = demangledTypeName(abi::__cxa_current_exception_type());
+        name = demangledExceptionTypeName(abi::__cxa_current_exception_type());
     }
     KRGATracker::trackEventWithCategory(QStringLiteral("Crash"), name, reason);
 }
 
 void KRApplicationDelegate::installUncaughtExceptionHandler()
 {
-    const std::terminate_handler previous = std::set_terminate(reportAndTerminate);
-    if (previous != reportAndTerminate)
+    const std::terminate_handler previous = std::set_terminate(reportUncaughtAndTerminate);
+    if (previous != reportUncaughtAndTerminate)
         previousTerminateHandler = previous;
 }

@@ -66,7 +66,6 @@ QList<std::shared_ptr<KRContentSource>> KRContentSourcesRegistry::newContentSour
     for (const Factory &factory : factories)
         if (auto source = factory())
             sources << std::move(source);
-    std::stable_sort(sources.begin(), sources.end(),
-        [](const auto &a, const auto &b) { return a->compare(*b) < 0; });
+    std::stable_sort(sources.begin(), sources.end(), [](const auto &a, const auto &b) { return a->compare(*b) < 0; });
     return sources;
 }

@@ -148,7 +148,8 @@ void KRCurrentPrinterTableViewSection::printersManagerDidFailToFindSuggestedPrin
         cell->hidePrintersSearchActivity();
 }
 
-void KRCurrentPrinterTableViewSection::printJobNotificationControllerDidUpdate(KRPrintJobNotificationControllerBinding *)
+void KRCurrentPrinterTableViewSection::printJobNotificationControllerDidUpdate(
+    KRPrintJobNotificationControllerBinding *)
 {
     notifyDelegateNeedsReload();
 }

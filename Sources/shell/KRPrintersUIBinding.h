@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Spoolcraft/PrintService/core/GBPrinter.h"
 #include "Sources/ui/KRScrolledTableViewCell.h"
+#include "Spoolcraft/PrintService/core/GBPrinter.h"
 
 #include <functional>
 #include <memory>

@@ -21,8 +21,8 @@ using platform::ui::ViewController;
 
 namespace {
 
-constexpr unsigned AllOrientationsMask = 30;
-constexpr unsigned PortraitMask = 2;
+constexpr unsigned RootAllOrientationsMask = 30;
+constexpr unsigned RootPortraitMask = 2;
 
 bool rootRunsOnTablet()
 {
@@ -54,8 +54,8 @@ void KRRootViewController::viewWillAppear(bool animated)
     center.removeObserver(this, kGBCloudPrintServiceManagerDidGetOAuthErrorNotification);
     center.addObserver(this, kGBCloudPrintServiceManagerDidGetOAuthErrorNotification,
         [this](const platform::Notification &notification) {
-            handleOAuthError(notification.userInfo.value(GBCloudPrintServiceManagerOAuthErrorKey)
-                                 .value<platform::ErrorPtr>());
+            handleOAuthError(
+                notification.userInfo.value(GBCloudPrintServiceManagerOAuthErrorKey).value<platform::ErrorPtr>());
         });
     MPOAuthCenter::defaultCenter().addDelegate(this);
     MPUIManager::sharedManager().setDefaultUIBuilder(
@@ -99,8 +99,8 @@ std::shared_ptr<ViewController> KRRootViewController::rootController()
         return m_rootController;
     if (KRWelcomeScreenController::skipWelcomeScreen()) {
         m_rootController = KRHomeScreenController::homeScreenController();
-        m_applicationNotificationController = std::make_unique<KRApplicationNotificationController>(
-            rootRunsOnTablet() ? nullptr : m_rootController);
+        m_applicationNotificationController
+            = std::make_unique<KRApplicationNotificationController>(rootRunsOnTablet() ? nullptr : m_rootController);
     } else {
         m_welcomeScreenController = KRWelcomeScreenController::welcomeScreenController();
         m_welcomeScreenController->setShouldShowSignInButton(true);
@@ -200,7 +200,8 @@ void KRRootViewController::handleOAuthError(const platform::ErrorPtr &error)
 {
     // The client posts on its own thread: the sign-in state is read on the main thread, and a
     // check that arrives after this controller is gone is dropped with it.
-    QMetaObject::invokeMethod(this, [this, error] { checkOAuthError(error); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, error] { checkOAuthError(error); }, Qt::QueuedConnection);
 }
 
 void KRRootViewController::checkOAuthError(const platform::ErrorPtr &error)
@@ -222,7 +223,8 @@ void KRRootViewController::showActivationExpirationAlert()
     m_alertPending = true;
     auto *alert = new KRDismissableAlertView(QString(),
         platform::localizedString(QStringLiteral("cPreviousActivationHasExpired")), this,
-        platform::localizedString(QStringLiteral("cCancel")), { platform::localizedString(QStringLiteral("cActivate")) });
+        platform::localizedString(QStringLiteral("cCancel")),
+        { platform::localizedString(QStringLiteral("cActivate")) });
     m_alertView = alert;
     alert->show();
     KRGATracker::trackScreen(QStringLiteral("/activation/token-expired"));
@@ -251,7 +253,8 @@ void KRRootViewController::OAuthCenterDidFail(MPOAuthCenter *, const platform::E
     if (platform::isMainThread())
         showActivationExpirationAlert();
     else
-        QMetaObject::invokeMethod(this, [this] { showActivationExpirationAlert(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { showActivationExpirationAlert(); }, Qt::QueuedConnection);
 }
 
 bool KRRootViewController::shouldAutorotate() const
@@ -265,5 +268,5 @@ unsigned KRRootViewController::supportedInterfaceOrientations() const
 {
     if (m_rootController)
         return m_rootController->supportedInterfaceOrientations();
-    return rootRunsOnTablet() ? AllOrientationsMask : PortraitMask;
+    return rootRunsOnTablet() ? RootAllOrientationsMask : RootPortraitMask;
 }

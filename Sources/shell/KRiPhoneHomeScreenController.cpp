@@ -28,9 +28,9 @@ using platform::ui::ViewController;
 namespace {
 
 // Screens whose application frame (the screen below the status bar) is shorter get tighter gaps.
-constexpr qreal TallApplicationFrameHeight = 548;
+constexpr qreal HomeTallApplicationFrameHeight = 548;
 
-qreal applicationFrameHeight()
+qreal homeApplicationFrameHeight()
 {
     return platform::Device::current().mainScreenSize().height()
         - platform::ui::Application::shared().statusBarFrame().height();
@@ -136,7 +136,7 @@ void KRiPhoneHomeScreenController::viewDidLoad()
     UIBuilderOrPlain(this)->setupTableView(m_tableView.data());
     holder->addSubview(m_tableView);
     m_tableView->setSectionFooterHeight(0);
-    m_tableView->setSectionHeaderHeight(applicationFrameHeight() < TallApplicationFrameHeight ? 16 : 30);
+    m_tableView->setSectionHeaderHeight(homeApplicationFrameHeight() < HomeTallApplicationFrameHeight ? 16 : 30);
 
     auto &center = platform::NotificationCenter::defaultCenter();
     center.addObserver(this, KRPrintJobProgressWillStartNotification,
@@ -265,8 +265,7 @@ void KRiPhoneHomeScreenController::reloadData()
         return;
     // A running job's header sits at the very top, over the table's own top margin.
     if (currentPrinterSection()->headerView())
-        m_tableView->setContentInset(
-            platform::ui::EdgeInsets(0, -m_tableView->rectForHeaderInSection(0).top(), 0, 0));
+        m_tableView->setContentInset(platform::ui::EdgeInsets(0, -m_tableView->rectForHeaderInSection(0).top(), 0, 0));
     else
         m_tableView->setContentInset(platform::ui::EdgeInsets());
 }
@@ -349,7 +348,8 @@ void KRiPhoneHomeScreenController::currentPrinterTableViewSectionShouldShowContr
         navigation->pushViewController(controller, true);
 }
 
-void KRiPhoneHomeScreenController::currentPrinterTableViewSectionShouldDismissController(KRCurrentPrinterTableViewSection *)
+void KRiPhoneHomeScreenController::currentPrinterTableViewSectionShouldDismissController(
+    KRCurrentPrinterTableViewSection *)
 {
     if (platform::ui::NavigationController *navigation = navigationController())
         navigation->popViewControllerAnimated(true);
@@ -360,7 +360,8 @@ void KRiPhoneHomeScreenController::tableViewSectionNeedsReload(KRTableViewSectio
     reloadData();
 }
 
-void KRiPhoneHomeScreenController::tableViewSectionShouldDismissContentViewController(KRTableViewSection *, bool dismiss)
+void KRiPhoneHomeScreenController::tableViewSectionShouldDismissContentViewController(
+    KRTableViewSection *, bool dismiss)
 {
     if (m_printJobProgressDidStart)
         m_shouldDismissViewControllerOnPrintJobFinish = dismiss;
@@ -399,7 +400,8 @@ void KRiPhoneHomeScreenController::jobNotificationsManagerDidUpdateNumberOfJobs(
         updateNumberOfJobs();
 }
 
-void KRiPhoneHomeScreenController::jobNotificationsManagerAvailabilityDidChange(KRJobNotificationsManagerBinding *, bool)
+void KRiPhoneHomeScreenController::jobNotificationsManagerAvailabilityDidChange(
+    KRJobNotificationsManagerBinding *, bool)
 {
     if (m_canUpdateNavigationItems)
         setupBarButtonItems();

@@ -35,7 +35,8 @@ public:
     // The screen inside a navigation controller answered by homeScreenController().
     static KRiPhoneHomeScreenController *fromNavigationController(platform::ui::ViewController *controller);
 
-    explicit KRiPhoneHomeScreenController(platform::ui::TableView::Style style = platform::ui::TableView::Style::Grouped);
+    explicit KRiPhoneHomeScreenController(
+        platform::ui::TableView::Style style = platform::ui::TableView::Style::Grouped);
     ~KRiPhoneHomeScreenController() override;
 
     void viewDidLoad() override;
@@ -78,8 +79,8 @@ public:
     void didSelectRowAtIndexPath(platform::ui::TableView *tableView, const platform::ui::IndexPath &indexPath) override;
 
     // Sections.
-    void currentPrinterTableViewSectionShouldShowController(
-        KRCurrentPrinterTableViewSection *section, const std::shared_ptr<platform::ui::ViewController> &controller) override;
+    void currentPrinterTableViewSectionShouldShowController(KRCurrentPrinterTableViewSection *section,
+        const std::shared_ptr<platform::ui::ViewController> &controller) override;
     void currentPrinterTableViewSectionShouldDismissController(KRCurrentPrinterTableViewSection *section) override;
     void tableViewSectionNeedsReload(KRTableViewSection *section) override;
     void tableViewSectionShouldDismissContentViewController(KRTableViewSection *section, bool dismiss) override;

@@ -28,7 +28,7 @@ namespace {
 using Idiom = platform::Device::UserInterfaceIdiom;
 
 // Hears what the background task manager hands on.
-struct LifecycleTask : MPBackgroundTask
+struct DelegateLifecycleTask : MPBackgroundTask
 {
     QStringList heard;
     void backgroundTaskDidEnterBackground() override { heard << "background"; }
@@ -37,7 +37,7 @@ struct LifecycleTask : MPBackgroundTask
     void backgroundTaskDidBecomeActive() override { heard << "active"; }
 };
 
-class FixedOrientationsController : public platform::ui::ViewController
+class DelegateFixedOrientationsController : public platform::ui::ViewController
 {
 public:
     unsigned supportedInterfaceOrientations() const override { return 26; }
@@ -63,7 +63,9 @@ protected:
     static QString marker()
     {
         const QVariant value = defaults().objectForKey(KRApplicationDelegate::DidBecameInactiveKey);
-        return !value.isValid() ? QStringLiteral("absent") : value.toBool() ? QStringLiteral("YES") : QStringLiteral("NO");
+        return !value.isValid() ? QStringLiteral("absent")
+            : value.toBool()    ? QStringLiteral("YES")
+                                : QStringLiteral("NO");
     }
     // What the launch reported, without the connection type (it depends on the machine's network).
     QStringList reported() const
@@ -116,7 +118,7 @@ TEST_F(KRApplicationDelegateTest, LifecycleEventsSetTheMarkerAndReachTheBackgrou
 {
     MPBackgroundTaskManager *manager = MPBackgroundTaskManager::sharedManager();
     ASSERT_NE(manager, nullptr);
-    LifecycleTask task;
+    DelegateLifecycleTask task;
     manager->addBackgroundTask(&task);
     KRApplicationDelegate delegate(&application);
     delegate.applicationDidFinishLaunchingWithOptions();
@@ -209,7 +211,8 @@ TEST_F(KRApplicationDelegateTest, RotationsReportTheDevicesOrientationNotTheStat
         EXPECT_TRUE(analytics.lines().isEmpty());
         statusBar = statusBar == 3 ? 4 : 3;
         ui.setStatusBarOrientation(statusBar);
-        EXPECT_EQ(analytics.lines(), QStringList { "event App/Orientation/Portrait" }) << "device orientation " << device;
+        EXPECT_EQ(analytics.lines(), QStringList { "event App/Orientation/Portrait" })
+            << "device orientation " << device;
     }
     ui.setDeviceOrientation(1);
 }
@@ -235,7 +238,7 @@ TEST_F(KRApplicationDelegateTest, WindowsGetTheirOrientationsByIdiomSystemAndOwn
     };
     KRApplicationDelegate delegate(&application);
     auto *own = new platform::ui::Window;
-    own->setRootViewController(std::make_shared<FixedOrientationsController>());
+    own->setRootViewController(std::make_shared<DelegateFixedOrientationsController>());
     delegate.setWindow(own);
     platform::ui::Window other;
     for (const auto &c : cases) {
@@ -255,8 +258,8 @@ TEST_F(KRApplicationDelegateTest, URLsGoToTheRouterAndAreRefusedWithoutOne)
     EXPECT_FALSE(delegate.applicationOpenURL(url, QStringLiteral("com.example.mail"))); // refused, during a print say
     services.acceptURLs = true;
     EXPECT_TRUE(delegate.applicationOpenURL(url, QStringLiteral("com.example.files"), QStringLiteral("unused")));
-    EXPECT_EQ(services.routed, (QStringList { "orvio://print?file=a.pdf|com.example.mail",
-                                   "orvio://print?file=a.pdf|com.example.files" }));
+    EXPECT_EQ(services.routed,
+        (QStringList { "orvio://print?file=a.pdf|com.example.mail", "orvio://print?file=a.pdf|com.example.files" }));
 }
 
 TEST_F(KRApplicationDelegateTest, AnUncaughtExceptionIsReportedByItsTypeAndText)

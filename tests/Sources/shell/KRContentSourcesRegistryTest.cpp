@@ -13,10 +13,10 @@ using shelltest::TestContentSource;
 namespace {
 
 // Registers classes of test sources for one test and removes them afterwards.
-class RegistryScope
+class ContentSourceRegistryScope
 {
 public:
-    ~RegistryScope()
+    ~ContentSourceRegistryScope()
     {
         for (const QString &name : m_names)
             KRContentSourcesRegistry::unregisterContentSource(name);
@@ -32,7 +32,7 @@ private:
     QStringList m_names;
 };
 
-QList<double> weightsOf(const QList<std::shared_ptr<KRContentSource>> &sources)
+QList<double> registryWeightsOf(const QList<std::shared_ptr<KRContentSource>> &sources)
 {
     QList<double> weights;
     for (const auto &source : sources)
@@ -41,7 +41,7 @@ QList<double> weightsOf(const QList<std::shared_ptr<KRContentSource>> &sources)
 }
 
 // Hears everything a source can tell.
-struct SourceListener : KRContentSourceDelegate
+struct ContentSourceListener : KRContentSourceDelegate
 {
     QStringList heard;
     void contentSourceDidUpdateCell(KRContentSource *) override { heard << "cell"; }
@@ -65,7 +65,7 @@ struct SourceListener : KRContentSourceDelegate
     void contentSourceWantModalAndPopoverControllersDismissal(KRContentSource *) override { heard << "close all"; }
 };
 
-void tellEverything(TestContentSource &source)
+void tellEveryContentSourceEvent(TestContentSource &source)
 {
     source.notifyDidUpdateCell();
     source.notifyContentDidChange();
@@ -94,13 +94,13 @@ TEST(KRContentSourcesRegistryTest, SourcesComeInAscendingWeightWhateverTheRegist
         { 2, -1, 4, 0, 3 },
     };
     for (const auto &order : orders) {
-        RegistryScope scope;
+        ContentSourceRegistryScope scope;
         QStringList registered;
         for (double weight : order) {
             scope.add(QStringLiteral("Source%1").arg(weight), weight);
             registered << QString::number(weight);
         }
-        EXPECT_EQ(weightsOf(KRContentSourcesRegistry::newContentSources()), (QList<double> { -1, 0, 2, 3, 4 }))
+        EXPECT_EQ(registryWeightsOf(KRContentSourcesRegistry::newContentSources()), (QList<double> { -1, 0, 2, 3, 4 }))
             << "registered as " << registered.join(' ').toStdString();
     }
     EXPECT_TRUE(KRContentSourcesRegistry::registeredContentSources().isEmpty());
@@ -108,7 +108,7 @@ TEST(KRContentSourcesRegistryTest, SourcesComeInAscendingWeightWhateverTheRegist
 
 TEST(KRContentSourcesRegistryTest, AClassRegisteredTwiceGivesOneInstanceEachTime)
 {
-    RegistryScope scope;
+    ContentSourceRegistryScope scope;
     scope.add("Photos", -1);
     scope.add("Photos", 7); // the first registration stands
     EXPECT_EQ(KRContentSourcesRegistry::registeredContentSources(), QStringList { "Photos" });
@@ -122,7 +122,7 @@ TEST(KRContentSourcesRegistryTest, AClassRegisteredTwiceGivesOneInstanceEachTime
 
 TEST(KRContentSourcesRegistryTest, IgnoresEmptyNamesNullFactoriesAndFactoriesThatMakeNothing)
 {
-    RegistryScope scope;
+    ContentSourceRegistryScope scope;
     KRContentSourcesRegistry::registerContentSource(QString(), [] { return std::make_shared<TestContentSource>(); });
     KRContentSourcesRegistry::registerContentSource("Nothing", nullptr);
     KRContentSourcesRegistry::unregisterContentSource(QString());
@@ -131,7 +131,7 @@ TEST(KRContentSourcesRegistryTest, IgnoresEmptyNamesNullFactoriesAndFactoriesTha
     scope.add("Unavailable", 0); // already known: keeps the factory that makes nothing
     scope.add("Web", 2);
     EXPECT_EQ(KRContentSourcesRegistry::registeredContentSources(), (QStringList { "Unavailable", "Web" }));
-    EXPECT_EQ(weightsOf(KRContentSourcesRegistry::newContentSources()), QList<double> { 2 });
+    EXPECT_EQ(registryWeightsOf(KRContentSourcesRegistry::newContentSources()), QList<double> { 2 });
 }
 
 TEST(KRContentSourceTest, TheAbstractSourceOffersNothingAndComparesByWeight)
@@ -144,7 +144,7 @@ TEST(KRContentSourceTest, TheAbstractSourceOffersNothingAndComparesByWeight)
     EXPECT_TRUE(plain.isAvailable());
     EXPECT_EQ(plain.weight(), 0);
     // The abstract source keeps no observers and tells nobody.
-    SourceListener listener;
+    ContentSourceListener listener;
     plain.addDelegate(&listener);
     plain.removeDelegate(&listener);
 
@@ -171,13 +171,13 @@ TEST(KRContentSourceTest, TheAnalyticsVariableIsSetOnlyForANamedSource)
 TEST(KRContentSourceBaseTest, ObserversHearEveryNotificationInOrderAndARefusalToo)
 {
     TestContentSource source;
-    SourceListener first, second;
+    ContentSourceListener first, second;
     source.addDelegate(&first);
     source.addDelegate(&second);
     source.addDelegate(&first); // once only
-    tellEverything(source);
-    const QStringList expected { "cell", "content", "availability", "custom view", "dismiss no", "present A",
-        "modal B", "close all" };
+    tellEveryContentSourceEvent(source);
+    const QStringList expected { "cell", "content", "availability", "custom view", "dismiss no", "present A", "modal B",
+        "close all" };
     EXPECT_EQ(first.heard, expected);
     EXPECT_EQ(second.heard, expected);
 
@@ -185,7 +185,7 @@ TEST(KRContentSourceBaseTest, ObserversHearEveryNotificationInOrderAndARefusalTo
     KRContentSourceDelegate silent;
     source.addDelegate(&silent);
     source.removeDelegate(&second);
-    tellEverything(source);
+    tellEveryContentSourceEvent(source);
     EXPECT_EQ(first.heard.size(), 2 * expected.size());
     EXPECT_EQ(second.heard.size(), expected.size());
 }

@@ -10,7 +10,7 @@
 namespace {
 
 // A suggestion that is always under way.
-class RunningSuggestion : public KRPrintersSuggestionManagerBase
+class AlwaysRunningSuggestion : public KRPrintersSuggestionManagerBase
 {
 public:
     void setDelegate(KRPrintersSuggestionManagerDelegate *) override { }
@@ -24,7 +24,7 @@ protected:
     KRCurrentPrinterTableViewSectionTest()
     {
         GBPrintersManager::setSuggestionManagerFactory(
-            [](GBPrintersManager *) { return std::make_shared<RunningSuggestion>(); });
+            [](GBPrintersManager *) { return std::make_shared<AlwaysRunningSuggestion>(); });
         printers.setPrinterAutoSelectionEnabled(true);
         section.cellForRowIndex(0, nullptr);
     }

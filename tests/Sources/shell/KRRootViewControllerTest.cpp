@@ -6,13 +6,13 @@
 #include "Sources/shell/KRiPadWelcomeScreenController.h"
 #include "Sources/shell/KRiPhoneHomeScreenController.h"
 #include "Sources/shell/KRiPhoneWelcomeScreenController.h"
-#include "platform/ui/ImageView.h"
 #include "Sources/ui/KRApplicationNotificationController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "foundation/KRResetAppDataHandler.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/ImageView.h"
 
 #include "ui/InputSynthesis.h"
 
@@ -26,16 +26,16 @@ using Idiom = platform::Device::UserInterfaceIdiom;
 namespace {
 
 // Counts the resets of the application data.
-struct ResetCounter : KRResetAppDataConsumer
+struct RootResetCounter : KRResetAppDataConsumer
 {
-    ResetCounter() { KRResetAppDataHandler::registerResetConsumer(this); }
-    ~ResetCounter() override { KRResetAppDataHandler::unregisterResetConsumer(this); }
+    RootResetCounter() { KRResetAppDataHandler::registerResetConsumer(this); }
+    ~RootResetCounter() override { KRResetAppDataHandler::unregisterResetConsumer(this); }
     void resetData() override { ++resets; }
     int resets = 0;
 };
 
 // A sign-in that also records on which threads its state was read.
-class WatchedOAuthBackend : public shelltest::FakeOAuthBackend
+class RootWatchedOAuthBackend : public shelltest::FakeOAuthBackend
 {
 public:
     bool isAuthorized() const override
@@ -98,7 +98,7 @@ protected:
         return shown;
     }
 
-    ResetCounter resets;
+    RootResetCounter resets;
     shelltest::ScopedAppServices services;
     shelltest::ScopedActivationFlows activations;
 };
@@ -154,8 +154,8 @@ TEST_F(KRRootViewControllerTest, TheNextLaunchOverTheSameSettingsGoesStraightHom
     platform::UserDefaults::standard().synchronize();
     auto root = launch();
     ASSERT_EQ(root->childViewControllers().size(), 1u);
-    EXPECT_NE(KRiPhoneHomeScreenController::fromNavigationController(root->childViewControllers().front().get()),
-        nullptr);
+    EXPECT_NE(
+        KRiPhoneHomeScreenController::fromNavigationController(root->childViewControllers().front().get()), nullptr);
     EXPECT_EQ(resets.resets, 1); // only the first launch reset the data
     EXPECT_EQ(services.consentScreens.size(), 1);
 }
@@ -166,8 +166,8 @@ TEST_F(KRRootViewControllerTest, WithoutAConsentScreenThePhoneGoesFromWelcomeStr
     auto root = launch();
     welcomeOf(root->childViewControllers().front().get())->notifyDelegateToDismissWelcomeScreens();
     ASSERT_EQ(root->childViewControllers().size(), 1u);
-    EXPECT_NE(KRiPhoneHomeScreenController::fromNavigationController(root->childViewControllers().front().get()),
-        nullptr);
+    EXPECT_NE(
+        KRiPhoneHomeScreenController::fromNavigationController(root->childViewControllers().front().get()), nullptr);
 }
 
 TEST_F(KRRootViewControllerTest, TabletShowsTheFlowItselfThenHomeWithTheConsentSheetOverIt)
@@ -217,7 +217,7 @@ TEST_F(KRRootViewControllerTest, ExpiredSignInPromptsOnceAndOnlyWhileSignedIn)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        WatchedOAuthBackend signIn;
+        RootWatchedOAuthBackend signIn;
         signIn.authorized = c.signedIn;
         interface.alerts.clear();
         auto root = launch();
@@ -244,9 +244,11 @@ TEST_F(KRRootViewControllerTest, TheCentresFailedRefreshPromptsToo)
     signIn.authorized = true;
     auto root = launch();
     const QString domain = QString::fromLatin1(MPOAuthCenter::ErrorDomain);
-    MPOAuthCenter::defaultCenter().notifyDidFail(std::make_shared<platform::Error>(domain, MPOAuthCenter::TokenExpired));
+    MPOAuthCenter::defaultCenter().notifyDidFail(
+        std::make_shared<platform::Error>(domain, MPOAuthCenter::TokenExpired));
     EXPECT_EQ(promptsShown(), 0);
-    MPOAuthCenter::defaultCenter().notifyDidFail(std::make_shared<platform::Error>(domain, MPOAuthCenter::RefreshFailed));
+    MPOAuthCenter::defaultCenter().notifyDidFail(
+        std::make_shared<platform::Error>(domain, MPOAuthCenter::RefreshFailed));
     EXPECT_EQ(promptsShown(), 1);
 }
 
@@ -300,7 +302,7 @@ TEST_F(KRRootViewControllerTest, EveryAnswerSignsOutAndOnlyActivateStartsASignIn
 
 TEST_F(KRRootViewControllerTest, AnErrorArrivingAfterTheRootIsGoneIsDropped)
 {
-    WatchedOAuthBackend signIn;
+    RootWatchedOAuthBackend signIn;
     signIn.authorized = true;
     auto root = launch();
     const QVariantMap info { { GBCloudPrintServiceManagerOAuthErrorKey,
@@ -341,7 +343,7 @@ TEST_F(KRRootViewControllerTest, APresentationAskedBeforeAppearanceRunsRightAfte
 TEST_F(KRRootViewControllerTest, RepeatedAppearancesKeepOneChildAndOneObserver)
 {
     KRWelcomeScreenController::setSkipWelcomeScreen(true);
-    WatchedOAuthBackend signIn;
+    RootWatchedOAuthBackend signIn;
     auto root = launch();
     const ViewController *home = root->childViewControllers().front().get();
     for (int i = 0; i < 3; ++i) {

@@ -52,7 +52,8 @@ protected:
     void tapRow(KRiPhoneHomeScreenController *home, int section, int row)
     {
         platform::ui::TableView *table = home->tableView();
-        const QRectF rect = table->convertRectToView(table->rectForRowAtIndexPath(IndexPath::forRow(row, section)), nullptr);
+        const QRectF rect
+            = table->convertRectToView(table->rectForRowAtIndexPath(IndexPath::forRow(row, section)), nullptr);
         testsupport::tap(*window, rect.center());
     }
     QStringList rowTitles(KRiPhoneHomeScreenController *home, int section) const
