@@ -1,10 +1,17 @@
 #include "DemoScreen.h"
 #include "platform/Device.h"
+#ifdef ORVIO_HAS_SHELL
+#include "Sources/shell/KRApplication.h"
+#include "Sources/shell/KRApplicationDelegate.h"
+#include "Sources/shell/KRApplicationMain.h"
+#endif
 #include "platform/ui/Animation.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Window.h"
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QDir>
+#include <QtCore/QUrl>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
@@ -18,6 +25,16 @@ void setUpDevice(bool tablet)
     device.setUserInterfaceIdiom(
         tablet ? platform::Device::UserInterfaceIdiom::Pad : platform::Device::UserInterfaceIdiom::Phone);
     device.setMainScreen(tablet ? QSizeF(1024, 768) : QSizeF(375, 667), 2);
+}
+
+// Screens of the application itself; the demonstration screens of the UI framework follow.
+QStringList applicationScreenNames()
+{
+#ifdef ORVIO_HAS_SHELL
+    return { QStringLiteral("home") };
+#else
+    return {};
+#endif
 }
 
 } // namespace
@@ -42,12 +59,19 @@ int main(int argc, char *argv[])
         QStringLiteral("phone"));
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
         QStringLiteral("Draws the window into a PNG file and exits."), QStringLiteral("file"));
+    const QStringList screenNames = applicationScreenNames() + demo::screenNames();
     const QCommandLineOption screenOption(QStringLiteral("screen"),
-        QStringLiteral("The screen to show: %1.").arg(demo::screenNames().join(QStringLiteral(", "))),
-        QStringLiteral("name"), demo::screenNames().constFirst());
+        QStringLiteral("Shows one screen instead of starting the application: %1.")
+            .arg(screenNames.join(QStringLiteral(", "))),
+        QStringLiteral("name"));
     parser.addOption(idiomOption);
     parser.addOption(screenshotOption);
     parser.addOption(screenOption);
+#ifdef ORVIO_HAS_SHELL
+    parser.addPositionalArgument(QStringLiteral("url"),
+        QStringLiteral("URLs or files to open in the application, as another program would hand them over."),
+        QStringLiteral("[url...]"));
+#endif
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         return 2;
@@ -65,10 +89,19 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "Unknown idiom \"%s\": use phone or tablet.\n", qPrintable(idiom));
         return 2;
     }
-    const QString screen = parser.value(screenOption);
-    if (!demo::screenNames().contains(screen)) {
+    QString screen = parser.value(screenOption);
+#ifndef ORVIO_HAS_SHELL
+    // Without the application shell there is only the demonstration.
+    if (!parser.isSet(screenOption))
+        screen = demo::screenNames().constFirst();
+#endif
+    if (parser.isSet(screenOption) && !parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "URLs open in the application, not with --screen.\n");
+        return 2;
+    }
+    if (parser.isSet(screenOption) && !screenNames.contains(screen)) {
         std::fprintf(stderr, "Unknown screen \"%s\": use one of %s.\n", qPrintable(screen),
-            qPrintable(demo::screenNames().join(QStringLiteral(", "))));
+            qPrintable(screenNames.join(QStringLiteral(", "))));
         return 2;
     }
     const bool screenshot = parser.isSet(screenshotOption);
@@ -81,22 +114,53 @@ int main(int argc, char *argv[])
     if (screenshot)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+#ifdef ORVIO_HAS_SHELL
+    KRApplication app(argc, argv);
+#else
     QApplication app(argc, argv);
+#endif
     QApplication::setFont(platform::ui::Font::systemFont(17));
     setUpDevice(idiom == QLatin1String("tablet"));
     if (screenshot)
         platform::ui::Animation::setMode(platform::ui::Animation::Mode::Immediate);
 
+    const auto takeScreenshot = [&](platform::ui::Window &window) {
+        QCoreApplication::processEvents();
+        if (window.saveScreenshot(screenshotPath))
+            return true;
+        std::fprintf(stderr, "Could not write %s.\n", qPrintable(screenshotPath));
+        return false;
+    };
+
+#ifdef ORVIO_HAS_SHELL
+    if (screen.isEmpty()) {
+        KRApplicationMain application;
+        application.launch();
+        for (const QString &argument : parser.positionalArguments()) {
+            const QUrl url = QUrl::fromUserInput(argument, QDir::currentPath(), QUrl::AssumeLocalFile);
+            if (!application.delegate().applicationOpenURL(url, QString()))
+                std::fprintf(stderr, "Could not open %s.\n", qPrintable(argument));
+        }
+        if (screenshot) {
+            const bool written = takeScreenshot(*application.window());
+            // The run ends as any run does: through the application's termination.
+            QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+            app.exec();
+            return written ? 0 : 1;
+        }
+        return app.exec();
+    }
+#endif
+
     platform::ui::Window window;
     window.setWindowTitle(QStringLiteral("Orvio"));
-    demo::showScreen(window, screen);
-    if (screenshot) {
-        QCoreApplication::processEvents();
-        if (!window.saveScreenshot(screenshotPath)) {
-            std::fprintf(stderr, "Could not write %s.\n", qPrintable(screenshotPath));
-            return 1;
-        }
-        return 0;
-    }
+#ifdef ORVIO_HAS_SHELL
+    if (screen == QLatin1String("home"))
+        KRApplicationMain::showHomeScreen(window);
+    else
+#endif
+        demo::showScreen(window, screen);
+    if (screenshot)
+        return takeScreenshot(window) ? 0 : 1;
     return app.exec();
 }

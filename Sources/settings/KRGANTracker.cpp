@@ -12,8 +12,8 @@
 
 const QString KRGANTracker::enableKey = QStringLiteral("KRGANEnable");
 const QString KRGANTracker::trackerName = QStringLiteral("iOS NQ Orvio");
-const QString KRGANTracker::phonePropertyIdentifier = QStringLiteral("orvio-phone");
-const QString KRGANTracker::tabletPropertyIdentifier = QStringLiteral("orvio-tablet");
+const QString KRGANTracker::phonePropertyIdentifierKey = QStringLiteral("KRGANPhonePropertyIdentifier");
+const QString KRGANTracker::tabletPropertyIdentifierKey = QStringLiteral("KRGANTabletPropertyIdentifier");
 
 namespace {
 
@@ -24,11 +24,21 @@ bool isCustomDimension(int index)
 
 } // namespace
 
+QString KRGANTracker::phonePropertyIdentifier()
+{
+    return platform::UserDefaults::standard().stringForKey(phonePropertyIdentifierKey);
+}
+
+QString KRGANTracker::tabletPropertyIdentifier()
+{
+    return platform::UserDefaults::standard().stringForKey(tabletPropertyIdentifierKey);
+}
+
 QString KRGANTracker::propertyIdentifierForCurrentDevice()
 {
     return platform::Device::current().userInterfaceIdiom() == platform::Device::UserInterfaceIdiom::Pad
-        ? tabletPropertyIdentifier
-        : phonePropertyIdentifier;
+        ? tabletPropertyIdentifier()
+        : phonePropertyIdentifier();
 }
 
 std::shared_ptr<KRGANTracker> KRGANTracker::sharedInstance()

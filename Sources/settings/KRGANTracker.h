@@ -21,9 +21,12 @@ class KRGANTracker : public KRGATrackerBackend, public std::enable_shared_from_t
 public:
     static const QString enableKey;
     static const QString trackerName;
-    // What callers pass to startTrackerWithAccountID.
-    static const QString phonePropertyIdentifier;
-    static const QString tabletPropertyIdentifier;
+    // The settings (registered from the bundle's "Defaults") naming the analytics properties that
+    // callers pass to startTrackerWithAccountID.
+    static const QString phonePropertyIdentifierKey;
+    static const QString tabletPropertyIdentifierKey;
+    static QString phonePropertyIdentifier();
+    static QString tabletPropertyIdentifier();
     static constexpr double dispatchPeriod = 10.0;
     static constexpr const char *currencyCode = "USD";
 

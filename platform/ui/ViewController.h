@@ -71,8 +71,9 @@ public:
     bool isMovingToParentViewController() const { return m_movingToParent; }
     bool isMovingFromParentViewController() const { return m_movingFromParent; }
 
-    // Modal presentation over the window.
-    void presentViewController(
+    // Modal presentation over the window. A container may hold a presentation back (until it
+    // has appeared, say).
+    virtual void presentViewController(
         const std::shared_ptr<ViewController> &controller, bool animated, std::function<void()> completion = {});
     virtual void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
     ViewController *presentedViewController() const { return m_presented.get(); }

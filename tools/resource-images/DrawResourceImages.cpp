@@ -637,6 +637,11 @@ int main(int argc, char **argv)
     ok &= draw("GreenButton", { 31, 44 }, [](QPainter &p) { button(p, Green, { 31, 44 }, 6); });
     ok &= draw("BlackRoundButton", { 31, 31 }, [](QPainter &p) { button(p, Black, { 31, 31 }, 15); });
     ok &= draw("Configuration", { 30, 30 }, [](QPainter &p) { gear(p, Grey); });
+    // The home screen's settings button.
+    ok &= draw("Gear_icon", { 24, 24 }, [](QPainter &p) {
+        p.scale(0.8, 0.8);
+        gear(p, Blue);
+    });
     ok &= draw("Portrait", { 30, 30 }, [](QPainter &p) { page(p, QRectF(7, 3, 16, 24)); });
     ok &= draw("Landscape", { 30, 30 }, [](QPainter &p) { page(p, QRectF(3, 7, 24, 16)); });
     ok &= draw("Check", { 24, 24 }, [](QPainter &p) { checkBox(p, true); });

@@ -95,7 +95,7 @@ protected:
             const QJsonArray hits = QJsonDocument::fromJson(request.body).object().value("hits").toArray();
             for (const auto &hit : hits) {
                 EXPECT_EQ(hit.toObject().value("tracker").toString(), "iOS NQ Orvio");
-                EXPECT_EQ(hit.toObject().value("property").toString(), KRGANTracker::phonePropertyIdentifier);
+                EXPECT_EQ(hit.toObject().value("property").toString(), "orvio-phone");
                 lines << describe(hit.toObject());
             }
         }
@@ -147,7 +147,7 @@ TEST_F(KRGANTrackerTest, HitsHeldBackWhileUndecidedAreSentAfterConsentInReplayOr
     EXPECT_EQ(tracker->GANCache().cachedCustomVariables().value(3).value, "NQ-Corin-2200dn");
     expectNothingSent();
 
-    KRGATracker::startTrackerWithAccountID(KRGANTracker::phonePropertyIdentifier, KRGANTracker::dispatchPeriod);
+    KRGATracker::startTrackerWithAccountID(QStringLiteral("orvio-phone"), KRGANTracker::dispatchPeriod);
     EXPECT_TRUE(KRGATracker::isTrackingEnabled());
     EXPECT_TRUE(defaults->objectForKey("KRGANEnable").toBool());
     EXPECT_TRUE(tracker->GANCache().cachedScreens().isEmpty());
@@ -193,7 +193,7 @@ TEST_F(KRGANTrackerTest, DecliningDropsHeldBackHitsAndKeepsTheDimensionsForALate
     EXPECT_TRUE(tracker->GANCache().cachedScreens().isEmpty());
     expectNothingSent();
 
-    KRGATracker::startTrackerWithAccountID(KRGANTracker::phonePropertyIdentifier, KRGANTracker::dispatchPeriod);
+    KRGATracker::startTrackerWithAccountID(QStringLiteral("orvio-phone"), KRGANTracker::dispatchPeriod);
     KRGATracker::trackScreen("/settings/diagnostics");
     KRGATracker::trackAddTransaction("t1", 9.5, "Store", {}, {});
     KRGATracker::trackAddItem("t1", "sku-1", 9.5, 2, "Photo", "Prints");
@@ -219,7 +219,7 @@ TEST_F(KRGANTrackerTest, NothingLeavesWithoutAUsableCollector)
         SCOPED_TRACE(address.toStdString());
         defaults->setObject(address, KRGANClient::collectorURLKey);
         EXPECT_TRUE(client->collectorURL().isEmpty());
-        KRGATracker::startTrackerWithAccountID(KRGANTracker::phonePropertyIdentifier, KRGANTracker::dispatchPeriod);
+        KRGATracker::startTrackerWithAccountID(QStringLiteral("orvio-phone"), KRGANTracker::dispatchPeriod);
         KRGATracker::trackScreen("/printers");
         KRGATracker::trackEventWithCategory("Print", "Start");
         EXPECT_EQ(client->queuedHitCount(), 0);
@@ -230,7 +230,7 @@ TEST_F(KRGANTrackerTest, NothingLeavesWithoutAUsableCollector)
 
 TEST_F(KRGANTrackerTest, ScreensKeepMainThreadOrderAndStopSendsWhatIsQueued)
 {
-    KRGATracker::startTrackerWithAccountID(KRGANTracker::phonePropertyIdentifier, KRGANTracker::dispatchPeriod);
+    KRGATracker::startTrackerWithAccountID(QStringLiteral("orvio-phone"), KRGANTracker::dispatchPeriod);
     std::thread([] {
         KRGATracker::trackScreen("/background");
         KRGATracker::trackEventWithCategory("Background", "Done");
@@ -260,10 +260,11 @@ TEST(KRGANTrackerInstallTest, PutsTheSharedServiceBehindTheFacadeWithTheBundleDe
     EXPECT_TRUE(KRGANTracker::sharedInstance()->client().collectorURL().isEmpty());
     EXPECT_FALSE(KRGATracker::isTrackingEnabled()); // a fresh installation is undecided
 
+    // The property identifiers are settings of the bundle's defaults.
     platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
-    EXPECT_EQ(KRGANTracker::propertyIdentifierForCurrentDevice(), KRGANTracker::tabletPropertyIdentifier);
+    EXPECT_EQ(KRGANTracker::propertyIdentifierForCurrentDevice(), "orvio-tablet");
     platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Unspecified);
-    EXPECT_EQ(KRGANTracker::propertyIdentifierForCurrentDevice(), KRGANTracker::phonePropertyIdentifier);
+    EXPECT_EQ(KRGANTracker::propertyIdentifierForCurrentDevice(), "orvio-phone");
     platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Phone);
     KRGATracker::setBackend(nullptr);
 }

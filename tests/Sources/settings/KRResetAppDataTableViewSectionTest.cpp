@@ -176,7 +176,7 @@ TEST(KRResetAppDataAnalyticsTest, TheSuccessScreenIsTheLastHitSent)
     defaults.setObject(collector.url("/collect").toString(), KRGANClient::collectorURLKey);
     auto tracker = std::make_shared<KRGANTracker>(defaults, std::make_shared<KRGANClient>(defaults));
     KRGATracker::setBackend(tracker);
-    KRGATracker::startTrackerWithAccountID(KRGANTracker::phonePropertyIdentifier, KRGANTracker::dispatchPeriod);
+    KRGATracker::startTrackerWithAccountID(QStringLiteral("orvio-phone"), KRGANTracker::dispatchPeriod);
 
     QStringList log;
     FakeUI ui(log);

@@ -19,22 +19,32 @@ struct Shot
 {
     QStringList arguments;
     QSize size;
+    // A screen of known content: not a blank picture.
+    bool drawn = true;
 };
 
 } // namespace
 
-// The application draws its window headless into a PNG of the device's size in points.
-TEST(ScreenshotTest, WritesTheDemonstrationScreenInBothIdioms)
+// The application draws its window headless into a PNG of the device's size in points: the
+// demonstration screens, the home screen, and the application itself as it starts.
+TEST(ScreenshotTest, WritesScreensInBothIdioms)
 {
     ASSERT_TRUE(QFile::exists(orvio()));
     const QString dir = platform::StandardPaths::temporaryDirectory();
+    const QStringList tablet { QStringLiteral("--idiom"), QStringLiteral("tablet") };
     const Shot shots[] = {
-        { {}, QSize(375, 667) },
-        { { QStringLiteral("--idiom"), QStringLiteral("tablet") }, QSize(1024, 768) },
+        { { QStringLiteral("--screen"), QStringLiteral("printers") }, QSize(375, 667) },
+        { QStringList { QStringLiteral("--screen"), QStringLiteral("printers") } + tablet, QSize(1024, 768) },
         { { QStringLiteral("--screen"), QStringLiteral("alert") }, QSize(375, 667) },
+        { { QStringLiteral("--screen"), QStringLiteral("home") }, QSize(375, 667) },
+        { QStringList { QStringLiteral("--screen"), QStringLiteral("home") } + tablet, QSize(1024, 768) },
+        // What the first launch shows depends on the welcome flow.
+        { {}, QSize(375, 667), false },
+        { tablet, QSize(1024, 768), false },
     };
     int n = 0;
     for (const Shot &shot : shots) {
+        SCOPED_TRACE(shot.arguments.join(' ').toStdString());
         const QString path = QDir(dir).filePath(QStringLiteral("shot-%1.png").arg(n++));
         const auto result
             = testsupport::runProcess(orvio(), QStringList { QStringLiteral("--screenshot"), path } + shot.arguments);
@@ -42,12 +52,14 @@ TEST(ScreenshotTest, WritesTheDemonstrationScreenInBothIdioms)
         QImage image(path);
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), shot.size);
-        // Not a blank picture: the bar, the rows and the text make many colours.
-        QSet<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 3)
-            for (int x = 0; x < image.width(); x += 3)
-                colours.insert(image.pixel(x, y));
-        EXPECT_GT(colours.size(), 20);
+        if (shot.drawn) {
+            // The bar, the rows and the text make many colours.
+            QSet<QRgb> colours;
+            for (int y = 0; y < image.height(); y += 3)
+                for (int x = 0; x < image.width(); x += 3)
+                    colours.insert(image.pixel(x, y));
+            EXPECT_GT(colours.size(), 20);
+        }
         QFile::remove(path);
     }
 }
@@ -55,10 +67,24 @@ TEST(ScreenshotTest, WritesTheDemonstrationScreenInBothIdioms)
 TEST(ScreenshotTest, RefusesUnknownScreenAndIdiom)
 {
     for (const QStringList &arguments : { QStringList { QStringLiteral("--screen"), QStringLiteral("nowhere") },
-             QStringList { QStringLiteral("--idiom"), QStringLiteral("watch") } }) {
+             QStringList { QStringLiteral("--idiom"), QStringLiteral("watch") },
+             QStringList { QStringLiteral("--screen"), QStringLiteral("home"), QStringLiteral("orvio://open") } }) {
         const auto result = testsupport::runProcess(orvio(), arguments);
         EXPECT_EQ(result.exitCode, 2);
     }
     // Help needs no display.
     EXPECT_TRUE(testsupport::runProcess(orvio(), { QStringLiteral("--help") }).ok);
+}
+
+// A URL on the command line goes to the application's URL router; with nothing to route it, the
+// application says so and runs on.
+TEST(ScreenshotTest, HandsCommandLineURLsToTheApplication)
+{
+    const QString path = QDir(platform::StandardPaths::temporaryDirectory()).filePath(QStringLiteral("url-shot.png"));
+    const auto result = testsupport::runProcess(
+        orvio(), { QStringLiteral("--screenshot"), path, QStringLiteral("orvio://open?file=a.pdf") });
+    ASSERT_TRUE(result.ok) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("Could not open orvio://open?file=a.pdf.")) << result.err.toStdString();
+    EXPECT_TRUE(QFile::exists(path));
+    QFile::remove(path);
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace platform::ui {
+class ViewController;
+}
+
+// Told by the usage-data consent screen that the user has answered.
+class KRDiagnosticViewControllerDelegate
+{
+public:
+    virtual ~KRDiagnosticViewControllerDelegate() = default;
+    virtual void diagnosticViewControllerShouldDismiss(platform::ui::ViewController *controller) = 0;
+};
+
+// The screens and services of the settings subsystem that the shell opens: the usage-data
+// consent screen, the settings screen and the router of URLs other programs open here. The
+// settings subsystem installs them at start-up; until then there is no consent screen, the
+// settings button opens nothing and every URL is refused.
+class KRAppServicesBinding
+{
+public:
+    using DiagnosticFactory
+        = std::function<std::shared_ptr<platform::ui::ViewController>(KRDiagnosticViewControllerDelegate *delegate)>;
+    using ScreenFactory = std::function<std::shared_ptr<platform::ui::ViewController>()>;
+    using URLHandler = std::function<bool(const QUrl &url, const QString &sourceApplication)>;
+
+    KRAppServicesBinding() = delete;
+
+    static void setDiagnosticViewControllerFactory(DiagnosticFactory factory);
+    // A new consent screen telling the delegate (unretained); null while none is installed.
+    static std::shared_ptr<platform::ui::ViewController> diagnosticViewControllerWithDelegate(
+        KRDiagnosticViewControllerDelegate *delegate);
+
+    static void setApplicationSettingsViewControllerFactory(ScreenFactory factory);
+    // A new settings screen (shown inside a navigation controller); null while none is installed.
+    static std::shared_ptr<platform::ui::ViewController> applicationSettingsViewController();
+
+    static void setOpenURLHandler(URLHandler handler);
+    // Routes a URL another program opened here; false when it is refused or nothing routes URLs.
+    static bool handleURL(const QUrl &url, const QString &sourceApplication);
+};

@@ -1,0 +1,47 @@
+#include "KRApplicationMain.h"
+
+#include "KRApplicationDelegate.h"
+#include "KRHomeScreenController.h"
+#include "KRRootViewController.h"
+
+#include "Sources/ui/KRUIBuilder.h"
+#include "Sources/ui/MPUIManager.h"
+#include "Sources/ui/NavigationBarCustomHeight.h"
+#include "platform/ui/Window.h"
+
+KRApplicationMain::KRApplicationMain(platform::Application *application)
+    : m_delegate(std::make_unique<KRApplicationDelegate>(application))
+{ }
+
+KRApplicationMain::~KRApplicationMain() = default;
+
+void KRApplicationMain::launch()
+{
+    NavigationBarCustomHeight::install();
+    auto *window = new platform::ui::Window;
+    window->setWindowTitle(QStringLiteral("Orvio"));
+    window->setRootViewController(std::make_shared<KRRootViewController>());
+    m_delegate->setWindow(window);
+    m_delegate->applicationDidFinishLaunchingWithOptions();
+    window->makeKeyAndVisible();
+}
+
+platform::ui::Window *KRApplicationMain::window() const
+{
+    return m_delegate->window();
+}
+
+KRRootViewController *KRApplicationMain::rootViewController() const
+{
+    platform::ui::Window *shown = window();
+    return shown ? qobject_cast<KRRootViewController *>(shown->rootViewController()) : nullptr;
+}
+
+void KRApplicationMain::showHomeScreen(platform::ui::Window &window)
+{
+    NavigationBarCustomHeight::install();
+    MPUIManager::sharedManager().setDefaultUIBuilder(
+        KRUIBuilder::initForDeviceIdiom<KRUIBuilder>(KRUIBuilder::currentDeviceIdiom()));
+    window.setRootViewController(KRHomeScreenController::homeScreenController());
+    window.makeKeyAndVisible();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+namespace platform {
+class Application;
+}
+namespace platform::ui {
+class Window;
+}
+
+class KRApplicationDelegate;
+class KRRootViewController;
+
+// The program's start once the application object exists: the delegate's launch work, then the
+// window with the root controller (what the main interface file makes), made key and shown. The
+// caller turns the event loop; quitting it is the application's termination.
+class KRApplicationMain
+{
+public:
+    explicit KRApplicationMain(platform::Application *application = nullptr);
+    ~KRApplicationMain();
+    KRApplicationMain(const KRApplicationMain &) = delete;
+    KRApplicationMain &operator=(const KRApplicationMain &) = delete;
+
+    void launch();
+
+    KRApplicationDelegate &delegate() const { return *m_delegate; }
+    platform::ui::Window *window() const;
+    KRRootViewController *rootViewController() const;
+
+    // The device's home screen alone in the window, with the device's default look installed and
+    // nothing started: what a screenshot of the home screen shows.
+    static void showHomeScreen(platform::ui::Window &window);
+
+private:
+    std::unique_ptr<KRApplicationDelegate> m_delegate;
+};

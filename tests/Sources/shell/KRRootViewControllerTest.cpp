@@ -1,0 +1,390 @@
+#include "ShellUIFixture.h"
+
+#include "Sources/shell/GBCloudPrintServiceManagerNotifications.h"
+#include "Sources/shell/KRRootViewController.h"
+#include "Sources/shell/KRiPadHomeScreenController.h"
+#include "Sources/shell/KRiPadWelcomeScreenController.h"
+#include "Sources/shell/KRiPhoneHomeScreenController.h"
+#include "Sources/shell/KRiPhoneWelcomeScreenController.h"
+#include "Sources/ui/KRApplicationNotificationController.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "foundation/KRResetAppDataHandler.h"
+#include "platform/NotificationCenter.h"
+#include "platform/RunLoop.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ImageView.h"
+
+#include "ui/InputSynthesis.h"
+
+#include <QtCore/QThread>
+
+#include <thread>
+
+using platform::ui::ViewController;
+using Idiom = platform::Device::UserInterfaceIdiom;
+
+namespace {
+
+// Counts the resets of the application data.
+struct RootResetCounter : KRResetAppDataConsumer
+{
+    RootResetCounter() { KRResetAppDataHandler::registerResetConsumer(this); }
+    ~RootResetCounter() override { KRResetAppDataHandler::unregisterResetConsumer(this); }
+    void resetData() override { ++resets; }
+    int resets = 0;
+};
+
+// A sign-in that also records on which threads its state was read.
+class RootWatchedOAuthBackend : public shelltest::FakeOAuthBackend
+{
+public:
+    bool isAuthorized() const override
+    {
+        ++reads;
+        if (!platform::isMainThread())
+            ++readsOffMainThread;
+        return FakeOAuthBackend::isAuthorized();
+    }
+    mutable std::atomic<int> reads { 0 };
+    mutable std::atomic<int> readsOffMainThread { 0 };
+};
+
+class KRRootViewControllerTest : public ShellUITest
+{
+protected:
+    std::shared_ptr<KRRootViewController> launch()
+    {
+        auto root = std::make_shared<KRRootViewController>();
+        show(root);
+        return root;
+    }
+    static KRWelcomeScreenController *welcomeOf(ViewController *child)
+    {
+        if (auto *navigation = dynamic_cast<platform::ui::NavigationController *>(child))
+            child = navigation->viewControllers().empty() ? nullptr : navigation->viewControllers().front().get();
+        return dynamic_cast<KRWelcomeScreenController *>(child);
+    }
+    static bool skipFlagOnDisk()
+    {
+        platform::UserDefaults reader(platform::UserDefaults::standard().filePath());
+        return reader.boolForKey(QString::fromLatin1(KRWelcomeScreenController::SkipWelcomeScreensKey));
+    }
+    // The cloud print client's error, posted from a thread of its own.
+    static void postOAuthErrorFromWorker(const QString &domain, qint64 code)
+    {
+        QVariantMap info;
+        if (!domain.isEmpty())
+            info[GBCloudPrintServiceManagerOAuthErrorKey]
+                = QVariant::fromValue(std::make_shared<platform::Error>(domain, code));
+        std::thread client([info] {
+            platform::NotificationCenter::defaultCenter().postNotificationName(
+                kGBCloudPrintServiceManagerDidGetOAuthErrorNotification, nullptr, info);
+        });
+        client.join();
+        testsupport::flushMainQueue();
+    }
+    // A tap in the middle of the welcome flow's skip button, once the flow has faded in.
+    void tapSkip(platform::ui::Button *skip)
+    {
+        settle();
+        ASSERT_NE(skip, nullptr);
+        testsupport::tap(*window, skip->convertRectToView(skip->bounds(), nullptr).center());
+    }
+    int promptsShown() const
+    {
+        int shown = 0;
+        for (const auto &alert : interface.alerts)
+            shown += alert.message == platform::localizedString(QStringLiteral("cPreviousActivationHasExpired"));
+        return shown;
+    }
+
+    RootResetCounter resets;
+    shelltest::ScopedAppServices services;
+    shelltest::ScopedActivationFlows activations;
+};
+
+} // namespace
+
+TEST_F(KRRootViewControllerTest, PhoneFirstLaunchGoesFromWelcomeThroughConsentToHome)
+{
+    auto root = launch();
+    ASSERT_EQ(root->childViewControllers().size(), 1u);
+    ViewController *child = root->childViewControllers().front().get();
+    ASSERT_NE(dynamic_cast<KRNavigationController *>(child), nullptr);
+    KRWelcomeScreenController *welcome = welcomeOf(child);
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_TRUE(welcome->shouldShowSignInButton());
+    EXPECT_EQ(welcome->delegate(), root.get());
+    EXPECT_EQ(child->view()->superview(), root->view());
+    EXPECT_EQ(child->view()->frame(), root->view()->bounds());
+    EXPECT_EQ(resets.resets, 1);
+    EXPECT_TRUE(GBPrintersManager::defaultManager().isStarted());
+
+    // The flow ends: it is finished for good before the consent screen shows.
+    analytics->clear();
+    tapSkip(dynamic_cast<KRiPhoneWelcomeScreenController *>(welcome)->skipButton());
+    EXPECT_TRUE(skipFlagOnDisk());
+    EXPECT_EQ(screensReported(), QStringList { "screen /welcome/diagnostics" });
+    EXPECT_EQ(root->welcomeScreenController(), nullptr);
+    ASSERT_EQ(root->childViewControllers().size(), 1u);
+    auto *consent = services.lastConsentScreen();
+    ASSERT_NE(consent, nullptr);
+    EXPECT_EQ(root->childViewControllers().front().get(), consent);
+    EXPECT_EQ(consent->appearanceState(), ViewController::AppearanceState::Appeared);
+
+    consent->answer();
+    ASSERT_EQ(root->childViewControllers().size(), 1u);
+    ViewController *home = root->childViewControllers().front().get();
+    auto *phoneHome = KRiPhoneHomeScreenController::fromNavigationController(home);
+    ASSERT_NE(phoneHome, nullptr);
+    EXPECT_EQ(phoneHome->appearanceState(), ViewController::AppearanceState::Appeared);
+    EXPECT_NE(root->applicationNotificationController(), nullptr);
+    EXPECT_EQ(root->applicationNotificationController()->viewController().get(), home);
+    EXPECT_EQ(resets.resets, 1);
+}
+
+TEST_F(KRRootViewControllerTest, TheNextLaunchOverTheSameSettingsGoesStraightHome)
+{
+    {
+        auto root = launch();
+        welcomeOf(root->childViewControllers().front().get())->notifyDelegateToDismissWelcomeScreens();
+        // The process ends while the consent screen shows.
+        window.reset();
+    }
+    platform::UserDefaults::standard().synchronize();
+    auto root = launch();
+    ASSERT_EQ(root->childViewControllers().size(), 1u);
+    EXPECT_NE(
+        KRiPhoneHomeScreenController::fromNavigationController(root->childViewControllers().front().get()), nullptr);
+    EXPECT_EQ(resets.resets, 1); // only the first launch reset the data
+    EXPECT_EQ(services.consentScreens.size(), 1);
+}
+
+TEST_F(KRRootViewControllerTest, WithoutAConsentScreenThePhoneGoesFromWelcomeStraightHome)
+{
+    KRAppServicesBinding::setDiagnosticViewControllerFactory(nullptr);
+    auto root = launch();
+    welcomeOf(root->childViewControllers().front().get())->notifyDelegateToDismissWelcomeScreens();
+    ASSERT_EQ(root->childViewControllers().size(), 1u);
+    EXPECT_NE(
+        KRiPhoneHomeScreenController::fromNavigationController(root->childViewControllers().front().get()), nullptr);
+}
+
+TEST_F(KRRootViewControllerTest, TabletShowsTheFlowItselfThenHomeWithTheConsentSheetOverIt)
+{
+    setDevice(Idiom::Pad, QSizeF(1024, 768));
+    auto root = launch();
+    ASSERT_EQ(root->childViewControllers().size(), 1u);
+    auto *welcome = dynamic_cast<KRWelcomeScreenController *>(root->childViewControllers().front().get());
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_EQ(resets.resets, 1);
+
+    tapSkip(dynamic_cast<KRiPadWelcomeScreenController *>(welcome)->skipButton());
+    EXPECT_TRUE(skipFlagOnDisk());
+    ASSERT_EQ(root->childViewControllers().size(), 1u);
+    auto *home = dynamic_cast<KRiPadHomeScreenController *>(root->childViewControllers().front().get());
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(root->applicationNotificationController()->viewController(), nullptr);
+    auto *consent = services.lastConsentScreen();
+    ASSERT_NE(consent, nullptr);
+    EXPECT_EQ(root->presentedViewController(), consent);
+    EXPECT_EQ(consent->modalPresentationStyle(), ViewController::ModalPresentationStyle::FormSheet);
+    settle();
+
+    consent->answer();
+    settle();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(root->childViewControllers().front().get(), home);
+}
+
+TEST_F(KRRootViewControllerTest, ExpiredSignInPromptsOnceAndOnlyWhileSignedIn)
+{
+    const QString domain = QString::fromLatin1(MPOAuthCenter::ErrorDomain);
+    const struct
+    {
+        const char *what;
+        bool signedIn;
+        QString domain;
+        qint64 code;
+        int prompts;
+    } cases[] = {
+        { "invalid token", true, domain, MPOAuthCenter::TokenInvalid, 1 },
+        { "expired token", true, domain, MPOAuthCenter::TokenExpired, 1 },
+        { "expired token, nobody signed in", false, domain, MPOAuthCenter::TokenExpired, 0 },
+        { "failed refresh from the client", true, domain, MPOAuthCenter::RefreshFailed, 0 },
+        { "another domain", true, "NSURLErrorDomain", MPOAuthCenter::TokenExpired, 0 },
+        { "no error", true, QString(), 0, 0 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RootWatchedOAuthBackend signIn;
+        signIn.authorized = c.signedIn;
+        interface.alerts.clear();
+        auto root = launch();
+        postOAuthErrorFromWorker(c.domain, c.code);
+        // A second error while the prompt is up asks nothing more.
+        postOAuthErrorFromWorker(c.domain, c.code);
+        EXPECT_EQ(promptsShown(), c.prompts);
+        EXPECT_EQ(signIn.readsOffMainThread.load(), 0);
+        if (c.prompts) {
+            EXPECT_EQ(interface.alerts.front().buttons,
+                (QStringList { platform::localizedString("cCancel"), platform::localizedString("cActivate") }));
+            EXPECT_TRUE(interface.alerts.front().title.isEmpty());
+            EXPECT_TRUE(screensReported().contains("screen /activation/token-expired"));
+            interface.tapAlertButton(0);
+            settle();
+        }
+        window.reset();
+    }
+}
+
+TEST_F(KRRootViewControllerTest, TheCentresFailedRefreshPromptsToo)
+{
+    shelltest::FakeOAuthBackend signIn;
+    signIn.authorized = true;
+    auto root = launch();
+    const QString domain = QString::fromLatin1(MPOAuthCenter::ErrorDomain);
+    MPOAuthCenter::defaultCenter().notifyDidFail(
+        std::make_shared<platform::Error>(domain, MPOAuthCenter::TokenExpired));
+    EXPECT_EQ(promptsShown(), 0);
+    MPOAuthCenter::defaultCenter().notifyDidFail(
+        std::make_shared<platform::Error>(domain, MPOAuthCenter::RefreshFailed));
+    EXPECT_EQ(promptsShown(), 1);
+}
+
+TEST_F(KRRootViewControllerTest, EveryAnswerSignsOutAndOnlyActivateStartsASignIn)
+{
+    const struct
+    {
+        const char *answer;
+        std::function<void()> give;
+        int signIns;
+    } cases[] = {
+        { "cancel", [this] { interface.tapAlertButton(0); }, 0 },
+        { "activate", [this] { interface.tapAlertButton(1); }, 1 },
+        // Going to the background closes the prompt with its cancel button.
+        { "background",
+            [this] {
+                application.handleApplicationStateChange(Qt::ApplicationHidden);
+                application.handleApplicationStateChange(Qt::ApplicationActive);
+            },
+            0 },
+    };
+    const QString domain = QString::fromLatin1(MPOAuthCenter::ErrorDomain);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        shelltest::FakeOAuthBackend signIn;
+        signIn.authorized = true;
+        shelltest::ScopedActivationFlows flows;
+        interface.alerts.clear();
+        auto root = launch();
+        postOAuthErrorFromWorker(domain, MPOAuthCenter::TokenExpired);
+        ASSERT_EQ(promptsShown(), 1);
+        c.give();
+        settle();
+        testsupport::flushMainQueue();
+        EXPECT_EQ(interface.visibleAlert(), nullptr);
+        EXPECT_EQ(signIn.invalidations.load(), 1);
+        EXPECT_EQ(flows.started(), c.signIns);
+
+        // Until a new sign-in begins, a further expiry asks nothing.
+        signIn.authorized = true;
+        postOAuthErrorFromWorker(domain, MPOAuthCenter::TokenExpired);
+        EXPECT_EQ(promptsShown(), 1);
+        MPOAuthCenter::defaultCenter().notifyWillInitiateAuthorization();
+        postOAuthErrorFromWorker(domain, MPOAuthCenter::TokenExpired);
+        EXPECT_EQ(promptsShown(), 2);
+        interface.tapAlertButton(0);
+        settle();
+        window.reset();
+    }
+}
+
+TEST_F(KRRootViewControllerTest, AnErrorArrivingAfterTheRootIsGoneIsDropped)
+{
+    RootWatchedOAuthBackend signIn;
+    signIn.authorized = true;
+    auto root = launch();
+    const QVariantMap info { { GBCloudPrintServiceManagerOAuthErrorKey,
+        QVariant::fromValue(std::make_shared<platform::Error>(
+            QString::fromLatin1(MPOAuthCenter::ErrorDomain), MPOAuthCenter::TokenExpired)) } };
+    std::thread client([info] {
+        platform::NotificationCenter::defaultCenter().postNotificationName(
+            kGBCloudPrintServiceManagerDidGetOAuthErrorNotification, nullptr, info);
+    });
+    client.join();
+    // The check waits for the main thread; the root goes first.
+    window.reset();
+    root.reset();
+    testsupport::flushMainQueue();
+    EXPECT_EQ(promptsShown(), 0);
+    EXPECT_EQ(signIn.reads.load(), 0);
+}
+
+TEST_F(KRRootViewControllerTest, APresentationAskedBeforeAppearanceRunsRightAfterIt)
+{
+    KRWelcomeScreenController::setSkipWelcomeScreen(true);
+    auto root = std::make_shared<KRRootViewController>();
+    auto first = std::make_shared<shelltest::NamedScreen>("First");
+    auto second = std::make_shared<shelltest::NamedScreen>("Second");
+    bool completed = false;
+    root->presentViewController(first, false);
+    root->presentViewController(second, false, [&completed] { completed = true; }); // replaces the first
+    EXPECT_TRUE(root->hasAppearBlock());
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+
+    show(root);
+    EXPECT_FALSE(root->hasAppearBlock());
+    EXPECT_EQ(root->presentedViewController(), second.get());
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(first->appearanceState(), ViewController::AppearanceState::Disappeared);
+}
+
+TEST_F(KRRootViewControllerTest, RepeatedAppearancesKeepOneChildAndOneObserver)
+{
+    KRWelcomeScreenController::setSkipWelcomeScreen(true);
+    RootWatchedOAuthBackend signIn;
+    auto root = launch();
+    const ViewController *home = root->childViewControllers().front().get();
+    for (int i = 0; i < 3; ++i) {
+        // A full-screen screen over the root, closed again: the root appears anew each time.
+        root->presentViewController(std::make_shared<shelltest::NamedScreen>("Cover"), false);
+        root->dismissViewControllerAnimated(false);
+        settle();
+    }
+    EXPECT_EQ(root->appearanceState(), ViewController::AppearanceState::Appeared);
+    ASSERT_EQ(root->childViewControllers().size(), 1u);
+    EXPECT_EQ(root->childViewControllers().front().get(), home);
+    int inRoot = 0;
+    for (const auto *subview : root->view()->subviews())
+        inRoot += subview == root->childViewControllers().front()->view();
+    EXPECT_EQ(inRoot, 1);
+    postOAuthErrorFromWorker(QString::fromLatin1(MPOAuthCenter::ErrorDomain), MPOAuthCenter::TokenExpired);
+    EXPECT_EQ(signIn.reads.load(), 1); // one observer, one check
+}
+
+TEST_F(KRRootViewControllerTest, WithoutAChildTheDeviceDecidesTheOrientations)
+{
+    const struct
+    {
+        Idiom idiom;
+        bool autorotates;
+        unsigned orientations;
+    } cases[] = {
+        { Idiom::Phone, false, 2 },
+        { Idiom::Unspecified, false, 2 },
+        { Idiom::Pad, true, 30 },
+    };
+    for (const auto &c : cases) {
+        platform::Device::current().setUserInterfaceIdiom(c.idiom);
+        KRRootViewController root;
+        EXPECT_EQ(root.shouldAutorotate(), c.autorotates);
+        EXPECT_EQ(root.supportedInterfaceOrientations(), c.orientations);
+    }
+    // With a child installed, the child answers: the phone home screen turns only upright.
+    setDevice(Idiom::Phone, QSizeF(375, 667));
+    KRWelcomeScreenController::setSkipWelcomeScreen(true);
+    auto root = launch();
+    EXPECT_FALSE(root->shouldAutorotate());
+    EXPECT_EQ(root->supportedInterfaceOrientations(), 2u);
+}
