@@ -197,7 +197,9 @@ void StreamedHTTPExchange::pump()
             return; // more when the stream is ready
         m_socket->write("0\r\n\r\n");
         m_sending = false;
-        m_body.reset();
+        // Kept until the exchange ends: this may run inside one of the stream's own signals.
+        if (m_body)
+            m_body->disconnect(this);
         return;
     }
 }
