@@ -2,6 +2,7 @@
 
 #include "RunLoop.h"
 #include "Scheduler.h"
+#include "StreamedHTTPExchange.h"
 
 #include <QtCore/QThread>
 #include <QtNetwork/QAuthenticator>
@@ -137,6 +138,7 @@ public:
 
 private:
     bool live() const { return !cancelled.load() && !m_done; }
+    void beginStreamed();
     void onMetaData();
     void onReadyRead();
     void onUploadProgress(qint64 sent, qint64 total);
@@ -152,6 +154,8 @@ private:
     URLConnectionDelegate *m_delegate;
     URLRequest m_request;
     QNetworkReply *m_reply = nullptr;
+    // A request whose body is a stream goes this way instead of through a reply.
+    StreamedHTTPExchange *m_exchange = nullptr;
     bool m_done = false;
     bool m_responseDelivered = false;
     bool m_certificateRefused = false;
@@ -180,6 +184,11 @@ void URLConnection::Core::begin()
                     url));
             },
             Qt::QueuedConnection);
+        return;
+    }
+
+    if (m_request.HTTPBodyStream()) {
+        beginStreamed();
         return;
     }
 
@@ -232,6 +241,45 @@ void URLConnection::Core::begin()
     m_timeoutMs = qint64(m_request.timeoutInterval() * 1000.0);
     if (m_timeoutMs > 0)
         armTimeout(m_timeoutMs);
+}
+
+void URLConnection::Core::beginStreamed()
+{
+    StreamedHTTPExchange::Events events;
+    events.challenge = [this](URLAuthenticationChallenge &challenge) {
+        if (!live())
+            return;
+        touch();
+        m_delegate->connectionDidReceiveAuthenticationChallenge(m_owner, challenge);
+    };
+    events.response = [this](const HTTPURLResponsePtr &response) {
+        if (!live())
+            return;
+        m_responseDelivered = true;
+        m_delegate->connectionDidReceiveResponse(m_owner, response);
+    };
+    events.data = [this](const QByteArray &data) {
+        if (live())
+            m_delegate->connectionDidReceiveData(m_owner, data);
+    };
+    events.finished = [this] {
+        if (!live())
+            return;
+        m_done = true;
+        if (m_timer)
+            Scheduler::current().cancel(m_timer);
+        m_timer = 0;
+        m_delegate->connectionDidFinishLoading(m_owner);
+    };
+    events.failed
+        = [this](qint64 code, const QString &description) { fail(urlError(code, description, m_request.URL())); };
+    events.activity = [this] { touch(); };
+    m_exchange = new StreamedHTTPExchange(m_request, std::move(events), this);
+    touch();
+    m_timeoutMs = qint64(m_request.timeoutInterval() * 1000.0);
+    if (m_timeoutMs > 0)
+        armTimeout(m_timeoutMs);
+    m_exchange->start();
 }
 
 void URLConnection::Core::armTimeout(qint64 ms)
@@ -378,6 +426,8 @@ void URLConnection::Core::fail(const ErrorPtr &error)
         m_reply->disconnect(this);
         m_reply->abort();
     }
+    if (m_exchange)
+        m_exchange->abort();
     m_delegate->connectionDidFailWithError(m_owner, error);
 }
 
@@ -386,6 +436,8 @@ void URLConnection::Core::abortNow()
     if (m_timer)
         Scheduler::current().cancel(m_timer);
     m_timer = 0;
+    if (m_exchange)
+        m_exchange->abort();
     if (!m_reply)
         return;
     QNetworkReply *reply = std::exchange(m_reply, nullptr);

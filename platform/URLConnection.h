@@ -82,7 +82,8 @@ public:
 
 // One HTTP(S) exchange. Server certificates are always verified against the system's trust
 // store and the host name; there is no way to switch that off. Only http and https addresses
-// are fetched. At most one of finish and failure is reported, and nothing after cancel().
+// are fetched. At most one of finish and failure is reported, and nothing after cancel(). A
+// request with a body stream is sent chunked over a connection of its own (URLRequest).
 class URLConnection
 {
 public:

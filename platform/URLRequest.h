@@ -6,6 +6,11 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
+#include <functional>
+#include <memory>
+
+class QIODevice;
+
 namespace platform {
 
 // A mutable HTTP request: address, method, headers, body and the client's policies.
@@ -49,6 +54,14 @@ public:
     const QByteArray &HTTPBody() const { return m_body; }
     void setHTTPBody(const QByteArray &body) { m_body = body; }
 
+    // A body read piece by piece while it is sent, with "Transfer-Encoding: chunked", in place of
+    // HTTPBody: nothing of it is held in memory beyond the piece on its way. The connection asks
+    // for a new stream each time it sends the body (again after an authentication challenge) and
+    // follows no redirect for such a request. A null stream sends an empty body.
+    using BodyStreamFactory = std::function<std::unique_ptr<QIODevice>()>;
+    const BodyStreamFactory &HTTPBodyStream() const { return m_bodyStream; }
+    void setHTTPBodyStream(BodyStreamFactory factory) { m_bodyStream = std::move(factory); }
+
     // Header names compare without regard to case; setting an empty value removes the field.
     QString valueForHTTPHeaderField(const QString &field) const;
     void setValue(const QString &value, const QString &field);
@@ -63,6 +76,7 @@ private:
     bool m_handleCookies = true;
     bool m_followsRedirects = true;
     QByteArray m_body;
+    BodyStreamFactory m_bodyStream;
     QList<QPair<QString, QString>> m_headers;
 };
 

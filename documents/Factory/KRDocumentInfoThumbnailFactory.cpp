@@ -1,19 +1,13 @@
 #include "documents/Factory/KRDocumentInfoThumbnailFactory.h"
 
 #include "foundation/MIMETypeStringExtension.h"
-#include "platform/Bundle.h"
+#include "platform/NamedImageCache.h"
 
 namespace {
 
 QString sized(const QString &name, int sizeClass)
 {
     return sizeClass == 2 ? name + QStringLiteral("_big") : name;
-}
-
-QImage bundleImage(const QString &name)
-{
-    const QString path = platform::Bundle::main().pathForResource(name, QStringLiteral("png"));
-    return path.isEmpty() ? QImage() : QImage(path);
 }
 
 } // namespace
@@ -63,10 +57,10 @@ QString KRDocumentInfoThumbnailFactory::imageNameForDocumentType(unsigned int do
 
 QImage KRDocumentInfoThumbnailFactory::imageForDocumentInfo(const KRDocumentInfo &documentInfo, int sizeClass)
 {
-    return bundleImage(imageNameForDocumentInfo(documentInfo, sizeClass));
+    return platform::NamedImageCache::imageNamed(imageNameForDocumentInfo(documentInfo, sizeClass));
 }
 
 QImage KRDocumentInfoThumbnailFactory::imageForDocumentType(unsigned int documentType, int sizeClass)
 {
-    return bundleImage(imageNameForDocumentType(documentType, sizeClass));
+    return platform::NamedImageCache::imageNamed(imageNameForDocumentType(documentType, sizeClass));
 }

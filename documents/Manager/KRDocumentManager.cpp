@@ -2,17 +2,10 @@
 
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "Spoolcraft/PrintService/core/GBPrinter.h"
+#include "Spoolcraft/PrintService/core/MPPreviewJobBase.h"
 #include "platform/RunLoop.h"
 
 #include <algorithm>
-
-namespace {
-std::function<GBPrintService::Ptr(const GBPrintService::PreviewJobPtr &)> &previewJobPrintService()
-{
-    static std::function<GBPrintService::Ptr(const GBPrintService::PreviewJobPtr &)> resolver;
-    return resolver;
-}
-} // namespace
 
 KRDocumentManager::KRDocumentManager(const std::shared_ptr<GBPrintInfo> &printInfo)
     : m_printInfo(printInfo)
@@ -37,23 +30,17 @@ KRDocumentManager::~KRDocumentManager()
     dropLoader();
 }
 
-void KRDocumentManager::setPreviewJobPrintServiceResolver(
-    std::function<GBPrintService::Ptr(const GBPrintService::PreviewJobPtr &)> resolver)
-{
-    previewJobPrintService() = std::move(resolver);
-}
-
 GBPrintService::PreviewJobPtr KRDocumentManager::previewJob() const
 {
     if (m_documentInfos.size() != 1 || !m_printInfo)
         return nullptr;
     const GBPrintService::PreviewJobPtr job
         = KRDocumentSpoolGenerator::previewJobForDocumentInfo(m_documentInfos.first());
-    if (!job || !previewJobPrintService())
+    if (!job)
         return nullptr;
     const auto printer = std::dynamic_pointer_cast<GBPrinter>(m_printInfo->printer());
     const GBPrintService::Ptr current = printer ? printer->currentPrintService() : nullptr;
-    const GBPrintService::Ptr service = previewJobPrintService()(job);
+    const GBPrintService::Ptr service = job->printService();
     return current && service && service->isEqual(*current) ? job : nullptr;
 }
 

@@ -36,10 +36,8 @@ public:
     KRDocumentManager(const KRDocumentManager &) = delete;
     KRDocumentManager &operator=(const KRDocumentManager &) = delete;
 
-    // The preview job made while previewing the request's only document, when it can be printed
-    // through the printer's current print service; null otherwise.
-    static void setPreviewJobPrintServiceResolver(
-        std::function<GBPrintService::Ptr(const GBPrintService::PreviewJobPtr &)> resolver);
+    // The preview job made while previewing the request's only document, when it belongs to the
+    // current print service of the printer; null otherwise.
     GBPrintService::PreviewJobPtr previewJob() const;
 
     const std::shared_ptr<GBPrintInfo> &printInfo() const { return m_printInfo; }

@@ -3,6 +3,7 @@
 #include "documents/Manager/KRDocumentManager.h"
 
 #include "Spoolcraft/PrintService/core/KRDocumentManagerBinding.h"
+#include "Spoolcraft/PrintService/core/MPPreviewJobBase.h"
 
 // The document manager as the printing core's job processor sees it. Installed as the core's
 // document-manager factory when this library loads.
@@ -22,7 +23,12 @@ public:
     }
     void setCurrentDocumentInfo(const KRDocumentInfoBindingPtr &info) override;
     GBPrintService::PreviewJobPtr previewJob() const override { return m_manager.previewJob(); }
-    bool isPreviewJobCanBePrinted() const override { return m_manager.previewJob() != nullptr; }
+    // Whether the job says its finished preview can be printed as it is.
+    bool isPreviewJobCanBePrinted() const override
+    {
+        const GBPrintService::PreviewJobPtr job = m_manager.previewJob();
+        return job && job->isCanBePrinted();
+    }
 
     KRDocumentManager &manager() { return m_manager; }
 

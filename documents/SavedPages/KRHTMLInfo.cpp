@@ -66,5 +66,6 @@ QString KRWebViewInfo::title() const
         return own;
     if (m_contentDocumentInfo)
         return m_contentDocumentInfo->title();
-    return m_webView ? m_webView->property("title").toString().trimmed() : QString();
+    const auto *view = qobject_cast<const platform::WebView *>(m_webView.data());
+    return view ? view->title() : QString();
 }

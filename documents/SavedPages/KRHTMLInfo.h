@@ -65,7 +65,7 @@ public:
     void setCanBeConvertedToMHTML(bool can) { m_canBeConvertedToMHTML = can; }
     bool canBeConvertedToHTMLWithEmbeddedImages() const override { return m_canBeConvertedToHTMLWithEmbeddedImages; }
     void setCanBeConvertedToHTMLWithEmbeddedImages(bool can) { m_canBeConvertedToHTMLWithEmbeddedImages = can; }
-    // Its own title, else the content document's, else the view's "title" property.
+    // Its own title, else the content document's, else the title of the page the web view shows.
     QString title() const override;
 
 protected:

@@ -1,7 +1,10 @@
 #include "platform/URLConnection.h"
 
 #include "LocalHttpServer.h"
+#include "TcpSink.h"
 #include "TestSupport.h"
+
+#include <QtCore/QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +123,123 @@ TEST(URLConnection, CancelInsideTheResponseEndsTheExchangeQuietly)
     EXPECT_EQ(last.status, 200);
     qInstallMessageHandler(previous);
     EXPECT_TRUE(urlConnectionTestWarnings.isEmpty()) << qPrintable(urlConnectionTestWarnings.join(u'\n'));
+// What a connection with a streamed body reported.
+struct StreamedBodyRecorder : platform::URLConnectionDelegate
+{
+    int status = 0;
+    QByteArray data;
+    bool finished = false;
+    qint64 failure = 0;
+
+    void connectionDidReceiveResponse(platform::URLConnection *, const platform::HTTPURLResponsePtr &response) override
+    {
+        status = response->statusCode();
+    }
+    void connectionDidReceiveData(platform::URLConnection *, const QByteArray &bytes) override { data += bytes; }
+    void connectionDidFinishLoading(platform::URLConnection *) override { finished = true; }
+    void connectionDidFailWithError(platform::URLConnection *, const platform::ErrorPtr &error) override
+    {
+        failure = error->code();
+    }
+    bool ended() const { return finished || failure != 0; }
+};
+
+// The body of a chunked request as the server read it.
+QByteArray dechunkedStreamedBody(const QByteArray &request)
+{
+    QByteArray body;
+    qsizetype at = request.indexOf("\r\n\r\n");
+    if (at < 0)
+        return {};
+    at += 4;
+    for (;;) {
+        const qsizetype end = request.indexOf("\r\n", at);
+        if (end < 0)
+            return {};
+        const qint64 size = request.mid(at, end - at).toLongLong(nullptr, 16);
+        if (size == 0)
+            return body;
+        body += request.mid(end + 2, size);
+        at = end + 2 + size + 2;
+    }
+}
+
+// A body stream goes out chunked, and the answer is read whatever way the server frames it; an
+// answer that is not HTTP, or breaks off, fails the connection.
+TEST(URLConnection, StreamedBodyGoesOutChunkedAndTheAnswerIsRead)
+{
+    const QByteArray document = QByteArray(9000, 'x') + "tail";
+    const QByteArray tooLongHead = "HTTP/1.1 200 OK\r\nX-Filler: " + QByteArray(70 * 1024, 'f') + "\r\n\r\n";
+    struct Case
+    {
+        const char *what;
+        QByteArray answer;
+        bool closeAfterAnswer;
+        int status;
+        QByteArray data;
+        qint64 failure;
+    } cases[] = {
+        { "interim answer, then chunks with an extension and a trailer",
+            "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+            "5;name=value\r\nhello\r\n6\r\n world\r\n0\r\nTrailer: x\r\n\r\n",
+            false, 200, "hello world", 0 },
+        { "a length, with bytes beyond it", "HTTP/1.1 201 Created\r\nContent-Length: 5\r\n\r\nhelloEXTRA", false, 201,
+            "hello", 0 },
+        { "up to the close", "HTTP/1.0 200 OK\r\n\r\nuntil close", true, 200, "until close", 0 },
+        { "no content", "HTTP/1.1 204 No Content\r\n\r\n", false, 204, "", 0 },
+        { "not HTTP", "SPDY/3 200 OK\r\n\r\n", false, 0, "", platform::URLError::BadServerResponse },
+        { "a field without a name", "HTTP/1.1 200 OK\r\n: x\r\n\r\n", false, 0, "",
+            platform::URLError::BadServerResponse },
+        { "a negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", false, 0, "",
+            platform::URLError::BadServerResponse },
+        { "a chunk size that is not hex", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false, 200, "",
+            platform::URLError::BadServerResponse },
+        { "a chunk size too large to hold",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFF\r\n", false, 200, "",
+            platform::URLError::BadServerResponse },
+        { "a chunk without its line end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabXY", false, 200,
+            "ab", platform::URLError::BadServerResponse },
+        { "a head without end", tooLongHead.left(tooLongHead.size() - 4), false, 0, "",
+            platform::URLError::BadServerResponse },
+        { "cut short", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nonly this", true, 200, "only this",
+            platform::URLError::NetworkConnectionLost },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TcpSink sink;
+        platform::URLRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/print?job=1").arg(sink.port())));
+        request.setHTTPMethod(QStringLiteral("POST"));
+        request.setValue(QStringLiteral("application/ipp"), QStringLiteral("Content-Type"));
+        request.setValue(QStringLiteral("99"), QStringLiteral("Content-Length"));
+        request.setHTTPBodyStream([&document] {
+            auto stream = std::make_unique<QBuffer>();
+            stream->setData(document);
+            return std::unique_ptr<QIODevice>(std::move(stream));
+        });
+        StreamedBodyRecorder recorder;
+        platform::URLConnection connection(request, &recorder);
+        connection.start();
+        // The whole request first, then the answer.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return sink.data().endsWith("\r\n0\r\n\r\n"); }));
+        EXPECT_FALSE(recorder.ended());
+        sink.reply(c.answer);
+        if (c.closeAfterAnswer)
+            sink.closeConnection();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }));
+        EXPECT_EQ(recorder.status, c.status);
+        EXPECT_EQ(recorder.data, c.data);
+        EXPECT_EQ(recorder.failure, c.failure);
+        EXPECT_EQ(recorder.finished, c.failure == 0);
+        {
+            const QByteArray sent = sink.data();
+            EXPECT_TRUE(sent.startsWith("POST /print?job=1 HTTP/1.1\r\n")) << sent.left(200).toStdString();
+            EXPECT_TRUE(sent.contains("\r\nTransfer-Encoding: chunked\r\n"));
+            EXPECT_TRUE(sent.contains("\r\nContent-Type: application/ipp\r\n"));
+            // The stream's length is not known: a length the caller set is not sent.
+            EXPECT_FALSE(sent.contains("Content-Length"));
+            EXPECT_EQ(dechunkedStreamedBody(sent), document);
+        }
+    }
 }
 
 } // namespace

@@ -199,7 +199,20 @@ private:
             }
             request.headers.append({ line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
         }
-        if (!request.header("Transfer-Encoding").isEmpty()) {
+        const QByteArray transfer = request.header("Transfer-Encoding");
+        if (transfer.compare("chunked", Qt::CaseInsensitive) == 0) {
+            switch (dechunk(buffer.mid(headEnd + 4), request)) {
+            case Dechunked::Incomplete:
+                return;
+            case Dechunked::Malformed:
+                refuse(socket, answered, 400);
+                return;
+            case Dechunked::Complete:
+                answer(socket, request, answered);
+                return;
+            }
+        }
+        if (!transfer.isEmpty()) {
             refuse(socket, answered, 501);
             return;
         }
@@ -215,6 +228,56 @@ private:
         if (buffer.size() - (headEnd + 4) < length)
             return;
         request.body = buffer.mid(headEnd + 4, length);
+        answer(socket, request, answered);
+    }
+
+    enum class Dechunked { Incomplete, Malformed, Complete };
+
+    // The body of a chunked request, when all of it is there; trailer fields are skipped.
+    static Dechunked dechunk(const QByteArray &data, HttpRequest &request)
+    {
+        QByteArray body;
+        QList<qsizetype> sizes;
+        qsizetype at = 0;
+        for (;;) {
+            const qsizetype lineEnd = data.indexOf("\r\n", at);
+            if (lineEnd < 0)
+                return data.size() - at > 1024 ? Dechunked::Malformed : Dechunked::Incomplete;
+            QByteArray line = data.mid(at, lineEnd - at);
+            if (const qsizetype semicolon = line.indexOf(';'); semicolon >= 0)
+                line.truncate(semicolon);
+            bool ok = false;
+            const qint64 size = line.trimmed().size() <= 8 ? line.trimmed().toLongLong(&ok, 16) : -1;
+            if (!ok || size < 0 || body.size() + size > MaxBodySize)
+                return Dechunked::Malformed;
+            at = lineEnd + 2;
+            if (size == 0) {
+                // Trailer fields up to an empty line.
+                for (;;) {
+                    const qsizetype end = data.indexOf("\r\n", at);
+                    if (end < 0)
+                        return Dechunked::Incomplete;
+                    const bool last = end == at;
+                    at = end + 2;
+                    if (last) {
+                        request.body = body;
+                        request.chunkSizes = sizes;
+                        return Dechunked::Complete;
+                    }
+                }
+            }
+            if (data.size() - at < size + 2)
+                return Dechunked::Incomplete;
+            if (data.mid(at + size, 2) != "\r\n")
+                return Dechunked::Malformed;
+            body += data.mid(at, size);
+            sizes.append(qsizetype(size));
+            at += size + 2;
+        }
+    }
+
+    void answer(QTcpSocket *socket, const HttpRequest &request, bool &answered)
+    {
         answered = true;
 
         Handler handler;

@@ -16,7 +16,9 @@ struct HttpRequest
     QByteArray method;
     QByteArray target; // path and query as sent
     QList<QPair<QByteArray, QByteArray>> headers;
+    // Decoded when it came chunked; the sizes of its chunks, in order, then.
     QByteArray body;
+    QList<qsizetype> chunkSizes;
 
     QByteArray header(const QByteArray &name) const;
     QByteArray path() const { return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')); }
@@ -26,7 +28,9 @@ struct HttpResponse
 {
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
+    // Decoded when it came chunked; the sizes of its chunks, in order, then.
     QByteArray body;
+    QList<qsizetype> chunkSizes;
     // Sends the head and this many body bytes, then drops the connection (a broken transfer).
     qsizetype truncateAfter = -1;
 };

@@ -615,6 +615,96 @@ bool drawCellImages()
     return ok;
 }
 
+// A sheet with a folded corner in a 32 x 32 box; the type shows as a coloured label or a picture.
+void documentSheet(QPainter &p)
+{
+    const QRectF sheet(6, 2, 20, 28);
+    const qreal fold = 6;
+    QPainterPath outline;
+    outline.moveTo(sheet.topLeft());
+    outline.lineTo(sheet.right() - fold, sheet.top());
+    outline.lineTo(sheet.right(), sheet.top() + fold);
+    outline.lineTo(sheet.bottomRight());
+    outline.lineTo(sheet.bottomLeft());
+    outline.closeSubpath();
+    p.setPen(QPen(Grey, 1));
+    p.setBrush(Qt::white);
+    p.drawPath(outline);
+    p.setBrush(LightGrey);
+    p.drawPolygon(QPolygonF { QPointF(sheet.right() - fold, sheet.top()),
+        QPointF(sheet.right() - fold, sheet.top() + fold), QPointF(sheet.right(), sheet.top() + fold) });
+}
+
+void documentLines(QPainter &p, qreal top, qreal bottom)
+{
+    p.setPen(QPen(LightGrey, 1.2, Qt::SolidLine, Qt::RoundCap));
+    for (qreal y = top; y <= bottom; y += 3)
+        p.drawLine(QPointF(9.5, y), QPointF(22.5, y));
+}
+
+void documentLabel(QPainter &p, const QColor &color, const char *text)
+{
+    const QRectF band(2, 17, 22, 9);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRoundedRect(band, 1.5, 1.5);
+    QFont font = p.font();
+    font.setPixelSize(6);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(band, Qt::AlignCenter, QString::fromLatin1(text));
+}
+
+// The document type icons: "attachment_<type>" at 32 points and "attachment_<type>_big" at 64.
+bool drawDocumentTypeImages()
+{
+    const struct
+    {
+        const char *type;
+        QColor color;
+        const char *label;
+    } labelled[] = {
+        { "pdf", Red, "PDF" },
+        { "html", QColor(255, 149, 0), "HTML" },
+        { "doc", Blue, "DOC" },
+        { "xls", Green, "XLS" },
+        { "ppt", QColor(230, 110, 40), "PPT" },
+        { "txt", Grey, "TXT" },
+    };
+    bool ok = true;
+    for (const bool big : { false, true }) {
+        const qreal scale = big ? 2 : 1;
+        const QByteArray suffix = big ? "_big" : "";
+        auto icon = [&](const char *type, const std::function<void(QPainter &)> &paint) {
+            const QByteArray name = QByteArray("attachment_") + type + suffix;
+            return draw(name.constData(), QSizeF(32, 32) * scale, [&](QPainter &p) {
+                p.scale(scale, scale);
+                documentSheet(p);
+                paint(p);
+            });
+        };
+        for (const auto &kind : labelled) {
+            ok &= icon(kind.type, [&](QPainter &p) {
+                documentLines(p, 9, 14);
+                documentLabel(p, kind.color, kind.label);
+            });
+        }
+        ok &= icon("image", [](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(200, 228, 250));
+            p.drawRect(QRectF(9, 9, 14, 14));
+            p.setBrush(QColor(255, 204, 0));
+            p.drawEllipse(QPointF(19, 12.5), 2, 2);
+            p.setBrush(Green);
+            p.drawPolygon(
+                QPolygonF { QPointF(9, 23), QPointF(14, 15), QPointF(18, 20), QPointF(20, 18), QPointF(23, 23) });
+        });
+        ok &= icon("generic", [](QPainter &p) { documentLines(p, 9, 26); });
+    }
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -695,5 +785,6 @@ int main(int argc, char **argv)
     ok &= drawBuilderImages();
     ok &= drawScreenImages();
     ok &= drawCellImages();
+    ok &= drawDocumentTypeImages();
     return ok ? 0 : 1;
 }

@@ -19,6 +19,12 @@ std::shared_ptr<MPNDXProductInformationCap> productInformation(const MPNDXRespon
 
 } // namespace
 
+GBNDXPrinterInfoLoader::GBNDXPrinterInfoLoader(const QList<KRIPAddressPtr> &IPAddresses)
+    : GBStatusLoaderNDX(IPAddresses)
+{
+    cacheValue(false, GBStatusProviderKey::DuplexAvailability);
+}
+
 QSet<QString> GBNDXPrinterInfoLoader::cachableKeys() const
 {
     return { GBStatusProviderKey::SerialNumber, GBStatusProviderKey::MakeAndModel, GBStatusProviderKey::ProductNumber,
@@ -31,8 +37,6 @@ QMap<QString, MPNDXRequestPtr> GBNDXPrinterInfoLoader::requestsMap() const
         { GBStatusProviderKey::MakeAndModel, MPNDXRequest::requestToRetrieveObjectOfClass<MPNDXProductConfigDyn>() },
         { GBStatusProviderKey::SerialNumber, MPNDXRequest::requestToRetrieveObjectOfClass<MPNDXProductConfigDyn>() },
         { GBStatusProviderKey::ProductNumber, MPNDXRequest::requestToRetrieveObjectOfClass<MPNDXProductConfigDyn>() },
-        { GBStatusProviderKey::DuplexAvailability,
-            MPNDXRequest::requestToRetrieveObjectOfClass<MPNDXProductConfigDyn>() },
         { GBStatusProviderKey::PrinterStatus, MPNDXRequest::requestToRetrieveObjectOfClass<MPNDXProductStatusDyn>() },
         { GBStatusProviderKey::OrvioerID, MPNDXRequest::requestToRetrieveObjectOfClass<MPNDXOrvioConfigDyn>() },
     };
@@ -44,8 +48,6 @@ QMap<QString, GBStatusLoaderNDX::Handler> GBNDXPrinterInfoLoader::handlersMap()
         { GBStatusProviderKey::MakeAndModel, [this](const MPNDXResponsePtr &r) { didResolveMakeAndModel(r); } },
         { GBStatusProviderKey::SerialNumber, [this](const MPNDXResponsePtr &r) { didResolveSerialNumber(r); } },
         { GBStatusProviderKey::ProductNumber, [this](const MPNDXResponsePtr &r) { didResolveProductNumber(r); } },
-        { GBStatusProviderKey::DuplexAvailability,
-            [this](const MPNDXResponsePtr &r) { didResolveDuplexAvailability(r); } },
         { GBStatusProviderKey::PrinterStatus, [this](const MPNDXResponsePtr &r) { didResolveDeviceStatus(r); } },
         { GBStatusProviderKey::OrvioerID, [this](const MPNDXResponsePtr &r) { didResolveOrvioerID(r); } },
     };
@@ -53,8 +55,6 @@ QMap<QString, GBStatusLoaderNDX::Handler> GBNDXPrinterInfoLoader::handlersMap()
 
 const QHash<QString, qint64> &GBNDXPrinterInfoLoader::statusCategoryMap()
 {
-    // A very low or unverified cartridge still prints: it is shown with the supplies and does
-    // not stop a job.
     static const QHash<QString, qint64> map {
         { QStringLiteral("carriageJam"), GBPrinterStatusJammed },
         { QStringLiteral("scannerAdfJam"), GBPrinterStatusError },
@@ -64,8 +64,8 @@ const QHash<QString, qint64> &GBNDXPrinterInfoLoader::statusCategoryMap()
         { QStringLiteral("cartridgeMissing"), GBPrinterStatusCartridgeMissing },
         { QStringLiteral("cartridgeFailure"), GBPrinterStatusCartridgeProblem },
         { QStringLiteral("cartridgeEmpty"), GBPrinterStatusCartridgeProblem },
-        { QStringLiteral("cartridgeVeryLow"), GBPrinterStatusReady },
-        { QStringLiteral("cartridgeCounterfeitQuestion"), GBPrinterStatusReady },
+        { QStringLiteral("cartridgeVeryLow"), GBPrinterStatusCartridgeProblem },
+        { QStringLiteral("cartridgeCounterfeitQuestion"), GBPrinterStatusCartridgeProblem },
         { QStringLiteral("trayEmptyOrOpen"), GBPrinterStatusPaperProblem },
         { QStringLiteral("tray2EmptyOrOpen"), GBPrinterStatusPaperProblem },
         { QStringLiteral("inputTrayOverLoaded"), GBPrinterStatusPaperProblem },
@@ -82,17 +82,12 @@ const QHash<QString, qint64> &GBNDXPrinterInfoLoader::statusCategoryMap()
 QVariant GBNDXPrinterInfoLoader::statusForCategories(const QStringList &categories)
 {
     const auto &map = statusCategoryMap();
-    QVariant first;
     for (const QString &category : categories) {
         const auto found = map.constFind(category);
-        if (found == map.constEnd())
-            continue;
-        if (*found != GBPrinterStatusReady)
+        if (found != map.constEnd())
             return QVariant(qint64(*found));
-        if (!first.isValid())
-            first = QVariant(qint64(*found));
     }
-    return first;
+    return {};
 }
 
 void GBNDXPrinterInfoLoader::didResolveDeviceStatus(const MPNDXResponsePtr &response)
@@ -134,14 +129,4 @@ void GBNDXPrinterInfoLoader::didResolveOrvioerID(const MPNDXResponsePtr &respons
     const auto config = response ? response->objectAs<MPNDXOrvioConfigDyn>() : nullptr;
     notifyObtainedValue(
         config ? nonEmpty(config->printerID()) : QVariant(), GBStatusProviderKey::OrvioerID, lastError());
-}
-
-void GBNDXPrinterInfoLoader::didResolveDuplexAvailability(const MPNDXResponsePtr &response)
-{
-    const auto config = response ? response->objectAs<MPNDXProductConfigDyn>() : nullptr;
-    const auto settings = config ? config->productSettings() : nullptr;
-    QVariant value;
-    if (settings && settings->hasDuplexSetting())
-        value = settings->isDuplexerInstalled();
-    notifyObtainedValue(value, GBStatusProviderKey::DuplexAvailability, lastError());
 }

@@ -4,11 +4,12 @@
 
 #include <QtCore/QHash>
 
-// Reads the printer's identity and status from its XML management data.
+// Reads the printer's identity and status from its XML management data. Duplex availability is
+// answered NO without asking the printer.
 class GBNDXPrinterInfoLoader : public GBStatusLoaderNDX, public GBPrinterInfoLoader
 {
 public:
-    using GBStatusLoaderNDX::GBStatusLoaderNDX;
+    explicit GBNDXPrinterInfoLoader(const QList<KRIPAddressPtr> &IPAddresses);
 
     void obtainStatusValueForKey(const QString &key) override { GBStatusLoaderNDX::obtainStatusValueForKey(key); }
 
@@ -18,8 +19,8 @@ public:
 
     // Status category -> GBPrinterStatus code.
     static const QHash<QString, qint64> &statusCategoryMap();
-    // The code of the categories in the printer's order: the first one that names a fault (any
-    // code but ready), else the first known one; nothing when none is known.
+    // The code of the first category, in the printer's order, that the table knows; nothing
+    // when it knows none.
     static QVariant statusForCategories(const QStringList &categories);
 
     void didResolveDeviceStatus(const MPNDXResponsePtr &response);
@@ -27,9 +28,6 @@ public:
     void didResolveOrvioerID(const MPNDXResponsePtr &response);
     void didResolveMakeAndModel(const MPNDXResponsePtr &response);
     void didResolveProductNumber(const MPNDXResponsePtr &response);
-    // The printer's duplex setting; nothing when the document does not name one, so that the
-    // caller can ask the printer another way.
-    void didResolveDuplexAvailability(const MPNDXResponsePtr &response);
 
     // The status categories of the last status read, in the printer's order: why it is in the
     // state the status code names.

@@ -69,13 +69,9 @@ GBStatusLoaderBase::~GBStatusLoaderBase() = default;
 
 void GBStatusLoaderBase::obtainStatusValueForKey(const QString &key)
 {
-    if (m_loading) {
-        // The caller of a second request is answered too: by the run in progress when it asks
-        // for the same key, else at once with a busy error.
-        if (key != m_currentKey)
-            deliver({}, key, makeStatusProviderError(GBStatusProviderErrorBusy));
+    // One key at a time: a request while one is outstanding gets no answer of its own.
+    if (m_loading)
         return;
-    }
     m_loading = true;
     m_currentKey = key;
     if (m_cachedValues.contains(key)) {

@@ -55,8 +55,7 @@ public:
 
     void setDelegateQueue(platform::RunLoop *queue) override { m_delegateQueue = queue; }
     platform::RunLoop *delegateQueue() const { return m_delegateQueue; }
-    // While a key is outstanding, asking for the same key again is answered by that key's answer,
-    // and asking for another key is answered at once with a busy error.
+    // Ignored while a key is outstanding: callers ask for the next key from within the answer.
     void obtainStatusValueForKey(const QString &key) override;
     // A late answer is dropped afterwards.
     void cancelObtainingValues() override;
@@ -74,6 +73,8 @@ public:
 
 protected:
     virtual void scheduleRequestForKey(const QString &key) { Q_UNUSED(key); }
+    // A value known without asking the printer: later requests for the key take it.
+    void cacheValue(const QVariant &value, const QString &key) { m_cachedValues.insert(key, value); }
     // Ends the current key; dropped when not loading.
     void notifyObtainedValue(const QVariant &value, const QString &key, const platform::ErrorPtr &error);
 

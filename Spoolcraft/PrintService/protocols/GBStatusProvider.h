@@ -30,8 +30,6 @@ enum GBStatusProviderError : qint64 {
     GBStatusProviderErrorNoRequest = 1,
     GBStatusProviderErrorTimeout = 2,
     GBStatusProviderErrorNotScheduled = 3,
-    // Another key is outstanding; ask again from within its answer.
-    GBStatusProviderErrorBusy = 4,
 };
 
 // The printer status carried by "StatusProviderPrinterStatus".

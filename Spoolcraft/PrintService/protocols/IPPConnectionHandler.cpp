@@ -97,25 +97,24 @@ std::optional<platform::URLRequest> IPPConnectionHandler::HTTPRequestForIPPReque
     http.setValue(QStringLiteral("application/ipp"), QStringLiteral("Content-Type"));
     http.setFollowsRedirects(false);
     http.setHTTPShouldHandleCookies(false);
-    QByteArray body;
-    if (std::unique_ptr<QIODevice> stream = request.messageStream()) {
-        // The connection takes the body as bytes: the request and its document are sent whole.
-        stream->open(QIODevice::ReadOnly);
-        char buffer[4096];
-        for (;;) {
-            const qint64 n = stream->read(buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            body.append(buffer, n);
-        }
-        stream->close();
-    } else {
-        ErrorPtr failure;
-        body = request.dataRepresentation(&failure);
-        if (body.isEmpty()) {
-            platform::setError(error, failure);
-            return std::nullopt;
-        }
+    if (std::unique_ptr<QIODevice> first = request.messageStream()) {
+        // The encoded request, then the document as it is read. The body is asked for again when
+        // it must be sent again; the request then asks its delegate again for the document.
+        http.setValue(QStringLiteral("chunked"), QStringLiteral("Transfer-Encoding"));
+        auto pending = std::make_shared<std::unique_ptr<QIODevice>>(std::move(first));
+        IPPRequest *source = &request;
+        http.setHTTPBodyStream([pending, source]() -> std::unique_ptr<QIODevice> {
+            if (*pending)
+                return std::move(*pending);
+            return source->messageStream();
+        });
+        return http;
+    }
+    ErrorPtr failure;
+    const QByteArray body = request.dataRepresentation(&failure);
+    if (body.isEmpty()) {
+        platform::setError(error, failure);
+        return std::nullopt;
     }
     http.setHTTPBody(body);
     return http;
@@ -138,7 +137,9 @@ void IPPConnectionHandler::start()
         if (failure)
             info.insert(platform::Error::UnderlyingErrorKey, QVariant::fromValue(failure));
         const ErrorPtr error = IPPResponse::errorForStatusCode(0x0400, info);
-        platform::RunLoop *loop = m_runLoop ? m_runLoop.data() : platform::RunLoop::current();
+        platform::RunLoop *loop = m_delegateQueue ? m_delegateQueue.data()
+            : m_runLoop                           ? m_runLoop.data()
+                                                  : platform::RunLoop::current();
         loop->perform([weak, error] {
             if (auto self = weak.lock(); self && self->m_started) {
                 self->notifyIPPError(error);
@@ -148,7 +149,9 @@ void IPPConnectionHandler::start()
         return;
     }
     m_connection = std::make_unique<platform::URLConnection>(*http, this);
-    if (m_runLoop)
+    if (m_delegateQueue)
+        m_connection->scheduleInRunLoop(m_delegateQueue);
+    else if (m_runLoop)
         m_connection->scheduleInRunLoop(m_runLoop);
     m_connection->start();
 }
@@ -163,6 +166,13 @@ void IPPConnectionHandler::stop()
         m_connection.reset();
     }
     m_delegateKeptAlive.reset();
+}
+
+void IPPConnectionHandler::connectionDidReceiveAuthenticationChallenge(
+    platform::URLConnection *, platform::URLAuthenticationChallenge &challenge)
+{
+    if (m_delegate)
+        m_delegate->connectionHandlerDidReceiveAuthenticationChallenge(this, challenge);
 }
 
 void IPPConnectionHandler::connectionDidReceiveResponse(
@@ -288,7 +298,11 @@ IPPMessageStream::IPPMessageStream(QByteArray header, QIODevice *dataStream)
     : m_messageHeader(std::move(header))
     , m_dataStream(dataStream)
     , m_bytesLeftInMessage(quint64(m_messageHeader.size()))
-{ }
+{
+    // A document that has nothing yet says when it has.
+    if (dataStream)
+        connect(dataStream, &QIODevice::readyRead, this, &QIODevice::readyRead);
+}
 
 bool IPPMessageStream::open(OpenMode mode)
 {

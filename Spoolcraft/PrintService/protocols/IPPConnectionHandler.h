@@ -37,6 +37,11 @@ public:
     virtual void connectionHandlerDidReceiveDataStream(
         IPPConnectionHandler *, QIODevice *, const std::shared_ptr<IPPResponse> &)
     { }
+    // The server asks for credentials; answered from inside the call. Left unanswered, the
+    // exchange goes on without, and the refusal is its answer.
+    virtual void connectionHandlerDidReceiveAuthenticationChallenge(
+        IPPConnectionHandler *, platform::URLAuthenticationChallenge &)
+    { }
     // A strong reference the handler holds from start to stop, when the delegate is shared.
     virtual std::shared_ptr<IIPPConnectionHandlerDelegate> keepAlive() { return nullptr; }
     // Names the file a malformed answer is kept in.
@@ -44,7 +49,8 @@ public:
 };
 
 // Carries one IPP request as an HTTP POST of "application/ipp" and turns the answer into a
-// response or an "IPPErrorDomain" error. Redirects are not followed; a 426 answer is retried once
+// response or an "IPPErrorDomain" error. A request with a document is sent chunked, the document
+// read piece by piece as it goes out. Redirects are not followed; a 426 answer is retried once
 // over https.
 class IPPConnectionHandler : public platform::URLConnectionDelegate,
                              public std::enable_shared_from_this<IPPConnectionHandler>
@@ -70,6 +76,10 @@ public:
     void setDelegate(IIPPConnectionHandlerDelegate *delegate) { m_delegate = delegate; }
     platform::RunLoop *runLoop() const { return m_runLoop; }
     void setRunLoop(platform::RunLoop *runLoop) { m_runLoop = runLoop; }
+    // Where the exchange runs and reports, before the run loop: the loop of the thread calling
+    // start() when neither is set.
+    platform::RunLoop *delegateQueue() const { return m_delegateQueue; }
+    void setDelegateQueue(platform::RunLoop *queue) { m_delegateQueue = queue; }
     bool shouldUseEncryption() const { return m_useEncryption; }
     bool isStarted() const { return m_started; }
     const QByteArray &data() const { return m_data; }
@@ -86,6 +96,8 @@ public:
     void notifyIPPError(const platform::ErrorPtr &error);
     void dumpMalformedIPPMessageData(const QByteArray &data);
 
+    void connectionDidReceiveAuthenticationChallenge(
+        platform::URLConnection *, platform::URLAuthenticationChallenge &challenge) override;
     void connectionDidReceiveResponse(platform::URLConnection *, const platform::HTTPURLResponsePtr &) override;
     void connectionDidReceiveData(platform::URLConnection *, const QByteArray &) override;
     void connectionDidFinishLoading(platform::URLConnection *) override;
@@ -97,6 +109,7 @@ private:
     IIPPConnectionHandlerDelegate *m_delegate = nullptr;
     std::shared_ptr<IIPPConnectionHandlerDelegate> m_delegateKeptAlive;
     QPointer<platform::RunLoop> m_runLoop;
+    QPointer<platform::RunLoop> m_delegateQueue;
     bool m_started = false;
     bool m_useEncryption = false;
     bool m_upgraded = false;

@@ -329,6 +329,7 @@ void IPPRequest::sendTo(const QUrl &target)
     if (!m_requestHandler)
         return;
     m_requestHandler->setRunLoop(m_runLoop);
+    m_requestHandler->setDelegateQueue(m_delegateQueue);
     m_requestHandler->start();
 }
 
@@ -384,6 +385,13 @@ void IPPRequest::connectionHandlerDidReceiveDataStream(
 {
     if (m_delegate)
         m_delegate->responseDidReceiveDataStream(response, stream, this);
+}
+
+void IPPRequest::connectionHandlerDidReceiveAuthenticationChallenge(
+    IPPConnectionHandler *, platform::URLAuthenticationChallenge &challenge)
+{
+    if (m_delegate)
+        m_delegate->requestDidReceiveAuthenticationChallenge(this, challenge);
 }
 
 // ---- ready-made operations ----

@@ -32,6 +32,9 @@ public:
     // Where the document data after the response goes (not owned).
     virtual QIODevice *dataStreamForResponse(const std::shared_ptr<IPPResponse> &, IPPRequest *) { return nullptr; }
     virtual void responseDidReceiveDataStream(const std::shared_ptr<IPPResponse> &, QIODevice *, IPPRequest *) { }
+    // The printer asks for credentials; answer from inside the call. Left unanswered, the request
+    // ends with the printer's refusal.
+    virtual void requestDidReceiveAuthenticationChallenge(IPPRequest *, platform::URLAuthenticationChallenge &) { }
 };
 
 // A request sent to a printer or print server. It installs "attributes-charset",
@@ -82,6 +85,9 @@ public:
     void setDelegate(IPPRequestDelegate *delegate) { m_delegate = delegate; }
     platform::RunLoop *runLoop() const { return m_runLoop; }
     void setRunLoop(platform::RunLoop *runLoop) { m_runLoop = runLoop; }
+    // Where the exchange runs and its answers arrive; takes precedence over the run loop.
+    platform::RunLoop *delegateQueue() const { return m_delegateQueue; }
+    void setDelegateQueue(platform::RunLoop *queue) { m_delegateQueue = queue; }
     double timeoutInterval() const { return m_timeoutInterval; }
     void setTimeoutInterval(double seconds) { m_timeoutInterval = seconds; }
     QString currentLanguage() const;
@@ -135,6 +141,8 @@ public:
         IPPConnectionHandler *, const std::shared_ptr<IPPResponse> &) override;
     void connectionHandlerDidReceiveDataStream(
         IPPConnectionHandler *, QIODevice *, const std::shared_ptr<IPPResponse> &) override;
+    void connectionHandlerDidReceiveAuthenticationChallenge(
+        IPPConnectionHandler *, platform::URLAuthenticationChallenge &challenge) override;
     std::shared_ptr<IIPPConnectionHandlerDelegate> keepAlive() override;
 
     // ---- ready-made operations ----
@@ -244,6 +252,7 @@ private:
 
     IPPRequestDelegate *m_delegate = nullptr;
     QPointer<platform::RunLoop> m_runLoop;
+    QPointer<platform::RunLoop> m_delegateQueue;
     double m_timeoutInterval = 60.0;
     mutable QString m_currentLanguage;
     mutable QString m_currentUserName;

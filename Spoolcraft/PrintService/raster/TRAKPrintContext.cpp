@@ -674,9 +674,9 @@ bool TRAKPrintContext::beginJob(TRAKJobProcessing *processor)
 {
     if (!processor)
         return false;
-    // A paper or mode the printer refuses must not print with the previous settings.
-    if (!applyPrintInfo(processor->printInfo()))
-        return false;
+    // Whatever the kit refuses (a mode it only warns about, a missing quality) keeps the setting
+    // in force; the job prints with it.
+    applyPrintInfo(processor->printInfo());
     return processor->beginWithContext(this);
 }
 

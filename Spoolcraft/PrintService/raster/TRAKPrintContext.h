@@ -138,8 +138,8 @@ public:
     void constrainPaperTrays(TRAKPrintSettingsConstrains &constrains, GBPrintInfo &printInfo);
     void constrainPrintModes(TRAKPrintSettingsConstrains &constrains, GBPrintInfo &printInfo);
 
-    // One job: false for a null processor. beginJob fails when the job's paper or settings cannot
-    // be applied; processJob fails when a page does.
+    // One job: false for a null processor. beginJob applies the job's paper and settings as far
+    // as the kit takes them and answers the processor's begin; processJob fails when a page does.
     bool beginJob(TRAKJobProcessing *processor);
     bool processJob(TRAKJobProcessing *processor);
     bool finishJob(TRAKJobProcessing *processor);

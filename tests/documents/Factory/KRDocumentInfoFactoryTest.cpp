@@ -82,3 +82,25 @@ TEST(KRDocumentInfoFactoryTest, TypeIconNames)
     EXPECT_EQ(
         KRDocumentInfoThumbnailFactory::imageNameForDocumentInfo(*ofType("application/msword"), 1), "attachment_doc");
 }
+
+TEST(KRDocumentInfoFactoryTest, EveryTypeAndSizeHasAnIcon)
+{
+    for (unsigned int type = 0; type <= 10; ++type) {
+        const QImage small = KRDocumentInfoThumbnailFactory::imageForDocumentType(type, 0);
+        const QImage big = KRDocumentInfoThumbnailFactory::imageForDocumentType(type, 2);
+        ASSERT_FALSE(small.isNull()) << type;
+        ASSERT_FALSE(big.isNull()) << type;
+        EXPECT_EQ(KRDocumentInfoThumbnailFactory::imageForDocumentType(type, 1), small) << type;
+        // Drawn for two pixels per point; the large one is twice the small one.
+        EXPECT_EQ(small.devicePixelRatio(), 2.0) << type;
+        EXPECT_EQ(big.deviceIndependentSize(), small.deviceIndependentSize() * 2) << type;
+    }
+    EXPECT_NE(KRDocumentInfoThumbnailFactory::imageForDocumentType(MPDocumentTypePDF, 0),
+        KRDocumentInfoThumbnailFactory::imageForDocumentType(MPDocumentTypeMSWord, 0));
+    for (const auto &info : { KRDocumentInfoPtr(std::make_shared<KRWebViewInfo>()), ofType("image/png"),
+             ofType("application/msword"), ofType("application/x-unknown") }) {
+        for (const int size : { 0, 2 })
+            EXPECT_FALSE(KRDocumentInfoThumbnailFactory::imageForDocumentInfo(*info, size).isNull())
+                << info->MIMEType().toStdString() << " " << size;
+    }
+}

@@ -1,8 +1,11 @@
 #include "documents/Manager/KRDocumentManager.h"
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/DocumentInfos/KRRemoteFileDocumentInfo.h"
+#include "documents/Manager/KRDocumentManagerAdapter.h"
+#include "documents/Processors/KRProcessorsCache.h"
 
 #include "../Loaders/DocumentFixtures.h"
+#include "../Processors/FakePreviewJob.h"
 #include "LocalHttpServer.h"
 #include "MainQueue.h"
 #include "TestSupport.h"
@@ -162,4 +165,39 @@ TEST(KRDocumentManagerTest, NeighbourOrderAndPrintInfoForTheLoadedDocument)
     EXPECT_EQ(copy->contentMode(), 2u);
     EXPECT_NE(printInfo->contentMode(), 2u);
     manager.cancel();
+}
+
+// The preview job cached for the only document is offered when it belongs to the printer's
+// current print service, and can be printed when the job itself says so.
+TEST(KRDocumentManagerTest, PreviewJobOfTheCurrentServiceAndWhetherItPrints)
+{
+    const auto service = FakeCloudPrintService::create("PREVIEW-1");
+    const auto job = std::make_shared<FakePreviewJob>(service);
+    auto document = KRDocumentInfo::documentInfo();
+    document->setID(QStringLiteral("preview-doc-") + MPExtension::generateUUID());
+    KRProcessorsCache::processorsCacheWithName(document->ID())
+        ->cacheProperty(QVariant::fromValue(GBPrintService::PreviewJobPtr(job)), QStringLiteral("previewJob"));
+
+    const auto printInfo = std::make_shared<GBPrintInfo>();
+    printInfo->setPrinter(GBPrinter::printerWithPrintService(service));
+    KRDocumentManagerAdapter adapter({ document }, printInfo);
+    EXPECT_EQ(adapter.manager().previewJob(), job);
+    EXPECT_EQ(adapter.previewJob(), job);
+    // Not finished on the service yet: the documents are loaded instead.
+    EXPECT_FALSE(adapter.isPreviewJobCanBePrinted());
+    job->canBePrinted = true;
+    EXPECT_TRUE(adapter.isPreviewJobCanBePrinted());
+
+    // Another current print service, no printer, or two documents: no preview job.
+    const auto other = std::make_shared<GBPrintInfo>();
+    other->setPrinter(GBPrinter::printerWithPrintService(FakeCloudPrintService::create("PREVIEW-2")));
+    KRDocumentManagerAdapter elsewhere({ document }, other);
+    EXPECT_EQ(elsewhere.previewJob(), nullptr);
+    EXPECT_FALSE(elsewhere.isPreviewJobCanBePrinted());
+    EXPECT_EQ(KRDocumentManager({ document }, std::make_shared<GBPrintInfo>()).previewJob(), nullptr);
+    EXPECT_EQ(KRDocumentManager({ document, KRDocumentInfo::documentInfo() }, printInfo).previewJob(), nullptr);
+
+    KRProcessorsCache::resetProcessorsCacheWithName(document->ID());
+    EXPECT_EQ(adapter.previewJob(), nullptr);
+    EXPECT_FALSE(adapter.isPreviewJobCanBePrinted());
 }

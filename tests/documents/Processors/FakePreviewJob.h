@@ -15,6 +15,7 @@ public:
     { }
 
     GBPrintService::Ptr service;
+    bool canBePrinted = false;
     int starts = 0;
     int cancels = 0;
     int currentState = 0;
@@ -36,6 +37,7 @@ public:
     void cancel() override { ++cancels; }
     int state() const override { return currentState; }
     QString previewFilePath() const override { return path; }
+    bool isCanBePrinted() const override { return canBePrinted; }
 
     void changeState(int state)
     {

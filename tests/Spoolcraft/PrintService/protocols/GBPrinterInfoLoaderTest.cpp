@@ -63,19 +63,21 @@ TEST(GBPrinterInfoStatusTest, CategoryTable)
         QVariant code;
     };
     const QList<Case> cases {
-        // A fault outranks "ready" wherever it stands.
-        { { QStringLiteral("ready"), QStringLiteral("cartridgeEmpty") }, qint64(GBPrinterStatusCartridgeProblem) },
+        // The first category the table knows decides, even when a fault follows it.
+        { { QStringLiteral("ready"), QStringLiteral("cartridgeEmpty") }, qint64(GBPrinterStatusReady) },
+        { { QStringLiteral("cartridgeEmpty"), QStringLiteral("ready") }, qint64(GBPrinterStatusCartridgeProblem) },
         { { QStringLiteral("inPowerSave"), QStringLiteral("closeDoorOrCover"), QStringLiteral("jamInPrinter") },
-            qint64(GBPrinterStatusDoorOpen) },
-        { { QStringLiteral("processing"), QStringLiteral("carriageJam") }, qint64(GBPrinterStatusJammed) },
+            qint64(GBPrinterStatusReady) },
+        { { QStringLiteral("closeDoorOrCover"), QStringLiteral("jamInPrinter") }, qint64(GBPrinterStatusDoorOpen) },
+        { { QStringLiteral("carriageJam"), QStringLiteral("processing") }, qint64(GBPrinterStatusJammed) },
         { { QStringLiteral("scannerAdfJam") }, qint64(GBPrinterStatusError) },
         { { QStringLiteral("cartridgeMissing") }, qint64(GBPrinterStatusCartridgeMissing) },
         { { QStringLiteral("tray2EmptyOrOpen") }, qint64(GBPrinterStatusPaperProblem) },
         { { QStringLiteral("inputTrayOverLoaded") }, qint64(GBPrinterStatusPaperProblem) },
         { { QString(), QStringLiteral("shuttingDown") }, qint64(GBPrinterStatusDown) },
-        // A very low or unverified cartridge still prints.
-        { { QStringLiteral("ready"), QStringLiteral("cartridgeVeryLow") }, qint64(GBPrinterStatusReady) },
-        { { QStringLiteral("cartridgeCounterfeitQuestion") }, qint64(GBPrinterStatusReady) },
+        // A very low or doubtful cartridge is a cartridge problem.
+        { { QStringLiteral("cartridgeVeryLow"), QStringLiteral("ready") }, qint64(GBPrinterStatusCartridgeProblem) },
+        { { QStringLiteral("cartridgeCounterfeitQuestion") }, qint64(GBPrinterStatusCartridgeProblem) },
         { { QStringLiteral("somethingNew"), QStringLiteral("copying") }, qint64(GBPrinterStatusReady) },
         // Case matters; nothing known gives no value.
         { { QStringLiteral("Ready"), QStringLiteral("somethingNew") }, QVariant() },
@@ -99,12 +101,18 @@ TEST_F(GBPrinterInfoLoaderTest, ManagementDataLoaderReadsEveryKeyItKnows)
     auto answer = ask(recorder, [&] { loader.obtainDeviceID(); });
     EXPECT_TRUE(hasError(answer, GBStatusProviderErrorDomain, GBStatusProviderErrorNoRequest));
     EXPECT_EQ(printer.server().requestCount(), 0);
+    // Duplex availability is NO before the call returns, whatever the printer's settings say.
+    recorder.answers.clear();
+    loader.obtainDuplexAvailability();
+    ASSERT_EQ(recorder.answers.size(), 1);
+    EXPECT_EQ(recorder.answers[0].value, QVariant(false));
+    EXPECT_FALSE(recorder.answers[0].error);
+    EXPECT_EQ(printer.server().requestCount(), 0);
 
     const QList<std::pair<QString, QVariant>> expected {
         { Key::SerialNumber, QStringLiteral("CN62K1X0QP") },
         { Key::MakeAndModel, QStringLiteral("NQ Inkline 3630 All-in-One") },
         { Key::ProductNumber, QStringLiteral("K4T99B") },
-        { Key::DuplexAvailability, true },
         { Key::PrinterStatus, qint64(GBPrinterStatusReady) },
         { Key::OrvioerID, QStringLiteral("orvio-7f3a2b91c4") },
     };
@@ -128,6 +136,7 @@ TEST_F(GBPrinterInfoLoaderTest, ManagementDataLoaderReadsEveryKeyItKnows)
 TEST_F(GBPrinterInfoLoaderTest, LocalLoaderFallsBackToSNMPKeyByKey)
 {
     addIdentity(QStringLiteral("XXCN00SNMP01"));
+    // A duplex path the SNMP walk would find; the local loader never walks.
     agent.addValue(pathOID(1), integer, QStringLiteral("5"));
     agent.addValue(pathOID(2), integer, QStringLiteral("3"));
     agent.addValue(pathOID(3), octets, QStringLiteral("none"));
@@ -150,8 +159,8 @@ TEST_F(GBPrinterInfoLoaderTest, LocalLoaderFallsBackToSNMPKeyByKey)
         EXPECT_EQ(info.deviceID(), QVariant(QStringLiteral("MFG:NQ;MDL:Inkline 3630;CLS:PRINTER;")));
         EXPECT_EQ(info.serialNumber(), QVariant(QStringLiteral("CN00SNMP01")));
         EXPECT_EQ(info.printerStatus(), QVariant(qint64(GBPrinterStatusReady)));
-        // Paths 5, 3, then not an integer: a duplex path was found.
-        EXPECT_EQ(info.duplexAvailable(), QVariant(true));
+        // Answered NO by the management-data loader without a request, so SNMP is not asked.
+        EXPECT_EQ(info.duplexAvailable(), QVariant(false));
         EXPECT_TRUE(info.description().contains(QStringLiteral("S/N: CN00SNMP01")));
 
         // Keys only the management data knows: SNMP's answer, not the management data's error.
@@ -163,8 +172,8 @@ TEST_F(GBPrinterInfoLoaderTest, LocalLoaderFallsBackToSNMPKeyByKey)
     // With management data, it is asked first; the device ID still comes from SNMP without HTTP.
     FakeNdxPrinter printer;
     printer.serve("/DevMgmt/ProductStatusDyn.xml",
-        "<S><Status><StatusCategory>ready</StatusCategory></Status>"
-        "<Status><StatusCategory>cartridgeEmpty</StatusCategory></Status></S>");
+        "<S><Status><StatusCategory>cartridgeVeryLow</StatusCategory></Status>"
+        "<Status><StatusCategory>ready</StatusCategory></Status></S>");
     NdxPortForPrinter port(printer);
     GBLocalPrinterInfoLoader loader(loopback());
     loader.setDelegate(&recorder);
@@ -173,13 +182,14 @@ TEST_F(GBPrinterInfoLoaderTest, LocalLoaderFallsBackToSNMPKeyByKey)
     EXPECT_EQ(printer.server().requestCount(), 0);
     answer = ask(recorder, [&] { loader.obtainSerialNumber(); });
     EXPECT_EQ(answer.value, QVariant(QStringLiteral("CN62K1X0QP")));
+    // The management data's first category (SNMP would have said ready).
     answer = ask(recorder, [&] { loader.obtainDeviceStatus(); });
     EXPECT_EQ(answer.value, QVariant(qint64(GBPrinterStatusCartridgeProblem)));
     answer = ask(recorder, [&] { loader.obtainProductNumber(); });
     EXPECT_EQ(answer.value, QVariant(QStringLiteral("K4T99B")));
 }
 
-TEST_F(GBPrinterInfoLoaderTest, DuplexFromManagementDataOrSNMPWalk)
+TEST_F(GBPrinterInfoLoaderTest, DuplexIsNoThroughTheLocalLoaderAndWalkedOnlyOverSNMP)
 {
     // Only simplex paths: the walk ends with NO.
     agent.addValue(pathOID(1), integer, QStringLiteral("5"));
@@ -187,28 +197,41 @@ TEST_F(GBPrinterInfoLoaderTest, DuplexFromManagementDataOrSNMPWalk)
     agent.addValue(pathOID(3), octets, QStringLiteral("none"));
     ASSERT_TRUE(startAgent()) << agent.log().toStdString();
 
-    struct Case
-    {
-        const char *productSettings;
-        QVariant expected;
-    };
-    // The printer's own setting decides; without one, the SNMP media paths are walked.
-    const QList<Case> cases {
-        { "<ProductSettings><Duplex>enabled</Duplex></ProductSettings>", true },
-        { "<ProductSettings><Duplex>disabled</Duplex></ProductSettings>", false },
-        { "<ProductSettings/>", false },
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.productSettings);
+    // The printer's own setting is not consulted: NO, with no HTTP request and no SNMP walk.
+    for (const char *settings : { "<ProductSettings><Duplex>enabled</Duplex></ProductSettings>",
+             "<ProductSettings><Duplex>disabled</Duplex></ProductSettings>", "<ProductSettings/>" }) {
+        SCOPED_TRACE(settings);
         FakeNdxPrinter printer;
-        printer.serve("/DevMgmt/ProductConfigDyn.xml", QByteArray("<P>") + c.productSettings + "</P>");
+        printer.serve("/DevMgmt/ProductConfigDyn.xml", QByteArray("<P>") + settings + "</P>");
         NdxPortForPrinter port(printer);
         GBLocalPrinterInfoLoader loader(loopback());
         loader.setDelegate(&recorder);
-        const auto answer = ask(recorder, [&] { loader.obtainDuplexAvailability(); });
-        EXPECT_EQ(answer.value, c.expected);
-        EXPECT_FALSE(answer.error);
+        const qsizetype before = recorder.answers.size();
+        loader.obtainDuplexAvailability();
+        ASSERT_EQ(recorder.answers.size(), before + 1);
+        EXPECT_EQ(recorder.answers.last().value, QVariant(false));
+        EXPECT_FALSE(recorder.answers.last().error);
+        EXPECT_EQ(printer.server().requestCount(), 0);
     }
+
+    GBSNMPPrinterInfoLoader simplex(loopback());
+    simplex.setDelegate(&recorder);
+    auto answer = ask(recorder, [&] { simplex.obtainDuplexAvailability(); });
+    EXPECT_EQ(answer.value, QVariant(false));
+    EXPECT_FALSE(answer.error);
+
+    // Paths 5, 3, then not an integer: a duplex path was found.
+    testsupport::SnmpAgent duplexAgent;
+    duplexAgent.addValue(pathOID(1), integer, QStringLiteral("5"));
+    duplexAgent.addValue(pathOID(2), integer, QStringLiteral("3"));
+    duplexAgent.addValue(pathOID(3), octets, QStringLiteral("none"));
+    ASSERT_TRUE(duplexAgent.start()) << duplexAgent.log().toStdString();
+    ThreadServiceForAgent duplexService(duplexAgent.port());
+    GBSNMPPrinterInfoLoader duplex(loopback());
+    duplex.setDelegate(&recorder);
+    answer = ask(recorder, [&] { duplex.obtainDuplexAvailability(); });
+    EXPECT_EQ(answer.value, QVariant(true));
+    EXPECT_FALSE(answer.error);
 }
 
 TEST_F(GBPrinterInfoLoaderTest, SNMPValuesThatCannotBeUsed)

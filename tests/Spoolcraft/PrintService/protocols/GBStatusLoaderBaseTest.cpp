@@ -32,21 +32,18 @@ TEST(GBStatusLoaderBaseTest, OneKeyAtATimeWithCachedValues)
     loader.setDelegate(&recorder);
 
     loader.obtainStatusValueForKey(GBStatusProviderKey::SerialNumber);
-    // Another key while one is outstanding is answered at once as busy; the same key again is
-    // answered by the run in progress.
+    // Another key, or the same one again, while one is outstanding is ignored: no answer of its
+    // own and no request.
     loader.obtainStatusValueForKey(GBStatusProviderKey::DeviceID);
     loader.obtainStatusValueForKey(GBStatusProviderKey::SerialNumber);
     EXPECT_EQ(loader.scheduled, QStringList { GBStatusProviderKey::SerialNumber });
-    ASSERT_EQ(recorder.answers.size(), 1);
-    EXPECT_EQ(recorder.answers[0].key, GBStatusProviderKey::DeviceID);
-    ASSERT_TRUE(recorder.answers[0].error);
-    EXPECT_EQ(recorder.answers[0].error->code(), GBStatusProviderErrorBusy);
+    EXPECT_TRUE(recorder.answers.isEmpty());
     EXPECT_TRUE(loader.isLoading());
-    recorder.answers.clear();
-    // Kept even when it comes with an error.
+    // Kept even when it comes with an error; the one answer is for the first key.
     loader.answer(QStringLiteral("SN1"), GBStatusProviderKey::SerialNumber,
         makeStatusProviderError(GBStatusProviderErrorUnusableValue));
     ASSERT_EQ(recorder.answers.size(), 1);
+    EXPECT_EQ(recorder.answers[0].key, GBStatusProviderKey::SerialNumber);
     EXPECT_FALSE(loader.isLoading());
 
     // A cached key is answered before the call returns, without an error.

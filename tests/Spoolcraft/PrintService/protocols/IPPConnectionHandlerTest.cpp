@@ -5,6 +5,7 @@
 #include "Spoolcraft/PrintService/protocols/IPPURISupport.h"
 
 #include "LocalHttpServer.h"
+#include "LoopThread.h"
 #include "MainQueue.h"
 #include "TestSupport.h"
 
@@ -16,6 +17,9 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+
+#include <atomic>
+#include <optional>
 
 using testsupport::HttpRequest;
 using testsupport::HttpResponse;
@@ -255,4 +259,158 @@ TEST(IPPConnectionHandlerTest, CancelAndRepeatedSends)
     EXPECT_EQ(delegate.answer.calls, 0);
     EXPECT_TRUE(request->isInProgress());
     EXPECT_EQ(server.requestCount(), 2);
+}
+
+namespace {
+
+// Supplies a document after the request, counts how often it was asked for one, and answers the
+// printer's challenges with a credential when it has one.
+class IPPConnectionHandlerDocumentDelegate : public IPPConnectionHandlerRecordingDelegate
+{
+public:
+    QByteArray document;
+    std::optional<platform::URLCredential> credential;
+    int documentsAsked = 0;
+    QList<platform::URLProtectionSpace> challenges;
+    QList<std::shared_ptr<QBuffer>> streams;
+
+    QIODevice *dataStreamForRequest(IPPRequest *) override
+    {
+        if (document.isNull())
+            return nullptr;
+        ++documentsAsked;
+        streams.append(std::make_shared<QBuffer>());
+        streams.last()->setData(document);
+        return streams.last().get();
+    }
+    void requestDidReceiveAuthenticationChallenge(
+        IPPRequest *, platform::URLAuthenticationChallenge &challenge) override
+    {
+        challenges.append(challenge.protectionSpace());
+        if (credential && challenge.previousFailureCount() == 0)
+            challenge.useCredential(*credential);
+    }
+};
+
+// A printer that takes only alice's password.
+HttpResponse ippForAliceOnly(const HttpRequest &request)
+{
+    if (request.header("Authorization") != "Basic " + QByteArray("alice:secret").toBase64()) {
+        HttpResponse refused = LocalHttpServer::text(401, "who are you");
+        refused.headers.append(
+            qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"Loopback Printer\"")));
+        return refused;
+    }
+    return ipp(okResponse());
+}
+
+IPPAnswer sendWith(LocalHttpServer &server, IPPConnectionHandlerDocumentDelegate &delegate, const QByteArray &path)
+{
+    auto request = IPPRequest::jobPrintRequest(
+        QUrl(QStringLiteral("ipp://127.0.0.1:%1%2").arg(server.port()).arg(QString::fromLatin1(path))));
+    request->setDelegate(&delegate);
+    request->sendTo(request->printerURI().toUrl());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return delegate.answer.calls > 0; }));
+    request->cancel();
+    return delegate.answer;
+}
+
+} // namespace
+
+TEST(IPPConnectionHandlerTest, DocumentGoesOutChunkedBehindTheRequest)
+{
+    LocalHttpServer server;
+    server.route("/ipp/print", [](const HttpRequest &) { return ipp(okResponse()); });
+    IPPConnectionHandlerDocumentDelegate delegate;
+    delegate.document = QByteArray(20000, 'D') + QByteArray("end of document");
+    const IPPAnswer answer = sendWith(server, delegate, "/ipp/print");
+    ASSERT_TRUE(answer.response);
+    EXPECT_FALSE(answer.error);
+    EXPECT_EQ(delegate.documentsAsked, 1);
+
+    ASSERT_EQ(server.requestCount(), 1);
+    const HttpRequest sent = server.requests().first();
+    EXPECT_EQ(sent.header("Transfer-Encoding"), QByteArray("chunked"));
+    EXPECT_TRUE(sent.header("Content-Length").isEmpty());
+    EXPECT_EQ(sent.header("Content-Type"), QByteArray("application/ipp"));
+    // Read a piece at a time: the encoded request, then the document in pieces of 4096 bytes.
+    ASSERT_GE(sent.chunkSizes.size(), 6);
+    for (const qsizetype size : sent.chunkSizes)
+        EXPECT_LE(size, 4096);
+    EXPECT_TRUE(sent.body.endsWith(delegate.document));
+    const auto request
+        = IPPRequest::initWithDataRepresentation(sent.body.left(sent.body.size() - delegate.document.size()));
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->operationId(), 0x0002);
+}
+
+TEST(IPPConnectionHandlerTest, AuthenticationChallengesGoToTheDelegate)
+{
+    LocalHttpServer server;
+    server.route("/ipp/print", ippForAliceOnly);
+    struct Case
+    {
+        const char *what;
+        bool withDocument;
+        bool withCredential;
+    } cases[] = {
+        // Unanswered first: the connections of a thread remember an accepted credential.
+        { "unanswered", false, false },
+        { "unanswered, with a document", true, false },
+        { "answered", false, true },
+        { "answered, with a document sent again", true, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        IPPConnectionHandlerDocumentDelegate delegate;
+        if (c.withDocument)
+            delegate.document = QByteArray(6000, 'P');
+        if (c.withCredential)
+            delegate.credential = platform::URLCredential { QStringLiteral("alice"), QStringLiteral("secret") };
+        const int before = server.requestCount();
+        const IPPAnswer answer = sendWith(server, delegate, "/ipp/print");
+        ASSERT_FALSE(delegate.challenges.isEmpty());
+        EXPECT_EQ(delegate.challenges.first().realm, QStringLiteral("Loopback Printer"));
+        EXPECT_EQ(delegate.challenges.first().host, QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(delegate.challenges.first().port, int(server.port()));
+        if (c.withCredential) {
+            ASSERT_TRUE(answer.response);
+            EXPECT_FALSE(answer.error);
+            const HttpRequest accepted = server.requests().last();
+            if (c.withDocument) {
+                // The refused body is not reused: the document is asked for again and sent whole.
+                EXPECT_EQ(delegate.documentsAsked, 2);
+                EXPECT_TRUE(accepted.body.endsWith(delegate.document));
+            }
+        } else {
+            EXPECT_FALSE(answer.response);
+            ASSERT_TRUE(answer.error);
+            EXPECT_EQ(answer.error->code(), 0x0403);
+            EXPECT_EQ(underlying(answer.error)->code(), 401);
+            EXPECT_EQ(server.requestCount(), before + 1);
+        }
+    }
+}
+
+TEST(IPPConnectionHandlerTest, DelegateQueueRunsTheExchangeAndItsAnswers)
+{
+    LocalHttpServer server;
+    server.route("/ipp/print", [](const HttpRequest &) { return ipp(okResponse()); });
+    testsupport::LoopThread queue;
+    std::atomic<QThread *> answeredOn { nullptr };
+    auto request
+        = IPPRequest::printerAttributesRequest(QUrl(QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(server.port())));
+    // The queue wins over the run loop.
+    request->setRunLoop(platform::RunLoop::current());
+    request->setDelegateQueue(queue.loop());
+    EXPECT_EQ(request->delegateQueue(), queue.loop());
+    request->sendTo(request->printerURI().toUrl(),
+        [&answeredOn](IPPRequest *, const std::shared_ptr<IPPResponse> &, const platform::ErrorPtr &) {
+            answeredOn = QThread::currentThread();
+        });
+    EXPECT_EQ(request->requestHandler()->delegateQueue(), queue.loop());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return answeredOn.load() != nullptr; }));
+    EXPECT_EQ(answeredOn.load(), queue.thread());
+    // The exchange belongs to the queue's thread: it is ended there.
+    queue.loop()->performAndWait([&] { request->cancel(); });
 }

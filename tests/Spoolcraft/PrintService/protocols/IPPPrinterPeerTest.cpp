@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
@@ -157,4 +158,50 @@ TEST(IPPPrinterPeerTest, GetPrinterAttributesReadsWhatTheIPPToolReads)
     iconRequest->cancel();
     ASSERT_TRUE(iconPathResponse);
     EXPECT_EQ(iconPathResponse->statusCode(), 0x0406);
+}
+
+namespace {
+
+// Hands a document to the request.
+struct IPPPrinterPeerDocument : IPPRequestDelegate
+{
+    QBuffer document;
+    QIODevice *dataStreamForRequest(IPPRequest *) override { return &document; }
+};
+
+} // namespace
+
+// A Print-Job whose document goes out chunked behind the request is taken by a real printer.
+TEST(IPPPrinterPeerTest, PrintJobWithAChunkedDocumentIsAccepted)
+{
+    if (!testsupport::IppPrinterLauncher::available())
+        GTEST_SKIP() << "needs ippeveprinter, avahi-daemon, dbus-daemon, unshare, ip and root";
+    testsupport::IppPrinterLauncher printer;
+    QString why;
+    ASSERT_TRUE(printer.start(QStringLiteral("Orvio Chunked"), &why)) << why.toStdString();
+
+    // The printer spools the document without reading its pages: the raster's sync word is enough.
+    IPPPrinterPeerDocument delegate;
+    delegate.document.setData("RaS2" + QByteArray(20000, '\0'));
+    auto request = IPPRequest::jobPrintRequest(printer.printerURI());
+    request->addOperationValue(IPPValue::nameWithoutLanguage(QStringLiteral("chunked")), QStringLiteral("job-name"));
+    request->addOperationValue(
+        IPPValue::MIMEMediaType(QStringLiteral("image/pwg-raster")), QStringLiteral("document-format"));
+    request->setDelegate(&delegate);
+
+    std::shared_ptr<IPPResponse> response;
+    platform::ErrorPtr error;
+    bool answered = false;
+    request->sendTo(
+        printer.printerURI(), [&](IPPRequest *, const std::shared_ptr<IPPResponse> &r, const platform::ErrorPtr &e) {
+            response = r;
+            error = e;
+            answered = true;
+        });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return answered; }, 20000));
+    request->cancel();
+    ASSERT_TRUE(response) << (error ? error->localizedDescription().toStdString() : std::string());
+    EXPECT_TRUE(response->successfulOk()) << response->description().toStdString();
+    EXPECT_GT(response->jobId().toLongLong(), 0);
+    EXPECT_TRUE(delegate.document.atEnd());
 }

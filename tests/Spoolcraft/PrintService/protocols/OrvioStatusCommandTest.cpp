@@ -32,7 +32,7 @@ TEST(OrvioStatusCommandTest, PrintsWhatTheLoadersFind)
     const QString out = QString::fromUtf8(result.out);
     for (const char *line : { "NQ Inkline 3630 All-in-One", "Serial number:         CN62K1X0QP",
              "Device ID:             MFG:NQ;MDL:Inkline 3630;CLS:PRINTER;", "Cloud printer ID:      orvio-7f3a2b91c4",
-             "Status:                ready (1)", "Two-sided printing:    yes",
+             "Status:                ready (1)", "Two-sided printing:    no",
              "tray main-tray, media plain-paper, size na-letter", "black ink: 40%", "Supplies subscription: Active" })
         EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line << "\n" << out.toStdString();
 

@@ -177,14 +177,34 @@ TEST_F(TRAKJobProcessorTest, APageThatCannotBeRenderedFailsTheJobAndTheEndIsStil
     EXPECT_TRUE(sink.data().trimmed().endsWith("%%EOF"));
 }
 
+// A processor that cannot begin its job (the kit refuses its row widths, say).
+class TRAKJobProcessorThatCannotBegin : public TRAKJobProcessor
+{
+public:
+    using TRAKJobProcessor::TRAKJobProcessor;
+    bool beginWithContext(TRAKPrintContext *) override { return false; }
+};
+
 TEST_F(TRAKJobProcessorTest, AJobThatCannotBeginFailsAndEndsTheStream)
 {
-    info->setPaper(GBPaper("iso-a99", QSizeF(10, 10), QRectF(0, 0, 10, 10)), false);
+    processor = std::make_unique<TRAKJobProcessorThatCannotBegin>(document, info);
     const platform::ErrorPtr error = print();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), 32);
     EXPECT_TRUE(recorder.completed);
     EXPECT_EQ(sink.received(), 0);
+}
+
+TEST_F(TRAKJobProcessorTest, APaperTheKitRefusesLeavesThePaperInForceAndTheJobPrints)
+{
+    ASSERT_TRUE(context->applyPrintInfo(*info));
+    info->setPaper(GBPaper("iso-a99", QSizeF(10, 10), QRectF(0, 0, 10, 10)), false);
+    document->pages = { Qt::red };
+    EXPECT_FALSE(print());
+    EXPECT_FALSE(recorder.error);
+    EXPECT_EQ(processor->printedPagesCount(), 1u);
+    EXPECT_EQ(context->paperSizeName(), "iso-a6");
+    EXPECT_TRUE(sink.data().trimmed().endsWith("%%EOF"));
 }
 
 TEST_F(TRAKJobProcessorTest, CancellingStopsAtTheNextRowWithoutAnError)

@@ -108,17 +108,45 @@ TEST_F(TRAKPrintContextJobTest, OneSidedCopiesAndFailures)
     EXPECT_EQ(processor.log, QStringList({ "p1", "p1" }));
 }
 
-TEST_F(TRAKPrintContextJobTest, BeginJobReportsAPaperThePrinterRefuses)
+TEST_F(TRAKPrintContextJobTest, BeginJobAppliesWhatTheKitTakesAndAlwaysBegins)
 {
     processor.info.setValue("normal", "quality");
     processor.info.setValue("plain-paper", "media");
-    processor.info.setPaper(GBPaper("iso-a99", QSizeF(1, 1), QRectF(0, 0, 1, 1)), false);
-    EXPECT_FALSE(context->beginJob(&processor));
-    EXPECT_TRUE(processor.log.isEmpty());
+    processor.info.setValue("grayscale", "colorMode");
     processor.info.setPaper(GBPaper("iso-a4", QSizeF(595, 842), QRectF(0, 0, 595, 842)), false);
     EXPECT_TRUE(context->beginJob(&processor));
     EXPECT_EQ(processor.log, QStringList({ "begin" }));
     EXPECT_EQ(context->paperSizeName(), "iso-a4");
+    EXPECT_EQ(context->colorModeName(), "grayscale");
+
+    struct Case
+    {
+        const char *what;
+        QVariantMap attributes;
+        const char *paper;
+        const char *paperAfter;
+    } cases[] = {
+        // No quality: the mode stays, the paper still changes.
+        { "no quality", { { "media", "plain-paper" }, { "colorMode", "color" } }, "na-letter", "na-letter" },
+        // A paper the kit refuses: the one in force stays.
+        { "refused paper", { { "quality", "normal" }, { "media", "plain-paper" }, { "colorMode", "grayscale" } },
+            "iso-a99", "na-letter" },
+        // A mode the kit only gets near: its warning does not stop the job.
+        { "mode warning", { { "quality", "hires-photo" }, { "media", "cd-dvd" }, { "colorMode", "grayscale" } },
+            "iso-a4", "iso-a4" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Settings validation would fill a missing quality in: the attributes are set as they are.
+        processor.info.setPaper(GBPaper(c.paper, QSizeF(612, 792), QRectF(0, 0, 612, 792)), false);
+        processor.info.attributes() = c.attributes;
+        ASSERT_FALSE(context->applyPrintInfo(processor.info));
+        processor.log.clear();
+        EXPECT_TRUE(context->beginJob(&processor));
+        EXPECT_EQ(processor.log, QStringList({ "begin" }));
+        EXPECT_EQ(context->paperSizeName(), c.paperAfter);
+        EXPECT_EQ(context->colorModeName(), "grayscale");
+    }
 }
 
 } // namespace

@@ -52,7 +52,6 @@ public:
     }
 };
 
-constexpr const char *kNoModels[] = { nullptr };
 constexpr const char *kPostScriptModels[] = { "postscript", nullptr };
 constexpr const char *kPostScriptRLEModels[] = { "postscript_rle", nullptr };
 constexpr const char *kPostScriptFlateModels[] = { "postscript_flate", nullptr };
@@ -77,6 +76,19 @@ constexpr const char *kFernModels[] = { "Deskwell 250", nullptr };
 constexpr const char *kMoraineModels[] = { "Ribbonjet 640", nullptr };
 constexpr const char *kRillModels[] = { "Ribbonjet 420", nullptr };
 constexpr const char *kTarnModels[] = { "Ribbonjet 610", nullptr };
+// The laser and PCLm families. The PostScript Ostrum names contain the PCL5 ones; the later
+// registration wins, so they still select their own family.
+constexpr const char *kColorLaserModels[] = { "Corin Color C410", "Corin Color C415", "Corin Color C420",
+    "Corin Color C430", "Corin Color C450", "Corin Color C470", nullptr };
+constexpr const char *kOstrumModels[] = { "Ostrum Color 500", "Ostrum Color 700", nullptr };
+constexpr const char *kPSOstrumModels[]
+    = { "Ostrum Color 500 PS", "Ostrum Color 700 PS", "Ostrum Color 900 PS", "Ostrum Color 1100 PS", nullptr };
+constexpr const char *kPCLmModels[] = { "Tessel T20", "Tessel T21", "Tessel T22", "Tessel T30", "Tessel T31",
+    "Tessel T32", "Tessel T40", "Tessel T41", "Tessel T42", "Tessel T43", "Tessel T44", "Tessel T45", "Tessel T46",
+    "Tessel T47", "Tessel T48", "Tessel T49", "Tessel T50", "Tessel T52", "Tessel T54", "Tessel T60", "Tessel T62",
+    "Tessel T64", "Tessel Pro T70", "Tessel Pro T72", "Tessel Pro T74", nullptr };
+constexpr const char *kPCLmMonoModels[] = { "Tessel Mono T10", "Tessel Mono T12", "Tessel Mono T14", "Tessel Mono T16",
+    "Tessel Mono T20", "Tessel Mono T22", nullptr };
 
 void RegisterInTableOrder()
 {
@@ -85,11 +97,11 @@ void RegisterInTableOrder()
     static FamilyProxy<PScriptRLE> postScriptRLE("PostScriptRLE", kPostScriptRLEModels);
     static FamilyProxy<PScriptFlate> postScriptFlate("PostScriptFlate", kPostScriptFlateModels);
     static FamilyProxy<CNMono> monoLaser("Mono Laser", kMonoLaserModels);
-    static FamilyProxy<CNColor> colorLaser("ColorLaser", kNoModels);
-    static FamilyProxy<Ostrum> ostrum("PCL5Ostrum", kNoModels);
-    static FamilyProxy<PSOstrum> psOstrum("PSOstrum", kNoModels);
-    static FamilyProxy<PCLm> pclm("PCLm", kNoModels);
-    static FamilyProxy<PCLmMono> pclmMono("PCLmMono", kNoModels);
+    static FamilyProxy<CNColor> colorLaser("ColorLaser", kColorLaserModels);
+    static FamilyProxy<Ostrum> ostrum("PCL5Ostrum", kOstrumModels);
+    static FamilyProxy<PSOstrum> psOstrum("PSOstrum", kPSOstrumModels);
+    static FamilyProxy<PCLm> pclm("PCLm", kPCLmModels);
+    static FamilyProxy<PCLmMono> pclmMono("PCLmMono", kPCLmMonoModels);
     static FamilyProxy<IMROchre> imrOchre("IMROchre", VIPFamilyModels::IMROchre);
     static FamilyProxy<IMRSienna> imrSienna("IMRSienna", VIPFamilyModels::IMRSienna);
     static FamilyProxy<RBGenericVIP> genericVIP("GenericVIP", VIPFamilyModels::GenericVIP);

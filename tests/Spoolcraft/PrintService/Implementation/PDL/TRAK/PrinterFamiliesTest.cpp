@@ -73,6 +73,58 @@ TEST(PrinterFamiliesTest, ModelNamesSelectTheirFamily)
     EXPECT_EQ(trak::ProxyList::FindProxy("NQ Officewell 61800"), nullptr);
 }
 
+TEST(PrinterFamiliesTest, LaserAndPCLmFamiliesListTheirModels)
+{
+    trak::PrinterFamilies::EnsureRegistered();
+    struct Family
+    {
+        const char *name;
+        int type;
+        size_t models;
+    } families[] = {
+        { "ColorLaser", 23, 6 },
+        { "PCL5Ostrum", 35, 2 },
+        { "PSOstrum", 36, 4 },
+        { "PCLm", 39, 25 },
+        { "PCLmMono", 40, 6 },
+    };
+    for (const Family &family : families) {
+        const trak::PrinterProxy *proxy = trak::ProxyList::FindProxy(family.name);
+        ASSERT_NE(proxy, nullptr) << family.name;
+        EXPECT_EQ(proxy->PrinterType(), family.type) << family.name;
+        EXPECT_EQ(proxy->ModelCount(), family.models) << family.name;
+    }
+    size_t total = 0;
+    for (const std::string &name : kTableOrder) {
+        const trak::PrinterProxy *proxy = trak::ProxyList::FindProxy(name);
+        ASSERT_NE(proxy, nullptr) << name;
+        total += proxy->ModelCount();
+    }
+    EXPECT_EQ(total, 291u);
+
+    struct Lookup
+    {
+        const char *model;
+        const char *family;
+    } lookups[] = {
+        { "NQ Corin Color C410dn", "ColorLaser" },
+        { "NQ Ostrum Color 500", "PCL5Ostrum" },
+        // Holds a PCL5 name too; the PostScript family is registered later and wins.
+        { "NQ Ostrum Color 500 PS", "PSOstrum" },
+        { "NQ Tessel T41", "PCLm" },
+        { "NQ Tessel Pro T72", "PCLm" },
+        { "NQ Tessel Mono T14", "PCLmMono" },
+        { "NQ Tessel Mono T20", "PCLmMono" },
+    };
+    for (const Lookup &lookup : lookups) {
+        const trak::PrinterProxy *proxy = trak::ProxyList::FindProxy(lookup.model);
+        ASSERT_NE(proxy, nullptr) << lookup.model;
+        EXPECT_EQ(proxy->FamilyName(), lookup.family) << lookup.model;
+    }
+    // A monochrome Corin matches no list: its device ID decides.
+    EXPECT_EQ(trak::ProxyList::FindProxy("NQ Corin 2200dn"), nullptr);
+}
+
 // A printer that answers with its device ID is given the family of its model, through the
 // family's printer type, and checked for pens by that family.
 TEST(PrinterFamiliesTest, ProbedDeviceIDsSelectTheFamilyOfTheirModel)
@@ -81,6 +133,7 @@ TEST(PrinterFamiliesTest, ProbedDeviceIDsSelectTheFamilyOfTheirModel)
     {
         const char *deviceID;
         const char *family;
+        int color = 2;
     } cases[] = {
         { "MFG:NQ;MDL:Officewell 6150;VSTATUS:$H$Q;", "RBSpruce" },
         { "MFG:NQ;MDL:Deskwell 3320;VSTATUS:$H$Q;", "RBHazel" },
@@ -93,12 +146,16 @@ TEST(PrinterFamiliesTest, ProbedDeviceIDsSelectTheFamilyOfTheirModel)
         { "MFG:NQ;MDL:Ribbonjet 640;VSTATUS:$C..$R;", "SRMoraine" },
         { "MFG:NQ;MDL:Ribbonjet 420;VSTATUS:$C..$R;", "SRRill" },
         { "MFG:NQ;MDL:Ribbonjet 610;VSTATUS:$C..$R;", "SRTarn" },
+        // A monochrome PCLm printer gets the monochrome family (which prints no colour), not the
+        // colour one its command set alone would give.
+        { "MFG:NQ;MDL:Tessel Mono T16;CMD:PCLM,PWGRaster;", "PCLmMono", 0 },
+        { "MFG:NQ;MDL:Tessel T44;CMD:PCLM,PWGRaster;", "PCLm" },
     };
     for (const Case &c : cases) {
         FakeSystemServices services;
         services.deviceIDs = { FakeSystemServices::WithLengthBytes(c.deviceID) };
         services.RunProbe();
-        trak::PrintContext context(services, 0, 0, 0, 0, 0, 2, 0);
+        trak::PrintContext context(services, 0, 0, 0, 0, 0, c.color, 0);
         EXPECT_EQ(context.ConstructionStatus(), trak::StatusOk) << c.deviceID;
         ASSERT_TRUE(context.HasPrinter()) << c.deviceID;
         EXPECT_STREQ(trak::PrintContext::FamilyNameForType(context.SelectedPrinterType()), c.family) << c.deviceID;

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "HTTPURLResponse.h"
+#include "URLConnection.h"
+#include "URLRequest.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QIODevice;
+class QTcpSocket;
+
+namespace platform {
+
+// One HTTP/1.1 exchange whose body is a stream sent with "Transfer-Encoding: chunked", piece by
+// piece as the socket takes it (the network access layer would read such a body whole first).
+// One connection per exchange; certificates are verified as for every connection. A server's
+// Basic challenge is offered once per answer; with a credential the exchange starts again with a
+// fresh body stream. Redirects are not followed. Lives on the thread it was made on; the owner
+// may abort it from inside any of its events.
+class StreamedHTTPExchange : public QObject
+{
+public:
+    struct Events
+    {
+        std::function<void(URLAuthenticationChallenge &)> challenge;
+        std::function<void(const HTTPURLResponsePtr &)> response;
+        std::function<void(const QByteArray &)> data;
+        std::function<void()> finished;
+        std::function<void(qint64 code, const QString &description)> failed;
+        // Bytes went out or came in: the time-out starts again.
+        std::function<void()> activity;
+    };
+
+    StreamedHTTPExchange(URLRequest request, Events events, QObject *parent = nullptr);
+    ~StreamedHTTPExchange() override;
+
+    void start();
+    // Nothing is told afterwards.
+    void abort();
+
+private:
+    enum class Body { None, Length, Chunked, UntilClose };
+    enum class ChunkPart { Size, Data, DataEnd, Trailer };
+
+    void connectSocket();
+    void sendHead();
+    void pump();
+    void readable();
+    void socketFailed();
+    void closed();
+    void parse();
+    // Each answers whether there is more to read: false when the exchange ended (aborted, failed,
+    // finished or started again) or waits for more bytes.
+    bool parseHead();
+    bool parseBody();
+    // True when the challenge was answered with a credential (the exchange starts again) or the
+    // exchange ended meanwhile.
+    bool offerChallenge(const QVariantMap &fields);
+    void finish();
+    void fail(qint64 code, const QString &description);
+    void dropSocket();
+    bool ended() const { return m_aborted || m_ended; }
+
+    URLRequest m_request;
+    Events m_events;
+    QTcpSocket *m_socket = nullptr;
+    std::unique_ptr<QIODevice> m_body;
+    std::optional<URLCredential> m_credential;
+    qint64 m_challengeFailures = 0;
+    bool m_aborted = false;
+    bool m_ended = false;
+    bool m_sending = false;
+    bool m_certificateRefused = false;
+    bool m_headReceived = false;
+    QByteArray m_input;
+    Body m_bodyKind = Body::None;
+    ChunkPart m_chunkPart = ChunkPart::Size;
+    qint64 m_remaining = 0;
+};
+
+} // namespace platform
