@@ -4,6 +4,15 @@
 
 namespace {
 
+// A quoted value keeps its blanks ("long " of a continued name); others are trimmed of blanks and quotes.
+QString parameterValue(const QString &text)
+{
+    const QString trimmed = EmailAdditions::stringByTrimmingSpaces(text);
+    if (trimmed.size() >= 2 && trimmed.startsWith(QLatin1Char('"')) && trimmed.endsWith(QLatin1Char('"')))
+        return trimmed.mid(1, trimmed.size() - 2);
+    return EmailAdditions::stringByTrimmingSpacesAndQuotes(trimmed);
+}
+
 bool endsWithEncodedWord(const QString &text)
 {
     qsizetype end = text.size();
@@ -104,8 +113,7 @@ void KRMIMEHeadersParser::setupHeader(KRMIMEHeader &header, const QString &value
         const QStringList parts = EmailAdditions::MIMEHeaderComponentsSeparatedByCharacter(pieces.at(i), QLatin1Char('='));
         if (parts.size() != 2)
             continue;
-        parameters.insert(EmailAdditions::stringByTrimmingSpaces(parts.at(0)),
-            EmailAdditions::stringByTrimmingSpacesAndQuotes(parts.at(1)));
+        parameters.insert(EmailAdditions::stringByTrimmingSpaces(parts.at(0)), parameterValue(parts.at(1)));
     }
     header.setValue(pieces.isEmpty() ? decoded : EmailAdditions::stringByTrimmingSpacesAndQuotes(pieces.first()));
     header.setParameters(parameters);
