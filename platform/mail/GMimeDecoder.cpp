@@ -7,7 +7,6 @@
 
 #include "platform/StandardPaths.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryFile>
 
@@ -25,7 +24,9 @@ void ensureGMime()
 template <typename T> struct GObjectHolder
 {
     T *object = nullptr;
-    explicit GObjectHolder(T *o) : object(o) { }
+    explicit GObjectHolder(T *o)
+        : object(o)
+    { }
     ~GObjectHolder()
     {
         if (object)
@@ -67,7 +68,8 @@ qint64 writePartFile(GMimeObject *object, QString *path)
     *path = newPartFilePath();
     if (path->isEmpty())
         return -1;
-    GObjectHolder<GMimeStream> out(g_mime_stream_fs_open(QFile::encodeName(*path).constData(), O_WRONLY | O_TRUNC, 0600, nullptr));
+    GObjectHolder<GMimeStream> out(
+        g_mime_stream_fs_open(QFile::encodeName(*path).constData(), O_WRONLY | O_TRUNC, 0600, nullptr));
     if (!out.object)
         return -1;
     ssize_t written = -1;

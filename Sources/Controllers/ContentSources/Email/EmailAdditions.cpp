@@ -77,8 +77,8 @@ QString percentDecodedInCharset(const QString &text, const QString &charset)
 
 int monthFromAbbreviation(const QString &name)
 {
-    static const char *const months[] = { "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov",
-        "dec" };
+    static const char *const months[]
+        = { "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec" };
     const QString lower = name.toLower();
     for (int i = 0; i < 12; ++i) {
         if (lower == QLatin1String(months[i]))
@@ -185,8 +185,9 @@ QDateTime dateFromEmailDateString(const QString &text)
     if (matches != 1)
         return {};
     // The whole rest must read as the date, as a formatter with a fixed pattern would read it.
-    static const QRegularExpression whole(QStringLiteral("^\\s*(\\d{1,2})\\s*([A-Za-z]{3})\\s*(\\d{4})\\s*(\\d{2}):(\\d{2})"
-                                                         "(?::(\\d{2}))?\\s*([+-]\\d{4}|GMT)\\s*$"),
+    static const QRegularExpression whole(
+        QStringLiteral("^\\s*(\\d{1,2})\\s*([A-Za-z]{3})\\s*(\\d{4})\\s*(\\d{2}):(\\d{2})"
+                       "(?::(\\d{2}))?\\s*([+-]\\d{4}|GMT)\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = whole.match(rest);
     if (!m.hasMatch())
@@ -299,7 +300,8 @@ QString stringByBase64EncodedWordEncoding(const QString &text, const QString &ch
     const std::optional<QByteArray> bytes = EmailCharset::encode(text, charset);
     if (!bytes || charset.trimmed().isEmpty())
         return {};
-    return QStringLiteral("=?%1?%2?%3?=").arg(charset.trimmed().toLower(), QStringLiteral("B"), base64StringFromData(*bytes));
+    return QStringLiteral("=?%1?%2?%3?=")
+        .arg(charset.trimmed().toLower(), QStringLiteral("B"), base64StringFromData(*bytes));
 }
 
 QString stringByEncodedWordDecoding(const QString &text)
@@ -376,7 +378,8 @@ QString nameFromEmailMailbox(const QString &text)
 
 QString addressFromEmailMailbox(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("<\\s*(.*?)\\s*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern(
+        QStringLiteral("<\\s*(.*?)\\s*>"), QRegularExpression::CaseInsensitiveOption);
     QRegularExpressionMatch last;
     for (auto it = pattern.globalMatch(text); it.hasNext();)
         last = it.next();

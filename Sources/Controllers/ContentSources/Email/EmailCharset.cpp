@@ -49,8 +49,8 @@ public:
         for (;;) {
             char *out = buffer.data();
             size_t outLeft = size_t(buffer.size());
-            const size_t done = inLeft ? iconv(m_cd, &in, &inLeft, &out, &outLeft)
-                                       : iconv(m_cd, nullptr, nullptr, &out, &outLeft);
+            const size_t done
+                = inLeft ? iconv(m_cd, &in, &inLeft, &out, &outLeft) : iconv(m_cd, nullptr, nullptr, &out, &outLeft);
             const int savedErrno = errno;
             output.append(buffer.constData(), buffer.size() - qsizetype(outLeft));
             if (done != size_t(-1)) {

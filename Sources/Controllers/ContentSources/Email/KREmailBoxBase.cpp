@@ -49,8 +49,9 @@ QList<KREmailBoxBasePtr> KREmailBoxBase::arrangeEmailBoxes(const QList<KREmailBo
     for (const auto &box : boxes)
         if (box)
             sorted.append(box);
-    std::stable_sort(sorted.begin(), sorted.end(),
-        [](const KREmailBoxBasePtr &a, const KREmailBoxBasePtr &b) { return a->pathComponents().size() < b->pathComponents().size(); });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const KREmailBoxBasePtr &a, const KREmailBoxBasePtr &b) {
+        return a->pathComponents().size() < b->pathComponents().size();
+    });
     std::shared_ptr<KREmailBoxBase> root(new KREmailBoxBase());
     for (const auto &box : sorted)
         root->addChildEmailBox(box);

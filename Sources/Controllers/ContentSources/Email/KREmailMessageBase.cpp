@@ -33,7 +33,8 @@ void KREmailMessageBase::setHeaders(const KRMIMEHeadersPtr &headers)
     if (headers == m_headers && m_headers)
         return;
     m_headers = headers;
-    const QString from = EmailAdditions::stringByEncodedWordDecoding(headers ? emailHeaderValue(headers->fromHeader()) : QString());
+    const QString from
+        = EmailAdditions::stringByEncodedWordDecoding(headers ? emailHeaderValue(headers->fromHeader()) : QString());
     m_senderName = from.isNull() ? QString() : EmailAdditions::nameFromEmailMailbox(from);
     m_senderAddress = from.isNull() ? QString() : EmailAdditions::addressFromEmailMailbox(from);
     m_receiverAddress = headers ? emailHeaderValue(headers->toHeader()) : QString();
@@ -42,14 +43,16 @@ void KREmailMessageBase::setHeaders(const KRMIMEHeadersPtr &headers)
 QString KREmailMessageBase::subject() const
 {
     if (!m_subject)
-        m_subject = EmailAdditions::stringByEncodedWordDecoding(m_headers ? emailHeaderValue(m_headers->subjectHeader()) : QString());
+        m_subject = EmailAdditions::stringByEncodedWordDecoding(
+            m_headers ? emailHeaderValue(m_headers->subjectHeader()) : QString());
     return *m_subject;
 }
 
 QDateTime KREmailMessageBase::date() const
 {
     if (!m_date)
-        m_date = EmailAdditions::dateFromEmailDateString(m_headers ? emailHeaderValue(m_headers->dateHeader()) : QString());
+        m_date = EmailAdditions::dateFromEmailDateString(
+            m_headers ? emailHeaderValue(m_headers->dateHeader()) : QString());
     return *m_date;
 }
 

@@ -34,12 +34,14 @@ bool KREmailMessageBodyPartBase::isLoaded() const
 bool KREmailMessageBodyPartBase::isAttachment() const
 {
     return !fileName().isEmpty()
-        || headerValue(m_headers->contentDispositionHeader()).compare(QLatin1String("attachment"), Qt::CaseInsensitive) == 0;
+        || headerValue(m_headers->contentDispositionHeader()).compare(QLatin1String("attachment"), Qt::CaseInsensitive)
+        == 0;
 }
 
 bool KREmailMessageBodyPartBase::isInline() const
 {
-    return headerValue(m_headers->contentDispositionHeader()).compare(QLatin1String("inline"), Qt::CaseInsensitive) == 0;
+    return headerValue(m_headers->contentDispositionHeader()).compare(QLatin1String("inline"), Qt::CaseInsensitive)
+        == 0;
 }
 
 QString KREmailMessageBodyPartBase::encodedFileName() const

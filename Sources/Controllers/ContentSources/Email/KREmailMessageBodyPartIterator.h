@@ -12,7 +12,8 @@ public:
     virtual ~KREmailMessageBodyPartIteratorDelegate() = default;
     virtual void iteratorDidStart(KREmailMessageBodyPartIterator &) { }
     // Nothing (not answered) counts as yes.
-    virtual std::optional<bool> iteratorShouldStartMultipart(KREmailMessageBodyPartIterator &, const KREmailMessageBodyPartBasePtr &)
+    virtual std::optional<bool> iteratorShouldStartMultipart(
+        KREmailMessageBodyPartIterator &, const KREmailMessageBodyPartBasePtr &)
     {
         return std::nullopt;
     }

@@ -9,7 +9,8 @@
 class KREmailMessageScanner : public KREmailMessageBodyPartIteratorDelegate
 {
 public:
-    std::optional<bool> iteratorShouldStartMultipart(KREmailMessageBodyPartIterator &, const KREmailMessageBodyPartBasePtr &) override
+    std::optional<bool> iteratorShouldStartMultipart(
+        KREmailMessageBodyPartIterator &, const KREmailMessageBodyPartBasePtr &) override
     {
         return true;
     }
@@ -24,7 +25,8 @@ class KREmailMessageAttachmentsScanner : public KREmailMessageScanner
 public:
     QList<KREmailMessageBodyPartBasePtr> scanMessage(const KREmailMessageBase &message);
     QList<KREmailMessageBodyPartBasePtr> scanMessageBodyPart(const KREmailMessageBodyPartBasePtr &part);
-    void iteratorDidFindSinglePart(KREmailMessageBodyPartIterator &, const KREmailMessageBodyPartBasePtr &part) override;
+    void iteratorDidFindSinglePart(
+        KREmailMessageBodyPartIterator &, const KREmailMessageBodyPartBasePtr &part) override;
 
 private:
     QList<KREmailMessageBodyPartBasePtr> m_result;
@@ -39,7 +41,8 @@ public:
     QSet<QString> scanMessageBodyPart(const KREmailMessageBodyPartBasePtr &part);
     std::optional<bool> iteratorShouldStartMultipart(
         KREmailMessageBodyPartIterator &, const KREmailMessageBodyPartBasePtr &part) override;
-    void iteratorDidFindSinglePart(KREmailMessageBodyPartIterator &, const KREmailMessageBodyPartBasePtr &part) override;
+    void iteratorDidFindSinglePart(
+        KREmailMessageBodyPartIterator &, const KREmailMessageBodyPartBasePtr &part) override;
 
 private:
     QSet<QString> m_result;
@@ -51,7 +54,8 @@ class KREmailMessageInlineImagesScanner : public KREmailMessageScanner
 public:
     QList<KREmailMessageBodyPartBasePtr> scanMessage(const KREmailMessageBase &message);
     QList<KREmailMessageBodyPartBasePtr> scanMessageBodyPart(const KREmailMessageBodyPartBasePtr &part);
-    void iteratorDidFindSinglePart(KREmailMessageBodyPartIterator &, const KREmailMessageBodyPartBasePtr &part) override;
+    void iteratorDidFindSinglePart(
+        KREmailMessageBodyPartIterator &, const KREmailMessageBodyPartBasePtr &part) override;
 
 private:
     QList<KREmailMessageBodyPartBasePtr> m_result;

@@ -61,7 +61,8 @@ void KRIMAPBodyStructure::parseMultipartComponents(const QStringList &items)
 {
     if (items.size() > 1 && !responseComponentValue(items.at(1)).isNull())
         m_MIMEType = QStringLiteral("multipart/%1").arg(responseComponentValue(items.at(1)).toLower());
-    const std::optional<QStringList> parts = responseComponentsWithStringContentType(items.first(), IMAPResponseStringListRun);
+    const std::optional<QStringList> parts
+        = responseComponentsWithStringContentType(items.first(), IMAPResponseStringListRun);
     if (parts) {
         qsizetype index = 0;
         for (const QString &text : *parts) {

@@ -57,8 +57,8 @@ KRIMAPAddressStructures::KRIMAPAddressStructures(const QString &string)
         const QString trimmed = group.trimmed();
         if (trimmed.isEmpty())
             continue;
-        if (auto address = KRIMAPAddressStructure::create(trimmed); address && !address->string().isEmpty()
-            && responseStringContentType(trimmed) == IMAPResponseStringList)
+        if (auto address = KRIMAPAddressStructure::create(trimmed);
+            address && !address->string().isEmpty() && responseStringContentType(trimmed) == IMAPResponseStringList)
             m_addressStructures.append(address);
     }
 }

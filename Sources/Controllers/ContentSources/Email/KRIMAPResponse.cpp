@@ -66,8 +66,9 @@ KRIMAPFetchResponse::KRIMAPFetchResponse(const QString &responseString)
         const QMap<QString, QString> sent = responsePairedComponents(line.mid(position).trimmed());
         for (auto it = sent.cbegin(); it != sent.cend(); ++it)
             items.insert(it.key().toUpper(), it.value());
-        const QString structure = items.contains(QStringLiteral("BODYSTRUCTURE")) ? items.value(QStringLiteral("BODYSTRUCTURE"))
-                                                                                  : items.value(QStringLiteral("BODY"));
+        const QString structure = items.contains(QStringLiteral("BODYSTRUCTURE"))
+            ? items.value(QStringLiteral("BODYSTRUCTURE"))
+            : items.value(QStringLiteral("BODY"));
         component->bodyStructure = KRIMAPBodyStructure::create(structure);
         component->envelope = KRIMAPEnvelope::create(items.value(QStringLiteral("ENVELOPE")));
         component->UID = items.value(QStringLiteral("UID"));

@@ -38,7 +38,8 @@ public:
 
 private:
     QList<KREmailMessageBodyPartBasePtr> emailPartsWithMIME(platform::MIMEDecoder &decoder);
-    static KRIPWorksEmailMessageBodyPartPtr emailPartWithMIME(platform::MIMEDecoder &decoder, const QString &headers, int index);
+    static KRIPWorksEmailMessageBodyPartPtr emailPartWithMIME(
+        platform::MIMEDecoder &decoder, const QString &headers, int index);
 
     QString m_headersString;
     QString m_decoderFileName;

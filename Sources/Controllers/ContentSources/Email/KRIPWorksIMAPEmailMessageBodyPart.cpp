@@ -1,6 +1,7 @@
 #include "KRIPWorksIMAPEmailMessageBodyPart.h"
 
-KRIPWorksIMAPEmailMessageBodyPartPtr KRIPWorksIMAPEmailMessageBodyPart::create(const QString &headersString, bool isBody)
+KRIPWorksIMAPEmailMessageBodyPartPtr KRIPWorksIMAPEmailMessageBodyPart::create(
+    const QString &headersString, bool isBody)
 {
     if (headersString.isEmpty())
         return nullptr;

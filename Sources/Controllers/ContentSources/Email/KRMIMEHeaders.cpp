@@ -39,7 +39,8 @@ void KRMIMEHeaders::removeHeaderForKey(const QString &key)
 
 QString KRMIMEHeaders::description() const
 {
-    QString text = QStringLiteral("<KRMIMEHeaders %1>\nHeaders:\n").arg(QString::number(reinterpret_cast<quintptr>(this), 16));
+    QString text
+        = QStringLiteral("<KRMIMEHeaders %1>\nHeaders:\n").arg(QString::number(reinterpret_cast<quintptr>(this), 16));
     for (const KRMIMEHeaderPtr &header : m_headers)
         text += header->headerString();
     return text;

@@ -39,7 +39,8 @@ QString KRMIMEHeadersParser::unfolded(const QString &text) const
         out += QStringView(result).mid(from, at - from);
         qsizetype next = at + m_separator.size();
         qsizetype afterBlanks = next;
-        while (afterBlanks < result.size() && (result.at(afterBlanks) == QLatin1Char(' ') || result.at(afterBlanks) == QLatin1Char('\t')))
+        while (afterBlanks < result.size()
+            && (result.at(afterBlanks) == QLatin1Char(' ') || result.at(afterBlanks) == QLatin1Char('\t')))
             ++afterBlanks;
         if (endsWithEncodedWord(out) && QStringView(result).mid(afterBlanks).startsWith(QLatin1String("=?"))) {
             while (!out.isEmpty() && out.back().isSpace())
@@ -57,7 +58,8 @@ KRMIMEHeadersPtr KRMIMEHeadersParser::parseMIMEHeadersString(const QString &bloc
     auto headers = std::make_shared<KRMIMEHeaders>();
     if (block.isNull())
         return headers;
-    const QStringList lines = m_separator.isEmpty() ? QStringList { unfolded(block) } : unfolded(block).split(m_separator);
+    const QStringList lines
+        = m_separator.isEmpty() ? QStringList { unfolded(block) } : unfolded(block).split(m_separator);
     for (const QString &line : lines)
         headers->addHeader(headerFromHeaderString(line));
     return headers;
@@ -110,7 +112,8 @@ void KRMIMEHeadersParser::setupHeader(KRMIMEHeader &header, const QString &value
     const QStringList pieces = EmailAdditions::MIMEHeaderComponentsSeparatedByCharacter(decoded, QLatin1Char(';'));
     QMap<QString, QString> parameters;
     for (qsizetype i = 1; i < pieces.size(); ++i) {
-        const QStringList parts = EmailAdditions::MIMEHeaderComponentsSeparatedByCharacter(pieces.at(i), QLatin1Char('='));
+        const QStringList parts
+            = EmailAdditions::MIMEHeaderComponentsSeparatedByCharacter(pieces.at(i), QLatin1Char('='));
         if (parts.size() != 2)
             continue;
         parameters.insert(EmailAdditions::stringByTrimmingSpaces(parts.at(0)), parameterValue(parts.at(1)));

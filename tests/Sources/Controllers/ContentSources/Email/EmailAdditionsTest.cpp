@@ -174,9 +174,10 @@ TEST(EmailAdditionsTest, HeaderSplittingAndTrimming)
 
 TEST(EmailAdditionsTest, HeaderDictionaries)
 {
-    const QMap<QString, QString> headers = headersFromString(
-        "Content-Type: multipart/mixed; boundary=\"abc\"\r\nContent-ID: <part@x>\r\nContent-Disposition: attachment;\r\n\t"
-        "filename=\"r.pdf\"\r\nDate: Tue, 3 Jun 2014 10:15:30 +0200");
+    const QMap<QString, QString> headers
+        = headersFromString("Content-Type: multipart/mixed; boundary=\"abc\"\r\nContent-ID: "
+                            "<part@x>\r\nContent-Disposition: attachment;\r\n\t"
+                            "filename=\"r.pdf\"\r\nDate: Tue, 3 Jun 2014 10:15:30 +0200");
     EXPECT_EQ(contentType(headers), QString("multipart/mixed"));
     EXPECT_EQ(contentTypeBoundary(headers), QString("abc"));
     EXPECT_EQ(contentID(headers), QString("part@x"));

@@ -34,8 +34,10 @@ TEST(KREmailMessageBodyPartBaseTest, DerivedValues)
     EXPECT_FALSE(scannerTestPart("Content-Disposition: inline")->isAttachment());
     EXPECT_EQ(scannerTestPart("Content-Type: text/plain; name=\"=?utf-8?Q?say_=5C\"hi=5C\".txt?=\"")->fileName(),
         QString("say \"hi\".txt"));
-    EXPECT_EQ(scannerTestPart("Content-Type: application/octet-stream; name=r.pdf")->contentType(), QString("application/pdf"));
-    EXPECT_EQ(scannerTestPart("Content-Type: application/octet-stream")->contentType(), QString("application/octet-stream"));
+    EXPECT_EQ(scannerTestPart("Content-Type: application/octet-stream; name=r.pdf")->contentType(),
+        QString("application/pdf"));
+    EXPECT_EQ(
+        scannerTestPart("Content-Type: application/octet-stream")->contentType(), QString("application/octet-stream"));
     EXPECT_EQ(scannerTestPart("Content-Type: multipart/Alternative")->multipartMode(), 2);
     EXPECT_EQ(scannerTestPart("Content-Type: multipart")->multipartMode(), 0);
     EXPECT_EQ(scannerTestPart("Content-Type: multipart/report")->multipartMode(), 4);
@@ -74,13 +76,13 @@ TEST(KREmailMessageScannerTest, ScannerVisits)
     EXPECT_EQ(alternative->representationMIMEType(), QString("text/html"));
 
     auto image = scannerTestPart("Content-Type: image/png\r\nContent-Disposition: inline");
-    auto relatedTyped = message(scannerTestPart("Content-Type: multipart/related; type=\"text/html\"",
-        { scannerTestPart("Content-Type: text/plain"), image }));
+    auto relatedTyped = message(scannerTestPart(
+        "Content-Type: multipart/related; type=\"text/html\"", { scannerTestPart("Content-Type: text/plain"), image }));
     EXPECT_EQ(relatedTyped->contentMIMETypes(), QSet<QString> { "text/html" });
     EXPECT_EQ(relatedTyped->inlineImages().size(), 1); // only the content scan stops at the type
 
-    auto relatedPlain = message(scannerTestPart("Content-Type: multipart/related",
-        { scannerTestPart("Content-Type: text/plain"), image }));
+    auto relatedPlain = message(
+        scannerTestPart("Content-Type: multipart/related", { scannerTestPart("Content-Type: text/plain"), image }));
     EXPECT_EQ(relatedPlain->contentMIMETypes(), (QSet<QString> { "text/plain", "image/png" }));
     EXPECT_EQ(relatedPlain->inlineImages(), QList<KREmailMessageBodyPartBasePtr> { image });
     EXPECT_EQ(relatedPlain->representationMIMEType(), QString("text/html"));
@@ -88,7 +90,8 @@ TEST(KREmailMessageScannerTest, ScannerVisits)
     auto named = scannerTestPart("Content-Type: image/png\r\nContent-Disposition: inline; filename=a.png");
     auto pdf = scannerTestPart("Content-Type: application/pdf\r\nContent-Disposition: attachment");
     auto mixed = message(scannerTestPart("Content-Type: multipart/mixed",
-        { scannerTestPart("Content-Type: multipart/alternative", { scannerTestPart("Content-Type: text/plain") }), pdf, named }));
+        { scannerTestPart("Content-Type: multipart/alternative", { scannerTestPart("Content-Type: text/plain") }), pdf,
+            named }));
     EXPECT_EQ(mixed->attachments(), (QList<KREmailMessageBodyPartBasePtr> { pdf, named }));
     EXPECT_EQ(mixed->contentMIMETypes(), QSet<QString> { "text/plain" });
     EXPECT_EQ(mixed->representationMIMEType(), QString("text/html")); // the named inline image
@@ -98,7 +101,8 @@ TEST(KREmailMessageScannerTest, ScannerVisits)
     {
         QStringList events;
         void iteratorDidStart(KREmailMessageBodyPartIterator &) override { events << "start"; }
-        void iteratorDidFindSinglePart(KREmailMessageBodyPartIterator &, const KREmailMessageBodyPartBasePtr &p) override
+        void iteratorDidFindSinglePart(
+            KREmailMessageBodyPartIterator &, const KREmailMessageBodyPartBasePtr &p) override
         {
             events << p->contentType();
         }

@@ -1,5 +1,5 @@
-#include "Sources/Controllers/ContentSources/Email/IMAPAdditions.h"
 #include "Sources/Controllers/ContentSources/Email/KRIMAPResponse.h"
+#include "Sources/Controllers/ContentSources/Email/IMAPAdditions.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,8 @@ TEST(IMAPAdditionsTest, ClassificationAndItems)
 
 TEST(KRIMAPBodyStructureTest, SingleAndMultipartStructures)
 {
-    auto single = KRIMAPBodyStructure::create("(\"TEXT\" \"PLAIN\" (\"CHARSET\" \"utf-8\") NIL NIL \"7BIT\" 1234 56 NIL NIL NIL)");
+    auto single = KRIMAPBodyStructure::create(
+        "(\"TEXT\" \"PLAIN\" (\"CHARSET\" \"utf-8\") NIL NIL \"7BIT\" 1234 56 NIL NIL NIL)");
     EXPECT_EQ(single->MIMEType(), QString("text/plain"));
     EXPECT_EQ(single->parameters(), (QMap<QString, QString> { { "CHARSET", "utf-8" } }));
     EXPECT_EQ(single->parameter("charset"), QString("utf-8"));
@@ -58,8 +59,9 @@ TEST(KRIMAPBodyStructureTest, SingleAndMultipartStructures)
     EXPECT_EQ(single->otherProperties().size(), 3);
     EXPECT_TRUE(single->otherProperties().first().isNull());
 
-    auto alternative = KRIMAPBodyStructure::create("((\"text\" \"plain\" NIL NIL NIL \"7bit\" 1 1)(\"text\" \"html\" NIL NIL NIL "
-                                                   "\"7bit\" 2 1) \"ALTERNATIVE\" (\"boundary\" \"b1\") NIL NIL)");
+    auto alternative
+        = KRIMAPBodyStructure::create("((\"text\" \"plain\" NIL NIL NIL \"7bit\" 1 1)(\"text\" \"html\" NIL NIL NIL "
+                                      "\"7bit\" 2 1) \"ALTERNATIVE\" (\"boundary\" \"b1\") NIL NIL)");
     EXPECT_EQ(alternative->MIMEType(), QString("multipart/alternative"));
     EXPECT_EQ(alternative->partID(), QString("0"));
     ASSERT_EQ(alternative->bodyStructures().size(), 2);
@@ -73,7 +75,8 @@ TEST(KRIMAPBodyStructureTest, SingleAndMultipartStructures)
     EXPECT_EQ(one->bodyStructures().size(), 1);
 
     auto nested = KRIMAPBodyStructure::create(
-        "((\"text\" \"plain\" NIL NIL NIL \"7bit\" 1 1)((\"text\" \"plain\" NIL NIL NIL \"7bit\" 1 1)(\"image\" \"png\" "
+        "((\"text\" \"plain\" NIL NIL NIL \"7bit\" 1 1)((\"text\" \"plain\" NIL NIL NIL \"7bit\" 1 1)(\"image\" "
+        "\"png\" "
         "(\"name\" \"a (1).png\") \"<c@x>\" NIL \"base64\" 10 NIL) \"related\") \"mixed\")");
     QStringList ids;
     for (const auto &node : nested->successorBodyStructures())
@@ -89,7 +92,8 @@ TEST(KRIMAPBodyStructureTest, SingleAndMultipartStructures)
 
 TEST(KRIMAPEnvelopeTest, EnvelopesAndAddresses)
 {
-    const QString addresses = "((\"Bob\" NIL \"bob\" \"x.org\")(NIL NIL \"carl\" \"x.org\") (\"Nohost\" NIL \"n\" NIL))";
+    const QString addresses
+        = "((\"Bob\" NIL \"bob\" \"x.org\")(NIL NIL \"carl\" \"x.org\") (\"Nohost\" NIL \"n\" NIL))";
     auto list = KRIMAPAddressStructures::create(addresses);
     ASSERT_EQ(list->addressStructures().size(), 3);
     EXPECT_EQ(list->headerString(), QString("Bob <bob@x.org>, carl@x.org"));
@@ -156,8 +160,8 @@ TEST(KRIMAPFetchResponseTest, DovecotResponse)
 
 TEST(KRIMAPFetchResponseTest, MalformedTextsGiveNoComponents)
 {
-    for (const char *text : { "", "* 1 FETCH", "* 1 FETCH (UID {5}\r\nab", "* BYE\r\n", "* 1 FETCH (BODY (\"unclosed)\r\n",
-             "* 1 FETCH (UID 9 ENVELOPE {99999999999}\r\n)" }) {
+    for (const char *text : { "", "* 1 FETCH", "* 1 FETCH (UID {5}\r\nab", "* BYE\r\n",
+             "* 1 FETCH (BODY (\"unclosed)\r\n", "* 1 FETCH (UID 9 ENVELOPE {99999999999}\r\n)" }) {
         KRIMAPFetchResponse response(QString::fromLatin1(text));
         for (const auto &component : response.fetchResponseComponents())
             EXPECT_FALSE(component->envelope) << text;

@@ -46,7 +46,8 @@ void expectDecodedFileIsOurs(const KREmailMessageBodyPartBasePtr &part)
 {
     ASSERT_TRUE(part->isLoaded());
     const QString path = part->file()->path();
-    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(platform::StandardPaths::temporaryDirectory()).absoluteFilePath());
+    EXPECT_EQ(
+        QFileInfo(path).absolutePath(), QFileInfo(platform::StandardPaths::temporaryDirectory()).absoluteFilePath());
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith("mail-part-")) << path.toStdString();
 }
 
@@ -66,6 +67,9 @@ TEST(KRIPWorksEmailMessageBodyPartTest, EachFixtureDecodesIntoItsTree)
         { "mixed.eml", "multipart/mixed[multipart/alternative[text/plain,text/html],application/pdf,image/png]" },
         { "report.eml", "multipart/report[text/plain,message/delivery-status,text/plain]" },
         { "signed.eml", "multipart/signed[text/plain,application/pgp-signature]" },
+        // A multipart returned message is decoded as a whole into its own parts.
+        { "report-multipart.eml",
+            "multipart/report[text/plain,message/delivery-status,multipart/alternative[text/plain,text/html]]" },
     };
     for (const Case &c : cases) {
         auto body = decodedEml(c.file);

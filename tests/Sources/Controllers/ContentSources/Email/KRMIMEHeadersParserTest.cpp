@@ -39,7 +39,8 @@ TEST(KRMIMEHeadersParserTest, ValuesAndParameters)
         { "Content-Disposition: attachment; filename*=utf-8''a%20b.txt", "Content-Disposition", "filename", "a b.txt" },
         { "Content-Disposition: attachment; filename*=iso-8859-2'pl'%BF%F3%B3w.txt", "Content-Disposition", "filename",
             "żółw.txt" },
-        { "Content-Disposition: attachment; filename*=x-unknown''%C5%BC.txt", "Content-Disposition", "filename", "ż.txt" },
+        { "Content-Disposition: attachment; filename*=x-unknown''%C5%BC.txt", "Content-Disposition", "filename",
+            "ż.txt" },
         { "Content-Disposition: attachment; filename*=utf-8a%20b", "Content-Disposition", "filename", nullptr },
         { "Content-Disposition: attachment; filename*=utf-8''", "Content-Disposition", "filename", nullptr },
         { "Content-Type: text/plain; name*0=\"long \"; name*1=name; name*3=lost", "Content-Type", "name", "long name" },
@@ -61,7 +62,8 @@ TEST(KRMIMEHeadersParserTest, ValuesAndParameters)
 
 TEST(KRMIMEHeadersParserTest, ResolvedParametersAreKeptUnderThePlainName)
 {
-    auto header = parsedHeaders("Content-Disposition: attachment; filename*=utf-8''a%20b.txt")->contentDispositionHeader();
+    auto header
+        = parsedHeaders("Content-Disposition: attachment; filename*=utf-8''a%20b.txt")->contentDispositionHeader();
     EXPECT_FALSE(header->parameters().contains("filename"));
     EXPECT_EQ(header->contentDispositionFileName(), QString("a b.txt"));
     EXPECT_EQ(header->parameters().value("filename"), QString("a b.txt"));
@@ -105,7 +107,8 @@ TEST(KRMIMEHeadersParserTest, Unfolding)
 
 TEST(KRMIMEHeadersParserTest, LinesNamesAndDuplicates)
 {
-    auto headers = parsedHeaders("X-Empty:\r\nno colon here\r\n\r\nSubject: first\r\nsubject: second\r\nFrom: A <a@x.org>");
+    auto headers
+        = parsedHeaders("X-Empty:\r\nno colon here\r\n\r\nSubject: first\r\nsubject: second\r\nFrom: A <a@x.org>");
     ASSERT_TRUE(headers->headerForKey("x-empty"));
     EXPECT_TRUE(headers->headerForKey("X-Empty")->value().isNull());
     EXPECT_EQ(headers->allHeaders().size(), 3);
