@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <memory>
+
+class KREmailMessageBase;
+
+// A printable form of a message (an HTML or a text page). The builders live with the printable
+// representations and register here by MIME type; until one registers, none is built.
+class KREmailMessageRepresentation
+{
+public:
+    virtual ~KREmailMessageRepresentation() = default;
+    // Releases what the representation made (its files); called when its message goes.
+    virtual void invalidate() { }
+};
+using KREmailMessageRepresentationPtr = std::shared_ptr<KREmailMessageRepresentation>;
+
+class KREmailMessageRepresentationBuilder
+{
+public:
+    virtual ~KREmailMessageRepresentationBuilder() = default;
+    virtual KREmailMessageRepresentationPtr buildRepresentationForEmailMessage(KREmailMessageBase &message) = 0;
+
+    // The builder registered for the MIME type; null when none.
+    static std::shared_ptr<KREmailMessageRepresentationBuilder> builderForMIMEType(const QString &MIMEType);
+    static void registerBuilder(const QString &MIMEType, std::shared_ptr<KREmailMessageRepresentationBuilder> builder);
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "KREmailMessageBodyPartBase.h"
+
+namespace platform {
+class MIMEDecoder;
+}
+
+class KRIPWorksEmailMessageBodyPart;
+using KRIPWorksEmailMessageBodyPartPtr = std::shared_ptr<KRIPWorksEmailMessageBodyPart>;
+
+// A part that keeps its raw header block and, until decoded, its encoded MIME entity in a file.
+// parse() decodes it with the mail kit's decoder into child parts and decoded files.
+class KRIPWorksEmailMessageBodyPart : public KREmailMessageBodyPartBase
+{
+public:
+    // Null for an empty header block.
+    static KRIPWorksEmailMessageBodyPartPtr create(const QString &headersString, bool isBody = false);
+    // A part whose headers are still to come: an empty block takes the decoder's headers on parse().
+    explicit KRIPWorksEmailMessageBodyPart(const QString &headersString, bool isBody = false);
+
+    const QString &headersString() const { return m_headersString; }
+    // A different block replaces the headers; the same block changes nothing.
+    void setHeadersString(const QString &headersString);
+    // The name from the headers, else the one the decoder reported (a display name, never a path).
+    QString encodedFileName() const override;
+    void setEncodedFileName(const QString &name) { m_decoderFileName = name; }
+    const KRFilePtr &encodedFile() const { return m_encodedFile; }
+    void setEncodedFile(const KRFilePtr &file) { m_encodedFile = file; }
+
+    // Decodes the encoded file (once); children are decoded depth first.
+    void parse();
+    // Writes a From/Subject/Date/To summary of the part's headers at the start of its text.
+    static void addInfoFromHeadersToBodyForEmailPart(const KRIPWorksEmailMessageBodyPartPtr &part);
+    // The summary block: the line break, then "Name: value" and a line break for each header. With
+    // break tags (HTML) names and values are escaped.
+    static QString stringInfoFromHeaders(const QList<KRMIMEHeaderPtr> &headers, bool addBreakTag);
+
+private:
+    QList<KREmailMessageBodyPartBasePtr> emailPartsWithMIME(platform::MIMEDecoder &decoder);
+    static KRIPWorksEmailMessageBodyPartPtr emailPartWithMIME(
+        platform::MIMEDecoder &decoder, const QString &headers, int index);
+
+    QString m_headersString;
+    QString m_decoderFileName;
+    KRFilePtr m_encodedFile;
+};

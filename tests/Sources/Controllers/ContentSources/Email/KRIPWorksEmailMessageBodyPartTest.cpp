@@ -1,0 +1,178 @@
+#include "Sources/Controllers/ContentSources/Email/KRIPWorksEmailMessage.h"
+#include "Sources/Controllers/ContentSources/Email/KRIPWorksIMAPEmailMessageBodyPart.h"
+#include "platform/StandardPaths.h"
+#include "tests/support/TestSupport.h"
+
+#include <QtCore/QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString emlFixturePath(const char *name)
+{
+    return testsupport::sourcePath(QStringLiteral("tests/Sources/Controllers/ContentSources/Email/fixtures/") + name);
+}
+
+// A whole message given as the encoded file of a body part without headers, as POP3 delivers it.
+KRIPWorksEmailMessageBodyPartPtr decodedEml(const char *name)
+{
+    auto body = std::make_shared<KRIPWorksEmailMessageBodyPart>(QString(), true);
+    body->setEncodedFile(KRFile::fileWithPath(emlFixturePath(name)));
+    body->parse();
+    return body;
+}
+
+QString emlPartText(const KREmailMessageBodyPartBasePtr &part)
+{
+    return part ? part->textString() : QString();
+}
+
+// "type[children]" in pre-order, for comparing trees at a glance.
+QString emlTreeShape(const KREmailMessageBodyPartBasePtr &part)
+{
+    QString shape = part->contentType();
+    const auto children = part->emailBodyParts();
+    if (!children.isEmpty()) {
+        QStringList inner;
+        for (const auto &child : children)
+            inner << emlTreeShape(child);
+        shape += "[" + inner.join(",") + "]";
+    }
+    return shape;
+}
+
+void expectDecodedFileIsOurs(const KREmailMessageBodyPartBasePtr &part)
+{
+    ASSERT_TRUE(part->isLoaded());
+    const QString path = part->file()->path();
+    EXPECT_EQ(
+        QFileInfo(path).absolutePath(), QFileInfo(platform::StandardPaths::temporaryDirectory()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith("mail-part-")) << path.toStdString();
+}
+
+} // namespace
+
+TEST(KRIPWorksEmailMessageBodyPartTest, EachFixtureDecodesIntoItsTree)
+{
+    struct Case
+    {
+        const char *file;
+        const char *shape;
+    };
+    const Case cases[] = {
+        { "plain.eml", "text/plain" },
+        { "alternative.eml", "multipart/alternative[text/plain,text/html]" },
+        { "related.eml", "multipart/related[text/html,image/png,image/png]" },
+        { "mixed.eml", "multipart/mixed[multipart/alternative[text/plain,text/html],application/pdf,image/png]" },
+        { "report.eml", "multipart/report[text/plain,message/delivery-status,text/plain]" },
+        { "signed.eml", "multipart/signed[text/plain,application/pgp-signature]" },
+        // A multipart returned message is decoded as a whole into its own parts.
+        { "report-multipart.eml",
+            "multipart/report[text/plain,message/delivery-status,multipart/alternative[text/plain,text/html]]" },
+    };
+    for (const Case &c : cases) {
+        auto body = decodedEml(c.file);
+        EXPECT_EQ(emlTreeShape(body), QString(c.shape)) << c.file;
+    }
+}
+
+TEST(KRIPWorksEmailMessageBodyPartTest, DecodedTextsNamesAndSizes)
+{
+    auto plain = decodedEml("plain.eml");
+    expectDecodedFileIsOurs(plain);
+    EXPECT_TRUE(emlPartText(plain).contains(QString::fromUtf8("Zażółć gęślą jaźń.")));
+    EXPECT_EQ(plain->preview(), QString::fromUtf8("Zażółć gęślą jaźń.\nSecond line\nThird line"));
+    KRIPWorksEmailMessage message(plain->headersString());
+    EXPECT_EQ(message.subject(), QString::fromUtf8("Zażółć gęślą jaźń"));
+    EXPECT_EQ(message.senderName(), QString::fromUtf8("Paweł Nowak"));
+
+    auto alternative = decodedEml("alternative.eml");
+    EXPECT_EQ(KRIPWorksEmailMessage(alternative->headersString()).subject(), QString::fromUtf8("日本語の件名"));
+    EXPECT_EQ(emlPartText(alternative->emailBodyParts().at(0)).trimmed(), QString("Hello in text"));
+
+    auto related = decodedEml("related.eml");
+    const auto images = related->emailBodyParts().mid(1);
+    ASSERT_EQ(images.size(), 2);
+    EXPECT_EQ(images.at(0)->contentID(), QString("red@x"));
+    EXPECT_EQ(images.at(1)->contentID(), QString("blue@x"));
+    for (const auto &image : images) {
+        expectDecodedFileIsOurs(image);
+        EXPECT_TRUE(testsupport::readFile(image->file()->path()).startsWith("\x89PNG"));
+        EXPECT_EQ(image->size(), QFileInfo(image->file()->path()).size());
+        EXPECT_TRUE(image->isInline() && image->isImage());
+    }
+    EXPECT_EQ(KRIPWorksEmailMessage(related->headersString()).subject(), QString::fromUtf8("Café ☕ news"));
+
+    auto mixed = decodedEml("mixed.eml");
+    KRIPWorksEmailMessage mixedMessage(mixed->headersString());
+    EXPECT_EQ(mixedMessage.subject(), QString("Report; final"));
+    const auto pdf = mixed->emailBodyParts().at(1);
+    EXPECT_EQ(pdf->fileName(), QString::fromUtf8("żółw report.pdf"));
+    EXPECT_TRUE(testsupport::readFile(pdf->file()->path()).startsWith("%PDF-1.4"));
+    // A MIME file name is a display name only: the decoded file is named by the decoder.
+    const auto inlineImage = mixed->emailBodyParts().at(2);
+    EXPECT_EQ(inlineImage->fileName(), QString("../../etc/passwd"));
+    expectDecodedFileIsOurs(inlineImage);
+    EXPECT_TRUE(inlineImage->isAttachment());
+
+    auto signedBody = decodedEml("signed.eml");
+    EXPECT_EQ(emlPartText(signedBody->emailBodyParts().at(0)).trimmed(), QString("Signed text"));
+    EXPECT_EQ(signedBody->emailBodyParts().at(1)->fileName(), QString("signature.asc"));
+}
+
+TEST(KRIPWorksEmailMessageBodyPartTest, ReturnedMessageStartsWithItsSummary)
+{
+    auto report = decodedEml("report.eml");
+    ASSERT_EQ(report->emailBodyParts().size(), 3);
+    const QString text = emlPartText(report->emailBodyParts().at(2));
+    EXPECT_TRUE(text.startsWith("\r\nFrom: Ann Lee <ann@example.com>\r\nSubject: Lunch tomorrow?\r\n"
+                                "Date: Mon, 2 Jun 2014 09:00:00 +0000\r\nTo: nobody@example.net\r\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Are you free for lunch?"));
+
+    auto htmlReport = decodedEml("report-html.eml");
+    ASSERT_EQ(htmlReport->emailBodyParts().size(), 3);
+    const QString html = emlPartText(htmlReport->emailBodyParts().at(2));
+    EXPECT_TRUE(html.startsWith("<html><body><br>From: &quot;Eve &lt;script&gt;&quot; &lt;eve@example.com&gt;<br>"
+                                "Subject: &lt;b&gt;bold&lt;/b&gt; &amp; more<br>"))
+        << html.toStdString();
+    EXPECT_FALSE(html.contains("<script>"));
+}
+
+TEST(KRIPWorksEmailMessageBodyPartTest, HeaderBlocks)
+{
+    EXPECT_FALSE(KRIPWorksEmailMessageBodyPart::create(QString()));
+    auto part = KRIPWorksEmailMessageBodyPart::create("Content-Type: text/plain");
+    auto headers = part->headers();
+    part->setHeadersString("Content-Type: text/plain");
+    EXPECT_EQ(part->headers(), headers);
+    part->setHeadersString("Content-Type: text/html");
+    EXPECT_EQ(part->contentType(), QString("text/html"));
+    part->setEncodedFileName("decoder.txt");
+    EXPECT_EQ(part->fileName(), QString("decoder.txt"));
+    KRIPWorksEmailMessage message("Subject: a\tb\t");
+    EXPECT_EQ(message.subject(), QString("ab"));
+}
+
+TEST(KRIPWorksIMAPEmailMessageBodyPartTest, PartsFiledByID)
+{
+    auto body = KRIPWorksIMAPEmailMessageBodyPart::create("Content-Type: multipart/mixed", true);
+    QList<KRIPWorksIMAPEmailMessageBodyPartPtr> parts;
+    for (const char *id : { "1", "2", "2.1", "2.2", "10", "10.1", "1.1" }) {
+        auto part = KRIPWorksIMAPEmailMessageBodyPart::create("Content-Type: text/plain");
+        part->setPartID(id);
+        EXPECT_TRUE(body->addEmailBodyPart(part)) << id;
+        parts.append(part);
+    }
+    auto stray = KRIPWorksIMAPEmailMessageBodyPart::create("Content-Type: text/plain");
+    stray->setPartID("3.1");
+    EXPECT_FALSE(body->addEmailBodyPart(stray));
+
+    QStringList order;
+    for (const auto &part : body->successorEmailBodyParts())
+        order << (part->isBody() ? QString("body") : part->partID());
+    EXPECT_EQ(order, (QStringList { "body", "1", "1.1", "2", "2.1", "2.2", "10", "10.1" }));
+    EXPECT_EQ(parts.at(5)->parentBodyPart(), parts.at(4));
+    EXPECT_EQ(parts.at(2)->parentBodyPart(), parts.at(1));
+}
