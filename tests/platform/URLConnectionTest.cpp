@@ -123,6 +123,8 @@ TEST(URLConnection, CancelInsideTheResponseEndsTheExchangeQuietly)
     EXPECT_EQ(last.status, 200);
     qInstallMessageHandler(previous);
     EXPECT_TRUE(urlConnectionTestWarnings.isEmpty()) << qPrintable(urlConnectionTestWarnings.join(u'\n'));
+}
+
 // What a connection with a streamed body reported.
 struct StreamedBodyRecorder : platform::URLConnectionDelegate
 {
