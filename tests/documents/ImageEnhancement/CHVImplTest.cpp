@@ -256,7 +256,8 @@ TEST(CHVImpl, EmptyPipelineStillCopiesTheRectangle)
     EXPECT_NE(text.find("Init: Complete BitmapInfo [W x H x D] = { 40x30xRGB24 }\n"), std::string::npos) << text;
     EXPECT_NE(text.find("GetEnhancedRect: Passthrough.\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("Timer "), std::string::npos) << text;
-    EXPECT_NE(text.find(std::string(53, '-') + "\n"), std::string::npos) << text;
+    const std::string rule = std::string(53, '-').append(1, '\n');
+    EXPECT_NE(text.find(rule), std::string::npos) << text;
 }
 
 TEST(CHVImpl, TimerSwitchGivesOnlyTheTimerReport)
