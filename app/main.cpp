@@ -31,7 +31,7 @@ void setUpDevice(bool tablet)
 QStringList applicationScreenNames()
 {
 #ifdef ORVIO_HAS_SHELL
-    return { QStringLiteral("home") };
+    return { QStringLiteral("home"), QStringLiteral("welcome") };
 #else
     return {};
 #endif
@@ -157,6 +157,8 @@ int main(int argc, char *argv[])
 #ifdef ORVIO_HAS_SHELL
     if (screen == QLatin1String("home"))
         KRApplicationMain::showHomeScreen(window);
+    else if (screen == QLatin1String("welcome"))
+        KRApplicationMain::showWelcomeScreen(window);
     else
 #endif
         demo::showScreen(window, screen);

@@ -69,11 +69,15 @@ KRApplicationDelegate::KRApplicationDelegate(platform::Application *application,
             // Posted on the main thread by the status bar; this object lives there.
             applicationDidChangeStatusBarOrientation(platform::ui::Application::shared().statusBarOrientation());
         });
+    // The windows ask the application which orientations they may take.
+    platform::ui::Application::shared().setSupportedInterfaceOrientationsForWindow(
+        [this](platform::ui::Window *window) { return applicationSupportedInterfaceOrientationsForWindow(window); });
 }
 
 KRApplicationDelegate::~KRApplicationDelegate()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+    platform::ui::Application::shared().setSupportedInterfaceOrientationsForWindow(nullptr);
     delete m_window.data();
 }
 

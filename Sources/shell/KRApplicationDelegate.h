@@ -45,7 +45,7 @@ public:
     void applicationWillTerminate(platform::Application *application);
     // Reports the device's orientation (not the status bar's) to analytics.
     void applicationDidChangeStatusBarOrientation(int oldStatusBarOrientation);
-    // An orientation mask (1 << orientation).
+    // An orientation mask (1 << orientation); the windows ask it before they turn.
     unsigned applicationSupportedInterfaceOrientationsForWindow(platform::ui::Window *window) const;
 
     // "Landscape" for the two landscape orientations (3, 4), else "Portrait".

@@ -3,7 +3,9 @@
 #include "KRApplicationDelegate.h"
 #include "KRHomeScreenController.h"
 #include "KRRootViewController.h"
+#include "KRWelcomeScreenController.h"
 
+#include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/KRUIBuilder.h"
 #include "Sources/ui/MPUIManager.h"
 #include "Sources/ui/NavigationBarCustomHeight.h"
@@ -43,5 +45,20 @@ void KRApplicationMain::showHomeScreen(platform::ui::Window &window)
     MPUIManager::sharedManager().setDefaultUIBuilder(
         KRUIBuilder::initForDeviceIdiom<KRUIBuilder>(KRUIBuilder::currentDeviceIdiom()));
     window.setRootViewController(KRHomeScreenController::homeScreenController());
+    window.makeKeyAndVisible();
+}
+
+void KRApplicationMain::showWelcomeScreen(platform::ui::Window &window)
+{
+    NavigationBarCustomHeight::install();
+    MPUIManager::sharedManager().setDefaultUIBuilder(
+        KRUIBuilder::initForDeviceIdiom<KRUIBuilder>(KRUIBuilder::currentDeviceIdiom()));
+    const auto welcome = KRWelcomeScreenController::welcomeScreenController();
+    welcome->setShouldShowSignInButton(true);
+    // On phones the flow lives in a navigation controller whose bar it hides.
+    if (MPUIBuilder::isTablet())
+        window.setRootViewController(welcome);
+    else
+        window.setRootViewController(std::make_shared<KRNavigationController>(welcome));
     window.makeKeyAndVisible();
 }

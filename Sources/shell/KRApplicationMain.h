@@ -32,6 +32,9 @@ public:
     // The device's home screen alone in the window, with the device's default look installed and
     // nothing started: what a screenshot of the home screen shows.
     static void showHomeScreen(platform::ui::Window &window);
+    // The device's first-launch welcome flow alone in the window, as the root controller builds it,
+    // with nothing reset or started: what a screenshot of the welcome flow shows.
+    static void showWelcomeScreen(platform::ui::Window &window);
 
 private:
     std::unique_ptr<KRApplicationDelegate> m_delegate;

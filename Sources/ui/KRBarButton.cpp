@@ -4,7 +4,13 @@
 
 KRBarButton::KRBarButton(Type type, const QRectF &frame)
     : Button(type, frame)
+{ }
+
+void KRBarButton::setPositionAdjustment(const QPointF &offset)
 {
+    m_positionAdjustment = offset;
+    setDrawingOutsets(QMarginsF(std::max<qreal>(0, -offset.x()), std::max<qreal>(0, -offset.y()),
+        std::max<qreal>(0, offset.x()), std::max<qreal>(0, offset.y())));
 }
 
 QSizeF KRBarButton::sizeThatFits(const QSizeF &size) const

@@ -12,7 +12,9 @@ public:
     explicit KRBarButton(Type type = Type::Custom, const QRectF &frame = QRectF());
 
     QPointF positionAdjustment() const { return m_positionAdjustment; }
-    void setPositionAdjustment(const QPointF &offset) { m_positionAdjustment = offset; }
+    // The background and content move off the bounds by the offset; the button keeps room to draw
+    // them there.
+    void setPositionAdjustment(const QPointF &offset);
 
     QSizeF sizeThatFits(const QSizeF &size) const override;
     QRectF backgroundRectForBounds(const QRectF &bounds) const override;

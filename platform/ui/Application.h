@@ -89,6 +89,19 @@ public:
     int deviceOrientation() const { return m_deviceOrientation; }
     void setDeviceOrientation(int orientation);
 
+    // The orientations (a mask, 1 << orientation) the application allows a window, asked before
+    // the window's controllers. Without one installed every orientation is allowed; null removes it.
+    using WindowOrientations = std::function<unsigned(Window *)>;
+    void setSupportedInterfaceOrientationsForWindow(WindowOrientations orientations)
+    {
+        m_windowOrientations = std::move(orientations);
+    }
+    // Whether the application lets the window take the orientation.
+    bool allowsInterfaceOrientation(Window *window, int orientation) const
+    {
+        return !m_windowOrientations || (m_windowOrientations(window) & (1u << orientation));
+    }
+
     void addObserver(InterfaceObserver *observer);
     void removeObserver(InterfaceObserver *observer);
     void notifyPresented(ViewController *presenter, ViewController *presented);
@@ -106,6 +119,7 @@ private:
     std::vector<LocalNotification> m_scheduled;
     std::function<void(const LocalNotification &)> m_presenter;
     std::vector<InterfaceObserver *> m_observers;
+    WindowOrientations m_windowOrientations;
     int m_badge = 0;
     int m_statusBarOrientation = 1;
     int m_deviceOrientation = 1;

@@ -5,6 +5,7 @@
 #include "Font.h"
 #include "Label.h"
 #include "NavigationItem.h"
+#include "platform/Device.h"
 
 #include <QtGui/QPainter>
 
@@ -12,8 +13,15 @@ namespace platform::ui {
 
 namespace {
 qreal g_defaultHeight = 44;
-constexpr qreal ItemsOffset = 8;
 constexpr qreal ItemSpacing = 8;
+
+// The gap between the bar's edges and its outermost items, as the system leaves it: 16 points from
+// system 7 on, 5 before. Styled items move themselves from there by their position adjustment.
+qreal navigationBarItemsMargin()
+{
+    const int major = Device::current().systemVersion().section(QLatin1Char('.'), 0, 0).trimmed().toInt();
+    return major >= 7 ? 16 : 5;
+}
 } // namespace
 
 NavigationBar::NavigationBar(const QRectF &frame)
@@ -263,7 +271,8 @@ void NavigationBar::layoutSubviews()
     if (b.isEmpty())
         return;
     const qreal w = b.width(), h = b.height();
-    qreal x = ItemsOffset;
+    const qreal margin = navigationBarItemsMargin();
+    qreal x = margin;
     auto placeLeft = [&](View *v) {
         const QSizeF s = v->frame().size();
         v->setFrame(QRectF(x, roundHalfAway((h - s.height()) / 2), s.width(), s.height()));
@@ -273,7 +282,7 @@ void NavigationBar::layoutSubviews()
         placeLeft(m_backView);
     for (View *v : m_leftViews)
         placeLeft(v);
-    qreal r = w - ItemsOffset;
+    qreal r = w - margin;
     for (View *v : m_rightViews) {
         const QSizeF s = v->frame().size();
         v->setFrame(QRectF(r - s.width(), roundHalfAway((h - s.height()) / 2), s.width(), s.height()));

@@ -126,10 +126,22 @@ void View::setPresentationAlpha(const std::optional<qreal> &alpha)
     applyAlpha();
 }
 
+void View::setDrawingOutsets(const QMarginsF &outsets)
+{
+    if (outsets == m_drawingOutsets)
+        return;
+    m_drawingOutsets = outsets;
+    applyGeometry();
+    placeSubviews();
+    update();
+}
+
 void View::applyGeometry()
 {
-    const QRectF f = presentationFrame();
-    const QPointF origin = m_superview ? f.topLeft() - m_superview->m_boundsOrigin : f.topLeft();
+    const QRectF f = presentationFrame().marginsAdded(m_drawingOutsets);
+    const QPointF origin = m_superview ? f.topLeft() - m_superview->m_boundsOrigin
+            + QPointF(m_superview->m_drawingOutsets.left(), m_superview->m_drawingOutsets.top())
+                                       : f.topLeft();
     const int x = qRound(origin.x()), y = qRound(origin.y());
     const int w = std::max(0, qRound(origin.x() + f.width()) - x), h = std::max(0, qRound(origin.y() + f.height()) - y);
     if (isWindow())
@@ -449,6 +461,7 @@ void View::drawRect(QPainter &, const QRectF &) { }
 void View::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    painter.translate(m_drawingOutsets.left(), m_drawingOutsets.top());
     painter.setRenderHint(QPainter::Antialiasing, m_cornerRadius > 0);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

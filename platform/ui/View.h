@@ -3,6 +3,7 @@
 #include "Geometry.h"
 #include "Touch.h"
 
+#include <QtCore/QMarginsF>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <QtGui/QTransform>
@@ -56,6 +57,12 @@ public:
     bool isAnimatingAlpha() const { return m_presentationAlpha.has_value(); }
     void setPresentationFrame(const std::optional<QRectF> &frame);
     void setPresentationAlpha(const std::optional<qreal> &alpha);
+
+    // Room around the frame where the view may draw. Every view is clipped to its widget, so a
+    // view that draws beyond its frame (a button whose content is moved off its bounds) asks for
+    // that room here; layout, touches and conversions keep using the frame.
+    QMarginsF drawingOutsets() const { return m_drawingOutsets; }
+    void setDrawingOutsets(const QMarginsF &outsets);
 
     // Layout.
     virtual void layoutSubviews();
@@ -191,6 +198,7 @@ private:
     QPointF m_boundsOrigin;
     std::optional<QRectF> m_presentationFrame;
     std::optional<qreal> m_presentationAlpha;
+    QMarginsF m_drawingOutsets;
     QTransform m_transform;
     unsigned m_autoresizingMask = AutoresizingNone;
     bool m_autoresizesSubviews = true;

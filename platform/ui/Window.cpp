@@ -122,6 +122,8 @@ bool Window::rotateToInterfaceOrientation(int orientation)
     const int from = application.statusBarOrientation();
     if (orientation == from)
         return false;
+    if (!application.allowsInterfaceOrientation(this, orientation))
+        return false;
     if (m_root) {
         ViewController *top = m_root->topPresentedViewController();
         if (!top->shouldAutorotate() || !(top->supportedInterfaceOrientations() & (1u << orientation)))

@@ -42,8 +42,8 @@ public:
     // A quarter turn's duration in seconds; a half turn takes twice as long.
     static constexpr double RotationDuration = 0.4;
     // Turns the interface to an orientation (1 portrait, 2 upside down, 3 and 4 the landscape
-    // sides) unless the controller on top refuses it (shouldAutorotate(),
-    // supportedInterfaceOrientations()). Every controller on screen hears will-rotate; the
+    // sides) unless the application does not allow it for this window or the controller on top
+    // refuses it (shouldAutorotate(), supportedInterfaceOrientations()). Every controller on screen hears will-rotate; the
     // window takes the orientation's shape (width and height swapped between portrait and
     // landscape) and the status bar the orientation; the controllers hear will-animate inside
     // the turn's animation and did-rotate when it ends. A turn still running when the next one

@@ -7,6 +7,7 @@
 #include "foundation/MPBackgroundTaskManager.h"
 #include "platform/Device.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
@@ -246,6 +247,39 @@ TEST_F(KRApplicationDelegateTest, WindowsGetTheirOrientationsByIdiomSystemAndOwn
         platform::Device::current().setSystemVersion(QString::fromLatin1(c.system));
         EXPECT_EQ(delegate.applicationSupportedInterfaceOrientationsForWindow(c.ownWindow ? own : &other), c.expected)
             << "idiom " << int(c.idiom) << ", system " << c.system << (c.ownWindow ? ", own window" : ", other window");
+    }
+}
+
+// The windows ask the delegate before they turn: a tablet's window follows its controllers, a
+// phone's own window stays upright whatever its controllers allow, and without the delegate the
+// controllers alone decide.
+TEST_F(KRApplicationDelegateTest, TheWindowTurnsOnlyWhereTheDelegateAllows)
+{
+    const auto turnsTo = [](platform::ui::Window &window, int orientation) {
+        const bool turned = window.rotateToInterfaceOrientation(orientation);
+        platform::ui::Animation::finishAll();
+        return turned;
+    };
+    const struct
+    {
+        Idiom idiom;
+        bool turns;
+    } cases[] = { { Idiom::Pad, true }, { Idiom::Phone, false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.idiom));
+        platform::Device::current().setUserInterfaceIdiom(c.idiom);
+        {
+            KRApplicationDelegate delegate(&application);
+            auto *own = new platform::ui::Window;
+            own->setRootViewController(std::make_shared<DelegateFixedOrientationsController>());
+            delegate.setWindow(own);
+            EXPECT_EQ(turnsTo(*own, 3), c.turns);
+            turnsTo(*own, 1);
+        }
+        platform::ui::Window alone;
+        alone.setRootViewController(std::make_shared<DelegateFixedOrientationsController>());
+        EXPECT_TRUE(turnsTo(alone, 3));
+        turnsTo(alone, 1);
     }
 }
 

@@ -5,11 +5,14 @@
 #include "Sources/shell/KRContentSourcesRegistry.h"
 #include "Sources/shell/KRPrintJobProgressNotifications.h"
 #include "Sources/shell/KRiPhoneHomeScreenController.h"
+#include "Sources/ui/KRBarButton.h"
+#include "Sources/ui/KRBarButtonItem.h"
 #include "foundation/MPNetworkTasksManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 
 #include "ui/InputSynthesis.h"
@@ -336,4 +339,32 @@ TEST_F(KRiPhoneHomeScreenControllerTest, ARunningJobShowsItsProgressAboveThePrin
     progress->delegate->printJobNotificationControllerWantsToDismissController(progress);
     settle();
     EXPECT_EQ(navigation()->topViewController(), home);
+}
+
+// The gear is drawn whole, inside the bar, a few points from its right edge.
+TEST_F(KRiPhoneHomeScreenControllerTest, TheGearSitsWhollyInsideTheBar)
+{
+    auto *home = showHome();
+    ASSERT_NE(home, nullptr);
+    auto gear = std::dynamic_pointer_cast<KRBarButtonItem>(home->navigationItem()->rightBarButtonItem());
+    ASSERT_TRUE(gear);
+    KRBarButton *button = gear->button();
+    platform::ui::NavigationBar *bar = navigation()->navigationBar();
+    ASSERT_EQ(button->superview(), bar);
+    const QRectF drawn = button->contentRectForBounds(button->bounds()).translated(button->frame().topLeft());
+    EXPECT_GE(drawn.left(), 0);
+    EXPECT_LE(drawn.right(), bar->bounds().width() - 5);
+    // On screen: the gear's blue spans its whole picture, clear of the window's edge.
+    const QImage shot = window->screenshot(1);
+    int left = shot.width(), right = -1;
+    for (int y = 0; y < int(bar->bounds().height()); ++y)
+        for (int x = shot.width() / 2; x < shot.width(); ++x) {
+            const QColor colour = shot.pixelColor(x, y);
+            if (colour.blue() > 150 && colour.red() < 100) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    EXPECT_GE(right - left + 1, 20);
+    EXPECT_LE(right, shot.width() - 6);
 }

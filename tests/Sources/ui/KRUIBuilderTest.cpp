@@ -18,6 +18,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/TableView.h"
 
@@ -342,3 +343,42 @@ TEST_F(KRUIBuilderStylingTest, ColumnRowsDrawTheirOwnBands)
 }
 
 #include "KRUIBuilderTest.moc"
+
+// The builder moves phone items toward the bar's edges from where the system's bar places them;
+// on either system the styled items end 7 points inside the bar, never beyond its edge.
+TEST_F(KRUIBuilderStylingTest, PhoneBarItemsEndInsideTheBarOnEitherSystem)
+{
+    const QString savedVersion = platform::Device::current().systemVersion();
+    for (const char *version : { "6.1", "17.0" }) {
+        SCOPED_TRACE(version);
+        platform::Device::current().setSystemVersion(QString::fromLatin1(version));
+        KRUIBuilder phone;
+        NavigationBar bar(QRectF(0, 0, 375, 44));
+        NavigationItem item(QStringLiteral("Home"));
+        auto right = std::dynamic_pointer_cast<KRBarButtonItem>(phone.setupNavigationBarButtonItem(
+            std::make_shared<BarButtonItem>(builderImage("Gear_icon"), BarButtonItem::Style::Bordered),
+            KRUIBuilder::PositionRight));
+        auto left = std::dynamic_pointer_cast<KRBarButtonItem>(phone.setupNavigationBarButtonItem(
+            std::make_shared<BarButtonItem>("Edit", BarButtonItem::Style::Bordered), KRUIBuilder::PositionLeft));
+        ASSERT_TRUE(right && left);
+        item.setRightBarButtonItem(right);
+        item.setLeftBarButtonItem(left);
+        bar.pushNavigationItem(&item, false);
+        bar.layoutIfNeeded();
+
+        const auto drawnInBar = [&](KRBarButton *button) {
+            const QRectF frame = button->frame();
+            return button->backgroundRectForBounds(button->bounds()).translated(frame.topLeft());
+        };
+        KRBarButton *gear = right->button();
+        KRBarButton *edit = left->button();
+        ASSERT_TRUE(gear && edit);
+        EXPECT_EQ(gear->superview(), &bar);
+        EXPECT_EQ(drawnInBar(gear).right(), 375 - 7);
+        EXPECT_EQ(drawnInBar(edit).left(), 7);
+        const QRectF gearContent = gear->contentRectForBounds(gear->bounds()).translated(gear->frame().topLeft());
+        EXPECT_LE(gearContent.right(), 375);
+        bar.setItems({});
+    }
+    platform::Device::current().setSystemVersion(savedVersion);
+}

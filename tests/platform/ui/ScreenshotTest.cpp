@@ -26,7 +26,7 @@ struct Shot
 } // namespace
 
 // The application draws its window headless into a PNG of the device's size in points: the
-// demonstration screens, the home screen, and the application itself as it starts.
+// demonstration screens, the home screen, the welcome flow, and the application itself as it starts.
 TEST(ScreenshotTest, WritesScreensInBothIdioms)
 {
     ASSERT_TRUE(QFile::exists(orvio()));
@@ -38,6 +38,8 @@ TEST(ScreenshotTest, WritesScreensInBothIdioms)
         { { QStringLiteral("--screen"), QStringLiteral("alert") }, QSize(375, 667) },
         { { QStringLiteral("--screen"), QStringLiteral("home") }, QSize(375, 667) },
         { QStringList { QStringLiteral("--screen"), QStringLiteral("home") } + tablet, QSize(1024, 768) },
+        { { QStringLiteral("--screen"), QStringLiteral("welcome") }, QSize(375, 667) },
+        { QStringList { QStringLiteral("--screen"), QStringLiteral("welcome") } + tablet, QSize(1024, 768) },
         // What the first launch shows depends on the welcome flow.
         { {}, QSize(375, 667), false },
         { tablet, QSize(1024, 768), false },

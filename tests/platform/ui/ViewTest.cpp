@@ -3,6 +3,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
+#include <QtGui/QPainter>
+
 #include <QtCore/QCoreApplication>
 
 using namespace platform::ui;
@@ -118,4 +120,44 @@ TEST_F(ViewTest, LabelTruncatesAndSizesToItsText)
     const QSizeF wrapped = label.sizeThatFits(QSizeF(60, 0));
     EXPECT_LE(wrapped.width(), 60);
     EXPECT_GT(wrapped.height(), fit.height());
+}
+
+namespace {
+
+// Fills a square that reaches 10 points past its right edge.
+class OutsetsPainter : public View
+{
+public:
+    using View::View;
+    void drawRect(QPainter &painter, const QRectF &) override { painter.fillRect(QRectF(10, 0, 40, 40), Qt::red); }
+};
+
+} // namespace
+
+// Views are clipped to their widgets; a view that draws beyond its frame asks for room, and only
+// its drawing moves out: its frame, its subviews and touches stay where they were.
+TEST_F(ViewTest, DrawingOutsetsLetAViewDrawBeyondItsFrameOnly)
+{
+    auto *holder = new View(QRectF(0, 0, 200, 100));
+    holder->setBackgroundColor(Qt::white);
+    window->addSubview(holder);
+    auto *painter = new OutsetsPainter(QRectF(50, 20, 40, 40));
+    holder->addSubview(painter);
+    auto *corner = new View(QRectF(0, 0, 10, 10));
+    corner->setBackgroundColor(Qt::blue);
+    painter->addSubview(corner);
+
+    const auto colourAt = [&](int x, int y) { return window->screenshot(1).pixelColor(x, y); };
+    EXPECT_EQ(colourAt(85, 40), QColor(Qt::red));
+    EXPECT_EQ(colourAt(95, 40), QColor(Qt::white));
+
+    painter->setDrawingOutsets(QMarginsF(0, 0, 10, 0));
+    EXPECT_EQ(colourAt(95, 40), QColor(Qt::red));
+    EXPECT_EQ(colourAt(102, 40), QColor(Qt::white));
+    EXPECT_EQ(colourAt(55, 25), QColor(Qt::blue));
+    EXPECT_EQ(colourAt(62, 25), QColor(Qt::red));
+    EXPECT_EQ(painter->frame(), QRectF(50, 20, 40, 40));
+    EXPECT_EQ(corner->convertRectToView(corner->bounds(), holder), QRectF(50, 20, 10, 10));
+    EXPECT_EQ(holder->hitTest(QPointF(85, 40)), painter);
+    EXPECT_EQ(holder->hitTest(QPointF(95, 40)), holder);
 }
