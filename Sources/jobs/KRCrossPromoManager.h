@@ -7,7 +7,9 @@
 #include <functional>
 #include <memory>
 
-class QWidget;
+namespace platform::ui {
+class View;
+}
 class KRCrossPromoManager;
 
 // A promotion panel shown while printing. The app services subsystem makes them.
@@ -16,7 +18,7 @@ class KRCrossPromoViewController
 public:
     virtual ~KRCrossPromoViewController() = default;
     // The panel; owned by the promotion.
-    virtual QWidget *view() = 0;
+    virtual platform::ui::View *view() = 0;
     virtual bool isAvailable() const = 0;
     // Off turns the panel's action button off.
     virtual void setAvailable(bool available) = 0;

@@ -9,8 +9,10 @@
 #include <functional>
 #include <memory>
 
-class QWidget;
 class KRPrintProgressController;
+namespace platform::ui {
+class ViewController;
+}
 
 // Keys of the result a progress screen ends with.
 namespace KRPrintJobProgressFinishingResultInfo {
@@ -56,7 +58,7 @@ public:
 
     // Subclasses present, then call the completion.
     virtual void presentAnimated(bool animated, std::function<void()> completion = {});
-    virtual void presentAnimated(bool animated, QWidget *fromController, std::function<void()> completion = {});
+    virtual void presentAnimated(bool animated, platform::ui::ViewController *fromController, std::function<void()> completion = {});
     virtual void dismissAnimated(bool animated, std::function<void()> completion = {});
 
     virtual void start() { }

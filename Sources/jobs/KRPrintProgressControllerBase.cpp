@@ -11,6 +11,7 @@
 #include "foundation/MPBackgroundTaskManager.h"
 #include "platform/Bundle.h"
 #include "platform/FileManager.h"
+#include "platform/ui/View.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void KRPrintProgressControllerBase::presentAnimated(bool animated, std::function
     KRPrintProgressController::presentAnimated(animated, std::move(completion));
 }
 
-void KRPrintProgressControllerBase::presentAnimated(bool animated, QWidget *fromController, std::function<void()> completion)
+void KRPrintProgressControllerBase::presentAnimated(bool animated, platform::ui::ViewController *fromController, std::function<void()> completion)
 {
     m_printJobProcessor->setDelegate(this);
     KRPrintProgressController::presentAnimated(animated, fromController, std::move(completion));
@@ -183,8 +184,8 @@ void KRPrintProgressControllerBase::notifyDidFinishWithResult(const QVariantMap 
 {
     const auto keep = weak_from_this().lock();
     if (m_crossPromoController) {
-        if (QWidget *view = m_crossPromoController->view())
-            view->setParent(nullptr);
+        if (platform::ui::View *view = m_crossPromoController->view())
+            view->removeFromSuperview();
         m_crossPromoController.reset();
     }
     if (KRPrintProgressControllerDelegate *d = delegate())
@@ -428,8 +429,8 @@ void KRPrintProgressControllerBase::cancelPrinting()
 void KRPrintProgressControllerBase::setupCrossPromoController(const KRCrossPromoViewControllerPtr &controller)
 {
     if (m_crossPromoController && m_crossPromoController != controller) {
-        if (QWidget *view = m_crossPromoController->view())
-            view->setParent(nullptr);
+        if (platform::ui::View *view = m_crossPromoController->view())
+            view->removeFromSuperview();
     }
     m_crossPromoController = controller;
 }

@@ -41,7 +41,7 @@ public:
 
     using KRPrintProgressController::presentAnimated;
     void presentAnimated(bool animated, std::function<void()> completion = {}) override;
-    void presentAnimated(bool animated, QWidget *fromController, std::function<void()> completion = {}) override;
+    void presentAnimated(bool animated, platform::ui::ViewController *fromController, std::function<void()> completion = {}) override;
     void dismissAnimated(bool animated, std::function<void()> completion = {}) override;
     // The screen is about to show.
     virtual void viewWillAppear(bool animated);
