@@ -21,7 +21,8 @@ void KRCrossPromoManager::setFactory(Factory factory)
     crossPromoFactorySlot() = std::move(factory);
 }
 
-std::unique_ptr<KRCrossPromoManager> KRCrossPromoManager::create(const GBPrinter::Ptr &printer, SelectionHandler handler)
+std::unique_ptr<KRCrossPromoManager> KRCrossPromoManager::create(
+    const GBPrinter::Ptr &printer, SelectionHandler handler)
 {
     const Factory &factory = crossPromoFactorySlot();
     if (!handler || !factory)

@@ -38,7 +38,8 @@ void KRPrintProgressController::presentAnimated(bool animated, std::function<voi
     setIsActive(true);
 }
 
-void KRPrintProgressController::presentAnimated(bool animated, platform::ui::ViewController *fromController, std::function<void()> completion)
+void KRPrintProgressController::presentAnimated(
+    bool animated, platform::ui::ViewController *fromController, std::function<void()> completion)
 {
     Q_UNUSED(animated);
     Q_UNUSED(fromController);

@@ -58,7 +58,8 @@ public:
 
     // Subclasses present, then call the completion.
     virtual void presentAnimated(bool animated, std::function<void()> completion = {});
-    virtual void presentAnimated(bool animated, platform::ui::ViewController *fromController, std::function<void()> completion = {});
+    virtual void presentAnimated(
+        bool animated, platform::ui::ViewController *fromController, std::function<void()> completion = {});
     virtual void dismissAnimated(bool animated, std::function<void()> completion = {});
 
     virtual void start() { }

@@ -69,9 +69,8 @@ QList<KRDocumentInfoBindingPtr> KRPrintProgressControllerBase::documentInfos() c
 bool KRPrintProgressControllerBase::isPrintingOnlyPhotos() const
 {
     const auto infos = documentInfos();
-    return std::all_of(infos.cbegin(), infos.cend(), [](const KRDocumentInfoBindingPtr &info) {
-        return info && info->isImageDocumentInfo();
-    });
+    return std::all_of(infos.cbegin(), infos.cend(),
+        [](const KRDocumentInfoBindingPtr &info) { return info && info->isImageDocumentInfo(); });
 }
 
 void KRPrintProgressControllerBase::presentAnimated(bool animated, std::function<void()> completion)
@@ -80,7 +79,8 @@ void KRPrintProgressControllerBase::presentAnimated(bool animated, std::function
     KRPrintProgressController::presentAnimated(animated, std::move(completion));
 }
 
-void KRPrintProgressControllerBase::presentAnimated(bool animated, platform::ui::ViewController *fromController, std::function<void()> completion)
+void KRPrintProgressControllerBase::presentAnimated(
+    bool animated, platform::ui::ViewController *fromController, std::function<void()> completion)
 {
     m_printJobProcessor->setDelegate(this);
     KRPrintProgressController::presentAnimated(animated, fromController, std::move(completion));
@@ -211,10 +211,11 @@ void KRPrintProgressControllerBase::updateWithJobState(const QVariantMap &state)
         if (!error)
             return;
         if (m_printJobProcessor->processing())
-            trackScreen(generateGANURLWithBaseURLString(QStringLiteral("/printing/error-could-not-complete-job"), false));
+            trackScreen(
+                generateGANURLWithBaseURLString(QStringLiteral("/printing/error-could-not-complete-job"), false));
         if (error->domain() == platform::Error::POSIXDomain && error->code() == 32) {
-            showErrorIfNeededWithTitle(
-                printProgressText("cOops"), printProgressText("cPrintJobErrorPrinterOffline"), printProgressText("cRetry"));
+            showErrorIfNeededWithTitle(printProgressText("cOops"), printProgressText("cPrintJobErrorPrinterOffline"),
+                printProgressText("cRetry"));
             trackScreen(QStringLiteral("/printing/error-printer-offline"));
         } else {
             showErrorIfNeededWithTitle(
@@ -339,7 +340,8 @@ void KRPrintProgressControllerBase::printJobProcessorWillStartPrinting(KRPrintJo
     willStartPrinting();
 }
 
-void KRPrintProgressControllerBase::printJobProcessorDidUpdateState(KRPrintJobProcessor *processor, const QVariantMap &state)
+void KRPrintProgressControllerBase::printJobProcessorDidUpdateState(
+    KRPrintJobProcessor *processor, const QVariantMap &state)
 {
     Q_UNUSED(processor);
     // The cancellation of a run stopped for a retry; the processor hears no later state of
@@ -367,7 +369,8 @@ void KRPrintProgressControllerBase::printJobProcessorDidFailWithError(
     Q_UNUSED(processor);
     const bool renderingDidFail
         = error && error->domain() == KRDocumentManagerBinding::ErrorDomain && error->code() == -1;
-    trackScreen(generateGANURLWithBaseURLString(QStringLiteral("/printing/error-could-not-complete-job"), renderingDidFail));
+    trackScreen(
+        generateGANURLWithBaseURLString(QStringLiteral("/printing/error-could-not-complete-job"), renderingDidFail));
     showErrorIfNeededWithTitle(
         printProgressText("cOops"), error ? error->localizedDescription() : QString(), printProgressText("cRetry"));
 }
@@ -405,7 +408,8 @@ void KRPrintProgressControllerBase::printJobProcessorWillBeRestored(KRPrintJobPr
             m_errorInfo.value(QStringLiteral("message")).toString(),
             m_errorInfo.value(QStringLiteral("actionTitle")).toString());
     } else if (m_printJobProcessorDidFailInBackground) {
-        performAfterDelay(kDelayedFailureFinishKey, BackgroundFailureFinishDelay, [this] { notifyDidFinishSuccessfully(false); });
+        performAfterDelay(
+            kDelayedFailureFinishKey, BackgroundFailureFinishDelay, [this] { notifyDidFinishSuccessfully(false); });
     } else if (m_warningInfo && !m_warningInfo->isHidden()) {
         const auto info = m_warningInfo;
         showWarningWithWarningInfo(info);

@@ -24,7 +24,8 @@ public:
     // The end reported after return from a background stop.
     static constexpr std::chrono::milliseconds BackgroundFailureFinishDelay { 3000 };
 
-    KRPrintProgressControllerBase(const QList<KRDocumentInfoBindingPtr> &documentInfos, const GBPrintInfo::Ptr &printInfo);
+    KRPrintProgressControllerBase(
+        const QList<KRDocumentInfoBindingPtr> &documentInfos, const GBPrintInfo::Ptr &printInfo);
     ~KRPrintProgressControllerBase() override;
 
     QString title() const { return m_title; }
@@ -41,7 +42,8 @@ public:
 
     using KRPrintProgressController::presentAnimated;
     void presentAnimated(bool animated, std::function<void()> completion = {}) override;
-    void presentAnimated(bool animated, platform::ui::ViewController *fromController, std::function<void()> completion = {}) override;
+    void presentAnimated(
+        bool animated, platform::ui::ViewController *fromController, std::function<void()> completion = {}) override;
     void dismissAnimated(bool animated, std::function<void()> completion = {}) override;
     // The screen is about to show.
     virtual void viewWillAppear(bool animated);

@@ -5,8 +5,8 @@
 #include <QtCore/QDateTime>
 
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 
 // The countdown before a redirect to a companion application: one tick a second; each tick
 // before the end gives the number of seconds left (at most 3), the first tick at or after the

@@ -6,7 +6,7 @@
 namespace platform::ui {
 class Button;
 class Label;
-}
+} // namespace platform::ui
 
 // The tablet's panel after a successful print when a companion application is to be opened:
 // an announcement and a countdown, with a button to return to the preview instead.

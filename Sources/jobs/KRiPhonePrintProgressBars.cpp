@@ -205,7 +205,8 @@ void KRiPhonePrintFinishedBarController::updateWithStatus(const QString &status)
     m_statusLabel->setText(status);
     const qreal width = m_statusLabel->frame().width();
     const QSizeF fits = m_statusLabel->sizeThatFits(QSizeF(width, 1000));
-    m_statusLabel->setFrame(QRectF(m_titleLabel->frame().left(), m_titleLabel->frame().bottom() + 5, width, fits.height()));
+    m_statusLabel->setFrame(
+        QRectF(m_titleLabel->frame().left(), m_titleLabel->frame().bottom() + 5, width, fits.height()));
 }
 
 void KRiPhonePrintFinishedBarController::setupAnimation()
@@ -239,11 +240,11 @@ void KRiPhonePrintFinishedBarController::done()
 
 KRiPhonePrintRedirectBarController::KRiPhonePrintRedirectBarController()
     : m_countdown([this](int count) { showCount(count); },
-          [this] {
-              // The button keeps the count 1.
-              if (KRPrintProgressHolderControllerDelegate *d = delegate())
-                  d->printProgressHolderControllerWantToRedirect(this);
-          })
+        [this] {
+            // The button keeps the count 1.
+            if (KRPrintProgressHolderControllerDelegate *d = delegate())
+                d->printProgressHolderControllerWantToRedirect(this);
+        })
 { }
 
 KRiPhonePrintRedirectBarController::~KRiPhonePrintRedirectBarController() = default;
@@ -267,7 +268,8 @@ void KRiPhonePrintRedirectBarController::viewDidLoad()
     m_titleLabel->setText(platform::localizedString(QStringLiteral("cRedirectCrossPromo")).arg(RedirectTimeInterval));
     const QSizeF fits = m_titleLabel->sizeThatFits(QSizeF(width - 26, 57));
     const QSizeF size(std::min(fits.width(), width - 26), std::min(fits.height(), 57.0));
-    m_titleLabel->setFrame(QRectF((width - size.width()) / 2, 18 + (57 - size.height()) / 2, size.width(), size.height()));
+    m_titleLabel->setFrame(
+        QRectF((width - size.width()) / 2, 18 + (57 - size.height()) / 2, size.width(), size.height()));
     panel->addSubview(m_titleLabel);
 
     m_returnToPreviewButton = phoneBarButton(this, QString(), 3, 13, width - 26);

@@ -8,7 +8,7 @@ namespace platform::ui {
 class Button;
 class ImageView;
 class Label;
-}
+} // namespace platform::ui
 
 // The phone's bar while the request runs: status, progress, stop and print in background.
 class KRiPhonePrintProgressBarController : public KRPrintProgressHolderController

@@ -220,7 +220,8 @@ void KRiPhonePrintProgressController::willStartPrinting()
 AlertView *KRiPhonePrintProgressController::makeAlert(
     const QString &title, const QString &message, const QString &cancel, const QString &other)
 {
-    auto *alert = new KRDismissableAlertView(title, message, this, cancel, other.isEmpty() ? QStringList() : QStringList { other });
+    auto *alert = new KRDismissableAlertView(
+        title, message, this, cancel, other.isEmpty() ? QStringList() : QStringList { other });
     return alert;
 }
 
@@ -240,7 +241,8 @@ void KRiPhonePrintProgressController::showWarningWithWarningInfo(const KRPrintPr
     KRPrintProgressControllerBase::showWarningWithWarningInfo(info);
     if (m_errorAlertView)
         return;
-    if (m_warningAlertView && m_warningAlertView->title() == info->title() && m_warningAlertView->message() == info->message())
+    if (m_warningAlertView && m_warningAlertView->title() == info->title()
+        && m_warningAlertView->message() == info->message())
         return;
     hideWarning();
     if (m_stopJobAlertView) {
@@ -265,8 +267,8 @@ void KRiPhonePrintProgressController::showErrorWithTitle(
         return;
     hideStopJob();
     hideWarning();
-    m_errorAlertView = makeAlert(title, message,
-        phoneProgressText(actionButtonTitle.isEmpty() ? "cOK" : "cCancel"), actionButtonTitle);
+    m_errorAlertView = makeAlert(
+        title, message, phoneProgressText(actionButtonTitle.isEmpty() ? "cOK" : "cCancel"), actionButtonTitle);
     static_cast<KRDismissableAlertView *>(m_errorAlertView.data())->show();
 }
 
@@ -286,8 +288,8 @@ void KRiPhonePrintProgressController::stop()
     KRGATracker::trackScreen(QStringLiteral("/printing/stop-printing"));
     if (m_stopJobAlertView)
         return;
-    m_stopJobAlertView = makeAlert(phoneProgressText("cStopPrinting"), phoneProgressText("cAreYouSureYouWantToStopPrinting"),
-        phoneProgressText("cNo"), phoneProgressText("cYes"));
+    m_stopJobAlertView = makeAlert(phoneProgressText("cStopPrinting"),
+        phoneProgressText("cAreYouSureYouWantToStopPrinting"), phoneProgressText("cNo"), phoneProgressText("cYes"));
     static_cast<KRDismissableAlertView *>(m_stopJobAlertView.data())->show();
 }
 
@@ -415,7 +417,8 @@ void KRiPhonePrintProgressController::printProgressHolderControllerWantToStop(KR
     stop();
 }
 
-void KRiPhonePrintProgressController::printProgressHolderControllerWantBackgroundPrint(KRPrintProgressHolderController *)
+void KRiPhonePrintProgressController::printProgressHolderControllerWantBackgroundPrint(
+    KRPrintProgressHolderController *)
 {
     notifyDidFinishSuccessfully(true);
 }
@@ -423,7 +426,8 @@ void KRiPhonePrintProgressController::printProgressHolderControllerWantBackgroun
 void KRiPhonePrintProgressController::printProgressHolderControllerWantToHide(KRPrintProgressHolderController *)
 {
     cancelDelayedCalls(kPhoneProgressEndKey);
-    performAfterDelay(kPhoneProgressEndKey, std::chrono::milliseconds(0), [this] { notifyDidFinishSuccessfully(true); });
+    performAfterDelay(
+        kPhoneProgressEndKey, std::chrono::milliseconds(0), [this] { notifyDidFinishSuccessfully(true); });
 }
 
 void KRiPhonePrintProgressController::printProgressHolderControllerWantToRedirect(KRPrintProgressHolderController *)
@@ -437,7 +441,8 @@ void KRiPhonePrintProgressController::printProgressHolderControllerWantToRedirec
     promotion->performPendingActionWithCompletion([this, weakSelf] {
         if (!weakSelf.lock())
             return;
-        performAfterDelay(kPhoneProgressFinishDialogKey, std::chrono::seconds(1), [this] { showJobFinishDialogIfRequired(); });
+        performAfterDelay(
+            kPhoneProgressFinishDialogKey, std::chrono::seconds(1), [this] { showJobFinishDialogIfRequired(); });
     });
 }
 
@@ -453,5 +458,6 @@ void KRiPhonePrintProgressController::printProgressHolderControllerWantToClose(K
         if (rate->showRateApplicationDialogIfRequired(this, result))
             return;
     }
-    performAfterDelay(kPhoneProgressEndKey, std::chrono::milliseconds(0), [this, result] { notifyDidFinishWithResult(result); });
+    performAfterDelay(
+        kPhoneProgressEndKey, std::chrono::milliseconds(0), [this, result] { notifyDidFinishWithResult(result); });
 }

@@ -11,7 +11,7 @@ class KRiPhonePrintProgressViewController;
 namespace platform::ui {
 class ImageView;
 class View;
-}
+} // namespace platform::ui
 
 // The phone's print progress screen: laid over the presenting screen (a blurred, dimmed picture
 // of it), with the promotion panel above and a 132-point panel of bars at the bottom; stopping,
@@ -25,7 +25,8 @@ public:
     static constexpr qreal ProgressHolderHeight = 132;
     static constexpr std::chrono::milliseconds EndDelay { 3000 };
 
-    KRiPhonePrintProgressController(const QList<KRDocumentInfoBindingPtr> &documentInfos, const GBPrintInfo::Ptr &printInfo);
+    KRiPhonePrintProgressController(
+        const QList<KRDocumentInfoBindingPtr> &documentInfos, const GBPrintInfo::Ptr &printInfo);
     ~KRiPhonePrintProgressController() override;
 
     KRiPhonePrintProgressViewController *viewController() const { return m_viewController.get(); }
@@ -43,7 +44,8 @@ public:
 
     using KRPrintProgressControllerBase::presentAnimated;
     void presentAnimated(bool animated, std::function<void()> completion = {}) override;
-    void presentAnimated(bool animated, platform::ui::ViewController *fromController, std::function<void()> completion = {}) override;
+    void presentAnimated(
+        bool animated, platform::ui::ViewController *fromController, std::function<void()> completion = {}) override;
     void dismissAnimated(bool animated, std::function<void()> completion = {}) override;
     void viewWillAppear(bool animated) override;
 
@@ -78,7 +80,8 @@ protected:
 private:
     void endAfterDelay(std::function<void()> end);
     void setBarButtonsEnabled(bool enabled);
-    platform::ui::AlertView *makeAlert(const QString &title, const QString &message, const QString &cancel, const QString &other);
+    platform::ui::AlertView *makeAlert(
+        const QString &title, const QString &message, const QString &cancel, const QString &other);
     static void detach(QPointer<platform::ui::AlertView> &alert, bool dismiss);
 
     std::shared_ptr<KRiPhonePrintProgressViewController> m_viewController;

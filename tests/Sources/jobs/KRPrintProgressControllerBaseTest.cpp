@@ -38,7 +38,8 @@ struct PrintProgressControllerTest : ::testing::Test
     ScopedLoader loader;
     testsupport::ScopedRecordingAnalytics analytics;
     platform::ScopedManualScheduler clock;
-    std::shared_ptr<ProgressPrintService> service = std::make_shared<ProgressPrintService>(QStringLiteral("PROGRESS-1"));
+    std::shared_ptr<ProgressPrintService> service
+        = std::make_shared<ProgressPrintService>(QStringLiteral("PROGRESS-1"));
     GBPrinter::Ptr printer = GBPrinter::printerWithPrintService(service);
     GBPrintInfo::Ptr info = std::make_shared<GBPrintInfo>();
     ProgressDelegateRecorder delegate;
@@ -50,7 +51,8 @@ struct PrintProgressControllerTest : ::testing::Test
         GBPrinterKinds::hooks().isMSVPrinter = nullptr;
     }
 
-    std::shared_ptr<RecordingProgressController> make(QList<KRDocumentInfoBindingPtr> documents = { std::make_shared<Document>() })
+    std::shared_ptr<RecordingProgressController> make(
+        QList<KRDocumentInfoBindingPtr> documents = { std::make_shared<Document>() })
     {
         auto made = std::make_shared<RecordingProgressController>(documents, info);
         made->setDelegate(&delegate);
@@ -108,15 +110,17 @@ TEST_F(PrintProgressControllerTest, FinalJobStatesShowCancelOrTheMatchingError)
     };
     const QString oops = text("cOops");
     const QString retry = text("cRetry");
-    const QString couldNot = QStringLiteral("/printing/error-could-not-complete-job?filetype=pdf&renderfail=N&mmtype=application/pdf");
+    const QString couldNot
+        = QStringLiteral("/printing/error-could-not-complete-job?filetype=pdf&renderfail=N&mmtype=application/pdf");
     const QList<Case> cases {
         { "cancelled with an error", failedState(platform::Error::POSIXDomain, 32, true), { "cancel" }, {} },
-        { "plain cancel",
-            { { GBPrintJobState::IsCompletedKey, true }, { GBPrintJobState::IsCancelledKey, true } }, { "cancel" }, {} },
+        { "plain cancel", { { GBPrintJobState::IsCompletedKey, true }, { GBPrintJobState::IsCancelledKey, true } },
+            { "cancel" }, {} },
         { "success", { { GBPrintJobState::IsCompletedKey, true } }, {}, {} },
         { "printer offline", failedState(platform::Error::POSIXDomain, 32),
             { QStringLiteral("error %1/%2/%3").arg(oops, text("cPrintJobErrorPrinterOffline"), retry) },
-            { couldNot, QStringLiteral("/printing/error-wifi-print"), QStringLiteral("/printing/error-printer-offline") } },
+            { couldNot, QStringLiteral("/printing/error-wifi-print"),
+                QStringLiteral("/printing/error-printer-offline") } },
         { "other error", failedState(QStringLiteral("NSURLUnknownDomain"), 0),
             { QStringLiteral("error %1/%2/%3").arg(oops, text("cWeCouldntCompleteJob"), retry) },
             { couldNot, QStringLiteral("/printing/error-wifi-print") } },
@@ -158,8 +162,8 @@ TEST_F(PrintProgressControllerTest, WarningsOfEachTypeGetTheirActionAndResolveAc
         SCOPED_TRACE(c.type);
         const auto controller = make();
         controller->printJobProcessor()->setProcessing(true);
-        controller->printJobProcessorDidUpdateState(
-            controller->printJobProcessor().get(), warningState(c.type, QStringLiteral("Paper jam"), QStringLiteral("Printer")));
+        controller->printJobProcessorDidUpdateState(controller->printJobProcessor().get(),
+            warningState(c.type, QStringLiteral("Paper jam"), QStringLiteral("Printer")));
         const QString expected = c.asError
             ? QStringLiteral("error Printer/Paper jam/%1").arg(text(c.action))
             : QStringLiteral("warning Printer/Paper jam/%1/%2").arg(text(c.action), text("cCancel"));
@@ -182,9 +186,11 @@ TEST_F(PrintProgressControllerTest, ARepeatedWarningReportsNothingAndProgressCle
     controller->printJobProcessorDidUpdateState(processor, warningState(2, QStringLiteral("Out of paper")));
     controller->printJobProcessorDidUpdateState(processor, warningState(2, QStringLiteral("Out of paper")));
     EXPECT_EQ(controller->visible(),
-        QStringList { QStringLiteral("warning %1/Out of paper/%2/%3").arg(defaultTitle, text("cRetry"), text("cCancel")) });
+        QStringList {
+            QStringLiteral("warning %1/Out of paper/%2/%3").arg(defaultTitle, text("cRetry"), text("cCancel")) });
     // Only the first of the two reported the default-title screen.
-    EXPECT_EQ(screens(), QStringList { "/printing/error-take-look-printer?filetype=pdf&renderfail=N&mmtype=application/pdf" });
+    EXPECT_EQ(screens(),
+        QStringList { "/printing/error-take-look-printer?filetype=pdf&renderfail=N&mmtype=application/pdf" });
 
     // A new message under the same title replaces the warning.
     controller->printJobProcessorDidUpdateState(processor, warningState(2, QStringLiteral("Cover open")));
@@ -261,13 +267,19 @@ TEST_F(PrintProgressControllerTest, AnalyticsQueryDescribesTheDocument)
             },
             false, QStringLiteral("?renderfail=N") },
         { "several printed together",
-            [] { return QList<KRDocumentInfoBindingPtr> { std::make_shared<Document>(), std::make_shared<Document>() }; },
+            [] {
+                return QList<KRDocumentInfoBindingPtr> { std::make_shared<Document>(), std::make_shared<Document>() };
+            },
             false, QStringLiteral("?renderfail=N") },
         { "several with a rendering failure",
-            [] { return QList<KRDocumentInfoBindingPtr> { std::make_shared<Document>(), std::make_shared<Document>() }; },
+            [] {
+                return QList<KRDocumentInfoBindingPtr> { std::make_shared<Document>(), std::make_shared<Document>() };
+            },
             true, QStringLiteral("?filetype=pdf&renderfail=Y&mmtype=application/pdf") },
         { "several printed one by one",
-            [] { return QList<KRDocumentInfoBindingPtr> { Document::photo(), std::make_shared<Document>() }; },
+            [] {
+                return QList<KRDocumentInfoBindingPtr> { Document::photo(), std::make_shared<Document>() };
+            },
             false, QStringLiteral("?filetype=jpeg&renderfail=N&mmtype=image/jpeg"), true },
     };
     for (const Case &c : cases) {
@@ -289,7 +301,8 @@ TEST_F(PrintProgressControllerTest, ProcessorFailureReportsRenderingFromTheError
     EXPECT_EQ(screens(),
         QStringList { "/printing/error-could-not-complete-job?filetype=pdf&renderfail=Y&mmtype=application/pdf" });
     EXPECT_EQ(controller->visible(),
-        QStringList { QStringLiteral("error %1/%2/%3").arg(text("cOops"), text("cWeCouldntCompleteJob"), text("cRetry")) });
+        QStringList {
+            QStringLiteral("error %1/%2/%3").arg(text("cOops"), text("cWeCouldntCompleteJob"), text("cRetry")) });
 }
 
 TEST_F(PrintProgressControllerTest, SuccessTextDependsOnPhotosAndPrintLocation)
@@ -322,7 +335,8 @@ TEST_F(PrintProgressControllerTest, AWarningFromTheBackgroundShowsOnceOnReturn)
     const auto controller = make();
     auto *processor = controller->printJobProcessor().get();
     controller->inBackground = true;
-    controller->printJobProcessorDidUpdateState(processor, warningState(4, QStringLiteral("Cover open"), QStringLiteral("T")));
+    controller->printJobProcessorDidUpdateState(
+        processor, warningState(4, QStringLiteral("Cover open"), QStringLiteral("T")));
     EXPECT_TRUE(controller->visible().isEmpty());
     controller->inBackground = false;
     controller->printJobProcessorWillBeRestored(processor);
@@ -334,7 +348,8 @@ TEST_F(PrintProgressControllerTest, AWarningFromTheBackgroundShowsOnceOnReturn)
     const auto second = make();
     second->inBackground = true;
     second->printJobProcessorDidUpdateState(second->printJobProcessor().get(), warningState(2, QStringLiteral("Jam")));
-    second->printJobProcessorDidUpdateState(second->printJobProcessor().get(), { { GBPrintJobState::ProgressLevelKey, 10 } });
+    second->printJobProcessorDidUpdateState(
+        second->printJobProcessor().get(), { { GBPrintJobState::ProgressLevelKey, 10 } });
     second->inBackground = false;
     second->printJobProcessorWillBeRestored(second->printJobProcessor().get());
     EXPECT_TRUE(second->visible().isEmpty());
@@ -346,7 +361,8 @@ TEST_F(PrintProgressControllerTest, AnErrorFromTheBackgroundWinsOverAKeptWarning
     auto *processor = controller->printJobProcessor().get();
     controller->inBackground = true;
     controller->printJobProcessorDidUpdateState(processor, warningState(2, QStringLiteral("Jam"), QStringLiteral("T")));
-    controller->printJobProcessorDidUpdateState(processor, warningState(3, QStringLiteral("Lost"), QStringLiteral("Stopped")));
+    controller->printJobProcessorDidUpdateState(
+        processor, warningState(3, QStringLiteral("Lost"), QStringLiteral("Stopped")));
     EXPECT_TRUE(controller->visible().isEmpty());
     EXPECT_EQ(controller->errorInfo().value(QStringLiteral("message")).toString(), QStringLiteral("Lost"));
     controller->inBackground = false;
@@ -432,7 +448,8 @@ TEST_F(PrintProgressControllerTest, ARetryIgnoresTheCancellationOfTheEarlierRuns
     ASSERT_EQ(processor->currentPrintJobs().size(), 1);
     EXPECT_NE(processor->currentPrintJobs().first(), oldJob);
     controller->shown.clear();
-    printer->jobStateDidChange(oldJob.get(), { { GBPrintJobState::IsCompletedKey, true }, { GBPrintJobState::IsCancelledKey, true } });
+    printer->jobStateDidChange(
+        oldJob.get(), { { GBPrintJobState::IsCompletedKey, true }, { GBPrintJobState::IsCancelledKey, true } });
     printer->jobDidComplete(oldJob.get());
     EXPECT_FALSE(controller->printingIsCanceled());
     EXPECT_FALSE(controller->isPrintingCompleted());
@@ -456,7 +473,8 @@ TEST_F(PrintProgressControllerTest, APrinterFoundAgainMidRequestEndsTheJobOnTheN
 
     // The printer dropped out of discovery and was found again as a new object.
     GBPrintersManager &printers = GBPrintersManager::defaultManager();
-    const auto replacement = printers.registerPrintService(std::make_shared<ProgressPrintService>(QStringLiteral("PROGRESS-REFOUND")));
+    const auto replacement
+        = printers.registerPrintService(std::make_shared<ProgressPrintService>(QStringLiteral("PROGRESS-REFOUND")));
     ASSERT_TRUE(replacement && replacement != original);
     EXPECT_EQ(processor->currentPrinter(), replacement);
 

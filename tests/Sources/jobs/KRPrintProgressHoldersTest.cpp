@@ -39,10 +39,17 @@ TEST(PrintProgressRedirectCountdownTest, CountsRoundUpAndEndAtTheLength)
         std::optional<int> count;
     };
     const QList<Case> cases {
-        { 0.0, 3, 3 }, { 0.001, 3, 3 }, { 1.0, 3, 2 }, { 1.001, 3, 2 }, { 2.0, 3, 1 }, { 2.999, 3, 1 },
-        { 3.0, 3, std::nullopt }, { 3.5, 3, std::nullopt },
+        { 0.0, 3, 3 },
+        { 0.001, 3, 3 },
+        { 1.0, 3, 2 },
+        { 1.001, 3, 2 },
+        { 2.0, 3, 1 },
+        { 2.999, 3, 1 },
+        { 3.0, 3, std::nullopt },
+        { 3.5, 3, std::nullopt },
         // Longer countdowns never show more than 3.
-        { 0.0, 10, 3 }, { 8.5, 10, 2 },
+        { 0.0, 10, 3 },
+        { 8.5, 10, 2 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.elapsed);

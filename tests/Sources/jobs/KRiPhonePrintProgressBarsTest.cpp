@@ -26,7 +26,10 @@ struct PhoneBarWishes : KRPrintProgressHolderControllerDelegate
         wishes << "background";
     }
     void printProgressHolderControllerWantToHide(KRPrintProgressHolderController *) override { wishes << "hide"; }
-    void printProgressHolderControllerWantToRedirect(KRPrintProgressHolderController *) override { wishes << "redirect"; }
+    void printProgressHolderControllerWantToRedirect(KRPrintProgressHolderController *) override
+    {
+        wishes << "redirect";
+    }
     void printProgressHolderControllerWantToClose(KRPrintProgressHolderController *) override { wishes << "close"; }
 };
 

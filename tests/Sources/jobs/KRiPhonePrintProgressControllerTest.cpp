@@ -43,11 +43,12 @@ struct PhoneProgressTest : ::testing::Test
         platform::ui::Animation::setMode(platform::ui::Animation::Mode::Immediate);
         info->setPrinter(printer);
         window.setRootViewController(preview);
-        KRDocumentManagerBinding::setFactory([this](const QList<KRDocumentInfoBindingPtr> &infos, const GBPrintInfo::Ptr &) {
-            loader = std::make_shared<Loader>(infos);
-            loader->holds = holdLoading;
-            return loader;
-        });
+        KRDocumentManagerBinding::setFactory(
+            [this](const QList<KRDocumentInfoBindingPtr> &infos, const GBPrintInfo::Ptr &) {
+                loader = std::make_shared<Loader>(infos);
+                loader->holds = holdLoading;
+                return loader;
+            });
     }
     void TearDown() override
     {
@@ -94,7 +95,8 @@ struct PhoneProgressTest : ::testing::Test
 TEST_F(PhoneProgressTest, PresentingStartsOnceAndLaysThePanelOverThePreview)
 {
     int presented = 0;
-    auto screen = std::make_shared<KRiPhonePrintProgressController>(QList<KRDocumentInfoBindingPtr> { Document::photo() }, info);
+    auto screen = std::make_shared<KRiPhonePrintProgressController>(
+        QList<KRDocumentInfoBindingPtr> { Document::photo() }, info);
     screen->setDelegate(&delegate);
     screen->presentAnimated(false, preview.get(), [&] { ++presented; });
     screen->presentAnimated(false, preview.get(), [&] { ++presented; });
@@ -139,8 +141,9 @@ TEST_F(PhoneProgressTest, AWarningDuringTheStopQuestionWaitsForNo)
     ASSERT_TRUE(job);
     tapOn(progressBar(*screen)->stopButton());
     EXPECT_EQ(visibleAlertTitle(), text("cStopPrinting"));
-    printer->jobStateDidChange(job.get(), { { GBPrintJobState::WarningMessageKey, QStringLiteral("Out of paper") },
-                                              { GBPrintJobState::WarningTypeKey, 2 } });
+    printer->jobStateDidChange(job.get(),
+        { { GBPrintJobState::WarningMessageKey, QStringLiteral("Out of paper") },
+            { GBPrintJobState::WarningTypeKey, 2 } });
     EXPECT_EQ(visibleAlertTitle(), text("cStopPrinting"));
     ASSERT_TRUE(interface.tapAlertButton(0)); // No
     ASSERT_TRUE(interface.visibleAlert());
@@ -203,8 +206,8 @@ TEST_F(PhoneProgressTest, RetryAfterAnErrorRunsAgainInTheSameScreen)
     auto screen = present();
     const auto job = runningJob(*screen);
     ASSERT_TRUE(job);
-    printer->jobStateDidChange(job.get(), { { GBPrintJobState::WarningMessageKey, QStringLiteral("Lost") },
-                                              { GBPrintJobState::WarningTypeKey, 3 } });
+    printer->jobStateDidChange(job.get(),
+        { { GBPrintJobState::WarningMessageKey, QStringLiteral("Lost") }, { GBPrintJobState::WarningTypeKey, 3 } });
     EXPECT_EQ(interface.visibleAlert()->buttonTitleAtIndex(1), text("cRetry"));
     ASSERT_TRUE(interface.tapAlertButton(1));
     const auto second = runningJob(*screen);

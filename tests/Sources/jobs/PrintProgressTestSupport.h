@@ -85,10 +85,8 @@ struct ScopedLoader
 {
     ScopedLoader()
     {
-        KRDocumentManagerBinding::setFactory(
-            [](const QList<KRDocumentInfoBindingPtr> &infos, const GBPrintInfo::Ptr &) {
-                return std::make_shared<Loader>(infos);
-            });
+        KRDocumentManagerBinding::setFactory([](const QList<KRDocumentInfoBindingPtr> &infos,
+                                                 const GBPrintInfo::Ptr &) { return std::make_shared<Loader>(infos); });
     }
     ~ScopedLoader() { KRDocumentManagerBinding::setFactory(nullptr); }
 };
@@ -109,8 +107,8 @@ public:
 class RecordingProgressController : public KRPrintProgressControllerBase
 {
 public:
-    using KRPrintProgressControllerBase::KRPrintProgressControllerBase;
     using KRPrintProgressControllerBase::hasDelayedCall;
+    using KRPrintProgressControllerBase::KRPrintProgressControllerBase;
 
     QStringList shown;
     bool inBackground = false;
