@@ -144,6 +144,7 @@ void KRiPhonePrintProgressController::presentAnimated(
     m_dimmedView = dim;
 
     host->addSubview(root);
+    showCrossPromoPanel();
     const std::weak_ptr<KRPrintProgressController> weakSelf = weak_from_this();
     Animation::animate(
         animated ? 0.2 : 0.0, [dim] { dim->setBackgroundColor(dimmingBackgroundViewColor()); },
@@ -392,8 +393,15 @@ void KRiPhonePrintProgressController::rateApplicationpManagerDidComplete(KRRateA
 void KRiPhonePrintProgressController::setupCrossPromoController(const KRCrossPromoViewControllerPtr &controller)
 {
     KRPrintProgressControllerBase::setupCrossPromoController(controller);
+    showCrossPromoPanel();
+}
+
+void KRiPhonePrintProgressController::showCrossPromoPanel()
+{
+    // A panel chosen as the request starts waits for the dimmed picture of the presentation.
+    const auto controller = crossPromoController();
     View *panel = controller ? controller->view() : nullptr;
-    if (!panel || !m_dimmedView)
+    if (!panel || !m_dimmedView || panel->superview() == m_viewController->view())
         return;
     const QRectF dim = m_dimmedView->frame();
     panel->setFrame(QRectF(dim.left(), dim.top(), dim.width(), dim.height() - ProgressHolderHeight));

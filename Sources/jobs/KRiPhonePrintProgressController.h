@@ -79,6 +79,7 @@ protected:
 
 private:
     void endAfterDelay(std::function<void()> end);
+    void showCrossPromoPanel();
     void setBarButtonsEnabled(bool enabled);
     platform::ui::AlertView *makeAlert(
         const QString &title, const QString &message, const QString &cancel, const QString &other);

@@ -6,6 +6,9 @@
 #include "GBPrintJobState.h"
 
 #include "RecordingAnalytics.h"
+#include "RecordingAppServices.h"
+
+#include "platform/Application.h"
 #include "ui/RecordingInterface.h"
 
 #include "platform/Scheduler.h"
@@ -220,4 +223,93 @@ TEST_F(PhoneProgressTest, RetryAfterAnErrorRunsAgainInTheSameScreen)
     EXPECT_TRUE(delegate.results.isEmpty());
     EXPECT_TRUE(progressBar(*screen)->stopButton()->isEnabled());
     EXPECT_TRUE(screen->isPresented());
+}
+
+TEST_F(PhoneProgressTest, TheRatePromptHoldsTheEndUntilAnswered)
+{
+    testsupport::ScopedRecordingRateApp rate;
+    rate.trigger = 1;
+    auto screen = present();
+    printer->jobDidComplete(runningJob(*screen).get());
+    EXPECT_EQ(rate.calls, QStringList({ "increment", "prompt" }));
+    screen.reset();
+    clock.advance(std::chrono::seconds(10));
+    EXPECT_TRUE(delegate.results.isEmpty());
+    rate.answer(1);
+    EXPECT_TRUE(analytics.lines().contains(QStringLiteral("screen /app-rate/success")));
+    clock.advance(std::chrono::milliseconds(2999));
+    EXPECT_TRUE(delegate.results.isEmpty());
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_EQ(delegate.results.size(), 1);
+    EXPECT_EQ(delegate.results.first().value(KRPrintJobProgressFinishingResultInfo::SuccessKey), QVariant(true));
+}
+
+TEST_F(PhoneProgressTest, APendingPromotionActionRedirectsAfterTheCountdown)
+{
+    testsupport::ScopedRecordingCrossPromo promotion;
+    promotion.panel = std::make_shared<testsupport::RecordingCrossPromoPanel>();
+    auto screen = present();
+    EXPECT_EQ(promotion.calls, QStringList { "select" });
+    EXPECT_EQ(promotion.dataSource, static_cast<KRCrossPromoManagerDataSource *>(screen.get()));
+    // The panel sits above the bottom panel, over the dimmed picture.
+    EXPECT_EQ(promotion.panel->view()->superview(), screen->viewController()->view());
+    EXPECT_DOUBLE_EQ(promotion.panel->view()->frame().bottom(), screen->progressHolder()->frame().top());
+
+    promotion.panel->pendingAction = true;
+    printer->jobDidComplete(runningJob(*screen).get());
+    auto *redirect = dynamic_cast<KRiPhonePrintRedirectBarController *>(screen->printProgressBar());
+    ASSERT_TRUE(redirect);
+    screen.reset();
+    clock.advance(std::chrono::seconds(3));
+    EXPECT_EQ(promotion.panel->calls, QStringList { "perform" });
+    ASSERT_TRUE(promotion.panel->pendingCompletion);
+    promotion.panel->pendingCompletion();
+    clock.advance(std::chrono::seconds(1));
+    clock.advance(std::chrono::seconds(3));
+    ASSERT_EQ(delegate.results.size(), 1);
+    EXPECT_EQ(delegate.results.first().value(KRPrintJobProgressFinishingResultInfo::SuccessKey), QVariant(true));
+    // The panel went with the end.
+    EXPECT_EQ(promotion.panel->view()->superview(), nullptr);
+}
+
+TEST_F(PhoneProgressTest, ReturningFromTheRedirectEndsWithTheCloseResult)
+{
+    testsupport::ScopedRecordingCrossPromo promotion;
+    testsupport::ScopedRecordingRateApp rate;
+    promotion.panel = std::make_shared<testsupport::RecordingCrossPromoPanel>();
+    promotion.panel->pendingAction = true;
+    auto screen = present();
+    printer->jobDidComplete(runningJob(*screen).get());
+    auto *redirect = dynamic_cast<KRiPhonePrintRedirectBarController *>(screen->printProgressBar());
+    ASSERT_TRUE(redirect);
+    screen.reset();
+    tapOn(redirect->returnToPreviewButton());
+    clock.advance(std::chrono::seconds(5));
+    EXPECT_EQ(rate.calls, QStringList { "increment" });
+    EXPECT_TRUE(promotion.panel->calls.isEmpty());
+    ASSERT_EQ(delegate.results.size(), 1);
+    EXPECT_EQ(delegate.results.first(),
+        QVariantMap({ { KRPrintJobProgressFinishingResultInfo::SuccessKey, true },
+            { KRPrintJobProgressFinishingResultInfo::CloseKey, true },
+            { KRPrintJobProgressFinishingResultInfo::PageNumberKey, quint64(2) } }));
+}
+
+TEST_F(PhoneProgressTest, CancellingAnErrorResetsTheRateCounterAndEndsCancelled)
+{
+    testsupport::ScopedRecordingRateApp rate;
+    auto screen = present();
+    const auto job = runningJob(*screen);
+    printer->jobStateDidChange(job.get(),
+        { { GBPrintJobState::WarningMessageKey, QStringLiteral("Lost") }, { GBPrintJobState::WarningTypeKey, 3 } });
+    // Going to the background answers the open alert with its cancel button.
+    emit platform::Application::shared()->didEnterBackground();
+    EXPECT_EQ(rate.calls, QStringList { "reset" });
+    EXPECT_FALSE(progressBar(*screen)->stopButton()->isEnabled());
+    EXPECT_EQ(delegate.calls, QStringList({ "start", "stop" }));
+    job->cancel();
+    printer->jobDidComplete(job.get());
+    screen.reset();
+    clock.advance(std::chrono::seconds(3));
+    ASSERT_EQ(delegate.results.size(), 1);
+    EXPECT_EQ(delegate.results.first().value(KRPrintJobProgressFinishingResultInfo::SuccessKey), QVariant(false));
 }
