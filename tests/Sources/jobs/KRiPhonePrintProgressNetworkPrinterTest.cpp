@@ -168,3 +168,31 @@ TEST_F(PhoneProgressNetworkTest, StopWhileSendingEndsCancelled)
     EXPECT_EQ(delegate.results.first().value(KRPrintJobProgressFinishingResultInfo::SuccessKey), QVariant(false));
     EXPECT_EQ(delegate.results.first().value(KRPrintJobProgressFinishingResultInfo::CancelKey), QVariant(true));
 }
+
+TEST_F(PhoneProgressNetworkTest, ALostDataConnectionShowsAnErrorAndRetryCompletesInTheSameScreen)
+{
+    FakeNetworkPrinter fake;
+    ASSERT_TRUE(fake.start());
+    // The printer drops the first connection early, then takes the next one.
+    fake.sink().closeAfter(4096);
+    fake.sink().setAcceptsAgain(true);
+    ASSERT_TRUE(presentOn(fake));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        if (interface.visibleAlert())
+            return true;
+        clock.advance(std::chrono::milliseconds(50));
+        return false;
+    })) << status().toStdString();
+    EXPECT_EQ(interface.visibleAlert()->buttonTitleAtIndex(1), text("cRetry"));
+    ASSERT_TRUE(interface.tapAlertButton(1));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        if (dynamic_cast<KRiPhonePrintFinishedBarController *>(screen->printProgressBar()))
+            return true;
+        clock.advance(std::chrono::milliseconds(50));
+        return false;
+    })) << status().toStdString();
+    EXPECT_TRUE(screen->isPresented());
+    clock.advance(std::chrono::seconds(3));
+    ASSERT_EQ(delegate.results.size(), 1);
+    EXPECT_EQ(delegate.results.first().value(KRPrintJobProgressFinishingResultInfo::SuccessKey), QVariant(true));
+}
