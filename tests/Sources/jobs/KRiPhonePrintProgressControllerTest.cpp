@@ -313,3 +313,19 @@ TEST_F(PhoneProgressTest, CancellingAnErrorResetsTheRateCounterAndEndsCancelled)
     ASSERT_EQ(delegate.results.size(), 1);
     EXPECT_EQ(delegate.results.first().value(KRPrintJobProgressFinishingResultInfo::SuccessKey), QVariant(false));
 }
+
+TEST_F(PhoneProgressTest, AnErrorReplacesAWarningAndAWarningWaitsBehindNoError)
+{
+    auto screen = present();
+    const auto job = runningJob(*screen);
+    printer->jobStateDidChange(job.get(), { { GBPrintJobState::WarningMessageKey, QStringLiteral("Jam") } });
+    ASSERT_TRUE(screen->warningAlertView());
+    printer->jobStateDidChange(job.get(),
+        { { GBPrintJobState::WarningMessageKey, QStringLiteral("Lost") }, { GBPrintJobState::WarningTypeKey, 3 } });
+    EXPECT_EQ(screen->warningAlertView(), nullptr);
+    ASSERT_TRUE(screen->errorAlertView());
+    EXPECT_EQ(interface.visibleAlert()->message(), QStringLiteral("Lost"));
+    printer->jobStateDidChange(job.get(), { { GBPrintJobState::WarningMessageKey, QStringLiteral("Cover open") } });
+    EXPECT_EQ(screen->warningAlertView(), nullptr);
+    EXPECT_EQ(interface.visibleAlert()->message(), QStringLiteral("Lost"));
+}
