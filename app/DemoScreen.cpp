@@ -27,6 +27,12 @@
 #include "Sources/ui/KRNavigationController.h"
 #endif
 
+#ifdef ORVIO_HAS_JOBS
+#include "Sources/jobs/KRiPhonePrintProgressBars.h"
+#include "Sources/jobs/KRiPhonePrintProgressController.h"
+#include "Spoolcraft/PrintService/core/GBPrintJobState.h"
+#endif
+
 #include "platform/NamedImageCache.h"
 #include "platform/ui/ImageView.h"
 
@@ -410,6 +416,59 @@ void installDefaultBuilder()
                          &WidgetsController::staticMetaObject);
 }
 
+#ifdef ORVIO_HAS_JOBS
+// Documents that stay loading, so the progress screen shows what it is told.
+class DemoLoadingDocuments : public KRDocumentManagerBinding
+{
+public:
+    void setDelegate(KRDocumentManagerBindingDelegate *) override { }
+    void cancel() override { }
+    void load() override { }
+    quint64 numberOfDocumentInfos() const override { return 1; }
+    QList<KRDocumentInfoBindingPtr> documentInfos() const override { return {}; }
+    KRDocumentInfoBindingPtr documentInfoAtIndex(quint64) const override { return nullptr; }
+    void setCurrentDocumentInfo(const KRDocumentInfoBindingPtr &) override { }
+    GBPrintService::PreviewJobPtr previewJob() const override { return nullptr; }
+    bool isPreviewJobCanBePrinted() const override { return false; }
+};
+
+// The phone's progress bars one above the other, or the progress screen over the printers with a warning.
+void showPrintProgress(Window &window, const std::shared_ptr<ViewController> &root, bool warning)
+{
+    static std::vector<std::shared_ptr<QObject>> bars;
+    static std::shared_ptr<KRiPhonePrintProgressController> screen;
+    if (!warning) {
+        auto progress = std::make_shared<KRiPhonePrintProgressBarController>();
+        progress->updateWithStatus(QObject::tr("Printing 1 of 2"), 0.4);
+        auto finished = std::make_shared<KRiPhonePrintFinishedBarController>(QObject::tr("2 photo(s) printed"));
+        auto redirect = std::make_shared<KRiPhonePrintRedirectBarController>();
+        const QList<std::shared_ptr<KRPrintProgressHolderController>> all { progress, finished, redirect };
+        for (int i = 0; i < all.size(); ++i) {
+            auto *panel = new ImageView();
+            panel->setImage(platform::ResizableImage {
+                platform::NamedImageCache::imageNamed(QStringLiteral("navigation-bar-preview")), QMarginsF(2, 2, 2, 2) });
+            panel->setFrame(QRectF(0, 80 + i * 150, window.bounds().width(), 132));
+            panel->setUserInteractionEnabled(true);
+            root->view()->addSubview(panel);
+            all[i]->view()->setFrame(panel->bounds());
+            panel->addSubview(all[i]->view());
+            bars.push_back(all[i]);
+        }
+        return;
+    }
+    KRDocumentManagerBinding::setFactory(
+        [](const QList<KRDocumentInfoBindingPtr> &, const GBPrintInfo::Ptr &) { return std::make_shared<DemoLoadingDocuments>(); });
+    screen = std::make_shared<KRiPhonePrintProgressController>(QList<KRDocumentInfoBindingPtr>(), std::make_shared<GBPrintInfo>());
+    screen->presentAnimated(false, root.get());
+    KRPrintJobProcessor *processor = screen->printJobProcessor().get();
+    screen->printJobProcessorWillStartPrinting(processor);
+    screen->printJobProcessorDidUpdateStatus(processor, QObject::tr("Printing page 2 of 3"), 0.6);
+    screen->printJobProcessorDidUpdateState(processor, { { GBPrintJobState::WarningTitleKey, QObject::tr("Paper Tray Empty") },
+        { GBPrintJobState::WarningMessageKey, QObject::tr("Load paper in the tray, then continue.") },
+        { GBPrintJobState::WarningTypeKey, 4 } });
+}
+#endif
+
 } // namespace
 
 QStringList screenNames()
@@ -418,6 +477,9 @@ QStringList screenNames()
         QStringLiteral("alert"), QStringLiteral("sheet"), QStringLiteral("widgets"), QStringLiteral("search") };
 #ifdef ORVIO_HAS_SHELL
     names << QStringLiteral("welcome");
+#endif
+#ifdef ORVIO_HAS_JOBS
+    names << QStringLiteral("print-progress-bars") << QStringLiteral("print-progress-warning");
 #endif
     return names;
 }
@@ -476,6 +538,13 @@ bool showScreen(Window &window, const QString &name)
             = new AlertView(QObject::tr("No Printer"), QObject::tr("Turn the printer on and join the same network."),
                 nullptr, QObject::tr("Cancel"), { QObject::tr("Try Again") });
         alert->show();
+#ifdef ORVIO_HAS_JOBS
+    } else if (name.startsWith(QLatin1String("print-progress"))) {
+        installDefaultBuilder();
+        // The progress screen covers the navigation controller, as over the preview.
+        const bool warning = name.endsWith(QLatin1String("warning"));
+        showPrintProgress(window, warning ? std::shared_ptr<ViewController>(navigation) : printers, warning);
+#endif
     } else if (name == QLatin1String("sheet")) {
         auto *sheet = new ActionSheet(QObject::tr("Print the document"), nullptr, QObject::tr("Cancel"),
             QObject::tr("Remove Printer"), { QObject::tr("Print"), QObject::tr("Preview") });

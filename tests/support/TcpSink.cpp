@@ -23,6 +23,7 @@ struct TcpSink::Private
     std::atomic<qint64> pauseAfter { -1 };
     std::atomic<bool> closeNow { false };
     std::atomic<bool> keepOpenAfterEnd { false };
+    std::atomic<bool> acceptsAgain { false };
     mutable std::mutex mutex;
     QByteArray data;
     QByteArray pendingReply;
@@ -56,9 +57,11 @@ struct TcpSink::Private
                 connection = -1;
                 closeNow = false;
                 closeAfter = -1;
-                // One connection only.
+                // One connection only, unless told to take the next.
                 std::lock_guard lock(mutex);
                 connected = false;
+                if (acceptsAgain)
+                    continue;
                 return;
             }
             const qint64 pauseLimit = pauseAfter;
@@ -103,6 +106,8 @@ struct TcpSink::Private
                 ::close(connection);
                 connection = -1;
                 connected = false;
+                if (acceptsAgain)
+                    continue;
                 return;
             }
         }
@@ -159,6 +164,11 @@ void TcpSink::pauseAfter(qint64 bytes)
 void TcpSink::closeAfter(qint64 bytes)
 {
     d->closeAfter = bytes;
+}
+
+void TcpSink::setAcceptsAgain(bool accepts)
+{
+    d->acceptsAgain = accepts;
 }
 
 void TcpSink::setKeepOpenAfterEnd(bool keep)

@@ -28,6 +28,8 @@ public:
     // By default the sink closes its side when the peer ends its own; a printer may instead keep
     // the connection open (until closeConnection).
     void setKeepOpenAfterEnd(bool keep);
+    // After a connection ends, take the next one (as a printer whose data port opens again).
+    void setAcceptsAgain(bool accepts);
     // Sends the bytes to the peer (once connected).
     void reply(const QByteArray &bytes);
     // Closes the connection now.

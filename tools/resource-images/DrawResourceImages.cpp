@@ -786,5 +786,28 @@ int main(int argc, char **argv)
     ok &= drawScreenImages();
     ok &= drawCellImages();
     ok &= drawDocumentTypeImages();
+    // The print progress panel: its background, the stop button and the success mark.
+    ok &= draw("navigation-bar-preview", { 20, 20 }, [](QPainter &p) {
+        QLinearGradient gradient(0, 0, 0, 20);
+        gradient.setColorAt(0, QColor(250, 250, 251));
+        gradient.setColorAt(1, QColor(236, 236, 239));
+        p.fillRect(QRectF(0, 0, 20, 20), gradient);
+        p.fillRect(QRectF(0, 0, 20, 0.5), LightGrey);
+    });
+    ok &= draw("Stop-printing", { 24, 24 }, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Red);
+        p.drawEllipse(QRectF(2, 2, 20, 20));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(8, 8, 8, 8), 1.2, 1.2);
+    });
+    ok &= draw("printing-success", { 36, 36 }, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Green);
+        p.drawEllipse(QRectF(1, 1, 34, 34));
+        p.setPen(QPen(Qt::white, 3.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({ QPointF(10, 18.5), QPointF(15.5, 24), QPointF(26, 12.5) }));
+    });
     return ok ? 0 : 1;
 }

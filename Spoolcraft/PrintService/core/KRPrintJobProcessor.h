@@ -75,6 +75,8 @@ public:
     void setShouldIgnoreSettingsMismatch(bool ignore);
 
     bool processing() const { return m_processing; }
+    // Off tells the background task manager that the task finished.
+    void setProcessing(bool processing);
     bool isSingleDocumentPrinting() const { return m_singleDocumentPrinting; }
     GBPrintInfo::Ptr printInfo() const { return m_printInfo; }
     QList<KRDocumentInfoBindingPtr> documentInfos() const { return m_documentInfos; }
@@ -114,7 +116,6 @@ private:
     void printPreviewJob();
     void appendJob(const GBPrintService::JobPtr &job);
     void updateState(const QVariantMap &state);
-    void setProcessing(bool processing);
     void notifyDidFailWithError(const platform::ErrorPtr &error);
     void finish(bool successfully);
     QString numberOfNumberStatus(quint64 number, quint64 total) const;

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "KRPrintProgressControllerBase.h"
+#include "KRPrintProgressHolderController.h"
+
+#include "platform/ui/AlertView.h"
+
+#include <QtCore/QPointer>
+
+class KRiPhonePrintProgressViewController;
+namespace platform::ui {
+class ImageView;
+class View;
+} // namespace platform::ui
+
+// The phone's print progress screen: laid over the presenting screen (a blurred, dimmed picture
+// of it), with the promotion panel above and a 132-point panel of bars at the bottom; stopping,
+// warnings and errors are asked with alerts. Its views live in a view controller it owns.
+class KRiPhonePrintProgressController : public KRPrintProgressControllerBase,
+                                        public platform::ui::AlertViewDelegate,
+                                        public KRRateApplicationManagerDelegate,
+                                        public KRPrintProgressHolderControllerDelegate
+{
+public:
+    static constexpr qreal ProgressHolderHeight = 132;
+    static constexpr std::chrono::milliseconds EndDelay { 3000 };
+
+    KRiPhonePrintProgressController(
+        const QList<KRDocumentInfoBindingPtr> &documentInfos, const GBPrintInfo::Ptr &printInfo);
+    ~KRiPhonePrintProgressController() override;
+
+    KRiPhonePrintProgressViewController *viewController() const { return m_viewController.get(); }
+    platform::ui::View *progressHolder() const;
+    KRPrintProgressHolderController *printProgressBar() const { return m_printProgressBar.get(); }
+    void setPrintProgressBar(const std::shared_ptr<KRPrintProgressHolderController> &bar);
+    platform::ui::AlertView *stopJobAlertView() const { return m_stopJobAlertView; }
+    platform::ui::AlertView *errorAlertView() const { return m_errorAlertView; }
+    platform::ui::AlertView *warningAlertView() const { return m_warningAlertView; }
+    bool printJobStarted() const { return m_printJobStarted; }
+    bool isPresented() const;
+
+    static QColor dimmingBackgroundViewColor();
+    static QColor defaultBackgroundViewColor();
+
+    using KRPrintProgressControllerBase::presentAnimated;
+    void presentAnimated(bool animated, std::function<void()> completion = {}) override;
+    void presentAnimated(
+        bool animated, platform::ui::ViewController *fromController, std::function<void()> completion = {}) override;
+    void dismissAnimated(bool animated, std::function<void()> completion = {}) override;
+    void viewWillAppear(bool animated) override;
+
+    // Asks whether to stop.
+    void stop() override;
+    void hideStopJob();
+    void showJobFinishDialogIfRequired();
+
+    void alertViewDidDismissWithButtonIndex(platform::ui::AlertView *alert, int buttonIndex) override;
+    void rateApplicationpManagerDidComplete(KRRateApplicationManager *manager, int state) override;
+
+    void printProgressHolderControllerWantToStop(KRPrintProgressHolderController *holder) override;
+    void printProgressHolderControllerWantBackgroundPrint(KRPrintProgressHolderController *holder) override;
+    void printProgressHolderControllerWantToHide(KRPrintProgressHolderController *holder) override;
+    void printProgressHolderControllerWantToRedirect(KRPrintProgressHolderController *holder) override;
+    void printProgressHolderControllerWantToClose(KRPrintProgressHolderController *holder) override;
+
+protected:
+    using KRPrintProgressControllerBase::updateWithStatus;
+    void updateWithStatus(const QString &status) override;
+    void updateWithStatus(const QString &status, double progress) override;
+    void showWarningWithWarningInfo(const KRPrintProgressWarningInfoPtr &info) override;
+    void hideWarning() override;
+    void showErrorWithTitle(const QString &title, const QString &message, const QString &actionButtonTitle) override;
+    void hideError() override;
+    void finishPrinting() override;
+    void cancelPrinting() override;
+    void willStartDocumentsLoading() override;
+    void willStartPrinting() override;
+    void setupCrossPromoController(const KRCrossPromoViewControllerPtr &controller) override;
+
+private:
+    void endAfterDelay(std::function<void()> end);
+    void showCrossPromoPanel();
+    void setBarButtonsEnabled(bool enabled);
+    platform::ui::AlertView *makeAlert(
+        const QString &title, const QString &message, const QString &cancel, const QString &other);
+    static void detach(QPointer<platform::ui::AlertView> &alert, bool dismiss);
+
+    std::shared_ptr<KRiPhonePrintProgressViewController> m_viewController;
+    std::shared_ptr<KRPrintProgressHolderController> m_printProgressBar;
+    QPointer<platform::ui::AlertView> m_stopJobAlertView;
+    QPointer<platform::ui::AlertView> m_errorAlertView;
+    QPointer<platform::ui::AlertView> m_warningAlertView;
+    // A warning that arrived while the stop confirmation was open, shown after "No".
+    KRPrintProgressWarningInfoPtr m_waitingWarning;
+    QPointer<platform::ui::ImageView> m_blurImageView;
+    QPointer<platform::ui::View> m_dimmedView;
+    bool m_printJobStarted = false;
+};
