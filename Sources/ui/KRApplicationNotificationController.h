@@ -56,6 +56,7 @@ private:
     QPointer<platform::ui::ImageView> m_notificationHolder;
     platform::ui::Label *m_notificationLabel = nullptr;
     platform::ui::ImageView *m_notificationImageView = nullptr;
-    QPointer<platform::ui::View> m_observedSuperview;
+    // Held as the object whose events are filtered: it may be mid-destruction when one arrives.
+    QPointer<QObject> m_observedSuperview;
     platform::Scheduler::TimerId m_dismissTimer = 0;
 };

@@ -35,9 +35,10 @@ struct NetworkTasksManagerRecorder : MPNetworkTasksManagerDelegate
 struct MPNetworkTasksManagerTest : ::testing::Test
 {
     platform::ScopedReachabilitySource source { 0 };
+    // The manager holds the task without owning it, so the task outlives it.
+    NetworkTasksManagerTask task;
     MPNetworkTasksManager manager { MPReachability::createWithHostName("signin.example.test") };
     NetworkTasksManagerRecorder recorder;
-    NetworkTasksManagerTask task;
     void SetUp() override { manager.addDelegate(&recorder); }
     void TearDown() override { manager.removeDelegate(&recorder); }
 };

@@ -84,11 +84,17 @@ public:
         QMetaObject::invokeMethod(
             this,
             [this] {
+                // Open connections are closed before the server that parents them goes: a socket
+                // dying inside the server's destructor would still signal its handlers.
+                for (auto &socket : m_sockets) {
+                    if (!socket)
+                        continue;
+                    socket->disconnect(this);
+                    delete socket.data();
+                }
+                m_sockets.clear();
                 delete m_server;
                 m_server = nullptr;
-                for (auto &socket : m_sockets)
-                    delete socket.data();
-                m_sockets.clear();
             },
             Qt::BlockingQueuedConnection);
         m_thread.quit();
