@@ -240,6 +240,9 @@ void KRPrintJobHistoryManager::removeJobWithID(const QString &jobID)
     m_removedJobs->insert(jobID);
     if (found) {
         m_resolvedJobs.removeAll(found);
+        // A new instance found but not resolved yet still has its predecessor on show.
+        if (const qsizetype shown = indexOfEqualJob(m_resolvedJobs, *found); shown >= 0)
+            m_resolvedJobs.removeAt(shown);
         m_foundJobs.removeAll(found);
         m_delegatesHolder.makeDelegatesPerform(
             &KRPrintJobHistoryManagerDelegate::printJobHistoryManagerDidRemoveJob, this, found);
@@ -355,6 +358,11 @@ void KRPrintJobHistoryManager::processResolvedJob(const KRPrintJobHistoryJobPtr 
         const auto old = m_resolvedJobs.at(resolved);
         m_delegatesHolder.makeDelegatesPerform(
             &KRPrintJobHistoryManagerDelegate::printJobHistoryManagerDidRemoveJob, this, old);
+        // The new instance takes the old one's place; one among the undated stays undated there,
+        // or a later binary search would meet a dated record behind undated ones.
+        if (old->userInfo().contains(DateKey) && !old->userInfo().value(DateKey).toDateTime().isValid()
+            && !job->userInfo().contains(DateKey))
+            job->userInfo().insert(DateKey, QDateTime());
         m_resolvedJobs[resolved] = job;
         m_delegatesHolder.makeDelegatesPerform(
             &KRPrintJobHistoryManagerDelegate::printJobHistoryManagerDidAddJob, this, job);
@@ -413,7 +421,9 @@ void KRPrintJobHistoryManager::insertResolvedJob(const KRPrintJobHistoryJobPtr &
 {
     const QDateTime date = orderingDate(*job);
     if (!date.isValid()) {
-        // Undated records go after the dated ones, in the order they came.
+        // Undated records go after the dated ones, in the order they came. The empty date marks
+        // the record as ordered undated, even when it learns its date later.
+        job->userInfo().insert(DateKey, QDateTime());
         m_resolvedJobs.append(job);
         return;
     }

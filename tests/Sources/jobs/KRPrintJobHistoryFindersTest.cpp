@@ -343,4 +343,14 @@ TEST(JobHistoryResolverTest, PrintLocationRecordsAreFetchedUnlessCompleted)
     ASSERT_EQ(reports.failed.size(), 1);
     EXPECT_EQ(reports.failed.first().second->domain(), QStringLiteral("MSVSDKErrorDomain"));
     EXPECT_TRUE(resolver.resolvingQueue().isEmpty());
+
+    // No SDK job to fetch: no request can be made, the record fails with no error.
+    sdk.refuse = false;
+    const auto requestsBefore = sdk.all.size();
+    resolver.resolveJob(std::make_shared<KRMSVPrintJobHistoryJob>(nullptr, user, QStringLiteral("no-job")), 0);
+    ASSERT_EQ(reports.failed.size(), 2);
+    EXPECT_EQ(reports.failed.last().first, QStringLiteral("no-job"));
+    EXPECT_EQ(reports.failed.last().second, nullptr);
+    EXPECT_EQ(sdk.all.size(), requestsBefore);
+    EXPECT_TRUE(resolver.resolvingQueue().isEmpty());
 }

@@ -131,6 +131,28 @@ TEST_F(JobHistoryManagerTest, RecordsAreKeptNewestFirstWithUndatedOnesLastInArri
         manager->jobs().first()->dateTimeAtCreation());
 }
 
+TEST_F(JobHistoryManagerTest, AnUndatedRecordThatLearnsItsDateStaysBehindTheDatedOnes)
+{
+    auto manager = makeManager();
+    manager->start();
+    finder->report(job("a", 10));
+    auto undated = job("u", -1);
+    finder->report(undated);
+    // The same instance learns a date newer than every other record's.
+    undated->created = QDateTime(QDate(2026, 1, 1), QTime(13, 0), QTimeZone::utc());
+    finder->report(job("b", 20));
+    EXPECT_EQ(ids(manager->jobs()), QStringList({ "a", "b", "u" }));
+
+    // A dated new instance replacing an undated one takes its place, ordered as undated.
+    auto replaced = makeManager();
+    replaced->start();
+    finder->report(job("a", 10));
+    finder->report(job("v", -1));
+    replaced->printJobHistoryFinderDidFindJob(finder.get(), job("v", 1));
+    finder->report(job("b", 20));
+    EXPECT_EQ(ids(replaced->jobs()), QStringList({ "a", "b", "v" }));
+}
+
 TEST_F(JobHistoryManagerTest, ANewInstanceOfAnEqualRecordReplacesTheOld)
 {
     auto manager = makeManager();
@@ -258,6 +280,22 @@ TEST_F(JobHistoryManagerTest, RemoveByIDReportsUnresolvedRecordsAndRemoveOnlyRes
     manager->removeJob(job("hidden2"));
     EXPECT_TRUE(history.take().isEmpty());
     EXPECT_TRUE(manager->removedJobs().contains(QStringLiteral("hidden2")));
+}
+
+TEST_F(JobHistoryManagerTest, RemoveByIDAlsoTakesTheShownPredecessorOfAnUnresolvedInstance)
+{
+    auto manager = makeManager();
+    manager->start();
+    finder->report(job("j"));
+    // A new instance whose resolution fails: the old one stays on show.
+    resolver->failing = true;
+    manager->printJobHistoryFinderDidFindJob(finder.get(), job("j"));
+    ASSERT_EQ(ids(manager->jobs()), QStringList({ "j" }));
+    history.take();
+    manager->removeJobWithID(QStringLiteral("j"));
+    EXPECT_TRUE(manager->jobs().isEmpty());
+    EXPECT_TRUE(manager->foundJobs().isEmpty());
+    EXPECT_EQ(history.take(), QStringList({ "remove j" }));
 }
 
 TEST_F(JobHistoryManagerTest, ARecordWhoseFirstResolutionFailedShowsAtTheNextBrowse)
