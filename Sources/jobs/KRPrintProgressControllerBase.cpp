@@ -464,6 +464,11 @@ KRCrossPromoManager *KRPrintProgressControllerBase::crossPromoManager()
     return m_crossPromoManager.get();
 }
 
+QString KRPrintProgressControllerBase::delayedFailureFinishKey()
+{
+    return kDelayedFailureFinishKey;
+}
+
 void KRPrintProgressControllerBase::performAfterDelay(
     const QString &key, std::chrono::milliseconds delay, std::function<void()> work)
 {

@@ -114,6 +114,9 @@ protected:
     void cancelDelayedCalls(const QString &key);
     void cancelAllDelayedCalls();
     bool hasDelayedCall(const QString &key) const { return m_delayedCalls.contains(key); }
+    // The key of a delayed end with failure; a suspension or an error in the background cancels
+    // it, so screens that delay such an end use it.
+    static QString delayedFailureFinishKey();
 
     void setWarningInfo(const KRPrintProgressWarningInfoPtr &info) { m_warningInfo = info; }
     KRCrossPromoManager *crossPromoManager();

@@ -350,7 +350,12 @@ void KRiPhonePrintProgressController::cancelPrinting()
 {
     KRPrintProgressControllerBase::cancelPrinting();
     setBarButtonsEnabled(false);
-    endAfterDelay([this] { notifyDidFinishSuccessfully(false); });
+    // Stopped because background time ran out: the return to the foreground reports the end.
+    if (printJobProcessorDidFailInBackground())
+        return;
+    // Under the failure key, so that a suspension or an error in the background cancels it.
+    cancelDelayedCalls(delayedFailureFinishKey());
+    performAfterDelay(delayedFailureFinishKey(), EndDelay, [this] { notifyDidFinishSuccessfully(false); });
 }
 
 void KRiPhonePrintProgressController::finishPrinting()

@@ -38,6 +38,8 @@ public:
     platform::ui::AlertView *warningAlertView() const { return m_warningAlertView; }
     bool printJobStarted() const { return m_printJobStarted; }
     bool isPresented() const;
+    // The preview refuses its back-swipe while this screen is up.
+    bool canSwipeBack() const { return !isPresented(); }
 
     static QColor dimmingBackgroundViewColor();
     static QColor defaultBackgroundViewColor();

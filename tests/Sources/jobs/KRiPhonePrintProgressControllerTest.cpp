@@ -101,11 +101,13 @@ TEST_F(PhoneProgressTest, PresentingStartsOnceAndLaysThePanelOverThePreview)
     auto screen = std::make_shared<KRiPhonePrintProgressController>(
         QList<KRDocumentInfoBindingPtr> { Document::photo() }, info);
     screen->setDelegate(&delegate);
+    EXPECT_TRUE(screen->canSwipeBack());
     screen->presentAnimated(false, preview.get(), [&] { ++presented; });
     screen->presentAnimated(false, preview.get(), [&] { ++presented; });
     EXPECT_EQ(presented, 1);
     EXPECT_TRUE(KRPrintProgressController::isActive());
     EXPECT_TRUE(screen->isPresented());
+    EXPECT_FALSE(screen->canSwipeBack());
     EXPECT_TRUE(screen->printJobStarted());
     EXPECT_EQ(delegate.calls, QStringList { "start" });
     EXPECT_EQ(screen->viewController()->view()->superview(), preview->view());
@@ -117,6 +119,7 @@ TEST_F(PhoneProgressTest, PresentingStartsOnceAndLaysThePanelOverThePreview)
     screen->dismissAnimated(false, [&] { ++dismissed; });
     EXPECT_EQ(dismissed, 1);
     EXPECT_FALSE(screen->isPresented());
+    EXPECT_TRUE(screen->canSwipeBack());
     EXPECT_FALSE(KRPrintProgressController::isActive());
 }
 
@@ -185,6 +188,33 @@ TEST_F(PhoneProgressTest, YesStopsAndTheScreenEndsThreeSecondsAfterTheCancellati
         QVariantMap({ { KRPrintJobProgressFinishingResultInfo::SuccessKey, false },
             { KRPrintJobProgressFinishingResultInfo::CancelKey, true },
             { KRPrintJobProgressFinishingResultInfo::PageNumberKey, quint64(2) } }));
+}
+
+TEST_F(PhoneProgressTest, ABackgroundStopEndsOnlyThreeSecondsAfterTheReturn)
+{
+    auto screen = present();
+    KRPrintJobProcessor *processor = screen->printJobProcessor().get();
+    const auto job = runningJob(*screen);
+    ASSERT_TRUE(job);
+    // Background time ran out: the request is stopped, and the job's cancellation comes later.
+    screen->printJobProcessorWillBeSuspended(processor);
+    EXPECT_EQ(delegate.calls, QStringList({ "start", "stop" }));
+    job->cancel();
+    printer->jobDidComplete(job.get());
+    EXPECT_TRUE(screen->printingIsCanceled());
+    clock.advance(std::chrono::seconds(10));
+    EXPECT_TRUE(delegate.results.isEmpty());
+
+    screen->printJobProcessorWillBeRestored(processor);
+    screen.reset();
+    clock.advance(std::chrono::milliseconds(2999));
+    EXPECT_TRUE(delegate.results.isEmpty());
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_EQ(delegate.results.size(), 1);
+    EXPECT_EQ(delegate.results.first().value(KRPrintJobProgressFinishingResultInfo::SuccessKey), QVariant(false));
+    EXPECT_EQ(delegate.results.first().value(KRPrintJobProgressFinishingResultInfo::CancelKey), QVariant(true));
+    clock.advance(std::chrono::seconds(10));
+    EXPECT_EQ(delegate.results.size(), 1);
 }
 
 TEST_F(PhoneProgressTest, SuccessShowsTheFinishedBarAndDoneEndsAtOnce)
