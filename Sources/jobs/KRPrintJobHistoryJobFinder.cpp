@@ -1,18 +1,12 @@
 #include "KRPrintJobHistoryJobFinder.h"
 
-#include <mutex>
+#include "KRNamedMakerRegistry.h"
 
 namespace {
 
-struct JobHistoryFinderRegistry
+KRNamedMakerRegistry<KRPrintJobHistoryJobFinder> &jobHistoryFinderRegistry()
 {
-    std::mutex mutex;
-    QList<QPair<QString, KRPrintJobHistoryJobFinder::Maker>> classes;
-};
-
-JobHistoryFinderRegistry &jobHistoryFinderRegistry()
-{
-    static JobHistoryFinderRegistry registry;
+    static KRNamedMakerRegistry<KRPrintJobHistoryJobFinder> registry;
     return registry;
 }
 
@@ -20,44 +14,17 @@ JobHistoryFinderRegistry &jobHistoryFinderRegistry()
 
 void KRPrintJobHistoryJobFinder::registerJobHistoryJobFinder(const QString &className, Maker maker)
 {
-    if (className.isEmpty() || !maker)
-        return;
-    auto &registry = jobHistoryFinderRegistry();
-    std::lock_guard lock(registry.mutex);
-    for (auto &known : registry.classes) {
-        if (known.first == className) {
-            known.second = std::move(maker);
-            return;
-        }
-    }
-    registry.classes.append({ className, std::move(maker) });
+    jobHistoryFinderRegistry().add(className, std::move(maker));
 }
 
 QList<std::shared_ptr<KRPrintJobHistoryJobFinder>> KRPrintJobHistoryJobFinder::newRegisteredFinders()
 {
-    QList<Maker> makers;
-    {
-        auto &registry = jobHistoryFinderRegistry();
-        std::lock_guard lock(registry.mutex);
-        for (const auto &known : registry.classes)
-            makers.append(known.second);
-    }
-    QList<std::shared_ptr<KRPrintJobHistoryJobFinder>> finders;
-    for (const auto &make : makers) {
-        if (auto finder = make())
-            finders.append(finder);
-    }
-    return finders;
+    return jobHistoryFinderRegistry().makeAll();
 }
 
 QStringList KRPrintJobHistoryJobFinder::registeredFinderNames()
 {
-    auto &registry = jobHistoryFinderRegistry();
-    std::lock_guard lock(registry.mutex);
-    QStringList names;
-    for (const auto &known : registry.classes)
-        names.append(known.first);
-    return names;
+    return jobHistoryFinderRegistry().names();
 }
 
 KRPrintJobHistoryJobFinderBase::KRPrintJobHistoryJobFinderBase(quint64 maxNumberOfPages)

@@ -1,18 +1,12 @@
 #include "KRPrintJobHistoryJobResolver.h"
 
-#include <mutex>
+#include "KRNamedMakerRegistry.h"
 
 namespace {
 
-struct JobHistoryResolverRegistry
+KRNamedMakerRegistry<KRPrintJobHistoryJobResolver> &jobHistoryResolverRegistry()
 {
-    std::mutex mutex;
-    QList<QPair<QString, KRPrintJobHistoryJobResolver::Maker>> classes;
-};
-
-JobHistoryResolverRegistry &jobHistoryResolverRegistry()
-{
-    static JobHistoryResolverRegistry registry;
+    static KRNamedMakerRegistry<KRPrintJobHistoryJobResolver> registry;
     return registry;
 }
 
@@ -20,44 +14,17 @@ JobHistoryResolverRegistry &jobHistoryResolverRegistry()
 
 void KRPrintJobHistoryJobResolver::registerJobHistoryJobResolver(const QString &className, Maker maker)
 {
-    if (className.isEmpty() || !maker)
-        return;
-    auto &registry = jobHistoryResolverRegistry();
-    std::lock_guard lock(registry.mutex);
-    for (auto &known : registry.classes) {
-        if (known.first == className) {
-            known.second = std::move(maker);
-            return;
-        }
-    }
-    registry.classes.append({ className, std::move(maker) });
+    jobHistoryResolverRegistry().add(className, std::move(maker));
 }
 
 QList<std::shared_ptr<KRPrintJobHistoryJobResolver>> KRPrintJobHistoryJobResolver::newRegisteredResolvers()
 {
-    QList<Maker> makers;
-    {
-        auto &registry = jobHistoryResolverRegistry();
-        std::lock_guard lock(registry.mutex);
-        for (const auto &known : registry.classes)
-            makers.append(known.second);
-    }
-    QList<std::shared_ptr<KRPrintJobHistoryJobResolver>> resolvers;
-    for (const auto &make : makers) {
-        if (auto resolver = make())
-            resolvers.append(resolver);
-    }
-    return resolvers;
+    return jobHistoryResolverRegistry().makeAll();
 }
 
 QStringList KRPrintJobHistoryJobResolver::registeredResolverNames()
 {
-    auto &registry = jobHistoryResolverRegistry();
-    std::lock_guard lock(registry.mutex);
-    QStringList names;
-    for (const auto &known : registry.classes)
-        names.append(known.first);
-    return names;
+    return jobHistoryResolverRegistry().names();
 }
 
 void KRPrintJobHistoryJobResolverBase::start()
