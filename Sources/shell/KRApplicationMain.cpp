@@ -9,7 +9,10 @@
 #include "Sources/ui/KRUIBuilder.h"
 #include "Sources/ui/MPUIManager.h"
 #include "Sources/ui/NavigationBarCustomHeight.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+
+#include <QtGui/QGuiApplication>
 
 KRApplicationMain::KRApplicationMain(platform::Application *application)
     : m_delegate(std::make_unique<KRApplicationDelegate>(application))
@@ -26,6 +29,8 @@ void KRApplicationMain::launch()
     m_delegate->setWindow(window);
     m_delegate->applicationDidFinishLaunchingWithOptions();
     window->makeKeyAndVisible();
+    // The device turns when the screen does.
+    platform::ui::Application::shared().followScreen(QGuiApplication::primaryScreen());
 }
 
 platform::ui::Window *KRApplicationMain::window() const

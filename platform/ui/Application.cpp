@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 
 #include <QtGui/QDesktopServices>
+#include <QtGui/QScreen>
 
 namespace platform::ui {
 
@@ -14,6 +15,8 @@ Application &Application::shared()
     static Application application;
     return application;
 }
+
+Application::~Application() = default;
 
 bool Application::openURL(const QUrl &url)
 {
@@ -98,6 +101,37 @@ void Application::setDeviceOrientation(int orientation)
         window->rotateToInterfaceOrientation(orientation);
     else
         setStatusBarOrientation(orientation);
+}
+
+int Application::deviceOrientationForScreenOrientation(int screenOrientation)
+{
+    switch (static_cast<Qt::ScreenOrientation>(screenOrientation)) {
+    case Qt::PortraitOrientation:
+        return 1;
+    case Qt::InvertedPortraitOrientation:
+        return 2;
+    case Qt::LandscapeOrientation:
+        return 3;
+    case Qt::InvertedLandscapeOrientation:
+        return 4;
+    case Qt::PrimaryOrientation:
+        break;
+    }
+    return 0;
+}
+
+void Application::followScreen(QScreen *screen)
+{
+    // Dropping the context object ends the previous screen's connection.
+    m_screenFollower.reset();
+    if (!screen)
+        return;
+    m_screenFollower = std::make_unique<QObject>();
+    QObject::connect(
+        screen, &QScreen::orientationChanged, m_screenFollower.get(), [this](Qt::ScreenOrientation orientation) {
+            if (const int device = deviceOrientationForScreenOrientation(orientation))
+                setDeviceOrientation(device);
+        });
 }
 
 void Application::addObserver(InterfaceObserver *observer)

@@ -6,7 +6,11 @@
 #include <QtCore/QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+class QObject;
+class QScreen;
 
 namespace platform::ui {
 
@@ -42,8 +46,8 @@ public:
 // The application object's services to the screens: opening URLs in other programs, local
 // notifications and the badge, the idle timer, and the observers of what is shown. The services
 // that reach outside the program are replaceable, so tests record them instead.
-inline const QString StatusBarOrientationDidChangeNotification =
-    QStringLiteral("UIApplicationDidChangeStatusBarOrientationNotification");
+inline const QString StatusBarOrientationDidChangeNotification
+    = QStringLiteral("UIApplicationDidChangeStatusBarOrientationNotification");
 inline const QString DeviceOrientationDidChangeNotification
     = QStringLiteral("UIDeviceOrientationDidChangeNotification");
 
@@ -88,6 +92,12 @@ public:
     // (Window::rotateToInterfaceOrientation()). Without a key window the status bar follows.
     int deviceOrientation() const { return m_deviceOrientation; }
     void setDeviceOrientation(int orientation);
+    // Turns of the screen become turns of the device: a screen that reports its orientation
+    // changing (a phone or tablet held another way) sets the device orientation. Only changes are
+    // followed, so a desktop monitor never turns the interface. Null stops following.
+    void followScreen(QScreen *screen);
+    // The device orientation of a screen orientation (0 when it has no upright side).
+    static int deviceOrientationForScreenOrientation(int screenOrientation);
 
     // The orientations (a mask, 1 << orientation) the application allows a window, asked before
     // the window's controllers. Without one installed every orientation is allowed; null removes it.
@@ -113,6 +123,7 @@ public:
 
 private:
     Application() = default;
+    ~Application();
 
     UrlOpener m_opener;
     std::function<bool(const QUrl &)> m_canOpen;
@@ -120,6 +131,7 @@ private:
     std::function<void(const LocalNotification &)> m_presenter;
     std::vector<InterfaceObserver *> m_observers;
     WindowOrientations m_windowOrientations;
+    std::unique_ptr<QObject> m_screenFollower;
     int m_badge = 0;
     int m_statusBarOrientation = 1;
     int m_deviceOrientation = 1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QStringList>
 
 using platform::Application;
@@ -52,4 +53,19 @@ TEST(Application, TheDesktopRemembersTheBadgeAndGivesBackgroundTime)
     EXPECT_NE(first, second);
     EXPECT_FALSE(application.supportsLocalNotifications());
     EXPECT_EQ(application.isMultitaskingSupported(), true);
+}
+
+// Quitting the event loop is the application's termination: the application object the program
+// uses and one made beside it both hear it once.
+TEST(Application, QuittingTheEventLoopIsTheTermination)
+{
+    Application made;
+    int madeHeard = 0, sharedHeard = 0;
+    QObject::connect(&made, &Application::willTerminate, [&] { ++madeHeard; });
+    const auto shared = QObject::connect(Application::shared(), &Application::willTerminate, [&] { ++sharedHeard; });
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    QObject::disconnect(shared);
+    EXPECT_EQ(madeHeard, 1);
+    EXPECT_EQ(sharedHeard, 1);
 }

@@ -1,6 +1,7 @@
 #include "ShellUIFixture.h"
 
 #include "Sources/shell/GBCloudPrintServiceManagerNotifications.h"
+#include "Sources/shell/KRApplicationMain.h"
 #include "Sources/shell/KRRootViewController.h"
 #include "Sources/shell/KRiPadHomeScreenController.h"
 #include "Sources/shell/KRiPadWelcomeScreenController.h"
@@ -17,6 +18,8 @@
 #include "ui/InputSynthesis.h"
 
 #include <QtCore/QThread>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 
 #include <thread>
 
@@ -387,4 +390,44 @@ TEST_F(KRRootViewControllerTest, WithoutAChildTheDeviceDecidesTheOrientations)
     auto root = launch();
     EXPECT_FALSE(root->shouldAutorotate());
     EXPECT_EQ(root->supportedInterfaceOrientations(), 2u);
+}
+
+// The launched application turns with its screen: a tablet held sideways shows the home screen
+// in landscape and turns back upright.
+TEST_F(KRRootViewControllerTest, LaunchedApplicationTurnsWhenTheScreenTurns)
+{
+    setDevice(Idiom::Pad, QSizeF(768, 1024));
+    KRWelcomeScreenController::setSkipWelcomeScreen(true);
+    KRApplicationMain main(&application);
+    main.launch();
+    platform::ui::Window *shown = main.window();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->bounds().size(), QSizeF(768, 1024));
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    auto &ui = platform::ui::Application::shared();
+
+    const struct
+    {
+        Qt::ScreenOrientation screen;
+        int device;
+        QSizeF size;
+    } turns[] = {
+        { Qt::LandscapeOrientation, 3, QSizeF(1024, 768) },
+        { Qt::InvertedLandscapeOrientation, 4, QSizeF(1024, 768) },
+        { Qt::PrimaryOrientation, 4, QSizeF(1024, 768) }, // no upright side: nothing turns
+        { Qt::InvertedPortraitOrientation, 2, QSizeF(768, 1024) },
+        { Qt::PortraitOrientation, 1, QSizeF(768, 1024) },
+    };
+    for (const auto &turn : turns) {
+        Q_EMIT screen->orientationChanged(turn.screen);
+        settle();
+        EXPECT_EQ(ui.deviceOrientation(), turn.device) << turn.screen;
+        EXPECT_EQ(ui.statusBarOrientation(), turn.device) << turn.screen;
+        EXPECT_EQ(shown->bounds().size(), turn.size) << turn.screen;
+        EXPECT_FALSE(shown->isRotating());
+    }
+    ui.followScreen(nullptr);
+    Q_EMIT screen->orientationChanged(Qt::LandscapeOrientation);
+    EXPECT_EQ(ui.deviceOrientation(), 1);
 }
