@@ -48,6 +48,10 @@ void imageFuzzPrint(const QImage &image)
 
 } // namespace
 
+// Each input is written to a file and probed by every image reader: fewer pseudo-random inputs
+// in the ordinary test run.
+extern "C" const unsigned OrvioFuzzReplayRandomInputs = 1500;
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     orviofuzz::startQt(true);

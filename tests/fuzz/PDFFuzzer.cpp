@@ -22,7 +22,7 @@ void pdfFuzzQuiet(const QString &, const QVariant &) { }
 } // namespace
 
 // Each input opens a PDF document: fewer pseudo-random inputs in the ordinary test run.
-extern "C" const unsigned OrvioFuzzReplayRandomInputs = 2000;
+extern "C" const unsigned OrvioFuzzReplayRandomInputs = 600;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

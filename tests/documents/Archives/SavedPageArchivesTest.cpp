@@ -111,8 +111,9 @@ TEST(SavedPageArchivesTest, GzipDecompression)
         const bool fits = limit >= large.size();
         EXPECT_EQ(bool(report.error), !fits);
         EXPECT_EQ(QFile::exists(temporaryPath("bomb")), fits);
-        if (report.error)
+        if (report.error) {
             EXPECT_TRUE(report.error->localizedDescription().contains(QString::number(limit)));
+        }
     }
 
     auto missing = MPGzipDecompressOperation::create(temporaryPath("absent.gz"), temporaryPath("absent"));
