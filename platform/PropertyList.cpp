@@ -38,14 +38,14 @@ quint64 bigEndian(const uchar *p, int size)
 }
 
 // Whether a binary property list is free of strings with a NUL inside. The library reads such
-// strings (and dictionary keys) but then aborts the process on an assertion when they are asked
+// strings (and dictionary keys) but then aborts the process on an assertion when a key is asked
 // for, so they are refused before it parses them. Objects this walk cannot place are left to the
 // library's own checks.
 bool binaryStringsHoldNoNul(const QByteArray &bytes)
 {
     const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
     const quint64 size = quint64(bytes.size());
-    if (size < 8 + 32 || !bytes.startsWith("bplist00"))
+    if (size < 8 + 32)
         return true;
     const uchar *trailer = data + size - 32;
     const int offsetSize = trailer[6];
@@ -107,13 +107,17 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
         plist_get_real_val(node, &value);
         return QVariant(value);
     }
-    case PLIST_STRING:
+    case PLIST_STRING: {
+        // Read with its length: the library's copying accessor aborts on a NUL inside.
+        uint64_t length = 0;
+        const char *text = plist_get_string_ptr(node, &length);
+        if (!text || length > uint64_t(std::numeric_limits<int>::max()))
+            return std::nullopt;
+        return QVariant(QString::fromUtf8(text, qsizetype(length)));
+    }
     case PLIST_KEY: {
         char *text = nullptr;
-        if (plist_get_node_type(node) == PLIST_STRING)
-            plist_get_string_val(node, &text);
-        else
-            plist_get_key_val(node, &text);
+        plist_get_key_val(node, &text);
         QString value = QString::fromUtf8(text ? text : "");
         std::free(text);
         return QVariant(value);
@@ -256,7 +260,12 @@ plist_t fromVariant(const QVariant &value, int depth)
 
 std::optional<QVariant> read(const QByteArray &bytes)
 {
-    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<int32_t>::max() || !binaryStringsHoldNoNul(bytes))
+    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    // No NUL may reach a key (see binaryStringsHoldNoNul); XML never holds one, though the
+    // library's XML reader takes raw NUL bytes into its text.
+    const bool binary = bytes.startsWith("bplist00");
+    if (binary ? !binaryStringsHoldNoNul(bytes) : bytes.contains('\0'))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);

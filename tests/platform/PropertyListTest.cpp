@@ -65,6 +65,13 @@ TEST(PropertyList, BinaryStringsWithANulInsideReadAsNothingRatherThanAbort)
     };
     for (const char *hex : refused)
         EXPECT_FALSE(PropertyList::read(QByteArray::fromHex(hex)).has_value()) << hex;
+    // The XML reader takes raw NUL bytes into keys and strings alike.
+    const QByteArray nul(1, '\0');
+    for (const QByteArray &entry :
+        { "<key>a" + nul + "b</key><string>v</string>", "<key>k</key><string>x" + nul + "y</string>" }) {
+        const QByteArray xml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" + entry + "</dict></plist>";
+        EXPECT_FALSE(PropertyList::read(xml).has_value()) << xml.toHex().constData();
+    }
     const auto plain = PropertyList::read(QByteArray::fromHex(
         "62706c6973743030d10102516b5466696e65080b0d0000000000000101000000000000000300000000000000000000000000000012"));
     ASSERT_TRUE(plain.has_value());
