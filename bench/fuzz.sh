@@ -13,6 +13,7 @@
 #   FUZZ_RSS_MB       memory limit of a run in megabytes (default 2048)
 #   FUZZ_ARGS         more libFuzzer arguments
 #   FUZZ_NO_BUILD=1   run what is built, without building first
+#   FUZZ_BUILD_JOBS   compile jobs of the build (default 3)
 # A reproducer runs on its own with: <build>/bin/<target> <file>
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
