@@ -1,17 +1,4 @@
 #!/usr/bin/env bash
-# Runs the SNMP message decoder under libFuzzer (clang, address and undefined-behaviour
-# sanitizers) for a minute, starting from the seed corpus. Builds into build-fuzz/.
+# Runs the SNMP message decoder under libFuzzer for a minute (see bench/fuzz.sh).
 # Usage: bench/fuzz-snmp-ber.sh [seconds]
-set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-fuzz"
-seconds=${1:-60}
-if [ ! -f "$build/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DORVIO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-fi
-cmake --build "$build" --target snmp_ber_fuzzer
-# New inputs go to a working corpus inside the build folder; the seeds stay as they are.
-corpus="$build/corpus-snmp-ber"
-mkdir -p "$corpus"
-"$build/bin/snmp_ber_fuzzer" -max_total_time="$seconds" -max_len=1024 -print_final_stats=1 \
-  "$corpus" "$root/tests/fuzz/corpus/snmp_ber"
+exec "$(dirname "$0")/fuzz.sh" snmp_ber_fuzzer "${1:-60}"

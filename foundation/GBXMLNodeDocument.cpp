@@ -176,11 +176,18 @@ platform::ErrorPtr GBXMLNodeDocument::parseWithData(const QByteArray &data, quin
 
     const qsizetype childrenBefore = children().size();
     m_parseCursor = this;
+    m_parseContext = context;
+    m_parseDepth = 0;
+    m_parseNodes = 0;
+    m_limitMessage.clear();
     xmlParseChunk(context, input.constData(), int(input.size()), 1);
     flushPendingText();
+    m_parseContext = nullptr;
 
     platform::ErrorPtr error;
-    if (!context->wellFormed) {
+    if (!m_limitMessage.isEmpty()) {
+        error = platform::makeError(ErrorDomain, XML_ERR_USER_STOP, m_limitMessage);
+    } else if (!context->wellFormed) {
         const xmlError *last = xmlCtxtGetLastError(context);
         const int code = last && last->code ? last->code : (context->errNo ? context->errNo : XML_ERR_INTERNAL_ERROR);
         QString message = last && last->message ? QString::fromUtf8(last->message).trimmed() : QString();
@@ -200,10 +207,28 @@ platform::ErrorPtr GBXMLNodeDocument::parseWithData(const QByteArray &data, quin
     return error;
 }
 
+bool GBXMLNodeDocument::admitNodes(qsizetype count)
+{
+    if (!m_limitMessage.isEmpty())
+        return false;
+    m_parseNodes += count;
+    if (m_parseDepth > MaximumElementDepth)
+        m_limitMessage = QStringLiteral("The XML data nests elements deeper than %1.").arg(MaximumElementDepth);
+    else if (m_parseNodes > MaximumNodeCount)
+        m_limitMessage = QStringLiteral("The XML data holds more than %1 nodes.").arg(MaximumNodeCount);
+    else
+        return true;
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(m_parseContext));
+    return false;
+}
+
 void GBXMLNodeDocument::parserDidStartElement(
     const QString &qualifiedName, const QList<std::pair<QString, QString>> &attributes)
 {
     flushPendingText();
+    ++m_parseDepth;
+    if (!admitNodes(1 + attributes.size()))
+        return;
     auto element = std::make_shared<GBXMLNodeElement>(ElementKind);
     element->setName(qualifiedName);
     element->addAttributes(attributes);
@@ -216,6 +241,7 @@ void GBXMLNodeDocument::parserDidStartElement(
 void GBXMLNodeDocument::parserDidEndElement()
 {
     flushPendingText();
+    --m_parseDepth;
     if (m_parseCursor->parent())
         m_parseCursor = m_parseCursor->parent();
 }
@@ -235,6 +261,8 @@ void GBXMLNodeDocument::parserFoundCharacters(const QString &characters)
         return;
     }
     flushPendingText();
+    if (!admitNodes(1))
+        return;
     auto text = std::make_shared<GBXMLNode>(TextKind);
     text->setText(characters);
     m_parseCursor->addChild(text);
@@ -255,6 +283,8 @@ void GBXMLNodeDocument::flushPendingText()
 void GBXMLNodeDocument::parserFoundProcessingInstruction(const QString &target, const QString &data)
 {
     flushPendingText();
+    if (!admitNodes(1))
+        return;
     auto instruction = std::make_shared<GBXMLNode>(ProcessingInstructionKind);
     instruction->setName(target);
     instruction->setText(data);

@@ -26,6 +26,10 @@ public:
 
     // The error domain of parse failures; the code is the parser's.
     static inline const QString ErrorDomain = QStringLiteral("NSXMLParserErrorDomain");
+    // Limits of a parse, whatever the size of the data: elements nested deeper, or more nodes
+    // (elements, attributes, text runs, instructions) in all, fail the parse.
+    static constexpr int MaximumElementDepth = 128;
+    static constexpr qsizetype MaximumNodeCount = 200000;
 
     explicit GBXMLNodeDocument(quint64 kind = DocumentKind);
     ~GBXMLNodeDocument() override;
@@ -57,6 +61,8 @@ private:
     void parserFoundCharacters(const QString &characters);
     void parserFoundProcessingInstruction(const QString &target, const QString &data);
     void flushPendingText();
+    // Counts nodes the parse adds; false, stopping the parser, once a limit is passed.
+    bool admitNodes(qsizetype count);
 
     std::weak_ptr<GBXMLNodeElement> m_rootElement;
     std::weak_ptr<GBXMLNodeElement> m_currentElement;
@@ -64,4 +70,9 @@ private:
     GBXMLNodeElement *m_parseCursor = nullptr;
     GBXMLNode *m_pendingTextNode = nullptr;
     QString m_pendingText;
+    // The running parse's context and counts; the message of a passed limit.
+    void *m_parseContext = nullptr;
+    int m_parseDepth = 0;
+    qsizetype m_parseNodes = 0;
+    QString m_limitMessage;
 };

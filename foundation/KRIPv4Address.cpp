@@ -39,7 +39,12 @@ std::shared_ptr<KRIPv4Address> KRIPv4Address::createWithData(const QByteArray &d
 {
     if (!AddressExtension::isIPv4AddressData(data))
         return nullptr;
-    return std::shared_ptr<KRIPv4Address>(new KRIPv4Address(data));
+    // Only family, port and address are read from the bytes: the length byte and the padding are
+    // written as the system writes them, so that equal endpoints have equal bytes (replies are
+    // matched to requests by them).
+    QByteArray canonical = zeroIPv4AddressData();
+    std::memcpy(canonical.data() + 2, data.constData() + 2, 6);
+    return std::shared_ptr<KRIPv4Address>(new KRIPv4Address(canonical));
 }
 
 std::shared_ptr<KRIPv4Address> KRIPv4Address::decode(platform::KeyedUnarchiver &coder)

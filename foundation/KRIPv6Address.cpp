@@ -32,7 +32,10 @@ std::shared_ptr<KRIPv6Address> KRIPv6Address::createWithData(const QByteArray &d
 {
     if (!AddressExtension::isIPv6AddressData(data))
         return nullptr;
-    return std::shared_ptr<KRIPv6Address>(new KRIPv6Address(data));
+    // The length byte is written as the system writes it, so that equal endpoints have equal bytes.
+    QByteArray canonical = data;
+    canonical[0] = char(IPv6DataLength);
+    return std::shared_ptr<KRIPv6Address>(new KRIPv6Address(canonical));
 }
 
 std::shared_ptr<KRIPv6Address> KRIPv6Address::decode(platform::KeyedUnarchiver &coder)

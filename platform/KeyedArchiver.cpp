@@ -6,6 +6,9 @@
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
 
+#include <cmath>
+#include <limits>
+
 namespace platform {
 namespace {
 
@@ -153,8 +156,19 @@ qint64 KeyedUnarchiver::decodeInteger(const QString &key) const
     const QCborValue value = m_values.value(key);
     if (value.isInteger())
         return value.toInteger();
-    if (value.isDouble())
-        return static_cast<qint64>(value.toDouble());
+    if (value.isDouble()) {
+        // A double outside the integer range saturates, NaN reads as 0: converting them is
+        // undefined.
+        const double number = value.toDouble();
+        constexpr double limit = 9223372036854775808.0; // 2^63
+        if (std::isnan(number))
+            return 0;
+        if (number >= limit)
+            return std::numeric_limits<qint64>::max();
+        if (number < -limit)
+            return std::numeric_limits<qint64>::min();
+        return static_cast<qint64>(number);
+    }
     if (value.isBool())
         return value.toBool() ? 1 : 0;
     return 0;

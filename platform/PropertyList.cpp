@@ -29,6 +29,63 @@ using NodePtr = std::unique_ptr<void, NodeDeleter>;
 
 constexpr int MaxPropertyListDepth = 512;
 
+quint64 bigEndian(const uchar *p, int size)
+{
+    quint64 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value << 8 | p[i];
+    return value;
+}
+
+// Whether a binary property list is free of strings with a NUL inside. The library reads such
+// strings (and dictionary keys) but then aborts the process on an assertion when a key is asked
+// for, so they are refused before it parses them. Objects this walk cannot place are left to the
+// library's own checks.
+bool binaryStringsHoldNoNul(const QByteArray &bytes)
+{
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const quint64 size = quint64(bytes.size());
+    if (size < 8 + 32)
+        return true;
+    const uchar *trailer = data + size - 32;
+    const int offsetSize = trailer[6];
+    const quint64 objects = bigEndian(trailer + 8, 8);
+    const quint64 table = bigEndian(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || table >= size - 32 || objects > (size - 32 - table) / quint64(offsetSize))
+        return true;
+    const quint64 end = table;
+    for (quint64 i = 0; i < objects; ++i) {
+        const quint64 at = bigEndian(data + table + i * quint64(offsetSize), offsetSize);
+        if (at < 8 || at >= end)
+            continue;
+        const uchar marker = data[at];
+        const int kind = marker >> 4;
+        if (kind != 0x5 && kind != 0x6)
+            continue;
+        quint64 count = marker & 0x0f;
+        quint64 start = at + 1;
+        if (count == 0x0f) {
+            // The count follows as an integer object of 1, 2, 4 or 8 bytes.
+            if (start >= end || (data[start] & 0xf0) != 0x10)
+                continue;
+            const int countSize = 1 << (data[start] & 0x0f);
+            if (countSize > 8 || start + 1 + quint64(countSize) > end)
+                continue;
+            count = bigEndian(data + start + 1, countSize);
+            start += 1 + quint64(countSize);
+        }
+        const quint64 unit = kind == 0x6 ? 2 : 1;
+        if (count > (end - start) / unit)
+            continue;
+        for (quint64 c = 0; c < count; ++c) {
+            const uchar *character = data + start + c * unit;
+            if (character[0] == 0 && (unit == 1 || character[1] == 0))
+                return false;
+        }
+    }
+    return true;
+}
+
 std::optional<QVariant> toVariant(plist_t node, int depth)
 {
     if (!node || depth > MaxPropertyListDepth)
@@ -50,13 +107,17 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
         plist_get_real_val(node, &value);
         return QVariant(value);
     }
-    case PLIST_STRING:
+    case PLIST_STRING: {
+        // Read with its length: the library's copying accessor aborts on a NUL inside.
+        uint64_t length = 0;
+        const char *text = plist_get_string_ptr(node, &length);
+        if (!text || length > uint64_t(std::numeric_limits<int>::max()))
+            return std::nullopt;
+        return QVariant(QString::fromUtf8(text, qsizetype(length)));
+    }
     case PLIST_KEY: {
         char *text = nullptr;
-        if (plist_get_node_type(node) == PLIST_STRING)
-            plist_get_string_val(node, &text);
-        else
-            plist_get_key_val(node, &text);
+        plist_get_key_val(node, &text);
         QString value = QString::fromUtf8(text ? text : "");
         std::free(text);
         return QVariant(value);
@@ -101,12 +162,20 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
         plist_dict_iter iter = nullptr;
         plist_dict_new_iter(node, &iter);
         for (;;) {
-            char *key = nullptr;
+            // The key's type is looked at before it is read: the library's key accessor aborts
+            // on a node of another type.
             plist_t value = nullptr;
-            plist_dict_next_item(node, iter, &key, &value);
-            if (!key)
+            plist_dict_next_item(node, iter, nullptr, &value);
+            if (!value)
                 break;
-            const QString name = QString::fromUtf8(key);
+            plist_t keyNode = plist_dict_item_get_key(value);
+            if (!keyNode || plist_get_node_type(keyNode) != PLIST_KEY) {
+                std::free(iter);
+                return std::nullopt;
+            }
+            char *key = nullptr;
+            plist_get_key_val(keyNode, &key);
+            const QString name = QString::fromUtf8(key ? key : "");
             std::free(key);
             auto item = toVariant(value, depth + 1);
             if (!item) {
@@ -192,6 +261,11 @@ plist_t fromVariant(const QVariant &value, int depth)
 std::optional<QVariant> read(const QByteArray &bytes)
 {
     if (bytes.isEmpty() || bytes.size() > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    // No NUL may reach a key (see binaryStringsHoldNoNul); XML never holds one, though the
+    // library's XML reader takes raw NUL bytes into its text.
+    const bool binary = bytes.startsWith("bplist00");
+    if (binary ? !binaryStringsHoldNoNul(bytes) : bytes.contains('\0'))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);

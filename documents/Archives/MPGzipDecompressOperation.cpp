@@ -43,7 +43,14 @@ void MPGzipDecompressOperation::main()
         } else {
             char block[BlockSize];
             int read = 0;
+            qint64 written = 0;
+            bool tooLarge = false;
             while ((read = gzread(input, block, BlockSize)) > 0) {
+                written += read;
+                if (written > m_maximumOutputSize) {
+                    tooLarge = true;
+                    break;
+                }
                 if (output.write(block, read) != read) {
                     read = -1;
                     break;
@@ -52,9 +59,14 @@ void MPGzipDecompressOperation::main()
             // A stream cut short reads as an end with the error still set: a failure too.
             int state = Z_OK;
             gzerror(input, &state);
-            if (read < 0 || state != Z_OK)
+            if (tooLarge)
+                failure = platform::makeError(GzipUnknownDomain, 0,
+                    QStringLiteral("The content expands to more than %1 bytes.").arg(m_maximumOutputSize));
+            else if (read < 0 || state != Z_OK)
                 failure = platform::makeError(GzipUnknownDomain, 0);
             output.close();
+            if (tooLarge)
+                output.remove();
         }
         gzclose(input);
     } else {

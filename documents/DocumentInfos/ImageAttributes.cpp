@@ -257,4 +257,30 @@ QVariantMap propertiesOfImageFile(const QString &path)
     return properties;
 }
 
+QImage imageOfFile(const QString &path, platform::ErrorPtr *error, qint64 maximumPixels)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    // The declared size comes from the header alone; a size the decoder cannot tell is left to
+    // its own allocation limit.
+    const QSize declared = reader.size();
+    if (declared.isValid() && qint64(declared.width()) * declared.height() > maximumPixels) {
+        platform::setError(error,
+            platform::makeError(DocumentErrorDomain, ImageFileTooLarge,
+                QStringLiteral("The image is too large: %1 x %2 pixels (at most %3 pixels in all).")
+                    .arg(declared.width())
+                    .arg(declared.height())
+                    .arg(maximumPixels)));
+        return {};
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        platform::setError(error,
+            platform::makeError(DocumentErrorDomain, ImageFileUnreadable,
+                QStringLiteral("The image cannot be read: %1.").arg(reader.errorString())));
+        return {};
+    }
+    return image;
+}
+
 } // namespace ImageAttributes

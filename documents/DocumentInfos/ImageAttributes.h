@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/Error.h"
+
 #include <QtCore/QSizeF>
 #include <QtCore/QVariantMap>
+#include <QtGui/QImage>
 
 #include <optional>
 
@@ -24,5 +27,14 @@ QSizeF imageSize(const QVariantMap &properties);
 
 // The properties of the first image of a file: empty when it cannot be read.
 QVariantMap propertiesOfImageFile(const QString &path);
+
+// The most pixels an image file may declare to be decoded: 4 bytes each, a quarter gigabyte.
+inline constexpr qint64 MaximumImagePixels = qint64(64) * 1024 * 1024;
+// Error codes of imageOfFile, in DocumentErrorDomain.
+inline const QString DocumentErrorDomain = QStringLiteral("KRDocumentInfoErrorDomain");
+enum ImageFileError { ImageFileUnreadable = -1, ImageFileTooLarge = -2 };
+// The first image of a file as stored (no orientation applied). A file that declares more pixels
+// than the limit is refused before anything is decoded; null with the reason on every failure.
+QImage imageOfFile(const QString &path, platform::ErrorPtr *error = nullptr, qint64 maximumPixels = MaximumImagePixels);
 
 } // namespace ImageAttributes

@@ -72,11 +72,11 @@ public:
 
     const QString &ID() const { return m_ID; }
     void setID(const QString &ID) { m_ID = ID; }
-    virtual QString title() const { return m_title; }
+    QString title() const override { return m_title; }
     void setTitle(const QString &title) { m_title = title; }
     virtual KRUTIPtr UTI() const { return m_UTI; }
     void setUTI(const KRUTIPtr &uti) { m_UTI = uti; }
-    QString MIMEType() const;
+    QString MIMEType() const override;
     void setMIMEType(const QString &MIMEType);
     const QVariantMap &documentURLHeaders() const { return m_documentURLHeaders; }
     void setDocumentURLHeaders(const QVariantMap &headers) { m_documentURLHeaders = headers; }
@@ -91,7 +91,7 @@ public:
     QString description() const;
 
     // Kind queries.
-    virtual bool isValid() const { return false; }
+    bool isValid() const override { return false; }
     virtual bool isMemoryDocumentInfo() const { return false; }
     virtual QVariant documentData() const { return {}; }
     virtual bool isFileDocumentInfo() const { return false; }
@@ -108,7 +108,7 @@ public:
     virtual bool isLoaded() const { return false; }
     virtual bool hasLargeThumbnail() const { return false; }
     virtual bool isEncrypted() const { return false; }
-    virtual quint64 numberOfPages() const { return 0; }
+    quint64 numberOfPages() const override { return 0; }
     virtual bool canBeLoadedToWebView() const { return false; }
     // Shows the document in the web view; the load ends through the view's delegate. Here: an
     // error of domain "NSUnknownDomain", code 0, and false.
@@ -119,7 +119,7 @@ public:
     virtual void loadLargeThumbnailWithCompletionHandler(std::function<void(const QImage &)> handler);
 
     // Image edit state, kept in the properties.
-    QTransform imageTransform() const;
+    QTransform imageTransform() const override;
     void setImageTransform(const QTransform &transform);
     QRectF imageSelectedArea() const;
     void setImageSelectedArea(const QRectF &area);

@@ -10,7 +10,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
-#include <QtGui/QImageReader>
 
 #include <poppler-qt6.h>
 
@@ -91,14 +90,9 @@ QImage KRFileDocumentInfo::UIImage() const
 {
     if (!isImageDocumentInfo() || !m_file || m_file->path().isEmpty() || !QFileInfo::exists(m_file->path()))
         return {};
-    QImageReader reader(m_file->path());
-    reader.setAutoTransform(false);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        m_fileLoadingError = std::make_shared<platform::Error>(QStringLiteral("KRDocumentInfoErrorDomain"), -1);
-        return {};
-    }
-    m_fileLoadingError.reset();
+    platform::ErrorPtr error;
+    QImage image = ImageAttributes::imageOfFile(m_file->path(), &error);
+    m_fileLoadingError = image.isNull() ? error : nullptr;
     return image;
 }
 

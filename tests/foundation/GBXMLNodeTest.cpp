@@ -282,6 +282,32 @@ TEST(GBXMLNode, MalformedDataGivesNoDocument)
     EXPECT_EQ(document->XMLString(), "<kept></kept>");
 }
 
+TEST(GBXMLNode, DeepOrHugeTreesAreRefusedWithTheLimitNamed)
+{
+    const auto nested = [](int depth) {
+        return QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
+    };
+    const int depth = GBXMLNodeDocument::MaximumElementDepth;
+    EXPECT_TRUE(GBXMLNode::XMLDocumentNodeWithData(nested(depth)));
+    auto document = std::make_shared<GBXMLNodeDocument>();
+    auto error = document->parseWithData(nested(depth + 1));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->localizedDescription().contains(QString::number(depth))) << error->localizedDescription().toStdString();
+    EXPECT_TRUE(document->children().isEmpty());
+
+    // Nodes of every kind count: elements, attributes, text runs.
+    const qsizetype most = GBXMLNodeDocument::MaximumNodeCount;
+    const auto flat = [](qsizetype elements, const QByteArray &element) {
+        return "<r>" + element.repeated(elements) + "</r>";
+    };
+    EXPECT_TRUE(GBXMLNode::XMLDocumentNodeWithData(flat(most - 1, "<e/>")));
+    for (const QByteArray &tooMany : { flat(most, "<e/>"), flat(most / 2, "<e x='1'/>"), flat(most / 2, "<e/>t") }) {
+        error = document->parseWithData(tooMany);
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->localizedDescription().contains(QString::number(most)));
+    }
+}
+
 TEST(GBXMLNode, NothingOutsideTheDataIsEverRead)
 {
     const QString path = platform::StandardPaths::temporaryDirectory() + "/outside.dtd";

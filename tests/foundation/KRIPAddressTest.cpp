@@ -190,6 +190,29 @@ TEST(KRIPAddressTest, ArchivedBytesOfTheWrongLengthOrFamilyAreRejected)
     EXPECT_TRUE(KeyedUnarchiver::unarchiveObjectOfClass<KRIPv6Address>(KeyedArchiver::archivedData(good)));
 }
 
+TEST(KRIPAddressTest, BytesFromOutsideAreKeptInTheSystemsOwnForm)
+{
+    // A length byte and padding other than the system writes (a foreign or damaged archive) do
+    // not make an endpoint's bytes differ from the same endpoint's as a reply's sender gives them.
+    const QByteArray sent = KRIPv4Address(QStringLiteral("192.168.1.20"), 161).data();
+    const QByteArray odd = QByteArray::fromHex("0002") + sent.mid(2, 6) + QByteArray::fromHex("000000290000006f");
+    const auto v4 = KRIPAddress::addressWithData(odd);
+    ASSERT_TRUE(v4);
+    EXPECT_EQ(v4->data(), sent);
+    EXPECT_EQ(v4->addressStringWithPort(), QStringLiteral("192.168.1.20:161"));
+    sockaddr_storage storage {};
+    socklen_t length = 0;
+    ASSERT_TRUE(v4->systemSocketAddress(&storage, &length));
+    EXPECT_EQ(KRIPAddress::dataFromSystemSocketAddress(reinterpret_cast<sockaddr *>(&storage), length), sent);
+
+    const QByteArray v6 = ipv6Data("2001:db8::1", 631, 0);
+    QByteArray oddV6 = v6;
+    oddV6[0] = char(0x7f);
+    const auto address = KRIPv6Address::createWithData(oddV6);
+    ASSERT_TRUE(address);
+    EXPECT_EQ(address->data(), v6);
+}
+
 TEST(KRIPAddressTest, ConvertsToAndFromSystemSocketAddresses)
 {
     // A real socket bound on loopback: its name converts to our bytes and back.

@@ -10,9 +10,16 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+// Optional, as under libFuzzer: set-up that runs once before the first input.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***argv);
+// Optional: how many pseudo-random inputs follow the corpus (targets that take long per input
+// ask for fewer).
+extern "C" __attribute__((weak)) const unsigned OrvioFuzzReplayRandomInputs;
 
 int main(int argc, char **argv)
 {
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
     std::size_t runs = 0;
     for (int i = 1; i < argc; ++i) {
         std::error_code ec;
@@ -25,8 +32,9 @@ int main(int argc, char **argv)
             ++runs;
         }
     }
+    const unsigned randomInputs = &OrvioFuzzReplayRandomInputs ? OrvioFuzzReplayRandomInputs : 20000;
     std::mt19937 random(20261213);
-    for (int i = 0; i < 20000; ++i) {
+    for (unsigned i = 0; i < randomInputs; ++i) {
         std::vector<uint8_t> bytes(random() % 512);
         for (auto &b : bytes)
             b = static_cast<uint8_t>(random());

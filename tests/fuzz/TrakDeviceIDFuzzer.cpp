@@ -36,7 +36,9 @@ public:
     int WaitMilliseconds(uint32_t) override { return ++m_waits > 6 ? 1 : 0; }
     int ReadRawDeviceID(uint8_t *buffer, size_t length) override
     {
-        std::memcpy(buffer, m_data, std::min(length, m_size));
+        // An empty input may come as a null pointer, which memcpy must not see even for 0 bytes.
+        if (m_size > 0)
+            std::memcpy(buffer, m_data, std::min(length, m_size));
         return trak::StatusOk;
     }
     bool ReadStatusByte(uint8_t &byte) override

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace platform;
 
 namespace {
@@ -39,7 +42,49 @@ const bool registered = [] {
     return true;
 }();
 
+// A node whose port was written as some other value, as a damaged or foreign archive would hold.
+struct OddPortNode : Coding
+{
+    QVariant port;
+    QString archiveClassName() const override { return "TestNode"; }
+    void encodeWithCoder(KeyedArchiver &coder) const override
+    {
+        coder.encodeValue(QStringLiteral("odd"), "name");
+        coder.encodeValue(port, "port");
+    }
+};
+
 } // namespace
+
+TEST(KeyedArchiver, IntegersWrittenAsAnyNumberReadWithinRange)
+{
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    constexpr qint64 least = std::numeric_limits<qint64>::min();
+    const struct
+    {
+        QVariant written;
+        qint64 read;
+    } cases[] = {
+        { 2.9, 2 },
+        { -2.9, -2 },
+        { 1e300, most },
+        { -1e300, least },
+        { 9223372036854775808.0, most },
+        { -9223372036854775808.0, least },
+        { std::numeric_limits<double>::infinity(), most },
+        { -std::numeric_limits<double>::infinity(), least },
+        { std::nan(""), 0 },
+        { true, 1 },
+        { QStringLiteral("12"), 0 },
+    };
+    for (const auto &c : cases) {
+        OddPortNode odd;
+        odd.port = c.written;
+        const auto back = KeyedUnarchiver::unarchiveObjectOfClass<Node>(KeyedArchiver::archivedData(odd));
+        ASSERT_TRUE(back) << c.written.toString().toStdString();
+        EXPECT_EQ(back->port, c.read) << c.written.toString().toStdString();
+    }
+}
 
 TEST(KeyedArchiver, RoundTripsNestedObjects)
 {

@@ -53,3 +53,27 @@ TEST(PropertyList, RejectsDamagedInputAndUnwritableValues)
     EXPECT_FALSE(PropertyList::read(binary.left(binary.size() / 2)).has_value());
     EXPECT_TRUE(PropertyList::write(QVariant::fromValue(QSize(1, 2))).isEmpty());
 }
+
+TEST(PropertyList, BinaryStringsWithANulInsideReadAsNothingRatherThanAbort)
+{
+    // One-entry dictionaries: a key "a\0b"; a value "x\0y"; a value "é\0" in UTF-16; and a plain
+    // value for comparison. The library takes the first three and then aborts when they are read.
+    const char *const refused[] = {
+        "62706c6973743030d10102536100621001080b0f0000000000000101000000000000000300000000000000000000000000000011",
+        "62706c6973743030d10102516b53780079080b0d0000000000000101000000000000000300000000000000000000000000000011",
+        "62706c6973743030d10102516b6200e90000080b0d0000000000000101000000000000000300000000000000000000000000000012",
+    };
+    for (const char *hex : refused)
+        EXPECT_FALSE(PropertyList::read(QByteArray::fromHex(hex)).has_value()) << hex;
+    // The XML reader takes raw NUL bytes into keys and strings alike.
+    const QByteArray nul(1, '\0');
+    for (const QByteArray &entry :
+        { "<key>a" + nul + "b</key><string>v</string>", "<key>k</key><string>x" + nul + "y</string>" }) {
+        const QByteArray xml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" + entry + "</dict></plist>";
+        EXPECT_FALSE(PropertyList::read(xml).has_value()) << xml.toHex().constData();
+    }
+    const auto plain = PropertyList::read(QByteArray::fromHex(
+        "62706c6973743030d10102516b5466696e65080b0d0000000000000101000000000000000300000000000000000000000000000012"));
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(plain->toMap().value("k").toString(), "fine");
+}

@@ -1,18 +1,23 @@
 #include "MPNDXDiscoveryTree.h"
 
+#include <QtCore/QHash>
+
 namespace {
 
-template <class Entry> void insertByType(QList<std::pair<QString, Entry>> &entries, const Entry &entry)
+// The index finds an entry's earlier place by type, so that a tree of many entries reads in
+// linear time.
+template <class Entry>
+void insertByType(QList<std::pair<QString, Entry>> &entries, QHash<QString, qsizetype> &index, const Entry &entry)
 {
     const QString type = entry->resourceType();
     if (type.isEmpty())
         return;
-    for (auto &existing : entries) {
-        if (existing.first == type) {
-            existing.second = entry;
-            return;
-        }
+    const auto found = index.constFind(type);
+    if (found != index.constEnd()) {
+        entries[*found].second = entry;
+        return;
     }
+    index.insert(type, entries.size());
     entries.append({ type, entry });
 }
 
@@ -46,12 +51,14 @@ std::shared_ptr<MPNDXDiscoveryTree> MPNDXDiscoveryTree::createWithXMLCoder(MPXML
 {
     auto tree = std::make_shared<MPNDXDiscoveryTree>();
     if (auto trees = coder.decodeArrayOfObjectsOfClass<MPNDXSupportedTree>(QStringLiteral("SupportedTree"))) {
+        QHash<QString, qsizetype> index;
         for (const auto &entry : *trees)
-            insertByType(tree->m_trees, entry);
+            insertByType(tree->m_trees, index, entry);
     }
     if (auto ifcs = coder.decodeArrayOfObjectsOfClass<MPNDXSupportedInterface>(QStringLiteral("SupportedIfc"))) {
+        QHash<QString, qsizetype> index;
         for (const auto &entry : *ifcs)
-            insertByType(tree->m_interfaces, entry);
+            insertByType(tree->m_interfaces, index, entry);
     }
     return tree;
 }

@@ -305,8 +305,13 @@ void MPNDXProvider::requestSchedulerDidReceiveResponse(
 }
 
 bool MPNDXProvider::requestSchedulerDidReceiveData(
-    GBRequestScheduler *, const QByteArray &data, const GBHTTPRequestPtr &, const GBHTTPResponsePtr &response)
+    GBRequestScheduler *, const QByteArray &data, const GBHTTPRequestPtr &request, const GBHTTPResponsePtr &response)
 {
+    if (m_responseBuffer.size() + data.size() > MaximumResponseSize) {
+        requestScheduler()->cancel();
+        failOperations(HTTPError(QStringLiteral("NDX response is too large."), request, response));
+        return true;
+    }
     if (response)
         response->appendData(data);
     m_responseBuffer.append(data);

@@ -46,6 +46,9 @@ public:
     // A printer whose tree could not be read is not asked again for this long.
     static constexpr qint64 DiscoveryTreeHoldOffMilliseconds = 30000;
     static inline const QString DiscoveryTreePath = QStringLiteral("/DevMgmt/DiscoveryTree.xml");
+    // A response body longer than this (management documents are a few kilobytes) fails the
+    // request rather than grow without end.
+    static constexpr qsizetype MaximumResponseSize = 4 * 1024 * 1024;
 
     // The port given to addresses without one: 8080 unless changed (tests, local tools).
     static quint16 defaultPort();

@@ -97,6 +97,25 @@ TEST(SavedPageArchivesTest, GzipDecompression)
         }
     }
 
+    // Content that expands past the output limit fails and leaves nothing behind; up to it, it
+    // arrives whole.
+    ASSERT_TRUE(writeFile(temporaryPath("bomb.gz"), compressed));
+    for (const qint64 limit : { qint64(large.size()) - 1, qint64(large.size()) }) {
+        SCOPED_TRACE(limit);
+        auto operation = MPGzipDecompressOperation::create(temporaryPath("bomb.gz"), temporaryPath("bomb"));
+        operation->setMaximumOutputSize(limit);
+        GzipReport report;
+        operation->setDelegate(&report);
+        operation->start();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return report.reports == 1; }));
+        const bool fits = limit >= large.size();
+        EXPECT_EQ(bool(report.error), !fits);
+        EXPECT_EQ(QFile::exists(temporaryPath("bomb")), fits);
+        if (report.error) {
+            EXPECT_TRUE(report.error->localizedDescription().contains(QString::number(limit)));
+        }
+    }
+
     auto missing = MPGzipDecompressOperation::create(temporaryPath("absent.gz"), temporaryPath("absent"));
     GzipReport report;
     missing->setDelegate(&report);

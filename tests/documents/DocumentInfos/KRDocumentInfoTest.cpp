@@ -1,3 +1,4 @@
+#include "documents/DocumentInfos/ImageAttributes.h"
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/DocumentInfos/KRMemoryDocumentInfo.h"
 #include "documents/DocumentInfos/KRRemoteFileDocumentInfo.h"
@@ -223,6 +224,44 @@ QByteArray pngWithoutResolution()
 
 // The resolution comes from the file: JFIF density, else EXIF (here in centimetres), PNG pixels
 // per metre; a file that names none reports the zero size.
+TEST(KRDocumentInfoTest, AnImageDeclaringTooManyPixelsIsRefusedBeforeDecoding)
+{
+    ScratchFolder folder;
+    // A small JPEG whose frame header is made to claim 30000 x 30000 pixels.
+    const QString path = folder.file(QStringLiteral("huge.jpg"));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QImage(16, 16, QImage::Format_RGB32).save(&buffer, "jpeg"));
+    QByteArray bytes = buffer.data();
+    const qsizetype frame = bytes.indexOf(QByteArray::fromHex("ffc0"));
+    ASSERT_GT(frame, 0);
+    qToBigEndian<quint16>(30000, bytes.data() + frame + 5);
+    qToBigEndian<quint16>(30000, bytes.data() + frame + 7);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    const auto info = fileInfo(path);
+    EXPECT_EQ(info->imageSize(), QSizeF(30000, 30000));
+    EXPECT_TRUE(info->UIImage().isNull());
+    ASSERT_TRUE(info->fileLoadingError());
+    EXPECT_EQ(info->fileLoadingError()->domain(), ImageAttributes::DocumentErrorDomain);
+    EXPECT_EQ(info->fileLoadingError()->code(), ImageAttributes::ImageFileTooLarge);
+    EXPECT_TRUE(info->fileLoadingError()->localizedDescription().contains(QStringLiteral("30000 x 30000")));
+    EXPECT_FALSE(info->isValid());
+
+    // The same limit, lowered, refuses a real image of that many pixels and no fewer.
+    const QString small = folder.file(QStringLiteral("small.png"));
+    ASSERT_TRUE(QImage(10, 10, QImage::Format_RGB32).save(small));
+    platform::ErrorPtr error;
+    EXPECT_FALSE(ImageAttributes::imageOfFile(small, &error, 100).isNull());
+    EXPECT_FALSE(error);
+    EXPECT_TRUE(ImageAttributes::imageOfFile(small, &error, 99).isNull());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), ImageAttributes::ImageFileTooLarge);
+}
+
 TEST(KRDocumentInfoTest, ImageFilesReportTheResolutionTheyName)
 {
     ScratchFolder folder;

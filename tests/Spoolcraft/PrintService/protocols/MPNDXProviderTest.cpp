@@ -232,6 +232,24 @@ TEST_F(MPNDXProviderTest, BodyThatIsNotXMLStartsTheHoldOff)
     EXPECT_EQ(printer.server().requestCount(), 1);
 }
 
+TEST_F(MPNDXProviderTest, ABodyPastTheSizeLimitFailsTheRequest)
+{
+    FakeNdxPrinter printer(FakeNdxPrinter::Mode::NotFound);
+    printer.serve("/DevMgmt/DiscoveryTree.xml",
+        "<DiscoveryTree>" + QByteArray(MPNDXProvider::MaximumResponseSize, ' ') + "</DiscoveryTree>");
+    auto client = clientFor(printer);
+    client->scheduleRequest(MPNDXRequest::requestToRetrieveObjectOfClass<MPNDXProductConfigDyn>());
+    ASSERT_TRUE(waitForEvents(1));
+    const auto &error = recorder.events[0].error;
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 1);
+    EXPECT_EQ(error->localizedDescription(), QStringLiteral("NDX response is too large."));
+    EXPECT_FALSE(client->discoveryTree());
+    // Nothing more is reported for the cancelled transfer.
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(recorder.events.size(), 1);
+}
+
 TEST_F(MPNDXProviderTest, EmptyTreeIsKeptAndEveryWalkFails)
 {
     FakeNdxPrinter printer(FakeNdxPrinter::Mode::NotFound);

@@ -13,7 +13,6 @@ namespace trak {
 Halftoner_Open::Halftoner_Open(SystemServices &services, const PrintMode &mode, uint32_t width,
     const int32_t rowMultipliers[6], int32_t horizontalFactor, int dithering)
     : m_services(services)
-    , m_inkCount(mode.m_inkCount)
     , m_firstInk(mode.m_inkCount == 3 ? 1 : 0)
     , m_lastInk(mode.m_inkCount == 1 ? 0
               : mode.m_inkCount == 6 ? 5

@@ -40,7 +40,6 @@ private:
     void Diffuse(int ink, const uint8_t *source, uint8_t *bits0, uint8_t *bits1);
 
     SystemServices &m_services;
-    int m_inkCount;
     int m_firstInk;
     int m_lastInk;
     uint32_t m_width;
