@@ -6,7 +6,13 @@ using namespace IMAPAdditions;
 
 KRIMAPBodyStructurePtr KRIMAPBodyStructure::create(const QString &bodyStructureString)
 {
+    return create(bodyStructureString, 0);
+}
+
+KRIMAPBodyStructurePtr KRIMAPBodyStructure::create(const QString &bodyStructureString, int depth)
+{
     auto structure = std::make_shared<KRIMAPBodyStructure>(bodyStructureString);
+    structure->m_depth = depth;
     if (!bodyStructureString.isNull())
         structure->parse();
     return structure;
@@ -63,10 +69,10 @@ void KRIMAPBodyStructure::parseMultipartComponents(const QStringList &items)
         m_MIMEType = QStringLiteral("multipart/%1").arg(responseComponentValue(items.at(1)).toLower());
     const std::optional<QStringList> parts
         = responseComponentsWithStringContentType(items.first(), IMAPResponseStringListRun);
-    if (parts) {
+    if (parts && m_depth < MaximumNestingDepth) {
         qsizetype index = 0;
         for (const QString &text : *parts) {
-            auto child = create(text);
+            auto child = create(text, m_depth + 1);
             child->m_partIndex = index++;
             appendNode(child);
         }

@@ -15,6 +15,8 @@ class KRIMAPBodyStructure : public KRTreeNode
 {
 public:
     static constexpr qsizetype NotFound = -1;
+    // Multiparts nested deeper than this (a server's text, not a real message) keep no children.
+    static constexpr int MaximumNestingDepth = 32;
 
     // Parses at once; a null text gives a structure with nothing set.
     static KRIMAPBodyStructurePtr create(const QString &bodyStructureString);
@@ -42,6 +44,7 @@ public:
     QString description() const;
 
 private:
+    static KRIMAPBodyStructurePtr create(const QString &bodyStructureString, int depth);
     void parse();
     void parseSinglePartComponents(const QStringList &items);
     void parseMultipartComponents(const QStringList &items);
@@ -55,4 +58,5 @@ private:
     qint64 m_size = 0;
     qint64 m_numberOfLines = 0;
     QVariantList m_otherProperties;
+    int m_depth = 0;
 };

@@ -4,6 +4,8 @@
 
 #include <QtCore/QRegularExpression>
 
+#include <functional>
+
 using namespace IMAPAdditions;
 
 namespace {
@@ -76,20 +78,34 @@ KRIMAPFetchResponse::KRIMAPFetchResponse(const QString &responseString)
     }
 }
 
+namespace {
+
+// An unsolicited update (FLAGS only) may share a message's number; the line with the data wins.
+KRIMAPFetchResponseComponentPtr bestFetchComponent(const QList<KRIMAPFetchResponseComponentPtr> &components,
+    const std::function<bool(const KRIMAPFetchResponseComponent &)> &matches)
+{
+    KRIMAPFetchResponseComponentPtr first;
+    for (const auto &component : components) {
+        if (!matches(*component))
+            continue;
+        if (component->envelope || (component->bodyStructure && !component->bodyStructure->MIMEType().isNull()))
+            return component;
+        if (!first)
+            first = component;
+    }
+    return first;
+}
+
+} // namespace
+
 KRIMAPFetchResponseComponentPtr KRIMAPFetchResponse::componentWithID(const QString &sequenceNumber) const
 {
-    for (const auto &component : m_components) {
-        if (component->ID == sequenceNumber)
-            return component;
-    }
-    return nullptr;
+    return bestFetchComponent(
+        m_components, [&](const KRIMAPFetchResponseComponent &c) { return c.ID == sequenceNumber; });
 }
 
 KRIMAPFetchResponseComponentPtr KRIMAPFetchResponse::componentWithUID(const QString &UID) const
 {
-    for (const auto &component : m_components) {
-        if (!UID.isEmpty() && component->UID == UID)
-            return component;
-    }
-    return nullptr;
+    return bestFetchComponent(
+        m_components, [&](const KRIMAPFetchResponseComponent &c) { return !UID.isEmpty() && c.UID == UID; });
 }

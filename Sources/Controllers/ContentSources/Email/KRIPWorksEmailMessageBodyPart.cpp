@@ -45,7 +45,12 @@ QString KRIPWorksEmailMessageBodyPart::encodedFileName() const
 
 void KRIPWorksEmailMessageBodyPart::parse()
 {
-    if (!m_encodedFile || isLoaded())
+    parse(0);
+}
+
+void KRIPWorksEmailMessageBodyPart::parse(int depth)
+{
+    if (!m_encodedFile || isLoaded() || depth > MaximumNestingDepth)
         return;
     platform::MIMEDecoder decoder;
     decoder.setMessageHeaders(m_headersString.toUtf8());
@@ -60,7 +65,7 @@ void KRIPWorksEmailMessageBodyPart::parse()
         for (const auto &child : children) {
             child->setParentBodyPart(shared_from_this());
             if (auto kitPart = std::dynamic_pointer_cast<KRIPWorksEmailMessageBodyPart>(child))
-                kitPart->parse();
+                kitPart->parse(depth + 1);
         }
     } else if (decoder.partCount() == 1) {
         setFile(takeDecodedFile(decoder, 0));

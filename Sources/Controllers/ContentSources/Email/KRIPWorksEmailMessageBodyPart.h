@@ -28,6 +28,9 @@ public:
     const KRFilePtr &encodedFile() const { return m_encodedFile; }
     void setEncodedFile(const KRFilePtr &file) { m_encodedFile = file; }
 
+    // Multiparts nested deeper than this are left undecoded: each level writes its content out again.
+    static constexpr int MaximumNestingDepth = 16;
+
     // Decodes the encoded file (once); children are decoded depth first.
     void parse();
     // Writes a From/Subject/Date/To summary of the part's headers at the start of its text.
@@ -37,6 +40,7 @@ public:
     static QString stringInfoFromHeaders(const QList<KRMIMEHeaderPtr> &headers, bool addBreakTag);
 
 private:
+    void parse(int depth);
     QList<KREmailMessageBodyPartBasePtr> emailPartsWithMIME(platform::MIMEDecoder &decoder);
     static KRIPWorksEmailMessageBodyPartPtr emailPartWithMIME(
         platform::MIMEDecoder &decoder, const QString &headers, int index);

@@ -167,3 +167,36 @@ TEST(KRIMAPFetchResponseTest, MalformedTextsGiveNoComponents)
             EXPECT_FALSE(component->envelope) << text;
     }
 }
+
+// A flags update sent ahead of a message's data must not stand in for it.
+TEST(KRIMAPFetchResponseTest, PairingPrefersTheLineWithData)
+{
+    KRIMAPFetchResponse response(QStringLiteral("* 7 FETCH (FLAGS (\\Seen) UID 70)\r\n"
+                                                "* 7 FETCH (UID 70 BODYSTRUCTURE (\"text\" \"plain\" NIL NIL NIL "
+                                                "\"7bit\" 3 1))\r\n"
+                                                "* 8 FETCH (FLAGS ())\r\n"
+                                                "a1 OK done\r\n"));
+    ASSERT_EQ(response.fetchResponseComponents().size(), 3);
+    for (const auto &found : { response.componentWithID("7"), response.componentWithUID("70") }) {
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->bodyStructure->MIMEType(), QString("text/plain"));
+    }
+    // With nothing better the plain update is still found.
+    ASSERT_TRUE(response.componentWithID("8"));
+    EXPECT_TRUE(response.componentWithID("8")->bodyStructure->MIMEType().isNull());
+    EXPECT_FALSE(response.componentWithID("9"));
+    EXPECT_FALSE(response.componentWithUID(""));
+}
+
+// A server's text nested far beyond any real message is read to a fixed depth, quickly.
+TEST(KRIMAPBodyStructureTest, DeepNestingIsBounded)
+{
+    const QString leaf = "(\"text\" \"plain\" NIL NIL NIL \"7bit\" 1 1)";
+    const int levels = 20000;
+    const QString text = QString("(").repeated(levels) + leaf + QString(" \"mixed\")").repeated(levels);
+    auto root = KRIMAPBodyStructure::create(text);
+    EXPECT_EQ(root->MIMEType(), QString("multipart/mixed"));
+    const auto nodes = root->successorBodyStructures();
+    EXPECT_EQ(nodes.size(), KRIMAPBodyStructure::MaximumNestingDepth + 1);
+    EXPECT_TRUE(nodes.last()->bodyStructures().isEmpty());
+}

@@ -140,6 +140,33 @@ TEST(KRIPWorksEmailMessageBodyPartTest, ReturnedMessageStartsWithItsSummary)
     EXPECT_FALSE(html.contains("<script>"));
 }
 
+// Multiparts nested far deeper than real mail are decoded to a fixed depth; below it nothing is written.
+TEST(KRIPWorksEmailMessageBodyPartTest, DeepNestingIsDecodedToABoundedDepth)
+{
+    const int levels = 40;
+    QByteArray entity = "Content-Type: text/plain\r\n\r\nleaf\r\n";
+    for (int i = levels; i > 0; --i) {
+        const QByteArray boundary = "b" + QByteArray::number(i);
+        entity = "Content-Type: multipart/mixed; boundary=" + boundary + "\r\n\r\n--" + boundary + "\r\n" + entity
+            + "\r\n--" + boundary + "--\r\n";
+    }
+    const QString path = testsupport::freshFolder("deep-eml") + "/deep.eml";
+    ASSERT_TRUE(testsupport::writeFile(path, entity));
+    auto body = std::make_shared<KRIPWorksEmailMessageBodyPart>(QString(), true);
+    body->setEncodedFile(KRFile::fileWithPath(path));
+    body->parse();
+
+    int depth = 0;
+    KREmailMessageBodyPartBasePtr part = body;
+    while (!part->emailBodyParts().isEmpty()) {
+        part = part->emailBodyParts().first();
+        ++depth;
+    }
+    EXPECT_EQ(depth, KRIPWorksEmailMessageBodyPart::MaximumNestingDepth + 1);
+    EXPECT_TRUE(part->isMultipart());
+    EXPECT_FALSE(part->isLoaded());
+}
+
 TEST(KRIPWorksEmailMessageBodyPartTest, HeaderBlocks)
 {
     EXPECT_FALSE(KRIPWorksEmailMessageBodyPart::create(QString()));
