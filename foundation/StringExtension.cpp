@@ -115,12 +115,18 @@ QString persentDecodedStringWithEncoding(const QString &text, const StringEncodi
 {
     if (!encoding.isValid())
         return {};
+    return persentDecodedStringWithDecoder(text, [&encoding](const QByteArray &run) { return encoding.decode(run); });
+}
+
+QString persentDecodedStringWithDecoder(
+    const QString &text, const std::function<std::optional<QString>(const QByteArray &)> &decode)
+{
     QString result(QLatin1String(""));
     QByteArray run;
     auto flush = [&]() {
         if (run.isEmpty())
             return true;
-        const std::optional<QString> decoded = encoding.decode(run);
+        const std::optional<QString> decoded = decode(run);
         run.clear();
         if (!decoded)
             return false;

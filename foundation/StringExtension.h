@@ -30,6 +30,10 @@ QString persentEncodedStringWithMaxLength(const QString &text, qsizetype maxLeng
 // given). Null for a malformed escape or bytes that are not valid text in the encoding.
 QString persentDecodedString(const QString &text);
 QString persentDecodedStringWithEncoding(const QString &text, const platform::StringEncoding &encoding);
+// Percent-decoding where each run of escaped bytes is turned into text by `decode` (null when a
+// run is not valid in its character set, which makes the whole result null).
+QString persentDecodedStringWithDecoder(
+    const QString &text, const std::function<std::optional<QString>(const QByteArray &)> &decode);
 
 // A new random UUID: 36 upper-case characters in groups of 8, 4, 4, 4 and 12.
 QString generateUUID();

@@ -29,50 +29,11 @@ QString trimmedOf(const QString &text, const std::function<bool(QChar)> &drop)
     return text.mid(start, end - start);
 }
 
-int emailHexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
 // "%XX" runs read in the charset, other characters kept; null for a bad escape or invalid bytes.
 QString percentDecodedInCharset(const QString &text, const QString &charset)
 {
-    QString result(QLatin1String(""));
-    QByteArray run;
-    auto flush = [&]() {
-        if (run.isEmpty())
-            return true;
-        const std::optional<QString> decoded = EmailCharset::decode(run, charset);
-        run.clear();
-        if (!decoded)
-            return false;
-        result += *decoded;
-        return true;
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) != QLatin1Char('%')) {
-            if (!flush())
-                return {};
-            result += text.at(i);
-            continue;
-        }
-        const int high = i + 2 < text.size() ? emailHexValue(text.at(i + 1)) : -1;
-        const int low = high >= 0 ? emailHexValue(text.at(i + 2)) : -1;
-        if (low < 0)
-            return {};
-        run.append(char(high * 16 + low));
-        i += 2;
-    }
-    if (!flush())
-        return {};
-    return result;
+    return MPExtension::persentDecodedStringWithDecoder(
+        text, [&charset](const QByteArray &run) { return EmailCharset::decode(run, charset); });
 }
 
 int monthFromAbbreviation(const QString &name)
