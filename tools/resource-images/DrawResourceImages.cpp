@@ -1,5 +1,7 @@
 // Draws the bundle's interface images into a folder as "<name>@2x.png". Simple shapes only, so
 // that the images can be drawn again at any time: tools/draw-resource-images.sh.
+#include "ImageDrawing.h"
+
 #include <QtCore/QDir>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
@@ -14,33 +16,7 @@
 
 namespace {
 
-constexpr qreal Scale = 2;
-QString outputFolder;
-
-const QColor Blue(0, 122, 255);
-const QColor Red(230, 57, 53);
-const QColor Green(52, 178, 84);
-const QColor Black(44, 44, 46);
-const QColor Grey(142, 142, 147);
-const QColor LightGrey(209, 209, 214);
-
-// Paints on a transparent image of the size in points, at two pixels per point.
-bool draw(const char *name, QSizeF points, const std::function<void(QPainter &)> &paint)
-{
-    QImage image((points * Scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(Scale, Scale);
-    paint(painter);
-    painter.end();
-    const QString path = outputFolder + QLatin1Char('/') + QLatin1String(name) + QLatin1String("@2x.png");
-    if (!image.save(path, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
-}
+using namespace imagedrawing;
 
 void bubble(QPainter &p, const QColor &color)
 {

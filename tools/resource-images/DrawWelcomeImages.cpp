@@ -1,5 +1,7 @@
 // Draws the pictures of the welcome pages into a folder as "<name>@2x.png", at the sizes the pages
 // place them: a phone and a tablet, document icons, a street map and the pins dropped on it.
+#include "ImageDrawing.h"
+
 #include <QtCore/QDir>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
@@ -13,35 +15,7 @@
 
 namespace {
 
-constexpr qreal Scale = 2;
-QString outputFolder;
-
-const QColor Blue(0, 122, 255);
-const QColor Red(230, 57, 53);
-const QColor Green(52, 178, 84);
-const QColor Orange(245, 147, 35);
-const QColor Purple(142, 88, 214);
-const QColor Black(44, 44, 46);
-const QColor Grey(142, 142, 147);
-const QColor LightGrey(209, 209, 214);
-
-bool draw(const char *name, QSizeF points, const std::function<void(QPainter &)> &paint)
-{
-    QImage image((points * Scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(Scale, Scale);
-    paint(painter);
-    painter.end();
-    const QString path = outputFolder + QLatin1Char('/') + QLatin1String(name) + QLatin1String("@2x.png");
-    if (!image.save(path, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
-}
+using namespace imagedrawing;
 
 // A sheet with a folded corner, a coloured band with the file kind, and text lines.
 void documentIcon(QPainter &p, QSizeF size, const QColor &color, const char *kind)
