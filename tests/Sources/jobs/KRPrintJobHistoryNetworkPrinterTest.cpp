@@ -13,6 +13,7 @@
 #include "TRAKPrintJob.h"
 
 #include "FakeNetworkPrinter.h"
+#include "FakeNetworkPrinterService.h"
 #include "TestSupport.h"
 
 #include "platform/RunLoop.h"
@@ -71,20 +72,8 @@ protected:
     // The printer of a resolved raster service for the fake printer; null when it did not resolve.
     GBPrinter::Ptr resolvedPrinter(FakeNetworkPrinter &fake)
     {
-        MPNDXProvider::setDefaultPort(fake.ndxPort());
-        snmp->setAgentPort(fake.snmpPort());
-        service = TRAKIPPrintService::create({ KRIPAddress::addressWithString("127.0.0.1", fake.dataPort()) }, true);
-        struct Resolution : MPServiceDelegate
-        {
-            bool done = false;
-            void serviceDidResolveAttributes(MPService *) override { done = true; }
-            void serviceDidNotResolve(MPService *, const platform::ErrorPtr &) override { done = true; }
-        } resolution;
-        service->addDelegate(&resolution);
-        service->resolve();
-        EXPECT_TRUE(testsupport::waitUntil([&] { return resolution.done; }));
-        service->removeDelegate(&resolution);
-        if (!service->isResolved() || !service->printContext())
+        service = testsupport::resolvedServiceOf(fake, *snmp);
+        if (!service)
             return nullptr;
         return GBPrinter::printerWithPrintService(service);
     }

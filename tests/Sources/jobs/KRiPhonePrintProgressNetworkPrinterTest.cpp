@@ -9,6 +9,7 @@
 #include "TRAKIPPrintService.h"
 
 #include "FakeNetworkPrinter.h"
+#include "FakeNetworkPrinterService.h"
 #include "TestSupport.h"
 #include "ui/RecordingInterface.h"
 
@@ -73,20 +74,8 @@ protected:
 
     bool presentOn(FakeNetworkPrinter &fake)
     {
-        MPNDXProvider::setDefaultPort(fake.ndxPort());
-        snmp->setAgentPort(fake.snmpPort());
-        service = TRAKIPPrintService::create({ KRIPAddress::addressWithString("127.0.0.1", fake.dataPort()) }, true);
-        struct Resolution : MPServiceDelegate
-        {
-            bool done = false;
-            void serviceDidResolveAttributes(MPService *) override { done = true; }
-            void serviceDidNotResolve(MPService *, const platform::ErrorPtr &) override { done = true; }
-        } resolution;
-        service->addDelegate(&resolution);
-        service->resolve();
-        testsupport::waitUntil([&] { return resolution.done; });
-        service->removeDelegate(&resolution);
-        if (!service->isResolved() || !service->printContext())
+        service = testsupport::resolvedServiceOf(fake, *snmp);
+        if (!service)
             return false;
         const auto printer = GBPrinter::printerWithPrintService(service);
         auto info = std::make_shared<GBPrintInfo>();

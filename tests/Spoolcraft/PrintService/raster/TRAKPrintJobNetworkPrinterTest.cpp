@@ -12,6 +12,7 @@
 #include "MPNDXProvider.h"
 
 #include "FakeNetworkPrinter.h"
+#include "FakeNetworkPrinterService.h"
 #include "TestSupport.h"
 
 #include "platform/Bundle.h"
@@ -71,20 +72,8 @@ protected:
     std::shared_ptr<TRAKPrintJob> startJob(
         FakeNetworkPrinter &printer, Listener &listener, const QString &paperName = QStringLiteral("iso-a4"))
     {
-        MPNDXProvider::setDefaultPort(printer.ndxPort());
-        snmp->setAgentPort(printer.snmpPort());
-        service = TRAKIPPrintService::create({ KRIPAddress::addressWithString("127.0.0.1", printer.dataPort()) }, true);
-        struct Resolution : MPServiceDelegate
-        {
-            bool done = false;
-            void serviceDidResolveAttributes(MPService *) override { done = true; }
-            void serviceDidNotResolve(MPService *, const platform::ErrorPtr &) override { done = true; }
-        } resolution;
-        service->addDelegate(&resolution);
-        service->resolve();
-        EXPECT_TRUE(testsupport::waitUntil([&] { return resolution.done; }));
-        service->removeDelegate(&resolution);
-        if (!service->isResolved() || !service->printContext())
+        service = testsupport::resolvedServiceOf(printer, *snmp);
+        if (!service)
             return nullptr;
 
         auto info = std::make_shared<GBPrintInfo>();
