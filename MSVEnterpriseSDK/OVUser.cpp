@@ -30,7 +30,7 @@ qint32 userFieldNumber(const QString &field)
     return qint32(value);
 }
 
-QString masked(const QString &secret)
+QString maskedUserSecret(const QString &secret)
 {
     return secret.isEmpty() ? QStringLiteral("(none)") : QStringLiteral("(set)");
 }
@@ -56,13 +56,11 @@ void OVUser::clearSDKOnlyInformation()
 
 QString OVUser::serializedDescription() const
 {
-    return QStringLiteral("%1|%2|%3|%4|%5|%6")
-        .arg(StringHelper::stringUrlEncoded(m_emailAddress))
-        .arg(m_accountType)
-        .arg(StringHelper::stringUrlEncoded(m_hostname.toString()))
-        .arg(StringHelper::stringUrlEncoded(m_userTag))
-        .arg(StringHelper::stringUrlEncoded(m_authenticationHeader))
-        .arg(m_isActivated ? 1 : 0);
+    // Joined rather than formatted: encoded fields hold "%" followed by digits.
+    return QStringList { StringHelper::stringUrlEncoded(m_emailAddress), QString::number(m_accountType),
+        StringHelper::stringUrlEncoded(m_hostname.toString()), StringHelper::stringUrlEncoded(m_userTag),
+        StringHelper::stringUrlEncoded(m_authenticationHeader), m_isActivated ? QStringLiteral("1") : QStringLiteral("0") }
+        .join(u'|');
 }
 
 void OVUser::populateUserWithSerializedString(const QString &serialized)
@@ -82,18 +80,15 @@ QString OVUser::debugDescription() const
 {
     return QStringLiteral("OVUser(email: %1, accountType: %2, hostname: %3, userTag: %4, authenticationHeader: %5, "
                           "activated: %6)")
-        .arg(m_emailAddress)
-        .arg(m_accountType)
-        .arg(m_hostname.toString())
-        .arg(masked(m_userTag), masked(m_authenticationHeader))
-        .arg(m_isActivated ? QStringLiteral("yes") : QStringLiteral("no"));
+        .arg(m_emailAddress, QString::number(m_accountType), m_hostname.toString(), maskedUserSecret(m_userTag),
+            maskedUserSecret(m_authenticationHeader), m_isActivated ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
 QString OVUser::compositeIdentifier() const
 {
     if (m_accountType == EnterpriseAccount)
-        return QStringLiteral("%1|%2|%3").arg(m_emailAddress).arg(m_accountType).arg(m_hostname.toString());
-    return QStringLiteral("%1|%2").arg(m_emailAddress).arg(m_accountType);
+        return QStringLiteral("%1|%2|%3").arg(m_emailAddress, QString::number(m_accountType), m_hostname.toString());
+    return QStringLiteral("%1|%2").arg(m_emailAddress, QString::number(m_accountType));
 }
 
 void OVUser::encodeWithCoder(platform::KeyedArchiver &coder) const

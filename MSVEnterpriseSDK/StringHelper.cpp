@@ -14,7 +14,7 @@ namespace {
 // The leading number of the text, read as a C number without locale: white space, an optional
 // sign, digits with an optional fraction and exponent. 0 when nothing numeric leads.
 template <class Number>
-Number leadingNumber(const QString &text)
+Number stringHelperLeadingNumber(const QString &text)
 {
     const QByteArray bytes = text.trimmed().toLatin1();
     const char *begin = bytes.constData();
@@ -89,7 +89,7 @@ std::optional<float> StringHelper::numberFromTrimmedString(const QString &text)
 {
     if (text.isNull())
         return std::nullopt;
-    return leadingNumber<float>(text);
+    return stringHelperLeadingNumber<float>(text);
 }
 
 QString StringHelper::valueOrEmptyString(const QString &text)
@@ -101,7 +101,7 @@ QDateTime StringHelper::dateFromJavaTimestampString(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return QDateTime();
-    const double milliseconds = leadingNumber<double>(text);
+    const double milliseconds = stringHelperLeadingNumber<double>(text);
     // Beyond what a date can hold the value is no date at all.
     if (std::fabs(milliseconds) > 8.64e18)
         return QDateTime();

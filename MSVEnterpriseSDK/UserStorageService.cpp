@@ -28,12 +28,12 @@ std::shared_ptr<KRKeychainItemWrapper> makeUserStorageItem(const QString &identi
     return item;
 }
 
-QString itemText(const std::shared_ptr<KRKeychainItemWrapper> &item)
+QString userStorageItemText(const std::shared_ptr<KRKeychainItemWrapper> &item)
 {
     return QString::fromUtf8(item->objectForKey(platform::kSecValueData).toByteArray());
 }
 
-bool setItemText(const std::shared_ptr<KRKeychainItemWrapper> &item, const QString &text)
+bool setUserStorageItemText(const std::shared_ptr<KRKeychainItemWrapper> &item, const QString &text)
 {
     return item->setObject(text.toUtf8(), platform::kSecValueData);
 }
@@ -41,7 +41,7 @@ bool setItemText(const std::shared_ptr<KRKeychainItemWrapper> &item, const QStri
 QList<std::shared_ptr<OVUser>> readStoredUsers()
 {
     QList<std::shared_ptr<OVUser>> users;
-    const QString record = itemText(UserStorageService::keychainItem());
+    const QString record = userStorageItemText(UserStorageService::keychainItem());
     if (record.isEmpty())
         return users;
     for (const QString &serialized : record.split(u'$')) {
@@ -57,7 +57,7 @@ bool writeStoredUsers(const QList<std::shared_ptr<OVUser>> &users)
     QStringList records;
     for (const auto &user : users)
         records.append(user->serializedDescription());
-    return setItemText(UserStorageService::keychainItem(), records.join(u'$'));
+    return setUserStorageItemText(UserStorageService::keychainItem(), records.join(u'$'));
 }
 
 } // namespace
@@ -132,17 +132,17 @@ QString UserStorageService::getUniqueIdentifier()
 {
     QMutexLocker lock(&userStorageLock());
     const auto item = keychainUniqueIdentifier();
-    const QString stored = itemText(item);
+    const QString stored = userStorageItemText(item);
     if (!stored.isEmpty())
         return stored;
     const QString identifier = StringHelper::GetUUID();
-    setItemText(item, identifier);
+    setUserStorageItemText(item, identifier);
     return identifier;
 }
 
 void UserStorageService::resetKeychain()
 {
     QMutexLocker lock(&userStorageLock());
-    setItemText(keychainItem(), QStringLiteral(""));
-    setItemText(keychainUniqueIdentifier(), QStringLiteral(""));
+    setUserStorageItemText(keychainItem(), QStringLiteral(""));
+    setUserStorageItemText(keychainUniqueIdentifier(), QStringLiteral(""));
 }
