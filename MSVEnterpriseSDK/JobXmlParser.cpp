@@ -200,7 +200,8 @@ void JobXmlParser::endElement(const QString &path, const QString &text)
         job.setSuggestedServices(m_suggestedServices);
 }
 
-void JobXmlParser::startServiceInfoElement(OVServiceInfo &info, const QString &relative, const XmlAttributes &attributes)
+void JobXmlParser::startServiceInfoElement(
+    OVServiceInfo &info, const QString &relative, const XmlAttributes &attributes)
 {
     if (relative == QLatin1String("/links/link")) {
         m_link = std::make_shared<OVLink>();

@@ -6,8 +6,7 @@
 #include <memory>
 
 // A last-in first-out list of objects; every operation holds the stack's lock.
-template <class T>
-class MutableStack
+template <class T> class MutableStack
 {
 public:
     void push(std::shared_ptr<T> object)

@@ -21,8 +21,8 @@ QString OVConstants::getOVErrorDescription(qint32 code)
 QString OVConstants::MSVResponseStatusString(qint32 code)
 {
     static const std::array<const char *, 15> names { "Ok", "Unauthorized", "NotAvailable", "ServerError",
-        "ServiceSuspended", "Discontinued", "ServerTimeout", "ReuquestInvalid", "RedirectionRequested",
-        "ServiceReset", "UserTagNeedsActivation", "AppIdNotAuthorized", "OperationNotAllowed", "PasswordMissmatch",
+        "ServiceSuspended", "Discontinued", "ServerTimeout", "ReuquestInvalid", "RedirectionRequested", "ServiceReset",
+        "UserTagNeedsActivation", "AppIdNotAuthorized", "OperationNotAllowed", "PasswordMissmatch",
         "AuthenticationReset" };
     if (code < 0 || code >= qint32(names.size()))
         return QStringLiteral("Unknown");

@@ -34,6 +34,11 @@ public:
         DisplayBrandFlag = 128,
     };
 
+    // Filled-in objects for tests and demonstrations.
+    static std::shared_ptr<OVDirectory> testDirectory();
+    // Five directories, one of each type and one more enterprise directory.
+    static QList<std::shared_ptr<OVDirectory>> testDirectories();
+
     qint32 premium() const { return m_premium; }
     // Stores the bit set and sets each flag to whether its bit is there.
     void setPremium(qint32 premium);

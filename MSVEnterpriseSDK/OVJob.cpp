@@ -65,3 +65,47 @@ OVFileInfoPtr OVJob::getFileWithId(std::optional<double> fileId, const QString &
     }
     return nullptr;
 }
+
+namespace {
+
+std::shared_ptr<OVJob> makeTestJob(int index, qint32 status)
+{
+    auto job = std::make_shared<OVJob>();
+    job->setJobId(QStringLiteral("test-job-%1").arg(index + 1));
+    job->setDirectoryId(QStringLiteral("test-directory-1"));
+    job->setServiceId(QStringLiteral("test-service-0"));
+    job->setTimestamp(QDateTime::fromMSecsSinceEpoch(1765700000000 - qint64(index) * 86400000, Qt::UTC));
+    job->setStatusCode(status);
+    job->setStatusMessage(OVJob::MSVPrintJobStatusString(status));
+    job->setReleaseTypeId(OVJob::ReleaseTypeReleaseCode);
+    if (status == OVJob::Ready)
+        job->setReleaseCode(QString::number(4711 + index));
+    auto file = std::make_shared<OVFileInfo>();
+    file->setFileId(1);
+    file->setName(QStringLiteral("document-%1.pdf").arg(index + 1));
+    file->setStatus(QStringLiteral("ACCEPTED"));
+    file->setFileSize(QStringLiteral("20480"));
+    job->addFile(file);
+    auto service = std::make_shared<OVServiceInfo>();
+    service->setServiceId(job->serviceId());
+    service->setName(QStringLiteral("Print Shop 1"));
+    service->setDisplay(QStringLiteral("10 Main Street, Springfield"));
+    job->setServiceSelected(service);
+    return job;
+}
+
+} // namespace
+
+std::shared_ptr<OVJob> OVJob::testJob()
+{
+    return makeTestJob(0, Ready);
+}
+
+QList<std::shared_ptr<OVJob>> OVJob::testJobs()
+{
+    const QList<qint32> states { Ready, Processing, InProgress, Cancelled, Denied };
+    QList<std::shared_ptr<OVJob>> jobs;
+    for (int i = 0; i < int(states.size()); ++i)
+        jobs.append(makeTestJob(i, states.at(i)));
+    return jobs;
+}

@@ -36,6 +36,11 @@ public:
     OVJob(const OVJob &) = delete;
     OVJob &operator=(const OVJob &) = delete;
 
+    // Filled-in objects for tests and demonstrations.
+    static std::shared_ptr<OVJob> testJob();
+    // Five jobs in different states, newest first.
+    static QList<std::shared_ptr<OVJob>> testJobs();
+
     static QString MSVPrintJobStatusString(qint32 statusCode);
 
     // The whole set at once; upload progress is read from other threads while a print runs.

@@ -69,6 +69,11 @@ class OVService
     OV_PROPERTY(std::shared_ptr<OVUser>, user, setUser)
 
 public:
+    // Filled-in objects for tests and demonstrations.
+    static std::shared_ptr<OVService> testService();
+    // Ten services of two directories.
+    static QList<std::shared_ptr<OVService>> testServices();
+
     void addSection(OVSectionPtr section) { m_sections.append(std::move(section)); }
     void addLink(OVLinkPtr link) { m_links.append(std::move(link)); }
 };

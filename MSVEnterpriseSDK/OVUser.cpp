@@ -59,7 +59,8 @@ QString OVUser::serializedDescription() const
     // Joined rather than formatted: encoded fields hold "%" followed by digits.
     return QStringList { StringHelper::stringUrlEncoded(m_emailAddress), QString::number(m_accountType),
         StringHelper::stringUrlEncoded(m_hostname.toString()), StringHelper::stringUrlEncoded(m_userTag),
-        StringHelper::stringUrlEncoded(m_authenticationHeader), m_isActivated ? QStringLiteral("1") : QStringLiteral("0") }
+        StringHelper::stringUrlEncoded(m_authenticationHeader),
+        m_isActivated ? QStringLiteral("1") : QStringLiteral("0") }
         .join(u'|');
 }
 

@@ -13,8 +13,7 @@ namespace {
 
 // The leading number of the text, read as a C number without locale: white space, an optional
 // sign, digits with an optional fraction and exponent. 0 when nothing numeric leads.
-template <class Number>
-Number stringHelperLeadingNumber(const QString &text)
+template <class Number> Number stringHelperLeadingNumber(const QString &text)
 {
     const QByteArray bytes = text.trimmed().toLatin1();
     const char *begin = bytes.constData();
@@ -43,9 +42,8 @@ QString decodeUnicodeEscapes(const QString &text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text.at(i) == u'\\' && i + 5 < text.size() && text.at(i + 1) == u'u') {
             const QString digits = text.mid(i + 2, 4);
-            const bool allHex = std::all_of(digits.begin(), digits.end(), [](QChar c) {
-                return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f');
-            });
+            const bool allHex = std::all_of(digits.begin(), digits.end(),
+                [](QChar c) { return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f'); });
             bool ok = false;
             const ushort code = digits.toUShort(&ok, 16);
             if (allHex && ok) {

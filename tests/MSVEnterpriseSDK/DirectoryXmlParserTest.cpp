@@ -66,7 +66,8 @@ TEST(OVDirectory, PremiumBitsSetTheirFlags)
     for (const Case &c : cases) {
         directory.setPremium(c.premium);
         const QList<bool> flags { directory.accelerator(), directory.firstInSearch(), directory.secondInSearch(),
-            directory.thirdInSearch(), directory.useOnSearchFilter(), directory.displayIcon(), directory.displayBrand() };
+            directory.thirdInSearch(), directory.useOnSearchFilter(), directory.displayIcon(),
+            directory.displayBrand() };
         EXPECT_EQ(flags, c.flags) << c.premium;
         EXPECT_EQ(directory.premium(), c.premium);
     }

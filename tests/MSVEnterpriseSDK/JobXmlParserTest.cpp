@@ -170,7 +170,8 @@ TEST(JobXmlParser, CollectionsChangeOnlyWhenTheirContainerIsInTheAnswer)
 
     JobXmlParser empty;
     empty.setJob(held);
-    ASSERT_TRUE(sdktest::parseAnswer(jobAnswer("<job id='j'><content><files/></content><messages/></job>"), { &empty }));
+    ASSERT_TRUE(
+        sdktest::parseAnswer(jobAnswer("<job id='j'><content><files/></content><messages/></job>"), { &empty }));
     EXPECT_TRUE(held->files().isEmpty());
     EXPECT_TRUE(held->messages().isEmpty());
 }

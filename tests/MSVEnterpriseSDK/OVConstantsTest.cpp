@@ -1,5 +1,5 @@
-#include "MutableStack.h"
 #include "OVConstants.h"
+#include "MutableStack.h"
 #include "OVEnum.h"
 #include "StringHelper.h"
 

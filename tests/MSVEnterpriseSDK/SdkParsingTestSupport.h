@@ -20,8 +20,8 @@ inline QByteArray fixture(const QString &name)
 }
 
 // Parses the answer with a header parser first and then the given ones, as the executor does.
-inline bool parseAnswer(const QByteArray &data, std::initializer_list<Parser *> parsers,
-    ResponseHeaderXmlParser *header = nullptr)
+inline bool parseAnswer(
+    const QByteArray &data, std::initializer_list<Parser *> parsers, ResponseHeaderXmlParser *header = nullptr)
 {
     ResponseHeaderXmlParser ownHeader;
     auto helper = XmlParserHelper::xmlParserWithData(data);

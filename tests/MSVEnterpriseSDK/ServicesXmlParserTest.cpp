@@ -1,5 +1,5 @@
-#include "SdkParsingTestSupport.h"
 #include "ServicesXmlParser.h"
+#include "SdkParsingTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "OVUser.h"
 #include "UserStorageService.h"
+#include "OVUser.h"
 
 #include "platform/Keychain.h"
 
@@ -58,13 +58,13 @@ TEST(OVUser, EqualityFollowsAccountTypeAddressAndEnterpriseHost)
         bool equal;
     };
     const Case cases[] = {
-        { makeStoreUser("Me@Example.org", 0, "https://a.example"), makeStoreUser("me@example.ORG", 0, "https://b.example"),
-            true },
+        { makeStoreUser("Me@Example.org", 0, "https://a.example"),
+            makeStoreUser("me@example.ORG", 0, "https://b.example"), true },
         { makeStoreUser("me@example.org", 0), makeStoreUser("me@example.org", 1, "https://a.example"), false },
-        { makeStoreUser("me@example.org", 1, "https://A.example"), makeStoreUser("ME@example.org", 1, "https://a.EXAMPLE"),
-            true },
-        { makeStoreUser("me@example.org", 1, "https://a.example"), makeStoreUser("me@example.org", 1, "https://b.example"),
-            false },
+        { makeStoreUser("me@example.org", 1, "https://A.example"),
+            makeStoreUser("ME@example.org", 1, "https://a.EXAMPLE"), true },
+        { makeStoreUser("me@example.org", 1, "https://a.example"),
+            makeStoreUser("me@example.org", 1, "https://b.example"), false },
         { makeStoreUser("me@example.org", 0), nullptr, false },
     };
     for (const Case &c : cases)
@@ -136,7 +136,8 @@ TEST(OVUser, SerializedFormHasSixEncodedFields)
 
 TEST_F(UserStorageServiceTest, SeparatorsSpacesAndNonAsciiSurviveTheStore)
 {
-    auto user = makeStoreUser(QStringLiteral("jürgen|$ x@exämple.org"), 1, QStringLiteral("https://print.exämple.org/gd"));
+    auto user
+        = makeStoreUser(QStringLiteral("jürgen|$ x@exämple.org"), 1, QStringLiteral("https://print.exämple.org/gd"));
     user->setAuthenticationHeader(QStringLiteral("OAuth a=\"1|2\", b=\"$3 4\", ñ=ü"));
     user->setUserTag(QStringLiteral("tag $|"));
     user->setIsActivated(true);

@@ -97,11 +97,12 @@ TEST(XmlParserHelper, StatusCodeReadingRules)
         const char *code;
         qint32 expected;
     };
-    const Case cases[] = { { " 12\n", 12 }, { "12.9", 12 }, { "-3.7", -3 }, { "", 0 }, { "x", 0 }, { "1e12", 2147483647 } };
+    const Case cases[]
+        = { { " 12\n", 12 }, { "12.9", 12 }, { "-3.7", -3 }, { "", 0 }, { "x", 0 }, { "1e12", 2147483647 } };
     for (const Case &c : cases) {
         ResponseHeaderXmlParser parser;
-        const QByteArray data = QByteArray("<response><header><status><code>") + c.code
-            + "</code></status></header></response>";
+        const QByteArray data
+            = QByteArray("<response><header><status><code>") + c.code + "</code></status></header></response>";
         ASSERT_TRUE(sdktest::parseAnswer(data, {}, &parser)) << c.code;
         EXPECT_EQ(parser.header()->statusCode(), c.expected) << c.code;
     }
@@ -136,9 +137,10 @@ TEST(XmlParserHelper, DispatchesByPathFragmentInRegistrationOrder)
         "<response><header/><body><jobs><job id='1'><status><code>3</code></status></job></jobs></body></response>",
         { &jobs, &everything }));
     EXPECT_EQ(jobs.events,
-        QStringList({ "start /response/body/jobs", "start /response/body/jobs/job", "start /response/body/jobs/job/status",
-            "start /response/body/jobs/job/status/code", "end /response/body/jobs/job/status/code=3",
-            "end /response/body/jobs/job/status=", "end /response/body/jobs/job=", "end /response/body/jobs=" }));
+        QStringList(
+            { "start /response/body/jobs", "start /response/body/jobs/job", "start /response/body/jobs/job/status",
+                "start /response/body/jobs/job/status/code", "end /response/body/jobs/job/status/code=3",
+                "end /response/body/jobs/job/status=", "end /response/body/jobs/job=", "end /response/body/jobs=" }));
     EXPECT_EQ(everything.events.first(), QStringLiteral("start /response"));
     EXPECT_EQ(everything.events.last(), QStringLiteral("end /response="));
     EXPECT_EQ(everything.events.size(), 14);
