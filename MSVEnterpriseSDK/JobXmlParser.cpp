@@ -33,8 +33,8 @@ void JobXmlParser::startJob(const XmlAttributes &attributes)
 {
     const QString id = attributes.value(QStringLiteral("id"));
     OVJobPtr job;
-    // A job without an ID is a job of its own, never an earlier one.
-    if (!id.isNull()) {
+    // A job without an ID (or with an empty one) is a job of its own, never an earlier one.
+    if (!id.isEmpty()) {
         for (qsizetype i = 0; i < m_jobs.size(); ++i) {
             if (m_jobs.at(i)->jobId() == id) {
                 // The job read again becomes the current one, listed once.

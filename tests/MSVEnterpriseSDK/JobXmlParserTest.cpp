@@ -191,6 +191,25 @@ TEST(JobXmlParser, AJobWithoutAnIdIsANewJob)
     EXPECT_EQ(parser.job()->statusCode(), OVJob::Denied);
 }
 
+TEST(JobXmlParser, JobsWithoutOrWithAnEmptyIdNeverMatchEachOther)
+{
+    // A held job that has no ID yet is not taken for an answer's job without one.
+    auto unnamed = std::make_shared<OVJob>();
+    JobXmlParser parser;
+    parser.setJob(unnamed);
+    ASSERT_TRUE(sdktest::parseAnswer(jobAnswer("<job><status><code>1</code></status></job>"
+                                               "<job id=''><status><code>2</code></status></job>"
+                                               "<job id='x'><status><code>3</code></status></job>"),
+        { &parser }));
+    ASSERT_EQ(parser.jobs().size(), 4);
+    EXPECT_EQ(parser.jobs().at(0), unnamed);
+    EXPECT_EQ(unnamed->statusCode(), 0);
+    QList<qint32> codes;
+    for (const auto &job : parser.jobs())
+        codes.append(job->statusCode());
+    EXPECT_EQ(codes, QList<qint32>({ 0, 1, 2, 3 }));
+}
+
 TEST(OVFileInfo, ProgressReading)
 {
     struct Case

@@ -170,6 +170,12 @@ TEST(XmlParserHelper, MalformedAnswersFailAndKeepWhatWasRead)
         "not xml at all",
         "<!DOCTYPE r [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><response><header><status><message>&e;</message>"
         "</status></header></response>",
+        // Declared entities never expand, so nested ones cannot blow up.
+        "<!DOCTYPE r [<!ENTITY a 'lol'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;'><!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;'>]>"
+        "<response><header><status><message>&c;</message></status></header></response>",
+        "<!DOCTYPE r [<!ENTITY % p SYSTEM 'http://127.0.0.1:9/x'>%p;]><response><header/></response>",
+        // Nesting far beyond any answer is refused rather than followed.
+        "<response><header>" + QByteArray("<a>").repeated(5000),
     };
     for (const QByteArray &data : cases) {
         ResponseHeaderXmlParser parser;
@@ -179,6 +185,7 @@ TEST(XmlParserHelper, MalformedAnswersFailAndKeepWhatWasRead)
         }
         if (parser.header()) {
             EXPECT_FALSE(parser.header()->statusMessage().contains("root"));
+            EXPECT_FALSE(parser.header()->statusMessage().contains("lol"));
         }
     }
 }
