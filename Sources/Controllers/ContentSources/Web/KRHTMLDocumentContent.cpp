@@ -10,10 +10,10 @@ constexpr qsizetype HTMLTitleSearchLength = 4096;
 const QString WebArchiveMIMEType = QStringLiteral("application/x-webarchive");
 
 const bool registeredKRHTMLDocumentContent = [] {
-    KRWebContent::registerWebContentClass({ QStringLiteral("KRHTMLDocumentContent"), &KRHTMLDocumentContent::acceptsMIMEType,
-        [](const platform::HTTPURLResponsePtr &response, const std::optional<platform::URLRequest> &request) -> KRWebContentPtr {
-            return std::make_shared<KRHTMLDocumentContent>(response, request);
-        } });
+    KRWebContent::registerWebContentClass(
+        { QStringLiteral("KRHTMLDocumentContent"), &KRHTMLDocumentContent::acceptsMIMEType,
+            [](const platform::HTTPURLResponsePtr &response, const std::optional<platform::URLRequest> &request)
+                -> KRWebContentPtr { return std::make_shared<KRHTMLDocumentContent>(response, request); } });
     return true;
 }();
 
@@ -43,7 +43,8 @@ KRHTMLDocumentContent::~KRHTMLDocumentContent() = default;
 bool KRHTMLDocumentContent::acceptsMIMEType(const QString &MIMEType)
 {
     const QString type = MIMEType.toLower();
-    return type == QLatin1String("text/html") || type == QLatin1String("application/xhtml+xml") || type == WebArchiveMIMEType;
+    return type == QLatin1String("text/html") || type == QLatin1String("application/xhtml+xml")
+        || type == WebArchiveMIMEType;
 }
 
 void KRHTMLDocumentContent::turnRaw(const QByteArray &data)

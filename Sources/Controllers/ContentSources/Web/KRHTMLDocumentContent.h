@@ -13,7 +13,8 @@ public:
     static inline const QString ReadyLoadHostsKey = QStringLiteral("KRWebContentReadyLoadHosts");
     static inline const QString RefreshSearchDomainKey = QStringLiteral("KRWebContentRefreshSearchDomain");
 
-    KRHTMLDocumentContent(const platform::HTTPURLResponsePtr &response, const std::optional<platform::URLRequest> &request);
+    KRHTMLDocumentContent(
+        const platform::HTTPURLResponsePtr &response, const std::optional<platform::URLRequest> &request);
     ~KRHTMLDocumentContent() override;
 
     static bool acceptsMIMEType(const QString &MIMEType);

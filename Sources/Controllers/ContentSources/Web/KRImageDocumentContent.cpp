@@ -5,10 +5,10 @@
 namespace {
 
 const bool registeredKRImageDocumentContent = [] {
-    KRWebContent::registerWebContentClass({ QStringLiteral("KRImageDocumentContent"), &KRImageDocumentContent::acceptsMIMEType,
-        [](const platform::HTTPURLResponsePtr &response, const std::optional<platform::URLRequest> &request) -> KRWebContentPtr {
-            return std::make_shared<KRImageDocumentContent>(response, request);
-        } });
+    KRWebContent::registerWebContentClass(
+        { QStringLiteral("KRImageDocumentContent"), &KRImageDocumentContent::acceptsMIMEType,
+            [](const platform::HTTPURLResponsePtr &response, const std::optional<platform::URLRequest> &request)
+                -> KRWebContentPtr { return std::make_shared<KRImageDocumentContent>(response, request); } });
     return true;
 }();
 

@@ -3,10 +3,10 @@
 namespace {
 
 const bool registeredKRPDFDocumentContent = [] {
-    KRWebContent::registerWebContentClass({ QStringLiteral("KRPDFDocumentContent"), &KRPDFDocumentContent::acceptsMIMEType,
-        [](const platform::HTTPURLResponsePtr &response, const std::optional<platform::URLRequest> &request) -> KRWebContentPtr {
-            return std::make_shared<KRPDFDocumentContent>(response, request);
-        } });
+    KRWebContent::registerWebContentClass(
+        { QStringLiteral("KRPDFDocumentContent"), &KRPDFDocumentContent::acceptsMIMEType,
+            [](const platform::HTTPURLResponsePtr &response, const std::optional<platform::URLRequest> &request)
+                -> KRWebContentPtr { return std::make_shared<KRPDFDocumentContent>(response, request); } });
     return true;
 }();
 

@@ -78,7 +78,8 @@ QUrl KRURLRequestManager::scheduleRequest(const platform::URLRequest &request, b
 void KRURLRequestManager::startRequest(const platform::URLRequest &request)
 {
     stopConnection();
-    m_connection = std::make_unique<platform::URLConnection>(request, static_cast<platform::URLConnectionDelegate *>(this));
+    m_connection
+        = std::make_unique<platform::URLConnection>(request, static_cast<platform::URLConnectionDelegate *>(this));
     m_connection->start();
 }
 
@@ -133,7 +134,8 @@ void KRURLRequestManager::connectionDidReceiveAuthenticationChallenge(
 {
     // Asked for any connection; only the delegate's yes lets it answer the challenge.
     const bool delegateAnswers = m_delegate
-        && m_delegate->requestManagerCanAuthenticateAgainstProtectionSpace(this, challenge.protectionSpace()).value_or(false);
+        && m_delegate->requestManagerCanAuthenticateAgainstProtectionSpace(this, challenge.protectionSpace())
+               .value_or(false);
     if (delegateAnswers)
         m_delegate->requestManagerDidReceiveAuthenticationChallenge(this, challenge);
     else
@@ -204,7 +206,8 @@ void KRURLRequestManager::connectionDidFinishLoading(platform::URLConnection *co
     reportCompletion(nullptr);
 }
 
-void KRURLRequestManager::connectionDidFailWithError(platform::URLConnection *connection, const platform::ErrorPtr &error)
+void KRURLRequestManager::connectionDidFailWithError(
+    platform::URLConnection *connection, const platform::ErrorPtr &error)
 {
     if (connection != m_connection.get())
         return;

@@ -30,7 +30,9 @@ public:
         return std::nullopt;
     }
     // Left unanswered, the request goes on without a credential.
-    virtual void requestManagerDidReceiveAuthenticationChallenge(KRURLRequestManager *, platform::URLAuthenticationChallenge &) { }
+    virtual void requestManagerDidReceiveAuthenticationChallenge(
+        KRURLRequestManager *, platform::URLAuthenticationChallenge &)
+    { }
     virtual void requestManagerDidStartLoadingURL(KRURLRequestManager *, const QUrl &) { }
     virtual void requestManagerDidObtainTitle(KRURLRequestManager *, const QString &, const QUrl &) { }
     virtual void requestManagerDidChangeProgress(KRURLRequestManager *, float, const QUrl &) { }

@@ -71,7 +71,8 @@ bool KRWebURLProtocol::shouldCatchResponse(const platform::HTTPURLResponse &resp
 {
     unsigned int type = MPMIMETypeStringExtension::documentTypeFromMIMEType(response.MIMEType());
     if (type == MPDocumentTypeUnknown)
-        type = MPMIMETypeStringExtension::documentTypeFromPathExtension(KRWebContent::suggestedFileNameForResponse(response));
+        type = MPMIMETypeStringExtension::documentTypeFromPathExtension(
+            KRWebContent::suggestedFileNameForResponse(response));
     switch (type) {
     case MPDocumentTypeUnknown:
     case MPDocumentTypeWebPage:
@@ -120,7 +121,8 @@ void KRWebURLProtocol::sendRequest(platform::URLRequest request, const platform:
     }
     request.setFollowsRedirects(false);
     stopLoading();
-    m_connection = std::make_unique<platform::URLConnection>(request, static_cast<platform::URLConnectionDelegate *>(this));
+    m_connection
+        = std::make_unique<platform::URLConnection>(request, static_cast<platform::URLConnectionDelegate *>(this));
     m_connection->start();
 }
 
@@ -131,14 +133,16 @@ bool KRWebURLProtocol::followRedirect(const platform::HTTPURLResponsePtr &respon
     if (++m_redirectCount > WebURLProtocolMaximumRedirects) {
         QVariantMap info;
         info.insert(platform::ErrorFailingURLKey, response->URL());
-        failWithError(std::make_shared<platform::Error>(platform::Error::URLDomain, platform::URLError::HTTPTooManyRedirects, info));
+        failWithError(std::make_shared<platform::Error>(
+            platform::Error::URLDomain, platform::URLError::HTTPTooManyRedirects, info));
         return true;
     }
     platform::URLRequest followUp = requestWithRecursiveHeader(m_request);
     followUp.setURL(response->URL().resolved(QUrl(response->valueForHTTPHeaderField(QStringLiteral("Location")))));
     const int status = response->statusCode();
     const QString method = followUp.HTTPMethod();
-    if ((status == 303 && method != QLatin1String("HEAD")) || ((status == 301 || status == 302) && method == QLatin1String("POST"))) {
+    if ((status == 303 && method != QLatin1String("HEAD"))
+        || ((status == 301 || status == 302) && method == QLatin1String("POST"))) {
         followUp.setHTTPMethod(QStringLiteral("GET"));
         followUp.setHTTPBody(QByteArray());
         followUp.setHTTPBodyStream({});
@@ -155,7 +159,8 @@ void KRWebURLProtocol::catchDocument(const platform::HTTPURLResponsePtr &respons
     info.insert(KRWebURLProtocolURLErrorKey, response->URL());
     info.insert(KRWebURLProtocolErrorResponse, QVariant::fromValue(response));
     info.insert(KRWebURLProtocolErrorRequest, QVariant::fromValue(m_request));
-    const auto marker = std::make_shared<platform::Error>(KRWebURLProtocolErrorDomain, KRWebURLProtocolCaughtDocumentError, info);
+    const auto marker
+        = std::make_shared<platform::Error>(KRWebURLProtocolErrorDomain, KRWebURLProtocolCaughtDocumentError, info);
     // Stopped before the client hears it, so that nothing of the body follows.
     stopLoading();
     if (m_client)
@@ -178,7 +183,8 @@ void KRWebURLProtocol::connectionDidReceiveAuthenticationChallenge(
         m_client->URLProtocolDidReceiveAuthenticationChallenge(this, challenge);
 }
 
-void KRWebURLProtocol::connectionDidReceiveResponse(platform::URLConnection *connection, const platform::HTTPURLResponsePtr &response)
+void KRWebURLProtocol::connectionDidReceiveResponse(
+    platform::URLConnection *connection, const platform::HTTPURLResponsePtr &response)
 {
     if (connection != m_connection.get() || followRedirect(response))
         return;

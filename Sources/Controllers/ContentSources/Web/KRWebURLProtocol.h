@@ -33,8 +33,12 @@ public:
         KRWebURLProtocol *, const platform::URLRequest &, const platform::HTTPURLResponsePtr &)
     { }
     // Left unanswered, the load goes on without a credential.
-    virtual void URLProtocolDidReceiveAuthenticationChallenge(KRWebURLProtocol *, platform::URLAuthenticationChallenge &) { }
-    virtual void URLProtocolDidReceiveResponse(KRWebURLProtocol *, const platform::HTTPURLResponsePtr &, KRURLCacheStoragePolicy) { }
+    virtual void URLProtocolDidReceiveAuthenticationChallenge(
+        KRWebURLProtocol *, platform::URLAuthenticationChallenge &)
+    { }
+    virtual void URLProtocolDidReceiveResponse(
+        KRWebURLProtocol *, const platform::HTTPURLResponsePtr &, KRURLCacheStoragePolicy)
+    { }
     virtual void URLProtocolDidLoadData(KRWebURLProtocol *, const QByteArray &) { }
     virtual void URLProtocolDidFinishLoading(KRWebURLProtocol *) { }
     virtual void URLProtocolDidFailWithError(KRWebURLProtocol *, const platform::ErrorPtr &) { }
@@ -63,7 +67,8 @@ public:
     // view then loads the address, marked so that it is not probed again); a caught one with the
     // marker error. Null when catching is off, the protocol does not take the request, or the
     // method is not GET (a form would be sent twice).
-    static std::unique_ptr<KRWebURLProtocol> probeNavigation(const platform::URLRequest &request, KRWebURLProtocolClient *client);
+    static std::unique_ptr<KRWebURLProtocol> probeNavigation(
+        const platform::URLRequest &request, KRWebURLProtocolClient *client);
 
     void startLoading();
     void stopLoading();

@@ -72,7 +72,8 @@ void KRWebURLProtocolManager::removeAllRequests()
     m_requestsPool.clear();
 }
 
-void KRWebURLProtocolManager::replaceRequest(const platform::URLRequest &request, const platform::URLRequest &withRequest)
+void KRWebURLProtocolManager::replaceRequest(
+    const platform::URLRequest &request, const platform::URLRequest &withRequest)
 {
     std::lock_guard lock(m_lock);
     const qsizetype at = indexOfMatch(request);

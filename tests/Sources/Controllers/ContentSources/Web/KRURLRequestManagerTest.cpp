@@ -1,11 +1,14 @@
-#include "Sources/Controllers/ContentSources/Web/KRHTMLDocumentContent.h"
 #include "Sources/Controllers/ContentSources/Web/KRURLRequestManager.h"
+#include "Sources/Controllers/ContentSources/Web/KRHTMLDocumentContent.h"
 
+#include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/UserDefaults.h"
 
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestSupport.h"
+
+#include <QtCore/QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +28,10 @@ struct RequestManagerRecorder : KRURLRequestManagerDelegate
     QUrl finishedURL;
 
     void requestManagerDidSetUp(KRURLRequestManager *) override { ++setUps; }
-    void requestManagerDidStartLoadingURL(KRURLRequestManager *, const QUrl &url) override { calls << "start " + url.path(); }
+    void requestManagerDidStartLoadingURL(KRURLRequestManager *, const QUrl &url) override
+    {
+        calls << "start " + url.path();
+    }
     void requestManagerDidObtainTitle(KRURLRequestManager *, const QString &title, const QUrl &) override
     {
         if (!calls.contains("title " + title))
@@ -35,8 +41,8 @@ struct RequestManagerRecorder : KRURLRequestManagerDelegate
     {
         calls << QStringLiteral("progress %1").arg(double(progress));
     }
-    void requestManagerDidFinishLoadingURL(
-        KRURLRequestManager *, const QUrl &url, const KRWebContentPtr &finished, const platform::ErrorPtr &failure) override
+    void requestManagerDidFinishLoadingURL(KRURLRequestManager *, const QUrl &url, const KRWebContentPtr &finished,
+        const platform::ErrorPtr &failure) override
     {
         ++finishes;
         finishedURL = url;
@@ -65,7 +71,8 @@ struct ReadyRequestManager
 QByteArray gzippedForRequestManager(const QByteArray &plain)
 {
     return testsupport::runProcess(QStringLiteral("python3"),
-        { QStringLiteral("-c"), QStringLiteral("import gzip, sys; sys.stdout.buffer.write(gzip.compress(sys.stdin.buffer.read()))") },
+        { QStringLiteral("-c"),
+            QStringLiteral("import gzip, sys; sys.stdout.buffer.write(gzip.compress(sys.stdin.buffer.read()))") },
         plain)
         .out;
 }
@@ -133,9 +140,12 @@ TEST(KRURLRequestManagerTest, NewRequestAndCancelSilenceTheRunningOne)
 {
     LocalHttpServer server;
     server.setHoldResponses(true);
-    server.route("/first.pdf", [](const HttpRequest &) { return LocalHttpServer::text(200, "first", "application/pdf"); });
-    server.route("/second.pdf", [](const HttpRequest &) { return LocalHttpServer::text(200, "second", "application/pdf"); });
-    server.route("/third.pdf", [](const HttpRequest &) { return LocalHttpServer::text(200, "third", "application/pdf"); });
+    server.route(
+        "/first.pdf", [](const HttpRequest &) { return LocalHttpServer::text(200, "first", "application/pdf"); });
+    server.route(
+        "/second.pdf", [](const HttpRequest &) { return LocalHttpServer::text(200, "second", "application/pdf"); });
+    server.route(
+        "/third.pdf", [](const HttpRequest &) { return LocalHttpServer::text(200, "third", "application/pdf"); });
 
     ReadyRequestManager loads;
     loads.manager.scheduleRequest(platform::URLRequest(server.url("/first.pdf")));
@@ -163,8 +173,10 @@ TEST(KRURLRequestManagerTest, NewRequestAndCancelSilenceTheRunningOne)
 TEST(KRURLRequestManagerTest, FailuresAndErrorStatusesCompleteWithoutContent)
 {
     LocalHttpServer server;
-    server.route("/missing.pdf", [](const HttpRequest &) { return LocalHttpServer::text(404, "<html>Not found</html>", "text/html"); });
-    server.route("/broken.pdf", [](const HttpRequest &) { return LocalHttpServer::text(500, "oops", "application/pdf"); });
+    server.route("/missing.pdf",
+        [](const HttpRequest &) { return LocalHttpServer::text(404, "<html>Not found</html>", "text/html"); });
+    server.route(
+        "/broken.pdf", [](const HttpRequest &) { return LocalHttpServer::text(500, "oops", "application/pdf"); });
 
     const struct
     {
@@ -215,7 +227,8 @@ TEST(KRURLRequestManagerTest, MarkerWordIsRemovedFromAddresses)
     EXPECT_EQ(load.recorder.finishedURL, server.url("/doc.pdf"));
 
     defaults.removeObjectForKey(KRURLRequestManager::MarkerWordKey);
-    EXPECT_EQ(KRURLRequestManager::adjustedURLForURL(QUrl("http://h/doc.pdf?" + marker)).toString(), "http://h/doc.pdf?" + marker);
+    EXPECT_EQ(KRURLRequestManager::adjustedURLForURL(QUrl("http://h/doc.pdf?" + marker)).toString(),
+        "http://h/doc.pdf?" + marker);
 }
 
 TEST(KRURLRequestManagerTest, ReadyHostsCompleteAtTheResponseAndTabletsFollowRefreshPages)
@@ -228,10 +241,12 @@ TEST(KRURLRequestManagerTest, ReadyHostsCompleteAtTheResponseAndTabletsFollowRef
     server.route("/portal-mail/inbox", [](const HttpRequest &) {
         return LocalHttpServer::text(200, "<title>Inbox</title>" + QByteArray(50000, ' '), "text/html");
     });
-    const QByteArray refresh = "<html><head><META HTTP-EQUIV=\"Refresh\" CONTENT=\"0;URL='" + server.url("/result.pdf").toEncoded()
-        + "'\"></head></html>";
-    server.route("/portal-search/q", [refresh](const HttpRequest &) { return LocalHttpServer::text(200, refresh, "text/html"); });
-    server.route("/result.pdf", [](const HttpRequest &) { return LocalHttpServer::text(200, "%PDF-result", "application/pdf"); });
+    const QByteArray refresh = "<html><head><META HTTP-EQUIV=\"Refresh\" CONTENT=\"0;URL='"
+        + server.url("/result.pdf").toEncoded() + "'\"></head></html>";
+    server.route("/portal-search/q",
+        [refresh](const HttpRequest &) { return LocalHttpServer::text(200, refresh, "text/html"); });
+    server.route("/result.pdf",
+        [](const HttpRequest &) { return LocalHttpServer::text(200, "%PDF-result", "application/pdf"); });
 
     ReadyRequestManager mail;
     ASSERT_TRUE(mail.load(server.url("/portal-mail/inbox")));
@@ -257,4 +272,19 @@ TEST(KRURLRequestManagerTest, ReadyHostsCompleteAtTheResponseAndTabletsFollowRef
 
     defaults.removeObjectForKey(KRHTMLDocumentContent::ReadyLoadHostsKey);
     defaults.removeObjectForKey(KRHTMLDocumentContent::RefreshSearchDomainKey);
+}
+
+TEST(KRURLRequestManagerTest, BundleDefaultsNameTheMarkerAndHosts)
+{
+    const auto defaults = platform::Bundle::main().propertyListForResource("Defaults");
+    ASSERT_TRUE(defaults.has_value());
+    const QVariantMap values = defaults->toMap();
+    const QString marker = values.value(KRURLRequestManager::MarkerWordKey).toString();
+    EXPECT_EQ(marker.size(), 25);
+    EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9]+$").match(marker).hasMatch()) << marker.toStdString();
+    const QVariantList hosts = values.value(KRHTMLDocumentContent::ReadyLoadHostsKey).toList();
+    ASSERT_EQ(hosts.size(), 2);
+    for (const QVariant &host : hosts)
+        EXPECT_FALSE(host.toString().isEmpty());
+    EXPECT_FALSE(values.value(KRHTMLDocumentContent::RefreshSearchDomainKey).toString().isEmpty());
 }

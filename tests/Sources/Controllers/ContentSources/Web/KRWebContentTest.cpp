@@ -63,7 +63,9 @@ TEST(KRWebContentTest, ClassFollowsTheResponseTypeThenTheAddressExtension)
         { "http://h/f", "", "generic" },
     };
     for (const auto &c : cases)
-        EXPECT_STREQ(webContentKind(KRWebContent::contentsForURLResponse(webContentResponse(c.url, c.type), std::nullopt)), c.kind)
+        EXPECT_STREQ(
+            webContentKind(KRWebContent::contentsForURLResponse(webContentResponse(c.url, c.type), std::nullopt)),
+            c.kind)
             << c.url << " " << c.type;
     EXPECT_FALSE(KRWebContent::contentsForURLResponse(nullptr, std::nullopt));
     // The type is compared without regard to case, whatever the response did to it.
@@ -100,14 +102,16 @@ TEST(KRWebContentTest, AddressesAndSuggestedNames)
         if (*c.disposition)
             fields.insert("Content-Disposition", QString::fromUtf8(c.disposition));
         const auto response = webContentResponse(c.url, c.type, fields);
-        EXPECT_EQ(KRWebContent::suggestedFileNameForResponse(*response), QString::fromUtf8(c.name)) << c.url << " " << c.disposition;
+        EXPECT_EQ(KRWebContent::suggestedFileNameForResponse(*response), QString::fromUtf8(c.name))
+            << c.url << " " << c.disposition;
     }
 }
 
 TEST(KRWebContentTest, HTMLTitleAndCharsets)
 {
     auto html = [](const QString &charset, const QList<QByteArray> &blocks) {
-        const QString type = charset.isEmpty() ? QStringLiteral("text/html") : QStringLiteral("text/html; charset=") + charset;
+        const QString type
+            = charset.isEmpty() ? QStringLiteral("text/html") : QStringLiteral("text/html; charset=") + charset;
         auto content = std::static_pointer_cast<KRHTMLDocumentContent>(
             KRWebContent::contentsForURLResponse(webContentResponse("http://h/page", type), std::nullopt));
         for (const auto &block : blocks)
@@ -145,7 +149,8 @@ TEST(KRWebContentTest, HTMLTitleAndCharsets)
     EXPECT_EQ(broken->receivedDataLength(), 39);
 
     // A web archive is never decoded.
-    auto archive = KRWebContent::contentsForURLResponse(webContentResponse("http://h/saved.webarchive", "application/x-webarchive"), std::nullopt);
+    auto archive = KRWebContent::contentsForURLResponse(
+        webContentResponse("http://h/saved.webarchive", "application/x-webarchive"), std::nullopt);
     archive->appendData("<title>Inside</title>");
     EXPECT_EQ(archive->title(), "saved.webarchive");
     EXPECT_FALSE(archive->preparedDocumentFile());
@@ -154,7 +159,8 @@ TEST(KRWebContentTest, HTMLTitleAndCharsets)
 TEST(KRWebContentTest, ReadyHostsAndTabletRefresh)
 {
     auto &defaults = platform::UserDefaults::standard();
-    defaults.setObject(QVariantList { "mail.portal.test", "maps.portal.test" }, KRHTMLDocumentContent::ReadyLoadHostsKey);
+    defaults.setObject(
+        QVariantList { "mail.portal.test", "maps.portal.test" }, KRHTMLDocumentContent::ReadyLoadHostsKey);
     defaults.setObject("search.portal.test", KRHTMLDocumentContent::RefreshSearchDomainKey);
 
     auto ready = [](const char *url, const char *type) {
@@ -166,13 +172,15 @@ TEST(KRWebContentTest, ReadyHostsAndTabletRefresh)
     EXPECT_FALSE(ready("https://www.portal.test/", "text/html"));
     EXPECT_FALSE(ready("https://maps.portal.test/a.pdf", "application/pdf"));
 
-    const QByteArray page = "<html><head><meta http-equiv=\"REFRESH\" content=\"0;URL='http://result.test/doc.pdf'\"></head>";
+    const QByteArray page
+        = "<html><head><meta http-equiv=\"REFRESH\" content=\"0;URL='http://result.test/doc.pdf'\"></head>";
     auto refresh = [&](const char *requestURL, platform::Device::UserInterfaceIdiom idiom, const QByteArray &body) {
         platform::Device::current().setUserInterfaceIdiom(idiom);
         std::optional<platform::URLRequest> request;
         if (*requestURL)
             request = platform::URLRequest(QUrl(QString::fromUtf8(requestURL)));
-        auto content = KRWebContent::contentsForURLResponse(webContentResponse("http://search.portal.test/q", "text/html"), request);
+        auto content = KRWebContent::contentsForURLResponse(
+            webContentResponse("http://search.portal.test/q", "text/html"), request);
         content->appendData(body);
         const QUrl answer = content->redirectHTMLURL();
         platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Phone);
@@ -184,7 +192,8 @@ TEST(KRWebContentTest, ReadyHostsAndTabletRefresh)
     EXPECT_EQ(refresh("", Idiom::Pad, page), "");
     EXPECT_EQ(refresh("http://other.test/q", Idiom::Pad, page), "");
     EXPECT_EQ(refresh("http://search.portal.test/q", Idiom::Pad, "<meta http-equiv=\"refresh\" content=\"0\">"), "");
-    EXPECT_EQ(refresh("http://search.portal.test/q", Idiom::Pad, "<meta http-equiv=\"refresh\">URL='http://x.test/'"), "");
+    EXPECT_EQ(
+        refresh("http://search.portal.test/q", Idiom::Pad, "<meta http-equiv=\"refresh\">URL='http://x.test/'"), "");
 
     defaults.removeObjectForKey(KRHTMLDocumentContent::ReadyLoadHostsKey);
     defaults.removeObjectForKey(KRHTMLDocumentContent::RefreshSearchDomainKey);
@@ -196,7 +205,8 @@ TEST(KRWebContentTest, DocumentsGoIntoTemporaryFilesThatLeaveWithTheirContent)
     const QString folder = GBPrintingEnvironment::environment().temporaryFolderPath();
     QString path;
     {
-        auto empty = KRWebContent::contentsForURLResponse(webContentResponse("http://h/empty.pdf", "application/pdf"), std::nullopt);
+        auto empty = KRWebContent::contentsForURLResponse(
+            webContentResponse("http://h/empty.pdf", "application/pdf"), std::nullopt);
         EXPECT_FALSE(empty->preparedDocumentFile());
         empty->appendData(QByteArray());
         empty->closeDataStream();
@@ -208,8 +218,10 @@ TEST(KRWebContentTest, DocumentsGoIntoTemporaryFilesThatLeaveWithTheirContent)
     }
     EXPECT_TRUE(testsupport::waitUntil([&] { return !QFile::exists(path); }));
 
-    QVariantMap fields { { "Content-Disposition", "attachment; filename=\"../../evil.png\"" }, { "Content-Length", "6" } };
-    auto image = KRWebContent::contentsForURLResponse(webContentResponse("http://h/x", "image/png", fields), std::nullopt);
+    QVariantMap fields { { "Content-Disposition", "attachment; filename=\"../../evil.png\"" },
+        { "Content-Length", "6" } };
+    auto image
+        = KRWebContent::contentsForURLResponse(webContentResponse("http://h/x", "image/png", fields), std::nullopt);
     EXPECT_EQ(image->expectedContentLength(), 6);
     image->appendData("ab");
     image->appendData("cdef");

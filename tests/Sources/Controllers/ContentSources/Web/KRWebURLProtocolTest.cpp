@@ -38,7 +38,8 @@ struct ProtocolClientRecorder : KRWebURLProtocolClient
     {
         calls << QStringLiteral("redirect %1 -> %2").arg(response->URL().path(), request.URL().path());
     }
-    void URLProtocolDidReceiveResponse(KRWebURLProtocol *, const platform::HTTPURLResponsePtr &response, KRURLCacheStoragePolicy) override
+    void URLProtocolDidReceiveResponse(
+        KRWebURLProtocol *, const platform::HTTPURLResponsePtr &response, KRURLCacheStoragePolicy) override
     {
         calls << "response " + response->URL().path();
         ended = true;
@@ -66,8 +67,8 @@ struct ProtocolManagerRecorder : KRWebURLProtocolManagerDelegate
         onMainThread = onMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
         calls << "will " + request.URL().path();
     }
-    void webURLProtocolManagerDidReceiveResponse(
-        KRWebURLProtocolManager *, const platform::HTTPURLResponsePtr &response, const platform::URLRequest &request) override
+    void webURLProtocolManagerDidReceiveResponse(KRWebURLProtocolManager *,
+        const platform::HTTPURLResponsePtr &response, const platform::URLRequest &request) override
     {
         onMainThread = onMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
         calls << QStringLiteral("response %1 for %2").arg(response->URL().path(), request.URL().path());
@@ -94,9 +95,12 @@ struct CatchingSession
 
 void serveCatchingSite(LocalHttpServer &server)
 {
-    server.route("/page.html", [](const HttpRequest &) { return LocalHttpServer::text(200, "<html>page</html>", "text/html"); });
-    server.route("/doc.pdf", [](const HttpRequest &) { return LocalHttpServer::text(200, "%PDF-1.4 body", "application/pdf"); });
-    server.route("/photo.jpg", [](const HttpRequest &) { return LocalHttpServer::text(200, "jpeg bytes", "image/jpeg"); });
+    server.route(
+        "/page.html", [](const HttpRequest &) { return LocalHttpServer::text(200, "<html>page</html>", "text/html"); });
+    server.route(
+        "/doc.pdf", [](const HttpRequest &) { return LocalHttpServer::text(200, "%PDF-1.4 body", "application/pdf"); });
+    server.route(
+        "/photo.jpg", [](const HttpRequest &) { return LocalHttpServer::text(200, "jpeg bytes", "image/jpeg"); });
     server.route("/go", [&server](const HttpRequest &) {
         HttpResponse moved = LocalHttpServer::text(302, "moved", "text/plain");
         moved.headers.append(qMakePair(QByteArray("Location"), server.url("/page.html").toEncoded()));
@@ -187,7 +191,8 @@ TEST(KRWebURLProtocolTest, DecisionByDocumentTypeForNavigationsAndSubResources)
         { "http://h/f.bin", "application/octet-stream", false, false },
     };
     for (const auto &c : cases) {
-        const platform::HTTPURLResponse response(QUrl(QString::fromUtf8(c.url)), 200, { { "Content-Type", QString::fromUtf8(c.type) } });
+        const platform::HTTPURLResponse response(
+            QUrl(QString::fromUtf8(c.url)), 200, { { "Content-Type", QString::fromUtf8(c.type) } });
         EXPECT_EQ(KRWebURLProtocol::shouldCatchResponse(response, true), c.navigation) << c.url << " navigation";
         EXPECT_EQ(KRWebURLProtocol::shouldCatchResponse(response, false), c.resource) << c.url << " resource";
     }
