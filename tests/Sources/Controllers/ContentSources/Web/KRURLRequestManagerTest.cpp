@@ -1,5 +1,7 @@
 #include "Sources/Controllers/ContentSources/Web/KRURLRequestManager.h"
 #include "Sources/Controllers/ContentSources/Web/KRHTMLDocumentContent.h"
+#include "Sources/Controllers/ContentSources/Web/KRImageDocumentContent.h"
+#include "Sources/Controllers/ContentSources/Web/KRPDFDocumentContent.h"
 
 #include "platform/Bundle.h"
 #include "platform/Device.h"
@@ -8,7 +10,10 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestSupport.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +139,56 @@ TEST(KRURLRequestManagerTest, DownloadsReportProgressTitleAndContent)
     ASSERT_TRUE(pageLoad.recorder.content);
     EXPECT_EQ(pageLoad.recorder.content->receivedDataLength(), page.size());
     EXPECT_FALSE(pageLoad.recorder.content->preparedDocumentFile());
+}
+
+TEST(KRURLRequestManagerTest, ServedTypesChooseTheContent)
+{
+    LocalHttpServer server;
+    const struct
+    {
+        const char *path;
+        QByteArray type;
+        QByteArray body;
+        const char *kind;
+        const char *title;
+    } cases[] = {
+        { "/page", "text/html", "<HTML><TITLE> News </TITLE></HTML>", "html", "News" },
+        { "/late", "text/html", QByteArray(4090, ' ') + "<title>News</title>", "html", "" },
+        { "/odd", "text/html; charset=x-no-such-charset", "<title>\xC3\xA9t\xC3\xA9</title>", "html",
+            "\xC3\xA9t\xC3\xA9" },
+        { "/saved.webarchive", "application/x-webarchive", "<title>Inside</title>", "html", "saved.webarchive" },
+        { "/p.png", "image/png", "png bytes", "image", "p.png" },
+        { "/doc", "APPLICATION/PDF", "%PDF-1.4", "pdf", "doc.pdf" },
+        { "/f.pdf", "application/octet-stream", "%PDF-1.4", "pdf", "f.pdf" },
+        { "/f.txt", "application/octet-stream", "text", "generic", "f.txt" },
+        { "/n.txt", "text/plain", "text", "generic", "n.txt" },
+        { "/empty.pdf", "application/pdf", "", "pdf", "empty.pdf" },
+    };
+    for (const auto &c : cases) {
+        const QByteArray type = c.type;
+        const QByteArray bytes = c.body;
+        server.route(c.path, [type, bytes](const HttpRequest &) { return LocalHttpServer::text(200, bytes, type); });
+    }
+    for (const auto &c : cases) {
+        ReadyRequestManager load;
+        ASSERT_TRUE(load.load(server.url(c.path))) << c.path;
+        const KRWebContentPtr content = load.recorder.content;
+        ASSERT_TRUE(content) << c.path;
+        EXPECT_FALSE(load.recorder.error) << c.path;
+        const char *kind = dynamic_cast<KRHTMLDocumentContent *>(content.get()) ? "html"
+            : dynamic_cast<KRPDFDocumentContent *>(content.get())               ? "pdf"
+            : dynamic_cast<KRImageDocumentContent *>(content.get())             ? "image"
+                                                                                : "generic";
+        EXPECT_STREQ(kind, c.kind) << c.path;
+        EXPECT_EQ(content->title(), QString::fromUtf8(c.title)) << c.path;
+        EXPECT_EQ(content->receivedDataLength(), c.body.size()) << c.path;
+        if (std::string_view(c.kind) != "html") {
+            // The body, even an empty one, is in the prepared file.
+            ASSERT_TRUE(content->preparedDocumentFile()) << c.path;
+            EXPECT_TRUE(QFileInfo(content->preparedDocumentFile()->path()).isFile()) << c.path;
+            EXPECT_EQ(testsupport::readFile(content->preparedDocumentFile()->path()), c.body) << c.path;
+        }
+    }
 }
 
 TEST(KRURLRequestManagerTest, NewRequestAndCancelSilenceTheRunningOne)
