@@ -33,6 +33,24 @@ QString plainWebContentFileName(QString name)
     return name;
 }
 
+// Room for the temporary file's own prefix within the file system's 255 bytes of a name.
+constexpr qsizetype WebContentMaximumFileNameBytes = 200;
+
+// A long name is shortened before its extension, whole characters at a time.
+QString boundedWebContentFileName(const QString &name)
+{
+    if (name.toUtf8().size() <= WebContentMaximumFileNameBytes)
+        return name;
+    QString extension = QFileInfo(name).suffix();
+    if (extension.size() > 16)
+        extension.clear();
+    QString base = extension.isEmpty() ? name : name.left(name.size() - extension.size() - 1);
+    const QString tail = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
+    while (!base.isEmpty() && (base + tail).toUtf8().size() > WebContentMaximumFileNameBytes)
+        base.chop(base.size() >= 2 && base.back().isLowSurrogate() ? 2 : 1);
+    return base + tail;
+}
+
 } // namespace
 
 KRWebContent::~KRWebContent() = default;
@@ -99,7 +117,7 @@ QString KRWebContent::suggestedFileNameForResponse(const platform::HTTPURLRespon
         if (!extension.isEmpty())
             name += QLatin1Char('.') + extension;
     }
-    return name;
+    return boundedWebContentFileName(name);
 }
 
 void KRWebContent::appendData(const QByteArray &) { }

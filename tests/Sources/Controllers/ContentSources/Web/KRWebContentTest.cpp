@@ -105,6 +105,24 @@ TEST(KRWebContentTest, AddressesAndSuggestedNames)
         EXPECT_EQ(KRWebContent::suggestedFileNameForResponse(*response), QString::fromUtf8(c.name))
             << c.url << " " << c.disposition;
     }
+
+    // A name too long for a file is shortened before its extension, still whole characters, and
+    // the body still finds its file.
+    for (const QString &longName :
+        { QString(300, QChar(0xE9)) + ".pdf", QString(300, 'n'), QString(150, QChar(0x1F600)) + ".pdf" }) {
+        const auto response = webContentResponse("http://h/x", "application/pdf",
+            { { "Content-Disposition", QStringLiteral("attachment; filename=\"%1\"").arg(longName) } });
+        const QString name = KRWebContent::suggestedFileNameForResponse(*response);
+        EXPECT_LE(name.toUtf8().size(), 200);
+        EXPECT_GT(name.size(), 40);
+        EXPECT_TRUE(name.endsWith(".pdf")) << name.toStdString();
+        EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name);
+        auto content = KRWebContent::contentsForURLResponse(response, std::nullopt);
+        content->appendData("%PDF");
+        content->closeDataStream();
+        ASSERT_TRUE(content->preparedDocumentFile());
+        EXPECT_EQ(testsupport::readFile(content->preparedDocumentFile()->path()), "%PDF");
+    }
 }
 
 TEST(KRWebContentTest, HTMLTitleAndCharsets)
