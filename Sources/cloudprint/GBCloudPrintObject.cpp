@@ -195,19 +195,19 @@ public:
     QList<Value> values;
 };
 
-bool equalObjects(const GBCloudPrintObject *left, const GBCloudPrintObject *right)
+bool cloudPrintEqualObjects(const GBCloudPrintObject *left, const GBCloudPrintObject *right)
 {
     if (!left || !right)
         return left == right;
     return left == right || left->isEqual(*right);
 }
 
-bool equalObjectLists(const GBCloudPrintFieldCollector::ObjectList &left, const GBCloudPrintFieldCollector::ObjectList &right)
+bool cloudPrintEqualObjectLists(const GBCloudPrintFieldCollector::ObjectList &left, const GBCloudPrintFieldCollector::ObjectList &right)
 {
     if (left.size() != right.size())
         return false;
     for (qsizetype index = 0; index < left.size(); ++index) {
-        if (!equalObjects(left.at(index), right.at(index)))
+        if (!cloudPrintEqualObjects(left.at(index), right.at(index)))
             return false;
     }
     return true;
@@ -226,7 +226,7 @@ QMap<QString, QString> GBCloudPrintObject::involvedNamespaces() const
 namespace {
 
 // Path-style joining: one "/" between the parent path and the segment, and a final "/".
-QString appendingPathSegment(QString path, QString segment)
+QString cloudPrintPathAppendingSegment(QString path, QString segment)
 {
     while (path.endsWith(QLatin1Char('/')))
         path.chop(1);
@@ -252,7 +252,7 @@ QString GBCloudPrintObject::entryPoint() const
     const QString parentPath = m_parent->entryPoint();
     if (parentPath.isNull())
         return {};
-    return appendingPathSegment(parentPath, component);
+    return cloudPrintPathAppendingSegment(parentPath, component);
 }
 
 std::shared_ptr<GBCloudPrintLink> GBCloudPrintObject::link() const
@@ -276,7 +276,7 @@ bool GBCloudPrintObject::isEqual(const GBCloudPrintObject &other) const
         return true;
     if (typeid(*this) != typeid(other))
         return false;
-    if (!equalObjects(link().get(), other.link().get()))
+    if (!cloudPrintEqualObjects(link().get(), other.link().get()))
         return false;
     GBCloudPrintFieldCollector mine;
     GBCloudPrintFieldCollector theirs;
@@ -290,7 +290,7 @@ bool GBCloudPrintObject::isEqual(const GBCloudPrintObject &other) const
         if (left.index() != right.index())
             return false;
         if (const auto *objects = std::get_if<GBCloudPrintFieldCollector::ObjectList>(&left)) {
-            if (!equalObjectLists(*objects, std::get<GBCloudPrintFieldCollector::ObjectList>(right)))
+            if (!cloudPrintEqualObjectLists(*objects, std::get<GBCloudPrintFieldCollector::ObjectList>(right)))
                 return false;
         } else if (left != right) {
             return false;
