@@ -28,6 +28,11 @@ void GBCloudPrintChildSlot::reset(std::shared_ptr<GBCloudPrintObject> value)
         m_value->setParent(m_owner);
 }
 
+std::shared_ptr<GBCloudPrintObject> GBCloudPrintLinkSlot::makeEmpty() const
+{
+    return std::make_shared<GBCloudPrintLink>();
+}
+
 GBCloudPrintChildListSlot::~GBCloudPrintChildListSlot()
 {
     detachAll();
@@ -257,12 +262,12 @@ QString GBCloudPrintObject::entryPoint() const
 
 std::shared_ptr<GBCloudPrintLink> GBCloudPrintObject::link() const
 {
-    return m_link.get();
+    return std::static_pointer_cast<GBCloudPrintLink>(m_link.value());
 }
 
 void GBCloudPrintObject::setLink(std::shared_ptr<GBCloudPrintLink> link)
 {
-    m_link.set(std::move(link));
+    m_link.reset(std::move(link));
 }
 
 void GBCloudPrintObject::visitFields(GBCloudPrintFieldVisitor &visitor)

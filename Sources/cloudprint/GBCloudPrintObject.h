@@ -38,12 +38,10 @@ public:
     GBCloudPrintChildSlot &operator=(const GBCloudPrintChildSlot &) = delete;
 
     GBCloudPrintObject *object() const { return m_value.get(); }
+    const std::shared_ptr<GBCloudPrintObject> &value() const { return m_value; }
     void reset(std::shared_ptr<GBCloudPrintObject> value);
     // A new, empty child of the slot's class.
     virtual std::shared_ptr<GBCloudPrintObject> makeEmpty() const = 0;
-
-protected:
-    const std::shared_ptr<GBCloudPrintObject> &value() const { return m_value; }
 
 private:
     GBCloudPrintObject *m_owner;
@@ -57,6 +55,14 @@ public:
     std::shared_ptr<T> get() const { return std::static_pointer_cast<T>(value()); }
     void set(std::shared_ptr<T> child) { reset(std::move(child)); }
     std::shared_ptr<GBCloudPrintObject> makeEmpty() const override { return std::make_shared<T>(); }
+};
+
+// The slot of a resource's link; the link class is not complete here.
+class GBCloudPrintLinkSlot final : public GBCloudPrintChildSlot
+{
+public:
+    using GBCloudPrintChildSlot::GBCloudPrintChildSlot;
+    std::shared_ptr<GBCloudPrintObject> makeEmpty() const override;
 };
 
 // A list of sub-resources with the same ownership rules as a single child.
@@ -207,7 +213,7 @@ protected:
 
 private:
     QString m_readVersion;
-    GBCloudPrintChild<GBCloudPrintLink> m_link { this };
+    GBCloudPrintLinkSlot m_link { this };
     GBCloudPrintObject *m_parent = nullptr;
     QVariantMap m_userInfo;
 };
