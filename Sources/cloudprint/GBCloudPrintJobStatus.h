@@ -52,7 +52,10 @@ class GBCloudPrintPrintJobStatus : public GBCloudPrintJobStatus
 public:
     GB_CLOUD_PRINT_DECODABLE(GBCloudPrintPrintJobStatus)
     QString resourceName() const override { return QStringLiteral("PrintJobStatus"); }
-    QString resourceMediaType() const override { return GBCloudPrint::mediaTypeOfType(QStringLiteral("PrintJobStatus")); }
+    QString resourceMediaType() const override
+    {
+        return GBCloudPrint::mediaTypeOfType(QStringLiteral("PrintJobStatus"));
+    }
 };
 
 class GBCloudPrintRenderJobStatus : public GBCloudPrintJobStatus

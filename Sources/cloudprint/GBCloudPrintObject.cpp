@@ -207,7 +207,8 @@ bool cloudPrintEqualObjects(const GBCloudPrintObject *left, const GBCloudPrintOb
     return left == right || left->isEqual(*right);
 }
 
-bool cloudPrintEqualObjectLists(const GBCloudPrintFieldCollector::ObjectList &left, const GBCloudPrintFieldCollector::ObjectList &right)
+bool cloudPrintEqualObjectLists(
+    const GBCloudPrintFieldCollector::ObjectList &left, const GBCloudPrintFieldCollector::ObjectList &right)
 {
     if (left.size() != right.size())
         return false;

@@ -18,7 +18,8 @@ class GBCloudPrintLink;
 // The cloud print service's XML namespace and the client API version its resources carry.
 namespace GBCloudPrint {
 inline const QString NamespacePrefix = QStringLiteral("ns1");
-inline const QString NamespaceURI = QStringLiteral("http://www.orvio.example/schemas/imaging/con/cloud/onramp/2009/12/20");
+inline const QString NamespaceURI
+    = QStringLiteral("http://www.orvio.example/schemas/imaging/con/cloud/onramp/2009/12/20");
 inline const QString APIVersion = QStringLiteral("1.04");
 // "application/com.nq.orvio.common.<type>+xml".
 QString mediaTypeOfType(const QString &type);

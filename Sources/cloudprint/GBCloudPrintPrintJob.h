@@ -48,7 +48,10 @@ public:
         m_processingElements.set(std::move(elements));
     }
     std::shared_ptr<GBCloudPrintPrintJobDocuments> documents() const { return m_documents.get(); }
-    void setDocuments(std::shared_ptr<GBCloudPrintPrintJobDocuments> documents) { m_documents.set(std::move(documents)); }
+    void setDocuments(std::shared_ptr<GBCloudPrintPrintJobDocuments> documents)
+    {
+        m_documents.set(std::move(documents));
+    }
     std::shared_ptr<GBCloudPrintPrintJobStatus> status() const { return m_status.get(); }
     void setStatus(std::shared_ptr<GBCloudPrintPrintJobStatus> status) { m_status.set(std::move(status)); }
     // Starts printing.

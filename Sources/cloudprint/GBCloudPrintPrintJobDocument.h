@@ -14,7 +14,10 @@ public:
     GB_CLOUD_PRINT_DECODABLE(GBCloudPrintPrintJobDocument)
 
     QString resourceName() const override { return QStringLiteral("PrintJobDocument"); }
-    QString resourceMediaType() const override { return GBCloudPrint::mediaTypeOfType(QStringLiteral("PrintJobDocument")); }
+    QString resourceMediaType() const override
+    {
+        return GBCloudPrint::mediaTypeOfType(QStringLiteral("PrintJobDocument"));
+    }
 
     // The description's link; setting one gives the document a description first if it has none.
     std::shared_ptr<GBCloudPrintLink> link() const override;

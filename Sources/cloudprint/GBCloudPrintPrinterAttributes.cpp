@@ -86,7 +86,7 @@ QVariantMap InputBinsAddition::CPInputBinWithName(const QVariantList &bins, cons
 
 namespace {
 
-QStringList unionOfBinLists(const QVariantList &bins, QStringList (*listOfBin)(const QVariantMap &))
+QStringList cloudPrintUnionOfBinLists(const QVariantList &bins, QStringList (*listOfBin)(const QVariantMap &))
 {
     QStringList names;
     QSet<QString> seen;
@@ -105,12 +105,12 @@ QStringList unionOfBinLists(const QVariantList &bins, QStringList (*listOfBin)(c
 
 QStringList InputBinsAddition::supportedCPMediaSizes(const QVariantList &bins)
 {
-    return unionOfBinLists(bins, &InputBinAddition::supportedCPMediaSizes);
+    return cloudPrintUnionOfBinLists(bins, &InputBinAddition::supportedCPMediaSizes);
 }
 
 QStringList InputBinsAddition::supportedCPMediaTypes(const QVariantList &bins)
 {
-    return unionOfBinLists(bins, &InputBinAddition::supportedCPMediaTypes);
+    return cloudPrintUnionOfBinLists(bins, &InputBinAddition::supportedCPMediaTypes);
 }
 
 bool InputBinsAddition::isDuplexSupported(const QVariantList &bins)

@@ -4,8 +4,8 @@
 
 QString GBCloudPrintPrinterDescription::connectionStateString() const
 {
-    return GBCloudPrintPrinterFlags::text(m_connectionState, GBCloudPrintPrinterFlags::Online,
-        GBCloudPrintPrinterFlags::Offline);
+    return GBCloudPrintPrinterFlags::text(
+        m_connectionState, GBCloudPrintPrinterFlags::Online, GBCloudPrintPrinterFlags::Offline);
 }
 
 void GBCloudPrintPrinterDescription::setConnectionStateString(const QString &text)

@@ -12,7 +12,10 @@ public:
     QString resourceName() const override { return QStringLiteral("PrinterDescription"); }
 
     std::shared_ptr<GBCloudPrintPrinterEmailAddress> printerEmail() const { return m_printerEmail.get(); }
-    void setPrinterEmail(std::shared_ptr<GBCloudPrintPrinterEmailAddress> email) { m_printerEmail.set(std::move(email)); }
+    void setPrinterEmail(std::shared_ptr<GBCloudPrintPrinterEmailAddress> email)
+    {
+        m_printerEmail.set(std::move(email));
+    }
     QString info() const { return m_info; }
     void setInfo(const QString &info) { m_info = info; }
     std::shared_ptr<GBCloudPrintPrinterLocation> location() const { return m_location.get(); }

@@ -18,8 +18,8 @@ std::optional<bool> GBCloudPrintPrinterFlags::flag(const QString &text, const QS
 
 QString GBCloudPrintPrinterStatus::connectionStateString() const
 {
-    return GBCloudPrintPrinterFlags::text(m_connectionState, GBCloudPrintPrinterFlags::Online,
-        GBCloudPrintPrinterFlags::Offline);
+    return GBCloudPrintPrinterFlags::text(
+        m_connectionState, GBCloudPrintPrinterFlags::Online, GBCloudPrintPrinterFlags::Offline);
 }
 
 void GBCloudPrintPrinterStatus::setConnectionStateString(const QString &text)

@@ -9,7 +9,10 @@ public:
     GB_CLOUD_PRINT_DECODABLE(GBCloudPrintPrinterStatus)
 
     QString resourceName() const override { return QStringLiteral("PrinterStatus"); }
-    QString resourceMediaType() const override { return GBCloudPrint::mediaTypeOfType(QStringLiteral("PrinterStatus")); }
+    QString resourceMediaType() const override
+    {
+        return GBCloudPrint::mediaTypeOfType(QStringLiteral("PrinterStatus"));
+    }
     QString pathComponent() const override { return QStringLiteral("status"); }
 
     QString state() const { return m_state; }

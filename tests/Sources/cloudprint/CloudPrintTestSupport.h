@@ -48,7 +48,8 @@ inline QStringList xmllintXPath(const QByteArray &xml, const QStringList &expres
     QByteArray commands = "setns ns1=" + GBCloudPrint::NamespaceURI.toUtf8() + "\n";
     for (const QString &expression : expressions)
         commands += "xpath " + expression.toUtf8() + "\n";
-    const auto result = testsupport::runProcess(QStringLiteral("xmllint"), { QStringLiteral("--shell"), path }, commands);
+    const auto result
+        = testsupport::runProcess(QStringLiteral("xmllint"), { QStringLiteral("--shell"), path }, commands);
     QStringList answers;
     for (const QByteArray &line : result.out.split('\n')) {
         const qsizetype marker = line.indexOf("Object is a ");

@@ -130,16 +130,18 @@ TEST(GBCloudPrintObjectTest, ListsAndStringListsAreRead)
 {
     GBCloudPrintPrinterMediaSizesSupported sizes;
     sizes.setStringElements({ QStringLiteral("old") });
-    ASSERT_TRUE(readInto(sizes, "<MediaSizeNamesSupported Default=\"A4\"><Name>A4</Name><Name>A5</Name>"
-                                "</MediaSizeNamesSupported>"));
+    ASSERT_TRUE(readInto(sizes,
+        "<MediaSizeNamesSupported Default=\"A4\"><Name>A4</Name><Name>A5</Name>"
+        "</MediaSizeNamesSupported>"));
     EXPECT_EQ(sizes.stringElements(), QStringList({ "A4", "A5" }));
     EXPECT_EQ(sizes.defaultMediaSize(), "A4");
     ASSERT_TRUE(readInto(sizes, "<MediaSizeNamesSupported/>"));
     EXPECT_TRUE(sizes.stringElements().isEmpty());
 
     GBCloudPrintErrors errors;
-    ASSERT_TRUE(readInto(errors, "<Errors><Error><Code>401</Code><Severity>Fatal</Severity><Text>a &lt; b</Text>"
-                                 "</Error><Error><Code>2.5</Code></Error></Errors>"));
+    ASSERT_TRUE(readInto(errors,
+        "<Errors><Error><Code>401</Code><Severity>Fatal</Severity><Text>a &lt; b</Text>"
+        "</Error><Error><Code>2.5</Code></Error></Errors>"));
     const auto list = errors.elements();
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list.at(0)->code(), std::optional<qint64>(401));

@@ -1,6 +1,6 @@
+#include "GBCloudPrintPrintJob.h"
 #include "GBCloudPrintJobReference.h"
 #include "GBCloudPrintLink.h"
-#include "GBCloudPrintPrintJob.h"
 
 #include "CloudPrintTestSupport.h"
 
@@ -10,7 +10,7 @@ using namespace cloudprinttest;
 
 namespace {
 
-std::shared_ptr<GBCloudPrintLink> linkTo(const QString &href)
+std::shared_ptr<GBCloudPrintLink> printJobTestLink(const QString &href)
 {
     auto link = std::make_shared<GBCloudPrintLink>();
     link->setHref(href);
@@ -18,7 +18,7 @@ std::shared_ptr<GBCloudPrintLink> linkTo(const QString &href)
 }
 
 // The job the device sends to create a print job of one document.
-std::shared_ptr<GBCloudPrintPrintJob> createBodyJob()
+std::shared_ptr<GBCloudPrintPrintJob> printJobCreateBody()
 {
     auto job = std::make_shared<GBCloudPrintPrintJob>();
     auto description = std::make_shared<GBCloudPrintPrintJobDescription>();
@@ -53,7 +53,7 @@ std::shared_ptr<GBCloudPrintPrintJob> createBodyJob()
 }
 
 // What the service answers to the create: links, actions and statuses.
-QByteArray createAnswer(const QByteArray &documentCount = "one")
+QByteArray printJobCreateAnswer(const QByteArray &documentCount = "one")
 {
     QByteArray documents = "<ns1:PrintJobDocument><ns1:Link><ns1:href>/jobs/printjobs/J7/documents/D1/</ns1:href>"
                            "</ns1:Link><ns1:PrintJobDocumentDescription><ns1:Name>photo.jpg</ns1:Name>"
@@ -103,7 +103,7 @@ TEST(GBCloudPrintPrintJobTest, CreateBodyIsWrittenByteForByte)
           "<ns1:MarginsType>Normal</ns1:MarginsType><ns1:Color>Color</ns1:Color>"
           "</ns1:PrintJobDocumentProcessingElements></ns1:PrintJobDocument></ns1:PrintJobDocuments>"
           "</ns1:PrintJob>";
-    const QByteArray written = createBodyJob()->XMLData();
+    const QByteArray written = printJobCreateBody()->XMLData();
     EXPECT_TRUE(sameBytes(expected, written));
 
     // A real parser reads it back under the namespace.
@@ -113,13 +113,12 @@ TEST(GBCloudPrintPrintJobTest, CreateBodyIsWrittenByteForByte)
             "string(//ns1:PrintJobProcessingElements/ns1:DeviceId)", "string(//ns1:JobCopies)",
             "count(//ns1:PrintJobDocumentProcessingElements/*)", "count(//ns1:PrintJobDocument)",
             "string(//ns1:PrintJobDocumentProcessingElements/ns1:Color)" });
-    EXPECT_EQ(answers,
-        QStringList({ "1.04", "Tom & Jerry's <list>", "false", "printer-42", "2", "9", "1", "Color" }));
+    EXPECT_EQ(answers, QStringList({ "1.04", "Tom & Jerry's <list>", "false", "printer-42", "2", "9", "1", "Color" }));
 }
 
 TEST(GBCloudPrintPrintJobTest, ResolvingKeepsTheHeldObjectsAndFillsThem)
 {
-    auto job = createBodyJob();
+    auto job = printJobCreateBody();
     const auto description = job->jobDescription();
     const auto elements = job->processingElements();
     const auto documents = job->documents();
@@ -127,7 +126,7 @@ TEST(GBCloudPrintPrintJobTest, ResolvingKeepsTheHeldObjectsAndFillsThem)
     auto status = std::make_shared<GBCloudPrintPrintJobStatus>();
     job->setStatus(status);
 
-    ASSERT_TRUE(readInto(*job, createAnswer()));
+    ASSERT_TRUE(readInto(*job, printJobCreateAnswer()));
 
     EXPECT_EQ(job->jobDescription(), description);
     EXPECT_EQ(description->name(), "Renamed");
@@ -170,9 +169,9 @@ TEST(GBCloudPrintPrintJobTest, ADocumentListOfAnotherLengthIsReplaced)
         qsizetype count;
     };
     for (const Case &c : { Case { "two", 2 }, Case { "none", 0 } }) {
-        auto job = createBodyJob();
+        auto job = printJobCreateBody();
         const auto before = job->documents()->elements().first();
-        ASSERT_TRUE(readInto(*job, createAnswer(c.answer)));
+        ASSERT_TRUE(readInto(*job, printJobCreateAnswer(c.answer)));
         const auto after = job->documents()->elements();
         ASSERT_EQ(after.size(), c.count) << c.answer.constData();
         if (c.count) {
@@ -200,7 +199,7 @@ TEST(GBCloudPrintPrintJobTest, AnswersAreReadWhateverThePrefix)
 
 TEST(GBCloudPrintPrintJobTest, PathsOfTheTree)
 {
-    auto job = createBodyJob();
+    auto job = printJobCreateBody();
     job->setStatus(std::make_shared<GBCloudPrintPrintJobStatus>());
     const auto document = job->documents()->elements().first();
     document->setStatus(std::make_shared<GBCloudPrintPrintJobDocumentStatus>());
@@ -213,8 +212,8 @@ TEST(GBCloudPrintPrintJobTest, PathsOfTheTree)
     EXPECT_TRUE(document->status()->entryPoint().isNull());
     EXPECT_TRUE(document->processingElements()->entryPoint().isNull());
 
-    job->setLink(linkTo(QStringLiteral("https://cloud.example/jobs/printjobs/J7")));
-    document->setLink(linkTo(QStringLiteral("/jobs/printjobs/J7/documents/D1")));
+    job->setLink(printJobTestLink(QStringLiteral("https://cloud.example/jobs/printjobs/J7")));
+    document->setLink(printJobTestLink(QStringLiteral("/jobs/printjobs/J7/documents/D1")));
     EXPECT_EQ(job->status()->entryPoint(), "https://cloud.example/jobs/printjobs/J7/status/");
     EXPECT_EQ(job->documents()->entryPoint(), "https://cloud.example/jobs/printjobs/J7/documents/");
     EXPECT_EQ(document->processingElements()->entryPoint(), "/jobs/printjobs/J7/documents/D1/processingelements/");
@@ -235,7 +234,7 @@ TEST(GBCloudPrintPrintJobTest, JobIDIsTheLastPathSegment)
     };
     for (const auto &c : cases) {
         GBCloudPrintPrintJob job;
-        job.setLink(linkTo(QString::fromUtf8(c.href)));
+        job.setLink(printJobTestLink(QString::fromUtf8(c.href)));
         EXPECT_EQ(job.jobID(), QString::fromUtf8(c.jobID)) << c.href;
     }
     EXPECT_TRUE(GBCloudPrintPrintJob().jobID().isNull());
@@ -284,14 +283,14 @@ TEST(GBCloudPrintPrintJobTest, DocumentLinkLivesInItsDescription)
 {
     GBCloudPrintPrintJobDocument document;
     EXPECT_EQ(document.link(), nullptr);
-    document.setLink(linkTo(QStringLiteral("/jobs/printjobs/J7/documents/D1/")));
+    document.setLink(printJobTestLink(QStringLiteral("/jobs/printjobs/J7/documents/D1/")));
     ASSERT_NE(document.documentDescription(), nullptr);
     EXPECT_EQ(document.documentDescription()->link(), document.link());
     EXPECT_EQ(document.link()->parent(), document.documentDescription().get());
 
     // Written once in the document and once in the description.
-    auto job = createBodyJob();
-    job->documents()->elements().first()->setLink(linkTo(QStringLiteral("/d/1/")));
+    auto job = printJobCreateBody();
+    job->documents()->elements().first()->setLink(printJobTestLink(QStringLiteral("/d/1/")));
     const QStringList answers = xmllintXPath(job->XMLData(),
         { "string(//ns1:PrintJobDocument/ns1:Link/ns1:href)",
             "string(//ns1:PrintJobDocumentDescription/ns1:Link/ns1:href)", "count(//ns1:Link)" });
@@ -312,7 +311,7 @@ TEST(GBCloudPrintPrintJobTest, JobFromAReference)
     reference->setJobOriginatingUserName(QStringLiteral("ann"));
     reference->setState(QStringLiteral("Completed"));
     reference->setDateTimeAtCreation(QStringLiteral("2026-12-01T10:00:00Z"));
-    reference->setLink(linkTo(QStringLiteral("/jobs/printjobs/R1/")));
+    reference->setLink(printJobTestLink(QStringLiteral("/jobs/printjobs/R1/")));
     EXPECT_TRUE(reference->entryPoint().isNull()) << "a reference is not addressed, not even by its link";
 
     const auto job = GBCloudPrintPrintJob::createWithReference(reference);
@@ -330,13 +329,13 @@ TEST(GBCloudPrintPrintJobTest, JobFromAReference)
 
 TEST(GBCloudPrintPrintJobTest, EqualityComparesFields)
 {
-    auto left = createBodyJob();
-    auto right = createBodyJob();
+    auto left = printJobCreateBody();
+    auto right = printJobCreateBody();
     EXPECT_TRUE(left->isEqual(*right));
     right->processingElements()->setDeviceEmailID(QStringLiteral("x@example.com"));
     EXPECT_FALSE(left->isEqual(*right));
     right->processingElements()->setDeviceEmailID(QString());
-    right->setLink(linkTo(QStringLiteral("/jobs/printjobs/1/")));
+    right->setLink(printJobTestLink(QStringLiteral("/jobs/printjobs/1/")));
     EXPECT_FALSE(left->isEqual(*right));
 
     GBCloudPrintPrintJobDocumentDescription description;

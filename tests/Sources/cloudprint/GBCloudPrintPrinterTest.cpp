@@ -1,5 +1,5 @@
-#include "GBCloudPrintLink.h"
 #include "GBCloudPrintPrinter.h"
+#include "GBCloudPrintLink.h"
 #include "GBCloudPrintPrinterAttributes.h"
 #include "GBCloudPrintPrinterReferences.h"
 
@@ -11,7 +11,7 @@ using namespace cloudprinttest;
 
 namespace {
 
-const QByteArray kPrinterReply
+const QByteArray kCloudPrinterReply
     = "<ns1:Printer xmlns:ns1=\"urn:any\" ns1:version=\"1.04\"><ns1:Link><ns1:href>/devices/printers/P1/</ns1:href>"
       "</ns1:Link><ns1:PrinterEmailAddress><ns1:EmailAddress>office@print.example</ns1:EmailAddress>"
       "</ns1:PrinterEmailAddress><ns1:PrinterLocation><ns1:City>Lyon</ns1:City></ns1:PrinterLocation>"
@@ -74,7 +74,7 @@ TEST(GBCloudPrintPrinterTest, PrinterListIsRead)
 TEST(GBCloudPrintPrinterTest, PrinterReplyIsRead)
 {
     GBCloudPrintPrinter printer;
-    ASSERT_TRUE(readInto(printer, kPrinterReply));
+    ASSERT_TRUE(readInto(printer, kCloudPrinterReply));
     EXPECT_EQ(printer.entryPoint(), "/devices/printers/P1/");
     EXPECT_EQ(printer.printerEmail()->email(), "office@print.example");
     EXPECT_EQ(printer.location()->city(), "Lyon");
@@ -102,8 +102,8 @@ TEST(GBCloudPrintPrinterTest, PrinterReplyIsRead)
     ASSERT_EQ(bins.size(), 2);
     EXPECT_EQ(bins.at(0)->name(), "Tray1");
     EXPECT_EQ(bins.at(0)->plex(), "AutoDuplex");
-    EXPECT_EQ(bins.at(0)->mediaSizesSupported()->stringElements(),
-        QStringList({ "IsoA4_210x297mm", "NaLetter_8.5x11in" }));
+    EXPECT_EQ(
+        bins.at(0)->mediaSizesSupported()->stringElements(), QStringList({ "IsoA4_210x297mm", "NaLetter_8.5x11in" }));
     EXPECT_EQ(bins.at(0)->mediaSizesSupported()->defaultMediaSize(), "IsoA4_210x297mm");
     EXPECT_EQ(bins.at(0)->mediaTypesSupported()->defaultMediaType(), "Plain");
     EXPECT_EQ(bins.at(1)->mediaSizesSupported(), nullptr);
@@ -113,13 +113,14 @@ TEST(GBCloudPrintPrinterTest, PrinterReplyIsRead)
 
     // A later reply without processing elements leaves them as they are; one with them fills
     // the same objects.
-    ASSERT_TRUE(readInto(printer, "<Printer><PrinterStatus><ConnectionState>Offline</ConnectionState></PrinterStatus>"
-                                  "</Printer>"));
+    ASSERT_TRUE(readInto(printer,
+        "<Printer><PrinterStatus><ConnectionState>Offline</ConnectionState></PrinterStatus>"
+        "</Printer>"));
     EXPECT_EQ(printer.supportedProcessingElements(), elements);
     EXPECT_EQ(printer.status(), status);
     EXPECT_EQ(status->connectionState(), std::optional<bool>(false));
     EXPECT_EQ(status->state(), "Ready");
-    ASSERT_TRUE(readInto(printer, kPrinterReply));
+    ASSERT_TRUE(readInto(printer, kCloudPrinterReply));
     EXPECT_EQ(printer.supportedProcessingElements()->inputBinsSupported()->elements(), bins);
 }
 
@@ -209,5 +210,6 @@ TEST(GBCloudPrintPrinterTest, AttributesAccessors)
     EXPECT_FALSE(AttributesAddition::isAddedManually(record));
     EXPECT_EQ(StatusAddition::state(AttributesAddition::status(record)), "Ready");
     EXPECT_FALSE(StatusAddition::isConnected(AttributesAddition::status(record))) << "no connection key";
-    EXPECT_TRUE(ProcessingElementsAddition::isBorderLessAllowed(AttributesAddition::supportedProcessingElements(record)));
+    EXPECT_TRUE(
+        ProcessingElementsAddition::isBorderLessAllowed(AttributesAddition::supportedProcessingElements(record)));
 }

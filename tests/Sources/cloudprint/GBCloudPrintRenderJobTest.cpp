@@ -1,8 +1,8 @@
+#include "GBCloudPrintRenderJob.h"
 #include "GBCloudPrintLink.h"
 #include "GBCloudPrintPrintJob.h"
 #include "GBCloudPrintPrintJobs.h"
 #include "GBCloudPrintPrintPreview.h"
-#include "GBCloudPrintRenderJob.h"
 #include "GBCloudPrintRenderJobs.h"
 
 #include "CloudPrintTestSupport.h"
@@ -70,7 +70,8 @@ TEST(GBCloudPrintRenderJobTest, RenderJobIsWrittenInItsOrder)
 
 TEST(GBCloudPrintRenderJobTest, ErrorCompletesARenderJobButNotAPrintJob)
 {
-    const QByteArray renderAnswer = "<RenderJob><RenderJobStatus><JobState>Error</JobState></RenderJobStatus></RenderJob>";
+    const QByteArray renderAnswer
+        = "<RenderJob><RenderJobStatus><JobState>Error</JobState></RenderJobStatus></RenderJob>";
     const QByteArray printAnswer = "<PrintJob><PrintJobStatus><JobState>Error</JobState></PrintJobStatus></PrintJob>";
     GBCloudPrintRenderJob render;
     GBCloudPrintPrintJob print;
