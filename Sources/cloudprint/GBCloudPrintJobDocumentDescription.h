@@ -33,6 +33,8 @@ public:
 
 protected:
     void visitFields(GBCloudPrintFieldVisitor &visitor) override;
+    // The document's link lives here, so it tells documents apart.
+    bool comparesLink() const override { return true; }
 
 private:
     QString m_name;

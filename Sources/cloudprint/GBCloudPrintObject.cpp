@@ -4,6 +4,7 @@
 
 #include <QtCore/QVariant>
 
+#include <cmath>
 #include <typeinfo>
 #include <variant>
 
@@ -124,9 +125,11 @@ public:
         if (number.typeId() == QMetaType::LongLong) {
             value = number.toLongLong();
         } else if (number.typeId() == QMetaType::Double) {
-            // These fields hold counts and codes: a fraction is not one of them.
+            // These fields hold counts and codes: a fraction is not one of them, nor is a value
+            // beyond the integer range (converting one would be undefined).
             const double real = number.toDouble();
-            if (real == double(qint64(real)))
+            constexpr double limit = 9223372036854775808.0; // 2^63
+            if (std::isfinite(real) && real >= -limit && real < limit && real == std::trunc(real))
                 value = qint64(real);
         }
     }
@@ -261,6 +264,12 @@ QString GBCloudPrintObject::entryPoint() const
     return cloudPrintPathAppendingSegment(parentPath, component);
 }
 
+bool GBCloudPrintObject::isEqualResource(const GBCloudPrintObject &other) const
+{
+    const QString path = entryPoint();
+    return !path.isNull() && path == other.entryPoint();
+}
+
 std::shared_ptr<GBCloudPrintLink> GBCloudPrintObject::link() const
 {
     return std::static_pointer_cast<GBCloudPrintLink>(m_link.value());
@@ -282,7 +291,7 @@ bool GBCloudPrintObject::isEqual(const GBCloudPrintObject &other) const
         return true;
     if (typeid(*this) != typeid(other))
         return false;
-    if (!cloudPrintEqualObjects(link().get(), other.link().get()))
+    if (comparesLink() && !cloudPrintEqualObjects(link().get(), other.link().get()))
         return false;
     GBCloudPrintFieldCollector mine;
     GBCloudPrintFieldCollector theirs;

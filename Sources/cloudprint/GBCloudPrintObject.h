@@ -159,7 +159,8 @@ public:
     // The resource's path: its link's href, else the class path, else the parent's path with the
     // path component appended; null when none can be formed.
     virtual QString entryPoint() const;
-    bool isEqualResource(const GBCloudPrintObject &other) const { return entryPoint() == other.entryPoint(); }
+    // Both have the same path; resources without a path are never the same resource.
+    bool isEqualResource(const GBCloudPrintObject &other) const;
 
     // The version written with the resource; null writes no version attribute.
     virtual QString version() const { return GBCloudPrint::APIVersion; }
@@ -185,7 +186,8 @@ public:
     QVariantMap userInfo() const { return m_userInfo; }
     void setUserInfo(const QVariantMap &userInfo) { m_userInfo = userInfo; }
 
-    // Same class, equal link and equal fields (both unset counts as equal).
+    // Same class and equal fields (both unset counts as equal); the link only where the class
+    // says it takes part.
     virtual bool isEqual(const GBCloudPrintObject &other) const;
 
     bool encodeWithXMLCoder(MPXMLCoder &coder) const override;
@@ -206,6 +208,8 @@ public:
 protected:
     // Tells the visitor the fields of the class after those of its base, in writing order.
     virtual void visitFields(GBCloudPrintFieldVisitor &visitor);
+    // Whether two resources of the class must also have equal links to be equal.
+    virtual bool comparesLink() const { return false; }
     // Writing and equality go through the same, non-const description of the fields.
     void describeFields(GBCloudPrintFieldVisitor &visitor) const
     {

@@ -62,6 +62,7 @@ public:
 
 protected:
     void visitFields(GBCloudPrintFieldVisitor &visitor) override;
+    bool comparesLink() const override { return true; }
 
 private:
     GBCloudPrintChild<GBCloudPrintPrintJobDescription> m_jobDescription { this };

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace cloudprinttest;
 
 namespace {
@@ -184,4 +186,61 @@ TEST(GBCloudPrintObjectTest, CreatedFromACoder)
     const auto link = coder->deserializeRootObjectOfClass<GBCloudPrintLink>();
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->href(), "/l/");
+}
+
+TEST(GBCloudPrintObjectTest, NumbersOutsideTheIntegerRangeKeepTheField)
+{
+    const struct
+    {
+        const char *text;
+        std::optional<qint64> code;
+    } cases[] = {
+        { "-5", -5 },
+        { "3.0", 3 },
+        { "9223372036854775807", std::numeric_limits<qint64>::max() },
+        { "9223372036854775808", 7 },
+        { "99999999999999999999999999", 7 },
+        { "-99999999999999999999999999.5", 7 },
+        { "1e3", 7 },
+    };
+    for (const auto &c : cases) {
+        GBCloudPrintError error;
+        error.setCode(7);
+        ASSERT_TRUE(readInto(error, "<Error><Code>" + QByteArray(c.text) + "</Code></Error>")) << c.text;
+        EXPECT_EQ(error.code(), c.code) << c.text;
+    }
+}
+
+TEST(GBCloudPrintObjectTest, EqualityTakesTheLinkOnlyWhereTheClassSaysSo)
+{
+    // Statuses and job descriptions compare their fields only.
+    GBCloudPrintPrintJobStatus leftStatus;
+    GBCloudPrintPrintJobStatus rightStatus;
+    leftStatus.setLink(objectTestLink(QStringLiteral("/jobs/printjobs/1/status/")));
+    rightStatus.setLink(objectTestLink(QStringLiteral("/jobs/printjobs/2/status/")));
+    EXPECT_TRUE(leftStatus.isEqual(rightStatus));
+    GBCloudPrintPrintJobDescription leftDescription;
+    GBCloudPrintPrintJobDescription rightDescription;
+    leftDescription.setLink(objectTestLink(QStringLiteral("/a/")));
+    EXPECT_TRUE(leftDescription.isEqual(rightDescription));
+
+    // Jobs and document descriptions (and so documents) also compare their links.
+    GBCloudPrintPrintJobDocument leftDocument;
+    GBCloudPrintPrintJobDocument rightDocument;
+    leftDocument.setLink(objectTestLink(QStringLiteral("/jobs/printjobs/1/documents/1/")));
+    rightDocument.setLink(objectTestLink(QStringLiteral("/jobs/printjobs/1/documents/2/")));
+    EXPECT_FALSE(leftDocument.documentDescription()->isEqual(*rightDocument.documentDescription()));
+    EXPECT_FALSE(leftDocument.isEqual(rightDocument));
+    rightDocument.link()->setHref(QStringLiteral("/jobs/printjobs/1/documents/1/"));
+    EXPECT_TRUE(leftDocument.isEqual(rightDocument));
+}
+
+TEST(GBCloudPrintObjectTest, ResourcesWithoutAPathAreNotTheSameResource)
+{
+    GBCloudPrintPrintJobStatus left;
+    GBCloudPrintPrintJobStatus right;
+    EXPECT_FALSE(left.isEqualResource(right));
+    EXPECT_FALSE(left.isEqualResource(left));
+    GBCloudPrintRenderJob render;
+    EXPECT_TRUE(render.isEqualResource(GBCloudPrintRenderJob()));
 }
