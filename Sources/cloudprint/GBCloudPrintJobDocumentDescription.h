@@ -46,7 +46,7 @@ private:
     GBCloudPrintChild<GBCloudPrintPOSTAction> m_preview { this };
 };
 
-// The document descriptions hold the document's link but are never addressed themselves.
+// A print job's document description holds the document's link but is never addressed itself.
 class GBCloudPrintPrintJobDocumentDescription : public GBCloudPrintJobDocumentDescription
 {
 public:
@@ -55,10 +55,10 @@ public:
     QString entryPoint() const override { return {}; }
 };
 
+// Unlike a print job's, a render job's document description is found at its link.
 class GBCloudPrintRenderJobDocumentDescription : public GBCloudPrintJobDocumentDescription
 {
 public:
     GB_CLOUD_PRINT_DECODABLE(GBCloudPrintRenderJobDocumentDescription)
     QString resourceName() const override { return QStringLiteral("RenderJobDocumentDescription"); }
-    QString entryPoint() const override { return {}; }
 };

@@ -179,3 +179,34 @@ TEST(GBCloudPrintRenderJobTest, StatusesWithoutAStateMessageAreEqual)
     EXPECT_FALSE(left.isEqual(right));
     EXPECT_FALSE(left.isEqual(GBCloudPrintRenderJobStatus()));
 }
+
+TEST(GBCloudPrintRenderJobTest, PathsOfTheTree)
+{
+    GBCloudPrintRenderJob job;
+    auto link = std::make_shared<GBCloudPrintLink>();
+    link->setHref(QStringLiteral("/jobs/renderjobs/R1/"));
+    job.setLink(link);
+    auto description = std::make_shared<GBCloudPrintRenderJobDescription>();
+    description->setLink(std::make_shared<GBCloudPrintLink>());
+    description->link()->setHref(QStringLiteral("/jobs/renderjobs/R1/description/"));
+    job.setJobDescription(description);
+    auto documents = std::make_shared<GBCloudPrintRenderJobDocuments>();
+    auto document = std::make_shared<GBCloudPrintRenderJobDocument>();
+    document->setStatus(std::make_shared<GBCloudPrintRenderJobDocumentStatus>());
+    documents->setElements({ document });
+    job.setDocuments(documents);
+
+    EXPECT_TRUE(description->entryPoint().isNull()) << "not even from its link";
+    EXPECT_EQ(documents->entryPoint(), "/jobs/renderjobs/R1/documents/");
+    EXPECT_TRUE(document->entryPoint().isNull()) << "no link yet";
+    EXPECT_TRUE(document->status()->entryPoint().isNull());
+
+    auto documentLink = std::make_shared<GBCloudPrintLink>();
+    documentLink->setHref(QStringLiteral("/jobs/renderjobs/R1/documents/D1/"));
+    document->setLink(documentLink);
+    ASSERT_NE(document->documentDescription(), nullptr);
+    EXPECT_EQ(document->link(), documentLink);
+    EXPECT_EQ(document->entryPoint(), "/jobs/renderjobs/R1/documents/D1/");
+    EXPECT_EQ(document->documentDescription()->entryPoint(), "/jobs/renderjobs/R1/documents/D1/");
+    EXPECT_EQ(document->status()->entryPoint(), "/jobs/renderjobs/R1/documents/D1/status/");
+}
