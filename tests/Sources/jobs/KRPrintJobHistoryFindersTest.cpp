@@ -1,3 +1,4 @@
+#include "GBCloudPrintPrintJobs.h"
 #include "JobHistoryTestJobs.h"
 
 #include "KRMSVPrintJobHistoryJob.h"
@@ -60,13 +61,15 @@ protected:
         QList<std::shared_ptr<GBCloudPrintJobReference>> references;
         for (double hours : hoursAgo) {
             auto reference = std::make_shared<GBCloudPrintJobReference>();
-            reference->setJobID(QStringLiteral("cloud-%1").arg(++made));
+            auto link = std::make_shared<GBCloudPrintLink>();
+            link->setHref(QStringLiteral("/jobs/printjobs/cloud-%1/").arg(++made));
+            reference->setLink(link);
             reference->setDateTimeAtCreation(
                 clock.now().addSecs(qint64(-hours * 3600)).toUTC().toString("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
             references.append(reference);
         }
         list->setJobReferences(references);
-        list->setNumberOfPages(pages);
+        list->setNumberOfPages(qint64(pages));
         return list;
     }
     static QList<double> recent(int count) { return QList<double>(count, 1.0); }
@@ -77,8 +80,8 @@ protected:
             return 0;
         auto list = std::dynamic_pointer_cast<GBCloudPrintPrintJobs>(cloud.client->pending.first().object);
         EXPECT_TRUE(list);
-        EXPECT_EQ(list->resultsPerPage(), 10u);
-        return list ? list->pageNumber() : 0;
+        EXPECT_EQ(list->resultsPerPage(), std::optional<qint64>(10));
+        return list ? quint64(list->pageNumber().value_or(0)) : 0;
     }
 
     platform::ScopedManualScheduler clock;
@@ -248,9 +251,7 @@ TEST(JobHistoryResolverTest, PriorityOneGoesFirstAndOneRequestIsInFlight)
     resolver.setDelegate(&reports);
     resolver.start();
     auto record = [](const QString &id) {
-        auto cloudJob = std::make_shared<GBCloudPrintPrintJob>();
-        cloudJob->setJobID(id);
-        return std::make_shared<MPCPPrintJobHistoryJob>(cloudJob);
+        return std::make_shared<MPCPPrintJobHistoryJob>(cloudPrintJobWithID(id));
     };
     const auto a = record("a"), b = record("b"), c = record("c");
     resolver.resolveJob(a, 0);
@@ -293,9 +294,7 @@ TEST(JobHistoryResolverTest, FailuresAreReportedAndTheNextRecordGoesOn)
     MPCPPrintJobHistoryJobResolver cloudResolver;
     cloudResolver.setDelegate(&reports);
     cloudResolver.start();
-    auto cloudJob = std::make_shared<GBCloudPrintPrintJob>();
-    cloudJob->setJobID(QStringLiteral("x"));
-    cloudResolver.resolveJob(std::make_shared<MPCPPrintJobHistoryJob>(cloudJob), 0);
+    cloudResolver.resolveJob(std::make_shared<MPCPPrintJobHistoryJob>(cloudPrintJobWithID(QStringLiteral("x"))), 0);
     cloudResolver.resolveJob(std::make_shared<MPCPPrintJobHistoryJob>(nullptr, QStringLiteral("y")), 0);
     ASSERT_EQ(reports.failed.size(), 3);
     for (int i : { 1, 2 }) {
