@@ -92,6 +92,10 @@ public:
 
     int providersMade() const { return m_providersMade; }
     void countProvider() { ++m_providersMade; }
+    // Engines not yet destroyed: an engine goes when its client's worker thread has ended.
+    int providersAlive() const { return m_providersAlive; }
+    void providerMade() { ++m_providersAlive; }
+    void providerDestroyed() { --m_providersAlive; }
     KREmailAccountBasePtr lastAccount() const
     {
         std::lock_guard lock(m_mutex);
@@ -140,6 +144,7 @@ private:
     KREmailAccountBasePtr m_lastAccount;
     std::atomic<bool> m_serverSearchSupported = false;
     std::atomic<int> m_providersMade = 0;
+    std::atomic<int> m_providersAlive = 0;
     std::atomic<bool> m_blocked = false;
     std::atomic<bool> m_released = false;
     platform::RunLoop *m_blockedLoop = nullptr;
@@ -151,7 +156,9 @@ public:
     ScriptedEmailClientProvider(const KREmailAccountBasePtr &account, std::shared_ptr<EmailProviderScript> script)
         : KREmailClientProviderBase(account), m_script(std::move(script))
     {
+        m_script->providerMade();
     }
+    ~ScriptedEmailClientProvider() override { m_script->providerDestroyed(); }
 
     // Installs engines of this kind for every client made from now on; null removes them.
     static void install(const std::shared_ptr<EmailProviderScript> &script)
