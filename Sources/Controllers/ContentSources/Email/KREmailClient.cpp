@@ -336,9 +336,12 @@ void KREmailClient::abort()
 {
     if (!m_worker)
         return;
-    if (m_worker->queue->currentOperation())
-        sendInterrupt();
+    // The queue is emptied first: an interrupt that ends the running call at once must not let
+    // the worker take the next pending one before it is removed.
+    const bool running = m_worker->queue->currentOperation() != nullptr;
     m_worker->queue->removeAllOperations();
+    if (running)
+        sendInterrupt();
 }
 
 void KREmailClient::abortOperationWithID(const QString &ID)
@@ -393,7 +396,6 @@ void KREmailClient::backgroundTaskDidEnterBackground()
 {
     if (!m_worker)
         return;
-    sendInterrupt();
     KRErrorPtr report;
     bool shouldReport = false;
     if (m_idle && !m_worker->queue->pendingOperations().isEmpty()) {
@@ -408,6 +410,7 @@ void KREmailClient::backgroundTaskDidEnterBackground()
             [this, report] { notifyDelegateDidInterruptWithError(report); });
     }
     m_worker->queue->removeAllOperations();
+    sendInterrupt();
     disconnect();
 }
 
@@ -480,8 +483,8 @@ void KREmailClient::resetEmailClientProvider(bool notify)
 {
     if (m_worker) {
         m_worker->clientProxy->invalidate();
-        sendInterrupt();
         m_worker->queue->removeAllOperations();
+        sendInterrupt();
         queueWithoutID(
             [](MPInvocationGrabber<KREmailClientProvider> &grabber) { grabber.grab(&KREmailClientProvider::disconnect); });
         m_worker->wake();

@@ -188,7 +188,7 @@ TEST_F(EmailClientTest, AbortInterruptsTheRunningCallAndDropsTheQueue)
     EXPECT_TRUE(client->currentOperationID().isEmpty());
     ASSERT_TRUE(waitForEvent("interrupt:none"));
     ASSERT_TRUE(waitUntilSettled());
-    EXPECT_EQ(script->operations(), QStringList({ "verifyAccount" }));
+    EXPECT_EQ(script->operations(), QStringList({ "verifyAccount" })) << script->calls().join(",").toStdString() << " / " << recorder.events.join(",").toStdString();
 }
 
 TEST_F(EmailClientTest, GoingToTheBackgroundWhileBusyReportsInterruptionAndWhileIdleNothing)
