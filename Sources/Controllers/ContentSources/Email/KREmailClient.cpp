@@ -234,14 +234,17 @@ void KREmailClient::setEmailAccount(const KREmailAccountPtr &account)
 {
     if (!m_valid || !account || account.get() == m_persistentEmailAccount.get())
         return;
-    if (!m_persistentEmailAccount->isEqualToEmailAccountConnectionSettings(*account)) {
+    const KREmailAccountBasePtr copied = account->copy();
+    if (!copied)
+        return;
+    if (!m_persistentEmailAccount->isEqualToEmailAccountConnectionSettings(*copied)) {
         m_verificationRequired = true;
         m_emailBoxes.clear();
         abort();
         disconnect();
         resetEmailClientProvider();
     }
-    m_persistentEmailAccount = account->copy();
+    m_persistentEmailAccount = copied;
     if (m_worker) {
         const KREmailAccountBasePtr forEngine = m_persistentEmailAccount->copy();
         queueWithoutID([forEngine](MPInvocationGrabber<KREmailClientProvider> &grabber) {
