@@ -8,9 +8,9 @@
 #include "KREmailClientProviderBase.h"
 #include "KRErrorEmailClientError.h"
 
+#include "TestSupport.h"
 #include "foundation/KRAutoremovableFile.h"
 #include "platform/RunLoop.h"
-#include "TestSupport.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
@@ -109,7 +109,10 @@ public:
 
     // Blocking: whether an operation is waiting now, and its release.
     bool isBlocked() const { return m_blocked; }
-    bool waitUntilBlocked() { return waitUntil([this] { return m_blocked.load(); }); }
+    bool waitUntilBlocked()
+    {
+        return waitUntil([this] { return m_blocked.load(); });
+    }
     void release()
     {
         m_released = true;
@@ -154,7 +157,8 @@ class ScriptedEmailClientProvider : public KREmailClientProviderBase
 {
 public:
     ScriptedEmailClientProvider(const KREmailAccountBasePtr &account, std::shared_ptr<EmailProviderScript> script)
-        : KREmailClientProviderBase(account), m_script(std::move(script))
+        : KREmailClientProviderBase(account)
+        , m_script(std::move(script))
     {
         m_script->providerMade();
     }
@@ -168,14 +172,15 @@ public:
             return;
         }
         std::weak_ptr<EmailProviderScript> weak = script;
-        KREmailClientProvider::setProviderFactory([weak](const KREmailAccountBasePtr &account) -> KREmailClientProviderPtr {
-            const auto shared = weak.lock();
-            if (!shared)
-                return nullptr;
-            shared->countProvider();
-            shared->setLastAccount(account);
-            return std::make_shared<ScriptedEmailClientProvider>(account, shared);
-        });
+        KREmailClientProvider::setProviderFactory(
+            [weak](const KREmailAccountBasePtr &account) -> KREmailClientProviderPtr {
+                const auto shared = weak.lock();
+                if (!shared)
+                    return nullptr;
+                shared->countProvider();
+                shared->setLastAccount(account);
+                return std::make_shared<ScriptedEmailClientProvider>(account, shared);
+            });
     }
 
     bool isServerSearchSupported() const override { return m_script->serverSearchSupported(); }
@@ -195,38 +200,48 @@ public:
 
     void verifyAccount() override
     {
-        run(QStringLiteral("verifyAccount"), [this] { notifyDelegateWillVerify(); }, [this] { notifyDelegateDidVerify(); });
+        run(
+            QStringLiteral("verifyAccount"), [this] { notifyDelegateWillVerify(); },
+            [this] { notifyDelegateDidVerify(); });
     }
     void fetchEmailBoxes() override
     {
-        run(QStringLiteral("fetchEmailBoxes"), [this] { notifyDelegateWillFetchEmailBoxes(); },
+        run(
+            QStringLiteral("fetchEmailBoxes"), [this] { notifyDelegateWillFetchEmailBoxes(); },
             [this] { notifyDelegateDidFetchEmailBoxes(m_script->emailBoxes()); });
     }
     void fetchNumberOfMessagesInEmailBox(const KREmailBoxBasePtr &box) override
     {
-        run(QStringLiteral("fetchNumberOfMessagesInEmailBox"),
+        run(
+            QStringLiteral("fetchNumberOfMessagesInEmailBox"),
             [this, box] { notifyDelegateWillFetchNumberOfMessagesInEmailBox(box); },
             [this, box] { notifyDelegateDidFetchNumberOfMessagesInEmailBox(box); });
     }
     void fetchMessagesFromRange(const KREmailMessagesRange &range, const KREmailBoxBasePtr &box) override
     {
-        run(QStringLiteral("fetchMessagesFromRange"), [this, range, box] { notifyDelegateWillFetchMessagesFromRange(range, box); },
+        run(
+            QStringLiteral("fetchMessagesFromRange"),
+            [this, range, box] { notifyDelegateWillFetchMessagesFromRange(range, box); },
             [this, range, box] { notifyDelegateDidFetchMessages({}, range, box); });
     }
     void searchForMessagesWithCriteria(quint32 criteria, const QString &text, const KREmailBoxBasePtr &box) override
     {
-        run(QStringLiteral("searchForMessagesWithCriteria"),
+        run(
+            QStringLiteral("searchForMessagesWithCriteria"),
             [this, criteria, text, box] { notifyDelegateWillSearchForMessagesWithCriteria(criteria, text, box); },
             [this, criteria, text, box] { notifyDelegateDidFindMessages({}, criteria, text, box); });
     }
     void fetchEmailMessageBody(const KREmailMessageBasePtr &message) override
     {
-        run(QStringLiteral("fetchEmailMessageBody"), [this, message] { notifyDelegateWillFetchEmailMessageBody(message); },
+        run(
+            QStringLiteral("fetchEmailMessageBody"),
+            [this, message] { notifyDelegateWillFetchEmailMessageBody(message); },
             [this, message] { notifyDelegateDidFetchEmailMessageBody(message); });
     }
     void fetchEmailMessageAdditionalInfo(const KREmailMessageBasePtr &message) override
     {
-        run(QStringLiteral("fetchEmailMessageAdditionalInfo"),
+        run(
+            QStringLiteral("fetchEmailMessageAdditionalInfo"),
             [this, message] { notifyDelegateWillFetchEmailMessageAdditionalInfo(message); },
             [this, message] { notifyDelegateDidFetchEmailMessageAdditionalInfo(message); });
     }
@@ -239,7 +254,8 @@ public:
             notifyDelegateDidFetchEmailMessage(message, part);
             return;
         }
-        run(QStringLiteral("fetchEmailMessage"),
+        run(
+            QStringLiteral("fetchEmailMessage"),
             [this, message, part] {
                 notifyDelegateWillFetchEmailMessage(message, part);
                 notifyDelegateFetchingEmailMessage(message, part, 0.5);
@@ -253,7 +269,10 @@ public:
                 notifyDelegateDidFetchEmailMessage(message, part);
             });
     }
-    void markEmailMessageAsSeen(const KREmailMessageBasePtr &) override { m_script->record(QStringLiteral("markEmailMessageAsSeen")); }
+    void markEmailMessageAsSeen(const KREmailMessageBasePtr &) override
+    {
+        m_script->record(QStringLiteral("markEmailMessageAsSeen"));
+    }
 
 private:
     void run(const QString &operation, const std::function<void()> &willNotify, const std::function<void()> &didNotify)

@@ -44,7 +44,7 @@ public:
     // Nothing is equal here; the concrete account compares its settings.
     virtual bool isEqualToEmailAccountConnectionSettings(const KREmailAccount &) const { return false; }
     virtual bool isEqualToEmailAccountSettings(const KREmailAccount &) const { return false; }
-    virtual void setupWithEmailAccount(const KREmailAccount &) {}
+    virtual void setupWithEmailAccount(const KREmailAccount &) { }
     // A copy of the same class with the same identity; null here.
     virtual KREmailAccountBasePtr copy() const { return nullptr; }
 };

@@ -22,7 +22,9 @@ public:
     static QString emailNameFromHostName(const QString &hostname);
 
     KREmailAccountBase() = default;
-    explicit KREmailAccountBase(const QString &identifier) : m_identifier(identifier) {}
+    explicit KREmailAccountBase(const QString &identifier)
+        : m_identifier(identifier)
+    { }
 
     const QString &identifier() const { return m_identifier; }
     void setIdentifier(const QString &identifier) { m_identifier = identifier; }

@@ -57,7 +57,8 @@ KREmailAccountPresetPtr KREmailAccountPreset::defaultIMAPEmailAccountPreset()
 KREmailAccountPresetPtr KREmailAccountPreset::yahooServerPreset()
 {
     return webMailPreset(QStringLiteral("Yahoo"), QStringLiteral("EmailPresetYahooHostname"),
-        QStringLiteral("imap.mail.yahoo.com"), QStringLiteral("EmailPresetYahooDomain"), QStringLiteral("yahoo.com"), 1);
+        QStringLiteral("imap.mail.yahoo.com"), QStringLiteral("EmailPresetYahooDomain"), QStringLiteral("yahoo.com"),
+        1);
 }
 
 KREmailAccountPresetPtr KREmailAccountPreset::GMailServerPreset()
@@ -69,8 +70,8 @@ KREmailAccountPresetPtr KREmailAccountPreset::GMailServerPreset()
 KREmailAccountPresetPtr KREmailAccountPreset::hotmailServerPreset()
 {
     return webMailPreset(QStringLiteral("Hotmail"), QStringLiteral("EmailPresetHotmailHostname"),
-        QStringLiteral("imap-mail.outlook.com"), QStringLiteral("EmailPresetHotmailDomain"), QStringLiteral("hotmail.com"),
-        2);
+        QStringLiteral("imap-mail.outlook.com"), QStringLiteral("EmailPresetHotmailDomain"),
+        QStringLiteral("hotmail.com"), 2);
 }
 
 KREmailAccountPresetPtr KREmailAccountPreset::MSExchangePreset()

@@ -4,8 +4,8 @@
 
 #include "foundation/KRCredentialsStoreManager.h"
 #include "foundation/KRResetAppDataHandler.h"
-#include "platform/KeyedUnarchiver.h"
 #include "platform/Keychain.h"
+#include "platform/KeyedUnarchiver.h"
 
 #include <QtCore/QStringDecoder>
 
@@ -100,7 +100,8 @@ std::optional<QList<KREmailAccountBasePtr>> KREmailAccountsManager::unarchivedAc
 QList<KREmailAccountBasePtr> &KREmailAccountsManager::mutableEmailAccounts()
 {
     if (!m_mutableEmailAccounts) {
-        const QByteArray data = KRCredentialsStoreManager::sharedCredentialsStoreManager().objectForKeyedSubscript(AccountsKey);
+        const QByteArray data
+            = KRCredentialsStoreManager::sharedCredentialsStoreManager().objectForKeyedSubscript(AccountsKey);
         // A value that does not read as a list of accounts counts as no accounts.
         m_mutableEmailAccounts = data.isEmpty() ? QList<KREmailAccountBasePtr>()
                                                 : unarchivedAccounts(data).value_or(QList<KREmailAccountBasePtr>());
@@ -129,14 +130,16 @@ void KREmailAccountsManager::addEmailAccount(const KREmailAccountBasePtr &accoun
         return;
     mutableEmailAccounts().append(account);
     synchronize();
-    m_delegatesHolder.makeDelegatesPerform(&KREmailAccountsManagerDelegate::emailAccountsManagerDidAddEmailAccount, this, account);
+    m_delegatesHolder.makeDelegatesPerform(
+        &KREmailAccountsManagerDelegate::emailAccountsManagerDidAddEmailAccount, this, account);
 }
 
 void KREmailAccountsManager::removeEmailAccount(const KREmailAccountBasePtr &account)
 {
     if (!account || indexOfAccount(account) < 0)
         return;
-    mutableEmailAccounts().removeIf([&account](const KREmailAccountBasePtr &listed) { return listed->isEqual(*account); });
+    mutableEmailAccounts().removeIf(
+        [&account](const KREmailAccountBasePtr &listed) { return listed->isEqual(*account); });
     synchronize();
     m_delegatesHolder.makeDelegatesPerform(
         &KREmailAccountsManagerDelegate::emailAccountsManagerDidRemoveEmailAccount, this, account);

@@ -15,9 +15,9 @@ class KREmailAccountsManagerDelegate
 {
 public:
     virtual ~KREmailAccountsManagerDelegate() = default;
-    virtual void emailAccountsManagerDidAddEmailAccount(KREmailAccountsManager *, const KREmailAccountBasePtr &) {}
-    virtual void emailAccountsManagerDidRemoveEmailAccount(KREmailAccountsManager *, const KREmailAccountBasePtr &) {}
-    virtual void emailAccountsManagerDidUpdateEmailAccount(KREmailAccountsManager *, const KREmailAccountBasePtr &) {}
+    virtual void emailAccountsManagerDidAddEmailAccount(KREmailAccountsManager *, const KREmailAccountBasePtr &) { }
+    virtual void emailAccountsManagerDidRemoveEmailAccount(KREmailAccountsManager *, const KREmailAccountBasePtr &) { }
+    virtual void emailAccountsManagerDidUpdateEmailAccount(KREmailAccountsManager *, const KREmailAccountBasePtr &) { }
 };
 
 // The user's e-mail accounts, in the order they were added, kept as one keyed archive in the

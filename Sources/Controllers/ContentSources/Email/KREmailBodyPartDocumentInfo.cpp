@@ -4,7 +4,9 @@
 
 KREmailBodyPartDocumentInfo::KREmailBodyPartDocumentInfo(
     const KREmailMessageBodyPartBasePtr &bodyPart, const KREmailMessageBasePtr &message, const KREmailClientPtr &client)
-    : m_bodyPart(bodyPart), m_message(message), m_client(client)
+    : m_bodyPart(bodyPart)
+    , m_message(message)
+    , m_client(client)
 {
     if (m_bodyPart) {
         setUTI(m_bodyPart->UTI());
@@ -27,9 +29,9 @@ QUrl KREmailBodyPartDocumentInfo::documentURL() const
     }
     // Joined piece by piece: a "%" in one field must not be read as a placeholder by the next.
     const QString text = Scheme + QStringLiteral("://") + (account ? account->hostname() : QString()) + QLatin1Char(':')
-        + QString::number(account ? account->port() : 0) + QLatin1Char('/') + (account ? account->protocol() : QString())
-        + QLatin1Char('/') + MPExtension::persentEncodedString(boxID) + QLatin1Char('/')
-        + MPExtension::persentEncodedString(messageID) + QLatin1Char('/')
+        + QString::number(account ? account->port() : 0) + QLatin1Char('/')
+        + (account ? account->protocol() : QString()) + QLatin1Char('/') + MPExtension::persentEncodedString(boxID)
+        + QLatin1Char('/') + MPExtension::persentEncodedString(messageID) + QLatin1Char('/')
         + MPExtension::persentEncodedString(m_bodyPart ? m_bodyPart->partID() : QString());
     return QUrl(text, QUrl::StrictMode);
 }

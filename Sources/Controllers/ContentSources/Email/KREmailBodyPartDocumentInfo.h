@@ -15,8 +15,8 @@ class KREmailBodyPartDocumentInfo : public KRFileDocumentInfo
 public:
     static inline const QString Scheme = QStringLiteral("email");
 
-    KREmailBodyPartDocumentInfo(
-        const KREmailMessageBodyPartBasePtr &bodyPart, const KREmailMessageBasePtr &message, const KREmailClientPtr &client);
+    KREmailBodyPartDocumentInfo(const KREmailMessageBodyPartBasePtr &bodyPart, const KREmailMessageBasePtr &message,
+        const KREmailClientPtr &client);
 
     // Made anew from the client's account, the message and the part each time.
     QUrl documentURL() const override;

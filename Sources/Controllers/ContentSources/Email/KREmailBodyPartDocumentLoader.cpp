@@ -116,7 +116,8 @@ void KREmailBodyPartDocumentLoader::emailClientDidFailWithError(KREmailClient *,
     if (!m_listenedClient)
         return;
     // A failure names the operation it ended; one of another request is not this part's.
-    if (error && EmailClientError::emailClientOperationName(*error) != KREmailClientOperation::FetchEmailMessageBodyPartName
+    if (error
+        && EmailClientError::emailClientOperationName(*error) != KREmailClientOperation::FetchEmailMessageBodyPartName
         && !EmailClientError::emailClientOperationName(*error).isEmpty())
         return;
     onFinishLoadingDocumentWithError(error ? error : EmailClientError::unknownEmailClientError());

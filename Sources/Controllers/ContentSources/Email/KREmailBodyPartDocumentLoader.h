@@ -22,8 +22,8 @@ public:
     KREmailMessageBasePtr emailMessage() const;
     KREmailMessageBodyPartBasePtr bodyPart() const;
 
-    void emailClientFetchingEmailMessage(
-        KREmailClient *, const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part, double progress) override;
+    void emailClientFetchingEmailMessage(KREmailClient *, const KREmailMessageBasePtr &message,
+        const KREmailMessageBodyPartBasePtr &part, double progress) override;
     void emailClientDidFetchEmailMessage(
         KREmailClient *, const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part) override;
     void emailClientDidFailWithError(KREmailClient *, const KRErrorPtr &error) override;

@@ -66,21 +66,19 @@ public:
         });
     }
 
-    template <class Call>
-    void toClient(Call call)
-    {
-        clientProxy->call(std::move(call));
-    }
+    template <class Call> void toClient(Call call) { clientProxy->call(std::move(call)); }
 
     // The queue, on the worker.
-    void emailClientOperationQueueWillStartOperation(KREmailClientOperationQueue *, const KREmailClientOperationPtr &) override
+    void emailClientOperationQueueWillStartOperation(
+        KREmailClientOperationQueue *, const KREmailClientOperationPtr &) override
     {
         operationRunning = true;
         interruptProxy->removeAllInvocations();
         interruptProxy->scheduleInRunLoop(platform::RunLoop::current());
     }
 
-    void emailClientOperationQueueDidCompleteOperation(KREmailClientOperationQueue *, const KREmailClientOperationPtr &) override
+    void emailClientOperationQueueDidCompleteOperation(
+        KREmailClientOperationQueue *, const KREmailClientOperationPtr &) override
     {
         interruptProxy->removeFromRunLoop(platform::RunLoop::current());
         interruptProxy->removeAllInvocations();
@@ -108,11 +106,13 @@ public:
     {
         toClient([boxes](KREmailClient &client) { client.notifyDelegateDidFetchEmailBoxes(boxes); });
     }
-    void emailClientProviderWillFetchNumberOfMessagesInEmailBox(KREmailClientProvider *, const KREmailBoxBasePtr &box) override
+    void emailClientProviderWillFetchNumberOfMessagesInEmailBox(
+        KREmailClientProvider *, const KREmailBoxBasePtr &box) override
     {
         toClient([box](KREmailClient &client) { client.notifyDelegateWillFetchNumberOfMessagesInEmailBox(box); });
     }
-    void emailClientProviderDidFetchNumberOfMessagesInEmailBox(KREmailClientProvider *, const KREmailBoxBasePtr &box) override
+    void emailClientProviderDidFetchNumberOfMessagesInEmailBox(
+        KREmailClientProvider *, const KREmailBoxBasePtr &box) override
     {
         toClient([box](KREmailClient &client) { client.notifyDelegateDidFetchNumberOfMessagesInEmailBox(box); });
     }
@@ -124,29 +124,35 @@ public:
     void emailClientProviderDidFetchMessages(KREmailClientProvider *, const QList<KREmailMessageBasePtr> &messages,
         const KREmailMessagesRange &range, const KREmailBoxBasePtr &box) override
     {
-        toClient([messages, range, box](KREmailClient &client) { client.notifyDelegateDidFetchMessages(messages, range, box); });
+        toClient([messages, range, box](
+                     KREmailClient &client) { client.notifyDelegateDidFetchMessages(messages, range, box); });
     }
     void emailClientProviderWillSearchForMessagesWithCriteria(
         KREmailClientProvider *, quint32 criteria, const QString &text, const KREmailBoxBasePtr &box) override
     {
-        toClient([criteria, text, box](KREmailClient &client) { client.notifyDelegateWillSearchForMessages(criteria, text, box); });
+        toClient([criteria, text, box](
+                     KREmailClient &client) { client.notifyDelegateWillSearchForMessages(criteria, text, box); });
     }
     void emailClientProviderDidFindMessages(KREmailClientProvider *, const QList<KREmailMessageBasePtr> &messages,
         quint32 criteria, const QString &text, const KREmailBoxBasePtr &box) override
     {
-        toClient([messages, criteria, text, box](KREmailClient &client) {
-            client.notifyDelegateDidFindMessages(messages, criteria, text, box);
-        });
+        toClient([messages, criteria, text, box](
+                     KREmailClient &client) { client.notifyDelegateDidFindMessages(messages, criteria, text, box); });
     }
-    void emailClientProviderWillFetchEmailMessageAdditionalInfo(KREmailClientProvider *, const KREmailMessageBasePtr &message) override
+    void emailClientProviderWillFetchEmailMessageAdditionalInfo(
+        KREmailClientProvider *, const KREmailMessageBasePtr &message) override
     {
-        toClient([message](KREmailClient &client) { client.notifyDelegateWillFetchEmailMessageAdditionalInfo(message); });
+        toClient(
+            [message](KREmailClient &client) { client.notifyDelegateWillFetchEmailMessageAdditionalInfo(message); });
     }
-    void emailClientProviderDidFetchEmailMessageAdditionalInfo(KREmailClientProvider *, const KREmailMessageBasePtr &message) override
+    void emailClientProviderDidFetchEmailMessageAdditionalInfo(
+        KREmailClientProvider *, const KREmailMessageBasePtr &message) override
     {
-        toClient([message](KREmailClient &client) { client.notifyDelegateDidFetchEmailMessageAdditionalInfo(message); });
+        toClient(
+            [message](KREmailClient &client) { client.notifyDelegateDidFetchEmailMessageAdditionalInfo(message); });
     }
-    void emailClientProviderWillFetchEmailMessageBody(KREmailClientProvider *, const KREmailMessageBasePtr &message) override
+    void emailClientProviderWillFetchEmailMessageBody(
+        KREmailClientProvider *, const KREmailMessageBasePtr &message) override
     {
         toClient([message](KREmailClient &client) { client.notifyDelegateWillFetchEmailMessageBody(message); });
     }
@@ -157,24 +163,24 @@ public:
             client.notifyDelegateFetchingEmailMessageBody(message, progress, size);
         });
     }
-    void emailClientProviderDidFetchEmailMessageBody(KREmailClientProvider *, const KREmailMessageBasePtr &message) override
+    void emailClientProviderDidFetchEmailMessageBody(
+        KREmailClientProvider *, const KREmailMessageBasePtr &message) override
     {
         toClient([message](KREmailClient &client) { client.notifyDelegateDidFetchEmailMessageBody(message); });
     }
-    void emailClientProviderWillFetchEmailMessage(
-        KREmailClientProvider *, const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part) override
+    void emailClientProviderWillFetchEmailMessage(KREmailClientProvider *, const KREmailMessageBasePtr &message,
+        const KREmailMessageBodyPartBasePtr &part) override
     {
         toClient([message, part](KREmailClient &client) { client.notifyDelegateWillFetchEmailMessage(message, part); });
     }
     void emailClientProviderFetchingEmailMessage(KREmailClientProvider *, const KREmailMessageBasePtr &message,
         const KREmailMessageBodyPartBasePtr &part, double progress) override
     {
-        toClient([message, part, progress](KREmailClient &client) {
-            client.notifyDelegateFetchingEmailMessage(message, part, progress);
-        });
+        toClient([message, part, progress](
+                     KREmailClient &client) { client.notifyDelegateFetchingEmailMessage(message, part, progress); });
     }
-    void emailClientProviderDidFetchEmailMessage(
-        KREmailClientProvider *, const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part) override
+    void emailClientProviderDidFetchEmailMessage(KREmailClientProvider *, const KREmailMessageBasePtr &message,
+        const KREmailMessageBodyPartBasePtr &part) override
     {
         toClient([message, part](KREmailClient &client) { client.notifyDelegateDidFetchEmailMessage(message, part); });
     }
@@ -210,7 +216,8 @@ KREmailClientPtr KREmailClient::create(const KREmailAccountPtr &account)
 }
 
 KREmailClient::KREmailClient(const KREmailAccountPtr &account)
-    : m_persistentEmailAccount(account ? account->copy() : nullptr), m_timerContext(std::make_unique<QObject>())
+    : m_persistentEmailAccount(account ? account->copy() : nullptr)
+    , m_timerContext(std::make_unique<QObject>())
 {
     if (!m_persistentEmailAccount)
         m_persistentEmailAccount = std::make_shared<KREmailAccountBase>();
@@ -256,16 +263,20 @@ void KREmailClient::setEmailAccount(const KREmailAccountPtr &account)
 
 QString KREmailClient::verifyAccount()
 {
-    return scheduleRequest(KREmailClientOperation::VerifyAccountName, 0,
-        [](MPInvocationGrabber<KREmailClientProvider> &grabber) { grabber.grab(&KREmailClientProvider::verifyAccount); });
+    return scheduleRequest(
+        KREmailClientOperation::VerifyAccountName, 0, [](MPInvocationGrabber<KREmailClientProvider> &grabber) {
+            grabber.grab(&KREmailClientProvider::verifyAccount);
+        });
 }
 
 QString KREmailClient::fetchEmailBoxes()
 {
     if (m_valid && !m_emailBoxes.isEmpty())
         return {};
-    return scheduleRequest(KREmailClientOperation::FetchEmailBoxesName, 0,
-        [](MPInvocationGrabber<KREmailClientProvider> &grabber) { grabber.grab(&KREmailClientProvider::fetchEmailBoxes); });
+    return scheduleRequest(
+        KREmailClientOperation::FetchEmailBoxesName, 0, [](MPInvocationGrabber<KREmailClientProvider> &grabber) {
+            grabber.grab(&KREmailClientProvider::fetchEmailBoxes);
+        });
 }
 
 QString KREmailClient::fetchNumberOfMessagesInEmailBox(const KREmailBoxBasePtr &box)
@@ -284,7 +295,8 @@ QString KREmailClient::fetchMessagesFromRange(const KREmailMessagesRange &range,
         });
 }
 
-QString KREmailClient::searchForMessagesWithCriteria(quint32 criteria, const QString &text, const KREmailBoxBasePtr &box)
+QString KREmailClient::searchForMessagesWithCriteria(
+    quint32 criteria, const QString &text, const KREmailBoxBasePtr &box)
 {
     return scheduleRequest(KREmailClientOperation::SearchForMessagesName, 0,
         [criteria, text, box](MPInvocationGrabber<KREmailClientProvider> &grabber) {
@@ -310,7 +322,8 @@ QString KREmailClient::fetchEmailMessageAdditionalInfo(const KREmailMessageBaseP
         });
 }
 
-QString KREmailClient::fetchEmailMessage(const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part)
+QString KREmailClient::fetchEmailMessage(
+    const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part)
 {
     return scheduleRequest(KREmailClientOperation::FetchEmailMessageBodyPartName, 0,
         [message, part](MPInvocationGrabber<KREmailClientProvider> &grabber) {
@@ -488,8 +501,9 @@ void KREmailClient::resetEmailClientProvider(bool notify)
         m_worker->clientProxy->invalidate();
         m_worker->queue->removeAllOperations();
         sendInterrupt();
-        queueWithoutID(
-            [](MPInvocationGrabber<KREmailClientProvider> &grabber) { grabber.grab(&KREmailClientProvider::disconnect); });
+        queueWithoutID([](MPInvocationGrabber<KREmailClientProvider> &grabber) {
+            grabber.grab(&KREmailClientProvider::disconnect);
+        });
         m_worker->wake();
         m_worker.reset();
         m_providerInvocationGrabber.reset();
@@ -571,19 +585,23 @@ void KREmailClient::notifyDelegateDidFetchEmailBoxes(const QList<KREmailBoxBaseP
 void KREmailClient::notifyDelegateWillFetchNumberOfMessagesInEmailBox(const KREmailBoxBasePtr &box)
 {
     onStartOperation();
-    m_delegatesHolder.makeDelegatesPerform(&KREmailClientDelegate::emailClientWillFetchNumberOfMessagesInEmailBox, this, box);
+    m_delegatesHolder.makeDelegatesPerform(
+        &KREmailClientDelegate::emailClientWillFetchNumberOfMessagesInEmailBox, this, box);
 }
 
 void KREmailClient::notifyDelegateDidFetchNumberOfMessagesInEmailBox(const KREmailBoxBasePtr &box)
 {
-    m_delegatesHolder.makeDelegatesPerform(&KREmailClientDelegate::emailClientDidFetchNumberOfMessagesInEmailBox, this, box);
+    m_delegatesHolder.makeDelegatesPerform(
+        &KREmailClientDelegate::emailClientDidFetchNumberOfMessagesInEmailBox, this, box);
     onFinishOperation(true);
 }
 
-void KREmailClient::notifyDelegateWillFetchMessagesFromRange(const KREmailMessagesRange &range, const KREmailBoxBasePtr &box)
+void KREmailClient::notifyDelegateWillFetchMessagesFromRange(
+    const KREmailMessagesRange &range, const KREmailBoxBasePtr &box)
 {
     onStartOperation();
-    m_delegatesHolder.makeDelegatesPerform(&KREmailClientDelegate::emailClientWillFetchMessagesFromRange, this, range, box);
+    m_delegatesHolder.makeDelegatesPerform(
+        &KREmailClientDelegate::emailClientWillFetchMessagesFromRange, this, range, box);
 }
 
 void KREmailClient::notifyDelegateDidFetchMessages(
@@ -591,11 +609,13 @@ void KREmailClient::notifyDelegateDidFetchMessages(
 {
     if (box)
         box->setEmailMessages(messages, range.location, range.length);
-    m_delegatesHolder.makeDelegatesPerform(&KREmailClientDelegate::emailClientDidFetchMessages, this, messages, range, box);
+    m_delegatesHolder.makeDelegatesPerform(
+        &KREmailClientDelegate::emailClientDidFetchMessages, this, messages, range, box);
     onFinishOperation(true);
 }
 
-void KREmailClient::notifyDelegateWillSearchForMessages(quint32 criteria, const QString &text, const KREmailBoxBasePtr &box)
+void KREmailClient::notifyDelegateWillSearchForMessages(
+    quint32 criteria, const QString &text, const KREmailBoxBasePtr &box)
 {
     onStartOperation();
     m_delegatesHolder.makeDelegatesPerform(
@@ -614,14 +634,16 @@ void KREmailClient::notifyDelegateDidFindMessages(
 
 void KREmailClient::notifyDelegateWillFetchEmailMessageAdditionalInfo(const KREmailMessageBasePtr &message)
 {
-    m_delegatesHolder.makeDelegatesPerform(&KREmailClientDelegate::emailClientWillFetchEmailMessageAdditionalInfo, this, message);
+    m_delegatesHolder.makeDelegatesPerform(
+        &KREmailClientDelegate::emailClientWillFetchEmailMessageAdditionalInfo, this, message);
 }
 
 void KREmailClient::notifyDelegateDidFetchEmailMessageAdditionalInfo(const KREmailMessageBasePtr &message)
 {
     if (message)
         message->setDidFetchAdditionalInfo(true);
-    m_delegatesHolder.makeDelegatesPerform(&KREmailClientDelegate::emailClientDidFetchEmailMessageAdditionalInfo, this, message);
+    m_delegatesHolder.makeDelegatesPerform(
+        &KREmailClientDelegate::emailClientDidFetchEmailMessageAdditionalInfo, this, message);
 }
 
 void KREmailClient::notifyDelegateWillFetchEmailMessageBody(const KREmailMessageBasePtr &message)
@@ -630,7 +652,8 @@ void KREmailClient::notifyDelegateWillFetchEmailMessageBody(const KREmailMessage
     m_delegatesHolder.makeDelegatesPerform(&KREmailClientDelegate::emailClientWillFetchEmailMessageBody, this, message);
 }
 
-void KREmailClient::notifyDelegateFetchingEmailMessageBody(const KREmailMessageBasePtr &message, double progress, qint64 size)
+void KREmailClient::notifyDelegateFetchingEmailMessageBody(
+    const KREmailMessageBasePtr &message, double progress, qint64 size)
 {
     m_delegatesHolder.makeDelegatesPerform(
         &KREmailClientDelegate::emailClientFetchingEmailMessageBody, this, message, progress, size);
@@ -646,7 +669,8 @@ void KREmailClient::notifyDelegateWillFetchEmailMessage(
     const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part)
 {
     onStartOperation();
-    m_delegatesHolder.makeDelegatesPerform(&KREmailClientDelegate::emailClientWillFetchEmailMessage, this, message, part);
+    m_delegatesHolder.makeDelegatesPerform(
+        &KREmailClientDelegate::emailClientWillFetchEmailMessage, this, message, part);
 }
 
 void KREmailClient::notifyDelegateFetchingEmailMessage(
@@ -659,7 +683,8 @@ void KREmailClient::notifyDelegateFetchingEmailMessage(
 void KREmailClient::notifyDelegateDidFetchEmailMessage(
     const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part)
 {
-    m_delegatesHolder.makeDelegatesPerform(&KREmailClientDelegate::emailClientDidFetchEmailMessage, this, message, part);
+    m_delegatesHolder.makeDelegatesPerform(
+        &KREmailClientDelegate::emailClientDidFetchEmailMessage, this, message, part);
     onFinishOperation(true);
 }
 

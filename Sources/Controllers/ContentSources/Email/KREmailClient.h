@@ -20,40 +20,45 @@ class KREmailClientDelegate
 {
 public:
     virtual ~KREmailClientDelegate() = default;
-    virtual void emailClientDidUpdateEmailAccount(KREmailClient *) {}
-    virtual void emailClientIdleStateDidChange(KREmailClient *) {}
-    virtual void emailClientWillVerifyAccount(KREmailClient *) {}
-    virtual void emailClientDidVerifyAccount(KREmailClient *) {}
-    virtual void emailClientWillFetchEmailBoxes(KREmailClient *) {}
-    virtual void emailClientDidFetchEmailBoxes(KREmailClient *, const QList<KREmailBoxBasePtr> &) {}
-    virtual void emailClientWillFetchNumberOfMessagesInEmailBox(KREmailClient *, const KREmailBoxBasePtr &) {}
-    virtual void emailClientDidFetchNumberOfMessagesInEmailBox(KREmailClient *, const KREmailBoxBasePtr &) {}
-    virtual void emailClientWillFetchMessagesFromRange(KREmailClient *, const KREmailMessagesRange &, const KREmailBoxBasePtr &) {}
+    virtual void emailClientDidUpdateEmailAccount(KREmailClient *) { }
+    virtual void emailClientIdleStateDidChange(KREmailClient *) { }
+    virtual void emailClientWillVerifyAccount(KREmailClient *) { }
+    virtual void emailClientDidVerifyAccount(KREmailClient *) { }
+    virtual void emailClientWillFetchEmailBoxes(KREmailClient *) { }
+    virtual void emailClientDidFetchEmailBoxes(KREmailClient *, const QList<KREmailBoxBasePtr> &) { }
+    virtual void emailClientWillFetchNumberOfMessagesInEmailBox(KREmailClient *, const KREmailBoxBasePtr &) { }
+    virtual void emailClientDidFetchNumberOfMessagesInEmailBox(KREmailClient *, const KREmailBoxBasePtr &) { }
+    virtual void emailClientWillFetchMessagesFromRange(
+        KREmailClient *, const KREmailMessagesRange &, const KREmailBoxBasePtr &)
+    { }
     virtual void emailClientDidFetchMessages(
         KREmailClient *, const QList<KREmailMessageBasePtr> &, const KREmailMessagesRange &, const KREmailBoxBasePtr &)
-    {
-    }
-    virtual void emailClientWillSearchForMessagesWithCriteria(KREmailClient *, quint32, const QString &, const KREmailBoxBasePtr &) {}
+    { }
+    virtual void emailClientWillSearchForMessagesWithCriteria(
+        KREmailClient *, quint32, const QString &, const KREmailBoxBasePtr &)
+    { }
     virtual void emailClientDidFindMessages(
         KREmailClient *, const QList<KREmailMessageBasePtr> &, quint32, const QString &, const KREmailBoxBasePtr &)
-    {
-    }
-    virtual void emailClientWillFetchEmailMessageAdditionalInfo(KREmailClient *, const KREmailMessageBasePtr &) {}
-    virtual void emailClientDidFetchEmailMessageAdditionalInfo(KREmailClient *, const KREmailMessageBasePtr &) {}
-    virtual void emailClientWillFetchEmailMessageBody(KREmailClient *, const KREmailMessageBasePtr &) {}
-    virtual void emailClientFetchingEmailMessageBody(KREmailClient *, const KREmailMessageBasePtr &, double, qint64) {}
-    virtual void emailClientDidFetchEmailMessageBody(KREmailClient *, const KREmailMessageBasePtr &) {}
-    virtual void emailClientWillFetchEmailMessage(KREmailClient *, const KREmailMessageBasePtr &, const KREmailMessageBodyPartBasePtr &) {}
+    { }
+    virtual void emailClientWillFetchEmailMessageAdditionalInfo(KREmailClient *, const KREmailMessageBasePtr &) { }
+    virtual void emailClientDidFetchEmailMessageAdditionalInfo(KREmailClient *, const KREmailMessageBasePtr &) { }
+    virtual void emailClientWillFetchEmailMessageBody(KREmailClient *, const KREmailMessageBasePtr &) { }
+    virtual void emailClientFetchingEmailMessageBody(KREmailClient *, const KREmailMessageBasePtr &, double, qint64) { }
+    virtual void emailClientDidFetchEmailMessageBody(KREmailClient *, const KREmailMessageBasePtr &) { }
+    virtual void emailClientWillFetchEmailMessage(
+        KREmailClient *, const KREmailMessageBasePtr &, const KREmailMessageBodyPartBasePtr &)
+    { }
     virtual void emailClientFetchingEmailMessage(
         KREmailClient *, const KREmailMessageBasePtr &, const KREmailMessageBodyPartBasePtr &, double)
-    {
-    }
-    virtual void emailClientDidFetchEmailMessage(KREmailClient *, const KREmailMessageBasePtr &, const KREmailMessageBodyPartBasePtr &) {}
+    { }
+    virtual void emailClientDidFetchEmailMessage(
+        KREmailClient *, const KREmailMessageBasePtr &, const KREmailMessageBodyPartBasePtr &)
+    { }
     // A null error: a request was refused by an invalid client.
-    virtual void emailClientDidFailWithError(KREmailClient *, const KRErrorPtr &) {}
+    virtual void emailClientDidFailWithError(KREmailClient *, const KRErrorPtr &) { }
     // A null error: interrupted on request; -997: the application went to the background.
-    virtual void emailClientDidInterruptWithError(KREmailClient *, const KRErrorPtr &) {}
-    virtual void emailClientDidBecomeInvalid(KREmailClient *) {}
+    virtual void emailClientDidInterruptWithError(KREmailClient *, const KRErrorPtr &) { }
+    virtual void emailClientDidBecomeInvalid(KREmailClient *) { }
 };
 
 // The asynchronous client of one account. Requests return at once with an operation ID; an engine
@@ -116,8 +121,8 @@ private:
 
     using GrabRequest = std::function<void(MPInvocationGrabber<KREmailClientProvider> &)>;
     QString scheduleRequest(const QString &name, qint64 priority, const GrabRequest &grab);
-    KREmailClientOperationPtr scheduleInvocation(const KREmailClientOperation::InvocationPtr &invocation, qint64 priority,
-        const QString &name = {});
+    KREmailClientOperationPtr scheduleInvocation(
+        const KREmailClientOperation::InvocationPtr &invocation, qint64 priority, const QString &name = {});
     void queueWithoutID(const GrabRequest &grab);
     bool setupEmailClientProvider();
     void resetEmailClientProvider(bool notify = true);
@@ -142,17 +147,19 @@ private:
     void notifyDelegateDidFetchMessages(
         const QList<KREmailMessageBasePtr> &messages, const KREmailMessagesRange &range, const KREmailBoxBasePtr &box);
     void notifyDelegateWillSearchForMessages(quint32 criteria, const QString &text, const KREmailBoxBasePtr &box);
-    void notifyDelegateDidFindMessages(
-        const QList<KREmailMessageBasePtr> &messages, quint32 criteria, const QString &text, const KREmailBoxBasePtr &box);
+    void notifyDelegateDidFindMessages(const QList<KREmailMessageBasePtr> &messages, quint32 criteria,
+        const QString &text, const KREmailBoxBasePtr &box);
     void notifyDelegateWillFetchEmailMessageAdditionalInfo(const KREmailMessageBasePtr &message);
     void notifyDelegateDidFetchEmailMessageAdditionalInfo(const KREmailMessageBasePtr &message);
     void notifyDelegateWillFetchEmailMessageBody(const KREmailMessageBasePtr &message);
     void notifyDelegateFetchingEmailMessageBody(const KREmailMessageBasePtr &message, double progress, qint64 size);
     void notifyDelegateDidFetchEmailMessageBody(const KREmailMessageBasePtr &message);
-    void notifyDelegateWillFetchEmailMessage(const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part);
+    void notifyDelegateWillFetchEmailMessage(
+        const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part);
     void notifyDelegateFetchingEmailMessage(
         const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part, double progress);
-    void notifyDelegateDidFetchEmailMessage(const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part);
+    void notifyDelegateDidFetchEmailMessage(
+        const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part);
     void notifyDelegateDidFailWithError(const KRErrorPtr &error);
     void notifyDelegateDidInterruptWithError(const KRErrorPtr &error);
 

@@ -3,9 +3,9 @@
 #include "foundation/StringExtension.h"
 
 KREmailClientOperation::KREmailClientOperation(InvocationPtr invocation)
-    : m_ID(MPExtension::generateUUID()), m_invocation(std::move(invocation))
-{
-}
+    : m_ID(MPExtension::generateUUID())
+    , m_invocation(std::move(invocation))
+{ }
 
 qint64 KREmailClientOperation::priority() const
 {

@@ -22,12 +22,14 @@ public:
     static inline const QString VerifyAccountName = QStringLiteral("EmailClientOperationVerifyAccount");
     static inline const QString FetchEmailBoxesName = QStringLiteral("EmailClientOperationFetchEmailBoxes");
     static inline const QString FetchNumberOfMessagesName = QStringLiteral("EmailClientOperationFetchNumberOfMessages");
-    static inline const QString FetchMessagesFromRangeName = QStringLiteral("EmailClientOperationFetchMessagesFromRange");
+    static inline const QString FetchMessagesFromRangeName
+        = QStringLiteral("EmailClientOperationFetchMessagesFromRange");
     static inline const QString SearchForMessagesName = QStringLiteral("EmailClientOperationSearchForMessages");
     static inline const QString FetchEmailMessageBodyName = QStringLiteral("EmailClientOperationFetchEmailMessageBody");
     static inline const QString FetchEmailMessageAdditionalInfoName
         = QStringLiteral("EmailClientOperationFetchEmailMessageAdditionalInfo");
-    static inline const QString FetchEmailMessageBodyPartName = QStringLiteral("EmailClientOperationFetchEmailMessageBodyPart");
+    static inline const QString FetchEmailMessageBodyPartName
+        = QStringLiteral("EmailClientOperationFetchEmailMessageBodyPart");
 
     explicit KREmailClientOperation(InvocationPtr invocation);
 

@@ -13,8 +13,12 @@ class KREmailClientOperationQueueDelegate
 {
 public:
     virtual ~KREmailClientOperationQueueDelegate() = default;
-    virtual void emailClientOperationQueueWillStartOperation(KREmailClientOperationQueue *, const KREmailClientOperationPtr &) {}
-    virtual void emailClientOperationQueueDidCompleteOperation(KREmailClientOperationQueue *, const KREmailClientOperationPtr &) {}
+    virtual void emailClientOperationQueueWillStartOperation(
+        KREmailClientOperationQueue *, const KREmailClientOperationPtr &)
+    { }
+    virtual void emailClientOperationQueueDidCompleteOperation(
+        KREmailClientOperationQueue *, const KREmailClientOperationPtr &)
+    { }
 };
 
 // The operations of one client: added from any thread, run one at a time against the engine on
@@ -53,7 +57,8 @@ public:
     void setDelegate(KREmailClientOperationQueueDelegate *delegate) { m_delegate = delegate; }
 
 private:
-    void objectQueueHasObject(KRThreadObjectQueue<KREmailClientOperationPtr> *queue, const KREmailClientOperationPtr &operation);
+    void objectQueueHasObject(
+        KRThreadObjectQueue<KREmailClientOperationPtr> *queue, const KREmailClientOperationPtr &operation);
     void notifyDelegateWillStartOperation(const KREmailClientOperationPtr &operation);
     void notifyDelegateDidCompleteOperation(const KREmailClientOperationPtr &operation);
 

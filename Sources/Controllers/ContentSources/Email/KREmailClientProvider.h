@@ -26,50 +26,51 @@ class KREmailClientProviderDelegate
 {
 public:
     virtual ~KREmailClientProviderDelegate() = default;
-    virtual void emailClientProviderWillVerifyAccount(KREmailClientProvider *) {}
-    virtual void emailClientProviderDidVerifyAccount(KREmailClientProvider *) {}
-    virtual void emailClientProviderWillFetchEmailBoxes(KREmailClientProvider *) {}
-    virtual void emailClientProviderDidFetchEmailBoxes(KREmailClientProvider *, const QList<KREmailBoxBasePtr> &) {}
-    virtual void emailClientProviderWillFetchNumberOfMessagesInEmailBox(KREmailClientProvider *, const KREmailBoxBasePtr &) {}
-    virtual void emailClientProviderDidFetchNumberOfMessagesInEmailBox(KREmailClientProvider *, const KREmailBoxBasePtr &) {}
+    virtual void emailClientProviderWillVerifyAccount(KREmailClientProvider *) { }
+    virtual void emailClientProviderDidVerifyAccount(KREmailClientProvider *) { }
+    virtual void emailClientProviderWillFetchEmailBoxes(KREmailClientProvider *) { }
+    virtual void emailClientProviderDidFetchEmailBoxes(KREmailClientProvider *, const QList<KREmailBoxBasePtr> &) { }
+    virtual void emailClientProviderWillFetchNumberOfMessagesInEmailBox(
+        KREmailClientProvider *, const KREmailBoxBasePtr &)
+    { }
+    virtual void emailClientProviderDidFetchNumberOfMessagesInEmailBox(
+        KREmailClientProvider *, const KREmailBoxBasePtr &)
+    { }
     virtual void emailClientProviderWillFetchMessagesFromRange(
         KREmailClientProvider *, const KREmailMessagesRange &, const KREmailBoxBasePtr &)
-    {
-    }
+    { }
     virtual void emailClientProviderDidFetchMessages(KREmailClientProvider *, const QList<KREmailMessageBasePtr> &,
         const KREmailMessagesRange &, const KREmailBoxBasePtr &)
-    {
-    }
+    { }
     virtual void emailClientProviderWillSearchForMessagesWithCriteria(
         KREmailClientProvider *, quint32, const QString &, const KREmailBoxBasePtr &)
-    {
+    { }
+    virtual void emailClientProviderDidFindMessages(KREmailClientProvider *, const QList<KREmailMessageBasePtr> &,
+        quint32, const QString &, const KREmailBoxBasePtr &)
+    { }
+    virtual void emailClientProviderWillFetchEmailMessageAdditionalInfo(
+        KREmailClientProvider *, const KREmailMessageBasePtr &)
+    { }
+    virtual void emailClientProviderDidFetchEmailMessageAdditionalInfo(
+        KREmailClientProvider *, const KREmailMessageBasePtr &)
+    { }
+    virtual void emailClientProviderWillFetchEmailMessageBody(KREmailClientProvider *, const KREmailMessageBasePtr &) {
     }
-    virtual void emailClientProviderDidFindMessages(
-        KREmailClientProvider *, const QList<KREmailMessageBasePtr> &, quint32, const QString &, const KREmailBoxBasePtr &)
-    {
-    }
-    virtual void emailClientProviderWillFetchEmailMessageAdditionalInfo(KREmailClientProvider *, const KREmailMessageBasePtr &) {}
-    virtual void emailClientProviderDidFetchEmailMessageAdditionalInfo(KREmailClientProvider *, const KREmailMessageBasePtr &) {}
-    virtual void emailClientProviderWillFetchEmailMessageBody(KREmailClientProvider *, const KREmailMessageBasePtr &) {}
     virtual void emailClientProviderFetchingEmailMessageBody(
         KREmailClientProvider *, const KREmailMessageBasePtr &, double, qint64)
-    {
-    }
-    virtual void emailClientProviderDidFetchEmailMessageBody(KREmailClientProvider *, const KREmailMessageBasePtr &) {}
+    { }
+    virtual void emailClientProviderDidFetchEmailMessageBody(KREmailClientProvider *, const KREmailMessageBasePtr &) { }
     virtual void emailClientProviderWillFetchEmailMessage(
         KREmailClientProvider *, const KREmailMessageBasePtr &, const KREmailMessageBodyPartBasePtr &)
-    {
-    }
+    { }
     virtual void emailClientProviderFetchingEmailMessage(
         KREmailClientProvider *, const KREmailMessageBasePtr &, const KREmailMessageBodyPartBasePtr &, double)
-    {
-    }
+    { }
     virtual void emailClientProviderDidFetchEmailMessage(
         KREmailClientProvider *, const KREmailMessageBasePtr &, const KREmailMessageBodyPartBasePtr &)
-    {
-    }
-    virtual void emailClientProviderDidFailWithError(KREmailClientProvider *, const KRErrorPtr &) {}
-    virtual void emailClientProviderDidInterruptWithError(KREmailClientProvider *, const KRErrorPtr &) {}
+    { }
+    virtual void emailClientProviderDidFailWithError(KREmailClientProvider *, const KRErrorPtr &) { }
+    virtual void emailClientProviderDidInterruptWithError(KREmailClientProvider *, const KRErrorPtr &) { }
 };
 
 // The protocol engine behind an e-mail client. Its operations run one at a time, to their end, on

@@ -24,7 +24,8 @@ void KREmailClientProvider::setProviderFactory(Factory factory)
     providerFactory() = std::move(factory);
 }
 
-KREmailClientProviderPtr KREmailClientProvider::emailClientProviderWithEmailAccount(const KREmailAccountBasePtr &account)
+KREmailClientProviderPtr KREmailClientProvider::emailClientProviderWithEmailAccount(
+    const KREmailAccountBasePtr &account)
 {
     if (!account)
         return nullptr;
@@ -72,25 +73,29 @@ void KREmailClientProviderBase::notifyDelegateDidFetchNumberOfMessagesInEmailBox
         target->emailClientProviderDidFetchNumberOfMessagesInEmailBox(this, box);
 }
 
-void KREmailClientProviderBase::notifyDelegateWillFetchMessagesFromRange(const KREmailMessagesRange &range, const KREmailBoxBasePtr &box)
+void KREmailClientProviderBase::notifyDelegateWillFetchMessagesFromRange(
+    const KREmailMessagesRange &range, const KREmailBoxBasePtr &box)
 {
     if (KREmailClientProviderDelegate *target = m_delegate.load())
         target->emailClientProviderWillFetchMessagesFromRange(this, range, box);
 }
 
-void KREmailClientProviderBase::notifyDelegateDidFetchMessages(const QList<KREmailMessageBasePtr> &messages, const KREmailMessagesRange &range, const KREmailBoxBasePtr &box)
+void KREmailClientProviderBase::notifyDelegateDidFetchMessages(
+    const QList<KREmailMessageBasePtr> &messages, const KREmailMessagesRange &range, const KREmailBoxBasePtr &box)
 {
     if (KREmailClientProviderDelegate *target = m_delegate.load())
         target->emailClientProviderDidFetchMessages(this, messages, range, box);
 }
 
-void KREmailClientProviderBase::notifyDelegateWillSearchForMessagesWithCriteria(quint32 criteria, const QString &text, const KREmailBoxBasePtr &box)
+void KREmailClientProviderBase::notifyDelegateWillSearchForMessagesWithCriteria(
+    quint32 criteria, const QString &text, const KREmailBoxBasePtr &box)
 {
     if (KREmailClientProviderDelegate *target = m_delegate.load())
         target->emailClientProviderWillSearchForMessagesWithCriteria(this, criteria, text, box);
 }
 
-void KREmailClientProviderBase::notifyDelegateDidFindMessages(const QList<KREmailMessageBasePtr> &messages, quint32 criteria, const QString &text, const KREmailBoxBasePtr &box)
+void KREmailClientProviderBase::notifyDelegateDidFindMessages(
+    const QList<KREmailMessageBasePtr> &messages, quint32 criteria, const QString &text, const KREmailBoxBasePtr &box)
 {
     if (KREmailClientProviderDelegate *target = m_delegate.load())
         target->emailClientProviderDidFindMessages(this, messages, criteria, text, box);
@@ -102,7 +107,8 @@ void KREmailClientProviderBase::notifyDelegateWillFetchEmailMessageBody(const KR
         target->emailClientProviderWillFetchEmailMessageBody(this, message);
 }
 
-void KREmailClientProviderBase::notifyDelegateFetchingEmailMessageBody(const KREmailMessageBasePtr &message, double progress, qint64 size)
+void KREmailClientProviderBase::notifyDelegateFetchingEmailMessageBody(
+    const KREmailMessageBasePtr &message, double progress, qint64 size)
 {
     if (KREmailClientProviderDelegate *target = m_delegate.load())
         target->emailClientProviderFetchingEmailMessageBody(this, message, progress, size);
@@ -126,19 +132,22 @@ void KREmailClientProviderBase::notifyDelegateDidFetchEmailMessageAdditionalInfo
         target->emailClientProviderDidFetchEmailMessageAdditionalInfo(this, message);
 }
 
-void KREmailClientProviderBase::notifyDelegateWillFetchEmailMessage(const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part)
+void KREmailClientProviderBase::notifyDelegateWillFetchEmailMessage(
+    const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part)
 {
     if (KREmailClientProviderDelegate *target = m_delegate.load())
         target->emailClientProviderWillFetchEmailMessage(this, message, part);
 }
 
-void KREmailClientProviderBase::notifyDelegateFetchingEmailMessage(const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part, double progress)
+void KREmailClientProviderBase::notifyDelegateFetchingEmailMessage(
+    const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part, double progress)
 {
     if (KREmailClientProviderDelegate *target = m_delegate.load())
         target->emailClientProviderFetchingEmailMessage(this, message, part, progress);
 }
 
-void KREmailClientProviderBase::notifyDelegateDidFetchEmailMessage(const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part)
+void KREmailClientProviderBase::notifyDelegateDidFetchEmailMessage(
+    const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part)
 {
     if (KREmailClientProviderDelegate *target = m_delegate.load())
         target->emailClientProviderDidFetchEmailMessage(this, message, part);

@@ -9,7 +9,9 @@
 class KREmailClientProviderBase : public KREmailClientProvider
 {
 public:
-    explicit KREmailClientProviderBase(const KREmailAccountBasePtr &account) : m_emailAccount(account) {}
+    explicit KREmailClientProviderBase(const KREmailAccountBasePtr &account)
+        : m_emailAccount(account)
+    { }
 
     KREmailAccountBasePtr emailAccount() const override { return m_emailAccount; }
     void setEmailAccount(const KREmailAccountBasePtr &account) override { m_emailAccount = account; }
@@ -17,7 +19,7 @@ public:
     void setDelegate(KREmailClientProviderDelegate *delegate) override { m_delegate = delegate; }
     bool isConnected() const override { return false; }
     bool isServerSearchSupported() const override { return false; }
-    void disconnect() override {}
+    void disconnect() override { }
 
 protected:
     void notifyDelegateWillVerify();
@@ -29,18 +31,21 @@ protected:
     void notifyDelegateWillFetchMessagesFromRange(const KREmailMessagesRange &range, const KREmailBoxBasePtr &box);
     void notifyDelegateDidFetchMessages(
         const QList<KREmailMessageBasePtr> &messages, const KREmailMessagesRange &range, const KREmailBoxBasePtr &box);
-    void notifyDelegateWillSearchForMessagesWithCriteria(quint32 criteria, const QString &text, const KREmailBoxBasePtr &box);
-    void notifyDelegateDidFindMessages(
-        const QList<KREmailMessageBasePtr> &messages, quint32 criteria, const QString &text, const KREmailBoxBasePtr &box);
+    void notifyDelegateWillSearchForMessagesWithCriteria(
+        quint32 criteria, const QString &text, const KREmailBoxBasePtr &box);
+    void notifyDelegateDidFindMessages(const QList<KREmailMessageBasePtr> &messages, quint32 criteria,
+        const QString &text, const KREmailBoxBasePtr &box);
     void notifyDelegateWillFetchEmailMessageBody(const KREmailMessageBasePtr &message);
     void notifyDelegateFetchingEmailMessageBody(const KREmailMessageBasePtr &message, double progress, qint64 size);
     void notifyDelegateDidFetchEmailMessageBody(const KREmailMessageBasePtr &message);
     void notifyDelegateWillFetchEmailMessageAdditionalInfo(const KREmailMessageBasePtr &message);
     void notifyDelegateDidFetchEmailMessageAdditionalInfo(const KREmailMessageBasePtr &message);
-    void notifyDelegateWillFetchEmailMessage(const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part);
+    void notifyDelegateWillFetchEmailMessage(
+        const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part);
     void notifyDelegateFetchingEmailMessage(
         const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part, double progress);
-    void notifyDelegateDidFetchEmailMessage(const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part);
+    void notifyDelegateDidFetchEmailMessage(
+        const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part);
     void notifyDelegateDidFailWithError(const KRErrorPtr &error);
     void notifyDelegateDidInterruptWithError(const KRErrorPtr &error);
 

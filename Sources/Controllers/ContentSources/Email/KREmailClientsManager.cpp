@@ -55,13 +55,15 @@ KREmailClientPtr KREmailClientsManager::emailClientWithAccount(const KREmailAcco
     return nullptr;
 }
 
-void KREmailClientsManager::emailAccountsManagerDidAddEmailAccount(KREmailAccountsManager *, const KREmailAccountBasePtr &account)
+void KREmailClientsManager::emailAccountsManagerDidAddEmailAccount(
+    KREmailAccountsManager *, const KREmailAccountBasePtr &account)
 {
     const KREmailClientPtr client = KREmailClient::create(account);
     if (!client)
         return;
     m_mutableEmailClients.append(client);
-    m_delegatesHolder.makeDelegatesPerform(&KREmailClientsManagerDelegate::emailClientsManagerDidAddEmailClient, this, client);
+    m_delegatesHolder.makeDelegatesPerform(
+        &KREmailClientsManagerDelegate::emailClientsManagerDidAddEmailClient, this, client);
 }
 
 void KREmailClientsManager::emailAccountsManagerDidRemoveEmailAccount(
@@ -74,7 +76,8 @@ void KREmailClientsManager::emailAccountsManagerDidRemoveEmailAccount(
     platform::RunLoop::current()->perform([client] {});
     client->invalidate();
     m_mutableEmailClients.removeAll(client);
-    m_delegatesHolder.makeDelegatesPerform(&KREmailClientsManagerDelegate::emailClientsManagerDidRemoveEmailClient, this, client);
+    m_delegatesHolder.makeDelegatesPerform(
+        &KREmailClientsManagerDelegate::emailClientsManagerDidRemoveEmailClient, this, client);
 }
 
 void KREmailClientsManager::emailAccountsManagerDidUpdateEmailAccount(
@@ -84,5 +87,6 @@ void KREmailClientsManager::emailAccountsManagerDidUpdateEmailAccount(
     if (!client)
         return;
     client->setEmailAccount(account);
-    m_delegatesHolder.makeDelegatesPerform(&KREmailClientsManagerDelegate::emailClientsManagerDidUpdateEmailClient, this, client);
+    m_delegatesHolder.makeDelegatesPerform(
+        &KREmailClientsManagerDelegate::emailClientsManagerDidUpdateEmailClient, this, client);
 }

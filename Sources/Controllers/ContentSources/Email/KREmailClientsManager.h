@@ -10,9 +10,9 @@ class KREmailClientsManagerDelegate
 {
 public:
     virtual ~KREmailClientsManagerDelegate() = default;
-    virtual void emailClientsManagerDidAddEmailClient(KREmailClientsManager *, const KREmailClientPtr &) {}
-    virtual void emailClientsManagerDidRemoveEmailClient(KREmailClientsManager *, const KREmailClientPtr &) {}
-    virtual void emailClientsManagerDidUpdateEmailClient(KREmailClientsManager *, const KREmailClientPtr &) {}
+    virtual void emailClientsManagerDidAddEmailClient(KREmailClientsManager *, const KREmailClientPtr &) { }
+    virtual void emailClientsManagerDidRemoveEmailClient(KREmailClientsManager *, const KREmailClientPtr &) { }
+    virtual void emailClientsManagerDidUpdateEmailClient(KREmailClientsManager *, const KREmailClientPtr &) { }
 };
 
 // One e-mail client for every account of an accounts manager, following the manager's changes
@@ -40,9 +40,12 @@ public:
     void addDelegate(KREmailClientsManagerDelegate *delegate) { m_delegatesHolder.addDelegate(delegate); }
     void removeDelegate(KREmailClientsManagerDelegate *delegate) { m_delegatesHolder.removeDelegate(delegate); }
 
-    void emailAccountsManagerDidAddEmailAccount(KREmailAccountsManager *, const KREmailAccountBasePtr &account) override;
-    void emailAccountsManagerDidRemoveEmailAccount(KREmailAccountsManager *, const KREmailAccountBasePtr &account) override;
-    void emailAccountsManagerDidUpdateEmailAccount(KREmailAccountsManager *, const KREmailAccountBasePtr &account) override;
+    void emailAccountsManagerDidAddEmailAccount(
+        KREmailAccountsManager *, const KREmailAccountBasePtr &account) override;
+    void emailAccountsManagerDidRemoveEmailAccount(
+        KREmailAccountsManager *, const KREmailAccountBasePtr &account) override;
+    void emailAccountsManagerDidUpdateEmailAccount(
+        KREmailAccountsManager *, const KREmailAccountBasePtr &account) override;
 
 private:
     KREmailAccountsManager &m_emailAccountsManager;

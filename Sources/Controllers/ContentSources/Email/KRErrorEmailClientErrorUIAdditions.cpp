@@ -1,7 +1,7 @@
 #include "KRErrorEmailClientErrorUIAdditions.h"
 
-#include "KRErrorEmailClientError.h"
 #include "KREmailClientOperation.h"
+#include "KRErrorEmailClientError.h"
 
 #include "KRAlertController.h"
 #include "platform/Bundle.h"
@@ -61,7 +61,8 @@ KRDismissableAlertView *alertForUnknownError(const platform::Error &error)
             localizedString(QStringLiteral("cWeFoundAnError")), nullptr, localizedString(QStringLiteral("cCancel")),
             { localizedString(QStringLiteral("cRetry")) });
     }
-    if (name == KREmailClientOperation::FetchEmailBoxesName || name == KREmailClientOperation::FetchMessagesFromRangeName
+    if (name == KREmailClientOperation::FetchEmailBoxesName
+        || name == KREmailClientOperation::FetchMessagesFromRangeName
         || name == KREmailClientOperation::SearchForMessagesName) {
         return new KRDismissableAlertView(localizedString(QStringLiteral("cYouHaveError")),
             localizedString(QStringLiteral("cFailedToLoadMessages")), nullptr, localizedString(QStringLiteral("cOK")));

@@ -1,6 +1,6 @@
+#include "KREmailClientOperation.h"
 #include "KRErrorEmailClientError.h"
 #include "KRErrorEmailClientErrorUIAdditions.h"
-#include "KREmailClientOperation.h"
 
 #include "KRAlertController.h"
 #include "platform/Bundle.h"
@@ -41,9 +41,11 @@ TEST(EmailClientError, ConstructorsAndUserInfoEntries)
     const KRErrorPtr unknown = EmailClientError::unknownEmailClientErrorWithDescription(QStringLiteral("-ERR busy"));
     EXPECT_EQ(unknown->code(), -1);
     EXPECT_EQ(unknown->localizedDescription(), QStringLiteral("-ERR busy"));
-    EXPECT_FALSE(EmailClientError::unknownEmailClientError()->userInfo().contains(platform::Error::LocalizedDescriptionKey));
+    EXPECT_FALSE(
+        EmailClientError::unknownEmailClientError()->userInfo().contains(platform::Error::LocalizedDescriptionKey));
 
-    const KRErrorPtr named = emailErrorFor(-1, KREmailClientOperation::VerifyAccountName, QStringLiteral("imap.example.org"));
+    const KRErrorPtr named
+        = emailErrorFor(-1, KREmailClientOperation::VerifyAccountName, QStringLiteral("imap.example.org"));
     EXPECT_EQ(EmailClientError::emailClientOperationName(*named), KREmailClientOperation::VerifyAccountName);
     ASSERT_TRUE(EmailClientError::emailAccount(*named));
     EmailClientError::setEmailAccount(*named, nullptr);
@@ -70,10 +72,10 @@ TEST(EmailClientErrorUIAdditions, AlertsByCodeThenByOperation)
         { "wrong password names the service", -1001, KREmailClientOperation::VerifyAccountName, gmail,
             "cCheckEmailOrPassword", { "cDismiss" } },
         { "additional security step", -999, QString(), host, "cOops", { "cDismiss" } },
-        { "unreachable during verification", -998, KREmailClientOperation::VerifyAccountName, host, "cVerificationError",
-            { "cCancel", "cRetry" } },
-        { "login limit during verification", -1000, KREmailClientOperation::VerifyAccountName, host, "cVerificationError",
-            { "cCancel", "cRetry" } },
+        { "unreachable during verification", -998, KREmailClientOperation::VerifyAccountName, host,
+            "cVerificationError", { "cCancel", "cRetry" } },
+        { "login limit during verification", -1000, KREmailClientOperation::VerifyAccountName, host,
+            "cVerificationError", { "cCancel", "cRetry" } },
         { "mailboxes", -1, KREmailClientOperation::FetchEmailBoxesName, host, "cYouHaveError", { "cOK" } },
         { "messages", -1, KREmailClientOperation::FetchMessagesFromRangeName, host, "cYouHaveError", { "cOK" } },
         { "search", -1, KREmailClientOperation::SearchForMessagesName, host, "cYouHaveError", { "cOK" } },
@@ -83,7 +85,8 @@ TEST(EmailClientErrorUIAdditions, AlertsByCodeThenByOperation)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const KRErrorPtr error = emailErrorFor(c.code, c.operation, c.hostname);
-        std::unique_ptr<KRDismissableAlertView> alert(EmailClientErrorUIAdditions::alertViewForEmailClientError(*error));
+        std::unique_ptr<KRDismissableAlertView> alert(
+            EmailClientErrorUIAdditions::alertViewForEmailClientError(*error));
         if (c.title.isEmpty()) {
             EXPECT_FALSE(alert);
             continue;

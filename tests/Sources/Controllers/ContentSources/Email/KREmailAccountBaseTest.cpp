@@ -105,8 +105,10 @@ TEST(KREmailAccountBase, LoginFormsFollowTheAddressAndTheDefaultDomain)
         { "full address", QStringLiteral("jane@example.org"), QStringLiteral("other.org"), { QStringLiteral("long") },
             QStringLiteral("jane"), QStringLiteral("jane@example.org") },
         { "local part with default domain", QStringLiteral("jane"), QStringLiteral("example.org"),
-            { QStringLiteral("short"), QStringLiteral("long") }, QStringLiteral("jane"), QStringLiteral("jane@example.org") },
-        { "local part alone", QStringLiteral("jane"), QString(), { QStringLiteral("short") }, QStringLiteral("jane"), QString() },
+            { QStringLiteral("short"), QStringLiteral("long") }, QStringLiteral("jane"),
+            QStringLiteral("jane@example.org") },
+        { "local part alone", QStringLiteral("jane"), QString(), { QStringLiteral("short") }, QStringLiteral("jane"),
+            QString() },
         { "empty address", QStringLiteral(""), QString(), { QStringLiteral("short") }, QStringLiteral(""), QString() },
         { "no address", QString(), QStringLiteral("example.org"), {}, QString(), QString() },
     };

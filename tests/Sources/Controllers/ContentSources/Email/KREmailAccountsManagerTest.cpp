@@ -21,12 +21,14 @@ struct AccountsManagerEvents : KREmailAccountsManagerDelegate
         events << QStringLiteral("add");
         accounts << account;
     }
-    void emailAccountsManagerDidRemoveEmailAccount(KREmailAccountsManager *, const KREmailAccountBasePtr &account) override
+    void emailAccountsManagerDidRemoveEmailAccount(
+        KREmailAccountsManager *, const KREmailAccountBasePtr &account) override
     {
         events << QStringLiteral("remove");
         accounts << account;
     }
-    void emailAccountsManagerDidUpdateEmailAccount(KREmailAccountsManager *, const KREmailAccountBasePtr &account) override
+    void emailAccountsManagerDidUpdateEmailAccount(
+        KREmailAccountsManager *, const KREmailAccountBasePtr &account) override
     {
         events << QStringLiteral("update");
         accounts << account;
@@ -79,10 +81,10 @@ protected:
     QByteArray storedValue()
     {
         QVariant value;
-        platform::SecItemCopyMatching({ { platform::kSecClass, platform::kSecClassGenericPassword },
-                                          { platform::kSecAttrAccount, KREmailAccountsManager::AccountsKey },
-                                          { platform::kSecAttrService, KRKeychainItemWrapper::ServiceName },
-                                          { platform::kSecReturnData, true } },
+        platform::SecItemCopyMatching(
+            { { platform::kSecClass, platform::kSecClassGenericPassword },
+                { platform::kSecAttrAccount, KREmailAccountsManager::AccountsKey },
+                { platform::kSecAttrService, KRKeychainItemWrapper::ServiceName }, { platform::kSecReturnData, true } },
             &value);
         return value.toByteArray();
     }
@@ -172,13 +174,17 @@ TEST_F(EmailAccountsManagerTest, ResetRemovesEveryAccountOneByOneAndStoresAnEmpt
     shared.removeDelegate(&events);
     EXPECT_EQ(events.events, QStringList({ "remove", "remove" }));
     EXPECT_TRUE(shared.emailAccounts().isEmpty());
-    EXPECT_EQ(KREmailAccountsManager::unarchivedAccounts(storedValue()).value_or(QList<KREmailAccountBasePtr> { nullptr }).size(), 0);
+    EXPECT_EQ(KREmailAccountsManager::unarchivedAccounts(storedValue())
+                  .value_or(QList<KREmailAccountBasePtr> { nullptr })
+                  .size(),
+        0);
     EXPECT_TRUE(storedAccounts().isEmpty());
 }
 
 TEST_F(EmailAccountsManagerTest, UnreadableStoredValueCountsAsNoAccounts)
 {
-    KRCredentialsStoreManager::sharedCredentialsStoreManager().setObject("garbage", KREmailAccountsManager::AccountsKey);
+    KRCredentialsStoreManager::sharedCredentialsStoreManager().setObject(
+        "garbage", KREmailAccountsManager::AccountsKey);
     KREmailAccountsManager manager;
     EXPECT_TRUE(manager.emailAccounts().isEmpty());
 }

@@ -23,7 +23,8 @@ struct PartLoaderEvents : KRDocumentLoaderDelegate
     {
         events << QStringLiteral("start");
     }
-    void documentLoaderDidChangeProgress(KRDocumentLoader *, float progress, qint64 size, const KRDocumentInfoPtr &) override
+    void documentLoaderDidChangeProgress(
+        KRDocumentLoader *, float progress, qint64 size, const KRDocumentInfoPtr &) override
     {
         events << QStringLiteral("progress:%1:%2").arg(progress).arg(size);
     }
@@ -42,11 +43,13 @@ struct PartLoaderEvents : KRDocumentLoaderDelegate
     }
 };
 
-KREmailMessageBodyPartBasePtr imagePart(const QString &partID, const QString &disposition = QStringLiteral("attachment"))
+KREmailMessageBodyPartBasePtr imagePart(
+    const QString &partID, const QString &disposition = QStringLiteral("attachment"))
 {
-    const QString headers = QStringLiteral("Content-Type: image/png; name=\"photo.png\"\r\nContent-Disposition: %1\r\n")
-                                .arg(disposition);
-    KREmailMessageBodyPartBasePtr part = KREmailMessageBodyPartBase::create(KRMIMEHeaders::MIMEHeadersFromString(headers));
+    const QString headers
+        = QStringLiteral("Content-Type: image/png; name=\"photo.png\"\r\nContent-Disposition: %1\r\n").arg(disposition);
+    KREmailMessageBodyPartBasePtr part
+        = KREmailMessageBodyPartBase::create(KRMIMEHeaders::MIMEHeadersFromString(headers));
     part->setPartID(partID);
     part->setSize(2048);
     return part;
@@ -124,7 +127,8 @@ TEST_F(EmailPartLoaderTest, DocumentURLNamesThePartWithEncodedSegments)
             "email://imap.example.org:993/IMAP/Sent%20Items%2F2024/abc/2" },
         { "reserved characters in the message ID", "INBOX", "a/b?c#d@example.org", "", "1",
             "email://imap.example.org:993/IMAP/INBOX/a%2Fb%3Fc%23d%40example.org/1" },
-        { "no Message-ID: the server ID", "INBOX", "", "4711", "1.2", "email://imap.example.org:993/IMAP/INBOX/4711/1.2" },
+        { "no Message-ID: the server ID", "INBOX", "", "4711", "1.2",
+            "email://imap.example.org:993/IMAP/INBOX/4711/1.2" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,7 +235,8 @@ TEST_F(EmailPartLoaderTest, LoaderTakesOnlyEmailDocuments)
 {
     const auto info = std::make_shared<KREmailBodyPartDocumentInfo>(part, message, client);
     EXPECT_TRUE(KREmailBodyPartDocumentLoader::canLoadDocument(info));
-    EXPECT_FALSE(KREmailBodyPartDocumentLoader::canLoadDocument(KRDocumentInfo::documentInfoWithURL(QUrl("https://example.org/a.pdf"))));
+    EXPECT_FALSE(KREmailBodyPartDocumentLoader::canLoadDocument(
+        KRDocumentInfo::documentInfoWithURL(QUrl("https://example.org/a.pdf"))));
     EXPECT_FALSE(KREmailBodyPartDocumentLoader::canLoadDocument(nullptr));
 }
 
@@ -244,8 +249,9 @@ TEST(KREmailMessageInlineImagesScanner, TakesOnlyInlineImagesInWalkOrder)
     const KREmailMessageBodyPartBasePtr inlineFirst = imagePart(QStringLiteral("2"), QStringLiteral("INLINE"));
     const KREmailMessageBodyPartBasePtr attached = imagePart(QStringLiteral("3"));
     const KREmailMessageBodyPartBasePtr inlineSecond = imagePart(QStringLiteral("4"), QStringLiteral("inline"));
-    const KREmailMessageBodyPartBasePtr inlineText = KREmailMessageBodyPartBase::create(KRMIMEHeaders::MIMEHeadersFromString(
-        QStringLiteral("Content-Type: text/plain\r\nContent-Disposition: inline\r\n")));
+    const KREmailMessageBodyPartBasePtr inlineText
+        = KREmailMessageBodyPartBase::create(KRMIMEHeaders::MIMEHeadersFromString(
+            QStringLiteral("Content-Type: text/plain\r\nContent-Disposition: inline\r\n")));
     body->setEmailBodyParts({ text, inlineFirst, attached, inlineSecond, inlineText });
 
     KREmailMessageInlineImagesScanner scanner;

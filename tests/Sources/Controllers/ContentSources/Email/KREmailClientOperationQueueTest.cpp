@@ -15,12 +15,14 @@ struct OperationQueueEvents : KREmailClientOperationQueueDelegate
 {
     std::mutex mutex;
     QStringList events;
-    void emailClientOperationQueueWillStartOperation(KREmailClientOperationQueue *, const KREmailClientOperationPtr &operation) override
+    void emailClientOperationQueueWillStartOperation(
+        KREmailClientOperationQueue *, const KREmailClientOperationPtr &operation) override
     {
         std::lock_guard lock(mutex);
         events << QStringLiteral("start:") + operation->name();
     }
-    void emailClientOperationQueueDidCompleteOperation(KREmailClientOperationQueue *, const KREmailClientOperationPtr &operation) override
+    void emailClientOperationQueueDidCompleteOperation(
+        KREmailClientOperationQueue *, const KREmailClientOperationPtr &operation) override
     {
         std::lock_guard lock(mutex);
         events << QStringLiteral("done:") + operation->name();
@@ -34,7 +36,8 @@ struct OperationQueueEvents : KREmailClientOperationQueueDelegate
 
 KREmailClientOperationPtr namedOperation(const QString &name, qint64 priority, void (KREmailClientProvider::*call)())
 {
-    auto operation = std::make_shared<KREmailClientOperation>(platform::Invocation<KREmailClientProvider>::make({}, call));
+    auto operation
+        = std::make_shared<KREmailClientOperation>(platform::Invocation<KREmailClientProvider>::make({}, call));
     operation->setName(name);
     operation->setPriority(priority);
     return operation;

@@ -61,8 +61,9 @@ protected:
     // Until the worker has nothing left and the client is idle again.
     bool waitUntilSettled()
     {
-        return testsupport::waitUntil([this] { return client->isIdle() && client->currentOperationID().isEmpty(); })
-            && testsupport::waitUntil([this] { return !recorder.events.isEmpty() && recorder.events.last() == "idle"; });
+        return testsupport::waitUntil([this] {
+            return client->isIdle() && client->currentOperationID().isEmpty();
+        }) && testsupport::waitUntil([this] { return !recorder.events.isEmpty() && recorder.events.last() == "idle"; });
     }
 
     std::shared_ptr<EmailProviderScript> script;
@@ -109,7 +110,8 @@ TEST_F(EmailClientTest, HigherPriorityRunsFirstAndAnOperationAddedDuringARunGoes
     ASSERT_TRUE(waitForEvent("didFetchAdditionalInfo"));
     ASSERT_TRUE(waitUntilSettled());
     EXPECT_EQ(script->operations(),
-        QStringList({ "verifyAccount", "fetchEmailMessageBody", "fetchEmailMessageBody", "fetchEmailMessageAdditionalInfo" }));
+        QStringList(
+            { "verifyAccount", "fetchEmailMessageBody", "fetchEmailMessageBody", "fetchEmailMessageAdditionalInfo" }));
     EXPECT_TRUE(message->didFetchAdditionalInfo());
     // Already fetched: nothing is queued.
     EXPECT_TRUE(client->fetchEmailMessageAdditionalInfo(message).isNull());
@@ -131,7 +133,8 @@ TEST_F(EmailClientTest, FailureOfTheSecondOfThreeIsReportedOnceAndTheThirdNeverR
     EXPECT_EQ(script->operations(), QStringList({ "verifyAccount", "fetchEmailBoxes" }));
     EXPECT_FALSE(client->containsOperationWithID(thirdID));
     ASSERT_TRUE(client->lastError());
-    EXPECT_EQ(EmailClientError::emailClientOperationName(*client->lastError()), KREmailClientOperation::FetchEmailBoxesName);
+    EXPECT_EQ(
+        EmailClientError::emailClientOperationName(*client->lastError()), KREmailClientOperation::FetchEmailBoxesName);
     const KREmailAccountPtr attached = EmailClientError::emailAccount(*client->lastError());
     ASSERT_TRUE(attached);
     EXPECT_EQ(attached->hostname(), QStringLiteral("imap.example.org"));
@@ -143,7 +146,8 @@ TEST_F(EmailClientTest, AnOperationThatFailsAtOnceCarriesItsName)
     client->verifyAccount();
     ASSERT_TRUE(waitForEvent("fail:-998"));
     ASSERT_EQ(recorder.failures.size(), 1);
-    EXPECT_EQ(EmailClientError::emailClientOperationName(*recorder.failures.first()), KREmailClientOperation::VerifyAccountName);
+    EXPECT_EQ(EmailClientError::emailClientOperationName(*recorder.failures.first()),
+        KREmailClientOperation::VerifyAccountName);
     EXPECT_EQ(recorder.failures.first()->localizedDescription(), QStringLiteral("Email host is unreachable"));
     EXPECT_TRUE(client->isVerificationRequired());
 }
@@ -188,7 +192,8 @@ TEST_F(EmailClientTest, AbortInterruptsTheRunningCallAndDropsTheQueue)
     EXPECT_TRUE(client->currentOperationID().isEmpty());
     ASSERT_TRUE(waitForEvent("interrupt:none"));
     ASSERT_TRUE(waitUntilSettled());
-    EXPECT_EQ(script->operations(), QStringList({ "verifyAccount" })) << script->calls().join(",").toStdString() << " / " << recorder.events.join(",").toStdString();
+    EXPECT_EQ(script->operations(), QStringList({ "verifyAccount" }))
+        << script->calls().join(",").toStdString() << " / " << recorder.events.join(",").toStdString();
 }
 
 TEST_F(EmailClientTest, GoingToTheBackgroundWhileBusyReportsInterruptionAndWhileIdleNothing)
@@ -306,5 +311,6 @@ TEST_F(EmailClientTest, WithoutAnInstalledEngineARequestFailsWithItsName)
     EXPECT_TRUE(client->verifyAccount().isNull());
     ASSERT_EQ(recorder.failures.size(), 1);
     ASSERT_TRUE(recorder.failures.first());
-    EXPECT_EQ(EmailClientError::emailClientOperationName(*recorder.failures.first()), KREmailClientOperation::VerifyAccountName);
+    EXPECT_EQ(EmailClientError::emailClientOperationName(*recorder.failures.first()),
+        KREmailClientOperation::VerifyAccountName);
 }
