@@ -3,6 +3,8 @@
 #include "KREmailClient.h"
 #include "KRErrorEmailClientError.h"
 
+#include "platform/RunLoop.h"
+
 #include <QtCore/QStringList>
 
 // Writes down what an e-mail client tells, one short line per call.
@@ -12,6 +14,8 @@ public:
     QStringList events;
     QList<KRErrorPtr> failures;
     bool failed = false;
+    // Calls that arrived on another thread than the main one, which created the clients.
+    int offThreadCalls = 0;
 
     // The events without idle-state changes.
     QStringList results() const
@@ -24,46 +28,53 @@ public:
         return out;
     }
 
-    void emailClientDidUpdateEmailAccount(KREmailClient *) override { events << QStringLiteral("updateAccount"); }
-    void emailClientIdleStateDidChange(KREmailClient *) override { events << QStringLiteral("idle"); }
-    void emailClientWillVerifyAccount(KREmailClient *) override { events << QStringLiteral("willVerify"); }
-    void emailClientDidVerifyAccount(KREmailClient *) override { events << QStringLiteral("didVerify"); }
-    void emailClientWillFetchEmailBoxes(KREmailClient *) override { events << QStringLiteral("willFetchBoxes"); }
+    void note(const QString &event)
+    {
+        if (!platform::isMainThread())
+            ++offThreadCalls;
+        events << event;
+    }
+
+    void emailClientDidUpdateEmailAccount(KREmailClient *) override { note(QStringLiteral("updateAccount")); }
+    void emailClientIdleStateDidChange(KREmailClient *) override { note(QStringLiteral("idle")); }
+    void emailClientWillVerifyAccount(KREmailClient *) override { note(QStringLiteral("willVerify")); }
+    void emailClientDidVerifyAccount(KREmailClient *) override { note(QStringLiteral("didVerify")); }
+    void emailClientWillFetchEmailBoxes(KREmailClient *) override { note(QStringLiteral("willFetchBoxes")); }
     void emailClientDidFetchEmailBoxes(KREmailClient *, const QList<KREmailBoxBasePtr> &) override
     {
-        events << QStringLiteral("didFetchBoxes");
+        note(QStringLiteral("didFetchBoxes"));
     }
     void emailClientDidFetchNumberOfMessagesInEmailBox(KREmailClient *, const KREmailBoxBasePtr &) override
     {
-        events << QStringLiteral("didFetchNumber");
+        note(QStringLiteral("didFetchNumber"));
     }
     void emailClientDidFetchEmailMessageAdditionalInfo(KREmailClient *, const KREmailMessageBasePtr &) override
     {
-        events << QStringLiteral("didFetchAdditionalInfo");
+        note(QStringLiteral("didFetchAdditionalInfo"));
     }
     void emailClientDidFetchEmailMessageBody(KREmailClient *, const KREmailMessageBasePtr &) override
     {
-        events << QStringLiteral("didFetchBody");
+        note(QStringLiteral("didFetchBody"));
     }
     void emailClientFetchingEmailMessage(
         KREmailClient *, const KREmailMessageBasePtr &, const KREmailMessageBodyPartBasePtr &, double) override
     {
-        events << QStringLiteral("fetchingPart");
+        note(QStringLiteral("fetchingPart"));
     }
     void emailClientDidFetchEmailMessage(
         KREmailClient *, const KREmailMessageBasePtr &, const KREmailMessageBodyPartBasePtr &) override
     {
-        events << QStringLiteral("didFetchPart");
+        note(QStringLiteral("didFetchPart"));
     }
     void emailClientDidFailWithError(KREmailClient *, const KRErrorPtr &error) override
     {
         failed = true;
         failures << error;
-        events << (error ? QStringLiteral("fail:%1").arg(error->code()) : QStringLiteral("fail:none"));
+        note((error ? QStringLiteral("fail:%1").arg(error->code()) : QStringLiteral("fail:none")));
     }
     void emailClientDidInterruptWithError(KREmailClient *, const KRErrorPtr &error) override
     {
-        events << (error ? QStringLiteral("interrupt:%1").arg(error->code()) : QStringLiteral("interrupt:none"));
+        note((error ? QStringLiteral("interrupt:%1").arg(error->code()) : QStringLiteral("interrupt:none")));
     }
-    void emailClientDidBecomeInvalid(KREmailClient *) override { events << QStringLiteral("invalid"); }
+    void emailClientDidBecomeInvalid(KREmailClient *) override { note(QStringLiteral("invalid")); }
 };

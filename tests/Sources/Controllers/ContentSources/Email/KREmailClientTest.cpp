@@ -47,6 +47,7 @@ protected:
         if (script->isBlocked())
             script->release();
         client->removeDelegate(&recorder);
+        EXPECT_EQ(recorder.offThreadCalls, 0);
         client.reset();
         // Every worker has ended once its engine is gone.
         EXPECT_TRUE(testsupport::waitUntil([this] { return script->providersAlive() == 0; }));
