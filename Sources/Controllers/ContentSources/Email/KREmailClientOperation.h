@@ -2,8 +2,6 @@
 
 #include "KREmailClientProvider.h"
 
-// The generic queue header first: the sorted queue's header does not build on its own.
-#include "foundation/KRObjectsQueue.h"
 #include "foundation/KRSortedObjectsQueue.h"
 #include "platform/Invocation.h"
 
