@@ -1,6 +1,7 @@
 #include "KREmailBodyPartDocumentLoader.h"
 
 #include "KREmailMessageScanner.h"
+#include "KRErrorEmailClientError.h"
 #include "KRIPWorksPOP3EmailMessageBodyPart.h"
 #include "ScriptedEmailClientProvider.h"
 #include "TestSupport.h"
@@ -229,6 +230,34 @@ TEST_F(EmailPartLoaderTest, LoaderEndsWithTheBackgroundInterruptionAndIgnoresOth
     ASSERT_TRUE(testsupport::waitUntil([&] { return events.finished(); }));
     EXPECT_EQ(events.events.last(), QStringLiteral("finish:-997"));
     EXPECT_FALSE(info->isLoaded());
+}
+
+TEST_F(EmailPartLoaderTest, LoaderEndsWithTheFailureOfItsFetchOnlyAndRefusedRequests)
+{
+    script->setBehaviour("fetchEmailMessage", EmailProviderScript::Outcome::Block);
+    const auto info = std::make_shared<KREmailBodyPartDocumentInfo>(part, message, client);
+    PartLoaderEvents events;
+    const auto loader = std::dynamic_pointer_cast<KREmailBodyPartDocumentLoader>(loaderFor(info, events));
+    ASSERT_TRUE(loader);
+    loader->loadDocument(info);
+    ASSERT_TRUE(script->waitUntilBlocked());
+
+    // A late failure of a call the loader's abort cut short is not this part's.
+    const KRErrorPtr listing = EmailClientError::unknownEmailClientError();
+    EmailClientError::setEmailClientOperationName(*listing, KREmailClientOperation::FetchMessagesFromRangeName);
+    loader->emailClientDidFailWithError(client.get(), listing);
+    EXPECT_FALSE(events.finished());
+    const KRErrorPtr own = EmailClientError::emailClientErrorWithCode(EmailClientError::HostUnreachableError);
+    EmailClientError::setEmailClientOperationName(*own, KREmailClientOperation::FetchEmailMessageBodyPartName);
+    loader->emailClientDidFailWithError(client.get(), own);
+    EXPECT_EQ(events.events.last(), QStringLiteral("finish:-998"));
+
+    // An invalid client refuses the fetch at once: the document ends with an error.
+    client->invalidate();
+    PartLoaderEvents refused;
+    const auto second = loaderFor(info, refused);
+    second->loadDocument(info);
+    EXPECT_EQ(refused.events, QStringList({ "start", "finish:-1" }));
 }
 
 TEST_F(EmailPartLoaderTest, LoaderTakesOnlyEmailDocuments)

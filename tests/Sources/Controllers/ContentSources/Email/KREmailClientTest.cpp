@@ -218,6 +218,36 @@ TEST_F(EmailClientTest, GoingToTheBackgroundWhileBusyReportsInterruptionAndWhile
     EXPECT_TRUE(testsupport::waitUntil([this] { return script->calls().contains("disconnect"); }));
 }
 
+TEST_F(EmailClientTest, GoingToTheBackgroundWhileIdleReportsOnlyWhenCallsWait)
+{
+    platform::ScopedManualScheduler clock;
+    // Fetching additional information leaves the client idle: the body waits behind it.
+    script->setBehaviour("fetchEmailMessageAdditionalInfo", Outcome::Block);
+    const KREmailMessageBasePtr message = clientTestMessage();
+    client->fetchEmailMessageAdditionalInfo(message);
+    ASSERT_TRUE(script->waitUntilBlocked());
+    const QString waiting = client->fetchEmailMessageBody(message);
+    ASSERT_TRUE(client->isIdle());
+    client->backgroundTaskDidEnterBackground();
+    EXPECT_FALSE(client->containsOperationWithID(waiting));
+    EXPECT_FALSE(recorder.events.contains("interrupt:none")); // not before the delay has passed
+    clock.advance(std::chrono::milliseconds(0));
+    EXPECT_EQ(recorder.results(), QStringList({ "interrupt:none" }));
+    ASSERT_TRUE(waitUntilSettled());
+    EXPECT_FALSE(recorder.events.contains("didFetchBody"));
+
+    // Idle with nothing waiting: nothing to report, though the worker exists.
+    ASSERT_TRUE(testsupport::waitUntil([this] { return script->calls().contains("disconnect"); }));
+    ASSERT_TRUE(waitUntilSettled());
+    recorder.events.clear();
+    client->backgroundTaskDidEnterBackground();
+    clock.advance(std::chrono::milliseconds(0));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return script->calls().count("disconnect") == 2; }));
+    ASSERT_TRUE(waitUntilSettled());
+    EXPECT_TRUE(recorder.results().isEmpty()) << recorder.events.join(",").toStdString();
+    EXPECT_TRUE(client->isVerificationRequired());
+}
+
 TEST_F(EmailClientTest, ResultsAfterAResetAreDropped)
 {
     script->setBehaviour("fetchEmailBoxes", Outcome::Block);
