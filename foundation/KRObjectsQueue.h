@@ -8,17 +8,16 @@
 // What an object queue can hold: a handle that can be empty ("no object") and whose equality is
 // identity, such as std::shared_ptr or a raw pointer.
 template <class T>
-concept KRQueueableObject
-    = std::default_initializable<T> && std::copyable<T> && std::equality_comparable<T> && requires(const T &object)
-{
-    static_cast<bool>(object);
-};
+concept KRQueueableObject = std::default_initializable<T> && std::copyable<T> && std::equality_comparable<T>
+    && requires(const T &object) { static_cast<bool>(object); };
 
-template <KRQueueableObject T> class KRFIFOObjectsQueue;
+template <KRQueueableObject T>
+class KRFIFOObjectsQueue;
 
 // Hands objects from any thread to one consumer in an order of its own. This interface does nothing;
 // KRFIFOObjectsQueue and KRSortedObjectsQueue are the queues that are used.
-template <KRQueueableObject T> class KRObjectsQueue
+template <KRQueueableObject T>
+class KRObjectsQueue
 {
 public:
     virtual ~KRObjectsQueue() = default;
@@ -29,9 +28,9 @@ public:
     virtual void addObject(T object) { (void)object; }
     virtual void removeObject(const T &object) { (void)object; }
     virtual void removeObjects(const QList<T> &objects) { (void)objects; }
-    virtual void removeAllObjects() { }
+    virtual void removeAllObjects() {}
     // Takes the next object out of the queue; an empty handle when there is none.
-    virtual T nextObject() { return T {}; }
+    virtual T nextObject() { return T{}; }
 
     static std::shared_ptr<KRObjectsQueue<T>> FIFOObjectsQueue();
 };

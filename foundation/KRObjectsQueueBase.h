@@ -6,7 +6,8 @@
 
 // The waiting objects and their removal; subclasses decide where an object goes and which one is
 // next. Every operation holds the queue's lock, so any thread may use it.
-template <KRQueueableObject T> class KRObjectsQueueBase : public KRObjectsQueue<T>
+template <KRQueueableObject T>
+class KRObjectsQueueBase : public KRObjectsQueue<T>
 {
 public:
     QList<T> objects() const override
