@@ -33,10 +33,9 @@ QUrl KRStorageContentPreviewDocumentInfo::documentURL() const
     const QUrl fileURL = m_storageFile ? m_storageFile->URL() : QUrl();
     if (fileURL.isEmpty())
         return {};
-    QUrl URL;
+    // Scheme, host and path of the file's address; nothing else of it.
+    QUrl URL = fileURL.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePort | QUrl::RemoveQuery | QUrl::RemoveFragment);
     URL.setScheme(CloudScheme);
-    URL.setHost(fileURL.host());
-    URL.setPath(fileURL.path());
     return URL;
 }
 

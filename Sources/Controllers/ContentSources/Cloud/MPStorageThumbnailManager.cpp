@@ -21,32 +21,34 @@ MPStorageThumbnailManager::MPStorageThumbnailManager()
 const QHash<QString, QString> &MPStorageThumbnailManager::documentThumbnailNames()
 {
     static const QHash<QString, QString> names = [] {
-        const std::initializer_list<std::pair<const char *, std::initializer_list<const char *>>> table = {
-            { "Saved_PDF", { "application/pdf" } },
-            { "Saved_TXT", { "text/plain" } },
+        // Image name, then the MIME types it stands for, separated by spaces.
+        static const char *const table[][2] = {
+            { "Saved_PDF", "application/pdf" },
+            { "Saved_TXT", "text/plain" },
             { "Saved_DOC",
-                { "application/msword", "application/word", "application/doc",
-                    "application/vnd.openxmlformats-officedocument.wordprocessingml.document" } },
+                "application/msword application/word application/doc "
+                "application/vnd.openxmlformats-officedocument.wordprocessingml.document" },
             { "Saved_XLS",
-                { "application/msexcel", "application/vnd.ms-excel", "application/xls",
-                    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" } },
+                "application/msexcel application/vnd.ms-excel application/xls "
+                "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" },
             { "Saved_PPT",
-                { "application/mspowerpnt", "application/vnd.ms-powerpoint", "application/powerpoint",
-                    "application/vnd.openxmlformats-officedocument.presentationml.presentation" } },
-            { "Saved_HTML", { "text/html" } },
-            { "Saved_TIFF", { "image/tiff" } },
-            { "Saved_PNG", { "image/png" } },
-            { "Saved_JPEG", { "image/jpeg", "image/jpg" } },
-            { "Saved_GIF", { "image/gif" } },
-            { "Saved_BMP", { "image/bmp", "image/x-ms-bmp" } },
+                "application/mspowerpnt application/vnd.ms-powerpoint application/powerpoint "
+                "application/vnd.openxmlformats-officedocument.presentationml.presentation" },
+            { "Saved_HTML", "text/html" },
+            { "Saved_TIFF", "image/tiff" },
+            { "Saved_PNG", "image/png" },
+            { "Saved_JPEG", "image/jpeg image/jpg" },
+            { "Saved_GIF", "image/gif" },
+            { "Saved_BMP", "image/bmp image/x-ms-bmp" },
             { "Saved_GenericImage",
-                { "image/bmpf", "image/xbm", "image/ico", "application/x-win-bitmap", "image/xbitmap",
-                    "image/x-xbitmap", "image/icon", "image/vnd.microsoft.icon", "image/x-icon" } },
+                "image/bmpf image/xbm image/ico application/x-win-bitmap image/xbitmap image/x-xbitmap "
+                "image/icon image/vnd.microsoft.icon image/x-icon" },
         };
         QHash<QString, QString> made;
-        for (const auto &[image, types] : table) {
-            for (const char *type : types)
-                made.insert(QString::fromLatin1(type), QString::fromLatin1(image));
+        for (const auto &row : table) {
+            const QString image = QString::fromLatin1(row[0]);
+            for (const QString &type : QString::fromLatin1(row[1]).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                made.insert(type, image);
         }
         return made;
     }();
