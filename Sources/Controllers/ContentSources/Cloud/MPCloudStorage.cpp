@@ -119,8 +119,8 @@ QString MPCloudStorage::rootPath()
 
 quint32 MPCloudStorage::providerType() const
 {
-    return supportsDownload() ? ProviderTypeBase | ProviderTypeConfigurable | ProviderTypeDownloads
-                              : ProviderTypeBase | ProviderTypeDownloads;
+    return supportsDownload() ? ProviderTypeAlwaysSet | ProviderTypeOfferedForSignIn | ProviderTypeTabletFavourite
+                              : ProviderTypeAlwaysSet | ProviderTypeTabletFavourite;
 }
 
 std::shared_ptr<MPAccount> MPCloudStorage::account()

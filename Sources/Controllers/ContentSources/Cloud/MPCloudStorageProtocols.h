@@ -83,11 +83,11 @@ class MPAccountProvider
 public:
     // Bits of providerType().
     enum ProviderTypeFlag : quint32 {
-        ProviderTypeBase = 1,
+        ProviderTypeAlwaysSet = 1,
         // Offered for sign-in while not configured.
-        ProviderTypeConfigurable = 2,
-        // Offered by the tablet favourites picker.
-        ProviderTypeDownloads = 4,
+        ProviderTypeOfferedForSignIn = 2,
+        // Tested by the tablet favourites picker.
+        ProviderTypeTabletFavourite = 4,
     };
 
     virtual ~MPAccountProvider() = default;

@@ -14,7 +14,10 @@ MPStorageThumbnailManager &MPStorageThumbnailManager::defaultManager()
 
 MPStorageThumbnailManager::MPStorageThumbnailManager()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
+    // Without a GUI application (command-line tools, shutdown) there is no screen to ask.
+    const QScreen *screen = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+        ? QGuiApplication::primaryScreen()
+        : nullptr;
     m_thumbnailSide = quint32((screen ? screen->devicePixelRatio() : 1.0) * 32);
 }
 
