@@ -71,6 +71,21 @@ TEST_F(CloudStorageQueueTest, CancellingTheRunningDownloadStartsTheNextAndWaitin
     EXPECT_EQ(storageEvents.lines, QStringList({ "downloaded c" }));
 }
 
+TEST_F(CloudStorageQueueTest, ALateAnswerForACancelledItemDoesNotEndTheNextDownload)
+{
+    storage.item("a")->downloadItem();
+    storage.item("b")->downloadItem();
+    storage.item("a")->cancelItemDownloading();
+    ASSERT_EQ(storage.log, QStringList({ "file a", "cancel a", "file b" }));
+    storage.onFailDownloadItem(storage.item("a"), platform::makeError(QStringLiteral("FakeCloud"), 499));
+    EXPECT_EQ(cloudtest::idsOf(storage.scheduledDownloadingItems()), QStringList({ "b" }));
+    EXPECT_TRUE(storage.isCurrentlyDownloadedItemInProgress());
+    storage.item("c")->downloadItem();
+    EXPECT_EQ(storage.log, QStringList({ "file a", "cancel a", "file b" })); // c waits for b
+    storage.completeAll();
+    EXPECT_EQ(storage.log, QStringList({ "file a", "cancel a", "file b", "file c" }));
+}
+
 TEST_F(CloudStorageQueueTest, RepeatedRequestsAreDroppedUnlessTheItemHasNoID)
 {
     storage.item("a")->downloadItem();
