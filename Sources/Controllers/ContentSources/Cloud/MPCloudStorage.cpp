@@ -24,8 +24,18 @@ QList<const MPCloudStorageClass *> &cloudStorageClassesList()
     return classes;
 }
 
+// The longest start of the text that takes at most the given number of UTF-8 bytes, never
+// splitting a surrogate pair.
+QString leftUtf8Bytes(const QString &text, qsizetype bytes)
+{
+    QString kept = text.left(bytes);
+    while (!kept.isEmpty() && (kept.toUtf8().size() > bytes || kept.back().isHighSurrogate()))
+        kept.chop(1);
+    return kept;
+}
+
 // Names from a service become one plain path component each: no separators, no "." or "..",
-// bounded in length (the extension kept).
+// bounded in bytes as the file system counts them (the extension kept).
 QString safeStoragePathComponent(const QString &name)
 {
     QString component = name;
@@ -34,13 +44,15 @@ QString safeStoragePathComponent(const QString &name)
     component.remove(QChar(0));
     if (component.isEmpty() || component == QLatin1String(".") || component == QLatin1String(".."))
         return QStringLiteral("_");
-    constexpr qsizetype MaximumLength = 100;
-    if (component.size() > MaximumLength) {
+    constexpr qsizetype MaximumBytes = 200;
+    if (component.toUtf8().size() > MaximumBytes) {
         const QString suffix = QFileInfo(component).suffix();
-        if (!suffix.isEmpty() && suffix.size() <= 16)
-            component = component.left(MaximumLength - suffix.size() - 1) + QLatin1Char('.') + suffix;
-        else
-            component = component.left(MaximumLength);
+        if (!suffix.isEmpty() && suffix.size() <= 16) {
+            const QString stem = component.left(component.size() - suffix.size() - 1);
+            component = leftUtf8Bytes(stem, MaximumBytes - suffix.toUtf8().size() - 1) + QLatin1Char('.') + suffix;
+        } else {
+            component = leftUtf8Bytes(component, MaximumBytes);
+        }
     }
     return component;
 }

@@ -208,17 +208,22 @@ TEST_F(CloudStorageQueueTest, LocalCopiesStayInsideTheStorageFolderWhateverTheNa
         FakeCloudMetadata::file("twin1", "same.pdf"),
         FakeCloudMetadata::file("twin2", "same.pdf"),
         FakeCloudMetadata::folder("up", ".."),
+        // Far longer than a file name may be once written in UTF-8.
+        FakeCloudMetadata::file("long", QString(150, QChar(0x6587)) + QStringLiteral(".pdf")),
+        FakeCloudMetadata::folder("wide", QString(120, QChar(0x00e9))),
     };
     storage.listings.insert("root", FakeCloudMetadata::folder("root", {})->withChildren(children));
     storage.listings.insert("up", FakeCloudMetadata::folder("up", "..")->withChildren({ FakeCloudMetadata::file("deep", "x") }));
+    storage.listings.insert("wide",
+        FakeCloudMetadata::folder("wide", QString(120, QChar(0x00e9)))
+            ->withChildren({ FakeCloudMetadata::file("inwide", QString(200, QChar(0x00e9)) + QStringLiteral(".txt")) }));
     storage.rootItem()->downloadItem();
     storage.item("up")->downloadItem();
+    storage.item("wide")->downloadItem();
 
-    const QString root = QFileInfo(storage.tempStorageRootPath()).canonicalFilePath();
-    ASSERT_FALSE(root.isEmpty());
     EXPECT_TRUE(storage.tempStorageRootPath().endsWith(QStringLiteral("/Printing/Fake_TempCloudStorage")));
     QStringList seen;
-    for (const char *ID : { "dots", "slash", "dot", "empty", "twin1", "twin2", "deep" }) {
+    for (const char *ID : { "dots", "slash", "dot", "empty", "twin1", "twin2", "deep", "long", "inwide" }) {
         SCOPED_TRACE(ID);
         storage.bodies.insert(ID, QByteArray("body of ") + ID);
         const MPCloudStorageItemPtr item = storage.item(ID);
@@ -226,11 +231,19 @@ TEST_F(CloudStorageQueueTest, LocalCopiesStayInsideTheStorageFolderWhateverTheNa
         item->downloadItem();
         const auto file = std::dynamic_pointer_cast<MPCloudStorageFile>(item);
         ASSERT_TRUE(file && file->downloadedFile());
+        // The storage folder exists once something was written into it.
+        const QString root = QFileInfo(storage.tempStorageRootPath()).canonicalFilePath();
+        ASSERT_FALSE(root.isEmpty());
         const QString path = QFileInfo(file->downloadedFile()->path()).canonicalFilePath();
         EXPECT_TRUE(path.startsWith(root + QLatin1Char('/'))) << qPrintable(path);
         EXPECT_FALSE(seen.contains(path));
         seen << path;
         EXPECT_EQ(testsupport::readFile(path), QByteArray("body of ") + ID);
+        // Shortened names fit a file name and keep their extension.
+        EXPECT_LE(QFileInfo(path).fileName().toUtf8().size(), 255);
+        if (item->name().size() > 100) {
+            EXPECT_EQ(QFileInfo(path).suffix(), QFileInfo(item->name()).suffix());
+        }
     }
 }
 
