@@ -187,31 +187,34 @@ QString MPCloudStorage::pathForTempRepresentationOfCloudDocument(const MPCloudSt
     return path;
 }
 
-bool MPCloudStorage::prepareLocalPath(const QString &path, platform::ErrorPtr *error)
+QString MPCloudStorage::prepareLocalPath(const QString &path, platform::ErrorPtr *error)
 {
     const QString root = tempStorageRootPath();
     if (path.isEmpty() || root.isEmpty()) {
         platform::setError(error, storageFileError(4, path, QStringLiteral("No temporary folder for downloads.")));
-        return false;
+        return {};
     }
-    const QString folder = QFileInfo(path).absolutePath();
+    const QFileInfo wanted(path);
+    const QString folder = wanted.absolutePath();
     if (!QDir().mkpath(folder)) {
         platform::setError(error, storageFileError(512, folder, QStringLiteral("The download folder cannot be made.")));
-        return false;
+        return {};
     }
     // Whatever the names were, the copy must land inside the storage's own folder.
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     if (canonicalRoot.isEmpty() || !canonicalFolder.startsWith(canonicalRoot + QLatin1Char('/'))) {
         platform::setError(error, storageFileError(513, path, QStringLiteral("The download path leaves the storage folder.")));
-        return false;
+        return {};
     }
-    const QFileInfo target(path);
-    if (target.isSymLink() && !QFile::remove(path)) {
-        platform::setError(error, storageFileError(513, path, QStringLiteral("The download path is a link.")));
-        return false;
-    }
-    return true;
+    // An earlier copy may still be in use, and it is removed when its last holder lets go of it:
+    // the new copy gets a name of its own instead of overwriting it.
+    QString target = path;
+    const QString suffix = wanted.suffix().isEmpty() ? QString() : QLatin1Char('.') + wanted.suffix();
+    const QString stem = wanted.fileName().chopped(suffix.size());
+    for (int counter = 1; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++counter)
+        target = folder + QLatin1Char('/') + stem + QLatin1Char('_') + QString::number(counter) + suffix;
+    return target;
 }
 
 void MPCloudStorage::downloadItem(const MPCloudStorageItemPtr &item)
@@ -283,10 +286,11 @@ void MPCloudStorage::downloadNextItemIfNeeded()
         return;
     }
     const MPCloudStorageFilePtr file = std::dynamic_pointer_cast<MPCloudStorageFile>(item);
-    const QString path = pathForTempRepresentationOfCloudDocument(*item);
+    const QString wantedPath = pathForTempRepresentationOfCloudDocument(*item);
     platform::ErrorPtr error;
-    if (!file || !prepareLocalPath(path, &error)) {
-        onFailDownloadItem(item, error ? error : storageFileError(4, path, QStringLiteral("Not a file.")));
+    const QString path = file ? prepareLocalPath(wantedPath, &error) : QString();
+    if (path.isNull()) {
+        onFailDownloadItem(item, error ? error : storageFileError(4, wantedPath, QStringLiteral("Not a file.")));
         return;
     }
     downloadFile(file, path);

@@ -161,9 +161,10 @@ protected:
     MPModalOperationIssuer *configureIssuer() const { return m_configureIssuer; }
 
 private:
-    // Makes the folder of the local copy; false with the reason when it cannot be made inside the
-    // storage's folder.
-    bool prepareLocalPath(const QString &path, platform::ErrorPtr *error);
+    // Makes the folder of the local copy and answers where to write it: the path, or a free name
+    // beside it when something is there already; null with the reason when the folder cannot be
+    // made inside the storage's folder.
+    QString prepareLocalPath(const QString &path, platform::ErrorPtr *error);
 
     MPCloudStorageProxyPtr m_proxy;
     QList<MPCloudStorageItemPtr> m_scheduledLoadingItems;

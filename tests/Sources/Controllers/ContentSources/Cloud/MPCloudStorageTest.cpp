@@ -1,8 +1,10 @@
 #include "CloudStorageTestRecorders.h"
 #include "RecordingAnalytics.h"
+#include "TestSupport.h"
 
 #include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
 #include "platform/Scheduler.h"
 
 #include <QtCore/QFileInfo>
@@ -308,4 +310,29 @@ TEST(MPCloudStorageRegistryTest, BackendsAndAccountProviders)
     MPCloudStorage::unregisterCloudStorageClass(alpha);
     EXPECT_TRUE(MPCloudStorage::registeredCloudStorageClasses().isEmpty());
     EXPECT_TRUE(MPAccountProvidersRegistry::registeredAccountProviders().isEmpty());
+}
+
+TEST_F(CloudStorageQueueTest, DownloadingAFileAgainKeepsTheNewCopy)
+{
+    storage.autoComplete = true;
+    const auto file = std::dynamic_pointer_cast<MPCloudStorageFile>(storage.item("a"));
+    ASSERT_TRUE(file);
+    storage.bodies.insert("a", "first");
+    file->downloadItem();
+    ASSERT_TRUE(file->downloadedFile());
+    KRFilePtr first = file->downloadedFile();
+
+    // The old copy, still held elsewhere, goes away later; the new one must not go with it.
+    storage.bodies.insert("a", "second");
+    file->downloadItem();
+    ASSERT_TRUE(file->downloadedFile());
+    EXPECT_NE(file->downloadedFile()->path(), first->path());
+    EXPECT_EQ(testsupport::readFile(first->path()), QByteArray("first"));
+    const QString newPath = file->downloadedFile()->path();
+    EXPECT_EQ(QFileInfo(newPath).suffix(), QStringLiteral("pdf"));
+    const QString oldPath = first->path();
+    first.reset();
+    platform::Dispatch::waitForGlobalQueue();
+    EXPECT_FALSE(QFileInfo::exists(oldPath));
+    EXPECT_EQ(testsupport::readFile(newPath), QByteArray("second"));
 }
