@@ -172,6 +172,12 @@ TEST_F(CloudDocumentTest, EmptyTextIsLoadedButNotValidAndFailuresAreReportedOnce
     brokenManager.setDelegate(&brokenRecorder);
     ASSERT_TRUE(loadThrough(brokenManager, brokenRecorder));
     EXPECT_EQ(brokenRecorder.calls, QStringList({ "failed 0" }));
+    // The storage's error comes through unchanged beneath the manager's.
+    const auto underlying
+        = brokenRecorder.errors.first()->userInfo().value(platform::Error::UnderlyingErrorKey).value<platform::ErrorPtr>();
+    ASSERT_TRUE(underlying);
+    EXPECT_EQ(underlying->domain(), QStringLiteral("FakeCloud"));
+    EXPECT_EQ(underlying->code(), 500);
     EXPECT_FALSE(broken->isLoaded());
     EXPECT_EQ(analytics.lines(), QStringList({ "screen /cloud/error-cannot-load-contents" }));
 }
