@@ -196,3 +196,43 @@ TEST_F(CloudDocumentTest, CancellingTheLoaderDequeuesTheDownload)
     EXPECT_FALSE(storage.item("pdf")->delegates().contains(static_cast<MPStorageItemDelegate *>(loader.get())));
     EXPECT_FALSE(storage.item("pdf")->isDownloading());
 }
+
+namespace {
+
+struct CloudLoaderFinishRecorder : KRDocumentLoaderDelegate
+{
+    QStringList finished;
+    void documentLoaderDidFinishLoadingDocument(KRDocumentLoader *, const KRDocumentInfoPtr &, const platform::ErrorPtr &error) override
+    {
+        finished << (error ? QStringLiteral("error") : QStringLiteral("ok"));
+    }
+};
+
+} // namespace
+
+TEST_F(CloudDocumentTest, TwoLoadersOfOneFileFinishWithItsOneDownload)
+{
+    const auto first = cloudDocumentOf(storage, "pdf");
+    const auto second = cloudDocumentOf(storage, "pdf");
+    CloudLoaderFinishRecorder firstEvents;
+    CloudLoaderFinishRecorder secondEvents;
+    const auto firstLoader = KRDocumentLoader::documentLoaderForDocument(first);
+    const auto secondLoader = KRDocumentLoader::documentLoaderForDocument(second);
+    ASSERT_TRUE(firstLoader && secondLoader);
+    firstLoader->setDelegate(&firstEvents);
+    secondLoader->setDelegate(&secondEvents);
+    firstLoader->loadDocument(first);
+    secondLoader->loadDocument(second);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        clock.advance(std::chrono::milliseconds(0));
+        return storage.pending.size() == 1 && storage.item("pdf")->delegates().size() == 3;
+    }));
+    EXPECT_EQ(storage.scheduledDownloadingItems().size(), 1); // the repeat was dropped
+    storage.completeAll();
+    EXPECT_EQ(storage.log, QStringList({ "file pdf" }));
+    EXPECT_EQ(firstEvents.finished, QStringList({ "ok" }));
+    EXPECT_EQ(secondEvents.finished, QStringList({ "ok" }));
+    EXPECT_TRUE(first->isLoaded() && second->isLoaded());
+    firstLoader->setDelegate(nullptr);
+    secondLoader->setDelegate(nullptr);
+}
