@@ -26,7 +26,7 @@ QList<const MPCloudStorageClass *> &cloudStorageClassesList()
 
 // The longest start of the text that takes at most the given number of UTF-8 bytes, never
 // splitting a surrogate pair.
-QString leftUtf8Bytes(const QString &text, qsizetype bytes)
+QString storageNameLeftUtf8Bytes(const QString &text, qsizetype bytes)
 {
     QString kept = text.left(bytes);
     while (!kept.isEmpty() && (kept.toUtf8().size() > bytes || kept.back().isHighSurrogate()))
@@ -49,9 +49,9 @@ QString safeStoragePathComponent(const QString &name)
         const QString suffix = QFileInfo(component).suffix();
         if (!suffix.isEmpty() && suffix.size() <= 16) {
             const QString stem = component.left(component.size() - suffix.size() - 1);
-            component = leftUtf8Bytes(stem, MaximumBytes - suffix.toUtf8().size() - 1) + QLatin1Char('.') + suffix;
+            component = storageNameLeftUtf8Bytes(stem, MaximumBytes - suffix.toUtf8().size() - 1) + QLatin1Char('.') + suffix;
         } else {
-            component = leftUtf8Bytes(component, MaximumBytes);
+            component = storageNameLeftUtf8Bytes(component, MaximumBytes);
         }
     }
     return component;
