@@ -49,7 +49,8 @@ QString safeStoragePathComponent(const QString &name)
         const QString suffix = QFileInfo(component).suffix();
         if (!suffix.isEmpty() && suffix.size() <= 16) {
             const QString stem = component.left(component.size() - suffix.size() - 1);
-            component = storageNameLeftUtf8Bytes(stem, MaximumBytes - suffix.toUtf8().size() - 1) + QLatin1Char('.') + suffix;
+            component
+                = storageNameLeftUtf8Bytes(stem, MaximumBytes - suffix.toUtf8().size() - 1) + QLatin1Char('.') + suffix;
         } else {
             component = storageNameLeftUtf8Bytes(component, MaximumBytes);
         }

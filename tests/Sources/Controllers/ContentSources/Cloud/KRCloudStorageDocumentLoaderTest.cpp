@@ -173,8 +173,10 @@ TEST_F(CloudDocumentTest, EmptyTextIsLoadedButNotValidAndFailuresAreReportedOnce
     ASSERT_TRUE(loadThrough(brokenManager, brokenRecorder));
     EXPECT_EQ(brokenRecorder.calls, QStringList({ "failed 0" }));
     // The storage's error comes through unchanged beneath the manager's.
-    const auto underlying
-        = brokenRecorder.errors.first()->userInfo().value(platform::Error::UnderlyingErrorKey).value<platform::ErrorPtr>();
+    const auto underlying = brokenRecorder.errors.first()
+                                ->userInfo()
+                                .value(platform::Error::UnderlyingErrorKey)
+                                .value<platform::ErrorPtr>();
     ASSERT_TRUE(underlying);
     EXPECT_EQ(underlying->domain(), QStringLiteral("FakeCloud"));
     EXPECT_EQ(underlying->code(), 500);
@@ -202,7 +204,8 @@ namespace {
 struct CloudLoaderFinishRecorder : KRDocumentLoaderDelegate
 {
     QStringList finished;
-    void documentLoaderDidFinishLoadingDocument(KRDocumentLoader *, const KRDocumentInfoPtr &, const platform::ErrorPtr &error) override
+    void documentLoaderDidFinishLoadingDocument(
+        KRDocumentLoader *, const KRDocumentInfoPtr &, const platform::ErrorPtr &error) override
     {
         finished << (error ? QStringLiteral("error") : QStringLiteral("ok"));
     }

@@ -218,7 +218,8 @@ TEST_F(CloudStorageQueueTest, LocalCopiesStayInsideTheStorageFolderWhateverTheNa
     storage.listings.insert("up", FakeCloudMetadata::folder("up", "..")->withChildren({ FakeCloudMetadata::file("deep", "x") }));
     storage.listings.insert("wide",
         FakeCloudMetadata::folder("wide", QString(120, QChar(0x00e9)))
-            ->withChildren({ FakeCloudMetadata::file("inwide", QString(200, QChar(0x00e9)) + QStringLiteral(".txt")) }));
+            ->withChildren(
+                { FakeCloudMetadata::file("inwide", QString(200, QChar(0x00e9)) + QStringLiteral(".txt")) }));
     storage.rootItem()->downloadItem();
     storage.item("up")->downloadItem();
     storage.item("wide")->downloadItem();
