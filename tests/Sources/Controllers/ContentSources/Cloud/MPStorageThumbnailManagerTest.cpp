@@ -133,6 +133,22 @@ TEST_F(ThumbnailDownloadTest, EmptyAnswersAndErrorStatusesAreErrors)
     ASSERT_TRUE(stackIsIdle());
 }
 
+TEST_F(ThumbnailDownloadTest, AFolderThatCannotBeMadeIsAnError)
+{
+    const QUrl URL = server.url("/thumbs/pic.png?blocked");
+    const QString folder = KRStorageThumbnailManagerLoadOperation::thumbnailFolderForURL(URL);
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    QFile::remove(folder);
+    ASSERT_TRUE(testsupport::writeFile(folder, "not a folder"));
+    manager.loadThumbnailWithURL(URL, &senderA, recorder());
+    ASSERT_TRUE(testsupport::waitUntil([this] { return answers.size() == 1; }));
+    EXPECT_TRUE(answers.first().path.isNull());
+    EXPECT_NE(answers.first().error, nullptr);
+    EXPECT_EQ(server.requestCount(), 0);
+    ASSERT_TRUE(stackIsIdle());
+    QFile::remove(folder);
+}
+
 TEST_F(ThumbnailDownloadTest, CancellingASenderCallsNoHandler)
 {
     server.setHoldResponses(true);
