@@ -222,6 +222,8 @@ void GBImagePreviewView::setUpImage()
         setNeedsDisplayAll();
         return;
     }
+    // The sheet must be in place before the photo's starting transform is measured on it.
+    layoutIfNeeded();
     m_image = m_originalImage;
     m_composedImage = false;
     applyImageModifications();

@@ -145,21 +145,27 @@ TEST_F(GBImagePreviewViewTest, ViewScaleFactorOfAFixedSizeIsMeasuredOnThePhotoFr
 
 TEST_F(GBImagePreviewViewTest, FitPhotoPrintTransformIsTheBaseFitTimesTheScaleFactor)
 {
-    // An 88 x 88 borderless sheet in a 50 x 50 view: page (3, 3, 44, 44), factor 2.
-    info = previewTestPrintInfo(QSizeF(88, 88), QRectF(0, 0, 88, 88));
+    // A 100 x 100 borderless sheet in a 50 x 50 view: page (3, 3, 44, 44), factor 100 / 44.
+    info = previewTestPrintInfo(QSizeF(100, 100), QRectF(0, 0, 100, 100));
     info->setContentMode(GBImagePreviewView::ContentModeFit);
     auto *view = makePreview(previewTestPhoto(22, 44, Qt::red), QSizeF(220, 440), QRectF(0, 0, 50, 50));
     EXPECT_EQ(view->paperView().imageRect(), QRectF(3, 3, 44, 44));
-    EXPECT_DOUBLE_EQ(view->viewScaleFactor(), 2);
+    const double f = 100.0 / 44;
+    EXPECT_DOUBLE_EQ(view->viewScaleFactor(), f);
     EXPECT_EQ(info->contentMode(), quint64(GBImagePreviewView::ContentModeFit));
-    // 220 x 440 fitted into 44 x 44: scale 0.1, centred at x 11.
+    // 220 x 440 fitted into 44 x 44 (in single precision): scale 0.1, centred at x 11.
     expectPreviewTransform(view->imageBaseCGTransform(), QTransform(0.1, 0, 0, 0.1, 11, 0));
     expectPreviewTransform(view->imageCGTransform(), QTransform());
-    expectPreviewTransform(view->imageTransform(), QTransform(0.2, 0, 0, 0.2, 22, 0));
+    expectPreviewTransform(view->imageTransform(), QTransform(0.1 * f, 0, 0, 0.1 * f, 11 * f, 0));
 
     // The user's movement, y down on screen, is y up in print coordinates.
     view->imageView().setTransform(QTransform::fromTranslate(5, 3));
     expectPreviewTransform(view->imageCGTransform(), QTransform::fromTranslate(5, -3));
+    // A quarter turn about the frame's centre (22, 22), expressed about its corner with y up.
+    view->imageView().setTransform(QTransform(0, 1, -1, 0, 0, 0));
+    const QTransform turned = view->imageCGTransform();
+    expectPreviewTransform(turned, QTransform(0, -1, 1, 0, 0, 44));
+    EXPECT_EQ(turned.map(QPointF(22, 22)), QPointF(22, 22));
 }
 
 TEST_F(GBImagePreviewViewTest, LandscapePhotoTurnsTheSheetBackToPortraitForPrinting)
@@ -168,34 +174,37 @@ TEST_F(GBImagePreviewViewTest, LandscapePhotoTurnsTheSheetBackToPortraitForPrint
     auto *view = makePreview(previewTestPhoto(150, 100, Qt::red), QSizeF(1500, 1000));
     const double f = view->viewScaleFactor();
     expectPreviewTransform(view->viewRotationCGTransform(), QTransform(0, -1, 1, 0, 0, 720 / f));
-    // The whole photo lands on the 540 x 720 page.
+    // The whole photo lands on the 540 x 720 page, its long side down the page.
     const QRectF printed = view->imageTransform().mapRect(QRectF(0, 0, 1500, 1000));
-    EXPECT_GE(printed.left(), -1e-6);
-    EXPECT_GE(printed.top(), -1e-6);
-    EXPECT_LE(printed.right(), 540 + 1e-6);
-    EXPECT_LE(printed.bottom(), 720 + 1e-6);
+    EXPECT_NEAR(printed.top(), 0, 1e-3);
+    EXPECT_NEAR(printed.bottom(), 720, 1e-3);
+    EXPECT_GT(printed.left(), 0);
+    EXPECT_LT(printed.right(), 540);
 }
 
 TEST_F(GBImagePreviewViewTest, HalfWidthCropFillsTheFrame)
 {
-    info = previewTestPrintInfo(QSizeF(88, 88), QRectF(0, 0, 88, 88));
+    info = previewTestPrintInfo(QSizeF(100, 100), QRectF(0, 0, 100, 100));
     info->setSelectedPhotoArea(QRectF(0, 0, 0.5, 1));
     auto *view = makePreview(previewTestPhoto(88, 44, Qt::red), QSizeF(880, 440), QRectF(0, 0, 50, 50));
+    ASSERT_EQ(view->paperView().imageRect().size(), QSizeF(44, 44));
     const QTransform base = view->imageBaseCGTransform();
-    EXPECT_EQ(base.map(QPointF(0, 0)), QPointF(0, 0));
-    EXPECT_EQ(base.map(QPointF(440, 440)), QPointF(44, 44));
+    EXPECT_NEAR(base.map(QPointF(0, 0)).x(), 0, 1e-5);
+    EXPECT_NEAR(base.map(QPointF(0, 0)).y(), 0, 1e-5);
+    EXPECT_NEAR(base.map(QPointF(440, 440)).x(), 44, 1e-5);
+    EXPECT_NEAR(base.map(QPointF(440, 440)).y(), 44, 1e-5);
+    // The shown size is the cropped part of the full photo.
     EXPECT_EQ(view->imageSize(), QSizeF(440, 440));
 }
 
 TEST_F(GBImagePreviewViewTest, StoredTranslationFollowsTheScaleFactorOfTheView)
 {
-    // An 88 x 88 borderless sheet in a 100 x 100 view: factor 1.
-    info = previewTestPrintInfo(QSizeF(88, 88), QRectF(0, 0, 88, 88));
-    auto *view = makePreview(previewTestPhoto(40, 40, Qt::red), QSizeF(400, 400), QRectF(0, 0, 100, 100));
-    ASSERT_DOUBLE_EQ(view->viewScaleFactor(), 1);
+    auto *view = makePreview(previewTestPhoto(40, 40, Qt::red), QSizeF(400, 400));
+    const double f = view->viewScaleFactor();
     info->setContentMode(GBImagePreviewView::ContentModeCustom);
     info->setTransform(QTransform(0, 1.5, -1.5, 0, 10, 0));
-    view->updateWithPrintInfo(info, 2);
+    // Made by a view whose points were twice as large (factor 2f): the translation doubles.
+    view->updateWithPrintInfo(info, 2 * f);
     expectPreviewTransform(info->transform(), QTransform(0, 1.5, -1.5, 0, 20, 0));
     expectPreviewTransform(view->viewTransform(), QTransform(0, 1.5, -1.5, 0, 20, 0));
 }
@@ -379,8 +388,9 @@ TEST_F(GBImagePreviewViewRenderTest, OutsideThePrintableAreaOnlySheetAndBackgrou
         for (int x = 0; x < shot.width(); x += 2) {
             const QColor c = shot.pixelColor(x, y);
             if (page.contains(x, y)) {
-                if (page.adjusted(2, 2, -2, -2).contains(x, y))
+                if (page.adjusted(2, 2, -2, -2).contains(x, y)) {
                     EXPECT_EQ(c, QColor(Qt::red)) << x << "," << y;
+                }
                 continue;
             }
             ++outside;
