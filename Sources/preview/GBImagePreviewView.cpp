@@ -41,6 +41,8 @@ GBImagePreviewView::GBImagePreviewView(const QImage &previewImage, const QSizeF 
         m_savedComposition = composition();
     setBackgroundColor(QColor::fromRgbF(228 / 255.0f, 228 / 255.0f, 228 / 255.0f, 1));
     setClipsToBounds(true);
+    // The photo inside follows two fingers.
+    setMultipleTouchEnabled(true);
     m_paperView.setBackgroundColor(backgroundColor());
     m_imageView.setMaxScaleFactor(4);
     m_imageView.onDisplayChange = [this] { update(); };

@@ -337,6 +337,15 @@ bool Window::eventFilter(QObject *watched, QEvent *event)
     if (watched == this
         && (type == QEvent::TouchBegin || type == QEvent::TouchUpdate || type == QEvent::TouchEnd
             || type == QEvent::TouchCancel)) {
+        // Native controls underneath (text input) take the mouse events Qt makes of a refused touch.
+        if (type == QEvent::TouchBegin) {
+            const auto &points = static_cast<QTouchEvent *>(event)->points();
+            QWidget *under = points.isEmpty() ? nullptr : childAt(points.first().position().toPoint());
+            if (under && !qobject_cast<View *>(under)) {
+                event->ignore();
+                return false;
+            }
+        }
         event->accept();
         return handleTouchEvent(event);
     }

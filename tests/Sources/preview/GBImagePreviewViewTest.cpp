@@ -66,7 +66,6 @@ protected:
         auto *view = new GBImagePreviewView(photo, originalSize, info, QSizeF(0, 0), orientation);
         view->setDelegate(&record);
         view->setFrame(frame);
-        view->setMultipleTouchEnabled(true);
         window->addSubview(view);
         clock.advance(std::chrono::milliseconds(0));
         view->layoutIfNeeded();
@@ -238,6 +237,32 @@ TEST_F(GBImagePreviewViewTest, ContentModesPlaceThePhoto)
     view->setEditMode(GBImagePreviewView::EditModeOriginalSize);
     EXPECT_EQ(info->contentMode(), quint64(GBImagePreviewView::ContentModeOriginalSize));
     expectPreviewTransform(view->viewTransform(), QTransform::fromScale(100.0 / 600, 100.0 / 600));
+}
+
+TEST_F(GBImagePreviewViewTest, LoadingIsReportedWhenTheFinalPhotoIsShown)
+{
+    auto *direct = makePreview(previewTestPhoto(100, 150, Qt::red), QSizeF(1000, 1500));
+    EXPECT_EQ(direct->DPI(), QSizeF(72, 72));
+    EXPECT_EQ(record.willStart, 0);
+    EXPECT_EQ(record.didComplete, 1);
+
+    // An image operation first announces that the photo is not final yet.
+    record = PreviewDelegateRecord();
+    info->setColorMode(QStringLiteral("monochrome"));
+    auto *view = new GBImagePreviewView(previewTestPhoto(100, 150, Qt::red), QSizeF(1000, 1500), info, QSizeF(300, 200));
+    EXPECT_EQ(view->DPI(), QSizeF(300, 200));
+    view->setDelegate(&record);
+    view->setFrame(QRectF(0, 0, 300, 500));
+    window->addSubview(view);
+    advance(0);
+    EXPECT_EQ(record.willStart, 1);
+    ASSERT_TRUE(testsupport::waitUntil([view] { return !view->isProcessingImage(); }));
+    advance(99);
+    EXPECT_EQ(record.didComplete, 0);
+    advance(1);
+    EXPECT_EQ(record.didComplete, 1);
+    // The picture handed out is the whole grayscale photo.
+    EXPECT_EQ(view->previewImage().cacheKey(), view->originalGrayscaleImage().cacheKey());
 }
 
 TEST_F(GBImagePreviewViewTest, ViewMadeWithoutAPhotoShowsTheEmptySheet)
@@ -457,6 +482,7 @@ TEST_F(GBImagePreviewViewRenderTest, TwoImagesPerSheetThenOneShowsTheSinglePhoto
     EXPECT_EQ(info->contentMode(), quint64(GBImagePreviewView::ContentModeFit));
     EXPECT_NE(view->image().cacheKey(), single.cacheKey());
     EXPECT_EQ(view->composedImagePageSize(), view->paperView().maxPageRectSize());
+    EXPECT_EQ(view->previewImage().cacheKey(), single.cacheKey());
 
     info->setNumberOfImages(1);
     view->updateWithPrintInfo(info);
