@@ -295,7 +295,8 @@ void GBImagePreviewView::imageProcessingManagerDidFinishImageCropping(
 {
     m_processingImage = false;
     const QRectF area = m_printInfo ? m_printInfo->selectedPhotoArea() : kUnitPhotoArea;
-    m_imageSize = roundedPreviewSize(m_originalImageSize.width() * area.width(), m_originalImageSize.height() * area.height());
+    m_imageSize
+        = roundedPreviewSize(m_originalImageSize.width() * area.width(), m_originalImageSize.height() * area.height());
     applyImageModifications();
     if (m_processingImage)
         return;
@@ -673,10 +674,11 @@ void GBImagePreviewView::cancelSwitchModeTimer()
 void GBImagePreviewView::startSwitchModeTimer(int delayMs, bool enter)
 {
     cancelSwitchModeTimer();
-    m_switchModeTimer = platform::Scheduler::current().schedule(std::chrono::milliseconds(delayMs), this, [this, enter] {
-        m_switchModeTimer = 0;
-        setActive(enter);
-    });
+    m_switchModeTimer
+        = platform::Scheduler::current().schedule(std::chrono::milliseconds(delayMs), this, [this, enter] {
+              m_switchModeTimer = 0;
+              setActive(enter);
+          });
 }
 
 GBTouch GBImagePreviewView::touchOf(const platform::ui::Touch &touch) const

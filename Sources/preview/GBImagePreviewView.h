@@ -41,9 +41,20 @@ class GBImagePreviewView : public platform::ui::View, public MPImageProcessingMa
 
 public:
     // Content modes (the print info's "content-mode").
-    enum ContentMode : int { ContentModeFill = 0, ContentModeFit = 1, ContentModeCustom = 2, ContentModeOriginalSize = 3 };
+    enum ContentMode : int {
+        ContentModeFill = 0,
+        ContentModeFit = 1,
+        ContentModeCustom = 2,
+        ContentModeOriginalSize = 3
+    };
     // Edit modes.
-    enum EditMode : int { EditModeNone = 0, EditModeMove = 1, EditModeResize = 2, EditModeOriginalSize = 4, EditModeFit = 8 };
+    enum EditMode : int {
+        EditModeNone = 0,
+        EditModeMove = 1,
+        EditModeResize = 2,
+        EditModeOriginalSize = 4,
+        EditModeFit = 8
+    };
 
     static constexpr double TransformAnimationDuration = 0.5;
     static constexpr int EnterEditingDelayMs = 500;

@@ -117,7 +117,8 @@ void GBTouchImageView::setFrame(const QRectF &frame)
 bool GBTouchImageView::containsPoint(const QPointF &point) const
 {
     const QPointF c = center();
-    const QTransform about = QTransform::fromTranslate(-c.x(), -c.y()) * m_transform * QTransform::fromTranslate(c.x(), c.y());
+    const QTransform about
+        = QTransform::fromTranslate(-c.x(), -c.y()) * m_transform * QTransform::fromTranslate(c.x(), c.y());
     bool invertible = false;
     const QTransform back = about.inverted(&invertible);
     return invertible && m_frame.contains(back.map(point));
@@ -249,7 +250,7 @@ void GBTouchImageView::draw(QPainter &painter) const
     const QPointF c = center();
     painter.save();
     painter.setTransform(QTransform::fromTranslate(-c.x(), -c.y()) * presentationTransform()
-            * QTransform::fromTranslate(c.x(), c.y()) * painter.transform());
+        * QTransform::fromTranslate(c.x(), c.y()) * painter.transform());
     painter.setClipRect(m_frame, Qt::IntersectClip);
     // Aspect fit in the frame.
     const QSizeF size = QSizeF(m_image.size()).scaled(m_frame.size(), Qt::KeepAspectRatio);

@@ -13,9 +13,9 @@
 #include <QtGui/QTouchEvent>
 #include <QtGui/QWheelEvent>
 
-#include <cmath>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
+#include <cmath>
 
 namespace platform::ui {
 
@@ -281,14 +281,14 @@ void Window::wheelPinch(const QPointF &point, int angleDelta)
     // One notch (120) spreads the fingers by a fifth.
     m_wheelPinchRadius = std::clamp(m_wheelPinchRadius * std::pow(1.2, angleDelta / 120.0), 1.0, 5000.0);
     sendSecondaryTouch(Touch::Phase::Moved, m_wheelPinchCenter - QPointF(m_wheelPinchRadius, 0), WheelPinchFirstFinger);
-    sendSecondaryTouch(Touch::Phase::Moved, m_wheelPinchCenter + QPointF(m_wheelPinchRadius, 0), WheelPinchSecondFinger);
+    sendSecondaryTouch(
+        Touch::Phase::Moved, m_wheelPinchCenter + QPointF(m_wheelPinchRadius, 0), WheelPinchSecondFinger);
     if (m_wheelPinchTimer)
         Scheduler::current().cancel(m_wheelPinchTimer);
-    m_wheelPinchTimer = Scheduler::current().schedule(
-        std::chrono::milliseconds(WheelPinchEndDelayMs), this, [this] {
-            m_wheelPinchTimer = 0;
-            endWheelPinch();
-        });
+    m_wheelPinchTimer = Scheduler::current().schedule(std::chrono::milliseconds(WheelPinchEndDelayMs), this, [this] {
+        m_wheelPinchTimer = 0;
+        endWheelPinch();
+    });
 }
 
 void Window::endWheelPinch()
@@ -297,7 +297,8 @@ void Window::endWheelPinch()
         return;
     m_wheelPinching = false;
     sendSecondaryTouch(Touch::Phase::Ended, m_wheelPinchCenter - QPointF(m_wheelPinchRadius, 0), WheelPinchFirstFinger);
-    sendSecondaryTouch(Touch::Phase::Ended, m_wheelPinchCenter + QPointF(m_wheelPinchRadius, 0), WheelPinchSecondFinger);
+    sendSecondaryTouch(
+        Touch::Phase::Ended, m_wheelPinchCenter + QPointF(m_wheelPinchRadius, 0), WheelPinchSecondFinger);
 }
 
 bool Window::handleTouchEvent(QEvent *event)

@@ -60,7 +60,8 @@ protected:
         platform::Device::current().setMainScreen(QSizeF(), 0);
     }
 
-    GBImagePreviewView *makePreview(const QImage &photo, const QSizeF &originalSize, const QRectF &frame = QRectF(0, 0, 300, 500),
+    GBImagePreviewView *makePreview(const QImage &photo, const QSizeF &originalSize,
+        const QRectF &frame = QRectF(0, 0, 300, 500),
         platform::ImageOrientation orientation = platform::ImageOrientationUp)
     {
         auto *view = new GBImagePreviewView(photo, originalSize, info, QSizeF(0, 0), orientation);
@@ -115,7 +116,8 @@ TEST_F(GBImagePreviewViewTest, OrientationTableOnOnePoint)
         { platform::ImageOrientationRightMirrored, { 5, 3 } },
     };
     for (const auto &row : rows) {
-        GBImagePreviewView view(previewTestPhoto(40, 30, Qt::red), QSizeF(400, 300), info, QSizeF(72, 72), row.orientation);
+        GBImagePreviewView view(
+            previewTestPhoto(40, 30, Qt::red), QSizeF(400, 300), info, QSizeF(72, 72), row.orientation);
         EXPECT_EQ(view.imageRotationCGTransform().map(point), row.expected) << "orientation " << row.orientation;
     }
 }
@@ -249,7 +251,8 @@ TEST_F(GBImagePreviewViewTest, LoadingIsReportedWhenTheFinalPhotoIsShown)
     // An image operation first announces that the photo is not final yet.
     record = PreviewDelegateRecord();
     info->setColorMode(QStringLiteral("monochrome"));
-    auto *view = new GBImagePreviewView(previewTestPhoto(100, 150, Qt::red), QSizeF(1000, 1500), info, QSizeF(300, 200));
+    auto *view
+        = new GBImagePreviewView(previewTestPhoto(100, 150, Qt::red), QSizeF(1000, 1500), info, QSizeF(300, 200));
     EXPECT_EQ(view->DPI(), QSizeF(300, 200));
     view->setDelegate(&record);
     view->setFrame(QRectF(0, 0, 300, 500));

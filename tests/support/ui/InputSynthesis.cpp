@@ -80,8 +80,8 @@ void touchRelease(platform::ui::Window &window, int finger, const QPointF &point
     sendSynthesisFingers(window, { { finger, point.toPoint() } }, false, true);
 }
 
-void touchMoveTwo(platform::ui::Window &window, int first, const QPointF &firstPoint, int second,
-    const QPointF &secondPoint)
+void touchMoveTwo(
+    platform::ui::Window &window, int first, const QPointF &firstPoint, int second, const QPointF &secondPoint)
 {
     sendSynthesisFingers(window, { { first, firstPoint.toPoint() }, { second, secondPoint.toPoint() } }, false, false);
 }
@@ -89,8 +89,8 @@ void touchMoveTwo(platform::ui::Window &window, int first, const QPointF &firstP
 void wheel(platform::ui::Window &window, const QPointF &point, int angleDelta)
 {
     const QPointF global = window.mapToGlobal(point);
-    QWheelEvent event(point, global, QPoint(), QPoint(0, angleDelta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-        false);
+    QWheelEvent event(
+        point, global, QPoint(), QPoint(0, angleDelta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&window, &event);
 }
 
