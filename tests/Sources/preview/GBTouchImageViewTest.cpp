@@ -171,6 +171,12 @@ TEST_F(GBTouchImageViewTest, FrameChangeKeepsRotationAndScaleAndScalesTheOffset)
     fresh.setFrame(QRectF(20, 20, 200, 25));
     expectTransform(fresh.transform(), QTransform(0, 2, -2, 0, 20, 2));
     expectTransform(fresh.originalTransform(), fresh.transform());
+
+    // A frame that had no width gives no ratio for the horizontal offset: it stays.
+    GBTouchImageView flat(QRectF(0, 0, 0, 10));
+    flat.setTransform(QTransform::fromTranslate(5, 3));
+    flat.setFrame(QRectF(0, 0, 100, 20));
+    expectTransform(flat.transform(), QTransform::fromTranslate(5, 6));
 }
 
 } // namespace
