@@ -23,7 +23,7 @@ GBTouchSet sortedTouchImageTouches(GBTouchSet touches)
     return touches;
 }
 
-qreal dotProduct(const QPointF &a, const QPointF &b)
+qreal touchDotProduct(const QPointF &a, const QPointF &b)
 {
     return a.x() * b.x() + a.y() * b.y();
 }
@@ -161,20 +161,20 @@ QTransform GBTouchImageView::incrementalTransformWithTouches(const GBTouchSet &t
     const QPointF p1 = sorted[1].location - c;
     const QPointF u = b0 - b1;
     const QPointF v = p0 - p1;
-    const qreal D = dotProduct(u, u);
+    const qreal D = touchDotProduct(u, u);
     // Fingers that began at one point give no scale: follow the first one.
     if (D < 0.1) {
         const QPointF d = p0 - b0;
         return QTransform::fromTranslate(d.x(), d.y());
     }
-    const qreal a = dotProduct(u, v) / D;
+    const qreal a = touchDotProduct(u, v) / D;
     if (m_editMode & 2)
         return QTransform(a, 0, 0, a, 0, 0);
     const qreal b = (u.x() * v.y() - u.y() * v.x()) / D;
     const qreal G = b1.x() * b0.y() - b0.x() * b1.y();
-    const qreal H = dotProduct(b0, b1);
-    const qreal b0b0 = dotProduct(b0, b0);
-    const qreal b1b1 = dotProduct(b1, b1);
+    const qreal H = touchDotProduct(b0, b1);
+    const qreal b0b0 = touchDotProduct(b0, b0);
+    const qreal b1b1 = touchDotProduct(b1, b1);
     const qreal tx = (p1.x() * b0b0 + p0.x() * b1b1 + (p1.y() - p0.y()) * G - (p0.x() + p1.x()) * H) / D;
     const qreal ty = (p1.y() * b0b0 + p0.y() * b1b1 - (p0.y() + p1.y()) * H + (p0.x() - p1.x()) * G) / D;
     return QTransform(a, b, -b, a, tx, ty);

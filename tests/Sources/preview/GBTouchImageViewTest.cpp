@@ -7,7 +7,7 @@
 
 namespace {
 
-void expectTransform(const QTransform &actual, const QTransform &expected)
+void expectTouchTransform(const QTransform &actual, const QTransform &expected)
 {
     EXPECT_NEAR(actual.m11(), expected.m11(), 1e-9);
     EXPECT_NEAR(actual.m12(), expected.m12(), 1e-9);
@@ -62,11 +62,11 @@ TEST_F(GBTouchImageViewTest, MoveModeFollowsTheFirstSortedFingerOnly)
     second.location += QPointF(50, 50);
     first.location += QPointF(5, -8);
     view.touchesMoved({ second, first });
-    expectTransform(view.transform(), QTransform::fromTranslate(5, -8));
+    expectTouchTransform(view.transform(), QTransform::fromTranslate(5, -8));
     // The base is committed only when the fingers change.
-    expectTransform(view.originalTransform(), QTransform());
+    expectTouchTransform(view.originalTransform(), QTransform());
     view.touchesEnded({ second, first }, { second, first });
-    expectTransform(view.originalTransform(), QTransform::fromTranslate(5, -8));
+    expectTouchTransform(view.originalTransform(), QTransform::fromTranslate(5, -8));
     EXPECT_FALSE(view.hasCachedTouches());
 }
 
@@ -91,7 +91,7 @@ TEST_F(GBTouchImageViewTest, ResizeModeIgnoresATwist)
     view.setEditMode(2);
     // u = (100, 0), v = (200, 100): scale 2 with a quarter of a twist.
     twoFingerGesture(finger(1, 50, 0), finger(2, -50, 0), QPointF(100, 50), QPointF(-100, -50));
-    expectTransform(view.transform(), QTransform(2, 0, 0, 2, 0, 0));
+    expectTouchTransform(view.transform(), QTransform(2, 0, 0, 2, 0, 0));
 }
 
 TEST_F(GBTouchImageViewTest, FingersThatBeganAtOnePointMoveInsteadOfScaling)
@@ -102,7 +102,7 @@ TEST_F(GBTouchImageViewTest, FingersThatBeganAtOnePointMoveInsteadOfScaling)
     view.touchesBegan({ a, b }, { a, b });
     a.location += QPointF(7, 3);
     b.location += QPointF(40, -20);
-    expectTransform(view.incrementalTransformWithTouches({ a, b }), QTransform::fromTranslate(7, 3));
+    expectTouchTransform(view.incrementalTransformWithTouches({ a, b }), QTransform::fromTranslate(7, 3));
 }
 
 TEST_F(GBTouchImageViewTest, PinchBeyondTheLimitShowsItThenSpringsBackWithItsTranslation)
@@ -115,18 +115,18 @@ TEST_F(GBTouchImageViewTest, PinchBeyondTheLimitShowsItThenSpringsBackWithItsTra
     a.location = QPointF(100 - 48, 100);
     b.location = QPointF(100 + 72, 100);
     view.touchesMoved({ a, b });
-    expectTransform(view.transform(), QTransform(6, 0, 0, 6, 12, 0));
+    expectTouchTransform(view.transform(), QTransform(6, 0, 0, 6, 12, 0));
 
     view.touchesEnded({ a }, { a, b });
     // Committed at the limit, the translation shrunk alike; drawn from 6x back to 4x.
-    expectTransform(view.transform(), QTransform(4, 0, 0, 4, 8, 0));
-    expectTransform(view.originalTransform(), QTransform(4, 0, 0, 4, 8, 0));
-    expectTransform(view.presentationTransform(), QTransform(6, 0, 0, 6, 12, 0));
+    expectTouchTransform(view.transform(), QTransform(4, 0, 0, 4, 8, 0));
+    expectTouchTransform(view.originalTransform(), QTransform(4, 0, 0, 4, 8, 0));
+    expectTouchTransform(view.presentationTransform(), QTransform(6, 0, 0, 6, 12, 0));
     clock.advance(std::chrono::milliseconds(150));
     EXPECT_GT(view.presentationTransform().m11(), 4);
     EXPECT_LT(view.presentationTransform().m11(), 6);
     clock.advance(std::chrono::milliseconds(200));
-    expectTransform(view.presentationTransform(), QTransform(4, 0, 0, 4, 8, 0));
+    expectTouchTransform(view.presentationTransform(), QTransform(4, 0, 0, 4, 8, 0));
 }
 
 TEST_F(GBTouchImageViewTest, NoLimitWithANegativeMaximum)
@@ -134,7 +134,7 @@ TEST_F(GBTouchImageViewTest, NoLimitWithANegativeMaximum)
     view.setMaxScaleFactor(-1);
     view.setEditMode(2);
     twoFingerGesture(finger(1, -10, 0), finger(2, 10, 0), QPointF(-60, 0), QPointF(60, 0));
-    expectTransform(view.transform(), QTransform(6, 0, 0, 6, 0, 0));
+    expectTouchTransform(view.transform(), QTransform(6, 0, 0, 6, 0, 0));
 }
 
 TEST_F(GBTouchImageViewTest, PinchedTogetherKeepsTheLastGoodPlacement)
@@ -142,11 +142,11 @@ TEST_F(GBTouchImageViewTest, PinchedTogetherKeepsTheLastGoodPlacement)
     view.setEditMode(4);
     view.setTransform(QTransform(2, 0, 0, 2, 5, 5));
     twoFingerGesture(finger(1, -10, 0), finger(2, 10, 0), QPointF(0, 0), QPointF(0, 0));
-    expectTransform(view.transform(), QTransform(2, 0, 0, 2, 5, 5));
+    expectTouchTransform(view.transform(), QTransform(2, 0, 0, 2, 5, 5));
     EXPECT_TRUE(view.originalTransform().isInvertible());
     // A later gesture still works from there.
     twoFingerGesture(finger(1, -10, 0), finger(2, 10, 0), QPointF(-15, 0), QPointF(15, 0));
-    expectTransform(view.transform(), QTransform(2, 0, 0, 2, 5, 5) * QTransform::fromScale(1.5, 1.5));
+    expectTouchTransform(view.transform(), QTransform(2, 0, 0, 2, 5, 5) * QTransform::fromScale(1.5, 1.5));
 }
 
 TEST_F(GBTouchImageViewTest, TouchesChangeNothingUnlessAllowed)
@@ -158,7 +158,7 @@ TEST_F(GBTouchImageViewTest, TouchesChangeNothingUnlessAllowed)
     a.location += QPointF(30, 30);
     view.touchesMoved({ a });
     view.touchesEnded({ a }, { a });
-    expectTransform(view.transform(), QTransform());
+    expectTouchTransform(view.transform(), QTransform());
 }
 
 TEST_F(GBTouchImageViewTest, FrameChangeKeepsRotationAndScaleAndScalesTheOffset)
@@ -167,16 +167,16 @@ TEST_F(GBTouchImageViewTest, FrameChangeKeepsRotationAndScaleAndScalesTheOffset)
     fresh.setTransform(QTransform(0, 2, -2, 0, 10, 4));
     // The first frame on zero bounds keeps the transform.
     fresh.setFrame(QRectF(0, 0, 100, 50));
-    expectTransform(fresh.transform(), QTransform(0, 2, -2, 0, 10, 4));
+    expectTouchTransform(fresh.transform(), QTransform(0, 2, -2, 0, 10, 4));
     fresh.setFrame(QRectF(20, 20, 200, 25));
-    expectTransform(fresh.transform(), QTransform(0, 2, -2, 0, 20, 2));
-    expectTransform(fresh.originalTransform(), fresh.transform());
+    expectTouchTransform(fresh.transform(), QTransform(0, 2, -2, 0, 20, 2));
+    expectTouchTransform(fresh.originalTransform(), fresh.transform());
 
     // A frame that had no width gives no ratio for the horizontal offset: it stays.
     GBTouchImageView flat(QRectF(0, 0, 0, 10));
     flat.setTransform(QTransform::fromTranslate(5, 3));
     flat.setFrame(QRectF(0, 0, 100, 20));
-    expectTransform(flat.transform(), QTransform::fromTranslate(5, 6));
+    expectTouchTransform(flat.transform(), QTransform::fromTranslate(5, 6));
 }
 
 } // namespace
