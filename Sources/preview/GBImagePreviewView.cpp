@@ -125,7 +125,7 @@ void GBImagePreviewView::applyImageModifications()
         m_processingImage = true;
         manager.scaleImage(m_image, { { MPImageProcessingManager::ScaleFactorKey, s } }, this, QString());
     }
-    m_paperView.setImageSize(roundedPreviewSize(s * m_image.width(), s * m_image.height()));
+    setPaperImageSize(roundedPreviewSize(s * m_image.width(), s * m_image.height()));
 
     // 3: grayscale while the print is black and white.
     bool grayscaleChanged = false;
@@ -185,13 +185,22 @@ void GBImagePreviewView::applyImageModifications()
     if (!m_processingImage && mustResetImage) {
         m_image = m_originalGrayscaleImage.isNull() ? m_originalImage : m_originalGrayscaleImage;
         showImage(m_image);
-        m_paperView.setImageSize(scaledPaperImageSize(m_image.size()));
+        setPaperImageSize(scaledPaperImageSize(m_image.size()));
         if (mustRefreshLayout) {
             updateContentMode();
             updateImageViewTransform();
             setNeedsDisplayAll();
         }
     }
+}
+
+void GBImagePreviewView::setPaperImageSize(const QSizeF &size)
+{
+    if (size == m_paperView.imageSize())
+        return;
+    m_paperView.setImageSize(size);
+    // The sheet may have turned: the photo's frame follows at the next layout.
+    setNeedsLayout();
 }
 
 void GBImagePreviewView::showImage(const QImage &image)
@@ -229,6 +238,8 @@ void GBImagePreviewView::setUpImage()
     m_image = m_originalImage;
     m_composedImage = false;
     applyImageModifications();
+    // The photo's size may have turned the sheet; its frame moves before the transform is set.
+    layoutIfNeeded();
     if (m_processingImage) {
         if (m_delegate)
             m_delegate->imageLoadingWillStart(this);
@@ -247,7 +258,7 @@ void GBImagePreviewView::onFinishImageProcessing(const QImage &image)
     m_processingImage = false;
     m_image = image;
     showImage(image);
-    m_paperView.setImageSize(image.size());
+    setPaperImageSize(image.size());
     setNeedsDisplayAll();
     setNeedsLayout();
     layoutIfNeeded();
@@ -348,9 +359,15 @@ QTransform GBImagePreviewView::initialTransformForContentMode(quint64 mode) cons
     }
     case ContentModeOriginalSize: {
         const double paperWidth = m_printInfo ? m_printInfo->paperSize().width() : 0;
-        if (paperWidth <= 0 || m_image.width() <= 0)
+        // The printed size comes from the full photo's pixels (of the selected part), not from
+        // the thumbnail or screen-sized copy on show.
+        const QRectF area = m_printInfo ? m_printInfo->selectedPhotoArea() : kUnitPhotoArea;
+        const double width = m_originalImageSize.width() > 0
+            ? double(std::round(float(m_originalImageSize.width() * area.width())))
+            : double(m_image.width());
+        if (paperWidth <= 0 || width <= 0 || m_DPI.width() <= 0)
             return QTransform();
-        const double k = (m_image.width() / m_DPI.width()) / (paperWidth / 72);
+        const double k = (width / m_DPI.width()) / (paperWidth / 72);
         return QTransform::fromScale(k, k);
     }
     default:

@@ -154,6 +154,7 @@ private:
     void updateImageViewTransform();
     void setAnimatedImageTransform(const QTransform &transform);
     void showImage(const QImage &image);
+    void setPaperImageSize(const QSizeF &size);
     void scheduleLoadingComplete();
     void setActive(bool active);
     void startSwitchModeTimer(int delayMs, bool enter);

@@ -235,10 +235,51 @@ TEST_F(GBImagePreviewViewTest, ContentModesPlaceThePhoto)
     EXPECT_EQ(info->contentMode(), quint64(GBImagePreviewView::ContentModeFit));
     expectPreviewTransform(view->viewTransform(), QTransform());
 
-    // Original size: 100 px at 72 dpi on a 600-point-wide sheet.
+    // Original size: the full photo's 1000 px at 72 dpi on a 600-point-wide sheet, not the
+    // 100 px picture on show.
     view->setEditMode(GBImagePreviewView::EditModeOriginalSize);
     EXPECT_EQ(info->contentMode(), quint64(GBImagePreviewView::ContentModeOriginalSize));
-    expectPreviewTransform(view->viewTransform(), QTransform::fromScale(100.0 / 600, 100.0 / 600));
+    expectPreviewTransform(view->viewTransform(), QTransform::fromScale(1000.0 / 600, 1000.0 / 600));
+}
+
+TEST_F(GBImagePreviewViewTest, OriginalSizeComesFromTheFullPhotoWhateverPictureIsShown)
+{
+    const struct
+    {
+        QSize shown;
+        QSizeF full;
+        QRectF area;
+        double expected;
+    } rows[] = {
+        // A thumbnail of a larger photo.
+        { { 100, 150 }, { 1200, 1800 }, { 0, 0, 1, 1 }, 1200.0 / 600 },
+        // A photo more than twice the screen, shown as its screen-sized copy.
+        { { 1200, 1800 }, { 1200, 1800 }, { 0, 0, 1, 1 }, 1200.0 / 600 },
+        // Half the width selected: the printed part is 600 px wide.
+        { { 1200, 1800 }, { 1200, 1800 }, { 0, 0, 0.5, 1 }, 600.0 / 600 },
+    };
+    for (const auto &row : rows) {
+        info = previewTestPrintInfo(QSizeF(600, 800), QRectF(30, 40, 540, 720));
+        info->setSelectedPhotoArea(row.area);
+        auto *view = makePreview(previewTestPhoto(row.shown.width(), row.shown.height(), Qt::red), row.full);
+        view->setEditMode(GBImagePreviewView::EditModeOriginalSize);
+        expectPreviewTransform(view->viewTransform(), QTransform::fromScale(row.expected, row.expected));
+        EXPECT_LE(view->image().width(), 375) << row.shown.width();
+    }
+}
+
+TEST_F(GBImagePreviewViewTest, LandscapePhotoShownAsGivenTakesTheTurnedSheetsFrame)
+{
+    // Small enough not to be scaled: no image operation runs, so nothing else lays it out.
+    auto *view = new GBImagePreviewView(previewTestPhoto(150, 100, Qt::red), QSizeF(1500, 1000), info);
+    view->setFrame(QRectF(0, 0, 300, 500));
+    window->addSubview(view);
+    view->layoutIfNeeded();
+    advance(0);
+    ASSERT_FALSE(view->isProcessingImage());
+    ASSERT_TRUE(view->paperView().isImageLandscape());
+    EXPECT_EQ(view->paperView().imageRect(), QRectF(31, 160, 238, 180));
+    EXPECT_EQ(view->imageView().frame(), view->paperView().imageRect());
 }
 
 TEST_F(GBImagePreviewViewTest, LoadingIsReportedWhenTheFinalPhotoIsShown)
