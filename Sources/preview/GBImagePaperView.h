@@ -60,7 +60,7 @@ public:
     static QRectF integralRect(const QRectF &rect);
 
 private:
-    // A composition with a fixed content size that is not the custom one.
+    // The print info's composition, when it has one.
     std::optional<GBContentComposition> composition() const;
 
     GBPrintInfo::Ptr m_printInfo;
