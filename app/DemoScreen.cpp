@@ -33,6 +33,13 @@
 #include "Spoolcraft/PrintService/core/GBPrintJobState.h"
 #endif
 
+#ifdef ORVIO_HAS_PREVIEW
+#include "Sources/preview/GBImagePreviewView.h"
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
+#endif
+
 #include "platform/NamedImageCache.h"
 #include "platform/ui/ImageView.h"
 
@@ -469,6 +476,67 @@ void showPrintProgress(Window &window, const std::shared_ptr<ViewController> &ro
 }
 #endif
 
+#ifdef ORVIO_HAS_PREVIEW
+// A landscape or portrait picture: sky, sun, hills and a lake.
+QImage demoPhoto(bool landscape)
+{
+    const QSize size = landscape ? QSize(1200, 800) : QSize(800, 1200);
+    QImage photo(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&photo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, size.height());
+    sky.setColorAt(0, QColor(58, 123, 213));
+    sky.setColorAt(0.6, QColor(250, 204, 140));
+    painter.fillRect(photo.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 236, 170));
+    painter.drawEllipse(QPointF(size.width() * 0.72, size.height() * 0.35), size.width() * 0.08, size.width() * 0.08);
+    painter.setBrush(QColor(46, 110, 72));
+    QPolygonF hills;
+    hills << QPointF(0, size.height() * 0.62) << QPointF(size.width() * 0.3, size.height() * 0.48)
+          << QPointF(size.width() * 0.55, size.height() * 0.6) << QPointF(size.width() * 0.8, size.height() * 0.5)
+          << QPointF(size.width(), size.height() * 0.6) << QPointF(size.width(), size.height())
+          << QPointF(0, size.height());
+    painter.drawPolygon(hills);
+    painter.setBrush(QColor(70, 140, 190));
+    painter.drawRect(QRectF(0, size.height() * 0.78, size.width(), size.height() * 0.22));
+    return photo;
+}
+
+// A photo on its sheet as the print will show it, in a screen of its own.
+void showPhotoPreview(Window &window, const QString &name)
+{
+    auto info = std::make_shared<GBPrintInfo>();
+    info->setPaper(GBPaper(QStringLiteral("na_letter_8.5x11in"), QSizeF(612, 792), QRectF(18, 18, 576, 756)), false);
+    info->setColorMode(name.endsWith(QLatin1String("grayscale")) ? QStringLiteral("monochrome") : QStringLiteral("color"));
+    if (name.endsWith(QLatin1String("4x6")))
+        info->setValue(QVariant::fromValue(*GBContentComposition::compositionWithName(QStringLiteral("4x6-composition"))),
+            GBPrintInfo::ContentCompositionKey);
+    if (name.endsWith(QLatin1String("two")))
+        info->setNumberOfImages(2);
+    const bool landscape = name == QLatin1String("preview-photo-letter");
+    const QImage photo = demoPhoto(landscape);
+    auto screen = std::make_shared<ViewController>();
+    screen->setTitle(QObject::tr("Preview"));
+    auto navigation = std::make_shared<NavigationController>(screen);
+    window.setRootViewController(navigation);
+    window.makeKeyAndVisible();
+    auto *preview = new GBImagePreviewView(photo, photo.size(), info, QSizeF(300, 300));
+    preview->setAnimationEnabled(false);
+    preview->setFrame(screen->view()->bounds());
+    preview->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    screen->view()->addSubview(preview);
+    if (name.endsWith(QLatin1String("fit")))
+        preview->setEditMode(GBImagePreviewView::EditModeFit);
+    // The photo's operations run on their own thread; the screenshot waits for the final photo.
+    QElapsedTimer waited;
+    waited.start();
+    while ((!preview->didSetupImage() || preview->isProcessingImage()) && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    preview->layoutIfNeeded();
+}
+#endif
+
 } // namespace
 
 QStringList screenNames()
@@ -480,6 +548,11 @@ QStringList screenNames()
 #endif
 #ifdef ORVIO_HAS_JOBS
     names << QStringLiteral("print-progress-bars") << QStringLiteral("print-progress-warning");
+#endif
+#ifdef ORVIO_HAS_PREVIEW
+    names << QStringLiteral("preview-photo-letter") << QStringLiteral("preview-photo-letter-fit")
+          << QStringLiteral("preview-photo-4x6") << QStringLiteral("preview-photo-grayscale")
+          << QStringLiteral("preview-photo-two");
 #endif
     return names;
 }
@@ -499,6 +572,12 @@ bool showScreen(Window &window, const QString &name)
             root = std::make_shared<KRNavigationController>(welcome);
         window.setRootViewController(root);
         window.makeKeyAndVisible();
+        return true;
+    }
+#endif
+#ifdef ORVIO_HAS_PREVIEW
+    if (name.startsWith(QLatin1String("preview-photo"))) {
+        showPhotoPreview(window, name);
         return true;
     }
 #endif

@@ -13,6 +13,8 @@ struct Touch
     enum class Phase { Began, Moved, Stationary, Ended, Cancelled };
 
     Phase phase = Phase::Began;
+    // The finger's identity, stable from its begin to its end; 0 for the mouse.
+    int identifier = 0;
     QPointF windowLocation;
     QPointF previousWindowLocation;
     int tapCount = 1;

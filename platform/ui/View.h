@@ -139,6 +139,9 @@ public:
     // Events.
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
     void setUserInteractionEnabled(bool v) { m_userInteractionEnabled = v; }
+    // A view that takes several fingers at once; others get only one finger at a time.
+    bool isMultipleTouchEnabled() const { return m_multipleTouchEnabled; }
+    void setMultipleTouchEnabled(bool v) { m_multipleTouchEnabled = v; }
     bool isExclusiveTouch() const { return m_exclusiveTouch; }
     void setExclusiveTouch(bool v) { m_exclusiveTouch = v; }
     virtual View *hitTest(const QPointF &point);
@@ -222,6 +225,7 @@ private:
     QSizeF m_shadowOffset;
     bool m_userInteractionEnabled = true;
     bool m_exclusiveTouch = false;
+    bool m_multipleTouchEnabled = false;
     std::vector<std::unique_ptr<GestureRecognizer>> m_recognizers;
     ViewController *m_controller = nullptr;
 };

@@ -10,8 +10,12 @@
 #include "platform/Scheduler.h"
 
 #include <QtCore/QLineF>
+#include <QtGui/QTouchEvent>
+#include <QtGui/QWheelEvent>
+
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
+#include <cmath>
 
 namespace platform::ui {
 
@@ -29,12 +33,16 @@ Window::Window(const QRectF &frame)
     setBackgroundColor(Qt::black);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    // Fingers arrive as touch events with their own identities, not as a synthesised mouse.
+    setAttribute(Qt::WA_AcceptTouchEvents);
     if (qApp)
         qApp->installEventFilter(this);
 }
 
 Window::~Window()
 {
+    if (m_wheelPinchTimer)
+        Scheduler::current().cancel(m_wheelPinchTimer);
     if (qApp)
         qApp->removeEventFilter(this);
     // The root controller's view is a subview: let the controller go first so it is not
@@ -242,8 +250,14 @@ bool Window::saveScreenshot(const QString &path, qreal scale)
 
 void Window::wheelEvent(QWheelEvent *event)
 {
-    // A wheel scrolls the innermost scroll view under the pointer.
     const QPointF p = event->position();
+    // Over a view that takes several fingers the wheel pinches.
+    if (View *hit = hitTest(p); hit && hit->isMultipleTouchEnabled() && !m_tracking) {
+        wheelPinch(p, event->angleDelta().y());
+        event->accept();
+        return;
+    }
+    // Otherwise it scrolls the innermost scroll view under the pointer.
     for (View *v = hitTest(p); v; v = v->superview()) {
         if (auto *scroll = dynamic_cast<ScrollView *>(v); scroll && scroll->isScrollEnabled()) {
             const QPoint delta = event->pixelDelta().isNull() ? event->angleDelta() / 3 : event->pixelDelta();
@@ -255,9 +269,87 @@ void Window::wheelEvent(QWheelEvent *event)
     event->ignore();
 }
 
+void Window::wheelPinch(const QPointF &point, int angleDelta)
+{
+    if (!m_wheelPinching) {
+        m_wheelPinching = true;
+        m_wheelPinchCenter = point;
+        m_wheelPinchRadius = 50;
+        sendSecondaryTouch(Touch::Phase::Began, point - QPointF(m_wheelPinchRadius, 0), WheelPinchFirstFinger);
+        sendSecondaryTouch(Touch::Phase::Began, point + QPointF(m_wheelPinchRadius, 0), WheelPinchSecondFinger);
+    }
+    // One notch (120) spreads the fingers by a fifth.
+    m_wheelPinchRadius = std::clamp(m_wheelPinchRadius * std::pow(1.2, angleDelta / 120.0), 1.0, 5000.0);
+    sendSecondaryTouch(Touch::Phase::Moved, m_wheelPinchCenter - QPointF(m_wheelPinchRadius, 0), WheelPinchFirstFinger);
+    sendSecondaryTouch(
+        Touch::Phase::Moved, m_wheelPinchCenter + QPointF(m_wheelPinchRadius, 0), WheelPinchSecondFinger);
+    if (m_wheelPinchTimer)
+        Scheduler::current().cancel(m_wheelPinchTimer);
+    m_wheelPinchTimer = Scheduler::current().schedule(std::chrono::milliseconds(WheelPinchEndDelayMs), this, [this] {
+        m_wheelPinchTimer = 0;
+        endWheelPinch();
+    });
+}
+
+void Window::endWheelPinch()
+{
+    if (!m_wheelPinching)
+        return;
+    m_wheelPinching = false;
+    sendSecondaryTouch(Touch::Phase::Ended, m_wheelPinchCenter - QPointF(m_wheelPinchRadius, 0), WheelPinchFirstFinger);
+    sendSecondaryTouch(
+        Touch::Phase::Ended, m_wheelPinchCenter + QPointF(m_wheelPinchRadius, 0), WheelPinchSecondFinger);
+}
+
+bool Window::handleTouchEvent(QEvent *event)
+{
+    auto *touch = static_cast<QTouchEvent *>(event);
+    if (event->type() == QEvent::TouchCancel) {
+        // Every finger ends as cancelled, the first last.
+        const auto secondary = m_secondaryTouches;
+        for (const auto &[id, t] : secondary)
+            sendSecondaryTouch(Touch::Phase::Cancelled, t.windowLocation, id);
+        if (m_tracking)
+            sendPrimaryTouch(Touch::Phase::Cancelled, m_touch.windowLocation, m_touch.identifier);
+        return true;
+    }
+    for (const QEventPoint &point : touch->points()) {
+        const QPointF p = point.position();
+        switch (point.state()) {
+        case QEventPoint::Pressed:
+            sendTouch(Touch::Phase::Began, p, point.id());
+            break;
+        case QEventPoint::Updated:
+            sendTouch(Touch::Phase::Moved, p, point.id());
+            break;
+        case QEventPoint::Released:
+            sendTouch(Touch::Phase::Ended, p, point.id());
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 bool Window::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (watched == this
+        && (type == QEvent::TouchBegin || type == QEvent::TouchUpdate || type == QEvent::TouchEnd
+            || type == QEvent::TouchCancel)) {
+        // Native controls underneath (text input) take the mouse events Qt makes of a refused touch.
+        if (type == QEvent::TouchBegin) {
+            const auto &points = static_cast<QTouchEvent *>(event)->points();
+            QWidget *under = points.isEmpty() ? nullptr : childAt(points.first().position().toPoint());
+            if (under && !qobject_cast<View *>(under)) {
+                event->ignore();
+                return false;
+            }
+        }
+        event->accept();
+        return handleTouchEvent(event);
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove
         && type != QEvent::MouseButtonRelease)
         return false;
@@ -289,7 +381,64 @@ bool Window::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
-void Window::sendTouch(Touch::Phase phase, const QPointF &p)
+void Window::sendTouch(Touch::Phase phase, const QPointF &p, int identifier)
+{
+    const bool primary = m_tracking ? m_touch.identifier == identifier
+                                    : phase == Touch::Phase::Began && !m_secondaryTouches.count(identifier);
+    if (primary)
+        sendPrimaryTouch(phase, p, identifier);
+    else
+        sendSecondaryTouch(phase, p, identifier);
+}
+
+void Window::sendSecondaryTouch(Touch::Phase phase, const QPointF &p, int identifier)
+{
+    const qint64 now = Scheduler::current().monotonicMilliseconds();
+    const auto it = m_secondaryTouches.find(identifier);
+    if (phase == Touch::Phase::Began) {
+        if (it != m_secondaryTouches.end())
+            return;
+        View *target = hitTest(p);
+        if (!target)
+            return;
+        if (!target->isMultipleTouchEnabled()) {
+            bool taken = m_tracking && m_touch.view == target;
+            for (const auto &[id, t] : m_secondaryTouches)
+                taken = taken || t.view == target;
+            if (taken)
+                return;
+        }
+        Touch touch;
+        touch.phase = phase;
+        touch.identifier = identifier;
+        touch.windowLocation = touch.previousWindowLocation = p;
+        touch.timestamp = now;
+        touch.view = target;
+        m_secondaryTouches[identifier] = touch;
+        target->touchesBegan(touch);
+        return;
+    }
+    if (it == m_secondaryTouches.end())
+        return;
+    Touch &touch = it->second;
+    touch.previousWindowLocation = touch.windowLocation;
+    touch.windowLocation = p;
+    touch.timestamp = now;
+    touch.phase = phase;
+    const Touch copy = touch;
+    if (phase != Touch::Phase::Moved)
+        m_secondaryTouches.erase(it);
+    if (!copy.view)
+        return;
+    if (phase == Touch::Phase::Moved)
+        copy.view->touchesMoved(copy);
+    else if (phase == Touch::Phase::Ended)
+        copy.view->touchesEnded(copy);
+    else if (phase == Touch::Phase::Cancelled)
+        copy.view->touchesCancelled(copy);
+}
+
+void Window::sendPrimaryTouch(Touch::Phase phase, const QPointF &p, int identifier)
 {
     const qint64 now = Scheduler::current().monotonicMilliseconds();
     if (phase == Touch::Phase::Began) {
@@ -306,6 +455,7 @@ void Window::sendTouch(Touch::Phase phase, const QPointF &p)
         m_tracking = true;
         m_touchCancelled = false;
         m_touch = Touch();
+        m_touch.identifier = identifier;
         m_touch.phase = phase;
         m_touch.windowLocation = m_touch.previousWindowLocation = p;
         m_touch.timestamp = now;

@@ -3,6 +3,7 @@
 #include "View.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -55,9 +56,21 @@ public:
     QImage screenshot(qreal scale = 1);
     bool saveScreenshot(const QString &path, qreal scale = 1);
 
-    // Touch input in window coordinates; mouse events arrive here too.
-    void sendTouch(Touch::Phase phase, const QPointF &windowPoint);
+    // Touch input in window coordinates; mouse events arrive here too (as finger 0).
+    void sendTouch(Touch::Phase phase, const QPointF &windowPoint) { sendTouch(phase, windowPoint, 0); }
+    // One finger of several. The first finger down goes to the gesture recognizers and the
+    // touched view; fingers added while it is down go only to the views they touch (a view that
+    // is not multiple-touch enabled takes no second finger).
+    void sendTouch(Touch::Phase phase, const QPointF &windowPoint, int identifier);
     bool isTracking() const { return m_tracking; }
+    // Fingers down besides the first.
+    int secondaryTouchCount() const { return int(m_secondaryTouches.size()); }
+
+    // The mouse wheel over a multiple-touch enabled view pinches: two fingers go down around
+    // the pointer, each wheel step spreads or closes them, and they lift this long after the last.
+    static constexpr int WheelPinchEndDelayMs = 1000;
+    static constexpr int WheelPinchFirstFinger = -2;
+    static constexpr int WheelPinchSecondFinger = -3;
 
     void setFrame(const QRectF &frame) override;
 
@@ -69,6 +82,11 @@ protected:
 
 private:
     void recognizerStarted(GestureRecognizer *recognizer);
+    void sendPrimaryTouch(Touch::Phase phase, const QPointF &windowPoint, int identifier);
+    void sendSecondaryTouch(Touch::Phase phase, const QPointF &windowPoint, int identifier);
+    bool handleTouchEvent(QEvent *event);
+    void wheelPinch(const QPointF &point, int angleDelta);
+    void endWheelPinch();
     void endTracking();
     std::vector<QPointer<ViewController>> controllersOnScreen() const;
     void finishRotation();
@@ -82,6 +100,11 @@ private:
     qint64 m_lastTapTime = -1;
     QPointF m_lastTapPoint;
     int m_tapCount = 0;
+    std::map<int, Touch> m_secondaryTouches;
+    bool m_wheelPinching = false;
+    QPointF m_wheelPinchCenter;
+    qreal m_wheelPinchRadius = 0;
+    quint64 m_wheelPinchTimer = 0;
     std::vector<QPointer<View>> m_overlays;
     std::function<void()> m_endRotation;
     quint64 m_rotationToken = 0;

@@ -3,7 +3,11 @@
 #include "platform/Scheduler.h"
 #include "platform/ui/Window.h"
 
+#include <QtGui/QPointingDevice>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
+
+#include <map>
 
 namespace testsupport {
 
@@ -20,6 +24,74 @@ void move(platform::ui::Window &window, const QPointF &point)
 void release(platform::ui::Window &window, const QPointF &point)
 {
     QTest::mouseRelease(&window, Qt::LeftButton, {}, point.toPoint());
+}
+
+namespace {
+
+QPointingDevice *synthesisTouchDevice()
+{
+    static QPointingDevice *device = QTest::createTouchDevice();
+    return device;
+}
+
+// Where each finger is, so that the fingers not named in an event stay down.
+std::map<int, QPoint> &synthesisFingers()
+{
+    static std::map<int, QPoint> fingers;
+    return fingers;
+}
+
+void sendSynthesisFingers(platform::ui::Window &window, const std::map<int, QPoint> &changed, bool press, bool release)
+{
+    auto sequence = QTest::touchEvent(&window, synthesisTouchDevice());
+    auto &fingers = synthesisFingers();
+    for (const auto &[id, point] : fingers)
+        if (!changed.count(id))
+            sequence.stationary(id);
+    for (const auto &[id, point] : changed) {
+        if (press)
+            sequence.press(id, point, &window);
+        else if (release)
+            sequence.release(id, point, &window);
+        else
+            sequence.move(id, point, &window);
+        if (release)
+            fingers.erase(id);
+        else
+            fingers[id] = point;
+    }
+    sequence.commit();
+}
+
+} // namespace
+
+void touchPress(platform::ui::Window &window, int finger, const QPointF &point)
+{
+    sendSynthesisFingers(window, { { finger, point.toPoint() } }, true, false);
+}
+
+void touchMove(platform::ui::Window &window, int finger, const QPointF &point)
+{
+    sendSynthesisFingers(window, { { finger, point.toPoint() } }, false, false);
+}
+
+void touchRelease(platform::ui::Window &window, int finger, const QPointF &point)
+{
+    sendSynthesisFingers(window, { { finger, point.toPoint() } }, false, true);
+}
+
+void touchMoveTwo(
+    platform::ui::Window &window, int first, const QPointF &firstPoint, int second, const QPointF &secondPoint)
+{
+    sendSynthesisFingers(window, { { first, firstPoint.toPoint() }, { second, secondPoint.toPoint() } }, false, false);
+}
+
+void wheel(platform::ui::Window &window, const QPointF &point, int angleDelta)
+{
+    const QPointF global = window.mapToGlobal(point);
+    QWheelEvent event(
+        point, global, QPoint(), QPoint(0, angleDelta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&window, &event);
 }
 
 void tap(platform::ui::Window &window, const QPointF &point)

@@ -23,4 +23,15 @@ void press(platform::ui::Window &window, const QPointF &point);
 void move(platform::ui::Window &window, const QPointF &point);
 void release(platform::ui::Window &window, const QPointF &point);
 
+// Fingers through Qt's own touch events, each with its identity; fingers already down and not
+// named stay where they are.
+void touchPress(platform::ui::Window &window, int finger, const QPointF &point);
+void touchMove(platform::ui::Window &window, int finger, const QPointF &point);
+void touchRelease(platform::ui::Window &window, int finger, const QPointF &point);
+// Two fingers moving together in one event.
+void touchMoveTwo(
+    platform::ui::Window &window, int first, const QPointF &firstPoint, int second, const QPointF &secondPoint);
+// One step of the mouse wheel (120 a notch; positive away from the user) at a window point.
+void wheel(platform::ui::Window &window, const QPointF &point, int angleDelta);
+
 } // namespace testsupport
