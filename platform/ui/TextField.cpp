@@ -232,12 +232,23 @@ void TextField::edited(const QString &text)
         ++suffix;
     const int length = int(old.size()) - prefix - suffix;
     const QString replacement = text.mid(prefix, text.size() - prefix - suffix);
-    if (m_delegate && m_delegate->textFieldShouldChangeCharacters(this, prefix, length, replacement) == false) {
+    if (m_delegate) {
+        // The native editor has made the change already, whether typed, deleted, cut or pasted.
+        // The delegate is asked with the old text in place, as before any change, and the change
+        // stays only when it agrees.
+        const int cursor = m_edit->cursorPosition();
         m_reverting = true;
         m_edit->setText(old);
-        m_edit->setCursorPosition(prefix + length);
         m_reverting = false;
-        return;
+        if (m_delegate->textFieldShouldChangeCharacters(this, prefix, length, replacement) == false) {
+            m_edit->setCursorPosition(prefix + length);
+            return;
+        }
+        m_reverting = true;
+        m_edit->setText(text);
+        m_edit->setCursorPosition(cursor);
+        m_edit->setModified(true);
+        m_reverting = false;
     }
     m_lastText = text;
     sendActionsForControlEvents(EditingChanged);
