@@ -53,10 +53,12 @@ TextField::TextField(const QRectF &frame)
     setFocusProxy(m_edit);
     applyStyle();
     connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &text) { edited(text); });
-    connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &text) {
-        // Changes made in code (setText) are not edits.
+    connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &) {
+        // Changes made in code (setText) are not edits. The editor tells of an edit's text after
+        // textEdited, so when a refused edit was put back the signal's text is stale: the editor's
+        // own text is the one it shows.
         if (!m_reverting && !m_edit->isModified())
-            m_lastText = text;
+            m_lastText = m_edit->text();
         // The placeholder and the clear button come and go with the text.
         setNeedsLayout();
         update();
