@@ -529,6 +529,11 @@ GBPrinter::Ptr galleryPrinter(const QString &serial, const QString &readable, bo
 class PrinterCellsGallery : public ViewController
 {
 public:
+    // Buttons only: the current-printer buttons and home cells, which the phone's cells push off screen.
+    explicit PrinterCellsGallery(bool buttonsOnly)
+        : m_buttonsOnly(buttonsOnly)
+    { }
+
     void viewDidLoad() override
     {
         View *root = view();
@@ -546,6 +551,17 @@ public:
         const auto ready = galleryPrinter(QStringLiteral("A1"), QObject::tr("Office Laser"), true, true, false);
         const auto busy = galleryPrinter(QStringLiteral("A2"), QObject::tr("Studio Photo"), true, false, true);
         const auto off = galleryPrinter(QStringLiteral("A3"), QObject::tr("Basement Copier"), false, false, false);
+        if (!m_buttonsOnly)
+            showCells(place, ready, busy, off, width);
+        showButtons(place, ready, width);
+        scroll->setContentSize(QSizeF(width, y));
+    }
+
+private:
+    template <class Place>
+    void showCells(Place &place, const GBPrinter::Ptr &ready, const GBPrinter::Ptr &busy, const GBPrinter::Ptr &off,
+        qreal width)
+    {
         auto &factory = KRPrinterCellFactory::sharedPrinterCellFactory();
         for (const auto &[printer, current] : { std::pair { ready, true }, std::pair { busy, false },
                  std::pair { off, false } }) {
@@ -575,7 +591,10 @@ public:
         bar->setPlaceholder(QObject::tr("Search printers"));
         place(bar, 46);
         bar->setShowsCancelButton(true);
+    }
 
+    template <class Place> void showButtons(Place &place, const GBPrinter::Ptr &ready, qreal width)
+    {
         if (MPUIBuilder::isTablet()) {
             auto *button = new KRiPadHomePrinterSelectionButton(QRectF(0, 0, width, 90));
             place(button, 90);
@@ -602,8 +621,9 @@ public:
         place(searching, 85);
         searching->updateForPrinter(nullptr, true);
         searching->showPrintersSearchActivity();
-        scroll->setContentSize(QSizeF(width, y));
     }
+
+    bool m_buttonsOnly;
 };
 #endif
 
@@ -620,7 +640,7 @@ QStringList screenNames()
     names << QStringLiteral("print-progress-bars") << QStringLiteral("print-progress-warning");
 #endif
 #ifdef ORVIO_HAS_PRINTERS
-    names << QStringLiteral("printer-cells");
+    names << QStringLiteral("printer-cells") << QStringLiteral("printer-buttons");
 #endif
     return names;
 }
@@ -644,9 +664,9 @@ bool showScreen(Window &window, const QString &name)
     }
 #endif
 #ifdef ORVIO_HAS_PRINTERS
-    if (name == QLatin1String("printer-cells")) {
+    if (name == QLatin1String("printer-cells") || name == QLatin1String("printer-buttons")) {
         installDefaultBuilder();
-        auto gallery = std::make_shared<PrinterCellsGallery>();
+        auto gallery = std::make_shared<PrinterCellsGallery>(name == QLatin1String("printer-buttons"));
         gallery->setTitle(QObject::tr("Printer cells"));
         window.setRootViewController(std::make_shared<NavigationController>(gallery));
         window.makeKeyAndVisible();
