@@ -21,21 +21,6 @@ namespace {
 
 constexpr double kKilometresToMiles = 0.621371192237334;
 
-// Fills the one number of a localised distance format ("%1", shown with one decimal). A
-// translation without exactly that one placeholder shows the number alone rather than text with
-// a hole or a stray argument.
-QString formatDistance(const QString &format, double value)
-{
-    static const QRegularExpression placeholder(QStringLiteral("%(\\d+)"));
-    QStringList found;
-    for (auto it = placeholder.globalMatch(format); it.hasNext();)
-        found << it.next().captured(1);
-    const QString number = QLocale().toString(value, 'f', 1);
-    if (found != QStringList { QStringLiteral("1") })
-        return number;
-    return QString(format).replace(QStringLiteral("%1"), number);
-}
-
 } // namespace
 
 KRPrinterSelectionButton::KRPrinterSelectionButton(const QRectF &frame)
@@ -134,14 +119,29 @@ void KRPrinterSelectionButton::updateWithPrinter(const GBPrinter::Ptr &printer)
     layoutIfNeeded();
 }
 
+// Fills the one number of a localised distance format ("%1", shown with one decimal). A
+// translation without exactly that one placeholder shows the number alone rather than text with
+// a hole or a stray argument.
+QString KRPrinterSelectionButton::distanceTextWithFormat(const QString &format, double value)
+{
+    static const QRegularExpression placeholder(QStringLiteral("%(\\d+)"));
+    QStringList found;
+    for (auto it = placeholder.globalMatch(format); it.hasNext();)
+        found << it.next().captured(1);
+    const QString number = QLocale().toString(value, 'f', 1);
+    if (found != QStringList { QStringLiteral("1") })
+        return number;
+    return QString(format).replace(QStringLiteral("%1"), number);
+}
+
 QString KRPrinterSelectionButton::distanceText(std::optional<double> metres)
 {
     if (!metres)
         return {};
     const double km = double(float(*metres)) / 1000.0;
     if (platform::Locale::usesMetricSystem())
-        return formatDistance(platform::localizedString(QStringLiteral("cDistanceKmLabelText")), km);
-    return formatDistance(platform::localizedString(QStringLiteral("cDistanceMiLabelText")), km * kKilometresToMiles);
+        return distanceTextWithFormat(platform::localizedString(QStringLiteral("cDistanceKmLabelText")), km);
+    return distanceTextWithFormat(platform::localizedString(QStringLiteral("cDistanceMiLabelText")), km * kKilometresToMiles);
 }
 
 void KRPrinterSelectionButton::updateDistance()

@@ -30,6 +30,8 @@ public:
     void updateDistance();
     // The distance text for metres in the locale's units; empty for none.
     static QString distanceText(std::optional<double> metres);
+    // The format's one "%1" filled with the value; the value alone for any other format.
+    static QString distanceTextWithFormat(const QString &format, double value);
 
     void printerIconManagerDidObtainIcon(MPPrinterIconManager *manager, const QImage &icon, int size,
         const MPPrinterIconPrinterPtr &printer) override;

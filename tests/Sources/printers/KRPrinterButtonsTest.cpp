@@ -136,6 +136,12 @@ TEST_F(KRPrinterButtonsTest, DistancesInKilometresOrMilesByLocaleAndFormatsThatC
     EXPECT_EQ(KRPrinterSelectionButton::distanceText(std::nullopt), QString());
     platform::Locale::setMeasurementSystem(QLocale::ImperialUKSystem);
     EXPECT_TRUE(platform::Locale::usesMetricSystem());
+    // A translation with a wrong placeholder shows the number rather than a hole or garbage.
+    const QList<std::pair<QString, QString>> formats { { "%1 km", "2.5 km" }, { "à %1 km", "à 2.5 km" },
+        { "%2 km", "2.5" }, { "%1 %1", "2.5" }, { "%@ km", "2.5" }, { "%f km", "2.5" }, { "km", "2.5" },
+        { "%10 km", "2.5" } };
+    for (const auto &[format, shown] : formats)
+        EXPECT_EQ(KRPrinterSelectionButton::distanceTextWithFormat(format, 2.5), shown) << format.toStdString();
 }
 
 TEST_F(KRPrinterButtonsTest, LocationUpdatesRunOnlyForAnAvailablePrintLocationAndMoveItsDistance)

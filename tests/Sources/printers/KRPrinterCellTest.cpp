@@ -324,4 +324,23 @@ TEST_F(KRPrinterCellTest, AnAccessoryKeepsTheHoldersStateAndLayoutFollowsTheRule
     EXPECT_NEAR(dot.center().y(), cell->nameLabel()->frame().center().y(), 0.5);
 }
 
+TEST_F(KRPrinterCellTest, TheIconManagerSeesThePrintersNamesAddressAndKind)
+{
+    auto service = std::make_shared<ReadyingPrintService>(GBPrintService::TRAKPrintServiceType, "G1");
+    service->makeAndModel = QStringLiteral("Maker Laser 100");
+    const auto plain = GBPrinter::printerWithPrintService(service);
+    const auto location = printer(QStringLiteral("G2"), { "msr" });
+    const auto icon = GBPrinterIconPrinter::forPrinter(plain);
+    EXPECT_EQ(icon->name(), plain->name());
+    EXPECT_EQ(icon->makeAndModelName(), QStringLiteral("Maker Laser 100"));
+    EXPECT_EQ(icon->IPAddress(), plain->IPAddress());
+    EXPECT_FALSE(icon->isMSVPrinter());
+    EXPECT_TRUE(GBPrinterIconPrinter::forPrinter(location)->isMSRPrinter());
+    EXPECT_EQ(GBPrinterIconPrinter::printerOf(icon), plain);
+    EXPECT_EQ(GBPrinterIconPrinter::forPrinter(nullptr), nullptr);
+    // The icon manager keys a plain printer by its model and a print location by its name.
+    EXPECT_EQ(MPPrinterIconManager::iconKeyforPrinter(icon), QStringLiteral("Maker Laser 100"));
+    EXPECT_EQ(MPPrinterIconManager::iconKeyforPrinter(GBPrinterIconPrinter::forPrinter(location)), location->name());
+}
+
 #include "KRPrinterCellTest.moc"
