@@ -11,6 +11,9 @@
 #include "foundation/KRObjectsListBase.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+
+#include "ui/InputSynthesis.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -92,6 +95,60 @@ TEST_F(KRPrintersSectionsTest, PrinterRowsTickTheCurrentPrinterAndSearchRowsForb
     EXPECT_FALSE(cell->canShowRightButtons());
     EXPECT_EQ(cell->printerIconsHolder()->printerIconViews().size(), 1);
     EXPECT_EQ(results.cellHeightForRowIndex(1, nullptr), 81);
+}
+
+// A table of one printers section that records taps on its rows.
+class OneSectionTable : public platform::ui::TableViewDataSource, public platform::ui::TableViewDelegate
+{
+public:
+    explicit OneSectionTable(KRTableViewSection &section)
+        : m_section(section)
+    { }
+    int numberOfRowsInSection(platform::ui::TableView *, int) override { return int(m_section.numberOfRows()); }
+    platform::ui::TableViewCell *cellForRowAtIndexPath(platform::ui::TableView *table, const platform::ui::IndexPath &path) override
+    {
+        return m_section.cellForRowIndex(quint64(path.row), table);
+    }
+    std::optional<qreal> heightForRowAtIndexPath(platform::ui::TableView *table, const platform::ui::IndexPath &path) override
+    {
+        return m_section.cellHeightForRowIndex(quint64(path.row), table);
+    }
+    void didSelectRowAtIndexPath(platform::ui::TableView *, const platform::ui::IndexPath &path) override
+    {
+        taps << path.row;
+    }
+    QList<int> taps;
+
+private:
+    KRTableViewSection &m_section;
+};
+
+TEST_F(KRPrintersSectionsTest, ARowThatDeselectedItselfIsNotLeftSelectedInTheTable)
+{
+    GBPrintersManager manager;
+    auto list = std::make_shared<FixedPrintersList>(
+        QList<GBPrinter::Ptr> { printer(QStringLiteral("T1")), printer(QStringLiteral("T2")) });
+    KRPrintersTableViewSection section(list);
+    section.setPrintersManager(&manager);
+    OneSectionTable rows(section);
+    auto *table = new platform::ui::TableView(QRectF(0, 0, 375, 400));
+    table->setDataSource(&rows);
+    table->setDelegate(&rows);
+    window->addSubview(table);
+    window->layoutIfNeeded();
+    testsupport::tap(*window, QPointF(200, 81 + 40));
+    advance(200);
+    EXPECT_EQ(rows.taps, QList<int>({ 1 }));
+    auto *cell = qobject_cast<KRPrinterCell *>(table->cellForRowAtIndexPath(platform::ui::IndexPath(0, 1)));
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->isSelected());
+    // The cell let go of its selection; the table's own bookkeeping still holds the row.
+    EXPECT_FALSE(table->indexPathsForSelectedRows().empty());
+    section.updateCell(cell, 1);
+    EXPECT_TRUE(table->indexPathsForSelectedRows().empty());
+    testsupport::tap(*window, QPointF(200, 81 + 40));
+    advance(200);
+    EXPECT_EQ(rows.taps, QList<int>({ 1, 1 }));
 }
 
 TEST_F(KRPrintersSectionsTest, RefreshCellShowsItsThreeStates)
