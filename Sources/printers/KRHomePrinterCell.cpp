@@ -1,7 +1,7 @@
 #include "KRHomePrinterCell.h"
 
-#include "KRPrinterTypeIconsHolder.h"
 #include "GBPrinterAdditions.h"
+#include "KRPrinterTypeIconsHolder.h"
 
 #include "Sources/ui/KRActivityIndicatorView.h"
 #include "Sources/ui/KRAttributedLabel.h"
@@ -135,8 +135,8 @@ void KRHomePrinterCell::updateLabelColorsForPrinter(const GBPrinter::Ptr &, bool
 void KRHomePrinterCell::updateIconsForPrinter(const GBPrinter::Ptr &printer, bool)
 {
     KRPrinterTypeIconsHolder *holder = printerIconsHolder();
-    holder->setState(printer && printer->isAvailable() ? KRPrinterTypeIconsHolder::Normal
-                                                       : KRPrinterTypeIconsHolder::Disabled);
+    holder->setState(
+        printer && printer->isAvailable() ? KRPrinterTypeIconsHolder::Normal : KRPrinterTypeIconsHolder::Disabled);
     holder->setShowingWiFiPrinterIcon(false);
     holder->setShowingCloudPrinterIcon(false);
     cancelIconRequests();
@@ -179,12 +179,12 @@ void KRHomePrinterCell::layoutSubviews()
     if (searching) {
         KRActivityIndicatorView *spinner = activityIndicator();
         const QSizeF size = spinner->frame().size();
-        spinner->setFrame(QRectF(20, roundHalfAway((content.height() - size.height()) / 2), size.width(), size.height()));
+        spinner->setFrame(
+            QRectF(20, roundHalfAway((content.height() - size.height()) / 2), size.width(), size.height()));
         const qreal x = spinner->frame().right() + 10;
         const qreal width = std::max<qreal>(0, content.width() - spinner->frame().right() - 20);
         const qreal height = roundHalfAway(activityLabel()->sizeThatFits(QSizeF(width, 0)).height());
-        activityLabel()->setFrame(
-            QRectF(x, roundHalfAway(spinner->frame().center().y() - height / 2), width, height));
+        activityLabel()->setFrame(QRectF(x, roundHalfAway(spinner->frame().center().y() - height / 2), width, height));
         return;
     }
 
@@ -207,7 +207,8 @@ void KRHomePrinterCell::layoutSubviews()
     QRectF second(x, humanReadableNameLabel()->frame().bottom() + 2, width, secondHeight);
     if (isInContentView(statusImageView())) {
         statusImageView()->setFrame(QRectF(x, roundHalfAway(second.center().y() - 5), 10, 10));
-        second = QRectF(statusImageView()->frame().right() + 8, second.top(), std::max<qreal>(0, width - 18), secondHeight);
+        second = QRectF(
+            statusImageView()->frame().right() + 8, second.top(), std::max<qreal>(0, width - 18), secondHeight);
     }
     nameLabel()->setFrame(second);
 }

@@ -18,8 +18,8 @@
 using platform::ui::Button;
 using platform::ui::ImageView;
 using platform::ui::Label;
-using platform::ui::View;
 using platform::ui::roundHalfAway;
+using platform::ui::View;
 
 namespace {
 
@@ -112,8 +112,8 @@ QList<Button *> KRPrinterCell::rightButtonsForPrinter(const GBPrinter::Ptr &prin
     const bool cloud = GBPrinterKinds::isCloudPrintPrinter(*printer);
     bool addedAsCloud = false;
     if (wifi && !cloud && cloudUserSignedIn()) {
-        Button *add = printerCellActionButton(
-            QStringLiteral("add-orvio-icon"), QStringLiteral("cAddAsOrvioer"), grey, builder);
+        Button *add
+            = printerCellActionButton(QStringLiteral("add-orvio-icon"), QStringLiteral("cAddAsOrvioer"), grey, builder);
         add->addTarget([this](platform::ui::Control *) { addAsOrvioer(); }, platform::ui::Control::TouchUpInside);
         buttons << add;
         addedAsCloud = true;
@@ -121,8 +121,7 @@ QList<Button *> KRPrinterCell::rightButtonsForPrinter(const GBPrinter::Ptr &prin
     if (wifi || cloud) {
         Button *name = printerCellActionButton(
             QStringLiteral("add-name-icon"), QStringLiteral("cAddNameButtonTitle"), grey, builder);
-        static_cast<KRFormattedButton *>(name)->setSeparatorColor(
-            addedAsCloud ? QColor(152, 152, 152) : QColor());
+        static_cast<KRFormattedButton *>(name)->setSeparatorColor(addedAsCloud ? QColor(152, 152, 152) : QColor());
         name->addTarget([this](platform::ui::Control *) { addName(); }, platform::ui::Control::TouchUpInside);
         buttons << name;
     }
@@ -188,7 +187,7 @@ void KRPrinterCell::updateLabelColorsForPrinter(const GBPrinter::Ptr &printer, b
 void KRPrinterCell::updateIconsForPrinter(const GBPrinter::Ptr &printer, bool selected)
 {
     if (accessoryType() == AccessoryType::None)
-        m_printerIconsHolder->setState(selected                            ? KRPrinterTypeIconsHolder::Selected
+        m_printerIconsHolder->setState(selected     ? KRPrinterTypeIconsHolder::Selected
                 : printer && printer->isAvailable() ? KRPrinterTypeIconsHolder::Normal
                                                     : KRPrinterTypeIconsHolder::Disabled);
     cancelIconRequests();
@@ -255,8 +254,8 @@ std::optional<KRAttributedString> KRPrinterCell::attributedStringWithText(
     string.string = text;
     KRAttributedString::Run whole;
     whole.length = int(text.size());
-    whole.foregroundColor = printer && printer->isAvailable() ? kPrinterCellSearchTextColor
-                                                              : m_humanReadableNameLabel->textColor();
+    whole.foregroundColor
+        = printer && printer->isAvailable() ? kPrinterCellSearchTextColor : m_humanReadableNameLabel->textColor();
     string.runs << whole;
     for (const QString &keyword : keywords) {
         if (keyword.isEmpty())
@@ -281,8 +280,8 @@ void KRPrinterCell::setupView(ImageView *view, qreal width)
 {
     view->sizeToFit();
     const QSizeF fitted = view->frame().size();
-    view->setContentMode(fitted.width() > width ? platform::ui::ContentMode::ScaleAspectFit
-                                                : platform::ui::ContentMode::Center);
+    view->setContentMode(
+        fitted.width() > width ? platform::ui::ContentMode::ScaleAspectFit : platform::ui::ContentMode::Center);
     if (fitted.width() <= 0)
         return;
     view->setFrame(QRectF(view->frame().topLeft(), QSizeF(width, fitted.height() * width / fitted.width())));
@@ -307,8 +306,8 @@ void KRPrinterCell::layoutSubviews()
     KRScrolledTableViewCell::layoutSubviews();
     const QRectF content = contentView()->frame();
     const QSizeF iconSize = printerIconSize();
-    const QRectF picture(16, roundHalfAway((content.height() - iconSize.height()) / 2), iconSize.width(),
-        iconSize.height());
+    const QRectF picture(
+        16, roundHalfAway((content.height() - iconSize.height()) / 2), iconSize.width(), iconSize.height());
     m_printerIconImageView->setFrame(picture);
 
     m_printerIconsHolder->sizeToFit();
@@ -335,7 +334,7 @@ void KRPrinterCell::layoutSubviews()
     if (badge) {
         m_colorImageView->sizeToFit();
         const QSizeF size = m_colorImageView->frame().size();
-        m_colorImageView->setFrame(QRectF(
-            x, roundHalfAway(content.height() - 16 - size.height() / 2), size.width(), size.height()));
+        m_colorImageView->setFrame(
+            QRectF(x, roundHalfAway(content.height() - 16 - size.height() / 2), size.width(), size.height()));
     }
 }

@@ -63,8 +63,8 @@ public:
     // Sizes the image view to its image scaled to the width.
     static void setupView(platform::ui::ImageView *view, qreal width);
 
-    void printerIconManagerDidObtainIcon(MPPrinterIconManager *manager, const QImage &icon, int size,
-        const MPPrinterIconPrinterPtr &printer) override;
+    void printerIconManagerDidObtainIcon(
+        MPPrinterIconManager *manager, const QImage &icon, int size, const MPPrinterIconPrinterPtr &printer) override;
 
     KRAttributedLabel *humanReadableNameLabel() const { return m_humanReadableNameLabel; }
     platform::ui::Label *nameLabel() const { return m_nameLabel; }

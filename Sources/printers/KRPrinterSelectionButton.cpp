@@ -141,7 +141,8 @@ QString KRPrinterSelectionButton::distanceText(std::optional<double> metres)
     const double km = double(float(*metres)) / 1000.0;
     if (platform::Locale::usesMetricSystem())
         return distanceTextWithFormat(platform::localizedString(QStringLiteral("cDistanceKmLabelText")), km);
-    return distanceTextWithFormat(platform::localizedString(QStringLiteral("cDistanceMiLabelText")), km * kKilometresToMiles);
+    return distanceTextWithFormat(
+        platform::localizedString(QStringLiteral("cDistanceMiLabelText")), km * kKilometresToMiles);
 }
 
 void KRPrinterSelectionButton::updateDistance()
@@ -188,15 +189,14 @@ void KRPrinterSelectionButton::layoutSubviews()
     } else {
         m_distanceLabel->sizeToFit();
         const QSizeF distance = m_distanceLabel->frame().size();
-        m_distanceLabel->setFrame(QRectF(b.width() - distance.width(), roundHalfAway((b.height() - distance.height()) / 2),
-            distance.width(), distance.height()));
+        m_distanceLabel->setFrame(QRectF(b.width() - distance.width(),
+            roundHalfAway((b.height() - distance.height()) / 2), distance.width(), distance.height()));
         textLimit = m_distanceLabel->frame().left() - 6;
     }
     m_printerIconImageView->setFrame(
         QRectF(start, roundHalfAway((b.height() - picture.height()) / 2), picture.width(), picture.height()));
     const qreal x = m_printerIconImageView->frame().right() + 10;
-    m_humanReadableNameLabel->setFrame(
-        QRectF(x, 8, std::max<qreal>(0, textLimit - x), roundHalfAway(first.height())));
+    m_humanReadableNameLabel->setFrame(QRectF(x, 8, std::max<qreal>(0, textLimit - x), roundHalfAway(first.height())));
     QRectF line(x, m_humanReadableNameLabel->frame().bottom() + 1, std::max<qreal>(0, textLimit - x),
         roundHalfAway(second.height()));
     if (dot > 0) {

@@ -33,8 +33,8 @@ public:
     // The format's one "%1" filled with the value; the value alone for any other format.
     static QString distanceTextWithFormat(const QString &format, double value);
 
-    void printerIconManagerDidObtainIcon(MPPrinterIconManager *manager, const QImage &icon, int size,
-        const MPPrinterIconPrinterPtr &printer) override;
+    void printerIconManagerDidObtainIcon(
+        MPPrinterIconManager *manager, const QImage &icon, int size, const MPPrinterIconPrinterPtr &printer) override;
     void locationManagerDidUpdateLocation(KRLocationManager *manager, const platform::LocationPtr &location) override;
 
     bool isLocationManagerStarted() const { return m_locationManagerStarted; }

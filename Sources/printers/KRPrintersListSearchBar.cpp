@@ -24,7 +24,7 @@ void KRPrintersListSearchBar::setShouldShowTopSeparator(bool show)
 {
     m_shouldShowTopSeparator = show;
     const QString name = show && MPUIBuilder::isTablet() ? QStringLiteral("printers-list-search-bar-double-border")
-                                                          : QStringLiteral("printers-list-search-bar-single-border");
+                                                         : QStringLiteral("printers-list-search-bar-single-border");
     m_separatorImageView->setImage(
         platform::ResizableImage { platform::NamedImageCache::imageNamed(name), QMarginsF(0, 2, 0, 2) });
 }

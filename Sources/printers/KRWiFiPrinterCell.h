@@ -17,6 +17,6 @@ public:
     using KRPrinterCell::updateForPrinter;
     // After the search update the second line shows the printer's name again, unless the search
     // text is that name.
-    void updateForPrinter(const GBPrinter::Ptr &printer, const QString &searchText, const QStringList &keywords,
-        bool selected) override;
+    void updateForPrinter(
+        const GBPrinter::Ptr &printer, const QString &searchText, const QStringList &keywords, bool selected) override;
 };

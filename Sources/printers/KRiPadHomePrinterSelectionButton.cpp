@@ -62,7 +62,8 @@ void KRiPadHomePrinterSelectionButton::setupAvailabilityView()
     if (m_availabilityImageView)
         return;
     m_availabilityImageView = new ImageView();
-    m_availabilityImageView->setAutoresizingMask(platform::ui::FlexibleRightMargin | platform::ui::FlexibleBottomMargin);
+    m_availabilityImageView->setAutoresizingMask(
+        platform::ui::FlexibleRightMargin | platform::ui::FlexibleBottomMargin);
     addSubview(m_availabilityImageView);
 }
 
@@ -115,8 +116,7 @@ QSizeF KRiPadHomePrinterSelectionButton::sizeThatFits(const QSizeF &) const
 {
     const qreal first = m_humanReadableNameLabel->sizeThatFits(QSizeF()).width();
     const qreal second = m_nameLabel->sizeThatFits(QSizeF()).width();
-    return QSizeF(
-        roundHalfAway(50 + 16 + 33 + std::max(first, second + dotTerm()) + 33), frame().height());
+    return QSizeF(roundHalfAway(50 + 16 + 33 + std::max(first, second + dotTerm()) + 33), frame().height());
 }
 
 void KRiPadHomePrinterSelectionButton::sizeToFit()

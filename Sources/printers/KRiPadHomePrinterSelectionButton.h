@@ -24,8 +24,8 @@ public:
     void updateWithPrinter(const GBPrinter::Ptr &printer);
     void setHighlighted(bool highlighted) override;
 
-    void printerIconManagerDidObtainIcon(MPPrinterIconManager *manager, const QImage &icon, int size,
-        const MPPrinterIconPrinterPtr &printer) override;
+    void printerIconManagerDidObtainIcon(
+        MPPrinterIconManager *manager, const QImage &icon, int size, const MPPrinterIconPrinterPtr &printer) override;
 
     // Exists only while a printer that is not a print location is shown.
     platform::ui::ImageView *availabilityImageView() const { return m_availabilityImageView; }

@@ -43,8 +43,8 @@ void KRiPadPrinterCell::layoutSubviews()
     holder->setShowingCloudPrinterIcon(false);
     holder->sizeToFit();
     const qreal holderHeight = holder->frame().height();
-    holder->setFrame(QRectF(content.width() - 24 - 14, roundHalfAway((content.height() - holderHeight) / 2), 14,
-        holderHeight));
+    holder->setFrame(
+        QRectF(content.width() - 24 - 14, roundHalfAway((content.height() - holderHeight) / 2), 14, holderHeight));
     const qreal middle = roundHalfAway(holder->frame().center().y());
     const QRectF picture(18, middle - 32, 64, 64);
     printerIconImageView()->setFrame(picture);

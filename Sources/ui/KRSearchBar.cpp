@@ -50,8 +50,7 @@ void KRSearchBar::setupSubviews()
         platform::ResizableImage { platform::NamedImageCache::imageNamed(QStringLiteral("Search_lens")), {} });
     lens->sizeToFit();
     m_textField->setLeftView(lens);
-    m_textField->setBackground(
-        KRUIBuilder::stretchableImage(QStringLiteral("Search_field")));
+    m_textField->setBackground(KRUIBuilder::stretchableImage(QStringLiteral("Search_field")));
     m_textField->setLeftViewOffset(QPointF(5, 0));
     m_textField->setClearButtonOffset(GBSystemVersion::version() >= 70000 ? QPointF(1, 0) : QPointF(-3, 0));
     m_textField->setTextInsets(platform::ui::EdgeInsets(0, 4, 0, 0));
@@ -126,8 +125,8 @@ QRectF KRSearchBar::searchTextFieldFrame() const
 QRectF KRSearchBar::cancelButtonFrameBeside(const QRectF &field) const
 {
     const qreal height = field.height() - (MPUIBuilder::isTablet() ? 4 : 0);
-    return QRectF(field.right() + 10, roundHalfAway(field.center().y() - height / 2), m_cancelButton->frame().width(),
-        height);
+    return QRectF(
+        field.right() + 10, roundHalfAway(field.center().y() - height / 2), m_cancelButton->frame().width(), height);
 }
 
 void KRSearchBar::setShowsCancelButton(bool shows, bool animated)

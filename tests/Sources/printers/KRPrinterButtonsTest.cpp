@@ -1,8 +1,8 @@
 #include "PrintersFixture.h"
 
 #include "Sources/printers/KRHomePrinterCell.h"
-#include "Sources/printers/KRPrinterTypeIconsHolder.h"
 #include "Sources/printers/KRPrinterSelectionButton.h"
+#include "Sources/printers/KRPrinterTypeIconsHolder.h"
 #include "Sources/printers/KRiPadHomePrinterSelectionButton.h"
 #include "Sources/shell/KRPrintersUIBinding.h"
 #include "Sources/ui/KRActivityIndicatorView.h"
@@ -39,7 +39,8 @@ public:
     {
         auto minutes = [](double degrees, int width) {
             const double whole = std::floor(std::abs(degrees));
-            return QStringLiteral("%1%2").arg(int(whole), width, 10, QLatin1Char('0'))
+            return QStringLiteral("%1%2")
+                .arg(int(whole), width, 10, QLatin1Char('0'))
                 .arg((std::abs(degrees) - whole) * 60, 6, 'f', 3, QLatin1Char('0'));
         };
         const QString lat = minutes(latitude, 2), ns = latitude < 0 ? "S" : "N";
@@ -55,7 +56,9 @@ public:
         quint8 sum = 0;
         for (const char c : body.toLatin1())
             sum ^= quint8(c);
-        m_pending += QStringLiteral("$%1*%2\r\n").arg(body, QString::number(sum, 16).rightJustified(2, '0').toUpper()).toLatin1();
+        m_pending += QStringLiteral("$%1*%2\r\n")
+                         .arg(body, QString::number(sum, 16).rightJustified(2, '0').toUpper())
+                         .toLatin1();
     }
 
 protected:

@@ -102,7 +102,11 @@ TEST_F(KRPrinterCellTest, FactoryChoosesTheClassByIdiomAndKind)
     };
     int serial = 0;
     for (const Case &c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.tablet).arg(c.kinds.join('+')).arg(c.locationCellsRegistered).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3")
+                         .arg(c.tablet)
+                         .arg(c.kinds.join('+'))
+                         .arg(c.locationCellsRegistered)
+                         .toStdString());
         platform::Device::current().setUserInterfaceIdiom(
             c.tablet ? platform::Device::UserInterfaceIdiom::Pad : platform::Device::UserInterfaceIdiom::Phone);
         using Slot = KRPrinterCellFactory::PrintLocationCell;
@@ -187,7 +191,8 @@ TEST_F(KRPrinterCellTest, ACellShowsThePrintersStateInColoursDotAndTick)
     };
     int serial = 0;
     for (const Case &c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(c.available).arg(c.ready).arg(c.current).arg(c.tablet).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1 %2 %3 %4").arg(c.available).arg(c.ready).arg(c.current).arg(c.tablet).toStdString());
         platform::Device::current().setUserInterfaceIdiom(
             c.tablet ? platform::Device::UserInterfaceIdiom::Pad : platform::Device::UserInterfaceIdiom::Phone);
         const auto p = printer(QStringLiteral("C%1").arg(++serial), {}, c.available, c.ready);
@@ -273,8 +278,8 @@ TEST_F(KRPrinterCellTest, SearchResultsShowKeywordsInBlackAndTheMatchedName)
 {
     const auto p = printer(QStringLiteral("LaserJet"));
     auto cell = cellFor(p);
-    cell->updateForPrinter(p, QStringLiteral("Office laser LASER printer"), { QStringLiteral("laser"), QStringLiteral("nope") },
-        false);
+    cell->updateForPrinter(
+        p, QStringLiteral("Office laser LASER printer"), { QStringLiteral("laser"), QStringLiteral("nope") }, false);
     const auto string = cell->humanReadableNameLabel()->attributedString();
     ASSERT_TRUE(string.has_value());
     EXPECT_EQ(string->string, QStringLiteral("Office laser LASER printer"));

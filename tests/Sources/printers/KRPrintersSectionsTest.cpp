@@ -54,7 +54,8 @@ public:
 };
 
 class KRPrintersSectionsTest : public PrintersUITest
-{ };
+{
+};
 
 } // namespace
 
@@ -105,11 +106,13 @@ public:
         : m_section(section)
     { }
     int numberOfRowsInSection(platform::ui::TableView *, int) override { return int(m_section.numberOfRows()); }
-    platform::ui::TableViewCell *cellForRowAtIndexPath(platform::ui::TableView *table, const platform::ui::IndexPath &path) override
+    platform::ui::TableViewCell *cellForRowAtIndexPath(
+        platform::ui::TableView *table, const platform::ui::IndexPath &path) override
     {
         return m_section.cellForRowIndex(quint64(path.row), table);
     }
-    std::optional<qreal> heightForRowAtIndexPath(platform::ui::TableView *table, const platform::ui::IndexPath &path) override
+    std::optional<qreal> heightForRowAtIndexPath(
+        platform::ui::TableView *table, const platform::ui::IndexPath &path) override
     {
         return m_section.cellHeightForRowIndex(quint64(path.row), table);
     }
@@ -215,7 +218,8 @@ TEST_F(KRPrintersSectionsTest, RefreshSectionTellsItsDelegateAndTakesTheTabletCl
     EXPECT_EQ(tablet->refreshCell()->activityView()->textLabel()->textColor(), QColor(118, 118, 118));
     // A subclass made on a tablet keeps its class.
     class MailboxesRefresh : public KRRefreshTableViewSection
-    { };
+    {
+    };
     auto subclass = KRTableViewSection::section<MailboxesRefresh>();
     EXPECT_EQ(dynamic_cast<KRiPadRefreshTableViewSection *>(subclass.get()), nullptr);
 }

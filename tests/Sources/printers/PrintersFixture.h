@@ -74,8 +74,8 @@ protected:
 
     // A printer whose identifier is its serial; kinds name the sets it joins ("wifi", "cloud",
     // "msv", "msr", "pull").
-    GBPrinter::Ptr printer(const QString &serial, const QStringList &kindNames = {}, bool available = true,
-        bool ready = true)
+    GBPrinter::Ptr printer(
+        const QString &serial, const QStringList &kindNames = {}, bool available = true, bool ready = true)
     {
         auto service = std::make_shared<ReadyingPrintService>(GBPrintService::TRAKPrintServiceType, serial);
         service->available = available;
@@ -95,8 +95,7 @@ protected:
             else if (kind == "msr") {
                 kinds.msr << id;
                 kinds.msv << id;
-            }
-            else if (kind == "pull")
+            } else if (kind == "pull")
                 kinds.securePull << id;
         }
         return made;
