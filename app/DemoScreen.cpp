@@ -39,6 +39,16 @@
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #endif
+#ifdef ORVIO_HAS_PRINTERS
+#include "Sources/printers/KRHomePrinterCell.h"
+#include "Sources/printers/KRPrinterCellFactory.h"
+#include "Sources/printers/KRPrinterSelectionButton.h"
+#include "Sources/printers/KRPrintersListSearchBar.h"
+#include "Sources/printers/KRRefreshCell.h"
+#include "Sources/printers/KRiPadHomePrinterSelectionButton.h"
+#include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
+#include "platform/ui/ScrollView.h"
+#endif
 
 #include "platform/NamedImageCache.h"
 #include "platform/ui/ImageView.h"
@@ -536,6 +546,152 @@ void showPhotoPreview(Window &window, const QString &name)
     preview->layoutIfNeeded();
 }
 #endif
+#ifdef ORVIO_HAS_PRINTERS
+// A printer that is what the gallery says: its names, availability, readiness and colour.
+class GalleryPrintService : public GBPrintServiceBase
+{
+public:
+    GalleryPrintService(const QString &serial, const QString &name, const QString &readable, bool available,
+        bool ready, bool mono)
+        : m_serial(serial), m_name(name), m_readable(readable), m_available(available), m_ready(ready), m_mono(mono)
+    { }
+    QString name() const override { return m_name; }
+    QString serialNumber() const override { return m_serial; }
+    QString printServiceType() const override { return GBPrintService::TRAKPrintServiceType; }
+    QString humanReadableName() const override { return m_readable; }
+    bool isAvailable() const override { return m_available; }
+    bool isReady() const override { return m_available && m_ready; }
+    bool isMonochrome() const override { return m_mono; }
+    bool isAddedManually() const override { return true; }
+    bool startJob(const JobPtr &) override { return false; }
+
+protected:
+    bool isKindOfClassOf(const GBPrintService &other) const override
+    {
+        return dynamic_cast<const GalleryPrintService *>(&other) != nullptr;
+    }
+    JobPtr newJobWithPreviewJob(const PreviewJobPtr &, const PrintInfoPtr &) override { return nullptr; }
+    JobPtr newJobWithPrintableContent(const PrintableContentPtr &, const PrintInfoPtr &) override { return nullptr; }
+    JobPtr newJobWithPrintableContents(const QList<PrintableContentPtr> &, const PrintInfoPtr &) override
+    {
+        return nullptr;
+    }
+    JobPtr newJobWithPrintJob(const JobPtr &, const PrintInfoPtr &) override { return nullptr; }
+    std::optional<QList<GBPaper>> buildAvailablePapers() override { return std::nullopt; }
+
+private:
+    QString m_serial, m_name, m_readable;
+    bool m_available, m_ready, m_mono;
+};
+
+GBPrinter::Ptr galleryPrinter(const QString &serial, const QString &readable, bool available, bool ready, bool mono)
+{
+    return GBPrinter::printerWithPrintService(std::make_shared<GalleryPrintService>(
+        serial, QStringLiteral("Model %1").arg(serial), readable, available, ready, mono));
+}
+
+// The printer views one above the other: cells in each state, a search result, the refresh row,
+// the search bar and the current-printer buttons.
+class PrinterCellsGallery : public ViewController
+{
+public:
+    // Buttons only: the current-printer buttons and home cells, which the phone's cells push off screen.
+    explicit PrinterCellsGallery(bool buttonsOnly)
+        : m_buttonsOnly(buttonsOnly)
+    { }
+
+    void viewDidLoad() override
+    {
+        View *root = view();
+        root->setBackgroundColor(QColor(239, 239, 244));
+        const qreal width = root->bounds().width();
+        auto *scroll = new ScrollView(root->bounds());
+        scroll->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        root->addSubview(scroll);
+        qreal y = 20;
+        auto place = [&](View *v, qreal height) {
+            v->setFrame(QRectF(0, y, width, height));
+            scroll->addSubview(v);
+            y += height + 6;
+        };
+        const auto ready = galleryPrinter(QStringLiteral("A1"), QObject::tr("Office Laser"), true, true, false);
+        const auto busy = galleryPrinter(QStringLiteral("A2"), QObject::tr("Studio Photo"), true, false, true);
+        const auto off = galleryPrinter(QStringLiteral("A3"), QObject::tr("Basement Copier"), false, false, false);
+        if (!m_buttonsOnly)
+            showCells(place, ready, busy, off, width);
+        showButtons(place, ready, width);
+        scroll->setContentSize(QSizeF(width, y));
+    }
+
+private:
+    template <class Place>
+    void showCells(Place &place, const GBPrinter::Ptr &ready, const GBPrinter::Ptr &busy, const GBPrinter::Ptr &off,
+        qreal width)
+    {
+        auto &factory = KRPrinterCellFactory::sharedPrinterCellFactory();
+        for (const auto &[printer, current] : { std::pair { ready, true }, std::pair { busy, false },
+                 std::pair { off, false } }) {
+            KRPrinterCell *cell = factory.newCellForPrinter(printer);
+            cell->setBackgroundColor(Qt::white);
+            place(cell, 81);
+            cell->updateForPrinter(printer, current);
+        }
+        KRPrinterCell *search = factory.newCellForPrinter(ready);
+        search->setBackgroundColor(Qt::white);
+        place(search, 81);
+        search->updateForPrinter(ready, QObject::tr("Office Laser"), { QObject::tr("laser") }, false);
+        auto *swiped = factory.newCellForPrinter(busy);
+        swiped->setBackgroundColor(Qt::white);
+        place(swiped, 81);
+        swiped->updateForPrinter(busy, false);
+        swiped->showRightButtonsAnimated(false);
+
+        auto *refresh = new KRRefreshCell();
+        refresh->setStringForInactiveState(QObject::tr("Refresh printers"));
+        place(refresh, 44);
+        auto *refreshing = new KRRefreshCell();
+        refreshing->setStringForActiveState(QObject::tr("Looking for printers…"));
+        refreshing->setRefreshing(true);
+        place(refreshing, 44);
+        auto *bar = new KRPrintersListSearchBar(QRectF(0, 0, width, 46));
+        bar->setPlaceholder(QObject::tr("Search printers"));
+        place(bar, 46);
+        bar->setShowsCancelButton(true);
+    }
+
+    template <class Place> void showButtons(Place &place, const GBPrinter::Ptr &ready, qreal width)
+    {
+        if (MPUIBuilder::isTablet()) {
+            auto *button = new KRiPadHomePrinterSelectionButton(QRectF(0, 0, width, 90));
+            place(button, 90);
+            button->updateWithPrinter(ready);
+            auto *none = new KRiPadHomePrinterSelectionButton(QRectF(0, 0, width, 90));
+            place(none, 90);
+            none->updateWithPrinter(nullptr);
+        } else {
+            auto *button = new KRPrinterSelectionButton();
+            button->setBackgroundColor(Qt::white);
+            place(button, 66);
+            button->updateWithPrinter(ready);
+            auto *none = new KRPrinterSelectionButton();
+            none->setBackgroundColor(Qt::white);
+            place(none, 66);
+            none->updateWithPrinter(nullptr);
+        }
+        auto *home = new KRHomePrinterCell();
+        home->setBackgroundColor(Qt::white);
+        place(home, 85);
+        home->updateForPrinter(ready, true);
+        auto *searching = new KRHomePrinterCell();
+        searching->setBackgroundColor(Qt::white);
+        place(searching, 85);
+        searching->updateForPrinter(nullptr, true);
+        searching->showPrintersSearchActivity();
+    }
+
+    bool m_buttonsOnly;
+};
+#endif
 
 } // namespace
 
@@ -553,6 +709,9 @@ QStringList screenNames()
     names << QStringLiteral("preview-photo-letter") << QStringLiteral("preview-photo-letter-fit")
           << QStringLiteral("preview-photo-4x6") << QStringLiteral("preview-photo-grayscale")
           << QStringLiteral("preview-photo-two");
+#endif
+#ifdef ORVIO_HAS_PRINTERS
+    names << QStringLiteral("printer-cells") << QStringLiteral("printer-buttons");
 #endif
     return names;
 }
@@ -578,6 +737,16 @@ bool showScreen(Window &window, const QString &name)
 #ifdef ORVIO_HAS_PREVIEW
     if (name.startsWith(QLatin1String("preview-photo"))) {
         showPhotoPreview(window, name);
+        return true;
+    }
+#endif
+#ifdef ORVIO_HAS_PRINTERS
+    if (name == QLatin1String("printer-cells") || name == QLatin1String("printer-buttons")) {
+        installDefaultBuilder();
+        auto gallery = std::make_shared<PrinterCellsGallery>(name == QLatin1String("printer-buttons"));
+        gallery->setTitle(QObject::tr("Printer cells"));
+        window.setRootViewController(std::make_shared<NavigationController>(gallery));
+        window.makeKeyAndVisible();
         return true;
     }
 #endif

@@ -40,7 +40,7 @@ KRPrintJobNotificationControllerBinding *KRCurrentPrinterTableViewSection::notif
 KRHomePrinterCellBinding *KRCurrentPrinterTableViewSection::printerCell() const
 {
     const auto list = cells();
-    return list.isEmpty() ? nullptr : qobject_cast<KRHomePrinterCellBinding *>(list.first());
+    return list.isEmpty() ? nullptr : dynamic_cast<KRHomePrinterCellBinding *>(list.first());
 }
 
 bool KRCurrentPrinterTableViewSection::showHeaderView()
@@ -88,17 +88,19 @@ bool KRCurrentPrinterTableViewSection::contentViewControllerForRowAtIndexIsModal
 TableViewCell *KRCurrentPrinterTableViewSection::cellForRowIndex(quint64, TableView *tableView)
 {
     const GBPrinter::Ptr printer = m_printersManager.currentPrinter();
-    KRHomePrinterCellBinding *cell = printerCell();
-    if (!cell) {
-        cell = KRPrintersUIBinding::newHomePrinterCell(printer);
-        cell->setShouldAdjustWidth(m_cellShouldAdjustWidth);
+    KRHomePrinterCellBinding *home = printerCell();
+    if (!home) {
+        home = KRPrintersUIBinding::newHomePrinterCell(printer);
+        home->setShouldAdjustWidth(m_cellShouldAdjustWidth);
+        KRScrolledTableViewCell *cell = home->tableViewCell();
         cell->setShouldAdjustOffset(m_cellShouldAdjustWidth);
         cell->setCellOffset(m_cellOffset);
         cell->setTableView(tableView);
         cell->setCanShowRightButtons(false);
         setCells({ cell });
     }
-    cell->updateForPrinter(printer, true);
+    home->updateForPrinter(printer, true);
+    KRScrolledTableViewCell *cell = home->tableViewCell();
     cell->setAccessoryType(TableViewCell::AccessoryType::None);
     return cell;
 }

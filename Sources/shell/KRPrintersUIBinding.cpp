@@ -74,7 +74,7 @@ std::shared_ptr<platform::ui::ViewController> KRPrintersUIBinding::printersViewC
 }
 
 KRHomePrinterPlaceholderCell::KRHomePrinterPlaceholderCell()
-    : KRHomePrinterCellBinding(Style::Subtitle, QStringLiteral("KRHomePrinterCell"))
+    : KRScrolledTableViewCell(Style::Subtitle, QStringLiteral("KRHomePrinterCell"))
 {
     textLabel()->setFont(UIBuilderOrPlain(this)->boldDefaultFontOfSize(17));
     detailTextLabel()->setFont(UIBuilderOrPlain(this)->defaultFontOfSize(14));

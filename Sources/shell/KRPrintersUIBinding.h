@@ -10,14 +10,15 @@ namespace platform::ui {
 class ViewController;
 }
 
-// The home screen's current-printer row: the printer (or that none is chosen) on a card.
-class KRHomePrinterCellBinding : public KRScrolledTableViewCell
+// The home screen's current-printer row: the printer (or that none is chosen) on a card. Cells
+// adopt it beside their own cell class, which is what the table shows.
+class KRHomePrinterCellBinding
 {
-    Q_OBJECT
-
 public:
-    using KRScrolledTableViewCell::KRScrolledTableViewCell;
+    virtual ~KRHomePrinterCellBinding() = default;
 
+    // The cell itself.
+    virtual KRScrolledTableViewCell *tableViewCell() = 0;
     virtual void setShouldAdjustWidth(bool adjust) = 0;
     // Null: no printer is chosen.
     virtual void updateForPrinter(const GBPrinter::Ptr &printer, bool selected) = 0;
@@ -51,7 +52,7 @@ public:
 
 // The row shown until the printers interface provides its own: the printer's name, else
 // "cNoPrinterFound", above "cTapToSelectPrinter".
-class KRHomePrinterPlaceholderCell : public KRHomePrinterCellBinding
+class KRHomePrinterPlaceholderCell : public KRScrolledTableViewCell, public KRHomePrinterCellBinding
 {
     Q_OBJECT
 
@@ -60,6 +61,7 @@ public:
 
     KRHomePrinterPlaceholderCell();
 
+    KRScrolledTableViewCell *tableViewCell() override { return this; }
     void setShouldAdjustWidth(bool adjust) override { m_shouldAdjustWidth = adjust; }
     bool shouldAdjustWidth() const { return m_shouldAdjustWidth; }
     void updateForPrinter(const GBPrinter::Ptr &printer, bool selected) override;

@@ -1,44 +1,60 @@
 #include "KRSearchBar.h"
 
 #include "KRTextField.h"
+#include "KRUIBuilder.h"
+#include "MPUIManager.h"
 
+#include "foundation/GBSystemVersion.h"
 #include "platform/Bundle.h"
+#include "platform/NamedImageCache.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/ImageView.h"
 
-namespace {
-constexpr qreal kSearchBarMargin = 8;
-constexpr qreal kCancelWidth = 70;
-} // namespace
+using platform::ui::roundHalfAway;
 
 KRSearchBar::KRSearchBar(const QRectF &frame)
     : View(frame)
 {
-    setBackgroundColor(QColor(201, 201, 206));
-    m_textField = new KRTextField();
-    m_textField->setBorderStyle(platform::ui::TextField::BorderStyle::RoundedRect);
-    m_textField->setClearButtonMode(platform::ui::TextField::ViewMode::WhileEditing);
+    setupSubviews();
+}
+
+KRSearchBar::~KRSearchBar()
+{
+    m_textField->setDelegate(nullptr);
+}
+
+void KRSearchBar::setupSubviews()
+{
+    setClipsToBounds(true);
+    const auto builder = UIBuilderOrPlain(this);
+    m_textField = new KRTextField(searchTextFieldFrame());
     m_textField->setReturnKeyType(platform::ui::TextField::ReturnKeyType::Search);
-    m_textField->setTextInsets(platform::ui::EdgeInsets(8, 0, 8, 0));
+    m_textField->setAutoresizingMask(platform::ui::FlexibleWidth);
+    m_textField->setContentVerticalAlignment(platform::ui::Control::VerticalAlignment::Center);
+    m_textField->setClearButtonMode(platform::ui::TextField::ViewMode::Always);
+    m_textField->setLeftViewMode(platform::ui::TextField::ViewMode::Always);
     m_textField->setDelegate(this);
-    m_textField->addTarget(
-        [this](platform::ui::Control *) {
-            if (m_delegate)
-                m_delegate->searchBarTextDidChange(this, text());
-        },
-        platform::ui::Control::EditingChanged);
-    m_cancelButton = new platform::ui::Button(platform::ui::Button::Type::System);
-    m_cancelButton->setTitle(platform::localizedString(QStringLiteral("cCancel")));
-    m_cancelButton->setTitleColor(QColor(0, 122, 255));
-    m_cancelButton->setHidden(true);
-    m_cancelButton->addTarget(
-        [this](platform::ui::Control *) {
-            if (m_delegate)
-                m_delegate->searchBarCancelButtonClicked(this);
-        },
-        platform::ui::Control::TouchUpInside);
+    if (MPUIBuilder::isTablet()) {
+        const auto kr = std::dynamic_pointer_cast<KRUIBuilder>(builder);
+        setBackgroundColor(kr ? kr->blurredWhiteTextColor() : QColor(Qt::white));
+        m_textField->setFont(builder->defaultFontOfSize(16));
+        m_textField->setTextColor(builder->greyTextColor());
+    } else {
+        setBackgroundColor(Qt::white);
+        m_textField->setFont(builder->defaultFontOfSize(14));
+        m_textField->setTextColor(QColor::fromRgbF(0.37, 0.37, 0.37));
+    }
+    auto *lens = new platform::ui::ImageView(
+        platform::ResizableImage { platform::NamedImageCache::imageNamed(QStringLiteral("Search_lens")), {} });
+    lens->sizeToFit();
+    m_textField->setLeftView(lens);
+    m_textField->setBackground(KRUIBuilder::stretchableImage(QStringLiteral("Search_field")));
+    m_textField->setLeftViewOffset(QPointF(5, 0));
+    m_textField->setClearButtonOffset(GBSystemVersion::version() >= 70000 ? QPointF(1, 0) : QPointF(-3, 0));
+    m_textField->setTextInsets(platform::ui::EdgeInsets(0, 4, 0, 0));
     addSubview(m_textField);
-    addSubview(m_cancelButton);
 }
 
 QString KRSearchBar::placeholder() const
@@ -76,31 +92,119 @@ bool KRSearchBar::isFirstResponder() const
     return m_textField->isFirstResponder();
 }
 
+bool KRSearchBar::canBecomeFirstResponder() const
+{
+    return m_textField->isEnabled();
+}
+
+platform::ui::Button *KRSearchBar::cancelButton()
+{
+    if (!m_cancelButton) {
+        m_cancelButton = new platform::ui::Button(platform::ui::Button::Type::Custom);
+        m_cancelButton->setTitle(platform::localizedString(QStringLiteral("cCancel")));
+        m_cancelButton->addTarget([this](platform::ui::Control *) { cancel(); }, platform::ui::Control::TouchUpInside);
+        if (const auto kr = std::dynamic_pointer_cast<KRUIBuilder>(UIBuilderOrPlain(this)))
+            kr->setupButton(m_cancelButton, KRUIBuilder::ButtonStyleGrey, true);
+        else
+            m_cancelButton->setTitleColor(QColor(0, 122, 255));
+        m_cancelButton->sizeToFit();
+        m_cancelButton->setAlpha(0);
+        addSubview(m_cancelButton);
+    }
+    return m_cancelButton;
+}
+
+QRectF KRSearchBar::searchTextFieldFrame() const
+{
+    qreal width = bounds().width() - 15;
+    if (m_showsCancelButton && m_cancelButton)
+        width -= m_cancelButton->frame().width() + 19;
+    return QRectF(8, 8, std::max<qreal>(0, width), MPUIBuilder::isTablet() ? 36 : 28);
+}
+
+QRectF KRSearchBar::cancelButtonFrameBeside(const QRectF &field) const
+{
+    const qreal height = field.height() - (MPUIBuilder::isTablet() ? 4 : 0);
+    return QRectF(
+        field.right() + 10, roundHalfAway(field.center().y() - height / 2), m_cancelButton->frame().width(), height);
+}
+
 void KRSearchBar::setShowsCancelButton(bool shows, bool animated)
 {
     if (shows == m_showsCancelButton)
         return;
+    platform::ui::Button *button = cancelButton();
     m_showsCancelButton = shows;
-    m_cancelButton->setHidden(!shows);
-    setNeedsLayout();
+    button->setFrame(cancelButtonFrameBeside(m_textField->frame()));
+    button->setAlpha(shows ? 0 : 1);
+    auto changes = [this, button, shows] {
+        const QRectF field = searchTextFieldFrame();
+        m_textField->setFrame(field);
+        button->setAlpha(shows ? 1 : 0);
+        button->setFrame(cancelButtonFrameBeside(field));
+    };
     if (animated)
-        platform::ui::Animation::animate(platform::ui::Animation::DefaultDuration, [this] { layoutIfNeeded(); });
+        platform::ui::Animation::animate(platform::ui::Animation::DefaultDuration, changes);
     else
-        layoutIfNeeded();
+        changes();
+}
+
+void KRSearchBar::cancel()
+{
+    if (m_delegate)
+        m_delegate->searchBarCancelButtonClicked(this);
 }
 
 void KRSearchBar::layoutSubviews()
 {
     View::layoutSubviews();
-    const QRectF b = bounds();
-    const qreal fieldHeight = std::max<qreal>(0, b.height() - 2 * kSearchBarMargin);
-    qreal right = b.right() - kSearchBarMargin;
-    if (m_showsCancelButton) {
-        m_cancelButton->setFrame(QRectF(b.right() - kCancelWidth, b.top(), kCancelWidth, b.height()));
-        right = b.right() - kCancelWidth;
-    }
-    m_textField->setFrame(
-        QRectF(b.left() + kSearchBarMargin, b.top() + kSearchBarMargin, std::max<qreal>(0, right - b.left() - kSearchBarMargin), fieldHeight));
+    // Keeps the field and the button in place when the bar's width changes; frames already in
+    // place are left alone so that a running slide is not cut short.
+    const QRectF field = searchTextFieldFrame();
+    if (m_textField->frame() != field)
+        m_textField->setFrame(field);
+    if (m_cancelButton && m_cancelButton->frame() != cancelButtonFrameBeside(field))
+        m_cancelButton->setFrame(cancelButtonFrameBeside(field));
+}
+
+std::optional<bool> KRSearchBar::textFieldShouldBeginEditing(platform::ui::TextField *)
+{
+    return m_delegate ? m_delegate->searchBarShouldBeginEditing(this).value_or(true) : true;
+}
+
+void KRSearchBar::textFieldDidBeginEditing(platform::ui::TextField *)
+{
+    if (m_delegate)
+        m_delegate->searchBarTextDidBeginEditing(this);
+}
+
+std::optional<bool> KRSearchBar::textFieldShouldEndEditing(platform::ui::TextField *)
+{
+    return m_delegate ? m_delegate->searchBarShouldEndEditing(this).value_or(true) : true;
+}
+
+void KRSearchBar::textFieldDidEndEditing(platform::ui::TextField *)
+{
+    if (m_delegate)
+        m_delegate->searchBarTextDidEndEditing(this);
+}
+
+std::optional<bool> KRSearchBar::textFieldShouldChangeCharacters(
+    platform::ui::TextField *, int location, int length, const QString &replacement)
+{
+    QString next = text();
+    const int start = std::clamp(location, 0, int(next.size()));
+    next.replace(start, std::clamp(length, 0, int(next.size()) - start), replacement);
+    if (m_delegate)
+        m_delegate->searchBarTextDidChange(this, next);
+    return true;
+}
+
+std::optional<bool> KRSearchBar::textFieldShouldClear(platform::ui::TextField *)
+{
+    if (m_delegate)
+        m_delegate->searchBarTextDidChange(this, QString(""));
+    return true;
 }
 
 std::optional<bool> KRSearchBar::textFieldShouldReturn(platform::ui::TextField *)

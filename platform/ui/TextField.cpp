@@ -53,10 +53,12 @@ TextField::TextField(const QRectF &frame)
     setFocusProxy(m_edit);
     applyStyle();
     connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &text) { edited(text); });
-    connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &text) {
-        // Changes made in code (setText) are not edits.
+    connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &) {
+        // Changes made in code (setText) are not edits. The editor tells of an edit's text after
+        // textEdited, so when a refused edit was put back the signal's text is stale: the editor's
+        // own text is the one it shows.
         if (!m_reverting && !m_edit->isModified())
-            m_lastText = text;
+            m_lastText = m_edit->text();
         // The placeholder and the clear button come and go with the text.
         setNeedsLayout();
         update();
@@ -232,12 +234,23 @@ void TextField::edited(const QString &text)
         ++suffix;
     const int length = int(old.size()) - prefix - suffix;
     const QString replacement = text.mid(prefix, text.size() - prefix - suffix);
-    if (m_delegate && m_delegate->textFieldShouldChangeCharacters(this, prefix, length, replacement) == false) {
+    if (m_delegate) {
+        // The native editor has made the change already, whether typed, deleted, cut or pasted.
+        // The delegate is asked with the old text in place, as before any change, and the change
+        // stays only when it agrees.
+        const int cursor = m_edit->cursorPosition();
         m_reverting = true;
         m_edit->setText(old);
-        m_edit->setCursorPosition(prefix + length);
         m_reverting = false;
-        return;
+        if (m_delegate->textFieldShouldChangeCharacters(this, prefix, length, replacement) == false) {
+            m_edit->setCursorPosition(prefix + length);
+            return;
+        }
+        m_reverting = true;
+        m_edit->setText(text);
+        m_edit->setCursorPosition(cursor);
+        m_edit->setModified(true);
+        m_reverting = false;
     }
     m_lastText = text;
     sendActionsForControlEvents(EditingChanged);

@@ -1,6 +1,6 @@
 #include "GBEverydayPrintPreset.h"
 
-#include <QtCore/QLocale>
+#include "platform/Locale.h"
 
 namespace {
 const bool registeredGBEverydayPrintPreset = [] {
@@ -30,8 +30,7 @@ QString GBEverydayPrintPreset::categoryName() const
 
 QString GBEverydayPrintPreset::defaultPaperSizeName() const
 {
-    // Only the US system is not metric: a British locale measures in the metric system too.
-    if (QLocale().measurementSystem() != QLocale::ImperialUSSystem || isJapanLocale())
+    if (platform::Locale::usesMetricSystem() || isJapanLocale())
         return QStringLiteral("iso-a4");
     return QStringLiteral("na-letter");
 }

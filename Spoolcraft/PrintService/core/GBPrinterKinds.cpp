@@ -93,6 +93,17 @@ std::optional<quint64> distanceRank(const GBPrinter &printer)
     return answer(hooks().distanceRank, printer, [] { return std::optional<quint64>(); });
 }
 
+bool isSecurePullPrintQueue(const GBPrinter &printer)
+{
+    return answer(hooks().isSecurePullPrintQueue, printer,
+        [&] { return savedFlag(printer, QStringLiteral("isSecurePullPrintQueue")); });
+}
+
+std::optional<double> distance(const GBPrinter &printer)
+{
+    return answer(hooks().distance, printer, [] { return std::optional<double>(); });
+}
+
 QString email(const GBPrinter &printer)
 {
     return answer(hooks().email, printer, [&] {

@@ -23,6 +23,8 @@ struct Hooks
     std::function<bool(const GBPrinter &)> isFoundAsNear;
     std::function<bool(const GBPrinter &)> isFoundWithSearchString;
     std::function<std::optional<quint64>(const GBPrinter &)> distanceRank;
+    std::function<bool(const GBPrinter &)> isSecurePullPrintQueue;
+    std::function<std::optional<double>(const GBPrinter &)> distance;
     std::function<QString(const GBPrinter &)> email;
     std::function<QString(const GBPrinter &)> searchString;
     // Of a cloud print service: its cloud printer ID and its printer's e-mail address.
@@ -46,6 +48,10 @@ bool isFoundAsNear(const GBPrinter &printer);
 bool isFoundWithSearchString(const GBPrinter &printer);
 // The print location's distance rank; none for other printers.
 std::optional<quint64> distanceRank(const GBPrinter &printer);
+// A print location that holds jobs until they are released with a PIN, or one saved as such.
+bool isSecurePullPrintQueue(const GBPrinter &printer);
+// The print location's distance from the user in metres; none for other printers.
+std::optional<double> distance(const GBPrinter &printer);
 // The cloud printer's e-mail address; empty for none.
 QString email(const GBPrinter &printer);
 // The text a print location was found with; empty for none.

@@ -82,7 +82,7 @@ TEST_F(KRCurrentPrinterTableViewSectionTest, SearchingShowsUntilAPrinterIsChosen
 TEST_F(KRCurrentPrinterTableViewSectionTest, TheRowShowsTheCurrentPrinterAndOpensNothingWithoutThePrintersScreen)
 {
     auto *cell = section.cellForRowIndex(0, nullptr);
-    EXPECT_EQ(cell, section.printerCell());
+    EXPECT_EQ(cell, section.printerCell()->tableViewCell());
     EXPECT_EQ(cell->textLabel()->text(), platform::localizedString(QStringLiteral("cNoPrinterFound")));
     const auto printer = arrive("P1");
     printer->setHumanReadableName(QStringLiteral("Office Laser"));

@@ -9,6 +9,8 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
 
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 
@@ -111,6 +113,40 @@ TEST_F(ControlTest, TextFieldDelegateMayRefuseAnEdit)
     EXPECT_TRUE(field->resignFirstResponder());
     EXPECT_EQ(events, QStringList({ "begin", "changed", "changed", "end" }));
     EXPECT_EQ(field->text(), QStringLiteral("set in code"));
+}
+
+TEST_F(ControlTest, TextFieldAsksAboutDeletionAndPasteWithTheOldTextInPlace)
+{
+    // Records each question with the text the field shows while asked; refuses "!".
+    class Asked : public TextFieldDelegate
+    {
+    public:
+        QStringList log;
+        std::optional<bool> textFieldShouldChangeCharacters(TextField *field, int at, int length, const QString &with) override
+        {
+            log << QStringLiteral("%1 %2 %3 '%4'").arg(field->text()).arg(at).arg(length).arg(with);
+            return with != QStringLiteral("!");
+        }
+    };
+    auto *field = new TextField(QRectF(20, 20, 200, 30));
+    window->addSubview(field);
+    Asked delegate;
+    field->setDelegate(&delegate);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("abc"));
+    QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+    QGuiApplication::clipboard()->setText(QStringLiteral("XY"));
+    QTest::keyClick(field->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QStringLiteral("!"));
+    QTest::keyClick(field->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("abXY"));
+    QTest::keyClick(field->lineEdit(), Qt::Key_Home);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Delete);
+    EXPECT_EQ(delegate.log,
+        QStringList({ " 0 0 'a'", "a 1 0 'b'", "ab 2 0 'c'", "abc 2 1 ''", "ab 2 0 'XY'", "abXY 4 0 '!'",
+            "abXY 0 1 ''" }));
+    EXPECT_EQ(field->text(), QStringLiteral("bXY"));
+    field->setDelegate(nullptr);
 }
 
 TEST_F(ControlTest, TextFieldsClearButtonShowsWithTextAndEmptiesTheFieldUnlessRefused)

@@ -1,0 +1,24 @@
+#include "GBPrinterIconPrinter.h"
+
+#include "Spoolcraft/PrintService/core/GBPrinterKinds.h"
+
+std::shared_ptr<GBPrinterIconPrinter> GBPrinterIconPrinter::forPrinter(const GBPrinter::Ptr &printer)
+{
+    return printer ? std::make_shared<GBPrinterIconPrinter>(printer) : nullptr;
+}
+
+GBPrinter::Ptr GBPrinterIconPrinter::printerOf(const MPPrinterIconPrinterPtr &iconPrinter)
+{
+    const auto *own = dynamic_cast<const GBPrinterIconPrinter *>(iconPrinter.get());
+    return own ? own->printer() : nullptr;
+}
+
+bool GBPrinterIconPrinter::isMSVPrinter() const
+{
+    return GBPrinterKinds::isMSVPrinter(*m_printer);
+}
+
+bool GBPrinterIconPrinter::isMSRPrinter() const
+{
+    return GBPrinterKinds::isMSRPrinter(*m_printer);
+}
