@@ -13,7 +13,9 @@
 #include <atomic>
 #include <memory>
 
+class HttpMsvStatusHandler;
 class Task;
+class XmlParserHelper;
 
 // Runs one task on an SDK queue in a fixed order: configuration and user checks, the request, the
 // exchange, the parse of the answer, the handling of its status, and the end. Never run it on the
