@@ -187,6 +187,9 @@ void FormDataRequest::startSynchronous()
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // Byte-accurate progress: every step is reported, not one per interval.
+    if (m_progress)
+        request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
     // Certificates are always checked; sslErrors is never answered with ignoreSslErrors().
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -249,7 +252,11 @@ void FormDataRequest::startSynchronous()
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (m_progress) {
         QObject::connect(reply, &QNetworkReply::uploadProgress, &loop,
-            [this](qint64 sent, qint64 total) { m_progress(sent, total); });
+            [this](qint64 sent, qint64 total) {
+                // The access manager ends with a (0, 0) report once the upload is done.
+                if (sent > 0 || total > 0)
+                    m_progress(sent, total);
+            });
     }
     Scheduler &scheduler = Scheduler::current();
     const Scheduler::TimerId timer = scheduler.schedule(m_timeout, &timerContext, [&timedOut, reply] {

@@ -7,6 +7,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QMutex>
+#include <QtCore/QPointer>
+#include <QtNetwork/QTcpSocket>
 #include <QtCore/QSet>
 #include <QtCore/QUrlQuery>
 #include <QtHttpServer/QAbstractHttpServer>
@@ -109,6 +111,8 @@ public:
     {
         QHttpServerResponder responder;
         StandInAnswer answer;
+        // The client may have gone meanwhile.
+        QPointer<QTcpSocket> socket;
     };
 
     mutable QMutex mutex;
@@ -147,7 +151,7 @@ protected:
             answers.value(QLatin1Char(' ') + record.path, fallback));
         QHttpServerResponder responder = makeResponder(request, socket);
         if (heldPaths.contains(record.path)) {
-            held.push_back(Held { std::move(responder), answer });
+            held.push_back(Held { std::move(responder), answer, socket });
             return true;
         }
         lock.unlock();
@@ -250,8 +254,10 @@ void PrintLocationsStandIn::releaseAll()
             QMutexLocker lock(&m_worker->server->mutex);
             released.swap(m_worker->server->held);
         }
-        for (auto &held : released)
-            Server::send(held.responder, held.answer);
+        for (auto &held : released) {
+            if (held.socket && held.socket->state() == QAbstractSocket::ConnectedState)
+                Server::send(held.responder, held.answer);
+        }
     });
 }
 
