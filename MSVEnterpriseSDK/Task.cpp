@@ -8,8 +8,8 @@
 
 #include <QtCore/QFileInfo>
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 
 Task::~Task() = default;
 

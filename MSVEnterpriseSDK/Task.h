@@ -165,8 +165,7 @@ using TaskPtr = std::shared_ptr<Task>;
 
 #include "TaskExecutor.h"
 
-template <class T>
-std::shared_ptr<TaskExecutor> Task::taskExecutorForThisTask(std::shared_ptr<TaskArguments> arguments)
+template <class T> std::shared_ptr<TaskExecutor> Task::taskExecutorForThisTask(std::shared_ptr<TaskArguments> arguments)
 {
     auto task = std::make_shared<T>();
     task->setArguments(std::move(arguments));

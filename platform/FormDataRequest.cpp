@@ -251,12 +251,11 @@ void FormDataRequest::startSynchronous()
     }
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (m_progress) {
-        QObject::connect(reply, &QNetworkReply::uploadProgress, &loop,
-            [this](qint64 sent, qint64 total) {
-                // The access manager ends with a (0, 0) report once the upload is done.
-                if (sent > 0 || total > 0)
-                    m_progress(sent, total);
-            });
+        QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [this](qint64 sent, qint64 total) {
+            // The access manager ends with a (0, 0) report once the upload is done.
+            if (sent > 0 || total > 0)
+                m_progress(sent, total);
+        });
     }
     Scheduler &scheduler = Scheduler::current();
     const Scheduler::TimerId timer = scheduler.schedule(m_timeout, &timerContext, [&timedOut, reply] {
@@ -280,8 +279,7 @@ void FormDataRequest::startSynchronous()
         m_responseData = reply->readAll();
         const QVariant setCookies = reply->header(QNetworkRequest::SetCookieHeader);
         if (setCookies.isValid()) {
-            HTTPCookieStorage::sharedStorage().setCookiesFromURL(
-                setCookies.value<QList<QNetworkCookie>>(), m_url);
+            HTTPCookieStorage::sharedStorage().setCookiesFromURL(setCookies.value<QList<QNetworkCookie>>(), m_url);
         }
     } else if (timedOut) {
         fail(URLError::TimedOut, QStringLiteral("The request timed out."));

@@ -79,8 +79,8 @@ public:
     QByteArray requestHeader(const QByteArray &name) const;
 
     // The file name defaults to the path's last component and the type to that of its extension.
-    void addFile(const QString &path, const QString &key, const QString &fileName = {},
-        const QString &contentType = {}, const HeaderList &partHeaders = {});
+    void addFile(const QString &path, const QString &key, const QString &fileName = {}, const QString &contentType = {},
+        const HeaderList &partHeaders = {});
     void addData(const QByteArray &data, const QString &fileName, const QString &contentType, const QString &key,
         const HeaderList &partHeaders = {});
     const QList<FilePart> &fileParts() const { return m_files; }

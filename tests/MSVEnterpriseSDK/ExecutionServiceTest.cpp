@@ -28,7 +28,8 @@ TEST(ExecutionService, ConcurrentUploadsAcceptsOneToNine)
         EXPECT_FALSE(OVConfig::setConcurrentUploads(refused, &error));
         ASSERT_TRUE(error);
         EXPECT_EQ(error->localizedDescription(),
-            QStringLiteral("Invalid argument provided. Concurrent updloads should be greater than 0 and smaller than 10."));
+            QStringLiteral(
+                "Invalid argument provided. Concurrent updloads should be greater than 0 and smaller than 10."));
         EXPECT_EQ(service.concurrentUploads(), 2);
     }
     EXPECT_TRUE(OVConfig::setConcurrentUploads(9));

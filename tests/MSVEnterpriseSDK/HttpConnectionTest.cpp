@@ -11,7 +11,7 @@ using testsupport::StandInAnswer;
 
 namespace {
 
-class UploadRecorder : public HttpConnectionProtocol
+class SdkUploadProgressRecorder : public HttpConnectionProtocol
 {
 public:
     void totalBytesUploaded(quint64 bytes, const QString &, const QString &) override { last = bytes; }
@@ -30,7 +30,7 @@ TEST(OV_HttpConnection, FilePartsFromAPathAndFromABuffer)
     ASSERT_TRUE(testsupport::writeFile(folder + "/report.pdf", pdf));
 
     OV_HttpConnection fromPath;
-    UploadRecorder progress;
+    SdkUploadProgressRecorder progress;
     fromPath.setHttpRequestURL(standIn.url(QStringLiteral("/msv/job/")));
     fromPath.setHttpRequestMethod(QStringLiteral("POST"));
     fromPath.setHttpRequestFilePath(folder + "/report.pdf", QStringLiteral("report.pdf"));

@@ -8,12 +8,12 @@
 #include <QtCore/QMetaEnum>
 #include <QtCore/QMutex>
 #include <QtCore/QPointer>
-#include <QtNetwork/QTcpSocket>
 #include <QtCore/QSet>
 #include <QtCore/QUrlQuery>
 #include <QtHttpServer/QAbstractHttpServer>
 #include <QtHttpServer/QHttpServerRequest>
 #include <QtHttpServer/QHttpServerResponder>
+#include <QtNetwork/QTcpSocket>
 
 #include <list>
 
@@ -136,8 +136,8 @@ protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
         StandInRequest record;
-        record.method = QByteArray(
-            QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()))).toUpper();
+        record.method
+            = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()))).toUpper();
         record.path = request.url().path();
         record.query = request.url().query(QUrl::FullyEncoded);
         record.headers = request.headers();
@@ -146,8 +146,7 @@ protected:
 
         QMutexLocker lock(&mutex);
         recorded.append(record);
-        StandInAnswer answer = answers.value(
-            QString::fromLatin1(record.method) + QLatin1Char(' ') + record.path,
+        StandInAnswer answer = answers.value(QString::fromLatin1(record.method) + QLatin1Char(' ') + record.path,
             answers.value(QLatin1Char(' ') + record.path, fallback));
         QHttpServerResponder responder = makeResponder(request, socket);
         if (heldPaths.contains(record.path)) {

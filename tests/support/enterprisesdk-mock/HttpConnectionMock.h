@@ -13,7 +13,8 @@ class HttpConnectionMock : public OV_HttpConnection
 {
 public:
     static inline const QString NoMockFoundDomain = QStringLiteral("HttpConnectionNoMockFound");
-    static inline const QString NoMockFoundReason = QStringLiteral("Cancelling task since there is no mock configured.");
+    static inline const QString NoMockFoundReason
+        = QStringLiteral("Cancelling task since there is no mock configured.");
 
     // While it lives every executor run gets a mock connection; entries are used first in, first out.
     class MockMode
