@@ -258,9 +258,15 @@ void FormDataRequest::startSynchronous()
         });
     }
     Scheduler &scheduler = Scheduler::current();
-    const Scheduler::TimerId timer = scheduler.schedule(m_timeout, &timerContext, [&timedOut, reply] {
-        timedOut = true;
-        reply->abort();
+    // A scheduler may run its work on another thread: the abort itself runs on this one.
+    const Scheduler::TimerId timer = scheduler.schedule(m_timeout, &timerContext, [&timerContext, &timedOut, reply] {
+        QMetaObject::invokeMethod(
+            &timerContext,
+            [&timedOut, reply] {
+                timedOut = true;
+                reply->abort();
+            },
+            Qt::QueuedConnection);
     });
     if (!reply->isFinished())
         loop.exec();

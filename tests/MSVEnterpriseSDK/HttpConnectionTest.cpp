@@ -5,6 +5,10 @@
 
 #include "TestCertificateAuthority.h"
 
+#include "platform/Scheduler.h"
+
+#include <thread>
+
 using namespace sdktest;
 using testsupport::PrintLocationsStandIn;
 using testsupport::StandInAnswer;
@@ -74,6 +78,29 @@ TEST(OV_HttpConnection, UnauthorizedAnswerComesBackWithItsBody)
     EXPECT_EQ(connection.executeRequest(&error), "<response><header/></response>");
     EXPECT_FALSE(error);
     EXPECT_EQ(connection.httpResponse()->statusCode(), 401);
+}
+
+TEST(OV_HttpConnection, TimesOutAfterFortySeconds)
+{
+    platform::ScopedManualScheduler clock;
+    PrintLocationsStandIn standIn;
+    standIn.setHeld(QStringLiteral("/msv/slow"), true);
+    OV_HttpConnection connection;
+    connection.setHttpRequestURL(standIn.url(QStringLiteral("/msv/slow")));
+    platform::ErrorPtr error;
+    std::atomic<bool> ended { false };
+    std::thread exchange([&] {
+        connection.executeRequest(&error);
+        ended = true;
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&standIn] { return standIn.heldCount() == 1; }));
+    clock.advance(std::chrono::seconds(39));
+    EXPECT_FALSE(ended.load());
+    clock.advance(std::chrono::seconds(1));
+    exchange.join();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), platform::URLError::TimedOut);
+    standIn.releaseAll();
 }
 
 TEST(OV_HttpConnection, CookiesOfTheSharedStoreTravel)

@@ -30,6 +30,7 @@ public:
     QString query;
     QString method = QStringLiteral("GET");
     std::optional<QMap<QString, QString>> extraHeaders;
+    std::shared_ptr<TaskFileContent> content;
 
     std::atomic<int> cancelReports { 0 };
     std::atomic<int> reportedStatus { -1 };
@@ -45,6 +46,7 @@ public:
     std::optional<QString> getQueryString() override { return query; }
     std::optional<QString> getHttpMethod() override { return method; }
     std::optional<QMap<QString, QString>> getHttpHeaders() override { return extraHeaders; }
+    std::shared_ptr<TaskFileContent> getPrintableContent() override { return content; }
     void onBeforeHttpRequest(OV_HttpConnection *connection, HttpRequestHeaders *) override
     {
         QMutexLocker lock(&mutex);

@@ -12,6 +12,16 @@ namespace {
 
 using TaskExecutorRunTest = SdkTaskTest;
 
+struct ProbeFileContent : TaskFileContent
+{
+    QString path;
+    QByteArray buffer;
+    QString name;
+    QString filePath() const override { return path; }
+    QByteArray fileBuffer() const override { return buffer; }
+    QString fileName() const override { return name; }
+};
+
 } // namespace
 
 TEST_F(TaskExecutorRunTest, StandardHeadersGoOutWithEveryRequest)
@@ -67,6 +77,36 @@ TEST_F(TaskExecutorRunTest, AuthorizationOrUserTagNeverBoth)
     EXPECT_FALSE(requests[0].hasHeader("X-Orvio-UserTag"));
     EXPECT_EQ(requests[1].header("X-Orvio-UserTag"), "TAG-1");
     EXPECT_FALSE(requests[1].hasHeader("Authorization"));
+}
+
+TEST_F(TaskExecutorRunTest, PrintableContentGoesAsTheFilePart)
+{
+    standIn.setAnswer("POST", QStringLiteral("/msv/job/"), { 200, answer(0), "application/xml", {} });
+    const QString folder = testsupport::freshFolder(QStringLiteral("sdk-task-upload"));
+    ASSERT_TRUE(testsupport::writeFile(folder + "/scan.pdf", "%PDF-1.4\n%%EOF\n"));
+    const auto fromPath = std::make_shared<ProbeFileContent>();
+    fromPath->path = folder + "/scan.pdf";
+    fromPath->buffer = "ignored: the path wins";
+    fromPath->name = QStringLiteral("scan.pdf");
+    const auto fromBuffer = std::make_shared<ProbeFileContent>();
+    fromBuffer->buffer = "memo";
+    fromBuffer->name = QStringLiteral("memo");
+    for (const auto &content : { fromPath, fromBuffer, std::make_shared<ProbeFileContent>() }) {
+        auto executor = probe(QStringLiteral("/msv/job/"));
+        probeOf(executor)->method = QStringLiteral("POST");
+        probeOf(executor)->content = content;
+        ASSERT_TRUE(runToEnd(executor));
+    }
+    const auto requests = standIn.requests();
+    ASSERT_EQ(requests.size(), 3);
+    ASSERT_EQ(requests[0].parts.size(), 1);
+    EXPECT_EQ(requests[0].parts[0].name, "scan.pdf");
+    EXPECT_EQ(requests[0].parts[0].contentType, "application/pdf");
+    EXPECT_EQ(requests[0].parts[0].body, "%PDF-1.4\n%%EOF\n");
+    ASSERT_EQ(requests[1].parts.size(), 1);
+    EXPECT_EQ(requests[1].parts[0].name, "memo");
+    EXPECT_EQ(requests[1].parts[0].contentType, "application/octet-stream");
+    EXPECT_TRUE(requests[2].parts.isEmpty());
 }
 
 TEST_F(TaskExecutorRunTest, StatusTableOfTheDefaultHandling)
