@@ -2,9 +2,37 @@
 #include "HttpRequestHeaders.h"
 #include "OVConfig.h"
 
+#include "foundation/KRLocationManager.h"
 #include "platform/RunLoop.h"
+#include "platform/Scheduler.h"
 
 #include <gtest/gtest.h>
+
+#include <QtPositioning/QGeoPositionInfoSource>
+
+namespace {
+
+// A position source that only knows one earlier fix.
+class SdkKnownFixSource : public QGeoPositionInfoSource
+{
+public:
+    SdkKnownFixSource(QObject *parent, const QGeoPositionInfo &fix)
+        : QGeoPositionInfoSource(parent)
+        , m_fix(fix)
+    { }
+    QGeoPositionInfo lastKnownPosition(bool = false) const override { return m_fix; }
+    PositioningMethods supportedPositioningMethods() const override { return AllPositioningMethods; }
+    int minimumUpdateInterval() const override { return 0; }
+    Error error() const override { return NoError; }
+    void startUpdates() override { }
+    void stopUpdates() override { }
+    void requestUpdate(int) override { }
+
+private:
+    QGeoPositionInfo m_fix;
+};
+
+} // namespace
 
 TEST(ExecutionService, QueuesAndDefaults)
 {
@@ -61,6 +89,26 @@ TEST(ExecutionService, WaitTurnsTheLoopUntilTheQueueIsEmpty)
     EXPECT_TRUE(ran);
     EXPECT_EQ(service.syncQueue()->operationCount(), 0);
     service.waitUntillAllOperationsAreFinished(7); // nothing to wait for
+}
+
+// The library itself hands the device's positions to the SDK: no program has to wire it.
+TEST(ExecutionService, FollowsTheDevicePositionWithoutFurtherWiring)
+{
+    platform::ScopedManualScheduler clock;
+    QGeoPositionInfo fix(QGeoCoordinate(48.858844, 2.294351), QDateTime::currentDateTimeUtc());
+    fix.setAttribute(QGeoPositionInfo::HorizontalAccuracy, 65.9);
+    platform::LocationManager::setSourceFactory(
+        [&fix](QObject *parent) { return new SdkKnownFixSource(parent, fix); });
+    ExecutionService &service = ExecutionService::sharedExecutionService();
+    service.setCurrentLocation(nullptr);
+    {
+        KRLocationManager manager; // passes its known fix on when made
+        const platform::LocationPtr passed = service.currentLocation();
+        ASSERT_TRUE(passed);
+        EXPECT_EQ(HttpRequestHeaders().location(), QStringLiteral("48.858845/2.294351/65"));
+    }
+    platform::LocationManager::setSourceFactory(nullptr);
+    service.setCurrentLocation(nullptr);
 }
 
 TEST(HttpRequestHeaders, LocationValues)
