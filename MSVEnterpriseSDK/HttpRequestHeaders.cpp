@@ -3,6 +3,9 @@
 #include "ExecutionService.h"
 
 #include "platform/Device.h"
+#include "platform/RunLoop.h"
+
+#include <QtGui/QGuiApplication>
 
 #include <cmath>
 
@@ -41,8 +44,19 @@ QString HttpRequestHeaders::createProfileString()
     const QString model = device.userInterfaceIdiom() == platform::Device::UserInterfaceIdiom::Pad
         ? QStringLiteral("Tablet")
         : QStringLiteral("Phone");
-    const QSizeF points = device.mainScreenSize();
-    const qreal scale = device.mainScreenScale() > 0 ? device.mainScreenScale() : 1.0;
+    // Headers are made on executor threads; the screens belong to the main thread.
+    QSizeF points;
+    qreal scale = 0;
+    const auto readScreen = [&device, &points, &scale] {
+        points = device.mainScreenSize();
+        scale = device.mainScreenScale();
+    };
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        platform::RunLoop::main()->performAndWait(readScreen);
+    else
+        readScreen();
+    if (scale <= 0)
+        scale = 1.0;
     return QStringLiteral("%1;%2;%3")
         .arg(model, device.systemVersion(),
             QString::asprintf("%.0fx%.0f", double(points.width() * scale), double(points.height() * scale)));
