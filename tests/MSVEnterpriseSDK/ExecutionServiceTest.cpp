@@ -97,8 +97,7 @@ TEST(ExecutionService, FollowsTheDevicePositionWithoutFurtherWiring)
     platform::ScopedManualScheduler clock;
     QGeoPositionInfo fix(QGeoCoordinate(48.858844, 2.294351), QDateTime::currentDateTimeUtc());
     fix.setAttribute(QGeoPositionInfo::HorizontalAccuracy, 65.9);
-    platform::LocationManager::setSourceFactory(
-        [&fix](QObject *parent) { return new SdkKnownFixSource(parent, fix); });
+    platform::LocationManager::setSourceFactory([&fix](QObject *parent) { return new SdkKnownFixSource(parent, fix); });
     ExecutionService &service = ExecutionService::sharedExecutionService();
     service.setCurrentLocation(nullptr);
     {
