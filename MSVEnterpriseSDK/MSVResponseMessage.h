@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HttpResponse.h"
 #include "MSVResponseHeader.h"
 
 // The result of one request: its parsed header, absent when the answer had none.
@@ -9,11 +10,16 @@ public:
     const MSVResponseHeaderPtr &msvHeaders() const { return m_msvHeaders; }
     void setMsvHeaders(MSVResponseHeaderPtr header) { m_msvHeaders = std::move(header); }
 
+    // The answer as the connection received it.
+    const HttpResponsePtr &httpResponse() const { return m_httpResponse; }
+    void setHttpResponse(HttpResponsePtr response) { m_httpResponse = std::move(response); }
+
     // A message without a header reads as success.
     qint32 responseStatus() const { return m_msvHeaders ? m_msvHeaders->statusCode() : MSVResponseHeader::Ok; }
 
 private:
     MSVResponseHeaderPtr m_msvHeaders;
+    HttpResponsePtr m_httpResponse;
 };
 
 using MSVResponseMessagePtr = std::shared_ptr<MSVResponseMessage>;

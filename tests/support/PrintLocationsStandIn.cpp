@@ -1,0 +1,280 @@
+#include "PrintLocationsStandIn.h"
+
+#include "LoopThread.h"
+#include "TestCertificateAuthority.h"
+#include "TestSupport.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QMetaEnum>
+#include <QtCore/QMutex>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
+#include <QtCore/QUrlQuery>
+#include <QtHttpServer/QAbstractHttpServer>
+#include <QtHttpServer/QHttpServerRequest>
+#include <QtHttpServer/QHttpServerResponder>
+#include <QtNetwork/QTcpSocket>
+
+#include <list>
+
+namespace testsupport {
+
+namespace {
+
+QByteArray standInHeader(const StandInHeaders &headers, const QByteArray &name, bool *found = nullptr)
+{
+    for (const auto &field : headers) {
+        if (field.first.compare(name, Qt::CaseInsensitive) == 0) {
+            if (found)
+                *found = true;
+            return field.second;
+        }
+    }
+    if (found)
+        *found = false;
+    return {};
+}
+
+// A parameter of a header value ("name" of 'form-data; name="x"'), unquoted.
+QByteArray standInParameter(const QByteArray &value, const QByteArray &parameter)
+{
+    for (QByteArray piece : value.split(';')) {
+        piece = piece.trimmed();
+        const qsizetype equals = piece.indexOf('=');
+        if (equals < 0 || piece.left(equals).trimmed().toLower() != parameter)
+            continue;
+        QByteArray result = piece.mid(equals + 1).trimmed();
+        if (result.size() >= 2 && result.startsWith('"') && result.endsWith('"'))
+            result = result.mid(1, result.size() - 2);
+        return result;
+    }
+    return {};
+}
+
+QList<StandInPart> standInParts(const QByteArray &contentType, const QByteArray &body)
+{
+    QList<StandInPart> parts;
+    if (!contentType.toLower().startsWith("multipart/form-data"))
+        return parts;
+    const QByteArray boundary = standInParameter(contentType, "boundary");
+    if (boundary.isEmpty())
+        return parts;
+    const QByteArray delimiter = "--" + boundary;
+    qsizetype at = body.indexOf(delimiter);
+    while (at >= 0) {
+        at += delimiter.size();
+        if (body.mid(at, 2) == "--")
+            break;
+        at += 2; // CRLF after the delimiter
+        const qsizetype next = body.indexOf("\r\n" + delimiter, at);
+        if (next < 0)
+            break;
+        const QByteArray whole = body.mid(at, next - at);
+        const qsizetype headEnd = whole.indexOf("\r\n\r\n");
+        StandInPart part;
+        if (headEnd >= 0) {
+            for (const QByteArray &line : whole.left(headEnd).split('\n')) {
+                const qsizetype colon = line.indexOf(':');
+                if (colon > 0)
+                    part.headers.append({ line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
+            }
+            part.body = whole.mid(headEnd + 4);
+        }
+        const QByteArray disposition = standInHeader(part.headers, "Content-Disposition");
+        part.name = standInParameter(disposition, "name");
+        part.fileName = standInParameter(disposition, "filename");
+        part.contentType = standInHeader(part.headers, "Content-Type");
+        parts.append(part);
+        at = next + 2;
+    }
+    return parts;
+}
+
+} // namespace
+
+bool StandInRequest::hasHeader(const QByteArray &name) const
+{
+    bool found = false;
+    standInHeader(headers, name, &found);
+    return found;
+}
+
+QByteArray StandInRequest::header(const QByteArray &name) const
+{
+    return standInHeader(headers, name);
+}
+
+class PrintLocationsStandIn::Server : public QAbstractHttpServer
+{
+public:
+    struct Held
+    {
+        QHttpServerResponder responder;
+        StandInAnswer answer;
+        // The client may have gone meanwhile.
+        QPointer<QTcpSocket> socket;
+    };
+
+    mutable QMutex mutex;
+    QHash<QString, StandInAnswer> answers; // "METHOD path" or " path"
+    StandInAnswer fallback { 404, {}, "text/plain", {} };
+    QSet<QString> heldPaths;
+    std::list<Held> held;
+    QList<StandInRequest> recorded;
+
+    static void send(QHttpServerResponder &responder, const StandInAnswer &answer)
+    {
+        responder.writeStatusLine(QHttpServerResponder::StatusCode(answer.status));
+        responder.writeHeader("Content-Type", answer.contentType);
+        responder.writeHeader("Content-Length", QByteArray::number(answer.body.size()));
+        for (const auto &field : answer.headers)
+            responder.writeHeader(field.first, field.second);
+        responder.writeBody(answer.body);
+    }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        StandInRequest record;
+        record.method
+            = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()))).toUpper();
+        record.path = request.url().path();
+        record.query = request.url().query(QUrl::FullyEncoded);
+        record.headers = request.headers();
+        record.body = request.body();
+        record.parts = standInParts(record.header("Content-Type"), record.body);
+
+        QMutexLocker lock(&mutex);
+        recorded.append(record);
+        StandInAnswer answer = answers.value(QString::fromLatin1(record.method) + QLatin1Char(' ') + record.path,
+            answers.value(QLatin1Char(' ') + record.path, fallback));
+        QHttpServerResponder responder = makeResponder(request, socket);
+        if (heldPaths.contains(record.path)) {
+            held.push_back(Held { std::move(responder), answer, socket });
+            return true;
+        }
+        lock.unlock();
+        send(responder, answer);
+        return true;
+    }
+
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        send(responder, StandInAnswer { 404, {}, "text/plain", {} });
+    }
+};
+
+class PrintLocationsStandIn::Worker
+{
+public:
+    LoopThread thread;
+    Server *server = nullptr;
+};
+
+PrintLocationsStandIn::PrintLocationsStandIn(Scheme scheme, const TestCertificateAuthority *authority)
+    : m_worker(std::make_unique<Worker>())
+    , m_scheme(scheme)
+{
+    if (scheme == Scheme::Https && !authority)
+        authority = &TestCertificateAuthority::shared();
+    m_worker->thread.loop()->performAndWait([this, scheme, authority] {
+        m_worker->server = new Server;
+        if (scheme == Scheme::Https) {
+            if (!authority->isValid())
+                return;
+            m_worker->server->sslSetup(authority->serverCertificate(), authority->serverKey());
+        }
+        m_port = m_worker->server->listen(QHostAddress::LocalHost, 0);
+    });
+}
+
+PrintLocationsStandIn::~PrintLocationsStandIn()
+{
+    m_worker->thread.loop()->performAndWait([this] {
+        {
+            QMutexLocker lock(&m_worker->server->mutex);
+            m_worker->server->held.clear();
+        }
+        delete m_worker->server;
+        m_worker->server = nullptr;
+    });
+}
+
+QString PrintLocationsStandIn::hostAndPort() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}
+
+QUrl PrintLocationsStandIn::url(const QString &pathAndQuery) const
+{
+    const QString scheme = m_scheme == Scheme::Https ? QStringLiteral("https") : QStringLiteral("http");
+    return QUrl(scheme + QStringLiteral("://") + hostAndPort() + pathAndQuery);
+}
+
+void PrintLocationsStandIn::setAnswer(const QByteArray &method, const QString &path, const StandInAnswer &answer)
+{
+    QMutexLocker lock(&m_worker->server->mutex);
+    m_worker->server->answers.insert(QString::fromLatin1(method.toUpper()) + QLatin1Char(' ') + path, answer);
+}
+
+void PrintLocationsStandIn::setFixture(
+    const QByteArray &method, const QString &path, const QString &fixtureName, int status)
+{
+    setAnswer(method, path, StandInAnswer { status, fixture(fixtureName), "application/xml", {} });
+}
+
+void PrintLocationsStandIn::setDefaultAnswer(const StandInAnswer &answer)
+{
+    QMutexLocker lock(&m_worker->server->mutex);
+    m_worker->server->fallback = answer;
+}
+
+void PrintLocationsStandIn::setHeld(const QString &path, bool held)
+{
+    QMutexLocker lock(&m_worker->server->mutex);
+    if (held)
+        m_worker->server->heldPaths.insert(path);
+    else
+        m_worker->server->heldPaths.remove(path);
+}
+
+int PrintLocationsStandIn::heldCount() const
+{
+    QMutexLocker lock(&m_worker->server->mutex);
+    return int(m_worker->server->held.size());
+}
+
+void PrintLocationsStandIn::releaseAll()
+{
+    m_worker->thread.loop()->performAndWait([this] {
+        std::list<Server::Held> released;
+        {
+            QMutexLocker lock(&m_worker->server->mutex);
+            released.swap(m_worker->server->held);
+        }
+        for (auto &held : released) {
+            if (held.socket && held.socket->state() == QAbstractSocket::ConnectedState)
+                Server::send(held.responder, held.answer);
+        }
+    });
+}
+
+QList<StandInRequest> PrintLocationsStandIn::requests() const
+{
+    QMutexLocker lock(&m_worker->server->mutex);
+    return m_worker->server->recorded;
+}
+
+int PrintLocationsStandIn::requestCount() const
+{
+    QMutexLocker lock(&m_worker->server->mutex);
+    return int(m_worker->server->recorded.size());
+}
+
+QByteArray PrintLocationsStandIn::fixture(const QString &name)
+{
+    return readFile(sourcePath(QStringLiteral("tests/support/print-location-fixtures/") + name));
+}
+
+} // namespace testsupport

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <memory>
+
+namespace testsupport {
+
+class TestCertificateAuthority;
+
+using StandInHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// One part of a multipart form-data body.
+struct StandInPart
+{
+    QByteArray name;
+    QByteArray fileName;
+    QByteArray contentType;
+    StandInHeaders headers;
+    QByteArray body;
+};
+
+// A request as the stand-in received it.
+struct StandInRequest
+{
+    QByteArray method;
+    QString path;
+    QString query;
+    StandInHeaders headers;
+    QByteArray body;
+    QList<StandInPart> parts;
+
+    bool hasHeader(const QByteArray &name) const;
+    QByteArray header(const QByteArray &name) const;
+};
+
+struct StandInAnswer
+{
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/xml";
+    StandInHeaders headers;
+};
+
+// A stand-in for the print-locations service on 127.0.0.1, over HTTP or over HTTPS with a
+// certificate of a test authority, serving from a thread of its own. Answers are chosen per method
+// and path (fixture XML from tests/support/print-location-fixtures or given bytes, with a chosen
+// status); answers to a held path wait until the test releases them. Every request is recorded.
+class PrintLocationsStandIn
+{
+public:
+    enum class Scheme { Http, Https };
+
+    // HTTPS uses the shared test authority unless another is given.
+    explicit PrintLocationsStandIn(Scheme scheme = Scheme::Http, const TestCertificateAuthority *authority = nullptr);
+    ~PrintLocationsStandIn();
+    PrintLocationsStandIn(const PrintLocationsStandIn &) = delete;
+    PrintLocationsStandIn &operator=(const PrintLocationsStandIn &) = delete;
+
+    bool isListening() const { return m_port != 0; }
+    quint16 port() const { return m_port; }
+    // "127.0.0.1:port".
+    QString hostAndPort() const;
+    QUrl url(const QString &pathAndQuery) const;
+
+    // An empty method answers every method of the path.
+    void setAnswer(const QByteArray &method, const QString &path, const StandInAnswer &answer);
+    void setFixture(const QByteArray &method, const QString &path, const QString &fixtureName, int status = 200);
+    // For requests without an answer of their own; 404 with no body unless set.
+    void setDefaultAnswer(const StandInAnswer &answer);
+
+    void setHeld(const QString &path, bool held);
+    int heldCount() const;
+    void releaseAll();
+
+    QList<StandInRequest> requests() const;
+    int requestCount() const;
+
+    static QByteArray fixture(const QString &name);
+
+private:
+    class Server;
+    class Worker;
+    std::unique_ptr<Worker> m_worker;
+    Scheme m_scheme;
+    quint16 m_port = 0;
+};
+
+} // namespace testsupport
