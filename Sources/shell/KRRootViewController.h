@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRAppServicesBinding.h"
+#include "Sources/settings/KRAppServicesBinding.h"
 #include "KRWelcomeScreenController.h"
 #include "MPOAuthCenter.h"
 

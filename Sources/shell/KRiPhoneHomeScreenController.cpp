@@ -1,6 +1,6 @@
 #include "KRiPhoneHomeScreenController.h"
 
-#include "KRAppServicesBinding.h"
+#include "Sources/settings/KRAppServicesBinding.h"
 #include "KRPrintJobProgressNotifications.h"
 
 #include "Sources/ui/ApplicationAdditions.h"
