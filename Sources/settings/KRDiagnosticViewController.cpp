@@ -69,6 +69,9 @@ void KRDiagnosticViewController::viewDidLoad()
     m_tableView->setScrollEnabled(false);
     m_tableView->setBackgroundView(nullptr);
     builder->setupTableView(m_tableView);
+    // The title above shows through the grouped table's top margin.
+    m_tableView->setBackgroundColor(Qt::transparent);
+    m_tableView->setOpaque(false);
 
     const qreal offset = m_tableView->cellOffset();
     m_scrollView = new platform::ui::ScrollView(view()->bounds().adjusted(offset, 0, -offset, 0));
@@ -136,7 +139,7 @@ void KRDiagnosticViewController::viewWillAppear(bool animated)
     } else {
         QPointer<KRDiagnosticViewController> guard(this);
         auto done = std::make_shared<platform::ui::BarButtonItem>(platform::localizedString(QStringLiteral("cDone")),
-            platform::ui::BarButtonItem::Style::Done, [guard](platform::ui::BarButtonItem *) {
+            platform::ui::BarButtonItem::Style::Bordered, [guard](platform::ui::BarButtonItem *) {
                 if (guard)
                     guard->closeScreen();
             });

@@ -274,4 +274,7 @@ void KRPinView::layoutSubviews()
         box->setFrame(QRectF(x, content.top() + std::round((rowHeight - size.height()) / 2), size.width(), size.height()));
         x += size.width() + m_pinXOffset;
     }
+    // The hint is not counted in the height, so the boxes may reach below the bounds.
+    const qreal overflow = std::max<qreal>(0, content.top() + rowHeight - bounds().height());
+    setDrawingOutsets(QMarginsF(0, 0, 0, overflow));
 }
