@@ -106,6 +106,12 @@ KRRestrictionsManager &KRRestrictionsManager::sharedRestrictionsManager()
     return *shared;
 }
 
+std::shared_ptr<KRRestrictionsManager> KRRestrictionsManager::sharedRestrictionsManagerPointer()
+{
+    sharedRestrictionsManager();
+    return sharedRestrictionsManagerSlot();
+}
+
 void KRRestrictionsManager::resetSharedRestrictionsManager()
 {
     auto &defaults = platform::UserDefaults::standard();

@@ -36,6 +36,8 @@ public:
     static constexpr int passcodeHashIterations = 100000;
 
     static KRRestrictionsManager &sharedRestrictionsManager();
+    // The shared manager for holders that keep it, so that a reset cannot pull it away from them.
+    static std::shared_ptr<KRRestrictionsManager> sharedRestrictionsManagerPointer();
     // Forgets the stored record and the shared manager; the next one starts off.
     static void resetSharedRestrictionsManager();
 

@@ -15,7 +15,8 @@ const QString kParentalControlDetailScreen = QStringLiteral("/settings/parental-
 
 KRRestrictionsViewController::KRRestrictionsViewController()
     : KRSectionsTableViewController(1)
-    , m_restrictionsManager(KRRestrictionsManager::sharedRestrictionsManager())
+    , m_manager(KRRestrictionsManager::sharedRestrictionsManagerPointer())
+    , m_restrictionsManager(*m_manager)
 {
     MPUIManager::sharedManager().setUIBuilder(
         KRUIBuilder::initForDeviceIdiom<KRGroupedTableViewUIBuilder>(KRUIBuilder::currentDeviceIdiom()),

@@ -46,6 +46,7 @@ private:
     void presentPinViewController(KRPinViewController *controller, bool animated);
     void dismissPinViewController(KRPinViewController *controller, bool animated);
 
+    std::shared_ptr<KRRestrictionsManager> m_manager;
     KRRestrictionsManager &m_restrictionsManager;
     bool m_accessGranted = false;
     bool m_restrictionAreasShown = false;
