@@ -145,7 +145,8 @@ void KRDiagnosticViewController::viewWillAppear(bool animated)
             });
         std::shared_ptr<platform::ui::BarButtonItem> styled = done;
         if (auto *builder = dynamic_cast<KRUIBuilder *>(UIBuilderOrPlain(this).get()))
-            styled = builder->setupNavigationBarButtonItem(done, KRUIBuilder::ButtonStyleBlue, MPUIBuilder::PositionRight);
+            styled
+                = builder->setupNavigationBarButtonItem(done, KRUIBuilder::ButtonStyleBlue, MPUIBuilder::PositionRight);
         navigationItem()->setRightBarButtonItem(styled ? styled : done);
     }
     KRGATracker::trackScreen(QStringLiteral("/settings/diagnostics"));
@@ -232,7 +233,8 @@ void KRDiagnosticViewController::setupGANTrackingState()
     const QString category = m_welcomeDiagnostic ? QStringLiteral("Welcome") : QStringLiteral("Settings");
     const bool tracking = KRGATracker::isTrackingEnabled();
     if (m_GANTrakingIsEnabled && !tracking) {
-        KRGATracker::startTrackerWithAccountID(KRGANTracker::propertyIdentifierForCurrentDevice(), KRGANTracker::dispatchPeriod);
+        KRGATracker::startTrackerWithAccountID(
+            KRGANTracker::propertyIdentifierForCurrentDevice(), KRGANTracker::dispatchPeriod);
         KRGATracker::trackEventWithCategory(category, QStringLiteral("Diagnostics"), QStringLiteral("Send"));
     } else if (!m_GANTrakingIsEnabled && tracking) {
         KRGATracker::trackEventWithCategory(category, QStringLiteral("Diagnostics"), QStringLiteral("Don't Send"));

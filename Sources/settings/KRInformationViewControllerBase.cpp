@@ -81,8 +81,9 @@ void KRInformationViewControllerBase::viewDidLoad()
     m_copyrightLabel = new Label;
     m_diagnosticsNoteTitle = new Label;
     m_diagnosticsNoteMessage = new Label;
-    for (platform::ui::View *subview : std::initializer_list<platform::ui::View *> { m_applicationImageView,
-             m_logoImageView, m_applicationNameLabel, m_copyrightLabel, m_diagnosticsNoteTitle, m_diagnosticsNoteMessage }) {
+    for (platform::ui::View *subview :
+        std::initializer_list<platform::ui::View *> { m_applicationImageView, m_logoImageView, m_applicationNameLabel,
+            m_copyrightLabel, m_diagnosticsNoteTitle, m_diagnosticsNoteMessage }) {
         subview->setBackgroundColor(Qt::transparent);
         m_scrollView->addSubview(subview);
     }
@@ -149,15 +150,15 @@ void KRInformationViewControllerBase::layoutViews()
     const qreal x = m_applicationImageView->frame().right() + 14;
     const qreal textWidth = width - x - 14;
     m_applicationNameLabel->setFrame(QRectF(x, 14, textWidth, fittedHeight(m_applicationNameLabel, textWidth)));
-    m_copyrightLabel->setFrame(QRectF(x, m_applicationNameLabel->frame().bottom() + 8, textWidth,
-        fittedHeight(m_copyrightLabel, textWidth)));
-    m_moreInfoLink->setFrame(QRectF(x, m_copyrightLabel->frame().bottom() + 8, textWidth,
-        fittedHeight(m_moreInfoLink, textWidth)));
+    m_copyrightLabel->setFrame(
+        QRectF(x, m_applicationNameLabel->frame().bottom() + 8, textWidth, fittedHeight(m_copyrightLabel, textWidth)));
+    m_moreInfoLink->setFrame(
+        QRectF(x, m_copyrightLabel->frame().bottom() + 8, textWidth, fittedHeight(m_moreInfoLink, textWidth)));
     const qreal noteWidth = width - 28;
     const qreal noteTop = std::max(m_moreInfoLink->frame().bottom(), m_applicationImageView->frame().bottom()) + 8;
     m_diagnosticsNoteTitle->setFrame(QRectF(14, noteTop, noteWidth, fittedHeight(m_diagnosticsNoteTitle, noteWidth)));
-    m_diagnosticsNoteMessage->setFrame(QRectF(14, m_diagnosticsNoteTitle->frame().bottom(), noteWidth,
-        fittedHeight(m_diagnosticsNoteMessage, noteWidth)));
+    m_diagnosticsNoteMessage->setFrame(QRectF(
+        14, m_diagnosticsNoteTitle->frame().bottom(), noteWidth, fittedHeight(m_diagnosticsNoteMessage, noteWidth)));
     const QSizeF logo = m_logoImageView->frame().size();
     m_logoImageView->setFrame(
         QRectF(QPointF(width - logo.width() - 14, m_diagnosticsNoteMessage->frame().bottom() + 8), logo));
@@ -194,8 +195,8 @@ void KRiPadInformationViewController::layoutViews()
     const qreal x = imageRight + 16;
     const qreal textWidth = width - imageRight - 35 - 16;
     m_applicationNameLabel->setFrame(QRectF(x, 16, textWidth, fittedHeight(m_applicationNameLabel, textWidth)));
-    m_copyrightLabel->setFrame(QRectF(x, m_applicationNameLabel->frame().bottom() + 8, textWidth,
-        fittedHeight(m_copyrightLabel, textWidth)));
+    m_copyrightLabel->setFrame(
+        QRectF(x, m_applicationNameLabel->frame().bottom() + 8, textWidth, fittedHeight(m_copyrightLabel, textWidth)));
     const QSizeF link = m_moreInfoLink->sizeThatFits(QSizeF(textWidth, 10000));
     m_moreInfoLink->setFrame(QRectF(QPointF(x, m_copyrightLabel->frame().bottom()), link));
 

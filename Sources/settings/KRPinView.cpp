@@ -1,8 +1,8 @@
 #include "KRPinView.h"
 
 #include "Sources/ui/KRViewWithLabel.h"
-#include "Sources/ui/MPUIManager.h"
 #include "Sources/ui/MPUIBuilder.h"
+#include "Sources/ui/MPUIManager.h"
 #include "platform/NamedImageCache.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
@@ -219,7 +219,8 @@ void KRPinView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (!event->text().isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    if (!event->text().isEmpty()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         insertText(event->text());
         event->accept();
         return;
@@ -271,7 +272,8 @@ void KRPinView::layoutSubviews()
     qreal x = std::round(content.center().x() - rowWidth / 2);
     for (auto *box : m_pinBoxes) {
         const QSizeF size = box->sizeThatFits(QSizeF());
-        box->setFrame(QRectF(x, content.top() + std::round((rowHeight - size.height()) / 2), size.width(), size.height()));
+        box->setFrame(
+            QRectF(x, content.top() + std::round((rowHeight - size.height()) / 2), size.width(), size.height()));
         x += size.width() + m_pinXOffset;
     }
     // The hint is not counted in the height, so the boxes may reach below the bounds.

@@ -162,8 +162,8 @@ void KRPinViewController::keyboardWillShow(const QVariantMap &userInfo)
 {
     if (!isPresented())
         return;
-    const QRectF keyboard = view()->convertRectFromView(
-        userInfo.value(platform::ui::KeyboardFrameEndUserInfoKey).toRectF(), nullptr);
+    const QRectF keyboard
+        = view()->convertRectFromView(userInfo.value(platform::ui::KeyboardFrameEndUserInfoKey).toRectF(), nullptr);
     const qreal height = m_pinView->frame().height();
     qreal y = 0;
     if (m_alignment == AlignmentKeyboard)

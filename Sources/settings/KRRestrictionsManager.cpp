@@ -40,7 +40,8 @@ std::optional<PasscodeHashRecord> parsePasscodeHashRecord(const QString &record)
         return std::nullopt;
     const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const auto hash = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!salt || !hash || salt.decoded.size() < 8 || salt.decoded.size() > 64 || hash.decoded.size() != kPasscodeHashBytes)
+    if (!salt || !hash || salt.decoded.size() < 8 || salt.decoded.size() > 64
+        || hash.decoded.size() != kPasscodeHashBytes)
         return std::nullopt;
     parsed.salt = salt.decoded;
     parsed.hash = hash.decoded;
@@ -51,8 +52,9 @@ QByteArray derivePasscodeHash(const QString &passcode, const QByteArray &salt, i
 {
     const QByteArray secret = passcode.toUtf8();
     QByteArray out(kPasscodeHashBytes, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
-            int(salt.size()), iterations, EVP_sha256(), int(out.size()), reinterpret_cast<unsigned char *>(out.data()))
+    if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
+            reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), iterations, EVP_sha256(),
+            int(out.size()), reinterpret_cast<unsigned char *>(out.data()))
         != 1)
         return {};
     return out;
@@ -137,7 +139,8 @@ void KRRestrictionsManager::setPasscodeRecord(const QString &record)
 
 bool KRRestrictionsManager::enableRestrictionsWithPasscode(const QString &passcode, platform::ErrorPtr *error)
 {
-    const QString record = areRestrictionsEnabled() || passcode.isEmpty() ? QString() : makePasscodeHashRecord(passcode);
+    const QString record
+        = areRestrictionsEnabled() || passcode.isEmpty() ? QString() : makePasscodeHashRecord(passcode);
     if (record.isEmpty()) {
         if (error)
             *error = std::make_shared<platform::Error>(errorDomain, 0);
@@ -166,7 +169,8 @@ bool KRRestrictionsManager::checkPasscode(const QString &passcode) const
     if (!record || passcode.isEmpty())
         return false;
     const QByteArray hash = derivePasscodeHash(passcode, record->salt, record->iterations);
-    return hash.size() == record->hash.size() && CRYPTO_memcmp(hash.constData(), record->hash.constData(), hash.size()) == 0;
+    return hash.size() == record->hash.size()
+        && CRYPTO_memcmp(hash.constData(), record->hash.constData(), hash.size()) == 0;
 }
 
 QList<std::shared_ptr<KRRestrictionArea>> KRRestrictionsManager::restrictionAreas()
@@ -202,7 +206,8 @@ void KRRestrictionsManager::observeAreas(bool observe)
     for (const auto &area : std::as_const(m_restrictionAreas)) {
         if (observe) {
             KRRestrictionArea *raw = area.get();
-            connect(raw, &KRRestrictionArea::passcodeRequiredChanged, this, [this, raw] { areaRequirementChanged(raw); });
+            connect(
+                raw, &KRRestrictionArea::passcodeRequiredChanged, this, [this, raw] { areaRequirementChanged(raw); });
         } else {
             disconnect(area.get(), nullptr, this, nullptr);
         }
@@ -212,7 +217,8 @@ void KRRestrictionsManager::observeAreas(bool observe)
 void KRRestrictionsManager::areaRequirementChanged(KRRestrictionArea *area)
 {
     save();
-    m_delegates.makeDelegatesPerform(&KRRestrictionsManagerDelegate::restrictionsManagerDidChangeRestrictionsForArea, this, area);
+    m_delegates.makeDelegatesPerform(
+        &KRRestrictionsManagerDelegate::restrictionsManagerDidChangeRestrictionsForArea, this, area);
 }
 
 void KRRestrictionsManager::save()
@@ -239,7 +245,8 @@ void KRRestrictionsManager::encodeWithCoder(platform::KeyedArchiver &coder) cons
         return;
     coder.encodeValue(m_passcodeRecord, QStringLiteral("passcode"));
     // Through the getter, so that a freshly locked manager stores its default areas.
-    coder.encodeObjects(const_cast<KRRestrictionsManager *>(this)->restrictionAreas(), QStringLiteral("restrictionAreas"));
+    coder.encodeObjects(
+        const_cast<KRRestrictionsManager *>(this)->restrictionAreas(), QStringLiteral("restrictionAreas"));
 }
 
 std::shared_ptr<KRRestrictionsManager> KRRestrictionsManager::decode(platform::KeyedUnarchiver &coder)

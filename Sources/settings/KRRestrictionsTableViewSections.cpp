@@ -7,7 +7,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 
-const QString KRParentalControlTableViewSection::cellReuseIdentifier = QStringLiteral("ParentalControlTableViewSectionCell");
+const QString KRParentalControlTableViewSection::cellReuseIdentifier
+    = QStringLiteral("ParentalControlTableViewSectionCell");
 
 platform::ui::TableViewCell *KRParentalControlTableViewSection::cellForRowIndex(
     quint64 row, platform::ui::TableView *tableView)

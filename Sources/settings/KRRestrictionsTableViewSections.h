@@ -32,7 +32,8 @@ public:
 };
 
 // The lock's on/off switch.
-class KREnableRestrictionsTableViewSection : public KRElementsTableViewSection, public KRSwitchTableViewSectionElementDelegate
+class KREnableRestrictionsTableViewSection : public KRElementsTableViewSection,
+                                             public KRSwitchTableViewSectionElementDelegate
 {
     Q_OBJECT
 

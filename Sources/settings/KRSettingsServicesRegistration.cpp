@@ -8,12 +8,12 @@
 namespace {
 
 const bool kSettingsServicesRegistered = [] {
-    KRAppServicesBinding::setDiagnosticViewControllerFactory(
-        [](KRDiagnosticViewControllerDelegate *delegate) {
-            return KRDiagnosticViewController::diagnosticViewControllerWithDelegate(delegate);
-        });
-    KRAppServicesBinding::setWhatsNewPagesViewControllerFactory(
-        []() -> std::shared_ptr<platform::ui::ViewController> { return std::make_shared<KRWhatsNewPagesViewController>(); });
+    KRAppServicesBinding::setDiagnosticViewControllerFactory([](KRDiagnosticViewControllerDelegate *delegate) {
+        return KRDiagnosticViewController::diagnosticViewControllerWithDelegate(delegate);
+    });
+    KRAppServicesBinding::setWhatsNewPagesViewControllerFactory([]() -> std::shared_ptr<platform::ui::ViewController> {
+        return std::make_shared<KRWhatsNewPagesViewController>();
+    });
     KRAppServicesBinding::setTuneYourAppViewControllerFactory(
         []() -> std::shared_ptr<platform::ui::ViewController> { return std::make_shared<KRTuneYourAppController>(); });
     KRInformationViewControllerBase::installDeviceVariants();

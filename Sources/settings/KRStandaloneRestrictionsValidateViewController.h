@@ -8,7 +8,8 @@
 
 // A screen of its own that asks for the parental lock's PIN (the web source opens it); its host
 // hears pinViewControllerDidValidatePin() directly.
-class KRStandaloneRestrictionsValidateViewController : public KRViewController, public KRValidatePinViewControllerDelegate
+class KRStandaloneRestrictionsValidateViewController : public KRViewController,
+                                                       public KRValidatePinViewControllerDelegate
 {
     Q_OBJECT
 

@@ -59,7 +59,8 @@ QUrl KRTonebridgeTuneYourAppItem::appStoreURL() const
 void KRTonebridgeTuneYourAppItem::willOpenApp()
 {
     KRGATracker::trackScreen(QStringLiteral("/promo/tonebridge/app"));
-    KRGATracker::trackEventWithCategory(QStringLiteral("Printing"), QStringLiteral("Tonebridge"), QStringLiteral("Open"));
+    KRGATracker::trackEventWithCategory(
+        QStringLiteral("Printing"), QStringLiteral("Tonebridge"), QStringLiteral("Open"));
 }
 
 void KRTonebridgeTuneYourAppItem::willOpenAppStoreURL()
@@ -73,9 +74,9 @@ QUrl KRRefillaTuneYourAppItem::suppliesURL(const QString &productNumber, const Q
     const QString &bonjourName, const QString &serialNumber)
 {
     QStringList pairs;
-    const std::pair<const char *, const QString &> values[] = { { "printer_model_number", productNumber },
-        { "printer_model_name", makeAndModelName }, { "printer_bonjour_service_ID", bonjourName },
-        { "printer_serial_number", serialNumber } };
+    const std::pair<const char *, const QString &> values[]
+        = { { "printer_model_number", productNumber }, { "printer_model_name", makeAndModelName },
+              { "printer_bonjour_service_ID", bonjourName }, { "printer_serial_number", serialNumber } };
     for (const auto &[key, value] : values) {
         if (!value.isEmpty())
             pairs << QString::fromLatin1(key) + QLatin1Char('=') + MPExtension::persentEncodedString(value);

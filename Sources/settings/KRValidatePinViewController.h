@@ -20,7 +20,11 @@ public:
     void reset() override;
     void onChangePin(const QString &pin) override;
     // Nothing is valid in the base.
-    virtual bool pinIsValid(const QString &pin) { Q_UNUSED(pin); return false; }
+    virtual bool pinIsValid(const QString &pin)
+    {
+        Q_UNUSED(pin);
+        return false;
+    }
 };
 
 // Validates against the parental lock.

@@ -17,7 +17,8 @@ QList<KRWhatsNewItem> KRWhatsNewItem::news()
         return KRWhatsNewItem { platform::localizedString(QString::fromLatin1(key)),
             platform::NamedImageCache::imageNamed(QString::fromLatin1(image)) };
     };
-    return { item("cAllNewDesigniPad", "Whats-new-new-design"), item("cPhotoEditingCropping", "Whats-new-photo-editing") };
+    return { item("cAllNewDesigniPad", "Whats-new-new-design"),
+        item("cPhotoEditingCropping", "Whats-new-photo-editing") };
 }
 
 KRWhatsNewPageViewController::KRWhatsNewPageViewController(KRWhatsNewItem item)
@@ -121,7 +122,8 @@ std::shared_ptr<platform::ui::ViewController> KRWhatsNewPagesViewController::vie
     return page;
 }
 
-void KRWhatsNewPagesViewController::viewControllersScrollViewDidChangeCurrentPageIndex(KRViewControllersScrollView *view)
+void KRWhatsNewPagesViewController::viewControllersScrollViewDidChangeCurrentPageIndex(
+    KRViewControllersScrollView *view)
 {
     if (view->currentPageIndex() != KRViewControllersScrollView::NoPage)
         m_pageControl->setCurrentPage(int(view->currentPageIndex()));

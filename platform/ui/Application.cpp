@@ -41,8 +41,8 @@ bool Application::canOpenURL(const QUrl &url) const
     // Another program's scheme: the desktop knows whether something handles it. The scheme went
     // through QUrl's parser (letters, digits, "+", "-", "."), and no shell is involved.
     QProcess query;
-    query.start(QStringLiteral("xdg-mime"), { QStringLiteral("query"), QStringLiteral("default"),
-                                                QStringLiteral("x-scheme-handler/") + scheme });
+    query.start(QStringLiteral("xdg-mime"),
+        { QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme });
     if (!query.waitForFinished(3000)) {
         query.kill();
         query.waitForFinished(1000);

@@ -27,7 +27,8 @@ KeyboardState &keyboardState()
 void postKeyboardNotification(const QString &name, const QRectF &frame)
 {
     NotificationCenter::defaultCenter().postNotificationName(name, nullptr,
-        { { KeyboardFrameEndUserInfoKey, frame }, { KeyboardAnimationDurationUserInfoKey, Keyboard::AnimationDuration } });
+        { { KeyboardFrameEndUserInfoKey, frame },
+            { KeyboardAnimationDurationUserInfoKey, Keyboard::AnimationDuration } });
 }
 
 } // namespace

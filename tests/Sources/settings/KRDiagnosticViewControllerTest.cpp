@@ -67,7 +67,8 @@ TEST_F(KRDiagnosticViewControllerTest, WelcomeWithTheProposedChoiceSendsUnderWel
     auto done = screen->navigationItem()->rightBarButtonItem();
     ASSERT_NE(done, nullptr);
     done->action()(done.get());
-    EXPECT_EQ(consentLines(), (QStringList { "start " + KRGANTracker::phonePropertyIdentifier(), "event Welcome/Diagnostics/Send" }));
+    EXPECT_EQ(consentLines(),
+        (QStringList { "start " + KRGANTracker::phonePropertyIdentifier(), "event Welcome/Diagnostics/Send" }));
     EXPECT_EQ(delegate.dismissals, 1);
 }
 
@@ -86,7 +87,8 @@ TEST_F(KRDiagnosticViewControllerTest, CheckMarkFollowsTheChoice)
     choose(screen, 0);
     EXPECT_NE(accessory(0), nullptr);
     EXPECT_EQ(accessory(1), nullptr);
-    EXPECT_EQ(consentLines(), (QStringList { "start " + KRGANTracker::phonePropertyIdentifier(), "event Settings/Diagnostics/Send" }));
+    EXPECT_EQ(consentLines(),
+        (QStringList { "start " + KRGANTracker::phonePropertyIdentifier(), "event Settings/Diagnostics/Send" }));
 }
 
 TEST_F(KRDiagnosticViewControllerTest, SettingsDontSendIsSentBeforeTheTrackerStopsAndOnlyOnce)
@@ -117,7 +119,8 @@ TEST_F(KRDiagnosticViewControllerTest, PushedFromTheSettingsHasNoDoneAndAppliesO
     analytics->clear();
     analytics->enabled = false;
     screen->viewControllerWillGoBack(screen.get());
-    EXPECT_EQ(consentLines(), (QStringList { "start " + KRGANTracker::phonePropertyIdentifier(), "event Settings/Diagnostics/Send" }));
+    EXPECT_EQ(consentLines(),
+        (QStringList { "start " + KRGANTracker::phonePropertyIdentifier(), "event Settings/Diagnostics/Send" }));
 }
 
 TEST_F(KRDiagnosticViewControllerTest, LearnMorePushesTheInformationScreen)

@@ -12,6 +12,8 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
+#include "ui/InputSynthesis.h"
+
 #include <QtCore/QUrlQuery>
 
 namespace {
@@ -117,8 +119,10 @@ TEST_F(KRInformationScreensTest, PageDotsAndSwipesStayInStep)
     settle();
     EXPECT_EQ(pages->scrollView()->currentPageIndex(), 1u);
 
-    pages->scrollView()->scrollToPageAtIndex(0, false);
+    // A swipe back to the first page moves the dot.
+    testsupport::drag(*window, QPointF(60, 300), QPointF(340, 300));
     settle();
+    EXPECT_EQ(pages->scrollView()->currentPageIndex(), 0u);
     EXPECT_EQ(pages->pageControl()->currentPage(), 0);
 }
 
@@ -150,6 +154,8 @@ TEST_F(KRInformationScreensTest, InformationScreenVariantsAndLinks)
 
 TEST_F(KRInformationScreensTest, TabletGadgetsComeFromTheBinding)
 {
-    EXPECT_NE(dynamic_cast<KRWhatsNewPagesViewController *>(KRAppServicesBinding::whatsNewPagesViewController().get()), nullptr);
-    EXPECT_NE(dynamic_cast<KRTuneYourAppController *>(KRAppServicesBinding::tuneYourAppViewController().get()), nullptr);
+    EXPECT_NE(dynamic_cast<KRWhatsNewPagesViewController *>(KRAppServicesBinding::whatsNewPagesViewController().get()),
+        nullptr);
+    EXPECT_NE(
+        dynamic_cast<KRTuneYourAppController *>(KRAppServicesBinding::tuneYourAppViewController().get()), nullptr);
 }

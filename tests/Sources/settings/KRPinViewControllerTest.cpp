@@ -21,8 +21,14 @@ QString pinText(const char *key)
 struct PinEvents : KRValidatePinViewControllerDelegate, KRSetupPinViewControllerDelegate
 {
     QStringList log;
-    void pinViewControllerWillAppear(KRPinViewController *, bool animated) override { log << QStringLiteral("will-appear %1").arg(animated); }
-    void pinViewControllerDidAppear(KRPinViewController *, bool animated) override { log << QStringLiteral("did-appear %1").arg(animated); }
+    void pinViewControllerWillAppear(KRPinViewController *, bool animated) override
+    {
+        log << QStringLiteral("will-appear %1").arg(animated);
+    }
+    void pinViewControllerDidAppear(KRPinViewController *, bool animated) override
+    {
+        log << QStringLiteral("did-appear %1").arg(animated);
+    }
     void pinViewControllerWillDisappear(KRPinViewController *, bool animated) override
     {
         log << QStringLiteral("will-disappear %1").arg(animated);
@@ -36,7 +42,8 @@ struct PinEvents : KRValidatePinViewControllerDelegate, KRSetupPinViewController
 };
 
 class KRPinViewControllerTest : public SettingsUITest
-{ };
+{
+};
 
 } // namespace
 
@@ -101,7 +108,8 @@ TEST_F(KRPinViewControllerTest, PinViewHeightLeavesOutTheHint)
 
 TEST_F(KRPinViewControllerTest, ValidatingShowsWrongPinUntilTheNextDigit)
 {
-    ASSERT_TRUE(KRRestrictionsManager::sharedRestrictionsManager().enableRestrictionsWithPasscode(QStringLiteral("2468")));
+    ASSERT_TRUE(
+        KRRestrictionsManager::sharedRestrictionsManager().enableRestrictionsWithPasscode(QStringLiteral("2468")));
     KRRestrictionsValidatePinViewController controller;
     PinEvents events;
     controller.setDelegate(&events);
@@ -223,7 +231,8 @@ TEST_F(KRPinViewControllerTest, TabletShowsHintAndPlacesFromTheTop)
 
 TEST_F(KRPinViewControllerTest, StandaloneScreenAsksAndPassesTheResultOn)
 {
-    ASSERT_TRUE(KRRestrictionsManager::sharedRestrictionsManager().enableRestrictionsWithPasscode(QStringLiteral("1111")));
+    ASSERT_TRUE(
+        KRRestrictionsManager::sharedRestrictionsManager().enableRestrictionsWithPasscode(QStringLiteral("1111")));
     auto screen = std::make_shared<KRStandaloneRestrictionsValidateViewController>();
     PinEvents events;
     screen->setDelegate(&events);

@@ -16,12 +16,13 @@ protected:
         UITest::SetUp();
         for (const QString &name : { KeyboardWillShowNotification, KeyboardDidShowNotification,
                  KeyboardWillHideNotification, KeyboardDidHideNotification })
-            platform::NotificationCenter::defaultCenter().addObserver(&posted, name, [this](const platform::Notification &n) {
-                posted << QStringLiteral("%1 %2 %3")
-                              .arg(n.name)
-                              .arg(n.userInfo.value(KeyboardFrameEndUserInfoKey).toRectF().top())
-                              .arg(n.userInfo.value(KeyboardAnimationDurationUserInfoKey).toDouble());
-            });
+            platform::NotificationCenter::defaultCenter().addObserver(
+                &posted, name, [this](const platform::Notification &n) {
+                    posted << QStringLiteral("%1 %2 %3")
+                                  .arg(n.name)
+                                  .arg(n.userInfo.value(KeyboardFrameEndUserInfoKey).toRectF().top())
+                                  .arg(n.userInfo.value(KeyboardAnimationDurationUserInfoKey).toDouble());
+                });
     }
     void TearDown() override
     {
@@ -39,12 +40,14 @@ TEST_F(KeyboardTest, ShowAndHideAnnounceTheFrameAlongTheBottom)
     Keyboard::show(216);
     EXPECT_TRUE(Keyboard::isVisible());
     EXPECT_EQ(Keyboard::frame(), QRectF(0, 667 - 216, 375, 216));
-    EXPECT_EQ(posted, (QStringList { "UIKeyboardWillShowNotification 451 0.25", "UIKeyboardDidShowNotification 451 0.25" }));
+    EXPECT_EQ(
+        posted, (QStringList { "UIKeyboardWillShowNotification 451 0.25", "UIKeyboardDidShowNotification 451 0.25" }));
     posted.clear();
     Keyboard::hide();
     EXPECT_FALSE(Keyboard::isVisible());
     EXPECT_TRUE(Keyboard::frame().isEmpty());
-    EXPECT_EQ(posted, (QStringList { "UIKeyboardWillHideNotification 667 0.25", "UIKeyboardDidHideNotification 667 0.25" }));
+    EXPECT_EQ(
+        posted, (QStringList { "UIKeyboardWillHideNotification 667 0.25", "UIKeyboardDidHideNotification 667 0.25" }));
     posted.clear();
     Keyboard::hide();
     EXPECT_TRUE(posted.isEmpty()) << "hiding a hidden keyboard posts nothing";
