@@ -131,7 +131,9 @@ void KRDiagnosticViewController::viewWillAppear(bool animated)
 {
     KRViewController::viewWillAppear(animated);
     m_welcomeDiagnostic = m_delegate != nullptr;
-    m_GANTrakingIsEnabled = KRGATracker::isTrackingEnabled() || m_welcomeDiagnostic;
+    // The welcome role proposes sending only until the user picks a row: coming back from the
+    // information screen must not turn a refusal back into a proposal that "cDone" would apply.
+    m_GANTrakingIsEnabled = KRGATracker::isTrackingEnabled() || (m_welcomeDiagnostic && !m_userHasChosen);
     layoutViews();
     m_tableView->reloadData();
     if (hasBackButton()) {
@@ -223,6 +225,7 @@ void KRDiagnosticViewController::didSelectRowAtIndexPath(
     platform::ui::TableView *tableView, const platform::ui::IndexPath &indexPath)
 {
     tableView->deselectRowAtIndexPath(indexPath, true);
+    m_userHasChosen = true;
     m_GANTrakingIsEnabled = indexPath.row == 0;
     tableView->reloadData();
     setupGANTrackingState();

@@ -71,6 +71,7 @@ private:
     KRDiagnosticViewControllerDelegate *m_delegate;
     bool m_welcomeDiagnostic = false;
     bool m_GANTrakingIsEnabled = false;
+    bool m_userHasChosen = false;
     QPointer<platform::ui::ScrollView> m_scrollView;
     QPointer<platform::ui::Label> m_titleLabel;
     QPointer<KRTableView> m_tableView;

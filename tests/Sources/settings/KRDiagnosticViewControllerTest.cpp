@@ -154,3 +154,33 @@ TEST_F(KRDiagnosticViewControllerTest, WelcomeDeclineWhileUndecidedStoresTheRefu
     EXPECT_TRUE(tracker->GANCache().cachedEvents().isEmpty()) << "no Don't Send event for an undecided user";
     KRGATracker::setBackend(analytics);
 }
+
+TEST_F(KRDiagnosticViewControllerTest, WelcomeRefusalSurvivesALookAtTheInformationScreen)
+{
+    analytics->enabled = false;
+    ConsentDelegate delegate;
+    KRDiagnosticViewController *screen = show(&delegate);
+    choose(screen, 1);
+    screen->learnMore();
+    settle();
+    ASSERT_NE(navigation->topViewController(), screen);
+    navigation->popViewControllerAnimated(false);
+    settle();
+    EXPECT_FALSE(screen->isGANTrakingEnabled()) << "the refusal stays chosen";
+    auto done = screen->navigationItem()->rightBarButtonItem();
+    ASSERT_NE(done, nullptr);
+    done->action()(done.get());
+    EXPECT_EQ(consentLines(), QStringList()) << "nothing was started";
+    EXPECT_EQ(delegate.dismissals, 1);
+}
+
+TEST_F(KRDiagnosticViewControllerTest, TheWelcomeFlowGetsThisScreenThroughTheBinding)
+{
+    ConsentDelegate delegate;
+    auto made = std::dynamic_pointer_cast<KRNavigationController>(
+        KRAppServicesBinding::diagnosticViewControllerWithDelegate(&delegate));
+    ASSERT_NE(made, nullptr);
+    auto *consent = dynamic_cast<KRDiagnosticViewController *>(made->topViewController());
+    ASSERT_NE(consent, nullptr);
+    EXPECT_EQ(consent->delegate(), &delegate);
+}
