@@ -2,6 +2,7 @@
 
 #include "Sources/settings/KRRestrictionsViewController.h"
 #include "Sources/ui/KRNavigationController.h"
+#include "Sources/ui/KRViewWithLabel.h"
 #include "Sources/ui/MPSwitchControlCell.h"
 #include "platform/Bundle.h"
 #include "platform/ui/Label.h"
@@ -125,6 +126,11 @@ TEST_F(KRRestrictionsViewControllerTest, LockOnOpensEmptyBehindThePin)
     EXPECT_EQ(web->title(), platform::localizedString(QStringLiteral("cWeb")));
     EXPECT_TRUE(web->state());
     EXPECT_EQ(screens().last(), "/settings/parental-control/detail");
+    auto *header = qobject_cast<KRViewWithLabel *>(screen->viewForHeaderInSection(screen->tableView(), 1));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->textLabel()->text(), platform::localizedString(QStringLiteral("cRequestPassword")));
+    EXPECT_EQ(header->textLabel()->textAlignment(), platform::ui::TextAlignment::Center);
+    delete header;
 
     // The area switch goes to the lock.
     turn(web, false);
