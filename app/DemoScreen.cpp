@@ -27,6 +27,14 @@
 #include "Sources/ui/KRNavigationController.h"
 #endif
 
+#ifdef ORVIO_HAS_SHELL
+#include "Sources/settings/KRDiagnosticViewController.h"
+#include "Sources/settings/KRRestrictionsViewController.h"
+#include "Sources/settings/KRTuneYourAppController.h"
+#include "Sources/settings/KRWhatsNewPagesViewController.h"
+#include "Sources/ui/GBInformationViewController.h"
+#endif
+
 #ifdef ORVIO_HAS_JOBS
 #include "Sources/jobs/KRiPhonePrintProgressBars.h"
 #include "Sources/jobs/KRiPhonePrintProgressController.h"
@@ -695,6 +703,47 @@ private:
 
 } // namespace
 
+#ifdef ORVIO_HAS_SHELL
+// The parental lock, consent and information screens. Nothing here changes the stored lock: the
+// PIN entry is the set-up of a new PIN with two digits typed.
+static bool showSettingsScreen(Window &window, const QString &name)
+{
+    std::shared_ptr<ViewController> root;
+    if (name == QLatin1String("pin-entry") || name == QLatin1String("parental-control")) {
+        installDefaultBuilder();
+        auto restrictions = std::make_shared<KRRestrictionsViewController>();
+        root = std::make_shared<KRNavigationController>(restrictions);
+        window.setRootViewController(root);
+        window.makeKeyAndVisible();
+        window.layoutIfNeeded();
+        if (name == QLatin1String("pin-entry") && restrictions->isAccessGranted()) {
+            restrictions->enableSection()->switchElement()->setState(true);
+            restrictions->restrictionsTableViewSectionDidChangeState(restrictions->enableSection(), true);
+            restrictions->setupPinViewController()->pinView()->insertText(QStringLiteral("12"));
+        }
+        return true;
+    }
+    if (name == QLatin1String("diagnostics")) {
+        installDefaultBuilder();
+        root = KRDiagnosticViewController::diagnosticViewControllerWithDelegate(nullptr);
+    } else if (name == QLatin1String("information")) {
+        installDefaultBuilder();
+        root = std::make_shared<KRNavigationController>(GBInformationViewController::create());
+    } else if (name == QLatin1String("whats-new")) {
+        installDefaultBuilder();
+        root = std::make_shared<KRWhatsNewPagesViewController>();
+    } else if (name == QLatin1String("tune-your-app")) {
+        installDefaultBuilder();
+        root = std::make_shared<KRTuneYourAppController>();
+    } else {
+        return false;
+    }
+    window.setRootViewController(root);
+    window.makeKeyAndVisible();
+    return true;
+}
+#endif
+
 QStringList screenNames()
 {
     QStringList names { QStringLiteral("printers"), QStringLiteral("detail"), QStringLiteral("editing"),
@@ -712,6 +761,10 @@ QStringList screenNames()
 #endif
 #ifdef ORVIO_HAS_PRINTERS
     names << QStringLiteral("printer-cells") << QStringLiteral("printer-buttons");
+#endif
+#ifdef ORVIO_HAS_SHELL
+    names << QStringLiteral("pin-entry") << QStringLiteral("parental-control") << QStringLiteral("diagnostics")
+          << QStringLiteral("information") << QStringLiteral("whats-new") << QStringLiteral("tune-your-app");
 #endif
     return names;
 }
@@ -749,6 +802,10 @@ bool showScreen(Window &window, const QString &name)
         window.makeKeyAndVisible();
         return true;
     }
+#endif
+#ifdef ORVIO_HAS_SHELL
+    if (showSettingsScreen(window, name))
+        return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
         installDefaultBuilder();

@@ -15,7 +15,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
-#include "KRAppServicesBinding.h"
+#include "Sources/settings/KRAppServicesBinding.h"
 
 #include <csignal>
 #include <cstdlib>

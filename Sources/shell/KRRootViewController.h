@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRAppServicesBinding.h"
 #include "KRWelcomeScreenController.h"
 #include "MPOAuthCenter.h"
+#include "Sources/settings/KRAppServicesBinding.h"
 
 #include "platform/Error.h"
 #include "platform/ui/AlertView.h"

@@ -1,7 +1,7 @@
 #include "KRiPhoneHomeScreenController.h"
 
-#include "KRAppServicesBinding.h"
 #include "KRPrintJobProgressNotifications.h"
+#include "Sources/settings/KRAppServicesBinding.h"
 
 #include "Sources/ui/ApplicationAdditions.h"
 #include "Sources/ui/KRHomeScreenUIBuilder.h"

@@ -176,10 +176,17 @@ View *KRGroupedTableViewUIBuilder::headerForSection(int section, TableView *tabl
         return nullptr;
     KRViewWithLabel *view = viewForHeader();
     view->textLabel()->setText(*title);
-    if (auto *aligned = dynamic_cast<KRSectionTitleAlignmentDataSource *>(tableView->dataSource())) {
-        if (const auto alignment = aligned->titleAlignmentForHeaderInSection(tableView, section))
-            view->textLabel()->setTextAlignment(*alignment);
+    std::optional<TextAlignment> alignment;
+    if (auto *aligned = dynamic_cast<KRSectionTitleAlignmentDataSource *>(tableView->dataSource()))
+        alignment = aligned->titleAlignmentForHeaderInSection(tableView, section);
+    // Section screens answer through the table's own data source.
+    if (!alignment) {
+        const auto asked = tableView->dataSource()->titleAlignmentForHeaderInSection(tableView, section);
+        if (asked && *asked >= int(TextAlignment::Left) && *asked <= int(TextAlignment::Right))
+            alignment = TextAlignment(*asked);
     }
+    if (alignment)
+        view->textLabel()->setTextAlignment(*alignment);
     view->sizeToFit();
     return view;
 }

@@ -47,6 +47,9 @@ void MPSwitcher::setup()
     m_maskView->setCornerRadius(h / 2);
     m_maskView->setClipsToBounds(true);
     m_mainView = new View(QRectF(0, 0, w, h));
+    // The on image sits left of the main view's origin; a view draws only inside its widget, so
+    // the widget reaches that far or the on state shows just the thumb.
+    m_mainView->setDrawingOutsets(QMarginsF(w - h, 0, 0, 0));
     m_offImage = new ImageView(QRectF(0, 0, w, h));
     m_offImage->setImage(off);
     m_onImage = new ImageView(QRectF(0, 0, w, h));

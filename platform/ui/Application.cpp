@@ -5,6 +5,7 @@
 #include "platform/Device.h"
 #include "platform/NotificationCenter.h"
 
+#include <QtCore/QProcess>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QScreen>
 
@@ -34,8 +35,21 @@ bool Application::canOpenURL(const QUrl &url) const
     if (m_canOpen)
         return m_canOpen(url);
     const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")
-        || scheme == QLatin1String("file");
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")
+        || scheme == QLatin1String("file"))
+        return true;
+    // Another program's scheme: the desktop knows whether something handles it. The scheme went
+    // through QUrl's parser (letters, digits, "+", "-", "."), and no shell is involved.
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"),
+        { QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme });
+    if (!query.waitForFinished(3000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return false;
+    }
+    return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0
+        && !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
 void Application::setUrlOpener(UrlOpener opener, std::function<bool(const QUrl &)> canOpen)

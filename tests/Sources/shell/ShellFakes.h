@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Sources/shell/KRActivationManagerViewController.h"
-#include "Sources/shell/KRAppServicesBinding.h"
+#include "Sources/settings/KRAppServicesBinding.h"
 #include "Sources/shell/KRContentSourceBase.h"
 #include "Sources/shell/KRJobNotificationsBinding.h"
 #include "Sources/shell/MPOAuthCenter.h"

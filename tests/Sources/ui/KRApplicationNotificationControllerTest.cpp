@@ -117,11 +117,15 @@ TEST_F(KRApplicationNotificationControllerTest, SmallScreens)
     EXPECT_FALSE(noAccess.icon().isNull());
     EXPECT_EQ(noAccess.closeButtonTitle(), "Cancel");
 
-    auto phone = GBInformationViewController::create();
-    EXPECT_NE(dynamic_cast<KRiPhoneInformationViewController *>(phone.get()), nullptr);
-    platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
-    auto pad = GBInformationViewController::create();
-    EXPECT_NE(dynamic_cast<KRiPadInformationViewController *>(pad.get()), nullptr);
+    // The device variants come from the installed factory; without one, a plain screen.
+    GBInformationViewController::setFactory(nullptr);
+    EXPECT_NE(GBInformationViewController::create(), nullptr);
+    auto made = std::make_shared<GBInformationViewController>();
+    GBInformationViewController::setFactory([made] { return made; });
+    EXPECT_EQ(GBInformationViewController::create(), made);
+    GBInformationViewController::setFactory([] { return std::shared_ptr<GBInformationViewController>(); });
+    EXPECT_NE(GBInformationViewController::create(), nullptr);
+    GBInformationViewController::setFactory(nullptr);
 }
 
 } // namespace

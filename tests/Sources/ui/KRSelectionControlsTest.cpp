@@ -151,3 +151,34 @@ TEST_F(KRSelectionControlsTest, SwitcherStatesTapsAndDrags)
     EXPECT_TRUE(switcher->isOn());
     EXPECT_EQ(changes, 4);
 }
+
+TEST_F(KRSelectionControlsTest, SwitcherDrawsTheWholeImageOfEachState)
+{
+    Animation::setMode(Animation::Mode::Immediate);
+    platform::ui::Window window(QRectF(0, 0, 200, 100));
+    window.setBackgroundColor(Qt::white);
+    auto *switcher = new MPSwitcher();
+    window.addSubview(switcher);
+    const QImage onArt = switcher->onImage()->image().image;
+    const QImage offArt = switcher->offImage()->image().image;
+    ASSERT_FALSE(onArt.isNull());
+    ASSERT_FALSE(offArt.isNull());
+    // Left of the thumb in the on state, right of it in the off state: the state's own colour.
+    const struct
+    {
+        bool on;
+        QPoint drawn;
+        QImage art;
+    } cases[] = { { true, QPoint(6, 13), onArt }, { false, QPoint(70, 13), offArt } };
+    for (const auto &c : cases) {
+        switcher->setOn(c.on);
+        window.layoutIfNeeded();
+        const QImage shot = window.screenshot(1);
+        const qreal ratio = c.art.devicePixelRatio();
+        const QColor expected = c.art.pixelColor(QPoint(qRound(c.drawn.x() * ratio), qRound(c.drawn.y() * ratio)));
+        const QColor seen = shot.pixelColor(c.drawn);
+        EXPECT_NEAR(seen.red(), expected.red(), 24) << c.on;
+        EXPECT_NEAR(seen.green(), expected.green(), 24) << c.on;
+        EXPECT_NEAR(seen.blue(), expected.blue(), 24) << c.on;
+    }
+}

@@ -19,9 +19,10 @@ public:
 };
 
 // The screens and services of the settings subsystem that the shell opens: the usage-data
-// consent screen, the settings screen and the router of URLs other programs open here. The
-// settings subsystem installs them at start-up; until then there is no consent screen, the
-// settings button opens nothing and every URL is refused.
+// consent screen, the settings screen, the tablet home's what's-new and companion gadgets and
+// the router of URLs other programs open here. The settings subsystem installs them at start-up;
+// until then there is no consent screen, the settings button opens nothing and every URL is
+// refused.
 class KRAppServicesBinding
 {
 public:
@@ -40,6 +41,14 @@ public:
     static void setApplicationSettingsViewControllerFactory(ScreenFactory factory);
     // A new settings screen (shown inside a navigation controller); null while none is installed.
     static std::shared_ptr<platform::ui::ViewController> applicationSettingsViewController();
+
+    static void setWhatsNewPagesViewControllerFactory(ScreenFactory factory);
+    // The what's-new pages of the tablet home's gadget; null while none is installed.
+    static std::shared_ptr<platform::ui::ViewController> whatsNewPagesViewController();
+
+    static void setTuneYourAppViewControllerFactory(ScreenFactory factory);
+    // The companion-application list of the tablet home's gadget; null while none is installed.
+    static std::shared_ptr<platform::ui::ViewController> tuneYourAppViewController();
 
     static void setOpenURLHandler(URLHandler handler);
     // Routes a URL another program opened here; false when it is refused or nothing routes URLs.

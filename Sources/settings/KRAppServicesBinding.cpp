@@ -9,6 +9,8 @@ struct AppServicesSlots
     std::mutex mutex;
     KRAppServicesBinding::DiagnosticFactory diagnostic;
     KRAppServicesBinding::ScreenFactory settings;
+    KRAppServicesBinding::ScreenFactory whatsNew;
+    KRAppServicesBinding::ScreenFactory tuneYourApp;
     KRAppServicesBinding::URLHandler urlHandler;
 };
 
@@ -54,6 +56,28 @@ void KRAppServicesBinding::setApplicationSettingsViewControllerFactory(ScreenFac
 std::shared_ptr<platform::ui::ViewController> KRAppServicesBinding::applicationSettingsViewController()
 {
     const auto factory = appServicesSlot(&AppServicesSlots::settings);
+    return factory ? factory() : nullptr;
+}
+
+void KRAppServicesBinding::setWhatsNewPagesViewControllerFactory(ScreenFactory factory)
+{
+    setAppServicesSlot(&AppServicesSlots::whatsNew, std::move(factory));
+}
+
+std::shared_ptr<platform::ui::ViewController> KRAppServicesBinding::whatsNewPagesViewController()
+{
+    const auto factory = appServicesSlot(&AppServicesSlots::whatsNew);
+    return factory ? factory() : nullptr;
+}
+
+void KRAppServicesBinding::setTuneYourAppViewControllerFactory(ScreenFactory factory)
+{
+    setAppServicesSlot(&AppServicesSlots::tuneYourApp, std::move(factory));
+}
+
+std::shared_ptr<platform::ui::ViewController> KRAppServicesBinding::tuneYourAppViewController()
+{
+    const auto factory = appServicesSlot(&AppServicesSlots::tuneYourApp);
     return factory ? factory() : nullptr;
 }
 

@@ -1,0 +1,140 @@
+// Draws the images of the parental lock, consent, information, what's-new and companion-app
+// screens into a folder as "<name>@2x.png": tools/draw-resource-images.sh.
+#include "ImageDrawing.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+#include <cstdio>
+
+namespace {
+
+using namespace imagedrawing;
+
+void roundedTile(QPainter &p, QRectF rect, const QColor &top, const QColor &bottom, qreal radius)
+{
+    QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    p.setPen(Qt::NoPen);
+    p.setBrush(gradient);
+    p.drawRoundedRect(rect, radius, radius);
+}
+
+// A small sheet coming out of a printer front.
+void printedSheet(QPainter &p, QPointF origin, qreal scale, const QColor &body)
+{
+    p.save();
+    p.translate(origin);
+    p.scale(scale, scale);
+    p.setPen(Qt::NoPen);
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(0, 10, 40, 16), 3, 3);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(8, 0, 24, 12));
+    p.drawRect(QRectF(8, 22, 24, 14));
+    p.setPen(QPen(LightGrey, 1.2));
+    for (qreal y : { 27.0, 31.0 })
+        p.drawLine(QPointF(12, y), QPointF(28, y));
+    p.restore();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0]);
+        return 2;
+    }
+    outputFolder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(outputFolder);
+
+    bool ok = true;
+    // PIN entry.
+    ok &= draw("pin_box_background", { 44, 44 }, [](QPainter &p) {
+        p.setPen(QPen(LightGrey, 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(0.5, 0.5, 43, 43), 6, 6);
+    });
+    ok &= draw("pin", { 14, 14 }, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Black);
+        p.drawEllipse(QRectF(1, 1, 12, 12));
+    });
+    ok &= draw("pin_view_background", { 8, 8 }, [](QPainter &p) {
+        p.fillRect(QRectF(0, 0, 8, 8), QColor(239, 239, 244));
+        p.fillRect(QRectF(0, 0, 1, 1), QColor(226, 226, 232));
+        p.fillRect(QRectF(4, 4, 1, 1), QColor(226, 226, 232));
+    });
+    // Consent choice on tablets.
+    ok &= draw("Checkmark_black", { 18, 18 }, [](QPainter &p) {
+        p.setPen(QPen(Black, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({ QPointF(3, 9.5), QPointF(7.5, 14), QPointF(15, 4.5) }));
+    });
+    // Information screen.
+    ok &= draw("InfoIcon", { 57, 57 }, [](QPainter &p) {
+        roundedTile(p, QRectF(0, 0, 57, 57), Blue.lighter(125), Blue, 12);
+        printedSheet(p, QPointF(8.5, 10), 1.0, QColor(255, 255, 255, 90));
+    });
+    ok &= draw("NQ Logo", { 64, 24 }, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Grey);
+        // Two joined shapes, no lettering.
+        p.drawRoundedRect(QRectF(2, 4, 16, 16), 3, 3);
+        p.drawEllipse(QRectF(22, 4, 16, 16));
+        p.setBrush(LightGrey);
+        p.drawRoundedRect(QRectF(42, 9, 20, 6), 3, 3);
+    });
+    // What's new.
+    ok &= draw("Whats-new-new-design", { 180, 120 }, [](QPainter &p) {
+        roundedTile(p, QRectF(10, 6, 160, 108), QColor(245, 247, 250), QColor(228, 232, 238), 10);
+        p.setBrush(Blue);
+        p.drawRoundedRect(QRectF(10, 6, 160, 20), 10, 10);
+        p.drawRect(QRectF(10, 16, 160, 10));
+        const QColor tiles[] = { Green, Orange, Purple, Red, Blue, Grey };
+        for (int i = 0; i < 6; ++i) {
+            p.setBrush(tiles[i]);
+            p.drawRoundedRect(QRectF(26 + (i % 3) * 46, 38 + (i / 3) * 36, 36, 28), 6, 6);
+        }
+    });
+    ok &= draw("Whats-new-photo-editing", { 180, 120 }, [](QPainter &p) {
+        roundedTile(p, QRectF(30, 10, 120, 100), QColor(120, 180, 240), QColor(60, 140, 90), 4);
+        p.setBrush(QColor(255, 214, 90));
+        p.drawEllipse(QRectF(110, 22, 22, 22));
+        p.setBrush(QColor(40, 110, 70));
+        QPainterPath hills;
+        hills.moveTo(30, 110);
+        hills.lineTo(70, 60);
+        hills.lineTo(100, 90);
+        hills.lineTo(125, 70);
+        hills.lineTo(150, 110);
+        hills.closeSubpath();
+        p.drawPath(hills);
+        // Crop corners.
+        p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::SquareCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({ QPointF(44, 38), QPointF(44, 24), QPointF(58, 24) }));
+        p.drawPolyline(QPolygonF({ QPointF(122, 96), QPointF(136, 96), QPointF(136, 82) }));
+    });
+    // Companion applications.
+    ok &= draw("Tune-your-app-tonebridge-icon", { 57, 57 }, [](QPainter &p) {
+        roundedTile(p, QRectF(0, 0, 57, 57), QColor(70, 70, 80), Black, 12);
+        printedSheet(p, QPointF(8.5, 10), 1.0, Blue);
+    });
+    ok &= draw("Tune-your-app-refilla-icon", { 57, 57 }, [](QPainter &p) {
+        roundedTile(p, QRectF(0, 0, 57, 57), QColor(255, 255, 255), QColor(232, 232, 238), 12);
+        const QColor inks[] = { QColor(0, 174, 239), QColor(236, 0, 140), QColor(255, 221, 0), Black };
+        for (int i = 0; i < 4; ++i) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(inks[i]);
+            p.drawRoundedRect(QRectF(9 + i * 10.5, 14, 8, 30), 3, 3);
+        }
+    });
+    return ok ? 0 : 1;
+}
