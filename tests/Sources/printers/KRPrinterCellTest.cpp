@@ -401,7 +401,7 @@ TEST_F(KRPrinterCellTest, TypeIconsHolderSizesToItsViewsAndIsEmptyWithoutThem)
     EXPECT_EQ(holder.frame().size(), QSizeF(0, 0));
 }
 
-TEST_F(KRPrinterCellTest, APrintersOwnIconComesFromTheIconManagerButNotIntoACellThatMovedOn)
+TEST_F(KRPrinterCellTest, APrintersOwnIconReachesEveryCellOfItsModelButNotOneThatMovedOn)
 {
     testsupport::LocalHttpServer server;
     const QByteArray png = redPrinterIconPNG();
@@ -415,9 +415,17 @@ TEST_F(KRPrinterCellTest, APrintersOwnIconComesFromTheIconManagerButNotIntoACell
     service->icon = QStringLiteral("http://127.0.0.1:%1/printer-icon.png").arg(server.port());
     const auto announcing = GBPrinter::printerWithPrintService(service);
     const auto other = printer(QStringLiteral("R2"));
+    // A second printer of the same model waits on the same fetch.
+    auto twinService = std::make_shared<IconAnnouncingPrintService>(
+        GBPrintService::TRAKPrintServiceType, "R3", QStringLiteral("Icon Model R3"));
+    twinService->makeAndModel = service->makeAndModel;
+    twinService->icon = service->icon;
+    const auto twin = GBPrinter::printerWithPrintService(twinService);
 
     auto waiting = cellFor(announcing);
     waiting->updateForPrinter(announcing, false);
+    auto twinCell = cellFor(twin);
+    twinCell->updateForPrinter(twin, false);
     auto movedOn = cellFor(announcing);
     movedOn->updateForPrinter(announcing, false);
     movedOn->updateForPrinter(other, false);
@@ -428,6 +436,7 @@ TEST_F(KRPrinterCellTest, APrintersOwnIconComesFromTheIconManagerButNotIntoACell
         return !shown.isNull() && shown.pixelColor(shown.width() / 2, shown.height() / 2) == QColor(Qt::red);
     };
     ASSERT_TRUE(testsupport::waitUntil([&] { return isRed(*waiting); }));
+    EXPECT_TRUE(isRed(*twinCell));
     EXPECT_GE(server.requestCount(), 1);
     EXPECT_EQ(movedOn->printerIconImageView()->image().image.cacheKey(), otherPicture);
     EXPECT_FALSE(isRed(*movedOn));
