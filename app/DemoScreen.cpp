@@ -796,8 +796,9 @@ bool showScreen(Window &window, const QString &name)
 #ifdef ORVIO_HAS_PRINTERS
     if (name == QLatin1String("printer-cells") || name == QLatin1String("printer-buttons")) {
         installDefaultBuilder();
-        auto gallery = std::make_shared<PrinterCellsGallery>(name == QLatin1String("printer-buttons"));
-        gallery->setTitle(QObject::tr("Printer cells"));
+        const bool buttons = name == QLatin1String("printer-buttons");
+        auto gallery = std::make_shared<PrinterCellsGallery>(buttons);
+        gallery->setTitle(buttons ? QObject::tr("Current printer") : QObject::tr("Printer cells"));
         window.setRootViewController(std::make_shared<NavigationController>(gallery));
         window.makeKeyAndVisible();
         return true;

@@ -15,6 +15,10 @@ public:
     static std::shared_ptr<GBPrinterIconPrinter> forPrinter(const GBPrinter::Ptr &printer);
     // The printer an icon answer is about; null when it is not one of ours.
     static GBPrinter::Ptr printerOf(const MPPrinterIconPrinterPtr &iconPrinter);
+    // Whether an icon answer suits the printer shown. The manager fetches once per model and tells
+    // every waiting view with the printer that started the fetch, so another printer of the same
+    // model gets that answer too.
+    static bool isIconFor(const MPPrinterIconPrinterPtr &iconPrinter, const GBPrinter::Ptr &shown);
 
     const GBPrinter::Ptr &printer() const { return m_printer; }
 

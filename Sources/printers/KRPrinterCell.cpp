@@ -290,9 +290,8 @@ void KRPrinterCell::setupView(ImageView *view, qreal width)
 void KRPrinterCell::printerIconManagerDidObtainIcon(
     MPPrinterIconManager *, const QImage &icon, int, const MPPrinterIconPrinterPtr &printer)
 {
-    // Answers about a printer the cell no longer shows are late: the cell moved on.
-    const GBPrinter::Ptr about = GBPrinterIconPrinter::printerOf(printer);
-    if (!about || !m_printer || !(about == m_printer || about->isEqual(*m_printer)))
+    // Answers about a printer of another model are late: the view moved on.
+    if (!GBPrinterIconPrinter::isIconFor(printer, m_printer))
         return;
     m_printerIconImageView->setImage(icon);
     if (!m_shouldAlwaysShowPrinterIcon) {

@@ -153,8 +153,8 @@ void KRPrinterSelectionButton::updateDistance()
 void KRPrinterSelectionButton::printerIconManagerDidObtainIcon(
     MPPrinterIconManager *, const QImage &icon, int, const MPPrinterIconPrinterPtr &printer)
 {
-    const GBPrinter::Ptr about = GBPrinterIconPrinter::printerOf(printer);
-    if (!about || !m_printer || !(about == m_printer || about->isEqual(*m_printer)))
+    // Answers about a printer of another model are late: the view moved on.
+    if (!GBPrinterIconPrinter::isIconFor(printer, m_printer))
         return;
     m_printerIconImageView->setImage(icon);
     setNeedsLayout();

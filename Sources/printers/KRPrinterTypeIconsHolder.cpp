@@ -120,7 +120,8 @@ void KRPrinterTypeIconsHolder::layoutSubviews()
 {
     View::layoutSubviews();
     qreal x = 0;
-    QSizeF required;
+    // Zero, not Qt's invalid (-1, -1) size, when there are no views.
+    QSizeF required(0, 0);
     for (ImageView *view : printerIconViews()) {
         const QSizeF size = view->frame().size();
         view->setFrame(QRectF(QPointF(x, 0), size));

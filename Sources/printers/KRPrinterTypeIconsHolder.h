@@ -48,5 +48,5 @@ private:
     bool m_showingCloudPrinterIcon = false;
     bool m_viewsBuilt = false;
     QList<platform::ui::ImageView *> m_printerIconViews;
-    QSizeF m_requiredSize;
+    QSizeF m_requiredSize { 0, 0 };
 };

@@ -1,6 +1,5 @@
 #include "KRPrintersListTableViewSection.h"
 
-#include "Sources/ui/KRScrolledTableViewCell.h"
 #include "platform/ui/TableView.h"
 
 KRPrintersListTableViewSection::KRPrintersListTableViewSection(
@@ -37,9 +36,7 @@ void KRPrintersListTableViewSection::forgetSelectionOfDeselectedCell(
 {
     if (!tableView || !cell)
         return;
-    // A swipe cell shows its selection as highlight.
-    const auto *scrolled = qobject_cast<const KRScrolledTableViewCell *>(cell);
-    if (scrolled ? scrolled->isSelected() : cell->isSelected())
+    if (cell->isSelected())
         return;
     if (const auto path = tableView->indexPathForCell(cell)) {
         const auto selected = tableView->indexPathsForSelectedRows();

@@ -31,7 +31,8 @@ protected:
     // Whether the printer is the current printer.
     bool isCurrentPrinter(const GBPrinter::Ptr &printer) const;
     // A cell that deselected itself after its tap stays selected in the table's own bookkeeping,
-    // which would keep the next tap on the row from reaching the table: forget that selection.
+    // and the table would light it again the next time it hands out the selection (a cell reused
+    // for the row, rows inserted or removed): forget that selection.
     static void forgetSelectionOfDeselectedCell(platform::ui::TableView *tableView, platform::ui::TableViewCell *cell);
 
 private:

@@ -99,8 +99,8 @@ void KRiPadHomePrinterSelectionButton::updateWithPrinter(const GBPrinter::Ptr &p
 void KRiPadHomePrinterSelectionButton::printerIconManagerDidObtainIcon(
     MPPrinterIconManager *, const QImage &icon, int, const MPPrinterIconPrinterPtr &printer)
 {
-    const GBPrinter::Ptr about = GBPrinterIconPrinter::printerOf(printer);
-    if (!about || !m_printer || !(about == m_printer || about->isEqual(*m_printer)))
+    // Answers about a printer of another model are late: the view moved on.
+    if (!GBPrinterIconPrinter::isIconFor(printer, m_printer))
         return;
     m_printerIconImageView->setImage(icon);
 }

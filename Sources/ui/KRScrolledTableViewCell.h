@@ -57,7 +57,7 @@ public:
     KRNotMovedLongGestureRecognizer *longPressGestureRecognizer() const { return m_longPressGestureRecognizer; }
 
     // Selection is shown as highlight.
-    bool isSelected() const { return isHighlighted(); }
+    bool isSelected() const override { return isHighlighted(); }
     void setSelected(bool selected, bool animated = false) override;
     void setHighlighted(bool highlighted, bool animated = false) override;
     void setEditing(bool editing, bool animated = false) override;

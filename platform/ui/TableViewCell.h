@@ -53,7 +53,7 @@ public:
         m_selectionStyle = style;
         update();
     }
-    bool isSelected() const { return m_selected; }
+    virtual bool isSelected() const { return m_selected; }
     virtual void setSelected(bool selected, bool animated = false);
     bool isHighlighted() const { return m_highlighted; }
     virtual void setHighlighted(bool highlighted, bool animated = false);

@@ -11,6 +11,11 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
+#include "LocalHttpServer.h"
+#include "TestSupport.h"
+
+#include <QtCore/QBuffer>
+
 #include <memory>
 
 using namespace printerstest;
@@ -72,6 +77,27 @@ protected:
 QString text(const char *key)
 {
     return platform::localizedString(QString::fromLatin1(key));
+}
+
+// A printer on loopback that announces where its picture is.
+class IconAnnouncingPrintService : public ReadyingPrintService
+{
+public:
+    using ReadyingPrintService::ReadyingPrintService;
+    QString IPAddress() const override { return QStringLiteral("127.0.0.1"); }
+    QString iconPath() const override { return icon; }
+    QString smallIconPath() const override { return icon; }
+    QString icon;
+};
+
+QByteArray redPrinterIconPNG()
+{
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
 }
 
 } // namespace
@@ -346,6 +372,74 @@ TEST_F(KRPrinterCellTest, TheIconManagerSeesThePrintersNamesAddressAndKind)
     // The icon manager keys a plain printer by its model and a print location by its name.
     EXPECT_EQ(MPPrinterIconManager::iconKeyforPrinter(icon), QStringLiteral("Maker Laser 100"));
     EXPECT_EQ(MPPrinterIconManager::iconKeyforPrinter(GBPrinterIconPrinter::forPrinter(location)), location->name());
+}
+
+TEST_F(KRPrinterCellTest, TypeIconsHolderSizesToItsViewsAndIsEmptyWithoutThem)
+{
+    KRPrinterTypeIconsHolder holder;
+    holder.sizeToFit();
+    EXPECT_EQ(holder.frame().size(), QSizeF(0, 0));
+    EXPECT_EQ(holder.requiredSize(), QSizeF(0, 0));
+
+    // Outside the selected state: the cloud icon, then the Wi-Fi icon, 2 points apart.
+    holder.setShowingWiFiPrinterIcon(true);
+    holder.setShowingCloudPrinterIcon(true);
+    holder.sizeToFit();
+    const auto views = holder.printerIconViews();
+    ASSERT_EQ(views.size(), 2);
+    EXPECT_TRUE(showsImage(views[0], QStringLiteral("icon-orvio-normal")));
+    EXPECT_TRUE(showsImage(views[1], QStringLiteral("icon-wireless-normal")));
+    EXPECT_EQ(views[0]->frame().x(), 0);
+    EXPECT_EQ(views[1]->frame().x(), views[0]->frame().width() + 2);
+    EXPECT_EQ(holder.frame().size(),
+        QSizeF(views[1]->frame().right(), std::max(views[0]->frame().height(), views[1]->frame().height())));
+
+    // A state without images shows nothing.
+    holder.setState(7);
+    holder.sizeToFit();
+    EXPECT_TRUE(holder.printerIconViews().isEmpty());
+    EXPECT_EQ(holder.frame().size(), QSizeF(0, 0));
+}
+
+TEST_F(KRPrinterCellTest, APrintersOwnIconReachesEveryCellOfItsModelButNotOneThatMovedOn)
+{
+    testsupport::LocalHttpServer server;
+    const QByteArray png = redPrinterIconPNG();
+    server.route("/printer-icon.png",
+        [png](const testsupport::HttpRequest &) { return testsupport::LocalHttpServer::text(200, png, "image/png"); });
+    // A model of its own, so that no icon another test fetched is at hand.
+    auto service = std::make_shared<IconAnnouncingPrintService>(
+        GBPrintService::TRAKPrintServiceType, "R1", QStringLiteral("Icon Model R1"));
+    service->readableName = QStringLiteral("Icon Office");
+    service->makeAndModel = QStringLiteral("Icon Maker R1");
+    service->icon = QStringLiteral("http://127.0.0.1:%1/printer-icon.png").arg(server.port());
+    const auto announcing = GBPrinter::printerWithPrintService(service);
+    const auto other = printer(QStringLiteral("R2"));
+    // A second printer of the same model waits on the same fetch.
+    auto twinService = std::make_shared<IconAnnouncingPrintService>(
+        GBPrintService::TRAKPrintServiceType, "R3", QStringLiteral("Icon Model R3"));
+    twinService->makeAndModel = service->makeAndModel;
+    twinService->icon = service->icon;
+    const auto twin = GBPrinter::printerWithPrintService(twinService);
+
+    auto waiting = cellFor(announcing);
+    waiting->updateForPrinter(announcing, false);
+    auto twinCell = cellFor(twin);
+    twinCell->updateForPrinter(twin, false);
+    auto movedOn = cellFor(announcing);
+    movedOn->updateForPrinter(announcing, false);
+    movedOn->updateForPrinter(other, false);
+    const qint64 otherPicture = movedOn->printerIconImageView()->image().image.cacheKey();
+
+    auto isRed = [](const KRPrinterCell &cell) {
+        const QImage shown = cell.printerIconImageView()->image().image;
+        return !shown.isNull() && shown.pixelColor(shown.width() / 2, shown.height() / 2) == QColor(Qt::red);
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return isRed(*waiting); }));
+    EXPECT_TRUE(isRed(*twinCell));
+    EXPECT_GE(server.requestCount(), 1);
+    EXPECT_EQ(movedOn->printerIconImageView()->image().image.cacheKey(), otherPicture);
+    EXPECT_FALSE(isRed(*movedOn));
 }
 
 #include "KRPrinterCellTest.moc"

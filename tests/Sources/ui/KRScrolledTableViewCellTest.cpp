@@ -198,6 +198,8 @@ TEST_F(KRScrolledTableViewCellTest, TapClosesAnOpenCellAndSelectsAClosedOneLater
     calls.clear();
     tap(rowPoint(2));
     EXPECT_TRUE(cell(2)->isSelected());
+    // Asked as a plain table cell, it answers the same.
+    EXPECT_TRUE(static_cast<platform::ui::TableViewCell *>(cell(2))->isSelected());
     EXPECT_EQ(table->indexPathForSelectedRow(), IndexPath(0, 2));
     advance(99);
     EXPECT_TRUE(calls.isEmpty());

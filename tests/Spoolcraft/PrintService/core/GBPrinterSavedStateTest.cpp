@@ -1,4 +1,5 @@
 #include "GBPrinter.h"
+#include "GBPrinterKinds.h"
 #include "KRPrinterStateSaver.h"
 #include "PrintServiceFakes.h"
 #include "PrintSettingsFakes.h"
@@ -241,4 +242,18 @@ TEST_F(GBPrinterSavedStateTest, MergingLastUsedSettingsValidatesThemForThePrinte
     // Validation against the printer's constraints and papers.
     EXPECT_EQ(info->quality(), "draft");
     EXPECT_EQ(info->paper()->name(), "iso-a4");
+}
+
+TEST_F(GBPrinterSavedStateTest, SecurePullQueueAndDistanceAnswerNothingUntilTheirOwnersTell)
+{
+    const auto printer = GBPrinter::printerWithPrintService(namedRaster("SN9"));
+    EXPECT_FALSE(GBPrinterKinds::isSecurePullPrintQueue(*printer));
+    EXPECT_FALSE(GBPrinterKinds::distance(*printer).has_value());
+
+    const GBPrinterKinds::Hooks saved = GBPrinterKinds::hooks();
+    GBPrinterKinds::hooks().isSecurePullPrintQueue = [](const GBPrinter &) { return true; };
+    GBPrinterKinds::hooks().distance = [](const GBPrinter &) -> std::optional<double> { return 1609.344; };
+    EXPECT_TRUE(GBPrinterKinds::isSecurePullPrintQueue(*printer));
+    EXPECT_EQ(GBPrinterKinds::distance(*printer), 1609.344);
+    GBPrinterKinds::hooks() = saved;
 }
