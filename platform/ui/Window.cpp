@@ -338,6 +338,12 @@ bool Window::eventFilter(QObject *watched, QEvent *event)
     if (watched == this
         && (type == QEvent::TouchBegin || type == QEvent::TouchUpdate || type == QEvent::TouchEnd
             || type == QEvent::TouchCancel)) {
+        // A touchpad's fingers are in pad coordinates and arrive as mouse events as well.
+        const QInputDevice *device = static_cast<QTouchEvent *>(event)->device();
+        if (device && device->type() != QInputDevice::DeviceType::TouchScreen) {
+            event->ignore();
+            return false;
+        }
         // Native controls underneath (text input) take the mouse events Qt makes of a refused touch.
         if (type == QEvent::TouchBegin) {
             const auto &points = static_cast<QTouchEvent *>(event)->points();

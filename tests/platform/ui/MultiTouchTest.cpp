@@ -96,3 +96,14 @@ TEST_F(MultiTouchTest, WheelStillScrollsAScrollView)
     EXPECT_GT(scroll->contentOffset().y(), 0);
     EXPECT_TRUE(target->fingers.isEmpty());
 }
+
+TEST_F(MultiTouchTest, TouchpadFingersAreLeftToTheMouse)
+{
+    // A touchpad reports pad coordinates; its pointer arrives as mouse events.
+    static QPointingDevice *pad = QTest::createTouchDevice(QInputDevice::DeviceType::TouchPad);
+    target->setMultipleTouchEnabled(true);
+    QTest::touchEvent(window, pad).press(1, QPoint(100, 200), window);
+    QTest::touchEvent(window, pad).release(1, QPoint(100, 200), window);
+    EXPECT_TRUE(target->fingers.isEmpty());
+    EXPECT_FALSE(window->isTracking());
+}
