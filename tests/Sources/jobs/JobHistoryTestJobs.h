@@ -5,7 +5,7 @@
 #include "GBCloudPrintPrintJob.h"
 #include "GBPrintJob.h"
 #include "KRPrintJobHistoryJob.h"
-#include "OVJob.h"
+#include "KRMSVPrintJob.h"
 
 #include "foundation/GBDelegateMultiplexer.h"
 

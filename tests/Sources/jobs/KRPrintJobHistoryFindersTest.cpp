@@ -222,9 +222,9 @@ TEST(MSVFinderTest, ListsTheUsersRecentJobsOnceAndCountsFailuresAsHandled)
     auto response = std::make_shared<KRMSVJobsFindResponse>();
     for (const int days : { 0, 3, 9, 1 }) {
         auto job = std::make_shared<OVJob>();
-        job->jobId = QString::number(days);
-        job->directoryId = QStringLiteral("d");
-        job->timestamp = clock.now().addDays(-days);
+        job->setJobId(QString::number(days));
+        job->setDirectoryId(QStringLiteral("d"));
+        job->setTimestamp(clock.now().addDays(-days));
         response->jobs.append(job);
     }
     sdk.answer(response);
@@ -314,8 +314,8 @@ TEST(JobHistoryResolverTest, PrintLocationRecordsAreFetchedUnlessCompleted)
     resolver.start();
     auto sdkJobWith = [](qint64 status) {
         auto job = std::make_shared<OVJob>();
-        job->jobId = QString::number(status);
-        job->statusCode = status;
+        job->setJobId(QString::number(status));
+        job->setStatusCode(qint32(status));
         return job;
     };
     const auto user = std::make_shared<OVUser>();
@@ -329,10 +329,10 @@ TEST(JobHistoryResolverTest, PrintLocationRecordsAreFetchedUnlessCompleted)
     ASSERT_EQ(sdk.pending.size(), 1);
     auto response = std::make_shared<KRMSVJobFetchResponse>();
     response->job = sdkJobWith(4);
-    response->job->jobId = QStringLiteral("2");
+    response->job->setJobId(QStringLiteral("2"));
     sdk.answer(response);
     EXPECT_EQ(running->MSVJob(), response->job);
-    EXPECT_EQ(response->job->user, user);
+    EXPECT_EQ(response->job->user(), user);
     EXPECT_EQ(running->stateCode(), 4u);
 
     // A refused request fails the record instead of blocking the resolver.

@@ -33,11 +33,15 @@ std::shared_ptr<GBCloudPrintPrintJob> cloudJobInState(const QString &state, cons
 std::shared_ptr<OVJob> locationSdkJob(qint64 status, const QStringList &fileNames = {})
 {
     auto job = std::make_shared<OVJob>();
-    job->jobId = QStringLiteral("42");
-    job->directoryId = QStringLiteral("dir");
-    job->statusCode = status;
-    for (const QString &name : fileNames)
-        job->files.append({ job->files.size() + 1, name });
+    job->setJobId(QStringLiteral("42"));
+    job->setDirectoryId(QStringLiteral("dir"));
+    job->setStatusCode(qint32(status));
+    for (const QString &name : fileNames) {
+        auto file = std::make_shared<OVFileInfo>();
+        file->setFileId(double(job->files().size() + 1));
+        file->setName(name);
+        job->addFile(file);
+    }
     return job;
 }
 
@@ -335,7 +339,7 @@ TEST(KRMSVPrintJobHistoryJobTest, NamesIdentityLinksAndCancel)
     platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Phone);
 
     auto job = locationSdkJob(2);
-    job->statusLinkUrl = QStringLiteral("https://example.org/status");
+    job->setStatusLinkUrl(QStringLiteral("https://example.org/status"));
     KRMSVPrintJobHistoryJob linked(job, nullptr, QStringLiteral("another-id"));
     EXPECT_EQ(linked.statusLinkURL(), QUrl("https://example.org/status"));
     EXPECT_TRUE(one.statusLinkURL().isEmpty());
