@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <memory>
+
+// The application's OAuth consumer credentials, fixed at creation.
+class MPOAuthConsumer
+{
+public:
+    // Entries of the "OAuth" settings dictionary holding the sign-in center's credentials.
+    static inline const QString KeyDefaultsKey = QStringLiteral("consumerKey");
+    static inline const QString SecretDefaultsKey = QStringLiteral("consumerSecret");
+
+    MPOAuthConsumer(QString key, QString secret)
+        : m_key(std::move(key))
+        , m_secret(std::move(secret))
+    { }
+
+    // The consumer configured in the "OAuth" settings.
+    static std::shared_ptr<MPOAuthConsumer> configuredConsumer();
+
+    const QString &key() const { return m_key; }
+    const QString &secret() const { return m_secret; }
+
+private:
+    QString m_key;
+    QString m_secret;
+};
+
+using MPOAuthConsumerPtr = std::shared_ptr<MPOAuthConsumer>;
