@@ -247,13 +247,13 @@ QString MPOAuth1Center::buildAuthorizationHeader(const GBHTTPRequestPtr &request
         signer->setToken(token);
         signature = signer->signature();
     }
-    parameters.insert(QStringLiteral("oauth_signature"), signature);
 
     // Each value is escaped, so a quote, comma or line break in a token or a typed code stays
-    // inside its value. The signature is escaped once by its provider and once here.
+    // inside its value. The signature comes escaped from its provider already.
     QString header = QStringLiteral("OAuth realm=\"%1\"").arg(provider.realm().toString());
     for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
         header += QStringLiteral(",%1=\"%2\"").arg(it.key(), MPExtension::persentEncodedString(it.value()));
+    header += QStringLiteral(",oauth_signature=\"%1\"").arg(signature);
     if (request)
         request->setValue(header, QStringLiteral("Authorization"));
     return header;
