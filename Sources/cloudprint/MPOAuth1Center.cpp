@@ -63,6 +63,11 @@ void MPOAuth1Center::migrateCredentialsIfNeeded()
 }
 
 MPOAuth1Center::MPOAuth1Center()
+    : MPOAuth1Center(MPOAuthServiceProvider::defaultProvider())
+{ }
+
+MPOAuth1Center::MPOAuth1Center(const MPOAuthServiceProvider &provider)
+    : m_provider(provider)
 {
     load();
     const KRCredentialsStoreManager &store = KRCredentialsStoreManager::sharedCredentialsStoreManager();
@@ -70,9 +75,8 @@ MPOAuth1Center::MPOAuth1Center()
     m_requestToken = MPOAuthToken::unarchive(store.objectForKeyedSubscript(RequestTokenAccount));
     m_verificationCode = platform::UserDefaults::standard().stringForKey(VerificationCodeDefaultsKey);
     m_consumer = MPOAuthConsumer::configuredConsumer();
-    const MPOAuthServiceProvider &provider = MPOAuthServiceProvider::defaultProvider();
-    m_host = provider.requestTokenURL().isValid() ? provider.requestTokenURL().host()
-                                                  : provider.onrampServerURL().host();
+    m_host = m_provider.requestTokenURL().isValid() ? m_provider.requestTokenURL().host()
+                                                    : m_provider.onrampServerURL().host();
 }
 
 MPOAuth1Center::~MPOAuth1Center() = default;
@@ -131,7 +135,7 @@ bool MPOAuth1Center::isSecureDestination(const QUrl &url)
 
 QUrl MPOAuth1Center::onrampURL() const
 {
-    return MPOAuthServiceProvider::defaultProvider().onrampServerURL();
+    return m_provider.onrampServerURL();
 }
 
 bool MPOAuth1Center::isAuthorized() const
@@ -148,7 +152,7 @@ void MPOAuth1Center::initiateAuthorizationWithEmail(const QString &emailAddress)
     m_emailVerificationAddress = emailAddress;
     m_verificationRequestSent = false;
     const GBHTTPRequestPtr request = GBHTTPRequest::create(
-        MPOAuthServiceProvider::defaultProvider().requestTokenURL(), QStringLiteral("POST"), ExchangeTimeoutInterval);
+        m_provider.requestTokenURL(), QStringLiteral("POST"), ExchangeTimeoutInterval);
     if (!request) {
         failLater(ErrorFailed);
         return;
@@ -171,7 +175,7 @@ void MPOAuth1Center::continueAuthorizationWithVerificationCode(const QString &co
     }
     m_verificationRequestSent = true;
     const GBHTTPRequestPtr request = GBHTTPRequest::create(
-        MPOAuthServiceProvider::defaultProvider().accessTokenURL(), QStringLiteral("POST"), ExchangeTimeoutInterval);
+        m_provider.accessTokenURL(), QStringLiteral("POST"), ExchangeTimeoutInterval);
     setVerificationCode(code);
     if (!request) {
         failLater(ErrorFailed);
@@ -223,7 +227,7 @@ void MPOAuth1Center::signRequest(const GBHTTPRequestPtr &request)
 
 QString MPOAuth1Center::buildAuthorizationHeader(const GBHTTPRequestPtr &request, bool withToken) const
 {
-    const MPOAuthServiceProvider &provider = MPOAuthServiceProvider::defaultProvider();
+    const MPOAuthServiceProvider &provider = m_provider;
     QMap<QString, QString> parameters;
     parameters.insert(QStringLiteral("oauth_consumer_key"), m_consumer ? m_consumer->key() : QString());
     parameters.insert(QStringLiteral("oauth_signature_method"), provider.signatureMethod());
@@ -263,7 +267,7 @@ void MPOAuth1Center::send(const GBHTTPRequestPtr &request, bool withToken, Excha
 {
     // PLAINTEXT signing puts both secrets in the header: nothing goes out in the clear.
     if (!isSecureDestination(request->URL())) {
-        failLater(ErrorFailed);
+        failLater(ErrorFailed, request);
         return;
     }
     request->setValue(QStringLiteral("text/xml"), QStringLiteral("Content-Type"));
@@ -274,11 +278,12 @@ void MPOAuth1Center::send(const GBHTTPRequestPtr &request, bool withToken, Excha
     requestScheduler().scheduleRequest(request);
 }
 
-void MPOAuth1Center::failLater(qint64 code)
+void MPOAuth1Center::failLater(qint64 code, const GBHTTPRequestPtr &request)
 {
-    performAfterDelay(std::chrono::milliseconds(0), [this, code] {
+    const QVariantMap userInfo = request ? exchangeUserInfo(request, nullptr) : QVariantMap();
+    performAfterDelay(std::chrono::milliseconds(0), [this, code, userInfo] {
         m_emailVerificationAddress.clear();
-        notifyListeners(&MPOAuthCenterDelegate::OAuthCenterDidFailWithError, makeError(code, QString()));
+        notifyListeners(&MPOAuthCenterDelegate::OAuthCenterDidFailWithError, makeError(code, QString(), userInfo));
     });
 }
 

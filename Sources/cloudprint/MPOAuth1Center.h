@@ -2,6 +2,7 @@
 
 #include "MPOAuthCenter.h"
 #include "MPOAuthConsumer.h"
+#include "MPOAuthServiceProvider.h"
 #include "MPOAuthToken.h"
 
 // The OAuth 1.0 sign-in: a request token asked for the user's e-mail address, then the access
@@ -24,6 +25,8 @@ public:
     // Reads the stored state. Registers the keychain items and migrates older storage first, once
     // per process.
     MPOAuth1Center();
+    // The same with other endpoints than the configured ones.
+    explicit MPOAuth1Center(const MPOAuthServiceProvider &provider);
     ~MPOAuth1Center() override;
 
     // Registers the keychain items and runs the migration, once.
@@ -71,13 +74,15 @@ private:
     QString buildAuthorizationHeader(const GBHTTPRequestPtr &request, bool withToken) const;
     void send(const GBHTTPRequestPtr &request, bool withToken, Exchange exchange);
     void failExchange(const platform::ErrorPtr &error);
-    void failLater(qint64 code);
+    // Reports a failure of an exchange that was never sent, on the next turn of the run loop.
+    void failLater(qint64 code, const GBHTTPRequestPtr &request = nullptr);
     void signOut();
     void setAccessToken(const MPOAuthTokenPtr &token);
     void setRequestToken(const MPOAuthTokenPtr &token);
     void setVerificationCode(const QString &code);
     static QVariantMap exchangeUserInfo(const GBHTTPRequestPtr &request, const GBHTTPResponsePtr &response);
 
+    MPOAuthServiceProvider m_provider;
     bool m_verificationRequestSent = false;
     QString m_emailVerificationAddress;
     MPOAuthConsumerPtr m_consumer;

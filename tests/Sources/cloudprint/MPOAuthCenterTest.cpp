@@ -8,6 +8,7 @@
 #include "Sources/ui/KRApplicationSettingsUIBuilder.h"
 #include "documents/Processors/KRPrintProcessorsContext.h"
 #include "foundation/KRCredentialsStoreManager.h"
+#include "foundation/KRResetAppDataHandler.h"
 #include "platform/Scheduler.h"
 #include "platform/URLConnection.h"
 
@@ -406,10 +407,14 @@ TEST_F(MPOAuthCenterTest, ErrorsOfTheExchangesFromTheService)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status);
         standIn().failNext(CloudServiceStandIn::RequestTokenPath, {c.status, c.body, 0});
+        // The mapped descriptions come along; a generic failure has none.
         center->initiateAuthorizationWithEmail(QStringLiteral("kim@example.com"));
         expected += 2;
         ASSERT_TRUE(waitForCalls(expected));
         EXPECT_EQ(recorder.errors.last()->code(), c.code);
+        EXPECT_EQ(recorder.errors.last()->userInfo().contains(platform::Error::LocalizedDescriptionKey),
+                  c.code != MPOAuthCenter::ErrorFailed);
+        EXPECT_TRUE(recorder.errors.last()->userInfo().contains(MPOAuthCenter::HTTPRequestErrorKey));
     }
     EXPECT_FALSE(center->isVerificationNeeded());
 }
@@ -494,6 +499,7 @@ TEST_F(MPOAuthCenterTest, StartUpFillsAnswerFromTheSharedCenter)
     MPOAuth1Center &shared = MPOAuthCenter::defaultCenter();
     EXPECT_EQ(&shared, &MPOAuthCenter::defaultCenter());
     EXPECT_EQ(shared.OAuthVersion(), 10000u);
+    EXPECT_TRUE(KRResetAppDataHandler::resetConsumersClassList().contains(QStringLiteral("MPOAuthCenter")));
     EXPECT_EQ(shared.host(), QStringLiteral("127.0.0.1"));
     // The services built before the center ask it through what the library filled in at start-up.
     EXPECT_EQ(KRApplicationSettingsUIBuilder::isCloudAccountAuthorized(), shared.isAuthorized());
@@ -506,6 +512,33 @@ TEST_F(MPOAuthCenterTest, StartUpFillsAnswerFromTheSharedCenter)
     EXPECT_FALSE(context.isExternalRenderingAvailable());
     EXPECT_EQ(MPOAuthCenter::verificationCodeFromURL(QUrl("nqkorvana://Orvio?vc=12%2034&x=1")), QStringLiteral("12%2034"));
     EXPECT_TRUE(MPOAuthCenter::verificationCodeFromURL(QUrl("nqkorvana://Orvio?x=1")).isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MPOAuthCenterTest, SendsNothingToAServiceInTheClear)
+{
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    const QVariant server = defaults.objectForKey(MPOAuthServiceProvider::CloudPrintServiceURLDefaultsKey);
+    defaults.registerDefaults({{MPOAuthServiceProvider::CloudPrintServiceURLDefaultsKey, "http://account.example/"}});
+    const MPOAuthServiceProvider clear;
+    defaults.registerDefaults({{MPOAuthServiceProvider::CloudPrintServiceURLDefaultsKey, server}});
+    ASSERT_EQ(clear.requestTokenURL().scheme(), QStringLiteral("http"));
+
+    MPOAuth1Center plain(clear);
+    plain.addDelegate(&recorder);
+    plain.initiateAuthorizationWithEmail(QStringLiteral("nan@example.com"));
+    plain.continueAuthorizationWithVerificationCode(QStringLiteral("123"));
+    EXPECT_FALSE(plain.isActive());
+    clock.advance(std::chrono::milliseconds(0));
+    EXPECT_EQ(recorder.calls, QStringList({"willInitiate", "willContinue", "failed", "failed"}));
+    for (const platform::ErrorPtr &error : recorder.errors) {
+        EXPECT_EQ(error->code(), MPOAuthCenter::ErrorFailed);
+        EXPECT_EQ(error->userInfo().value(platform::ErrorFailingURLKey).toUrl().host(), QStringLiteral("account.example"));
+    }
+    plain.removeDelegate(&recorder);
 }
 
 } // namespace
