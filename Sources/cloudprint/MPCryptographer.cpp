@@ -93,11 +93,11 @@ QByteArray MPCryptographer::crypt(bool encrypt, const QByteArray &data, const QB
     int finalWritten = 0;
     const bool ok = context
         && EVP_CipherInit_ex2(context.get(), cipher, reinterpret_cast<const unsigned char *>(desKey.constData()),
-                              nullptr, encrypt ? 1 : 0, nullptr)
+               nullptr, encrypt ? 1 : 0, nullptr)
             == 1
         && EVP_CIPHER_CTX_set_padding(context.get(), 1) == 1
         && EVP_CipherUpdate(context.get(), reinterpret_cast<unsigned char *>(output.data()), &written,
-                            reinterpret_cast<const unsigned char *>(data.constData()), static_cast<int>(data.size()))
+               reinterpret_cast<const unsigned char *>(data.constData()), static_cast<int>(data.size()))
             == 1
         && EVP_CipherFinal_ex(context.get(), reinterpret_cast<unsigned char *>(output.data()) + written, &finalWritten)
             == 1;

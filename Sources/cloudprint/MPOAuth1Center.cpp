@@ -22,7 +22,7 @@ namespace {
 // The localisations the application bundle carries: its strings are written in English only.
 QStringList mpOAuth1BundleLocalizations()
 {
-    return {QStringLiteral("en")};
+    return { QStringLiteral("en") };
 }
 
 } // namespace
@@ -46,7 +46,7 @@ void MPOAuth1Center::migrateCredentialsIfNeeded()
     QVariantMap settings = defaults.dictionaryForKey(MPOAuthServiceProvider::OAuthDefaultsKey);
     KRCredentialsStoreManager &store = KRCredentialsStoreManager::sharedCredentialsStoreManager();
     bool moved = false;
-    for (const QString &account : {AccessTokenAccount, RequestTokenAccount}) {
+    for (const QString &account : { AccessTokenAccount, RequestTokenAccount }) {
         const auto found = settings.constFind(account);
         if (found == settings.constEnd())
             continue;
@@ -115,10 +115,10 @@ QByteArray MPOAuth1Center::requestTokenBody(const QString &emailAddress, const Q
     config.linkTemplate = LinkTemplate;
     config.language = language;
     tokens.temp().requestedPermissions().permissions
-        = {{QStringLiteral("Print"), -1}, {QStringLiteral("ViewPrinter"), -1}};
+        = { { QStringLiteral("Print"), -1 }, { QStringLiteral("ViewPrinter"), -1 } };
     MPXMLCoder coder;
-    return coder.serializeRootObject(&tokens, QStringLiteral("ns1:Tokens"),
-                                     {{QStringLiteral("xmlns:ns1"), GBCloudPrint::NamespaceURI}});
+    return coder.serializeRootObject(
+        &tokens, QStringLiteral("ns1:Tokens"), { { QStringLiteral("xmlns:ns1"), GBCloudPrint::NamespaceURI } });
 }
 
 bool MPOAuth1Center::isSecureDestination(const QUrl &url)
@@ -151,8 +151,8 @@ void MPOAuth1Center::initiateAuthorizationWithEmail(const QString &emailAddress)
     notifyListeners(&MPOAuthCenterDelegate::OAuthCenterWillInitiateAuthorization);
     m_emailVerificationAddress = emailAddress;
     m_verificationRequestSent = false;
-    const GBHTTPRequestPtr request = GBHTTPRequest::create(
-        m_provider.requestTokenURL(), QStringLiteral("POST"), ExchangeTimeoutInterval);
+    const GBHTTPRequestPtr request
+        = GBHTTPRequest::create(m_provider.requestTokenURL(), QStringLiteral("POST"), ExchangeTimeoutInterval);
     if (!request) {
         failLater(ErrorFailed);
         return;
@@ -168,14 +168,14 @@ void MPOAuth1Center::continueAuthorizationWithVerificationCode(const QString &co
         if (character.unicode() > 0x7e) {
             performAfterDelay(std::chrono::milliseconds(100), [this] {
                 notifyListeners(&MPOAuthCenterDelegate::OAuthCenterDidFailWithError,
-                                std::make_shared<platform::Error>(ErrorDomain, ErrorInvalidVerifier));
+                    std::make_shared<platform::Error>(ErrorDomain, ErrorInvalidVerifier));
             });
             return;
         }
     }
     m_verificationRequestSent = true;
-    const GBHTTPRequestPtr request = GBHTTPRequest::create(
-        m_provider.accessTokenURL(), QStringLiteral("POST"), ExchangeTimeoutInterval);
+    const GBHTTPRequestPtr request
+        = GBHTTPRequest::create(m_provider.accessTokenURL(), QStringLiteral("POST"), ExchangeTimeoutInterval);
     setVerificationCode(code);
     if (!request) {
         failLater(ErrorFailed);
@@ -232,7 +232,7 @@ QString MPOAuth1Center::buildAuthorizationHeader(const GBHTTPRequestPtr &request
     parameters.insert(QStringLiteral("oauth_consumer_key"), m_consumer ? m_consumer->key() : QString());
     parameters.insert(QStringLiteral("oauth_signature_method"), provider.signatureMethod());
     parameters.insert(QStringLiteral("oauth_timestamp"),
-                      QString::number(qMax<qint64>(0, platform::Scheduler::current().now().toSecsSinceEpoch())));
+        QString::number(qMax<qint64>(0, platform::Scheduler::current().now().toSecsSinceEpoch())));
     parameters.insert(QStringLiteral("oauth_version"), QStringLiteral("1.0"));
     parameters.insert(QStringLiteral("oauth_callback"), QStringLiteral("oob"));
     if (m_verificationRequestSent)
@@ -245,8 +245,8 @@ QString MPOAuth1Center::buildAuthorizationHeader(const GBHTTPRequestPtr &request
         parameters.insert(QStringLiteral("oauth_token"), token->token());
 
     QString signature;
-    if (const MPOAuthSignatureProviderPtr signer = MPOAuthSignatureProvider::signatureProviderForConsumer(
-            m_consumer, request, provider.signatureMethod())) {
+    if (const MPOAuthSignatureProviderPtr signer
+        = MPOAuthSignatureProvider::signatureProviderForConsumer(m_consumer, request, provider.signatureMethod())) {
         signer->setOAuthParameters(parameters);
         signer->setToken(token);
         signature = signer->signature();
@@ -303,9 +303,8 @@ void MPOAuth1Center::failExchange(const platform::ErrorPtr &error)
     notifyListeners(&MPOAuthCenterDelegate::OAuthCenterDidFailWithError, error);
 }
 
-void MPOAuth1Center::requestSchedulerDidFinishLoadingRequest(
-    GBRequestScheduler *, const GBHTTPRequestPtr &request, const GBHTTPResponsePtr &response,
-    const platform::ErrorPtr &error)
+void MPOAuth1Center::requestSchedulerDidFinishLoadingRequest(GBRequestScheduler *, const GBHTTPRequestPtr &request,
+    const GBHTTPResponsePtr &response, const platform::ErrorPtr &error)
 {
     const auto found = m_exchanges.constFind(request.get());
     if (found == m_exchanges.constEnd())
@@ -329,14 +328,15 @@ void MPOAuth1Center::requestSchedulerDidFinishLoadingRequest(
     if (exchange == Exchange::RequestToken) {
         if (!token) {
             failExchange(makeError(ErrorInvalidRequestToken, QStringLiteral("Invalid request token"),
-                                   exchangeUserInfo(request, response)));
+                exchangeUserInfo(request, response)));
             return;
         }
         const QString pending = m_emailVerificationAddress;
         signOut();
         setEmailAddress(pending);
         setRequestToken(token);
-        KRCredentialsStoreManager::sharedCredentialsStoreManager().setObject(token->archivedData(), RequestTokenAccount);
+        KRCredentialsStoreManager::sharedCredentialsStoreManager().setObject(
+            token->archivedData(), RequestTokenAccount);
         notifyListeners(&MPOAuthCenterDelegate::OAuthCenterRequiredVerificationCode);
         m_emailVerificationAddress.clear();
         return;
@@ -344,8 +344,8 @@ void MPOAuth1Center::requestSchedulerDidFinishLoadingRequest(
 
     m_verificationRequestSent = false;
     if (!token) {
-        failExchange(makeError(ErrorInvalidToken, QStringLiteral("Invalid access token"),
-                               exchangeUserInfo(request, response)));
+        failExchange(
+            makeError(ErrorInvalidToken, QStringLiteral("Invalid access token"), exchangeUserInfo(request, response)));
         return;
     }
     KRCredentialsStoreManager &store = KRCredentialsStoreManager::sharedCredentialsStoreManager();

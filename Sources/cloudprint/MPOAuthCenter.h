@@ -119,8 +119,7 @@ protected:
     void setEmailAddressWithoutStoring(const QString &emailAddress) { m_emailAddress = emailAddress; }
 
     // Tells the providers (under the lock), then the delegates.
-    template <class Method, class... Args>
-    void notifyListeners(Method method, Args &&...args)
+    template <class Method, class... Args> void notifyListeners(Method method, Args &&...args)
     {
         {
             std::lock_guard lock(m_lock);

@@ -33,7 +33,7 @@ bool MPOAuthOMTemp::encodeWithXMLCoder(MPXMLCoder &coder) const
 {
     static const MPOAuthOMEmailVerificationConfig emptyConfig;
     coder.encodeObject(m_emailVerificationConfig ? m_emailVerificationConfig.get() : &emptyConfig,
-                       QStringLiteral("ns1:EmailVerificationConfig"), {});
+        QStringLiteral("ns1:EmailVerificationConfig"), {});
     return true;
 }
 

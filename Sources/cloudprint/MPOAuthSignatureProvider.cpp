@@ -53,6 +53,5 @@ MPOAuthSignatureProviderPtr MPOAuthSignatureProvider::signatureProviderForConsum
 MPOAuthSignatureProviderPtr MPOAuthSignatureProvider::signatureProviderForConsumer(
     const MPOAuthConsumerPtr &consumer, const GBHTTPRequestPtr &request)
 {
-    return signatureProviderForConsumer(
-        consumer, request, MPOAuthServiceProvider::defaultProvider().signatureMethod());
+    return signatureProviderForConsumer(consumer, request, MPOAuthServiceProvider::defaultProvider().signatureMethod());
 }

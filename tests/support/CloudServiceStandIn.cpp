@@ -74,7 +74,7 @@ QVariantMap CloudServiceStandIn::defaults() const
     oauth.insert(QStringLiteral("signatureMethod"), QStringLiteral("PLAINTEXT"));
     oauth.insert(QStringLiteral("consumerKey"), m_consumerKey);
     oauth.insert(QStringLiteral("consumerSecret"), m_consumerSecret);
-    return {{QStringLiteral("CloudPrintServiceURL"), baseURL().toString()}, {QStringLiteral("OAuth"), oauth}};
+    return { { QStringLiteral("CloudPrintServiceURL"), baseURL().toString() }, { QStringLiteral("OAuth"), oauth } };
 }
 
 void CloudServiceStandIn::failNext(const QByteArray &path, const Failure &failure)
@@ -188,17 +188,21 @@ HttpResponse CloudServiceStandIn::answerRequestToken(const HttpRequest &request)
     {
         QMutexLocker lock(&m_mutex);
         token = QStringLiteral("rt%1-%2").arg(++m_serial).arg(standInRandomHex(6));
-        issued = {standInRandomHex(8), emailAddress, QString::number(100000 + QRandomGenerator::global()->bounded(900000))};
+        issued = { standInRandomHex(8), emailAddress,
+            QString::number(100000 + QRandomGenerator::global()->bounded(900000)) };
         m_requestTokens.insert(token, issued);
-        mailed = {emailAddress, issued.code, QString(linkTemplate).replace(QLatin1String("#VerificationCode#"), issued.code)};
+        mailed = { emailAddress, issued.code,
+            QString(linkTemplate).replace(QLatin1String("#VerificationCode#"), issued.code) };
         m_mailed.append(mailed);
         m_lastRefusal.clear();
         observer = m_mailObserver;
     }
     if (observer)
         observer(mailed);
-    return LocalHttpServer::text(
-        200, QStringLiteral("oauth_token=%1&oauth_token_secret=%2").arg(standInEscape(token), standInEscape(issued.secret)).toUtf8());
+    return LocalHttpServer::text(200,
+        QStringLiteral("oauth_token=%1&oauth_token_secret=%2")
+            .arg(standInEscape(token), standInEscape(issued.secret))
+            .toUtf8());
 }
 
 HttpResponse CloudServiceStandIn::answerAccessToken(const HttpRequest &request)
@@ -220,14 +224,15 @@ HttpResponse CloudServiceStandIn::answerAccessToken(const HttpRequest &request)
         }
         issued = *found;
     }
-    if (authorization.parameters.value(QStringLiteral("oauth_signature")) != m_consumerSecret + QLatin1Char('&') + issued.secret)
+    if (authorization.parameters.value(QStringLiteral("oauth_signature"))
+        != m_consumerSecret + QLatin1Char('&') + issued.secret)
         return refuse(401, "Invalid signature", QStringLiteral("wrong signature"));
     if (!authorization.parameters.contains(QStringLiteral("oauth_verifier"))
         || authorization.parameters.value(QStringLiteral("oauth_verifier")) != issued.code)
         return refuse(400, "Invalid verifier", QStringLiteral("wrong verification code"));
 
     QString accessToken;
-    IssuedToken access{standInRandomHex(8), issued.emailAddress, QString()};
+    IssuedToken access { standInRandomHex(8), issued.emailAddress, QString() };
     {
         QMutexLocker lock(&m_mutex);
         m_requestTokens.remove(token);
@@ -236,9 +241,10 @@ HttpResponse CloudServiceStandIn::answerAccessToken(const HttpRequest &request)
         m_accessTokenOrder.append(accessToken);
         m_lastRefusal.clear();
     }
-    return LocalHttpServer::text(200, QStringLiteral("oauth_token_secret=%1&oauth_token=%2")
-                                          .arg(standInEscape(access.secret), standInEscape(accessToken))
-                                          .toUtf8());
+    return LocalHttpServer::text(200,
+        QStringLiteral("oauth_token_secret=%1&oauth_token=%2")
+            .arg(standInEscape(access.secret), standInEscape(accessToken))
+            .toUtf8());
 }
 
 } // namespace testsupport

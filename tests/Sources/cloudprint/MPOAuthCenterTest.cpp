@@ -110,8 +110,8 @@ TEST_F(MPOAuthCenterTest, RequestTokenExchangeAsTheServiceReceivesIt)
     EXPECT_EQ(request.path(), CloudServiceStandIn::RequestTokenPath);
     EXPECT_EQ(request.header("Content-Type"), "text/xml");
     EXPECT_EQ(request.header("User-Agent"), "Toolwright");
-    const QByteArray expectedBody
-        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ns1:Tokens xmlns:ns1=\"" + GBCloudPrint::NamespaceURI.toUtf8()
+    const QByteArray expectedBody = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ns1:Tokens xmlns:ns1=\""
+        + GBCloudPrint::NamespaceURI.toUtf8()
         + "\"><ns1:Temp><ns1:EmailVerificationConfig><ns1:EmailAddress>ann@example.com</ns1:EmailAddress>"
           "<ns1:LinkTemplate>nqkorvana://Orvio?vc=#VerificationCode#</ns1:LinkTemplate>"
           "<ns1:VerificationCodeLocation>InLink</ns1:VerificationCodeLocation><ns1:Language>en</ns1:Language>"
@@ -124,23 +124,31 @@ TEST_F(MPOAuthCenterTest, RequestTokenExchangeAsTheServiceReceivesIt)
     EXPECT_EQ(first.realm, standIn().baseURL().toString());
     QStringList names = first.names;
     names.sort();
-    EXPECT_EQ(names, QStringList({"oauth_callback", "oauth_consumer_key", "oauth_nonce", "oauth_signature",
-                                  "oauth_signature_method", "oauth_timestamp", "oauth_version"}));
+    EXPECT_EQ(names,
+        QStringList({ "oauth_callback", "oauth_consumer_key", "oauth_nonce", "oauth_signature",
+            "oauth_signature_method", "oauth_timestamp", "oauth_version" }));
     EXPECT_EQ(first.parameters.value("oauth_consumer_key"), oauthtest::ConsumerKey);
     EXPECT_EQ(first.parameters.value("oauth_callback"), "oob");
     EXPECT_EQ(first.parameters.value("oauth_timestamp"), QString::number(clock.now().toSecsSinceEpoch()));
     EXPECT_EQ(first.parameters.value("oauth_nonce").size(), 36);
     EXPECT_NE(first.parameters.value("oauth_nonce"), second.parameters.value("oauth_nonce"));
     // On the wire the joining "&" of PLAINTEXT stands escaped.
-    EXPECT_TRUE(request.header("Authorization").contains("oauth_signature=\"" + oauthtest::ConsumerSecret.toUtf8() + "%26\""));
-    EXPECT_EQ(recorder.calls.mid(0, 3), QStringList({"willInitiate", "didInvalidate", "requiredCode"}));
+    EXPECT_TRUE(
+        request.header("Authorization").contains("oauth_signature=\"" + oauthtest::ConsumerSecret.toUtf8() + "%26\""));
+    EXPECT_EQ(recorder.calls.mid(0, 3), QStringList({ "willInitiate", "didInvalidate", "requiredCode" }));
 }
 
 TEST_F(MPOAuthCenterTest, LanguageCodes)
 {
     const QList<std::pair<QString, QString>> cases = {
-        {QString(), "en"}, {"English", "en"}, {"zh-Hans", "zhcn"}, {"zh-cn", "zhcn"},
-        {"zh-Hant", "zhtw"}, {"zh-tw", "zhtw"}, {"fr", "fr"}, {"pt-BR", "pt-BR"},
+        { QString(), "en" },
+        { "English", "en" },
+        { "zh-Hans", "zhcn" },
+        { "zh-cn", "zhcn" },
+        { "zh-Hant", "zhtw" },
+        { "zh-tw", "zhtw" },
+        { "fr", "fr" },
+        { "pt-BR", "pt-BR" },
     };
     for (const auto &[localization, code] : cases)
         EXPECT_EQ(MPOAuth1Center::languageCodeForLocalization(localization), code) << localization.toStdString();
@@ -155,8 +163,8 @@ TEST_F(MPOAuthCenterTest, SignsInWithTheMailedCodeAndSurvivesARestart)
     int authorizedChanges = 0;
     QObject::connect(center.get(), &MPOAuthCenter::authorizedChanged, [&] { ++authorizedChanges; });
     signIn(QStringLiteral("bob@example.com"));
-    EXPECT_EQ(recorder.calls,
-              QStringList({"willInitiate", "didInvalidate", "requiredCode", "willContinue", "didFinish"}));
+    EXPECT_EQ(
+        recorder.calls, QStringList({ "willInitiate", "didInvalidate", "requiredCode", "willContinue", "didFinish" }));
     EXPECT_EQ(authorizedChanges, 1);
     EXPECT_TRUE(center->isAuthorized());
     EXPECT_FALSE(center->isVerificationNeeded());
@@ -211,7 +219,7 @@ TEST_F(MPOAuthCenterTest, NewSignInOverAnOldOneInvalidatesBeforeAskingTheCode)
     // Until the new request token arrives the old account stays.
     EXPECT_TRUE(center->isAuthorized());
     ASSERT_TRUE(waitForCalls(3));
-    EXPECT_EQ(recorder.calls, QStringList({"willInitiate", "didInvalidate", "requiredCode"}));
+    EXPECT_EQ(recorder.calls, QStringList({ "willInitiate", "didInvalidate", "requiredCode" }));
     EXPECT_FALSE(center->isAuthorized());
     EXPECT_TRUE(center->isVerificationNeeded());
     EXPECT_EQ(center->emailAddress(), QStringLiteral("new@example.com"));
@@ -223,10 +231,10 @@ TEST_F(MPOAuthCenterTest, FailedExchangesChangeNothing)
     signIn(QStringLiteral("dee@example.com"));
     const QString header = center->authorizationHeader();
     recorder.calls.clear();
-    standIn().failNext(CloudServiceStandIn::RequestTokenPath, {500, "Server error", 0});
+    standIn().failNext(CloudServiceStandIn::RequestTokenPath, { 500, "Server error", 0 });
     center->initiateAuthorizationWithEmail(QStringLiteral("other@example.com"));
     ASSERT_TRUE(waitForCalls(2));
-    EXPECT_EQ(recorder.calls, QStringList({"willInitiate", "failed"}));
+    EXPECT_EQ(recorder.calls, QStringList({ "willInitiate", "failed" }));
     EXPECT_EQ(recorder.errors.last()->code(), MPOAuthCenter::ErrorFailed);
     EXPECT_EQ(recorder.errors.last()->domain(), MPOAuthCenter::ErrorDomain);
     EXPECT_TRUE(recorder.errors.last()->userInfo().contains(platform::Error::UnderlyingErrorKey));
@@ -234,7 +242,7 @@ TEST_F(MPOAuthCenterTest, FailedExchangesChangeNothing)
     EXPECT_TRUE(center->isAuthorized());
     EXPECT_EQ(center->emailAddress(), QStringLiteral("dee@example.com"));
     // A body without a valid token is -999.
-    standIn().failNext(CloudServiceStandIn::RequestTokenPath, {200, "oauth_token=only", 0});
+    standIn().failNext(CloudServiceStandIn::RequestTokenPath, { 200, "oauth_token=only", 0 });
     center->initiateAuthorizationWithEmail(QStringLiteral("other@example.com"));
     ASSERT_TRUE(waitForCalls(4));
     EXPECT_EQ(recorder.errors.last()->code(), MPOAuthCenter::ErrorInvalidRequestToken);
@@ -261,11 +269,11 @@ TEST_F(MPOAuthCenterTest, NonASCIICodeSendsNothingAndFailsLater)
 {
     makeCenter();
     center->continueAuthorizationWithVerificationCode(QStringLiteral("12\u00e93"));
-    EXPECT_EQ(recorder.calls, QStringList({"willContinue"}));
+    EXPECT_EQ(recorder.calls, QStringList({ "willContinue" }));
     clock.advance(std::chrono::milliseconds(99));
     EXPECT_EQ(recorder.calls.size(), 1);
     clock.advance(std::chrono::milliseconds(1));
-    ASSERT_EQ(recorder.calls, QStringList({"willContinue", "failed"}));
+    ASSERT_EQ(recorder.calls, QStringList({ "willContinue", "failed" }));
     EXPECT_EQ(recorder.errors.last()->code(), MPOAuthCenter::ErrorInvalidVerifier);
     EXPECT_TRUE(recorder.errors.last()->userInfo().isEmpty());
     EXPECT_TRUE(newRequests().isEmpty());
@@ -317,7 +325,7 @@ TEST_F(MPOAuthCenterTest, SignOutStopsARunningExchange)
     standIn().server().releaseAll();
     // A turn of the loop for anything that might still arrive.
     testsupport::waitUntil([] { return false; }, 200);
-    EXPECT_EQ(recorder.calls, QStringList({"willInitiate", "didInvalidate"}));
+    EXPECT_EQ(recorder.calls, QStringList({ "willInitiate", "didInvalidate" }));
     EXPECT_FALSE(center->isVerificationNeeded());
 }
 
@@ -334,7 +342,7 @@ TEST_F(MPOAuthCenterTest, CancelGivesNoCallbackAndKeepsTokens)
     standIn().server().setHoldResponses(false);
     standIn().server().releaseAll();
     testsupport::waitUntil([] { return false; }, 200);
-    EXPECT_EQ(recorder.calls, QStringList({"willInitiate"}));
+    EXPECT_EQ(recorder.calls, QStringList({ "willInitiate" }));
     EXPECT_TRUE(center->isAuthorized());
     EXPECT_EQ(center->emailAddress(), QStringLiteral("ivy@example.com"));
 }
@@ -342,9 +350,13 @@ TEST_F(MPOAuthCenterTest, CancelGivesNoCallbackAndKeepsTokens)
 TEST_F(MPOAuthCenterTest, OnlySecureOrLoopbackDestinations)
 {
     const QList<std::pair<const char *, bool>> cases = {
-        {"https://account.example/oauth", true}, {"http://127.0.0.1:8080/x", true}, {"http://[::1]/x", true},
-        {"http://localhost/x", true},           {"http://account.example/x", false}, {"ftp://127.0.0.1/x", false},
-        {"", false},
+        { "https://account.example/oauth", true },
+        { "http://127.0.0.1:8080/x", true },
+        { "http://[::1]/x", true },
+        { "http://localhost/x", true },
+        { "http://account.example/x", false },
+        { "ftp://127.0.0.1/x", false },
+        { "", false },
     };
     for (const auto &[url, secure] : cases)
         EXPECT_EQ(MPOAuth1Center::isSecureDestination(QUrl(QString::fromLatin1(url))), secure) << url;
@@ -360,14 +372,14 @@ TEST_F(MPOAuthCenterTest, ErrorMapping)
         const char *description;
     };
     const QList<Case> cases = {
-        {400, "", MPOAuthCenter::ErrorInvalidVerifier, "Invalid verifier"},
-        {401, "Expired token", MPOAuthCenter::ErrorTokenExpired, "Token expired"},
-        {401, "Invalid token", MPOAuthCenter::ErrorInvalidToken, "Token invalid"},
-        {401, "Invalid token; Expired token", MPOAuthCenter::ErrorTokenExpired, "Token expired"},
-        {401, "", 0, nullptr},
-        {401, "Invalid token\xff", 0, nullptr},
-        {401, "Something else", 0, nullptr},
-        {500, "Expired token", 0, nullptr},
+        { 400, "", MPOAuthCenter::ErrorInvalidVerifier, "Invalid verifier" },
+        { 401, "Expired token", MPOAuthCenter::ErrorTokenExpired, "Token expired" },
+        { 401, "Invalid token", MPOAuthCenter::ErrorInvalidToken, "Token invalid" },
+        { 401, "Invalid token; Expired token", MPOAuthCenter::ErrorTokenExpired, "Token expired" },
+        { 401, "", 0, nullptr },
+        { 401, "Invalid token\xff", 0, nullptr },
+        { 401, "Something else", 0, nullptr },
+        { 500, "Expired token", 0, nullptr },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status);
@@ -397,23 +409,23 @@ TEST_F(MPOAuthCenterTest, ErrorsOfTheExchangesFromTheService)
         qint64 code;
     };
     const QList<Case> cases = {
-        {400, "", MPOAuthCenter::ErrorInvalidVerifier},
-        {401, "Expired token and Invalid token", MPOAuthCenter::ErrorTokenExpired},
-        {401, "Invalid token", MPOAuthCenter::ErrorInvalidToken},
-        {401, "", MPOAuthCenter::ErrorFailed},
-        {503, "busy", MPOAuthCenter::ErrorFailed},
+        { 400, "", MPOAuthCenter::ErrorInvalidVerifier },
+        { 401, "Expired token and Invalid token", MPOAuthCenter::ErrorTokenExpired },
+        { 401, "Invalid token", MPOAuthCenter::ErrorInvalidToken },
+        { 401, "", MPOAuthCenter::ErrorFailed },
+        { 503, "busy", MPOAuthCenter::ErrorFailed },
     };
     int expected = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status);
-        standIn().failNext(CloudServiceStandIn::RequestTokenPath, {c.status, c.body, 0});
+        standIn().failNext(CloudServiceStandIn::RequestTokenPath, { c.status, c.body, 0 });
         // The mapped descriptions come along; a generic failure has none.
         center->initiateAuthorizationWithEmail(QStringLiteral("kim@example.com"));
         expected += 2;
         ASSERT_TRUE(waitForCalls(expected));
         EXPECT_EQ(recorder.errors.last()->code(), c.code);
         EXPECT_EQ(recorder.errors.last()->userInfo().contains(platform::Error::LocalizedDescriptionKey),
-                  c.code != MPOAuthCenter::ErrorFailed);
+            c.code != MPOAuthCenter::ErrorFailed);
         EXPECT_TRUE(recorder.errors.last()->userInfo().contains(MPOAuthCenter::HTTPRequestErrorKey));
     }
     EXPECT_FALSE(center->isVerificationNeeded());
@@ -442,22 +454,23 @@ TEST_F(MPOAuthCenterTest, MigratesTokensKeptInTheOAuthSettings)
     };
 
     forgetMigration();
-    defaults.setObject(QVariantMap{{"accessToken", archive}, {"keep", "me"}}, MPOAuthServiceProvider::OAuthDefaultsKey);
+    defaults.setObject(
+        QVariantMap { { "accessToken", archive }, { "keep", "me" } }, MPOAuthServiceProvider::OAuthDefaultsKey);
     MPOAuth1Center::migrateCredentialsIfNeeded();
     EXPECT_EQ(store.objectForKeyedSubscript(MPOAuth1Center::AccessTokenAccount), archive);
-    EXPECT_EQ(defaults.dictionaryForKey(MPOAuthServiceProvider::OAuthDefaultsKey), (QVariantMap{{"keep", "me"}}));
+    EXPECT_EQ(defaults.dictionaryForKey(MPOAuthServiceProvider::OAuthDefaultsKey), (QVariantMap { { "keep", "me" } }));
     EXPECT_TRUE(KRCredentialsStoreManager::credentialsMigratedForKey(MPOAuth1Center::MigratedKey));
     makeCenter();
     ASSERT_NE(center->accessToken(), nullptr);
     EXPECT_EQ(center->accessToken()->token(), QStringLiteral("migrated"));
 
     // Once recorded, nothing moves again.
-    defaults.setObject(QVariantMap{{"requestToken", archive}}, MPOAuthServiceProvider::OAuthDefaultsKey);
+    defaults.setObject(QVariantMap { { "requestToken", archive } }, MPOAuthServiceProvider::OAuthDefaultsKey);
     MPOAuth1Center::migrateCredentialsIfNeeded();
     EXPECT_TRUE(store.objectForKeyedSubscript(MPOAuth1Center::RequestTokenAccount).isEmpty());
     // Nothing to move: recorded, the settings untouched.
     forgetMigration();
-    defaults.setObject(QVariantMap{{"keep", "me"}}, MPOAuthServiceProvider::OAuthDefaultsKey);
+    defaults.setObject(QVariantMap { { "keep", "me" } }, MPOAuthServiceProvider::OAuthDefaultsKey);
     MPOAuth1Center::migrateCredentialsIfNeeded();
     EXPECT_TRUE(KRCredentialsStoreManager::credentialsMigratedForKey(MPOAuth1Center::MigratedKey));
     defaults.removeObjectForKey(MPOAuthServiceProvider::OAuthDefaultsKey);
@@ -510,7 +523,8 @@ TEST_F(MPOAuthCenterTest, StartUpFillsAnswerFromTheSharedCenter)
     EXPECT_TRUE(context.isExternalRenderingAvailable());
     platform::UserDefaults::standard().removeObjectForKey(MPOAuth1Center::AuthorizationSwitchDefaultsKey);
     EXPECT_FALSE(context.isExternalRenderingAvailable());
-    EXPECT_EQ(MPOAuthCenter::verificationCodeFromURL(QUrl("nqkorvana://Orvio?vc=12%2034&x=1")), QStringLiteral("12%2034"));
+    EXPECT_EQ(
+        MPOAuthCenter::verificationCodeFromURL(QUrl("nqkorvana://Orvio?vc=12%2034&x=1")), QStringLiteral("12%2034"));
     EXPECT_TRUE(MPOAuthCenter::verificationCodeFromURL(QUrl("nqkorvana://Orvio?x=1")).isNull());
 }
 
@@ -522,9 +536,10 @@ TEST_F(MPOAuthCenterTest, SendsNothingToAServiceInTheClear)
 {
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     const QVariant server = defaults.objectForKey(MPOAuthServiceProvider::CloudPrintServiceURLDefaultsKey);
-    defaults.registerDefaults({{MPOAuthServiceProvider::CloudPrintServiceURLDefaultsKey, "http://account.example/"}});
+    defaults.registerDefaults(
+        { { MPOAuthServiceProvider::CloudPrintServiceURLDefaultsKey, "http://account.example/" } });
     const MPOAuthServiceProvider clear;
-    defaults.registerDefaults({{MPOAuthServiceProvider::CloudPrintServiceURLDefaultsKey, server}});
+    defaults.registerDefaults({ { MPOAuthServiceProvider::CloudPrintServiceURLDefaultsKey, server } });
     ASSERT_EQ(clear.requestTokenURL().scheme(), QStringLiteral("http"));
 
     MPOAuth1Center plain(clear);
@@ -533,10 +548,11 @@ TEST_F(MPOAuthCenterTest, SendsNothingToAServiceInTheClear)
     plain.continueAuthorizationWithVerificationCode(QStringLiteral("123"));
     EXPECT_FALSE(plain.isActive());
     clock.advance(std::chrono::milliseconds(0));
-    EXPECT_EQ(recorder.calls, QStringList({"willInitiate", "willContinue", "failed", "failed"}));
+    EXPECT_EQ(recorder.calls, QStringList({ "willInitiate", "willContinue", "failed", "failed" }));
     for (const platform::ErrorPtr &error : recorder.errors) {
         EXPECT_EQ(error->code(), MPOAuthCenter::ErrorFailed);
-        EXPECT_EQ(error->userInfo().value(platform::ErrorFailingURLKey).toUrl().host(), QStringLiteral("account.example"));
+        EXPECT_EQ(
+            error->userInfo().value(platform::ErrorFailingURLKey).toUrl().host(), QStringLiteral("account.example"));
     }
     plain.removeDelegate(&recorder);
 }

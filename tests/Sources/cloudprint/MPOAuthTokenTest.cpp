@@ -1,7 +1,7 @@
+#include "MPOAuthToken.h"
 #include "MPCryptographer.h"
 #include "MPOAuthPlainSignatureProvider.h"
 #include "MPOAuthServiceProvider.h"
-#include "MPOAuthToken.h"
 #include "OAuthTestSupport.h"
 
 #include "TestSupport.h"
@@ -20,17 +20,18 @@ TEST(MPOAuthToken, ParsesResponseBodies)
         const char *secret;
     };
     const QList<Case> cases = {
-        {"token first", "oauth_token=abc&oauth_token_secret=def", "abc", "def"},
-        {"secret first", "oauth_token_secret=def&oauth_token=abc", "abc", "def"},
-        {"other names ignored", "x=1&oauth_token=abc&oauth_callback_confirmed=true&oauth_token_secret=def", "abc", "def"},
-        {"later piece replaces", "oauth_token=a&oauth_token=b&oauth_token_secret=s", "b", "s"},
-        {"escaped slash decoded", "oauth_token=a%2Fb&oauth_token_secret=c%2fd", "a/b", "c/d"},
-        {"empty secret", "oauth_token=abc&oauth_token_secret=", nullptr, nullptr},
-        {"no secret", "oauth_token=abc", nullptr, nullptr},
-        {"two equals signs ignored", "oauth_token=abc&oauth_token_secret=d=f", nullptr, nullptr},
-        {"invalid escape counts as empty", "oauth_token=abc&oauth_token_secret=%zz", nullptr, nullptr},
-        {"not UTF-8", "oauth_token=ab\xff&oauth_token_secret=def", nullptr, nullptr},
-        {"empty body", "", nullptr, nullptr},
+        { "token first", "oauth_token=abc&oauth_token_secret=def", "abc", "def" },
+        { "secret first", "oauth_token_secret=def&oauth_token=abc", "abc", "def" },
+        { "other names ignored", "x=1&oauth_token=abc&oauth_callback_confirmed=true&oauth_token_secret=def", "abc",
+            "def" },
+        { "later piece replaces", "oauth_token=a&oauth_token=b&oauth_token_secret=s", "b", "s" },
+        { "escaped slash decoded", "oauth_token=a%2Fb&oauth_token_secret=c%2fd", "a/b", "c/d" },
+        { "empty secret", "oauth_token=abc&oauth_token_secret=", nullptr, nullptr },
+        { "no secret", "oauth_token=abc", nullptr, nullptr },
+        { "two equals signs ignored", "oauth_token=abc&oauth_token_secret=d=f", nullptr, nullptr },
+        { "invalid escape counts as empty", "oauth_token=abc&oauth_token_secret=%zz", nullptr, nullptr },
+        { "not UTF-8", "oauth_token=ab\xff&oauth_token_secret=def", nullptr, nullptr },
+        { "empty body", "", nullptr, nullptr },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,17 +62,16 @@ TEST(MPCryptographer, SealsLikeOpenSSLSingleDESECB)
 {
     if (!testsupport::haveProgram(QStringLiteral("openssl")))
         GTEST_SKIP() << "openssl is not installed";
-    const QList<QByteArray> keys = {oauthtest::SealingKey, QByteArray("Orvio-13"), QByteArray(8, '\xff')};
-    const QList<QByteArray> inputs = {"a", "12345678", "exactly-16-bytes", QByteArray(1016, 'z'), "t\xc3\xb6ken"};
+    const QList<QByteArray> keys = { oauthtest::SealingKey, QByteArray("Orvio-13"), QByteArray(8, '\xff') };
+    const QList<QByteArray> inputs = { "a", "12345678", "exactly-16-bytes", QByteArray(1016, 'z'), "t\xc3\xb6ken" };
     for (const QByteArray &key : keys) {
         const QByteArray desKey = MPCryptographer::createDESKeyWithKey(key).toHex();
         for (const QByteArray &input : inputs) {
             SCOPED_TRACE((key.toHex() + " / " + QByteArray::number(input.size())).constData());
-            const testsupport::ProcessResult reference = testsupport::runProcess(
-                QStringLiteral("openssl"),
-                {QStringLiteral("enc"), QStringLiteral("-des-ecb"), QStringLiteral("-provider"), QStringLiteral("legacy"),
-                 QStringLiteral("-provider"), QStringLiteral("default"), QStringLiteral("-nosalt"), QStringLiteral("-K"),
-                 QString::fromLatin1(desKey)},
+            const testsupport::ProcessResult reference = testsupport::runProcess(QStringLiteral("openssl"),
+                { QStringLiteral("enc"), QStringLiteral("-des-ecb"), QStringLiteral("-provider"),
+                    QStringLiteral("legacy"), QStringLiteral("-provider"), QStringLiteral("default"),
+                    QStringLiteral("-nosalt"), QStringLiteral("-K"), QString::fromLatin1(desKey) },
                 input);
             ASSERT_TRUE(reference.ok) << reference.err.constData();
             const QByteArray sealed = MPCryptographer::encryptData(input, key);
@@ -128,7 +128,8 @@ TEST(MPOAuthSignatureProvider, PlaintextJoinsEscapedSecrets)
     provider->setToken(std::make_shared<MPOAuthToken>(QStringLiteral("t"), QStringLiteral("a&b")));
     EXPECT_EQ(provider->signature(), QStringLiteral("consumersecret%26a%2526b"));
 
-    EXPECT_EQ(MPOAuthSignatureProvider::signatureProviderForConsumer(consumer, nullptr, QStringLiteral("HMAC-SHA1")), nullptr);
+    EXPECT_EQ(MPOAuthSignatureProvider::signatureProviderForConsumer(consumer, nullptr, QStringLiteral("HMAC-SHA1")),
+        nullptr);
     // The configured method is the one the settings name.
     EXPECT_NE(MPOAuthSignatureProvider::signatureProviderForConsumer(consumer, nullptr), nullptr);
 }
@@ -144,9 +145,9 @@ TEST(MPOAuthServiceProvider, EndpointsNeedTheServiceAddress)
     EXPECT_EQ(configured.signatureMethod(), QStringLiteral("PLAINTEXT"));
 
     const QVariant server = defaults.objectForKey(MPOAuthServiceProvider::CloudPrintServiceURLDefaultsKey);
-    defaults.registerDefaults({{MPOAuthServiceProvider::CloudPrintServiceURLDefaultsKey, QVariant()}});
+    defaults.registerDefaults({ { MPOAuthServiceProvider::CloudPrintServiceURLDefaultsKey, QVariant() } });
     const MPOAuthServiceProvider withoutServer;
-    defaults.registerDefaults({{MPOAuthServiceProvider::CloudPrintServiceURLDefaultsKey, server}});
+    defaults.registerDefaults({ { MPOAuthServiceProvider::CloudPrintServiceURLDefaultsKey, server } });
     EXPECT_TRUE(withoutServer.requestTokenURL().isEmpty());
     EXPECT_TRUE(withoutServer.accessTokenURL().isEmpty());
     EXPECT_TRUE(withoutServer.onrampServerURL().isEmpty());

@@ -19,7 +19,7 @@
 
 namespace {
 
-int standInSignalPipe[2] = {-1, -1};
+int standInSignalPipe[2] = { -1, -1 };
 
 void standInOnSignal(int)
 {
@@ -35,15 +35,17 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The cloud account service stand-in on a loopback port."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("consumer-key"), QStringLiteral("The consumer key to accept."), QStringLiteral("KEY")});
+    parser.addOption(
+        { QStringLiteral("consumer-key"), QStringLiteral("The consumer key to accept."), QStringLiteral("KEY") });
     // A file, so that the secret stays out of the process list.
-    parser.addOption({QStringLiteral("consumer-secret-file"), QStringLiteral("File holding the consumer secret."),
-                      QStringLiteral("FILE")});
+    parser.addOption({ QStringLiteral("consumer-secret-file"), QStringLiteral("File holding the consumer secret."),
+        QStringLiteral("FILE") });
     parser.process(app);
 
     QVariantMap oauth;
 #ifdef ORVIO_SOURCE_TREE
-    if (const auto defaults = platform::PropertyList::readFile(QStringLiteral(ORVIO_SOURCE_TREE "/Resources/Defaults.plist")))
+    if (const auto defaults
+        = platform::PropertyList::readFile(QStringLiteral(ORVIO_SOURCE_TREE "/Resources/Defaults.plist")))
         oauth = defaults->toMap().value(QStringLiteral("OAuth")).toMap();
 #endif
     QString key = oauth.value(QStringLiteral("consumerKey")).toString();
@@ -70,14 +72,14 @@ int main(int argc, char **argv)
     }
     standIn.setMailObserver([](const testsupport::CloudServiceStandIn::MailedCode &mailed) {
         std::printf("mail to %s: code %s, link %s\n", qPrintable(mailed.emailAddress), qPrintable(mailed.code),
-                    qPrintable(mailed.link));
+            qPrintable(mailed.link));
         std::fflush(stdout);
     });
     std::printf("cloud-standin listening on port %u\n", standIn.server().port());
     std::printf("user defaults: CloudPrintServiceURL = %s\n", qPrintable(standIn.baseURL().toString()));
     std::printf("               OAuth.requestTokenURL = %s, OAuth.accessTokenURL = %s, OAuth.realm = %s\n",
-                testsupport::CloudServiceStandIn::RequestTokenPath.constData(), testsupport::CloudServiceStandIn::AccessTokenPath.constData(),
-                qPrintable(standIn.baseURL().toString()));
+        testsupport::CloudServiceStandIn::RequestTokenPath.constData(),
+        testsupport::CloudServiceStandIn::AccessTokenPath.constData(), qPrintable(standIn.baseURL().toString()));
     std::fflush(stdout);
 
     if (::pipe(standInSignalPipe) != 0)
