@@ -143,7 +143,24 @@ bool MPOAuth1Center::isAuthorized() const
     const QVariant authorization = platform::UserDefaults::standard().objectForKey(AuthorizationSwitchDefaultsKey);
     if (authorization.isValid() && !authorization.toBool())
         return true;
-    return m_accessToken != nullptr;
+    return accessToken() != nullptr;
+}
+
+bool MPOAuth1Center::isVerificationNeeded() const
+{
+    return requestToken() != nullptr;
+}
+
+MPOAuthTokenPtr MPOAuth1Center::accessToken() const
+{
+    std::lock_guard lock(m_tokensMutex);
+    return m_accessToken;
+}
+
+MPOAuthTokenPtr MPOAuth1Center::requestToken() const
+{
+    std::lock_guard lock(m_tokensMutex);
+    return m_requestToken;
 }
 
 void MPOAuth1Center::initiateAuthorizationWithEmail(const QString &emailAddress)
@@ -240,7 +257,7 @@ QString MPOAuth1Center::buildAuthorizationHeader(const GBHTTPRequestPtr &request
     parameters.insert(QStringLiteral("oauth_nonce"), MPExtension::generateUUID());
     MPOAuthTokenPtr token;
     if (withToken)
-        token = m_accessToken ? m_accessToken : m_requestToken;
+        token = accessToken() ? accessToken() : requestToken();
     if (token)
         parameters.insert(QStringLiteral("oauth_token"), token->token());
 
@@ -360,17 +377,23 @@ void MPOAuth1Center::requestSchedulerDidFinishLoadingRequest(GBRequestScheduler 
 
 void MPOAuth1Center::setAccessToken(const MPOAuthTokenPtr &token)
 {
-    if (token == m_accessToken)
-        return;
-    m_accessToken = token;
+    {
+        std::lock_guard lock(m_tokensMutex);
+        if (token == m_accessToken)
+            return;
+        m_accessToken = token;
+    }
     emit authorizedChanged();
 }
 
 void MPOAuth1Center::setRequestToken(const MPOAuthTokenPtr &token)
 {
-    if (token == m_requestToken)
-        return;
-    m_requestToken = token;
+    {
+        std::lock_guard lock(m_tokensMutex);
+        if (token == m_requestToken)
+            return;
+        m_requestToken = token;
+    }
     emit verificationNeededChanged();
 }
 

@@ -48,11 +48,11 @@ public:
     QUrl onrampURL() const override;
 
     bool isAuthorized() const override;
-    bool isVerificationNeeded() const override { return m_requestToken != nullptr; }
+    bool isVerificationNeeded() const override;
     bool isVerificationRequestSent() const { return m_verificationRequestSent; }
     QString verificationCode() const { return m_verificationCode; }
-    const MPOAuthTokenPtr &accessToken() const { return m_accessToken; }
-    const MPOAuthTokenPtr &requestToken() const { return m_requestToken; }
+    MPOAuthTokenPtr accessToken() const;
+    MPOAuthTokenPtr requestToken() const;
     const MPOAuthConsumerPtr &consumer() const { return m_consumer; }
 
     void initiateAuthorizationWithEmail(const QString &emailAddress) override;
@@ -87,6 +87,8 @@ private:
     QString m_emailVerificationAddress;
     MPOAuthConsumerPtr m_consumer;
     QString m_host;
+    // The tokens are read from any thread (the sign-in state is asked by other services).
+    mutable std::mutex m_tokensMutex;
     MPOAuthTokenPtr m_accessToken;
     MPOAuthTokenPtr m_requestToken;
     QString m_verificationCode;
