@@ -71,9 +71,15 @@ MPOAuth1Center::MPOAuth1Center(const MPOAuthServiceProvider &provider)
 {
     load();
     const KRCredentialsStoreManager &store = KRCredentialsStoreManager::sharedCredentialsStoreManager();
-    m_accessToken = MPOAuthToken::unarchive(store.objectForKeyedSubscript(AccessTokenAccount));
-    m_requestToken = MPOAuthToken::unarchive(store.objectForKeyedSubscript(RequestTokenAccount));
-    m_verificationCode = platform::UserDefaults::standard().stringForKey(VerificationCodeDefaultsKey);
+    const MPOAuthTokenPtr accessToken = MPOAuthToken::unarchive(store.objectForKeyedSubscript(AccessTokenAccount));
+    const MPOAuthTokenPtr requestToken = MPOAuthToken::unarchive(store.objectForKeyedSubscript(RequestTokenAccount));
+    const QString code = platform::UserDefaults::standard().stringForKey(VerificationCodeDefaultsKey);
+    {
+        std::lock_guard lock(m_tokensMutex);
+        m_accessToken = accessToken;
+        m_requestToken = requestToken;
+        m_verificationCode = code;
+    }
     m_consumer = MPOAuthConsumer::configuredConsumer();
     m_host = m_provider.requestTokenURL().isValid() ? m_provider.requestTokenURL().host()
                                                     : m_provider.onrampServerURL().host();
@@ -167,7 +173,7 @@ void MPOAuth1Center::initiateAuthorizationWithEmail(const QString &emailAddress)
 {
     notifyListeners(&MPOAuthCenterDelegate::OAuthCenterWillInitiateAuthorization);
     m_emailVerificationAddress = emailAddress;
-    m_verificationRequestSent = false;
+    setVerificationRequestSent(false);
     const GBHTTPRequestPtr request
         = GBHTTPRequest::create(m_provider.requestTokenURL(), QStringLiteral("POST"), ExchangeTimeoutInterval);
     if (!request) {
@@ -190,7 +196,7 @@ void MPOAuth1Center::continueAuthorizationWithVerificationCode(const QString &co
             return;
         }
     }
-    m_verificationRequestSent = true;
+    setVerificationRequestSent(true);
     const GBHTTPRequestPtr request
         = GBHTTPRequest::create(m_provider.accessTokenURL(), QStringLiteral("POST"), ExchangeTimeoutInterval);
     setVerificationCode(code);
@@ -225,7 +231,10 @@ void MPOAuth1Center::signOut()
     store.setObject(QByteArray(), RequestTokenAccount);
     setAccessToken(nullptr);
     setRequestToken(nullptr);
-    m_verificationCode.clear();
+    {
+        std::lock_guard lock(m_tokensMutex);
+        m_verificationCode.clear();
+    }
     setEmailAddress(QString());
     notifyListeners(&MPOAuthCenterDelegate::OAuthCenterDidFinishInvalidation);
 }
@@ -252,12 +261,15 @@ QString MPOAuth1Center::buildAuthorizationHeader(const GBHTTPRequestPtr &request
         QString::number(qMax<qint64>(0, platform::Scheduler::current().now().toSecsSinceEpoch())));
     parameters.insert(QStringLiteral("oauth_version"), QStringLiteral("1.0"));
     parameters.insert(QStringLiteral("oauth_callback"), QStringLiteral("oob"));
-    if (m_verificationRequestSent)
-        parameters.insert(QStringLiteral("oauth_verifier"), m_verificationCode);
-    parameters.insert(QStringLiteral("oauth_nonce"), MPExtension::generateUUID());
     MPOAuthTokenPtr token;
-    if (withToken)
-        token = accessToken() ? accessToken() : requestToken();
+    {
+        std::lock_guard lock(m_tokensMutex);
+        if (m_verificationRequestSent)
+            parameters.insert(QStringLiteral("oauth_verifier"), m_verificationCode);
+        if (withToken)
+            token = m_accessToken ? m_accessToken : m_requestToken;
+    }
+    parameters.insert(QStringLiteral("oauth_nonce"), MPExtension::generateUUID());
     if (token)
         parameters.insert(QStringLiteral("oauth_token"), token->token());
 
@@ -359,7 +371,7 @@ void MPOAuth1Center::requestSchedulerDidFinishLoadingRequest(GBRequestScheduler 
         return;
     }
 
-    m_verificationRequestSent = false;
+    setVerificationRequestSent(false);
     if (!token) {
         failExchange(
             makeError(ErrorInvalidToken, QStringLiteral("Invalid access token"), exchangeUserInfo(request, response)));
@@ -397,9 +409,30 @@ void MPOAuth1Center::setRequestToken(const MPOAuthTokenPtr &token)
     emit verificationNeededChanged();
 }
 
+bool MPOAuth1Center::isVerificationRequestSent() const
+{
+    std::lock_guard lock(m_tokensMutex);
+    return m_verificationRequestSent;
+}
+
+QString MPOAuth1Center::verificationCode() const
+{
+    std::lock_guard lock(m_tokensMutex);
+    return m_verificationCode;
+}
+
+void MPOAuth1Center::setVerificationRequestSent(bool sent)
+{
+    std::lock_guard lock(m_tokensMutex);
+    m_verificationRequestSent = sent;
+}
+
 void MPOAuth1Center::setVerificationCode(const QString &code)
 {
-    m_verificationCode = code;
+    {
+        std::lock_guard lock(m_tokensMutex);
+        m_verificationCode = code;
+    }
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     if (code.isNull())
         defaults.removeObjectForKey(VerificationCodeDefaultsKey);

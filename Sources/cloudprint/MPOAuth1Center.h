@@ -49,8 +49,8 @@ public:
 
     bool isAuthorized() const override;
     bool isVerificationNeeded() const override;
-    bool isVerificationRequestSent() const { return m_verificationRequestSent; }
-    QString verificationCode() const { return m_verificationCode; }
+    bool isVerificationRequestSent() const;
+    QString verificationCode() const;
     MPOAuthTokenPtr accessToken() const;
     MPOAuthTokenPtr requestToken() const;
     const MPOAuthConsumerPtr &consumer() const { return m_consumer; }
@@ -80,15 +80,17 @@ private:
     void setAccessToken(const MPOAuthTokenPtr &token);
     void setRequestToken(const MPOAuthTokenPtr &token);
     void setVerificationCode(const QString &code);
+    void setVerificationRequestSent(bool sent);
     static QVariantMap exchangeUserInfo(const GBHTTPRequestPtr &request, const GBHTTPResponsePtr &response);
 
     MPOAuthServiceProvider m_provider;
-    bool m_verificationRequestSent = false;
     QString m_emailVerificationAddress;
     MPOAuthConsumerPtr m_consumer;
     QString m_host;
-    // The tokens are read from any thread (the sign-in state is asked by other services).
+    // What goes into a header is read from any thread (other services sign their requests and
+    // ask the sign-in state from their own threads).
     mutable std::mutex m_tokensMutex;
+    bool m_verificationRequestSent = false;
     MPOAuthTokenPtr m_accessToken;
     MPOAuthTokenPtr m_requestToken;
     QString m_verificationCode;

@@ -58,9 +58,12 @@ void MPOAuthCenter::resetData()
 
 void MPOAuthCenter::setEmailAddress(const QString &emailAddress)
 {
-    if (emailAddress == m_emailAddress && emailAddress.isNull() == m_emailAddress.isNull())
-        return;
-    m_emailAddress = emailAddress;
+    {
+        std::lock_guard lock(m_emailMutex);
+        if (emailAddress == m_emailAddress && emailAddress.isNull() == m_emailAddress.isNull())
+            return;
+        m_emailAddress = emailAddress;
+    }
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     if (emailAddress.isNull())
         defaults.removeObjectForKey(EmailAddressDefaultsKey);

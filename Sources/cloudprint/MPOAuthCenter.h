@@ -71,7 +71,12 @@ public:
     virtual QString host() const { return {}; }
     virtual QUrl onrampURL() const { return {}; }
 
-    QString emailAddress() const { return m_emailAddress; }
+    // Any thread may ask (the account printer browser does from its own).
+    QString emailAddress() const
+    {
+        std::lock_guard lock(m_emailMutex);
+        return m_emailAddress;
+    }
     // Mirrored in the user default "emailAddress" (removed for a null address).
     void setEmailAddress(const QString &emailAddress);
 
@@ -116,7 +121,11 @@ protected:
     GBRequestScheduler &requestScheduler();
     const QByteArray &responseData() const { return m_responseData; }
     void setResponseData(const QByteArray &data) { m_responseData = data; }
-    void setEmailAddressWithoutStoring(const QString &emailAddress) { m_emailAddress = emailAddress; }
+    void setEmailAddressWithoutStoring(const QString &emailAddress)
+    {
+        std::lock_guard lock(m_emailMutex);
+        m_emailAddress = emailAddress;
+    }
 
     // Tells the providers (under the lock), then the delegates.
     template <class Method, class... Args> void notifyListeners(Method method, Args &&...args)
@@ -138,6 +147,7 @@ private:
     std::unique_ptr<GBRequestScheduler> m_requestScheduler;
     GBDelegateMultiplexer<MPOAuthCenterDelegate> m_delegateHolder;
     QByteArray m_responseData;
+    mutable std::mutex m_emailMutex;
     QString m_emailAddress;
     GBDelegateMultiplexer<MPOAuthCenterDelegate> m_authorizationProviderHolder;
     std::recursive_mutex m_lock;

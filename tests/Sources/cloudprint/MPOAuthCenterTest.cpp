@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using testsupport::CloudServiceStandIn;
@@ -345,6 +348,34 @@ TEST_F(MPOAuthCenterTest, CancelGivesNoCallbackAndKeepsTokens)
     EXPECT_EQ(recorder.calls, QStringList({ "willInitiate" }));
     EXPECT_TRUE(center->isAuthorized());
     EXPECT_EQ(center->emailAddress(), QStringLiteral("ivy@example.com"));
+}
+
+TEST_F(MPOAuthCenterTest, OtherThreadsReadTheStateWhileItChanges)
+{
+    makeCenter();
+    // Cloud clients of other threads build headers and read the address during a sign-in and
+    // a sign-out on this one; every header they get is whole.
+    std::atomic<bool> stop = false;
+    std::atomic<int> broken = 0;
+    std::thread reader([&] {
+        while (!stop) {
+            const QString header = center->authorizationHeader();
+            if (!header.isNull() && !CloudServiceStandIn::parseAuthorization(header.toUtf8()).valid)
+                ++broken;
+            (void)center->emailAddress();
+            (void)center->isVerificationNeeded();
+            std::this_thread::yield();
+        }
+    });
+    signIn(QStringLiteral("ola@example.com"));
+    const qsizetype before = recorder.calls.size();
+    center->initiateAuthorizationWithEmail(QStringLiteral("pia@example.com"));
+    EXPECT_TRUE(waitForCalls(before + 3));
+    center->invalidate();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(broken, 0);
+    EXPECT_FALSE(center->isAuthorized());
 }
 
 TEST_F(MPOAuthCenterTest, OnlySecureOrLoopbackDestinations)
