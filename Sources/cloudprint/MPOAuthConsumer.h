@@ -8,16 +8,17 @@
 class MPOAuthConsumer
 {
 public:
-    // Entries of the "OAuth" settings dictionary holding the sign-in center's credentials.
-    static inline const QString KeyDefaultsKey = QStringLiteral("consumerKey");
-    static inline const QString SecretDefaultsKey = QStringLiteral("consumerSecret");
+    // Settings holding the sign-in center's credentials. They stand apart from the "OAuth"
+    // dictionary, which older storage may have replaced as a whole.
+    static inline const QString KeyDefaultsKey = QStringLiteral("OAuthConsumerKey");
+    static inline const QString SecretDefaultsKey = QStringLiteral("OAuthConsumerSecret");
 
     MPOAuthConsumer(QString key, QString secret)
         : m_key(std::move(key))
         , m_secret(std::move(secret))
     { }
 
-    // The consumer configured in the "OAuth" settings.
+    // The consumer configured in the settings.
     static std::shared_ptr<MPOAuthConsumer> configuredConsumer();
 
     const QString &key() const { return m_key; }

@@ -34,8 +34,7 @@ const MPOAuthServiceProvider &MPOAuthServiceProvider::defaultProvider()
 
 std::shared_ptr<MPOAuthConsumer> MPOAuthConsumer::configuredConsumer()
 {
-    const QVariantMap settings
-        = platform::UserDefaults::standard().dictionaryForKey(MPOAuthServiceProvider::OAuthDefaultsKey);
+    const platform::UserDefaults &defaults = platform::UserDefaults::standard();
     return std::make_shared<MPOAuthConsumer>(
-        settings.value(KeyDefaultsKey).toString(), settings.value(SecretDefaultsKey).toString());
+        defaults.stringForKey(KeyDefaultsKey), defaults.stringForKey(SecretDefaultsKey));
 }

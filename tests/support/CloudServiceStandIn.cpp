@@ -72,9 +72,9 @@ QVariantMap CloudServiceStandIn::defaults() const
     oauth.insert(QStringLiteral("accessTokenURL"), QString::fromLatin1(AccessTokenPath));
     oauth.insert(QStringLiteral("realm"), baseURL().toString());
     oauth.insert(QStringLiteral("signatureMethod"), QStringLiteral("PLAINTEXT"));
-    oauth.insert(QStringLiteral("consumerKey"), m_consumerKey);
-    oauth.insert(QStringLiteral("consumerSecret"), m_consumerSecret);
-    return { { QStringLiteral("CloudPrintServiceURL"), baseURL().toString() }, { QStringLiteral("OAuth"), oauth } };
+    return { { QStringLiteral("CloudPrintServiceURL"), baseURL().toString() }, { QStringLiteral("OAuth"), oauth },
+        { QStringLiteral("OAuthConsumerKey"), m_consumerKey },
+        { QStringLiteral("OAuthConsumerSecret"), m_consumerSecret } };
 }
 
 void CloudServiceStandIn::failNext(const QByteArray &path, const Failure &failure)

@@ -494,6 +494,9 @@ TEST_F(MPOAuthCenterTest, MigratesTokensKeptInTheOAuthSettings)
     makeCenter();
     ASSERT_NE(center->accessToken(), nullptr);
     EXPECT_EQ(center->accessToken()->token(), QStringLiteral("migrated"));
+    // The leftover settings dictionary does not hide the consumer credentials.
+    EXPECT_EQ(center->consumer()->key(), oauthtest::ConsumerKey);
+    EXPECT_EQ(center->consumer()->secret(), oauthtest::ConsumerSecret);
 
     // Once recorded, nothing moves again.
     defaults.setObject(QVariantMap { { "requestToken", archive } }, MPOAuthServiceProvider::OAuthDefaultsKey);

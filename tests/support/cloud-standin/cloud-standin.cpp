@@ -42,14 +42,14 @@ int main(int argc, char **argv)
         QStringLiteral("FILE") });
     parser.process(app);
 
-    QVariantMap oauth;
+    QVariantMap bundleDefaults;
 #ifdef ORVIO_SOURCE_TREE
     if (const auto defaults
         = platform::PropertyList::readFile(QStringLiteral(ORVIO_SOURCE_TREE "/Resources/Defaults.plist")))
-        oauth = defaults->toMap().value(QStringLiteral("OAuth")).toMap();
+        bundleDefaults = defaults->toMap();
 #endif
-    QString key = oauth.value(QStringLiteral("consumerKey")).toString();
-    QString secret = oauth.value(QStringLiteral("consumerSecret")).toString();
+    QString key = bundleDefaults.value(QStringLiteral("OAuthConsumerKey")).toString();
+    QString secret = bundleDefaults.value(QStringLiteral("OAuthConsumerSecret")).toString();
     if (parser.isSet(QStringLiteral("consumer-key")))
         key = parser.value(QStringLiteral("consumer-key"));
     if (parser.isSet(QStringLiteral("consumer-secret-file"))) {
