@@ -9,6 +9,7 @@
 #include "documents/Processors/KRPrintProcessorsContext.h"
 #include "foundation/KRCredentialsStoreManager.h"
 #include "foundation/KRResetAppDataHandler.h"
+#include "foundation/MPNetworkTasksManager.h"
 #include "platform/Scheduler.h"
 #include "platform/URLConnection.h"
 
@@ -548,6 +549,10 @@ TEST_F(MPOAuthCenterTest, StartUpFillsAnswerFromTheSharedCenter)
     EXPECT_EQ(shared.OAuthVersion(), 10000u);
     EXPECT_TRUE(KRResetAppDataHandler::resetConsumersClassList().contains(QStringLiteral("MPOAuthCenter")));
     EXPECT_EQ(shared.host(), QStringLiteral("127.0.0.1"));
+    // The connectivity tracker follows the account host.
+    const MPReachabilityPtr &reachability = MPNetworkTasksManager::sharedInternetTasksManager().reachability();
+    ASSERT_NE(reachability, nullptr);
+    EXPECT_EQ(reachability->hostName(), shared.host());
     // The services built before the center ask it through what the library filled in at start-up.
     EXPECT_EQ(KRApplicationSettingsUIBuilder::isCloudAccountAuthorized(), shared.isAuthorized());
     platform::UserDefaults::standard().setBool(false, MPOAuth1Center::AuthorizationSwitchDefaultsKey);
