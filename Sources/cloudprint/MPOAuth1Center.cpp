@@ -303,7 +303,7 @@ void MPOAuth1Center::send(const GBHTTPRequestPtr &request, bool withToken, Excha
     request->setValue(QStringLiteral("Toolwright"), QStringLiteral("User-Agent"));
     buildAuthorizationHeader(request, withToken);
     setResponseData(QByteArray());
-    m_exchanges.insert(request.get(), exchange);
+    m_exchanges.insert(request.get(), { exchange, m_emailVerificationAddress });
     requestScheduler().scheduleRequest(request);
 }
 
@@ -338,7 +338,9 @@ void MPOAuth1Center::requestSchedulerDidFinishLoadingRequest(GBRequestScheduler 
     const auto found = m_exchanges.constFind(request.get());
     if (found == m_exchanges.constEnd())
         return;
-    const Exchange exchange = *found;
+    const Exchange exchange = found->kind;
+    // A later exchange may have replaced the pending address meanwhile.
+    const QString pending = found->emailAddress;
     m_exchanges.erase(found);
     // Each answer is read from its own response, never from a buffer another exchange shares.
     const QByteArray body = response ? response->body() : QByteArray();
@@ -360,7 +362,6 @@ void MPOAuth1Center::requestSchedulerDidFinishLoadingRequest(GBRequestScheduler 
                 exchangeUserInfo(request, response)));
             return;
         }
-        const QString pending = m_emailVerificationAddress;
         signOut();
         setEmailAddress(pending);
         setRequestToken(token);

@@ -66,6 +66,12 @@ public:
 
 private:
     enum class Exchange { RequestToken, AccessToken };
+    // An exchange on the wire, with the address it was started for.
+    struct PendingExchange
+    {
+        Exchange kind;
+        QString emailAddress;
+    };
 
     void requestSchedulerDidFinishLoadingRequest(
         GBRequestScheduler *, const GBHTTPRequestPtr &, const GBHTTPResponsePtr &, const platform::ErrorPtr &) override;
@@ -94,5 +100,5 @@ private:
     MPOAuthTokenPtr m_accessToken;
     MPOAuthTokenPtr m_requestToken;
     QString m_verificationCode;
-    QHash<const GBHTTPRequest *, Exchange> m_exchanges;
+    QHash<const GBHTTPRequest *, PendingExchange> m_exchanges;
 };

@@ -379,6 +379,26 @@ TEST_F(MPOAuthCenterTest, OtherThreadsReadTheStateWhileItChanges)
     EXPECT_FALSE(center->isAuthorized());
 }
 
+TEST_F(MPOAuthCenterTest, OverlappingExchangesEachKeepTheirOwnAnswerAndAddress)
+{
+    makeCenter();
+    standIn().server().setHoldResponses(true);
+    center->initiateAuthorizationWithEmail(QStringLiteral("quin@example.com"));
+    center->initiateAuthorizationWithEmail(QStringLiteral("rae@example.com"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return standIn().server().heldCount() == 2; }));
+    standIn().server().setHoldResponses(false);
+    standIn().server().releaseAll();
+    ASSERT_TRUE(waitForCalls(6));
+    EXPECT_FALSE(recorder.calls.contains(QStringLiteral("failed")));
+    // The account is the one whose request token is held, so its mailed code completes the sign-in.
+    const QString address = center->emailAddress();
+    ASSERT_TRUE(address == QLatin1String("quin@example.com") || address == QLatin1String("rae@example.com"))
+        << address.toStdString();
+    center->continueAuthorizationWithVerificationCode(standIn().lastCodeFor(address));
+    ASSERT_TRUE(waitForCalls(8));
+    EXPECT_EQ(recorder.calls.last(), QStringLiteral("didFinish")) << standIn().lastRefusal().toStdString();
+}
+
 TEST_F(MPOAuthCenterTest, OnlySecureOrLoopbackDestinations)
 {
     const QList<std::pair<const char *, bool>> cases = {
