@@ -1,0 +1,98 @@
+#pragma once
+
+#include "LocalHttpServer.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QMap>
+#include <QtCore/QMutex>
+#include <QtCore/QStringList>
+
+#include <functional>
+
+namespace testsupport {
+
+// The cloud service's account side on a loopback port: it hands out request tokens for an
+// e-mail address (and "mails" a verification code, which tests read back) and access tokens for
+// a request token and its code, remembering everything it issued. Every request is logged by
+// the server; scripted failures answer the next requests of a path instead.
+class CloudServiceStandIn
+{
+public:
+    static inline const QByteArray RequestTokenPath = "/oauth/requestToken";
+    static inline const QByteArray AccessTokenPath = "/oauth/accessToken";
+
+    struct Failure
+    {
+        int status = 500;
+        QByteArray body;
+        int delayMs = 0; // for runs by hand; tests hold answers on the server instead
+    };
+
+    struct MailedCode
+    {
+        QString emailAddress;
+        QString code;
+        QString link;
+    };
+
+    // The "Authorization" header taken apart: realm, the values (percent-decoded) and every
+    // parameter name in the order sent, so that repeated names show.
+    struct Authorization
+    {
+        bool valid = false;
+        QString realm;
+        QMap<QString, QString> parameters;
+        QStringList names;
+    };
+    static Authorization parseAuthorization(const QByteArray &header);
+
+    CloudServiceStandIn(QString consumerKey, QString consumerSecret);
+
+    LocalHttpServer &server() { return m_server; }
+    QUrl baseURL() const { return m_server.url(QStringLiteral("/")); }
+    QUrl requestTokenURL() const { return m_server.url(QString::fromLatin1(RequestTokenPath)); }
+    QUrl accessTokenURL() const { return m_server.url(QString::fromLatin1(AccessTokenPath)); }
+    // The user-defaults entries that point the application at this stand-in.
+    QVariantMap defaults() const;
+
+    // The next answer of the path is this failure (queued, first in first out).
+    void failNext(const QByteArray &path, const Failure &failure);
+    // Called on the server's thread for every code mailed.
+    void setMailObserver(std::function<void(const MailedCode &)> observer);
+
+    QList<MailedCode> mailedCodes() const;
+    // The last code mailed to the address; null when none.
+    QString lastCodeFor(const QString &emailAddress) const;
+    QStringList issuedAccessTokens() const;
+    // Why the last request was refused; empty when it was served.
+    QString lastRefusal() const;
+
+private:
+    HttpResponse answerRequestToken(const HttpRequest &request);
+    HttpResponse answerAccessToken(const HttpRequest &request);
+    HttpResponse refuse(int status, const QByteArray &body, const QString &reason);
+    std::optional<HttpResponse> scriptedFailure(const QByteArray &path);
+    bool checkCommon(const HttpRequest &request, const Authorization &authorization, QString *reason) const;
+
+    struct IssuedToken
+    {
+        QString secret;
+        QString emailAddress;
+        QString code;
+    };
+
+    mutable QMutex m_mutex;
+    QString m_consumerKey;
+    QString m_consumerSecret;
+    QHash<QByteArray, QList<Failure>> m_failures;
+    QHash<QString, IssuedToken> m_requestTokens;
+    QHash<QString, IssuedToken> m_accessTokens;
+    QStringList m_accessTokenOrder;
+    QList<MailedCode> m_mailed;
+    QString m_lastRefusal;
+    std::function<void(const MailedCode &)> m_mailObserver;
+    quint64 m_serial = 0;
+    LocalHttpServer m_server;
+};
+
+} // namespace testsupport
