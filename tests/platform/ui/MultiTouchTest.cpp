@@ -102,8 +102,8 @@ TEST_F(MultiTouchTest, TouchpadFingersAreLeftToTheMouse)
     // A touchpad reports pad coordinates; its pointer arrives as mouse events.
     static QPointingDevice *pad = QTest::createTouchDevice(QInputDevice::DeviceType::TouchPad);
     target->setMultipleTouchEnabled(true);
-    QTest::touchEvent(window, pad).press(1, QPoint(100, 200), window);
-    QTest::touchEvent(window, pad).release(1, QPoint(100, 200), window);
+    QTest::touchEvent(window.get(), pad).press(1, QPoint(100, 200), window.get());
+    QTest::touchEvent(window.get(), pad).release(1, QPoint(100, 200), window.get());
     EXPECT_TRUE(target->fingers.isEmpty());
     EXPECT_FALSE(window->isTracking());
 }
