@@ -7,6 +7,10 @@
 #include "Spoolcraft/PrintService/core/KRPrintersListFilter.h"
 #include "foundation/KRFilteredObjectsList.h"
 #include "foundation/KRSortedObjectsList.h"
+#include "platform/NamedImageCache.h"
+#include "platform/ui/BarButtonItem.h"
+
+#include <QtCore/QPointer>
 
 std::shared_ptr<KRPrintersListViewController::PrintersList> KRAllPrintersListViewController::makeAllPrintersList()
 {
@@ -81,4 +85,20 @@ void KRAllPrintersListViewController::printersManagerDidStartResolvingLocalServi
 void KRAllPrintersListViewController::printersManagerDidFinishResolvingForLocalServices(GBPrintersManager *)
 {
     finishRefreshingIfIdle();
+}
+
+std::shared_ptr<platform::ui::BarButtonItem> KRAllPrintersListViewController::createBarButtonItem()
+{
+    QPointer<KRAllPrintersListViewController> guard(this);
+    return std::make_shared<platform::ui::BarButtonItem>(platform::NamedImageCache::imageNamed(QStringLiteral("Add")),
+        platform::ui::BarButtonItem::Style::Bordered, [guard](platform::ui::BarButtonItem *) {
+            if (guard)
+                guard->addPrinter();
+        });
+}
+
+void KRAllPrintersListViewController::addPrinter()
+{
+    if (owner())
+        owner()->showAddPrinterController();
 }

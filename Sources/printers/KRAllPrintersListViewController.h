@@ -21,8 +21,12 @@ public:
     void printersManagerDidStartResolvingLocalServices(GBPrintersManager *) override;
     void printersManagerDidFinishResolvingForLocalServices(GBPrintersManager *) override;
 
+    // Asks the owner for the add-printer screen.
+    virtual void addPrinter();
+
 protected:
     bool startRefreshing() override;
+    std::shared_ptr<platform::ui::BarButtonItem> createBarButtonItem() override;
 
 private:
     // Refreshing ends only when neither search still runs.

@@ -11,6 +11,8 @@
 #include "foundation/GBSystemVersion.h"
 #include "foundation/KRGATracker.h"
 #include "platform/Bundle.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextField.h"
 
 #include <limits>
@@ -144,6 +146,57 @@ void KRPrintersListViewController::layoutViews()
     setupNoPrintersViewControllerFrame();
 }
 
+std::shared_ptr<platform::ui::BarButtonItem> KRPrintersListViewController::barButtonItem()
+{
+    if (!m_barButtonItemMade) {
+        m_barButtonItemMade = true;
+        if (auto item = createBarButtonItem())
+            m_barButtonItem = UIBuilderOrPlain(this)->setupNavigationBarButtonItem(item, MPUIBuilder::PositionRight);
+    }
+    return m_barButtonItem;
+}
+
+void KRPrintersListViewController::viewWillAppear(bool animated)
+{
+    KRViewController::viewWillAppear(animated);
+    if (platform::ui::NavigationItem *item = m_owner ? m_owner->activeNavigationItem() : nullptr)
+        item->setRightBarButtonItem(barButtonItem());
+}
+
+void KRPrintersListViewController::setDoneButtonVisible(bool visible)
+{
+    if (visible == m_doneButtonVisible)
+        return;
+    m_doneButtonVisible = visible;
+    platform::ui::NavigationItem *item = m_owner ? m_owner->activeNavigationItem() : nullptr;
+    if (visible) {
+        m_savedBarButtonItem = item ? item->leftBarButtonItem() : nullptr;
+        QPointer<KRPrintersListViewController> guard(this);
+        auto done = std::make_shared<platform::ui::BarButtonItem>(platform::localizedString(QStringLiteral("cDone")),
+            platform::ui::BarButtonItem::Style::Done, [guard](platform::ui::BarButtonItem *) {
+                if (guard)
+                    guard->done();
+            });
+        if (item)
+            item->setLeftBarButtonItem(UIBuilderOrPlain(this)->setupNavigationBarButtonItem(done, MPUIBuilder::PositionLeft));
+        return;
+    }
+    if (m_printersTableView) {
+        for (TableViewCell *cell : m_printersTableView->visibleCells())
+            cell->setEditing(false);
+    }
+    if (item)
+        item->setLeftBarButtonItem(m_savedBarButtonItem);
+    m_savedBarButtonItem.reset();
+}
+
+void KRPrintersListViewController::done()
+{
+    if (m_printersTableView)
+        m_printersTableView->setEditing(false);
+    setDoneButtonVisible(false);
+}
+
 void KRPrintersListViewController::viewDidAppear(bool animated)
 {
     KRViewController::viewDidAppear(animated);
@@ -225,6 +278,27 @@ void KRPrintersListViewController::didSelectRowAtIndexPath(TableView *tableView,
     const QList<GBPrinter::Ptr> printers = printersList()->objects();
     if (indexPath.row < printers.size())
         m_printersManager->setCurrentPrinter(printers.at(indexPath.row));
+}
+
+void KRPrintersListViewController::willBeginEditingRowAtIndexPath(TableView *, const IndexPath &indexPath)
+{
+    setDoneButtonVisible(true);
+    const QList<GBPrinter::Ptr> printers = printersList()->objects();
+    m_printerToEdit = indexPath.section == printersSectionIndex() && indexPath.row >= 0 && indexPath.row < printers.size()
+        ? printers.at(indexPath.row)
+        : nullptr;
+}
+
+void KRPrintersListViewController::didEndEditingRowAtIndexPath(TableView *, const IndexPath &)
+{
+    setDoneButtonVisible(false);
+    m_printerToEdit.reset();
+}
+
+void KRPrintersListViewController::scrollViewWillBeginDragging(platform::ui::ScrollView *scrollView)
+{
+    if (scrollView == m_printersTableView)
+        done();
 }
 
 // The list.
@@ -358,6 +432,7 @@ void KRPrintersListViewController::setActive(bool active)
             section->setDelegate(nullptr);
         hideSearchViewControllerAnimated(false);
         hideNoPrintersViewController();
+        setDoneButtonVisible(false);
     }
 }
 

@@ -21,6 +21,7 @@ class KRPrintersListTableViewSection;
 class KRSearchBar;
 
 namespace platform::ui {
+class BarButtonItem;
 class NavigationItem;
 }
 
@@ -99,7 +100,15 @@ public:
     void setupNoPrintersViewController();
     void setupNoPrintersViewControllerFrame();
 
+    // This list's bar button, made once by createBarButtonItem; none in the base class.
+    std::shared_ptr<platform::ui::BarButtonItem> barButtonItem();
+    bool isDoneButtonVisible() const { return m_doneButtonVisible; }
+    void setDoneButtonVisible(bool visible);
+    // Ends cell editing and hides the Done button.
+    void done();
+
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void layoutViews() override;
@@ -114,6 +123,9 @@ public:
     std::optional<platform::ui::IndexPath> willSelectRowAtIndexPath(
         platform::ui::TableView *tableView, const platform::ui::IndexPath &indexPath) override;
     void didSelectRowAtIndexPath(platform::ui::TableView *tableView, const platform::ui::IndexPath &indexPath) override;
+    void willBeginEditingRowAtIndexPath(platform::ui::TableView *tableView, const platform::ui::IndexPath &indexPath) override;
+    void didEndEditingRowAtIndexPath(platform::ui::TableView *tableView, const platform::ui::IndexPath &indexPath) override;
+    void scrollViewWillBeginDragging(platform::ui::ScrollView *scrollView) override;
 
     // The list.
     void objectsListDidInsertObjects(
@@ -139,6 +151,7 @@ public:
 
 protected:
     virtual QList<std::shared_ptr<KRTableViewSection>> buildSections();
+    virtual std::shared_ptr<platform::ui::BarButtonItem> createBarButtonItem() { return nullptr; }
     // The refresh work; yes when it started.
     virtual bool startRefreshing() { return false; }
     // Opens the search screen; the search screens come with the printer search.
@@ -166,4 +179,8 @@ private:
     GBPrinter::Ptr m_printerToEdit;
     GBPrinter::Ptr m_printerToAddName;
     std::shared_ptr<KRPrinterCPServiceProvider> m_CPServiceProvider;
+    std::shared_ptr<platform::ui::BarButtonItem> m_barButtonItem;
+    bool m_barButtonItemMade = false;
+    std::shared_ptr<platform::ui::BarButtonItem> m_savedBarButtonItem;
+    bool m_doneButtonVisible = false;
 };

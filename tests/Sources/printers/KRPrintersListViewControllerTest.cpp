@@ -3,6 +3,8 @@
 #include "Sources/printers/KRAllPrintersListViewController.h"
 #include "Sources/printers/KRPrintersListTableViewSection.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextField.h"
 
 #include "RecordingAnalytics.h"
@@ -240,4 +242,53 @@ TEST_F(KRPrintersListViewControllerTest, AllPrintersListRefreshesWhileTheManager
     EXPECT_TRUE(controller->isRefreshing()); // no longer listening
     controller->setActive(true);
     EXPECT_FALSE(controller->isRefreshing()); // the manager is idle
+}
+
+namespace {
+
+// A selection screen standing in for the owner: its navigation item and the add requests.
+class PrintersListTestOwner : public KRPrintersListViewControllerOwner
+{
+public:
+    platform::ui::NavigationItem *activeNavigationItem() override { return &item; }
+    void showAddPrinterController() override { ++addRequests; }
+    platform::ui::NavigationItem item;
+    int addRequests = 0;
+};
+
+} // namespace
+
+TEST_F(KRPrintersListViewControllerTest, BarButtonAsksTheOwnerToAddAndDoneButtonFollowsCellEditing)
+{
+    PrintersListTestOwner owner;
+    const auto back = std::make_shared<platform::ui::BarButtonItem>(
+        QStringLiteral("Back"), platform::ui::BarButtonItem::Style::Plain);
+    owner.item.setLeftBarButtonItem(back);
+    auto made = std::make_unique<KRAllPrintersListViewController>(&manager);
+    made->setOwner(&owner);
+    auto *controller = show(std::move(made));
+    ASSERT_TRUE(owner.item.rightBarButtonItem());
+    owner.item.rightBarButtonItem()->action()(owner.item.rightBarButtonItem().get());
+    EXPECT_EQ(owner.addRequests, 1);
+
+    platform::ui::TableView *table = controller->printersTableView();
+    controller->willBeginEditingRowAtIndexPath(table, IndexPath::forRow(0, 0));
+    EXPECT_TRUE(controller->isDoneButtonVisible());
+    ASSERT_TRUE(owner.item.leftBarButtonItem());
+    EXPECT_NE(owner.item.leftBarButtonItem(), back);
+    controller->didEndEditingRowAtIndexPath(table, IndexPath::forRow(0, 0));
+    EXPECT_FALSE(controller->isDoneButtonVisible());
+    EXPECT_EQ(owner.item.leftBarButtonItem(), back);
+
+    // Dragging the table, or the Done button itself, ends editing.
+    controller->willBeginEditingRowAtIndexPath(table, IndexPath::forRow(0, 0));
+    controller->scrollViewWillBeginDragging(table);
+    EXPECT_FALSE(controller->isDoneButtonVisible());
+    EXPECT_EQ(owner.item.leftBarButtonItem(), back);
+    controller->willBeginEditingRowAtIndexPath(table, IndexPath::forRow(0, 0));
+    owner.item.leftBarButtonItem()->action()(owner.item.leftBarButtonItem().get());
+    EXPECT_FALSE(controller->isDoneButtonVisible());
+    EXPECT_EQ(owner.item.leftBarButtonItem(), back);
+    controller->setActive(false);
+    controller->setOwner(nullptr);
 }
