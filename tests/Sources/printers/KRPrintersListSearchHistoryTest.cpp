@@ -158,3 +158,28 @@ TEST_F(KRPrintersListSearchHistoryTest, AddFilterKeepsOnlyAvailableCloudPrinters
     }
     EXPECT_FALSE(filter.filterStatusForObject(nullptr));
 }
+
+TEST_F(KRPrintersListSearchHistoryTest, ChoosingAnEntryTellsTheDelegateAndMovesItUp)
+{
+    struct Chosen : KRPrintersListSearchHistoryViewControllerDelegate
+    {
+        void printersListSearchHistoryViewControllerDidSelectSearchText(
+            KRPrintersListSearchHistoryViewController *, const QString &text) override
+        {
+            texts << text;
+        }
+        QStringList texts;
+    } chosen;
+    auto controller = history();
+    controller->setDelegate(&chosen);
+    controller->view()->setFrame(QRectF(0, 0, 375, 500));
+    controller->viewWillAppear(false);
+    for (const char *text : { "first", "second", "third" })
+        controller->addSearchText(QString::fromLatin1(text));
+    controller->didSelectRowAtIndexPath(controller->tableView(), IndexPath::forRow(2, 0));
+    controller->didSelectRowAtIndexPath(controller->tableView(), IndexPath::forRow(7, 0)); // past the end
+    EXPECT_EQ(chosen.texts, QStringList { "first" });
+    EXPECT_EQ(controller->searchHistory(), (QStringList { "first", "third", "second" }));
+    EXPECT_EQ(controller->tableView()->numberOfRowsInSection(0), 3);
+    controller->setDelegate(nullptr);
+}
