@@ -29,10 +29,8 @@ KRPrintersListViewController::KRPrintersListViewController(GBPrintersManager *pr
 
 KRPrintersListViewController::~KRPrintersListViewController()
 {
-    if (m_initialPrintersList || m_active) {
-        if (auto list = printersList())
-            list->removeDelegate(this);
-    }
+    if (m_observedList)
+        m_observedList->removeDelegate(this);
     m_printersManager->removeDelegate(this);
     for (const auto &section : std::as_const(m_sections)) {
         section->setDelegate(nullptr);
@@ -414,8 +412,10 @@ void KRPrintersListViewController::setActive(bool active)
     if (active == m_active)
         return;
     m_active = active;
-    const auto list = printersList();
     if (active) {
+        // Kept, so that leaving it never asks a subclass that is being destroyed.
+        m_observedList = printersList();
+        const auto &list = m_observedList;
         list->addDelegate(this);
         m_printersManager->addDelegate(this);
         list->startMonitoring();
@@ -425,8 +425,10 @@ void KRPrintersListViewController::setActive(bool active)
             m_printersTableView->reloadData();
         setupNoPrintersViewController();
     } else {
-        list->removeDelegate(this);
-        list->stopMonitoring();
+        if (const auto list = std::exchange(m_observedList, nullptr)) {
+            list->removeDelegate(this);
+            list->stopMonitoring();
+        }
         m_printersManager->removeDelegate(this);
         for (const auto &section : sections())
             section->setDelegate(nullptr);

@@ -168,6 +168,7 @@ private:
 
     GBPrintersManager *m_printersManager = nullptr;
     std::shared_ptr<PrintersList> m_initialPrintersList;
+    std::shared_ptr<PrintersList> m_observedList;
     QPointer<platform::ui::TableView> m_printersTableView;
     QPointer<KRSearchBar> m_searchBar;
     QList<std::shared_ptr<KRTableViewSection>> m_sections;
