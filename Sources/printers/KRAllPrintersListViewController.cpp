@@ -1,4 +1,5 @@
 #include "KRAllPrintersListViewController.h"
+#include "KRPrintersListSearchBar.h"
 
 #include "Spoolcraft/PrintService/core/KRCloudPrintPrintersManagerBrowsingHandler.h"
 #include "Spoolcraft/PrintService/core/KRFavoritesPrintersManagerBrowsingHandler.h"
@@ -36,6 +37,13 @@ std::shared_ptr<KRPrintersListViewController::PrintersList> KRAllPrintersListVie
     if (!m_searchPrintersList)
         m_searchPrintersList = makeAllPrintersList();
     return m_searchPrintersList;
+}
+
+void KRAllPrintersListViewController::viewDidLoad()
+{
+    KRPrintersListViewController::viewDidLoad();
+    if (auto *bar = qobject_cast<KRPrintersListSearchBar *>(searchBar()))
+        bar->setShouldShowTopSeparator(false);
 }
 
 void KRAllPrintersListViewController::setActive(bool active)

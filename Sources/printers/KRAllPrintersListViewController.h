@@ -15,6 +15,7 @@ public:
     std::shared_ptr<PrintersList> searchPrintersList() override;
 
     void setActive(bool active) override;
+    void viewDidLoad() override;
 
     void printersManagerDidStartSearchingForWhitelistedOrvioers(GBPrintersManager *) override;
     void printersManagerDidStopSearchingForWhitelistedOrvioers(GBPrintersManager *) override;
