@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 
 #include <QtCore/QPointer>
@@ -15,11 +16,6 @@ using platform::NotificationCenter;
 namespace {
 constexpr unsigned kAllOrientations = 30;
 constexpr unsigned kPortrait = 2;
-
-const QString kKeyboardWillShow = QStringLiteral("UIKeyboardWillShowNotification");
-const QString kKeyboardDidShow = QStringLiteral("UIKeyboardDidShowNotification");
-const QString kKeyboardWillHide = QStringLiteral("UIKeyboardWillHideNotification");
-const QString kKeyboardDidHide = QStringLiteral("UIKeyboardDidHideNotification");
 } // namespace
 
 namespace KRBaseControllerAppearance {
@@ -201,10 +197,10 @@ void KRViewController::subscribeForKeyboardNotifications()
                     (guard.data()->*handler)(n.userInfo);
             });
     };
-    observe(kKeyboardWillHide, &KRViewController::keyboardWillHide);
-    observe(kKeyboardDidHide, &KRViewController::keyboardDidHide);
-    observe(kKeyboardWillShow, &KRViewController::keyboardWillShow);
-    observe(kKeyboardDidShow, &KRViewController::keyboardDidShow);
+    observe(platform::ui::KeyboardWillHideNotification, &KRViewController::keyboardWillHide);
+    observe(platform::ui::KeyboardDidHideNotification, &KRViewController::keyboardDidHide);
+    observe(platform::ui::KeyboardWillShowNotification, &KRViewController::keyboardWillShow);
+    observe(platform::ui::KeyboardDidShowNotification, &KRViewController::keyboardDidShow);
 }
 
 void KRViewController::unsubsribeFromKeyboardNotifications()

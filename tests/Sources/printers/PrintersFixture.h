@@ -5,6 +5,7 @@
 
 #include "Spoolcraft/PrintService/core/GBPrinterKinds.h"
 #include "Spoolcraft/PrintService/core/KRPrintServicesAccountManagerBinding.h"
+#include "foundation/KRObjectsListBase.h"
 #include "platform/NamedImageCache.h"
 #include "platform/ui/ImageView.h"
 
@@ -22,6 +23,32 @@ public:
     using FakePrintService::FakePrintService;
     bool ready = true;
     bool isReady() const override { return available && ready; }
+};
+
+// A list of printers whose changes the test makes and announces.
+class ScriptedPrintersList : public KRObjectsListBase<GBPrinter::Ptr>
+{
+public:
+    QList<GBPrinter::Ptr> objects() override { return printers; }
+
+    void insert(qsizetype at, const GBPrinter::Ptr &printer)
+    {
+        printers.insert(at, printer);
+        notifyDelegateDidInsertObjects({ printer }, { at });
+    }
+    void remove(qsizetype at)
+    {
+        const auto printer = printers.takeAt(at);
+        notifyDelegateDidRemoveObjects({ printer }, { at });
+    }
+    void move(qsizetype from, qsizetype to)
+    {
+        const auto printer = printers.takeAt(from);
+        printers.insert(to, printer);
+        notifyDelegateDidChangeObjectIndex(printer, from, to);
+    }
+
+    QList<GBPrinter::Ptr> printers;
 };
 
 class FakeAccounts : public KRPrintServicesAccountManagerBinding

@@ -13,6 +13,7 @@
 #include "platform/Device.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationItem.h"
 
 #include <QtCore/QStringList>
@@ -194,6 +195,28 @@ TEST_F(KRViewControllerTest, KeyboardHandlersHearOnlyWhileSubscribed)
     EXPECT_EQ(controller->log, (QStringList { "willShow", "didHide" }));
     controller.reset(); // and a destroyed controller is not called
     center.postNotificationName(QStringLiteral("UIKeyboardWillShowNotification"));
+}
+
+TEST_F(KRViewControllerTest, KeyboardHandlersHearThePlatformKeyboardWithItsEndFrame)
+{
+    struct Typing : KRViewController
+    {
+        void keyboardWillShow(const QVariantMap &info) override { log << "willShow" << frameHeight(info); }
+        void keyboardDidShow(const QVariantMap &) override { log << "didShow"; }
+        void keyboardWillHide(const QVariantMap &) override { log << "willHide"; }
+        void keyboardDidHide(const QVariantMap &) override { log << "didHide"; }
+        static QString frameHeight(const QVariantMap &info)
+        {
+            return QString::number(info.value(platform::ui::KeyboardFrameEndUserInfoKey).toRectF().height());
+        }
+        QStringList log;
+    };
+    auto controller = std::make_shared<Typing>();
+    controller->subscribeForKeyboardNotifications();
+    platform::ui::Keyboard::show(216);
+    platform::ui::Keyboard::hide();
+    controller->unsubsribeFromKeyboardNotifications();
+    EXPECT_EQ(controller->log, (QStringList { "willShow", "216", "didShow", "willHide", "didHide" }));
 }
 
 namespace {
