@@ -82,16 +82,18 @@ TEST(KRPrintSettingsTableViewSectionTest, MoreOptionsInsertsOptionalRowsAboveThe
 
 TEST(KRPrintSettingsTableViewSectionTest, NoDisclosureRowWithoutAvailableOptionalRows)
 {
-    const auto section = KRPrintSettingsTableViewSection::printSettingsTableViewSection(
-        everydayPrintInfo({ "numberOfCopies", "paper-option" }), 15);
+    // A photo print info's only optional row is the paper source, which this printer does not let change.
+    auto info = GBPrintInfo::defaultPhotoProfilePrintInfo();
+    info->setPrinter(std::make_shared<printconfigtest::FakeSettingsPrinter>(QStringList { "numberOfCopies", "media" }));
+    const auto section = KRPrintSettingsTableViewSection::printSettingsTableViewSection(info, 15);
     section->update();
     EXPECT_FALSE(section->canBeDisclosed());
-    EXPECT_EQ(settingsRowNames(*section), (QStringList { "numberOfCopies", "paper-option" }));
+    EXPECT_EQ(settingsRowNames(*section), (QStringList { "numberOfCopies", "paper-option", "media" }));
     SettingsSectionRecorder recorder;
     section->setDelegate(&recorder);
     section->setDisclosed(true);
     EXPECT_TRUE(recorder.inserted.empty());
-    EXPECT_EQ(section->numberOfRows(), 2u);
+    EXPECT_EQ(section->numberOfRows(), 3u);
     section->setDelegate(nullptr);
 }
 
