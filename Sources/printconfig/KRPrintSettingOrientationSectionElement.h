@@ -1,0 +1,13 @@
+#pragma once
+
+#include "KRPrintSettingSectionElement.h"
+
+// The orientation row; a choice only while the print info lets the user pick the orientation.
+class KRPrintSettingOrientationSectionElement : public KRPrintSettingSectionElement
+{
+public:
+    using KRPrintSettingSectionElement::KRPrintSettingSectionElement;
+
+    bool isAvailable() const override { return isPrinterAvailable(); }
+    bool offersChoice() const;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "KRPrintSettingSectionElement.h"
+
+// The paper-size row.
+class KRPrintSettingPaperSectionElement : public KRPrintSettingSectionElement
+{
+public:
+    using KRPrintSettingSectionElement::KRPrintSettingSectionElement;
+
+    // Available whenever the printer is, changeable or not.
+    bool isAvailable() const override { return isPrinterAvailable(); }
+    bool offersChoice() const;
+    QString valueText() const;
+};
