@@ -8,6 +8,7 @@
 #include "Spoolcraft/PrintService/core/KRPrinterStateSaver.h"
 #include "foundation/KRGATracker.h"
 #include "foundation/KRResetAppDataHandler.h"
+#include "platform/Bundle.h"
 #include "platform/ui/View.h"
 
 #include <gtest/gtest.h>
@@ -294,7 +295,7 @@ TEST_F(KRPreviewHolderControllerTest, ErrorViewAndProgressOverlayInstallOnce)
         holder->viewWillAppear(false);
         ASSERT_TRUE(holder->isErrorViewInstalled());
         EXPECT_EQ(holder->errorStatusController()->header(),
-            isEncrypted ? "cPasswordProtectedPDF" : "cNoPreviewAvailable");
+            platform::localizedString(isEncrypted ? "cPasswordProtectedPDF" : "cNoPreviewAvailable"));
         EXPECT_EQ(analytics->lines().contains("screen /preview/no-preview-available"), !isEncrypted);
         auto *shown = holder->errorStatusController();
         holder->installNoPreviewAvailableErrorView();
