@@ -8,6 +8,8 @@
 #include "Spoolcraft/PrintService/core/KRPrinterStateSaver.h"
 #include "foundation/KRGATracker.h"
 #include "foundation/KRResetAppDataHandler.h"
+#include "KRSuggestionViewController.h"
+#include "MPProgressViewController.h"
 #include "platform/Bundle.h"
 #include "platform/ui/View.h"
 

@@ -63,9 +63,10 @@ TEST_F(KRiPhoneContentPreviewToolbarControllerTest, PrintIsEnabledOnlyForAnAvail
         toolbar->setPrintEnabled(c.printEnabled);
         toolbar->updateWithPrinter(c.printer);
         EXPECT_EQ(toolbar->printButton()->isEnabled(), c.buttonEnabled);
-        if (!c.printer)
+        if (!c.printer) {
             EXPECT_EQ(toolbar->selectPrinterButton()->humanReadableNameLabel()->text(),
                 platform::localizedString("cNoPrinterFound"));
+        }
     }
 }
 
