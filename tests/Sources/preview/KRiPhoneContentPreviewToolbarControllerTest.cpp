@@ -73,7 +73,9 @@ TEST_F(KRiPhoneContentPreviewToolbarControllerTest, PrintIsEnabledOnlyForAnAvail
 TEST_F(KRiPhoneContentPreviewToolbarControllerTest, ButtonsTellTheDelegateAndTheBandSitsAtTheBottom)
 {
     auto toolbar = std::make_shared<KRiPhoneContentPreviewToolbarController>();
+    // A title set before the view loads reaches the button.
     toolbar->setPrintButtonTitle("Print 2");
+    toolbar->view();
     EXPECT_EQ(toolbar->printButton()->titleForState(platform::ui::Control::Normal), "Print 2");
 
     // Without a delegate the buttons do nothing.
