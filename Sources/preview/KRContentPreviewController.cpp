@@ -53,6 +53,13 @@ void KRContentPreviewController::unregisterPreviewClass(const QString &className
     registry.makers.remove(className);
 }
 
+KRContentPreviewController::Maker KRContentPreviewController::previewClassMaker(const QString &className)
+{
+    auto &registry = contentPreviewClassRegistry();
+    std::lock_guard lock(registry.mutex);
+    return registry.makers.value(className);
+}
+
 void KRContentPreviewController::setStorageItemResolver(std::shared_ptr<KRContentPreviewStorageItemResolver> resolver)
 {
     auto &registry = contentPreviewClassRegistry();
@@ -63,12 +70,7 @@ void KRContentPreviewController::setStorageItemResolver(std::shared_ptr<KRConten
 KRContentPreviewControllerPtr KRContentPreviewController::previewForClass(const QString &className,
     const QList<KRDocumentInfoPtr> &documentInfos, int type, const GBPrintInfo::Ptr &printInfo)
 {
-    Maker maker;
-    {
-        auto &registry = contentPreviewClassRegistry();
-        std::lock_guard lock(registry.mutex);
-        maker = registry.makers.value(className);
-    }
+    const Maker maker = previewClassMaker(className);
     return maker ? maker(documentInfos, type, printInfo) : nullptr;
 }
 

@@ -47,6 +47,8 @@ public:
 
     static void registerPreviewClass(const QString &className, Maker maker);
     static void unregisterPreviewClass(const QString &className);
+    // The maker registered under the name; empty for none.
+    static Maker previewClassMaker(const QString &className);
 
     static void setStorageItemResolver(std::shared_ptr<KRContentPreviewStorageItemResolver> resolver);
 

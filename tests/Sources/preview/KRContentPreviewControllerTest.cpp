@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QtMath>
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ protected:
         KRPrinterStateSaver::defaultPrinterStateSaver().reset();
         GBPrinter::resetData();
         for (const QString &name : kStandInPreviewNames) {
+            registeredBefore.insert(name, KRContentPreviewController::previewClassMaker(name));
             KRContentPreviewController::registerPreviewClass(name,
                 [name](const QList<KRDocumentInfoPtr> &documents, int type,
                     const GBPrintInfo::Ptr &printInfo) -> KRContentPreviewControllerPtr {
@@ -61,8 +63,11 @@ protected:
     }
     void TearDown() override
     {
-        for (const QString &name : kStandInPreviewNames)
+        // Classes the library registers itself come back.
+        for (const QString &name : kStandInPreviewNames) {
             KRContentPreviewController::unregisterPreviewClass(name);
+            KRContentPreviewController::registerPreviewClass(name, registeredBefore.value(name));
+        }
         KRPreviewHolderController::unregisterHolderClass(KRPreviewHolderController::SpooledDocumentClassName);
         KRPreviewHolderController::unregisterHolderClass(KRPreviewHolderController::ImageClassName);
         GBPrintersManager::defaultManager().setCurrentPrinter(nullptr);
@@ -76,6 +81,8 @@ protected:
         service->makeAndModel = name;
         return GBPrinter::printerWithPrintService(service);
     }
+
+    QHash<QString, KRContentPreviewController::Maker> registeredBefore;
 
     static void registerCountingHolder(const QString &className)
     {
