@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Sources/preview/KRPreviewHolderControllerBase.h"
+
+#include "documents/Types/KRUTI.h"
+
+#include <QtCore/QStringList>
+
+// A document info whose kind the test sets.
+class StandInDocumentInfo : public KRDocumentInfo
+{
+public:
+    bool image = false;
+    bool remote = false;
+    bool loaded = false;
+    bool largeThumbnail = false;
+    bool encrypted = false;
+
+    bool isValid() const override { return true; }
+    bool isImageDocumentInfo() const override { return image; }
+    bool isRemoteDocumentInfo() const override { return remote; }
+    bool isLoaded() const override { return loaded; }
+    bool hasLargeThumbnail() const override { return largeThumbnail; }
+    bool isEncrypted() const override { return encrypted; }
+};
+
+inline std::shared_ptr<StandInDocumentInfo> standInDocument(
+    const QString &MIMEType = QStringLiteral("application/octet-stream"))
+{
+    auto document = std::make_shared<StandInDocumentInfo>();
+    document->setUTI(KRUTI::UTIWithMIMEType(MIMEType));
+    return document;
+}
+
+inline std::shared_ptr<StandInDocumentInfo> standInImage()
+{
+    auto document = standInDocument(QStringLiteral("image/jpeg"));
+    document->image = true;
+    return document;
+}
+
+// Records the callbacks a holder sends, one line each.
+class RecordingPreviewHolderDelegate : public KRPreviewHolderControllerDelegate
+{
+public:
+    QStringList calls;
+    std::function<void(KRPreviewHolderController *)> onChangeContent;
+
+    void previewHolderControllerWillLoadContent(KRPreviewHolderController *) override { calls << "willLoad"; }
+    void previewHolderControllerDidLoadContent(KRPreviewHolderController *) override { calls << "didLoad"; }
+    void previewHolderControllerDidFailLoadContent(KRPreviewHolderController *, const platform::ErrorPtr &) override
+    {
+        calls << "didFail";
+    }
+    void previewHolderControllerDidChangeContent(KRPreviewHolderController *holder) override
+    {
+        calls << "didChangeContent";
+        if (onChangeContent)
+            onChangeContent(holder);
+    }
+    void previewHolderControllerDocumentTypeDidChange(
+        KRPreviewHolderController *, const KRDocumentInfoPtr &document) override
+    {
+        calls << (document ? "typeDidChange:one" : "typeDidChange:all");
+    }
+    void previewHolderControllerShouldClose(KRPreviewHolderController *) override { calls << "shouldClose"; }
+    void previewHolderControllerDidChangeAttributes(KRPreviewHolderController *) override { calls << "attributes"; }
+    void previewHolderControllerShouldUpdateCoachmark(KRPreviewHolderController *) override { calls << "coachmark"; }
+};
