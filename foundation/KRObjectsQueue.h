@@ -35,4 +35,6 @@ public:
     static std::shared_ptr<KRObjectsQueue<T>> FIFOObjectsQueue();
 };
 
-#include "KRFIFOObjectsQueue.h"
+// The FIFO queue builds on the base, which builds on this interface: reach it through the base, so
+// that whichever queue header comes first, each class is complete before the next one needs it.
+#include "KRObjectsQueueBase.h"

@@ -1,5 +1,7 @@
 #include "GBCloudPrintServiceManager.h"
 
+#include "GBCPPrintService.h"
+
 #include <mutex>
 
 namespace {

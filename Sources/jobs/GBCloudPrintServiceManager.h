@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GBCloudPrintPrintJob.h"
+#include "GBCloudPrintObject.h"
 
 #include "platform/Error.h"
 

@@ -1,6 +1,7 @@
 #include "KRMSVPrintJobHistoryJob.h"
 
 #include "GBPrinter.h"
+#include "KRMSVPrintJob.h"
 
 #include "foundation/StringExtension.h"
 #include "platform/Bundle.h"
@@ -19,12 +20,12 @@ const bool registeredKRMSVPrintJobHistoryJob = [] {
     return true;
 }();
 
-QString MSVJobNameForFiles(const QList<OVFileInfo> &files)
+QString MSVJobNameForFiles(const QList<OVFileInfoPtr> &files)
 {
     if (files.size() < 2) {
         if (files.isEmpty())
             return QString();
-        const QString name = files.first().name;
+        const QString name = files.first() ? files.first()->name() : QString();
         const QString decoded = MPExtension::persentDecodedString(name);
         // A name that does not decode is shown as it came.
         return decoded.isNull() ? name : decoded;
@@ -45,7 +46,7 @@ QString KRMSVPrintJobHistoryJob::generateJobIDForJob(const std::shared_ptr<OVJob
 {
     if (!job)
         return QString();
-    return QStringLiteral("%1.%2.%3").arg(ClassName, job->directoryId, job->jobId);
+    return QStringLiteral("%1.%2.%3").arg(ClassName, job->directoryId(), job->jobId());
 }
 
 KRMSVPrintJobHistoryJob::KRMSVPrintJobHistoryJob(const std::shared_ptr<KRPrintJobQueueItem> &item)
@@ -64,7 +65,7 @@ KRMSVPrintJobHistoryJob::KRMSVPrintJobHistoryJob(
     , m_identifier(identifier)
 {
     if (job)
-        m_MSVJobName = MSVJobNameForFiles(job->files);
+        m_MSVJobName = MSVJobNameForFiles(job->files());
 }
 
 std::shared_ptr<OVJob> KRMSVPrintJobHistoryJob::MSVJob() const
@@ -123,7 +124,7 @@ bool KRMSVPrintJobHistoryJob::isCompleted() const
     const auto sdkJob = MSVJob();
     if (!sdkJob)
         return KRPrintQueueJobHistoryJob::isCompleted();
-    const qint64 code = sdkJob->statusCode;
+    const qint64 code = sdkJob->statusCode();
     return code != OVJob::Created && code != OVJob::InProgress && code != OVJob::Processing;
 }
 
@@ -135,45 +136,47 @@ bool KRMSVPrintJobHistoryJob::canBeCanceled() const
 quint64 KRMSVPrintJobHistoryJob::stateCode() const
 {
     const auto sdkJob = MSVJob();
-    return sdkJob ? stateCodeForStatusCode(sdkJob->statusCode) : KRPrintQueueJobHistoryJob::stateCode();
+    return sdkJob ? stateCodeForStatusCode(sdkJob->statusCode()) : KRPrintQueueJobHistoryJob::stateCode();
 }
 
 QString KRMSVPrintJobHistoryJob::source() const
 {
     const auto sdkJob = MSVJob();
-    return sdkJob ? sdkJob->serviceSelected.name : KRPrintQueueJobHistoryJob::source();
+    if (!sdkJob)
+        return KRPrintQueueJobHistoryJob::source();
+    return sdkJob->serviceSelected() ? sdkJob->serviceSelected()->name() : QString();
 }
 
 QDateTime KRMSVPrintJobHistoryJob::dateTimeAtCreation() const
 {
     const auto sdkJob = MSVJob();
-    return sdkJob ? sdkJob->timestamp : KRPrintQueueJobHistoryJob::dateTimeAtCreation();
+    return sdkJob ? sdkJob->timestamp() : KRPrintQueueJobHistoryJob::dateTimeAtCreation();
 }
 
 QString KRMSVPrintJobHistoryJob::statusMessage() const
 {
     const auto sdkJob = MSVJob();
-    return sdkJob ? sdkJob->statusMessage : KRPrintQueueJobHistoryJob::statusMessage();
+    return sdkJob ? sdkJob->statusMessage() : KRPrintQueueJobHistoryJob::statusMessage();
 }
 
 QString KRMSVPrintJobHistoryJob::detailedStatusMessage() const
 {
     const auto sdkJob = MSVJob();
-    return sdkJob ? sdkJob->detailedStatusMessage : KRPrintQueueJobHistoryJob::detailedStatusMessage();
+    return sdkJob ? sdkJob->statusDetailedMessage() : KRPrintQueueJobHistoryJob::detailedStatusMessage();
 }
 
 QString KRMSVPrintJobHistoryJob::statusLinkText() const
 {
     const auto sdkJob = MSVJob();
-    return sdkJob ? sdkJob->statusLinkText : QString();
+    return sdkJob ? sdkJob->statusLinkText() : QString();
 }
 
 QUrl KRMSVPrintJobHistoryJob::statusLinkURL() const
 {
     const auto sdkJob = MSVJob();
-    if (!sdkJob || sdkJob->statusLinkUrl.isEmpty())
+    if (!sdkJob || sdkJob->statusLinkUrl().isEmpty())
         return QUrl();
-    return QUrl(sdkJob->statusLinkUrl);
+    return QUrl(sdkJob->statusLinkUrl());
 }
 
 QString KRMSVPrintJobHistoryJob::printServiceType() const
@@ -187,9 +190,9 @@ std::shared_ptr<GBPrintService> KRMSVPrintJobHistoryJob::printService() const
     if (!sdkJob)
         return printer() ? printer()->printServiceWithType(GBPrintService::MSRPrintServiceType) : nullptr;
     auto service = std::make_shared<OVService>();
-    service->serviceId = sdkJob->serviceId;
-    service->directoryId = sdkJob->directoryId;
-    service->user = m_MSVUser;
+    service->setServiceId(sdkJob->serviceId());
+    service->setDirectoryId(sdkJob->directoryId());
+    service->setUser(m_MSVUser);
     return KRMSVServiceManager::MSRPrintServiceWithOVService(service);
 }
 

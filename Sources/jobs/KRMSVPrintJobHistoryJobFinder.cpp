@@ -70,7 +70,7 @@ void KRMSVPrintJobHistoryJobFinder::MSVRequestDidFinishWithResponse(
         for (const auto &job : found->jobs) {
             if (!job)
                 continue;
-            if (job->timestamp.isValid() && job->timestamp < cutOff)
+            if (job->timestamp().isValid() && job->timestamp() < cutOff)
                 break;
             addJob(std::make_shared<KRMSVPrintJobHistoryJob>(job, request->user()));
         }

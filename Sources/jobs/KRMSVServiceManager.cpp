@@ -38,7 +38,7 @@ std::shared_ptr<GBPrintService> KRMSVServiceManager::MSRPrintServiceWithOVServic
 {
     const auto &make = operations().makeMSRPrintService;
     // A service without an ID names no location.
-    if (!make || !service || service->serviceId.isEmpty())
+    if (!make || !service || service->serviceId().isEmpty())
         return nullptr;
     return make(service);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OVJob.h"
+#include "OVService.h"
 
 #include "platform/Error.h"
 

@@ -4,7 +4,7 @@
 #include "GBPrintJobState.h"
 #include "GBPrinterKinds.h"
 #include "KRPrintJobHistoryManager.h"
-#include "OVJob.h"
+#include "KRMSVPrintJob.h"
 
 #include "foundation/KRFile.h"
 #include "foundation/KRGATracker.h"
@@ -140,7 +140,7 @@ KRPrintJobHistoryJobPtr KRPrintProgressControllerBase::historyJobToShow() const
     const auto &job = finished.last();
     const auto *locationJob = dynamic_cast<const KRMSVPrintJob *>(job.get());
     const auto sdkJob = locationJob ? locationJob->job() : nullptr;
-    if (!sdkJob || sdkJob->releaseCode.isEmpty())
+    if (!sdkJob || sdkJob->releaseCode().isEmpty())
         return nullptr;
     const QString historyID = job->historyJobID();
     for (const auto &record : KRPrintJobHistoryManager::defaultManager().jobs()) {

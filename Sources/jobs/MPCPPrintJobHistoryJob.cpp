@@ -1,5 +1,7 @@
 #include "MPCPPrintJobHistoryJob.h"
 
+#include "GBCPPrintJob.h"
+#include "GBCPPrintService.h"
 #include "GBPrinter.h"
 
 #include "foundation/DateExtension.h"
@@ -91,13 +93,17 @@ bool MPCPPrintJobHistoryJob::canBeCanceled() const
 QString MPCPPrintJobHistoryJob::name() const
 {
     const auto cloudJob = cloudPrintJob();
-    return cloudJob ? cloudJob->name() : KRPrintQueueJobHistoryJob::name();
+    if (!cloudJob)
+        return KRPrintQueueJobHistoryJob::name();
+    return cloudJob->jobDescription() ? cloudJob->jobDescription()->name() : QString();
 }
 
 QString MPCPPrintJobHistoryJob::source() const
 {
     const auto cloudJob = cloudPrintJob();
-    return cloudJob ? cloudJob->deviceEmailID() : KRPrintQueueJobHistoryJob::source();
+    if (!cloudJob)
+        return KRPrintQueueJobHistoryJob::source();
+    return cloudJob->processingElements() ? cloudJob->processingElements()->deviceEmailID() : QString();
 }
 
 QString MPCPPrintJobHistoryJob::state() const
@@ -175,13 +181,18 @@ std::shared_ptr<GBPrintService> MPCPPrintJobHistoryJob::printService() const
     const auto cloudJob = cloudPrintJob();
     if (!cloudJob)
         return printer() ? printer()->printServiceWithType(GBPrintService::GBCPPrintServiceType) : nullptr;
-    return GBCPPrintService::create(cloudJob->deviceID(), cloudJob->deviceEmailID());
+    const auto elements = cloudJob->processingElements();
+    return elements ? GBCPPrintService::create(elements->deviceID(), elements->deviceEmailID()) : nullptr;
 }
 
 void MPCPPrintJobHistoryJob::setCloudPrintJobDeviceID(const QString &deviceID)
 {
-    if (const auto cloudJob = cloudPrintJob())
-        cloudJob->setDeviceID(deviceID);
+    const auto cloudJob = cloudPrintJob();
+    if (!cloudJob)
+        return;
+    if (!cloudJob->processingElements())
+        cloudJob->setProcessingElements(std::make_shared<GBCloudPrintPrintJobProcessingElements>());
+    cloudJob->processingElements()->setDeviceID(deviceID);
 }
 
 void MPCPPrintJobHistoryJob::cancel()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GBCloudPrintPrintJob.h"
 #include "GBCloudPrintServiceManager.h"
 #include "KRPrintQueueJobHistoryJob.h"
 

@@ -1,5 +1,6 @@
 #include "MPCPPrintJobHistoryJobFinder.h"
 
+#include "GBCloudPrintPrintJobs.h"
 #include "MPCPPrintJobHistoryJob.h"
 
 #include "foundation/DateExtension.h"
@@ -50,8 +51,8 @@ void MPCPPrintJobHistoryJobFinder::find()
     if (!m_accountManager || m_accountManager->cloudUser().isEmpty() || allJobsObtained())
         return;
     auto list = std::make_shared<GBCloudPrintPrintJobs>();
-    list->setResultsPerPage(ResultsPerPage);
-    list->setPageNumber(currentPage());
+    list->setResultsPerPage(qint64(ResultsPerPage));
+    list->setPageNumber(qint64(currentPage()));
     GBCloudPrintServiceManager::defaultServiceManager()->resolveObject(list, this);
 }
 
@@ -73,13 +74,13 @@ void MPCPPrintJobHistoryJobFinder::serviceManagerDidResolveObject(
             setAllJobsObtained(true);
             break;
         }
-        addJob(std::make_shared<MPCPPrintJobHistoryJob>(std::make_shared<GBCloudPrintPrintJob>(*reference)));
+        addJob(std::make_shared<MPCPPrintJobHistoryJob>(GBCloudPrintPrintJob::createWithReference(reference)));
     }
     if (currentPage() >= maxNumberOfPages())
         setAllJobsObtained(true);
     if (allJobsObtained())
         return;
-    if (currentPage() < list->numberOfPages()) {
+    if (qint64(currentPage()) < list->numberOfPages().value_or(0)) {
         setCurrentPage(currentPage() + 1);
         find();
     } else {

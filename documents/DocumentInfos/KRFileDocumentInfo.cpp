@@ -38,16 +38,16 @@ KRFileDocumentInfo::KRFileDocumentInfo(const KRFileDocumentInfo &other)
 QString KRFileDocumentInfo::title() const
 {
     const QString stored = KRDocumentInfo::title();
-    if (!stored.isEmpty() || !m_file || m_file->path().isEmpty())
+    if (!stored.isEmpty() || !file() || file()->path().isEmpty())
         return stored;
-    return QFileInfo(m_file->path()).completeBaseName();
+    return QFileInfo(file()->path()).completeBaseName();
 }
 
 KRUTIPtr KRFileDocumentInfo::fileExtensionUTI() const
 {
-    if (!m_file || m_file->path().isEmpty())
+    if (!file() || file()->path().isEmpty())
         return nullptr;
-    const QString extension = QFileInfo(m_file->path()).suffix();
+    const QString extension = QFileInfo(file()->path()).suffix();
     return extension.isEmpty() ? nullptr : KRUTI::UTIWithFilenameExtension(extension);
 }
 
@@ -65,7 +65,7 @@ KRUTIPtr KRFileDocumentInfo::UTI() const
 
 bool KRFileDocumentInfo::isValid() const
 {
-    const QString path = m_file ? m_file->path() : QString();
+    const QString path = file() ? file()->path() : QString();
     if (path.isEmpty() || m_fileLoadingError)
         return false;
     if (!QFileInfo::exists(path))
@@ -74,7 +74,7 @@ bool KRFileDocumentInfo::isValid() const
     if (uti && uti->isPDFUTI())
         return !isEncrypted() && numberOfPages() > 0;
     if (uti && uti->isPlainTextUTI()) {
-        const std::optional<QVariantMap> attributes = m_file->fileAttributes();
+        const std::optional<QVariantMap> attributes = file()->fileAttributes();
         return attributes && attributes->value(QStringLiteral("NSFileSize")).toLongLong() != 0;
     }
     return true;
@@ -88,10 +88,10 @@ bool KRFileDocumentInfo::isImageDocumentInfo() const
 
 QImage KRFileDocumentInfo::UIImage() const
 {
-    if (!isImageDocumentInfo() || !m_file || m_file->path().isEmpty() || !QFileInfo::exists(m_file->path()))
+    if (!isImageDocumentInfo() || !file() || file()->path().isEmpty() || !QFileInfo::exists(file()->path()))
         return {};
     platform::ErrorPtr error;
-    QImage image = ImageAttributes::imageOfFile(m_file->path(), &error);
+    QImage image = ImageAttributes::imageOfFile(file()->path(), &error);
     m_fileLoadingError = image.isNull() ? error : nullptr;
     return image;
 }
@@ -101,9 +101,9 @@ QVariantMap KRFileDocumentInfo::imageSourceProperties() const
     const QVariant cached = propertyForKey(ImageSourcePropertiesKey);
     if (cached.isValid())
         return cached.toMap();
-    if (!m_file || m_file->path().isEmpty() || !isImageDocumentInfo())
+    if (!file() || file()->path().isEmpty() || !isImageDocumentInfo())
         return {};
-    const QVariantMap properties = ImageAttributes::propertiesOfImageFile(m_file->path());
+    const QVariantMap properties = ImageAttributes::propertiesOfImageFile(file()->path());
     if (!properties.isEmpty())
         const_cast<KRFileDocumentInfo *>(this)->setProperty(properties, ImageSourcePropertiesKey);
     return properties;
@@ -130,13 +130,13 @@ QSizeF KRFileDocumentInfo::DPI() const
 
 bool KRFileDocumentInfo::isEncrypted() const
 {
-    const auto document = openPDF(m_file ? m_file->path() : QString());
+    const auto document = openPDF(file() ? file()->path() : QString());
     return document && (document->isEncrypted() || document->isLocked());
 }
 
 quint64 KRFileDocumentInfo::numberOfPages() const
 {
-    const QString path = m_file ? m_file->path() : QString();
+    const QString path = file() ? file()->path() : QString();
     if (path.isEmpty())
         return 0;
     const KRUTIPtr uti = UTI();
@@ -182,7 +182,7 @@ bool KRFileDocumentInfo::setupLinkedDocument(platform::ErrorPtr *error)
             return nullptr;
         return KRAutoremovableFile::fileWithPath(folder);
     };
-    const QByteArray source = QFile::encodeName(m_file->path());
+    const QByteArray source = QFile::encodeName(file()->path());
     std::shared_ptr<KRAutoremovableFile> holder;
     QString linkPath;
     int linkError = EACCES;
@@ -201,14 +201,14 @@ bool KRFileDocumentInfo::setupLinkedDocument(platform::ErrorPtr *error)
         // Only a file system that cannot take the link here is worth another try.
         if (!(linkError == EXDEV || linkError == EPERM || linkError == EMLINK || linkError == ENOTSUP
                 || linkError == EOPNOTSUPP))
-            return fail(linkError, m_file->path()); // the folder's holder removes it
+            return fail(linkError, file()->path()); // the folder's holder removes it
     }
     if (!holder) {
         holder = makeLinkFolder(platform::StandardPaths::cachesDirectory());
         if (!holder)
-            return fail(linkError, m_file->path());
+            return fail(linkError, file()->path());
         linkPath = QDir(holder->path()).filePath(linkName);
-        if (!QFile::copy(m_file->path(), linkPath)) {
+        if (!QFile::copy(file()->path(), linkPath)) {
             QFile::remove(linkPath);
             return fail(linkError, linkPath);
         }
@@ -226,7 +226,7 @@ bool KRFileDocumentInfo::loadToWebView(platform::WebView *webView, platform::Err
             << "The document is shown under its own name:"
             << (linkError ? linkError->localizedDescription() : QString())
             << (linkError ? linkError->userInfo().value(platform::Error::FilePathKey).toString() : QString());
-    const QString path = m_linkFile ? m_linkFile->path() : (m_file ? m_file->path() : QString());
+    const QString path = m_linkFile ? m_linkFile->path() : (file() ? file()->path() : QString());
     if (!isValid() || path.isEmpty() || !webView) {
         platform::setError(error, std::make_shared<platform::Error>(QStringLiteral("NSUnknownDomain"), 0));
         return false;

@@ -175,6 +175,9 @@ void KRWebResourcesDownloader::scheduleRequestWithURL(const QUrl &URL)
         return;
     }
     auto request = std::make_shared<KRDownloadFileRequest>(URL, QStringLiteral("GET"), DownloadTimeout);
+    // Asked for by name, a compressed body is handed over as sent (the connection would otherwise
+    // unpack it while the header still says gzip); it is unpacked here, off the main thread.
+    request->setValue(QStringLiteral("gzip"), QStringLiteral("Accept-Encoding"));
     const QString agent = m_requestHeader.value(QStringLiteral("user-agent")).toString();
     if (!agent.isEmpty())
         request->setValue(agent, QStringLiteral("user-agent"));

@@ -681,6 +681,83 @@ bool drawDocumentTypeImages()
     return ok;
 }
 
+// The storage item icons "Saved_<type>" at 32 points: a folder, a labelled sheet per document
+// type, a picture sheet per image type and a plain sheet for anything else.
+void storagePicture(QPainter &p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 228, 250));
+    p.drawRect(QRectF(9, 5, 14, 11));
+    p.setBrush(QColor(255, 204, 0));
+    p.drawEllipse(QPointF(19, 8.5), 1.8, 1.8);
+    p.setBrush(Green);
+    p.drawPolygon(QPolygonF { QPointF(9, 16), QPointF(13.5, 9.5), QPointF(17, 13.5), QPointF(19, 11.5), QPointF(23, 16) });
+}
+
+bool drawStorageImages()
+{
+    bool ok = draw("Saved_GeneralFolder", { 32, 32 }, [](QPainter &p) {
+        const QColor folder(90, 170, 240);
+        QPainterPath back;
+        back.moveTo(3, 9);
+        back.lineTo(3, 6.5);
+        back.quadTo(3, 5, 4.5, 5);
+        back.lineTo(11, 5);
+        back.lineTo(13.5, 7.5);
+        back.lineTo(27.5, 7.5);
+        back.quadTo(29, 7.5, 29, 9);
+        back.lineTo(29, 11);
+        back.closeSubpath();
+        p.setPen(QPen(folder.darker(125), 1));
+        p.setBrush(folder.darker(110));
+        p.drawPath(back);
+        QLinearGradient gradient(0, 10, 0, 27);
+        gradient.setColorAt(0, folder.lighter(115));
+        gradient.setColorAt(1, folder);
+        p.setBrush(gradient);
+        p.drawRoundedRect(QRectF(3, 10, 26, 17), 1.5, 1.5);
+    });
+    const struct
+    {
+        const char *name;
+        QColor color;
+        const char *label;
+        bool picture;
+    } kinds[] = {
+        { "Saved_PDF", Red, "PDF", false },
+        { "Saved_TXT", Grey, "TXT", false },
+        { "Saved_DOC", Blue, "DOC", false },
+        { "Saved_XLS", Green, "XLS", false },
+        { "Saved_PPT", QColor(230, 110, 40), "PPT", false },
+        { "Saved_HTML", Orange, "HTML", false },
+        { "Saved_TIFF", Purple, "TIFF", true },
+        { "Saved_PNG", QColor(0, 150, 160), "PNG", true },
+        { "Saved_JPEG", QColor(0, 100, 200), "JPEG", true },
+        { "Saved_GIF", QColor(200, 60, 140), "GIF", true },
+        { "Saved_BMP", QColor(120, 120, 40), "BMP", true },
+    };
+    for (const auto &kind : kinds) {
+        ok &= draw(kind.name, { 32, 32 }, [&](QPainter &p) {
+            documentSheet(p);
+            if (kind.picture)
+                storagePicture(p);
+            else
+                documentLines(p, 9, 14);
+            documentLabel(p, kind.color, kind.label);
+        });
+    }
+    ok &= draw("Saved_GenericImage", { 32, 32 }, [](QPainter &p) {
+        documentSheet(p);
+        p.translate(0, 5);
+        storagePicture(p);
+    });
+    ok &= draw("Saved_Unsupported", { 32, 32 }, [](QPainter &p) {
+        documentSheet(p);
+        documentLines(p, 9, 26);
+    });
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -762,6 +839,7 @@ int main(int argc, char **argv)
     ok &= drawScreenImages();
     ok &= drawCellImages();
     ok &= drawDocumentTypeImages();
+    ok &= drawStorageImages();
     // The print progress panel: its background, the stop button and the success mark.
     ok &= draw("navigation-bar-preview", { 20, 20 }, [](QPainter &p) {
         QLinearGradient gradient(0, 0, 0, 20);

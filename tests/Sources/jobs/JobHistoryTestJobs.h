@@ -1,9 +1,11 @@
 #pragma once
 
+#include "GBCPPrintJob.h"
+#include "GBCloudPrintLink.h"
 #include "GBCloudPrintPrintJob.h"
 #include "GBPrintJob.h"
 #include "KRPrintJobHistoryJob.h"
-#include "OVJob.h"
+#include "KRMSVPrintJob.h"
 
 #include "foundation/GBDelegateMultiplexer.h"
 
@@ -45,6 +47,16 @@ public:
     int warningsResolved = 0;
     GBDelegateMultiplexer<GBPrintJobDelegate> listeners;
 };
+
+// A cloud print job whose link ends in the job ID, as the service gives it.
+inline std::shared_ptr<GBCloudPrintPrintJob> cloudPrintJobWithID(const QString &jobID)
+{
+    auto job = std::make_shared<GBCloudPrintPrintJob>();
+    auto link = std::make_shared<GBCloudPrintLink>();
+    link->setHref(QStringLiteral("/jobs/printjobs/%1/").arg(jobID));
+    job->setLink(link);
+    return job;
+}
 
 // A cloud print job of the local queue.
 class CloudQueueJob : public FlagPrintJob, public GBCPPrintJob

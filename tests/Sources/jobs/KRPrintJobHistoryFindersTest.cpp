@@ -1,3 +1,4 @@
+#include "GBCloudPrintPrintJobs.h"
 #include "JobHistoryTestJobs.h"
 
 #include "KRMSVPrintJobHistoryJob.h"
@@ -60,13 +61,15 @@ protected:
         QList<std::shared_ptr<GBCloudPrintJobReference>> references;
         for (double hours : hoursAgo) {
             auto reference = std::make_shared<GBCloudPrintJobReference>();
-            reference->setJobID(QStringLiteral("cloud-%1").arg(++made));
+            auto link = std::make_shared<GBCloudPrintLink>();
+            link->setHref(QStringLiteral("/jobs/printjobs/cloud-%1/").arg(++made));
+            reference->setLink(link);
             reference->setDateTimeAtCreation(
                 clock.now().addSecs(qint64(-hours * 3600)).toUTC().toString("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
             references.append(reference);
         }
         list->setJobReferences(references);
-        list->setNumberOfPages(pages);
+        list->setNumberOfPages(qint64(pages));
         return list;
     }
     static QList<double> recent(int count) { return QList<double>(count, 1.0); }
@@ -77,8 +80,8 @@ protected:
             return 0;
         auto list = std::dynamic_pointer_cast<GBCloudPrintPrintJobs>(cloud.client->pending.first().object);
         EXPECT_TRUE(list);
-        EXPECT_EQ(list->resultsPerPage(), 10u);
-        return list ? list->pageNumber() : 0;
+        EXPECT_EQ(list->resultsPerPage(), std::optional<qint64>(10));
+        return list ? quint64(list->pageNumber().value_or(0)) : 0;
     }
 
     platform::ScopedManualScheduler clock;
@@ -219,9 +222,9 @@ TEST(MSVFinderTest, ListsTheUsersRecentJobsOnceAndCountsFailuresAsHandled)
     auto response = std::make_shared<KRMSVJobsFindResponse>();
     for (const int days : { 0, 3, 9, 1 }) {
         auto job = std::make_shared<OVJob>();
-        job->jobId = QString::number(days);
-        job->directoryId = QStringLiteral("d");
-        job->timestamp = clock.now().addDays(-days);
+        job->setJobId(QString::number(days));
+        job->setDirectoryId(QStringLiteral("d"));
+        job->setTimestamp(clock.now().addDays(-days));
         response->jobs.append(job);
     }
     sdk.answer(response);
@@ -248,9 +251,7 @@ TEST(JobHistoryResolverTest, PriorityOneGoesFirstAndOneRequestIsInFlight)
     resolver.setDelegate(&reports);
     resolver.start();
     auto record = [](const QString &id) {
-        auto cloudJob = std::make_shared<GBCloudPrintPrintJob>();
-        cloudJob->setJobID(id);
-        return std::make_shared<MPCPPrintJobHistoryJob>(cloudJob);
+        return std::make_shared<MPCPPrintJobHistoryJob>(cloudPrintJobWithID(id));
     };
     const auto a = record("a"), b = record("b"), c = record("c");
     resolver.resolveJob(a, 0);
@@ -293,9 +294,7 @@ TEST(JobHistoryResolverTest, FailuresAreReportedAndTheNextRecordGoesOn)
     MPCPPrintJobHistoryJobResolver cloudResolver;
     cloudResolver.setDelegate(&reports);
     cloudResolver.start();
-    auto cloudJob = std::make_shared<GBCloudPrintPrintJob>();
-    cloudJob->setJobID(QStringLiteral("x"));
-    cloudResolver.resolveJob(std::make_shared<MPCPPrintJobHistoryJob>(cloudJob), 0);
+    cloudResolver.resolveJob(std::make_shared<MPCPPrintJobHistoryJob>(cloudPrintJobWithID(QStringLiteral("x"))), 0);
     cloudResolver.resolveJob(std::make_shared<MPCPPrintJobHistoryJob>(nullptr, QStringLiteral("y")), 0);
     ASSERT_EQ(reports.failed.size(), 3);
     for (int i : { 1, 2 }) {
@@ -315,8 +314,8 @@ TEST(JobHistoryResolverTest, PrintLocationRecordsAreFetchedUnlessCompleted)
     resolver.start();
     auto sdkJobWith = [](qint64 status) {
         auto job = std::make_shared<OVJob>();
-        job->jobId = QString::number(status);
-        job->statusCode = status;
+        job->setJobId(QString::number(status));
+        job->setStatusCode(qint32(status));
         return job;
     };
     const auto user = std::make_shared<OVUser>();
@@ -330,10 +329,10 @@ TEST(JobHistoryResolverTest, PrintLocationRecordsAreFetchedUnlessCompleted)
     ASSERT_EQ(sdk.pending.size(), 1);
     auto response = std::make_shared<KRMSVJobFetchResponse>();
     response->job = sdkJobWith(4);
-    response->job->jobId = QStringLiteral("2");
+    response->job->setJobId(QStringLiteral("2"));
     sdk.answer(response);
     EXPECT_EQ(running->MSVJob(), response->job);
-    EXPECT_EQ(response->job->user, user);
+    EXPECT_EQ(response->job->user(), user);
     EXPECT_EQ(running->stateCode(), 4u);
 
     // A refused request fails the record instead of blocking the resolver.

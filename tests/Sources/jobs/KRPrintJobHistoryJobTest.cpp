@@ -22,8 +22,7 @@ namespace {
 
 std::shared_ptr<GBCloudPrintPrintJob> cloudJobInState(const QString &state, const QString &id = QStringLiteral("c-1"))
 {
-    auto job = std::make_shared<GBCloudPrintPrintJob>();
-    job->setJobID(id);
+    auto job = cloudPrintJobWithID(id);
     if (!state.isNull()) {
         job->setStatus(std::make_shared<GBCloudPrintPrintJobStatus>());
         job->status()->setState(state);
@@ -34,11 +33,15 @@ std::shared_ptr<GBCloudPrintPrintJob> cloudJobInState(const QString &state, cons
 std::shared_ptr<OVJob> locationSdkJob(qint64 status, const QStringList &fileNames = {})
 {
     auto job = std::make_shared<OVJob>();
-    job->jobId = QStringLiteral("42");
-    job->directoryId = QStringLiteral("dir");
-    job->statusCode = status;
-    for (const QString &name : fileNames)
-        job->files.append({ job->files.size() + 1, name });
+    job->setJobId(QStringLiteral("42"));
+    job->setDirectoryId(QStringLiteral("dir"));
+    job->setStatusCode(qint32(status));
+    for (const QString &name : fileNames) {
+        auto file = std::make_shared<OVFileInfo>();
+        file->setFileId(double(job->files().size() + 1));
+        file->setName(name);
+        job->addFile(file);
+    }
     return job;
 }
 
@@ -231,8 +234,10 @@ TEST(MPCPPrintJobHistoryJobTest, CloudStateNamesGiveTheirCodes)
 TEST(MPCPPrintJobHistoryJobTest, IdentityEqualityAndWhatItAnswersFrom)
 {
     auto cloudJob = cloudJobInState(QStringLiteral("Processing"), QStringLiteral("cloud-7"));
-    cloudJob->setName(QStringLiteral("Report.pdf"));
-    cloudJob->setDeviceEmailID(QStringLiteral("printer@example.org"));
+    cloudJob->setJobDescription(std::make_shared<GBCloudPrintPrintJobDescription>());
+    cloudJob->jobDescription()->setName(QStringLiteral("Report.pdf"));
+    cloudJob->setProcessingElements(std::make_shared<GBCloudPrintPrintJobProcessingElements>());
+    cloudJob->processingElements()->setDeviceEmailID(QStringLiteral("printer@example.org"));
     cloudJob->status()->setDateTimeAtCreation(QStringLiteral("2026-01-01T10:00:00.000Z"));
     MPCPPrintJobHistoryJob found(cloudJob);
     EXPECT_EQ(found.jobID(), QStringLiteral("cloud-7"));
@@ -244,7 +249,7 @@ TEST(MPCPPrintJobHistoryJobTest, IdentityEqualityAndWhatItAnswersFrom)
     KRPrintJobHistoryRecord &asRecord = found;
     EXPECT_EQ(asRecord.jobID(), QStringLiteral("cloud-7"));
     asRecord.setCloudPrintJobDeviceID(QStringLiteral("device-9"));
-    EXPECT_EQ(cloudJob->deviceID(), QStringLiteral("device-9"));
+    EXPECT_EQ(cloudJob->processingElements()->deviceID(), QStringLiteral("device-9"));
 
     // A queued cloud job with another job ID whose cloud job is the same one.
     auto queued = std::make_shared<CloudQueueJob>(QStringLiteral("local-1"));
@@ -275,7 +280,7 @@ TEST(MPCPPrintJobHistoryJobTest, CancelPutsToTheJobsCancelURIAndShowsCanceling)
 {
     testsupport::ScopedCloudPrintClient cloud;
     auto cloudJob = cloudJobInState(QStringLiteral("Processing"));
-    cloudJob->setEntryPoint(QStringLiteral("/jobs/c-1"));
+    cloudJob->link()->setHref(QStringLiteral("/jobs/c-1"));
     auto record = std::make_shared<MPCPPrintJobHistoryJob>(cloudJob);
     record->cancel();
     ASSERT_TRUE(cloudJob->cancel());
@@ -334,7 +339,7 @@ TEST(KRMSVPrintJobHistoryJobTest, NamesIdentityLinksAndCancel)
     platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Phone);
 
     auto job = locationSdkJob(2);
-    job->statusLinkUrl = QStringLiteral("https://example.org/status");
+    job->setStatusLinkUrl(QStringLiteral("https://example.org/status"));
     KRMSVPrintJobHistoryJob linked(job, nullptr, QStringLiteral("another-id"));
     EXPECT_EQ(linked.statusLinkURL(), QUrl("https://example.org/status"));
     EXPECT_TRUE(one.statusLinkURL().isEmpty());

@@ -167,6 +167,32 @@ TEST(KRWebResourcesDownloaderTest, LocalFilesOnlyWhenAllowedAndCancelSilences)
     EXPECT_TRUE(recorder.calls.isEmpty());
 }
 
+TEST(KRWebResourcesDownloaderTest, AtMostFiveDownloadsAtOnceAskingForGzip)
+{
+    LocalHttpServer server;
+    server.setHoldResponses(true);
+    server.setFallback([](const HttpRequest &) { return body("png"); });
+    const QString folder = namedFolder("limited");
+    auto downloader = KRWebResourcesDownloader::create(folder, "index", {});
+    WebResourcesDownloaderRecorder recorder;
+    downloader->setDelegate(&recorder);
+    for (int i = 0; i < 7; ++i)
+        downloader->scheduleRequestWithURL(server.url(QStringLiteral("/r%1.png").arg(i)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.heldCount() == 5; }));
+    // A sixth request would have had the time of these turns to arrive.
+    testsupport::waitUntil([&] { return server.requestCount() > 5; }, 300);
+    EXPECT_EQ(server.requestCount(), 5);
+    server.releaseOne();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.requestCount() == 6; }));
+    server.setHoldResponses(false);
+    server.releaseAll();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.calls.contains("finish"); }));
+    EXPECT_EQ(recorder.calls.filter("load").size(), 7);
+    // Compressed bodies are asked for by name, so that they arrive as the server sent them.
+    for (const auto &request : server.requests())
+        EXPECT_EQ(request.header("Accept-Encoding"), "gzip");
+}
+
 TEST(KRWebResourcesDownloaderTest, StyleScannerFindsUrlValues)
 {
     const struct

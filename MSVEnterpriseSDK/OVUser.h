@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <memory>
+
+// The account on whose behalf the SDK talks to the print-locations service: a public user known
+// by an e-mail address, or an enterprise user known by an e-mail address and its service's host.
+class OVUser : public platform::Coding
+{
+public:
+    enum AccountType : qint32 {
+        PublicAccount = 0,
+        EnterpriseAccount = 1,
+    };
+
+    static inline const QString ArchiveClassName = QStringLiteral("OVUser");
+    static inline const QString EmailArchiveKey = QStringLiteral("OV_EMAIL_ARCHIVEKEY");
+    static inline const QString ActiveArchiveKey = QStringLiteral("OV_ACTIVE_ARCHIVEKEY");
+    static inline const QString AccountTypeArchiveKey = QStringLiteral("OV_ACCOUNT_TYPE_ARCHIVEKEY");
+    static inline const QString HostnameArchiveKey = QStringLiteral("OV_USER_HOSTNAME");
+
+    OVUser() = default;
+    OVUser(const OVUser &) = default;
+    OVUser &operator=(const OVUser &) = default;
+
+    const QString &emailAddress() const { return m_emailAddress; }
+    void setEmailAddress(const QString &address) { m_emailAddress = address; }
+    qint32 accountType() const { return m_accountType; }
+    void setAccountType(qint32 type) { m_accountType = type; }
+    const QUrl &hostname() const { return m_hostname; }
+    void setHostname(const QUrl &hostname) { m_hostname = hostname; }
+    const QString &authenticationHeader() const { return m_authenticationHeader; }
+    void setAuthenticationHeader(const QString &header) { m_authenticationHeader = header; }
+    const QString &userTag() const { return m_userTag; }
+    void setUserTag(const QString &tag) { m_userTag = tag; }
+    bool isActivated() const { return m_isActivated; }
+    void setIsActivated(bool activated) { m_isActivated = activated; }
+
+    // Public users are told apart by address alone, enterprise users by address and host
+    // (both ignoring case); users of different account types never match.
+    bool isEqual(const OVUser *other) const;
+    bool isEqual(const std::shared_ptr<const OVUser> &other) const { return isEqual(other.get()); }
+    std::shared_ptr<OVUser> copy() const { return std::make_shared<OVUser>(*this); }
+
+    bool isAuthenticationHeaderSet() const { return !m_authenticationHeader.isEmpty(); }
+    // A public user forgets the service address the SDK chose for it; an enterprise user keeps
+    // its own.
+    void clearSDKOnlyInformation();
+
+    // The record the user store keeps: six "|"-separated, percent-encoded fields, secrets
+    // included. Only the store uses it; logs get debugDescription().
+    QString serializedDescription() const;
+    void populateUserWithSerializedString(const QString &serialized);
+    // The user's fields with its user tag and authentication header masked.
+    QString debugDescription() const;
+    QString compositeIdentifier() const;
+
+    QString archiveClassName() const override { return ArchiveClassName; }
+    // Only the address, activation, account type and host: the secrets stay in the keychain.
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    static std::shared_ptr<platform::Coding> decode(platform::KeyedUnarchiver &coder);
+
+private:
+    QString m_emailAddress;
+    qint32 m_accountType = PublicAccount;
+    QUrl m_hostname;
+    QString m_authenticationHeader;
+    QString m_userTag;
+    bool m_isActivated = false;
+};
+
+using OVUserPtr = std::shared_ptr<OVUser>;
+
+QDebug operator<<(QDebug debug, const OVUser &user);

@@ -1,0 +1,275 @@
+#include "MPCloudStorageFolder.h"
+
+#include "MPCloudStorage.h"
+#include "MPStorageThumbnailManager.h"
+
+#include <algorithm>
+
+MPCloudStorageFolder::~MPCloudStorageFolder()
+{
+    for (const MPCloudStorageItemPtr &child : std::as_const(m_children)) {
+        child->removeDelegate(this);
+        if (child->parent() == this)
+            child->setParent(nullptr);
+    }
+}
+
+const QList<MPCloudStorageItemPtr> &MPCloudStorageFolder::visibleChildren()
+{
+    if (!m_visibleChildren) {
+        QList<MPCloudStorageItemPtr> visible;
+        for (const MPCloudStorageItemPtr &child : std::as_const(m_children)) {
+            if (child->isVisible())
+                visible.append(child);
+        }
+        m_visibleChildren = visible;
+    }
+    return *m_visibleChildren;
+}
+
+void MPCloudStorageFolder::sortItems()
+{
+    std::stable_sort(m_children.begin(), m_children.end(), [](const MPCloudStorageItemPtr &a, const MPCloudStorageItemPtr &b) {
+        const bool folderA = a->container() != nullptr;
+        const bool folderB = b->container() != nullptr;
+        if (folderA != folderB)
+            return folderA;
+        return QString::localeAwareCompare(a->name(), b->name()) < 0;
+    });
+}
+
+void MPCloudStorageFolder::childrenDidChange()
+{
+    sortItems();
+    m_visibleChildren.reset();
+}
+
+MPCloudStorageItemPtr MPCloudStorageFolder::childWithName(const QString &name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (const MPCloudStorageItemPtr &child : m_children) {
+        if (child->name() == name)
+            return child;
+    }
+    return nullptr;
+}
+
+MPCloudStorageItemPtr MPCloudStorageFolder::childWithPath(const QString &path)
+{
+    const QStringList components = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (components.isEmpty())
+        return shared_from_this();
+    MPCloudStorageFolder *folder = this;
+    for (qsizetype i = 0; i + 1 < components.size(); ++i) {
+        const MPCloudStorageItemPtr step = folder->childWithName(components.at(i));
+        folder = step ? step->container() : nullptr;
+        if (!folder)
+            return nullptr;
+    }
+    return folder->childWithName(components.last());
+}
+
+MPCloudStorageItemPtr MPCloudStorageFolder::childWithAbsolutePath(const QString &path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    MPCloudStorageFolder *root = this;
+    while (root->parent())
+        root = root->parent();
+    QString rootPath = root->URL().path();
+    if (!path.startsWith(rootPath))
+        return nullptr;
+    if (!rootPath.endsWith(QLatin1Char('/')) && path.startsWith(QLatin1Char('/')))
+        rootPath += QLatin1Char('/');
+    if (path.size() <= rootPath.size())
+        return root->shared_from_this();
+    return root->childWithPath(path.mid(rootPath.size()));
+}
+
+MPCloudStorageItemPtr MPCloudStorageFolder::childWithID(const QString &ID, bool recursiveSearch) const
+{
+    if (ID.isNull())
+        return nullptr;
+    for (const MPCloudStorageItemPtr &child : m_children) {
+        if (child->ID() == ID)
+            return child;
+    }
+    if (!recursiveSearch)
+        return nullptr;
+    for (const MPCloudStorageItemPtr &child : m_children) {
+        if (MPCloudStorageFolder *folder = child->container()) {
+            if (MPCloudStorageItemPtr found = folder->childWithID(ID, true))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+void MPCloudStorageFolder::adopt(const MPCloudStorageItemPtr &child)
+{
+    child->setParent(this);
+    child->addDelegate(this);
+    m_children.append(child);
+}
+
+void MPCloudStorageFolder::release(const MPCloudStorageItemPtr &child)
+{
+    if (child->parent() == this)
+        child->setParent(nullptr);
+    child->removeDelegate(this);
+    m_children.removeAll(child);
+}
+
+void MPCloudStorageFolder::addChild(const MPCloudStorageItemPtr &child)
+{
+    if (!child || childWithID(child->ID()))
+        return;
+    adopt(child);
+    childrenDidChange();
+    notifyDelegateDidUpdate();
+    if (MPCloudStorageFolder *folder = child->container())
+        folder->downloadItem();
+}
+
+void MPCloudStorageFolder::addChildWithMetadata(const KRCloudStorageItemMetadataPtr &metadata)
+{
+    MPCloudStorage *owner = storage();
+    if (owner)
+        addChild(owner->cloudStorageItemForMetadata(metadata));
+}
+
+void MPCloudStorageFolder::removeChildWithID(const QString &ID)
+{
+    const MPCloudStorageItemPtr child = childWithID(ID);
+    if (!child)
+        return;
+    release(child);
+    childrenDidChange();
+    notifyDelegateDidUpdate();
+}
+
+void MPCloudStorageFolder::updateChildWithMetadata(const KRCloudStorageItemMetadataPtr &metadata)
+{
+    const MPCloudStorageItemPtr child = metadata ? childWithID(metadata->itemID()) : nullptr;
+    if (!child)
+        return;
+    child->updateWithMetadata(metadata);
+    childrenDidChange();
+    notifyDelegateDidUpdate();
+}
+
+qint64 MPCloudStorageFolder::numberOfChildDocuments()
+{
+    qint64 count = 0;
+    for (const MPCloudStorageItemPtr &child : visibleChildren()) {
+        if (MPCloudStorageFolder *folder = child->container())
+            count += folder->numberOfChildDocuments();
+        else
+            count += 1;
+    }
+    return count;
+}
+
+QImage MPCloudStorageFolder::thumbnail()
+{
+    if (!pathToThumbnailSource().isNull())
+        return thumbnailFromFile();
+    return MPStorageThumbnailManager::defaultManager().thumbnailForGenericFolder();
+}
+
+void MPCloudStorageFolder::cleanUp()
+{
+    MPCloudStorageItem::cleanUp();
+    m_downloaded = false;
+    m_visibleChildren.reset();
+    const QList<MPCloudStorageItemPtr> children = std::exchange(m_children, {});
+    for (const MPCloudStorageItemPtr &child : children) {
+        child->cleanUp();
+        if (child->parent() == this)
+            child->setParent(nullptr);
+        child->removeDelegate(this);
+    }
+}
+
+QList<MPCloudStorageItemPtr> MPCloudStorageFolder::childrenToUpdate()
+{
+    QList<MPCloudStorageItemPtr> flagged;
+    for (const MPCloudStorageItemPtr &child : visibleChildren()) {
+        if (child->needsUpdate())
+            flagged.append(child);
+    }
+    return flagged;
+}
+
+bool MPCloudStorageFolder::updateWithMetadata(const KRCloudStorageItemMetadataPtr &metadata, platform::ErrorPtr *error)
+{
+    if (!MPCloudStorageItem::updateWithMetadata(metadata, error))
+        return false;
+    const auto childrenMetadata = metadata->childrenMetadata();
+    if (!childrenMetadata)
+        return true;
+
+    QList<MPCloudStorageItemPtr> stale = m_children;
+    QList<MPCloudStorageItemPtr> added;
+    MPCloudStorage *owner = storage();
+    for (const KRCloudStorageItemMetadataPtr &childMetadata : *childrenMetadata) {
+        if (!childMetadata)
+            continue;
+        const MPCloudStorageItemPtr existing = childWithID(childMetadata->itemID());
+        if (existing && existing->updateWithMetadata(childMetadata)) {
+            stale.removeAll(existing);
+            continue;
+        }
+        const MPCloudStorageItemPtr item = owner ? owner->cloudStorageItemForMetadata(childMetadata) : nullptr;
+        // A listing naming one ID twice keeps the first.
+        const bool duplicate = item
+            && std::any_of(added.cbegin(), added.cend(), [&](const MPCloudStorageItemPtr &a) { return a->ID() == item->ID(); });
+        if (item && !duplicate)
+            added.append(item);
+    }
+    for (const MPCloudStorageItemPtr &child : std::as_const(stale)) {
+        child->cleanUp();
+        release(child);
+    }
+    for (const MPCloudStorageItemPtr &item : std::as_const(added))
+        adopt(item);
+    childrenDidChange();
+    return true;
+}
+
+void MPCloudStorageFolder::completeFolder()
+{
+    setNeedsUpdate(false);
+    m_downloaded = true;
+    completeDownload();
+}
+
+void MPCloudStorageFolder::cloudStorageDidDownloadItem(MPCloudStorage *, const MPCloudStorageItemPtr &)
+{
+    if (m_downloaded && !childrenToUpdate().isEmpty()) {
+        for (const MPCloudStorageItemPtr &child : visibleChildren()) {
+            if (MPCloudStorageFolder *folder = child->container())
+                folder->prepareForPresentation();
+        }
+        return;
+    }
+    completeFolder();
+}
+
+void MPCloudStorageFolder::storageItemDidFinishPreparingForPresentation(MPCloudStorageItem *)
+{
+    if (childrenToUpdate().isEmpty())
+        completeFolder();
+}
+
+void MPCloudStorageFolder::storageItemDidFailPreparingForPresentationWithError(
+    MPCloudStorageItem *child, const platform::ErrorPtr &error)
+{
+    for (const MPCloudStorageItemPtr &flagged : childrenToUpdate()) {
+        if (flagged.get() == child) {
+            failDownload(error);
+            return;
+        }
+    }
+}
