@@ -48,11 +48,33 @@ KRRateApplicationManager::~KRRateApplicationManager()
     dismissAllertView();
 }
 
+namespace {
+
+KRRateApplicationManager *&installedRateAppManagerSlot()
+{
+    static KRRateApplicationManager *installed = nullptr;
+    return installed;
+}
+
+} // namespace
+
 KRRateApplicationManager *KRRateApplicationManager::sharedRateAppManager()
 {
+    if (KRRateApplicationManager *installed = installedRateAppManagerSlot())
+        return installed;
     // Never destroyed: screens may still talk to it while the process ends.
     static KRRateApplicationManager *manager = new KRRateApplicationManager;
     return manager;
+}
+
+void KRRateApplicationManager::setSharedRateAppManager(KRRateApplicationManager *manager)
+{
+    installedRateAppManagerSlot() = manager;
+}
+
+platform::ui::AlertView *KRRateApplicationManager::alertView() const
+{
+    return m_alertView;
 }
 
 void KRRateApplicationManager::resetData()

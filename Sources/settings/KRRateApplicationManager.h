@@ -46,26 +46,29 @@ public:
     KRRateApplicationManager(const KRRateApplicationManager &) = delete;
     KRRateApplicationManager &operator=(const KRRateApplicationManager &) = delete;
 
+    // The installed manager (tests), else the one made on first use.
     static KRRateApplicationManager *sharedRateAppManager();
+    // Null restores the manager made on first use. The caller owns what it installs.
+    static void setSharedRateAppManager(KRRateApplicationManager *manager);
     // The reset-data hook of the class: starts the shared manager afresh.
     static void resetData();
 
-    void incrementCounter();
-    void resetCounter();
+    virtual void incrementCounter();
+    virtual void resetCounter();
     // NO while the counter is below its trigger (the earlier delegate stays); else the delegate is
     // kept and the question shows.
-    bool showRateApplicationDialogIfRequired(
+    virtual bool showRateApplicationDialogIfRequired(
         KRRateApplicationManagerDelegate *delegate, const QVariantMap &userInfo = {});
     void dismissDelegate() { m_delegate = nullptr; }
-    void setDelegate(KRRateApplicationManagerDelegate *delegate) { m_delegate = delegate; }
+    virtual void setDelegate(KRRateApplicationManagerDelegate *delegate) { m_delegate = delegate; }
     KRRateApplicationManagerDelegate *delegate() const { return m_delegate; }
-    QVariantMap userInfo() const { return m_userInfo; }
+    virtual QVariantMap userInfo() const { return m_userInfo; }
 
     qint64 counter() const { return m_counter; }
     qint64 triggerCounter() const { return m_triggerCounter; }
     qint64 state() const { return m_state; }
     // The question while it is shown.
-    platform::ui::AlertView *alertView() const { return m_alertView; }
+    platform::ui::AlertView *alertView() const;
 
     void resetManager();
     // The trigger that follows the current one.

@@ -280,7 +280,7 @@ TEST_F(PhoneProgressTest, APendingPromotionActionRedirectsAfterTheCountdown)
     promotion.panel = std::make_shared<testsupport::RecordingCrossPromoPanel>();
     auto screen = present();
     EXPECT_EQ(promotion.calls, QStringList { "select" });
-    EXPECT_EQ(promotion.dataSource, static_cast<KRCrossPromoManagerDataSource *>(screen.get()));
+    EXPECT_EQ(promotion.dataSource, static_cast<KRCrossPromoManagerBindingDataSource *>(screen.get()));
     // The panel sits above the bottom panel, over the dimmed picture.
     EXPECT_EQ(promotion.panel->view()->superview(), screen->viewController()->view());
     EXPECT_DOUBLE_EQ(promotion.panel->view()->frame().bottom(), screen->progressHolder()->frame().top());
