@@ -551,7 +551,7 @@ static bool showCrossPromoScreen(Window &window, const QString &name)
     if (!panel)
         return false;
     const QRectF bounds = root->view()->bounds();
-    const QRectF frame = MPUIBuilder::isTablet() ? QRectF(0, bounds.height() - 340, bounds.width(), 320)
+    const QRectF frame = MPUIBuilder::isTablet() ? QRectF((bounds.width() - 540) / 2, bounds.height() - 340, 540, 320)
                                                  : QRectF((bounds.width() - 280) / 2, 120, 280, 320);
     panel->view()->setFrame(frame);
     root->view()->addSubview(panel->view());
