@@ -529,7 +529,7 @@ static bool showSettingsScreen(Window &window, const QString &name)
 
 #ifdef ORVIO_HAS_SHELL
 // A promotion panel as the progress screen shows it: a card in the middle of a phone screen, a
-// wide strip on a tablet.
+// 480 x 260 container above the progress bar on a tablet.
 static bool showCrossPromoScreen(Window &window, const QString &name)
 {
     KRCrossPromoMonitorPtr monitor;
@@ -551,7 +551,7 @@ static bool showCrossPromoScreen(Window &window, const QString &name)
     if (!panel)
         return false;
     const QRectF bounds = root->view()->bounds();
-    const QRectF frame = MPUIBuilder::isTablet() ? QRectF((bounds.width() - 540) / 2, bounds.height() - 340, 540, 320)
+    const QRectF frame = MPUIBuilder::isTablet() ? QRectF((bounds.width() - 480) / 2, (bounds.height() - 260) / 2 - 77, 480, 260)
                                                  : QRectF((bounds.width() - 280) / 2, 120, 280, 320);
     panel->view()->setFrame(frame);
     root->view()->addSubview(panel->view());

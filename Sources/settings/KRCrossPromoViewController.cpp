@@ -184,7 +184,15 @@ QColor KRCrossPromoViewController::textColor() const
 QImage KRCrossPromoViewController::newBackgroundImage() const
 {
     const QString name = imageName();
-    return name.isEmpty() ? QImage() : platform::NamedImageCache::imageNamed(name);
+    if (name.isEmpty())
+        return {};
+    // A tablet panel is a wide strip: its picture is drawn for it under the same name with "~ipad".
+    if (crossPromoIsTablet()) {
+        const QImage tablet = platform::NamedImageCache::imageNamed(name + QStringLiteral("~ipad"));
+        if (!tablet.isNull())
+            return tablet;
+    }
+    return platform::NamedImageCache::imageNamed(name);
 }
 
 void KRCrossPromoViewController::viewDidLoad()
