@@ -220,4 +220,25 @@ TEST_F(KRCrossPromoViewControllerTest, PhoneLayoutShrinksTheImageOfAShortPanel)
     EXPECT_TRUE(panel->actionButton()->isHidden());
 }
 
+TEST_F(KRCrossPromoViewControllerTest, TabletPanelsGetAPictureForTheirStrip)
+{
+    useTablet();
+    const KRCrossPromoMonitorPtr monitors[] = { std::make_shared<KRMSVCrossPromoMonitor>(printer),
+        std::make_shared<KRTonebridgeCrossPromoMonitor>(printer), std::make_shared<KRVendloCrossPromoMonitor>(printer) };
+    for (const auto &monitor : monitors) {
+        SCOPED_TRACE(monitor->monitorClassName().toStdString());
+        auto panel = KRCrossPromoViewController::controllerForMonitor(monitor);
+        ASSERT_NE(panel, nullptr);
+        panel->view()->setFrame(QRectF(0, 0, 480, 260));
+        panel->layoutViews();
+        // The picture covers the container with 2 points to spare on each side, not a phone card.
+        EXPECT_EQ(panel->imageView()->frame(), QRectF(-2, -2, 484, 264));
+        if (!panel->actionButton()->isHidden()) {
+            const QRectF button = panel->actionButton()->frame();
+            EXPECT_LE(panel->subTitleLabel()->frame().bottom(), button.top());
+            EXPECT_LE(button.right(), 480 * 0.5);
+        }
+    }
+}
+
 } // namespace
