@@ -1,5 +1,7 @@
 #include "KRCrossPromoManagerBinding.h"
 
+#include <utility>
+
 namespace {
 
 KRCrossPromoManagerBinding::Factory &crossPromoFactorySlot()
@@ -10,9 +12,9 @@ KRCrossPromoManagerBinding::Factory &crossPromoFactorySlot()
 
 } // namespace
 
-void KRCrossPromoManagerBinding::setFactory(Factory factory)
+KRCrossPromoManagerBinding::Factory KRCrossPromoManagerBinding::setFactory(Factory factory)
 {
-    crossPromoFactorySlot() = std::move(factory);
+    return std::exchange(crossPromoFactorySlot(), std::move(factory));
 }
 
 std::unique_ptr<KRCrossPromoManagerBinding> KRCrossPromoManagerBinding::create(

@@ -51,7 +51,8 @@ public:
 
     virtual ~KRCrossPromoManagerBinding() = default;
 
-    static void setFactory(Factory factory);
+    // Answers the factory it replaces, so that a test can put it back.
+    static Factory setFactory(Factory factory);
     // Null without a handler, and while no factory is installed.
     static std::unique_ptr<KRCrossPromoManagerBinding> create(const GBPrinter::Ptr &printer, SelectionHandler handler);
 

@@ -57,11 +57,13 @@ public:
 
     ScopedRecordingCrossPromo()
     {
-        KRCrossPromoManagerBinding::setFactory([this](const GBPrinter::Ptr &, KRCrossPromoManagerBinding::SelectionHandler handler) {
-            return std::make_unique<Manager>(*this, std::move(handler));
-        });
+        m_previous = KRCrossPromoManagerBinding::setFactory(
+            [this](const GBPrinter::Ptr &, KRCrossPromoManagerBinding::SelectionHandler handler) {
+                return std::make_unique<Manager>(*this, std::move(handler));
+            });
     }
-    ~ScopedRecordingCrossPromo() { KRCrossPromoManagerBinding::setFactory(nullptr); }
+    // The app services' own factory comes back for the tests that follow.
+    ~ScopedRecordingCrossPromo() { KRCrossPromoManagerBinding::setFactory(std::move(m_previous)); }
 
 private:
     class Manager : public KRCrossPromoManagerBinding
@@ -84,6 +86,7 @@ private:
         ScopedRecordingCrossPromo &m_owner;
         SelectionHandler m_handler;
     };
+    KRCrossPromoManagerBinding::Factory m_previous;
 };
 
 // A rate-the-app prompt installed for the scope of a test: it shows when the counter has reached
