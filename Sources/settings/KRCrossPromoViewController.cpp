@@ -64,6 +64,7 @@ KRCrossPromoViewController::KRCrossPromoViewController(const KRCrossPromoMonitor
 KRCrossPromoViewController::~KRCrossPromoViewController()
 {
     QObject::disconnect(m_foregroundConnection);
+    QObject::disconnect(m_activeConnection);
     if (m_monitor)
         m_monitor->removeDelegate(this);
 }
@@ -136,6 +137,9 @@ void KRCrossPromoViewController::performPendingActionWithCompletion(std::functio
         platform::Application *application = platform::Application::shared();
         m_foregroundConnection = QObject::connect(
             application, &platform::Application::willEnterForeground, this, [this] { storePageDidFinish(); });
+        // On a desktop the store page takes the focus without hiding the application.
+        m_activeConnection = QObject::connect(
+            application, &platform::Application::didBecomeActive, this, [this] { storePageDidFinish(); });
         platform::ui::Application::shared().openURL(applicationAppStoreURL());
         return;
     }
@@ -146,6 +150,7 @@ void KRCrossPromoViewController::performPendingActionWithCompletion(std::functio
 void KRCrossPromoViewController::storePageDidFinish()
 {
     QObject::disconnect(m_foregroundConnection);
+    QObject::disconnect(m_activeConnection);
     m_hasPendingAction = false;
     m_storePageShown = false;
     update();

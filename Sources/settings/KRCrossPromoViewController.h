@@ -108,4 +108,5 @@ private:
     // Keeps the panel alive while the store page is open.
     std::shared_ptr<platform::ui::ViewController> m_selfWhileStorePageShown;
     QMetaObject::Connection m_foregroundConnection;
+    QMetaObject::Connection m_activeConnection;
 };

@@ -211,12 +211,16 @@ void KRRateApplicationManager::startObservingNotifications()
         application, [this] { applicationDidEnterBackground(); });
     m_foregroundConnection = QObject::connect(application, &platform::Application::willEnterForeground,
         application, [this] { applicationWillEnterForeground(); });
+    // On a desktop the store page takes the focus without hiding the application: its return counts.
+    m_activeConnection = QObject::connect(application, &platform::Application::didBecomeActive,
+        application, [this] { applicationWillEnterForeground(); });
 }
 
 void KRRateApplicationManager::stopObservingNotifications()
 {
     QObject::disconnect(m_backgroundConnection);
     QObject::disconnect(m_foregroundConnection);
+    QObject::disconnect(m_activeConnection);
 }
 
 void KRRateApplicationManager::applicationDidEnterBackground()

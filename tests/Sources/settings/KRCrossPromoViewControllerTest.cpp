@@ -131,6 +131,23 @@ TEST_F(KRCrossPromoViewControllerTest, AnAppNotInstalledOpensItsStorePageAtOnce)
     EXPECT_EQ(panel->actionButton()->currentTitle(), platform::localizedString(QStringLiteral("cOpen")));
 }
 
+TEST_F(KRCrossPromoViewControllerTest, TheStorePageEndsWhenTheFocusComesBack)
+{
+    auto panel = showPanel(std::make_shared<KRVendloCrossPromoMonitor>(printer));
+    ASSERT_NE(panel, nullptr);
+    platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationActive);
+    int completions = 0;
+    panel->performPendingActionWithCompletion([&completions] { ++completions; });
+    ASSERT_TRUE(panel->isShowingStorePage());
+    platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationInactive);
+    EXPECT_EQ(completions, 0);
+    platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationActive);
+    EXPECT_FALSE(panel->isShowingStorePage());
+    EXPECT_EQ(completions, 1);
+    leaveAndComeBack();
+    EXPECT_EQ(completions, 1);
+}
+
 TEST_F(KRCrossPromoViewControllerTest, AnInstalledAppWaitsForThePrintToEnd)
 {
     installed << QStringLiteral("devivivi");

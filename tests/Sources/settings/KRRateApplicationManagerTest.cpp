@@ -150,6 +150,25 @@ TEST_F(KRRateApplicationManagerTest, RatingOpensTheStoreAndReportsOnlyOnReturn)
     EXPECT_EQ(delegate.states, QList<int>{1});
 }
 
+TEST_F(KRRateApplicationManagerTest, RatingReportsWhenTheFocusComesBackFromTheStore)
+{
+    // A desktop keeps the application visible while the store page has the focus.
+    KRRateApplicationManager manager;
+    manager.incrementCounter();
+    RateAppDelegateRecorder delegate;
+    comeBack();
+    ASSERT_TRUE(manager.showRateApplicationDialogIfRequired(&delegate));
+    shownAlert()->tapButton(1);
+    platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationInactive);
+    EXPECT_TRUE(delegate.states.isEmpty());
+    comeBack();
+    EXPECT_EQ(delegate.states, QList<int>{1});
+    // Told once.
+    goToBackground();
+    comeBack();
+    EXPECT_EQ(delegate.states, QList<int>{1});
+}
+
 TEST_F(KRRateApplicationManagerTest, BelowTheTriggerKeepsTheEarlierDelegate)
 {
     KRRateApplicationManager manager;
