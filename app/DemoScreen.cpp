@@ -554,6 +554,8 @@ static bool showCrossPromoScreen(Window &window, const QString &name)
     const QRectF frame = MPUIBuilder::isTablet() ? QRectF((bounds.width() - 480) / 2, (bounds.height() - 260) / 2 - 77, 480, 260)
                                                  : QRectF((bounds.width() - 280) / 2, 120, 280, 320);
     panel->view()->setFrame(frame);
+    // The progress screens give the panel a clear background.
+    panel->view()->setBackgroundColor(Qt::transparent);
     root->view()->addSubview(panel->view());
     panel->beginAppearanceTransition(true, false);
     panel->endAppearanceTransition();
