@@ -57,6 +57,12 @@
 #include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
 #include "platform/ui/ScrollView.h"
 #endif
+#ifdef ORVIO_HAS_SHELL
+#include "Sources/settings/KRCrossPromoViewController.h"
+#include "Sources/settings/KRMSVCrossPromoMonitor.h"
+#include "Sources/settings/KRTonebridgeCrossPromoMonitor.h"
+#include "Sources/settings/KRVendloCrossPromoMonitor.h"
+#endif
 
 #include "platform/NamedImageCache.h"
 #include "platform/ui/ImageView.h"
@@ -744,6 +750,43 @@ static bool showSettingsScreen(Window &window, const QString &name)
 }
 #endif
 
+#ifdef ORVIO_HAS_SHELL
+// A promotion panel as the progress screen shows it: a card in the middle of a phone screen, a
+// 480 x 260 container above the progress bar on a tablet.
+static bool showCrossPromoScreen(Window &window, const QString &name)
+{
+    KRCrossPromoMonitorPtr monitor;
+    if (name == QLatin1String("cross-promo-map"))
+        monitor = std::make_shared<KRMSVCrossPromoMonitor>(nullptr);
+    else if (name == QLatin1String("cross-promo-scan"))
+        monitor = std::make_shared<KRTonebridgeCrossPromoMonitor>(nullptr);
+    else if (name == QLatin1String("cross-promo-ink"))
+        monitor = std::make_shared<KRVendloCrossPromoMonitor>(nullptr);
+    else
+        return false;
+    installDefaultBuilder();
+    auto root = std::make_shared<KRViewController>();
+    window.setRootViewController(root);
+    window.makeKeyAndVisible();
+    root->view()->setBackgroundColor(QColor(214, 218, 224));
+    static KRCrossPromoViewControllerPtr panel;
+    panel = KRCrossPromoViewController::controllerForMonitor(monitor);
+    if (!panel)
+        return false;
+    const QRectF bounds = root->view()->bounds();
+    const QRectF frame = MPUIBuilder::isTablet() ? QRectF((bounds.width() - 480) / 2, (bounds.height() - 260) / 2 - 77, 480, 260)
+                                                 : QRectF((bounds.width() - 280) / 2, 120, 280, 320);
+    panel->view()->setFrame(frame);
+    // The progress screens give the panel a clear background.
+    panel->view()->setBackgroundColor(Qt::transparent);
+    root->view()->addSubview(panel->view());
+    panel->beginAppearanceTransition(true, false);
+    panel->endAppearanceTransition();
+    panel->layoutViews();
+    return true;
+}
+#endif
+
 QStringList screenNames()
 {
     QStringList names { QStringLiteral("printers"), QStringLiteral("detail"), QStringLiteral("editing"),
@@ -765,6 +808,9 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_SHELL
     names << QStringLiteral("pin-entry") << QStringLiteral("parental-control") << QStringLiteral("diagnostics")
           << QStringLiteral("information") << QStringLiteral("whats-new") << QStringLiteral("tune-your-app");
+#endif
+#ifdef ORVIO_HAS_SHELL
+    names << QStringLiteral("cross-promo-map") << QStringLiteral("cross-promo-scan") << QStringLiteral("cross-promo-ink");
 #endif
     return names;
 }
@@ -807,6 +853,10 @@ bool showScreen(Window &window, const QString &name)
 #ifdef ORVIO_HAS_SHELL
     if (showSettingsScreen(window, name))
         return true;
+#endif
+#ifdef ORVIO_HAS_SHELL
+    if (name.startsWith(QLatin1String("cross-promo-")))
+        return showCrossPromoScreen(window, name);
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
         installDefaultBuilder();

@@ -102,7 +102,7 @@ void KRPrintProgressControllerBase::start()
 {
     m_printingCompleted = false;
     m_printingIsCanceled = false;
-    if (KRCrossPromoManager *manager = crossPromoManager())
+    if (KRCrossPromoManagerBinding *manager = crossPromoManager())
         manager->selectCrossPromo();
     m_printJobProcessor->start();
 }
@@ -150,7 +150,7 @@ KRPrintJobHistoryJobPtr KRPrintProgressControllerBase::historyJobToShow() const
     return nullptr;
 }
 
-quint64 KRPrintProgressControllerBase::numberOfPrintedDocumentsForCrossPromoManager(KRCrossPromoManager *manager)
+quint64 KRPrintProgressControllerBase::numberOfPrintedDocumentsForCrossPromoManager(KRCrossPromoManagerBinding *manager)
 {
     Q_UNUSED(manager);
     return quint64(documentInfos().size());
@@ -430,7 +430,7 @@ void KRPrintProgressControllerBase::cancelPrinting()
     m_printingIsCanceled = true;
 }
 
-void KRPrintProgressControllerBase::setupCrossPromoController(const KRCrossPromoViewControllerPtr &controller)
+void KRPrintProgressControllerBase::setupCrossPromoController(const KRCrossPromoViewControllerBindingPtr &controller)
 {
     if (m_crossPromoController && m_crossPromoController != controller) {
         if (platform::ui::View *view = m_crossPromoController->view())
@@ -445,7 +445,7 @@ bool KRPrintProgressControllerBase::isApplicationInBackground() const
     return manager && manager->isInBackground();
 }
 
-KRCrossPromoManager *KRPrintProgressControllerBase::crossPromoManager()
+KRCrossPromoManagerBinding *KRPrintProgressControllerBase::crossPromoManager()
 {
     if (!m_crossPromoManagerMade) {
         m_crossPromoManagerMade = true;
@@ -453,8 +453,8 @@ KRCrossPromoManager *KRPrintProgressControllerBase::crossPromoManager()
             ? std::dynamic_pointer_cast<GBPrinter>(m_printJobProcessor->printInfo()->printer())
             : nullptr;
         const std::weak_ptr<KRPrintProgressController> weakSelf = weak_from_this();
-        m_crossPromoManager = KRCrossPromoManager::create(
-            printer, [this, weakSelf](KRCrossPromoManager *, const KRCrossPromoViewControllerPtr &panel) {
+        m_crossPromoManager = KRCrossPromoManagerBinding::create(
+            printer, [this, weakSelf](KRCrossPromoManagerBinding *, const KRCrossPromoViewControllerBindingPtr &panel) {
                 if (const auto self = weakSelf.lock())
                     setupCrossPromoController(panel);
             });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRCrossPromoManager.h"
+#include "KRCrossPromoManagerBinding.h"
 #include "KRPrintJobProcessor.h"
 #include "KRPrintProgressController.h"
 #include "KRPrintProgressWarningInfo.h"
@@ -18,7 +18,7 @@
 // screens show what it asks for by overriding the display operations. Main thread only.
 class KRPrintProgressControllerBase : public KRPrintProgressController,
                                       public KRPrintJobProcessorDelegate,
-                                      public KRCrossPromoManagerDataSource
+                                      public KRCrossPromoManagerBindingDataSource
 {
 public:
     // The end reported after return from a background stop.
@@ -38,7 +38,7 @@ public:
     bool isPrintingCompleted() const { return m_printingCompleted; }
     bool printingIsCanceled() const { return m_printingIsCanceled; }
     bool printJobProcessorDidFailInBackground() const { return m_printJobProcessorDidFailInBackground; }
-    KRCrossPromoViewControllerPtr crossPromoController() const { return m_crossPromoController; }
+    KRCrossPromoViewControllerBindingPtr crossPromoController() const { return m_crossPromoController; }
 
     using KRPrintProgressController::presentAnimated;
     void presentAnimated(bool animated, std::function<void()> completion = {}) override;
@@ -56,7 +56,7 @@ public:
     void didResolveWarning() override;
     KRPrintJobHistoryJobPtr historyJobToShow() const override;
 
-    quint64 numberOfPrintedDocumentsForCrossPromoManager(KRCrossPromoManager *manager) override;
+    quint64 numberOfPrintedDocumentsForCrossPromoManager(KRCrossPromoManagerBinding *manager) override;
 
     void notifyWillStart();
     void notifyWillStop();
@@ -103,7 +103,7 @@ protected:
     virtual void cancelPrinting();
     virtual void willStartDocumentsLoading() { }
     virtual void willStartPrinting() { }
-    virtual void setupCrossPromoController(const KRCrossPromoViewControllerPtr &controller);
+    virtual void setupCrossPromoController(const KRCrossPromoViewControllerBindingPtr &controller);
 
     // Whether the application is in the background now.
     virtual bool isApplicationInBackground() const;
@@ -119,7 +119,7 @@ protected:
     static QString delayedFailureFinishKey();
 
     void setWarningInfo(const KRPrintProgressWarningInfoPtr &info) { m_warningInfo = info; }
-    KRCrossPromoManager *crossPromoManager();
+    KRCrossPromoManagerBinding *crossPromoManager();
 
 private:
     void trackScreen(const QString &path) const;
@@ -128,9 +128,9 @@ private:
     std::shared_ptr<KRPrintJobProcessor> m_printJobProcessor;
     KRPrintProgressWarningInfoPtr m_warningInfo;
     QVariantMap m_errorInfo;
-    std::unique_ptr<KRCrossPromoManager> m_crossPromoManager;
+    std::unique_ptr<KRCrossPromoManagerBinding> m_crossPromoManager;
     bool m_crossPromoManagerMade = false;
-    KRCrossPromoViewControllerPtr m_crossPromoController;
+    KRCrossPromoViewControllerBindingPtr m_crossPromoController;
     bool m_printingCompleted = false;
     bool m_printingIsCanceled = false;
     bool m_printJobProcessorDidFailInBackground = false;

@@ -395,7 +395,7 @@ void KRiPhonePrintProgressController::rateApplicationpManagerDidComplete(KRRateA
         endAfterDelay([this] { notifyDidFinishSuccessfully(true); });
 }
 
-void KRiPhonePrintProgressController::setupCrossPromoController(const KRCrossPromoViewControllerPtr &controller)
+void KRiPhonePrintProgressController::setupCrossPromoController(const KRCrossPromoViewControllerBindingPtr &controller)
 {
     KRPrintProgressControllerBase::setupCrossPromoController(controller);
     showCrossPromoPanel();

@@ -77,7 +77,7 @@ protected:
     void cancelPrinting() override;
     void willStartDocumentsLoading() override;
     void willStartPrinting() override;
-    void setupCrossPromoController(const KRCrossPromoViewControllerPtr &controller) override;
+    void setupCrossPromoController(const KRCrossPromoViewControllerBindingPtr &controller) override;
 
 private:
     void endAfterDelay(std::function<void()> end);

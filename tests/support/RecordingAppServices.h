@@ -2,7 +2,7 @@
 
 // Recording stand-ins for the app services' promotion manager, promotion panel and rate-the-app
 // prompt, as the print progress screens use them. Header-only: they need the jobs library.
-#include "KRCrossPromoManager.h"
+#include "KRCrossPromoManagerBinding.h"
 
 #include "platform/ui/View.h"
 
@@ -12,7 +12,7 @@
 namespace testsupport {
 
 // A promotion panel whose answers the test sets; it records what it is asked.
-class RecordingCrossPromoPanel : public KRCrossPromoViewController
+class RecordingCrossPromoPanel : public KRCrossPromoViewControllerBinding
 {
 public:
     RecordingCrossPromoPanel()
@@ -53,25 +53,27 @@ class ScopedRecordingCrossPromo
 public:
     QStringList calls;
     std::shared_ptr<RecordingCrossPromoPanel> panel;
-    KRCrossPromoManagerDataSource *dataSource = nullptr;
+    KRCrossPromoManagerBindingDataSource *dataSource = nullptr;
 
     ScopedRecordingCrossPromo()
     {
-        KRCrossPromoManager::setFactory([this](const GBPrinter::Ptr &, KRCrossPromoManager::SelectionHandler handler) {
-            return std::make_unique<Manager>(*this, std::move(handler));
-        });
+        m_previous = KRCrossPromoManagerBinding::setFactory(
+            [this](const GBPrinter::Ptr &, KRCrossPromoManagerBinding::SelectionHandler handler) {
+                return std::make_unique<Manager>(*this, std::move(handler));
+            });
     }
-    ~ScopedRecordingCrossPromo() { KRCrossPromoManager::setFactory(nullptr); }
+    // The app services' own factory comes back for the tests that follow.
+    ~ScopedRecordingCrossPromo() { KRCrossPromoManagerBinding::setFactory(std::move(m_previous)); }
 
 private:
-    class Manager : public KRCrossPromoManager
+    class Manager : public KRCrossPromoManagerBinding
     {
     public:
         Manager(ScopedRecordingCrossPromo &owner, SelectionHandler handler)
             : m_owner(owner)
             , m_handler(std::move(handler))
         { }
-        void setDataSource(KRCrossPromoManagerDataSource *source) override { m_owner.dataSource = source; }
+        void setDataSource(KRCrossPromoManagerBindingDataSource *source) override { m_owner.dataSource = source; }
         void selectCrossPromo() override
         {
             m_owner.calls << QStringLiteral("select");
@@ -84,6 +86,7 @@ private:
         ScopedRecordingCrossPromo &m_owner;
         SelectionHandler m_handler;
     };
+    KRCrossPromoManagerBinding::Factory m_previous;
 };
 
 // A rate-the-app prompt installed for the scope of a test: it shows when the counter has reached
@@ -97,8 +100,12 @@ public:
     KRRateApplicationManagerDelegate *delegate = nullptr;
     QVariantMap storedUserInfo;
 
-    ScopedRecordingRateApp() { KRRateApplicationManager::setSharedRateAppManager(this); }
-    ~ScopedRecordingRateApp() override { KRRateApplicationManager::setSharedRateAppManager(nullptr); }
+    ScopedRecordingRateApp()
+        : m_previous(KRRateApplicationManager::sharedRateAppManager())
+    {
+        KRRateApplicationManager::setSharedRateAppManager(this);
+    }
+    ~ScopedRecordingRateApp() override { KRRateApplicationManager::setSharedRateAppManager(m_previous); }
 
     void incrementCounter() override
     {
@@ -127,6 +134,9 @@ public:
         if (auto *d = std::exchange(delegate, nullptr))
             d->rateApplicationpManagerDidComplete(this, state);
     }
+
+private:
+    KRRateApplicationManager *m_previous;
 };
 
 } // namespace testsupport

@@ -136,5 +136,117 @@ int main(int argc, char **argv)
             p.drawRoundedRect(QRectF(9 + i * 10.5, 14, 8, 30), 3, 3);
         }
     });
+    // Promotion panels beside the print progress: a card with room for the texts at the top and
+    // the button at the bottom, the picture in between.
+    const auto promoCard = [](QPainter &p) {
+        roundedTile(p, QRectF(1, 1, 278, 318), QColor(252, 252, 253), QColor(234, 236, 240), 10);
+        p.setPen(QPen(LightGrey, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(1.5, 1.5, 277, 317), 10, 10);
+    };
+    ok &= draw("cross-promo-map", { 280, 320 }, [&](QPainter &p) {
+        promoCard(p);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(214, 232, 214));
+        p.drawRoundedRect(QRectF(42, 150, 196, 110), 6, 6);
+        p.setPen(QPen(Qt::white, 6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(50, 230), QPointF(230, 170));
+        p.drawLine(QPointF(110, 155), QPointF(150, 255));
+        p.setPen(Qt::NoPen);
+        for (const QPointF &pin : { QPointF(90, 175), QPointF(175, 205), QPointF(200, 160) }) {
+            QPainterPath marker;
+            marker.moveTo(pin + QPointF(0, 22));
+            marker.arcTo(QRectF(pin.x() - 10, pin.y() - 10, 20, 20), -60, 300);
+            marker.closeSubpath();
+            p.setBrush(Red);
+            p.drawPath(marker);
+            p.setBrush(Qt::white);
+            p.drawEllipse(pin, 4, 4);
+        }
+    });
+    ok &= draw("cross-promo-scan", { 280, 320 }, [&](QPainter &p) {
+        promoCard(p);
+        // A scanner lid over a glowing sheet.
+        roundedTile(p, QRectF(60, 185, 160, 50), QColor(90, 90, 100), Black, 8);
+        p.setBrush(QColor(120, 200, 255, 160));
+        p.drawRect(QRectF(70, 178, 140, 6));
+        p.setBrush(Qt::white);
+        p.setPen(QPen(LightGrey, 1));
+        p.drawRect(QRectF(100, 140, 80, 40));
+        p.setPen(QPen(LightGrey, 2));
+        for (qreal y : { 152.0, 160.0, 168.0 })
+            p.drawLine(QPointF(110, y), QPointF(170, y));
+    });
+    ok &= draw("cross-promo-ink", { 280, 320 }, [&](QPainter &p) {
+        promoCard(p);
+        const QColor inks[] = { QColor(0, 174, 239), QColor(236, 0, 140), QColor(255, 221, 0), Black };
+        const qreal levels[] = { 0.8, 0.15, 0.6, 0.4 };
+        for (int i = 0; i < 4; ++i) {
+            const QRectF cartridge(62 + i * 42, 160, 30, 96);
+            p.setPen(QPen(LightGrey, 1.5));
+            p.setBrush(Qt::white);
+            p.drawRoundedRect(cartridge, 5, 5);
+            p.setPen(Qt::NoPen);
+            p.setBrush(inks[i]);
+            const qreal height = (cartridge.height() - 6) * levels[i];
+            p.drawRoundedRect(QRectF(cartridge.left() + 3, cartridge.bottom() - 3 - height, cartridge.width() - 6, height), 3, 3);
+        }
+    });
+    // Tablet panels fill a 480 x 260 container and place their picture at (-2, -2): the texts and
+    // the button take the left half (the locations panel centres its texts at the top), the
+    // picture the rest.
+    const auto promoStrip = [](QPainter &p) {
+        roundedTile(p, QRectF(2, 2, 480, 260), QColor(252, 252, 253), QColor(234, 236, 240), 5);
+        p.setPen(QPen(LightGrey, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(2.5, 2.5, 479, 259), 5, 5);
+    };
+    ok &= draw("cross-promo-map~ipad", { 484, 264 }, [&](QPainter &p) {
+        promoStrip(p);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(214, 232, 214));
+        p.drawRoundedRect(QRectF(92, 128, 300, 112), 6, 6);
+        p.setPen(QPen(Qt::white, 6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(100, 215), QPointF(384, 150));
+        p.drawLine(QPointF(190, 132), QPointF(240, 236));
+        p.setPen(Qt::NoPen);
+        for (const QPointF &pin : { QPointF(150, 160), QPointF(265, 195), QPointF(340, 150) }) {
+            QPainterPath marker;
+            marker.moveTo(pin + QPointF(0, 22));
+            marker.arcTo(QRectF(pin.x() - 10, pin.y() - 10, 20, 20), -60, 300);
+            marker.closeSubpath();
+            p.setBrush(Red);
+            p.drawPath(marker);
+            p.setBrush(Qt::white);
+            p.drawEllipse(pin, 4, 4);
+        }
+    });
+    ok &= draw("cross-promo-scan~ipad", { 484, 264 }, [&](QPainter &p) {
+        promoStrip(p);
+        roundedTile(p, QRectF(280, 140, 170, 54), QColor(90, 90, 100), Black, 8);
+        p.setBrush(QColor(120, 200, 255, 160));
+        p.drawRect(QRectF(290, 133, 150, 6));
+        p.setBrush(Qt::white);
+        p.setPen(QPen(LightGrey, 1));
+        p.drawRect(QRectF(320, 70, 90, 60));
+        p.setPen(QPen(LightGrey, 2));
+        for (qreal y : { 84.0, 94.0, 104.0, 114.0 })
+            p.drawLine(QPointF(330, y), QPointF(400, y));
+    });
+    ok &= draw("cross-promo-ink~ipad", { 484, 264 }, [&](QPainter &p) {
+        promoStrip(p);
+        const QColor inks[] = { QColor(0, 174, 239), QColor(236, 0, 140), QColor(255, 221, 0), Black };
+        const qreal levels[] = { 0.8, 0.15, 0.6, 0.4 };
+        for (int i = 0; i < 4; ++i) {
+            const QRectF cartridge(282 + i * 44, 70, 30, 120);
+            p.setPen(QPen(LightGrey, 1.5));
+            p.setBrush(Qt::white);
+            p.drawRoundedRect(cartridge, 5, 5);
+            p.setPen(Qt::NoPen);
+            p.setBrush(inks[i]);
+            const qreal height = (cartridge.height() - 6) * levels[i];
+            p.drawRoundedRect(QRectF(cartridge.left() + 3, cartridge.bottom() - 3 - height, cartridge.width() - 6, height), 3, 3);
+        }
+    });
     return ok ? 0 : 1;
 }

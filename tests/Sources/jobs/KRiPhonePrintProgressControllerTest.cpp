@@ -4,6 +4,7 @@
 #include "PrintProgressTestSupport.h"
 
 #include "GBPrintJobState.h"
+#include "GBPrinterKinds.h"
 
 #include "RecordingAnalytics.h"
 #include "RecordingAppServices.h"
@@ -274,13 +275,32 @@ TEST_F(PhoneProgressTest, TheRatePromptHoldsTheEndUntilAnswered)
     EXPECT_EQ(delegate.results.first().value(KRPrintJobProgressFinishingResultInfo::SuccessKey), QVariant(true));
 }
 
+TEST_F(PhoneProgressTest, APrintReachesTheAppServicesPromotionWithoutATestDouble)
+{
+    // No recording factory: the one the app services register at load chooses the panel. A cloud
+    // printer gets the print-locations promotion, which needs no supply levels.
+    GBPrinterKinds::hooks().isWiFiPrinter = [](const GBPrinter &) { return false; };
+    GBPrinterKinds::hooks().isCloudPrintPrinter = [](const GBPrinter &) { return true; };
+    auto screen = present();
+    clock.advance(std::chrono::milliseconds(10));
+    GBPrinterKinds::hooks().isWiFiPrinter = nullptr;
+    GBPrinterKinds::hooks().isCloudPrintPrinter = nullptr;
+    const auto panel = screen->crossPromoController();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->view(), nullptr);
+    EXPECT_EQ(panel->view()->superview(), screen->viewController()->view());
+    EXPECT_TRUE(panel->isAvailable());
+    EXPECT_FALSE(panel->hasPendingAction());
+    EXPECT_FALSE(panel->shouldCloseAppForAction());
+}
+
 TEST_F(PhoneProgressTest, APendingPromotionActionRedirectsAfterTheCountdown)
 {
     testsupport::ScopedRecordingCrossPromo promotion;
     promotion.panel = std::make_shared<testsupport::RecordingCrossPromoPanel>();
     auto screen = present();
     EXPECT_EQ(promotion.calls, QStringList { "select" });
-    EXPECT_EQ(promotion.dataSource, static_cast<KRCrossPromoManagerDataSource *>(screen.get()));
+    EXPECT_EQ(promotion.dataSource, static_cast<KRCrossPromoManagerBindingDataSource *>(screen.get()));
     // The panel sits above the bottom panel, over the dimmed picture.
     EXPECT_EQ(promotion.panel->view()->superview(), screen->viewController()->view());
     EXPECT_DOUBLE_EQ(promotion.panel->view()->frame().bottom(), screen->progressHolder()->frame().top());

@@ -1,0 +1,13 @@
+#include "KRMSVCrossPromoMonitor.h"
+
+KRMSVCrossPromoMonitor::KRMSVCrossPromoMonitor(const GBPrinter::Ptr &printer)
+    : KRCrossPromoMonitorBase(printer)
+{
+    loadActiveCounter();
+}
+
+void KRMSVCrossPromoMonitor::startMonitor()
+{
+    KRCrossPromoMonitorBase::startMonitor();
+    notifyDidUpdateLater();
+}
