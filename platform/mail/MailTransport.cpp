@@ -334,6 +334,7 @@ bool MailTransport::perform(
         }
         return false;
     }
+    m_lastError.clear();
     m_lastErrorCode = 0;
     m_lastReason.clear();
     return true;

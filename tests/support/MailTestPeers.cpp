@@ -69,6 +69,9 @@ QByteArray dovecotConfig(const DovecotServer &server, const TestCertificateAutho
     c += QStringLiteral("protocols = pop3 imap\nlisten = 127.0.0.1\n");
     c += QStringLiteral("ssl = yes\nssl_cert = <%1\nssl_key = <%2\n").arg(ca.serverCertificatePath, ca.serverKeyPath);
     c += QStringLiteral("disable_plaintext_auth = no\nauth_mechanisms = plain login\n");
+    // Refusals answer at once: no failure delay, no penalty for repeated failures.
+    c += QStringLiteral("auth_failure_delay = 0\n"
+                        "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n");
     c += QStringLiteral("default_internal_user = root\ndefault_internal_group = root\ndefault_login_user = dovenull\n");
     c += QStringLiteral("first_valid_uid = 0\nfirst_valid_gid = 0\n");
     // Mail processes refuse uid 0: they run as dovenull, chrooted (as root) into the mail folder.

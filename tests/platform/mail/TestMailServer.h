@@ -27,7 +27,8 @@ inline QByteArray testMailFixture(const QString &name)
 }
 
 // Users: "kit" (three fixture messages), "bulk" (120 generated ones), "deleter" and "missing" (four
-// generated ones each, changed by their tests), all with the password "secret-" + the user name.
+// generated ones each, changed by their tests), "form@example.org" (one message; known by its long
+// name only), all with the password "secret-" + the user name.
 inline DovecotServer *testMailServer()
 {
     QList<DovecotUser> users;
@@ -41,6 +42,7 @@ inline DovecotServer *testMailServer()
     const QList<QByteArray> four { testMailMessage(1), testMailMessage(2), testMailMessage(3), testMailMessage(4) };
     users.append({ QStringLiteral("deleter"), QStringLiteral("secret-deleter"), four });
     users.append({ QStringLiteral("missing"), QStringLiteral("secret-missing"), four });
+    users.append({ QStringLiteral("form@example.org"), QStringLiteral("secret-form"), { testMailMessage(1) } });
     DovecotServer *server = DovecotServer::shared(users);
     if (server)
         platform::MailTransport::addTrustedAuthority(TestCertificateAuthority::shared()->authorityCertificate());
