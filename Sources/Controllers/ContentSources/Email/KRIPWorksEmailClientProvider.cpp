@@ -335,6 +335,8 @@ void KRIPWorksEmailClientProvider::fetchEmailBoxes()
             QList<KREmailBoxBasePtr> boxes;
             for (qint32 i = 0; i < client.mailboxListCount(); ++i) {
                 auto box = KREmailBoxBase::create(client.mailboxListName(i), client.mailboxListSeparator(i));
+                if (!box)
+                    continue; // a nameless entry names nothing to select
                 box->setCanBeSelected(emailBoxCanBeSelected(i));
                 boxes.append(box);
             }
