@@ -29,9 +29,7 @@ QHash<QString, KRIPWorksEmailClientProvider::EmailClientMaker> &ipworksClientMak
 
 // The engine of every e-mail client from start-up on.
 const bool ipworksProviderInstalled = [] {
-    KREmailClientProvider::setProviderFactory([](const KREmailAccountBasePtr &account) -> KREmailClientProviderPtr {
-        return std::make_shared<KRIPWorksEmailClientProvider>(account->copy());
-    });
+    KRIPWorksEmailClientProvider::install();
     return true;
 }();
 
@@ -62,6 +60,13 @@ bool ipworksHostResolves(const QString &host)
 }
 
 } // namespace
+
+void KRIPWorksEmailClientProvider::install()
+{
+    KREmailClientProvider::setProviderFactory([](const KREmailAccountBasePtr &account) -> KREmailClientProviderPtr {
+        return std::make_shared<KRIPWorksEmailClientProvider>(account->copy());
+    });
+}
 
 void KRIPWorksEmailClientProvider::registerEmailClientClass(const QString &protocol, EmailClientMaker maker)
 {

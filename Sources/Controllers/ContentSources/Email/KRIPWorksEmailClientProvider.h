@@ -20,6 +20,9 @@ public:
     explicit KRIPWorksEmailClientProvider(const KREmailAccountBasePtr &account);
     ~KRIPWorksEmailClientProvider() override;
 
+    // Makes this the engine of every e-mail client made from now on (done at start-up).
+    static void install();
+
     // Kit clients by protocol; "POP3" is built in, others are added by their clients.
     using EmailClientMaker = std::function<std::shared_ptr<KRIPWorksSSLEmailClient>()>;
     static void registerEmailClientClass(const QString &protocol, EmailClientMaker maker);

@@ -351,3 +351,39 @@ TEST(KRIPWorksEmailClientProvider, DownloadsWholeMessagesFoundByTheirUniqueIDs)
         }
     }
 }
+
+TEST(KRIPWorksEmailClientProvider, InterruptDuringAWaitIsReportedAsAnInterruption)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    auto account = ipworksPOP3Account(QStringLiteral("kit"), QStringLiteral("pw"), false, silent.serverPort());
+    account->setDefaultAccountForm(KREmailAccountBase::ShortAccountForm);
+    KRIPWorksEmailClientProvider provider(account);
+    IPWorksProviderRecorder recorder;
+    provider.setDelegate(&recorder);
+    QList<QTcpSocket *> kept;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket *socket = silent.nextPendingConnection())
+            kept.append(socket);
+        provider.interrupt();
+    });
+    provider.fetchEmailBoxes();
+    EXPECT_EQ(recorder.calls, QStringList { "didInterrupt" });
+    EXPECT_EQ(kept.size(), 1);
+    EXPECT_FALSE(provider.isInterrupted());
+    EXPECT_FALSE(provider.isConnected());
+}
+
+TEST(KRIPWorksEmailClientProvider, IsTheEngineOfEveryAccountForACopy)
+{
+    auto account = ipworksPOP3Account(QStringLiteral("kit"), QStringLiteral("pw"), true, 995);
+    // Other tests put scripted engines in its place.
+    KRIPWorksEmailClientProvider::install();
+    const KREmailClientProviderPtr provider = KREmailClientProvider::emailClientProviderWithEmailAccount(account);
+    auto *engine = dynamic_cast<KRIPWorksEmailClientProvider *>(provider.get());
+    ASSERT_TRUE(engine);
+    EXPECT_NE(engine->emailAccount(), account);
+    EXPECT_TRUE(engine->emailAccount()->isEqualToEmailAccountConnectionSettings(*account));
+    EXPECT_TRUE(engine->emailClient());
+    EXPECT_FALSE(engine->isServerSearchSupported());
+}
