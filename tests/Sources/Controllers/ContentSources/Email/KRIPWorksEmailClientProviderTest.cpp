@@ -336,7 +336,10 @@ TEST(KRIPWorksEmailClientProvider, DownloadsWholeMessagesFoundByTheirUniqueIDs)
         const QStringList files = cur.entryList(QDir::Files, QDir::Name);
         ASSERT_EQ(files.size(), 4);
         ASSERT_TRUE(cur.remove(files.at(deleteTheListedOne ? 2 : 0)));
-        provider.disconnect();
+        // The session still connected saw four: a count reconnects first and sees three.
+        ASSERT_TRUE(provider.isConnected());
+        provider.fetchNumberOfMessagesInEmailBox(inbox);
+        EXPECT_EQ(inbox->numberOfMessages(), 3u);
         const KREmailMessageBasePtr third = recorder.messages.at(1);
         ASSERT_EQ(third->index(), 3u);
         provider.fetchEmailMessageBody(third);
@@ -386,4 +389,105 @@ TEST(KRIPWorksEmailClientProvider, IsTheEngineOfEveryAccountForACopy)
     EXPECT_TRUE(engine->emailAccount()->isEqualToEmailAccountConnectionSettings(*account));
     EXPECT_TRUE(engine->emailClient());
     EXPECT_FALSE(engine->isServerSearchSupported());
+}
+
+namespace {
+
+// A kit client with a fixed mailbox list, for the engine's own rules.
+class ListingOnlyKitClient : public KRIPWorksSSLEmailClient
+{
+public:
+    QList<std::pair<QString, QString>> list; // name, flags
+    QString selected;
+    bool isOpen = false;
+
+    QString password() const override { return {}; }
+    void setPassword(const QString &) override { }
+    QString user() const override { return {}; }
+    void setUser(const QString &) override { }
+    QString mailServer() const override { return {}; }
+    void setMailServer(const QString &) override { }
+    qint32 mailPort() const override { return 0; }
+    void setMailPort(qint32) override { }
+    void doEvents() override { }
+    bool connected() const override { return isOpen; }
+    void connect() override { isOpen = true; }
+    void disconnect() override { isOpen = false; }
+    void interrupt() override { }
+    qint32 messageCount() override { return selected.size(); }
+    bool idle() const override { return true; }
+    QString lastError() const override { return {}; }
+    qint32 lastErrorCode() const override { return 0; }
+    qint32 SSLStartMode() const override { return 0; }
+    void setSSLStartMode(qint32) override { }
+    void listMailboxes() override { }
+    QString mailbox() const override { return m_mailbox; }
+    void setMailbox(const QString &mailbox) override { m_mailbox = mailbox; }
+    void selectMailbox() override { selected = m_mailbox; }
+    qint32 mailboxListCount() const override { return qint32(list.size()); }
+    QString mailboxListFlags(qint32 index) const override { return list.at(index).second; }
+    QString mailboxListName(qint32 index) const override { return list.at(index).first; }
+    QString mailboxListSeparator(qint32) const override { return QStringLiteral("/"); }
+    QList<KREmailMessageBasePtr> fetchEmailMessagesFromRange(
+        const KREmailMessagesRange &, const KREmailBoxBasePtr &) override
+    {
+        return {};
+    }
+    KREmailMessageBodyPartBasePtr fetchEmailMessageBody(
+        const KREmailMessageBasePtr &, const KRIPWorksProgressBlock &) override
+    {
+        return nullptr;
+    }
+    void fetchEmailMessage(
+        const KREmailMessageBasePtr &, const KREmailMessageBodyPartBasePtr &, const KRIPWorksProgressBlock &) override
+    { }
+    QList<KREmailMessageBasePtr> searchForMessagesWithCriteria(
+        quint32, const QString &, const KREmailBoxBasePtr &) override
+    {
+        return {};
+    }
+    void fetchEmailMessageAdditionalInfo(const KREmailMessageBasePtr &) override { }
+    void markEmailMessageAsSeen(const KREmailMessageBasePtr &) override { }
+
+private:
+    QString m_mailbox;
+};
+
+} // namespace
+
+TEST(KRIPWorksEmailClientProvider, SelectsTheInboxOrElseTheFirstListedBox)
+{
+    struct Case
+    {
+        QList<std::pair<QString, QString>> list;
+        QString selected;
+    };
+    const QList<Case> cases {
+        { { { "Archive", "" }, { "inbox", "" }, { "Sent", "" } }, "inbox" },
+        { { { "Archive", "" }, { "Sent", "" } }, "Archive" },
+        { { { "Work", "\\Noselect" }, { "INBOX", "" } }, "INBOX" },
+    };
+    for (const Case &c : cases) {
+        auto kit = std::make_shared<ListingOnlyKitClient>();
+        kit->list = c.list;
+        KRIPWorksEmailClientProvider::registerEmailClientClass(QStringLiteral("IMAP"), [kit] { return kit; });
+        auto account = ipworksPOP3Account(QStringLiteral("kit"), QStringLiteral("pw"), true, 993);
+        account->setSupportsProtocolChange(true);
+        account->setProtocol(KREmailAccountBase::IMAPProtocol);
+        KRIPWorksEmailClientProvider provider(account);
+        IPWorksProviderRecorder recorder;
+        provider.setDelegate(&recorder);
+        provider.fetchEmailBoxes();
+        ASSERT_EQ(recorder.calls, QStringList { "didFetchEmailBoxes" });
+        EXPECT_EQ(kit->selected, c.selected);
+        int selectable = 0;
+        for (const KREmailBoxBasePtr &root : recorder.boxes) {
+            for (const KREmailBoxPtr &box : root->successors()) // the root and those below it
+                selectable += box->isCanBeSelected() ? 1 : 0;
+        }
+        // Only a "\\Noselect" entry cannot be selected.
+        const bool hasNoselect = c.list.constFirst().second.contains(QStringLiteral("Noselect"));
+        EXPECT_EQ(selectable, c.list.size() - (hasNoselect ? 1 : 0));
+    }
+    KRIPWorksEmailClientProvider::registerEmailClientClass(QStringLiteral("IMAP"), {});
 }
