@@ -67,8 +67,8 @@ public:
     struct Private;
 
 private:
-    bool perform(const QByteArray &command, bool multiline, QByteArray *statusLine, QByteArray *body,
-        const QString &bodyPath);
+    bool perform(
+        const QByteArray &command, bool multiline, QByteArray *statusLine, QByteArray *body, const QString &bodyPath);
 
     Protocol m_protocol;
     QString m_host;

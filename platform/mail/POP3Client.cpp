@@ -19,9 +19,8 @@ QByteArray pop3AnswerField(const QByteArray &answer, int index)
 POP3Client::POP3Client()
     : m_transport(MailTransport::Protocol::POP3)
 {
-    m_transport.trailHandler = [this](int direction, const QByteArray &line) {
-        onPITrail(direction, QString::fromUtf8(line));
-    };
+    m_transport.trailHandler
+        = [this](int direction, const QByteArray &line) { onPITrail(direction, QString::fromUtf8(line)); };
     m_transport.startTransferHandler = [this] { onStartTransfer(1); };
     m_transport.transferHandler = [this](qint64 received) { onTransfer(1, received); };
 }

@@ -62,10 +62,22 @@ public:
     QString lastReason() const;
 
 protected:
-    virtual void onMessageList(int number, const QString &uid, int) { Q_UNUSED(number); Q_UNUSED(uid); }
+    virtual void onMessageList(int number, const QString &uid, int)
+    {
+        Q_UNUSED(number);
+        Q_UNUSED(uid);
+    }
     virtual void onStartTransfer(int direction) { Q_UNUSED(direction); }
-    virtual void onTransfer(int direction, qint64 bytesTransferred) { Q_UNUSED(direction); Q_UNUSED(bytesTransferred); }
-    virtual void onPITrail(int direction, const QString &line) { Q_UNUSED(direction); Q_UNUSED(line); }
+    virtual void onTransfer(int direction, qint64 bytesTransferred)
+    {
+        Q_UNUSED(direction);
+        Q_UNUSED(bytesTransferred);
+    }
+    virtual void onPITrail(int direction, const QString &line)
+    {
+        Q_UNUSED(direction);
+        Q_UNUSED(line);
+    }
 
 private:
     bool fail(const QString &reason);

@@ -45,14 +45,15 @@ std::unique_ptr<TestCertificateAuthority> makeMailTestAuthority()
     writeFile(d + QStringLiteral("san.ext"),
         "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n"
         "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
-    const bool ok = mailPeersOpenssl({ "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "30", "-keyout",
-                        d + "ca.key", "-out", ca->authorityCertificatePath, "-subj", "/CN=Orvio Test Mail Authority",
-                        "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign" })
+    const bool ok
+        = mailPeersOpenssl({ "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "30", "-keyout", d + "ca.key",
+              "-out", ca->authorityCertificatePath, "-subj", "/CN=Orvio Test Mail Authority", "-addext",
+              "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign" })
         && mailPeersOpenssl({ "req", "-newkey", "rsa:2048", "-nodes", "-keyout", ca->serverKeyPath, "-out",
             d + "server.csr", "-subj", "/CN=localhost" })
-        && mailPeersOpenssl({ "x509", "-req", "-in", d + "server.csr", "-CA", ca->authorityCertificatePath, "-CAkey",
-            d + "ca.key", "-CAcreateserial", "-days", "30", "-out", ca->serverCertificatePath, "-extfile",
-            d + "san.ext" })
+        && mailPeersOpenssl(
+            { "x509", "-req", "-in", d + "server.csr", "-CA", ca->authorityCertificatePath, "-CAkey", d + "ca.key",
+                "-CAcreateserial", "-days", "30", "-out", ca->serverCertificatePath, "-extfile", d + "san.ext" })
         && mailPeersOpenssl({ "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "30", "-keyout",
             ca->selfSignedKeyPath, "-out", ca->selfSignedCertificatePath, "-subj", "/CN=localhost", "-addext",
             "subjectAltName=IP:127.0.0.1,DNS:localhost" });
@@ -77,8 +78,10 @@ QByteArray dovecotConfig(const DovecotServer &server, const TestCertificateAutho
     // Mail processes refuse uid 0: they run as dovenull, chrooted (as root) into the mail folder.
     c += QStringLiteral("mail_location = maildir:~\nvalid_chroot_dirs = %1/mail\n").arg(d);
     c += QStringLiteral("pop3_uidl_format = %08Xu%08Xv\n");
-    c += QStringLiteral("passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u %1/users\n}\n").arg(d);
-    c += QStringLiteral("userdb {\n  driver = static\n  args = uid=dovenull gid=dovenull home=%1/mail/./%u\n}\n").arg(d);
+    c += QStringLiteral("passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u %1/users\n}\n")
+             .arg(d);
+    c += QStringLiteral("userdb {\n  driver = static\n  args = uid=dovenull gid=dovenull home=%1/mail/./%u\n}\n")
+             .arg(d);
     c += QStringLiteral("service pop3-login {\n  inet_listener pop3 {\n    port = %1\n  }\n"
                         "  inet_listener pop3s {\n    port = %2\n    ssl = yes\n  }\n}\n")
              .arg(server.pop3Port)
@@ -163,19 +166,21 @@ std::unique_ptr<DovecotServer> DovecotServer::start(const QList<DovecotUser> &us
         }
     }
     writeFile(server->folder + QStringLiteral("/users"), passwd);
-    runProcess(QStringLiteral("chown"), { QStringLiteral("-R"), QStringLiteral("dovenull:dovenull"),
-                                            server->folder + QStringLiteral("/mail") });
+    runProcess(QStringLiteral("chown"),
+        { QStringLiteral("-R"), QStringLiteral("dovenull:dovenull"), server->folder + QStringLiteral("/mail") });
     const QString config = server->folder + QStringLiteral("/dovecot.conf");
     writeFile(config, dovecotConfig(*server, *ca));
     server->m_process.setProcessChannelMode(QProcess::MergedChannels);
     server->m_process.start(program, { QStringLiteral("-F"), QStringLiteral("-c"), config });
     if (!server->m_process.waitForStarted(5000))
         return nullptr;
-    const bool up = waitUntil([&] {
-        return server->m_process.state() == QProcess::NotRunning
-            || (dovecotListening(server->pop3Port) && dovecotListening(server->pop3sPort)
-                && dovecotListening(server->imapPort) && dovecotListening(server->imapsPort));
-    }, 15000);
+    const bool up = waitUntil(
+        [&] {
+            return server->m_process.state() == QProcess::NotRunning
+                || (dovecotListening(server->pop3Port) && dovecotListening(server->pop3sPort)
+                    && dovecotListening(server->imapPort) && dovecotListening(server->imapsPort));
+        },
+        15000);
     if (!up || server->m_process.state() == QProcess::NotRunning) {
         qWarning("dovecot did not start: %s %s", server->m_process.readAll().constData(), qPrintable(server->log()));
         return nullptr;

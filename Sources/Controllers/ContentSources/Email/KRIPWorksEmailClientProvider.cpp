@@ -87,8 +87,7 @@ KRIPWorksEmailClientProvider::~KRIPWorksEmailClientProvider()
     try {
         if (m_emailClient && m_emailClient->connected())
             m_emailClient->disconnect();
-    } catch (const KRIPWorksException &) {
-    }
+    } catch (const KRIPWorksException &) { }
 }
 
 bool KRIPWorksEmailClientProvider::isConnected() const
@@ -190,8 +189,7 @@ void KRIPWorksEmailClientProvider::onFinishOperationWithError(const KRErrorPtr &
     try {
         if (error && !m_interrupted.load())
             disconnect();
-    } catch (const KRIPWorksException &) {
-    }
+    } catch (const KRIPWorksException &) { }
 }
 
 void KRIPWorksEmailClientProvider::notifyFailure(const KRErrorPtr &error)
@@ -282,8 +280,7 @@ void KRIPWorksEmailClientProvider::verifyAccount()
     try {
         if (m_emailClient && m_emailClient->connected())
             m_emailClient->disconnect();
-    } catch (const KRIPWorksException &) {
-    }
+    } catch (const KRIPWorksException &) { }
     if (error)
         notifyFailure(error);
     else
@@ -296,8 +293,7 @@ void KRIPWorksEmailClientProvider::interrupt()
     try {
         if (m_emailClient && !m_emailClient->idle())
             m_emailClient->interrupt();
-    } catch (const KRIPWorksException &) {
-    }
+    } catch (const KRIPWorksException &) { }
 }
 
 void KRIPWorksEmailClientProvider::disconnect()
@@ -308,8 +304,7 @@ void KRIPWorksEmailClientProvider::disconnect()
                 m_emailClient->interrupt();
             m_emailClient->disconnect();
         }
-    } catch (const KRIPWorksException &) {
-    }
+    } catch (const KRIPWorksException &) { }
 }
 
 void KRIPWorksEmailClientProvider::selectEmailBox(const KREmailBoxBasePtr &box)
@@ -448,10 +443,10 @@ void KRIPWorksEmailClientProvider::fetchEmailMessageBody(const KREmailMessageBas
             if (!box)
                 throw EmailClientError::unknownEmailClientError();
             selectEmailBox(box->shared_from_this());
-            const KREmailMessageBodyPartBasePtr body = requireEmailClient().fetchEmailMessageBody(
-                message, [this, message](qint64 size, float fraction) {
-                    notifyDelegateFetchingEmailMessageBody(message, double(fraction), size);
-                });
+            const KREmailMessageBodyPartBasePtr body
+                = requireEmailClient().fetchEmailMessageBody(message, [this, message](qint64 size, float fraction) {
+                      notifyDelegateFetchingEmailMessageBody(message, double(fraction), size);
+                  });
             message->setBody(body);
         },
         [&] { notifyDelegateDidFetchEmailMessageBody(message); });
@@ -481,6 +476,5 @@ void KRIPWorksEmailClientProvider::markEmailMessageAsSeen(const KREmailMessageBa
     try {
         connect();
         requireEmailClient().markEmailMessageAsSeen(message);
-    } catch (const KRIPWorksException &) {
-    }
+    } catch (const KRIPWorksException &) { }
 }

@@ -57,13 +57,17 @@ public:
     virtual QString mailboxListSeparator(qint32 index) const = 0;
 
     virtual QList<KREmailMessageBasePtr> fetchEmailMessagesFromRange(
-        const KREmailMessagesRange &range, const KREmailBoxBasePtr &box) = 0;
+        const KREmailMessagesRange &range, const KREmailBoxBasePtr &box)
+        = 0;
     virtual KREmailMessageBodyPartBasePtr fetchEmailMessageBody(
-        const KREmailMessageBasePtr &message, const KRIPWorksProgressBlock &progress) = 0;
+        const KREmailMessageBasePtr &message, const KRIPWorksProgressBlock &progress)
+        = 0;
     virtual void fetchEmailMessage(const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part,
-        const KRIPWorksProgressBlock &progress) = 0;
+        const KRIPWorksProgressBlock &progress)
+        = 0;
     virtual QList<KREmailMessageBasePtr> searchForMessagesWithCriteria(
-        quint32 criteria, const QString &text, const KREmailBoxBasePtr &box) = 0;
+        quint32 criteria, const QString &text, const KREmailBoxBasePtr &box)
+        = 0;
     virtual void fetchEmailMessageAdditionalInfo(const KREmailMessageBasePtr &message) = 0;
     virtual void markEmailMessageAsSeen(const KREmailMessageBasePtr &message) = 0;
 };

@@ -122,9 +122,8 @@ KREmailMessageBodyPartBasePtr KRIPWorksSSLPOPSClient::fetchEmailMessageBody(
 
     setMessageNumber(number);
     quint64 startIndex = 0;
-    const QString path = MPExtension::uniquePathInFolder(
-        platform::StandardPaths::temporaryDirectory(), QStringLiteral("POP3EmailMesag"), &startIndex,
-        QStringLiteral("txt"));
+    const QString path = MPExtension::uniquePathInFolder(platform::StandardPaths::temporaryDirectory(),
+        QStringLiteral("POP3EmailMesag"), &startIndex, QStringLiteral("txt"));
     setLocalFile(path);
     auto *ipworksMessage = dynamic_cast<KRIPWorksEmailMessage *>(message.get());
     setupProgressTrackingWithBlock(progress, ipworksMessage ? ipworksMessage->size() : 0);
@@ -151,8 +150,8 @@ void KRIPWorksSSLPOPSClient::setupProgressTrackingWithBlock(const KRIPWorksProgr
     invalidateProgressTracking();
     m_progressBlock = block;
     m_bytesToTransfer = bytes;
-    m_progressTimer = std::make_unique<platform::Timer>(
-        std::chrono::milliseconds(250), true, [this] { notifyProgress(); });
+    m_progressTimer
+        = std::make_unique<platform::Timer>(std::chrono::milliseconds(250), true, [this] { notifyProgress(); });
     m_progressTimer->start();
 }
 

@@ -1,6 +1,6 @@
+#include "KRIPWorksEmailClientProvider.h"
 #include "KREmailAccountBase.h"
 #include "KRErrorEmailClientError.h"
-#include "KRIPWorksEmailClientProvider.h"
 #include "KRIPWorksEmailMessage.h"
 
 #include "../../../../platform/mail/TestMailServer.h"
