@@ -42,6 +42,8 @@ std::unique_ptr<TestCertificateAuthority> makeMailTestAuthority()
     ca->serverKeyPath = d + QStringLiteral("server.key");
     ca->selfSignedCertificatePath = d + QStringLiteral("self.crt");
     ca->selfSignedKeyPath = d + QStringLiteral("self.key");
+    ca->otherNameCertificatePath = d + QStringLiteral("other.crt");
+    writeFile(d + QStringLiteral("other.ext"), "basicConstraints=CA:FALSE\nsubjectAltName=DNS:mail.example.org\n");
     writeFile(d + QStringLiteral("san.ext"),
         "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n"
         "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
@@ -54,6 +56,9 @@ std::unique_ptr<TestCertificateAuthority> makeMailTestAuthority()
         && mailPeersOpenssl(
             { "x509", "-req", "-in", d + "server.csr", "-CA", ca->authorityCertificatePath, "-CAkey", d + "ca.key",
                 "-CAcreateserial", "-days", "30", "-out", ca->serverCertificatePath, "-extfile", d + "san.ext" })
+        && mailPeersOpenssl(
+            { "x509", "-req", "-in", d + "server.csr", "-CA", ca->authorityCertificatePath, "-CAkey", d + "ca.key",
+                "-CAcreateserial", "-days", "30", "-out", ca->otherNameCertificatePath, "-extfile", d + "other.ext" })
         && mailPeersOpenssl({ "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "30", "-keyout",
             ca->selfSignedKeyPath, "-out", ca->selfSignedCertificatePath, "-subj", "/CN=localhost", "-addext",
             "subjectAltName=IP:127.0.0.1,DNS:localhost" });
@@ -197,15 +202,20 @@ DovecotServer *DovecotServer::shared(const QList<DovecotUser> &users)
 }
 
 SelfSignedTlsServer::SelfSignedTlsServer()
+    : SelfSignedTlsServer(
+        TestCertificateAuthority::shared() ? TestCertificateAuthority::shared()->selfSignedCertificatePath : QString(),
+        TestCertificateAuthority::shared() ? TestCertificateAuthority::shared()->selfSignedKeyPath : QString())
+{ }
+
+SelfSignedTlsServer::SelfSignedTlsServer(const QString &certificatePath, const QString &keyPath)
 {
-    const TestCertificateAuthority *ca = TestCertificateAuthority::shared();
-    if (!ca)
+    if (certificatePath.isEmpty())
         return;
     const quint16 port = freeMailLoopbackPort();
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral("openssl"),
-        { "s_server", "-quiet", "-accept", QStringLiteral("127.0.0.1:%1").arg(port), "-cert",
-            ca->selfSignedCertificatePath, "-key", ca->selfSignedKeyPath });
+        { "s_server", "-quiet", "-accept", QStringLiteral("127.0.0.1:%1").arg(port), "-cert", certificatePath, "-key",
+            keyPath });
     if (!m_process.waitForStarted(5000))
         return;
     if (waitUntil([&] { return m_process.state() == QProcess::NotRunning || dovecotListening(port); }, 15000)

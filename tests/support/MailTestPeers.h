@@ -23,6 +23,8 @@ public:
     QString serverKeyPath;
     QString selfSignedCertificatePath;
     QString selfSignedKeyPath;
+    // Signed by the authority for "mail.example.org" only.
+    QString otherNameCertificatePath;
     QByteArray authorityCertificate() const;
 };
 
@@ -59,11 +61,13 @@ private:
     QProcess m_process;
 };
 
-// openssl s_server on loopback with the self-signed certificate: a TLS peer no client may trust.
+// openssl s_server on loopback with the self-signed certificate (a TLS peer no client may trust),
+// or with another certificate and key of the authority's.
 class SelfSignedTlsServer
 {
 public:
     SelfSignedTlsServer();
+    SelfSignedTlsServer(const QString &certificatePath, const QString &keyPath);
     ~SelfSignedTlsServer();
     bool isRunning() const { return m_port != 0; }
     quint16 port() const { return m_port; }

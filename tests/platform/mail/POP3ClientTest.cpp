@@ -110,11 +110,15 @@ TEST(POP3Client, RefusalsKeepTheServerAnswerAndAReason)
         EXPECT_TRUE(client.lastReason().contains(QStringLiteral("certificate"))) << client.lastReason().toStdString();
     }
     {
-        // The certificate names 127.0.0.1 and localhost only.
+        // A certificate of the trusted authority, but for another name.
+        const TestCertificateAuthority *ca = TestCertificateAuthority::shared();
+        SelfSignedTlsServer otherName(ca->otherNameCertificatePath, ca->serverKeyPath);
+        ASSERT_TRUE(otherName.isRunning());
         platform::POP3Client client;
-        configurePOP3ForKit(client, *server, true, QStringLiteral("127.0.0.2"));
+        configurePOP3ForKit(client, *server, true);
+        client.setMailPort(otherName.port());
         EXPECT_FALSE(client.connect());
-        EXPECT_FALSE(client.lastReason().isEmpty());
+        EXPECT_TRUE(client.lastReason().contains(QStringLiteral("127.0.0.1"))) << client.lastReason().toStdString();
     }
     {
         platform::POP3Client client;
