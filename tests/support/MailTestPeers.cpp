@@ -32,9 +32,9 @@ bool mailPeersOpenssl(const QStringList &arguments)
     return result.ok;
 }
 
-std::unique_ptr<TestCertificateAuthority> makeMailTestAuthority()
+std::unique_ptr<MailCertificateFiles> makeMailTestAuthority()
 {
-    auto ca = std::make_unique<TestCertificateAuthority>();
+    auto ca = std::make_unique<MailCertificateFiles>();
     ca->folder = freshFolder(QStringLiteral("mail-ca"));
     const QString d = ca->folder + QLatin1Char('/');
     ca->authorityCertificatePath = d + QStringLiteral("ca.crt");
@@ -67,7 +67,7 @@ std::unique_ptr<TestCertificateAuthority> makeMailTestAuthority()
     return ca;
 }
 
-QByteArray dovecotConfig(const DovecotServer &server, const TestCertificateAuthority &ca)
+QByteArray dovecotConfig(const DovecotServer &server, const MailCertificateFiles &ca)
 {
     const QString d = server.folder;
     QString c;
@@ -109,15 +109,15 @@ bool dovecotListening(quint16 port)
 
 } // namespace
 
-QByteArray TestCertificateAuthority::authorityCertificate() const
+QByteArray MailCertificateFiles::authorityCertificate() const
 {
     return readFile(authorityCertificatePath);
 }
 
-const TestCertificateAuthority *TestCertificateAuthority::shared()
+const MailCertificateFiles *MailCertificateFiles::shared()
 {
     static std::once_flag once;
-    static std::unique_ptr<TestCertificateAuthority> authority;
+    static std::unique_ptr<MailCertificateFiles> authority;
     std::call_once(once, [] {
         if (haveProgram(QStringLiteral("openssl")))
             authority = makeMailTestAuthority();
@@ -143,7 +143,7 @@ QString DovecotServer::log() const
 
 std::unique_ptr<DovecotServer> DovecotServer::start(const QList<DovecotUser> &users)
 {
-    const TestCertificateAuthority *ca = TestCertificateAuthority::shared();
+    const MailCertificateFiles *ca = MailCertificateFiles::shared();
     const QString program = QStringLiteral("/usr/sbin/dovecot");
     if (!ca || !QFile::exists(program))
         return nullptr;
@@ -203,8 +203,8 @@ DovecotServer *DovecotServer::shared(const QList<DovecotUser> &users)
 
 SelfSignedTlsServer::SelfSignedTlsServer()
     : SelfSignedTlsServer(
-        TestCertificateAuthority::shared() ? TestCertificateAuthority::shared()->selfSignedCertificatePath : QString(),
-        TestCertificateAuthority::shared() ? TestCertificateAuthority::shared()->selfSignedKeyPath : QString())
+        MailCertificateFiles::shared() ? MailCertificateFiles::shared()->selfSignedCertificatePath : QString(),
+        MailCertificateFiles::shared() ? MailCertificateFiles::shared()->selfSignedKeyPath : QString())
 { }
 
 SelfSignedTlsServer::SelfSignedTlsServer(const QString &certificatePath, const QString &keyPath)

@@ -11,11 +11,11 @@ namespace testsupport {
 
 // A certificate authority of the tests (made with the openssl command line once per binary): a
 // server certificate for 127.0.0.1 and localhost signed by it, and a self-signed one for refusals.
-class TestCertificateAuthority
+class MailCertificateFiles
 {
 public:
     // Null when openssl is missing or fails.
-    static const TestCertificateAuthority *shared();
+    static const MailCertificateFiles *shared();
 
     QString folder;
     QString authorityCertificatePath;

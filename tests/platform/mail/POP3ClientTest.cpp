@@ -111,7 +111,7 @@ TEST(POP3Client, RefusalsKeepTheServerAnswerAndAReason)
     }
     {
         // A certificate of the trusted authority, but for another name.
-        const TestCertificateAuthority *ca = TestCertificateAuthority::shared();
+        const MailCertificateFiles *ca = MailCertificateFiles::shared();
         SelfSignedTlsServer otherName(ca->otherNameCertificatePath, ca->serverKeyPath);
         ASSERT_TRUE(otherName.isRunning());
         platform::POP3Client client;

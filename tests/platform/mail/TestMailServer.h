@@ -45,7 +45,7 @@ inline DovecotServer *testMailServer()
     users.append({ QStringLiteral("form@example.org"), QStringLiteral("secret-form"), { testMailMessage(1) } });
     DovecotServer *server = DovecotServer::shared(users);
     if (server)
-        platform::MailTransport::addTrustedAuthority(TestCertificateAuthority::shared()->authorityCertificate());
+        platform::MailTransport::addTrustedAuthority(MailCertificateFiles::shared()->authorityCertificate());
     return server;
 }
 
