@@ -77,9 +77,12 @@ struct MailTransport::Private
     QFile *bodyFile = nullptr;
     bool writeFailed = false;
     qint64 received = 0;
+    // Between an AUTH command and the server's verdict every line sent is a credential.
+    bool inSaslExchange = false;
 
     void close()
     {
+        inSaslExchange = false;
         if (easy && multi)
             curl_multi_remove_handle(multi, easy);
         if (multi)
@@ -129,10 +132,17 @@ struct MailTransport::Private
             if (line.isEmpty())
                 continue;
             // Credentials never reach the trail.
-            if (direction == 1
-                && (line.startsWith("PASS ") || line.startsWith("AUTH ") || line.contains(" LOGIN ")
-                    || line.contains(" AUTHENTICATE ") || isMailCredentialLine(line)))
+            if (direction == 0) {
+                if (p->inSaslExchange && line != "+" && !line.startsWith("+ "))
+                    p->inSaslExchange = false;
+            } else if (p->inSaslExchange) {
+                line = "***";
+            } else if (line.startsWith("AUTH ") || line.contains(" AUTHENTICATE ")) {
+                p->inSaslExchange = true;
                 line = line.left(line.indexOf(' ') + 1) + "***";
+            } else if (line.startsWith("PASS ") || line.contains(" LOGIN ") || isMailCredentialLine(line)) {
+                line = line.left(line.indexOf(' ') + 1) + "***";
+            }
             p->owner->trailHandler(direction, line);
         }
         return 0;

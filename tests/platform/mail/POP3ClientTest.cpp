@@ -3,6 +3,8 @@
 #include "platform/mail/POP3Client.h"
 
 #include <QtCore/QFile>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -127,4 +129,52 @@ TEST(POP3Client, RefusalsKeepTheServerAnswerAndAReason)
         EXPECT_EQ(client.messageCount(), -1);
         EXPECT_FALSE(client.lastReason().isEmpty());
     }
+}
+
+TEST(POP3Client, SaslAnswersNeverReachTheTrail)
+{
+    // A peer offering only the LOGIN mechanism: user name and password go as lone base64 lines.
+    // "ABC" encodes to the capital-only "QUJD", which looks like a command word.
+    QTcpServer saslPeer;
+    ASSERT_TRUE(saslPeer.listen(QHostAddress::LocalHost, 0));
+    QList<QByteArray> received;
+    QList<QTcpSocket *> saslSockets;
+    QObject::connect(&saslPeer, &QTcpServer::newConnection, &saslPeer, [&] {
+        while (QTcpSocket *socket = saslPeer.nextPendingConnection()) {
+            saslSockets.append(socket);
+            socket->write("+OK ready\r\n");
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&received, socket] {
+                while (socket->canReadLine()) {
+                    const QByteArray line = socket->readLine().trimmed();
+                    received.append(line);
+                    if (line == "CAPA")
+                        socket->write("+OK\r\nSASL LOGIN\r\n.\r\n");
+                    else if (line == "AUTH LOGIN")
+                        socket->write("+ VXNlcm5hbWU6\r\n");
+                    else if (line == "a2l0")
+                        socket->write("+ UGFzc3dvcmQ6\r\n");
+                    else if (line == "QUIT")
+                        socket->write("+OK bye\r\n"), socket->disconnectFromHost();
+                    else
+                        socket->write("+OK\r\n");
+                }
+            });
+        }
+    });
+    TrailRecordingPOP3Client client;
+    client.setMailServer(QStringLiteral("127.0.0.1"));
+    client.setMailPort(saslPeer.serverPort());
+    client.setSSLStartMode(3);
+    client.setUser(QStringLiteral("kit"));
+    client.setPassword(QStringLiteral("ABC"));
+    ASSERT_TRUE(client.connect()) << client.lastReason().toStdString();
+    ASSERT_TRUE(received.contains("QUJD")); // the password was sent ...
+    const QString trail = client.trail.join(QLatin1Char('\n'));
+    EXPECT_FALSE(trail.contains(QStringLiteral("QUJD"))) << trail.toStdString(); // ... but not traced
+    EXPECT_FALSE(trail.contains(QStringLiteral("a2l0"))) << trail.toStdString();
+    EXPECT_TRUE(client.trail.contains(QStringLiteral("1 NOOP"))) << trail.toStdString();
+    // The closing QUIT waits without serving this thread's peer: let the peer hang up first.
+    for (QTcpSocket *socket : saslSockets)
+        socket->abort();
+    client.disconnect();
 }
