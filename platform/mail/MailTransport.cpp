@@ -1,0 +1,353 @@
+#include "MailTransport.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QList>
+#include <QtCore/QMutex>
+#include <QtCore/QUrl>
+
+#include <curl/curl.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+namespace platform {
+
+namespace {
+
+// A wait slice: how long one poll of the sockets may keep the thread's events waiting.
+constexpr int kMailTransportSliceMs = 20;
+
+QMutex &mailAuthoritiesMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QList<QByteArray> &mailAuthorities()
+{
+    static QList<QByteArray> authorities;
+    return authorities;
+}
+
+void mailCurlGlobalInit()
+{
+    static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+    Q_UNUSED(initialised);
+}
+
+// Adds the extra authorities to the verification store; the system's stay in place.
+CURLcode mailTransportSslContext(CURL *, void *sslContext, void *)
+{
+    X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslContext));
+    QMutexLocker lock(&mailAuthoritiesMutex());
+    for (const QByteArray &pem : mailAuthorities()) {
+        BIO *bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
+        while (X509 *cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+            X509_STORE_add_cert(store, cert);
+            X509_free(cert);
+        }
+        BIO_free(bio);
+    }
+    return CURLE_OK;
+}
+
+// A lone SASL answer (base64) between the commands of a log-in.
+bool isMailCredentialLine(const QByteArray &line)
+{
+    if (line.contains(' '))
+        return false;
+    for (const char c : line) {
+        if (!(c >= 'A' && c <= 'Z'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+struct MailTransport::Private
+{
+    MailTransport *owner = nullptr;
+    CURLM *multi = nullptr;
+    CURL *easy = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    QByteArray lastAnswer;
+    QByteArray *body = nullptr;
+    QFile *bodyFile = nullptr;
+    bool writeFailed = false;
+    qint64 received = 0;
+    // Between an AUTH command and the server's verdict every line sent is a credential.
+    bool inSaslExchange = false;
+
+    void close()
+    {
+        inSaslExchange = false;
+        if (easy && multi)
+            curl_multi_remove_handle(multi, easy);
+        if (multi)
+            curl_multi_cleanup(multi); // closes the cached connection (QUIT / LOGOUT when usable)
+        if (easy)
+            curl_easy_cleanup(easy);
+        multi = nullptr;
+        easy = nullptr;
+    }
+
+    static size_t onHeader(char *data, size_t size, size_t count, void *user)
+    {
+        auto *p = static_cast<Private *>(user);
+        const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+        if (!line.isEmpty())
+            p->lastAnswer = line;
+        return size * count;
+    }
+
+    static size_t onWrite(char *data, size_t size, size_t count, void *user)
+    {
+        auto *p = static_cast<Private *>(user);
+        const qint64 n = qint64(size * count);
+        if (p->bodyFile) {
+            if (p->bodyFile->write(data, n) != n) {
+                p->writeFailed = true;
+                return 0;
+            }
+        } else if (p->body) {
+            p->body->append(data, n);
+        }
+        p->received += n;
+        if (p->owner->transferHandler)
+            p->owner->transferHandler(p->received);
+        return size_t(n);
+    }
+
+    static int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *user)
+    {
+        auto *p = static_cast<Private *>(user);
+        if (!p->owner->trailHandler || (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT))
+            return 0;
+        QByteArray text(data, qsizetype(size));
+        const int direction = type == CURLINFO_HEADER_OUT ? 1 : 0;
+        for (QByteArray line : text.split('\n')) {
+            line = line.trimmed();
+            if (line.isEmpty())
+                continue;
+            // Credentials never reach the trail.
+            if (direction == 0) {
+                if (p->inSaslExchange && line != "+" && !line.startsWith("+ "))
+                    p->inSaslExchange = false;
+            } else if (p->inSaslExchange) {
+                line = "***";
+            } else if (line.startsWith("AUTH ") || line.contains(" AUTHENTICATE ")) {
+                p->inSaslExchange = true;
+                line = line.left(line.indexOf(' ') + 1) + "***";
+            } else if (line.startsWith("PASS ") || line.contains(" LOGIN ") || isMailCredentialLine(line)) {
+                line = line.left(line.indexOf(' ') + 1) + "***";
+            }
+            p->owner->trailHandler(direction, line);
+        }
+        return 0;
+    }
+
+    static int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        auto *p = static_cast<Private *>(user);
+        return p->owner->m_interruptRequested.load() ? 1 : 0;
+    }
+};
+
+MailTransport::MailTransport(Protocol protocol)
+    : m_protocol(protocol)
+    , d(std::make_unique<Private>())
+{
+    d->owner = this;
+    mailCurlGlobalInit();
+}
+
+MailTransport::~MailTransport()
+{
+    d->close();
+}
+
+void MailTransport::addTrustedAuthority(const QByteArray &pem)
+{
+    QMutexLocker lock(&mailAuthoritiesMutex());
+    if (!mailAuthorities().contains(pem))
+        mailAuthorities().append(pem);
+}
+
+bool MailTransport::connect()
+{
+    if (m_host.isEmpty() || m_port <= 0 || m_port > 65535) {
+        m_lastError.clear();
+        m_lastErrorCode = int(CURLE_URL_MALFORMAT);
+        m_lastReason = QStringLiteral("No mail server or port");
+        return false;
+    }
+    d->close();
+    m_connected = false;
+    m_connected = perform("NOOP", false, nullptr, nullptr, {});
+    return m_connected;
+}
+
+void MailTransport::disconnect()
+{
+    d->close();
+    m_connected = false;
+}
+
+void MailTransport::interrupt()
+{
+    if (!m_busy.load())
+        return;
+    m_interruptRequested = true;
+    // The multi handle lives as long as the call that is busy.
+    if (d->multi)
+        curl_multi_wakeup(d->multi);
+}
+
+bool MailTransport::command(
+    const QByteArray &command, bool multiline, QByteArray *statusLine, QByteArray *body, const QString &bodyPath)
+{
+    if (!m_connected) {
+        m_lastError.clear();
+        m_lastErrorCode = int(CURLE_SEND_ERROR);
+        m_lastReason = QStringLiteral("Not connected");
+        return false;
+    }
+    return perform(command, multiline, statusLine, body, bodyPath);
+}
+
+bool MailTransport::perform(
+    const QByteArray &command, bool multiline, QByteArray *statusLine, QByteArray *body, const QString &bodyPath)
+{
+    m_interruptRequested = false;
+    m_busy = true;
+    struct BusyReset
+    {
+        std::atomic<bool> &busy;
+        ~BusyReset() { busy = false; }
+    } busyReset { m_busy };
+
+    if (!d->multi)
+        d->multi = curl_multi_init();
+    if (!d->easy) {
+        d->easy = curl_easy_init();
+        if (!d->multi || !d->easy) {
+            m_lastErrorCode = int(CURLE_OUT_OF_MEMORY);
+            m_lastReason = QStringLiteral("The mail transport could not be created");
+            return false;
+        }
+        const QString scheme = m_protocol == Protocol::POP3 ? (m_tls ? "pop3s" : "pop3") : (m_tls ? "imaps" : "imap");
+        QUrl url;
+        url.setScheme(scheme);
+        url.setHost(m_host);
+        url.setPort(m_port);
+        url.setPath(QStringLiteral("/"));
+        const QByteArray urlBytes = url.toEncoded();
+        curl_easy_setopt(d->easy, CURLOPT_URL, urlBytes.constData());
+        curl_easy_setopt(d->easy, CURLOPT_USERNAME, m_user.toUtf8().constData());
+        curl_easy_setopt(d->easy, CURLOPT_PASSWORD, m_password.toUtf8().constData());
+        curl_easy_setopt(d->easy, CURLOPT_USE_SSL, long(CURLUSESSL_NONE)); // implicit TLS or none
+        curl_easy_setopt(d->easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(d->easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(d->easy, CURLOPT_SSL_CTX_FUNCTION, mailTransportSslContext);
+        curl_easy_setopt(d->easy, CURLOPT_ERRORBUFFER, d->errorBuffer);
+        curl_easy_setopt(d->easy, CURLOPT_HEADERFUNCTION, &Private::onHeader);
+        curl_easy_setopt(d->easy, CURLOPT_HEADERDATA, d.get());
+        curl_easy_setopt(d->easy, CURLOPT_WRITEFUNCTION, &Private::onWrite);
+        curl_easy_setopt(d->easy, CURLOPT_WRITEDATA, d.get());
+        curl_easy_setopt(d->easy, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(d->easy, CURLOPT_DEBUGFUNCTION, &Private::onDebug);
+        curl_easy_setopt(d->easy, CURLOPT_DEBUGDATA, d.get());
+        curl_easy_setopt(d->easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(d->easy, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
+        curl_easy_setopt(d->easy, CURLOPT_XFERINFODATA, d.get());
+        curl_easy_setopt(d->easy, CURLOPT_NOSIGNAL, 1L);
+    }
+    curl_easy_setopt(d->easy, CURLOPT_CUSTOMREQUEST, command.constData());
+    curl_easy_setopt(d->easy, CURLOPT_NOBODY, multiline ? 0L : 1L);
+
+    QFile file(bodyPath);
+    if (!bodyPath.isEmpty() && !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_lastError.clear();
+        m_lastErrorCode = int(CURLE_WRITE_ERROR);
+        m_lastReason = QStringLiteral("Cannot write %1").arg(bodyPath);
+        return false;
+    }
+    d->bodyFile = bodyPath.isEmpty() ? nullptr : &file;
+    d->body = body;
+    if (body)
+        body->clear();
+    d->writeFailed = false;
+    d->received = 0;
+    d->errorBuffer[0] = 0;
+    d->lastAnswer.clear();
+    if (startTransferHandler)
+        startTransferHandler();
+
+    curl_multi_add_handle(d->multi, d->easy);
+    CURLcode result = CURLE_OK;
+    bool interrupted = false;
+    for (;;) {
+        int running = 0;
+        curl_multi_perform(d->multi, &running);
+        if (!running)
+            break;
+        if (m_interruptRequested.load()) {
+            interrupted = true;
+            break;
+        }
+        curl_multi_poll(d->multi, nullptr, 0, kMailTransportSliceMs, nullptr);
+        QCoreApplication::processEvents();
+        if (m_interruptRequested.load()) {
+            interrupted = true;
+            break;
+        }
+    }
+    if (!interrupted) {
+        int left = 0;
+        while (CURLMsg *message = curl_multi_info_read(d->multi, &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == d->easy)
+                result = message->data.result;
+        }
+    }
+    curl_multi_remove_handle(d->multi, d->easy);
+    d->bodyFile = nullptr;
+    d->body = nullptr;
+    file.close();
+
+    if (statusLine)
+        *statusLine = d->lastAnswer;
+    if (interrupted || result == CURLE_ABORTED_BY_CALLBACK) {
+        // The session is in an unknown state: drop it.
+        m_lastError.clear();
+        m_lastErrorCode = int(CURLE_ABORTED_BY_CALLBACK);
+        m_lastReason = QStringLiteral("Operation interrupted");
+        d->close();
+        m_connected = false;
+        return false;
+    }
+    if (result != CURLE_OK || d->writeFailed) {
+        m_lastError = QString::fromUtf8(d->lastAnswer);
+        m_lastErrorCode = d->writeFailed ? int(CURLE_WRITE_ERROR) : int(result);
+        QString reason = QString::fromUtf8(d->errorBuffer).trimmed();
+        if (reason.isEmpty())
+            reason = QString::fromUtf8(curl_easy_strerror(result));
+        if (!m_lastError.isEmpty())
+            reason += QStringLiteral(" (server: %1)").arg(m_lastError);
+        m_lastReason = reason;
+        // Failures of the session itself leave it unusable; a refused command does not.
+        if (result != CURLE_WEIRD_SERVER_REPLY && result != CURLE_QUOTE_ERROR && result != CURLE_WRITE_ERROR
+            && result != CURLE_REMOTE_FILE_NOT_FOUND) {
+            d->close();
+            m_connected = false;
+        }
+        return false;
+    }
+    m_lastError.clear();
+    m_lastErrorCode = 0;
+    m_lastReason.clear();
+    return true;
+}
+
+} // namespace platform

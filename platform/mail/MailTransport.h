@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// The mail kit's connection to a POP3 or IMAP server: one logged-in session over implicit TLS
+// (the chain checked against the system's authorities and the added ones, the host name checked)
+// or without TLS, and raw commands over it. Calls block; while they wait they turn the calling
+// thread's event loop, so timers and queued calls of that thread (an interrupt, a time-out) are
+// served. Failures keep the server's last answer and a reason text.
+class MailTransport
+{
+public:
+    enum class Protocol { POP3, IMAP };
+
+    explicit MailTransport(Protocol protocol);
+    ~MailTransport();
+    MailTransport(const MailTransport &) = delete;
+    MailTransport &operator=(const MailTransport &) = delete;
+
+    // An authority trusted beside the system's (PEM), for every later connection of the process.
+    static void addTrustedAuthority(const QByteArray &pem);
+
+    void setServer(const QString &host) { m_host = host; }
+    QString server() const { return m_host; }
+    void setPort(int port) { m_port = port; }
+    int port() const { return m_port; }
+    void setUser(const QString &user) { m_user = user; }
+    QString user() const { return m_user; }
+    void setPassword(const QString &password) { m_password = password; }
+    QString password() const { return m_password; }
+    void setImplicitTLS(bool tls) { m_tls = tls; }
+    bool isImplicitTLS() const { return m_tls; }
+
+    // The protocol trail: every line sent (direction 1) and received (0); the password never.
+    std::function<void(int direction, const QByteArray &line)> trailHandler;
+    // Bytes of a command's answer received so far.
+    std::function<void()> startTransferHandler;
+    std::function<void(qint64 received)> transferHandler;
+
+    // Opens the connection and logs in.
+    bool connect();
+    // Closes the connection (politely when it is still usable).
+    void disconnect();
+    bool isConnected() const { return m_connected; }
+    bool isIdle() const { return !m_busy.load(); }
+    // Aborts the call in progress (from any thread); does nothing when idle.
+    void interrupt();
+
+    // Sends one command. A multi-line answer's body (unstuffed, without its terminator) goes to
+    // body, or to the file at bodyPath when that is set. statusLine gets the first answer line.
+    bool command(const QByteArray &command, bool multiline, QByteArray *statusLine = nullptr,
+        QByteArray *body = nullptr, const QString &bodyPath = {});
+
+    // The server's last answer line and the transport's code of the last failure (0 after success).
+    QString lastError() const { return m_lastError; }
+    int lastErrorCode() const { return m_lastErrorCode; }
+    // Why the last call failed, for people.
+    QString lastReason() const { return m_lastReason; }
+
+    struct Private;
+
+private:
+    bool perform(
+        const QByteArray &command, bool multiline, QByteArray *statusLine, QByteArray *body, const QString &bodyPath);
+
+    Protocol m_protocol;
+    QString m_host;
+    int m_port = 0;
+    QString m_user;
+    QString m_password;
+    bool m_tls = true;
+    bool m_connected = false;
+    std::atomic<bool> m_busy = false;
+    std::atomic<bool> m_interruptRequested = false;
+    QString m_lastError;
+    int m_lastErrorCode = 0;
+    QString m_lastReason;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace platform

@@ -1,0 +1,493 @@
+#include "KRIPWorksEmailClientProvider.h"
+#include "KREmailAccountBase.h"
+#include "KRErrorEmailClientError.h"
+#include "KRIPWorksEmailMessage.h"
+
+#include "../../../../platform/mail/TestMailServer.h"
+#include "platform/Bundle.h"
+#include "platform/Reachability.h"
+#include "platform/Scheduler.h"
+
+#include <QtCore/QDir>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+// What the engine reported, in order.
+class IPWorksProviderRecorder : public KREmailClientProviderDelegate
+{
+public:
+    QStringList calls;
+    KRErrorPtr error;
+    QList<KREmailBoxBasePtr> boxes;
+    QList<KREmailMessageBasePtr> messages;
+    KREmailMessagesRange range;
+    QList<double> progress;
+
+    void emailClientProviderDidVerifyAccount(KREmailClientProvider *) override { calls << "didVerify"; }
+    void emailClientProviderDidFetchEmailBoxes(KREmailClientProvider *, const QList<KREmailBoxBasePtr> &b) override
+    {
+        calls << "didFetchEmailBoxes";
+        boxes = b;
+    }
+    void emailClientProviderDidFetchMessages(KREmailClientProvider *, const QList<KREmailMessageBasePtr> &m,
+        const KREmailMessagesRange &r, const KREmailBoxBasePtr &) override
+    {
+        calls << "didFetchMessages";
+        messages = m;
+        range = r;
+    }
+    void emailClientProviderDidFindMessages(KREmailClientProvider *, const QList<KREmailMessageBasePtr> &m, quint32,
+        const QString &, const KREmailBoxBasePtr &) override
+    {
+        calls << "didFindMessages";
+        messages = m;
+    }
+    void emailClientProviderFetchingEmailMessageBody(
+        KREmailClientProvider *, const KREmailMessageBasePtr &, double fraction, qint64) override
+    {
+        progress << fraction;
+    }
+    void emailClientProviderDidFetchEmailMessageBody(KREmailClientProvider *, const KREmailMessageBasePtr &) override
+    {
+        calls << "didFetchEmailMessageBody";
+    }
+    void emailClientProviderDidFailWithError(KREmailClientProvider *, const KRErrorPtr &e) override
+    {
+        calls << "didFail";
+        error = e;
+    }
+    void emailClientProviderDidInterruptWithError(KREmailClientProvider *, const KRErrorPtr &) override
+    {
+        calls << "didInterrupt";
+    }
+};
+
+KREmailAccountBasePtr ipworksPOP3Account(const QString &address, const QString &password, bool ssl, quint16 port)
+{
+    KREmailAccountBasePtr account = KREmailAccountBase::emailAccount();
+    account->setProtocol(KREmailAccountBase::POP3Protocol);
+    account->setAddress(address);
+    account->setPassword(password);
+    account->setHostname(QStringLiteral("127.0.0.1"));
+    account->setUsingSSL(ssl);
+    account->setPort(port);
+    account->setDefaultDomain(QStringLiteral("example.org"));
+    return account;
+}
+
+// A POP3 peer that plays a log-in refused with a given text; counts its connections.
+class ScriptedPOP3LineServer : public QObject
+{
+public:
+    explicit ScriptedPOP3LineServer(QByteArray passAnswer)
+        : m_passAnswer(std::move(passAnswer))
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                ++connections;
+                socket->write("+OK ready\r\n");
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    while (socket->canReadLine()) {
+                        const QByteArray line = socket->readLine().trimmed();
+                        if (line == "CAPA")
+                            socket->write("+OK\r\nUSER\r\n.\r\n");
+                        else if (line.startsWith("PASS "))
+                            socket->write(m_passAnswer + "\r\n");
+                        else if (line == "QUIT")
+                            socket->write("+OK bye\r\n"), socket->disconnectFromHost();
+                        else
+                            socket->write("+OK\r\n");
+                    }
+                });
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    int connections = 0;
+
+private:
+    QTcpServer m_server;
+    QByteArray m_passAnswer;
+};
+
+} // namespace
+
+TEST(KRIPWorksEmailClientProvider, VerifiesOverTlsAndPlainTryingFormsInTurn)
+{
+    DovecotServer *server = testMailServer();
+    ASSERT_TRUE(server);
+    for (const bool tls : { true, false }) {
+        SCOPED_TRACE(tls);
+        // "form" is refused, "form@example.org" logs in.
+        auto account = ipworksPOP3Account(
+            QStringLiteral("form"), QStringLiteral("secret-form"), tls, tls ? server->pop3sPort : server->pop3Port);
+        ASSERT_EQ(account->accountForms(),
+            QStringList({ KREmailAccountBase::ShortAccountForm, KREmailAccountBase::LongAccountForm }));
+        KRIPWorksEmailClientProvider provider(account);
+        IPWorksProviderRecorder recorder;
+        provider.setDelegate(&recorder);
+        provider.verifyAccount();
+        EXPECT_EQ(recorder.calls, QStringList { "didVerify" })
+            << (recorder.error ? recorder.error->localizedDescription().toStdString() : std::string());
+        EXPECT_EQ(account->defaultAccountForm(), KREmailAccountBase::LongAccountForm);
+        EXPECT_FALSE(provider.isConnected());
+    }
+}
+
+TEST(KRIPWorksEmailClientProvider, VerificationFailuresHaveTheirCodes)
+{
+    DovecotServer *server = testMailServer();
+    ASSERT_TRUE(server);
+    SelfSignedTlsServer selfSigned;
+    ASSERT_TRUE(selfSigned.isRunning());
+    QTcpServer untouched;
+    ASSERT_TRUE(untouched.listen(QHostAddress::LocalHost, 0));
+
+    struct Case
+    {
+        const char *name;
+        QString host;
+        QString password;
+        quint16 port;
+        qint32 code;
+        QString inDescription;
+    };
+    const QList<Case> cases {
+        { "wrong password", "127.0.0.1", "wrong", server->pop3sPort, EmailClientError::WrongUserNameOrPasswordError,
+            {} },
+        { "unresolvable host", "no-such-host.invalid", "secret-kit", untouched.serverPort(),
+            EmailClientError::HostUnreachableError, "Email host is unreachable" },
+        { "self-signed certificate", "127.0.0.1", "secret-kit", selfSigned.port(), EmailClientError::UnknownError,
+            "certificate" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto account = ipworksPOP3Account(QStringLiteral("kit"), c.password, true, c.port);
+        account->setHostname(c.host);
+        KRIPWorksEmailClientProvider provider(account);
+        IPWorksProviderRecorder recorder;
+        provider.setDelegate(&recorder);
+        provider.verifyAccount();
+        ASSERT_EQ(recorder.calls, QStringList { "didFail" });
+        EXPECT_EQ(recorder.error->domain(), EmailClientError::EmailClientErrorDomain);
+        EXPECT_EQ(recorder.error->code(), c.code);
+        EXPECT_TRUE(recorder.error->localizedDescription().contains(c.inDescription))
+            << recorder.error->localizedDescription().toStdString();
+        EXPECT_TRUE(account->defaultAccountForm().isEmpty());
+    }
+    EXPECT_FALSE(untouched.hasPendingConnections());
+}
+
+TEST(KRIPWorksEmailClientProvider, ServerTextsMapToCodes)
+{
+    struct Case
+    {
+        QByteArray answer;
+        qint32 code;
+    };
+    const QList<Case> cases {
+        { "-ERR Application-specific password required", EmailClientError::ApplicationSpecificPasswordRequiredError },
+        { "-ERR exceeded the LOGIN limit", EmailClientError::LoginLimitExceededError },
+        { "-ERR Authentication failed.", EmailClientError::WrongUserNameOrPasswordError },
+        { "-ERR Invalid credentials (Failure)", EmailClientError::WrongUserNameOrPasswordError },
+        { "-ERR [AUTH] Authentication failed.", EmailClientError::WrongUserNameOrPasswordError },
+        { "-ERR The moon is in the wrong phase", EmailClientError::UnknownError },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer.toStdString());
+        ScriptedPOP3LineServer peer(c.answer);
+        auto account = ipworksPOP3Account(QStringLiteral("kit"), QStringLiteral("pw"), false, peer.port());
+        account->setDefaultAccountForm(KREmailAccountBase::ShortAccountForm);
+        KRIPWorksEmailClientProvider provider(account);
+        IPWorksProviderRecorder recorder;
+        provider.setDelegate(&recorder);
+        provider.verifyAccount();
+        ASSERT_EQ(recorder.calls, QStringList { "didFail" });
+        EXPECT_EQ(recorder.error->code(), c.code);
+        if (c.code == EmailClientError::UnknownError) {
+            EXPECT_TRUE(recorder.error->localizedDescription().contains(QStringLiteral("wrong phase")))
+                << recorder.error->localizedDescription().toStdString();
+        }
+    }
+    // The IMAP response code of a refused log-in.
+    EXPECT_EQ(KRIPWorksEmailClientProvider::emailClientErrorWithCode(0, "a1 NO [AUTHENTICATIONFAILED] Failed")->code(),
+        EmailClientError::WrongUserNameOrPasswordError);
+    EXPECT_FALSE(KRIPWorksEmailClientProvider::emailClientErrorWithCode(0, "a1 NO [UNAVAILABLE] later"));
+}
+
+TEST(KRIPWorksEmailClientProvider, HangingConnectIsAbortedAtTheTimeoutAndTheNextFormTried)
+{
+    platform::ScopedManualScheduler manualClock;
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    int accepted = 0;
+    QList<QTcpSocket *> kept;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket *socket = silent.nextPendingConnection()) {
+            ++accepted;
+            kept.append(socket);
+            // Just short of the time-out nothing happens; at it, the attempt is aborted.
+            manualClock.advance(KRIPWorksEmailClientProvider::ConnectionTimeout - std::chrono::milliseconds(1));
+            manualClock.advance(std::chrono::milliseconds(1));
+        }
+    });
+    auto account = ipworksPOP3Account(QStringLiteral("form"), QStringLiteral("pw"), false, silent.serverPort());
+    KRIPWorksEmailClientProvider provider(account);
+    IPWorksProviderRecorder recorder;
+    provider.setDelegate(&recorder);
+    provider.verifyAccount();
+    EXPECT_EQ(accepted, 2);
+    ASSERT_EQ(recorder.calls, QStringList { "didFail" });
+    EXPECT_EQ(recorder.error->code(), EmailClientError::UnknownError);
+    EXPECT_EQ(manualClock.pendingCount(), 0);
+    EXPECT_FALSE(provider.isInterrupted());
+}
+
+TEST(KRIPWorksEmailClientProvider, POP3HasOneMailboxAndPagesNewestFirst)
+{
+    DovecotServer *server = testMailServer();
+    ASSERT_TRUE(server);
+    auto account = ipworksPOP3Account(QStringLiteral("bulk"), QStringLiteral("secret-bulk"), true, server->pop3sPort);
+    account->setDefaultAccountForm(KREmailAccountBase::ShortAccountForm); // as verification stores it
+    KRIPWorksEmailClientProvider provider(account);
+    IPWorksProviderRecorder recorder;
+    provider.setDelegate(&recorder);
+    provider.fetchEmailBoxes();
+    ASSERT_EQ(recorder.calls, QStringList { "didFetchEmailBoxes" });
+    ASSERT_EQ(recorder.boxes.size(), 1);
+    const KREmailBoxBasePtr inbox = recorder.boxes.constFirst();
+    EXPECT_EQ(inbox->name(), platform::localizedString(QStringLiteral("cInbox")));
+    EXPECT_TRUE(inbox->isCanBeSelected());
+    EXPECT_EQ(inbox->numberOfMessages(), 120u);
+
+    provider.fetchMessagesFromRange({ 100, 50 }, inbox);
+    ASSERT_EQ(recorder.calls.last(), QStringLiteral("didFetchMessages"));
+    EXPECT_EQ(recorder.range, (KREmailMessagesRange { 100, 20 }));
+    ASSERT_EQ(recorder.messages.size(), 20);
+    EXPECT_EQ(recorder.messages.first()->index(), 20u);
+    EXPECT_EQ(recorder.messages.last()->index(), 1u);
+    EXPECT_EQ(recorder.messages.first()->subject(), QStringLiteral("Message 20"));
+
+    // Search asks nothing of the server.
+    auto offline = ipworksPOP3Account(QStringLiteral("bulk"), QStringLiteral("x"), true, freeMailLoopbackPort());
+    KRIPWorksEmailClientProvider offlineProvider(offline);
+    offlineProvider.setDelegate(&recorder);
+    offlineProvider.searchForMessagesWithCriteria(3, QStringLiteral("Message"), inbox);
+    EXPECT_EQ(recorder.calls.last(), QStringLiteral("didFindMessages"));
+    EXPECT_TRUE(recorder.messages.isEmpty());
+    EXPECT_FALSE(offlineProvider.isServerSearchSupported());
+}
+
+TEST(KRIPWorksEmailClientProvider, DownloadsWholeMessagesFoundByTheirUniqueIDs)
+{
+    DovecotServer *server = testMailServer();
+    ASSERT_TRUE(server);
+    const auto listAll = [](KRIPWorksEmailClientProvider &provider, IPWorksProviderRecorder &recorder) {
+        provider.fetchEmailBoxes();
+        const KREmailBoxBasePtr inbox = recorder.boxes.value(0);
+        if (inbox)
+            provider.fetchMessagesFromRange({ 0, KREmailBox::NotFound }, inbox);
+        return inbox;
+    };
+    {
+        // A whole message with an attachment, decoded into its parts, with progress.
+        auto account = ipworksPOP3Account(QStringLiteral("kit"), QStringLiteral("secret-kit"), true, server->pop3sPort);
+        account->setDefaultAccountForm(KREmailAccountBase::ShortAccountForm);
+        KRIPWorksEmailClientProvider provider(account);
+        IPWorksProviderRecorder recorder;
+        provider.setDelegate(&recorder);
+        const KREmailBoxBasePtr inbox = listAll(provider, recorder);
+        ASSERT_TRUE(inbox);
+        ASSERT_EQ(recorder.messages.size(), 3);
+        inbox->setEmailMessages(recorder.messages);
+        const KREmailMessageBasePtr mixed = recorder.messages.at(1);
+        ASSERT_EQ(mixed->index(), 2u);
+        provider.fetchEmailMessageBody(mixed);
+        ASSERT_EQ(recorder.calls.last(), QStringLiteral("didFetchEmailMessageBody"))
+            << (recorder.error ? recorder.error->localizedDescription().toStdString() : std::string());
+        ASSERT_TRUE(mixed->body());
+        EXPECT_TRUE(mixed->didLoadBody());
+        EXPECT_FALSE(mixed->attachments().isEmpty());
+        ASSERT_FALSE(recorder.progress.isEmpty());
+        EXPECT_DOUBLE_EQ(recorder.progress.first(), 0.0);
+        EXPECT_GT(recorder.progress.last(), 0.5);
+    }
+    for (const bool deleteTheListedOne : { false, true }) {
+        SCOPED_TRACE(deleteTheListedOne);
+        const QString user = deleteTheListedOne ? QStringLiteral("missing") : QStringLiteral("deleter");
+        auto account = ipworksPOP3Account(user, QStringLiteral("secret-") + user, true, server->pop3sPort);
+        account->setDefaultAccountForm(KREmailAccountBase::ShortAccountForm);
+        KRIPWorksEmailClientProvider provider(account);
+        IPWorksProviderRecorder recorder;
+        provider.setDelegate(&recorder);
+        const KREmailBoxBasePtr inbox = listAll(provider, recorder);
+        ASSERT_TRUE(inbox);
+        ASSERT_EQ(recorder.messages.size(), 4);
+        inbox->setEmailMessages(recorder.messages);
+        // Another session removes the oldest message, or the one we want (number 3).
+        QDir cur(server->maildir(user) + QStringLiteral("/cur"));
+        const QStringList files = cur.entryList(QDir::Files, QDir::Name);
+        ASSERT_EQ(files.size(), 4);
+        ASSERT_TRUE(cur.remove(files.at(deleteTheListedOne ? 2 : 0)));
+        // The session still connected saw four: a count reconnects first and sees three.
+        ASSERT_TRUE(provider.isConnected());
+        provider.fetchNumberOfMessagesInEmailBox(inbox);
+        EXPECT_EQ(inbox->numberOfMessages(), 3u);
+        const KREmailMessageBasePtr third = recorder.messages.at(1);
+        ASSERT_EQ(third->index(), 3u);
+        provider.fetchEmailMessageBody(third);
+        if (deleteTheListedOne) {
+            ASSERT_EQ(recorder.calls.last(), QStringLiteral("didFail"));
+            EXPECT_EQ(recorder.error->code(), EmailClientError::UnknownError);
+            EXPECT_EQ(recorder.error->localizedDescription(), QStringLiteral("Message not found"));
+        } else {
+            ASSERT_EQ(recorder.calls.last(), QStringLiteral("didFetchEmailMessageBody"))
+                << (recorder.error ? recorder.error->localizedDescription().toStdString() : std::string());
+            EXPECT_EQ(third->subject(), QStringLiteral("Message 3"));
+        }
+    }
+}
+
+TEST(KRIPWorksEmailClientProvider, InterruptDuringAWaitIsReportedAsAnInterruption)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    auto account = ipworksPOP3Account(QStringLiteral("kit"), QStringLiteral("pw"), false, silent.serverPort());
+    account->setDefaultAccountForm(KREmailAccountBase::ShortAccountForm);
+    KRIPWorksEmailClientProvider provider(account);
+    IPWorksProviderRecorder recorder;
+    provider.setDelegate(&recorder);
+    QList<QTcpSocket *> kept;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket *socket = silent.nextPendingConnection())
+            kept.append(socket);
+        provider.interrupt();
+    });
+    provider.fetchEmailBoxes();
+    EXPECT_EQ(recorder.calls, QStringList { "didInterrupt" });
+    EXPECT_EQ(kept.size(), 1);
+    EXPECT_FALSE(provider.isInterrupted());
+    EXPECT_FALSE(provider.isConnected());
+}
+
+TEST(KRIPWorksEmailClientProvider, IsTheEngineOfEveryAccountForACopy)
+{
+    auto account = ipworksPOP3Account(QStringLiteral("kit"), QStringLiteral("pw"), true, 995);
+    // Other tests put scripted engines in its place.
+    KRIPWorksEmailClientProvider::install();
+    const KREmailClientProviderPtr provider = KREmailClientProvider::emailClientProviderWithEmailAccount(account);
+    auto *engine = dynamic_cast<KRIPWorksEmailClientProvider *>(provider.get());
+    ASSERT_TRUE(engine);
+    EXPECT_NE(engine->emailAccount(), account);
+    EXPECT_TRUE(engine->emailAccount()->isEqualToEmailAccountConnectionSettings(*account));
+    EXPECT_TRUE(engine->emailClient());
+    EXPECT_FALSE(engine->isServerSearchSupported());
+}
+
+namespace {
+
+// A kit client with a fixed mailbox list, for the engine's own rules.
+class ListingOnlyKitClient : public KRIPWorksSSLEmailClient
+{
+public:
+    QList<std::pair<QString, QString>> list; // name, flags
+    QString selected;
+    bool isOpen = false;
+
+    QString password() const override { return {}; }
+    void setPassword(const QString &) override { }
+    QString user() const override { return {}; }
+    void setUser(const QString &) override { }
+    QString mailServer() const override { return {}; }
+    void setMailServer(const QString &) override { }
+    qint32 mailPort() const override { return 0; }
+    void setMailPort(qint32) override { }
+    void doEvents() override { }
+    bool connected() const override { return isOpen; }
+    void connect() override { isOpen = true; }
+    void disconnect() override { isOpen = false; }
+    void interrupt() override { }
+    qint32 messageCount() override { return selected.size(); }
+    bool idle() const override { return true; }
+    QString lastError() const override { return {}; }
+    qint32 lastErrorCode() const override { return 0; }
+    qint32 SSLStartMode() const override { return 0; }
+    void setSSLStartMode(qint32) override { }
+    void listMailboxes() override { }
+    QString mailbox() const override { return m_mailbox; }
+    void setMailbox(const QString &mailbox) override { m_mailbox = mailbox; }
+    void selectMailbox() override { selected = m_mailbox; }
+    qint32 mailboxListCount() const override { return qint32(list.size()); }
+    QString mailboxListFlags(qint32 index) const override { return list.at(index).second; }
+    QString mailboxListName(qint32 index) const override { return list.at(index).first; }
+    QString mailboxListSeparator(qint32) const override { return QStringLiteral("/"); }
+    QList<KREmailMessageBasePtr> fetchEmailMessagesFromRange(
+        const KREmailMessagesRange &, const KREmailBoxBasePtr &) override
+    {
+        return {};
+    }
+    KREmailMessageBodyPartBasePtr fetchEmailMessageBody(
+        const KREmailMessageBasePtr &, const KRIPWorksProgressBlock &) override
+    {
+        return nullptr;
+    }
+    void fetchEmailMessage(
+        const KREmailMessageBasePtr &, const KREmailMessageBodyPartBasePtr &, const KRIPWorksProgressBlock &) override
+    { }
+    QList<KREmailMessageBasePtr> searchForMessagesWithCriteria(
+        quint32, const QString &, const KREmailBoxBasePtr &) override
+    {
+        return {};
+    }
+    void fetchEmailMessageAdditionalInfo(const KREmailMessageBasePtr &) override { }
+    void markEmailMessageAsSeen(const KREmailMessageBasePtr &) override { }
+
+private:
+    QString m_mailbox;
+};
+
+} // namespace
+
+TEST(KRIPWorksEmailClientProvider, SelectsTheInboxOrElseTheFirstListedBox)
+{
+    struct Case
+    {
+        QList<std::pair<QString, QString>> list;
+        QString selected;
+    };
+    const QList<Case> cases {
+        { { { "Archive", "" }, { "inbox", "" }, { "Sent", "" } }, "inbox" },
+        { { { "Archive", "" }, { "Sent", "" } }, "Archive" },
+        { { { "Work", "\\Noselect" }, { "INBOX", "" } }, "INBOX" },
+    };
+    for (const Case &c : cases) {
+        auto kit = std::make_shared<ListingOnlyKitClient>();
+        kit->list = c.list;
+        KRIPWorksEmailClientProvider::registerEmailClientClass(QStringLiteral("IMAP"), [kit] { return kit; });
+        auto account = ipworksPOP3Account(QStringLiteral("kit"), QStringLiteral("pw"), true, 993);
+        account->setSupportsProtocolChange(true);
+        account->setProtocol(KREmailAccountBase::IMAPProtocol);
+        KRIPWorksEmailClientProvider provider(account);
+        IPWorksProviderRecorder recorder;
+        provider.setDelegate(&recorder);
+        provider.fetchEmailBoxes();
+        ASSERT_EQ(recorder.calls, QStringList { "didFetchEmailBoxes" });
+        EXPECT_EQ(kit->selected, c.selected);
+        int selectable = 0;
+        for (const KREmailBoxBasePtr &root : recorder.boxes) {
+            for (const KREmailBoxPtr &box : root->successors()) // the root and those below it
+                selectable += box->isCanBeSelected() ? 1 : 0;
+        }
+        // Only a "\\Noselect" entry cannot be selected.
+        const bool hasNoselect = c.list.constFirst().second.contains(QStringLiteral("Noselect"));
+        EXPECT_EQ(selectable, c.list.size() - (hasNoselect ? 1 : 0));
+    }
+    KRIPWorksEmailClientProvider::registerEmailClientClass(QStringLiteral("IMAP"), {});
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// The dovecot of the mail tests, started once per test binary with every mailbox they use. Tests
+// that change a mailbox use one of their own.
+
+#include "MailTestPeers.h"
+#include "TestSupport.h"
+
+#include "platform/mail/MailTransport.h"
+
+namespace testsupport {
+
+inline QByteArray testMailMessage(int number)
+{
+    return QStringLiteral("From: Sender %1 <sender%1@example.org>\r\nTo: reader@example.org\r\n"
+                          "Subject: Message %1\r\nDate: Mon, 7 Dec 2026 10:%2:00 +0000\r\n"
+                          "Message-ID: <m%1@example.org>\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+                          "Body of message %1.\r\n.dot-stuffed line\r\n")
+        .arg(number)
+        .arg(number % 60, 2, 10, QLatin1Char('0'))
+        .toUtf8();
+}
+
+inline QByteArray testMailFixture(const QString &name)
+{
+    return readFile(sourcePath(QStringLiteral("tests/Sources/Controllers/ContentSources/Email/fixtures/") + name));
+}
+
+// Users: "kit" (three fixture messages), "bulk" (120 generated ones), "deleter" and "missing" (four
+// generated ones each, changed by their tests), "form@example.org" (one message; known by its long
+// name only), all with the password "secret-" + the user name.
+inline DovecotServer *testMailServer()
+{
+    QList<DovecotUser> users;
+    users.append({ QStringLiteral("kit"), QStringLiteral("secret-kit"),
+        { testMailFixture(QStringLiteral("plain.eml")), testMailFixture(QStringLiteral("mixed.eml")),
+            testMailFixture(QStringLiteral("related.eml")) } });
+    QList<QByteArray> bulk;
+    for (int i = 1; i <= 120; ++i)
+        bulk.append(testMailMessage(i));
+    users.append({ QStringLiteral("bulk"), QStringLiteral("secret-bulk"), bulk });
+    const QList<QByteArray> four { testMailMessage(1), testMailMessage(2), testMailMessage(3), testMailMessage(4) };
+    users.append({ QStringLiteral("deleter"), QStringLiteral("secret-deleter"), four });
+    users.append({ QStringLiteral("missing"), QStringLiteral("secret-missing"), four });
+    users.append({ QStringLiteral("form@example.org"), QStringLiteral("secret-form"), { testMailMessage(1) } });
+    DovecotServer *server = DovecotServer::shared(users);
+    if (server)
+        platform::MailTransport::addTrustedAuthority(MailCertificateFiles::shared()->authorityCertificate());
+    return server;
+}
+
+} // namespace testsupport

@@ -1,0 +1,232 @@
+#include "MailTestPeers.h"
+
+#include "TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QUuid>
+
+#include "platform/StandardPaths.h"
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+#include <mutex>
+
+namespace testsupport {
+
+quint16 freeMailLoopbackPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return server.serverPort();
+}
+
+namespace {
+
+bool mailPeersOpenssl(const QStringList &arguments)
+{
+    const ProcessResult result = runProcess(QStringLiteral("openssl"), arguments);
+    if (!result.ok)
+        qWarning("openssl %s failed: %s", qPrintable(arguments.join(QLatin1Char(' '))), result.err.constData());
+    return result.ok;
+}
+
+std::unique_ptr<MailCertificateFiles> makeMailTestAuthority()
+{
+    auto ca = std::make_unique<MailCertificateFiles>();
+    ca->folder = freshFolder(QStringLiteral("mail-ca"));
+    const QString d = ca->folder + QLatin1Char('/');
+    ca->authorityCertificatePath = d + QStringLiteral("ca.crt");
+    ca->serverCertificatePath = d + QStringLiteral("server.crt");
+    ca->serverKeyPath = d + QStringLiteral("server.key");
+    ca->selfSignedCertificatePath = d + QStringLiteral("self.crt");
+    ca->selfSignedKeyPath = d + QStringLiteral("self.key");
+    ca->otherNameCertificatePath = d + QStringLiteral("other.crt");
+    writeFile(d + QStringLiteral("other.ext"), "basicConstraints=CA:FALSE\nsubjectAltName=DNS:mail.example.org\n");
+    writeFile(d + QStringLiteral("san.ext"),
+        "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n"
+        "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+    const bool ok
+        = mailPeersOpenssl({ "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "30", "-keyout", d + "ca.key",
+              "-out", ca->authorityCertificatePath, "-subj", "/CN=Orvio Test Mail Authority", "-addext",
+              "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign" })
+        && mailPeersOpenssl({ "req", "-newkey", "rsa:2048", "-nodes", "-keyout", ca->serverKeyPath, "-out",
+            d + "server.csr", "-subj", "/CN=localhost" })
+        && mailPeersOpenssl(
+            { "x509", "-req", "-in", d + "server.csr", "-CA", ca->authorityCertificatePath, "-CAkey", d + "ca.key",
+                "-CAcreateserial", "-days", "30", "-out", ca->serverCertificatePath, "-extfile", d + "san.ext" })
+        && mailPeersOpenssl(
+            { "x509", "-req", "-in", d + "server.csr", "-CA", ca->authorityCertificatePath, "-CAkey", d + "ca.key",
+                "-CAcreateserial", "-days", "30", "-out", ca->otherNameCertificatePath, "-extfile", d + "other.ext" })
+        && mailPeersOpenssl({ "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "30", "-keyout",
+            ca->selfSignedKeyPath, "-out", ca->selfSignedCertificatePath, "-subj", "/CN=localhost", "-addext",
+            "subjectAltName=IP:127.0.0.1,DNS:localhost" });
+    if (!ok)
+        return nullptr;
+    return ca;
+}
+
+QByteArray dovecotConfig(const DovecotServer &server, const MailCertificateFiles &ca)
+{
+    const QString d = server.folder;
+    QString c;
+    c += QStringLiteral("base_dir = %1/run\nstate_dir = %1/state\nlog_path = %1/dovecot.log\n").arg(d);
+    c += QStringLiteral("protocols = pop3 imap\nlisten = 127.0.0.1\n");
+    c += QStringLiteral("ssl = yes\nssl_cert = <%1\nssl_key = <%2\n").arg(ca.serverCertificatePath, ca.serverKeyPath);
+    c += QStringLiteral("disable_plaintext_auth = no\nauth_mechanisms = plain login\n");
+    // Refusals answer at once: no failure delay, no penalty for repeated failures.
+    c += QStringLiteral("auth_failure_delay = 0\n"
+                        "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n");
+    c += QStringLiteral("default_internal_user = root\ndefault_internal_group = root\ndefault_login_user = dovenull\n");
+    c += QStringLiteral("first_valid_uid = 0\nfirst_valid_gid = 0\n");
+    // Mail processes refuse uid 0: they run as dovenull, chrooted (as root) into the mail folder.
+    c += QStringLiteral("mail_location = maildir:~\nvalid_chroot_dirs = %1/mail\n").arg(d);
+    c += QStringLiteral("pop3_uidl_format = %08Xu%08Xv\n");
+    c += QStringLiteral("passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u %1/users\n}\n")
+             .arg(d);
+    c += QStringLiteral("userdb {\n  driver = static\n  args = uid=dovenull gid=dovenull home=%1/mail/./%u\n}\n")
+             .arg(d);
+    c += QStringLiteral("service pop3-login {\n  inet_listener pop3 {\n    port = %1\n  }\n"
+                        "  inet_listener pop3s {\n    port = %2\n    ssl = yes\n  }\n}\n")
+             .arg(server.pop3Port)
+             .arg(server.pop3sPort);
+    c += QStringLiteral("service imap-login {\n  inet_listener imap {\n    port = %1\n  }\n"
+                        "  inet_listener imaps {\n    port = %2\n    ssl = yes\n  }\n}\n")
+             .arg(server.imapPort)
+             .arg(server.imapsPort);
+    // Login processes refuse root: they run as dovenull, chrooted (as root) into base_dir, so the
+    // private 0700 folders above stay closed to them.
+    return c.toUtf8();
+}
+
+bool dovecotListening(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(200);
+}
+
+} // namespace
+
+QByteArray MailCertificateFiles::authorityCertificate() const
+{
+    return readFile(authorityCertificatePath);
+}
+
+const MailCertificateFiles *MailCertificateFiles::shared()
+{
+    static std::once_flag once;
+    static std::unique_ptr<MailCertificateFiles> authority;
+    std::call_once(once, [] {
+        if (haveProgram(QStringLiteral("openssl")))
+            authority = makeMailTestAuthority();
+    });
+    return authority.get();
+}
+
+DovecotServer::~DovecotServer()
+{
+    if (m_process.state() != QProcess::NotRunning)
+        stopProcess(m_process);
+}
+
+QString DovecotServer::maildir(const QString &user) const
+{
+    return folder + QStringLiteral("/mail/") + user;
+}
+
+QString DovecotServer::log() const
+{
+    return QString::fromUtf8(readFile(folder + QStringLiteral("/dovecot.log")));
+}
+
+std::unique_ptr<DovecotServer> DovecotServer::start(const QList<DovecotUser> &users)
+{
+    const MailCertificateFiles *ca = MailCertificateFiles::shared();
+    const QString program = QStringLiteral("/usr/sbin/dovecot");
+    if (!ca || !QFile::exists(program))
+        return nullptr;
+    auto server = std::unique_ptr<DovecotServer>(new DovecotServer);
+    // Short: dovecot's sockets live below it and socket paths are limited to 108 bytes.
+    server->folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/dv")
+        + QUuid::createUuid().toString(QUuid::Id128).left(6);
+    QDir().mkpath(server->folder);
+    server->pop3Port = freeMailLoopbackPort();
+    server->pop3sPort = freeMailLoopbackPort();
+    server->imapPort = freeMailLoopbackPort();
+    server->imapsPort = freeMailLoopbackPort();
+    QByteArray passwd;
+    for (const DovecotUser &user : users) {
+        passwd += user.name.toUtf8() + ":{PLAIN}" + user.password.toUtf8() + "::::::\n";
+        const QString box = server->maildir(user.name);
+        QDir().mkpath(box + QStringLiteral("/tmp"));
+        QDir().mkpath(box + QStringLiteral("/new"));
+        QDir().mkpath(box + QStringLiteral("/cur"));
+        // Names sort in message order; dovecot numbers them by that order.
+        for (int i = 0; i < user.messages.size(); ++i) {
+            QByteArray text = user.messages.at(i);
+            text.replace("\r\n", "\n");
+            writeFile(QStringLiteral("%1/cur/%2.M%3P1.orvio:2,").arg(box).arg(1000000 + i).arg(i), text);
+        }
+    }
+    writeFile(server->folder + QStringLiteral("/users"), passwd);
+    runProcess(QStringLiteral("chown"),
+        { QStringLiteral("-R"), QStringLiteral("dovenull:dovenull"), server->folder + QStringLiteral("/mail") });
+    const QString config = server->folder + QStringLiteral("/dovecot.conf");
+    writeFile(config, dovecotConfig(*server, *ca));
+    server->m_process.setProcessChannelMode(QProcess::MergedChannels);
+    server->m_process.start(program, { QStringLiteral("-F"), QStringLiteral("-c"), config });
+    if (!server->m_process.waitForStarted(5000))
+        return nullptr;
+    const bool up = waitUntil(
+        [&] {
+            return server->m_process.state() == QProcess::NotRunning
+                || (dovecotListening(server->pop3Port) && dovecotListening(server->pop3sPort)
+                    && dovecotListening(server->imapPort) && dovecotListening(server->imapsPort));
+        },
+        15000);
+    if (!up || server->m_process.state() == QProcess::NotRunning) {
+        qWarning("dovecot did not start: %s %s", server->m_process.readAll().constData(), qPrintable(server->log()));
+        return nullptr;
+    }
+    return server;
+}
+
+DovecotServer *DovecotServer::shared(const QList<DovecotUser> &users)
+{
+    static std::once_flag once;
+    static std::unique_ptr<DovecotServer> server;
+    std::call_once(once, [&] { server = start(users); });
+    return server.get();
+}
+
+SelfSignedTlsServer::SelfSignedTlsServer()
+    : SelfSignedTlsServer(
+        MailCertificateFiles::shared() ? MailCertificateFiles::shared()->selfSignedCertificatePath : QString(),
+        MailCertificateFiles::shared() ? MailCertificateFiles::shared()->selfSignedKeyPath : QString())
+{ }
+
+SelfSignedTlsServer::SelfSignedTlsServer(const QString &certificatePath, const QString &keyPath)
+{
+    if (certificatePath.isEmpty())
+        return;
+    const quint16 port = freeMailLoopbackPort();
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral("openssl"),
+        { "s_server", "-quiet", "-accept", QStringLiteral("127.0.0.1:%1").arg(port), "-cert", certificatePath, "-key",
+            keyPath });
+    if (!m_process.waitForStarted(5000))
+        return;
+    if (waitUntil([&] { return m_process.state() == QProcess::NotRunning || dovecotListening(port); }, 15000)
+        && m_process.state() != QProcess::NotRunning)
+        m_port = port;
+}
+
+SelfSignedTlsServer::~SelfSignedTlsServer()
+{
+    if (m_process.state() != QProcess::NotRunning)
+        stopProcess(m_process);
+}
+
+} // namespace testsupport

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QProcess>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <memory>
+
+namespace testsupport {
+
+// A certificate authority of the tests (made with the openssl command line once per binary): a
+// server certificate for 127.0.0.1 and localhost signed by it, and a self-signed one for refusals.
+class MailCertificateFiles
+{
+public:
+    // Null when openssl is missing or fails.
+    static const MailCertificateFiles *shared();
+
+    QString folder;
+    QString authorityCertificatePath;
+    QString serverCertificatePath;
+    QString serverKeyPath;
+    QString selfSignedCertificatePath;
+    QString selfSignedKeyPath;
+    // Signed by the authority for "mail.example.org" only.
+    QString otherNameCertificatePath;
+    QByteArray authorityCertificate() const;
+};
+
+// One mailbox of the mail server: a user, its password and its messages (whole .eml texts).
+struct DovecotUser
+{
+    QString name;
+    QString password;
+    QList<QByteArray> messages;
+};
+
+// A private dovecot on loopback: POP3 and IMAP, each with a TLS port (the test authority's
+// certificate) and a plain one, passwd-file users with Maildir folders.
+class DovecotServer
+{
+public:
+    ~DovecotServer();
+
+    // Started once per test binary with the users; null when dovecot cannot start.
+    static DovecotServer *shared(const QList<DovecotUser> &users);
+    // A new private server of its own (the caller owns it).
+    static std::unique_ptr<DovecotServer> start(const QList<DovecotUser> &users);
+
+    quint16 pop3Port = 0;
+    quint16 pop3sPort = 0;
+    quint16 imapPort = 0;
+    quint16 imapsPort = 0;
+    QString folder;
+    // The Maildir of a user ("cur" and "new" hold one file per message).
+    QString maildir(const QString &user) const;
+    QString log() const;
+
+private:
+    QProcess m_process;
+};
+
+// openssl s_server on loopback with the self-signed certificate (a TLS peer no client may trust),
+// or with another certificate and key of the authority's.
+class SelfSignedTlsServer
+{
+public:
+    SelfSignedTlsServer();
+    SelfSignedTlsServer(const QString &certificatePath, const QString &keyPath);
+    ~SelfSignedTlsServer();
+    bool isRunning() const { return m_port != 0; }
+    quint16 port() const { return m_port; }
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+// A free loopback TCP port (one that was free a moment ago).
+quint16 freeMailLoopbackPort();
+
+} // namespace testsupport
