@@ -36,7 +36,7 @@ KRRootViewController::KRRootViewController() = default;
 KRRootViewController::~KRRootViewController()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
-    MPOAuthCenter::defaultCenter().removeDelegate(this);
+    KRSignInCenterBinding::defaultCenter().removeDelegate(this);
     m_appearBlock = nullptr;
     if (m_alertView)
         m_alertView->setDelegate(nullptr);
@@ -57,7 +57,7 @@ void KRRootViewController::viewWillAppear(bool animated)
             handleOAuthError(
                 notification.userInfo.value(GBCloudPrintServiceManagerOAuthErrorKey).value<platform::ErrorPtr>());
         });
-    MPOAuthCenter::defaultCenter().addDelegate(this);
+    KRSignInCenterBinding::defaultCenter().addDelegate(this);
     MPUIManager::sharedManager().setDefaultUIBuilder(
         KRUIBuilder::initForDeviceIdiom<KRUIBuilder>(KRUIBuilder::currentDeviceIdiom()));
     GBPrintingEnvironment::environment().startPrintersBrowsing();
@@ -207,11 +207,11 @@ void KRRootViewController::handleOAuthError(const platform::ErrorPtr &error)
 void KRRootViewController::checkOAuthError(const platform::ErrorPtr &error)
 {
     // Nobody is prompted who never signed in.
-    if (!error || !MPOAuthCenter::defaultCenter().isAuthorized())
+    if (!error || !KRSignInCenterBinding::defaultCenter().isAuthorized())
         return;
-    if (error->domain() != QLatin1String(MPOAuthCenter::ErrorDomain))
+    if (error->domain() != QLatin1String(KRSignInCenterBinding::ErrorDomain))
         return;
-    if (error->code() != MPOAuthCenter::TokenExpired && error->code() != MPOAuthCenter::TokenInvalid)
+    if (error->code() != KRSignInCenterBinding::TokenExpired && error->code() != KRSignInCenterBinding::TokenInvalid)
         return;
     showActivationExpirationAlert();
 }
@@ -233,22 +233,22 @@ void KRRootViewController::showActivationExpirationAlert()
 void KRRootViewController::alertViewDidDismissWithButtonIndex(platform::ui::AlertView *alert, int buttonIndex)
 {
     // Whatever the answer, the expired sign-in is given up.
-    MPOAuthCenter::defaultCenter().invalidate();
+    KRSignInCenterBinding::defaultCenter().invalidate();
     if (alert && buttonIndex != alert->cancelButtonIndex())
         if (const auto activation = KRActivationManagerViewController::activationViewController())
             activation->activate();
 }
 
-void KRRootViewController::OAuthCenterWillInitiateAuthorization(MPOAuthCenter *)
+void KRRootViewController::OAuthCenterWillInitiateAuthorization(KRSignInCenterBinding *)
 {
     m_alertPending = false;
     m_alertView = nullptr;
 }
 
-void KRRootViewController::OAuthCenterDidFail(MPOAuthCenter *, const platform::ErrorPtr &error)
+void KRRootViewController::OAuthCenterDidFail(KRSignInCenterBinding *, const platform::ErrorPtr &error)
 {
-    if (!error || error->domain() != QLatin1String(MPOAuthCenter::ErrorDomain)
-        || error->code() != MPOAuthCenter::RefreshFailed)
+    if (!error || error->domain() != QLatin1String(KRSignInCenterBinding::ErrorDomain)
+        || error->code() != KRSignInCenterBinding::RefreshFailed)
         return;
     if (platform::isMainThread())
         showActivationExpirationAlert();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KRWelcomeScreenController.h"
-#include "MPOAuthCenter.h"
+#include "KRSignInCenterBinding.h"
 #include "Sources/settings/KRAppServicesBinding.h"
 
 #include "platform/Error.h"
@@ -23,7 +23,7 @@ class KRApplicationNotificationController;
 class KRRootViewController : public platform::ui::ViewController,
                              public KRWelcomeScreenControllerDelegate,
                              public KRDiagnosticViewControllerDelegate,
-                             public MPOAuthCenterDelegate,
+                             public KRSignInCenterBindingDelegate,
                              public platform::ui::AlertViewDelegate
 {
     Q_OBJECT
@@ -55,8 +55,8 @@ public:
     bool shouldAutorotate() const override;
     unsigned supportedInterfaceOrientations() const override;
 
-    void OAuthCenterWillInitiateAuthorization(MPOAuthCenter *center) override;
-    void OAuthCenterDidFail(MPOAuthCenter *center, const platform::ErrorPtr &error) override;
+    void OAuthCenterWillInitiateAuthorization(KRSignInCenterBinding *center) override;
+    void OAuthCenterDidFail(KRSignInCenterBinding *center, const platform::ErrorPtr &error) override;
     void alertViewDidDismissWithButtonIndex(platform::ui::AlertView *alert, int buttonIndex) override;
 
     bool isAppeared() const { return m_appeared; }

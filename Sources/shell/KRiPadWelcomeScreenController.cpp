@@ -3,7 +3,7 @@
 #include "KRPageControl.h"
 #include "KRUIBuilder.h"
 #include "KRiPadWelcomeBaseViewController.h"
-#include "MPOAuthCenter.h"
+#include "KRSignInCenterBinding.h"
 #include "MPUIManager.h"
 
 #include "platform/Bundle.h"
@@ -71,7 +71,7 @@ void KRiPadWelcomeScreenController::viewDidLoad()
     // Without a sign-in flow in the application there is nothing to offer.
     if (shouldShowSignInButton() && KRActivationManagerViewController::isActivationAvailable()) {
         m_activationButton = new Button(Button::Type::Custom);
-        setupButton(m_activationButton, MPOAuthCenter::defaultCenter().preferredActivationTitle(),
+        setupButton(m_activationButton, KRSignInCenterBinding::defaultCenter().preferredActivationTitle(),
             &KRiPadWelcomeScreenController::activate, KRUIBuilder::ButtonStyleBlue);
     }
     view()->setClipsToBounds(true);
@@ -256,7 +256,7 @@ void KRiPadWelcomeScreenController::welcomeViewControllerRequiresWelcomeScreenDi
 void KRiPadWelcomeScreenController::activationManagerWillClose(KRActivationManagerViewController *controller)
 {
     controller->removeDelegate(this);
-    if (!MPOAuthCenter::defaultCenter().isAuthorized())
+    if (!KRSignInCenterBinding::defaultCenter().isAuthorized())
         return;
     view()->setUserInteractionEnabled(false);
     const double delay = controller->activationCompletePreferredDelay();

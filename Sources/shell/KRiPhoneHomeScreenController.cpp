@@ -70,7 +70,7 @@ KRiPhoneHomeScreenController::KRiPhoneHomeScreenController(TableView::Style styl
 
 KRiPhoneHomeScreenController::~KRiPhoneHomeScreenController()
 {
-    MPOAuthCenter::defaultCenter().removeDelegate(this);
+    KRSignInCenterBinding::defaultCenter().removeDelegate(this);
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     for (const auto &section : m_sections)
         section->setDelegate(nullptr);
@@ -150,7 +150,7 @@ void KRiPhoneHomeScreenController::viewWillAppear(bool animated)
     sendPrintersInfoToGAN();
     // The base reports "/home" and sets up the back button and the bar through the builder.
     KRHomeScreenControllerBase::viewWillAppear(animated);
-    MPOAuthCenter::defaultCenter().addDelegate(this);
+    KRSignInCenterBinding::defaultCenter().addDelegate(this);
     setupBarButtonItems();
     for (const auto &section : sections())
         section->update();
@@ -177,7 +177,7 @@ void KRiPhoneHomeScreenController::viewWillDisappear(bool animated)
 void KRiPhoneHomeScreenController::viewDidDisappear(bool animated)
 {
     KRHomeScreenControllerBase::viewDidDisappear(animated);
-    MPOAuthCenter::defaultCenter().removeDelegate(this);
+    KRSignInCenterBinding::defaultCenter().removeDelegate(this);
 }
 
 int KRiPhoneHomeScreenController::numberOfSectionsInTableView(TableView *)
@@ -384,12 +384,12 @@ void KRiPhoneHomeScreenController::printJobProgressDidFinish(const QVariantMap &
     m_printJobProgressDidStart = false;
 }
 
-void KRiPhoneHomeScreenController::OAuthCenterDidFinishAuthorization(MPOAuthCenter *)
+void KRiPhoneHomeScreenController::OAuthCenterDidFinishAuthorization(KRSignInCenterBinding *)
 {
     setupBarButtonItems();
 }
 
-void KRiPhoneHomeScreenController::OAuthCenterRequiredVerificationCode(MPOAuthCenter *)
+void KRiPhoneHomeScreenController::OAuthCenterRequiredVerificationCode(KRSignInCenterBinding *)
 {
     setupBarButtonItems();
 }

@@ -4,7 +4,7 @@
 #include "KRCurrentPrinterTableViewSection.h"
 #include "KRHomeScreenControllerBase.h"
 #include "KRJobNotificationsBinding.h"
-#include "MPOAuthCenter.h"
+#include "KRSignInCenterBinding.h"
 
 #include "platform/ui/TableView.h"
 
@@ -20,7 +20,7 @@ class KRiPhoneHomeScreenController;
 // until the home screen shows again, so two quick taps open one screen. A print's success closes
 // the content screen; a content source's request to close it during a print waits for the end.
 class KRiPhoneHomeScreenController : public KRHomeScreenControllerBase,
-                                     public MPOAuthCenterDelegate,
+                                     public KRSignInCenterBindingDelegate,
                                      public platform::ui::TableViewDelegate,
                                      public platform::ui::TableViewDataSource,
                                      public KRJobNotificationsManagerDelegate,
@@ -89,8 +89,8 @@ public:
     void printJobProgressWillStart();
     void printJobProgressDidFinish(const QVariantMap &userInfo);
 
-    void OAuthCenterDidFinishAuthorization(MPOAuthCenter *center) override;
-    void OAuthCenterRequiredVerificationCode(MPOAuthCenter *center) override;
+    void OAuthCenterDidFinishAuthorization(KRSignInCenterBinding *center) override;
+    void OAuthCenterRequiredVerificationCode(KRSignInCenterBinding *center) override;
     void jobNotificationsManagerDidUpdateNumberOfJobs(KRJobNotificationsManagerBinding *manager) override;
     void jobNotificationsManagerAvailabilityDidChange(KRJobNotificationsManagerBinding *manager, bool post) override;
 

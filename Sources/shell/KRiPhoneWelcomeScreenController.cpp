@@ -4,7 +4,7 @@
 #include "KRPageControl.h"
 #include "KRUIBuilder.h"
 #include "KRWelcomeBaseViewController.h"
-#include "MPOAuthCenter.h"
+#include "KRSignInCenterBinding.h"
 #include "MPUIManager.h"
 
 #include "foundation/GBSystemVersion.h"
@@ -103,7 +103,7 @@ void KRiPhoneWelcomeScreenController::viewDidLoad()
     // Without a sign-in flow in the application there is nothing to offer.
     if (shouldShowSignInButton() && KRActivationManagerViewController::isActivationAvailable()) {
         m_activationButton = new Button(Button::Type::Custom);
-        setupButton(m_activationButton, MPOAuthCenter::defaultCenter().preferredActivationTitle(),
+        setupButton(m_activationButton, KRSignInCenterBinding::defaultCenter().preferredActivationTitle(),
             &KRiPhoneWelcomeScreenController::activate, KRUIBuilder::ButtonStyleBlue);
     }
     loadScrollViews();
@@ -323,7 +323,7 @@ void KRiPhoneWelcomeScreenController::welcomeViewControllerRequiresWelcomeScreen
 void KRiPhoneWelcomeScreenController::activationManagerWillClose(KRActivationManagerViewController *controller)
 {
     controller->removeDelegate(this);
-    if (!MPOAuthCenter::defaultCenter().isAuthorized())
+    if (!KRSignInCenterBinding::defaultCenter().isAuthorized())
         return;
     m_holderView->setUserInteractionEnabled(false);
     const double delay = controller->activationCompletePreferredDelay();

@@ -202,7 +202,7 @@ TEST_F(KRRootViewControllerTest, TabletShowsTheFlowItselfThenHomeWithTheConsentS
 
 TEST_F(KRRootViewControllerTest, ExpiredSignInPromptsOnceAndOnlyWhileSignedIn)
 {
-    const QString domain = QString::fromLatin1(MPOAuthCenter::ErrorDomain);
+    const QString domain = QString::fromLatin1(KRSignInCenterBinding::ErrorDomain);
     const struct
     {
         const char *what;
@@ -211,11 +211,11 @@ TEST_F(KRRootViewControllerTest, ExpiredSignInPromptsOnceAndOnlyWhileSignedIn)
         qint64 code;
         int prompts;
     } cases[] = {
-        { "invalid token", true, domain, MPOAuthCenter::TokenInvalid, 1 },
-        { "expired token", true, domain, MPOAuthCenter::TokenExpired, 1 },
-        { "expired token, nobody signed in", false, domain, MPOAuthCenter::TokenExpired, 0 },
-        { "failed refresh from the client", true, domain, MPOAuthCenter::RefreshFailed, 0 },
-        { "another domain", true, "NSURLErrorDomain", MPOAuthCenter::TokenExpired, 0 },
+        { "invalid token", true, domain, KRSignInCenterBinding::TokenInvalid, 1 },
+        { "expired token", true, domain, KRSignInCenterBinding::TokenExpired, 1 },
+        { "expired token, nobody signed in", false, domain, KRSignInCenterBinding::TokenExpired, 0 },
+        { "failed refresh from the client", true, domain, KRSignInCenterBinding::RefreshFailed, 0 },
+        { "another domain", true, "NSURLErrorDomain", KRSignInCenterBinding::TokenExpired, 0 },
         { "no error", true, QString(), 0, 0 },
     };
     for (const auto &c : cases) {
@@ -246,12 +246,12 @@ TEST_F(KRRootViewControllerTest, TheCentresFailedRefreshPromptsToo)
     shelltest::FakeOAuthBackend signIn;
     signIn.authorized = true;
     auto root = launch();
-    const QString domain = QString::fromLatin1(MPOAuthCenter::ErrorDomain);
-    MPOAuthCenter::defaultCenter().notifyDidFail(
-        std::make_shared<platform::Error>(domain, MPOAuthCenter::TokenExpired));
+    const QString domain = QString::fromLatin1(KRSignInCenterBinding::ErrorDomain);
+    KRSignInCenterBinding::defaultCenter().notifyDidFail(
+        std::make_shared<platform::Error>(domain, KRSignInCenterBinding::TokenExpired));
     EXPECT_EQ(promptsShown(), 0);
-    MPOAuthCenter::defaultCenter().notifyDidFail(
-        std::make_shared<platform::Error>(domain, MPOAuthCenter::RefreshFailed));
+    KRSignInCenterBinding::defaultCenter().notifyDidFail(
+        std::make_shared<platform::Error>(domain, KRSignInCenterBinding::RefreshFailed));
     EXPECT_EQ(promptsShown(), 1);
 }
 
@@ -273,7 +273,7 @@ TEST_F(KRRootViewControllerTest, EveryAnswerSignsOutAndOnlyActivateStartsASignIn
             },
             0 },
     };
-    const QString domain = QString::fromLatin1(MPOAuthCenter::ErrorDomain);
+    const QString domain = QString::fromLatin1(KRSignInCenterBinding::ErrorDomain);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.answer);
         shelltest::FakeOAuthBackend signIn;
@@ -281,7 +281,7 @@ TEST_F(KRRootViewControllerTest, EveryAnswerSignsOutAndOnlyActivateStartsASignIn
         shelltest::ScopedActivationFlows flows;
         interface.alerts.clear();
         auto root = launch();
-        postOAuthErrorFromWorker(domain, MPOAuthCenter::TokenExpired);
+        postOAuthErrorFromWorker(domain, KRSignInCenterBinding::TokenExpired);
         ASSERT_EQ(promptsShown(), 1);
         c.give();
         settle();
@@ -292,10 +292,10 @@ TEST_F(KRRootViewControllerTest, EveryAnswerSignsOutAndOnlyActivateStartsASignIn
 
         // Until a new sign-in begins, a further expiry asks nothing.
         signIn.authorized = true;
-        postOAuthErrorFromWorker(domain, MPOAuthCenter::TokenExpired);
+        postOAuthErrorFromWorker(domain, KRSignInCenterBinding::TokenExpired);
         EXPECT_EQ(promptsShown(), 1);
-        MPOAuthCenter::defaultCenter().notifyWillInitiateAuthorization();
-        postOAuthErrorFromWorker(domain, MPOAuthCenter::TokenExpired);
+        KRSignInCenterBinding::defaultCenter().notifyWillInitiateAuthorization();
+        postOAuthErrorFromWorker(domain, KRSignInCenterBinding::TokenExpired);
         EXPECT_EQ(promptsShown(), 2);
         interface.tapAlertButton(0);
         settle();
@@ -310,7 +310,7 @@ TEST_F(KRRootViewControllerTest, AnErrorArrivingAfterTheRootIsGoneIsDropped)
     auto root = launch();
     const QVariantMap info { { GBCloudPrintServiceManagerOAuthErrorKey,
         QVariant::fromValue(std::make_shared<platform::Error>(
-            QString::fromLatin1(MPOAuthCenter::ErrorDomain), MPOAuthCenter::TokenExpired)) } };
+            QString::fromLatin1(KRSignInCenterBinding::ErrorDomain), KRSignInCenterBinding::TokenExpired)) } };
     std::thread client([info] {
         platform::NotificationCenter::defaultCenter().postNotificationName(
             kGBCloudPrintServiceManagerDidGetOAuthErrorNotification, nullptr, info);
@@ -362,7 +362,7 @@ TEST_F(KRRootViewControllerTest, RepeatedAppearancesKeepOneChildAndOneObserver)
     for (const auto *subview : root->view()->subviews())
         inRoot += subview == root->childViewControllers().front()->view();
     EXPECT_EQ(inRoot, 1);
-    postOAuthErrorFromWorker(QString::fromLatin1(MPOAuthCenter::ErrorDomain), MPOAuthCenter::TokenExpired);
+    postOAuthErrorFromWorker(QString::fromLatin1(KRSignInCenterBinding::ErrorDomain), KRSignInCenterBinding::TokenExpired);
     EXPECT_EQ(signIn.reads.load(), 1); // one observer, one check
 }
 

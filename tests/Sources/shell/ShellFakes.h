@@ -4,7 +4,7 @@
 #include "Sources/settings/KRAppServicesBinding.h"
 #include "Sources/shell/KRContentSourceBase.h"
 #include "Sources/shell/KRJobNotificationsBinding.h"
-#include "Sources/shell/MPOAuthCenter.h"
+#include "Sources/shell/KRSignInCenterBinding.h"
 #include "Sources/ui/KRContentSourceTableViewCell.h"
 #include "Sources/ui/KRViewController.h"
 #include "platform/Bundle.h"
@@ -21,11 +21,11 @@
 namespace shelltest {
 
 // A sign-in whose state the test sets.
-class FakeOAuthBackend : public MPOAuthCenterBackend
+class FakeOAuthBackend : public KRSignInCenterBackend
 {
 public:
-    FakeOAuthBackend() { MPOAuthCenter::defaultCenter().setBackend(this); }
-    ~FakeOAuthBackend() override { MPOAuthCenter::defaultCenter().setBackend(nullptr); }
+    FakeOAuthBackend() { KRSignInCenterBinding::defaultCenter().setBackend(this); }
+    ~FakeOAuthBackend() override { KRSignInCenterBinding::defaultCenter().setBackend(nullptr); }
     bool isAuthorized() const override { return authorized; }
     void invalidate() override
     {

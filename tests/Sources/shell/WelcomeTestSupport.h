@@ -4,7 +4,7 @@
 
 #include "Sources/shell/KRActivationManagerViewController.h"
 #include "Sources/shell/KRWelcomeScreenController.h"
-#include "Sources/shell/MPOAuthCenter.h"
+#include "Sources/shell/KRSignInCenterBinding.h"
 #include "Sources/ui/ApplicationAdditions.h"
 #include "Sources/ui/KRUIBuilder.h"
 
@@ -17,7 +17,7 @@
 namespace welcometest {
 
 // Who is signed in, as the cloud subsystem would answer.
-class FakeOAuthBackend : public MPOAuthCenterBackend
+class FakeOAuthBackend : public KRSignInCenterBackend
 {
 public:
     bool isAuthorized() const override { return authorized; }
@@ -95,7 +95,7 @@ protected:
     void TearDown() override
     {
         KRActivationManagerViewController::setActivationViewControllerFactory(nullptr);
-        MPOAuthCenter::defaultCenter().setBackend(nullptr);
+        KRSignInCenterBinding::defaultCenter().setBackend(nullptr);
         platform::UserDefaults::standard().removeObjectForKey(QStringLiteral("SkipWelcomeScreens"));
         KRUITest::TearDown();
     }
@@ -103,7 +103,7 @@ protected:
     // Registers a sign-in flow with the delay; the last one made is `activation`.
     void registerSignIn(double delay)
     {
-        MPOAuthCenter::defaultCenter().setBackend(&oauth);
+        KRSignInCenterBinding::defaultCenter().setBackend(&oauth);
         KRActivationManagerViewController::setActivationViewControllerFactory([this, delay] {
             auto controller = std::make_shared<FakeActivationController>(oauth, delay);
             activation = controller;

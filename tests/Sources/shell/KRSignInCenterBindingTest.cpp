@@ -4,12 +4,12 @@ using namespace welcometest;
 
 namespace {
 
-class RecordingOAuthObserver : public MPOAuthCenterDelegate
+class RecordingOAuthObserver : public KRSignInCenterBindingDelegate
 {
 public:
-    void OAuthCenterWillInitiateAuthorization(MPOAuthCenter *) override { log << QStringLiteral("will"); }
-    void OAuthCenterDidFinishAuthorization(MPOAuthCenter *) override { log << QStringLiteral("finished"); }
-    void OAuthCenterDidFail(MPOAuthCenter *, const platform::ErrorPtr &error) override
+    void OAuthCenterWillInitiateAuthorization(KRSignInCenterBinding *) override { log << QStringLiteral("will"); }
+    void OAuthCenterDidFinishAuthorization(KRSignInCenterBinding *) override { log << QStringLiteral("finished"); }
+    void OAuthCenterDidFail(KRSignInCenterBinding *, const platform::ErrorPtr &error) override
     {
         log << QStringLiteral("failed %1").arg(error->code());
     }
@@ -18,13 +18,13 @@ public:
 
 } // namespace
 
-class MPOAuthCenterTest : public WelcomeTest
+class KRSignInCenterBindingTest : public WelcomeTest
 {
 };
 
-TEST_F(MPOAuthCenterTest, NobodySignedInAndNoSignInFlowUntilTheCloudSubsystemRegisters)
+TEST_F(KRSignInCenterBindingTest, NobodySignedInAndNoSignInFlowUntilTheCloudSubsystemRegisters)
 {
-    MPOAuthCenter &center = MPOAuthCenter::defaultCenter();
+    KRSignInCenterBinding &center = KRSignInCenterBinding::defaultCenter();
     EXPECT_FALSE(center.isAuthorized());
     EXPECT_TRUE(center.preferredActivationTitle().isEmpty());
     center.invalidate();
@@ -41,9 +41,9 @@ TEST_F(MPOAuthCenterTest, NobodySignedInAndNoSignInFlowUntilTheCloudSubsystemReg
     EXPECT_EQ(KRActivationManagerViewController::activationViewController()->activationCompletePreferredDelay(), 2);
 }
 
-TEST_F(MPOAuthCenterTest, ObserversHearWhatTheBackendReportsUntilTheyLeave)
+TEST_F(KRSignInCenterBindingTest, ObserversHearWhatTheBackendReportsUntilTheyLeave)
 {
-    MPOAuthCenter &center = MPOAuthCenter::defaultCenter();
+    KRSignInCenterBinding &center = KRSignInCenterBinding::defaultCenter();
     RecordingOAuthObserver first, second;
     center.addDelegate(&first);
     center.addDelegate(&second);
@@ -51,7 +51,7 @@ TEST_F(MPOAuthCenterTest, ObserversHearWhatTheBackendReportsUntilTheyLeave)
     center.notifyWillInitiateAuthorization();
     center.removeDelegate(&second);
     center.notifyDidFail(
-        platform::makeError(QString::fromLatin1(MPOAuthCenter::ErrorDomain), MPOAuthCenter::RefreshFailed));
+        platform::makeError(QString::fromLatin1(KRSignInCenterBinding::ErrorDomain), KRSignInCenterBinding::RefreshFailed));
     center.notifyDidFinishAuthorization();
     center.removeDelegate(&first);
     center.notifyDidFinishAuthorization();

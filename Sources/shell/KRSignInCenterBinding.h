@@ -7,40 +7,40 @@
 
 #include <mutex>
 
-class MPOAuthCenter;
+class KRSignInCenterBinding;
 
 // Observers of the cloud-account sign-in; every method is optional.
-class MPOAuthCenterDelegate
+class KRSignInCenterBindingDelegate
 {
 public:
-    virtual ~MPOAuthCenterDelegate() = default;
-    virtual void OAuthCenterWillInitiateAuthorization(MPOAuthCenter *) { }
-    virtual void OAuthCenterDidFinishAuthorization(MPOAuthCenter *) { }
-    virtual void OAuthCenterRequiredVerificationCode(MPOAuthCenter *) { }
-    virtual void OAuthCenterDidFail(MPOAuthCenter *, const platform::ErrorPtr &) { }
+    virtual ~KRSignInCenterBindingDelegate() = default;
+    virtual void OAuthCenterWillInitiateAuthorization(KRSignInCenterBinding *) { }
+    virtual void OAuthCenterDidFinishAuthorization(KRSignInCenterBinding *) { }
+    virtual void OAuthCenterRequiredVerificationCode(KRSignInCenterBinding *) { }
+    virtual void OAuthCenterDidFail(KRSignInCenterBinding *, const platform::ErrorPtr &) { }
 };
 
 // What the cloud subsystem plugs into the sign-in center.
-class MPOAuthCenterBackend
+class KRSignInCenterBackend
 {
 public:
-    virtual ~MPOAuthCenterBackend() = default;
+    virtual ~KRSignInCenterBackend() = default;
     virtual bool isAuthorized() const = 0;
     virtual void invalidate() = 0;
     virtual QString preferredActivationTitle() const = 0;
 };
 
 // The shared cloud-account sign-in center. Until a backend is installed nobody is signed in.
-class MPOAuthCenter
+class KRSignInCenterBinding
 {
 public:
-    static constexpr const char *ErrorDomain = "kMPOAuthCenterErrorDomain";
+    static constexpr const char *ErrorDomain = "kKRSignInCenterBindingErrorDomain";
     enum ErrorCode : qint64 { TokenInvalid = -1000, TokenExpired = -1002, RefreshFailed = -1003 };
 
-    static MPOAuthCenter &defaultCenter();
+    static KRSignInCenterBinding &defaultCenter();
 
     // Installs the backend (not owned); null goes back to nobody signed in.
-    void setBackend(MPOAuthCenterBackend *backend);
+    void setBackend(KRSignInCenterBackend *backend);
 
     bool isAuthorized() const;
     // Signs the user out.
@@ -48,8 +48,8 @@ public:
     // The title of the sign-in button; empty without a backend.
     QString preferredActivationTitle() const;
 
-    void addDelegate(MPOAuthCenterDelegate *delegate) { m_delegates.addDelegate(delegate); }
-    void removeDelegate(MPOAuthCenterDelegate *delegate) { m_delegates.removeDelegate(delegate); }
+    void addDelegate(KRSignInCenterBindingDelegate *delegate) { m_delegates.addDelegate(delegate); }
+    void removeDelegate(KRSignInCenterBindingDelegate *delegate) { m_delegates.removeDelegate(delegate); }
 
     // Told by the backend, on the thread it runs on.
     void notifyWillInitiateAuthorization();
@@ -58,9 +58,9 @@ public:
     void notifyDidFail(const platform::ErrorPtr &error);
 
 private:
-    MPOAuthCenter() = default;
+    KRSignInCenterBinding() = default;
 
     mutable std::mutex m_mutex;
-    MPOAuthCenterBackend *m_backend = nullptr;
-    GBDelegateMultiplexer<MPOAuthCenterDelegate> m_delegates;
+    KRSignInCenterBackend *m_backend = nullptr;
+    GBDelegateMultiplexer<KRSignInCenterBindingDelegate> m_delegates;
 };
