@@ -65,6 +65,7 @@
 #endif
 #ifdef ORVIO_HAS_PRINTCONFIG
 #include "Sources/printconfig/GBSettingTableViewController.h"
+#include "Sources/printconfig/KRPrintSettingsTableViewSection.h"
 #include "Sources/printconfig/KRiPhonePrintConfigurationViewController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Spoolcraft/PrintService/core/GBPaperDescriptionManager.h"

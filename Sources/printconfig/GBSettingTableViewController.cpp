@@ -45,7 +45,8 @@ void GBSettingTableViewController::didSelectRowAtIndexPath(TableView *tableView,
     tableView->deselectRowAtIndexPath(indexPath, true);
     if (indexPath.row < 0 || indexPath.row >= m_values.size())
         return;
-    const auto change = KRPrintSettingValueChoice::chooseValue(printInfo().get(), m_settingName, m_values[indexPath.row]);
+    const auto change
+        = KRPrintSettingValueChoice::chooseValue(printInfo().get(), m_settingName, m_values[indexPath.row]);
     if (change)
         notifyDelegateDidChangeSetting(m_settingName, change->from, change->to);
     tableView->reloadData();

@@ -14,7 +14,7 @@ namespace {
 using Sections = KRPrintConfigurationTableViewSectionsFactory::Sections;
 
 // Steps common to both kinds of screen: the printer section and a print location's sections.
-Sections printerSections(const GBPrinter::Ptr &printer, quint64 options, GBPrintersManager *printersManager)
+Sections factoryPrinterSections(const GBPrinter::Ptr &printer, quint64 options, GBPrintersManager *printersManager)
 {
     Sections sections;
     if (options & KRPrintConfigurationOptions::PrinterSection) {
@@ -56,14 +56,14 @@ KRPrintConfigurationTableViewSectionsFactory::Providers &KRPrintConfigurationTab
 Sections KRPrintConfigurationTableViewSectionsFactory::printConfigurationTableViewSections(
     const GBPrinter::Ptr &printer, quint64 options, GBPrintersManager *printersManager)
 {
-    return printerSections(printer, options, printersManager);
+    return factoryPrinterSections(printer, options, printersManager);
 }
 
 Sections KRPrintConfigurationTableViewSectionsFactory::printConfigurationTableViewSections(
     const std::shared_ptr<GBPrintInfo> &printInfo, quint64 options, GBPrintersManager *printersManager)
 {
     const auto printer = printInfo ? std::dynamic_pointer_cast<GBPrinter>(printInfo->printer()) : nullptr;
-    Sections sections = printerSections(printer, options, printersManager);
+    Sections sections = factoryPrinterSections(printer, options, printersManager);
     if (printer && GBPrinterKinds::isMSVPrinter(*printer)) {
         if (auto settings = KRPrintSettingsTableViewSection::MSVPrintSettingsTableViewSection(printInfo, options))
             sections << settings;

@@ -54,8 +54,8 @@ std::shared_ptr<platform::ui::ViewController> KRPrintSettingDefaultSectionElemen
     if (offered.size() < 2)
         return nullptr;
     const auto titles = printInfo()->localizedSettingValues();
-    auto screen = std::make_shared<GBSettingTableViewController>(printInfo(), settingName(), offered,
-        titles ? titles->value(settingName()).toMap() : QVariantMap(), 1);
+    auto screen = std::make_shared<GBSettingTableViewController>(
+        printInfo(), settingName(), offered, titles ? titles->value(settingName()).toMap() : QVariantMap(), 1);
     screen->setTitle(titleText());
     trackValueScreen();
     return screen;

@@ -39,7 +39,8 @@ TableViewCell *KRPrintSettingOrientationTableViewController::cellForRowAtIndexPa
         return nullptr;
     const QVariant value = values[indexPath.row];
     const auto titles = printInfo()->localizedSettingValues();
-    const QString title = titles ? titles->value(kOrientationSetting).toMap().value(value.toString()).toString() : QString();
+    const QString title
+        = titles ? titles->value(kOrientationSetting).toMap().value(value.toString()).toString() : QString();
     return valueCell(tableView, indexPath, title, value.toULongLong() == printInfo()->printOrientation(), false);
 }
 

@@ -3,8 +3,8 @@
 #include "GBPapersTableViewController.h"
 
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
-#include "platform/ui/Label.h"
 #include "platform/Bundle.h"
+#include "platform/ui/Label.h"
 
 namespace {
 const bool paperRowRegistered = [] {

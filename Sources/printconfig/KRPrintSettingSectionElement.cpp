@@ -104,13 +104,14 @@ platform::ui::TableViewCell *KRPrintSettingSectionElement::valueRowCell(
     return cell;
 }
 
-void KRPrintSettingSectionElement::applyChoiceLook(platform::ui::TableViewCell *cell, bool offersChoice, bool colourValue)
+void KRPrintSettingSectionElement::applyChoiceLook(
+    platform::ui::TableViewCell *cell, bool offersChoice, bool colourValue)
 {
     using platform::ui::TableViewCell;
     if (!cell)
         return;
-    cell->setAccessoryType(offersChoice ? TableViewCell::AccessoryType::DisclosureIndicator
-                                        : TableViewCell::AccessoryType::None);
+    cell->setAccessoryType(
+        offersChoice ? TableViewCell::AccessoryType::DisclosureIndicator : TableViewCell::AccessoryType::None);
     cell->setSelectionStyle(offersChoice ? TableViewCell::SelectionStyle::Blue : TableViewCell::SelectionStyle::None);
     // The UI builder's arrow view would outlive the accessory type.
     if (!offersChoice)

@@ -36,12 +36,12 @@ const bool printConfigurationBuildersRegistered = [] {
     return true;
 }();
 
-GBPrinter::Ptr printerOfPrintInfo(const std::shared_ptr<GBPrintInfo> &printInfo)
+GBPrinter::Ptr printConfigurationPrinterOf(const std::shared_ptr<GBPrintInfo> &printInfo)
 {
     return printInfo ? std::dynamic_pointer_cast<GBPrinter>(printInfo->printer()) : nullptr;
 }
 
-bool samePrinter(const GBPrinter::Ptr &a, const GBPrinter::Ptr &b)
+bool printConfigurationSamePrinter(const GBPrinter::Ptr &a, const GBPrinter::Ptr &b)
 {
     return a == b || (a && b && a->isEqual(*b));
 }
@@ -74,7 +74,7 @@ KRiPhonePrintConfigurationViewController::KRiPhonePrintConfigurationViewControll
 
 KRiPhonePrintConfigurationViewController::KRiPhonePrintConfigurationViewController(
     const std::shared_ptr<GBPrintInfo> &printInfo, GBPrintersManager *printersManager)
-    : KRiPhonePrintConfigurationViewController(printerOfPrintInfo(printInfo), printersManager)
+    : KRiPhonePrintConfigurationViewController(printConfigurationPrinterOf(printInfo), printersManager)
 {
     m_printInfo = printInfo;
 }
@@ -199,7 +199,7 @@ void KRiPhonePrintConfigurationViewController::update()
     const GBPrinter::Ptr current = m_printersManager.currentPrinter();
     if ((m_configurationOptions & KRPrintConfigurationOptions::FollowCurrentPrinter) && m_printer != current) {
         if (m_printInfo) {
-            if (const auto old = printerOfPrintInfo(m_printInfo))
+            if (const auto old = printConfigurationPrinterOf(m_printInfo))
                 old->savePrintInfoAsLastUsed(*m_printInfo);
             m_printInfo->setPrinter(current);
             // No current printer: the print info is bound to none and has nothing to merge.
@@ -232,7 +232,7 @@ void KRiPhonePrintConfigurationViewController::viewDidAppear(bool animated)
     update();
     if (m_configurationOptions & KRPrintConfigurationOptions::FollowCurrentPrinter)
         KRGATracker::trackScreen(QStringLiteral("/print-settings"));
-    const GBPrinter::Ptr printer = printerOfPrintInfo(m_printInfo);
+    const GBPrinter::Ptr printer = printConfigurationPrinterOf(m_printInfo);
     GBPrinter::setupGANPrintPathCustomVariables(printer.get());
     GBPrinter::setupGANPrinterCustomVariables(printer.get());
     if (const auto accounts = KRPrintServicesAccountManagerBinding::defaultManager())
@@ -243,7 +243,7 @@ void KRiPhonePrintConfigurationViewController::viewDidAppear(bool animated)
 void KRiPhonePrintConfigurationViewController::viewDidDisappear(bool animated)
 {
     m_printersManager.removeDelegate(this);
-    if (const auto printer = printerOfPrintInfo(m_printInfo))
+    if (const auto printer = printConfigurationPrinterOf(m_printInfo))
         printer->savePrintInfoAsLastUsed(*m_printInfo);
     KRTableViewController::viewDidDisappear(animated);
 }
@@ -326,7 +326,8 @@ std::optional<qreal> KRiPhonePrintConfigurationViewController::heightForRowAtInd
     return UIBuilderOrPlain(this)->heightForRowAtIndexPath(indexPath, tableView);
 }
 
-std::optional<qreal> KRiPhonePrintConfigurationViewController::heightForHeaderInSection(TableView *tableView, int section)
+std::optional<qreal> KRiPhonePrintConfigurationViewController::heightForHeaderInSection(
+    TableView *tableView, int section)
 {
     const auto s = sectionAt(section);
     const qreal height = s ? s->heightForHeaderInTableView(tableView, section) : tableView->sectionHeaderHeight();
@@ -437,8 +438,8 @@ void KRiPhonePrintConfigurationViewController::printersManagerCurrentPrinterDidC
 void KRiPhonePrintConfigurationViewController::printersManagerPrinterAvailabilityDidChange(
     GBPrintersManager *, const GBPrinter::Ptr &printer, qint32)
 {
-    const GBPrinter::Ptr own = m_printInfo ? printerOfPrintInfo(m_printInfo) : m_printer;
-    if (!printer || !samePrinter(printer, own))
+    const GBPrinter::Ptr own = m_printInfo ? printConfigurationPrinterOf(m_printInfo) : m_printer;
+    if (!printer || !printConfigurationSamePrinter(printer, own))
         return;
     platform::ui::Animation::performWithoutAnimation([&] {
         const auto *settings = printSettingsTableViewSection();

@@ -97,7 +97,8 @@ public:
     void tableViewSectionNeedsShowViewController(
         KRTableViewSection *section, const std::shared_ptr<platform::ui::ViewController> &viewController) override;
 
-    void settingsChangeNotifierWillBeginSettingChange(MPSettingsChangeNotifier *notifier, const QString &setting) override;
+    void settingsChangeNotifierWillBeginSettingChange(
+        MPSettingsChangeNotifier *notifier, const QString &setting) override;
     void settingsChangeNotifierDidChangeSetting(
         MPSettingsChangeNotifier *notifier, const QString &setting, const QVariant &from, const QVariant &to) override;
 

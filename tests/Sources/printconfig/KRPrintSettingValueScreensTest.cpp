@@ -44,8 +44,8 @@ TEST_F(KRPrintSettingValueScreensTest, ChosenValueIsWrittenAtOnceAndReported)
 {
     auto info = GBPrintInfo::defaultEverydayProfilePrintInfo();
     info->setQuality("best");
-    auto quality = std::make_shared<GBSettingTableViewController>(info, "quality", QVariantList { "draft", "best" },
-        QVariantMap { { "draft", "Draft" }, { "best", "Best" } });
+    auto quality = std::make_shared<GBSettingTableViewController>(
+        info, "quality", QVariantList { "draft", "best" }, QVariantMap { { "draft", "Draft" }, { "best", "Best" } });
     push(quality);
     EXPECT_EQ(recorder.lines, QStringList { "begin quality" });
     tapValueRow(quality.get(), 0);

@@ -14,7 +14,7 @@ using namespace printconfigtest;
 
 namespace {
 
-const QString kDisclosureRow = KRDisclosureTableViewSectionElement::elementName();
+const QString kSettingsScreenDisclosureRow = KRDisclosureTableViewSectionElement::elementName();
 
 using KRiPhonePrintConfigurationViewControllerTest = PrintConfigScreenTest;
 
@@ -27,18 +27,18 @@ TEST_F(KRiPhonePrintConfigurationViewControllerTest, MoreOptionsInsertsTheOption
     show(printInfoFor("everyday", a), 10);
     ASSERT_EQ(screen->sections().size(), 2);
     EXPECT_NE(qobject_cast<KRCurrentPrinterTableViewSection *>(screen->sections()[0].get()), nullptr);
-    EXPECT_EQ(rowNames(1), (QStringList { "numberOfCopies", "paper-option", kDisclosureRow }));
+    EXPECT_EQ(rowNames(1), (QStringList { "numberOfCopies", "paper-option", kSettingsScreenDisclosureRow }));
     EXPECT_EQ(screensReported(), QStringList { "screen /print-settings" });
 
     tapRow(1, 2);
-    const QStringList disclosed
-        = { "numberOfCopies", "paper-option", "quality", "duplex-mode", "paperSource", "orientation", kDisclosureRow };
+    const QStringList disclosed = { "numberOfCopies", "paper-option", "quality", "duplex-mode", "paperSource",
+        "orientation", kSettingsScreenDisclosureRow };
     EXPECT_EQ(rowNames(1), disclosed);
     EXPECT_EQ(table()->numberOfRowsInSection(1), disclosed.size());
     EXPECT_TRUE(screen->navigationController()->topViewController() == screen.get());
 
     tapRow(1, 6);
-    EXPECT_EQ(rowNames(1), (QStringList { "numberOfCopies", "paper-option", kDisclosureRow }));
+    EXPECT_EQ(rowNames(1), (QStringList { "numberOfCopies", "paper-option", kSettingsScreenDisclosureRow }));
     EXPECT_EQ(table()->numberOfRowsInSection(1), 3);
 }
 
@@ -53,20 +53,21 @@ TEST_F(KRiPhonePrintConfigurationViewControllerTest, RowsByPresetCategoryOptions
         QStringList rows; // with the optional rows shown
     } cases[] = {
         { "photo", "photo", 10, { "wifi" },
-            { "numberOfCopies", "paper-option", "media", "paperSource", kDisclosureRow } },
+            { "numberOfCopies", "paper-option", "media", "paperSource", kSettingsScreenDisclosureRow } },
         { "photo, images per sheet", "photo", 42, { "wifi" },
-            { "numberOfCopies", "paper-option", "media", "paperSource", "numberOfImages", kDisclosureRow } },
+            { "numberOfCopies", "paper-option", "media", "paperSource", "numberOfImages",
+                kSettingsScreenDisclosureRow } },
         { "mixed", "mixed", 15, { "wifi" },
-            { "numberOfCopies", "colorMode", "paper-option", "paperSource", kDisclosureRow } },
+            { "numberOfCopies", "colorMode", "paper-option", "paperSource", kSettingsScreenDisclosureRow } },
         { "everyday, colour and page range", "everyday", 15, { "wifi" },
             { "numberOfCopies", "colorMode", "paper-option", "quality", "selectedPageRange", "duplex-mode",
-                "paperSource", "orientation", kDisclosureRow } },
+                "paperSource", "orientation", kSettingsScreenDisclosureRow } },
         { "everyday on a cloud printer: no page range", "everyday", 15, { "cloud" },
             { "numberOfCopies", "colorMode", "paper-option", "quality", "duplex-mode", "paperSource", "orientation",
-                kDisclosureRow } },
+                kSettingsScreenDisclosureRow } },
         { "without the printer section", "everyday", 6, { "wifi" },
             { "numberOfCopies", "paper-option", "quality", "selectedPageRange", "duplex-mode", "paperSource",
-                "orientation", kDisclosureRow } },
+                "orientation", kSettingsScreenDisclosureRow } },
     };
     int serial = 0;
     for (const Case &c : cases) {
@@ -299,7 +300,7 @@ TEST_F(KRiPhonePrintConfigurationViewControllerTest, ChangeOfCurrentPrinterSaves
     EXPECT_EQ(screen->printer(), b);
     EXPECT_EQ(info->quality(), "best");
     EXPECT_EQ(settingsPrinter("A")->lastUsedPrintInfoForCategory("everyday")->quality(), "draft");
-    EXPECT_EQ(rowNames(1), (QStringList { "numberOfCopies", "paper-option", kDisclosureRow }));
+    EXPECT_EQ(rowNames(1), (QStringList { "numberOfCopies", "paper-option", kSettingsScreenDisclosureRow }));
 
     // Leaving stores the settings as B's.
     info->setQuality("normal");
@@ -384,7 +385,7 @@ TEST_F(KRiPhonePrintConfigurationViewControllerTest, PrintLocationAndCloudPrinte
         QStringList list;
         for (const auto &section : screen->sections())
             list << (qobject_cast<KRPrintSettingsTableViewSection *>(section.get()) ? QStringLiteral("settings")
-                                                                                     : section->title());
+                                                                                    : section->title());
         return list;
     };
 
@@ -398,7 +399,8 @@ TEST_F(KRiPhonePrintConfigurationViewControllerTest, PrintLocationAndCloudPrinte
     show(printInfoFor("photo", location), 8);
     EXPECT_EQ(titles(), (QStringList { "", "info", "legal" }));
     EXPECT_EQ(legalScreens,
-        (QStringList { "/print-settings/legal", "/print-settings/legal", "/printers/service/map/location-detail/legal" }));
+        (QStringList {
+            "/print-settings/legal", "/print-settings/legal", "/printers/service/map/location-detail/legal" }));
 
     const auto cloud = settingsPrinter("C", { "cloud" });
     manager.setCurrentPrinter(cloud);

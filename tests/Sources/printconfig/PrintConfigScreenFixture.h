@@ -84,8 +84,8 @@ protected:
     }
 
     // A printer offering letter, A4 and the small photo papers, on which every setting may change.
-    GBPrinter::Ptr settingsPrinter(const QString &serial, const QStringList &kindNames = { "wifi" },
-        const QStringList &changeable = kEverySetting)
+    GBPrinter::Ptr settingsPrinter(
+        const QString &serial, const QStringList &kindNames = { "wifi" }, const QStringList &changeable = kEverySetting)
     {
         auto made = printer(serial, kindNames);
         auto service = services[serial];
@@ -120,7 +120,8 @@ protected:
         made->setDelegate(&preview);
         made->setDataSource(&preview);
         screen = made;
-        navigation = std::make_shared<platform::ui::NavigationController>(std::make_shared<platform::ui::ViewController>());
+        navigation
+            = std::make_shared<platform::ui::NavigationController>(std::make_shared<platform::ui::ViewController>());
         window->setRootViewController(navigation);
         settle();
         navigation->pushViewController(made, false);
@@ -148,15 +149,18 @@ protected:
     void tapRow(int section, int row)
     {
         platform::ui::TableView *t = table();
-        t->scrollToRowAtIndexPath(platform::ui::IndexPath::forRow(row, section), platform::ui::TableView::ScrollPosition::Middle, false);
-        const QRectF rect = t->convertRectToView(t->rectForRowAtIndexPath(platform::ui::IndexPath::forRow(row, section)), nullptr);
+        t->scrollToRowAtIndexPath(
+            platform::ui::IndexPath::forRow(row, section), platform::ui::TableView::ScrollPosition::Middle, false);
+        const QRectF rect
+            = t->convertRectToView(t->rectForRowAtIndexPath(platform::ui::IndexPath::forRow(row, section)), nullptr);
         testsupport::tap(*window, rect.center());
         settle();
     }
     void tapValueRow(platform::ui::TableViewController *valueScreen, int row)
     {
         platform::ui::TableView *t = valueScreen->tableView();
-        const QRectF rect = t->convertRectToView(t->rectForRowAtIndexPath(platform::ui::IndexPath::forRow(row, 0)), nullptr);
+        const QRectF rect
+            = t->convertRectToView(t->rectForRowAtIndexPath(platform::ui::IndexPath::forRow(row, 0)), nullptr);
         testsupport::tap(*window, rect.center());
         settle();
     }
