@@ -830,8 +830,9 @@ protected:
     std::optional<QList<GBPaper>> buildAvailablePapers() override
     {
         QList<GBPaper> papers;
+        const auto &descriptions = GBPaperDescriptionManager::defaultManager();
         for (const char *name : { "na-letter", "iso-a4", "photo-4x6-10x15", "photo-5x7-13x18" })
-            if (const auto paper = GBPaperDescriptionManager::defaultManager().genericPaperNamed(QString::fromLatin1(name)))
+            if (const auto paper = descriptions.genericPaperNamed(QString::fromLatin1(name)))
                 papers << *paper;
         return papers;
     }
