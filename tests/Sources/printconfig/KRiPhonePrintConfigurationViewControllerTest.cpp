@@ -8,7 +8,9 @@
 #include "Sources/ui/KRSegmentedControl.h"
 #include "Sources/ui/KRTabBar.h"
 #include "platform/Bundle.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
 
 using namespace printconfigtest;
 
@@ -269,15 +271,53 @@ TEST_F(KRiPhonePrintConfigurationViewControllerTest, NewPrintInfoFromThePreviewR
 
     // The preview reloads its content and replaces its print info; the old one goes away.
     auto second = printInfoFor("everyday", a);
-    second->setColorMode("color");
+    second->setColorMode("black-and-white");
     const std::weak_ptr<GBPrintInfo> old = first;
     screen->setPrintInfo(second);
+    screen->updateConfiguration();
     first.reset();
     EXPECT_TRUE(old.expired());
-
-    tapValueRow(colours.get(), 1);
-    EXPECT_EQ(second->colorMode(), "black-and-white");
     EXPECT_EQ(colours->printInfo(), second);
+    EXPECT_EQ(colours->tableView()->cellForRowAtIndexPath(platform::ui::IndexPath::forRow(1, 0))->accessoryType(),
+        platform::ui::TableViewCell::AccessoryType::Checkmark);
+
+    tapValueRow(colours.get(), 0);
+    EXPECT_EQ(second->colorMode(), "color");
+    goBack();
+    EXPECT_EQ(cellAt(1, rowOf(1, "colorMode"))->detailTextLabel()->text(), "Color");
+}
+
+TEST_F(KRiPhonePrintConfigurationViewControllerTest, NewOptionsRebuildTheSectionsAndDropTheRightButton)
+{
+    const auto a = settingsPrinter("A");
+    manager.setCurrentPrinter(a);
+    show(printInfoFor("everyday", a), 10);
+    const auto before = screen->sections();
+    screen->navigationItem()->setRightBarButtonItem(std::make_shared<platform::ui::BarButtonItem>(
+        QStringLiteral("Edit"), platform::ui::BarButtonItem::Style::Plain));
+    screen->setConfigurationOptions(10);
+    EXPECT_EQ(screen->sections(), before);
+    EXPECT_NE(screen->navigationItem()->rightBarButtonItem(), nullptr);
+    screen->setConfigurationOptions(11);
+    EXPECT_NE(screen->sections(), before);
+    EXPECT_EQ(screen->navigationItem()->rightBarButtonItem(), nullptr);
+    EXPECT_EQ(
+        rowNames(1), (QStringList { "numberOfCopies", "colorMode", "paper-option", kSettingsScreenDisclosureRow }));
+}
+
+TEST_F(KRiPhonePrintConfigurationViewControllerTest, SectionAskingToShowAScreenGetsItPresentedOverTheSettings)
+{
+    const auto a = settingsPrinter("A");
+    manager.setCurrentPrinter(a);
+    show(printInfoFor("everyday", a), 10);
+    auto shown = std::make_shared<platform::ui::ViewController>();
+    screen->tableViewSectionNeedsShowViewController(screen->sections()[1].get(), shown);
+    settle();
+    EXPECT_EQ(shown->modalPresentationStyle(), platform::ui::ViewController::ModalPresentationStyle::CurrentContext);
+    EXPECT_NE(shown->presentingViewController(), nullptr);
+    EXPECT_FALSE(table()->isUserInteractionEnabled());
+    shown->presentingViewController()->dismissViewControllerAnimated(false);
+    settle();
 }
 
 TEST_F(KRiPhonePrintConfigurationViewControllerTest, ChangeOfCurrentPrinterSavesRebindsAndMerges)
