@@ -63,6 +63,15 @@
 #include "Sources/settings/KRTonebridgeCrossPromoMonitor.h"
 #include "Sources/settings/KRVendloCrossPromoMonitor.h"
 #endif
+#ifdef ORVIO_HAS_PRINTCONFIG
+#include "Sources/printconfig/GBSettingTableViewController.h"
+#include "Sources/printconfig/KRPrintSettingsTableViewSection.h"
+#include "Sources/printconfig/KRiPhonePrintConfigurationViewController.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "Spoolcraft/PrintService/core/GBPaperDescriptionManager.h"
+#include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
+#include "Spoolcraft/PrintService/core/GBPrintersManager.h"
+#endif
 
 #include "platform/NamedImageCache.h"
 #include "platform/ui/ImageView.h"
@@ -787,6 +796,83 @@ static bool showCrossPromoScreen(Window &window, const QString &name)
 }
 #endif
 
+#ifdef ORVIO_HAS_PRINTCONFIG
+// A printer on the local network offering the usual papers, on which every setting may change.
+class SettingsDemoPrintService : public GBPrintServiceBase
+{
+public:
+    QString name() const override { return QStringLiteral("Model S"); }
+    QString serialNumber() const override { return QStringLiteral("SETTINGS-1"); }
+    QString printServiceType() const override { return GBPrintService::TRAKPrintServiceType; }
+    QString humanReadableName() const override { return QObject::tr("Office Inkjet"); }
+    bool isAvailable() const override { return true; }
+    bool isReady() const override { return true; }
+    bool isAddedManually() const override { return true; }
+    bool startJob(const JobPtr &) override { return false; }
+    std::optional<QStringList> namesOfChangeableSettings() const override
+    {
+        return QStringList { "numberOfCopies", "colorMode", "paper-option", "media", "quality", "selectedPageRange",
+            "duplex-mode", "paperSource", "orientation" };
+    }
+
+protected:
+    bool isKindOfClassOf(const GBPrintService &other) const override
+    {
+        return dynamic_cast<const SettingsDemoPrintService *>(&other) != nullptr;
+    }
+    JobPtr newJobWithPreviewJob(const PreviewJobPtr &, const PrintInfoPtr &) override { return nullptr; }
+    JobPtr newJobWithPrintableContent(const PrintableContentPtr &, const PrintInfoPtr &) override { return nullptr; }
+    JobPtr newJobWithPrintableContents(const QList<PrintableContentPtr> &, const PrintInfoPtr &) override
+    {
+        return nullptr;
+    }
+    JobPtr newJobWithPrintJob(const JobPtr &, const PrintInfoPtr &) override { return nullptr; }
+    std::optional<QList<GBPaper>> buildAvailablePapers() override
+    {
+        QList<GBPaper> papers;
+        const auto &descriptions = GBPaperDescriptionManager::defaultManager();
+        for (const char *name : { "na-letter", "iso-a4", "photo-4x6-10x15", "photo-5x7-13x18" })
+            if (const auto paper = descriptions.genericPaperNamed(QString::fromLatin1(name)))
+                papers << *paper;
+        return papers;
+    }
+};
+
+// The phone print-settings screen over a sample document print info, with its optional rows shown; or the value
+// screen of its colour row pushed over it.
+bool showPrintSettingsScreen(Window &window, const QString &name)
+{
+    if (name != QLatin1String("print-settings") && name != QLatin1String("print-settings-value"))
+        return false;
+    installDefaultBuilder();
+    static GBPrintersManager settingsDemoManager;
+    const auto printer = GBPrinter::printerWithPrintService(std::make_shared<SettingsDemoPrintService>());
+    settingsDemoManager.setCurrentPrinter(printer);
+    auto info = GBPrintInfo::defaultEverydayProfilePrintInfo();
+    info->setPrinter(printer);
+    info->setDocumentPageCount(12);
+    info->selectPagesInRange({ 1, 4 });
+    info->setNumberOfCopies(2);
+    auto settings = std::make_shared<KRiPhonePrintConfigurationViewController>(info, &settingsDemoManager);
+    settings->setConfigurationOptions(15);
+    auto navigation = std::make_shared<KRNavigationController>(settings);
+    window.setRootViewController(navigation);
+    window.makeKeyAndVisible();
+    settings->printSettingsTableViewSection()->setDisclosed(true, false);
+    settings->tableView()->reloadData();
+    if (name == QLatin1String("print-settings-value")) {
+        const auto titles = info->localizedSettingValues();
+        auto colours = std::make_shared<GBSettingTableViewController>(info, QStringLiteral("colorMode"),
+            info->availableValuesForPrintSetting(QStringLiteral("colorMode")).value_or(QVariantList()),
+            titles ? titles->value(QStringLiteral("colorMode")).toMap() : QVariantMap());
+        colours->setTitle(info->localizedSettingNames()->value(QStringLiteral("colorMode")).toString());
+        settings->setSettingViewController(colours);
+        navigation->pushViewController(colours, false);
+    }
+    return true;
+}
+#endif
+
 QStringList screenNames()
 {
     QStringList names { QStringLiteral("printers"), QStringLiteral("detail"), QStringLiteral("editing"),
@@ -811,6 +897,9 @@ QStringList screenNames()
 #endif
 #ifdef ORVIO_HAS_SHELL
     names << QStringLiteral("cross-promo-map") << QStringLiteral("cross-promo-scan") << QStringLiteral("cross-promo-ink");
+#endif
+#ifdef ORVIO_HAS_PRINTCONFIG
+    names << QStringLiteral("print-settings") << QStringLiteral("print-settings-value");
 #endif
     return names;
 }
@@ -857,6 +946,10 @@ bool showScreen(Window &window, const QString &name)
 #ifdef ORVIO_HAS_SHELL
     if (name.startsWith(QLatin1String("cross-promo-")))
         return showCrossPromoScreen(window, name);
+#endif
+#ifdef ORVIO_HAS_PRINTCONFIG
+    if (showPrintSettingsScreen(window, name))
+        return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
         installDefaultBuilder();

@@ -1,5 +1,6 @@
 #include "KRPrintSettingCopiesSectionElement.h"
 
+#include "Sources/ui/KRNumbersControlCell.h"
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "platform/Bundle.h"
 
@@ -13,6 +14,12 @@ const bool copiesRowRegistered = [] {
     return true;
 }();
 } // namespace
+
+KRPrintSettingCopiesSectionElement::~KRPrintSettingCopiesSectionElement()
+{
+    if (auto *made = qobject_cast<KRNumbersControlCell *>(KRTableViewSectionElement::cell()))
+        made->setDelegate(nullptr);
+}
 
 QString KRPrintSettingCopiesSectionElement::titleText() const
 {
@@ -31,4 +38,42 @@ void KRPrintSettingCopiesSectionElement::didChangeValue(quint64 value, quint64 o
     notifyDelegateDidChangeSetting(
         QStringLiteral("numberOfCopies"), QVariant::fromValue(oldValue), QVariant::fromValue(value));
     update();
+}
+
+platform::ui::TableViewCell *KRPrintSettingCopiesSectionElement::cell()
+{
+    return numbersCell();
+}
+
+KRNumbersControlCell *KRPrintSettingCopiesSectionElement::numbersCell()
+{
+    if (auto *made = qobject_cast<KRNumbersControlCell *>(KRTableViewSectionElement::cell()))
+        return made;
+    auto *made = new KRNumbersControlCell();
+    made->setMinValue(qint64(minimumCopies));
+    made->setMaxValue(qint64(maximumCopies));
+    made->setValue(printInfo() ? qint64(printInfo()->numberOfCopies()) : qint64(minimumCopies));
+    made->setDelegate(this);
+    setCell(made);
+    updateAnimated(false);
+    return made;
+}
+
+void KRPrintSettingCopiesSectionElement::updateAnimated(bool)
+{
+    auto *made = qobject_cast<KRNumbersControlCell *>(KRTableViewSectionElement::cell());
+    if (!made)
+        return;
+    // Showing the stored number is not a change of it.
+    made->setDelegate(nullptr);
+    made->setValue(printInfo() ? qint64(printInfo()->numberOfCopies()) : qint64(minimumCopies));
+    made->setDelegate(this);
+    made->setTitleText(titleText());
+    made->update();
+}
+
+void KRPrintSettingCopiesSectionElement::segmentedControllCellDidChangeValue(
+    KRSegmentedControlCellBase *, qint64 value, qint64 oldValue)
+{
+    didChangeValue(quint64(qMax<qint64>(value, 0)), quint64(qMax<qint64>(oldValue, 0)));
 }

@@ -13,4 +13,10 @@ public:
     bool offersChoice() const { return values().size() >= 2; }
     QString titleText() const;
     QString valueText() const;
+
+    platform::ui::TableViewCell *cell() override;
+    platform::ui::TableViewCell *cellInTableView(platform::ui::TableView *tableView) override;
+    void didSetupCell() override;
+    // A list of the setting's values; null while there is nothing to choose.
+    std::shared_ptr<platform::ui::ViewController> contentSourceViewController() override;
 };

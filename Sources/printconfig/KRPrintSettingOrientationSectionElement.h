@@ -10,4 +10,11 @@ public:
 
     bool isAvailable() const override { return isPrinterAvailable(); }
     bool offersChoice() const;
+    QString titleText() const;
+    QString valueText() const;
+
+    platform::ui::TableViewCell *cell() override;
+    platform::ui::TableViewCell *cellInTableView(platform::ui::TableView *tableView) override;
+    void didSetupCell() override;
+    std::shared_ptr<platform::ui::ViewController> contentSourceViewController() override;
 };

@@ -1,7 +1,10 @@
 #include "KRPrintSettingPaperSectionElement.h"
 
+#include "GBPapersTableViewController.h"
+
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "platform/Bundle.h"
+#include "platform/ui/Label.h"
 
 namespace {
 const bool paperRowRegistered = [] {
@@ -23,4 +26,30 @@ QString KRPrintSettingPaperSectionElement::valueText() const
 {
     const auto option = printInfo() ? printInfo()->paperOption() : std::nullopt;
     return option ? option->humanReadableName() : platform::localizedString(QStringLiteral("cNotAvailable"));
+}
+
+platform::ui::TableViewCell *KRPrintSettingPaperSectionElement::cell()
+{
+    return valueRowCell(platform::localizedString(QStringLiteral("cPaperSize")));
+}
+
+platform::ui::TableViewCell *KRPrintSettingPaperSectionElement::cellInTableView(platform::ui::TableView *)
+{
+    platform::ui::TableViewCell *made = cell();
+    made->detailTextLabel()->setText(valueText());
+    applyChoiceLook(made, offersChoice());
+    return made;
+}
+
+void KRPrintSettingPaperSectionElement::didSetupCell()
+{
+    applyChoiceLook(cell(), offersChoice());
+}
+
+std::shared_ptr<platform::ui::ViewController> KRPrintSettingPaperSectionElement::contentSourceViewController()
+{
+    if (!offersChoice())
+        return nullptr;
+    trackValueScreen();
+    return std::make_shared<GBPapersTableViewController>(printInfo(), 1);
 }

@@ -12,4 +12,9 @@ public:
     bool isAvailable() const override { return isPrinterAvailable(); }
     bool offersChoice() const;
     QString valueText() const;
+
+    platform::ui::TableViewCell *cell() override;
+    platform::ui::TableViewCell *cellInTableView(platform::ui::TableView *tableView) override;
+    void didSetupCell() override;
+    std::shared_ptr<platform::ui::ViewController> contentSourceViewController() override;
 };

@@ -58,6 +58,7 @@ QString analyticsScreenForSetting(const QString &setting)
         { QStringLiteral("paperSource"), QStringLiteral("/print-settings/paper-source") },
         { QStringLiteral("paper-option"), QStringLiteral("/print-settings/paper-size") },
         { QStringLiteral("orientation"), QStringLiteral("/print-settings/paper-orientation") },
+        { QStringLiteral("selectedPageRange"), QStringLiteral("/print-settings/page-range") },
     };
     return screens.value(setting);
 }

@@ -1,6 +1,11 @@
 #include "KRPrintSettingSectionElement.h"
 
 #include "KRPrintSettingDefaultSectionElement.h"
+#include "KRPrintSettingRows.h"
+
+#include "Sources/ui/KRTableViewCell.h"
+#include "foundation/KRGATracker.h"
+#include "platform/ui/Label.h"
 
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "Spoolcraft/PrintService/core/GBPrinter.h"
@@ -79,4 +84,45 @@ void KRPrintSettingSectionElement::notifyDelegateDidChangeSetting(
 {
     if (m_delegate)
         m_delegate->settingsChangeNotifierDidChangeSetting(this, setting, from, to);
+}
+
+void KRPrintSettingSectionElement::trackValueScreen() const
+{
+    const QString screen = KRPrintSettingRows::analyticsScreenForSetting(m_settingName);
+    if (!screen.isEmpty())
+        KRGATracker::trackScreen(screen);
+}
+
+platform::ui::TableViewCell *KRPrintSettingSectionElement::valueRowCell(
+    const QString &title, const QString &reuseIdentifier)
+{
+    if (auto *made = KRTableViewSectionElement::cell())
+        return made;
+    auto *cell = new KRTableViewCell(platform::ui::TableViewCell::Style::Value1, reuseIdentifier);
+    cell->textLabel()->setText(title);
+    setCell(cell);
+    return cell;
+}
+
+void KRPrintSettingSectionElement::applyChoiceLook(
+    platform::ui::TableViewCell *cell, bool offersChoice, bool colourValue)
+{
+    using platform::ui::TableViewCell;
+    if (!cell)
+        return;
+    cell->setAccessoryType(
+        offersChoice ? TableViewCell::AccessoryType::DisclosureIndicator : TableViewCell::AccessoryType::None);
+    cell->setSelectionStyle(offersChoice ? TableViewCell::SelectionStyle::Blue : TableViewCell::SelectionStyle::None);
+    // The UI builder's arrow view would outlive the accessory type.
+    if (!offersChoice)
+        cell->setAccessoryView(nullptr);
+    if (colourValue && cell->detailTextLabel())
+        cell->detailTextLabel()->setTextColor(offersChoice ? QColor::fromRgbF(0.22, 0.33, 0.53) : QColor(Qt::gray));
+}
+
+void KRPrintSettingSectionElement::settingsChangeNotifierDidChangeSetting(
+    MPSettingsChangeNotifier *notifier, const QString &setting, const QVariant &from, const QVariant &to)
+{
+    if (m_delegate)
+        m_delegate->settingsChangeNotifierDidChangeSetting(notifier, setting, from, to);
 }

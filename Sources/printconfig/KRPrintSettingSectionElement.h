@@ -33,7 +33,9 @@ public:
 
 // The base of every setting row of the phone print-settings screen. Row classes register by setting name; a name
 // without a class gets the default row.
-class KRPrintSettingSectionElement : public KRTableViewSectionElement, public MPSettingsChangeNotifier
+class KRPrintSettingSectionElement : public KRTableViewSectionElement,
+                                     public MPSettingsChangeNotifier,
+                                     public MPSettingsChangeNotifierDelegate
 {
 public:
     using Ptr = std::shared_ptr<KRPrintSettingSectionElement>;
@@ -55,11 +57,22 @@ public:
 
     // The printer lists the setting as changeable and is available.
     virtual bool isAvailable() const;
+    // A change reported by a screen this row opened goes on to the row's delegate.
+    void settingsChangeNotifierDidChangeSetting(
+        MPSettingsChangeNotifier *notifier, const QString &setting, const QVariant &from, const QVariant &to) override;
+    // Told after the screen's UI builder styled the cell, so that the row's own colours win.
+    virtual void didSetupCell() { }
 
 protected:
     // Whether the print info's printer can be used now; a binding that is not a printer counts as available.
     bool isPrinterAvailable() const;
     void notifyDelegateDidChangeSetting(const QString &setting, const QVariant &from, const QVariant &to);
+    // The analytics screen of this setting's value screen, when it has one.
+    void trackValueScreen() const;
+    // A value-1 cell of the row: the title on the left, the value on the right.
+    platform::ui::TableViewCell *valueRowCell(const QString &title, const QString &reuseIdentifier = QString());
+    // The look of a row that offers a choice or does not: accessory, selection and (optionally) the value colour.
+    static void applyChoiceLook(platform::ui::TableViewCell *cell, bool offersChoice, bool colourValue = true);
 
 private:
     QString m_settingName;

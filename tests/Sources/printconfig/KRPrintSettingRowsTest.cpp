@@ -52,7 +52,8 @@ TEST(KRPrintSettingRowsTest, AnalyticsScreenPerSetting)
         { "paper-option", "/print-settings/paper-size" },
         { "orientation", "/print-settings/paper-orientation" },
         { "numberOfCopies", "" },
-        { "selectedPageRange", "" },
+        { "selectedPageRange", "/print-settings/page-range" },
+        { "numberOfImages", "" },
     };
     for (const auto &[setting, screen] : cases)
         EXPECT_EQ(KRPrintSettingRows::analyticsScreenForSetting(setting), screen) << setting.toStdString();
