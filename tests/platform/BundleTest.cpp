@@ -1,4 +1,8 @@
 #include "platform/Bundle.h"
+#include "platform/PropertyList.h"
+
+#include <QDirIterator>
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -17,4 +21,25 @@ TEST(Bundle, UnknownStringKeysAreEmpty)
 {
     EXPECT_FALSE(localizedString("cCommunicationWithPrinterLostTryAgain").isEmpty());
     EXPECT_EQ(localizedString("cNoSuchKeyAnywhere"), QString());
+}
+
+// Tables are read in directory order, so a key in two tables would show either text.
+TEST(Bundle, EachTextKeyLivesInOneTable)
+{
+    QStringList tables { QStringLiteral(":/Resources/Localizable.plist") };
+    QDirIterator it(QStringLiteral(":/Resources/Strings"), { QStringLiteral("*.plist") }, QDir::Files);
+    while (it.hasNext())
+        tables << it.next();
+    ASSERT_GT(tables.size(), 1);
+    QHash<QString, QString> owner;
+    for (const QString &table : tables) {
+        const auto list = PropertyList::readFile(table);
+        ASSERT_TRUE(list.has_value()) << table.toStdString();
+        const QVariantMap texts = list->toMap();
+        for (auto key = texts.keyBegin(); key != texts.keyEnd(); ++key) {
+            EXPECT_FALSE(owner.contains(*key)) << key->toStdString() << " is in " << owner.value(*key).toStdString()
+                                               << " and " << table.toStdString();
+            owner.insert(*key, table);
+        }
+    }
 }
