@@ -10,8 +10,7 @@
 
 KRPreviewHolderDocumentCell::KRPreviewHolderDocumentCell(const QString &reuseIdentifier)
     : platform::ui::TableViewCell(Style::Subtitle, reuseIdentifier)
-{
-}
+{ }
 
 QString KRPreviewHolderDocumentCell::detailText(quint64 pages, quint64 size)
 {

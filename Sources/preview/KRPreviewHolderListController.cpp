@@ -41,8 +41,7 @@ KRPreviewHolderListController::KRPreviewHolderListController(
 KRPreviewHolderListController::KRPreviewHolderListController(
     const KRDocumentInfoList &documentInfos, const KRDocumentInfoList &, const GBPrintInfo::Ptr &printInfo)
     : KRPreviewHolderListController(documentInfos, printInfo)
-{
-}
+{ }
 
 TableView *KRPreviewHolderListController::tableView()
 {

@@ -20,7 +20,7 @@ KRPreviewHolderRemoteDocumentController::~KRPreviewHolderRemoteDocumentControlle
         m_documentLoader->setDelegate(nullptr);
         m_documentLoader->cancel();
         // The loader may be the one calling us: let it go on the next turn, not under its feet.
-        platform::Scheduler::current().schedule(std::chrono::milliseconds(0), nullptr, [loader = m_documentLoader] { });
+        platform::Scheduler::current().schedule(std::chrono::milliseconds(0), nullptr, [loader = m_documentLoader] {});
     }
     if (m_errorAlertView)
         m_errorAlertView->setDelegate(nullptr);

@@ -83,8 +83,8 @@ KRPreviewSuggestionViewController::Frames KRPreviewSuggestionViewController::cal
     const qreal W = contentSize.width();
     const qreal H = contentSize.height();
     const QSizeF closeSize = m_closeButton->frame().size();
-    frames.closeButton = QRectF(QPointF(W - closeSize.width() - kPreviewSuggestionCloseRight, kPreviewSuggestionCloseTop),
-        closeSize);
+    frames.closeButton
+        = QRectF(QPointF(W - closeSize.width() - kPreviewSuggestionCloseRight, kPreviewSuggestionCloseTop), closeSize);
 
     const qreal left = m_contentInsets.left();
     const qreal top = m_contentInsets.top();

@@ -37,8 +37,8 @@ public:
     };
 
     // Each may be empty; the link is made only with both its text and its URL.
-    KRPreviewSuggestionViewController(const QString &title, const QString &message, const QString &linkText = {},
-        const QUrl &linkURL = {});
+    KRPreviewSuggestionViewController(
+        const QString &title, const QString &message, const QString &linkText = {}, const QUrl &linkURL = {});
     ~KRPreviewSuggestionViewController() override;
 
     platform::ui::Label *titleLabel() const { return m_titleLabel; }

@@ -1,6 +1,6 @@
+#include "Sources/preview/KRPreviewHolderListController.h"
 #include "Sources/preview/KRContentPreviewHolderController.h"
 #include "Sources/preview/KRPreviewHolderDocumentCell.h"
-#include "Sources/preview/KRPreviewHolderListController.h"
 
 #include "PreviewHolderTestSupport.h"
 #include "TestSupport.h"

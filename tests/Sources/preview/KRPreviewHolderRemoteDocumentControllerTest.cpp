@@ -1,5 +1,5 @@
-#include "Sources/preview/KRContentPreviewHolderController.h"
 #include "Sources/preview/KRPreviewHolderRemoteDocumentController.h"
+#include "Sources/preview/KRContentPreviewHolderController.h"
 
 #include "LocalHttpServer.h"
 #include "PreviewHolderTestSupport.h"
@@ -64,7 +64,8 @@ protected:
         KRPrinterStateSaver::defaultPrinterStateSaver().reset();
         GBPrinter::resetData();
         platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Phone);
-        spooledBefore = KRPreviewHolderController::holderClassMaker(KRPreviewHolderController::SpooledDocumentClassName);
+        spooledBefore
+            = KRPreviewHolderController::holderClassMaker(KRPreviewHolderController::SpooledDocumentClassName);
         KRPreviewHolderController::registerHolderClass(
             KRPreviewHolderController::SpooledDocumentClassName, makePreviewHolderMaker<LoadedDocumentHolder>());
     }
@@ -75,13 +76,15 @@ protected:
             alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
         }
         KRPreviewHolderController::unregisterHolderClass(KRPreviewHolderController::SpooledDocumentClassName);
-        KRPreviewHolderController::registerHolderClass(KRPreviewHolderController::SpooledDocumentClassName, spooledBefore);
+        KRPreviewHolderController::registerHolderClass(
+            KRPreviewHolderController::SpooledDocumentClassName, spooledBefore);
         KRGATracker::setBackend(nullptr);
     }
 
     std::shared_ptr<KRRemoteFileDocumentInfo> remoteDocument(const QString &path)
     {
-        return std::static_pointer_cast<KRRemoteFileDocumentInfo>(KRDocumentInfo::documentInfoWithURL(server.url(path)));
+        return std::static_pointer_cast<KRRemoteFileDocumentInfo>(
+            KRDocumentInfo::documentInfoWithURL(server.url(path)));
     }
     static std::shared_ptr<KRPreviewHolderRemoteDocumentController> remoteHolder(const KRDocumentInfoPtr &document)
     {
@@ -141,8 +144,8 @@ TEST_F(KRPreviewHolderRemoteDocumentControllerTest, ProgressShowsBothSizesOrTheP
         { 0.25f, -1, half }, // an unknown size leaves the text as it was
         { 0.25f, 0, half },
         { 1.5f, 2000000, downloadingText("report") + "\n(" + whole + " / " + whole + ")" },
-        { -0.5f, 2000000, downloadingText("report") + "\n(" + KRExtension::fileSizeStringRepresentation(0) + " / "
-                              + whole + ")" },
+        { -0.5f, 2000000,
+            downloadingText("report") + "\n(" + KRExtension::fileSizeStringRepresentation(0) + " / " + whole + ")" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.size);
@@ -158,7 +161,8 @@ TEST_F(KRPreviewHolderRemoteDocumentControllerTest, AFailedDownloadAlertsAndARet
     const auto printInfo = std::make_shared<GBPrintInfo>();
     DownloadHostPreview host({ document }, printInfo);
     host.viewWillAppear(false);
-    const auto remote = std::dynamic_pointer_cast<KRPreviewHolderRemoteDocumentController>(host.previewHolderController());
+    const auto remote
+        = std::dynamic_pointer_cast<KRPreviewHolderRemoteDocumentController>(host.previewHolderController());
     ASSERT_TRUE(remote);
     EXPECT_TRUE(remote->isVisible());
     // Nothing is reported for the choice of the download holder.

@@ -111,8 +111,7 @@ TEST_F(KRPreviewSuggestionScreensTest, TheCardHasALinkOnlyWithTextAndAddress)
 
 TEST_F(KRPreviewSuggestionScreensTest, TheCardIsLaidOutBelowItsTitleAndEndsBelowItsMessage)
 {
-    KRPreviewSuggestionViewController card(
-        "A title long enough to need a second line in a narrow card",
+    KRPreviewSuggestionViewController card("A title long enough to need a second line in a narrow card",
         "A message that needs three lines or more in a card that is only two hundred and forty points wide.");
     const QSizeF size(240, 400);
     const auto frames = card.calculateFrames(size);
