@@ -798,6 +798,16 @@ bool drawPreviewImages()
         p.drawLine(QPointF(8.5, 8.5), QPointF(15.5, 15.5));
         p.drawLine(QPointF(15.5, 8.5), QPointF(8.5, 15.5));
     };
+    // The tablet toolbar's printer button, stretched in the middle.
+    auto printerButton = [](QPainter &p, const QColor &fill) {
+        p.setPen(QPen(LightGrey, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(0.5, 0.5, 23, 23), 6, 6);
+    };
+    ok &= draw("print-settings-printer-button-background", { 24, 24 },
+        [&](QPainter &p) { printerButton(p, Qt::white); });
+    ok &= draw("print-settings-printer-button-pressed-background", { 24, 24 },
+        [&](QPainter &p) { printerButton(p, QColor(217, 232, 250)); });
     ok &= draw("CloseIcon", { 24, 24 }, [&](QPainter &p) { close(p, LightGrey); });
     ok &= draw("CloseIcon_pressed", { 24, 24 }, [&](QPainter &p) { close(p, Grey); });
     return ok;
