@@ -8,8 +8,8 @@
 class GBPrinter;
 
 // The printer button of the tablet preview's toolbar as the toolbar uses it: a button that shows
-// the printer in an info view and carries a print part. The printers UI supplies the button
-// through the maker; until it does, the toolbar has no printer button.
+// the printer in an info view and carries a print part. The maker gives the printers UI's printer
+// info button behind this face; until one is installed the toolbar has no printer button.
 class KRiPadContentPreviewPrinterButton : public platform::ui::Button
 {
     Q_OBJECT
