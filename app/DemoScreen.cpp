@@ -43,6 +43,10 @@
 
 #ifdef ORVIO_HAS_PREVIEW
 #include "Sources/preview/GBImagePreviewView.h"
+#include "Sources/preview/KRPreviewHolderRemoteDocumentController.h"
+#include "Sources/preview/KRContentPreviewHolderController.h"
+#include "documents/Loaders/KRDocumentLoader.h"
+#include "documents/Types/KRUTI.h"
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -568,6 +572,98 @@ void showPhotoPreview(Window &window, const QString &name)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     preview->layoutIfNeeded();
 }
+
+// A document as a content source hands it over: its title, type, pages and where it lives.
+class DemoPreviewDocument : public KRDocumentInfo
+{
+public:
+    DemoPreviewDocument(const QString &title, const QString &MIMEType, quint64 pages, const QUrl &URL = {})
+        : m_pages(pages), m_URL(URL)
+    {
+        setTitle(title);
+        setUTI(KRUTI::UTIWithMIMEType(MIMEType));
+        setMIMEType(MIMEType);
+    }
+    bool isValid() const override { return true; }
+    bool isImageDocumentInfo() const override { return UTI() && UTI()->isImageUTI(); }
+    bool isRemoteDocumentInfo() const override { return m_URL.isValid(); }
+    QUrl documentURL() const override { return m_URL; }
+    quint64 numberOfPages() const override { return m_pages; }
+
+private:
+    quint64 m_pages;
+    QUrl m_URL;
+};
+
+// A download that stays where the screenshot wants it.
+class DemoPreviewLoader : public KRDocumentLoader
+{
+public:
+    bool isLoading() const override { return m_loading; }
+    void loadDocument(const KRDocumentInfoPtr &) override { m_loading = true; }
+    void loadDocuments(const QList<KRDocumentInfoPtr> &) override { m_loading = true; }
+    void cancel() override { m_loading = false; }
+
+private:
+    bool m_loading = false;
+};
+
+class DemoPreviewLoaderClass : public KRDocumentLoaderClass
+{
+public:
+    bool canLoadDocument(const KRDocumentInfoPtr &documentInfo) const override
+    {
+        return documentInfo && documentInfo->documentURL().scheme() == QLatin1String("demo");
+    }
+    std::shared_ptr<KRDocumentLoader> makeLoader() const override { return std::make_shared<DemoPreviewLoader>(); }
+};
+
+// A preview screen that shows its holder over its whole view, without the simple preview's coach mark.
+class DemoPreviewHost : public KRContentPreviewHolderController
+{
+public:
+    using KRContentPreviewHolderController::KRContentPreviewHolderController;
+    void showPreviewHolder(KRPreviewHolderControllerPtr holder) override
+    {
+        KRContentPreviewHolderController::showPreviewHolder(std::move(holder));
+        if (const auto shown = previewHolderController()) {
+            shown->view()->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+            view()->addSubview(shown->view());
+        }
+    }
+};
+
+// A preview screen hosting the holder its documents get: a list, a download or no preview.
+void showPreviewHolder(Window &window, const QString &name)
+{
+    installDefaultBuilder();
+    QList<KRDocumentInfoPtr> documents;
+    if (name == QLatin1String("preview-list")) {
+        documents << std::make_shared<DemoPreviewDocument>(QObject::tr("Quarterly report"), "application/pdf", 12)
+                  << std::make_shared<DemoPreviewDocument>(QObject::tr("Harbour at dusk"), "image/jpeg", 1)
+                  << std::make_shared<DemoPreviewDocument>(QObject::tr("Meeting minutes"),
+                         "application/vnd.openxmlformats-officedocument.wordprocessingml.document", 3)
+                  << std::make_shared<DemoPreviewDocument>(QObject::tr("Budget"), "application/vnd.ms-excel", 0)
+                  << std::make_shared<DemoPreviewDocument>(QObject::tr("Read me"), "text/plain", 1);
+    } else if (name == QLatin1String("preview-download")) {
+        static const DemoPreviewLoaderClass loaderClass;
+        KRDocumentLoader::registerLoaderClass(&loaderClass);
+        documents << std::make_shared<DemoPreviewDocument>(
+            QObject::tr("Travel itinerary"), "application/pdf", 0, QUrl(QStringLiteral("demo://files/itinerary.pdf")));
+    } else {
+        documents << std::make_shared<DemoPreviewDocument>(QObject::tr("Archive"), "application/zip", 0);
+    }
+    // The window's navigation controller keeps the screen.
+    const auto screen = std::make_shared<DemoPreviewHost>(documents, nullptr);
+    screen->setTitle(documents.size() > 1 ? QObject::tr("%1 documents").arg(documents.size()) : documents.first()->title());
+    window.setRootViewController(std::make_shared<NavigationController>(screen));
+    window.makeKeyAndVisible();
+    if (auto remote
+        = std::dynamic_pointer_cast<KRPreviewHolderRemoteDocumentController>(screen->previewHolderController())) {
+        remote->documentLoaderDidChangeProgress(
+            remote->documentLoader().get(), 0.42f, 3400000, remote->documentInfo());
+    }
+}
 #endif
 #ifdef ORVIO_HAS_PRINTERS
 // A printer that is what the gallery says: its names, availability, readiness and colour.
@@ -887,6 +983,7 @@ QStringList screenNames()
     names << QStringLiteral("preview-photo-letter") << QStringLiteral("preview-photo-letter-fit")
           << QStringLiteral("preview-photo-4x6") << QStringLiteral("preview-photo-grayscale")
           << QStringLiteral("preview-photo-two");
+    names << QStringLiteral("preview-list") << QStringLiteral("preview-download") << QStringLiteral("preview-no-preview");
 #endif
 #ifdef ORVIO_HAS_PRINTERS
     names << QStringLiteral("printer-cells") << QStringLiteral("printer-buttons");
@@ -925,6 +1022,11 @@ bool showScreen(Window &window, const QString &name)
 #ifdef ORVIO_HAS_PREVIEW
     if (name.startsWith(QLatin1String("preview-photo"))) {
         showPhotoPreview(window, name);
+        return true;
+    }
+    if (name == QLatin1String("preview-list") || name == QLatin1String("preview-download")
+        || name == QLatin1String("preview-no-preview")) {
+        showPreviewHolder(window, name);
         return true;
     }
 #endif

@@ -6,13 +6,6 @@
 
 #include <mutex>
 
-const QString KRContentPreviewController::iPadComplexClassName
-    = QStringLiteral("KRiPadComplexContentPreviewController");
-const QString KRContentPreviewController::iPhoneComplexClassName
-    = QStringLiteral("KRiPhoneComplexContentPreviewController");
-const QString KRContentPreviewController::iPadClassName = QStringLiteral("KRiPadContentPreviewController");
-const QString KRContentPreviewController::iPhoneClassName = QStringLiteral("KRiPhoneContentPreviewController");
-const QString KRContentPreviewController::simpleClassName = QStringLiteral("KRSimpleContentPreviewController");
 
 namespace {
 

@@ -39,11 +39,11 @@ public:
     using Maker = std::function<KRContentPreviewControllerPtr(
         const QList<KRDocumentInfoPtr> &documentInfos, int type, const GBPrintInfo::Ptr &printInfo)>;
 
-    static const QString iPadComplexClassName; // "KRiPadComplexContentPreviewController"
-    static const QString iPhoneComplexClassName; // "KRiPhoneComplexContentPreviewController"
-    static const QString iPadClassName; // "KRiPadContentPreviewController"
-    static const QString iPhoneClassName; // "KRiPhoneContentPreviewController"
-    static const QString simpleClassName; // "KRSimpleContentPreviewController"
+    static inline const QString iPadComplexClassName = QStringLiteral("KRiPadComplexContentPreviewController");
+    static inline const QString iPhoneComplexClassName = QStringLiteral("KRiPhoneComplexContentPreviewController");
+    static inline const QString iPadClassName = QStringLiteral("KRiPadContentPreviewController");
+    static inline const QString iPhoneClassName = QStringLiteral("KRiPhoneContentPreviewController");
+    static inline const QString simpleClassName = QStringLiteral("KRSimpleContentPreviewController");
 
     static void registerPreviewClass(const QString &className, Maker maker);
     static void unregisterPreviewClass(const QString &className);

@@ -8,15 +8,6 @@
 
 #include <mutex>
 
-const QString KRPreviewHolderController::RemoteDocumentClassName
-    = QStringLiteral("KRPreviewHolderRemoteDocumentController");
-const QString KRPreviewHolderController::ImageClassName = QStringLiteral("KRPreviewHolderImageController");
-const QString KRPreviewHolderController::SpooledDocumentClassName
-    = QStringLiteral("KRPreviewHolderSpooledDocumentController");
-const QString KRPreviewHolderController::ListClassName = QStringLiteral("KRPreviewHolderListController");
-const QString KRPreviewHolderController::ImageListClassName = QStringLiteral("KRPreviewHolderImageListController");
-const QString KRPreviewHolderController::UnknownClassName = QStringLiteral("KRUnknownPreviewHolderController");
-
 namespace {
 
 struct PreviewHolderClassRegistry
@@ -63,6 +54,11 @@ void KRPreviewHolderController::unregisterHolderClass(const QString &className)
     auto &registry = previewHolderClassRegistry();
     std::lock_guard lock(registry.mutex);
     registry.makers.remove(className);
+}
+
+KRPreviewHolderController::Maker KRPreviewHolderController::holderClassMaker(const QString &className)
+{
+    return previewHolderMakerNamed(className);
 }
 
 bool KRPreviewHolderController::isHolderClassRegistered(const QString &className)

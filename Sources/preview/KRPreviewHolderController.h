@@ -56,14 +56,16 @@ public:
     static void registerHolderClass(const QString &className, Maker maker);
     static void unregisterHolderClass(const QString &className);
     static bool isHolderClassRegistered(const QString &className);
+    // The maker registered under the name; empty for none.
+    static Maker holderClassMaker(const QString &className);
 
     // Holder class names the factory chooses from.
-    static const QString RemoteDocumentClassName; // "KRPreviewHolderRemoteDocumentController"
-    static const QString ImageClassName; // "KRPreviewHolderImageController"
-    static const QString SpooledDocumentClassName; // "KRPreviewHolderSpooledDocumentController"
-    static const QString ListClassName; // "KRPreviewHolderListController"
-    static const QString ImageListClassName; // "KRPreviewHolderImageListController"
-    static const QString UnknownClassName; // "KRUnknownPreviewHolderController"
+    static inline const QString RemoteDocumentClassName = QStringLiteral("KRPreviewHolderRemoteDocumentController");
+    static inline const QString ImageClassName = QStringLiteral("KRPreviewHolderImageController");
+    static inline const QString SpooledDocumentClassName = QStringLiteral("KRPreviewHolderSpooledDocumentController");
+    static inline const QString ListClassName = QStringLiteral("KRPreviewHolderListController");
+    static inline const QString ImageListClassName = QStringLiteral("KRPreviewHolderImageListController");
+    static inline const QString UnknownClassName = QStringLiteral("KRUnknownPreviewHolderController");
 
     // The class name for the documents, empty for none; reports the analytics screen of the choice.
     static QString previewHolderClassForDocumentInfos(const KRDocumentInfoList &documentInfos);

@@ -1,6 +1,9 @@
 #include "KRSimpleContentPreviewController.h"
 
 #include "ApplicationAdditions.h"
+#include "KRContentPreviewUIBuilder.h"
+#include "KRInterfaceConditions.h"
+#include "MPUIManager.h"
 #include "KRCoachMarkHintTextBubble.h"
 #include "KRUIBuilder.h"
 
@@ -16,6 +19,7 @@ KRSimpleContentPreviewController::KRSimpleContentPreviewController(
     const QList<KRDocumentInfoPtr> &documentInfos, const GBPrintInfo::Ptr &printInfo)
     : KRContentPreviewHolderController(documentInfos, printInfo)
 {
+    registerUIBuilder();
     if (!documentInfos.isEmpty() && documentInfos.last())
         setTitle(documentInfos.last()->title());
 }
@@ -24,6 +28,15 @@ KRSimpleContentPreviewController::~KRSimpleContentPreviewController()
 {
     platform::Scheduler::current().cancel(m_coachMarkTimer);
     releaseCoachMark();
+}
+
+void KRSimpleContentPreviewController::registerUIBuilder()
+{
+    // Tablets keep the builder of the preview base.
+    if (isPad())
+        return;
+    MPUIManager::sharedManager().setUIBuilder(KRUIBuilder::initForDeviceIdiom<KRContentPreviewUIBuilder>(0),
+        &KRSimpleContentPreviewController::staticMetaObject);
 }
 
 bool KRSimpleContentPreviewController::shouldShowCoachMark()

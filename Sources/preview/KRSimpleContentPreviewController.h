@@ -19,6 +19,8 @@ public:
     KRSimpleContentPreviewController(const QList<KRDocumentInfoPtr> &documentInfos, const GBPrintInfo::Ptr &printInfo);
     ~KRSimpleContentPreviewController() override;
 
+    // The phone look of the screen; nothing on tablets.
+    static void registerUIBuilder();
     static bool shouldShowCoachMark();
     KRCoachMarkViewController *coachMarkController() const { return m_coachMarkController.get(); }
 

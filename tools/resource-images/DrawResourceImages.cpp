@@ -758,6 +758,61 @@ bool drawStorageImages()
     return ok;
 }
 
+// The preview's images: the empty-state document icon, the coach mark's touch point and the
+// suggestion card's close button.
+bool drawPreviewImages()
+{
+    bool ok = draw("generic_document_icon", { 64, 80 }, [](QPainter &p) {
+        const QRectF sheet(8, 4, 48, 72);
+        const qreal fold = 14;
+        QPainterPath outline;
+        outline.moveTo(sheet.topLeft());
+        outline.lineTo(sheet.right() - fold, sheet.top());
+        outline.lineTo(sheet.right(), sheet.top() + fold);
+        outline.lineTo(sheet.bottomRight());
+        outline.lineTo(sheet.bottomLeft());
+        outline.closeSubpath();
+        p.setPen(QPen(Grey, 1.5));
+        p.setBrush(Qt::white);
+        p.drawPath(outline);
+        p.setBrush(LightGrey);
+        p.drawPolygon(QPolygonF { QPointF(sheet.right() - fold, sheet.top()),
+            QPointF(sheet.right() - fold, sheet.top() + fold), QPointF(sheet.right(), sheet.top() + fold) });
+        p.setPen(QPen(LightGrey, 2.5, Qt::SolidLine, Qt::RoundCap));
+        for (qreal y = 26; y <= 64; y += 7)
+            p.drawLine(QPointF(16, y), QPointF(y < 60 ? 48 : 36, y));
+    });
+    ok &= draw("Coachmark_Circle", { 44, 44 }, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 70));
+        p.drawEllipse(QRectF(2, 2, 40, 40));
+        p.setPen(QPen(Qt::white, 2.5));
+        p.setBrush(QColor(255, 255, 255, 40));
+        p.drawEllipse(QRectF(10, 10, 24, 24));
+    });
+    auto close = [](QPainter &p, const QColor &color) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QRectF(3, 3, 18, 18));
+        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(8.5, 8.5), QPointF(15.5, 15.5));
+        p.drawLine(QPointF(15.5, 8.5), QPointF(8.5, 15.5));
+    };
+    // The tablet toolbar's printer button, stretched in the middle.
+    auto printerButton = [](QPainter &p, const QColor &fill) {
+        p.setPen(QPen(LightGrey, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(0.5, 0.5, 23, 23), 6, 6);
+    };
+    ok &= draw("print-settings-printer-button-background", { 24, 24 },
+        [&](QPainter &p) { printerButton(p, Qt::white); });
+    ok &= draw("print-settings-printer-button-pressed-background", { 24, 24 },
+        [&](QPainter &p) { printerButton(p, QColor(217, 232, 250)); });
+    ok &= draw("CloseIcon", { 24, 24 }, [&](QPainter &p) { close(p, LightGrey); });
+    ok &= draw("CloseIcon_pressed", { 24, 24 }, [&](QPainter &p) { close(p, Grey); });
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -840,6 +895,7 @@ int main(int argc, char **argv)
     ok &= drawCellImages();
     ok &= drawDocumentTypeImages();
     ok &= drawStorageImages();
+    ok &= drawPreviewImages();
     // The print progress panel: its background, the stop button and the success mark.
     ok &= draw("navigation-bar-preview", { 20, 20 }, [](QPainter &p) {
         QLinearGradient gradient(0, 0, 0, 20);

@@ -47,6 +47,9 @@ class KRContentPreviewControllerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        for (const QString &name :
+            { KRPreviewHolderController::SpooledDocumentClassName, KRPreviewHolderController::ImageClassName })
+            holdersBefore.insert(name, KRPreviewHolderController::holderClassMaker(name));
         KRPrinterStateSaver::defaultPrinterStateSaver().reset();
         GBPrinter::resetData();
         for (const QString &name : kStandInPreviewNames) {
@@ -68,8 +71,11 @@ protected:
             KRContentPreviewController::unregisterPreviewClass(name);
             KRContentPreviewController::registerPreviewClass(name, registeredBefore.value(name));
         }
-        KRPreviewHolderController::unregisterHolderClass(KRPreviewHolderController::SpooledDocumentClassName);
-        KRPreviewHolderController::unregisterHolderClass(KRPreviewHolderController::ImageClassName);
+        for (const QString &name :
+            { KRPreviewHolderController::SpooledDocumentClassName, KRPreviewHolderController::ImageClassName }) {
+            KRPreviewHolderController::unregisterHolderClass(name);
+            KRPreviewHolderController::registerHolderClass(name, holdersBefore.value(name));
+        }
         GBPrintersManager::defaultManager().setCurrentPrinter(nullptr);
         platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Phone);
     }
@@ -83,6 +89,7 @@ protected:
     }
 
     QHash<QString, KRContentPreviewController::Maker> registeredBefore;
+    QHash<QString, KRPreviewHolderController::Maker> holdersBefore;
 
     static void registerCountingHolder(const QString &className)
     {

@@ -13,6 +13,7 @@
 #include "platform/Bundle.h"
 #include "platform/ui/View.h"
 
+#include <QtCore/QHash>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,6 +48,10 @@ class KRPreviewHolderControllerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        for (const QString &name : kStandInHolderNames) {
+            registeredBefore.insert(name, KRPreviewHolderController::holderClassMaker(name));
+            KRPreviewHolderController::unregisterHolderClass(name);
+        }
         analytics = std::make_shared<testsupport::RecordingAnalytics>();
         KRGATracker::setBackend(analytics);
         KRPrinterStateSaver::defaultPrinterStateSaver().reset();
@@ -54,8 +59,11 @@ protected:
     }
     void TearDown() override
     {
-        for (const QString &name : kStandInHolderNames)
+        // Classes the library registers itself come back.
+        for (const QString &name : kStandInHolderNames) {
             KRPreviewHolderController::unregisterHolderClass(name);
+            KRPreviewHolderController::registerHolderClass(name, registeredBefore.value(name));
+        }
         KRGATracker::setBackend(nullptr);
     }
 
@@ -82,6 +90,7 @@ protected:
     }
 
     std::shared_ptr<testsupport::RecordingAnalytics> analytics;
+    QHash<QString, KRPreviewHolderController::Maker> registeredBefore;
 };
 
 } // namespace

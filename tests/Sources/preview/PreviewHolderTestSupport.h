@@ -3,6 +3,7 @@
 #include "Sources/preview/KRPreviewHolderControllerBase.h"
 
 #include "documents/Types/KRUTI.h"
+#include "foundation/KRFile.h"
 
 #include <QtCore/QStringList>
 
@@ -15,6 +16,8 @@ public:
     bool loaded = false;
     bool largeThumbnail = false;
     bool encrypted = false;
+    quint64 pages = 0;
+    std::shared_ptr<KRFile> fileReference;
 
     bool isValid() const override { return true; }
     bool isImageDocumentInfo() const override { return image; }
@@ -22,6 +25,9 @@ public:
     bool isLoaded() const override { return loaded; }
     bool hasLargeThumbnail() const override { return largeThumbnail; }
     bool isEncrypted() const override { return encrypted; }
+    quint64 numberOfPages() const override { return pages; }
+    bool isFileDocumentInfo() const override { return fileReference != nullptr; }
+    std::shared_ptr<KRFile> file() const override { return fileReference; }
 };
 
 inline std::shared_ptr<StandInDocumentInfo> standInDocument(
@@ -45,12 +51,15 @@ class RecordingPreviewHolderDelegate : public KRPreviewHolderControllerDelegate
 public:
     QStringList calls;
     std::function<void(KRPreviewHolderController *)> onChangeContent;
+    std::shared_ptr<platform::ui::ViewController> shownController;
+    platform::ErrorPtr failure;
 
     void previewHolderControllerWillLoadContent(KRPreviewHolderController *) override { calls << "willLoad"; }
     void previewHolderControllerDidLoadContent(KRPreviewHolderController *) override { calls << "didLoad"; }
-    void previewHolderControllerDidFailLoadContent(KRPreviewHolderController *, const platform::ErrorPtr &) override
+    void previewHolderControllerDidFailLoadContent(KRPreviewHolderController *, const platform::ErrorPtr &error) override
     {
         calls << "didFail";
+        failure = error;
     }
     void previewHolderControllerDidChangeContent(KRPreviewHolderController *holder) override
     {
@@ -64,6 +73,12 @@ public:
         calls << (document ? "typeDidChange:one" : "typeDidChange:all");
     }
     void previewHolderControllerShouldClose(KRPreviewHolderController *) override { calls << "shouldClose"; }
+    void previewHolderControllerWantToShowController(
+        KRPreviewHolderController *, const std::shared_ptr<platform::ui::ViewController> &controller) override
+    {
+        calls << "wantToShow";
+        shownController = controller;
+    }
     void previewHolderControllerDidChangeAttributes(KRPreviewHolderController *) override { calls << "attributes"; }
     void previewHolderControllerShouldUpdateCoachmark(KRPreviewHolderController *) override { calls << "coachmark"; }
 };
