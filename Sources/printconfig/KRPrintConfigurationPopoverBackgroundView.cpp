@@ -3,8 +3,6 @@
 #include "platform/NamedImageCache.h"
 #include "platform/ui/ImageView.h"
 
-#include <QtCore/QtMath>
-
 #include <cmath>
 
 using namespace platform::ui;
@@ -25,10 +23,12 @@ KRPrintConfigurationPopoverBackgroundView::KRPrintConfigurationPopoverBackground
     setOpaque(false);
     addSubview(m_backgroundView);
     addSubview(m_arrowView);
+    // The panel casts the shadow (drawn inside its bounds, so it follows the panel's rounded corners).
     QColor shadow(Qt::black);
     shadow.setAlphaF(0.4);
-    setShadowColor(shadow);
-    setShadowOffset(QSizeF(0, 1));
+    m_backgroundView->setShadowColor(shadow);
+    m_backgroundView->setShadowOffset(QSizeF(0, 1));
+    m_backgroundView->setCornerRadius(4);
 }
 
 void KRPrintConfigurationPopoverBackgroundView::setArrowSize(double base, double height)
@@ -58,6 +58,7 @@ void KRPrintConfigurationPopoverBackgroundView::setBackgroundImage(const QImage 
 
 void KRPrintConfigurationPopoverBackgroundView::setArrowImage(const QImage &image)
 {
+    m_arrowImage = image;
     m_arrowView->setImage(image);
     setNeedsLayout();
 }
@@ -66,7 +67,10 @@ void KRPrintConfigurationPopoverBackgroundView::layoutSubviews()
 {
     View::layoutSubviews();
     QRectF panel(bounds().topLeft(), QSizeF(bounds().width(), bounds().height() - m_arrowHeight));
-    m_arrowView->setTransform(QTransform());
+    // A view's transform is not drawn: the arrow pointing down is the image turned half round.
+    m_arrowView->setImage(m_arrowDirection == 1 || m_arrowImage.isNull()
+            ? m_arrowImage
+            : m_arrowImage.transformed(QTransform().rotate(180)));
     m_arrowView->sizeToFit();
     const QSizeF arrow = m_arrowView->frame().size();
     const double x = std::round(float((bounds().width() - m_arrowBase) / 2 + m_arrowOffset));
@@ -79,8 +83,6 @@ void KRPrintConfigurationPopoverBackgroundView::layoutSubviews()
     }
     m_backgroundView->setFrame(panel);
     m_arrowView->setFrame(QRectF(QPointF(x, y), arrow));
-    if (m_arrowDirection != 1)
-        m_arrowView->setTransform(QTransform().rotateRadians(M_PI));
 }
 
 KRPrintConfigurationTabBarPopoverBackgroundView::KRPrintConfigurationTabBarPopoverBackgroundView(const QRectF &frame)

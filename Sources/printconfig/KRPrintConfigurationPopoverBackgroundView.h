@@ -26,6 +26,7 @@ public:
     void setArrowDirection(unsigned direction) override;
     platform::ui::ImageView *backgroundView() const { return m_backgroundView; }
     platform::ui::ImageView *arrowView() const { return m_arrowView; }
+    QImage arrowImage() const { return m_arrowImage; }
     void setBackgroundImage(const QImage &image, const QMarginsF &caps);
     void setArrowImage(const QImage &image);
     double shadowRadius() const { return 6; }
@@ -39,6 +40,7 @@ protected:
 private:
     platform::ui::ImageView *m_backgroundView;
     platform::ui::ImageView *m_arrowView;
+    QImage m_arrowImage;
     double m_arrowOffset = 0;
     unsigned m_arrowDirection = 0;
     double m_arrowBase = 0;

@@ -45,6 +45,9 @@ KRPrintConfigurationPopoverController::KRPrintConfigurationPopoverController(std
     : KRHintController(std::move(content))
 {
     view()->setAutoresizingMask(FlexibleRightMargin | FlexibleBottomMargin);
+    // Only the background and the content draw.
+    view()->setBackgroundColor(Qt::transparent);
+    view()->setOpaque(false);
     setIgnoresTouches(true);
 }
 
@@ -112,6 +115,8 @@ KRPrintConfigurationTabBarPopoverController::KRPrintConfigurationTabBarPopoverCo
     : KRPrintConfigurationPopoverController([tabBar] {
         auto holder = std::make_shared<ViewController>();
         View *view = holder->view();
+        view->setBackgroundColor(Qt::transparent);
+        view->setOpaque(false);
         if (tabBar) {
             tabBar->setFrame(view->bounds());
             tabBar->setAutoresizingMask(FlexibleWidth | FlexibleHeight);

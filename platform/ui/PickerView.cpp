@@ -1,6 +1,7 @@
 #include "PickerView.h"
 
 #include "Font.h"
+#include "PanGestureRecognizer.h"
 #include "Touch.h"
 
 #include <QtGui/QPainter>
@@ -10,16 +11,14 @@
 
 namespace platform::ui {
 
-namespace {
-// A touch that moves less than this is a tap.
-constexpr qreal kPickerTapSlop = 4;
-} // namespace
-
 PickerView::PickerView(const QRectF &frame)
     : View(frame)
 {
     setBackgroundColor(Qt::white);
     setClipsToBounds(true);
+    // A recognizer of its own, so that the wheel turns before a scroll view around it scrolls.
+    auto *pan = new PanGestureRecognizer([this](GestureRecognizer *r) { panned(static_cast<PanGestureRecognizer *>(r)); });
+    addGestureRecognizer(pan);
 }
 
 void PickerView::setDataSource(PickerViewDataSource *dataSource)
@@ -157,50 +156,48 @@ void PickerView::turnTo(int component, int row)
         m_delegate->didSelectRow(this, after, component);
 }
 
-void PickerView::touchesBegan(const Touch &touch)
+void PickerView::panned(PanGestureRecognizer *pan)
 {
-    m_dragStart = touch.locationInView(this);
-    m_dragComponent = componentAt(m_dragStart);
-    m_dragOffset = 0;
-    m_dragMoved = false;
-}
-
-void PickerView::touchesMoved(const Touch &touch)
-{
-    if (m_dragComponent < 0)
-        return;
-    const QPointF point = touch.locationInView(this);
-    m_dragOffset = point.y() - m_dragStart.y();
-    m_dragMoved = m_dragMoved || std::abs(m_dragOffset) > kPickerTapSlop;
-    update();
-}
-
-void PickerView::touchesEnded(const Touch &touch)
-{
-    const int component = m_dragComponent;
-    m_dragComponent = -1;
-    if (component < 0)
-        return;
-    const int selected = selectedRowInComponent(component);
-    if (selected < 0)
-        return;
-    const QPointF point = touch.locationInView(this);
-    const qreal moved = point.y() - m_dragStart.y();
-    m_dragOffset = 0;
-    if (m_dragMoved || std::abs(moved) > kPickerTapSlop) {
-        // Dragging down brings earlier rows into the band.
-        turnTo(component, selected - int(std::round(moved / RowHeight)));
-    } else {
-        turnTo(component, selected + int(std::round((point.y() - bounds().center().y()) / RowHeight)));
+    switch (pan->state()) {
+    case GestureRecognizer::State::Began:
+        m_dragComponent = componentAt(pan->locationInView(this) - pan->translationInView(this));
+        m_dragOffset = pan->translationInView(this).y();
+        break;
+    case GestureRecognizer::State::Changed:
+        m_dragOffset = pan->translationInView(this).y();
+        break;
+    case GestureRecognizer::State::Ended:
+        if (m_dragComponent >= 0 && selectedRowInComponent(m_dragComponent) >= 0) {
+            // Dragging down brings earlier rows into the band.
+            const int rows = int(std::round(pan->translationInView(this).y() / RowHeight));
+            const int component = m_dragComponent;
+            m_dragComponent = -1;
+            m_dragOffset = 0;
+            turnTo(component, selectedRowInComponent(component) - rows);
+        }
+        m_dragComponent = -1;
+        m_dragOffset = 0;
+        break;
+    default:
+        m_dragComponent = -1;
+        m_dragOffset = 0;
+        break;
     }
     update();
 }
 
-void PickerView::touchesCancelled(const Touch &)
+void PickerView::touchesBegan(const Touch &)
+{ }
+
+void PickerView::touchesEnded(const Touch &touch)
 {
-    m_dragComponent = -1;
-    m_dragOffset = 0;
-    update();
+    // A touch the pan did not take is a tap: it turns to the row tapped.
+    const QPointF point = touch.locationInView(this);
+    const int component = componentAt(point);
+    const int selected = selectedRowInComponent(component);
+    if (component < 0 || selected < 0)
+        return;
+    turnTo(component, selected + int(std::round((point.y() - bounds().center().y()) / RowHeight)));
 }
 
 void PickerView::wheelEvent(QWheelEvent *event)

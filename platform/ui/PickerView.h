@@ -7,6 +7,7 @@
 
 namespace platform::ui {
 
+class PanGestureRecognizer;
 class PickerView;
 
 class PickerViewDataSource
@@ -27,8 +28,8 @@ public:
 };
 
 // Wheels of rows side by side, one per component, each with one row selected in the middle band.
-// A drag turns the wheel under it and it settles on the nearest row; a tap on a row above or below
-// the band turns to that row; the mouse wheel steps a row at a time.
+// A drag turns the wheel under it and it settles on the nearest row (inside a scroll view too); a tap
+// on a row above or below the band turns to that row; the mouse wheel steps a row at a time.
 class PickerView : public View
 {
     Q_OBJECT
@@ -61,10 +62,9 @@ public:
     // The given width (DefaultWidth for none) by DefaultHeight.
     QSizeF sizeThatFits(const QSizeF &size) const override;
     void drawRect(QPainter &painter, const QRectF &rect) override;
+    // Taps; drags go to the wheel's pan recognizer.
     void touchesBegan(const Touch &touch) override;
-    void touchesMoved(const Touch &touch) override;
     void touchesEnded(const Touch &touch) override;
-    void touchesCancelled(const Touch &touch) override;
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -76,6 +76,7 @@ private:
         int selected = -1;
     };
     int componentAt(const QPointF &point) const;
+    void panned(PanGestureRecognizer *pan);
     // Moves a wheel by the user and tells the delegate when the row changed.
     void turnTo(int component, int row);
     QString titleFor(int row, int component);
@@ -84,11 +85,9 @@ private:
     PickerViewDelegate *m_delegate = nullptr;
     bool m_showsSelectionIndicator = false;
     std::vector<Wheel> m_wheels;
-    // The drag in progress: its wheel, where it began and how far it has gone (points, down positive).
+    // The drag in progress: its wheel and how far it has gone (points, down positive).
     int m_dragComponent = -1;
-    QPointF m_dragStart;
     qreal m_dragOffset = 0;
-    bool m_dragMoved = false;
 };
 
 } // namespace platform::ui

@@ -89,8 +89,9 @@ TEST_F(KRPrintConfigurationTabBarTest, ItemSizes)
         bool tablet;
         qreal leastWidth;
         qreal titleGap; // title top minus image bottom
+        qreal imageTopWithoutTitle; // in an 80 × 60 item
     };
-    for (const ItemSizeCase &c : { ItemSizeCase { true, 75, 1 }, ItemSizeCase { false, 50, -2 } }) {
+    for (const ItemSizeCase &c : { ItemSizeCase { true, 75, 1, 21 }, ItemSizeCase { false, 50, -2, 20 } }) {
         platform::Device::current().setUserInterfaceIdiom(
             c.tablet ? platform::Device::UserInterfaceIdiom::Pad : platform::Device::UserInterfaceIdiom::Phone);
         auto *item = tabBarIconItem(QSizeF(20, 20));
@@ -101,6 +102,11 @@ TEST_F(KRPrintConfigurationTabBarTest, ItemSizes)
         item->layoutIfNeeded();
         EXPECT_EQ(item->titleLabel()->frame().top() - item->imageView()->frame().bottom(), c.titleGap)
             << (c.tablet ? "tablet" : "phone");
+        // A hidden title leaves the icon centred (2 points lower on a phone).
+        item->titleLabel()->setHidden(true);
+        item->setNeedsLayout();
+        item->layoutIfNeeded();
+        EXPECT_EQ(item->imageView()->frame().top(), c.imageTopWithoutTitle);
         delete item;
     }
     auto *done = KRPrintConfigurationTabBarItem::tabBarItem<KRPrintConfigurationDoneTabBarItem>();
@@ -192,5 +198,8 @@ TEST_F(KRPrintConfigurationTabBarTest, BackgroundArrowAboveOrTurnedBelow)
     EXPECT_EQ(background.backgroundView()->frame(), QRectF(0, 0, 200, 50));
     EXPECT_EQ(background.arrowView()->frame().top(), 50);
     EXPECT_EQ(background.arrowView()->frame().left(), 102);
+    ASSERT_FALSE(background.arrowImage().isNull());
+    EXPECT_EQ(background.arrowView()->image().image, background.arrowImage().transformed(QTransform().rotate(180)))
+        << "pointing down";
     EXPECT_EQ(KRiPhonePrintConfigurationTabBarPopoverBackgroundView::contentViewInsets().top(), 4);
 }

@@ -1,6 +1,9 @@
 #include "UITestFixture.h"
 
 #include "platform/ui/PickerView.h"
+#include "platform/ui/ScrollView.h"
+
+#include <QtGui/QWheelEvent>
 
 using namespace platform::ui;
 
@@ -76,10 +79,25 @@ TEST_F(PickerViewTest, TapsDragsAndTheMouseWheelTurnItAndReportTheRow)
     // A drag far past the first row stops on it.
     testsupport::drag(*window, band() - QPointF(0, 80), band() + QPointF(0, 100));
     EXPECT_EQ(picker->selectedRowInComponent(0), 0);
-    testsupport::wheel(*window, band(), -120);
+    // Qt hands a wheel event to the widget under the pointer.
+    const QPointF local(160, PickerView::DefaultHeight / 2);
+    QWheelEvent notch(local, picker->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(picker, &notch);
     EXPECT_EQ(picker->selectedRowInComponent(0), 1);
     // A tap in the band changes nothing and tells nothing.
     testsupport::tap(*window, band());
     const std::vector<std::pair<int, int>> expected { { 6, 0 }, { 3, 0 }, { 0, 0 }, { 1, 0 } };
     EXPECT_EQ(pages.chosen, expected);
+}
+
+TEST_F(PickerViewTest, InAScrollViewTheDragTurnsTheWheelNotTheScrollView)
+{
+    auto *scroll = new ScrollView(QRectF(0, 0, 375, 667));
+    scroll->setContentSize(QSizeF(375, 2000));
+    window->addSubview(scroll);
+    scroll->addSubview(picker);
+    testsupport::drag(*window, band(), band() - QPointF(0, 2 * PickerView::RowHeight));
+    EXPECT_EQ(picker->selectedRowInComponent(0), 2);
+    EXPECT_EQ(scroll->contentOffset(), QPointF(0, 0));
 }
