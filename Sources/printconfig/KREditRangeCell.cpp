@@ -8,9 +8,9 @@
 #include "foundation/GBSystemVersion.h"
 
 #include "platform/Bundle.h"
+#include "platform/Device.h"
 #include "platform/NamedImageCache.h"
 #include "platform/NotificationCenter.h"
-#include "platform/Device.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SegmentedControl.h"
@@ -110,9 +110,8 @@ View *KREditRangeCell::segmentedControl()
     Control *control = nullptr;
     if (GBSystemVersion::version() > 69999) {
         auto *segments = new KRSegmentedControlMomentary(QVariantList { previous, next });
-        const auto image = [](const char *name) {
-            return platform::NamedImageCache::imageNamed(QString::fromLatin1(name));
-        };
+        const auto image
+            = [](const char *name) { return platform::NamedImageCache::imageNamed(QString::fromLatin1(name)); };
         segments->setBackgroundImage(image("segmented-control-range-left"), 0, 0);
         segments->setBackgroundImage(image("segmented-control-range-left-prsd"), 0, 1);
         segments->setBackgroundImage(image("segmented-control-range-right"), 1, 0);

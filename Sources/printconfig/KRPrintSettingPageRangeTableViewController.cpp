@@ -146,7 +146,8 @@ std::optional<IndexPath> KRPrintSettingPageRangeTableViewController::willSelectR
     return indexPath;
 }
 
-void KRPrintSettingPageRangeTableViewController::didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+void KRPrintSettingPageRangeTableViewController::didSelectRowAtIndexPath(
+    TableView *tableView, const IndexPath &indexPath)
 {
     tableView->deselectRowAtIndexPath(indexPath, true);
     section()->updateWithRowSelected(quint64(indexPath.row));

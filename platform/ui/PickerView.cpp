@@ -17,7 +17,8 @@ PickerView::PickerView(const QRectF &frame)
     setBackgroundColor(Qt::white);
     setClipsToBounds(true);
     // A recognizer of its own, so that the wheel turns before a scroll view around it scrolls.
-    auto *pan = new PanGestureRecognizer([this](GestureRecognizer *r) { panned(static_cast<PanGestureRecognizer *>(r)); });
+    auto *pan
+        = new PanGestureRecognizer([this](GestureRecognizer *r) { panned(static_cast<PanGestureRecognizer *>(r)); });
     addGestureRecognizer(pan);
 }
 
@@ -186,8 +187,10 @@ void PickerView::panned(PanGestureRecognizer *pan)
     update();
 }
 
-void PickerView::touchesBegan(const Touch &)
-{ }
+// The wheel keeps its touches from the views around it.
+void PickerView::touchesBegan(const Touch &) { }
+void PickerView::touchesMoved(const Touch &) { }
+void PickerView::touchesCancelled(const Touch &) { }
 
 void PickerView::touchesEnded(const Touch &touch)
 {

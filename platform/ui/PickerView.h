@@ -64,7 +64,9 @@ public:
     void drawRect(QPainter &painter, const QRectF &rect) override;
     // Taps; drags go to the wheel's pan recognizer.
     void touchesBegan(const Touch &touch) override;
+    void touchesMoved(const Touch &touch) override;
     void touchesEnded(const Touch &touch) override;
+    void touchesCancelled(const Touch &touch) override;
 
 protected:
     void wheelEvent(QWheelEvent *event) override;

@@ -1,13 +1,13 @@
+#include "Sources/printconfig/KRPrintConfigurationTabBar.h"
 #include "Sources/printconfig/KRPrintConfigurationButtonTabBarItem.h"
 #include "Sources/printconfig/KRPrintConfigurationPopoverBackgroundView.h"
 #include "Sources/printconfig/KRPrintConfigurationPopoverController.h"
-#include "Sources/printconfig/KRPrintConfigurationTabBar.h"
 #include "Sources/printconfig/KRPrintSettingTabBarItemBase.h"
 #include "tests/Sources/ui/UIFixture.h"
 
 #include "platform/ui/ImageView.h"
-#include "ui/InputSynthesis.h"
 #include "platform/ui/Label.h"
+#include "ui/InputSynthesis.h"
 
 using namespace platform::ui;
 

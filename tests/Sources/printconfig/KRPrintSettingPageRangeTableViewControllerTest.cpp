@@ -85,10 +85,7 @@ protected:
     {
         return screen->cellForRowAtIndexPath(screen->tableView(), IndexPath::forRow(index, 0));
     }
-    KREditRangeCell *rangeCell()
-    {
-        return dynamic_cast<KREditRangeCell *>(row(3));
-    }
+    KREditRangeCell *rangeCell() { return dynamic_cast<KREditRangeCell *>(row(3)); }
     void tapRow(int index)
     {
         const auto path = IndexPath::forRow(index, 0);
@@ -144,8 +141,7 @@ TEST_F(KRPrintSettingPageRangeTableViewControllerTest, OpensOnTheStoredChoice)
     ASSERT_TRUE(wheel);
     EXPECT_EQ(wheel->selectedRowInComponent(0), 6);
     EXPECT_EQ(wheel->numberOfRowsInComponent(0), 10);
-    EXPECT_EQ(screen->heightForRowAtIndexPath(screen->tableView(), IndexPath::forRow(2, 0)),
-        PickerView::DefaultHeight);
+    EXPECT_EQ(screen->heightForRowAtIndexPath(screen->tableView(), IndexPath::forRow(2, 0)), PickerView::DefaultHeight);
 }
 
 TEST_F(KRPrintSettingPageRangeTableViewControllerTest, TypedRangeIsStoredAndReported)

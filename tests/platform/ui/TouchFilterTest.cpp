@@ -36,7 +36,8 @@ TEST(TouchFilterTestPlain, RemovedFiltersHearNothing)
 }
 
 class TouchFilterTest : public UITest
-{ };
+{
+};
 
 TEST_F(TouchFilterTest, ATouchThatClosesAPanelGoesOnToTheViewUnderIt)
 {
