@@ -174,11 +174,26 @@ TEST_F(KRPrintConfigurationTabBarTest, OutsideTouchesCloseOnlyAListeningPopoverA
     EXPECT_TRUE(popover.isVisible()) << "inside";
     testsupport::tap(*window, QPointF(250, 520));
     EXPECT_TRUE(popover.isVisible()) << "on a passthrough view";
+    // Views the delegate names count as passthrough views too.
+    struct PassthroughDelegate : KRPrintConfigurationPopoverControllerDelegate
+    {
+        std::optional<std::vector<View *>> popoverControllerRequiresPassthroughViews(
+            KRPrintConfigurationPopoverController *) override
+        {
+            return std::vector<View *> { view };
+        }
+        View *view = nullptr;
+    } delegate;
+    delegate.view = button;
+    popover.setDelegate(&delegate);
+    testsupport::tap(*window, QPointF(50, 520));
+    EXPECT_TRUE(popover.isVisible()) << "on the delegate's view";
+    popover.setDelegate(nullptr);
     testsupport::tap(*window, QPointF(50, 520));
     settle();
     EXPECT_FALSE(popover.isVisible());
     EXPECT_FALSE(popover.dismissView());
-    EXPECT_EQ(taps, 2) << "the closing touch reached the button";
+    EXPECT_EQ(taps, 3) << "the closing touch reached the button";
     // Dismissing while hidden does nothing.
     popover.dismissHintAnimated(false);
     EXPECT_FALSE(popover.isVisible());

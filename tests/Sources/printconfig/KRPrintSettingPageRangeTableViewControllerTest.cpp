@@ -13,6 +13,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/Toolbar.h"
+#include "ui/InputSynthesis.h"
 #include "ui/RecordingInterface.h"
 
 #include <QtTest/QTest>
@@ -216,7 +217,9 @@ TEST_F(KRPrintSettingPageRangeTableViewControllerTest, PreviousNextBarRidesOnThe
     ASSERT_TRUE(segments);
     EXPECT_FALSE(segments->items()[0]->isEnabled());
     EXPECT_TRUE(segments->items()[1]->isEnabled());
-    cell->segmentedControlTap();
+    // Tapping "Next" on the bar.
+    KRTabBarItem *next = segments->items()[1];
+    testsupport::tap(*window, next->convertRectToView(next->bounds(), nullptr).center());
     EXPECT_TRUE(cell->rangeEndValueTextField()->isEditing());
     EXPECT_FALSE(cell->rangeBeginValueTextField()->isEditing());
     EXPECT_TRUE(segments->items()[0]->isEnabled());
