@@ -87,11 +87,13 @@ protected:
         return screen->cellForRowAtIndexPath(screen->tableView(), IndexPath::forRow(index, 0));
     }
     KREditRangeCell *rangeCell() { return dynamic_cast<KREditRangeCell *>(row(3)); }
+    // A finger on the row.
     void tapRow(int index)
     {
-        const auto path = IndexPath::forRow(index, 0);
-        if (screen->willSelectRowAtIndexPath(screen->tableView(), path))
-            screen->didSelectRowAtIndexPath(screen->tableView(), path);
+        TableView *table = screen->tableView();
+        const QRectF row = table->rectForRowAtIndexPath(IndexPath::forRow(index, 0));
+        testsupport::tap(*window, table->convertRectToView(row, nullptr).center());
+        settle();
     }
     // Types into a field as the user does, key by key.
     static void typeInto(TextField *field, const QString &text)
@@ -176,7 +178,9 @@ TEST_F(KRPrintSettingPageRangeTableViewControllerTest, TypedRangeIsStoredAndRepo
     EXPECT_EQ(interface.alerts.back().title, platform::localizedString("cOops"));
     EXPECT_EQ(navigation->topViewController(), screen.get());
 
-    // All pages again: the picker row goes and the whole document is stored.
+    // Dismissed, then all pages: the picker row goes and the whole document is stored.
+    ASSERT_TRUE(interface.tapAlertButton(0));
+    settle();
     tapRow(0);
     EXPECT_EQ(screen->numberOfRowsInSection(screen->tableView(), 0), 3);
     EXPECT_EQ(info->selectedPageRange(), (GBRange { 0, 10 }));
