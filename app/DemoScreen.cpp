@@ -77,6 +77,17 @@
 #include "Spoolcraft/PrintService/core/GBPrintersManager.h"
 #endif
 
+#ifdef ORVIO_HAS_PRINTCONFIG
+#include "Sources/printconfig/KRPrintConfigurationButtonTabBarItem.h"
+#include "Sources/printconfig/KRPrintConfigurationPopoverController.h"
+#include "Sources/printconfig/KRPrintConfigurationTabBar.h"
+#include "Sources/printconfig/KRPrintSettingPageRangeTableViewController.h"
+#include "Sources/printconfig/KRPrintSettingTabBarItemBase.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "Spoolcraft/PrintService/core/GBPrintInfo.h"
+#include <QtGui/QPainter>
+#endif
+
 #include "platform/NamedImageCache.h"
 #include "platform/ui/ImageView.h"
 
@@ -967,6 +978,142 @@ bool showPrintSettingsScreen(Window &window, const QString &name)
     }
     return true;
 }
+
+// A simple line icon for a setting of the print-settings bar, drawn in the colour given.
+QImage printConfigDemoIcon(int kind, const QColor &ink)
+{
+    QImage image(QSize(60, 60), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ink, 1.6));
+    p.setBrush(Qt::NoBrush);
+    switch (kind) {
+    case 0: // copies
+        p.drawRect(QRectF(9, 5, 14, 18));
+        p.drawRect(QRectF(5, 9, 14, 18));
+        break;
+    case 1: // paper size
+        p.drawRect(QRectF(8, 4, 14, 20));
+        p.drawLine(QPointF(11, 9), QPointF(19, 9));
+        p.drawLine(QPointF(11, 13), QPointF(19, 13));
+        break;
+    case 2: // orientation
+        p.drawRect(QRectF(4, 9, 22, 14));
+        p.drawArc(QRectF(10, 3, 12, 12), 30 * 16, 120 * 16);
+        break;
+    default: // pages
+        p.drawRect(QRectF(5, 6, 9, 12));
+        p.drawRect(QRectF(16, 6, 9, 12));
+        p.drawLine(QPointF(8, 24), QPointF(22, 24));
+        break;
+    }
+    return image;
+}
+
+KRPrintSettingTabBarItemBase *printConfigDemoItem(KRPrintSettingTabBarItemBase *item, int kind, const QString &title)
+{
+    item->titleLabel()->setText(title);
+    item->imageView()->setImage(printConfigDemoIcon(kind, QColor(77, 77, 77)));
+    item->imageView()->setHighlightedImage(printConfigDemoIcon(kind, QColor(54, 148, 212)));
+    return item;
+}
+
+// The tablet print-settings bar along the bottom of a blank preview, with a settings group open in its popover.
+class PrintConfigBarDemo : public ViewController
+{
+public:
+    void viewDidLoad() override
+    {
+        ViewController::viewDidLoad();
+        view()->setBackgroundColor(QColor(214, 216, 220));
+        const QRectF b = view()->bounds();
+        auto *sheet = new View(QRectF(b.width() / 2 - 170, 80, 340, 440));
+        sheet->setBackgroundColor(Qt::white);
+        view()->addSubview(sheet);
+        m_bar = new KRPrintConfigurationTabBar(QRectF(0, b.height() - 60, b.width(), 60));
+        m_bar->setBackgroundColor(QColor(247, 247, 247));
+        m_bar->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
+        auto *copies = KRPrintConfigurationTabBarItem::tabBarItem<KRNumberOfCopiesPrintSettingTabBarItem>();
+        printConfigDemoItem(copies, 0, QObject::tr("Copies"));
+        copies->setNumberOfCopies(2);
+        auto *paper = printConfigDemoItem(
+            KRPrintConfigurationTabBarItem::tabBarItem<KRPrintSettingTabBarItemBase>(), 1, QObject::tr("Paper"));
+        auto *fixed = KRPrintConfigurationTabBarItem::fixedSpaceTabBarItem();
+        fixed->setWidth(90);
+        m_bar->setItems({ fixed, KRPrintConfigurationTabBarItem::flexibleSpaceTabBarItem(), copies,
+            KRPrintConfigurationTabBarItem::separatorTabBarItem(), paper,
+            KRPrintConfigurationTabBarItem::separatorTabBarItem(),
+            printConfigDemoItem(KRPrintConfigurationTabBarItem::tabBarItem<KRPrintSettingTabBarItemBase>(), 2,
+                QObject::tr("Orientation")),
+            KRPrintConfigurationTabBarItem::flexibleSpaceTabBarItem(),
+            KRPrintConfigurationTabBarItem::tabBarItem<KRPrintConfigurationDoneTabBarItem>() });
+        view()->addSubview(m_bar);
+        // The widths the first pass worked out apply on the second.
+        m_bar->setNeedsLayout();
+        m_bar->layoutIfNeeded();
+        m_bar->selectItemAtIndex(4);
+    }
+    void viewDidAppear(bool animated) override
+    {
+        ViewController::viewDidAppear(animated);
+        if (m_popover)
+            return;
+        auto *group = new KRPrintConfigurationTabBar();
+        group->setShouldConstrainMaxItemWidth(false);
+        group->setItems({ printConfigDemoItem(KRPrintConfigurationTabBarItem::tabBarItem<KRPrintSettingTabBarItemBase>(),
+                              1, QObject::tr("Letter")),
+            printConfigDemoItem(KRPrintConfigurationTabBarItem::tabBarItem<KRPrintSettingTabBarItemBase>(), 1,
+                QObject::tr("A4")),
+            printConfigDemoItem(KRPrintConfigurationTabBarItem::tabBarItem<KRPrintSettingTabBarItemBase>(), 1,
+                QObject::tr("4x6 in")),
+            printConfigDemoItem(KRPrintConfigurationTabBarItem::tabBarItem<KRPrintSettingTabBarItemBase>(), 1,
+                QObject::tr("5x7 in")) });
+        group->selectItemAtIndex(1);
+        m_popover = std::make_shared<KRPrintConfigurationTabBarPopoverController>(group);
+        KRTabBarItem *paper = m_bar->items()[4];
+        m_popover->presentHintFromRect(paper->convertRectToView(paper->bounds(), view()), view(), false);
+    }
+
+private:
+    KRPrintConfigurationTabBar *m_bar = nullptr;
+    std::shared_ptr<KRPrintConfigurationTabBarPopoverController> m_popover;
+};
+
+bool showPrintConfigScreen(Window &window, const QString &name)
+{
+    if (name == QLatin1String("page-range")) {
+        installDefaultBuilder();
+        // As the settings screen registers it.
+        MPUIManager::sharedManager().setUIBuilder(
+            KRUIBuilder::initForDeviceIdiom<KRGroupedTableViewUIBuilder>(KRUIBuilder::currentDeviceIdiom()),
+            &KRPrintSettingPageRangeTableViewController::staticMetaObject);
+        static std::shared_ptr<GBPrintInfo> info;
+        info = GBPrintInfo::defaultEverydayProfilePrintInfo();
+        info->setDocumentPageCount(12);
+        info->selectPagesInRange({ 2, 5 });
+        auto settings = std::make_shared<KRTableViewController>(1);
+        settings->setTitle(QObject::tr("Settings"));
+        auto navigation = std::make_shared<KRNavigationController>(settings);
+        window.setRootViewController(navigation);
+        window.makeKeyAndVisible();
+        auto screen = std::make_shared<KRPrintSettingPageRangeTableViewController>(info);
+        navigation->pushViewController(screen, false);
+        window.layoutIfNeeded();
+        if (auto *range = dynamic_cast<KREditRangeCell *>(screen->cellForRowAtIndexPath(
+                screen->tableView(), IndexPath::forRow(3, 0))))
+            range->becomeFirstResponder();
+        return true;
+    }
+    if (name == QLatin1String("print-settings-bar")) {
+        installDefaultBuilder();
+        window.setRootViewController(std::make_shared<PrintConfigBarDemo>());
+        window.makeKeyAndVisible();
+        return true;
+    }
+    return false;
+}
 #endif
 
 QStringList screenNames()
@@ -997,6 +1144,7 @@ QStringList screenNames()
 #endif
 #ifdef ORVIO_HAS_PRINTCONFIG
     names << QStringLiteral("print-settings") << QStringLiteral("print-settings-value");
+    names << QStringLiteral("page-range") << QStringLiteral("print-settings-bar");
 #endif
     return names;
 }
@@ -1051,6 +1199,8 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_PRINTCONFIG
     if (showPrintSettingsScreen(window, name))
+        return true;
+    if (showPrintConfigScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {

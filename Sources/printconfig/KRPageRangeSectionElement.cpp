@@ -2,7 +2,10 @@
 
 #include "KRPageRangeValues.h"
 
+#include "Sources/ui/KRTableViewCell.h"
+
 #include "platform/Bundle.h"
+#include "platform/ui/Label.h"
 
 void KRPageRangeSectionElement::setSelected(bool selected)
 {
@@ -52,16 +55,87 @@ KRPageRangeTextSectionElement::KRPageRangeTextSectionElement(const GBRange &maxR
     , m_text(platform::localizedString(textKey))
 { }
 
+platform::ui::TableViewCell *KRPageRangeTextSectionElement::cell()
+{
+    if (!KRPageRangeSectionElement::cell()) {
+        auto *cell = new KRTableViewCell(platform::ui::TableViewCell::Style::Default);
+        cell->textLabel()->setText(m_text);
+        setCell(cell);
+    }
+    return KRPageRangeSectionElement::cell();
+}
+
+void KRPageRangeTextSectionElement::updateAnimated(bool)
+{
+    platform::ui::TableViewCell *row = cell();
+    row->setAccessoryType(isSelected() ? platform::ui::TableViewCell::AccessoryType::Checkmark
+                                       : platform::ui::TableViewCell::AccessoryType::None);
+    row->textLabel()->setTextColor(canSelectCellInTableView(nullptr) ? QColor(Qt::black) : QColor(Qt::lightGray));
+}
+
 KRPageRangeAllPagesSectionElement::KRPageRangeAllPagesSectionElement(const GBRange &maxRange)
     : KRPageRangeTextSectionElement(maxRange, QStringLiteral("cAllPages"))
 { }
+
+KRPageRangeSinglePagePickerSectionElement::~KRPageRangeSinglePagePickerSectionElement()
+{
+    if (m_picker) {
+        m_picker->setDataSource(nullptr);
+        m_picker->setDelegate(nullptr);
+    }
+}
+
+platform::ui::PickerView *KRPageRangeSinglePagePickerSectionElement::singlePagePickerView()
+{
+    if (!m_picker) {
+        auto *picker = new platform::ui::PickerView();
+        picker->setFrame(QRectF(QPointF(), picker->sizeThatFits(QSizeF())));
+        picker->setAutoresizingMask(platform::ui::FlexibleWidth);
+        picker->setShowsSelectionIndicator(true);
+        picker->setDataSource(this);
+        picker->setDelegate(this);
+        picker->selectRow(int(m_selectedRow), 0, false);
+        m_picker = picker;
+    }
+    return m_picker;
+}
+
+platform::ui::TableViewCell *KRPageRangeSinglePagePickerSectionElement::cell()
+{
+    if (!KRPageRangeSectionElement::cell()) {
+        auto *cell = new KRTableViewCell(platform::ui::TableViewCell::Style::Default);
+        cell->setSelectionStyle(platform::ui::TableViewCell::SelectionStyle::None);
+        platform::ui::PickerView *picker = singlePagePickerView();
+        picker->setFrame(QRectF(0, 0, cell->contentView()->bounds().width(), picker->frame().height()));
+        cell->contentView()->addSubview(picker);
+        setCell(cell);
+    }
+    return KRPageRangeSectionElement::cell();
+}
+
+void KRPageRangeSinglePagePickerSectionElement::updateAnimated(bool)
+{
+    platform::ui::TableViewCell *row = cell();
+    platform::ui::PickerView *picker = singlePagePickerView();
+    // The wheel spans the cell's content width.
+    picker->setFrame(QRectF(0, 0, row->contentView()->bounds().width(), picker->frame().height()));
+    picker->selectRow(int(m_selectedRow), 0, false);
+}
+
+qreal KRPageRangeSinglePagePickerSectionElement::cellHeightInTableView(platform::ui::TableView *)
+{
+    return singlePagePickerView()->frame().height();
+}
 
 void KRPageRangeSinglePagePickerSectionElement::setSelectedRange(const GBRange &range)
 {
     const GBRange max = maxRange();
     if (range.location >= max.location && range.location + range.length <= max.location + max.length
-        && range.length == 1)
+        && range.length == 1) {
         m_selectedRow = range.location;
+        if (m_picker)
+            m_picker->selectRow(int(m_selectedRow), 0, true);
+    }
 }
 
 void KRPageRangeSinglePagePickerSectionElement::didSelectRow(quint64 row)
@@ -81,6 +155,47 @@ KRPageRangeMultiplePagesPickerSectionElement::KRPageRangeMultiplePagesPickerSect
     m_lastText = texts.second;
 }
 
+KRPageRangeMultiplePagesPickerSectionElement::~KRPageRangeMultiplePagesPickerSectionElement()
+{
+    if (auto *range = static_cast<KREditRangeCell *>(KRPageRangeSectionElement::cell()))
+        range->setDelegate(nullptr);
+}
+
+platform::ui::TableViewCell *KRPageRangeMultiplePagesPickerSectionElement::cell()
+{
+    if (!KRPageRangeSectionElement::cell()) {
+        auto *range = new KREditRangeCell(platform::ui::TableViewCell::Style::Default);
+        range->setLabelText(platform::localizedString(QStringLiteral("cToLowerCase")));
+        range->setSelectionStyle(platform::ui::TableViewCell::SelectionStyle::None);
+        range->setMaxRange(pageNumberRange());
+        range->setRange(pageNumberRange());
+        range->setDelegate(this);
+        setCell(range);
+        updateAnimated(false);
+    }
+    return KRPageRangeSectionElement::cell();
+}
+
+void KRPageRangeMultiplePagesPickerSectionElement::updateAnimated(bool)
+{
+    KREditRangeCell *range = editRangeCell();
+    // Only what changed: putting the same text back would move the caret of a field being edited.
+    if (range->rangeBeginValueTextField()->text() != m_firstText)
+        range->rangeBeginValueTextField()->setText(m_firstText);
+    if (range->rangeEndValueTextField()->text() != m_lastText)
+        range->rangeEndValueTextField()->setText(m_lastText);
+}
+
+void KRPageRangeMultiplePagesPickerSectionElement::editRangeCellDidBeginEditing(KREditRangeCell *)
+{
+    notifyDelegateDidBecomeFirstResponder();
+}
+
+void KRPageRangeMultiplePagesPickerSectionElement::editRangeCellDidChangeRange(KREditRangeCell *range)
+{
+    setTexts(range->rangeBeginValueTextField()->text(), range->rangeEndValueTextField()->text());
+}
+
 GBRange KRPageRangeMultiplePagesPickerSectionElement::selectedRange()
 {
     GBRange range = KRPageRangeValues::rangeFromFields(m_firstText, m_lastText, pageNumberRange());
@@ -94,6 +209,8 @@ void KRPageRangeMultiplePagesPickerSectionElement::setSelectedRange(const GBRang
     const auto texts = KRPageRangeValues::fieldsForRange({ range.location + 1, range.length }, pageNumberRange());
     m_firstText = texts.first;
     m_lastText = texts.second;
+    if (KRPageRangeSectionElement::cell())
+        updateAnimated(false);
 }
 
 void KRPageRangeMultiplePagesPickerSectionElement::setTexts(const QString &first, const QString &last)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "KREditRangeCell.h"
+
 #include "Sources/ui/KRTableViewSectionElement.h"
 #include "Spoolcraft/PrintService/core/GBRange.h"
+
+#include "platform/ui/PickerView.h"
 
 #include <memory>
 
@@ -59,6 +63,9 @@ class KRPageRangeTextSectionElement : public KRPageRangeSectionElement
 public:
     KRPageRangeTextSectionElement(const GBRange &maxRange, const QString &textKey);
     QString text() const { return m_text; }
+    // The text with a checkmark while selected; light grey while it cannot be chosen.
+    platform::ui::TableViewCell *cell() override;
+    void updateAnimated(bool animated) override;
 
 private:
     QString m_text;
@@ -73,11 +80,26 @@ public:
 };
 
 // The wheel of single pages; the selected row is the page index.
-class KRPageRangeSinglePagePickerSectionElement : public KRPageRangeSectionElement
+class KRPageRangeSinglePagePickerSectionElement : public KRPageRangeSectionElement,
+                                                  public platform::ui::PickerViewDataSource,
+                                                  public platform::ui::PickerViewDelegate
 {
 public:
     using KRPageRangeSectionElement::KRPageRangeSectionElement;
+    ~KRPageRangeSinglePagePickerSectionElement() override;
     bool canSelectCellInTableView(platform::ui::TableView *) override { return false; }
+    // Made on first use; its cell has no selection style and is as high as the wheel.
+    platform::ui::PickerView *singlePagePickerView();
+    platform::ui::TableViewCell *cell() override;
+    void updateAnimated(bool animated) override;
+    qreal cellHeightInTableView(platform::ui::TableView *tableView) override;
+    int numberOfComponentsInPickerView(platform::ui::PickerView *) override { return 1; }
+    int numberOfRowsInComponent(platform::ui::PickerView *, int) override { return int(numberOfRows()); }
+    std::optional<QString> titleForRow(platform::ui::PickerView *, int row, int) override
+    {
+        return titleForRow(quint64(row));
+    }
+    void didSelectRow(platform::ui::PickerView *, int row, int) override { didSelectRow(quint64(row)); }
     GBRange selectedRange() override { return { m_selectedRow, 1 }; }
     void setSelectedRange(const GBRange &range) override;
     quint64 numberOfRows() const { return maxRange().length; }
@@ -87,14 +109,22 @@ public:
 
 private:
     quint64 m_selectedRow = 0;
+    QPointer<platform::ui::PickerView> m_picker;
 };
 
 // The first and last page typed as page numbers.
-class KRPageRangeMultiplePagesPickerSectionElement : public KRPageRangeSectionElement
+class KRPageRangeMultiplePagesPickerSectionElement : public KRPageRangeSectionElement, public KREditRangeCellDelegate
 {
 public:
     explicit KRPageRangeMultiplePagesPickerSectionElement(const GBRange &maxRange);
+    ~KRPageRangeMultiplePagesPickerSectionElement() override;
     bool canSelectCellInTableView(platform::ui::TableView *) override { return false; }
+    // A range cell from 1 to the page count labelled "to"; it shows the texts kept here.
+    platform::ui::TableViewCell *cell() override;
+    KREditRangeCell *editRangeCell() { return static_cast<KREditRangeCell *>(cell()); }
+    void updateAnimated(bool animated) override;
+    void editRangeCellDidBeginEditing(KREditRangeCell *) override;
+    void editRangeCellDidChangeRange(KREditRangeCell *cell) override;
     GBRange selectedRange() override;
     void setSelectedRange(const GBRange &range) override;
     QString firstText() const { return m_firstText; }

@@ -159,6 +159,26 @@ void Application::removeObserver(InterfaceObserver *observer)
     m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
 }
 
+void Application::addTouchFilter(TouchFilter *filter)
+{
+    if (filter && std::find(m_touchFilters.begin(), m_touchFilters.end(), filter) == m_touchFilters.end())
+        m_touchFilters.push_back(filter);
+}
+
+void Application::removeTouchFilter(TouchFilter *filter)
+{
+    m_touchFilters.erase(std::remove(m_touchFilters.begin(), m_touchFilters.end(), filter), m_touchFilters.end());
+}
+
+void Application::notifyTouchWillBegin(Window *window, const QPointF &windowPoint)
+{
+    // A filter may close what another filter belongs to: each is asked only while still installed.
+    for (TouchFilter *filter : std::vector<TouchFilter *>(m_touchFilters)) {
+        if (std::find(m_touchFilters.begin(), m_touchFilters.end(), filter) != m_touchFilters.end())
+            filter->touchWillBegin(window, windowPoint);
+    }
+}
+
 #define ORVIO_NOTIFY(call)                                                                                             \
     for (InterfaceObserver * observer : std::vector<InterfaceObserver *>(m_observers))                                 \
         observer->call;

@@ -51,6 +51,16 @@ inline const QString StatusBarOrientationDidChangeNotification
 inline const QString DeviceOrientationDidChangeNotification
     = QStringLiteral("UIDeviceOrientationDidChangeNotification");
 
+// Sees every touch that begins in a window, before the window finds the touched view. It cannot
+// take the touch: the touch goes on to the view under it either way (a popover that closes on a
+// touch outside it lets that touch reach what it lands on).
+class TouchFilter
+{
+public:
+    virtual ~TouchFilter() = default;
+    virtual void touchWillBegin(Window *window, const QPointF &windowPoint) = 0;
+};
+
 class Application
 {
 public:
@@ -121,6 +131,12 @@ public:
     void notifyActionSheetShown(ActionSheet *sheet);
     void notifyActionSheetDismissed(ActionSheet *sheet, int index);
 
+    // A filter removed while touches are told is not told any more.
+    void addTouchFilter(TouchFilter *filter);
+    void removeTouchFilter(TouchFilter *filter);
+    // Called by the window for every finger that goes down.
+    void notifyTouchWillBegin(Window *window, const QPointF &windowPoint);
+
 private:
     Application() = default;
     ~Application();
@@ -130,6 +146,7 @@ private:
     std::vector<LocalNotification> m_scheduled;
     std::function<void(const LocalNotification &)> m_presenter;
     std::vector<InterfaceObserver *> m_observers;
+    std::vector<TouchFilter *> m_touchFilters;
     WindowOrientations m_windowOrientations;
     std::unique_ptr<QObject> m_screenFollower;
     int m_badge = 0;

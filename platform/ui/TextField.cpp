@@ -1,6 +1,13 @@
 #include "TextField.h"
 
 #include "Font.h"
+#include "Keyboard.h"
+#include "Toolbar.h"
+#include "Window.h"
+
+#include "platform/NotificationCenter.h"
+
+#include <QtCore/QHash>
 
 #include <QtGui/QFocusEvent>
 #include <QtGui/QPainter>
@@ -36,6 +43,13 @@ public:
         painter.drawLine(c + QPointF(-arm, arm), c + QPointF(arm, -arm));
     }
 };
+
+// Which field shows a (possibly shared) accessory bar now.
+QHash<View *, QPointer<TextField>> &textFieldAccessoryOwners()
+{
+    static QHash<View *, QPointer<TextField>> owners;
+    return owners;
+}
 
 constexpr qreal kTextFieldClearButtonSize = 19;
 constexpr qreal kTextFieldClearButtonMargin = 6;
@@ -74,6 +88,13 @@ TextField::TextField(const QRectF &frame)
 
 TextField::~TextField()
 {
+    NotificationCenter::defaultCenter().removeObserver(this);
+    // A bar shown in the window goes with the field; taking it back in would re-parent it into a
+    // view being destroyed.
+    if (isInputAccessoryViewShown()) {
+        textFieldAccessoryOwners().remove(m_accessory);
+        delete m_accessory.data();
+    }
     m_edit->removeEventFilter(this);
 }
 
@@ -254,6 +275,78 @@ void TextField::edited(const QString &text)
     }
     m_lastText = text;
     sendActionsForControlEvents(EditingChanged);
+    textDidChange();
+}
+
+void TextField::textDidChange()
+{
+    NotificationCenter::defaultCenter().postNotificationName(TextFieldTextDidChangeNotification, this);
+}
+
+void TextField::setInputAccessoryView(View *view)
+{
+    if (view == m_accessory)
+        return;
+    hideInputAccessoryView();
+    m_accessory = view;
+    if (!view)
+        return;
+    // A bar another field shows now stays where it is.
+    if (!textFieldAccessoryOwners().value(view)) {
+        view->setHidden(true);
+        addSubview(view);
+    }
+    if (m_editing)
+        showInputAccessoryView();
+}
+
+bool TextField::isInputAccessoryViewShown() const
+{
+    return m_accessory && textFieldAccessoryOwners().value(m_accessory) == this;
+}
+
+void TextField::showInputAccessoryView()
+{
+    Window *host = window();
+    if (!m_accessory || !host)
+        return;
+    textFieldAccessoryOwners()[m_accessory] = this;
+    if (m_accessory->superview() == host)
+        host->bringSubviewToFront(m_accessory);
+    else
+        host->addOverlay(m_accessory);
+    m_accessory->setHidden(false);
+    placeInputAccessoryView(Keyboard::frame());
+    auto &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, KeyboardWillShowNotification, [this](const Notification &n) {
+        placeInputAccessoryView(n.userInfo.value(KeyboardFrameEndUserInfoKey).toRectF());
+    });
+    center.addObserver(
+        this, KeyboardWillHideNotification, [this](const Notification &) { placeInputAccessoryView(QRectF()); });
+}
+
+void TextField::hideInputAccessoryView()
+{
+    auto &center = NotificationCenter::defaultCenter();
+    center.removeObserver(this, KeyboardWillShowNotification);
+    center.removeObserver(this, KeyboardWillHideNotification);
+    if (!isInputAccessoryViewShown())
+        return;
+    textFieldAccessoryOwners().remove(m_accessory);
+    m_accessory->setHidden(true);
+    addSubview(m_accessory);
+}
+
+void TextField::placeInputAccessoryView(const QRectF &keyboardFrame)
+{
+    if (!isInputAccessoryViewShown())
+        return;
+    View *host = m_accessory->superview();
+    if (!host)
+        return;
+    const qreal height = m_accessory->frame().height() > 0 ? m_accessory->frame().height() : Toolbar::Height;
+    const qreal top = keyboardFrame.isEmpty() ? host->bounds().height() : keyboardFrame.top();
+    m_accessory->setFrame(QRectF(0, top - height, host->bounds().width(), height));
 }
 
 bool TextField::isFirstResponder() const
@@ -274,6 +367,7 @@ bool TextField::becomeFirstResponder()
         setText(QString());
     m_edit->setFocus(Qt::OtherFocusReason);
     setNeedsLayout();
+    showInputAccessoryView();
     if (m_delegate)
         m_delegate->textFieldDidBeginEditing(this);
     sendActionsForControlEvents(EditingDidBegin);
@@ -290,6 +384,7 @@ bool TextField::resignFirstResponder()
     if (m_edit->hasFocus())
         m_edit->clearFocus();
     setNeedsLayout();
+    hideInputAccessoryView();
     if (m_delegate)
         m_delegate->textFieldDidEndEditing(this);
     sendActionsForControlEvents(EditingDidEnd);
@@ -375,6 +470,7 @@ void TextField::clearButtonTapped()
         return;
     setText(QString());
     sendActionsForControlEvents(EditingChanged);
+    textDidChange();
 }
 
 QRectF TextField::textRectForBounds(const QRectF &bounds) const

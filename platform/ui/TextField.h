@@ -3,6 +3,7 @@
 #include "Control.h"
 #include "platform/ResizableImage.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QFont>
 
 #include <optional>
@@ -12,6 +13,10 @@ class QLineEdit;
 namespace platform::ui {
 
 class TextField;
+
+// Posted to the default notification centre, with the field as object, after each change of the
+// text the user makes (typing, deleting, pasting, the clear button); not for setText().
+inline const QString TextFieldTextDidChangeNotification = QStringLiteral("UITextFieldTextDidChangeNotification");
 
 class TextFieldDelegate
 {
@@ -108,6 +113,13 @@ public:
     int maximumLength() const;
     void setMaximumLength(int length);
 
+    // A bar shown along the top of the keyboard while the field is being edited (at the bottom of
+    // the window while no keyboard is shown); it follows the keyboard notifications. Several
+    // fields may share one bar. The field keeps the view while it is not shown.
+    View *inputAccessoryView() const { return m_accessory; }
+    void setInputAccessoryView(View *view);
+    bool isInputAccessoryViewShown() const;
+
     TextFieldDelegate *delegate() const { return m_delegate; }
     void setDelegate(TextFieldDelegate *delegate) { m_delegate = delegate; }
 
@@ -146,6 +158,10 @@ private:
     void applyStyle();
     void drawBackground(QPainter &painter, const QRectF &rect);
     bool showsSideView(ViewMode mode) const;
+    void showInputAccessoryView();
+    void hideInputAccessoryView();
+    void placeInputAccessoryView(const QRectF &keyboardFrame);
+    void textDidChange();
 
     QLineEdit *m_edit;
     View *m_clearButton;
@@ -169,6 +185,7 @@ private:
     TextFieldDelegate *m_delegate = nullptr;
     bool m_editing = false;
     bool m_reverting = false;
+    QPointer<View> m_accessory;
 };
 
 } // namespace platform::ui

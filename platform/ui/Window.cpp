@@ -389,6 +389,13 @@ bool Window::eventFilter(QObject *watched, QEvent *event)
 
 void Window::sendTouch(Touch::Phase phase, const QPointF &p, int identifier)
 {
+    // Before hit testing, so that what a filter closes is no longer in the way of the touch.
+    if (phase == Touch::Phase::Began) {
+        QPointer<Window> self(this);
+        Application::shared().notifyTouchWillBegin(this, p);
+        if (!self)
+            return;
+    }
     const bool primary = m_tracking ? m_touch.identifier == identifier
                                     : phase == Touch::Phase::Began && !m_secondaryTouches.count(identifier);
     if (primary)
