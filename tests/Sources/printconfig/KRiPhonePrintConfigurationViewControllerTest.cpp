@@ -5,6 +5,7 @@
 #include "Sources/printconfig/KRPrintSettingsTableViewSection.h"
 #include "Sources/printers/KRPrinterCell.h"
 #include "Sources/shell/KRCurrentPrinterTableViewSection.h"
+#include "Sources/ui/KRNumbersControlCell.h"
 #include "Sources/ui/KRSegmentedControl.h"
 #include "Sources/ui/KRTabBar.h"
 #include "platform/Bundle.h"
