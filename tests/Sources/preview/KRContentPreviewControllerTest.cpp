@@ -191,6 +191,13 @@ TEST_F(KRContentPreviewControllerTest, HostFollowsTheCurrentPrinterOnlyWhileVisi
     EXPECT_EQ(holder->printer(), second);
     EXPECT_GT(holder->updates, updatesWhenShown);
 
+    // Availability matters only for the current printer.
+    int updatesBefore = holder->updates;
+    preview.printersManagerPrinterAvailabilityDidChange(&manager, first, 0);
+    EXPECT_EQ(holder->updates, updatesBefore);
+    preview.printersManagerPrinterAvailabilityDidChange(&manager, second, 0);
+    EXPECT_EQ(holder->updates, updatesBefore + 1);
+
     preview.viewWillDisappear(false);
     preview.viewDidDisappear(false);
     const int updatesWhenHidden = holder->updates;
@@ -203,8 +210,12 @@ TEST_F(KRContentPreviewControllerTest, HostFollowsTheCurrentPrinterOnlyWhileVisi
     fixed.setAutoupdatingPrinter(false);
     fixed.viewWillAppear(false);
     fixed.updateWithPrinter(second);
+    const auto fixedHolder = std::dynamic_pointer_cast<CountingPreviewHolder>(fixed.previewHolderController());
+    ASSERT_TRUE(fixedHolder);
+    updatesBefore = fixedHolder->updates;
     manager.setCurrentPrinter(first);
-    EXPECT_EQ(fixed.previewHolderController()->printer(), second);
+    EXPECT_EQ(fixedHolder->printer(), second);
+    EXPECT_EQ(fixedHolder->updates, updatesBefore);
     fixed.viewDidDisappear(false);
 }
 
