@@ -5,8 +5,8 @@
 #include "RecordingAnalytics.h"
 
 #include "foundation/KRGATracker.h"
-#include "platform/Scheduler.h"
 #include "platform/Device.h"
+#include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -103,8 +103,7 @@ TEST_F(KRSimpleContentPreviewControllerTest, AFailedLoadOnAPhoneReachesUnderTheN
         preview->previewHolderControllerDidFailLoadContent(holder.get(), nullptr);
         const qreal bar = navigation->navigationBar()->frame().height();
         ASSERT_GT(bar, 0);
-        EXPECT_EQ(holder->view()->frame(),
-            idiom == Idiom::Phone ? bounds.adjusted(0, -bar, 0, 0) : bounds);
+        EXPECT_EQ(holder->view()->frame(), idiom == Idiom::Phone ? bounds.adjusted(0, -bar, 0, 0) : bounds);
         window.setRootViewController(nullptr);
     }
 }
