@@ -43,6 +43,7 @@
 
 #ifdef ORVIO_HAS_PREVIEW
 #include "Sources/preview/GBImagePreviewView.h"
+#include "Sources/preview/KRPreviewHolderListController.h"
 #include "Sources/preview/KRPreviewHolderRemoteDocumentController.h"
 #include "Sources/preview/KRContentPreviewHolderController.h"
 #include "documents/Loaders/KRDocumentLoader.h"
@@ -642,14 +643,23 @@ public:
             view()->addSubview(shown->view());
         }
     }
+    // A document chosen in the list opens on top, as the device previews push it.
+    void previewHolderControllerWantToShowController(
+        KRPreviewHolderController *, const std::shared_ptr<ViewController> &controller) override
+    {
+        if (controller && navigationController())
+            navigationController()->pushViewController(controller, false);
+    }
 };
 
-// A preview screen hosting the holder its documents get: a list, a download or no preview.
+// A preview screen hosting the holder its documents get: a list, a download or no preview; or
+// the list's first document opened by a tap, through the preview factory.
 void showPreviewHolder(Window &window, const QString &name)
 {
     installDefaultBuilder();
     QList<KRDocumentInfoPtr> documents;
-    if (name == QLatin1String("preview-list")) {
+    const bool openFirst = name == QLatin1String("preview-list-document");
+    if (name == QLatin1String("preview-list") || openFirst) {
         documents << std::make_shared<DemoPreviewDocument>(QObject::tr("Quarterly report"), "application/pdf", 12)
                   << std::make_shared<DemoPreviewDocument>(QObject::tr("Harbour at dusk"), "image/jpeg", 1)
                   << std::make_shared<DemoPreviewDocument>(QObject::tr("Meeting minutes"),
@@ -673,6 +683,10 @@ void showPreviewHolder(Window &window, const QString &name)
         = std::dynamic_pointer_cast<KRPreviewHolderRemoteDocumentController>(screen->previewHolderController())) {
         remote->documentLoaderDidChangeProgress(
             remote->documentLoader().get(), 0.42f, 3400000, remote->documentInfo());
+    }
+    if (auto list = std::dynamic_pointer_cast<KRPreviewHolderListController>(screen->previewHolderController());
+        list && openFirst) {
+        list->didSelectRowAtIndexPath(list->tableView(), IndexPath::forRow(0, 0));
     }
 }
 #endif
@@ -1130,7 +1144,8 @@ QStringList screenNames()
     names << QStringLiteral("preview-photo-letter") << QStringLiteral("preview-photo-letter-fit")
           << QStringLiteral("preview-photo-4x6") << QStringLiteral("preview-photo-grayscale")
           << QStringLiteral("preview-photo-two");
-    names << QStringLiteral("preview-list") << QStringLiteral("preview-download") << QStringLiteral("preview-no-preview");
+    names << QStringLiteral("preview-list") << QStringLiteral("preview-download") << QStringLiteral("preview-no-preview")
+          << QStringLiteral("preview-list-document");
 #endif
 #ifdef ORVIO_HAS_PRINTERS
     names << QStringLiteral("printer-cells") << QStringLiteral("printer-buttons");
@@ -1173,7 +1188,7 @@ bool showScreen(Window &window, const QString &name)
         return true;
     }
     if (name == QLatin1String("preview-list") || name == QLatin1String("preview-download")
-        || name == QLatin1String("preview-no-preview")) {
+        || name == QLatin1String("preview-no-preview") || name == QLatin1String("preview-list-document")) {
         showPreviewHolder(window, name);
         return true;
     }

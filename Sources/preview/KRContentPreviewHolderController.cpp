@@ -202,6 +202,7 @@ void KRContentPreviewHolderController::viewWillAppear(bool animated)
 void KRContentPreviewHolderController::viewDidAppear(bool animated)
 {
     KRContentPreviewController::viewDidAppear(animated);
+    m_appeared = true;
     if (m_previewHolderController)
         m_previewHolderController->viewDidAppear(animated);
 }
@@ -209,6 +210,7 @@ void KRContentPreviewHolderController::viewDidAppear(bool animated)
 void KRContentPreviewHolderController::viewWillDisappear(bool animated)
 {
     KRContentPreviewController::viewWillDisappear(animated);
+    m_appeared = false;
     if (m_previewHolderController)
         m_previewHolderController->viewWillDisappear(animated);
 }
@@ -238,6 +240,13 @@ void KRContentPreviewHolderController::previewHolderControllerDocumentTypeDidCha
     // Replacing the holder releases it; keep the sender alive until it returns.
     const auto keepAlive = holder ? holder->weak_from_this().lock() : nullptr;
     resetPreviewHolderForDocumentInfo(documentInfo);
+    // The screen forwards its appearance only to the holder it had then: a holder that takes over
+    // while the screen is shown (a finished download) appears now, or it would never show its content.
+    if (const auto replacement = m_previewHolderController; replacement && m_visible) {
+        replacement->viewWillAppear(false);
+        if (m_appeared)
+            replacement->viewDidAppear(false);
+    }
 }
 
 void KRContentPreviewHolderController::previewHolderControllerDidChangeContent(KRPreviewHolderController *holder)

@@ -93,6 +93,8 @@ private:
     bool m_autoupdatingPrinter = true;
     bool m_autorotateHolderEnabled = true;
     bool m_visible = false;
+    // Between viewDidAppear and viewWillDisappear.
+    bool m_appeared = false;
     bool m_joinedPrintersManager = false;
     KRContentPreviewControllerDelegate *m_delegate = nullptr;
 };

@@ -115,9 +115,10 @@ std::optional<TableViewCell::EditingStyle> KRPreviewHolderListController::editin
 }
 
 void KRPreviewHolderListController::commitEditingStyle(
-    TableView *table, TableViewCell::EditingStyle, const IndexPath &indexPath)
+    TableView *table, TableViewCell::EditingStyle style, const IndexPath &indexPath)
 {
-    if (!isRowInList(indexPath))
+    // Rows can only be deleted.
+    if (style != TableViewCell::EditingStyle::Delete || !isRowInList(indexPath))
         return;
     auto remaining = documentInfos();
     remaining.removeAt(indexPath.row);

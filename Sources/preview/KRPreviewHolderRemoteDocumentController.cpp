@@ -13,6 +13,7 @@
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 
 KRPreviewHolderRemoteDocumentController::~KRPreviewHolderRemoteDocumentController()
 {
@@ -57,8 +58,8 @@ QString KRPreviewHolderRemoteDocumentController::progressMessageFor(float progre
 {
     if (size < 1)
         return downloadingMessage();
-    // A loader may overshoot or go below zero; the count never exceeds the total.
-    const float fraction = std::clamp(progress, 0.0f, 1.0f);
+    // A loader may overshoot, go below zero or give no number at all; the count never exceeds the total.
+    const float fraction = std::isnan(progress) ? 0.0f : std::clamp(progress, 0.0f, 1.0f);
     const auto loaded = quint64(float(size) * fraction);
     return QStringLiteral("%1\n(%2 / %3)")
         .arg(downloadingMessage(), KRExtension::fileSizeStringRepresentation(loaded),

@@ -1,4 +1,5 @@
 #include "Sources/preview/KRContentPreviewHolderController.h"
+#include "Sources/preview/KRPreviewHolderRemoteDocumentController.h"
 #include "Sources/preview/KRUnknownPreviewHolderController.h"
 
 #include "PreviewHolderTestSupport.h"
@@ -39,6 +40,25 @@ public:
     {
         ++updates;
         KRUnknownPreviewHolderController::update();
+    }
+};
+
+// A holder that counts the appearance calls it gets.
+class AppearanceCountingHolder : public KRUnknownPreviewHolderController
+{
+public:
+    using KRUnknownPreviewHolderController::KRUnknownPreviewHolderController;
+    int willAppear = 0;
+    int didAppear = 0;
+    void viewWillAppear(bool animated) override
+    {
+        ++willAppear;
+        KRUnknownPreviewHolderController::viewWillAppear(animated);
+    }
+    void viewDidAppear(bool animated) override
+    {
+        ++didAppear;
+        KRUnknownPreviewHolderController::viewDidAppear(animated);
     }
 };
 
@@ -191,6 +211,13 @@ TEST_F(KRContentPreviewControllerTest, HostFollowsTheCurrentPrinterOnlyWhileVisi
     EXPECT_EQ(holder->printer(), second);
     EXPECT_GT(holder->updates, updatesWhenShown);
 
+    // Availability matters only for the current printer.
+    int updatesBefore = holder->updates;
+    preview.printersManagerPrinterAvailabilityDidChange(&manager, first, 0);
+    EXPECT_EQ(holder->updates, updatesBefore);
+    preview.printersManagerPrinterAvailabilityDidChange(&manager, second, 0);
+    EXPECT_EQ(holder->updates, updatesBefore + 1);
+
     preview.viewWillDisappear(false);
     preview.viewDidDisappear(false);
     const int updatesWhenHidden = holder->updates;
@@ -203,8 +230,12 @@ TEST_F(KRContentPreviewControllerTest, HostFollowsTheCurrentPrinterOnlyWhileVisi
     fixed.setAutoupdatingPrinter(false);
     fixed.viewWillAppear(false);
     fixed.updateWithPrinter(second);
+    const auto fixedHolder = std::dynamic_pointer_cast<CountingPreviewHolder>(fixed.previewHolderController());
+    ASSERT_TRUE(fixedHolder);
+    updatesBefore = fixedHolder->updates;
     manager.setCurrentPrinter(first);
-    EXPECT_EQ(fixed.previewHolderController()->printer(), second);
+    EXPECT_EQ(fixedHolder->printer(), second);
+    EXPECT_EQ(fixedHolder->updates, updatesBefore);
     fixed.viewDidDisappear(false);
 }
 
@@ -230,6 +261,49 @@ TEST_F(KRContentPreviewControllerTest, DocumentTypeChangeRebuildsTheHolderWithTh
     EXPECT_EQ(rebuilt->printInfo(), printInfo);
     EXPECT_EQ(rebuilt->numberOfDocuments(), 2);
     EXPECT_EQ(rebuilt->delegate(), &preview);
+}
+
+TEST_F(KRContentPreviewControllerTest, AHolderThatTakesOverWhileShownAppearsOnce)
+{
+    KRPreviewHolderController::registerHolderClass(
+        KRPreviewHolderController::SpooledDocumentClassName, makePreviewHolderMaker<AppearanceCountingHolder>());
+    auto counted = [](const KRContentPreviewHolderController &preview) {
+        const auto holder = std::dynamic_pointer_cast<AppearanceCountingHolder>(preview.previewHolderController());
+        return holder ? std::make_pair(holder->willAppear, holder->didAppear) : std::make_pair(-1, -1);
+    };
+
+    // Shown, hidden, or while the screen is appearing: the holder gets each call once, and only
+    // while the screen is shown.
+    for (const char *when : { "shown", "hidden" }) {
+        SCOPED_TRACE(when);
+        StandInContentPreview preview({ standInDocument() }, nullptr);
+        preview.viewWillAppear(false);
+        preview.viewDidAppear(false);
+        ASSERT_EQ(counted(preview), std::make_pair(1, 1));
+        const bool shown = QByteArray(when) == "shown";
+        if (!shown) {
+            preview.viewWillDisappear(false);
+            preview.viewDidDisappear(false);
+        }
+        auto *sender = static_cast<KRPreviewHolderControllerBase *>(preview.previewHolderController().get());
+        sender->notifyDocumentTypeDidChange(nullptr);
+        EXPECT_EQ(counted(preview), shown ? std::make_pair(1, 1) : std::make_pair(0, 0));
+        // The replacement shows its content: the unknown holder's message.
+        EXPECT_EQ(preview.previewHolderController()->isErrorViewInstalled(), shown);
+        if (shown)
+            preview.viewDidDisappear(false);
+    }
+
+    // A remote document that is already loaded is handed on while the screen appears.
+    auto loading = standInDocument("application/pdf");
+    loading->remote = true;
+    StandInContentPreview preview({ loading }, nullptr);
+    ASSERT_TRUE(std::dynamic_pointer_cast<KRPreviewHolderRemoteDocumentController>(preview.setupPreviewHolder()));
+    loading->loaded = true;
+    preview.viewWillAppear(false);
+    preview.viewDidAppear(false);
+    EXPECT_EQ(counted(preview), std::make_pair(1, 1));
+    preview.viewDidDisappear(false);
 }
 
 TEST_F(KRContentPreviewControllerTest, RotationTable)

@@ -152,9 +152,11 @@ TEST_F(KRPreviewHolderListControllerTest, DeletingTheLastRowHandsTheHostNoDocume
     EXPECT_EQ(holder->editingStyleForRowAtIndexPath(table, IndexPath::forRow(2, 0)), Style::None);
 
     table->setEditing(true);
-    // A row outside the list changes nothing.
+    // A row outside the list, or anything but a delete, changes nothing.
     holder->commitEditingStyle(table, Style::Delete, IndexPath::forRow(5, 0));
+    holder->commitEditingStyle(table, Style::Insert, IndexPath::forRow(0, 0));
     EXPECT_EQ(host.documentInfos().size(), 2);
+    EXPECT_EQ(holder->numberOfDocuments(), 2);
 
     holder->commitEditingStyle(table, Style::Delete, IndexPath::forRow(0, 0));
     EXPECT_TRUE(table->isEditing());
@@ -184,6 +186,8 @@ TEST_F(KRPreviewHolderListControllerTest, ATapOpensTheDocumentAloneOnTheListsSet
     holder->setDelegate(&delegate);
     auto *table = holder->tableView();
     table->reloadData();
+    table->selectRowAtIndexPath(IndexPath::forRow(1, 0), false, platform::ui::TableView::ScrollPosition::None);
+    ASSERT_TRUE(table->indexPathForSelectedRow());
     holder->didSelectRowAtIndexPath(table, IndexPath::forRow(1, 0));
 
     EXPECT_EQ(delegate.calls.count("wantToShow"), 1);

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using testsupport::HttpRequest;
 using testsupport::HttpResponse;
 
@@ -144,11 +146,14 @@ TEST_F(KRPreviewHolderRemoteDocumentControllerTest, ProgressShowsBothSizesOrTheP
         { 0.25f, -1, half }, // an unknown size leaves the text as it was
         { 0.25f, 0, half },
         { 1.5f, 2000000, downloadingText("report") + "\n(" + whole + " / " + whole + ")" },
+        { std::numeric_limits<float>::quiet_NaN(), 2000000,
+            downloadingText("report") + "\n(" + KRExtension::fileSizeStringRepresentation(0) + " / " + whole + ")" },
+        { 1.0f, 2000000, downloadingText("report") + "\n(" + whole + " / " + whole + ")" },
         { -0.5f, 2000000,
             downloadingText("report") + "\n(" + KRExtension::fileSizeStringRepresentation(0) + " / " + whole + ")" },
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.size);
+        SCOPED_TRACE(testing::Message() << c.progress << " of " << c.size);
         holder->documentLoaderDidChangeProgress(nullptr, c.progress, c.size, holder->documentInfo());
         EXPECT_EQ(holder->progressController()->message(), c.text);
     }

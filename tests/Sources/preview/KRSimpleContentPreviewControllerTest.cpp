@@ -1,11 +1,17 @@
 #include "Sources/preview/KRSimpleContentPreviewController.h"
+#include "Sources/preview/KRUnknownPreviewHolderController.h"
 
 #include "PreviewHolderTestSupport.h"
 #include "RecordingAnalytics.h"
 
 #include "foundation/KRGATracker.h"
+#include "platform/Device.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +24,7 @@ protected:
     void TearDown() override
     {
         KRGATracker::setBackend(nullptr);
+        platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Phone);
         platform::UserDefaults::standard().setObject(QVariant(), KRCoachMarkViewController::CoachmarksListKey);
     }
     std::shared_ptr<testsupport::RecordingAnalytics> analytics = std::make_shared<testsupport::RecordingAnalytics>();
@@ -68,4 +75,35 @@ TEST_F(KRSimpleContentPreviewControllerTest, TheFactoryMakesItForANonZeroType)
 {
     const auto preview = KRContentPreviewController::printPreviewWithDocumentInfos({ standInDocument() }, 1, nullptr);
     EXPECT_TRUE(std::dynamic_pointer_cast<KRSimpleContentPreviewController>(preview));
+}
+
+TEST_F(KRSimpleContentPreviewControllerTest, AFailedLoadOnAPhoneReachesUnderTheNavigationBar)
+{
+    platform::ScopedManualScheduler clock;
+    using Idiom = platform::Device::UserInterfaceIdiom;
+    for (const auto idiom : { Idiom::Phone, Idiom::Pad }) {
+        SCOPED_TRACE(idiom == Idiom::Pad ? "tablet" : "phone");
+        platform::Device::current().setUserInterfaceIdiom(idiom);
+        const KRDocumentInfoList documents { standInDocument() };
+        auto preview = std::make_shared<KRSimpleContentPreviewController>(documents, nullptr);
+        auto navigation = std::make_shared<platform::ui::NavigationController>(preview);
+        platform::ui::Window window;
+        window.setRootViewController(navigation);
+        window.makeKeyAndVisible();
+        auto holder = std::make_shared<KRUnknownPreviewHolderController>(documents, nullptr);
+        preview->showPreviewHolder(holder);
+        ASSERT_EQ(holder->view()->superview(), preview->view());
+        const QRectF bounds = preview->view()->bounds();
+
+        // Content shown: the holder fills the screen.
+        preview->previewHolderControllerDidFailLoadContent(holder.get(), nullptr);
+        EXPECT_EQ(holder->view()->frame(), bounds);
+
+        holder->installNoPreviewAvailableErrorView();
+        preview->previewHolderControllerDidFailLoadContent(holder.get(), nullptr);
+        const qreal bar = navigation->navigationBar()->frame().height();
+        ASSERT_GT(bar, 0);
+        EXPECT_EQ(holder->view()->frame(), idiom == Idiom::Phone ? bounds.adjusted(0, -bar, 0, 0) : bounds);
+        window.setRootViewController(nullptr);
+    }
 }
