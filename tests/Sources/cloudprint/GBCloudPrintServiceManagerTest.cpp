@@ -75,7 +75,9 @@ TEST_F(GBCloudPrintServiceManagerTest, EachKindOfCallAsTheServiceReceivesIt)
     ASSERT_TRUE(waitForCalls(sender, 1));
     ASSERT_EQ(sender.calls.value(0), "created") << standIn().lastRefusal().toStdString();
     ASSERT_NE(job->link(), nullptr);
-    EXPECT_EQ(job->link()->href(), "/jobs/printjobs/1/");
+    // The stand-in numbers the jobs of the whole process; "Location" named the service's address.
+    const QByteArray jobPath = job->link()->href().toUtf8();
+    EXPECT_EQ(jobPath, "/jobs/printjobs/" + QByteArray::number(standIn().printJobs().size()) + "/");
     ASSERT_NE(documentAt(*job, 1), nullptr);
     const auto sink = documentAt(*job, 1)->documentDescription()->upload();
     ASSERT_NE(sink, nullptr);
@@ -109,10 +111,10 @@ TEST_F(GBCloudPrintServiceManagerTest, EachKindOfCallAsTheServiceReceivesIt)
     } expected[] = {
         { "POST", "/jobs/printjobs/", "application/xml,application/com.nq.orvio.common.PrintJob+xml",
             "application/com.nq.orvio.common.PrintJob+xml" },
-        { "PUT", "/jobs/printjobs/1/documents/2/data", "application/xml", "" },
-        { "POST", "/jobs/printjobs/1/print", "application/xml", "" },
-        { "GET", "/jobs/printjobs/1/status/", "application/xml,application/com.nq.orvio.common.PrintJobStatus+xml", "" },
-        { "PUT", "/jobs/printjobs/1/cancel", "application/xml", "" },
+        { "PUT", jobPath + "documents/2/data", "application/xml", "" },
+        { "POST", jobPath + "print", "application/xml", "" },
+        { "GET", jobPath + "status/", "application/xml,application/com.nq.orvio.common.PrintJobStatus+xml", "" },
+        { "PUT", jobPath + "cancel", "application/xml", "" },
         { "GET", "/jobs/printjobs/", "application/xml,application/com.nq.orvio.common.PrintJobs+xml", "" },
     };
     QStringList nonces;
@@ -139,9 +141,10 @@ TEST_F(GBCloudPrintServiceManagerTest, EachKindOfCallAsTheServiceReceivesIt)
     // A header of its own for every request.
     nonces.removeDuplicates();
     EXPECT_EQ(nonces.size(), 6);
-    EXPECT_EQ(standIn().printJobs().value(0).uploads.value(1), bytes);
-    EXPECT_TRUE(standIn().printJobs().value(0).printed);
-    EXPECT_TRUE(standIn().printJobs().value(0).cancelled);
+    const auto record = standIn().printJobs().constLast();
+    EXPECT_EQ(record.uploads.value(1), bytes);
+    EXPECT_TRUE(record.printed);
+    EXPECT_TRUE(record.cancelled);
 }
 
 TEST_F(GBCloudPrintServiceManagerTest, UpdateSendsTheResourceAndCreateWithoutLocationKeepsNoLink)
@@ -177,7 +180,8 @@ TEST_F(GBCloudPrintServiceManagerTest, UpdateSendsTheResourceAndCreateWithoutLoc
     const QList<HttpRequest> requests = requestsSince(before);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests.at(0).method, "PUT");
-    EXPECT_EQ(requests.at(0).target, "/previews/1/elements/");
+    EXPECT_EQ(requests.at(0).target, elements->URI().toUtf8());
+    EXPECT_TRUE(elements->URI().startsWith("/previews/"));
     EXPECT_TRUE(cloudprinttest::sameBytes(expected, requests.at(0).body));
 }
 
@@ -486,7 +490,8 @@ TEST_F(GBCloudPrintServiceManagerTest, DownloadsIntoAPrivateFileAndAnEmptyBodyIs
     ASSERT_TRUE(waitForCalls(sender, 2));
 
     auto file = std::make_shared<GBCloudPrintGETAction>();
-    file->setURI(QStringLiteral("/previews/1/file.pdf"));
+    const QString statusPath = preview->statusURI()->URI();
+    file->setURI(statusPath.chopped(QStringLiteral("status/").size()) + QStringLiteral("file.pdf"));
     client->performDownloadAction(file, &sender);
     ASSERT_TRUE(waitForCalls(sender, 3));
     ASSERT_EQ(sender.calls.value(2), "downloaded");
@@ -508,7 +513,7 @@ TEST_F(GBCloudPrintServiceManagerTest, DownloadsIntoAPrivateFileAndAnEmptyBodyIs
 
     // An empty answer makes no file and is no success.
     const qsizetype filesBefore = QDir(platform::StandardPaths::temporaryDirectory()).entryList(QDir::Files).size();
-    standIn().failNext("/previews/1/file.pdf", { 200, "" });
+    standIn().failNext(file->URI().toUtf8(), { 200, "" });
     client->performDownloadAction(file, &sender);
     ASSERT_TRUE(waitForCalls(sender, 5));
     EXPECT_EQ(sender.calls.value(4), "failed");

@@ -368,9 +368,13 @@ TEST_F(MPCPOperationServiceTest, APreviewIsCreatedPolledEveryFiveSecondsAndDownl
     }
     clock.advance(0ms);
     ASSERT_TRUE(waitFor("finished:Preview"));
+    // Numbered by the stand-in in the order of the process's tests.
+    const QByteArray create = document->documentDescription()->preview()->URI().toUtf8();
+    const QByteArray status = preview->printPreview()->statusURI()->URI().toUtf8();
+    const QByteArray file = status.chopped(QByteArray("status/").size()) + "file.pdf";
+    const QByteArray elements = preview->printPreview()->processingElementsURI()->URI().toUtf8();
     EXPECT_EQ(pathsSince(before),
-        QList<QByteArray>({ "POST /jobs/printjobs/1/documents/1/preview", "GET /previews/1/status/", "GET /previews/1/status/",
-            "GET /previews/1/status/", "GET /previews/1/file.pdf" }));
+        QList<QByteArray>({ "POST " + create, "GET " + status, "GET " + status, "GET " + status, "GET " + file }));
     EXPECT_EQ(testsupport::readFile(preview->outputFilePath()), testsupport::CloudServiceStandIn::previewPDF());
     QFile::remove(preview->outputFilePath());
 
@@ -387,7 +391,7 @@ TEST_F(MPCPOperationServiceTest, APreviewIsCreatedPolledEveryFiveSecondsAndDownl
     ASSERT_TRUE(waitFor("finished:Preview"));
     const QList<HttpRequest> requests = requestsSince(again);
     EXPECT_EQ(pathsSince(again),
-        QList<QByteArray>({ "PUT /previews/1/elements/", "GET /previews/1/status/", "GET /previews/1/file.pdf" }));
+        QList<QByteArray>({ "PUT " + elements, "GET " + status, "GET " + file }));
     // Written as a document of its own: the namespace declared on its root.
     EXPECT_TRUE(requests.value(0).body.contains(
         "<ns1:PreviewProcessingElements xmlns:ns1=\"" + GBCloudPrint::NamespaceURI.toUtf8() + "\">"));
