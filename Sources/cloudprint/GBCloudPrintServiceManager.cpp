@@ -8,7 +8,6 @@
 #include "platform/RunLoop.h"
 
 #include <QtCore/QFile>
-#include <QtNetwork/QHostAddress>
 #include <QtCore/QMutex>
 
 // Request info holder -------------------------------------------------------------------------
@@ -361,14 +360,12 @@ bool GBCloudPrintServiceManager::isServiceOrigin(const QUrl &url) const
     if (!m_serverURL.isValid() || !url.isValid())
         return false;
     const QString scheme = url.scheme().toLower();
+    const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
     if (scheme != m_serverURL.scheme().toLower() || url.host().toLower() != m_serverURL.host().toLower()
-        || url.port(scheme == QLatin1String("https") ? 443 : 80)
-            != m_serverURL.port(scheme == QLatin1String("https") ? 443 : 80))
+        || url.port(defaultPort) != m_serverURL.port(defaultPort))
         return false;
-    if (scheme == QLatin1String("https"))
-        return true;
-    // In the clear only to this machine (a service stand-in), never over a network.
-    return scheme == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
+    // Over TLS, or in the clear only to this machine (a service stand-in), never over a network.
+    return MPOAuth1Center::isSecureDestination(url);
 }
 
 void GBCloudPrintServiceManager::send(const GBHTTPRequestPtr &request, const GBCPRequestInfoPtr &info)
