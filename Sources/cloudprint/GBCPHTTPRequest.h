@@ -29,7 +29,8 @@ public:
     static std::shared_ptr<GBCPHTTPRequest> bodyRequest(
         const QUrl &url, const QString &method, const QString &mediaType, const QByteArray &XMLBody);
     static std::shared_ptr<GBCPHTTPRequest> actionRequest(const QUrl &url, const QString &method);
-    static std::shared_ptr<GBCPHTTPRequest> uploadRequest(const QUrl &url, const QString &method, const QByteArray &data);
+    static std::shared_ptr<GBCPHTTPRequest> uploadRequest(
+        const QUrl &url, const QString &method, const QByteArray &data);
     static std::shared_ptr<GBCPHTTPRequest> downloadRequest(const QUrl &url, const QString &method);
 
     ResponseClass responseClass() const override;

@@ -82,8 +82,7 @@ std::shared_ptr<GBCloudPrintServiceManager> GBCloudPrintServiceManager::defaultS
             return installed.client;
     }
     platform::RunLoop *loop = platform::RunLoop::current();
-    auto *holder
-        = loop->findChild<GBCloudPrintThreadClientHolder *>(ThreadDictionaryKey, Qt::FindDirectChildrenOnly);
+    auto *holder = loop->findChild<GBCloudPrintThreadClientHolder *>(ThreadDictionaryKey, Qt::FindDirectChildrenOnly);
     if (!holder)
         holder = new GBCloudPrintThreadClientHolder(loop);
     if (!holder->client)
@@ -113,8 +112,7 @@ GBCloudPrintServiceManager::GBCloudPrintServiceManager(const QUrl &serverURL)
     m_authorizationProvider->setDelegate(this);
 }
 
-GBCloudPrintServiceManager::GBCloudPrintServiceManager(Detached)
-{ }
+GBCloudPrintServiceManager::GBCloudPrintServiceManager(Detached) { }
 
 GBCloudPrintServiceManager::~GBCloudPrintServiceManager()
 {
@@ -261,9 +259,9 @@ void GBCloudPrintServiceManager::retriveObjectOfClass(
 void GBCloudPrintServiceManager::resolveObject(
     const std::shared_ptr<GBCloudPrintObject> &object, GBCloudPrintServiceManagerDelegate *sender)
 {
-    const auto request
-        = object ? GBCPHTTPRequest::GETRequest(URLForEntryPoint(object->entryPoint()), object->resourceMediaType())
-                 : nullptr;
+    const auto request = object
+        ? GBCPHTTPRequest::GETRequest(URLForEntryPoint(object->entryPoint()), object->resourceMediaType())
+        : nullptr;
     if (!request)
         return failAtOnce(sender, requestNotMadeError(), {});
     auto info = std::make_shared<GBCPRequestInfo>();
@@ -277,7 +275,7 @@ void GBCloudPrintServiceManager::createObject(
     const std::shared_ptr<GBCloudPrintObject> &object, GBCloudPrintServiceManagerDelegate *sender)
 {
     const auto request = object ? GBCPHTTPRequest::bodyRequest(URLForEntryPoint(cloudPrintWritePath(*object)),
-                                      QStringLiteral("POST"), object->resourceMediaType(), cloudPrintRequestBody(*object))
+                             QStringLiteral("POST"), object->resourceMediaType(), cloudPrintRequestBody(*object))
                                 : nullptr;
     if (!request)
         return failAtOnce(sender, requestNotMadeError(), {});
@@ -292,7 +290,7 @@ void GBCloudPrintServiceManager::updateObject(
     const std::shared_ptr<GBCloudPrintObject> &object, GBCloudPrintServiceManagerDelegate *sender)
 {
     const auto request = object ? GBCPHTTPRequest::bodyRequest(URLForEntryPoint(cloudPrintWritePath(*object)),
-                                      QStringLiteral("PUT"), object->resourceMediaType(), cloudPrintRequestBody(*object))
+                             QStringLiteral("PUT"), object->resourceMediaType(), cloudPrintRequestBody(*object))
                                 : nullptr;
     if (!request)
         return failAtOnce(sender, requestNotMadeError(), {});
@@ -317,8 +315,8 @@ void GBCloudPrintServiceManager::performAction(
     send(request, info);
 }
 
-void GBCloudPrintServiceManager::performUploadAction(
-    const std::shared_ptr<GBCloudPrintAction> &action, const QByteArray &data, GBCloudPrintServiceManagerDelegate *sender)
+void GBCloudPrintServiceManager::performUploadAction(const std::shared_ptr<GBCloudPrintAction> &action,
+    const QByteArray &data, GBCloudPrintServiceManagerDelegate *sender)
 {
     const auto request
         = action ? GBCPHTTPRequest::uploadRequest(URLForEntryPoint(action->URI()), action->method(), data) : nullptr;
@@ -411,8 +409,8 @@ bool GBCloudPrintServiceManager::requestSchedulerDidReceiveData(
     return true;
 }
 
-void GBCloudPrintServiceManager::requestSchedulerDidFinishLoadingRequest(
-    GBRequestScheduler *, const GBHTTPRequestPtr &request, const GBHTTPResponsePtr &response, const platform::ErrorPtr &error)
+void GBCloudPrintServiceManager::requestSchedulerDidFinishLoadingRequest(GBRequestScheduler *,
+    const GBHTTPRequestPtr &request, const GBHTTPResponsePtr &response, const platform::ErrorPtr &error)
 {
     const GBCPRequestInfoPtr info = m_requestInfoHolder.infoForRequest(request.get());
     m_requestInfoHolder.removeInfoForRequest(request.get());
@@ -518,7 +516,8 @@ void GBCloudPrintServiceManager::handleSuccess(
         return;
     case GBCPRequestInfo::Kind::Upload:
         if (owner)
-            owner->serviceManagerDidUploadDataForAction(this, std::static_pointer_cast<GBCloudPrintAction>(info->object));
+            owner->serviceManagerDidUploadDataForAction(
+                this, std::static_pointer_cast<GBCloudPrintAction>(info->object));
         return;
     case GBCPRequestInfo::Kind::Download: {
         auto *download = dynamic_cast<GBCPDownloadFileResponse *>(response.get());

@@ -25,15 +25,20 @@ class GBCloudPrintServiceManagerDelegate
 {
 public:
     virtual ~GBCloudPrintServiceManagerDelegate() = default;
-    virtual void serviceManagerDidRetriveObject(GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &)
+    virtual void serviceManagerDidRetriveObject(
+        GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &)
     { }
-    virtual void serviceManagerDidResolveObject(GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &)
+    virtual void serviceManagerDidResolveObject(
+        GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &)
     { }
-    virtual void serviceManagerDidCreateObject(GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &)
+    virtual void serviceManagerDidCreateObject(
+        GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &)
     { }
-    virtual void serviceManagerDidUpdateObject(GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &)
+    virtual void serviceManagerDidUpdateObject(
+        GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &)
     { }
-    virtual void serviceManagerDidPerformAction(GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintAction> &)
+    virtual void serviceManagerDidPerformAction(
+        GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintAction> &)
     { }
     // Upload progress: the body bytes sent so far for the request about the object.
     virtual void serviceManagerDidSendBytes(
@@ -46,7 +51,8 @@ public:
         GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintAction> &, const QString &)
     { }
     // The info holds the object of the call under "object", when there is one.
-    virtual void serviceManagerDidFailWithError(GBCloudPrintServiceManager *, const platform::ErrorPtr &, const QVariantMap &)
+    virtual void serviceManagerDidFailWithError(
+        GBCloudPrintServiceManager *, const platform::ErrorPtr &, const QVariantMap &)
     { }
 };
 
@@ -131,13 +137,18 @@ public:
     bool isAvailable() const;
 
     // Each call returns at once; a request that cannot be made or sent fails before it returns.
-    virtual void retriveObjectOfClass(const GBCloudPrintObjectClass &objectClass, GBCloudPrintServiceManagerDelegate *sender);
-    virtual void resolveObject(const std::shared_ptr<GBCloudPrintObject> &object, GBCloudPrintServiceManagerDelegate *sender);
-    virtual void createObject(const std::shared_ptr<GBCloudPrintObject> &object, GBCloudPrintServiceManagerDelegate *sender);
-    virtual void updateObject(const std::shared_ptr<GBCloudPrintObject> &object, GBCloudPrintServiceManagerDelegate *sender);
-    virtual void performAction(const std::shared_ptr<GBCloudPrintAction> &action, GBCloudPrintServiceManagerDelegate *sender);
-    virtual void performUploadAction(
-        const std::shared_ptr<GBCloudPrintAction> &action, const QByteArray &data, GBCloudPrintServiceManagerDelegate *sender);
+    virtual void retriveObjectOfClass(
+        const GBCloudPrintObjectClass &objectClass, GBCloudPrintServiceManagerDelegate *sender);
+    virtual void resolveObject(
+        const std::shared_ptr<GBCloudPrintObject> &object, GBCloudPrintServiceManagerDelegate *sender);
+    virtual void createObject(
+        const std::shared_ptr<GBCloudPrintObject> &object, GBCloudPrintServiceManagerDelegate *sender);
+    virtual void updateObject(
+        const std::shared_ptr<GBCloudPrintObject> &object, GBCloudPrintServiceManagerDelegate *sender);
+    virtual void performAction(
+        const std::shared_ptr<GBCloudPrintAction> &action, GBCloudPrintServiceManagerDelegate *sender);
+    virtual void performUploadAction(const std::shared_ptr<GBCloudPrintAction> &action, const QByteArray &data,
+        GBCloudPrintServiceManagerDelegate *sender);
     virtual void performDownloadAction(
         const std::shared_ptr<GBCloudPrintAction> &action, GBCloudPrintServiceManagerDelegate *sender);
     // The sender hears nothing more of its requests; the requests themselves go on.
@@ -163,16 +174,19 @@ public:
 protected:
     // For clients that send nothing (test doubles): no provider, no registration.
     struct Detached
-    { };
+    {
+    };
     explicit GBCloudPrintServiceManager(Detached);
 
 private:
     void send(const GBHTTPRequestPtr &request, const GBCPRequestInfoPtr &info);
-    void failAtOnce(GBCloudPrintServiceManagerDelegate *sender, const platform::ErrorPtr &error, const QVariantMap &info);
+    void failAtOnce(
+        GBCloudPrintServiceManagerDelegate *sender, const platform::ErrorPtr &error, const QVariantMap &info);
     bool isServiceOrigin(const QUrl &url) const;
     QUrl URLForEntryPoint(const QString &entryPoint) const;
     static QVariantMap infoForObject(const GBCPRequestInfoPtr &info);
-    void handleSuccess(const GBCPRequestInfoPtr &info, const GBHTTPRequestPtr &request, const GBHTTPResponsePtr &response);
+    void handleSuccess(
+        const GBCPRequestInfoPtr &info, const GBHTTPRequestPtr &request, const GBHTTPResponsePtr &response);
     void reportFailure(const GBCPRequestInfoPtr &info, const platform::ErrorPtr &error);
 
     void requestSchedulerDidSendBodyBytes(GBRequestScheduler *, quint64, const GBHTTPRequestPtr &) override;

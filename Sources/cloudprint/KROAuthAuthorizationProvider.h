@@ -14,7 +14,8 @@ class KROAuthAuthorizationProviderDelegate
 public:
     virtual ~KROAuthAuthorizationProviderDelegate() = default;
     virtual void authorizationProviderWillRefreshAuthorization(KROAuthAuthorizationProvider *) { }
-    virtual void authorizationProviderDidRefreshAuthorization(KROAuthAuthorizationProvider *, const platform::ErrorPtr &)
+    virtual void authorizationProviderDidRefreshAuthorization(
+        KROAuthAuthorizationProvider *, const platform::ErrorPtr &)
     { }
 };
 

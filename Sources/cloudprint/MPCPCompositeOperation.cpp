@@ -86,8 +86,8 @@ void MPCPCompositeOperation::performOperation()
     }
     const MPCPOperationPtr step = queue.first();
     const double seconds = step->delay();
-    const auto delay = std::chrono::milliseconds(
-        std::isfinite(seconds) && seconds > 0 ? qint64(std::llround(seconds * 1000.0)) : 0);
+    const auto delay
+        = std::chrono::milliseconds(std::isfinite(seconds) && seconds > 0 ? qint64(std::llround(seconds * 1000.0)) : 0);
     cancelPendingStep();
     const std::weak_ptr<bool> alive = aliveToken();
     const std::weak_ptr<MPCPOperation> weakStep = step;

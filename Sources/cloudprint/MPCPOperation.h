@@ -113,7 +113,8 @@ public:
         : m_objectClass(std::move(objectClass))
     { }
     const std::shared_ptr<GBCloudPrintObject> &object() const { return m_object; }
-    void serviceManagerDidRetriveObject(GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &object) override;
+    void serviceManagerDidRetriveObject(
+        GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &object) override;
 
 protected:
     void main() override;
@@ -141,7 +142,8 @@ class MPCPResolveOperation : public MPCPObjectOperation
 {
 public:
     using MPCPObjectOperation::MPCPObjectOperation;
-    void serviceManagerDidResolveObject(GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &) override;
+    void serviceManagerDidResolveObject(
+        GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &) override;
 
 protected:
     void main() override;
@@ -151,7 +153,8 @@ class MPCPCreateOperation : public MPCPObjectOperation
 {
 public:
     using MPCPObjectOperation::MPCPObjectOperation;
-    void serviceManagerDidCreateObject(GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &) override;
+    void serviceManagerDidCreateObject(
+        GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &) override;
 
 protected:
     void main() override;
@@ -163,7 +166,8 @@ class MPCPUpdateOperation : public MPCPObjectOperation
 {
 public:
     using MPCPObjectOperation::MPCPObjectOperation;
-    void serviceManagerDidUpdateObject(GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &) override;
+    void serviceManagerDidUpdateObject(
+        GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &) override;
 
 protected:
     void main() override;
@@ -177,7 +181,8 @@ public:
     { }
     const std::shared_ptr<GBCloudPrintAction> &action() const { return m_action; }
     void setAction(std::shared_ptr<GBCloudPrintAction> action) { m_action = std::move(action); }
-    void serviceManagerDidPerformAction(GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintAction> &) override;
+    void serviceManagerDidPerformAction(
+        GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintAction> &) override;
 
 protected:
     void main() override;
@@ -199,8 +204,10 @@ public:
     quint64 index() const { return m_index; }
     void setIndex(quint64 index) { m_index = index; }
 
-    void serviceManagerDidUploadDataForAction(GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintAction> &) override;
-    void serviceManagerDidSendBytes(GBCloudPrintServiceManager *, quint64 count, const std::shared_ptr<GBCloudPrintObject> &) override;
+    void serviceManagerDidUploadDataForAction(
+        GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintAction> &) override;
+    void serviceManagerDidSendBytes(
+        GBCloudPrintServiceManager *, quint64 count, const std::shared_ptr<GBCloudPrintObject> &) override;
 
 protected:
     void main() override;

@@ -111,8 +111,8 @@ void MPCPPreviewOperation::operationDidFinish(MPCPOperation *operation)
             // A preview the service cancelled or aborted has no file to show: whatever its link
             // names is not the document's preview.
             if (state != QLatin1String("Completed")) {
-                const auto error = std::make_shared<platform::Error>(ErrorDomain, ErrorMissingInput,
-                    QVariantMap { { PreviewStateErrorKey, state } });
+                const auto error = std::make_shared<platform::Error>(
+                    ErrorDomain, ErrorMissingInput, QVariantMap { { PreviewStateErrorKey, state } });
                 const std::weak_ptr<bool> alive = aliveToken();
                 if (delegate())
                     delegate()->compositeOperationDidPerformOperation(this, operation);

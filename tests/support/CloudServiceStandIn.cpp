@@ -267,7 +267,8 @@ QByteArray standInXMLEscape(const QString &text)
 
 QByteArray standInDocument(const QByteArray &root, const QByteArray &content, bool withVersion = true)
 {
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ns1:" + root + " xmlns:ns1=\"" + standInNamespace + "\"";
+    QByteArray xml
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ns1:" + root + " xmlns:ns1=\"" + standInNamespace + "\"";
     if (withVersion)
         xml += " ns1:version=\"" + standInVersion + "\"";
     return xml + ">" + content + "</ns1:" + root + ">";
@@ -419,11 +420,12 @@ QByteArray CloudServiceStandIn::printJobXML(const PrintJobRecord &job, bool root
             + "</ns1:PrintJobDocumentDescription></ns1:PrintJobDocument>";
     }
     QByteArray content = root ? QByteArray() : standInLink(base);
-    content += "<ns1:PrintJobDocuments ns1:version=\"" + standInVersion + "\">" + documents + "</ns1:PrintJobDocuments>";
+    content
+        += "<ns1:PrintJobDocuments ns1:version=\"" + standInVersion + "\">" + documents + "</ns1:PrintJobDocuments>";
     content += "<ns1:PrintJobStatus ns1:version=\"" + standInVersion + "\">"
         + standInElement("JobState",
-            standInXMLEscape(m_printJobStates.value(qMin<qsizetype>(m_printJobPositions.value(job.number),
-                m_printJobStates.size() - 1))))
+            standInXMLEscape(m_printJobStates.value(
+                qMin<qsizetype>(m_printJobPositions.value(job.number), m_printJobStates.size() - 1))))
         + "</ns1:PrintJobStatus>";
     content += standInElement("PrintURI", base + "print") + standInElement("CancelURI", base + "cancel");
     return standInDocument("PrintJob", content);
@@ -453,8 +455,8 @@ HttpResponse CloudServiceStandIn::answerPrintJobs(const HttpRequest &request, co
         }
         PrintJobRecord job;
         job.number = int(m_printJobs.size()) + 1;
-        static const QRegularExpression name(
-            QStringLiteral("<ns1:PrintJobDocumentDescription[^>]*>(?:<ns1:Link.*?</ns1:Link>)?<ns1:Name>([^<]*)</ns1:Name>"));
+        static const QRegularExpression name(QStringLiteral(
+            "<ns1:PrintJobDocumentDescription[^>]*>(?:<ns1:Link.*?</ns1:Link>)?<ns1:Name>([^<]*)</ns1:Name>"));
         auto matches = name.globalMatch(QString::fromUtf8(request.body));
         while (matches.hasNext())
             job.documentNames.append(matches.next().captured(1));
@@ -485,8 +487,7 @@ HttpResponse CloudServiceStandIn::answerPrintJobs(const HttpRequest &request, co
     if (status && request.method == "GET") {
         int &position = m_printJobPositions[number];
         const QString state = job.cancelled ? QStringLiteral("Cancelled") : nextState(m_printJobStates, position);
-        return standInXML(200,
-            standInDocument("PrintJobStatus", standInElement("JobState", standInXMLEscape(state))));
+        return standInXML(200, standInDocument("PrintJobStatus", standInElement("JobState", standInXMLEscape(state))));
     }
     if (segments.size() == 2 && segments.at(1) == "print" && request.method == "POST" && request.body.isEmpty()) {
         job.printed = true;
@@ -513,13 +514,13 @@ HttpResponse CloudServiceStandIn::answerPrintJobs(const HttpRequest &request, co
         && request.method == "POST") {
         PreviewRecord preview;
         preview.number = int(m_previews.size()) + 1;
-        static const QRegularExpression elements(QStringLiteral("<ns1:PreviewProcessingElements.*</ns1:PreviewProcessingElements>"));
+        static const QRegularExpression elements(
+            QStringLiteral("<ns1:PreviewProcessingElements.*</ns1:PreviewProcessingElements>"));
         preview.elements = elements.match(QString::fromUtf8(request.body)).captured(0).toUtf8();
         m_previews.append(preview);
         const QByteArray base = PreviewsPath + QByteArray::number(preview.number) + "/";
-        const QByteArray content = preview.elements
-            + "<ns1:PreviewStatus>" + standInElement("PreviewState", "Pending") + "</ns1:PreviewStatus>"
-            + standInElement("PreviewStatusURI", base + "status/")
+        const QByteArray content = preview.elements + "<ns1:PreviewStatus>" + standInElement("PreviewState", "Pending")
+            + "</ns1:PreviewStatus>" + standInElement("PreviewStatusURI", base + "status/")
             + standInElement("PreviewProcessingElementsURI", base + "elements/");
         return standInXML(201, standInDocument("PrintPreview", content, false));
     }

@@ -135,7 +135,8 @@ private:
     QString m_lastRefusal;
     std::function<void(const MailedCode &)> m_mailObserver;
     quint64 m_serial = 0;
-    QStringList m_printJobStates { QStringLiteral("Pending"), QStringLiteral("Processing"), QStringLiteral("Completed") };
+    QStringList m_printJobStates { QStringLiteral("Pending"), QStringLiteral("Processing"),
+        QStringLiteral("Completed") };
     QStringList m_previewStates { QStringLiteral("Processing"), QStringLiteral("Completed") };
     bool m_tokensExpired = false;
     QList<PrintJobRecord> m_printJobs;

@@ -24,36 +24,43 @@ public:
     QList<quint64> sentBytes;
     QString filePath;
 
-    void serviceManagerDidRetriveObject(GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &object) override
+    void serviceManagerDidRetriveObject(
+        GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &object) override
     {
         calls << QStringLiteral("retrieved");
         objects << object;
     }
-    void serviceManagerDidResolveObject(GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &object) override
+    void serviceManagerDidResolveObject(
+        GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &object) override
     {
         calls << QStringLiteral("resolved");
         objects << object;
     }
-    void serviceManagerDidCreateObject(GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &object) override
+    void serviceManagerDidCreateObject(
+        GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &object) override
     {
         calls << QStringLiteral("created");
         objects << object;
     }
-    void serviceManagerDidUpdateObject(GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &object) override
+    void serviceManagerDidUpdateObject(
+        GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintObject> &object) override
     {
         calls << QStringLiteral("updated");
         objects << object;
     }
-    void serviceManagerDidPerformAction(GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintAction> &action) override
+    void serviceManagerDidPerformAction(
+        GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintAction> &action) override
     {
         calls << QStringLiteral("performed");
         objects << action;
     }
-    void serviceManagerDidSendBytes(GBCloudPrintServiceManager *, quint64 count, const std::shared_ptr<GBCloudPrintObject> &) override
+    void serviceManagerDidSendBytes(
+        GBCloudPrintServiceManager *, quint64 count, const std::shared_ptr<GBCloudPrintObject> &) override
     {
         sentBytes << count;
     }
-    void serviceManagerDidUploadDataForAction(GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintAction> &action) override
+    void serviceManagerDidUploadDataForAction(
+        GBCloudPrintServiceManager *, const std::shared_ptr<GBCloudPrintAction> &action) override
     {
         calls << QStringLiteral("uploaded");
         objects << action;
@@ -65,7 +72,8 @@ public:
         objects << action;
         filePath = path;
     }
-    void serviceManagerDidFailWithError(GBCloudPrintServiceManager *, const platform::ErrorPtr &error, const QVariantMap &info) override
+    void serviceManagerDidFailWithError(
+        GBCloudPrintServiceManager *, const platform::ErrorPtr &error, const QVariantMap &info) override
     {
         calls << QStringLiteral("failed");
         errors << error;
@@ -123,8 +131,8 @@ protected:
         // A bit that plays no part flips every time, so that the word always changes and is told.
         static bool flip = false;
         flip = !flip;
-        source.setFlags((online ? platform::ReachabilityFlag::Reachable : 0u)
-            | (flip ? platform::ReachabilityFlag::IsDirect : 0u));
+        source.setFlags(
+            (online ? platform::ReachabilityFlag::Reachable : 0u) | (flip ? platform::ReachabilityFlag::IsDirect : 0u));
         ASSERT_TRUE(testsupport::waitUntil([&] { return tracker.isValid() && tracker.isConnected() == online; }));
     }
 

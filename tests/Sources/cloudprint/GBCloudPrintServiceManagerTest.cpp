@@ -249,13 +249,15 @@ TEST_F(GBCloudPrintServiceManagerTest, AClientOnAWorkerThreadSendsTheTokenOfALat
     public:
         std::atomic<bool> *done = nullptr;
         QThread **thread = nullptr;
-        void serviceManagerDidResolveObject(GBCloudPrintServiceManager *m, const std::shared_ptr<GBCloudPrintObject> &o) override
+        void serviceManagerDidResolveObject(
+            GBCloudPrintServiceManager *m, const std::shared_ptr<GBCloudPrintObject> &o) override
         {
             ClientSenderRecorder::serviceManagerDidResolveObject(m, o);
             *thread = QThread::currentThread();
             done->store(true);
         }
-        void serviceManagerDidFailWithError(GBCloudPrintServiceManager *m, const platform::ErrorPtr &e, const QVariantMap &i) override
+        void serviceManagerDidFailWithError(
+            GBCloudPrintServiceManager *m, const platform::ErrorPtr &e, const QVariantMap &i) override
         {
             ClientSenderRecorder::serviceManagerDidFailWithError(m, e, i);
             done->store(true);
@@ -265,7 +267,7 @@ TEST_F(GBCloudPrintServiceManagerTest, AClientOnAWorkerThreadSendsTheTokenOfALat
     noting.thread = &heardOn;
     worker.loop()->perform([&] { workerClient->resolveObject(list, &noting); });
     ASSERT_TRUE(testsupport::waitUntil([&] { return heard.load(); }));
-    worker.loop()->performAndWait([] { });
+    worker.loop()->performAndWait([] {});
     EXPECT_EQ(noting.calls, QStringList({ "resolved" })) << standIn().lastRefusal().toStdString();
     EXPECT_EQ(heardOn, worker.thread());
     const QList<HttpRequest> requests = requestsSince(before);
@@ -345,7 +347,8 @@ TEST_F(GBCloudPrintServiceManagerTest, FailuresAndTheSignInNotification)
     const void *posters[1] = { nullptr };
     platform::NotificationCenter::defaultCenter().addObserver(
         this, kGBCloudPrintServiceManagerDidGetOAuthErrorNotification, [&](const platform::Notification &notification) {
-            OAuthErrors << notification.userInfo.value(GBCloudPrintServiceManagerOAuthErrorKey).value<platform::ErrorPtr>();
+            OAuthErrors
+                << notification.userInfo.value(GBCloudPrintServiceManagerOAuthErrorKey).value<platform::ErrorPtr>();
             posters[0] = notification.object;
         });
     auto client = makeClient();
@@ -357,17 +360,35 @@ TEST_F(GBCloudPrintServiceManagerTest, FailuresAndTheSignInNotification)
         std::function<void()> script;
         qint64 code;
         qint64 OAuthCode; // 0: no notification
-        int status;       // of the response under "HTTPResponseErrorKey"; 0: none
+        int status; // of the response under "HTTPResponseErrorKey"; 0: none
     } cases[] = {
-        { "400", [&] { standIn().failNext(listPath, { 400, "Bad request" }); }, 2, -1001, 400 },
+        { "400",
+            [&] {
+                standIn().failNext(listPath, { 400, "Bad request" });
+            },
+            2, -1001, 400 },
         { "expired token", [&] { standIn().setTokensExpired(true); }, 2, -1002, 401 },
-        { "500", [&] { standIn().failNext(listPath, { 500, "Broken" }); }, 2, 0, 500 },
-        { "2xx without XML", [&] { standIn().failNext(listPath, { 200, "not xml" }); }, 0, 0, 0 },
-        { "2xx without body", [&] { standIn().failNext(listPath, { 200, "" }); }, 0, 0, 0 },
-        { "offline", [&] {
-             standIn().failNext(listPath, { 500, "Broken" });
-             setOnline(false);
-         }, -1009, 0, 0 },
+        { "500",
+            [&] {
+                standIn().failNext(listPath, { 500, "Broken" });
+            },
+            2, 0, 500 },
+        { "2xx without XML",
+            [&] {
+                standIn().failNext(listPath, { 200, "not xml" });
+            },
+            0, 0, 0 },
+        { "2xx without body",
+            [&] {
+                standIn().failNext(listPath, { 200, "" });
+            },
+            0, 0, 0 },
+        { "offline",
+            [&] {
+                standIn().failNext(listPath, { 500, "Broken" });
+                setOnline(false);
+            },
+            -1009, 0, 0 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -381,7 +402,8 @@ TEST_F(GBCloudPrintServiceManagerTest, FailuresAndTheSignInNotification)
         const platform::ErrorPtr error = sender.errors.value(0);
         EXPECT_EQ(error->domain(), "CloudPrintDomain");
         EXPECT_EQ(error->code(), c.code);
-        const auto response = error->userInfo().value(GBCloudPrintServiceManager::HTTPResponseErrorKey).value<GBHTTPResponsePtr>();
+        const auto response
+            = error->userInfo().value(GBCloudPrintServiceManager::HTTPResponseErrorKey).value<GBHTTPResponsePtr>();
         if (c.status) {
             ASSERT_NE(response, nullptr);
             EXPECT_EQ(response->statusCode(), c.status);
@@ -499,7 +521,9 @@ TEST_F(GBCloudPrintServiceManagerTest, DownloadsIntoAPrivateFileAndAnEmptyBodyIs
     EXPECT_EQ(info.absolutePath(), platform::StandardPaths::temporaryDirectory());
     EXPECT_EQ(info.suffix(), "pdf");
     EXPECT_EQ(testsupport::readFile(sender.filePath), testsupport::CloudServiceStandIn::previewPDF());
-    struct stat mode {};
+    struct stat mode
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(sender.filePath).constData(), &mode), 0);
     EXPECT_EQ(mode.st_mode & 0777, 0600u);
 

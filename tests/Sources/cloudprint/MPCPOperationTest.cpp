@@ -27,11 +27,13 @@ public:
         : GBCloudPrintServiceManager(Detached {})
     { }
 
-    void resolveObject(const std::shared_ptr<GBCloudPrintObject> &object, GBCloudPrintServiceManagerDelegate *sender) override
+    void resolveObject(
+        const std::shared_ptr<GBCloudPrintObject> &object, GBCloudPrintServiceManagerDelegate *sender) override
     {
         record({ QStringLiteral("resolve"), object, sender });
     }
-    void performAction(const std::shared_ptr<GBCloudPrintAction> &action, GBCloudPrintServiceManagerDelegate *sender) override
+    void performAction(
+        const std::shared_ptr<GBCloudPrintAction> &action, GBCloudPrintServiceManagerDelegate *sender) override
     {
         record({ QStringLiteral("action"), action, sender });
     }
@@ -53,9 +55,11 @@ public:
         if (call.kind == QLatin1String("resolve"))
             call.sender->serviceManagerDidResolveObject(this, call.object);
         else if (call.kind == QLatin1String("upload"))
-            call.sender->serviceManagerDidUploadDataForAction(this, std::static_pointer_cast<GBCloudPrintAction>(call.object));
+            call.sender->serviceManagerDidUploadDataForAction(
+                this, std::static_pointer_cast<GBCloudPrintAction>(call.object));
         else
-            call.sender->serviceManagerDidPerformAction(this, std::static_pointer_cast<GBCloudPrintAction>(call.object));
+            call.sender->serviceManagerDidPerformAction(
+                this, std::static_pointer_cast<GBCloudPrintAction>(call.object));
         return true;
     }
     bool fail(const platform::ErrorPtr &error)
@@ -231,8 +235,7 @@ TEST_F(MPCPOperationTest, AnInnerFailureReachesTheOwnerAsTheOuterComposite)
     auto failing = resolveStep("Failing");
     auto inner = named(std::make_shared<MPCPCompositeOperation>(QList<MPCPOperationPtr> { failing }), "inner");
     auto after = resolveStep("After");
-    auto outer
-        = named(std::make_shared<MPCPCompositeOperation>(QList<MPCPOperationPtr> { inner, after }), "outer");
+    auto outer = named(std::make_shared<MPCPCompositeOperation>(QList<MPCPOperationPtr> { inner, after }), "outer");
     outer->setDelegate(&recorder);
     outer->setServiceManager(client);
     outer->start();
@@ -246,12 +249,14 @@ TEST_F(MPCPOperationTest, AnInnerFailureReachesTheOwnerAsTheOuterComposite)
     EXPECT_EQ(recorder.failedOperations.value(0), outer.get());
     EXPECT_EQ(recorder.errors.value(0), error);
     // Steps of the nested composite are told with it.
-    EXPECT_EQ(recorder.events, QStringList({ "willStart:outer", "willPerform:inner", "willPerform:Failing", "failed:outer" }));
+    EXPECT_EQ(recorder.events,
+        QStringList({ "willStart:outer", "willPerform:inner", "willPerform:Failing", "failed:outer" }));
 }
 
 TEST_F(MPCPOperationTest, UploadProgressNamesTheUploadStep)
 {
-    auto upload = named(std::make_shared<MPCPUploadActionOperation>(std::make_shared<GBCloudPrintPUTAction>(), "data"), "Upload");
+    auto upload = named(
+        std::make_shared<MPCPUploadActionOperation>(std::make_shared<GBCloudPrintPUTAction>(), "data"), "Upload");
     auto inner = named(std::make_shared<MPCPCompositeOperation>(QList<MPCPOperationPtr> { upload }), "inner");
     auto outer = named(std::make_shared<MPCPCompositeOperation>(QList<MPCPOperationPtr> { inner }), "outer");
     outer->setDelegate(&recorder);
@@ -390,8 +395,7 @@ TEST_F(MPCPOperationServiceTest, APreviewIsCreatedPolledEveryFiveSecondsAndDownl
     clock.advance(0ms);
     ASSERT_TRUE(waitFor("finished:Preview"));
     const QList<HttpRequest> requests = requestsSince(again);
-    EXPECT_EQ(pathsSince(again),
-        QList<QByteArray>({ "PUT " + elements, "GET " + status, "GET " + file }));
+    EXPECT_EQ(pathsSince(again), QList<QByteArray>({ "PUT " + elements, "GET " + status, "GET " + file }));
     // Written as a document of its own: the namespace declared on its root.
     EXPECT_TRUE(requests.value(0).body.contains(
         "<ns1:PreviewProcessingElements xmlns:ns1=\"" + GBCloudPrint::NamespaceURI.toUtf8() + "\">"));
@@ -420,7 +424,8 @@ TEST_F(MPCPOperationServiceTest, APreviewThatEndsWithoutBeingCompletedDownloadsN
         testsupport::waitUntil([] { return false; }, 50);
         EXPECT_EQ(requestCount() - before, 2);
         EXPECT_EQ(recorder.errors.value(0)->domain(), "MPCPOperationErrorDomain");
-        EXPECT_EQ(recorder.errors.value(0)->userInfo().value(MPCPPreviewOperation::PreviewStateErrorKey).toString(), end);
+        EXPECT_EQ(
+            recorder.errors.value(0)->userInfo().value(MPCPPreviewOperation::PreviewStateErrorKey).toString(), end);
         EXPECT_TRUE(preview->outputFilePath().isEmpty());
         EXPECT_FALSE(recorder.events.contains("willPerform:DownloadPreview"));
     }

@@ -33,7 +33,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The cloud service stand-in (account and print side) on a loopback port."));
+    parser.setApplicationDescription(
+        QStringLiteral("The cloud service stand-in (account and print side) on a loopback port."));
     parser.addHelpOption();
     parser.addOption(
         { QStringLiteral("consumer-key"), QStringLiteral("The consumer key to accept."), QStringLiteral("KEY") });
