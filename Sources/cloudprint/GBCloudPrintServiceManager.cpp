@@ -7,6 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QMutex>
 
@@ -81,6 +82,10 @@ std::shared_ptr<GBCloudPrintServiceManager> GBCloudPrintServiceManager::defaultS
         if (installed.client)
             return installed.client;
     }
+    // Before the application exists or after it is gone (a sender released at exit) there is no
+    // run loop to serve a client: an inert one answers, which sends nothing.
+    if (!QCoreApplication::instance())
+        return std::shared_ptr<GBCloudPrintServiceManager>(new GBCloudPrintServiceManager(Detached {}));
     platform::RunLoop *loop = platform::RunLoop::current();
     auto *holder = loop->findChild<GBCloudPrintThreadClientHolder *>(ThreadDictionaryKey, Qt::FindDirectChildrenOnly);
     if (!holder)
