@@ -109,7 +109,7 @@ public:
     static inline const QString CloudPrintDomain = ErrorDomain;
     static inline const QString HTTPRequestErrorKey = QStringLiteral("HTTPRequestErrorKey");
     static inline const QString HTTPResponseErrorKey = QStringLiteral("HTTPResponseErrorKey");
-    static inline const QString FailingURLErrorKey = QStringLiteral("NSErrorFailingURLKey");
+    static inline const QString FailingURLErrorKey = platform::ErrorFailingURLKey;
     static inline const QString ObjectInfoKey = QStringLiteral("object");
     static inline const QString ThreadDictionaryKey = QStringLiteral("cloudPrintServiceManager");
     enum ErrorCode : qint64 {

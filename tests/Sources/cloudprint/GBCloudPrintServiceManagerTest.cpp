@@ -407,6 +407,8 @@ TEST_F(GBCloudPrintServiceManagerTest, FailuresAndTheSignInNotification)
         if (c.status) {
             ASSERT_NE(response, nullptr);
             EXPECT_EQ(response->statusCode(), c.status);
+            EXPECT_EQ(error->userInfo().value(GBCloudPrintServiceManager::FailingURLErrorKey).toUrl().path(),
+                QString::fromLatin1(listPath));
         } else {
             EXPECT_EQ(response, nullptr);
         }
