@@ -7,7 +7,7 @@
 // A cloud print job: one made on this device (a queue record whose job is a cloud print job) or
 // one found in the account's job list (no queue entry). It answers from its cloud print job while
 // it has one, else as a queue record.
-class MPCPPrintJobHistoryJob : public KRPrintQueueJobHistoryJob, public GBCloudPrintServiceManagerSender
+class MPCPPrintJobHistoryJob : public KRPrintQueueJobHistoryJob, public GBCloudPrintServiceManagerDelegate
 {
 public:
     static inline const QString ClassName = QStringLiteral("MPCPPrintJobHistoryJob");

@@ -8,7 +8,7 @@
 // time interval or the page limit. Restarts when the cloud user changes.
 class MPCPPrintJobHistoryJobFinder : public KRPrintJobHistoryJobFinderBase,
                                      public KRPrintServicesAccountManagerDelegate,
-                                     public GBCloudPrintServiceManagerSender
+                                     public GBCloudPrintServiceManagerDelegate
 {
 public:
     static constexpr quint64 ResultsPerPage = 10;

@@ -6,7 +6,8 @@
 class MPCPPrintJobHistoryJob;
 
 // Refreshes a cloud record: fetches its cloud print job, then the job's status.
-class MPCPPrintJobHistoryJobResolver : public KRPrintJobHistoryJobResolverBase, public GBCloudPrintServiceManagerSender
+class MPCPPrintJobHistoryJobResolver : public KRPrintJobHistoryJobResolverBase,
+                                       public GBCloudPrintServiceManagerDelegate
 {
 public:
     ~MPCPPrintJobHistoryJobResolver() override;

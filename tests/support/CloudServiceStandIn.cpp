@@ -63,6 +63,7 @@ CloudServiceStandIn::CloudServiceStandIn(QString consumerKey, QString consumerSe
 {
     m_server.route(RequestTokenPath, [this](const HttpRequest &request) { return answerRequestToken(request); });
     m_server.route(AccessTokenPath, [this](const HttpRequest &request) { return answerAccessToken(request); });
+    m_server.setFallback([this](const HttpRequest &request) { return answerService(request); });
 }
 
 QVariantMap CloudServiceStandIn::defaults() const
@@ -245,6 +246,319 @@ HttpResponse CloudServiceStandIn::answerAccessToken(const HttpRequest &request)
         QStringLiteral("oauth_token_secret=%1&oauth_token=%2")
             .arg(standInEscape(access.secret), standInEscape(accessToken))
             .toUtf8());
+}
+
+// Print side ------------------------------------------------------------------------------------
+
+namespace {
+
+const QByteArray standInNamespace = "http://www.orvio.example/schemas/imaging/con/cloud/onramp/2009/12/20";
+const QByteArray standInVersion = "1.04";
+
+QByteArray standInMediaType(const QByteArray &type)
+{
+    return "application/com.nq.orvio.common." + type + "+xml";
+}
+
+QByteArray standInXMLEscape(const QString &text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+QByteArray standInDocument(const QByteArray &root, const QByteArray &content, bool withVersion = true)
+{
+    QByteArray xml
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ns1:" + root + " xmlns:ns1=\"" + standInNamespace + "\"";
+    if (withVersion)
+        xml += " ns1:version=\"" + standInVersion + "\"";
+    return xml + ">" + content + "</ns1:" + root + ">";
+}
+
+QByteArray standInElement(const QByteArray &name, const QByteArray &text)
+{
+    return "<ns1:" + name + ">" + text + "</ns1:" + name + ">";
+}
+
+QByteArray standInLink(const QByteArray &href)
+{
+    return "<ns1:Link ns1:version=\"" + standInVersion + "\">" + standInElement("href", href) + "</ns1:Link>";
+}
+
+HttpResponse standInXML(int status, const QByteArray &xml)
+{
+    HttpResponse response = LocalHttpServer::text(status, xml, "application/xml; charset=utf-8");
+    return response;
+}
+
+HttpResponse standInEmpty(int status = 200)
+{
+    HttpResponse response;
+    response.status = status;
+    return response;
+}
+
+} // namespace
+
+void CloudServiceStandIn::setPrintJobStates(const QStringList &states)
+{
+    QMutexLocker lock(&m_mutex);
+    m_printJobStates = states;
+}
+
+void CloudServiceStandIn::setPreviewStates(const QStringList &states)
+{
+    QMutexLocker lock(&m_mutex);
+    m_previewStates = states;
+}
+
+void CloudServiceStandIn::setTokensExpired(bool expired)
+{
+    QMutexLocker lock(&m_mutex);
+    m_tokensExpired = expired;
+}
+
+QList<CloudServiceStandIn::PrintJobRecord> CloudServiceStandIn::printJobs() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_printJobs;
+}
+
+QByteArray CloudServiceStandIn::previewPDF()
+{
+    // One empty A4 page; the cross-reference offsets are those of this very text.
+    static const QByteArray pdf = [] {
+        QList<QByteArray> objects { "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>" };
+        QByteArray out = "%PDF-1.4\n";
+        QList<qsizetype> offsets;
+        for (qsizetype i = 0; i < objects.size(); ++i) {
+            offsets.append(out.size());
+            out += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+        }
+        const qsizetype xref = out.size();
+        out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+        for (qsizetype offset : offsets)
+            out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+            + QByteArray::number(xref) + "\n%%EOF\n";
+        return out;
+    }();
+    return pdf;
+}
+
+QString CloudServiceStandIn::nextState(QStringList &sequence, int &position) const
+{
+    if (sequence.isEmpty())
+        return {};
+    const QString state = sequence.at(qMin<qsizetype>(position, sequence.size() - 1));
+    if (position < sequence.size() - 1)
+        ++position;
+    return state;
+}
+
+std::optional<HttpResponse> CloudServiceStandIn::checkServiceRequest(
+    const HttpRequest &request, const QByteArray &mediaType)
+{
+    const QByteArray accept = request.header("Accept");
+    if (!accept.startsWith("application/xml"))
+        return refuse(406, "Not acceptable", QStringLiteral("Accept does not start with application/xml"));
+    if (!mediaType.isEmpty() && accept != "application/xml," + mediaType && accept != "application/xml, " + mediaType)
+        return refuse(406, "Not acceptable", QStringLiteral("Accept does not name ") + QString::fromLatin1(mediaType));
+    if (request.header("User-Agent") != "Toolwright")
+        return refuse(400, "Bad request", QStringLiteral("User-Agent is not Toolwright"));
+    if (request.header("X-Orvio-Client-API-Version") != standInVersion)
+        return refuse(400, "Bad request", QStringLiteral("client API version is not 1.04"));
+    const Authorization authorization = parseAuthorization(request.header("Authorization"));
+    if (!authorization.valid || authorization.names.size() != authorization.parameters.size()
+        || authorization.parameters.value(QStringLiteral("oauth_consumer_key")) != m_consumerKey
+        || authorization.parameters.value(QStringLiteral("oauth_nonce")).isEmpty())
+        return refuse(401, "Invalid token", QStringLiteral("no valid OAuth header"));
+    const QString token = authorization.parameters.value(QStringLiteral("oauth_token"));
+    IssuedToken issued;
+    bool expired = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto found = m_accessTokens.constFind(token);
+        if (found == m_accessTokens.constEnd()) {
+            lock.unlock();
+            return refuse(401, "Invalid token", QStringLiteral("unknown access token"));
+        }
+        issued = *found;
+        expired = m_tokensExpired;
+    }
+    if (authorization.parameters.value(QStringLiteral("oauth_signature"))
+        != m_consumerSecret + QLatin1Char('&') + issued.secret)
+        return refuse(401, "Invalid token", QStringLiteral("wrong signature"));
+    if (expired)
+        return refuse(401, "Expired token", QStringLiteral("token expired"));
+    return std::nullopt;
+}
+
+HttpResponse CloudServiceStandIn::answerService(const HttpRequest &request)
+{
+    const QByteArray path = request.path();
+    if (auto failure = scriptedFailure(path))
+        return *failure;
+    QList<QByteArray> segments = path.split('/');
+    segments.removeAll(QByteArray());
+    if (path.startsWith(PrintJobsPath) || path == PrintJobsPath.chopped(1))
+        return answerPrintJobs(request, segments.mid(2));
+    if (path.startsWith(PreviewsPath))
+        return answerPreviews(request, segments.mid(1));
+    return refuse(404, "Not found", QStringLiteral("no such resource"));
+}
+
+QByteArray CloudServiceStandIn::printJobXML(const PrintJobRecord &job, bool root) const
+{
+    const QByteArray base = PrintJobsPath + QByteArray::number(job.number) + "/";
+    QByteArray documents;
+    for (qsizetype index = 0; index < job.documentNames.size(); ++index) {
+        const QByteArray document = base + "documents/" + QByteArray::number(index + 1) + "/";
+        documents += "<ns1:PrintJobDocument ns1:version=\"" + standInVersion + "\"><ns1:PrintJobDocumentDescription>"
+            + standInLink(document) + standInElement("Name", standInXMLEscape(job.documentNames.at(index)))
+            + standInElement("DataSinkURI", document + "data") + standInElement("PreviewURI", document + "preview")
+            + "</ns1:PrintJobDocumentDescription></ns1:PrintJobDocument>";
+    }
+    QByteArray content = root ? QByteArray() : standInLink(base);
+    content
+        += "<ns1:PrintJobDocuments ns1:version=\"" + standInVersion + "\">" + documents + "</ns1:PrintJobDocuments>";
+    content += "<ns1:PrintJobStatus ns1:version=\"" + standInVersion + "\">"
+        + standInElement("JobState",
+            standInXMLEscape(m_printJobStates.value(
+                qMin<qsizetype>(m_printJobPositions.value(job.number), m_printJobStates.size() - 1))))
+        + "</ns1:PrintJobStatus>";
+    content += standInElement("PrintURI", base + "print") + standInElement("CancelURI", base + "cancel");
+    return standInDocument("PrintJob", content);
+}
+
+HttpResponse CloudServiceStandIn::answerPrintJobs(const HttpRequest &request, const QList<QByteArray> &segments)
+{
+    // POST / ; GET / ; GET /n/ ; GET /n/status/ ; POST /n/print ; PUT /n/cancel ; PUT /n/documents/k/data
+    const bool list = segments.isEmpty();
+    const bool status = segments.size() == 2 && segments.at(1) == "status";
+    QByteArray mediaType;
+    if (list)
+        mediaType = standInMediaType(request.method == "POST" ? "PrintJob" : "PrintJobs");
+    else if (segments.size() == 1)
+        mediaType = standInMediaType("PrintJob");
+    else if (status)
+        mediaType = standInMediaType("PrintJobStatus");
+    if (auto refused = checkServiceRequest(request, mediaType))
+        return *refused;
+
+    QMutexLocker lock(&m_mutex);
+    m_lastRefusal.clear();
+    if (list && request.method == "POST") {
+        if (request.header("Content-Type") != mediaType) {
+            m_lastRefusal = QStringLiteral("Content-Type is not the print job's media type");
+            return LocalHttpServer::text(415, "Unsupported media type");
+        }
+        PrintJobRecord job;
+        job.number = int(m_printJobs.size()) + 1;
+        static const QRegularExpression name(QStringLiteral(
+            "<ns1:PrintJobDocumentDescription[^>]*>(?:<ns1:Link.*?</ns1:Link>)?<ns1:Name>([^<]*)</ns1:Name>"));
+        auto matches = name.globalMatch(QString::fromUtf8(request.body));
+        while (matches.hasNext())
+            job.documentNames.append(matches.next().captured(1));
+        job.uploads.resize(job.documentNames.size());
+        m_printJobs.append(job);
+        m_printJobPositions.insert(job.number, 0);
+        HttpResponse response = standInXML(201, printJobXML(job, true));
+        response.headers.append({ "Location",
+            m_server.url(QString::fromLatin1(PrintJobsPath + QByteArray::number(job.number) + "/")).toEncoded() });
+        return response;
+    }
+    if (list && request.method == "GET") {
+        QByteArray references;
+        for (const PrintJobRecord &job : std::as_const(m_printJobs))
+            references += "<ns1:JobReference>" + standInLink(PrintJobsPath + QByteArray::number(job.number) + "/")
+                + "</ns1:JobReference>";
+        return standInXML(200, standInDocument("PrintJobs", references));
+    }
+    bool ok = false;
+    const int number = segments.value(0).toInt(&ok);
+    if (!ok || number < 1 || number > m_printJobs.size()) {
+        m_lastRefusal = QStringLiteral("no such print job");
+        return LocalHttpServer::text(404, "Not found");
+    }
+    PrintJobRecord &job = m_printJobs[number - 1];
+    if (segments.size() == 1 && request.method == "GET")
+        return standInXML(200, printJobXML(job, false));
+    if (status && request.method == "GET") {
+        int &position = m_printJobPositions[number];
+        const QString state = job.cancelled ? QStringLiteral("Cancelled") : nextState(m_printJobStates, position);
+        return standInXML(200, standInDocument("PrintJobStatus", standInElement("JobState", standInXMLEscape(state))));
+    }
+    if (segments.size() == 2 && segments.at(1) == "print" && request.method == "POST" && request.body.isEmpty()) {
+        job.printed = true;
+        return standInEmpty();
+    }
+    if (segments.size() == 2 && segments.at(1) == "cancel" && request.method == "PUT" && request.body.isEmpty()) {
+        job.cancelled = true;
+        return standInEmpty();
+    }
+    if (segments.size() == 4 && segments.at(1) == "documents" && segments.at(3) == "data" && request.method == "PUT") {
+        const int index = segments.at(2).toInt(&ok);
+        if (!ok || index < 1 || index > job.uploads.size()) {
+            m_lastRefusal = QStringLiteral("no such document");
+            return LocalHttpServer::text(404, "Not found");
+        }
+        if (request.header("Content-Length").toLongLong() != request.body.size()) {
+            m_lastRefusal = QStringLiteral("Content-Length does not match the body");
+            return LocalHttpServer::text(400, "Bad request");
+        }
+        job.uploads[index - 1] = request.body;
+        return standInEmpty();
+    }
+    if (segments.size() == 4 && segments.at(1) == "documents" && segments.at(3) == "preview"
+        && request.method == "POST") {
+        PreviewRecord preview;
+        preview.number = int(m_previews.size()) + 1;
+        static const QRegularExpression elements(
+            QStringLiteral("<ns1:PreviewProcessingElements.*</ns1:PreviewProcessingElements>"));
+        preview.elements = elements.match(QString::fromUtf8(request.body)).captured(0).toUtf8();
+        m_previews.append(preview);
+        const QByteArray base = PreviewsPath + QByteArray::number(preview.number) + "/";
+        const QByteArray content = preview.elements + "<ns1:PreviewStatus>" + standInElement("PreviewState", "Pending")
+            + "</ns1:PreviewStatus>" + standInElement("PreviewStatusURI", base + "status/")
+            + standInElement("PreviewProcessingElementsURI", base + "elements/");
+        return standInXML(201, standInDocument("PrintPreview", content, false));
+    }
+    m_lastRefusal = QStringLiteral("no such call on a print job");
+    return LocalHttpServer::text(405, "Method not allowed");
+}
+
+HttpResponse CloudServiceStandIn::answerPreviews(const HttpRequest &request, const QList<QByteArray> &segments)
+{
+    // GET /p/status/ ; PUT /p/elements/ ; GET /p/file.pdf
+    if (auto refused = checkServiceRequest(request, {}))
+        return *refused;
+    QMutexLocker lock(&m_mutex);
+    m_lastRefusal.clear();
+    bool ok = false;
+    const int number = segments.value(0).toInt(&ok);
+    if (!ok || number < 1 || number > m_previews.size() || segments.size() != 2) {
+        m_lastRefusal = QStringLiteral("no such preview");
+        return LocalHttpServer::text(404, "Not found");
+    }
+    PreviewRecord &preview = m_previews[number - 1];
+    const QByteArray what = segments.at(1);
+    if (what == "status" && request.method == "GET") {
+        const QString state = nextState(m_previewStates, preview.position);
+        const QByteArray content = standInLink(PreviewsPath + QByteArray::number(number) + "/file.pdf")
+            + standInElement("NoOfPages", "1") + standInElement("PreviewState", standInXMLEscape(state));
+        return standInXML(200, standInDocument("PreviewStatus", content, false));
+    }
+    if (what == "elements" && request.method == "PUT") {
+        preview.position = 0;
+        return standInXML(200, request.body);
+    }
+    if (what == "file.pdf" && request.method == "GET") {
+        HttpResponse response = LocalHttpServer::text(200, previewPDF(), "application/pdf");
+        return response;
+    }
+    m_lastRefusal = QStringLiteral("no such call on a preview");
+    return LocalHttpServer::text(405, "Method not allowed");
 }
 
 } // namespace testsupport

@@ -8,13 +8,17 @@
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace testsupport {
 
-// The cloud service's account side on a loopback port: it hands out request tokens for an
-// e-mail address (and "mails" a verification code, which tests read back) and access tokens for
-// a request token and its code, remembering everything it issued. Every request is logged by
-// the server; scripted failures answer the next requests of a path instead.
+// The cloud service on a loopback port. Its account side hands out request tokens for an e-mail
+// address (and "mails" a verification code, which tests read back) and access tokens for a
+// request token and its code, remembering everything it issued. Its print side is the REST
+// service of print jobs and document previews under the same base address: it checks the
+// client's headers and token on every request and answers 401 "Invalid token" (or, scripted,
+// "Expired token") for a token it did not issue. Every request is logged by the server;
+// scripted failures answer the next requests of a path instead.
 class CloudServiceStandIn
 {
 public:
@@ -67,12 +71,51 @@ public:
     // Why the last request was refused; empty when it was served.
     QString lastRefusal() const;
 
+    // Print side ----------------------------------------------------------------------------
+    static inline const QByteArray PrintJobsPath = "/jobs/printjobs/";
+    static inline const QByteArray PreviewsPath = "/previews/";
+
+    // The states a job's status answers, one per read (the last one stays); the job starts with
+    // the first and moves on when printed. Default: "Pending", "Processing", "Completed".
+    void setPrintJobStates(const QStringList &states);
+    // The same for previews; a preview whose processing elements are updated starts again.
+    // Default: "Processing", "Completed".
+    void setPreviewStates(const QStringList &states);
+    // From now on every token it issued answers 401 "Expired token".
+    void setTokensExpired(bool expired);
+    // The bytes of the preview files it serves.
+    static QByteArray previewPDF();
+
+    struct PrintJobRecord
+    {
+        int number = 0;
+        QStringList documentNames;
+        QList<QByteArray> uploads; // per document, in order of the documents
+        bool printed = false;
+        bool cancelled = false;
+    };
+    QList<PrintJobRecord> printJobs() const;
+
 private:
     HttpResponse answerRequestToken(const HttpRequest &request);
     HttpResponse answerAccessToken(const HttpRequest &request);
     HttpResponse refuse(int status, const QByteArray &body, const QString &reason);
     std::optional<HttpResponse> scriptedFailure(const QByteArray &path);
     bool checkCommon(const HttpRequest &request, const Authorization &authorization, QString *reason) const;
+    HttpResponse answerService(const HttpRequest &request);
+    // Null when the client's headers and token pass; else the refusal.
+    std::optional<HttpResponse> checkServiceRequest(const HttpRequest &request, const QByteArray &mediaType);
+    HttpResponse answerPrintJobs(const HttpRequest &request, const QList<QByteArray> &segments);
+    HttpResponse answerPreviews(const HttpRequest &request, const QList<QByteArray> &segments);
+    QByteArray printJobXML(const PrintJobRecord &job, bool root) const;
+    QString nextState(QStringList &sequence, int &position) const;
+
+    struct PreviewRecord
+    {
+        int number = 0;
+        int position = 0;
+        QByteArray elements;
+    };
 
     struct IssuedToken
     {
@@ -92,6 +135,13 @@ private:
     QString m_lastRefusal;
     std::function<void(const MailedCode &)> m_mailObserver;
     quint64 m_serial = 0;
+    QStringList m_printJobStates { QStringLiteral("Pending"), QStringLiteral("Processing"),
+        QStringLiteral("Completed") };
+    QStringList m_previewStates { QStringLiteral("Processing"), QStringLiteral("Completed") };
+    bool m_tokensExpired = false;
+    QList<PrintJobRecord> m_printJobs;
+    QHash<int, int> m_printJobPositions;
+    QList<PreviewRecord> m_previews;
     LocalHttpServer m_server;
 };
 

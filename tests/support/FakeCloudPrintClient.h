@@ -1,6 +1,6 @@
 #pragma once
 
-// Header-only: the cloud print client's interface belongs to the jobs library, which only the test
+// Header-only: the cloud print client belongs to the cloud print library, which only the test
 // programs that use this fake link.
 #include "GBCloudPrintServiceManager.h"
 #include "KRPrintServicesAccountManagerBinding.h"
@@ -53,25 +53,30 @@ struct ScopedAccountManager
 class FakeCloudPrintClient : public GBCloudPrintServiceManager
 {
 public:
+    // Sends nothing: no sign-in, no network.
+    FakeCloudPrintClient()
+        : GBCloudPrintServiceManager(Detached {})
+    { }
+
     struct Request
     {
         std::shared_ptr<GBCloudPrintObject> object;
-        GBCloudPrintServiceManagerSender *sender = nullptr;
+        GBCloudPrintServiceManagerDelegate *sender = nullptr;
         bool isAction = false;
     };
 
     void resolveObject(
-        const std::shared_ptr<GBCloudPrintObject> &object, GBCloudPrintServiceManagerSender *sender) override
+        const std::shared_ptr<GBCloudPrintObject> &object, GBCloudPrintServiceManagerDelegate *sender) override
     {
         pending.append({ object, sender, false });
         all.append(pending.last());
     }
     void performAction(
-        const std::shared_ptr<GBCloudPrintObject> &action, GBCloudPrintServiceManagerSender *sender) override
+        const std::shared_ptr<GBCloudPrintAction> &action, GBCloudPrintServiceManagerDelegate *sender) override
     {
         all.append({ action, sender, true });
     }
-    void dismissSender(GBCloudPrintServiceManagerSender *sender) override
+    void dismissSender(GBCloudPrintServiceManagerDelegate *sender) override
     {
         pending.removeIf([sender](const Request &request) { return request.sender == sender; });
     }

@@ -3,6 +3,7 @@
 #include "CloudServiceStandIn.h"
 
 #include "platform/Keychain.h"
+#include "platform/Reachability.h"
 #include "platform/UserDefaults.h"
 
 #include <QtCore/QVariantMap>
@@ -38,9 +39,22 @@ inline testsupport::CloudServiceStandIn &standIn()
     return *service;
 }
 
-// Keychain and settings ready for sign-in code.
+// The connectivity every target of the test process follows; installed before the connectivity
+// tracker is first made, so that it listens to it.
+inline platform::ManualReachabilitySource &reachability()
+{
+    static platform::ManualReachabilitySource *source = [] {
+        auto *made = new platform::ManualReachabilitySource(platform::ReachabilityFlag::Reachable);
+        platform::ReachabilitySource::install(made);
+        return made;
+    }();
+    return *source;
+}
+
+// Keychain, connectivity and settings ready for sign-in code.
 inline void prepare()
 {
+    reachability();
     keychain();
     standIn();
 }

@@ -1,6 +1,6 @@
-// cloud-standin: runs the cloud service's account side on 127.0.0.1, so that a sign-in can be
-// tried by hand as a new user would. It prints the settings that point the application at it and
-// every verification code it "mails"; Ctrl-C ends it. The consumer credentials come from the
+// cloud-standin: runs the cloud service on 127.0.0.1, so that a sign-in and then cloud print jobs
+// and previews can be tried by hand as a new user would. It prints the settings that point the
+// application at it and every verification code it "mails"; Ctrl-C ends it. The consumer credentials come from the
 // application's bundle defaults unless given.
 //
 //   cloud-standin [--consumer-key KEY] [--consumer-secret-file FILE]
@@ -33,7 +33,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The cloud account service stand-in on a loopback port."));
+    parser.setApplicationDescription(
+        QStringLiteral("The cloud service stand-in (account and print side) on a loopback port."));
     parser.addHelpOption();
     parser.addOption(
         { QStringLiteral("consumer-key"), QStringLiteral("The consumer key to accept."), QStringLiteral("KEY") });

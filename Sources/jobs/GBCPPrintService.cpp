@@ -1,0 +1,39 @@
+#include "GBCPPrintService.h"
+
+#include <mutex>
+
+namespace {
+
+struct CloudPrintServiceMakerSlot
+{
+    std::mutex mutex;
+    GBCPPrintService::Maker maker;
+};
+
+CloudPrintServiceMakerSlot &cloudPrintServiceMakerSlot()
+{
+    static CloudPrintServiceMakerSlot slot;
+    return slot;
+}
+
+} // namespace
+
+void GBCPPrintService::setMaker(Maker maker)
+{
+    auto &slot = cloudPrintServiceMakerSlot();
+    std::lock_guard lock(slot.mutex);
+    slot.maker = std::move(maker);
+}
+
+std::shared_ptr<GBPrintService> GBCPPrintService::create(const QString &printerID, const QString &email)
+{
+    if (printerID.isEmpty() && email.isEmpty())
+        return nullptr;
+    Maker maker;
+    {
+        auto &slot = cloudPrintServiceMakerSlot();
+        std::lock_guard lock(slot.mutex);
+        maker = slot.maker;
+    }
+    return maker ? maker(printerID, email) : nullptr;
+}
