@@ -44,15 +44,15 @@ inline DovecotServer *testMailServer()
     QList<DovecotUser> users;
     users.append({ QStringLiteral("kit"), QStringLiteral("secret-kit"),
         { testMailFixture(QStringLiteral("plain.eml")), testMailFixture(QStringLiteral("mixed.eml")),
-            testMailFixture(QStringLiteral("related.eml")) } });
+            testMailFixture(QStringLiteral("related.eml")) }, {} });
     QList<QByteArray> bulk;
     for (int i = 1; i <= 120; ++i)
         bulk.append(testMailMessage(i));
-    users.append({ QStringLiteral("bulk"), QStringLiteral("secret-bulk"), bulk });
+    users.append({ QStringLiteral("bulk"), QStringLiteral("secret-bulk"), bulk, {} });
     const QList<QByteArray> four { testMailMessage(1), testMailMessage(2), testMailMessage(3), testMailMessage(4) };
-    users.append({ QStringLiteral("deleter"), QStringLiteral("secret-deleter"), four });
-    users.append({ QStringLiteral("missing"), QStringLiteral("secret-missing"), four });
-    users.append({ QStringLiteral("form@example.org"), QStringLiteral("secret-form"), { testMailMessage(1) } });
+    users.append({ QStringLiteral("deleter"), QStringLiteral("secret-deleter"), four, {} });
+    users.append({ QStringLiteral("missing"), QStringLiteral("secret-missing"), four, {} });
+    users.append({ QStringLiteral("form@example.org"), QStringLiteral("secret-form"), { testMailMessage(1) }, {} });
     DovecotUser imap { QStringLiteral("imap"), QStringLiteral("secret-imap"), {}, {} };
     for (const QString &name : imapFixtureMessages())
         imap.messages.append(testMailFixture(name));

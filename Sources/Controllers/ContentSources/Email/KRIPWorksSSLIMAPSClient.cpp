@@ -86,7 +86,8 @@ QStringList KRIPWorksSSLIMAPSClient::fetchUIDs()
     if (!ok)
         raiseKitFailure();
     QStringList uids;
-    for (const KRIMAPFetchResponseComponentPtr &component : KRIMAPFetchResponse(response).fetchResponseComponents()) {
+    const KRIMAPFetchResponse parsed(response);
+    for (const KRIMAPFetchResponseComponentPtr &component : parsed.fetchResponseComponents()) {
         if (!component->UID.isEmpty())
             uids << component->UID;
     }
@@ -233,7 +234,9 @@ QString KRIPWorksSSLIMAPSClient::fetchMessagePartHeadersString(const QString &pa
         m_transferData.reset();
         throw KRIPWorksException { QStringLiteral("IMAPError"), QStringLiteral("Invalid part %1").arg(partID) };
     }
-    const bool ok = sendCommand("UID FETCH " + messageSet().toLatin1() + " BODY[" + partID.toLatin1() + ".MIME]");
+    // PEEK: reading a part's header must not mark the message read either.
+    const bool ok
+        = sendCommand("UID FETCH " + messageSet().toLatin1() + " BODY.PEEK[" + partID.toLatin1() + ".MIME]");
     QString headers = m_transferData.value_or(QString());
     m_transferData.reset();
     if (!ok)

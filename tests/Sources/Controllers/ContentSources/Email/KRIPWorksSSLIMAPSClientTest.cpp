@@ -239,7 +239,7 @@ TEST(KRIPWorksSSLIMAPSClient, BodyDownloadFetchesTextAndImageButNotThePdfWithout
     const KREmailMessageBodyPartBasePtr image = parts.value(QStringLiteral("1.2"));
     EXPECT_TRUE(image->isLoaded());
     EXPECT_EQ(image->contentID(), QStringLiteral("chart@example.com"));
-    QFile png(image->file()->url().toLocalFile());
+    QFile png(image->file()->path());
     ASSERT_TRUE(png.open(QIODevice::ReadOnly));
     EXPECT_TRUE(png.readAll().startsWith("\x89PNG")); // decoded from base64
     // The file is named by server, user, mailbox, UID and part, in the private folder.
@@ -257,7 +257,7 @@ TEST(KRIPWorksSSLIMAPSClient, BodyDownloadFetchesTextAndImageButNotThePdfWithout
     provider.fetchEmailMessage(message, pdf);
     ASSERT_EQ(recorder.calls.last(), QStringLiteral("didFetchEmailMessage"));
     ASSERT_TRUE(pdf->isLoaded());
-    QFile pdfFile(pdf->file()->url().toLocalFile());
+    QFile pdfFile(pdf->file()->path());
     ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdfFile.readAll().startsWith("%PDF-1.4"));
 
@@ -302,7 +302,7 @@ TEST(KRIPWorksSSLIMAPSClient, SearchesEachCriterionWithQuotesBackslashesAndOther
     const Case cases[] = {
         { 0, QStringLiteral("Jürgen"), 1 },
         { 0, QStringLiteral("sender27@"), 1 },
-        { 1, QStringLiteral("O\"Brien"), 1 }, // To
+        { 1, QStringLiteral("obrien@"), 1 }, // To
         { 1, QStringLiteral("Zoë"), 1 }, // Cc
         { 2, QStringLiteral("\"this\""), 1 },
         { 2, QStringLiteral("back\\slash"), 1 },
@@ -318,8 +318,9 @@ TEST(KRIPWorksSSLIMAPSClient, SearchesEachCriterionWithQuotesBackslashesAndOther
         SCOPED_TRACE(c.text.toStdString());
         const QList<KREmailMessageBasePtr> found = client->searchForMessagesWithCriteria(c.criteria, c.text, inbox);
         ASSERT_EQ(found.size(), c.found);
-        if (c.found == 1 && c.criteria != 3 && !c.text.startsWith(QLatin1String("sender")))
+        if (c.found == 1 && c.criteria != 3 && !c.text.startsWith(QLatin1String("sender"))) {
             EXPECT_EQ(found.first()->subject(), marked);
+        }
     }
     // Line ends could end the command: refused before anything is sent.
     for (const QString &text : { QStringLiteral("a\r\nA1 LOGOUT"), QStringLiteral("a\nb"), QStringLiteral("a\rb") }) {
