@@ -9,8 +9,8 @@ namespace platform {
 class WebView;
 }
 
-// A printable form of a message (an HTML or a text page). The builders live with the printable
-// representations and register here by MIME type; until one registers, none is built.
+// A printable form of a message (an HTML or a text page). The page and text builders are there
+// from the start; others may register by MIME type.
 class KREmailMessageRepresentation
 {
 public:

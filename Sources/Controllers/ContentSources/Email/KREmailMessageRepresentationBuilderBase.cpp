@@ -64,6 +64,9 @@ void emailWriteUTF8(const QString &path, const QString &text)
 KREmailMessageRepresentationPtr KREmailMessageRepresentationBuilderBase::buildRepresentationForEmailMessage(
     KREmailMessageBase &message)
 {
+    // Nothing to show before the body is known.
+    if (!message.body())
+        return nullptr;
     m_emailMessage = &message;
     m_representation = generateRepresentation();
     if (m_representation) {

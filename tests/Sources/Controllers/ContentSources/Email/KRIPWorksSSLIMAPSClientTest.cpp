@@ -8,6 +8,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -382,4 +384,97 @@ TEST(KRIPWorksSSLIMAPSClient, LogInTextsAreQuotedOrSentAsLiterals)
     provider.verifyAccount();
     ASSERT_EQ(recorder.calls, QStringList { "didFail" });
     EXPECT_EQ(recorder.error->code(), EmailClientError::WrongUserNameOrPasswordError);
+}
+
+namespace {
+
+// A plain IMAP peer with canned answers: one message (UID 7) whose flags come in lower case and
+// whose second text part (empty) cannot be fetched.
+class ScriptedIMAPLineServer : public QObject
+{
+public:
+    ScriptedIMAPLineServer()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->write("* OK ready\r\n");
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    while (socket->canReadLine())
+                        answer(socket, socket->readLine().trimmed());
+                });
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    static QByteArray literal(const QByteArray &text) { return '{' + QByteArray::number(text.size()) + "}\r\n" + text; }
+    static void answer(QTcpSocket *socket, const QByteArray &line)
+    {
+        const QByteArray tag = line.left(line.indexOf(' '));
+        const QByteArray command = line.mid(tag.size() + 1);
+        const QByteArray ok = tag + " OK done\r\n";
+        const QByteArray header = "Content-Type: text/plain; charset=utf-8\r\n\r\n";
+        if (command.startsWith("SELECT"))
+            socket->write("* 1 EXISTS\r\n" + ok);
+        else if (command == "FETCH 1:1 (UID)")
+            socket->write("* 1 FETCH (UID 7)\r\n" + ok);
+        else if (command.startsWith("UID FETCH 7 (UID FLAGS"))
+            socket->write("* 1 FETCH (UID 7 FLAGS (\\seen) INTERNALDATE \"07-Dec-2026 10:01:00 +0000\" ENVELOPE "
+                          "(NIL \"Lower\" ((\"A\" NIL \"a\" \"x.org\")) NIL NIL NIL NIL NIL NIL NIL) BODYSTRUCTURE "
+                          "((\"text\" \"plain\" (\"charset\" \"utf-8\") NIL NIL \"7bit\" 5 1 NIL NIL NIL NIL)"
+                          "(\"text\" \"plain\" (\"charset\" \"utf-8\") NIL NIL \"7bit\" 0 0 NIL NIL NIL NIL) "
+                          "\"mixed\" (\"boundary\" \"b\") NIL NIL NIL))\r\n"
+                + ok);
+        else if (command.endsWith(".MIME]") || command.endsWith(".MIME])"))
+            socket->write("* 1 FETCH (UID 7 BODY[" + command.mid(command.indexOf('[') + 1, 1) + ".MIME] "
+                + literal(header) + ")\r\n" + ok);
+        else if (command == "UID FETCH 7 (BODY.PEEK[1])")
+            socket->write("* 1 FETCH (UID 7 BODY[1] " + literal("hello") + ")\r\n" + ok);
+        else if (command.startsWith("LOGIN"))
+            socket->write(ok);
+        else
+            socket->write(tag + " NO unavailable\r\n");
+    }
+
+    QTcpServer m_server;
+};
+
+} // namespace
+
+TEST(KRIPWorksSSLIMAPSClient, LowerCaseSeenFlagAndAnEmptyTextPartThatCannotBeFetched)
+{
+    platform::ScopedManualScheduler manualClock;
+    ScriptedIMAPLineServer peer;
+    KRIPWorksSSLIMAPSClient client;
+    client.setMailServer(QStringLiteral("127.0.0.1"));
+    client.setMailPort(peer.port());
+    client.setUser(QStringLiteral("user"));
+    client.setPassword(QStringLiteral("pw"));
+    client.setSSLStartMode(3);
+    client.connect();
+    client.setMailbox(QStringLiteral("INBOX"));
+    client.selectMailbox();
+    const QList<KREmailMessageBasePtr> messages
+        = client.fetchEmailMessagesFromRange({ 0, 20 }, KREmailBoxBase::create(QStringLiteral("INBOX")));
+    ASSERT_EQ(messages.size(), 1);
+    const KREmailMessageBasePtr message = messages.first();
+    EXPECT_TRUE(message->isSeen());
+    EXPECT_EQ(message->subject(), QStringLiteral("Lower"));
+    EXPECT_EQ(message->serverID(), QStringLiteral("7"));
+
+    QList<float> progress;
+    const KREmailMessageBodyPartBasePtr body
+        = client.fetchEmailMessageBody(message, [&](qint64, float fraction) { progress << fraction; });
+    ASSERT_TRUE(body);
+    EXPECT_TRUE(message->didLoadBody());
+    const QList<KREmailMessageBodyPartBasePtr> parts = body->emailBodyParts();
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts.at(0)->textString(), QStringLiteral("hello"));
+    EXPECT_FALSE(parts.at(1)->isLoaded());
+    EXPECT_EQ(progress, (QList<float> { 0.0f, 1.0f }));
+    // The progress timer ended with the download: advancing the clock reports nothing more.
+    manualClock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(progress.size(), 2);
 }
