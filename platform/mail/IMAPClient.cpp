@@ -492,16 +492,16 @@ bool IMAPClient::run(const QByteArray &commandText, const UntaggedHandler &handl
             Value untagged;
             untagged.kind = Value::List;
             qsizetype at = 2;
-            if (!Value::parseItems(response.wire, &at, 0, &untagged.items)) {
-                closeSession();
-                return fail(
-                    ProtocolError, QStringLiteral("Malformed response"), QString::fromUtf8(first.left(200)));
-            }
+            // Status texts are for people and may hold anything: a response that does not parse is
+            // passed over, never guessed at.
+            if (!Value::parseItems(response.wire, &at, 0, &untagged.items))
+                continue;
             if (untagged.items.size() >= 2 && untagged.items.at(1).isAtom("EXISTS"))
                 m_messageCount = untagged.items.at(0).text.toInt();
             if (untagged.items.size() >= 1 && untagged.items.at(0).isAtom("BYE") && !commandText.startsWith("LOGOUT")) {
                 closeSession();
-                return fail(ConnectionFailed, QStringLiteral("The server closed the session"), QString::fromUtf8(first));
+                return fail(
+                    ConnectionFailed, QStringLiteral("The server closed the session"), QString::fromUtf8(first));
             }
             if (handler)
                 handler(untagged);
@@ -675,48 +675,49 @@ bool IMAPClient::fetchMessageInfo()
     if (!checkMessageSet())
         return false;
     QList<InfoEntry> infos;
-    const bool ok = run(command("FETCH " + m_messageSet.toLatin1() + " (UID FLAGS INTERNALDATE ENVELOPE BODYSTRUCTURE)"),
-        [&](const Value &r) {
-            if (r.items.size() < 3 || !r.items.at(1).isAtom("FETCH") || r.items.at(2).kind != Value::List)
-                return;
-            const Value &data = r.items.at(2);
-            InfoEntry entry;
-            const Value *uid = data.field("UID");
-            entry.id = m_uidMode ? (uid ? uid->string() : QString()) : r.items.at(0).string();
-            if (entry.id.isEmpty())
-                return;
-            if (const Value *flags = data.field("FLAGS")) {
-                QStringList list;
-                for (const Value &flag : flags->items)
-                    list << flag.string();
-                entry.flags = list.join(QLatin1Char(' '));
-            }
-            if (const Value *envelope = data.field("ENVELOPE"); envelope && envelope->kind == Value::List) {
-                if (const Value *date = envelope->at(0))
-                    entry.date = date->string();
-                if (const Value *subject = envelope->at(1))
-                    entry.subject = subject->string();
-                const Value *from = envelope->at(2);
-                if (from && from->kind == Value::List && !from->items.isEmpty()) {
-                    const Value &address = from->items.first();
-                    const QString name = address.at(0) ? address.at(0)->string() : QString();
-                    const QString mailbox = address.at(2) ? address.at(2)->string() : QString();
-                    const QString host = address.at(3) ? address.at(3)->string() : QString();
-                    const QString email = host.isEmpty() ? mailbox : mailbox + QLatin1Char('@') + host;
-                    entry.from = name.isEmpty() ? email : QStringLiteral("%1 <%2>").arg(name, email);
+    const bool ok
+        = run(command("FETCH " + m_messageSet.toLatin1() + " (UID FLAGS INTERNALDATE ENVELOPE BODYSTRUCTURE)"),
+            [&](const Value &r) {
+                if (r.items.size() < 3 || !r.items.at(1).isAtom("FETCH") || r.items.at(2).kind != Value::List)
+                    return;
+                const Value &data = r.items.at(2);
+                InfoEntry entry;
+                const Value *uid = data.field("UID");
+                entry.id = m_uidMode ? (uid ? uid->string() : QString()) : r.items.at(0).string();
+                if (entry.id.isEmpty())
+                    return;
+                if (const Value *flags = data.field("FLAGS")) {
+                    QStringList list;
+                    for (const Value &flag : flags->items)
+                        list << flag.string();
+                    entry.flags = list.join(QLatin1Char(' '));
                 }
-            }
-            if (entry.date.isEmpty()) {
-                if (const Value *internal = data.field("INTERNALDATE")) {
-                    // "07-Dec-2026 10:01:00 +0000" in the Date header's form.
-                    QString date = internal->string().trimmed();
-                    const qsizetype blank = date.indexOf(QLatin1Char(' '));
-                    date = date.left(blank).replace(QLatin1Char('-'), QLatin1Char(' ')) + date.mid(blank);
-                    entry.date = date;
+                if (const Value *envelope = data.field("ENVELOPE"); envelope && envelope->kind == Value::List) {
+                    if (const Value *date = envelope->at(0))
+                        entry.date = date->string();
+                    if (const Value *subject = envelope->at(1))
+                        entry.subject = subject->string();
+                    const Value *from = envelope->at(2);
+                    if (from && from->kind == Value::List && !from->items.isEmpty()) {
+                        const Value &address = from->items.first();
+                        const QString name = address.at(0) ? address.at(0)->string() : QString();
+                        const QString mailbox = address.at(2) ? address.at(2)->string() : QString();
+                        const QString host = address.at(3) ? address.at(3)->string() : QString();
+                        const QString email = host.isEmpty() ? mailbox : mailbox + QLatin1Char('@') + host;
+                        entry.from = name.isEmpty() ? email : QStringLiteral("%1 <%2>").arg(name, email);
+                    }
                 }
-            }
-            infos.append(entry);
-        });
+                if (entry.date.isEmpty()) {
+                    if (const Value *internal = data.field("INTERNALDATE")) {
+                        // "07-Dec-2026 10:01:00 +0000" in the Date header's form.
+                        QString date = internal->string().trimmed();
+                        const qsizetype blank = date.indexOf(QLatin1Char(' '));
+                        date = date.left(blank).replace(QLatin1Char('-'), QLatin1Char(' ')) + date.mid(blank);
+                        entry.date = date;
+                    }
+                }
+                infos.append(entry);
+            });
     if (ok)
         m_infos = infos;
     return ok;
@@ -749,7 +750,8 @@ bool IMAPClient::fetchBodySection(const QString &section, const QString &headerS
     QByteArray headerBlock;
     const QByteArray headerName = "BODY[" + headerSection.toLatin1() + ']';
     m_quietTransfers = true;
-    const bool headerRead = run(command("FETCH " + m_messageSet.toLatin1() + " (BODY.PEEK[" + headerSection.toLatin1() + "])"),
+    const bool headerRead
+        = run(command("FETCH " + m_messageSet.toLatin1() + " (BODY.PEEK[" + headerSection.toLatin1() + "])"),
             [&](const Value &r) {
                 if (r.items.size() < 3 || !r.items.at(1).isAtom("FETCH") || r.items.at(2).kind != Value::List)
                     return;
@@ -769,8 +771,8 @@ bool IMAPClient::fetchBodySection(const QString &section, const QString &headerS
     m_sinkSeen = false;
     const QByteArray itemName = "BODY[" + section.toLatin1() + ']';
     bool answered = false;
-    const bool ok = run(command("FETCH " + m_messageSet.toLatin1() + " (BODY.PEEK[" + section.toLatin1() + "])"),
-        [&](const Value &r) {
+    const bool ok = run(
+        command("FETCH " + m_messageSet.toLatin1() + " (BODY.PEEK[" + section.toLatin1() + "])"), [&](const Value &r) {
             if (r.items.size() < 3 || !r.items.at(1).isAtom("FETCH") || r.items.at(2).kind != Value::List)
                 return;
             const Value *content = r.items.at(2).field(itemName.constData());
@@ -815,12 +817,13 @@ bool IMAPClient::searchMessages(const QByteArray &criteria)
             ascii = false;
     }
     QStringList matches;
-    const bool ok = run(command(ascii ? "SEARCH " + criteria : "SEARCH CHARSET UTF-8 " + criteria), [&](const Value &r) {
-        if (r.items.isEmpty() || !r.items.at(0).isAtom("SEARCH"))
-            return;
-        for (qsizetype i = 1; i < r.items.size(); ++i)
-            matches << r.items.at(i).string();
-    });
+    const bool ok
+        = run(command(ascii ? "SEARCH " + criteria : "SEARCH CHARSET UTF-8 " + criteria), [&](const Value &r) {
+              if (r.items.isEmpty() || !r.items.at(0).isAtom("SEARCH"))
+                  return;
+              for (qsizetype i = 1; i < r.items.size(); ++i)
+                  matches << r.items.at(i).string();
+          });
     if (ok && !matches.isEmpty())
         m_infos.append(InfoEntry { matches.join(QLatin1Char(',')), {}, {}, {}, {} });
     return ok;

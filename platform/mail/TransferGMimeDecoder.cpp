@@ -54,8 +54,8 @@ QByteArray MailTransferDecoder::step(const QByteArray &encoded)
     char *out = nullptr;
     size_t outLength = 0;
     size_t outPrespace = 0;
-    g_mime_filter_filter(d->filter, const_cast<char *>(encoded.constData()), size_t(encoded.size()), 0, &out,
-        &outLength, &outPrespace);
+    g_mime_filter_filter(
+        d->filter, const_cast<char *>(encoded.constData()), size_t(encoded.size()), 0, &out, &outLength, &outPrespace);
     return QByteArray(out, qsizetype(outLength));
 }
 

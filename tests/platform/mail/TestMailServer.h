@@ -44,7 +44,8 @@ inline DovecotServer *testMailServer()
     QList<DovecotUser> users;
     users.append({ QStringLiteral("kit"), QStringLiteral("secret-kit"),
         { testMailFixture(QStringLiteral("plain.eml")), testMailFixture(QStringLiteral("mixed.eml")),
-            testMailFixture(QStringLiteral("related.eml")) }, {} });
+            testMailFixture(QStringLiteral("related.eml")) },
+        {} });
     QList<QByteArray> bulk;
     for (int i = 1; i <= 120; ++i)
         bulk.append(testMailMessage(i));

@@ -65,8 +65,7 @@ QList<KRDocumentInfoPtr> documentInfosForMessage(const KREmailMessageBasePtr &me
 }
 
 KRContentPreviewControllerPtr contentPreviewControllerForMessage(const KREmailMessageBasePtr &message,
-    platform::WebView *webView, const QList<KREmailMessageBodyPartBasePtr> &attachments,
-    const KREmailClientPtr &client)
+    platform::WebView *webView, const QList<KREmailMessageBodyPartBasePtr> &attachments, const KREmailClientPtr &client)
 {
     if (attachments.isEmpty())
         return webView && message ? contentPreviewControllerForRepresentation(message->representation(), webView)

@@ -273,7 +273,8 @@ void KREmailMessageHTMLRepresentationBuilder::processInlineImageBodyPart(const K
                                              "style=\"max-width:100%\"/></body></html>")
                                   .arg(localPath.toHtmlEscaped(), part->contentType().toHtmlEscaped());
     const qsizetype at = m_representationString.indexOf(localPath);
-    if (auto resource = HTMLRepresentation().HTMLInfo()->resourceMap()->resourceForLocalPath(localPath); resource && at >= 0)
+    if (auto resource = HTMLRepresentation().HTMLInfo()->resourceMap()->resourceForLocalPath(localPath);
+        resource && at >= 0)
         resource->addRange(KRRange::rangeWithLocation(quint64(at), quint64(localPath.size())));
 }
 
@@ -333,8 +334,8 @@ void KREmailMessageHTMLRepresentationBuilder::processRelatedMultipart(const KREm
             continue; // inside a reference already replaced
         rewritten += prepared.mid(copied, reference.location - copied);
         if (auto resource = map->resourceForLocalPath(reference.localPath))
-            resource->addRange(KRRange::rangeWithLocation(
-                base + quint64(rewritten.size()), quint64(reference.localPath.size())));
+            resource->addRange(
+                KRRange::rangeWithLocation(base + quint64(rewritten.size()), quint64(reference.localPath.size())));
         rewritten += reference.localPath;
         copied = reference.location + reference.length;
     }
@@ -352,7 +353,8 @@ void KREmailMessageHTMLRepresentationBuilder::processAlternativeMultipart(const 
         }
         const int mode = child->multipartMode();
         if (mode == KREmailMessageBodyPartMultipartRelated && child->headers() && child->headers()->contentTypeHeader()
-            && MPMIMETypeStringExtension::documentTypeFromMIMEType(child->headers()->contentTypeHeader()->contentTypeType())
+            && MPMIMETypeStringExtension::documentTypeFromMIMEType(
+                   child->headers()->contentTypeHeader()->contentTypeType())
                 == MPDocumentTypeWebPage) {
             processRelatedMultipart(child);
             return;

@@ -18,7 +18,8 @@ public:
     void iteratorDidStart(KREmailMessageBodyPartIterator &) override;
     std::optional<bool> iteratorShouldStartMultipart(
         KREmailMessageBodyPartIterator &, const KREmailMessageBodyPartBasePtr &part) override;
-    void iteratorDidFindSinglePart(KREmailMessageBodyPartIterator &, const KREmailMessageBodyPartBasePtr &part) override;
+    void iteratorDidFindSinglePart(
+        KREmailMessageBodyPartIterator &, const KREmailMessageBodyPartBasePtr &part) override;
     void iteratorDidFinish(KREmailMessageBodyPartIterator &) override;
 
 protected:

@@ -235,8 +235,7 @@ QString KRIPWorksSSLIMAPSClient::fetchMessagePartHeadersString(const QString &pa
         throw KRIPWorksException { QStringLiteral("IMAPError"), QStringLiteral("Invalid part %1").arg(partID) };
     }
     // PEEK: reading a part's header must not mark the message read either.
-    const bool ok
-        = sendCommand("UID FETCH " + messageSet().toLatin1() + " BODY.PEEK[" + partID.toLatin1() + ".MIME]");
+    const bool ok = sendCommand("UID FETCH " + messageSet().toLatin1() + " BODY.PEEK[" + partID.toLatin1() + ".MIME]");
     QString headers = m_transferData.value_or(QString());
     m_transferData.reset();
     if (!ok)

@@ -69,12 +69,14 @@ public:
     KREmailMessageBodyPartBasePtr initializeEmailMessageBody(const KREmailMessageBasePtr &message);
     static KRIPWorksIMAPEmailMessageBodyPartPtr initializeEmailMessageBody(
         const KREmailMessageBasePtr &message, const KRIMAPBodyStructurePtr &structure);
-    static void setupBodyPart(const KRIPWorksIMAPEmailMessageBodyPartPtr &part, const KRIMAPBodyStructurePtr &structure);
+    static void setupBodyPart(
+        const KRIPWorksIMAPEmailMessageBodyPartPtr &part, const KRIMAPBodyStructurePtr &structure);
     void fetchEmailMessageBodyHeaders(const KREmailMessageBasePtr &message);
     QString fetchMessagePartHeadersString(const QString &partID);
     static bool shouldFetcheEmailMessageBodyPart(const KREmailMessageBodyPartBasePtr &part);
     // In the private temporary folder, named by server, user, mailbox, UID and part.
-    QString generateFilePathForMessage(const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part) const;
+    QString generateFilePathForMessage(
+        const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part) const;
 
     // The search key for a criteria code and a text; nullopt for an unknown code. A text with CR or
     // LF raises: it could end the command.

@@ -14,7 +14,8 @@ namespace {
 // A fixture message decoded as POP3 delivers it: headers from its header block, body parsed.
 std::shared_ptr<KRIPWorksEmailMessage> representationFixtureMessage(const QString &name)
 {
-    const QString path = testsupport::sourcePath(QStringLiteral("tests/Sources/Controllers/ContentSources/Email/fixtures/") + name);
+    const QString path
+        = testsupport::sourcePath(QStringLiteral("tests/Sources/Controllers/ContentSources/Email/fixtures/") + name);
     QByteArray text = testsupport::readFile(path);
     text.replace("\r\n", "\n");
     const QByteArray headers = text.left(text.indexOf("\n\n")).replace("\n", "\r\n");
@@ -26,7 +27,8 @@ std::shared_ptr<KRIPWorksEmailMessage> representationFixtureMessage(const QStrin
     return message;
 }
 
-std::shared_ptr<KREmailMessageHTMLRepresentation> htmlRepresentationOf(const std::shared_ptr<KRIPWorksEmailMessage> &message)
+std::shared_ptr<KREmailMessageHTMLRepresentation> htmlRepresentationOf(
+    const std::shared_ptr<KRIPWorksEmailMessage> &message)
 {
     return std::dynamic_pointer_cast<KREmailMessageHTMLRepresentation>(
         message->representationWithMIMEType(QStringLiteral("text/html")));
@@ -50,7 +52,8 @@ TEST(KREmailMessageRepresentation, RelatedImagesBecomeResourcesWithRewrittenSour
     EXPECT_EQ(info->title(), message->subject());
     const QString page = representationPage(representation);
     EXPECT_FALSE(page.contains(QLatin1String("cid:")));
-    EXPECT_TRUE(page.contains(QLatin1String("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/>")));
+    EXPECT_TRUE(
+        page.contains(QLatin1String("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/>")));
     const auto resources = info->resourceMap()->resourcesInfo();
     ASSERT_EQ(resources.size(), 2);
     const QStringList expected { QStringLiteral("resources/resource.png"), QStringLiteral("resources/resource_1.png") };
@@ -109,7 +112,8 @@ TEST(KREmailMessageRepresentation, ChoosesWhatAPageShows)
     const auto markupMessage = representationFixtureMessage(QStringLiteral("markup-plain.eml"));
     const auto markup = htmlRepresentationOf(markupMessage);
     const QString page = representationPage(markup);
-    EXPECT_TRUE(page.contains(QLatin1String("<img src=\"resources/resource.png\" type=\"image/png\" style=\"max-width:100%\"/>")));
+    EXPECT_TRUE(page.contains(
+        QLatin1String("<img src=\"resources/resource.png\" type=\"image/png\" style=\"max-width:100%\"/>")));
     ASSERT_EQ(markup->HTMLInfo()->resourceMap()->resourcesInfo().size(), 1);
     EXPECT_TRUE(markup->HTMLInfo()->resourceMap()->resourcesInfo().first()->URL().toString().startsWith("cid:"));
 }

@@ -220,7 +220,8 @@ TEST(KRIPWorksSSLIMAPSClient, BodyDownloadFetchesTextAndImageButNotThePdfWithout
     provider.setDelegate(&recorder);
     const KREmailBoxBasePtr inbox = listInbox(provider, recorder);
     ASSERT_TRUE(inbox);
-    const KREmailMessageBasePtr message = imapsMessageWithSubject(recorder.messages, QStringLiteral("Quarterly report"));
+    const KREmailMessageBasePtr message
+        = imapsMessageWithSubject(recorder.messages, QStringLiteral("Quarterly report"));
     ASSERT_TRUE(message);
     EXPECT_FALSE(message->isSeen());
 
@@ -245,9 +246,9 @@ TEST(KRIPWorksSSLIMAPSClient, BodyDownloadFetchesTextAndImageButNotThePdfWithout
     ASSERT_TRUE(png.open(QIODevice::ReadOnly));
     EXPECT_TRUE(png.readAll().startsWith("\x89PNG")); // decoded from base64
     // The file is named by server, user, mailbox, UID and part, in the private folder.
-    EXPECT_EQ(QFileInfo(png).absolutePath(), QFileInfo(platform::StandardPaths::temporaryDirectory()).absoluteFilePath());
-    EXPECT_EQ(QFileInfo(png).fileName(),
-        QStringLiteral("127.0.0.1_imapflags_INBOX_%1_1.2").arg(message->serverID()));
+    EXPECT_EQ(
+        QFileInfo(png).absolutePath(), QFileInfo(platform::StandardPaths::temporaryDirectory()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(png).fileName(), QStringLiteral("127.0.0.1_imapflags_INBOX_%1_1.2").arg(message->serverID()));
     const KREmailMessageBodyPartBasePtr pdf = parts.value(QStringLiteral("3"));
     EXPECT_EQ(pdf->fileName(), QStringLiteral("report.pdf"));
     EXPECT_FALSE(pdf->isLoaded());
@@ -477,4 +478,35 @@ TEST(KRIPWorksSSLIMAPSClient, LowerCaseSeenFlagAndAnEmptyTextPartThatCannotBeFet
     // The progress timer ended with the download: advancing the clock reports nothing more.
     manualClock.advance(std::chrono::seconds(1));
     EXPECT_EQ(progress.size(), 2);
+}
+
+TEST(KRIPWorksSSLIMAPSClient, InterruptWhileWaitingForTheServerIsReportedAsAnInterruption)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    auto account = imapsAccount(QStringLiteral("imap"), silent.serverPort());
+    account->setUsingSSL(false);
+    KRIPWorksEmailClientProvider provider(account);
+    QList<QTcpSocket *> kept;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket *socket = silent.nextPendingConnection())
+            kept.append(socket);
+        provider.interrupt();
+    });
+    bool interrupted = false;
+    struct InterruptSeen : IMAPSProviderRecorder
+    {
+        bool *seen = nullptr;
+        void emailClientProviderDidInterruptWithError(KREmailClientProvider *, const KRErrorPtr &) override
+        {
+            *seen = true;
+        }
+    } interruptSeen;
+    interruptSeen.seen = &interrupted;
+    provider.setDelegate(&interruptSeen);
+    provider.fetchEmailBoxes();
+    EXPECT_TRUE(interrupted);
+    EXPECT_TRUE(interruptSeen.calls.isEmpty());
+    EXPECT_EQ(kept.size(), 1);
+    EXPECT_FALSE(provider.isConnected());
 }
