@@ -410,6 +410,8 @@ public:
     quint16 port() const { return m_server.serverPort(); }
 
 private:
+    // Lines of a literal are content, whatever they look like.
+    static QByteArray partContent() { return "hello\r\n* 9 EXISTS\r\nA0008 OK done\r\n"; }
     static QByteArray literal(const QByteArray &text) { return '{' + QByteArray::number(text.size()) + "}\r\n" + text; }
     static void answer(QTcpSocket *socket, const QByteArray &line)
     {
@@ -424,7 +426,7 @@ private:
         else if (command.startsWith("UID FETCH 7 (UID FLAGS"))
             socket->write("* 1 FETCH (UID 7 FLAGS (\\seen) INTERNALDATE \"07-Dec-2026 10:01:00 +0000\" ENVELOPE "
                           "(NIL \"Lower\" ((\"A\" NIL \"a\" \"x.org\")) NIL NIL NIL NIL NIL NIL NIL) BODYSTRUCTURE "
-                          "((\"text\" \"plain\" (\"charset\" \"utf-8\") NIL NIL \"7bit\" 5 1 NIL NIL NIL NIL)"
+                          "((\"text\" \"plain\" (\"charset\" \"utf-8\") NIL NIL \"7bit\" 34 3 NIL NIL NIL NIL)"
                           "(\"text\" \"plain\" (\"charset\" \"utf-8\") NIL NIL \"7bit\" 0 0 NIL NIL NIL NIL) "
                           "\"mixed\" (\"boundary\" \"b\") NIL NIL NIL))\r\n"
                 + ok);
@@ -432,7 +434,7 @@ private:
             socket->write("* 1 FETCH (UID 7 BODY[" + command.mid(command.indexOf('[') + 1, 1) + ".MIME] "
                 + literal(header) + ")\r\n" + ok);
         else if (command == "UID FETCH 7 (BODY.PEEK[1])")
-            socket->write("* 1 FETCH (UID 7 BODY[1] " + literal("hello") + ")\r\n" + ok);
+            socket->write("* 1 FETCH (UID 7 BODY[1] " + literal(partContent()) + ")\r\n" + ok);
         else if (command.startsWith("LOGIN"))
             socket->write(ok);
         else
@@ -464,6 +466,7 @@ TEST(KRIPWorksSSLIMAPSClient, LowerCaseSeenFlagAndAnEmptyTextPartThatCannotBeFet
     EXPECT_TRUE(message->isSeen());
     EXPECT_EQ(message->subject(), QStringLiteral("Lower"));
     EXPECT_EQ(message->serverID(), QStringLiteral("7"));
+    EXPECT_TRUE(message->date().isValid()); // from the internal date
 
     QList<float> progress;
     const KREmailMessageBodyPartBasePtr body
@@ -472,7 +475,8 @@ TEST(KRIPWorksSSLIMAPSClient, LowerCaseSeenFlagAndAnEmptyTextPartThatCannotBeFet
     EXPECT_TRUE(message->didLoadBody());
     const QList<KREmailMessageBodyPartBasePtr> parts = body->emailBodyParts();
     ASSERT_EQ(parts.size(), 2);
-    EXPECT_EQ(parts.at(0)->textString(), QStringLiteral("hello"));
+    EXPECT_EQ(parts.at(0)->textString(), QStringLiteral("hello\r\n* 9 EXISTS\r\nA0008 OK done\r\n"));
+    EXPECT_EQ(client.messageCount(), 1);
     EXPECT_FALSE(parts.at(1)->isLoaded());
     EXPECT_EQ(progress, (QList<float> { 0.0f, 1.0f }));
     // The progress timer ended with the download: advancing the clock reports nothing more.
