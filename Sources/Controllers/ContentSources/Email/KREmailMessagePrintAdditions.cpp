@@ -2,20 +2,7 @@
 
 #include "KREmailMessageBase.h"
 
-#include "platform/Bundle.h"
 #include "platform/web/WebView.h"
-
-KREmailMessageRepresentationDocumentInfo::KREmailMessageRepresentationDocumentInfo(
-    const KREmailMessageRepresentationBasePtr &representation)
-    : m_representation(representation)
-{
-    if (!representation)
-        return;
-    setFile(representation->file());
-    setMIMEType(representation->MIMEType());
-    const QString subject = representation->emailMessage() ? representation->emailMessage()->subject() : QString();
-    setTitle(subject.isEmpty() ? platform::localizedString(QStringLiteral("cEmail")) : subject);
-}
 
 namespace KREmailMessagePrintAdditions {
 

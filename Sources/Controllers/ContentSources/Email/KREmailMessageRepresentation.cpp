@@ -1,6 +1,7 @@
 #include "KREmailMessageRepresentation.h"
 
-#include "KREmailMessageRepresentationBuilderBase.h"
+#include "KREmailMessageHTMLRepresentationBuilder.h"
+#include "KREmailMessageTXTRepresentationBuilder.h"
 
 #include <QtCore/QHash>
 

@@ -29,6 +29,11 @@ protected:
     virtual void processSinglePart(const KREmailMessageBodyPartBasePtr &) { }
     virtual void processRelatedMultipart(const KREmailMessageBodyPartBasePtr &) { }
     virtual void processAlternativeMultipart(const KREmailMessageBodyPartBasePtr &) { }
+    static QString newRepresentationName(); // a new upper-case UUID
+    static bool isWebPagePart(const KREmailMessageBodyPartBasePtr &part);
+    static bool isTextPart(const KREmailMessageBodyPartBasePtr &part);
+    // Failures leave an empty or missing document, which shows as empty.
+    static void writeUTF8(const QString &path, const QString &text);
     // Walks a part with this builder as delegate inside the running walk: the page goes on.
     void walkNestedPart(const KREmailMessageBodyPartBasePtr &part);
 
@@ -41,49 +46,13 @@ private:
     int m_nestedWalks = 0;
 };
 
-// The HTML page of a message: "index.html" and its "resources" folder.
-class KREmailMessageHTMLRepresentationBuilder : public KREmailMessageRepresentationBuilderBase
+// What the registry holds: each build gets a builder of its own, as builders keep one walk's state.
+template <typename Builder> class KREmailMessageFreshRepresentationBuilder : public KREmailMessageRepresentationBuilder
 {
 public:
-    static std::shared_ptr<KREmailMessageRepresentationBuilder> builder();
-
-    // The document that shows a plain text: wrapping styles, the text escaped inside "pre".
-    static QString plainTextPage(const QString &text);
-    // Body and html elements where missing, base elements removed, the UTF-8 meta element added.
-    static QString preprocessHTMLString(const QString &text);
-
-protected:
-    KREmailMessageRepresentationBasePtr generateRepresentation() override;
-    void onStart() override;
-    void onFinish() override;
-    void processSinglePart(const KREmailMessageBodyPartBasePtr &part) override;
-    void processRelatedMultipart(const KREmailMessageBodyPartBasePtr &part) override;
-    void processAlternativeMultipart(const KREmailMessageBodyPartBasePtr &part) override;
-
-private:
-    KREmailMessageHTMLRepresentation &HTMLRepresentation() const;
-    void processHTMLPart(const KREmailMessageBodyPartBasePtr &part);
-    void processPlainTextPart(const KREmailMessageBodyPartBasePtr &part);
-    // The resource's local path ("resources/<name>"), null for a part without a file.
-    QString processResourcePart(const KREmailMessageBodyPartBasePtr &part);
-    void processInlineImageBodyPart(const KREmailMessageBodyPartBasePtr &part);
-
-    QString m_representationString;
-};
-
-// The plain text of a message in one UTF-8 file.
-class KREmailMessageTXTRepresentationBuilder : public KREmailMessageRepresentationBuilderBase
-{
-public:
-    static std::shared_ptr<KREmailMessageRepresentationBuilder> builder();
-
-protected:
-    KREmailMessageRepresentationBasePtr generateRepresentation() override;
-    void onStart() override;
-    void onFinish() override;
-    void processSinglePart(const KREmailMessageBodyPartBasePtr &part) override;
-    void processAlternativeMultipart(const KREmailMessageBodyPartBasePtr &part) override;
-
-private:
-    QString m_representationString;
+    KREmailMessageRepresentationPtr buildRepresentationForEmailMessage(KREmailMessageBase &message) override
+    {
+        Builder builder;
+        return builder.buildRepresentationForEmailMessage(message);
+    }
 };

@@ -1,5 +1,5 @@
+#include "Sources/Controllers/ContentSources/Email/KREmailMessageHTMLRepresentationBuilder.h"
 #include "Sources/Controllers/ContentSources/Email/KREmailMessagePrintAdditions.h"
-#include "Sources/Controllers/ContentSources/Email/KREmailMessageRepresentationBuilderBase.h"
 #include "Sources/Controllers/ContentSources/Email/KRIPWorksEmailMessage.h"
 #include "platform/Bundle.h"
 #include "tests/support/TestSupport.h"
