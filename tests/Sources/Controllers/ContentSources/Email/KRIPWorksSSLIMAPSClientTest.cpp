@@ -394,13 +394,16 @@ namespace {
 class ScriptedIMAPLineServer : public QObject
 {
 public:
+    // Runs before the first part's content is sent (while the client waits for it).
+    std::function<void()> beforePart;
+
     ScriptedIMAPLineServer()
     {
         m_server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 socket->write("* OK ready\r\n");
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     while (socket->canReadLine())
                         answer(socket, socket->readLine().trimmed());
                 });
@@ -413,7 +416,7 @@ private:
     // Lines of a literal are content, whatever they look like.
     static QByteArray partContent() { return "hello\r\n* 9 EXISTS\r\nA0008 OK done\r\n"; }
     static QByteArray literal(const QByteArray &text) { return '{' + QByteArray::number(text.size()) + "}\r\n" + text; }
-    static void answer(QTcpSocket *socket, const QByteArray &line)
+    void answer(QTcpSocket *socket, const QByteArray &line)
     {
         const QByteArray tag = line.left(line.indexOf(' '));
         const QByteArray command = line.mid(tag.size() + 1);
@@ -433,9 +436,11 @@ private:
         else if (command.endsWith(".MIME]") || command.endsWith(".MIME])"))
             socket->write("* 1 FETCH (UID 7 BODY[" + command.mid(command.indexOf('[') + 1, 1) + ".MIME] "
                 + literal(header) + ")\r\n" + ok);
-        else if (command == "UID FETCH 7 (BODY.PEEK[1])")
+        else if (command == "UID FETCH 7 (BODY.PEEK[1])") {
+            if (beforePart)
+                beforePart();
             socket->write("* 1 FETCH (UID 7 BODY[1] " + literal(partContent()) + ")\r\n" + ok);
-        else if (command.startsWith("LOGIN"))
+        } else if (command.startsWith("LOGIN"))
             socket->write(ok);
         else
             socket->write(tag + " NO unavailable\r\n");
@@ -450,6 +455,8 @@ TEST(KRIPWorksSSLIMAPSClient, LowerCaseSeenFlagAndAnEmptyTextPartThatCannotBeFet
 {
     platform::ScopedManualScheduler manualClock;
     ScriptedIMAPLineServer peer;
+    // The progress timer reports every 0.25 s while the download waits.
+    peer.beforePart = [&] { manualClock.advance(std::chrono::milliseconds(500)); };
     KRIPWorksSSLIMAPSClient client;
     client.setMailServer(QStringLiteral("127.0.0.1"));
     client.setMailPort(peer.port());
@@ -478,10 +485,10 @@ TEST(KRIPWorksSSLIMAPSClient, LowerCaseSeenFlagAndAnEmptyTextPartThatCannotBeFet
     EXPECT_EQ(parts.at(0)->textString(), QStringLiteral("hello\r\n* 9 EXISTS\r\nA0008 OK done\r\n"));
     EXPECT_EQ(client.messageCount(), 1);
     EXPECT_FALSE(parts.at(1)->isLoaded());
-    EXPECT_EQ(progress, (QList<float> { 0.0f, 1.0f }));
+    EXPECT_EQ(progress, (QList<float> { 0.0f, 0.0f, 0.0f, 1.0f }));
     // The progress timer ended with the download: advancing the clock reports nothing more.
     manualClock.advance(std::chrono::seconds(1));
-    EXPECT_EQ(progress.size(), 2);
+    EXPECT_EQ(progress.size(), 4);
 }
 
 TEST(KRIPWorksSSLIMAPSClient, InterruptWhileWaitingForTheServerIsReportedAsAnInterruption)
