@@ -175,6 +175,12 @@ void MailTransport::addTrustedAuthority(const QByteArray &pem)
         mailAuthorities().append(pem);
 }
 
+QList<QByteArray> MailTransport::trustedAuthorities()
+{
+    QMutexLocker lock(&mailAuthoritiesMutex());
+    return mailAuthorities();
+}
+
 bool MailTransport::connect()
 {
     if (m_host.isEmpty() || m_port <= 0 || m_port > 65535) {

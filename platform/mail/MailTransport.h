@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <atomic>
@@ -26,6 +27,8 @@ public:
 
     // An authority trusted beside the system's (PEM), for every later connection of the process.
     static void addTrustedAuthority(const QByteArray &pem);
+    // The authorities added so far (PEM), for the kit's other connections.
+    static QList<QByteArray> trustedAuthorities();
 
     void setServer(const QString &host) { m_host = host; }
     QString server() const { return m_host; }

@@ -159,15 +159,20 @@ std::unique_ptr<DovecotServer> DovecotServer::start(const QList<DovecotUser> &us
     QByteArray passwd;
     for (const DovecotUser &user : users) {
         passwd += user.name.toUtf8() + ":{PLAIN}" + user.password.toUtf8() + "::::::\n";
-        const QString box = server->maildir(user.name);
-        QDir().mkpath(box + QStringLiteral("/tmp"));
-        QDir().mkpath(box + QStringLiteral("/new"));
-        QDir().mkpath(box + QStringLiteral("/cur"));
-        // Names sort in message order; dovecot numbers them by that order.
-        for (int i = 0; i < user.messages.size(); ++i) {
-            QByteArray text = user.messages.at(i);
-            text.replace("\r\n", "\n");
-            writeFile(QStringLiteral("%1/cur/%2.M%3P1.orvio:2,").arg(box).arg(1000000 + i).arg(i), text);
+        const QString home = server->maildir(user.name);
+        QMap<QString, QList<QByteArray>> folders = user.folders;
+        folders.insert(QString(), user.messages);
+        for (auto folder = folders.cbegin(); folder != folders.cend(); ++folder) {
+            const QString box = folder.key().isEmpty() ? home : home + QLatin1Char('/') + folder.key();
+            QDir().mkpath(box + QStringLiteral("/tmp"));
+            QDir().mkpath(box + QStringLiteral("/new"));
+            QDir().mkpath(box + QStringLiteral("/cur"));
+            // Names sort in message order; dovecot numbers them by that order.
+            for (int i = 0; i < folder.value().size(); ++i) {
+                QByteArray text = folder.value().at(i);
+                text.replace("\r\n", "\n");
+                writeFile(QStringLiteral("%1/cur/%2.M%3P1.orvio:2,").arg(box).arg(1000000 + i).arg(i), text);
+            }
         }
     }
     writeFile(server->folder + QStringLiteral("/users"), passwd);

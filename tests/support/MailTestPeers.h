@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QMap>
 #include <QtCore/QProcess>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -34,6 +35,9 @@ struct DovecotUser
     QString name;
     QString password;
     QList<QByteArray> messages;
+    // Further folders: the Maildir++ folder name (".INBOX.Work", modified UTF-7 for other letters)
+    // and its messages.
+    QMap<QString, QList<QByteArray>> folders;
 };
 
 // A private dovecot on loopback: POP3 and IMAP, each with a TLS port (the test authority's

@@ -28,21 +28,43 @@ inline QByteArray testMailFixture(const QString &name)
 
 // Users: "kit" (three fixture messages), "bulk" (120 generated ones), "deleter" and "missing" (four
 // generated ones each, changed by their tests), "form@example.org" (one message; known by its long
-// name only), all with the password "secret-" + the user name.
+// name only), "imap" (the IMAP fixture: imapFixtureMessages() and 21 generated ones in INBOX, two in
+// INBOX.Work, one in INBOX.Résumé, and INBOX.Archive only as the parent of INBOX.Archive.2024) and
+// "imapflags" (the first IMAP fixture message, changed by its test), all with the password
+// "secret-" + the user name.
+inline QStringList imapFixtureMessages()
+{
+    return { QStringLiteral("imap-pdf-image.eml"), QStringLiteral("related.eml"), QStringLiteral("markup-plain.eml"),
+        QStringLiteral("alternative.eml"), QStringLiteral("two-plain.eml"), QStringLiteral("signed.eml"),
+        QStringLiteral("mixed-in-alternative.eml"), QStringLiteral("plain.eml"), QStringLiteral("search-marks.eml") };
+}
+
 inline DovecotServer *testMailServer()
 {
     QList<DovecotUser> users;
     users.append({ QStringLiteral("kit"), QStringLiteral("secret-kit"),
         { testMailFixture(QStringLiteral("plain.eml")), testMailFixture(QStringLiteral("mixed.eml")),
-            testMailFixture(QStringLiteral("related.eml")) } });
+            testMailFixture(QStringLiteral("related.eml")) },
+        {} });
     QList<QByteArray> bulk;
     for (int i = 1; i <= 120; ++i)
         bulk.append(testMailMessage(i));
-    users.append({ QStringLiteral("bulk"), QStringLiteral("secret-bulk"), bulk });
+    users.append({ QStringLiteral("bulk"), QStringLiteral("secret-bulk"), bulk, {} });
     const QList<QByteArray> four { testMailMessage(1), testMailMessage(2), testMailMessage(3), testMailMessage(4) };
-    users.append({ QStringLiteral("deleter"), QStringLiteral("secret-deleter"), four });
-    users.append({ QStringLiteral("missing"), QStringLiteral("secret-missing"), four });
-    users.append({ QStringLiteral("form@example.org"), QStringLiteral("secret-form"), { testMailMessage(1) } });
+    users.append({ QStringLiteral("deleter"), QStringLiteral("secret-deleter"), four, {} });
+    users.append({ QStringLiteral("missing"), QStringLiteral("secret-missing"), four, {} });
+    users.append({ QStringLiteral("form@example.org"), QStringLiteral("secret-form"), { testMailMessage(1) }, {} });
+    DovecotUser imap { QStringLiteral("imap"), QStringLiteral("secret-imap"), {}, {} };
+    for (const QString &name : imapFixtureMessages())
+        imap.messages.append(testMailFixture(name));
+    for (int i = imap.messages.size() + 1; i <= 30; ++i)
+        imap.messages.append(testMailMessage(i));
+    imap.folders.insert(QStringLiteral(".INBOX.Work"), { testMailMessage(101), testMailMessage(102) });
+    imap.folders.insert(QStringLiteral(".INBOX.R&AOk-sum&AOk-"), { testMailMessage(103) });
+    imap.folders.insert(QStringLiteral(".INBOX.Archive.2024"), { testMailMessage(104) });
+    users.append(imap);
+    users.append({ QStringLiteral("imapflags"), QStringLiteral("secret-imapflags"),
+        { testMailFixture(imapFixtureMessages().constFirst()), testMailMessage(2) }, {} });
     DovecotServer *server = DovecotServer::shared(users);
     if (server)
         platform::MailTransport::addTrustedAuthority(MailCertificateFiles::shared()->authorityCertificate());

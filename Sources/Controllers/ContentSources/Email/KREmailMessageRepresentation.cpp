@@ -1,5 +1,8 @@
 #include "KREmailMessageRepresentation.h"
 
+#include "KREmailMessageHTMLRepresentationBuilder.h"
+#include "KREmailMessageTXTRepresentationBuilder.h"
+
 #include <QtCore/QHash>
 
 #include <mutex>
@@ -9,7 +12,11 @@ namespace {
 struct EmailRepresentationBuilders
 {
     std::mutex lock;
-    QHash<QString, std::shared_ptr<KREmailMessageRepresentationBuilder>> builders;
+    // The page and the text of a message.
+    QHash<QString, std::shared_ptr<KREmailMessageRepresentationBuilder>> builders {
+        { QStringLiteral("text/html"), KREmailMessageHTMLRepresentationBuilder::builder() },
+        { QStringLiteral("text/plain"), KREmailMessageTXTRepresentationBuilder::builder() },
+    };
 };
 
 EmailRepresentationBuilders &emailRepresentationBuilders()

@@ -5,15 +5,19 @@
 #include <memory>
 
 class KREmailMessageBase;
+namespace platform {
+class WebView;
+}
 
-// A printable form of a message (an HTML or a text page). The builders live with the printable
-// representations and register here by MIME type; until one registers, none is built.
+// A printable form of a message (an HTML or a text page). The page and text builders are there
+// from the start; others may register by MIME type.
 class KREmailMessageRepresentation
 {
 public:
     virtual ~KREmailMessageRepresentation() = default;
     // Releases what the representation made (its files); called when its message goes.
     virtual void invalidate() { }
+    virtual void loadToWebView(platform::WebView *) { }
 };
 using KREmailMessageRepresentationPtr = std::shared_ptr<KREmailMessageRepresentation>;
 

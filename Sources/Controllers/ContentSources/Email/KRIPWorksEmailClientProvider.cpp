@@ -1,6 +1,7 @@
 #include "KRIPWorksEmailClientProvider.h"
 
 #include "KRErrorEmailClientError.h"
+#include "KRIPWorksSSLIMAPSClient.h"
 #include "KRIPWorksSSLPOPSClient.h"
 
 #include "foundation/MPReachability.h"
@@ -23,6 +24,7 @@ QHash<QString, KRIPWorksEmailClientProvider::EmailClientMaker> &ipworksClientMak
 {
     static QHash<QString, KRIPWorksEmailClientProvider::EmailClientMaker> makers {
         { KREmailAccountBase::POP3Protocol, [] { return std::make_shared<KRIPWorksSSLPOPSClient>(); } },
+        { KREmailAccountBase::IMAPProtocol, [] { return std::make_shared<KRIPWorksSSLIMAPSClient>(); } },
     };
     return makers;
 }

@@ -143,5 +143,5 @@ TEST(KREmailBoxBaseTest, MessageFieldsFromHeaders)
     EXPECT_EQ(message->subject(), QString::fromUtf8("café"));
     EXPECT_EQ(message->senderAddress(), QString("b@x.org"));
     EXPECT_TRUE(message->senderName().isNull());
-    EXPECT_FALSE(message->representation()); // no builder registered
+    EXPECT_FALSE(message->representation()); // no body, nothing to show
 }

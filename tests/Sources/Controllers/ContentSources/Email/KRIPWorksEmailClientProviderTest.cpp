@@ -2,6 +2,7 @@
 #include "KREmailAccountBase.h"
 #include "KRErrorEmailClientError.h"
 #include "KRIPWorksEmailMessage.h"
+#include "KRIPWorksSSLIMAPSClient.h"
 
 #include "../../../../platform/mail/TestMailServer.h"
 #include "platform/Bundle.h"
@@ -489,5 +490,7 @@ TEST(KRIPWorksEmailClientProvider, SelectsTheInboxOrElseTheFirstListedBox)
         const bool hasNoselect = c.list.constFirst().second.contains(QStringLiteral("Noselect"));
         EXPECT_EQ(selectable, c.list.size() - (hasNoselect ? 1 : 0));
     }
-    KRIPWorksEmailClientProvider::registerEmailClientClass(QStringLiteral("IMAP"), {});
+    // The real IMAP client again for the tests that follow.
+    KRIPWorksEmailClientProvider::registerEmailClientClass(
+        QStringLiteral("IMAP"), [] { return std::make_shared<KRIPWorksSSLIMAPSClient>(); });
 }

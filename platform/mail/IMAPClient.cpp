@@ -1,0 +1,437 @@
+#include "IMAPClient.h"
+
+#include "IMAPClientPrivate.h"
+
+#include "MailTransferDecoder.h"
+#include "MailTransport.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslSocket>
+
+namespace platform {
+
+namespace {
+
+// A wait slice: how long one wait for the socket may keep the thread's events waiting.
+constexpr int kIMAPSliceMs = 20;
+// Literals kept in memory (headers, structures, envelopes); body contents go to files instead.
+constexpr qint64 kIMAPMaximumKeptLiteral = 32 * 1024 * 1024;
+// A response line without its literals.
+constexpr qsizetype kIMAPMaximumLine = 1024 * 1024;
+
+// "{n}" at the end of a line: n, else -1.
+qint64 imapTrailingLiteral(const QByteArray &line)
+{
+    if (!line.endsWith('}'))
+        return -1;
+    const qsizetype open = line.lastIndexOf('{');
+    if (open < 0 || line.size() - open - 2 < 1 || line.size() - open - 2 > 12)
+        return -1;
+    bool ok = false;
+    const qint64 n = line.mid(open + 1, line.size() - open - 2).toLongLong(&ok);
+    return ok && n >= 0 ? n : -1;
+}
+
+// The section of a "BODY[section]" item (origin "<n>" allowed) that the text before a literal ends
+// with, upper-cased; null when it ends with no such item.
+QByteArray imapBodySectionBefore(const QByteArray &text)
+{
+    QByteArray t = text;
+    if (!t.endsWith(' '))
+        return {};
+    t.chop(1);
+    if (t.endsWith('>')) {
+        const qsizetype origin = t.lastIndexOf('<');
+        if (origin < 0)
+            return {};
+        t.truncate(origin);
+    }
+    if (!t.endsWith(']'))
+        return {};
+    const qsizetype open = t.lastIndexOf("BODY[");
+    const qsizetype openLower = t.lastIndexOf("body[");
+    const qsizetype start = std::max(open, openLower);
+    if (start < 0)
+        return {};
+    return t.mid(start + 5, t.size() - start - 6).toUpper();
+}
+
+} // namespace
+
+IMAPClient::IMAPClient() = default;
+
+IMAPClient::~IMAPClient()
+{
+    closeSession();
+}
+
+QByteArray IMAPClient::astring(const QString &text, bool allowLiteral)
+{
+    const QByteArray bytes = text.toUtf8();
+    bool needsLiteral = false;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == '\r' || u == '\n' || u == 0 || u >= 0x80)
+            needsLiteral = true;
+        if ((u == '\r' || u == '\n' || u == 0) && !allowLiteral)
+            return {};
+    }
+    if (needsLiteral) {
+        if (!allowLiteral)
+            return {};
+        return '{' + QByteArray::number(bytes.size()) + "}\r\n" + bytes;
+    }
+    QByteArray quoted = bytes;
+    quoted.replace('\\', "\\\\").replace('"', "\\\"");
+    return '"' + quoted + '"';
+}
+
+bool IMAPClient::fail(int code, const QString &reason, const QString &serverText)
+{
+    m_lastErrorCode = code;
+    m_lastReason = reason;
+    m_lastError = serverText;
+    if (!serverText.isEmpty() && !reason.contains(serverText))
+        m_lastReason += QStringLiteral(" (server: %1)").arg(serverText);
+    return false;
+}
+
+void IMAPClient::closeSession()
+{
+    m_connected = false;
+    m_input.clear();
+    if (m_socket) {
+        m_socket->abort();
+        m_socket.reset();
+    }
+}
+
+bool IMAPClient::requireConnection()
+{
+    if (!m_connected || !m_socket)
+        return fail(NotConnected, QStringLiteral("Not connected"));
+    return true;
+}
+
+void IMAPClient::doEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void IMAPClient::interrupt()
+{
+    if (m_busy.load())
+        m_interruptRequested = true;
+}
+
+bool IMAPClient::waitForBytes()
+{
+    for (;;) {
+        if (m_interruptRequested.load()) {
+            closeSession();
+            return fail(Interrupted, QStringLiteral("Operation interrupted"));
+        }
+        if (m_socket->bytesAvailable() > 0) {
+            m_input += m_socket->readAll();
+            return true;
+        }
+        if (m_socket->state() != QAbstractSocket::ConnectedState) {
+            const QString reason = m_socket->errorString();
+            closeSession();
+            return fail(ConnectionFailed, QStringLiteral("Connection closed: %1").arg(reason));
+        }
+        m_socket->waitForReadyRead(kIMAPSliceMs);
+        QCoreApplication::processEvents();
+    }
+}
+
+bool IMAPClient::readLine(QByteArray &line)
+{
+    for (;;) {
+        const qsizetype end = m_input.indexOf("\r\n");
+        if (end >= 0) {
+            line = m_input.left(end);
+            m_input.remove(0, end + 2);
+            return true;
+        }
+        if (m_input.size() > kIMAPMaximumLine) {
+            closeSession();
+            return fail(ProtocolError, QStringLiteral("Response line too long"));
+        }
+        if (!waitForBytes())
+            return false;
+    }
+}
+
+bool IMAPClient::writeBytes(const QByteArray &bytes)
+{
+    m_socket->write(bytes);
+    while (m_socket->bytesToWrite() > 0) {
+        if (m_interruptRequested.load()) {
+            closeSession();
+            return fail(Interrupted, QStringLiteral("Operation interrupted"));
+        }
+        if (m_socket->state() != QAbstractSocket::ConnectedState) {
+            const QString reason = m_socket->errorString();
+            closeSession();
+            return fail(ConnectionFailed, QStringLiteral("Connection closed: %1").arg(reason));
+        }
+        m_socket->waitForBytesWritten(kIMAPSliceMs);
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+bool IMAPClient::readResponse(Response &response)
+{
+    response = {};
+    QByteArray line;
+    if (!readLine(line))
+        return false;
+    response.firstLine = line;
+    for (;;) {
+        const qint64 n = imapTrailingLiteral(line);
+        if (n < 0) {
+            response.wire += line;
+            break;
+        }
+        const QByteArray before = line.left(line.lastIndexOf('{'));
+        const QByteArray section = imapBodySectionBefore(before);
+        const bool toFile = m_sinkFile && !section.isEmpty() && section == m_sinkSection;
+        const bool reported = !section.isEmpty() && !m_quietTransfers;
+        if (!toFile && n > kIMAPMaximumKeptLiteral) {
+            closeSession();
+            return fail(ProtocolError, QStringLiteral("Literal too long"));
+        }
+        if (reported)
+            onStartTransfer(FromServer);
+        std::unique_ptr<MailTransferDecoder> decoder;
+        if (toFile) {
+            decoder = std::make_unique<MailTransferDecoder>(m_sinkEncoding);
+            m_sinkSeen = true;
+            response.wire += before + "\"\""; // the content is in the file
+        } else {
+            response.wire += line + "\r\n";
+        }
+        qint64 left = n;
+        qint64 received = 0;
+        while (left > 0) {
+            if (m_input.isEmpty() && !waitForBytes())
+                return false;
+            const qsizetype take = qsizetype(std::min<qint64>(left, m_input.size()));
+            const QByteArray piece = m_input.left(take);
+            m_input.remove(0, take);
+            left -= take;
+            received += take;
+            if (toFile) {
+                const QByteArray decoded = decoder->step(piece);
+                if (m_sinkFile->write(decoded) != decoded.size()) {
+                    closeSession();
+                    return fail(WriteFailed, QStringLiteral("Cannot write %1").arg(m_sinkFile->fileName()));
+                }
+            } else {
+                response.wire += piece;
+            }
+            if (reported)
+                onTransfer(FromServer, received, 0, piece);
+        }
+        if (toFile) {
+            const QByteArray rest = decoder->finish();
+            if (m_sinkFile->write(rest) != rest.size()) {
+                closeSession();
+                return fail(WriteFailed, QStringLiteral("Cannot write %1").arg(m_sinkFile->fileName()));
+            }
+        }
+        if (reported)
+            onEndTransfer(FromServer);
+        // The response goes on after the literal.
+        if (!readLine(line))
+            return false;
+    }
+    for (const QByteArray &trailLine : response.wire.split('\n')) {
+        QByteArray shown = trailLine;
+        if (shown.endsWith('\r'))
+            shown.chop(1);
+        onPITrail(FromServer, QString::fromUtf8(shown));
+    }
+    return true;
+}
+
+bool IMAPClient::run(const QByteArray &commandText, const UntaggedHandler &handler, const QString &trailText)
+{
+    if (!requireConnection())
+        return false;
+    m_interruptRequested = false;
+    m_busy = true;
+    struct IMAPBusyReset
+    {
+        std::atomic<bool> &busy;
+        ~IMAPBusyReset() { busy = false; }
+    } busyReset { m_busy };
+
+    // The command is sent in pieces: after each literal marker ("{n}" CR LF) the server's go-ahead
+    // ("+") is awaited before the octets and the rest.
+    const QByteArray tag = 'A' + QByteArray::number(++m_tagCounter).rightJustified(4, '0');
+    const QByteArray text = tag + ' ' + commandText;
+    QList<QByteArray> sends;
+    qsizetype pieceStart = 0;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype marker = text.indexOf("}\r\n", from);
+        if (marker < 0)
+            break;
+        const qsizetype open = text.lastIndexOf('{', marker);
+        bool ok = false;
+        const qint64 n = open >= from ? text.mid(open + 1, marker - open - 1).toLongLong(&ok) : -1;
+        if (!ok || n < 0) {
+            from = marker + 1;
+            continue;
+        }
+        if (marker + 3 + n > text.size())
+            return fail(InvalidArgument, QStringLiteral("Malformed literal in command"));
+        sends.append(text.mid(pieceStart, marker + 3 - pieceStart));
+        pieceStart = marker + 3;
+        from = pieceStart + qsizetype(n);
+    }
+    sends.append(text.mid(pieceStart) + "\r\n");
+
+    if (!trailText.isEmpty()) {
+        onPITrail(FromClient, QString::fromUtf8(tag + ' ' + trailText.toUtf8()));
+    } else {
+        for (const QByteArray &send : sends) {
+            for (const QByteArray &shown : send.split('\n')) {
+                if (!shown.trimmed().isEmpty())
+                    onPITrail(FromClient, QString::fromUtf8(shown.trimmed()));
+            }
+        }
+    }
+
+    qsizetype next = 0;
+    if (!writeBytes(sends.at(next++)))
+        return false;
+    for (;;) {
+        Response response;
+        if (!readResponse(response))
+            return false;
+        const QByteArray &first = response.firstLine;
+        if (first.startsWith('+')) {
+            if (next >= sends.size()) {
+                closeSession();
+                return fail(ProtocolError, QStringLiteral("Unexpected continuation"), QString::fromUtf8(first));
+            }
+            if (!writeBytes(sends.at(next++)))
+                return false;
+            continue;
+        }
+        if (first.startsWith("* ")) {
+            Value untagged;
+            untagged.kind = Value::List;
+            qsizetype at = 2;
+            // Status texts are for people and may hold anything: a response that does not parse is
+            // passed over, never guessed at.
+            if (!Value::parseItems(response.wire, &at, 0, &untagged.items))
+                continue;
+            if (untagged.items.size() >= 2 && untagged.items.at(1).isAtom("EXISTS"))
+                m_messageCount = untagged.items.at(0).text.toInt();
+            if (untagged.items.size() >= 1 && untagged.items.at(0).isAtom("BYE") && !commandText.startsWith("LOGOUT")) {
+                closeSession();
+                return fail(
+                    ConnectionFailed, QStringLiteral("The server closed the session"), QString::fromUtf8(first));
+            }
+            if (handler)
+                handler(untagged);
+            continue;
+        }
+        if (first.startsWith(tag + ' ')) {
+            const QByteArray status = first.mid(tag.size() + 1);
+            if (status.startsWith("OK") || status.startsWith("ok")) {
+                m_lastError.clear();
+                m_lastErrorCode = NoError;
+                m_lastReason.clear();
+                return true;
+            }
+            return fail(ServerRefused, QString::fromUtf8(first), QString::fromUtf8(first));
+        }
+        // A line of no known kind (another tag): not ours.
+    }
+}
+
+bool IMAPClient::connect()
+{
+    if (m_host.isEmpty() || m_port <= 0 || m_port > 65535)
+        return fail(ConnectionFailed, QStringLiteral("No mail server or port"));
+    closeSession();
+    m_interruptRequested = false;
+    m_busy = true;
+    struct IMAPConnectBusyReset
+    {
+        std::atomic<bool> &busy;
+        ~IMAPConnectBusyReset() { busy = false; }
+    } busyReset { m_busy };
+
+    m_socket = std::make_unique<QSslSocket>();
+    if (m_tls) {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
+        for (const QByteArray &pem : MailTransport::trustedAuthorities())
+            authorities += QSslCertificate::fromData(pem, QSsl::Pem);
+        configuration.setCaCertificates(authorities);
+        configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        m_socket->setSslConfiguration(configuration);
+        m_socket->connectToHostEncrypted(m_host, quint16(m_port));
+    } else {
+        m_socket->connectToHost(m_host, quint16(m_port));
+    }
+    for (;;) {
+        if (m_interruptRequested.load()) {
+            closeSession();
+            return fail(Interrupted, QStringLiteral("Operation interrupted"));
+        }
+        if (m_tls ? m_socket->isEncrypted() : m_socket->state() == QAbstractSocket::ConnectedState)
+            break;
+        if (m_socket->state() == QAbstractSocket::UnconnectedState) {
+            const QString reason = m_socket->errorString();
+            closeSession();
+            return fail(ConnectionFailed, QStringLiteral("Cannot connect to %1: %2").arg(m_host, reason));
+        }
+        if (m_tls)
+            m_socket->waitForEncrypted(kIMAPSliceMs);
+        else
+            m_socket->waitForConnected(kIMAPSliceMs);
+        QCoreApplication::processEvents();
+    }
+    m_connected = true; // for the greeting and LOGIN; cleared again below on failure
+    Response greeting;
+    if (!readResponse(greeting))
+        return false;
+    if (greeting.firstLine.startsWith("* PREAUTH"))
+        return true;
+    if (!greeting.firstLine.startsWith("* OK")) {
+        closeSession();
+        return fail(ConnectionFailed, QStringLiteral("The server refused the session"),
+            QString::fromUtf8(greeting.firstLine.left(200)));
+    }
+    const QByteArray login = "LOGIN " + astring(m_user, true) + ' ' + astring(m_password, true);
+    m_busy = false;
+    if (!run(login, nullptr, QStringLiteral("LOGIN ***"))) {
+        closeSession();
+        return false;
+    }
+    return true;
+}
+
+void IMAPClient::disconnect()
+{
+    if (m_socket && m_connected && m_socket->state() == QAbstractSocket::ConnectedState) {
+        const QByteArray tag = 'A' + QByteArray::number(++m_tagCounter).rightJustified(4, '0');
+        onPITrail(FromClient, QString::fromLatin1(tag + " LOGOUT"));
+        m_socket->write(tag + " LOGOUT\r\n");
+        m_socket->flush();
+    }
+    closeSession();
+}
+
+} // namespace platform
