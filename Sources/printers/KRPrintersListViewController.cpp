@@ -4,6 +4,7 @@
 #include "KRPrintersTableViewSection.h"
 
 #include "Sources/ui/KRAlertController.h"
+#include "Sources/ui/KRTextField.h"
 #include "Sources/ui/MPUIManager.h"
 #include "Spoolcraft/PrintService/core/KRFavoritesPrinterManager.h"
 #include "Spoolcraft/PrintService/core/KRPrintersManagerPrintersList.h"
@@ -15,6 +16,8 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextField.h"
+
+#include <QtWidgets/QLineEdit>
 
 #include <limits>
 
@@ -132,6 +135,9 @@ void KRPrintersListViewController::viewDidLoad()
     m_searchBar->setAutoresizingMask(platform::ui::FlexibleWidth);
     m_searchBar->setDelegate(this);
     m_searchBar->setPlaceholder(searchPlaceholder());
+    // Only a touch opens the search: the focus a window hands its first field when it becomes
+    // active must not.
+    m_searchBar->searchTextField()->lineEdit()->setFocusPolicy(Qt::ClickFocus);
     holder->addSubview(m_searchBar);
 
     m_printersTableView = new TableView(QRectF(), TableView::Style::Plain);
@@ -370,6 +376,14 @@ void KRPrintersListViewController::setupNoPrintersViewController()
         return;
     setupNoPrintersViewControllerFrame();
     showNoPrintersViewController(controller);
+}
+
+void KRPrintersListViewController::setShowingSearchBarWhenNoPrintersAvailable(bool showing)
+{
+    if (showing == m_showingSearchBarWhenNoPrintersAvailable)
+        return;
+    m_showingSearchBarWhenNoPrintersAvailable = showing;
+    setupNoPrintersViewControllerFrame();
 }
 
 void KRPrintersListViewController::setupNoPrintersViewControllerFrame()

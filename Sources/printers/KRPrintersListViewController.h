@@ -87,7 +87,8 @@ public:
     // The screen shown instead of an empty list; none in the base class.
     virtual platform::ui::ViewController *noPrintersViewController() { return nullptr; }
     bool isShowingSearchBarWhenNoPrintersAvailable() const { return m_showingSearchBarWhenNoPrintersAvailable; }
-    void setShowingSearchBarWhenNoPrintersAvailable(bool showing) { m_showingSearchBarWhenNoPrintersAvailable = showing; }
+    // The frame of the no-printers screen follows a change.
+    void setShowingSearchBarWhenNoPrintersAvailable(bool showing);
     bool isNoPrintersViewControllerVisible();
 
     bool isActive() const { return m_active; }

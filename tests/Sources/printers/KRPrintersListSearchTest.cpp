@@ -17,6 +17,7 @@
 #include "ui/InputSynthesis.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
 using namespace printerstest;
@@ -150,6 +151,13 @@ TEST_F(KRPrintersListSearchTest, AllPrintersSearchKeepsPrintersMatchingEveryKeyw
 TEST_F(KRPrintersListSearchTest, ListOpensItsSearchTakesAChosenPrinterOnceAndRemembersTheText)
 {
     auto *controller = showList();
+    // Focus handed on by the keyboard (or to the first field of a window becoming active) does
+    // not open the search; only a touch does.
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(window.get());
+    EXPECT_FALSE(controller->isSearchViewControllerVisible());
     tapAt(controller->searchBar(), controller->searchBar()->bounds());
     KRPrintersListSearchViewController *search = controller->searchViewController();
     ASSERT_TRUE(controller->isSearchViewControllerVisible());
