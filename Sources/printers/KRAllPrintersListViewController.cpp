@@ -30,11 +30,7 @@ KRAllPrintersListViewController::KRAllPrintersListViewController(GBPrintersManag
     setSearchingSupported(true);
 }
 
-KRAllPrintersListViewController::~KRAllPrintersListViewController()
-{
-    // Before the base lets go of the list: the guidance may still be inside the holder view.
-    m_noPrintersViewController.reset();
-}
+KRAllPrintersListViewController::~KRAllPrintersListViewController() = default;
 
 std::shared_ptr<KRPrintersListViewController::PrintersList> KRAllPrintersListViewController::makeAllPrintersList()
 {

@@ -1,6 +1,7 @@
 #include "PrintersFixture.h"
 
 #include "Sources/printers/KRAllPrintersListViewController.h"
+#include "Sources/printers/KRPrintersListScreenFactories.h"
 #include "Sources/printers/KRPrintersListTableViewSection.h"
 #include "Spoolcraft/PrintService/core/KRPrinterCPServiceProvider.h"
 #include "platform/ui/AlertView.h"
@@ -348,4 +349,36 @@ TEST_F(KRPrintersListViewControllerTest, SecondAddAsCloudWhileOneRunsIsIgnoredAn
     b->setHumanReadableName(QStringLiteral("Back room"));
     cellAt(1)->deletePrinter();
     EXPECT_EQ(b->humanReadableName(), "CB Office");
+}
+
+TEST_F(KRPrintersListViewControllerTest, AllPrintersListShowsTheGuidanceWhenEmptyAndNotRefreshing)
+{
+    auto &factories = KRPrintersListScreenFactories::shared();
+    const auto saved = factories.makeNoPrintersGuidance;
+    int made = 0;
+    factories.makeNoPrintersGuidance = [&made] {
+        ++made;
+        return std::make_unique<platform::ui::ViewController>();
+    };
+    auto *controller = show(std::make_unique<KRAllPrintersListViewController>(&manager));
+    factories.makeNoPrintersGuidance = saved;
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(controller->isNoPrintersViewControllerVisible());
+    // Covering the search bar too.
+    EXPECT_EQ(controller->noPrintersViewController()->view()->frame(), controller->holderView()->bounds());
+
+    auto &delegates = manager.delegatesHolder();
+    delegates.makeDelegatesPerform(
+        &GBPrintersManagerDelegate::printersManagerDidStartSearchingForWhitelistedOrvioers, &manager);
+    EXPECT_FALSE(controller->isNoPrintersViewControllerVisible());
+    delegates.makeDelegatesPerform(
+        &GBPrintersManagerDelegate::printersManagerDidStopSearchingForWhitelistedOrvioers, &manager);
+    EXPECT_TRUE(controller->isNoPrintersViewControllerVisible());
+
+    // A printer arriving takes it away.
+    kinds.wifi << printer("W1")->identifier();
+    manager.registerPrintService(services.value("W1"));
+    EXPECT_FALSE(controller->isNoPrintersViewControllerVisible());
+    EXPECT_EQ(controller->printersTableView()->numberOfRowsInSection(0), 1);
+    controller->setActive(false);
 }
