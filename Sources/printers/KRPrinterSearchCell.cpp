@@ -40,5 +40,6 @@ void KRPrinterSearchCell::layoutSubviews()
     const QRectF content = contentView()->bounds();
     m_searchTextLabel->sizeToFit();
     const qreal height = m_searchTextLabel->frame().height();
-    m_searchTextLabel->setFrame(QRectF(20, (content.height() - height) / 2, std::max<qreal>(0, content.width() - 40), height));
+    m_searchTextLabel->setFrame(
+        QRectF(20, (content.height() - height) / 2, std::max<qreal>(0, content.width() - 40), height));
 }

@@ -19,8 +19,8 @@ KRPrinterSearchViewController::KRPrinterSearchViewController(GBPrintersManager *
 {
     auto printers = std::make_shared<KRPrintersManagerPrintersList>(
         printersManager ? printersManager : &GBPrintersManager::defaultManager());
-    auto available = std::make_shared<KRFilteredObjectsList<GBPrinter::Ptr>>(
-        printers, QList<KRFilteredObjectsList<GBPrinter::Ptr>::FilterPtr> { std::make_shared<KRPrintersListAddFilter>() });
+    auto available = std::make_shared<KRFilteredObjectsList<GBPrinter::Ptr>>(printers,
+        QList<KRFilteredObjectsList<GBPrinter::Ptr>::FilterPtr> { std::make_shared<KRPrintersListAddFilter>() });
     m_searchPrintersList = std::make_shared<KRSearchPrintersList>(available);
     m_searchPrintersList->setSearchCriteria(printerSearchCriteria);
     m_searchPrintersList->addDelegate(this);
@@ -53,7 +53,8 @@ int KRPrinterSearchViewController::numberOfSearchResults()
 
 GBPrinter::Ptr KRPrinterSearchViewController::printerAtRow(int row)
 {
-    const QList<GBPrinter::Ptr> printers = m_foundPrinters.isEmpty() ? m_searchPrintersList->objects() : m_foundPrinters;
+    const QList<GBPrinter::Ptr> printers
+        = m_foundPrinters.isEmpty() ? m_searchPrintersList->objects() : m_foundPrinters;
     return row >= 0 && row < printers.size() ? printers.at(row) : nullptr;
 }
 

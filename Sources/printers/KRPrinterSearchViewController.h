@@ -13,7 +13,8 @@ class KRPrinterSearchViewControllerDelegate
 {
 public:
     virtual ~KRPrinterSearchViewControllerDelegate() = default;
-    virtual void printerSearchViewControllerDidSelectPrinter(KRPrinterSearchViewController *, const GBPrinter::Ptr &) { }
+    virtual void printerSearchViewControllerDidSelectPrinter(KRPrinterSearchViewController *, const GBPrinter::Ptr &) {
+    }
     virtual void printerSearchViewControllerDidChange(KRPrinterSearchViewController *) { }
 };
 
@@ -48,10 +49,10 @@ public:
         platform::ui::TableView *tableView, const platform::ui::IndexPath &indexPath) override;
     void didSelectRowAtIndexPath(platform::ui::TableView *tableView, const platform::ui::IndexPath &indexPath) override;
 
-    void objectsListDidInsertObjects(KRObjectsList<GBPrinter::Ptr> *, const QList<GBPrinter::Ptr> &,
-        const platform::IndexSet &) override;
-    void objectsListDidRemoveObjects(KRObjectsList<GBPrinter::Ptr> *, const QList<GBPrinter::Ptr> &,
-        const platform::IndexSet &) override;
+    void objectsListDidInsertObjects(
+        KRObjectsList<GBPrinter::Ptr> *, const QList<GBPrinter::Ptr> &, const platform::IndexSet &) override;
+    void objectsListDidRemoveObjects(
+        KRObjectsList<GBPrinter::Ptr> *, const QList<GBPrinter::Ptr> &, const platform::IndexSet &) override;
     void objectsListDidChange(KRObjectsList<GBPrinter::Ptr> *) override;
 
 private:

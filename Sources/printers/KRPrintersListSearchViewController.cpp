@@ -84,7 +84,8 @@ const QList<std::shared_ptr<KRTableViewSection>> &KRPrintersListSearchViewContro
 KRPrintersListSearchHistoryViewController *KRPrintersListSearchViewController::searchHistoryViewController()
 {
     if (!m_searchHistoryViewController) {
-        m_searchHistoryViewController = std::make_unique<KRPrintersListSearchHistoryViewController>(m_initialPrintersList);
+        m_searchHistoryViewController
+            = std::make_unique<KRPrintersListSearchHistoryViewController>(m_initialPrintersList);
         m_searchHistoryViewController->view()->setAutoresizingMask(
             platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
     }
@@ -278,7 +279,8 @@ int KRPrintersListSearchViewController::numberOfRowsInSection(TableView *, int s
     return int(std::min<quint64>(list[section]->numberOfRows(), quint64(std::numeric_limits<int>::max())));
 }
 
-TableViewCell *KRPrintersListSearchViewController::cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+TableViewCell *KRPrintersListSearchViewController::cellForRowAtIndexPath(
+    TableView *tableView, const IndexPath &indexPath)
 {
     const auto &list = sections();
     if (indexPath.section < 0 || indexPath.section >= list.size() || indexPath.row < 0)
@@ -372,9 +374,8 @@ void KRPrintersListSearchViewController::objectsListDidInsertObjects(
     // The row shown last before the insertion is drawn again (its separator, say).
     const qsizetype remaining = list->objects().size() - qsizetype(inserted.size());
     const int last = remaining > 0 ? int(std::min<qsizetype>(remaining - 1, std::numeric_limits<int>::max())) : 0;
-    const bool lastInserted = std::any_of(inserted.begin(), inserted.end(), [last](const IndexPath &path) {
-        return path.row == last;
-    });
+    const bool lastInserted
+        = std::any_of(inserted.begin(), inserted.end(), [last](const IndexPath &path) { return path.row == last; });
     table->beginUpdates();
     table->insertRowsAtIndexPaths(inserted, TableView::RowAnimation::Middle);
     if (!lastInserted && remaining > 0)

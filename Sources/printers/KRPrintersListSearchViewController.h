@@ -106,7 +106,8 @@ public:
         PrintersList *list, const QList<GBPrinter::Ptr> &objects, const platform::IndexSet &indexes) override;
     void objectsListDidUpdateObjects(
         PrintersList *list, const QList<GBPrinter::Ptr> &objects, const platform::IndexSet &indexes) override;
-    void objectsListDidChangeObjectIndex(PrintersList *list, const GBPrinter::Ptr &object, qsizetype from, qsizetype to) override;
+    void objectsListDidChangeObjectIndex(
+        PrintersList *list, const GBPrinter::Ptr &object, qsizetype from, qsizetype to) override;
     void objectsListDidChange(PrintersList *list) override;
 
 protected:

@@ -266,7 +266,8 @@ TEST_F(KRPrintersListSearchTest, PrinterSearchOffersAvailableCloudPrintersByName
 {
     struct Picks : KRPrinterSearchViewControllerDelegate
     {
-        void printerSearchViewControllerDidSelectPrinter(KRPrinterSearchViewController *, const GBPrinter::Ptr &p) override
+        void printerSearchViewControllerDidSelectPrinter(
+            KRPrinterSearchViewController *, const GBPrinter::Ptr &p) override
         {
             picked << p;
         }
@@ -282,8 +283,8 @@ TEST_F(KRPrintersListSearchTest, PrinterSearchOffersAvailableCloudPrintersByName
         const char *serial, *kind;
         bool available;
     };
-    for (const Known &known : { Known { "Desk", "cloud", true }, Known { "Hall", "cloud", false },
-             Known { "Lab", "wifi", true } }) {
+    for (const Known &known :
+        { Known { "Desk", "cloud", true }, Known { "Hall", "cloud", false }, Known { "Lab", "wifi", true } }) {
         printer(QString::fromLatin1(known.serial), { QString::fromLatin1(known.kind) }, known.available);
         manager.registerPrintService(services.value(QString::fromLatin1(known.serial)));
     }
@@ -292,7 +293,8 @@ TEST_F(KRPrintersListSearchTest, PrinterSearchOffersAvailableCloudPrintersByName
     search.setSearchString(QStringLiteral("office"));
     search.update();
     ASSERT_EQ(search.numberOfSearchResults(), 1); // only the available cloud printer
-    auto *cell = qobject_cast<KRPrinterSearchCell *>(search.tableView()->cellForRowAtIndexPath(IndexPath::forRow(0, 0)));
+    auto *cell
+        = qobject_cast<KRPrinterSearchCell *>(search.tableView()->cellForRowAtIndexPath(IndexPath::forRow(0, 0)));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->searchTextLabel()->text(), "Desk Office");
     search.didSelectRowAtIndexPath(search.tableView(), IndexPath::forRow(0, 0));

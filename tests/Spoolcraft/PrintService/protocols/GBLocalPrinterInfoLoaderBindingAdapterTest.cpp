@@ -82,9 +82,8 @@ TEST(GBLocalPrinterInfoLoaderBindingAdapterTest, TheCloudPrinterProviderReadsARa
     auto &bindings = KRPrinterCPServiceProviderBindings::shared();
     const auto savedAlert = bindings.showDismissableAlert;
     QStringList alerts;
-    bindings.showDismissableAlert = [&alerts](const QString &, const QString &message, const QString &) {
-        alerts << message;
-    };
+    bindings.showDismissableAlert
+        = [&alerts](const QString &, const QString &message, const QString &) { alerts << message; };
     const int requests = printer.server().requestCount();
     auto provider = KRPrinterCPServiceProvider::providerWithPrinter(networkPrinter);
     provider->start();
