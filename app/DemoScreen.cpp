@@ -62,6 +62,10 @@
 #include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
 #include "platform/ui/ScrollView.h"
 #endif
+#ifdef ORVIO_HAS_PRINTERS
+#include "Sources/printers/KRAllPrintersListViewController.h"
+#include "Sources/printers/KRPrintersListSearchViewController.h"
+#endif
 #ifdef ORVIO_HAS_SHELL
 #include "Sources/settings/KRCrossPromoViewController.h"
 #include "Sources/settings/KRMSVCrossPromoMonitor.h"
@@ -837,6 +841,80 @@ private:
 };
 #endif
 
+#ifdef ORVIO_HAS_PRINTERS
+// The all-printers list as the printers screen holds it, over printers of the gallery; with the
+// search open on a typed text when asked.
+class PrintersListDemo : public ViewController, public KRPrintersListViewControllerOwner
+{
+public:
+    explicit PrintersListDemo(bool searching)
+        : m_searching(searching)
+    {
+        setTitle(QObject::tr("Printers"));
+        struct Shown
+        {
+            const char *serial;
+            const char *name;
+            bool ready;
+        };
+        for (const Shown &shown : { Shown { "B1", "Office Laser", true }, Shown { "B2", "Studio Photo", false },
+                 Shown { "B3", "Lab Laser Color", true }, Shown { "B4", "Front Desk", true } }) {
+            m_manager.registerPrintService(std::make_shared<GalleryPrintService>(QString::fromLatin1(shown.serial),
+                QStringLiteral("Model %1").arg(QString::fromLatin1(shown.serial)), QObject::tr(shown.name), true,
+                shown.ready, false));
+        }
+    }
+    ~PrintersListDemo() override
+    {
+        if (m_list) {
+            m_list->setActive(false);
+            m_list->setOwner(nullptr);
+        }
+    }
+
+    NavigationItem *activeNavigationItem() override { return navigationItem(); }
+    void setNavigationBarHidden(bool hidden, bool animated) override
+    {
+        if (navigationController())
+            navigationController()->setNavigationBarHidden(hidden, animated);
+    }
+
+    void viewDidLoad() override
+    {
+        ViewController::viewDidLoad();
+        if (MPUIBuilder::isTablet())
+            m_list = std::make_shared<KRiPadAllPrintersListViewController>(&m_manager);
+        else
+            m_list = std::make_shared<KRAllPrintersListViewController>(&m_manager);
+        m_list->setOwner(this);
+        addChildViewController(m_list);
+        m_list->view()->setFrame(view()->bounds());
+        view()->addSubview(m_list->view());
+        m_list->didMoveToParentViewController(this);
+    }
+    void viewWillAppear(bool animated) override
+    {
+        ViewController::viewWillAppear(animated);
+        m_list->setActive(true);
+    }
+    void viewDidAppear(bool animated) override
+    {
+        ViewController::viewDidAppear(animated);
+        if (!m_searching || m_list->isSearchViewControllerVisible())
+            return;
+        m_list->showSearchViewController();
+        KRPrintersListSearchViewController *search = m_list->searchViewController();
+        search->searchBar()->setText(QObject::tr("laser"));
+        search->searchBarTextDidChange(search->searchBar(), search->searchBar()->text());
+    }
+
+private:
+    GBPrintersManager m_manager;
+    std::shared_ptr<KRAllPrintersListViewController> m_list;
+    bool m_searching;
+};
+#endif
+
 } // namespace
 
 #ifdef ORVIO_HAS_SHELL
@@ -1150,6 +1228,9 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_PRINTERS
     names << QStringLiteral("printer-cells") << QStringLiteral("printer-buttons");
 #endif
+#ifdef ORVIO_HAS_PRINTERS
+    names << QStringLiteral("printers-list") << QStringLiteral("printers-search");
+#endif
 #ifdef ORVIO_HAS_SHELL
     names << QStringLiteral("pin-entry") << QStringLiteral("parental-control") << QStringLiteral("diagnostics")
           << QStringLiteral("information") << QStringLiteral("whats-new") << QStringLiteral("tune-your-app");
@@ -1200,6 +1281,15 @@ bool showScreen(Window &window, const QString &name)
         auto gallery = std::make_shared<PrinterCellsGallery>(buttons);
         gallery->setTitle(buttons ? QObject::tr("Current printer") : QObject::tr("Printer cells"));
         window.setRootViewController(std::make_shared<NavigationController>(gallery));
+        window.makeKeyAndVisible();
+        return true;
+    }
+#endif
+#ifdef ORVIO_HAS_PRINTERS
+    if (name == QLatin1String("printers-list") || name == QLatin1String("printers-search")) {
+        installDefaultBuilder();
+        auto list = std::make_shared<PrintersListDemo>(name == QLatin1String("printers-search"));
+        window.setRootViewController(std::make_shared<NavigationController>(list));
         window.makeKeyAndVisible();
         return true;
     }

@@ -1,5 +1,15 @@
 #include "KRAllPrintersListViewController.h"
+#include "KRAllPrintersListSearchViewController.h"
+#include "KRPrintersListScreenFactories.h"
 #include "KRPrintersListSearchBar.h"
+
+#include "Sources/ui/ApplicationAdditions.h"
+#include "Sources/ui/KRCoachMarkHintTextBubble.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "Sources/ui/ViewControllerUIAdditions.h"
+#include "foundation/KRGATracker.h"
+#include "platform/Bundle.h"
+#include "platform/ui/NavigationBar.h"
 
 #include "Spoolcraft/PrintService/core/KRCloudPrintPrintersManagerBrowsingHandler.h"
 #include "Spoolcraft/PrintService/core/KRFavoritesPrintersManagerBrowsingHandler.h"
@@ -12,6 +22,15 @@
 #include "platform/ui/BarButtonItem.h"
 
 #include <QtCore/QPointer>
+
+KRAllPrintersListViewController::KRAllPrintersListViewController(GBPrintersManager *printersManager)
+    : KRPrintersListViewController(printersManager)
+{
+    setTitle(platform::localizedString(QStringLiteral("cAll")));
+    setSearchingSupported(true);
+}
+
+KRAllPrintersListViewController::~KRAllPrintersListViewController() = default;
 
 std::shared_ptr<KRPrintersListViewController::PrintersList> KRAllPrintersListViewController::makeAllPrintersList()
 {
@@ -39,6 +58,52 @@ std::shared_ptr<KRPrintersListViewController::PrintersList> KRAllPrintersListVie
     return m_searchPrintersList;
 }
 
+std::unique_ptr<KRPrintersListSearchViewController> KRAllPrintersListViewController::newSearchController()
+{
+    return std::make_unique<KRAllPrintersListSearchViewController>(searchPrintersList(), printersManager());
+}
+
+QString KRAllPrintersListViewController::searchPlaceholder()
+{
+    return platform::localizedString(QStringLiteral("cSearchTooltipPreferredAllTab"));
+}
+
+platform::ui::ViewController *KRAllPrintersListViewController::noPrintersViewController()
+{
+    if (!m_noPrintersViewController) {
+        if (const auto &make = KRPrintersListScreenFactories::shared().makeNoPrintersGuidance)
+            m_noPrintersViewController = make();
+    }
+    return m_noPrintersViewController.get();
+}
+
+QList<std::shared_ptr<KRCoachMarkHint>> KRAllPrintersListViewController::coachMarkHints()
+{
+    QList<std::shared_ptr<KRCoachMarkHint>> hints;
+    platform::ui::NavigationBar *bar = owner() ? owner()->navigationBar() : nullptr;
+    auto add = KRCoachMarkHintTextBubble::coachmarkHintWithText(
+        { platform::localizedString(QStringLiteral("cAddPrinters")) }, bar);
+    add->setTextOffset(QPointF(-40, 0));
+    add->setTextAnchorPoint(QPointF(1, 0));
+    add->setPreferredWidth(220);
+    add->setRelatedViewAnchorPoint(QPointF(0.9, 0.5));
+    add->setTailOffset(7);
+    hints << add;
+    auto swipe = KRCoachMarkHintTextBubble::coachmarkHintWithText(
+        { platform::localizedString(QStringLiteral("cSwipeLeftToRemove")) }, printersTableView());
+    swipe->setTextOffset(QPointF(0, -24));
+    swipe->setTextAnchorPoint(QPointF(0.5, 0));
+    swipe->setPreferredWidth(240);
+    swipe->setRelatedViewAnchorPoint(QPointF(0.5, 0.72));
+    hints << swipe;
+    return hints;
+}
+
+void KRAllPrintersListViewController::willShowCoachMark()
+{
+    KRGATracker::trackScreen(QStringLiteral("/printers/coachmark"));
+}
+
 void KRAllPrintersListViewController::viewDidLoad()
 {
     KRPrintersListViewController::viewDidLoad();
@@ -55,6 +120,7 @@ void KRAllPrintersListViewController::setActive(bool active)
         const GBPrintersManager &manager = *printersManager();
         setRefreshing(GBPrintersManagerCPAdditions::isSearchingForWhitelistedOrvioers(manager)
             || GBPrintersManagerLocalAdditions::isResolvingLocalPrintServices(manager));
+        setSearching(false);
     }
 }
 
@@ -109,4 +175,49 @@ void KRAllPrintersListViewController::addPrinter()
 {
     if (owner())
         owner()->showAddPrinterController();
+}
+
+// Tablet.
+
+void KRiPadAllPrintersListViewController::addPrinter()
+{
+    KRGATracker::trackScreen(QStringLiteral("/printers/add"));
+    const auto &make = KRPrintersListScreenFactories::shared().makeAddPrinterController;
+    const auto addPrinter = make ? make() : nullptr;
+    platform::ui::ViewController *top = ApplicationAdditions::topViewController();
+    if (!addPrinter || !top)
+        return;
+    auto navigation = std::make_shared<KRNavigationController>(addPrinter);
+    navigation->setModalPresentationStyle(platform::ui::ViewController::ModalPresentationStyle::FormSheet);
+    top->presentViewController(navigation, true);
+    if (ViewControllerUIAdditions::shouldChangeModalPresentationStyleAfterPresentingController(top, navigation.get())) {
+        navigation->setModalPresentationStyle(
+            navigation->modalPresentationStyle() == platform::ui::ViewController::ModalPresentationStyle::FormSheet
+                ? platform::ui::ViewController::ModalPresentationStyle::PageSheet
+                : platform::ui::ViewController::ModalPresentationStyle::FormSheet);
+    }
+}
+
+void KRiPadAllPrintersListViewController::trackSearch()
+{
+    KRGATracker::trackScreen(QStringLiteral("/printers/search?q=%1&cat=printers").arg(searchString()));
+}
+
+void KRiPadAllPrintersListViewController::searchViewControllerDidSearch(KRSearchViewController *controller)
+{
+    KRAllPrintersListViewController::searchViewControllerDidSearch(controller);
+    trackSearch();
+}
+
+void KRiPadAllPrintersListViewController::searchViewControllerDidRefresh(KRSearchViewController *controller)
+{
+    KRAllPrintersListViewController::searchViewControllerDidRefresh(controller);
+    trackSearch();
+}
+
+void KRiPadAllPrintersListViewController::printersListSearchViewControllerDidSelectPrinter(
+    KRPrintersListSearchViewController *controller, const GBPrinter::Ptr &printer)
+{
+    KRAllPrintersListViewController::printersListSearchViewControllerDidSelectPrinter(controller, printer);
+    trackSearch();
 }

@@ -4,6 +4,7 @@
 #include "KRPrintersTableViewSection.h"
 
 #include "Sources/ui/KRAlertController.h"
+#include "Sources/ui/KRTextField.h"
 #include "Sources/ui/MPUIManager.h"
 #include "Spoolcraft/PrintService/core/KRFavoritesPrinterManager.h"
 #include "Spoolcraft/PrintService/core/KRPrintersManagerPrintersList.h"
@@ -11,9 +12,12 @@
 #include "foundation/GBSystemVersion.h"
 #include "foundation/KRGATracker.h"
 #include "platform/Bundle.h"
+#include "platform/Device.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextField.h"
+
+#include <QtWidgets/QLineEdit>
 
 #include <limits>
 
@@ -29,6 +33,8 @@ KRPrintersListViewController::KRPrintersListViewController(GBPrintersManager *pr
 
 KRPrintersListViewController::~KRPrintersListViewController()
 {
+    if (m_searchViewController)
+        m_searchViewController->setDelegate(nullptr);
     if (m_observedList)
         m_observedList->removeDelegate(this);
     m_printersManager->removeDelegate(this);
@@ -46,6 +52,11 @@ KRPrintersListViewController::~KRPrintersListViewController()
         m_printersTableView->setDataSource(nullptr);
     }
     stopCPServiceProvider();
+}
+
+void KRPrintersListViewController::resetUserData()
+{
+    KRPrintersListSearchHistoryViewController::resetUserData();
 }
 
 std::shared_ptr<KRPrintersListViewController::PrintersList> KRPrintersListViewController::initialPrintersList()
@@ -123,6 +134,10 @@ void KRPrintersListViewController::viewDidLoad()
     m_searchBar = new KRPrintersListSearchBar(QRectF(0, 0, holder->bounds().width(), 44));
     m_searchBar->setAutoresizingMask(platform::ui::FlexibleWidth);
     m_searchBar->setDelegate(this);
+    m_searchBar->setPlaceholder(searchPlaceholder());
+    // Only a touch opens the search: the focus a window hands its first field when it becomes
+    // active must not.
+    m_searchBar->searchTextField()->lineEdit()->setFocusPolicy(Qt::ClickFocus);
     holder->addSubview(m_searchBar);
 
     m_printersTableView = new TableView(QRectF(), TableView::Style::Plain);
@@ -363,6 +378,14 @@ void KRPrintersListViewController::setupNoPrintersViewController()
     showNoPrintersViewController(controller);
 }
 
+void KRPrintersListViewController::setShowingSearchBarWhenNoPrintersAvailable(bool showing)
+{
+    if (showing == m_showingSearchBarWhenNoPrintersAvailable)
+        return;
+    m_showingSearchBarWhenNoPrintersAvailable = showing;
+    setupNoPrintersViewControllerFrame();
+}
+
 void KRPrintersListViewController::setupNoPrintersViewControllerFrame()
 {
     platform::ui::ViewController *controller = noPrintersViewController();
@@ -461,6 +484,116 @@ std::optional<bool> KRPrintersListViewController::searchBarShouldBeginEditing(KR
 {
     showSearchViewController();
     return false;
+}
+
+// Search.
+
+namespace {
+bool printersListOnPhone()
+{
+    return platform::Device::current().userInterfaceIdiom() != platform::Device::UserInterfaceIdiom::Pad;
+}
+} // namespace
+
+std::unique_ptr<KRPrintersListSearchViewController> KRPrintersListViewController::newSearchController()
+{
+    return std::make_unique<KRPrintersListSearchViewController>(searchPrintersList(), m_printersManager);
+}
+
+KRPrintersListSearchViewController *KRPrintersListViewController::searchViewController()
+{
+    if (!m_searchViewController) {
+        m_searchViewController = newSearchController();
+        m_searchViewController->setSearchPlaceholder(searchPlaceholder());
+        m_searchViewController->setSearchingSupported(m_searchingSupported);
+    }
+    return m_searchViewController.get();
+}
+
+bool KRPrintersListViewController::isSearchViewControllerVisible() const
+{
+    return m_searchViewController && m_searchViewController->isViewLoaded()
+        && m_searchViewController->view()->superview();
+}
+
+void KRPrintersListViewController::setSearchingSupported(bool supported)
+{
+    if (supported == m_searchingSupported)
+        return;
+    m_searchingSupported = supported;
+    if (m_searchViewController)
+        m_searchViewController->setSearchingSupported(supported);
+}
+
+void KRPrintersListViewController::showSearchViewController()
+{
+    if (isSearchViewControllerVisible())
+        return;
+    KRPrintersListSearchViewController *search = searchViewController();
+    search->setDelegate(this);
+    willShowSearchViewController();
+    search->presentInView(holderView(), true);
+    if (m_owner && printersListOnPhone())
+        m_owner->setNavigationBarHidden(true, true);
+}
+
+void KRPrintersListViewController::hideSearchViewControllerAnimated(bool animated)
+{
+    if (!isSearchViewControllerVisible())
+        return;
+    m_searchViewController->dismissAnimated(animated);
+    didHideSearchViewController();
+    if (m_owner && printersListOnPhone())
+        m_owner->setNavigationBarHidden(false, true);
+}
+
+bool KRPrintersListViewController::isSearching()
+{
+    return m_searchViewController && m_searchViewController->isSearching();
+}
+
+// The search screen exists from the first search on: before that there is nothing to end.
+void KRPrintersListViewController::setSearching(bool searching)
+{
+    if (m_searchViewController)
+        m_searchViewController->setSearching(searching);
+}
+
+void KRPrintersListViewController::searchDidFinishSuccessfully(bool success)
+{
+    if (m_searchViewController)
+        m_searchViewController->searchDidFinishSuccessfully(success);
+}
+
+QString KRPrintersListViewController::searchString()
+{
+    return m_searchViewController ? m_searchViewController->searchString() : QString();
+}
+
+void KRPrintersListViewController::searchViewControllerDidCancel(KRSearchViewController *)
+{
+    hideSearchViewControllerAnimated(true);
+}
+
+void KRPrintersListViewController::searchViewControllerDidSearch(KRSearchViewController *)
+{
+    if (startSearching())
+        setSearching(true);
+}
+
+void KRPrintersListViewController::searchViewControllerDidChangeSearchString(
+    KRSearchViewController *, const QString &string)
+{
+    searchStringDidChange(string);
+}
+
+void KRPrintersListViewController::printersListSearchViewControllerDidSelectPrinter(
+    KRPrintersListSearchViewController *, const GBPrinter::Ptr &printer)
+{
+    // From the search the current printer is not chosen again.
+    const GBPrinter::Ptr current = m_printersManager->currentPrinter();
+    if (printer && !(current && current->isEqual(*printer)))
+        m_printersManager->setCurrentPrinter(printer);
 }
 
 // Cell actions.

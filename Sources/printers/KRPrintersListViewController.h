@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KRPrinterCell.h"
+#include "KRPrintersListSearchViewController.h"
 #include "KRRefreshTableViewSection.h"
 
 #include "Sources/ui/KRSearchBar.h"
@@ -16,12 +17,14 @@
 
 #include <memory>
 
+class KRCoachMarkHint;
 class KRPrinterCPServiceProvider;
 class KRPrintersListTableViewSection;
 class KRSearchBar;
 
 namespace platform::ui {
 class BarButtonItem;
+class NavigationBar;
 class NavigationItem;
 }
 
@@ -33,6 +36,9 @@ public:
     // Where the list puts its bar buttons; null when the owner has none.
     virtual platform::ui::NavigationItem *activeNavigationItem() { return nullptr; }
     virtual void setNavigationBarHidden(bool, bool) { }
+    virtual bool isNavigationBarHidden() { return false; }
+    // The bar the add button's coach-mark hint points at.
+    virtual platform::ui::NavigationBar *navigationBar() { return nullptr; }
     virtual void showAddPrinterController() { }
 };
 
@@ -46,6 +52,7 @@ class KRPrintersListViewController : public KRViewController,
                                      public KRObjectsListDelegate<GBPrinter::Ptr>,
                                      public KRPrinterCellDelegate,
                                      public KRSearchBarDelegate,
+                                     public KRPrintersListSearchViewControllerDelegate,
                                      public KRRefreshTableViewSectionDelegate,
                                      public GBPrintersManagerDelegate,
                                      public platform::ui::AlertViewDelegate
@@ -57,6 +64,9 @@ public:
 
     explicit KRPrintersListViewController(GBPrintersManager *printersManager);
     ~KRPrintersListViewController() override;
+
+    // Forgets the search history.
+    static void resetUserData();
 
     GBPrintersManager *printersManager() const { return m_printersManager; }
     // A list of the printers manager's printers, made on first use.
@@ -77,13 +87,31 @@ public:
     // The screen shown instead of an empty list; none in the base class.
     virtual platform::ui::ViewController *noPrintersViewController() { return nullptr; }
     bool isShowingSearchBarWhenNoPrintersAvailable() const { return m_showingSearchBarWhenNoPrintersAvailable; }
-    void setShowingSearchBarWhenNoPrintersAvailable(bool showing) { m_showingSearchBarWhenNoPrintersAvailable = showing; }
+    // The frame of the no-printers screen follows a change.
+    void setShowingSearchBarWhenNoPrintersAvailable(bool showing);
     bool isNoPrintersViewControllerVisible();
 
     bool isActive() const { return m_active; }
     virtual void setActive(bool active);
     bool isSearchingSupportd() const { return m_searchingSupported; }
-    void setSearchingSupported(bool supported) { m_searchingSupported = supported; }
+    void setSearchingSupported(bool supported);
+
+    // The search screen, made once by newSearchController.
+    KRPrintersListSearchViewController *searchViewController();
+    bool isSearchViewControllerVisible() const;
+    void showSearchViewController();
+    void hideSearchViewControllerAnimated(bool animated);
+    virtual QString searchPlaceholder() { return QString(); }
+    // Forwarded to the search screen.
+    bool isSearching();
+    void setSearching(bool searching);
+    void searchDidFinishSuccessfully(bool success);
+    QString searchString();
+
+    // Coach marks: none in the base class.
+    virtual QString coachMarkID() { return QString(); }
+    virtual QList<std::shared_ptr<KRCoachMarkHint>> coachMarkHints() { return {}; }
+    virtual void willShowCoachMark() { }
 
     KRPrintersListViewControllerOwner *owner() const { return m_owner; }
     void setOwner(KRPrintersListViewControllerOwner *owner) { m_owner = owner; }
@@ -149,14 +177,24 @@ public:
 
     void refreshTableViewSectionDidRefresh(KRRefreshTableViewSection *section) override;
 
+    // The search screen.
+    void searchViewControllerDidCancel(KRSearchViewController *) override;
+    void searchViewControllerDidSearch(KRSearchViewController *) override;
+    void searchViewControllerDidChangeSearchString(KRSearchViewController *, const QString &string) override;
+    void printersListSearchViewControllerDidSelectPrinter(
+        KRPrintersListSearchViewController *, const GBPrinter::Ptr &printer) override;
+
 protected:
     virtual QList<std::shared_ptr<KRTableViewSection>> buildSections();
     virtual std::shared_ptr<platform::ui::BarButtonItem> createBarButtonItem() { return nullptr; }
     // The refresh work; yes when it started.
     virtual bool startRefreshing() { return false; }
-    // Opens the search screen; the search screens come with the printer search.
-    virtual void showSearchViewController() { }
-    virtual void hideSearchViewControllerAnimated(bool) { }
+    virtual std::unique_ptr<KRPrintersListSearchViewController> newSearchController();
+    virtual void willShowSearchViewController() { }
+    virtual void didHideSearchViewController() { }
+    // Searching beyond the list; yes when it started.
+    virtual bool startSearching() { return false; }
+    virtual void searchStringDidChange(const QString &) { }
 
 private:
     int printersSectionIndex();
@@ -180,6 +218,7 @@ private:
     GBPrinter::Ptr m_printerToEdit;
     GBPrinter::Ptr m_printerToAddName;
     std::shared_ptr<KRPrinterCPServiceProvider> m_CPServiceProvider;
+    std::unique_ptr<KRPrintersListSearchViewController> m_searchViewController;
     std::shared_ptr<platform::ui::BarButtonItem> m_barButtonItem;
     bool m_barButtonItemMade = false;
     std::shared_ptr<platform::ui::BarButtonItem> m_savedBarButtonItem;

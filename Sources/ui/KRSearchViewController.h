@@ -45,7 +45,7 @@ public:
     KRSearchViewControllerDelegate *delegate() const { return m_delegate; }
     void setDelegate(KRSearchViewControllerDelegate *delegate) { m_delegate = delegate; }
     QString searchString();
-    QRectF searchBarFrame();
+    virtual QRectF searchBarFrame();
     QRectF contentFrame();
 
     // Shown screens and detached screens ignore a second call.

@@ -7,7 +7,7 @@ class KRFavoritesPrinterManager;
 // Makes a network printer also a cloud printer: asks the printer for its cloud printer ID, adds a
 // resolved cloud print service for it to the printer and makes the printer a favourite, showing
 // progress in an activity overlay and any failure in one alert. Main thread only.
-class KRPrinterCPServiceProvider : public GBStatusProviderDelegate, public MPServiceDelegate
+class KRPrinterCPServiceProvider : public GBLocalPrinterInfoLoaderBindingDelegate, public MPServiceDelegate
 {
 public:
     static inline const QString ErrorDomain = QStringLiteral("KRPrinterCPServiceProviderErrorDomaim");

@@ -11,10 +11,10 @@
 class GBLocalPrinterInfoLoaderBinding;
 
 // Answers of a printer identity loader, delivered on the main thread.
-class GBStatusProviderDelegate
+class GBLocalPrinterInfoLoaderBindingDelegate
 {
 public:
-    virtual ~GBStatusProviderDelegate() = default;
+    virtual ~GBLocalPrinterInfoLoaderBindingDelegate() = default;
     virtual void statusProvider(GBLocalPrinterInfoLoaderBinding *loader, const QVariant &value, const QString &key,
         const platform::ErrorPtr &error)
         = 0;
@@ -29,7 +29,7 @@ public:
 
     virtual ~GBLocalPrinterInfoLoaderBinding() = default;
     // Not owned; answers come on the main thread.
-    virtual void setDelegate(GBStatusProviderDelegate *delegate) = 0;
+    virtual void setDelegate(GBLocalPrinterInfoLoaderBindingDelegate *delegate) = 0;
     // Answers under StatusProviderOrvioerIDKey: the cloud printer ID, or no value with an error.
     virtual void obtainOrvioerID() = 0;
     // No answer follows for pending requests.

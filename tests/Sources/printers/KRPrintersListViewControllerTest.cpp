@@ -1,7 +1,9 @@
 #include "PrintersFixture.h"
 
 #include "Sources/printers/KRAllPrintersListViewController.h"
+#include "Sources/printers/KRPrintersListScreenFactories.h"
 #include "Sources/printers/KRPrintersListTableViewSection.h"
+#include "Spoolcraft/PrintService/core/KRPrinterCPServiceProvider.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
@@ -291,4 +293,92 @@ TEST_F(KRPrintersListViewControllerTest, BarButtonAsksTheOwnerToAddAndDoneButton
     EXPECT_EQ(owner.item.leftBarButtonItem(), back);
     controller->setActive(false);
     controller->setOwner(nullptr);
+}
+
+namespace {
+
+// Asks for the cloud printer ID and never hears back: the provider stays started.
+struct SilentCloudIDLoader : GBLocalPrinterInfoLoaderBinding
+{
+    explicit SilentCloudIDLoader(int *requests)
+        : requests(requests)
+    { }
+    void setDelegate(GBLocalPrinterInfoLoaderBindingDelegate *) override { }
+    void obtainOrvioerID() override { ++*requests; }
+    void cancelObtainingValues() override { }
+    int *requests;
+};
+
+} // namespace
+
+TEST_F(KRPrintersListViewControllerTest, SecondAddAsCloudWhileOneRunsIsIgnoredAndDeleteForgetsThePrinter)
+{
+    auto &bindings = KRPrinterCPServiceProviderBindings::shared();
+    const auto savedLoader = bindings.statusProviderForPrinter;
+    int requests = 0;
+    bindings.statusProviderForPrinter = [&requests](const GBPrinter::Ptr &) {
+        return std::make_shared<SilentCloudIDLoader>(&requests);
+    };
+    auto *controller = show(std::make_unique<ScriptedPrintersListController>(&manager));
+    auto &list = *static_cast<ScriptedPrintersListController *>(controller)->list;
+    list.insert(0, printer("CA"));
+    list.insert(1, printer("CB"));
+    auto cellAt = [controller](int row) {
+        return qobject_cast<KRPrinterCell *>(controller->printersTableView()->cellForRowAtIndexPath(IndexPath::forRow(row, 0)));
+    };
+    ASSERT_TRUE(cellAt(0) && cellAt(1));
+
+    cellAt(0)->addAsOrvioer();
+    KRPrinterCPServiceProvider *running = controller->CPServiceProvider();
+    ASSERT_TRUE(running);
+    EXPECT_TRUE(running->isStarted());
+    cellAt(1)->addAsOrvioer();
+    EXPECT_EQ(controller->CPServiceProvider(), running);
+    EXPECT_EQ(requests, 1);
+    // Leaving the screen stops and drops it; a new request then starts a new one.
+    controller->viewWillDisappear(false);
+    EXPECT_EQ(controller->CPServiceProvider(), nullptr);
+    cellAt(1)->addAsOrvioer();
+    EXPECT_TRUE(controller->CPServiceProvider());
+    EXPECT_EQ(requests, 2);
+    controller->viewWillDisappear(false);
+    bindings.statusProviderForPrinter = savedLoader;
+
+    // Delete: the custom name goes, the printer shows its own name again.
+    const auto b = list.printers.at(1);
+    b->setHumanReadableName(QStringLiteral("Back room"));
+    cellAt(1)->deletePrinter();
+    EXPECT_EQ(b->humanReadableName(), "CB Office");
+}
+
+TEST_F(KRPrintersListViewControllerTest, AllPrintersListShowsTheGuidanceWhenEmptyAndNotRefreshing)
+{
+    auto &factories = KRPrintersListScreenFactories::shared();
+    const auto saved = factories.makeNoPrintersGuidance;
+    int made = 0;
+    factories.makeNoPrintersGuidance = [&made] {
+        ++made;
+        return std::make_unique<platform::ui::ViewController>();
+    };
+    auto *controller = show(std::make_unique<KRAllPrintersListViewController>(&manager));
+    factories.makeNoPrintersGuidance = saved;
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(controller->isNoPrintersViewControllerVisible());
+    // Covering the search bar too.
+    EXPECT_EQ(controller->noPrintersViewController()->view()->frame(), controller->holderView()->bounds());
+
+    auto &delegates = manager.delegatesHolder();
+    delegates.makeDelegatesPerform(
+        &GBPrintersManagerDelegate::printersManagerDidStartSearchingForWhitelistedOrvioers, &manager);
+    EXPECT_FALSE(controller->isNoPrintersViewControllerVisible());
+    delegates.makeDelegatesPerform(
+        &GBPrintersManagerDelegate::printersManagerDidStopSearchingForWhitelistedOrvioers, &manager);
+    EXPECT_TRUE(controller->isNoPrintersViewControllerVisible());
+
+    // A printer arriving takes it away.
+    kinds.wifi << printer("W1")->identifier();
+    manager.registerPrintService(services.value("W1"));
+    EXPECT_FALSE(controller->isNoPrintersViewControllerVisible());
+    EXPECT_EQ(controller->printersTableView()->numberOfRowsInSection(0), 1);
+    controller->setActive(false);
 }

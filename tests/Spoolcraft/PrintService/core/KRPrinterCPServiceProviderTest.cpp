@@ -14,10 +14,10 @@ namespace {
 
 struct FakeLoader : GBLocalPrinterInfoLoaderBinding
 {
-    GBStatusProviderDelegate *delegate = nullptr;
+    GBLocalPrinterInfoLoaderBindingDelegate *delegate = nullptr;
     int requests = 0;
     int cancels = 0;
-    void setDelegate(GBStatusProviderDelegate *d) override { delegate = d; }
+    void setDelegate(GBLocalPrinterInfoLoaderBindingDelegate *d) override { delegate = d; }
     void obtainOrvioerID() override { ++requests; }
     void cancelObtainingValues() override { ++cancels; }
     void answer(const QVariant &value) { delegate->statusProvider(this, value, StatusProviderOrvioerIDKey, nullptr); }
