@@ -561,6 +561,12 @@ void showPhotoPreview(Window &window, const QString &name)
 }
 #endif
 #ifdef ORVIO_HAS_PRINTERS
+#include "Sources/printers/KRAddPrinterController.h"
+#include "Sources/printers/KRAllPrintersListGuidanceViewController.h"
+#include "Sources/ui/KRNavigationController.h"
+#endif
+
+#ifdef ORVIO_HAS_PRINTERS
 // A printer that is what the gallery says: its names, availability, readiness and colour.
 class GalleryPrintService : public GBPrintServiceBase
 {
@@ -787,6 +793,29 @@ static bool showCrossPromoScreen(Window &window, const QString &name)
 }
 #endif
 
+#ifdef ORVIO_HAS_PRINTERS
+// The no-printer guidance as the all-printers list shows it, and the add-printer screen in its
+// navigation controller.
+static bool showAddPrinterScreen(Window &window, const QString &name)
+{
+    std::shared_ptr<ViewController> root;
+    if (name == QLatin1String("printers-guidance")) {
+        installDefaultBuilder();
+        root = std::make_shared<KRAllPrintersListGuidanceViewController>();
+        root->setTitle(QObject::tr("Printers"));
+        root = std::make_shared<KRNavigationController>(root);
+    } else if (name == QLatin1String("add-printer")) {
+        installDefaultBuilder();
+        root = std::make_shared<KRNavigationController>(std::make_shared<KRAddPrinterController>());
+    } else {
+        return false;
+    }
+    window.setRootViewController(root);
+    window.makeKeyAndVisible();
+    return true;
+}
+#endif
+
 QStringList screenNames()
 {
     QStringList names { QStringLiteral("printers"), QStringLiteral("detail"), QStringLiteral("editing"),
@@ -811,6 +840,9 @@ QStringList screenNames()
 #endif
 #ifdef ORVIO_HAS_SHELL
     names << QStringLiteral("cross-promo-map") << QStringLiteral("cross-promo-scan") << QStringLiteral("cross-promo-ink");
+#endif
+#ifdef ORVIO_HAS_PRINTERS
+    names << QStringLiteral("printers-guidance") << QStringLiteral("add-printer");
 #endif
     return names;
 }
@@ -857,6 +889,10 @@ bool showScreen(Window &window, const QString &name)
 #ifdef ORVIO_HAS_SHELL
     if (name.startsWith(QLatin1String("cross-promo-")))
         return showCrossPromoScreen(window, name);
+#endif
+#ifdef ORVIO_HAS_PRINTERS
+    if (showAddPrinterScreen(window, name))
+        return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
         installDefaultBuilder();

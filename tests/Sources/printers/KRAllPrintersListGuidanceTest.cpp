@@ -109,8 +109,9 @@ TEST_F(KRAllPrintersListGuidanceTest, HeadingStaysBelowTheTopAndPagesClearThePag
             EXPECT_DOUBLE_EQ(title.width(), tablet ? 320 : 270);
             EXPECT_DOUBLE_EQ(title.center().x(), (tablet ? 768 : 320) / 2.0);
             EXPECT_DOUBLE_EQ(guidance->scrollView()->pageWidth(), title.width());
-            if (height >= 667) // room enough: centred, the pages right under the explanation
+            if (height >= 667) { // room enough: centred, the pages right under the explanation
                 EXPECT_DOUBLE_EQ(pages.top(), guidance->textLabel()->frame().bottom() + 30);
+            }
         }
     }
 }
@@ -125,15 +126,16 @@ TEST_F(KRAllPrintersListGuidanceTest, EachPageShownReportsItsScreen)
         settle();
     }
     // The page control moves the pages too.
-    guidance->pageControl()->setCurrentPage(1);
+    guidance->pageControl()->setCurrentPage(2);
     guidance->pageControllDidChangePage();
     settle();
-    EXPECT_EQ(guidance->scrollView()->currentPageIndex(), 1u);
+    EXPECT_EQ(guidance->scrollView()->currentPageIndex(), 2u);
     const QStringList screens = analytics.lines().filter(QStringLiteral("screen /printers/all/empty/"));
     ASSERT_GE(screens.size(), 4);
-    EXPECT_EQ(screens.mid(screens.size() - 4),
-        QStringList({ "screen /printers/all/empty/printer-connection", "screen /printers/all/empty/check-router",
-            "screen /printers/all/empty/not-working-yet", "screen /printers/all/empty/printer-connection" }));
+    EXPECT_EQ(screens.mid(screens.size() - 4).join(", ").toStdString(),
+        "screen /printers/all/empty/printer-connection, screen /printers/all/empty/check-router, "
+        "screen /printers/all/empty/not-working-yet, screen /printers/all/empty/check-router")
+        << screens.join(", ").toStdString();
 }
 
 TEST_F(KRAllPrintersListGuidanceTest, TheLinkOpensTheTroubleshootingPage)
