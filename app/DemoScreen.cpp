@@ -63,6 +63,11 @@
 #include "Sources/settings/KRTonebridgeCrossPromoMonitor.h"
 #include "Sources/settings/KRVendloCrossPromoMonitor.h"
 #endif
+#ifdef ORVIO_HAS_PRINTERS
+#include "Sources/printers/KRAddPrinterController.h"
+#include "Sources/printers/KRAllPrintersListGuidanceViewController.h"
+#include "Sources/ui/KRNavigationController.h"
+#endif
 
 #include "platform/NamedImageCache.h"
 #include "platform/ui/ImageView.h"
@@ -561,12 +566,6 @@ void showPhotoPreview(Window &window, const QString &name)
 }
 #endif
 #ifdef ORVIO_HAS_PRINTERS
-#include "Sources/printers/KRAddPrinterController.h"
-#include "Sources/printers/KRAllPrintersListGuidanceViewController.h"
-#include "Sources/ui/KRNavigationController.h"
-#endif
-
-#ifdef ORVIO_HAS_PRINTERS
 // A printer that is what the gallery says: its names, availability, readiness and colour.
 class GalleryPrintService : public GBPrintServiceBase
 {
@@ -805,8 +804,13 @@ static bool showAddPrinterScreen(Window &window, const QString &name)
         root->setTitle(QObject::tr("Printers"));
         root = std::make_shared<KRNavigationController>(root);
     } else if (name == QLatin1String("add-printer")) {
+        // Presented as the printer screens present it, so that it has its Cancel button.
         installDefaultBuilder();
-        root = std::make_shared<KRNavigationController>(std::make_shared<KRAddPrinterController>());
+        root = std::make_shared<KRViewController>();
+        window.setRootViewController(root);
+        window.makeKeyAndVisible();
+        root->presentViewController(std::make_shared<KRNavigationController>(std::make_shared<KRAddPrinterController>()), false);
+        return true;
     } else {
         return false;
     }

@@ -206,11 +206,11 @@ void KRAddPrinterController::updateFontForPlaceholderShown(bool shown)
         // The placeholder shrinks to the field's width, down to the minimum size.
         const qreal width = m_printerAddressTextField->textRectForBounds(m_printerAddressTextField->bounds()).width();
         const QString placeholder = m_printerAddressTextField->placeholder();
-        for (qreal size = AddPrinterFieldFontSize; size > AddPrinterFieldMinimumFontSize && width > 0; size -= 0.5) {
+        qreal size = AddPrinterFieldFontSize;
+        while (width > 0 && size > AddPrinterFieldMinimumFontSize
+            && QFontMetricsF(font).horizontalAdvance(placeholder) > width) {
+            size = std::max(size - 0.5, AddPrinterFieldMinimumFontSize);
             font.setPointSizeF(size);
-            if (QFontMetricsF(font).horizontalAdvance(placeholder) <= width)
-                break;
-            font.setPointSizeF(std::max(size - 0.5, AddPrinterFieldMinimumFontSize));
         }
     }
     m_printerAddressTextField->setFont(font);
@@ -286,9 +286,8 @@ bool KRAddPrinterController::isSearchResultsShown() const
 void KRAddPrinterController::setupSearchResult(const QString &text)
 {
     KRAddPrinterSearchResults *results = searchViewController();
-    if (!results) {
+    if (!results)
         return;
-    }
     if (results->searchString() != text) {
         results->setFoundPrinters({});
         results->setSearchString(text);
@@ -361,7 +360,8 @@ void KRAddPrinterController::keyboardDidShow(const QVariantMap &info)
         return;
     const QRectF end = info.value(platform::ui::KeyboardFrameEndUserInfoKey).toRectF();
     const QRectF keyboard = view()->convertRectFromView(end, nullptr);
-    m_searchControllerInsets = platform::ui::EdgeInsets(0, 0, 0, std::max<qreal>(0, view()->bounds().height() - keyboard.top()));
+    m_searchControllerInsets
+        = platform::ui::EdgeInsets(0, 0, 0, std::max<qreal>(0, view()->bounds().height() - keyboard.top()));
     if (isSearchResultsShown())
         m_searchControllerAutoAdjustsInsets = true;
 }
@@ -474,7 +474,8 @@ void KRAddPrinterController::findPrinterWithIPAddress(const QString &address)
     }
     // Only an address the raster print service can reach makes a service; anything else would
     // leave the screen resolving for ever.
-    const auto service = TRAKIPPrintService::create({ KRIPAddress::addressWithIPString(address, rawPrintPort()) }, true);
+    const auto service
+        = TRAKIPPrintService::create({ KRIPAddress::addressWithIPString(address, rawPrintPort()) }, true);
     if (!service) {
         showAlert(QStringLiteral("cInvalidPrinterAddress"), QStringLiteral("cInvalidPrinterAddressMessage"),
             QStringLiteral("cOK"));
@@ -505,7 +506,8 @@ void KRAddPrinterController::findPrinterWithEmailAddress(const QString &address)
     KRGATracker::trackScreen(QStringLiteral("/printers/add/activation-required"));
     auto *alert = new KRDismissableAlertView(platform::localizedString(QStringLiteral("cActivationRequired")),
         platform::localizedString(QStringLiteral("cActivationRequiredToAddOrvio")), nullptr,
-        platform::localizedString(QStringLiteral("cCancel")), { platform::localizedString(QStringLiteral("cActivate")) });
+        platform::localizedString(QStringLiteral("cCancel")),
+        { platform::localizedString(QStringLiteral("cActivate")) });
     QPointer<KRAddPrinterController> guard(this);
     const int cancel = alert->cancelButtonIndex();
     alert->onDismiss = [guard, cancel](int index) {
@@ -538,8 +540,8 @@ void KRAddPrinterController::activationManagerWillClose(KRActivationManagerViewC
     const double delay = controller->activationCompletePreferredDelay();
     if (delay != 0) {
         cancelDelayedSearch();
-        m_delayedSearch = std::make_unique<platform::Timer>(
-            std::chrono::milliseconds(qint64(delay * 1000)), false, search, this);
+        m_delayedSearch
+            = std::make_unique<platform::Timer>(std::chrono::milliseconds(qint64(delay * 1000)), false, search, this);
         m_delayedSearch->start();
     } else {
         controller->setCompletionBlockOnDidDisappear(search);
@@ -603,8 +605,8 @@ void KRAddPrinterController::showAlertForResolveError(const platform::ErrorPtr &
 
 void KRAddPrinterController::showAlert(const QString &titleKey, const QString &messageKey, const QString &cancelKey)
 {
-    auto *alert = new KRDismissableAlertView(platform::localizedString(titleKey),
-        platform::localizedString(messageKey), nullptr, platform::localizedString(cancelKey));
+    auto *alert = new KRDismissableAlertView(platform::localizedString(titleKey), platform::localizedString(messageKey),
+        nullptr, platform::localizedString(cancelKey));
     alert->show();
 }
 

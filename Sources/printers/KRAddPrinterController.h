@@ -22,7 +22,7 @@ namespace platform::ui {
 class Label;
 class ScrollView;
 class View;
-}
+} // namespace platform::ui
 
 class KRAddPrintControllerDelegate
 {

@@ -161,9 +161,9 @@ void KRAllPrintersListGuidanceViewController::layoutViews()
 
     m_titleLabel->setFrame(QRectF(left, std::max(top, GuidanceMinimumTop), width, titleHeight));
     m_textLabel->setFrame(QRectF(left, m_titleLabel->frame().bottom() + 2, width, textHeight));
-    m_pageControl->setFrame(QRectF(left,
-        bounds.top() + bounds.height() - GuidancePageControlBottom - GuidancePageControlHeight, width,
-        GuidancePageControlHeight));
+    m_pageControl->setFrame(
+        QRectF(left, bounds.top() + bounds.height() - GuidancePageControlBottom - GuidancePageControlHeight, width,
+            GuidancePageControlHeight));
 
     qreal pagesTop = m_textLabel->frame().bottom() + 30;
     if (top < GuidanceMinimumTop)
@@ -176,7 +176,8 @@ void KRAllPrintersListGuidanceViewController::layoutViews()
     m_scrollView->reloadData();
 }
 
-unsigned KRAllPrintersListGuidanceViewController::numberOfPagesInViewControllersScrollView(KRViewControllersScrollView *)
+unsigned KRAllPrintersListGuidanceViewController::numberOfPagesInViewControllersScrollView(
+    KRViewControllersScrollView *)
 {
     return unsigned(m_viewControllers.size());
 }

@@ -203,7 +203,8 @@ protected:
 TEST_F(KRAddPrinterControllerTest, ReturnKeyDecidesHowTheTextIsSearched)
 {
     const QString suffix = KRAddPrinterController::DefaultPrinterMailSuffix;
-    const QString invalid = addPrinterText("cInvalidPrinterAddress") + " | " + addPrinterText("cInvalidPrinterAddressMessage");
+    const QString invalid
+        = addPrinterText("cInvalidPrinterAddress") + " | " + addPrinterText("cInvalidPrinterAddressMessage");
     const QString offline
         = addPrinterText("cNoInternetConnectionTitile") + " | " + addPrinterText("cNoInternetConnectionDescription");
     struct Case
@@ -213,8 +214,8 @@ TEST_F(KRAddPrinterControllerTest, ReturnKeyDecidesHowTheTextIsSearched)
         QString signedIn;
         bool accepted;
         QString cloudRequest; // empty: none
-        QString alert;        // empty: none
-        QString screen;       // an analytics screen that must be reported, empty: none
+        QString alert; // empty: none
+        QString screen; // an analytics screen that must be reported, empty: none
     };
     const Case cases[] = {
         // The raster path reaches IPv4 only: an IPv6 literal is refused at once instead of waiting.
@@ -357,7 +358,8 @@ TEST_F(KRAddPrinterControllerTest, ResolvedServiceThatYieldsNoPrinterKeepsTheScr
     EXPECT_EQ(finishes.finishes, QList<bool>({ true }));
     ASSERT_TRUE(manager.currentPrinter());
     EXPECT_TRUE(manager.currentPrinter()->containsPrintService(cloudService));
-    EXPECT_TRUE(KRFavoritesPrinterManager::sharedFavoritesPrinterManager().printers().contains(manager.currentPrinter()));
+    EXPECT_TRUE(
+        KRFavoritesPrinterManager::sharedFavoritesPrinterManager().printers().contains(manager.currentPrinter()));
     settle();
     EXPECT_FALSE(isOpen());
 }
@@ -367,8 +369,7 @@ TEST_F(KRAddPrinterControllerTest, SearchStartsTwoSecondsAfterSignIn)
     open();
     ASSERT_TRUE(enter("office"));
     ASSERT_FALSE(interface.alerts.empty());
-    EXPECT_EQ(interface.alerts.back().buttons,
-        QStringList({ addPrinterText("cCancel"), addPrinterText("cActivate") }));
+    EXPECT_EQ(interface.alerts.back().buttons, QStringList({ addPrinterText("cCancel"), addPrinterText("cActivate") }));
     ASSERT_TRUE(interface.tapAlertButton(1));
     ASSERT_TRUE(activation);
     EXPECT_EQ(activation->activations, 1);
@@ -417,8 +418,8 @@ TEST_F(KRAddPrinterControllerTest, EditingPrefillsTheSuffixAndResultsShowOnlyFor
         const char *typed;
         bool shown;
     };
-    for (const Case &check : { Case { "", false }, Case { "zz", false }, Case { "FD", true }, Case { " fd ", true },
-             Case { "", false } }) {
+    for (const Case &check :
+        { Case { "", false }, Case { "zz", false }, Case { "FD", true }, Case { " fd ", true }, Case { "", false } }) {
         SCOPED_TRACE(check.typed);
         screen->textFieldShouldChangeCharacters(field, 0, int(field->text().size()), QString::fromLatin1(check.typed));
         field->setText(QString::fromLatin1(check.typed));
@@ -431,6 +432,30 @@ TEST_F(KRAddPrinterControllerTest, EditingPrefillsTheSuffixAndResultsShowOnlyFor
     EXPECT_EQ(finishes.finishes, QList<bool>({ true }));
     EXPECT_EQ(manager.currentPrinter(), front);
     EXPECT_TRUE(analytics.lines().contains("screen /printers/add/success"));
+}
+
+TEST_F(KRAddPrinterControllerTest, KeyboardInsetsAreKeptOnlyWhileTheResultsFollowThemThemselves)
+{
+    const GBPrinter::Ptr front = printer("FD", { "cloud" });
+    KRAddPrinterController::setSearchResultsFactory([front](GBPrintersManager *) {
+        return std::make_unique<AddPrinterResultsDouble>(QList<GBPrinter::Ptr> { front });
+    });
+    open();
+    platform::ui::Keyboard::show(216);
+    EXPECT_GT(screen->searchControllerInsets().bottom(), 0);
+    EXPECT_FALSE(screen->isSearchControllerAutoAdjustsInsets());
+    platform::ui::Keyboard::hide();
+    EXPECT_EQ(screen->searchControllerInsets(), platform::ui::EdgeInsets());
+
+    // Shown while the results are on screen: the results look after their insets.
+    screen->textFieldShouldChangeCharacters(screen->printerAddressTextField(), 0, 0, QStringLiteral("fd"));
+    ASSERT_TRUE(screen->isSearchResultsShown());
+    platform::ui::Keyboard::show(216);
+    EXPECT_TRUE(screen->isSearchControllerAutoAdjustsInsets());
+    const platform::ui::EdgeInsets shown = screen->searchControllerInsets();
+    platform::ui::Keyboard::hide();
+    EXPECT_FALSE(screen->isSearchControllerAutoAdjustsInsets());
+    EXPECT_EQ(screen->searchControllerInsets(), shown);
 }
 
 TEST_F(KRAddPrinterControllerTest, CancelFinishesWithoutAPrinter)
@@ -455,6 +480,11 @@ TEST_F(KRAddPrinterControllerTest, AddingLoopbackResolvesTheNetworkPrinter)
     MPNDXProvider::setDefaultPort(fake.ndxPort());
     platform::UserDefaults::standard().setObject(int(fake.dataPort()), KRAddPrinterController::RawPrintPortKey);
     startManager();
+    // A known printer at the address that is not available is no reason to skip the resolution.
+    auto stale = std::make_shared<AddPrinterIPService>(QStringLiteral("127.0.0.1"));
+    stale->available = false;
+    const GBPrinter::Ptr staleKnown = manager.registerPrintService(stale);
+    ASSERT_TRUE(staleKnown);
 
     open();
     EXPECT_TRUE(enter("127.0.0.1"));
@@ -463,7 +493,8 @@ TEST_F(KRAddPrinterControllerTest, AddingLoopbackResolvesTheNetworkPrinter)
     EXPECT_TRUE(service->isAddedManually());
     ASSERT_EQ(service->IPAddresses().size(), 1);
     EXPECT_EQ(service->IPAddresses().first()->port(), fake.dataPort());
-    const bool finished = testsupport::waitUntil([&] { return !finishes.finishes.isEmpty() || !interface.alerts.empty(); });
+    const bool finished
+        = testsupport::waitUntil([&] { return !finishes.finishes.isEmpty() || !interface.alerts.empty(); });
 
     snmp->removeFromRunLoop(platform::RunLoop::current());
     snmp->setAgentPort(161);
@@ -474,6 +505,7 @@ TEST_F(KRAddPrinterControllerTest, AddingLoopbackResolvesTheNetworkPrinter)
     const GBPrinter::Ptr added = manager.currentPrinter();
     ASSERT_TRUE(added);
     EXPECT_EQ(added->IPAddress(), "127.0.0.1");
+    EXPECT_NE(added, staleKnown);
     EXPECT_TRUE(added->containsPrintService(service));
     EXPECT_TRUE(KRFavoritesPrinterManager::sharedFavoritesPrinterManager().printers().contains(added));
     settle();

@@ -151,8 +151,8 @@ TEST_F(KRAllPrintersListGuidanceTest, TheLinkOpensTheTroubleshootingPage)
     EXPECT_FALSE(link->frame().isEmpty());
     testsupport::tap(*window, link->convertRectToView(link->bounds(), nullptr).center());
     ASSERT_EQ(interface.openedUrls.size(), 1u);
-    EXPECT_EQ(interface.openedUrls.front(),
-        QUrl("https://support.orvio.example/global/us/en/wireless/troubleshooting.html"));
+    EXPECT_EQ(
+        interface.openedUrls.front(), QUrl("https://support.orvio.example/global/us/en/wireless/troubleshooting.html"));
 
     // The host is a setting; one that is no plain host name keeps the default.
     auto &defaults = platform::UserDefaults::standard();
@@ -167,7 +167,8 @@ TEST_F(KRAllPrintersListGuidanceTest, TheLinkOpensTheTroubleshootingPage)
         { "", "https://support.orvio.example/global/us/en/wireless/troubleshooting.html" },
     };
     for (const auto &host : hosts) {
-        defaults.setObject(QString::fromLatin1(host.setting), KRGuidanceFinalAdviceViewController::TroubleshootingHostKey);
+        defaults.setObject(
+            QString::fromLatin1(host.setting), KRGuidanceFinalAdviceViewController::TroubleshootingHostKey);
         EXPECT_EQ(KRGuidanceFinalAdviceViewController::linkURL(), QUrl(QString::fromLatin1(host.url))) << host.setting;
     }
     defaults.removeObjectForKey(KRGuidanceFinalAdviceViewController::TroubleshootingHostKey);
