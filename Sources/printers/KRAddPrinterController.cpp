@@ -19,6 +19,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QFontMetricsF>
 #include <QtWidgets/QLineEdit>
 
@@ -332,7 +333,10 @@ void KRAddPrinterController::hideSearchResults()
     table->view()->removeFromSuperview();
     table->viewDidDisappear(false);
     m_searchViewController->setDelegate(nullptr);
-    m_searchViewController.reset();
+    // The table may be telling of a change right now: it goes once that call is over.
+    KRAddPrinterSearchResults *released = m_searchViewController.release();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [released] { delete released; }, Qt::QueuedConnection);
     m_searchControllerAutoAdjustsInsets = false;
 }
 

@@ -98,7 +98,22 @@ public:
     void setDelegate(KRAddPrinterSearchResultsDelegate *delegate) override { m_delegate = delegate; }
     platform::ui::ScrollView *scrollView() override { return nullptr; }
 
+    ~AddPrinterResultsDouble() override
+    {
+        if (destroyed)
+            *destroyed = true;
+    }
     void choose(int row) { m_delegate->searchResultsDidSelectPrinter(m_matches.value(row)); }
+    // The known printers go away and the table says so; it must outlive its own call.
+    void vanish()
+    {
+        m_known.clear();
+        update();
+        bool *flag = destroyed;
+        m_delegate->searchResultsDidChange();
+        EXPECT_FALSE(flag && *flag);
+    }
+    bool *destroyed = nullptr;
 
 private:
     QList<GBPrinter::Ptr> m_known;
@@ -426,7 +441,19 @@ TEST_F(KRAddPrinterControllerTest, EditingPrefillsTheSuffixAndResultsShowOnlyFor
         EXPECT_EQ(screen->isSearchResultsShown(), check.shown);
         EXPECT_EQ(screen->printerEmailLabel()->superview() != nullptr, !check.shown);
     }
+    // Matches that go away hide the table.
     screen->textFieldShouldChangeCharacters(field, 0, 0, QStringLiteral("F"));
+    ASSERT_TRUE(screen->isSearchResultsShown());
+    bool destroyed = false;
+    auto *results = static_cast<AddPrinterResultsDouble *>(screen->searchViewController());
+    results->destroyed = &destroyed;
+    results->vanish();
+    EXPECT_FALSE(screen->isSearchResultsShown());
+    EXPECT_TRUE(screen->printerEmailLabel()->superview());
+    ASSERT_TRUE(testsupport::flushMainQueue());
+    EXPECT_TRUE(destroyed);
+
+    screen->textFieldShouldChangeCharacters(field, 0, int(field->text().size()), QStringLiteral("F"));
     ASSERT_TRUE(screen->isSearchResultsShown());
     static_cast<AddPrinterResultsDouble *>(screen->searchViewController())->choose(0);
     EXPECT_EQ(finishes.finishes, QList<bool>({ true }));

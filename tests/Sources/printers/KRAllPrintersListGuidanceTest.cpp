@@ -4,6 +4,7 @@
 #include "Sources/printers/KRGuidanceAdviceViewController.h"
 #include "Sources/printers/KRGuidanceFinalAdviceViewController.h"
 #include "Sources/ui/KRLinkLabel.h"
+#include "platform/Application.h"
 #include "platform/Bundle.h"
 #include "platform/Reachability.h"
 #include "platform/UserDefaults.h"
@@ -89,6 +90,15 @@ TEST_F(KRAllPrintersListGuidanceTest, PagesFollowWiFiAndAreRebuiltWhenItChanges)
     reachability.setFlags(Reachable);
     ASSERT_TRUE(testsupport::flushMainQueue());
     EXPECT_EQ(pages(guidance), onWiFi);
+
+    // Coming back to the foreground rebuilds them too.
+    guidance->scrollView()->scrollToPageAtIndex(1, false);
+    settle();
+    const auto before = guidance->viewControllers().first();
+    emit platform::Application::shared()->willEnterForeground();
+    settle();
+    EXPECT_NE(guidance->viewControllers().first(), before);
+    EXPECT_EQ(guidance->pageControl()->currentPage(), 0);
 }
 
 TEST_F(KRAllPrintersListGuidanceTest, HeadingStaysBelowTheTopAndPagesClearThePageControl)
