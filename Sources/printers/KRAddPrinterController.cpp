@@ -73,6 +73,16 @@ void KRAddPrinterController::setSearchResultsFactory(SearchResultsFactory factor
     addPrinterSearchResultsFactory() = std::move(factory);
 }
 
+KRAddPrinterController::CloudPrintServiceFactory KRAddPrinterController::cloudPrintServiceFactory()
+{
+    return addPrinterCloudFactory();
+}
+
+KRAddPrinterController::SearchResultsFactory KRAddPrinterController::searchResultsFactory()
+{
+    return addPrinterSearchResultsFactory();
+}
+
 QString KRAddPrinterController::printerMailSuffix()
 {
     QString suffix = platform::UserDefaults::standard().stringForKey(PrinterMailSuffixKey).trimmed();

@@ -81,9 +81,11 @@ public:
     // subsystem. Unfilled, an address of a signed-in user finds no printer.
     using CloudPrintServiceFactory = std::function<GBPrintService::Ptr(const QString &email, bool addedManually)>;
     static void setCloudPrintServiceFactory(CloudPrintServiceFactory factory);
+    static CloudPrintServiceFactory cloudPrintServiceFactory();
     // Makes the table of matching known printers; unfilled, no table shows.
     using SearchResultsFactory = std::function<std::unique_ptr<KRAddPrinterSearchResults>(GBPrintersManager *)>;
     static void setSearchResultsFactory(SearchResultsFactory factory);
+    static SearchResultsFactory searchResultsFactory();
 
     // "@" and the domain under which the cloud print service reaches printers.
     static QString printerMailSuffix();

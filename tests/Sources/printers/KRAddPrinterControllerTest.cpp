@@ -136,6 +136,10 @@ protected:
     void SetUp() override
     {
         PrintersUITest::SetUp();
+        savedCloudFactory = KRAddPrinterController::cloudPrintServiceFactory();
+        savedResultsFactory = KRAddPrinterController::searchResultsFactory();
+        // No result table unless a test gives one.
+        KRAddPrinterController::setSearchResultsFactory({});
         KRAddPrinterController::setCloudPrintServiceFactory([this](const QString &email, bool manually) {
             cloudRequests << email;
             EXPECT_TRUE(manually);
@@ -163,8 +167,8 @@ protected:
         if (root->presentedViewController())
             root->dismissViewControllerAnimated(false);
         settle();
-        KRAddPrinterController::setCloudPrintServiceFactory({});
-        KRAddPrinterController::setSearchResultsFactory({});
+        KRAddPrinterController::setCloudPrintServiceFactory(savedCloudFactory);
+        KRAddPrinterController::setSearchResultsFactory(savedResultsFactory);
         KRActivationManagerViewController::setActivationViewControllerFactory({});
         platform::UserDefaults::standard().removeObjectForKey(KRAddPrinterController::RawPrintPortKey);
         KRFavoritesPrinterManager::sharedFavoritesPrinterManager().stop();
@@ -201,6 +205,8 @@ protected:
                                         : interface.alerts.back().title + " | " + interface.alerts.back().message;
     }
 
+    KRAddPrinterController::CloudPrintServiceFactory savedCloudFactory;
+    KRAddPrinterController::SearchResultsFactory savedResultsFactory;
     std::unique_ptr<testsupport::FakeNetServiceBackend> netServices;
     GBPrintersManager manager;
     std::weak_ptr<KRPrintersManagerBrowsingInfo> browsing;
