@@ -547,9 +547,15 @@ void KRAddPrinterController::activationManagerWillClose(KRActivationManagerViewC
     if (!accounts || accounts->cloudUser().isNull())
         return;
     QPointer<KRAddPrinterController> guard(this);
+    // The field may hold a local part alone: it is completed as the return key completes it, so
+    // that the retry asks for the address the user meant.
     auto search = [guard] {
-        if (guard)
-            guard->findPrinterWithEmailAddress(guard->trimmedFieldText());
+        if (!guard)
+            return;
+        QString address = guard->trimmedFieldText();
+        if (MPExtension::isValidEmailLocalPart(address))
+            address += printerMailSuffix();
+        guard->findPrinterWithEmailAddress(address);
     };
     const double delay = controller->activationCompletePreferredDelay();
     if (delay != 0) {

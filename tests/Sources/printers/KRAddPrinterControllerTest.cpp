@@ -416,6 +416,22 @@ TEST_F(KRAddPrinterControllerTest, SearchStartsTwoSecondsAfterSignIn)
     EXPECT_EQ(cloudRequests.size(), 1);
 }
 
+TEST_F(KRAddPrinterControllerTest, SignInFlowWithoutADelaySearchesOnceItHasDisappeared)
+{
+    open();
+    ASSERT_TRUE(enter("office"));
+    ASSERT_TRUE(interface.tapAlertButton(1));
+    ASSERT_TRUE(activation);
+    activation->delay = 0;
+    accounts->user = QStringLiteral("me@x.example");
+    activation->finish();
+    advance(5000);
+    EXPECT_TRUE(cloudRequests.isEmpty());
+    // The field still holds the local part alone: the retry completes it as the return key did.
+    activation->viewDidDisappear(false);
+    EXPECT_EQ(cloudRequests, QStringList { "office" + KRAddPrinterController::DefaultPrinterMailSuffix });
+}
+
 TEST_F(KRAddPrinterControllerTest, EditingPrefillsTheSuffixAndResultsShowOnlyForMatches)
 {
     const GBPrinter::Ptr front = printer("FD", { "cloud" });
