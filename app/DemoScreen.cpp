@@ -92,6 +92,11 @@
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include <QtGui/QPainter>
 #endif
+#ifdef ORVIO_HAS_PRINTERS
+#include "Sources/printers/KRAddPrinterController.h"
+#include "Sources/printers/KRAllPrintersListGuidanceViewController.h"
+#include "Sources/ui/KRNavigationController.h"
+#endif
 
 #include "platform/NamedImageCache.h"
 #include "platform/ui/ImageView.h"
@@ -1208,6 +1213,34 @@ bool showPrintConfigScreen(Window &window, const QString &name)
 }
 #endif
 
+#ifdef ORVIO_HAS_PRINTERS
+// The no-printer guidance as the all-printers list shows it, and the add-printer screen in its
+// navigation controller.
+static bool showAddPrinterScreen(Window &window, const QString &name)
+{
+    std::shared_ptr<ViewController> root;
+    if (name == QLatin1String("printers-guidance")) {
+        installDefaultBuilder();
+        root = std::make_shared<KRAllPrintersListGuidanceViewController>();
+        root->setTitle(QObject::tr("Printers"));
+        root = std::make_shared<KRNavigationController>(root);
+    } else if (name == QLatin1String("add-printer")) {
+        // Presented as the printer screens present it, so that it has its Cancel button.
+        installDefaultBuilder();
+        root = std::make_shared<KRViewController>();
+        window.setRootViewController(root);
+        window.makeKeyAndVisible();
+        root->presentViewController(std::make_shared<KRNavigationController>(std::make_shared<KRAddPrinterController>()), false);
+        return true;
+    } else {
+        return false;
+    }
+    window.setRootViewController(root);
+    window.makeKeyAndVisible();
+    return true;
+}
+#endif
+
 QStringList screenNames()
 {
     QStringList names { QStringLiteral("printers"), QStringLiteral("detail"), QStringLiteral("editing"),
@@ -1241,6 +1274,9 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_PRINTCONFIG
     names << QStringLiteral("print-settings") << QStringLiteral("print-settings-value");
     names << QStringLiteral("page-range") << QStringLiteral("print-settings-bar");
+#endif
+#ifdef ORVIO_HAS_PRINTERS
+    names << QStringLiteral("printers-guidance") << QStringLiteral("add-printer");
 #endif
     return names;
 }
@@ -1306,6 +1342,10 @@ bool showScreen(Window &window, const QString &name)
     if (showPrintSettingsScreen(window, name))
         return true;
     if (showPrintConfigScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_PRINTERS
+    if (showAddPrinterScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {

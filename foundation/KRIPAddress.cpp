@@ -53,6 +53,13 @@ std::shared_ptr<KRIPAddress> KRIPAddress::addressWithString(const QString &strin
     return std::make_shared<KRIPv4Address>(string, port);
 }
 
+std::shared_ptr<KRIPAddress> KRIPAddress::addressWithIPString(const QString &string, quint64 port)
+{
+    if (auto v4 = addressWithString(string, port))
+        return v4;
+    return KRIPv6Address::createWithString(string, port);
+}
+
 std::shared_ptr<KRIPAddress> KRIPAddress::addressWithData(const QByteArray &data)
 {
     if (!AddressExtension::isIPv4AddressData(data))

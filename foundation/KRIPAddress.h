@@ -35,6 +35,8 @@ public:
 
     // An IPv4 address for an IPv4 literal, else null (IPv6 literals too).
     static std::shared_ptr<KRIPAddress> addressWithString(const QString &string, quint64 port);
+    // An address of either family for an IPv4 or IPv6 literal, else null.
+    static std::shared_ptr<KRIPAddress> addressWithIPString(const QString &string, quint64 port);
     // An IPv4 address for IPv4 socket address bytes, else null (IPv6 bytes too).
     static std::shared_ptr<KRIPAddress> addressWithData(const QByteArray &data);
     // Four decimal numbers 0 to 255 separated by dots.

@@ -28,6 +28,16 @@ KRIPv6Address::KRIPv6Address(const QByteArray &data)
     : KRIPAddress(data)
 { }
 
+std::shared_ptr<KRIPv6Address> KRIPv6Address::createWithString(const QString &string, quint64 port)
+{
+    if (!isIPv6IPAddress(string))
+        return nullptr;
+    auto address = std::shared_ptr<KRIPv6Address>(new KRIPv6Address(zeroIPv6AddressData()));
+    address->setAddressString(string);
+    address->setPort(port);
+    return address;
+}
+
 std::shared_ptr<KRIPv6Address> KRIPv6Address::createWithData(const QByteArray &data)
 {
     if (!AddressExtension::isIPv6AddressData(data))

@@ -8,6 +8,9 @@ class KRIPv6Address : public KRIPAddress
 public:
     // "::", port 0, scope ID 0.
     KRIPv6Address();
+    // The address of an IPv6 literal (no brackets, no zone) with a port, scope ID 0; null for
+    // text that is no IPv6 literal.
+    static std::shared_ptr<KRIPv6Address> createWithString(const QString &string, quint64 port);
     // Null unless the bytes are IPv6 socket address data.
     static std::shared_ptr<KRIPv6Address> createWithData(const QByteArray &data);
     // Null unless the archive holds IPv6 socket address data under "data".

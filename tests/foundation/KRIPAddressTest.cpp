@@ -68,6 +68,25 @@ TEST(KRIPAddressTest, IPv4AddressFromTextAndPort)
     EXPECT_EQ(KRIPv4Address().data(), QByteArray::fromHex("10020000000000000000000000000000"));
 }
 
+TEST(KRIPAddressTest, AddressOfEitherFamilyFromALiteral)
+{
+    const auto v6 = KRIPAddress::addressWithIPString("2001:db8::7", 9100);
+    ASSERT_TRUE(v6);
+    EXPECT_TRUE(v6->isIPv6Address());
+    EXPECT_EQ(v6->data(), ipv6Data("2001:db8::7", 9100, 0));
+    EXPECT_EQ(v6->hostStringWithPort(), "[2001:db8::7]:9100");
+    EXPECT_EQ(KRIPv6Address::createWithString("::1", 631)->port(), 631u);
+
+    const auto v4 = KRIPAddress::addressWithIPString("10.0.0.9", 9100);
+    ASSERT_TRUE(v4);
+    EXPECT_TRUE(v4->isIPv4Address());
+
+    // Brackets, zones and ports belong to URLs and socket texts, not to a literal.
+    for (const char *text : { "[::1]", "fe80::1%eth0", "::1:9100:", "fe80::1::2", "printer.local", "", "10.0.0.256" })
+        EXPECT_EQ(KRIPAddress::addressWithIPString(QString::fromUtf8(text), 9100), nullptr) << text;
+    EXPECT_EQ(KRIPv6Address::createWithString(QStringLiteral("::1") + QChar(0) + QStringLiteral("junk"), 1), nullptr);
+}
+
 TEST(KRIPAddressTest, PortAndAddressTextChanges)
 {
     KRIPv4Address address("10.0.0.5", 631);

@@ -55,7 +55,7 @@ std::shared_ptr<TRAKIPPrintService> TRAKIPPrintService::create(const QList<KRIPA
 {
     QList<KRIPAddressPtr> usable;
     for (const auto &address : addresses) {
-        if (address)
+        if (address && canReachAddress(*address))
             usable << address;
     }
     if (usable.isEmpty())

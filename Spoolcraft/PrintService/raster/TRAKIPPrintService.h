@@ -16,8 +16,11 @@ public:
     static inline const QString SerialNumberKey = QStringLiteral("TRAKPrintServiceSerialNumberKey");
     static inline const QString AttributesKey = QStringLiteral("TRAKPrintServiceAttributesKey");
 
-    // Null for an empty address list.
+    // Keeps the addresses the service can reach; null when none is left. The printer's identity
+    // and state are read over SNMP, whose socket speaks IPv4 only, so an IPv6 address alone
+    // gives no service rather than one that never resolves.
     static std::shared_ptr<TRAKIPPrintService> create(const QList<KRIPAddressPtr> &addresses, bool addedManually);
+    static bool canReachAddress(const KRIPAddress &address) { return address.isIPv4Address(); }
     TRAKIPPrintService();
 
     QString IPAddress() const override;

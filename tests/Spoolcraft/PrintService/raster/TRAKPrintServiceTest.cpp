@@ -240,6 +240,20 @@ TEST_F(TRAKPrintServiceTest, ServiceAddedByAddress)
     EXPECT_TRUE(back->name().isEmpty());
 }
 
+TEST_F(TRAKPrintServiceTest, AddressedServiceKeepsOnlyAddressesItCanReach)
+{
+    const auto v6 = KRIPAddress::addressWithIPString("2001:db8::7", 9100);
+    const auto v4 = KRIPAddress::addressWithIPString("192.0.2.7", 9100);
+    ASSERT_TRUE(v6 && v4);
+    EXPECT_EQ(TRAKIPPrintService::create({ v6 }, true), nullptr);
+    EXPECT_EQ(TRAKIPPrintService::create({ nullptr }, true), nullptr);
+    EXPECT_EQ(TRAKIPPrintService::create({}, true), nullptr);
+    const auto both = TRAKIPPrintService::create({ v6, v4 }, true);
+    ASSERT_TRUE(both);
+    ASSERT_EQ(both->IPAddresses().size(), 1);
+    EXPECT_EQ(both->IPAddress(), "192.0.2.7");
+}
+
 TEST_F(TRAKPrintServiceTest, SettingsBoundToTheServicesPrinterGetItsConstraints)
 {
     values = { { GBStatusProviderKey::DeviceID, "MFG:NQ;MDL:NQ Jet 5;CLS:PRINTER;CMD:PCLM;" } };
