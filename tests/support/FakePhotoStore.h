@@ -131,6 +131,8 @@ public:
                 if (album->kind & request.types)
                     request.groups(album);
             }
+            if (beforeEnumerationEnds)
+                std::exchange(beforeEnumerationEnds, {})();
             request.groups(nullptr);
         }
         return int(waiting.size());
@@ -141,6 +143,9 @@ public:
     void postChange() { platform::NotificationCenter::defaultCenter().postNotificationName(ChangedNotification, this); }
 
     QList<AlbumPtr> albums;
+    // Runs once, after the albums of the next answer and before its end: a change that comes
+    // while the store is being read.
+    std::function<void()> beforeEnumerationEnds;
     platform::PhotoAuthorizationStatus status = platform::PhotoAuthorizationStatus::Authorized;
 
 private:
