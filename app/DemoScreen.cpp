@@ -1142,8 +1142,9 @@ namespace {
 // A pictures folder of drawn photos: some at the top, two albums.
 QString makeDemoPicturesFolder()
 {
-    const QString root = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/photos-demo");
-    QDir(root).removeRecursively();
+    const QString demo = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/photos-demo");
+    QDir(demo).removeRecursively();
+    const QString root = demo + QStringLiteral("/Pictures");
     const struct
     {
         const char *folder;

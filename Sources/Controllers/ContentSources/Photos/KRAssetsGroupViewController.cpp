@@ -3,6 +3,7 @@
 #include "KRAssetViewCell.h"
 #include "KRImageWithCheckmarkView.h"
 
+#include "Sources/ui/KRBarButtonItem.h"
 #include "Sources/ui/KRSuggestionViewController.h"
 #include "Sources/ui/KRUIBuilder.h"
 #include "Sources/ui/KRViewWithLabel.h"
@@ -254,7 +255,7 @@ void KRAssetsGroupViewController::setupNavigationItems()
                 guard->printPhotos();
         });
     print = styled(print, MPUIBuilder::PositionRight);
-    print->setEnabled(false);
+    setItemEnabled(print.get(), false);
     item->setRightBarButtonItem(print);
     auto cancel = std::make_shared<platform::ui::BarButtonItem>(platform::localizedString(QStringLiteral("cCancel")),
         platform::ui::BarButtonItem::Style::Bordered, [guard](platform::ui::BarButtonItem *) {
@@ -270,11 +271,27 @@ void KRAssetsGroupViewController::updatePrintButton()
     if (!button)
         return;
     const qsizetype count = m_mutableSelectedAssets.size();
-    button->setEnabled(count > 0);
+    setItemEnabled(button.get(), count > 0);
     if (m_multipleSelectionMode) {
-        button->setTitle(count < 2 ? platform::localizedString(QStringLiteral("cPrint"))
-                                   : platform::localizedString(QStringLiteral("cPrintNumber")).arg(quint64(count)));
+        setItemTitle(button.get(), count < 2 ? platform::localizedString(QStringLiteral("cPrint"))
+                                             : platform::localizedString(QStringLiteral("cPrintNumber")).arg(quint64(count)));
     }
+}
+
+void KRAssetsGroupViewController::setItemTitle(platform::ui::BarButtonItem *item, const QString &title)
+{
+    if (auto *styled = qobject_cast<KRBarButtonItem *>(item))
+        styled->setTitle(title);
+    else if (item)
+        item->setTitle(title);
+}
+
+void KRAssetsGroupViewController::setItemEnabled(platform::ui::BarButtonItem *item, bool enabled)
+{
+    if (auto *styled = qobject_cast<KRBarButtonItem *>(item))
+        styled->setEnabled(enabled);
+    else if (item)
+        item->setEnabled(enabled);
 }
 
 void KRAssetsGroupViewController::updateTitle()

@@ -84,8 +84,10 @@ protected:
     void sendSelection();
     void trackAlbumScreen();
     std::shared_ptr<platform::ui::BarButtonItem> multiSelectButtonItem();
-    // A tap on a tile, through the collection or a test.
     QList<KRAssetPtr> currentAssets() const;
+    // The application's styled items show their title and state on a button of their own.
+    static void setItemTitle(platform::ui::BarButtonItem *item, const QString &title);
+    static void setItemEnabled(platform::ui::BarButtonItem *item, bool enabled);
 
 private:
     KRAssetsGroupPtr m_assetsGroup;

@@ -47,15 +47,19 @@ void KRPhotoLibraryTableViewCell::layoutSubviews()
     QRectF imageFrame = image->frame();
     imageFrame.moveLeft(0);
     image->setFrame(imageFrame);
+    // Fitted labels stay centred on the row.
+    const qreal middle = contentView()->bounds().center().y();
     text->sizeToFit();
     QRectF textFrame = text->frame();
     textFrame.moveLeft(imageFrame.right() + 10);
+    textFrame.moveTop(middle - textFrame.height() / 2);
     text->setFrame(textFrame);
     if (detail) {
         detail->sizeToFit();
         const qreal left = detailTextLabelLeftOffset();
         const qreal width = contentView()->bounds().width();
         QRectF detailFrame = detail->frame();
+        detailFrame.moveTop(middle - detailFrame.height() / 2);
         if (width < textFrame.right() + left + detailFrame.width() + 10) {
             detailFrame.moveLeft(width - detailFrame.width() - 10);
             textFrame.setRight(detailFrame.left() - left);

@@ -81,7 +81,7 @@ void KRiPadAssetsGroupViewController::setupNavigationItems()
         });
     if (builder)
         print = builder->setupNavigationBarButtonItem(print, 1, MPUIBuilder::PositionRight);
-    print->setEnabled(!selectedAssets().isEmpty());
+    setItemEnabled(print.get(), !selectedAssets().isEmpty());
     customTopNavigationItem()->setRightBarButtonItem(print);
 }
 

@@ -4,6 +4,7 @@
 #include "Sources/Controllers/ContentSources/Photos/KRAssetsGroupViewController.h"
 #include "Sources/Controllers/ContentSources/Photos/KRImageWithCheckmarkView.h"
 #include "Sources/Controllers/ContentSources/Photos/KRiPadAssetsGroupViewController.h"
+#include "Sources/ui/KRBarButtonItem.h"
 #include "Sources/ui/KRColumnHolderViewController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/KRViewWithLabel.h"
@@ -97,6 +98,11 @@ TEST_F(KRAssetsGroupViewControllerTest, SeveralPhotosGoInTheOrderTheyWereTicked)
     tapItem(collection(), 2);
     tapItem(collection(), 1);
     EXPECT_EQ(print->title(), platform::localizedString(QStringLiteral("cPrintNumber")).arg(3));
+    // The styled item shows it on its own button.
+    const auto *styled = qobject_cast<KRBarButtonItem *>(print.get());
+    ASSERT_TRUE(styled);
+    EXPECT_EQ(styled->title(), platform::localizedString(QStringLiteral("cPrintNumber")).arg(3));
+    EXPECT_TRUE(styled->isEnabled());
     EXPECT_TRUE(chosen.sent.isEmpty());
 
     print->trigger();

@@ -3,6 +3,7 @@
 #include "tests/Sources/ui/UIFixture.h"
 
 #include "Sources/Controllers/ContentSources/Photos/KRAssetsLibrary.h"
+#include "Sources/Controllers/ContentSources/Photos/KRPhotosUIBuilder.h"
 
 #include "FakePhotoStore.h"
 #include "RecordingAnalytics.h"
@@ -23,6 +24,7 @@ protected:
         platform::Device::current().setMainScreen(QSizeF(320, 568), 2);
         window = std::make_unique<platform::ui::Window>();
         window->makeKeyAndVisible();
+        KRPhotosUIBuilder::installForPhotoScreens();
     }
     void useTablet()
     {
@@ -31,6 +33,7 @@ protected:
         platform::Device::current().setMainScreen(QSizeF(1024, 768), 2);
         window = std::make_unique<platform::ui::Window>();
         window->makeKeyAndVisible();
+        KRPhotosUIBuilder::installForPhotoScreens();
     }
     // Reads the store into the library.
     void readLibrary(KRAssetsLibrary &library)
