@@ -5,6 +5,8 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QImageReader>
 
+#include <mutex>
+
 // exiv2 0.27 still hands out std::auto_ptr.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -34,6 +36,10 @@ double photoMetadataDotsPerInch(const Exiv2::ExifData &exif, const char *key)
 
 QVariantMap read(const QString &path)
 {
+    // Photos are read from the image queue as well as the main thread: exiv2's XMP parser must
+    // be set up once before that.
+    static std::once_flag exiv2Ready;
+    std::call_once(exiv2Ready, [] { Exiv2::XmpParser::initialize(); });
     QVariantMap metadata;
     QImageReader reader(path);
     reader.setAutoTransform(false);

@@ -91,7 +91,8 @@ protected:
 
 private:
     KRAssetsGroupPtr m_assetsGroup;
-    KRAssetsLibrary *m_assetsLibrary;
+    // Not retained: the photos source owns it.
+    QPointer<KRAssetsLibrary> m_assetsLibrary;
     KRAssetsGroupViewControllerDelegate *m_delegate = nullptr;
     bool m_multipleSelectionMode = false;
     QList<KRAssetPtr> m_mutableSelectedAssets;
