@@ -128,7 +128,8 @@ public:
     QDateTime date() const override
     {
         const QVariantMap exif = PhotoFileMetadata::read(m_path).value(PhotoMetadata::ExifDictionaryKey).toMap();
-        const QDateTime original = PhotoFileMetadata::dateFromExif(exif.value(QStringLiteral("DateTimeOriginal")).toString());
+        const QDateTime original
+            = PhotoFileMetadata::dateFromExif(exif.value(QStringLiteral("DateTimeOriginal")).toString());
         return original.isValid() ? original : QFileInfo(m_path).lastModified();
     }
     QImage aspectRatioThumbnail() const override { return folderScaledImage(m_path, kFolderThumbnailSide); }
@@ -201,9 +202,9 @@ QString FolderPhotoLibrary::defaultRootPath()
 
 const QStringList &FolderPhotoLibrary::photoExtensions()
 {
-    static const QStringList extensions = { QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-        QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("gif"), QStringLiteral("bmp"),
-        QStringLiteral("webp") };
+    static const QStringList extensions
+        = { QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("tif"),
+              QStringLiteral("tiff"), QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("webp") };
     return extensions;
 }
 
@@ -283,15 +284,24 @@ void FolderPhotoLibrary::postChange()
 int photoOrientationFromExif(int exifOrientation)
 {
     switch (exifOrientation) {
-    case 1: return 0;
-    case 3: return 1;
-    case 8: return 2;
-    case 6: return 3;
-    case 2: return 4;
-    case 4: return 5;
-    case 5: return 6;
-    case 7: return 7;
-    default: return 0;
+    case 1:
+        return 0;
+    case 3:
+        return 1;
+    case 8:
+        return 2;
+    case 6:
+        return 3;
+    case 2:
+        return 4;
+    case 4:
+        return 5;
+    case 5:
+        return 6;
+    case 7:
+        return 7;
+    default:
+        return 0;
     }
 }
 

@@ -69,7 +69,8 @@ QVariantMap read(const QString &path)
         QVariantMap exifValues;
         const auto original = exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"));
         if (original != exif.end())
-            exifValues.insert(QStringLiteral("DateTimeOriginal"), QString::fromStdString(original->toString()).trimmed());
+            exifValues.insert(
+                QStringLiteral("DateTimeOriginal"), QString::fromStdString(original->toString()).trimmed());
         if (!exifValues.isEmpty())
             metadata.insert(PhotoMetadata::ExifDictionaryKey, exifValues);
     } catch (const std::exception &) {

@@ -57,7 +57,8 @@ int main(int argc, char **argv)
     QDir().mkpath(outputFolder);
 
     bool ok = true;
-    ok &= draw("Main_menu_photo_icon", { 30, 30 }, [](QPainter &p) { picture(p, QRectF(3, 5, 24, 20), Blue, Qt::white); });
+    ok &= draw(
+        "Main_menu_photo_icon", { 30, 30 }, [](QPainter &p) { picture(p, QRectF(3, 5, 24, 20), Blue, Qt::white); });
     ok &= draw("Main_menu_photo_icon_pressed", { 30, 30 },
         [](QPainter &p) { picture(p, QRectF(3, 5, 24, 20), Qt::white, Blue); });
     ok &= draw("Homescreen-button-photo-normal", { 100, 100 }, [](QPainter &p) {

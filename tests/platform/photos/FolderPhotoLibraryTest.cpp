@@ -1,5 +1,5 @@
-#include "Sources/Controllers/ContentSources/Photos/KRAssetsLibrary.h"
 #include "platform/photos/FolderPhotoLibrary.h"
+#include "Sources/Controllers/ContentSources/Photos/KRAssetsLibrary.h"
 
 #include "TestSupport.h"
 
@@ -74,7 +74,8 @@ TEST_F(FolderPhotoLibraryTest, FullResolutionImageIsUprightAsImageMagickShowsIt)
         const QString path = savePicture(QStringLiteral("o%1.jpg").arg(exif));
         ASSERT_TRUE(folderSetExif(path, { QStringLiteral("set Exif.Image.Orientation Short %1").arg(exif) }));
         const QString reference = references + QStringLiteral("/ref%1.png").arg(exif);
-        ASSERT_TRUE(testsupport::runProcess(QStringLiteral("convert"), { path, QStringLiteral("-auto-orient"), reference }).ok);
+        ASSERT_TRUE(
+            testsupport::runProcess(QStringLiteral("convert"), { path, QStringLiteral("-auto-orient"), reference }).ok);
     }
     KRAssetsLibrary library(std::make_shared<platform::FolderPhotoLibrary>(root));
     const auto albums = readAlbums(library);
@@ -90,9 +91,10 @@ TEST_F(FolderPhotoLibraryTest, FullResolutionImageIsUprightAsImageMagickShowsIt)
         const QImage reference(references + QStringLiteral("/ref%1.png").arg(exif));
         ASSERT_EQ(upright.size(), reference.size());
         const int w = upright.width(), h = upright.height();
-        for (const QPoint &point : { QPoint(w / 4, h / 4), QPoint(3 * w / 4, h / 4), QPoint(w / 4, 3 * h / 4),
-                 QPoint(3 * w / 4, 3 * h / 4) })
-            EXPECT_TRUE(folderColorsClose(upright.pixel(point), reference.pixel(point))) << point.x() << "," << point.y();
+        for (const QPoint &point :
+            { QPoint(w / 4, h / 4), QPoint(3 * w / 4, h / 4), QPoint(w / 4, 3 * h / 4), QPoint(3 * w / 4, 3 * h / 4) })
+            EXPECT_TRUE(folderColorsClose(upright.pixel(point), reference.pixel(point)))
+                << point.x() << "," << point.y();
         // The stored size, as the store reports it.
         EXPECT_EQ(asset->dimensions(), QSizeF(80, 40));
     }
@@ -101,10 +103,11 @@ TEST_F(FolderPhotoLibraryTest, FullResolutionImageIsUprightAsImageMagickShowsIt)
 TEST_F(FolderPhotoLibraryTest, AlbumsDatesAndResolutionComeFromTheFolderAndItsExif)
 {
     const QString dated = savePicture(QStringLiteral("Holidays/dated.jpg"));
-    ASSERT_TRUE(folderSetExif(dated, { QStringLiteral("set Exif.Photo.DateTimeOriginal Ascii 2020:05:06 07:08:09"),
-                                         QStringLiteral("set Exif.Image.XResolution Rational 300/1"),
-                                         QStringLiteral("set Exif.Image.YResolution Rational 150/1"),
-                                         QStringLiteral("set Exif.Image.ResolutionUnit Short 2") }));
+    ASSERT_TRUE(folderSetExif(dated,
+        { QStringLiteral("set Exif.Photo.DateTimeOriginal Ascii 2020:05:06 07:08:09"),
+            QStringLiteral("set Exif.Image.XResolution Rational 300/1"),
+            QStringLiteral("set Exif.Image.YResolution Rational 150/1"),
+            QStringLiteral("set Exif.Image.ResolutionUnit Short 2") }));
     savePicture(QStringLiteral("Holidays/plain.jpg"));
     savePicture(QStringLiteral("top.jpg"));
     QDir(root).mkpath(QStringLiteral("Empty"));

@@ -80,8 +80,8 @@ void KRAssetsGroupViewController::viewWillAppear(bool animated)
     updateWithAssetsGroup(m_assetsGroup.get());
     if (!m_observing) {
         m_observing = true;
-        platform::NotificationCenter::defaultCenter().addObserver(
-            this, KRAssetsLibrary::DidChangeNotification, [this](const platform::Notification &) { assetsLibraryDidChange(); });
+        platform::NotificationCenter::defaultCenter().addObserver(this, KRAssetsLibrary::DidChangeNotification,
+            [this](const platform::Notification &) { assetsLibraryDidChange(); });
     }
     setupSuggestionIfNeeded();
     updateTitle();
@@ -273,8 +273,9 @@ void KRAssetsGroupViewController::updatePrintButton()
     const qsizetype count = m_mutableSelectedAssets.size();
     setItemEnabled(button.get(), count > 0);
     if (m_multipleSelectionMode) {
-        setItemTitle(button.get(), count < 2 ? platform::localizedString(QStringLiteral("cPrint"))
-                                             : platform::localizedString(QStringLiteral("cPrintNumber")).arg(quint64(count)));
+        setItemTitle(button.get(),
+            count < 2 ? platform::localizedString(QStringLiteral("cPrint"))
+                      : platform::localizedString(QStringLiteral("cPrintNumber")).arg(quint64(count)));
     }
 }
 
@@ -301,7 +302,8 @@ void KRAssetsGroupViewController::updateTitle()
         m_savedGroupName = name;
     if (!m_titleView)
         return;
-    m_titleView->textLabel()->setText(QStringLiteral("%1 (%2)").arg(m_savedGroupName).arg(m_assetsGroup->numberOfAssets()));
+    m_titleView->textLabel()->setText(
+        QStringLiteral("%1 (%2)").arg(m_savedGroupName).arg(m_assetsGroup->numberOfAssets()));
     m_titleView->sizeToFit();
 }
 
@@ -341,7 +343,8 @@ void KRAssetsGroupViewController::setupSuggestionIfNeeded()
         m_suggestionViewController = std::make_shared<KRSuggestionViewController>();
         m_suggestionViewController->setContentAlignment(KRSuggestionAlignmentCenter);
         m_suggestionViewController->setHeader(platform::localizedString(QStringLiteral("cNoPhotosFound")));
-        m_suggestionViewController->setText(platform::localizedString(QStringLiteral("cImagesNotFoundDescriptionDevice")));
+        m_suggestionViewController->setText(
+            platform::localizedString(QStringLiteral("cImagesNotFoundDescriptionDevice")));
         const QColor background = suggestionBackgroundColor();
         if (background.isValid())
             m_suggestionViewController->view()->setBackgroundColor(background);

@@ -221,7 +221,8 @@ QList<KRAssetsGroupPtr> KRAssetsLibrary::reorderGroups(const QList<KRAssetsGroup
 
 void KRAssetsLibrary::assetsLibraryDidChange(const platform::Notification &)
 {
-    QMetaObject::invokeMethod(this, [this] { requireEnumeration(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { requireEnumeration(); }, Qt::QueuedConnection);
 }
 
 void KRAssetsLibrary::requireEnumeration()

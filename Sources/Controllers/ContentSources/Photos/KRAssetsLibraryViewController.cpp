@@ -151,7 +151,8 @@ void KRAssetsLibraryViewController::setupSuggestionIfNeeded()
         m_suggestionViewController = std::make_shared<KRSuggestionViewController>();
         m_suggestionViewController->setContentAlignment(KRSuggestionAlignmentCenter);
         m_suggestionViewController->setHeader(platform::localizedString(QStringLiteral("cNoPhotosFound")));
-        m_suggestionViewController->setText(platform::localizedString(QStringLiteral("cImagesNotFoundDescriptionDevice")));
+        m_suggestionViewController->setText(
+            platform::localizedString(QStringLiteral("cImagesNotFoundDescriptionDevice")));
         if (MPUIBuilder::isTablet()) {
             if (const auto builder = std::dynamic_pointer_cast<KRUIBuilder>(ViewControllerUIAdditions::UIBuilder(this)))
                 m_suggestionViewController->view()->setBackgroundColor(builder->blurredWhiteTextColor());

@@ -18,7 +18,8 @@ class KRAssetsLibraryViewControllerDelegate
 {
 public:
     virtual ~KRAssetsLibraryViewControllerDelegate() = default;
-    virtual void assetsLibraryViewControllerDidSelectGroup(KRAssetsLibraryViewController *, const KRAssetsGroupPtr &) { }
+    virtual void assetsLibraryViewControllerDidSelectGroup(KRAssetsLibraryViewController *, const KRAssetsGroupPtr &) {
+    }
     // The empty-library notice was shown or removed.
     virtual void assetsLibraryViewControllerDidChangeAvailability(KRAssetsLibraryViewController *) { }
 };

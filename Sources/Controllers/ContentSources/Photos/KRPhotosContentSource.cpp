@@ -75,7 +75,8 @@ platform::ui::TableViewCell *KRPhotosContentSource::contentCell()
         m_contentCell = new KRContentSourceTableViewCell();
         m_contentCell->textLabel()->setText(title());
         m_contentCell->imageView()->setImage(KRUIBuilder::image(QStringLiteral("Main_menu_photo_icon")));
-        m_contentCell->imageView()->setHighlightedImage(KRUIBuilder::image(QStringLiteral("Main_menu_photo_icon_pressed")));
+        m_contentCell->imageView()->setHighlightedImage(
+            KRUIBuilder::image(QStringLiteral("Main_menu_photo_icon_pressed")));
         updateContentCell();
     }
     return m_contentCell;

@@ -43,7 +43,10 @@ public:
     std::shared_ptr<KRColumnViewController> navigationAssetsLibraryViewController();
     std::shared_ptr<KRSuggestionWithStepsViewController> errorStatusController();
     std::shared_ptr<KRNavigationController> navigationErrorStatusController();
-    const std::shared_ptr<KRAssetsGroupViewController> &assetsGroupController() const { return m_assetsGroupController; }
+    const std::shared_ptr<KRAssetsGroupViewController> &assetsGroupController() const
+    {
+        return m_assetsGroupController;
+    }
     const std::shared_ptr<KRColumnHolderViewController> &assetsGroupHolderController() const
     {
         return m_assetsGroupHolderController;
@@ -53,7 +56,8 @@ public:
     void updateContentCell();
 
     void assetsLibraryDidUpdate(KRAssetsLibrary *, const KRAssetsLibraryUpdate &) override;
-    void assetsLibraryViewControllerDidSelectGroup(KRAssetsLibraryViewController *, const KRAssetsGroupPtr &group) override;
+    void assetsLibraryViewControllerDidSelectGroup(
+        KRAssetsLibraryViewController *, const KRAssetsGroupPtr &group) override;
     void assetsLibraryViewControllerDidChangeAvailability(KRAssetsLibraryViewController *) override;
     void assetsGroupViewControllerDidSelectAssets(
         KRAssetsGroupViewController *controller, const QList<KRAssetPtr> &assets) override;

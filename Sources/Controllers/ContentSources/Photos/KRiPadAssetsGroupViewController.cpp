@@ -65,7 +65,8 @@ void KRiPadAssetsGroupViewController::setupNavigationItems()
     if (!multipleSelectionMode()) {
         column->setLeftBarButtonItem(nullptr);
         auto select = multiSelectButtonItem();
-        column->setRightBarButtonItem(builder ? builder->setupNavigationBarButtonItem(select, MPUIBuilder::PositionRight) : select);
+        column->setRightBarButtonItem(
+            builder ? builder->setupNavigationBarButtonItem(select, MPUIBuilder::PositionRight) : select);
         return;
     }
     auto cancel = std::make_shared<platform::ui::BarButtonItem>(platform::localizedString(QStringLiteral("cCancel")),
@@ -73,7 +74,8 @@ void KRiPadAssetsGroupViewController::setupNavigationItems()
             if (guard)
                 guard->cancel();
         });
-    column->setRightBarButtonItem(builder ? builder->setupNavigationBarButtonItem(cancel, 2, MPUIBuilder::PositionRight) : cancel);
+    column->setRightBarButtonItem(
+        builder ? builder->setupNavigationBarButtonItem(cancel, 2, MPUIBuilder::PositionRight) : cancel);
     auto print = std::make_shared<platform::ui::BarButtonItem>(platform::localizedString(QStringLiteral("cPrint")),
         platform::ui::BarButtonItem::Style::Done, [guard](platform::ui::BarButtonItem *) {
             if (guard)

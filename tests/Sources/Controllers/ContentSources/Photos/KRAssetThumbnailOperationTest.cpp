@@ -1,5 +1,5 @@
-#include "Sources/Controllers/ContentSources/Photos/KRAsset.h"
 #include "Sources/Controllers/ContentSources/Photos/KRAssetThumbnailOperation.h"
+#include "Sources/Controllers/ContentSources/Photos/KRAsset.h"
 
 #include "FakePhotoStore.h"
 #include "TestSupport.h"

@@ -19,7 +19,8 @@ namespace {
 
 struct ChosenPhotos : KRAssetsGroupViewControllerDelegate
 {
-    void assetsGroupViewControllerDidSelectAssets(KRAssetsGroupViewController *, const QList<KRAssetPtr> &assets) override
+    void assetsGroupViewControllerDidSelectAssets(
+        KRAssetsGroupViewController *, const QList<KRAssetPtr> &assets) override
     {
         sent << assets;
     }
@@ -88,7 +89,8 @@ TEST_F(KRAssetsGroupViewControllerTest, SeveralPhotosGoInTheOrderTheyWereTicked)
     const auto print = grid->printButtonItem();
     ASSERT_TRUE(print);
     EXPECT_FALSE(print->isEnabled());
-    EXPECT_EQ(grid->navigationItem()->leftBarButtonItem()->title(), platform::localizedString(QStringLiteral("cCancel")));
+    EXPECT_EQ(
+        grid->navigationItem()->leftBarButtonItem()->title(), platform::localizedString(QStringLiteral("cCancel")));
     EXPECT_FALSE(tileAt(0)->thumbnailView()->isCheckboxHidden());
 
     tapItem(collection(), 0);

@@ -82,11 +82,13 @@ TEST_F(KRAssetsLibraryTest, DisplayOrderPutsTheFixedAlbumsFirstAndSortsTheRest)
     const QList<Case> cases = {
         { { { "only", album } }, { "only" } },
         { { { "gamma", album }, { "Saved", platform::PhotoGroupSavedPhotos }, { "Beta", album },
-              { "Stream", platform::PhotoGroupPhotoStream }, { "alpha", album }, { "Library", platform::PhotoGroupLibrary } },
+              { "Stream", platform::PhotoGroupPhotoStream }, { "alpha", album },
+              { "Library", platform::PhotoGroupLibrary } },
             { "Saved", "Stream", "Library", "alpha", "Beta", "gamma" } },
         // No library album: the first other one reported stands third.
-        { { { "Saved", platform::PhotoGroupSavedPhotos }, { "zeta", album }, { "Stream", platform::PhotoGroupPhotoStream },
-              { "gamma", album }, { "alpha", album }, { "Beta", album } },
+        { { { "Saved", platform::PhotoGroupSavedPhotos }, { "zeta", album },
+              { "Stream", platform::PhotoGroupPhotoStream }, { "gamma", album }, { "alpha", album },
+              { "Beta", album } },
             { "Saved", "Stream", "zeta", "alpha", "Beta", "gamma" } },
         // A single other album is sorted, not promoted.
         { { { "b", album }, { "Saved", platform::PhotoGroupSavedPhotos } }, { "Saved", "b" } },

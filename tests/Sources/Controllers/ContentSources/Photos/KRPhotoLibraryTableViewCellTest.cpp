@@ -43,14 +43,16 @@ TEST_F(PhotoScreensTest, TabletKeepsTheOpenAlbumHighlightedWhileItIsListed)
     const auto b = store->addAlbumWithPhotos(QStringLiteral("b"), 2);
     auto library = std::make_shared<KRAssetsLibrary>();
     auto list = std::make_shared<KRAssetsLibraryViewController>(library);
-    window->setRootViewController(std::make_shared<KRColumnViewController>(std::make_shared<KRColumnHolderViewController>(list)));
+    window->setRootViewController(
+        std::make_shared<KRColumnViewController>(std::make_shared<KRColumnHolderViewController>(list)));
     settle();
     store->answerEnumerations();
     window->layoutIfNeeded();
     EXPECT_DOUBLE_EQ(list->controllerWidthInColumn(), 262.0);
     list->didSelectRowAtIndexPath(list->tableView(), platform::ui::IndexPath(0, 1));
     ASSERT_TRUE(list->selectedGroup());
-    auto *row = qobject_cast<KRTableViewCell *>(list->tableView()->cellForRowAtIndexPath(platform::ui::IndexPath(0, 1)));
+    auto *row
+        = qobject_cast<KRTableViewCell *>(list->tableView()->cellForRowAtIndexPath(platform::ui::IndexPath(0, 1)));
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->isForceSelected());
 

@@ -37,9 +37,9 @@ private:
     QList<KRDocumentInfoPtr> m_documents;
 };
 
-const QStringList kPhotosStandInPreviewNames = { KRContentPreviewController::iPadComplexClassName,
-    KRContentPreviewController::iPhoneComplexClassName, KRContentPreviewController::iPadClassName,
-    KRContentPreviewController::iPhoneClassName };
+const QStringList kPhotosStandInPreviewNames
+    = { KRContentPreviewController::iPadComplexClassName, KRContentPreviewController::iPhoneComplexClassName,
+          KRContentPreviewController::iPadClassName, KRContentPreviewController::iPhoneClassName };
 
 class KRPhotosContentSourceTest : public PhotoScreensTest
 {
@@ -49,8 +49,8 @@ protected:
         PhotoScreensTest::SetUp();
         for (const QString &name : kPhotosStandInPreviewNames) {
             makersBefore.insert(name, KRContentPreviewController::previewClassMaker(name));
-            KRContentPreviewController::registerPreviewClass(name,
-                [this](const QList<KRDocumentInfoPtr> &documents, int, const GBPrintInfo::Ptr &) {
+            KRContentPreviewController::registerPreviewClass(
+                name, [this](const QList<KRDocumentInfoPtr> &documents, int, const GBPrintInfo::Ptr &) {
                     ++previewsMade;
                     return std::make_shared<PhotosStandInPreview>(documents);
                 });
@@ -110,7 +110,8 @@ TEST_F(KRPhotosContentSourceTest, ScreenFollowsAccessAndIdiom)
     auto refused = source->contentViewController();
     EXPECT_TRUE(std::dynamic_pointer_cast<KRNavigationController>(refused));
     EXPECT_TRUE(source->isContentViewControllerModal());
-    EXPECT_EQ(source->errorStatusController()->header(), platform::localizedString(QStringLiteral("cNoAccessToPhotos")));
+    EXPECT_EQ(
+        source->errorStatusController()->header(), platform::localizedString(QStringLiteral("cNoAccessToPhotos")));
     EXPECT_TRUE(analytics.lines().contains(QStringLiteral("var 4=Photos")));
 
     store->status = platform::PhotoAuthorizationStatus::Authorized;
