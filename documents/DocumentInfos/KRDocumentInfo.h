@@ -11,6 +11,8 @@
 #include <QtGui/QImage>
 #include <QtGui/QTransform>
 
+#include "foundation/GBDelegateMultiplexer.h"
+
 #include <functional>
 #include <memory>
 
@@ -20,6 +22,14 @@ class WebView;
 
 class KRDocumentInfo;
 using KRDocumentInfoPtr = std::shared_ptr<KRDocumentInfo>;
+
+// Told after a document info's validity changed, on the thread that changed it (the main one).
+class KRDocumentInfoValidObserver
+{
+public:
+    virtual ~KRDocumentInfoValidObserver() = default;
+    virtual void documentInfoValidDidChange(KRDocumentInfo *documentInfo) = 0;
+};
 
 // One document the user previews or prints: identity, type, title and content. Every kind query
 // is answered by the base class, so any document info can be asked anything.
@@ -92,6 +102,9 @@ public:
 
     // Kind queries.
     bool isValid() const override { return false; }
+    // Observers of "valid" (not retained; an observer removes itself). A copy starts with none.
+    void addValidObserver(KRDocumentInfoValidObserver *observer) { m_validObservers.list.addDelegate(observer); }
+    void removeValidObserver(KRDocumentInfoValidObserver *observer) { m_validObservers.list.removeDelegate(observer); }
     virtual bool isMemoryDocumentInfo() const { return false; }
     virtual QVariant documentData() const { return {}; }
     virtual bool isFileDocumentInfo() const { return false; }
@@ -142,13 +155,28 @@ protected:
     KRDocumentInfo(const KRDocumentInfo &other);
     // Subclasses copy their own fields into a copy the base made of them.
     virtual KRDocumentInfoPtr makeCopy() const;
+    // Kinds whose validity can change tell the observers of "valid".
+    void notifyValidDidChange()
+    {
+        m_validObservers.list.makeDelegatesPerform(&KRDocumentInfoValidObserver::documentInfoValidDidChange, this);
+    }
 
 private:
+    // Observers belong to one object: copies do not take them.
+    struct ValidObservers
+    {
+        ValidObservers() = default;
+        ValidObservers(const ValidObservers &) { }
+        ValidObservers &operator=(const ValidObservers &) { return *this; }
+        GBDelegateMultiplexer<KRDocumentInfoValidObserver> list;
+    };
+
     QString m_ID;
     QString m_title;
     KRUTIPtr m_UTI;
     QVariantMap m_documentURLHeaders;
     QVariantMap m_properties;
+    ValidObservers m_validObservers;
 };
 
 Q_DECLARE_METATYPE(KRDocumentInfoPtr)

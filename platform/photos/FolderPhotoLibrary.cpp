@@ -1,0 +1,308 @@
+#include "FolderPhotoLibrary.h"
+
+#include "PhotoFileMetadata.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QImageReader>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+const QString kFolderPhotoErrorDomain = QStringLiteral("PhotoLibraryErrorDomain");
+// Sides of the small images the store makes.
+constexpr int kFolderThumbnailSide = 150;
+constexpr int kFolderFullScreenSide = 1024;
+
+QString folderPhotoUTI(const QString &path)
+{
+    static const QHash<QString, QString> types = {
+        { QStringLiteral("jpg"), QStringLiteral("public.jpeg") },
+        { QStringLiteral("jpeg"), QStringLiteral("public.jpeg") },
+        { QStringLiteral("png"), QStringLiteral("public.png") },
+        { QStringLiteral("tif"), QStringLiteral("public.tiff") },
+        { QStringLiteral("tiff"), QStringLiteral("public.tiff") },
+        { QStringLiteral("gif"), QStringLiteral("com.compuserve.gif") },
+        { QStringLiteral("bmp"), QStringLiteral("com.microsoft.bmp") },
+        { QStringLiteral("webp"), QStringLiteral("org.webmproject.webp") },
+    };
+    return types.value(QFileInfo(path).suffix().toLower(), QStringLiteral("public.image"));
+}
+
+// Decoded upright and scaled to fit a square of the side; null when it cannot be read.
+QImage folderScaledImage(const QString &path, int side)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (size.isValid() && (size.width() > side || size.height() > side)) {
+        // A square box fits the stored size whichever way it is turned.
+        size.scale(QSize(side, side), Qt::KeepAspectRatio);
+        reader.setScaledSize(size);
+    }
+    return reader.read();
+}
+
+// The photo files of a folder, by name.
+QStringList folderPhotoFiles(const QString &folder)
+{
+    QStringList filters;
+    for (const QString &extension : FolderPhotoLibrary::photoExtensions())
+        filters << QStringLiteral("*.") + extension;
+    QDir dir(folder);
+    QStringList paths;
+    const QFileInfoList files = dir.entryInfoList(filters, QDir::Files | QDir::Readable, QDir::Name);
+    for (const QFileInfo &file : files)
+        paths << file.absoluteFilePath();
+    return paths;
+}
+
+// The albums below the root: its subfolders, not hidden, not links.
+QStringList folderAlbumFolders(const QString &root)
+{
+    QStringList folders;
+    const QFileInfoList entries = QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (!entry.isSymLink() && !entry.fileName().startsWith(QLatin1Char('.')))
+            folders << entry.absoluteFilePath();
+    }
+    return folders;
+}
+
+class FolderPhotoRepresentation : public PhotoRepresentation
+{
+public:
+    explicit FolderPhotoRepresentation(QString path)
+        : m_path(std::move(path))
+    { }
+
+    QUrl url() const override { return QUrl::fromLocalFile(m_path); }
+    QString UTI() const override { return folderPhotoUTI(m_path); }
+    QString filename() const override { return QFileInfo(m_path).fileName(); }
+    QVariantMap metadata() const override { return PhotoFileMetadata::read(m_path); }
+    int orientation() const override
+    {
+        return photoOrientationFromExif(metadata().value(PhotoMetadata::OrientationKey).toInt());
+    }
+    QSizeF dimensions() const override
+    {
+        QImageReader reader(m_path);
+        reader.setAutoTransform(false);
+        const QSize size = reader.size();
+        return size.isValid() ? QSizeF(size) : QSizeF();
+    }
+    QImage fullScreenImage() const override { return folderScaledImage(m_path, kFolderFullScreenSide); }
+    qint64 size() const override { return QFileInfo(m_path).size(); }
+    qint64 getBytes(char *buffer, qint64 offset, qint64 length, ErrorPtr *error) const override
+    {
+        QFile file(m_path);
+        if (!buffer || offset < 0 || length < 0 || !file.open(QIODevice::ReadOnly) || !file.seek(offset)) {
+            setError(error, makeError(kFolderPhotoErrorDomain, 1, file.errorString()));
+            return -1;
+        }
+        const qint64 read = file.read(buffer, length);
+        if (read < 0)
+            setError(error, makeError(kFolderPhotoErrorDomain, 1, file.errorString()));
+        return read;
+    }
+
+private:
+    QString m_path;
+};
+
+class FolderPhotoAsset : public PhotoAsset
+{
+public:
+    explicit FolderPhotoAsset(QString path)
+        : m_path(std::move(path))
+    { }
+
+    QDateTime date() const override
+    {
+        const QVariantMap exif = PhotoFileMetadata::read(m_path).value(PhotoMetadata::ExifDictionaryKey).toMap();
+        const QDateTime original
+            = PhotoFileMetadata::dateFromExif(exif.value(QStringLiteral("DateTimeOriginal")).toString());
+        return original.isValid() ? original : QFileInfo(m_path).lastModified();
+    }
+    QImage aspectRatioThumbnail() const override { return folderScaledImage(m_path, kFolderThumbnailSide); }
+    PhotoRepresentationPtr defaultRepresentation() const override
+    {
+        return std::make_shared<FolderPhotoRepresentation>(m_path);
+    }
+
+private:
+    QString m_path;
+};
+
+class FolderPhotoGroup : public PhotoGroup
+{
+public:
+    FolderPhotoGroup(const QString &root, QString folder, unsigned type)
+        : m_folder(std::move(folder))
+        , m_type(type)
+        , m_ID(QDir(root).relativeFilePath(m_folder))
+    { }
+
+    QString name() const override { return QFileInfo(m_folder).fileName(); }
+    unsigned type() const override { return m_type; }
+    QString persistentID() const override { return m_ID; }
+    QImage posterImage() const override
+    {
+        const QStringList files = folderPhotoFiles(m_folder);
+        return files.isEmpty() ? QImage() : folderScaledImage(files.constLast(), kFolderThumbnailSide);
+    }
+    int numberOfAssets() const override { return int(folderPhotoFiles(m_folder).size()); }
+    void enumerateAssets(const std::function<void(const PhotoAssetPtr &, bool *)> &block) override
+    {
+        if (!block)
+            return;
+        bool stop = false;
+        for (const QString &path : folderPhotoFiles(m_folder)) {
+            block(std::make_shared<FolderPhotoAsset>(path), &stop);
+            if (stop)
+                break;
+        }
+    }
+
+private:
+    QString m_folder;
+    unsigned m_type;
+    QString m_ID;
+};
+
+} // namespace
+
+FolderPhotoLibrary::FolderPhotoLibrary(const QString &rootPath)
+    : m_rootPath(QDir::cleanPath(rootPath.isEmpty() ? defaultRootPath() : rootPath))
+{
+    QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_context, [this] { folderDidChange(); });
+    watchFolders();
+}
+
+FolderPhotoLibrary::~FolderPhotoLibrary()
+{
+    Scheduler::current().cancel(m_changeTimer);
+}
+
+QString FolderPhotoLibrary::defaultRootPath()
+{
+    const QString setting = UserDefaults::standard().stringForKey(RootFolderKey);
+    if (!setting.isEmpty())
+        return setting;
+    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+}
+
+const QStringList &FolderPhotoLibrary::photoExtensions()
+{
+    static const QStringList extensions
+        = { QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("tif"),
+              QStringLiteral("tiff"), QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("webp") };
+    return extensions;
+}
+
+PhotoAuthorizationStatus FolderPhotoLibrary::authorizationStatus() const
+{
+    const QFileInfo root(m_rootPath);
+    if (!root.exists())
+        return PhotoAuthorizationStatus::Authorized;
+    if (!root.isDir() || !root.isReadable() || !root.isExecutable())
+        return PhotoAuthorizationStatus::Denied;
+    return PhotoAuthorizationStatus::Authorized;
+}
+
+void FolderPhotoLibrary::enumerateGroups(unsigned types, GroupsBlock groups, FailureBlock failure)
+{
+    Scheduler::current().schedule(std::chrono::milliseconds(0), &m_context, [this, types, groups, failure] {
+        if (authorizationStatus() != PhotoAuthorizationStatus::Authorized) {
+            if (failure)
+                failure(makeError(kFolderPhotoErrorDomain, 2, QStringLiteral("The pictures folder may not be read")));
+            return;
+        }
+        if (!groups)
+            return;
+        if (QFileInfo(m_rootPath).isDir()) {
+            if (types & PhotoGroupSavedPhotos)
+                groups(std::make_shared<FolderPhotoGroup>(m_rootPath, m_rootPath, PhotoGroupSavedPhotos));
+            if (types & PhotoGroupAlbum) {
+                for (const QString &folder : folderAlbumFolders(m_rootPath))
+                    groups(std::make_shared<FolderPhotoGroup>(m_rootPath, folder, PhotoGroupAlbum));
+            }
+        }
+        groups(nullptr);
+    });
+}
+
+QStringList FolderPhotoLibrary::watchedFolders() const
+{
+    return m_watcher.directories();
+}
+
+void FolderPhotoLibrary::watchFolders()
+{
+    QStringList wanted;
+    if (QFileInfo(m_rootPath).isDir())
+        wanted << m_rootPath << folderAlbumFolders(m_rootPath);
+    const QStringList watched = m_watcher.directories();
+    QStringList gone;
+    for (const QString &folder : watched) {
+        if (!wanted.contains(folder))
+            gone << folder;
+    }
+    if (!gone.isEmpty())
+        m_watcher.removePaths(gone);
+    QStringList added;
+    for (const QString &folder : wanted) {
+        if (!watched.contains(folder))
+            added << folder;
+    }
+    if (!added.isEmpty())
+        m_watcher.addPaths(added);
+}
+
+void FolderPhotoLibrary::folderDidChange()
+{
+    // New albums are watched at once, so that pictures copied into them count in the same burst.
+    watchFolders();
+    Scheduler::current().cancel(m_changeTimer);
+    m_changeTimer = Scheduler::current().schedule(m_coalescingDelay, &m_context, [this] { postChange(); });
+}
+
+void FolderPhotoLibrary::postChange()
+{
+    m_changeTimer = 0;
+    NotificationCenter::defaultCenter().postNotificationName(ChangedNotification, this);
+}
+
+int photoOrientationFromExif(int exifOrientation)
+{
+    switch (exifOrientation) {
+    case 1:
+        return 0;
+    case 3:
+        return 1;
+    case 8:
+        return 2;
+    case 6:
+        return 3;
+    case 2:
+        return 4;
+    case 4:
+        return 5;
+    case 5:
+        return 6;
+    case 7:
+        return 7;
+    default:
+        return 0;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+#include <QtCore/QVariantMap>
+
+namespace platform::PhotoFileMetadata {
+
+// The metadata of an image file through its EXIF data, with the PhotoMetadata keys: pixel size,
+// DPI (only when the file states its resolution), EXIF orientation and an "{Exif}" dictionary
+// with "DateTimeOriginal" when present. Empty when the file cannot be read.
+QVariantMap read(const QString &path);
+
+// EXIF "YYYY:MM:DD HH:MM:SS" as local time; invalid for anything else.
+QDateTime dateFromExif(const QString &text);
+
+} // namespace platform::PhotoFileMetadata

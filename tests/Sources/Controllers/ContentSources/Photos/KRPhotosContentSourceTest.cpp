@@ -1,0 +1,262 @@
+#include "PhotoScreensTestSupport.h"
+
+#include "Sources/Controllers/ContentSources/Photos/KRAssetsGroupViewController.h"
+#include "Sources/Controllers/ContentSources/Photos/KRAssetsLibraryViewController.h"
+#include "Sources/Controllers/ContentSources/Photos/KRPhotosContentSource.h"
+#include "Sources/preview/KRContentPreviewController.h"
+#include "Sources/shell/KRContentSourcesRegistry.h"
+#include "Sources/ui/KRColumnViewController.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "Sources/ui/KRSuggestionViewController.h"
+#include "Sources/ui/KRSuggestionWithStepsViewController.h"
+#include "Sources/ui/KRTableView.h"
+
+#include "documents/DocumentInfos/KRAssetDocumentInfo.h"
+#include "platform/Bundle.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewCell.h"
+
+#include <QtCore/QHash>
+
+namespace {
+
+// What the preview factory was asked for.
+class PhotosStandInPreview : public KRContentPreviewController
+{
+public:
+    explicit PhotosStandInPreview(QList<KRDocumentInfoPtr> documents)
+        : m_documents(std::move(documents))
+    { }
+    KRContentPreviewControllerDelegate *delegate() const override { return nullptr; }
+    void setDelegate(KRContentPreviewControllerDelegate *) override { }
+    bool disableUIRotation() const override { return false; }
+    void setDisableUIRotation(bool) override { }
+    QList<KRDocumentInfoPtr> documentInfos() const override { return m_documents; }
+
+private:
+    QList<KRDocumentInfoPtr> m_documents;
+};
+
+const QStringList kPhotosStandInPreviewNames
+    = { KRContentPreviewController::iPadComplexClassName, KRContentPreviewController::iPhoneComplexClassName,
+          KRContentPreviewController::iPadClassName, KRContentPreviewController::iPhoneClassName };
+
+class KRPhotosContentSourceTest : public PhotoScreensTest
+{
+protected:
+    void SetUp() override
+    {
+        PhotoScreensTest::SetUp();
+        for (const QString &name : kPhotosStandInPreviewNames) {
+            makersBefore.insert(name, KRContentPreviewController::previewClassMaker(name));
+            KRContentPreviewController::registerPreviewClass(
+                name, [this](const QList<KRDocumentInfoPtr> &documents, int, const GBPrintInfo::Ptr &) {
+                    ++previewsMade;
+                    return std::make_shared<PhotosStandInPreview>(documents);
+                });
+        }
+    }
+    void TearDown() override
+    {
+        for (const QString &name : kPhotosStandInPreviewNames) {
+            KRContentPreviewController::unregisterPreviewClass(name);
+            KRContentPreviewController::registerPreviewClass(name, makersBefore.value(name));
+        }
+        source.reset();
+        PhotoScreensTest::TearDown();
+    }
+    // The source's first screen on the window, as the phone home screen shows it.
+    std::shared_ptr<KRNavigationController> showAlbumList()
+    {
+        auto list = std::dynamic_pointer_cast<KRAssetsLibraryViewController>(source->contentViewController());
+        auto navigation = std::make_shared<KRNavigationController>(list);
+        window->setRootViewController(navigation);
+        settle();
+        store->answerEnumerations();
+        window->layoutIfNeeded();
+        return navigation;
+    }
+    QStringList rowTexts(KRAssetsLibraryViewController *list)
+    {
+        QStringList texts;
+        KRTableView *table = list->tableView();
+        for (int row = 0; row < table->numberOfRowsInSection(0); ++row) {
+            if (auto *cell = list->cellForRowAtIndexPath(table, platform::ui::IndexPath(0, row))) {
+                texts << cell->textLabel()->text() + cell->detailTextLabel()->text();
+                delete cell;
+            }
+        }
+        return texts;
+    }
+
+    std::unique_ptr<KRPhotosContentSource> source = std::make_unique<KRPhotosContentSource>();
+    QHash<QString, KRContentPreviewController::Maker> makersBefore;
+    int previewsMade = 0;
+};
+
+} // namespace
+
+TEST_F(KRPhotosContentSourceTest, IsRegisteredFirstAmongTheSources)
+{
+    EXPECT_TRUE(KRContentSourcesRegistry::registeredContentSources().contains(QStringLiteral("KRPhotosContentSource")));
+    EXPECT_EQ(source->name(), QStringLiteral("Photos"));
+    EXPECT_EQ(source->weight(), -1);
+    EXPECT_FALSE(source->icon().isNull());
+}
+
+TEST_F(KRPhotosContentSourceTest, ScreenFollowsAccessAndIdiom)
+{
+    store->status = platform::PhotoAuthorizationStatus::Denied;
+    auto refused = source->contentViewController();
+    EXPECT_TRUE(std::dynamic_pointer_cast<KRNavigationController>(refused));
+    EXPECT_TRUE(source->isContentViewControllerModal());
+    EXPECT_EQ(
+        source->errorStatusController()->header(), platform::localizedString(QStringLiteral("cNoAccessToPhotos")));
+    EXPECT_TRUE(analytics.lines().contains(QStringLiteral("var 4=Photos")));
+
+    store->status = platform::PhotoAuthorizationStatus::Authorized;
+    EXPECT_TRUE(std::dynamic_pointer_cast<KRAssetsLibraryViewController>(source->contentViewController()));
+    EXPECT_FALSE(source->isContentViewControllerModal());
+
+    source->contentSourceDidDismiss();
+    useTablet();
+    store->status = platform::PhotoAuthorizationStatus::Restricted;
+    EXPECT_TRUE(std::dynamic_pointer_cast<KRSuggestionWithStepsViewController>(source->contentViewController()));
+    EXPECT_FALSE(source->isContentViewControllerModal());
+    store->status = platform::PhotoAuthorizationStatus::NotDetermined;
+    EXPECT_TRUE(std::dynamic_pointer_cast<KRColumnViewController>(source->contentViewController()));
+}
+
+TEST_F(KRPhotosContentSourceTest, FirstVisitReportsTheAccessRequestThenTheList)
+{
+    store->status = platform::PhotoAuthorizationStatus::NotDetermined;
+    store->addAlbumWithPhotos(QStringLiteral("a"), 1);
+    analytics->clear();
+    const auto navigation = showAlbumList();
+    QStringList screens;
+    for (const QString &line : analytics.lines()) {
+        if (line.startsWith(QStringLiteral("screen ")))
+            screens << line;
+    }
+    EXPECT_EQ(screens, QStringList({ "screen /photos/request-access", "screen /photos" }));
+    EXPECT_EQ(navigation->topViewController()->title(), QString());
+}
+
+TEST_F(KRPhotosContentSourceTest, ChangeRecordsKeepTheRowsInStepWithTheAlbums)
+{
+    store->addAlbumWithPhotos(QStringLiteral("Saved"), 2, platform::PhotoGroupSavedPhotos);
+    store->addAlbumWithPhotos(QStringLiteral("a"), 1);
+    const auto b = store->addAlbumWithPhotos(QStringLiteral("b"), 1);
+    showAlbumList();
+    auto *list = source->assetsLibraryViewController().get();
+    EXPECT_EQ(rowTexts(list), QStringList({ "Saved(2)", "a(1)", "b(1)" }));
+    EXPECT_EQ(list->title(), platform::localizedString(QStringLiteral("cPhotosNumber")).arg(4));
+    EXPECT_EQ(source->contentCell()->detailTextLabel()->text(), QStringLiteral("4"));
+
+    b->photos.clear();
+    store->addAlbumWithPhotos(QStringLiteral("c"), 3);
+    store->answerEnumerations(); // nothing pending: the list reads on changes only
+    store->postChange();
+    QCoreApplication::sendPostedEvents();
+    store->answerEnumerations();
+    settle();
+    EXPECT_EQ(list->numberOfLibraryGroups(), 3);
+    EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 3);
+    EXPECT_EQ(rowTexts(list), QStringList({ "Saved(2)", "a(1)", "c(3)" }));
+    EXPECT_EQ(source->contentCell()->detailTextLabel()->text(), QStringLiteral("6"));
+
+    // Every album emptied: the notice replaces the table.
+    store->albums.clear();
+    store->postChange();
+    QCoreApplication::sendPostedEvents();
+    store->answerEnumerations();
+    ASSERT_TRUE(list->suggestionViewController());
+    EXPECT_TRUE(list->tableView()->isHidden());
+    EXPECT_EQ(list->suggestionViewController()->header(), platform::localizedString(QStringLiteral("cNoPhotosFound")));
+}
+
+TEST_F(KRPhotosContentSourceTest, ChosenPhotosReachTheFactoryInTapOrderAsPhotos)
+{
+    store->addAlbumWithPhotos(QStringLiteral("a"), 4);
+    const auto navigation = showAlbumList();
+    auto *list = source->assetsLibraryViewController().get();
+    list->didSelectRowAtIndexPath(list->tableView(), platform::ui::IndexPath(0, 0));
+    settle();
+    const auto grid = source->assetsGroupController();
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(navigation->topViewController(), grid.get());
+    const QList<KRAssetPtr> assets = *grid->assetsGroup()->assets();
+    grid->selectPhotos();
+    for (int item : { 3, 0, 2 })
+        tapItem(grid->collectionView(), item);
+    grid->printButtonItem()->trigger();
+    settle();
+    const auto preview = source->previewController();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->source(), QStringLiteral("Photos"));
+    EXPECT_EQ(navigation->topViewController(), preview.get());
+    QList<KRAssetPtr> sent;
+    for (const KRDocumentInfoPtr &document : preview->documentInfos())
+        sent << std::static_pointer_cast<KRAsset>(std::static_pointer_cast<KRAssetDocumentInfo>(document)->asset());
+    EXPECT_EQ(sent, QList<KRAssetPtr>({ assets.at(3), assets.at(0), assets.at(2) }));
+}
+
+TEST_F(KRPhotosContentSourceTest, PhotosGoneBeforeTheTapOpenNoPreview)
+{
+    store->addAlbumWithPhotos(QStringLiteral("a"), 2);
+    showAlbumList();
+    const KRAssetsGroupPtr album = source->assetsLibrary()->groups().at(0);
+    album->enumerate();
+    const QList<KRAssetPtr> photos = *album->assets();
+    auto grid = std::make_shared<KRAssetsGroupViewController>(album, source->assetsLibrary().get());
+    photos.at(0)->invalidate();
+    source->assetsGroupViewControllerDidSelectAssets(grid.get(), { photos.at(0), photos.at(1) });
+    ASSERT_TRUE(source->previewController());
+    EXPECT_EQ(source->previewController()->documentInfos().size(), 1);
+    const int made = previewsMade;
+    photos.at(1)->invalidate();
+    source->assetsGroupViewControllerDidSelectAssets(grid.get(), { photos.at(0), photos.at(1) });
+    EXPECT_EQ(previewsMade, made);
+}
+
+TEST_F(KRPhotosContentSourceTest, DeletingTheLastPhotoClosesTheOpenGrid)
+{
+    const auto album = store->addAlbumWithPhotos(QStringLiteral("a"), 1);
+    const auto navigation = showAlbumList();
+    auto *list = source->assetsLibraryViewController().get();
+    list->didSelectRowAtIndexPath(list->tableView(), platform::ui::IndexPath(0, 0));
+    settle();
+    ASSERT_EQ(navigation->topViewController(), source->assetsGroupController().get());
+    album->photos.clear();
+    store->postChange();
+    QCoreApplication::sendPostedEvents();
+    store->answerEnumerations();
+    settle();
+    EXPECT_EQ(navigation->topViewController(), list);
+    EXPECT_EQ(source->contentCell()->detailTextLabel()->text(), QStringLiteral("0"));
+}
+
+TEST_F(KRPhotosContentSourceTest, GrantedAccessReplacesTheNoAccessScreen)
+{
+    struct Presented : KRContentSourceDelegate
+    {
+        void contentSourceWantToPresentViewController(
+            KRContentSource *, const std::shared_ptr<platform::ui::ViewController> &controller) override
+        {
+            shown << controller;
+        }
+        QList<std::shared_ptr<platform::ui::ViewController>> shown;
+    } home;
+    source->addDelegate(&home);
+    store->status = platform::PhotoAuthorizationStatus::Denied;
+    window->setRootViewController(source->contentViewController());
+    settle();
+    store->answerEnumerations();
+    store->status = platform::PhotoAuthorizationStatus::Authorized;
+    store->addAlbumWithPhotos(QStringLiteral("a"), 1);
+    source->assetsLibrary()->enumerate();
+    store->answerEnumerations();
+    ASSERT_EQ(home.shown.size(), 1);
+    EXPECT_EQ(home.shown.at(0), source->assetsLibraryViewController());
+    source->removeDelegate(&home);
+}

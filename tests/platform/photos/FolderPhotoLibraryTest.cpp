@@ -1,0 +1,189 @@
+#include "platform/photos/FolderPhotoLibrary.h"
+#include "Sources/Controllers/ContentSources/Photos/KRAssetsLibrary.h"
+
+#include "TestSupport.h"
+
+#include "platform/Scheduler.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtGui/QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A picture whose quadrants have four colours, so that every turn and mirror shows.
+QImage folderQuadrantPicture()
+{
+    QImage image(80, 40, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 40, 20, Qt::red);
+    painter.fillRect(40, 0, 40, 20, Qt::green);
+    painter.fillRect(0, 20, 40, 20, Qt::blue);
+    painter.fillRect(40, 20, 40, 20, Qt::yellow);
+    return image;
+}
+
+bool folderSetExif(const QString &path, const QStringList &commands)
+{
+    QStringList arguments;
+    for (const QString &command : commands)
+        arguments << QStringLiteral("-M") + command;
+    return testsupport::runProcess(QStringLiteral("exiv2"), arguments << path).ok;
+}
+
+bool folderColorsClose(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) < 40 && qAbs(qGreen(a) - qGreen(b)) < 40 && qAbs(qBlue(a) - qBlue(b)) < 40;
+}
+
+class FolderPhotoLibraryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!testsupport::haveProgram(QStringLiteral("exiv2")) || !testsupport::haveProgram(QStringLiteral("convert")))
+            GTEST_SKIP() << "exiv2 and ImageMagick make the fixtures";
+        root = testsupport::freshFolder(QStringLiteral("pictures"));
+    }
+    // The albums of the store, enumerated by a model over it.
+    QList<KRAssetsGroupPtr> readAlbums(KRAssetsLibrary &library)
+    {
+        library.enumerate();
+        clock.advance(std::chrono::milliseconds(0));
+        return library.groups();
+    }
+    QString savePicture(const QString &relative, const QImage &image = folderQuadrantPicture())
+    {
+        const QString path = root + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        image.save(path, "JPG", 100);
+        return path;
+    }
+
+    platform::ScopedManualScheduler clock;
+    QString root;
+};
+
+} // namespace
+
+TEST_F(FolderPhotoLibraryTest, FullResolutionImageIsUprightAsImageMagickShowsIt)
+{
+    const QString references = testsupport::freshFolder(QStringLiteral("references"));
+    for (int exif = 1; exif <= 8; ++exif) {
+        const QString path = savePicture(QStringLiteral("o%1.jpg").arg(exif));
+        ASSERT_TRUE(folderSetExif(path, { QStringLiteral("set Exif.Image.Orientation Short %1").arg(exif) }));
+        const QString reference = references + QStringLiteral("/ref%1.png").arg(exif);
+        ASSERT_TRUE(
+            testsupport::runProcess(QStringLiteral("convert"), { path, QStringLiteral("-auto-orient"), reference }).ok);
+    }
+    KRAssetsLibrary library(std::make_shared<platform::FolderPhotoLibrary>(root));
+    const auto albums = readAlbums(library);
+    ASSERT_EQ(albums.size(), 1);
+    albums.at(0)->enumerate();
+    ASSERT_EQ(albums.at(0)->assets()->size(), 8);
+    const QList<KRAssetPtr> photos = *albums.at(0)->assets();
+    for (const KRAssetPtr &asset : photos) {
+        const int exif = asset->filename().mid(1, 1).toInt();
+        SCOPED_TRACE(exif);
+        EXPECT_EQ(asset->orientation(), platform::photoOrientationFromExif(exif));
+        const QImage upright = asset->fullResolutionImage();
+        const QImage reference(references + QStringLiteral("/ref%1.png").arg(exif));
+        ASSERT_EQ(upright.size(), reference.size());
+        const int w = upright.width(), h = upright.height();
+        for (const QPoint &point :
+            { QPoint(w / 4, h / 4), QPoint(3 * w / 4, h / 4), QPoint(w / 4, 3 * h / 4), QPoint(3 * w / 4, 3 * h / 4) })
+            EXPECT_TRUE(folderColorsClose(upright.pixel(point), reference.pixel(point)))
+                << point.x() << "," << point.y();
+        // The stored size, as the store reports it.
+        EXPECT_EQ(asset->dimensions(), QSizeF(80, 40));
+    }
+}
+
+TEST_F(FolderPhotoLibraryTest, AlbumsDatesAndResolutionComeFromTheFolderAndItsExif)
+{
+    const QString dated = savePicture(QStringLiteral("Holidays/dated.jpg"));
+    ASSERT_TRUE(folderSetExif(dated,
+        { QStringLiteral("set Exif.Photo.DateTimeOriginal Ascii 2020:05:06 07:08:09"),
+            QStringLiteral("set Exif.Image.XResolution Rational 300/1"),
+            QStringLiteral("set Exif.Image.YResolution Rational 150/1"),
+            QStringLiteral("set Exif.Image.ResolutionUnit Short 2") }));
+    savePicture(QStringLiteral("Holidays/plain.jpg"));
+    savePicture(QStringLiteral("top.jpg"));
+    QDir(root).mkpath(QStringLiteral("Empty"));
+    QDir(root).mkpath(QStringLiteral(".hidden"));
+    savePicture(QStringLiteral(".hidden/secret.jpg"));
+
+    platform::FolderPhotoLibrary store(root);
+    EXPECT_EQ(store.authorizationStatus(), platform::PhotoAuthorizationStatus::Authorized);
+    KRAssetsLibrary library(std::make_shared<platform::FolderPhotoLibrary>(root));
+    const auto albums = readAlbums(library);
+    ASSERT_EQ(albums.size(), 2);
+    EXPECT_EQ(albums.at(0)->type(), unsigned(platform::PhotoGroupSavedPhotos));
+    EXPECT_EQ(albums.at(1)->name(), QStringLiteral("Holidays"));
+    EXPECT_EQ(albums.at(1)->persistentID(), QStringLiteral("Holidays"));
+    albums.at(1)->setAssetsOrdering(0);
+    albums.at(1)->enumerate();
+    const KRAssetPtr first = albums.at(1)->assets()->at(0);
+    EXPECT_EQ(first->filename(), QStringLiteral("dated.jpg"));
+    EXPECT_EQ(first->creationDate(), QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9)));
+    EXPECT_EQ(first->DPI(), QSizeF(300, 150));
+    EXPECT_EQ(first->identifier(), QUrl::fromLocalFile(root + QStringLiteral("/Holidays/dated.jpg")).toString());
+    EXPECT_EQ(first->UTI(), QStringLiteral("public.jpeg"));
+    const KRAssetPtr plain = albums.at(1)->assets()->at(1);
+    EXPECT_EQ(plain->creationDate(), QFileInfo(root + QStringLiteral("/Holidays/plain.jpg")).lastModified());
+    EXPECT_EQ(plain->DPI(), QSizeF());
+    EXPECT_FALSE(plain->thumbnail().isNull());
+    EXPECT_LE(plain->thumbnail().width(), 150);
+}
+
+TEST_F(FolderPhotoLibraryTest, UnreadableFolderIsRefusedAndMissingOneIsEmpty)
+{
+    platform::FolderPhotoLibrary missing(root + QStringLiteral("/none"));
+    EXPECT_EQ(missing.authorizationStatus(), platform::PhotoAuthorizationStatus::Authorized);
+    QFile::setPermissions(root, QFileDevice::WriteOwner);
+    platform::FolderPhotoLibrary refused(root);
+    const bool unreadable = !QFileInfo(root).isReadable();
+    if (unreadable) {
+        EXPECT_EQ(refused.authorizationStatus(), platform::PhotoAuthorizationStatus::Denied);
+    }
+    KRAssetsLibrary library(std::make_shared<platform::FolderPhotoLibrary>(root));
+    readAlbums(library);
+    if (unreadable) {
+        EXPECT_EQ(library.authorizationStatus(), 1);
+    }
+    QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(FolderPhotoLibraryTest, PicturesCopiedInGiveOneEnumeration)
+{
+    savePicture(QStringLiteral("first.jpg"));
+    auto store = std::make_shared<platform::FolderPhotoLibrary>(root);
+    KRAssetsLibrary library(store);
+    struct StartCounter : KRAssetsLibraryDelegate
+    {
+        void assetsLibraryDidStartEnumeration(KRAssetsLibrary *) override { ++starts; }
+        int starts = 0;
+    } counter;
+    library.addDelegate(&counter);
+    library.enumerateAutomatically();
+    clock.advance(std::chrono::milliseconds(0));
+    ASSERT_EQ(library.groups().size(), 1);
+
+    // A folder of pictures and more pictures at the top, copied in one after the other.
+    for (int i = 0; i < 5; ++i)
+        savePicture(QStringLiteral("Trip/p%1.jpg").arg(i));
+    for (int i = 0; i < 3; ++i)
+        savePicture(QStringLiteral("more%1.jpg").arg(i));
+    // The watcher's events arrive on the event loop; the clock stands still meanwhile.
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    clock.advance(platform::FolderPhotoLibrary::DefaultCoalescingDelay);
+    QCoreApplication::sendPostedEvents();
+    clock.advance(std::chrono::milliseconds(0));
+    EXPECT_EQ(counter.starts, 2);
+    EXPECT_TRUE(store->watchedFolders().contains(root + QStringLiteral("/Trip")));
+    ASSERT_EQ(library.groups().size(), 2);
+    EXPECT_EQ(library.numberOfAssets(), 9);
+    library.removeDelegate(&counter);
+}
