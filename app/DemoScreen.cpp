@@ -1485,8 +1485,10 @@ bool showPhotosScreen(platform::ui::Window &window, const QString &name)
     // The store answers on the scheduler: a clock of our own lets the screen settle before the picture.
     static platform::ManualScheduler clock;
     platform::Scheduler::install(&clock);
+    // The source goes with the application object, while the notification centre still stands.
     static std::unique_ptr<KRPhotosContentSource> source;
     source = std::make_unique<KRPhotosContentSource>();
+    qAddPostRoutine([] { source.reset(); });
     std::shared_ptr<ViewController> content = source->contentViewController();
     const bool tablet = MPUIBuilder::isTablet();
     window.setRootViewController(tablet ? content : std::make_shared<KRNavigationController>(content));
