@@ -446,23 +446,28 @@ bool drawBuilderImages()
         ok &= face("disabled", faded);
         ok &= face("pressed", tone.color.darker(125));
     }
-    const Tone barTones[] = { { "blue", Blue }, { "grey", QColor(235, 235, 238) } };
-    for (const Tone &tone : barTones) {
-        const QSizeF size(13, 30);
-        auto face = [&](const char *state, const QColor &fill) {
-            const QByteArray name = QByteArray("Nav_button_") + tone.name + "_" + state;
-            return draw(name.constData(), size, [&](QPainter &p) {
-                p.setPen(QPen(fill.darker(120), 1));
-                p.setBrush(fill);
-                p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 5, 5);
-            });
-        };
-        QColor faded = tone.color;
-        faded.setAlphaF(0.5f);
-        ok &= face("normal", tone.color);
-        ok &= face("disabled", faded);
-        ok &= face("pressed", tone.color.darker(125));
-    }
+    // Bar buttons. The done style's title is blue, white when pressed: its button is light with a
+    // blue rim, filled blue only while pressed.
+    const QSizeF navSize(13, 30);
+    auto navFace = [&](const char *tone, const char *state, const QColor &fill, const QColor &rim) {
+        const QByteArray name = QByteArray("Nav_button_") + tone + "_" + state;
+        return draw(name.constData(), navSize, [&](QPainter &p) {
+            p.setPen(QPen(rim, 1));
+            p.setBrush(fill);
+            p.drawRoundedRect(QRectF(0.5, 0.5, navSize.width() - 1, navSize.height() - 1), 5, 5);
+        });
+    };
+    QColor fadedBlue = Blue;
+    fadedBlue.setAlphaF(0.45f);
+    ok &= navFace("blue", "normal", QColor(247, 250, 253), Blue);
+    ok &= navFace("blue", "disabled", QColor(247, 250, 253, 200), fadedBlue);
+    ok &= navFace("blue", "pressed", Blue, Blue.darker(120));
+    const QColor greyFace(235, 235, 238);
+    QColor fadedGrey = greyFace;
+    fadedGrey.setAlphaF(0.5f);
+    ok &= navFace("grey", "normal", greyFace, greyFace.darker(120));
+    ok &= navFace("grey", "disabled", fadedGrey, fadedGrey.darker(120));
+    ok &= navFace("grey", "pressed", greyFace.darker(125), greyFace.darker(150));
     ok &= draw("Back_arrow_new", { 13, 21 }, [](QPainter &p) { chevron(p, Blue, QRectF(2, 2, 9, 17), true); });
 
     // Bars: a light fill with a hairline at the bottom.
