@@ -48,10 +48,11 @@ function(orvio_add_library name)
   endif()
 endfunction()
 
-# orvio_add_tests(name DIRS dir... LIBS lib... [GUI])
-# One test executable per source folder; every test is registered with CTest.
+# orvio_add_tests(name DIRS dir... LIBS lib... [GUI] [WEB_ENGINE])
+# One test executable per source folder; every test is registered with CTest. WEB_ENGINE marks a
+# program whose tests open web pages.
 function(orvio_add_tests name)
-  cmake_parse_arguments(ARG "GUI" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;WEB_ENGINE" "" "DIRS;LIBS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
@@ -71,9 +72,16 @@ function(orvio_add_tests name)
   else()
     orvio_precompile(${name} test)
   endif()
+  set(properties ENVIRONMENT "ORVIO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(ORVIO_SANITIZE AND ARG_WEB_ENGINE)
+    # When a page goes, the web engine deletes some of its own objects through a base of another
+    # size; the address checker stops on that inside the library, so its check of delete sizes is
+    # off for these programs only.
+    list(APPEND properties ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "ORVIO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES ${properties})
 endfunction()
 
 # orvio_add_fuzzer(name SOURCES file... LIBS lib... [CORPUS dir])

@@ -195,6 +195,12 @@ platform::ErrorPtr GBXMLNodeDocument::parseWithData(const QByteArray &data, quin
             message = QStringLiteral("The XML data is not well formed.");
         error = platform::makeError(ErrorDomain, code, message);
     }
+    // Entity declarations make the parser keep a document of its own even in this event mode;
+    // freeing the context leaves it to us.
+    if (context->myDoc) {
+        xmlFreeDoc(context->myDoc);
+        context->myDoc = nullptr;
+    }
     xmlFreeParserCtxt(context);
 
     if (error) {

@@ -139,7 +139,9 @@ void KRHintController::presentHintFromRect(const QRectF &rect, View *host, bool 
     }
     for (View *sub : std::vector<View *>(hint->subviews()))
         sub->removeFromSuperview();
-    m_background = nullptr;
+    // The background was made for the last presentation and belongs to nobody else; the content's
+    // view stays its controller's.
+    delete m_background.data();
     m_host = host;
     host->addSubview(hint);
     if (isUpArrowDirectionFromRect(rect))

@@ -177,6 +177,12 @@ View *NavigationBar::viewForItem(BarButtonItem *item)
         return nullptr;
     if (View *custom = item->customView()) {
         m_borrowed.emplace_back(custom);
+        // An item that goes while its view is shown here leaves the view to the bar, which then
+        // deletes it when it takes it down (nobody else would).
+        QPointer<View> shown(custom);
+        connect(item, &QObject::destroyed, this, [this, shown] {
+            std::erase_if(m_borrowed, [&shown](const QPointer<View> &b) { return b && b == shown; });
+        });
         return custom;
     }
     if (item->systemItem() == BarButtonItem::SystemItem::FlexibleSpace

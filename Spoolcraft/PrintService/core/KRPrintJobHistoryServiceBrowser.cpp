@@ -94,12 +94,24 @@ void KRPrintJobHistoryServiceBrowser::removeServiceForHistoryJob(const KRPrintJo
     removeService(heldService);
 }
 
+KRPrintJobHistoryServiceBrowser::~KRPrintJobHistoryServiceBrowser()
+{
+    unpinHistoryJobs();
+}
+
+void KRPrintJobHistoryServiceBrowser::unpinHistoryJobs()
+{
+    const auto held = services();
+    std::lock_guard lock(m_lock);
+    m_jobsHistoryServicesCache.clear();
+    // A record pinned on a service holds that service: left there, the two keep each other.
+    for (const auto &service : held)
+        setJobsOf(service, {});
+}
+
 void KRPrintJobHistoryServiceBrowser::removeAllServices()
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_jobsHistoryServicesCache.clear();
-    }
+    unpinHistoryJobs();
     GBManualPrintServiceBrowser::removeAllServices();
 }
 

@@ -32,6 +32,7 @@ class KRPrintJobHistoryServiceBrowser : public GBManualPrintServiceBrowser
 {
 public:
     static inline const QString HistoryJobsKey = QStringLiteral("HistoryJobs");
+    ~KRPrintJobHistoryServiceBrowser() override;
 
     QString className() const override { return QStringLiteral("KRPrintJobHistoryServiceBrowser"); }
     bool isKindOfClass(const QString &name) const override
@@ -57,6 +58,9 @@ public:
     void notifyDelegateDidRemoveService(const std::shared_ptr<MPService> &) override { }
 
 private:
+    // Drops the records pinned on the held services (each record holds its service).
+    void unpinHistoryJobs();
+
     mutable std::recursive_mutex m_lock;
     QHash<QString, std::shared_ptr<MPService>> m_jobsHistoryServicesCache;
 };

@@ -49,6 +49,9 @@ struct PrintProgressControllerTest : ::testing::Test
     {
         KRPrintProgressController::setIsActive(false);
         GBPrinterKinds::hooks().isMSVPrinter = nullptr;
+        // The fake jobs never end, so the service would keep them, and through their print info
+        // the printer that holds the service.
+        service->removeAllJobs();
     }
 
     std::shared_ptr<RecordingProgressController> make(
@@ -485,6 +488,7 @@ TEST_F(PrintProgressControllerTest, APrinterFoundAgainMidRequestEndsTheJobOnTheN
     original->jobDidComplete(job.get());
     EXPECT_EQ(controller->visible().last(), QStringLiteral("finish"));
     printers.removePrinter(replacement);
+    ownService->removeAllJobs();
 }
 
 TEST_F(PrintProgressControllerTest, ARetryWhileLoadingDoesNotEndTheNewRun)

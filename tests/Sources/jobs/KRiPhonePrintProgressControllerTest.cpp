@@ -59,6 +59,9 @@ struct PhoneProgressTest : ::testing::Test
         KRDocumentManagerBinding::setFactory(nullptr);
         KRPrintProgressController::setIsActive(false);
         platform::ui::Animation::setMode(platform::ui::Animation::Mode::Clocked);
+        // The fake jobs never end, so the service would keep them, and through their print info
+        // the printer that holds the service.
+        service->removeAllJobs();
     }
 
     std::shared_ptr<KRiPhonePrintProgressController> present()

@@ -78,15 +78,19 @@ TEST_F(KRDiagnosticViewControllerTest, CheckMarkFollowsTheChoice)
     KRDiagnosticViewController *screen = show(nullptr);
     EXPECT_FALSE(screen->isWelcomeDiagnostic());
     EXPECT_FALSE(screen->isGANTrakingEnabled()) << "the settings role shows the current state";
-    auto accessory = [&](int row) {
-        return screen->cellForRowAtIndexPath(screen->tableView(), platform::ui::IndexPath::forRow(row, 0))
-            ->accessoryView();
+    auto checked = [&](int row) {
+        auto *cell = screen->cellForRowAtIndexPath(screen->tableView(), platform::ui::IndexPath::forRow(row, 0));
+        const bool shown = cell->accessoryView() != nullptr;
+        // A cell asked for directly is the caller's until a table takes it.
+        if (!cell->superview())
+            delete cell;
+        return shown;
     };
-    EXPECT_EQ(accessory(0), nullptr);
-    EXPECT_NE(accessory(1), nullptr);
+    EXPECT_FALSE(checked(0));
+    EXPECT_TRUE(checked(1));
     choose(screen, 0);
-    EXPECT_NE(accessory(0), nullptr);
-    EXPECT_EQ(accessory(1), nullptr);
+    EXPECT_TRUE(checked(0));
+    EXPECT_FALSE(checked(1));
     EXPECT_EQ(consentLines(),
         (QStringList { "start " + KRGANTracker::phonePropertyIdentifier(), "event Settings/Diagnostics/Send" }));
 }

@@ -79,13 +79,14 @@ TEST_F(KRRestrictionsManagerTest, EnablingAddsWebNotRequiredAndTellsListeners)
     EXPECT_EQ(areas[0]->name(), "Web");
     EXPECT_FALSE(areas[0]->isPasscodeRequired());
     EXPECT_TRUE(manager.checkPasscode(QStringLiteral("1234")));
+    // Restarting deletes this manager.
+    manager.removeDelegate(&listener);
 
     // The first stored record already holds the default area.
     auto &next = restarted();
     EXPECT_TRUE(next.areRestrictionsEnabled());
     ASSERT_NE(next.restrictionAreaWithName(QStringLiteral("Web")), nullptr);
     EXPECT_TRUE(next.checkPasscode(QStringLiteral("1234")));
-    manager.removeDelegate(&listener);
 }
 
 TEST_F(KRRestrictionsManagerTest, RefusedEnablingChangesNothing)
@@ -150,8 +151,8 @@ TEST_F(KRRestrictionsManagerTest, DisablingForgetsAreasAndTellsOnlyTheSwitch)
 
     // An archive written while the lock was off reads as off.
     manager.disableRestrictions();
+    manager.removeDelegate(&listener); // restarting deletes this manager
     EXPECT_FALSE(restarted().areRestrictionsEnabled());
-    manager.removeDelegate(&listener);
 }
 
 TEST_F(KRRestrictionsManagerTest, RequirementChangesAreStoredAndToldOnlyWhenReal)

@@ -140,7 +140,9 @@ TEST_F(KRActivityOverlaysTest, progressViewStacksAndCentresItsBlock)
     const QRectF before = empty.titleLabel()->frame();
     empty.setFrame(QRectF(0, 0, 0, 0));
     EXPECT_EQ(empty.titleLabel()->frame(), before);
-    EXPECT_EQ(MPProgressView::createWithActivityIndicatorViewStyle(0)->activityStyle(), 1);
+    // The new view has no superview yet: the caller owns it.
+    const std::unique_ptr<MPProgressView> styled(MPProgressView::createWithActivityIndicatorViewStyle(0));
+    EXPECT_EQ(styled->activityStyle(), 1);
 }
 
 TEST_F(KRActivityOverlaysTest, progressOverlayTakesTheTouchesOfWhatLiesBesideIt)

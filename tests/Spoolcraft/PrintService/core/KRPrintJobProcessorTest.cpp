@@ -151,7 +151,13 @@ struct KRPrintJobProcessorTest : ::testing::Test
             return manager;
         });
     }
-    void TearDown() override { KRDocumentManagerBinding::setFactory(nullptr); }
+    void TearDown() override
+    {
+        KRDocumentManagerBinding::setFactory(nullptr);
+        // The fake jobs never end, so the service would keep them, and through their print
+        // info the printer that holds the service.
+        service->removeAllJobs();
+    }
 
     std::shared_ptr<KRPrintJobProcessor> processor(int documents)
     {
@@ -338,6 +344,7 @@ TEST_F(KRPrintJobProcessorTest, AnEqualPrinterObjectTakesOverWhileAJobRuns)
     original->jobDidComplete(job.get());
     EXPECT_EQ(recorder.finished, true);
     printers.removePrinter(replacement);
+    ownService->removeAllJobs();
 }
 
 TEST_F(KRPrintJobProcessorTest, ADestroyedProcessorLeavesThePrintersManager)
