@@ -1,5 +1,6 @@
 #include "KRPrintSettingPageRangeTableViewController.h"
 
+#include "KRPrintSettingPageRangeSectionElement.h"
 #include "KRPrintSettingValueChoice.h"
 
 #include "Sources/ui/KRAlertController.h"
@@ -14,12 +15,20 @@ using namespace platform::ui;
 
 namespace {
 const QString kPageRangeSetting = QStringLiteral("selectedPageRange");
+
+// The page-range row opens this screen.
+const bool pageRangeScreenFactoryRegistered = [] {
+    KRPrintSettingPageRangeSectionElement::setPageRangeViewControllerFactory(
+        [](const std::shared_ptr<GBPrintInfo> &printInfo) {
+            return std::make_shared<KRPrintSettingPageRangeTableViewController>(printInfo);
+        });
+    return true;
+}();
 } // namespace
 
 KRPrintSettingPageRangeTableViewController::KRPrintSettingPageRangeTableViewController(
     const std::shared_ptr<GBPrintInfo> &printInfo)
-    : KRTableViewController(1)
-    , m_printInfo(printInfo)
+    : MPChangeableSettingsTableViewController(printInfo, 1)
 {
     setTitle(platform::localizedString(QStringLiteral("cPageRange")));
 }
@@ -30,19 +39,11 @@ KRPrintSettingPageRangeTableViewController::~KRPrintSettingPageRangeTableViewCon
         m_section->setDelegate(nullptr);
 }
 
-void KRPrintSettingPageRangeTableViewController::setPrintInfo(const std::shared_ptr<GBPrintInfo> &printInfo)
-{
-    if (printInfo == m_printInfo)
-        return;
-    m_printInfo = printInfo;
-    update();
-}
-
 std::shared_ptr<KRPageRangeTableViewSection> KRPrintSettingPageRangeTableViewController::section()
 {
     if (!m_section) {
-        const quint64 pages = m_printInfo ? m_printInfo->documentPageCount() : 0;
-        const GBRange initial = m_printInfo ? m_printInfo->selectedPageRange() : GBRange {};
+        const quint64 pages = printInfo() ? printInfo()->documentPageCount() : 0;
+        const GBRange initial = printInfo() ? printInfo()->selectedPageRange() : GBRange {};
         m_section = std::make_shared<KRPageRangeTableViewSection>(GBRange { 0, pages }, initial);
         if (m_listening)
             m_section->setDelegate(this);
@@ -61,14 +62,14 @@ void KRPrintSettingPageRangeTableViewController::setSection(const std::shared_pt
 
 void KRPrintSettingPageRangeTableViewController::viewDidLoad()
 {
-    KRTableViewController::viewDidLoad();
+    MPChangeableSettingsTableViewController::viewDidLoad();
     if (TableView *table = tableView())
         table->setSeparatorStyle(TableView::SeparatorStyle::SingleLine);
 }
 
 void KRPrintSettingPageRangeTableViewController::viewWillAppear(bool animated)
 {
-    KRTableViewController::viewWillAppear(animated);
+    MPChangeableSettingsTableViewController::viewWillAppear(animated);
     if (const auto back = navigationItem()->leftBarButtonItem()) {
         QPointer<KRPrintSettingPageRangeTableViewController> self(this);
         back->setAction([self](BarButtonItem *) {
@@ -82,14 +83,13 @@ void KRPrintSettingPageRangeTableViewController::viewWillAppear(bool animated)
 
 void KRPrintSettingPageRangeTableViewController::viewDidAppear(bool animated)
 {
-    KRTableViewController::viewDidAppear(animated);
-    if (m_delegate)
-        m_delegate->settingsChangeNotifierWillBeginSettingChange(this, kPageRangeSetting);
+    MPChangeableSettingsTableViewController::viewDidAppear(animated);
+    notifyDelegateWillBeginSettingChange(kPageRangeSetting);
 }
 
 void KRPrintSettingPageRangeTableViewController::viewWillDisappear(bool animated)
 {
-    KRTableViewController::viewWillDisappear(animated);
+    MPChangeableSettingsTableViewController::viewWillDisappear(animated);
     m_listening = false;
     if (m_section)
         m_section->setDelegate(nullptr);
@@ -97,7 +97,7 @@ void KRPrintSettingPageRangeTableViewController::viewWillDisappear(bool animated
 
 void KRPrintSettingPageRangeTableViewController::closePageRangeController()
 {
-    const quint64 pages = m_printInfo ? m_printInfo->documentPageCount() : 0;
+    const quint64 pages = printInfo() ? printInfo()->documentPageCount() : 0;
     if (section()->selectedRange().length == 0 && pages > 0) {
         showInvalidRangeAlert();
         return;
@@ -173,7 +173,7 @@ void KRPrintSettingPageRangeTableViewController::pageRangeTableViewSectionDidCha
     const GBRange range = changed->selectedRange();
     if (range.length == 0)
         return;
-    const auto change = KRPrintSettingValueChoice::choosePageRange(m_printInfo.get(), range);
-    if (change && m_delegate)
-        m_delegate->settingsChangeNotifierDidChangeSetting(this, kPageRangeSetting, change->from, change->to);
+    const auto change = KRPrintSettingValueChoice::choosePageRange(printInfo().get(), range);
+    if (change)
+        notifyDelegateDidChangeSetting(kPageRangeSetting, change->from, change->to);
 }

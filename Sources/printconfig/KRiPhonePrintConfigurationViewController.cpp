@@ -5,6 +5,7 @@
 #include "KRPrintConfigurationOptions.h"
 #include "KRPrintConfigurationTableViewSectionsFactory.h"
 #include "KRPrintSettingOrientationTableViewController.h"
+#include "KRPrintSettingPageRangeTableViewController.h"
 #include "KRPrintSettingValueChoice.h"
 #include "KRPrintSettingsTableViewSection.h"
 #include "MPChangeableSettingsTableViewController.h"
@@ -57,8 +58,8 @@ void KRiPhonePrintConfigurationViewController::registerUIBuilders()
     manager.setUIBuilder(grouped, &GBSettingTableViewController::staticMetaObject);
     manager.setUIBuilder(grouped, &GBPapersTableViewController::staticMetaObject);
     manager.setUIBuilder(grouped, &KRPrintSettingOrientationTableViewController::staticMetaObject);
-    // The page-range screen is found by its name; a name that names no class yet is ignored.
-    manager.setUIBuilder(grouped, QStringLiteral("KRPageRangeViewController"));
+    // Its back button comes from this builder: without one the invalid-range check on leaving could not run.
+    manager.setUIBuilder(grouped, &KRPrintSettingPageRangeTableViewController::staticMetaObject);
 }
 
 KRiPhonePrintConfigurationViewController::KRiPhonePrintConfigurationViewController(

@@ -2,6 +2,8 @@
 
 #include "Sources/printconfig/GBPapersTableViewController.h"
 #include "Sources/printconfig/GBSettingTableViewController.h"
+#include "Sources/printconfig/KREditRangeCell.h"
+#include "Sources/printconfig/KRPrintSettingPageRangeTableViewController.h"
 #include "Sources/printconfig/KRPrintSettingsTableViewSection.h"
 #include "Sources/printers/KRPrinterCell.h"
 #include "Sources/shell/KRCurrentPrinterTableViewSection.h"
@@ -11,7 +13,13 @@
 #include "platform/Bundle.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/TextField.h"
+#include "ui/RecordingInterface.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
 
 using namespace printconfigtest;
 
@@ -254,6 +262,51 @@ TEST_F(KRiPhonePrintConfigurationViewControllerTest, PreviewRecomputesOnceAfterP
     tapValueRow(orientation.get(), info->printOrientation() == 0 ? 1 : 0);
     goBack();
     EXPECT_EQ(openPageRange(), 2);
+}
+
+TEST_F(KRiPhonePrintConfigurationViewControllerTest, PageRangeRowOpensThePageRangeScreenWhichRefusesToLeaveOnAnInvalidRange)
+{
+    // The screen the product registers, not the stand-in.
+    KRPrintSettingPageRangeSectionElement::setPageRangeViewControllerFactory(savedPageRangeFactory);
+    testsupport::RecordingInterface interface;
+    const auto a = settingsPrinter("A");
+    manager.setCurrentPrinter(a);
+    auto info = printInfoFor("everyday", a);
+    info->setDocumentPageCount(10);
+    show(info, 14);
+    screen->printSettingsTableViewSection()->setDisclosed(true, false);
+    tapRow(1, rowOf(1, "selectedPageRange"));
+    auto pageRange = std::dynamic_pointer_cast<KRPrintSettingPageRangeTableViewController>(
+        screen->settingViewController());
+    ASSERT_TRUE(pageRange);
+    EXPECT_EQ(navigation->topViewController(), pageRange.get());
+    EXPECT_EQ(pageRange->printInfo(), info);
+    EXPECT_EQ(pageRange->delegate(), screen.get());
+
+    // The typed run: 3 to 7 is stored; 7 then 3 is not, and the back button keeps the screen with the alert.
+    const auto typeInto = [](platform::ui::TextField *field, const QString &text) {
+        field->becomeFirstResponder();
+        field->lineEdit()->selectAll();
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(field->lineEdit(), text);
+    };
+    tapValueRow(pageRange.get(), 2);
+    auto *range = dynamic_cast<KREditRangeCell *>(
+        pageRange->cellForRowAtIndexPath(pageRange->tableView(), platform::ui::IndexPath::forRow(3, 0)));
+    ASSERT_TRUE(range);
+    typeInto(range->rangeBeginValueTextField(), "3");
+    typeInto(range->rangeEndValueTextField(), "7");
+    EXPECT_EQ(info->selectedPageRange(), (GBRange { 2, 5 }));
+    typeInto(range->rangeBeginValueTextField(), "7");
+    typeInto(range->rangeEndValueTextField(), "3");
+    const auto back = pageRange->navigationItem()->leftBarButtonItem();
+    ASSERT_TRUE(back);
+    back->action()(back.get());
+    settle();
+    ASSERT_FALSE(interface.alerts.empty());
+    EXPECT_EQ(interface.alerts.back().message, platform::localizedString("cSecondNumberBigger"));
+    EXPECT_EQ(navigation->topViewController(), pageRange.get());
+    platform::ui::Keyboard::hide();
 }
 
 TEST_F(KRiPhonePrintConfigurationViewControllerTest, NewPrintInfoFromThePreviewReachesTheOpenValueScreen)
