@@ -382,8 +382,11 @@ void GBCloudPrintServiceManager::send(const GBHTTPRequestPtr &request, const GBC
     }
     // The header carries both secrets: it goes only to the service itself, never to a host that
     // an answer happens to name.
-    if (isServiceOrigin(request->URL()))
+    if (isServiceOrigin(request->URL())) {
         m_authorizationProvider->signRequest(*request);
+        // A followed redirect would carry the header to whatever host the answer names.
+        request->setFollowsRedirects(false);
+    }
     requestScheduler().scheduleRequest(request);
     MPNetworkTasksManager::sharedInternetTasksManager().checkIfConnectionRequired();
 }

@@ -481,6 +481,41 @@ TEST_F(GBCloudPrintServiceManagerTest, TheHeaderGoesOnlyToTheServiceItself)
     EXPECT_TRUE(elsewhere.requests().value(1).header("Authorization").isEmpty());
 }
 
+TEST_F(GBCloudPrintServiceManagerTest, ARedirectElsewhereCarriesNoHeader)
+{
+    const QString token = signIn();
+    ASSERT_FALSE(token.isEmpty());
+    testsupport::LocalHttpServer elsewhere;
+    elsewhere.setFallback([](const HttpRequest &) { return testsupport::LocalHttpServer::text(200, ""); });
+    const QByteArray target = elsewhere.url(QStringLiteral("/sink")).toString().toUtf8();
+    const QByteArray movedPath = "/jobs/printjobs/redirected-elsewhere";
+    standIn().server().route(movedPath, [target](const HttpRequest &) {
+        testsupport::HttpResponse moved = testsupport::LocalHttpServer::text(302, "");
+        moved.headers.append({ "Location", target });
+        return moved;
+    });
+    auto client = makeClient();
+    ClientSenderRecorder sender;
+    auto action = std::make_shared<GBCloudPrintPOSTAction>();
+    action->setURI(QString::fromLatin1(movedPath));
+    const int before = requestCount();
+    client->performAction(action, &sender);
+    ASSERT_TRUE(waitForCalls(sender, 1));
+    // The service itself got the signed request; the redirect is not followed with it and is
+    // the service's failure.
+    ASSERT_EQ(requestCount() - before, 1);
+    EXPECT_EQ(tokenOf(requestsSince(before).value(0)), token);
+    EXPECT_EQ(elsewhere.requestCount(), 0);
+    ASSERT_EQ(sender.calls, QStringList({ "failed" }));
+    EXPECT_EQ(sender.errors.value(0)->code(), 2);
+    const auto response = sender.errors.value(0)
+                              ->userInfo()
+                              .value(GBCloudPrintServiceManager::HTTPResponseErrorKey)
+                              .value<GBHTTPResponsePtr>();
+    ASSERT_NE(response, nullptr);
+    EXPECT_EQ(response->statusCode(), 302);
+}
+
 TEST_F(GBCloudPrintServiceManagerTest, ADismissedSenderHearsNothing)
 {
     ASSERT_FALSE(signIn().isEmpty());
