@@ -1,7 +1,5 @@
 // Hands the add-printer screen and the no-printer guidance to the printers lists, and gives the
-// add-printer screen the printer search table. Both sides are built apart; this joins them once
-// the lists' screen factories and the search table are in the library.
-#if __has_include("KRPrintersListScreenFactories.h") && __has_include("KRPrinterSearchViewController.h")
+// add-printer screen the printer search table.
 
 #include "KRAddPrinterController.h"
 #include "KRAllPrintersListGuidanceViewController.h"
@@ -59,5 +57,3 @@ const bool addPrinterScreensRegistered = [] {
 }();
 
 } // namespace
-
-#endif

@@ -1,7 +1,4 @@
-// The add-printer screens as the printers lists and the printer search table meet them; built
-// once both sides are in the library.
-#if __has_include("Sources/printers/KRPrintersListScreenFactories.h")                                                  \
-    && __has_include("Sources/printers/KRPrinterSearchViewController.h")
+// The add-printer screens as the printers lists and the printer search table meet them.
 
 #include "PrintersFixture.h"
 
@@ -59,5 +56,3 @@ TEST_F(KRAddPrinterScreensRegistrationTest, ListsOpenTheseScreensAndTheAddScreen
 }
 
 } // namespace
-
-#endif
