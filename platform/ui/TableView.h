@@ -176,8 +176,8 @@ public:
 signals:
     // Told of each row change as it is asked for, and of each whole reload, so that what a
     // screen did to its rows can be followed.
-    void rowsChangeRequested(platform::ui::TableView::RowChange change, const std::vector<platform::ui::IndexPath> &paths,
-        platform::ui::TableView::RowAnimation animation);
+    void rowsChangeRequested(platform::ui::TableView::RowChange change,
+        const std::vector<platform::ui::IndexPath> &paths, platform::ui::TableView::RowAnimation animation);
     void dataReloaded();
 
 protected:

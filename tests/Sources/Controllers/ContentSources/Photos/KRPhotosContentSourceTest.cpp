@@ -159,8 +159,8 @@ TEST_F(KRPhotosContentSourceTest, ChangeRecordsKeepTheRowsInStepWithTheAlbums)
     QStringList tableChanges;
     QObject::connect(list->tableView(), &Table::dataReloaded, [&tableChanges] { tableChanges << "reload all"; });
     QObject::connect(list->tableView(), &Table::rowsChangeRequested,
-        [&tableChanges](Table::RowChange change, const std::vector<platform::ui::IndexPath> &paths,
-            Table::RowAnimation animation) {
+        [&tableChanges](
+            Table::RowChange change, const std::vector<platform::ui::IndexPath> &paths, Table::RowAnimation animation) {
             static const QHash<Table::RowChange, QString> changes = { { Table::RowChange::Insert, "insert" },
                 { Table::RowChange::Delete, "delete" }, { Table::RowChange::Reload, "reload" } };
             static const QHash<Table::RowAnimation, QString> animations = { { Table::RowAnimation::None, "none" },
