@@ -179,7 +179,7 @@ TEST_F(KRPhotosContentSourceTest, ChangeRecordsKeepTheRowsInStepWithTheAlbums)
     store->answerEnumerations();
     settle();
     // Saved and a stay (old rows 0 and 1), b leaves from old row 2, c comes in at new row 2.
-    EXPECT_EQ(tableChanges, QStringList({ "reload 0.0,0.1 none", "delete 0.2 right", "insert 0.2 left" }));
+    EXPECT_EQ(tableChanges.join(" | ").toStdString(), "reload 0.0,0.1 none | delete 0.2 right | insert 0.2 left");
     EXPECT_EQ(list->numberOfLibraryGroups(), 3);
     EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 3);
     EXPECT_EQ(rowTexts(list), QStringList({ "Saved(2)", "a(1)", "c(3)" }));
