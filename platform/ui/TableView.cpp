@@ -553,6 +553,7 @@ void TableView::placeHeadersAndFooters()
 void TableView::reloadData()
 {
     m_loaded = true;
+    emit dataReloaded();
     hideDeleteConfirmation();
     for (auto &[path, cell] : m_visible) {
         recycle(cell);
@@ -639,6 +640,7 @@ void TableView::deleteSections(const std::set<int> &sections, RowAnimation anima
 
 void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath> &paths, RowAnimation animation)
 {
+    emit rowsChangeRequested(RowChange::Insert, paths, animation);
     m_pending.insertedRows.insert(paths.begin(), paths.end());
     m_pending.animated = m_pending.animated || animation != RowAnimation::None;
     if (m_updateDepth == 0)
@@ -647,6 +649,7 @@ void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath> &paths, RowA
 
 void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath> &paths, RowAnimation animation)
 {
+    emit rowsChangeRequested(RowChange::Delete, paths, animation);
     m_pending.deletedRows.insert(paths.begin(), paths.end());
     m_pending.animated = m_pending.animated || animation != RowAnimation::None;
     if (m_updateDepth == 0)
@@ -655,6 +658,7 @@ void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath> &paths, RowA
 
 void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath> &paths, RowAnimation animation)
 {
+    emit rowsChangeRequested(RowChange::Reload, paths, animation);
     m_pending.reloadedRows.insert(paths.begin(), paths.end());
     m_pending.animated = m_pending.animated || animation != RowAnimation::None;
     if (m_updateDepth == 0)

@@ -82,6 +82,7 @@ public:
     enum class RowAnimation { Fade, Right, Left, Top, Bottom, None, Middle, Automatic };
     enum class ScrollPosition { None, Top, Middle, Bottom };
     enum class SeparatorStyle { None, SingleLine, SingleLineEtched };
+    enum class RowChange { Insert, Delete, Reload };
     using CellFactory = std::function<TableViewCell *()>;
 
     explicit TableView(const QRectF &frame = QRectF(), Style style = Style::Plain);
@@ -171,6 +172,13 @@ public:
     void deleteConfirmed(TableViewCell *cell);
     QString deleteConfirmationTitle(TableViewCell *cell);
     void forgetCell(TableViewCell *cell);
+
+signals:
+    // Told of each row change as it is asked for, and of each whole reload, so that what a
+    // screen did to its rows can be followed.
+    void rowsChangeRequested(platform::ui::TableView::RowChange change,
+        const std::vector<platform::ui::IndexPath> &paths, platform::ui::TableView::RowAnimation animation);
+    void dataReloaded();
 
 protected:
     void contentOffsetDidChange() override;

@@ -14,6 +14,7 @@
 #include "documents/DocumentInfos/KRAssetDocumentInfo.h"
 #include "platform/Bundle.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 
 #include <QtCore/QHash>
@@ -153,6 +154,23 @@ TEST_F(KRPhotosContentSourceTest, ChangeRecordsKeepTheRowsInStepWithTheAlbums)
     EXPECT_EQ(list->title(), platform::localizedString(QStringLiteral("cPhotosNumber")).arg(4));
     EXPECT_EQ(source->contentCell()->detailTextLabel()->text(), QStringLiteral("4"));
 
+    // What the list asks of its table: only the rows of the record, never a whole reload.
+    using Table = platform::ui::TableView;
+    QStringList tableChanges;
+    QObject::connect(list->tableView(), &Table::dataReloaded, [&tableChanges] { tableChanges << "reload all"; });
+    QObject::connect(list->tableView(), &Table::rowsChangeRequested,
+        [&tableChanges](
+            Table::RowChange change, const std::vector<platform::ui::IndexPath> &paths, Table::RowAnimation animation) {
+            static const QHash<Table::RowChange, QString> changes = { { Table::RowChange::Insert, "insert" },
+                { Table::RowChange::Delete, "delete" }, { Table::RowChange::Reload, "reload" } };
+            static const QHash<Table::RowAnimation, QString> animations = { { Table::RowAnimation::None, "none" },
+                { Table::RowAnimation::Left, "left" }, { Table::RowAnimation::Right, "right" } };
+            QStringList rows;
+            for (const platform::ui::IndexPath &path : paths)
+                rows << QStringLiteral("%1.%2").arg(path.section).arg(path.row);
+            tableChanges << changes.value(change) + " " + rows.join(',') + " " + animations.value(animation, "other");
+        });
+
     b->photos.clear();
     store->addAlbumWithPhotos(QStringLiteral("c"), 3);
     store->answerEnumerations(); // nothing pending: the list reads on changes only
@@ -160,6 +178,8 @@ TEST_F(KRPhotosContentSourceTest, ChangeRecordsKeepTheRowsInStepWithTheAlbums)
     QCoreApplication::sendPostedEvents();
     store->answerEnumerations();
     settle();
+    // Saved and a stay (old rows 0 and 1), b leaves from old row 2, c comes in at new row 2.
+    EXPECT_EQ(tableChanges.join(" | ").toStdString(), "reload 0.0,0.1 none | delete 0.2 right | insert 0.2 left");
     EXPECT_EQ(list->numberOfLibraryGroups(), 3);
     EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 3);
     EXPECT_EQ(rowTexts(list), QStringList({ "Saved(2)", "a(1)", "c(3)" }));
