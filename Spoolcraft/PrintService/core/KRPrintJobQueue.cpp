@@ -3,6 +3,7 @@
 #include "GBDocument.h"
 #include "GBPrintInfo.h"
 #include "GBPrintJobState.h"
+#include "GBPrintServiceBase.h"
 #include "GBPrinter.h"
 #include "GBPrinterKinds.h"
 #include "KRDocumentManagerBinding.h"
@@ -197,6 +198,15 @@ void KRPrintJobQueue::removeJobForQueueItem(const KRPrintJobQueueItemPtr &item)
         if (!item->m_ended)
             m_delegatesHolder.makeDelegatesPerform(&KRPrintJobQueueDelegate::printJobQueueDidStopQueueItem, this, item);
         item->job()->removeDelegate(this);
+        // The job will never start, so never end: its services let it go rather than keep it
+        // (and, through its print info and printer, themselves) as printing for good.
+        if (item->printer()) {
+            const auto services = item->printer()->printServices();
+            for (const auto &service : services) {
+                if (auto base = std::dynamic_pointer_cast<GBPrintServiceBase>(service))
+                    base->removeJob(item->job());
+            }
+        }
     }
     processJobs();
 }

@@ -75,11 +75,13 @@ public:
 
     std::weak_ptr<GBPrintService> self;
     int offers = 0;
-    std::shared_ptr<FakePreviewJob> lastJob;
+    // Not owned: the job holds the service, and through its print info the printer that holds it.
+    std::weak_ptr<FakePreviewJob> lastJob;
     PreviewJobPtr previewJobWithMIMEType(const QString &) override
     {
         ++offers;
-        lastJob = std::make_shared<FakePreviewJob>(self.lock());
-        return lastJob;
+        auto job = std::make_shared<FakePreviewJob>(self.lock());
+        lastJob = job;
+        return job;
     }
 };

@@ -105,7 +105,7 @@ TEST_F(KRPreviewJobDocumentProcessorTest, ServiceJobRendersIsCachedAndIsReusedFo
     Listener run;
     first->setDelegate(&run);
     first->startDocumentProcessing();
-    const auto job = service->lastJob;
+    const auto job = service->lastJob.lock();
     ASSERT_TRUE(job);
     EXPECT_EQ(job->starts, 1);
     EXPECT_EQ(job->data, "word bytes");
@@ -175,7 +175,9 @@ TEST_F(KRPreviewJobDocumentProcessorTest, AnotherPrintServiceDropsTheCachedJob)
     Listener run;
     first->setDelegate(&run);
     first->startDocumentProcessing();
-    one->lastJob->fail(std::make_shared<platform::Error>("CloudDomain", 7));
+    const auto firstJob = one->lastJob.lock();
+    ASSERT_TRUE(firstJob);
+    firstJob->fail(std::make_shared<platform::Error>("CloudDomain", 7));
     ASSERT_TRUE(run.finished);
     // The job's error reaches the caller unchanged.
     ASSERT_TRUE(run.error);
@@ -187,12 +189,13 @@ TEST_F(KRPreviewJobDocumentProcessorTest, AnotherPrintServiceDropsTheCachedJob)
     Listener again;
     second->setDelegate(&again);
     second->startDocumentProcessing();
-    EXPECT_EQ(one->lastJob->starts, 1);
-    ASSERT_TRUE(two->lastJob);
-    EXPECT_EQ(KRDocumentSpoolGenerator::previewJobForDocumentInfo(document), two->lastJob);
+    EXPECT_EQ(firstJob->starts, 1);
+    const auto secondJob = two->lastJob.lock();
+    ASSERT_TRUE(secondJob);
+    EXPECT_EQ(KRDocumentSpoolGenerator::previewJobForDocumentInfo(document), secondJob);
     // Cancelling a started processor cancels its job and tells nobody.
     second->cancelDocumentProcessing();
-    EXPECT_EQ(two->lastJob->cancels, 1);
+    EXPECT_EQ(secondJob->cancels, 1);
     EXPECT_FALSE(again.finished);
 }
 

@@ -213,6 +213,8 @@ TEST_F(KRPrintJobQueueTest, RemovingAWaitingItemLeavesItsJobToTheCallerWhileTheP
     FinalStates states2;
     printer2->addDelegate(&states2);
     const auto a = job(), b = job(), c = job();
+    service2->addJob(b);
+    service2->addJob(c);
     queue->addJob(a, printer1, nullptr);
     queue->addJob(b, printer2, nullptr);
     queue->addJob(c, printer2, nullptr);
@@ -222,6 +224,8 @@ TEST_F(KRPrintJobQueueTest, RemovingAWaitingItemLeavesItsJobToTheCallerWhileTheP
     EXPECT_EQ(b->cancels, 0);
     EXPECT_FALSE(b->ended);
     EXPECT_FALSE(queue->queueItemForJob(b));
+    // It will never run, so its service no longer holds it as printing.
+    EXPECT_EQ(service2->jobs(), QList<GBPrintService::JobPtr>({ c }));
     EXPECT_EQ(listener.events.count("stop " + b->jobID()), 1);
     EXPECT_FALSE(b->delegates().contains(static_cast<GBPrintJobDelegate *>(queue.get())));
     // The caller's own cancel then ends it without the queue hearing of it again.
