@@ -7,9 +7,14 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QUrl>
+#include <QtNetwork/QHostAddress>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslSocket>
+
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 namespace platform {
 
@@ -57,6 +62,30 @@ QByteArray imapBodySectionBefore(const QByteArray &text)
     if (start < 0)
         return {};
     return t.mid(start + 5, t.size() - start - 6).toUpper();
+}
+
+// The server name against the certificate as the mail transport checks it: an address against the
+// address names only, a host name against the DNS names, and against the common name only when the
+// certificate has no DNS name (Qt's own check also takes the common name beside DNS names).
+bool imapPeerNameMatches(const QSslCertificate &certificate, const QString &host)
+{
+    const QByteArray der = certificate.toDer();
+    const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
+    X509 *x509 = d2i_X509(nullptr, &bytes, long(der.size()));
+    if (!x509)
+        return false;
+    bool matches = false;
+    QString name = host;
+    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+        name = name.mid(1, name.size() - 2);
+    if (!QHostAddress(name).isNull()) {
+        matches = X509_check_ip_asc(x509, name.toLatin1().constData(), 0) == 1;
+    } else {
+        const QByteArray ace = QUrl::toAce(name);
+        matches = !ace.isEmpty() && X509_check_host(x509, ace.constData(), size_t(ace.size()), 0, nullptr) == 1;
+    }
+    X509_free(x509);
+    return matches;
 }
 
 } // namespace
@@ -402,6 +431,13 @@ bool IMAPClient::connect()
         else
             m_socket->waitForConnected(kIMAPSliceMs);
         QCoreApplication::processEvents();
+    }
+    if (m_tls && !imapPeerNameMatches(m_socket->peerCertificate(), m_host)) {
+        closeSession();
+        return fail(ConnectionFailed,
+            QStringLiteral("Cannot connect to %1: The host name did not match any of the valid hosts for this "
+                           "certificate")
+                .arg(m_host));
     }
     m_connected = true; // for the greeting and LOGIN; cleared again below on failure
     Response greeting;

@@ -2,6 +2,7 @@
 #include "Sources/Controllers/ContentSources/Email/KREmailMessagePrintAdditions.h"
 #include "Sources/Controllers/ContentSources/Email/KRIPWorksEmailMessage.h"
 #include "platform/Bundle.h"
+#include "platform/web/WebView.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -171,4 +172,34 @@ TEST(KREmailMessageRepresentation, MessagesWithAttachmentsBecomeOneDocumentPerAt
     }
     EXPECT_FALSE(KREmailMessagePrintAdditions::contentPreviewControllerForMessage(message, nullptr, {}, nullptr));
     EXPECT_FALSE(KREmailMessagePrintAdditions::contentPreviewControllerForRepresentation(nullptr, nullptr));
+}
+
+TEST(KREmailMessageRepresentation, ChosenTextIsTheFirstDocumentShownInTheGivenWebView)
+{
+    // An HTML page: the web view shows the page (its folder as base) and is the document.
+    const auto related = representationFixtureMessage(QStringLiteral("related.eml"));
+    const auto page = htmlRepresentationOf(related);
+    ASSERT_TRUE(page);
+    platform::WebView view;
+    const auto pageInfo = std::dynamic_pointer_cast<KRWebViewInfo>(
+        KREmailMessagePrintAdditions::documentInfoForRepresentation(page, &view));
+    ASSERT_TRUE(pageInfo);
+    EXPECT_EQ(pageInfo->webView(), &view);
+    EXPECT_EQ(pageInfo->title(), related->subject());
+    EXPECT_EQ(view.request(), QUrl::fromLocalFile(page->HTMLInfo()->rootFilePath()));
+
+    // The text the user chose comes before the attachments, in their order.
+    const auto mixed = representationFixtureMessage(QStringLiteral("mixed.eml"));
+    const QList<KREmailMessageBodyPartBasePtr> attachments = mixed->attachments();
+    ASSERT_EQ(attachments.size(), 2);
+    const QList<KRDocumentInfoPtr> infos
+        = KREmailMessagePrintAdditions::documentInfosForMessage(mixed, &view, attachments, nullptr);
+    ASSERT_EQ(infos.size(), 3);
+    EXPECT_FALSE(std::dynamic_pointer_cast<KREmailBodyPartDocumentInfo>(infos.at(0)));
+    EXPECT_EQ(infos.at(0)->title(), mixed->subject());
+    for (int i = 0; i < 2; ++i) {
+        auto part = std::dynamic_pointer_cast<KREmailBodyPartDocumentInfo>(infos.at(i + 1));
+        ASSERT_TRUE(part);
+        EXPECT_EQ(part->bodyPart(), attachments.at(i));
+    }
 }

@@ -140,6 +140,46 @@ TEST(KRIPWorksSSLIMAPSClient, RefusesAServerWithASelfSignedCertificate)
     EXPECT_FALSE(client.connected());
 }
 
+TEST(KRIPWorksSSLIMAPSClient, VerifiesTheServerNameAgainstItsCertificate)
+{
+    DovecotServer *server = testMailServer();
+    ASSERT_TRUE(server);
+    const MailCertificateFiles *ca = MailCertificateFiles::shared();
+    ASSERT_TRUE(ca);
+    // Signed by the trusted authority for another DNS name; its common name is "localhost", which
+    // counts only for a certificate without DNS names.
+    SelfSignedTlsServer otherName(ca->otherNameCertificatePath, ca->serverKeyPath);
+    ASSERT_TRUE(otherName.isRunning());
+    const struct
+    {
+        QString host;
+        quint16 port;
+        bool accepted;
+    } cases[] = {
+        { QStringLiteral("127.0.0.1"), server->imapsPort, true },
+        { QStringLiteral("localhost"), server->imapsPort, true },
+        { QStringLiteral("127.0.0.1"), otherName.port(), false },
+        { QStringLiteral("localhost"), otherName.port(), false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.host.toStdString() + ':' + std::to_string(c.port));
+        KRIPWorksSSLIMAPSClient client;
+        client.setMailServer(c.host);
+        client.setMailPort(c.port);
+        client.setUser(QStringLiteral("imap"));
+        client.setPassword(QStringLiteral("secret-imap"));
+        client.setSSLStartMode(0);
+        QString refusal;
+        try {
+            client.connect();
+        } catch (const KRIPWorksException &e) {
+            refusal = e.reason.isEmpty() ? e.name : e.reason;
+        }
+        EXPECT_EQ(refusal.isEmpty(), c.accepted) << refusal.toStdString();
+        EXPECT_EQ(client.connected(), c.accepted);
+    }
+}
+
 TEST(KRIPWorksSSLIMAPSClient, ListsFoldersWithSeparatorsNoselectAndDecodedNames)
 {
     DovecotServer *server = testMailServer();
