@@ -6,7 +6,9 @@
 #include "MailTransport.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QSslCertificate>
@@ -426,11 +428,13 @@ bool IMAPClient::connect()
             closeSession();
             return fail(ConnectionFailed, QStringLiteral("Cannot connect to %1: %2").arg(m_host, reason));
         }
-        if (m_tls)
-            m_socket->waitForEncrypted(kIMAPSliceMs);
-        else
-            m_socket->waitForConnected(kIMAPSliceMs);
-        QCoreApplication::processEvents();
+        // The socket's own waits give the connection up when their time runs out (and move on to
+        // the host's next address), which a busy machine reaches: wait on the event loop instead.
+        QEventLoop wait;
+        QTimer::singleShot(kIMAPSliceMs, &wait, &QEventLoop::quit);
+        QObject::connect(m_socket.get(), &QAbstractSocket::stateChanged, &wait, &QEventLoop::quit);
+        QObject::connect(m_socket.get(), &QSslSocket::encrypted, &wait, &QEventLoop::quit);
+        wait.exec();
     }
     if (m_tls && !imapPeerNameMatches(m_socket->peerCertificate(), m_host)) {
         closeSession();
