@@ -191,10 +191,13 @@ WebView::WebView(const QRectF &frame, QObject *parent)
     m_page->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
     connect(m_page.get(), &QWebEnginePage::loadStarted, this, &WebView::loadStarted);
     connect(m_page.get(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
             m_lastFailure = errorForEngineFailure(info.errorDomain(), info.errorCode(), info.errorString(), info.url());
-        else if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            m_lastFailureWasPage = !m_lastFailure;
+        } else if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
             m_lastFailure.reset();
+            m_lastFailureWasPage = false;
+        }
     });
     connect(m_page.get(), &QWebEnginePage::loadFinished, this, &WebView::loadFinished);
     // The engine refuses the certificate; the page is no longer all secure.
@@ -352,6 +355,7 @@ void WebView::setFollowsPageLoads(bool follows)
 
 void WebView::loadStarted()
 {
+    m_refusedByDelegate = false;
     if (m_followsPageLoads && !m_confined)
         m_loading = true;
     if (m_delegate)
@@ -389,8 +393,12 @@ bool WebView::allowsNavigation(const QUrl &URL, WebViewNavigationType type, bool
     // overrule a refusal.
     if (m_delegate) {
         if (const std::optional<bool> answer
-            = m_delegate->webViewShouldStartLoadWithRequestNavigationType(this, URL, type, isMainFrame))
+            = m_delegate->webViewShouldStartLoadWithRequestNavigationType(this, URL, type, isMainFrame)) {
+            // A navigation the delegate holds back is its own business, not a failed load.
+            if (allowed && !*answer && isMainFrame)
+                m_refusedByDelegate = true;
             allowed = allowed && *answer;
+        }
     }
     return allowed;
 }
@@ -398,17 +406,35 @@ bool WebView::allowsNavigation(const QUrl &URL, WebViewNavigationType type, bool
 void WebView::loadFinished(bool ok)
 {
     m_expectingOwnNavigation = false;
+    if (std::exchange(m_refusedByDelegate, false) && !ok) {
+        m_loading = false;
+        m_lastFailure.reset();
+        return;
+    }
     if (!m_loading)
         return; // stopped: nobody waits for this load any more
     m_loading = false;
     if (ok) {
         if (m_delegate)
             m_delegate->webViewDidFinishLoad(this);
-    } else if (m_delegate) {
-        ErrorPtr failure = std::exchange(m_lastFailure, nullptr);
-        if (!failure)
-            failure = makeError(Error::URLDomain, -1, QStringLiteral("The page could not be loaded."));
-        m_delegate->webViewDidFailLoadWithError(this, failure);
+    } else {
+        // The engine tells why a load failed just after it tells that it failed.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                // An HTTP error status shows the server's page: a page that loaded.
+                if (std::exchange(m_lastFailureWasPage, false)) {
+                    if (m_delegate)
+                        m_delegate->webViewDidFinishLoad(this);
+                    return;
+                }
+                ErrorPtr failure = std::exchange(m_lastFailure, nullptr);
+                if (!failure)
+                    failure = makeError(Error::URLDomain, -1, QStringLiteral("The page could not be loaded."));
+                if (m_delegate)
+                    m_delegate->webViewDidFailLoadWithError(this, failure);
+            },
+            Qt::QueuedConnection);
     }
 }
 

@@ -158,6 +158,8 @@ private:
     // page's own.
     bool m_expectingOwnNavigation = false;
     ErrorPtr m_lastFailure;
+    bool m_refusedByDelegate = false;
+    bool m_lastFailureWasPage = false;
 };
 
 } // namespace platform

@@ -191,8 +191,9 @@ TEST_F(KRWebViewControllerTest, FailuresAreFilteredAlertedOrShownAsTheErrorPage)
         EXPECT_EQ(browser->canPrint(), c.printable) << label.toStdString();
         EXPECT_EQ(analytics.lines().contains("screen /web/error-page-not-found"), shown == "error page")
             << label.toStdString();
-        if (shown == "opened")
+        if (shown == "opened") {
             EXPECT_EQ(opened, QStringList({ QString::fromUtf8(c.failing) }));
+        }
         if (shown == "error page") {
             EXPECT_EQ(browser->pageTitle(), platform::localizedString(QStringLiteral("cYouHaveError")));
             EXPECT_FALSE(toolbar()->isShowingEncryptionLock());
@@ -238,7 +239,7 @@ TEST_F(KRWebViewControllerTest, ACaughtDocumentOpensThePreviewWithItsAddressHead
     browser->webViewDidGetResponseForDocument(
         browser->webView(), std::make_shared<platform::HTTPURLResponse>(address, 200, headers));
     settle();
-    auto *preview = dynamic_cast<WebStandInPreview *>(navigation->topViewController().get());
+    auto *preview = dynamic_cast<WebStandInPreview *>(navigation->topViewController());
     ASSERT_NE(preview, nullptr);
     ASSERT_EQ(preview->documentInfos().size(), 1);
     const KRDocumentInfoPtr info = preview->documentInfos().first();
@@ -256,7 +257,7 @@ TEST_F(KRWebViewControllerTest, PrintingThePageHandsTheLiveViewToThePreview)
     advance(1000);
     browser->printContent();
     settle();
-    auto *preview = dynamic_cast<WebStandInPreview *>(navigation->topViewController().get());
+    auto *preview = dynamic_cast<WebStandInPreview *>(navigation->topViewController());
     ASSERT_NE(preview, nullptr);
     auto info = std::dynamic_pointer_cast<KRWebViewInfo>(preview->documentInfos().value(0));
     ASSERT_TRUE(info);
