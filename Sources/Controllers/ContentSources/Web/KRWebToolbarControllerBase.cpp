@@ -10,6 +10,7 @@
 #include "platform/ui/ImageView.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtWidgets/QLineEdit>
 
 namespace {
 
@@ -258,6 +259,8 @@ platform::ui::TextField *KRWebToolbarControllerBase::addressTextField()
     if (!m_addressTextField) {
         m_addressTextField = makeAddressTextField();
         m_addressTextField->setDelegate(this);
+        // Editing starts with a touch, never with the window taking the keyboard focus.
+        m_addressTextField->lineEdit()->setFocusPolicy(Qt::ClickFocus);
     }
     return m_addressTextField;
 }

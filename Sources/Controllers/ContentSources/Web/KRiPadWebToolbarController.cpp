@@ -13,6 +13,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/PopoverController.h"
 
+#include <QtWidgets/QLineEdit>
+
 using platform::ui::Animation;
 using platform::ui::TextField;
 using platform::ui::View;
@@ -58,6 +60,7 @@ TextField *KRiPadWebToolbarController::searchTextField()
         m_searchTextField->setReturnKeyType(TextField::ReturnKeyType::Search);
         m_searchTextField->setPlaceholder(platform::localizedString(QStringLiteral("cGoogle")));
         m_searchTextField->setDelegate(this);
+        m_searchTextField->lineEdit()->setFocusPolicy(Qt::ClickFocus);
     }
     return m_searchTextField;
 }
