@@ -194,6 +194,9 @@ WebView::WebView(const QRectF &frame, QObject *parent)
         if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
             m_lastFailure = errorForEngineFailure(info.errorDomain(), info.errorCode(), info.errorString(), info.url());
             m_lastFailureWasPage = !m_lastFailure;
+        } else if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) {
+            // Stopped, refused or replaced by another navigation.
+            m_lastFailure = errorForEngineFailure(QWebEngineLoadingInfo::InternalErrorDomain, -3, QString(), info.url());
         } else if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
             m_lastFailure.reset();
             m_lastFailureWasPage = false;
@@ -355,7 +358,6 @@ void WebView::setFollowsPageLoads(bool follows)
 
 void WebView::loadStarted()
 {
-    m_refusedByDelegate = false;
     if (m_followsPageLoads && !m_confined)
         m_loading = true;
     if (m_delegate)
@@ -393,12 +395,8 @@ bool WebView::allowsNavigation(const QUrl &URL, WebViewNavigationType type, bool
     // overrule a refusal.
     if (m_delegate) {
         if (const std::optional<bool> answer
-            = m_delegate->webViewShouldStartLoadWithRequestNavigationType(this, URL, type, isMainFrame)) {
-            // A navigation the delegate holds back is its own business, not a failed load.
-            if (allowed && !*answer && isMainFrame)
-                m_refusedByDelegate = true;
+            = m_delegate->webViewShouldStartLoadWithRequestNavigationType(this, URL, type, isMainFrame))
             allowed = allowed && *answer;
-        }
     }
     return allowed;
 }
@@ -406,12 +404,9 @@ bool WebView::allowsNavigation(const QUrl &URL, WebViewNavigationType type, bool
 void WebView::loadFinished(bool ok)
 {
     m_expectingOwnNavigation = false;
-    if (std::exchange(m_refusedByDelegate, false) && !ok) {
-        m_loading = false;
-        m_lastFailure.reset();
-        return;
-    }
-    if (!m_loading)
+    // A view that follows the page hears every end: a refused or replaced navigation may end
+    // after the next load has begun.
+    if (!m_loading && !m_followsPageLoads)
         return; // stopped: nobody waits for this load any more
     m_loading = false;
     if (ok) {

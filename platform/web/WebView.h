@@ -158,7 +158,6 @@ private:
     // page's own.
     bool m_expectingOwnNavigation = false;
     ErrorPtr m_lastFailure;
-    bool m_refusedByDelegate = false;
     bool m_lastFailureWasPage = false;
 };
 

@@ -39,6 +39,17 @@ void serveEngineTestSite(LocalHttpServer &server)
     server.route("/notes.txt", [](const HttpRequest &) { return engineTestFile("text/plain", "notes"); });
 }
 
+// What the view told, but for cancelled loads: a navigation held back for its probe, or replaced
+// by the next, ends as cancelled, which the browser passes over.
+QStringList toldButCancellations(const QStringList &calls)
+{
+    QStringList told;
+    for (const QString &call : calls)
+        if (call != QLatin1String("fail NSURLErrorDomain -999"))
+            told << call;
+    return told;
+}
+
 // Requests for the path the engine sent itself, without the probe's mark.
 int engineFetches(const LocalHttpServer &server, const QByteArray &path)
 {
@@ -79,7 +90,7 @@ protected:
 TEST_F(KRUIKitWebViewEngineTest, APageLoadsWithItsImagesAndKeepsItsAddressAndTitle)
 {
     ASSERT_TRUE(loadPage()) << recorder.calls.join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(recorder.calls, QStringList({ "start", "finish" }));
+    EXPECT_EQ(toldButCancellations(recorder.calls), QStringList({ "start", "finish" }));
     EXPECT_EQ(view.URL(), server.url(QStringLiteral("/page.html")));
     EXPECT_TRUE(testsupport::waitUntil([&] { return view.title() == QLatin1String("A page"); }));
     // An image inside the page is the page's, not a document.
@@ -121,7 +132,9 @@ TEST_F(KRUIKitWebViewEngineTest, AnUnreachableHostFailsWithTheConnectionCode)
         closed = gone.url(QStringLiteral("/nothing.html"));
     }
     view.loadRequest(closed);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !recorder.calls.filter("fail").isEmpty(); }, 120000))
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return !toldButCancellations(recorder.calls).filter("fail").isEmpty(); }, 120000))
         << recorder.calls.join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(recorder.calls.filter("fail"), QStringList({ "fail NSURLErrorDomain -1004" }));
+    EXPECT_EQ(toldButCancellations(recorder.calls).filter("fail").join(QLatin1Char(',')).toStdString(),
+        "fail NSURLErrorDomain -1004");
 }
