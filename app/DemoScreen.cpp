@@ -1606,9 +1606,8 @@ bool showWebScreen(platform::ui::Window &window, const QString &name)
     // The run's history lives in a folder of its own, never the user's.
     qputenv("XDG_DATA_HOME", QFile::encodeName(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/web-demo-data")));
     const QUrl page = makeDemoWebPage();
-    static std::shared_ptr<KRWebViewController> browser;
-    browser = std::make_shared<KRWebViewController>();
-    qAddPostRoutine([] { browser.reset(); });
+    // The window keeps the screen; it goes with the window, while the engine's widgets still stand.
+    const auto browser = std::make_shared<KRWebViewController>();
     const bool tablet = MPUIBuilder::isTablet();
     std::shared_ptr<ViewController> root;
     if (tablet)

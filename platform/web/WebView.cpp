@@ -146,7 +146,8 @@ public:
         if (info.firstPartyUrl().scheme().toLower() == QLatin1String("https")
             && info.requestUrl().scheme().toLower() == QLatin1String("http")) {
             WebView *owner = m_owner;
-            QMetaObject::invokeMethod(owner, [owner] { owner->insecureContentSeen(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                owner, [owner] { owner->insecureContentSeen(); }, Qt::QueuedConnection);
         }
     }
 
@@ -196,7 +197,8 @@ WebView::WebView(const QRectF &frame, QObject *parent)
             m_lastFailureWasPage = !m_lastFailure;
         } else if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) {
             // Stopped, refused or replaced by another navigation.
-            m_lastFailure = errorForEngineFailure(QWebEngineLoadingInfo::InternalErrorDomain, -3, QString(), info.url());
+            m_lastFailure
+                = errorForEngineFailure(QWebEngineLoadingInfo::InternalErrorDomain, -3, QString(), info.url());
         } else if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
             m_lastFailure.reset();
             m_lastFailureWasPage = false;
@@ -204,9 +206,8 @@ WebView::WebView(const QRectF &frame, QObject *parent)
     });
     connect(m_page.get(), &QWebEnginePage::loadFinished, this, &WebView::loadFinished);
     // The engine refuses the certificate; the page is no longer all secure.
-    connect(m_page.get(), &QWebEnginePage::certificateError, this, [this](const QWebEngineCertificateError &) {
-        insecureContentSeen();
-    });
+    connect(m_page.get(), &QWebEnginePage::certificateError, this,
+        [this](const QWebEngineCertificateError &) { insecureContentSeen(); });
 }
 
 WebView::~WebView()

@@ -96,8 +96,8 @@ void KRSuggestedURLsTableController::setSuggestedURLs(const QList<QUrl> &URLs)
 {
     const bool clipboard = !pasteboardURL().isEmpty();
     if (KRGATracker::isTrackingEnabled() && (clipboard || !URLs.isEmpty())) {
-        QString screen = URLs.isEmpty() ? QStringLiteral("/web?clipboard=1")
-                                        : QStringLiteral("/web?history=%1").arg(URLs.size());
+        QString screen
+            = URLs.isEmpty() ? QStringLiteral("/web?clipboard=1") : QStringLiteral("/web?history=%1").arg(URLs.size());
         if (!URLs.isEmpty() && clipboard)
             screen += QStringLiteral("&clipboard=1");
         KRGATracker::trackScreen(screen);
@@ -152,7 +152,8 @@ platform::ui::TableViewCell *KRSuggestedURLsTableController::cellForRowAtIndexPa
         cell->setBackgroundColor(Qt::transparent);
     }
     const QUrl URL = URLAtIndexPath(path);
-    cell->textLabel()->setText(URL.isEmpty() ? QString() : KRWebToolbarControllerBase::absoluteStringWithoutSchemeForURL(URL));
+    cell->textLabel()->setText(
+        URL.isEmpty() ? QString() : KRWebToolbarControllerBase::absoluteStringWithoutSchemeForURL(URL));
     return cell;
 }
 
@@ -169,7 +170,8 @@ platform::ui::View *KRSuggestedURLsTableController::viewForHeaderInSection(platf
     return builder ? builder->headerForSection(section, table) : nullptr;
 }
 
-std::optional<qreal> KRSuggestedURLsTableController::heightForHeaderInSection(platform::ui::TableView *table, int section)
+std::optional<qreal> KRSuggestedURLsTableController::heightForHeaderInSection(
+    platform::ui::TableView *table, int section)
 {
     const auto builder = ViewControllerUIAdditions::UIBuilder(this);
     if (!builder)

@@ -40,6 +40,8 @@ KRUIKitWebView::~KRUIKitWebView()
         KRWebURLProtocolManager::webURLProtocolManager().removeDelegate(this);
     if (m_engine)
         m_engine->setClient(nullptr);
+    // The page goes before the widget that shows it.
+    m_engine.reset();
     delete m_visibleView.data();
 }
 
@@ -272,7 +274,8 @@ void KRUIKitWebView::URLProtocolDidFailWithError(KRWebURLProtocol *probe, const 
 {
     if (probe != m_probe.get())
         return;
-    if (error && error->domain() == KRWebURLProtocolErrorDomain && error->code() == KRWebURLProtocolCaughtDocumentError) {
+    if (error && error->domain() == KRWebURLProtocolErrorDomain
+        && error->code() == KRWebURLProtocolCaughtDocumentError) {
         endProbe();
         webViewEngineDidFailLoad(error);
         return;
@@ -322,7 +325,8 @@ void KRUIKitWebView::webViewEngineDidFailLoad(const platform::ErrorPtr &error)
     if (m_loadingsCount < 1)
         return;
     --m_loadingsCount;
-    if (error && error->domain() == KRWebURLProtocolErrorDomain && error->code() == KRWebURLProtocolCaughtDocumentError) {
+    if (error && error->domain() == KRWebURLProtocolErrorDomain
+        && error->code() == KRWebURLProtocolCaughtDocumentError) {
         KRWebViewDelegate *listener = delegate();
         if (!listener || !listener->respondsToDidGetResponseForDocument())
             return;
@@ -350,8 +354,8 @@ void KRUIKitWebView::webViewEngineDidRequestDownload(const QUrl &URL, const QStr
     if (KRWebViewDelegate *listener = delegate()) {
         QVariantMap info;
         info.insert(platform::ErrorFailingURLKey, URL);
-        listener->webViewDidFailLoadWithError(
-            this, std::make_shared<platform::Error>(UIKitWebViewEngineErrorDomain, UIKitWebViewCannotShowContent, info));
+        listener->webViewDidFailLoadWithError(this,
+            std::make_shared<platform::Error>(UIKitWebViewEngineErrorDomain, UIKitWebViewCannotShowContent, info));
     }
 }
 

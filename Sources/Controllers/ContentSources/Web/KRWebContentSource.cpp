@@ -87,9 +87,8 @@ std::shared_ptr<platform::ui::ViewController> KRWebContentSource::contentViewCon
             return navigationWebViewController();
         return webViewController();
     }
-    m_restrictionsViewController = KRWebRestrictions::current().makeStandalonePinScreen([this] {
-        pinViewControllerDidValidatePin();
-    });
+    m_restrictionsViewController
+        = KRWebRestrictions::current().makeStandalonePinScreen([this] { pinViewControllerDidValidatePin(); });
     if (!m_restrictionsViewController)
         return tablet ? std::static_pointer_cast<platform::ui::ViewController>(navigationWebViewController())
                       : webViewController();

@@ -186,13 +186,15 @@ void KRWebToolbarControllerBase::updateURLWithAddressFieldText()
 void KRWebToolbarControllerBase::showShortAddress()
 {
     const QUrl current = URL();
-    addressTextField()->setText(current.isEmpty() ? localizedAddressText() : absoluteStringWithoutSchemeForURL(current));
+    addressTextField()->setText(
+        current.isEmpty() ? localizedAddressText() : absoluteStringWithoutSchemeForURL(current));
 }
 
 platform::ui::ImageView *KRWebToolbarControllerBase::lockView()
 {
     if (!m_lockView) {
-        m_lockView = new platform::ui::ImageView(platform::ResizableImage { KRUIBuilder::image(QStringLiteral("Browser_lock")), {} });
+        m_lockView = new platform::ui::ImageView(
+            platform::ResizableImage { KRUIBuilder::image(QStringLiteral("Browser_lock")), {} });
         m_lockView->sizeToFit();
     }
     return m_lockView;
@@ -210,7 +212,8 @@ void KRWebToolbarControllerBase::updateEncryptionLock()
     if (!field->leftView())
         field->setLeftView(lockView());
     const bool shown = m_showingEncryptionLock && URL().scheme() == QLatin1String("https") && !isEditingAddress();
-    field->setLeftViewMode(shown ? platform::ui::TextField::ViewMode::Always : platform::ui::TextField::ViewMode::Never);
+    field->setLeftViewMode(
+        shown ? platform::ui::TextField::ViewMode::Always : platform::ui::TextField::ViewMode::Never);
 }
 
 void KRWebToolbarControllerBase::setShowingEncryptionLock(bool showing)
@@ -265,8 +268,8 @@ platform::ui::TextField *KRWebToolbarControllerBase::addressTextField()
     return m_addressTextField;
 }
 
-platform::ui::Button *KRWebToolbarControllerBase::makeButton(const QString &image, const QString &highlighted,
-    const QString &disabled, const std::function<void()> &request)
+platform::ui::Button *KRWebToolbarControllerBase::makeButton(
+    const QString &image, const QString &highlighted, const QString &disabled, const std::function<void()> &request)
 {
     auto *button = new platform::ui::Button(platform::ui::Button::Type::Custom);
     button->setImage(KRUIBuilder::image(image));
@@ -337,7 +340,8 @@ KRSuggestedURLsTableController *KRWebToolbarControllerBase::URLsTableController(
         KRSuggestedURLsTableController::registerUIBuilder();
         m_URLsTableController = std::make_shared<KRSuggestedURLsTableController>();
         m_URLsTableController->setDelegate(this);
-        m_URLsTableController->setContentSizeForViewInPopover(QSizeF(SuggestionsPopoverWidth, SuggestionsPopoverHeight));
+        m_URLsTableController->setContentSizeForViewInPopover(
+            QSizeF(SuggestionsPopoverWidth, SuggestionsPopoverHeight));
     }
     return m_URLsTableController.get();
 }

@@ -26,7 +26,8 @@ QString KRWebURLPrompter::storageFolderPath()
     const QString support = platform::StandardPaths::applicationSupportDirectory();
     if (support.isEmpty())
         return {};
-    const QString folder = support + QLatin1Char('/') + QCoreApplication::applicationName() + QStringLiteral("/History");
+    const QString folder
+        = support + QLatin1Char('/') + QCoreApplication::applicationName() + QStringLiteral("/History");
     return platform::StandardPaths::makePrivateDirectory(folder) ? folder : QString();
 }
 

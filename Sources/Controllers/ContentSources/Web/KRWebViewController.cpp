@@ -393,15 +393,16 @@ void KRWebViewController::showError(const platform::ErrorPtr &error, const QUrl 
 {
     setCanPrint(false);
     if (error && error->code() == 102) {
-        auto *alert = new KRDismissableAlertView(QString(),
-            platform::localizedString(QStringLiteral("cFileTypeNotSupported")), nullptr,
-            platform::localizedString(QStringLiteral("cOK")));
+        auto *alert
+            = new KRDismissableAlertView(QString(), platform::localizedString(QStringLiteral("cFileTypeNotSupported")),
+                nullptr, platform::localizedString(QStringLiteral("cOK")));
         alert->show();
         setCanPrint(true);
         return;
     }
     if (error && error->code() == -1009) {
-        const QString bundleName = platform::Bundle::main().objectForInfoDictionaryKey(QStringLiteral("CFBundleName")).toString();
+        const QString bundleName
+            = platform::Bundle::main().objectForInfoDictionaryKey(QStringLiteral("CFBundleName")).toString();
         auto *alert = new KRDismissableAlertView(platform::localizedString(QStringLiteral("cCannotOpenPageTitle")),
             platform::localizedString(QStringLiteral("cCannotOpenPage")).arg(bundleName), nullptr,
             platform::localizedString(QStringLiteral("cOK")));
@@ -409,7 +410,8 @@ void KRWebViewController::showError(const platform::ErrorPtr &error, const QUrl 
         return;
     }
     setPageTitle(platform::localizedString(QStringLiteral("cYouHaveError")));
-    const QString description = error ? error->userInfo().value(platform::Error::LocalizedDescriptionKey).toString() : QString();
+    const QString description
+        = error ? error->userInfo().value(platform::Error::LocalizedDescriptionKey).toString() : QString();
     KRSuggestionViewController *page = errorViewController();
     page->setHeader(description.isEmpty() ? platform::localizedString(QStringLiteral("cWeCouldntReachTheServerTitle"))
                                           : description);

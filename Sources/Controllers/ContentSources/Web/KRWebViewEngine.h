@@ -75,8 +75,8 @@ public:
 
     void loadRequest(const QUrl &URL) override;
     void loadHTMLString(const QString &html, const QUrl &baseURL) override;
-    void loadData(const QByteArray &data, const QString &MIMEType, const QString &textEncodingName,
-        const QUrl &baseURL) override;
+    void loadData(
+        const QByteArray &data, const QString &MIMEType, const QString &textEncodingName, const QUrl &baseURL) override;
     void stopLoading() override;
     void reload() override;
     void goBack() override;

@@ -98,8 +98,8 @@ void KRiPadWebToolbarController::viewDidLoad()
     view()->setBackgroundColor(pattern.isNull() ? QColor::fromRgbF(0.93, 0.93, 0.93, 1) : QColor(pattern.pixel(0, 0)));
 
     auto centred = [height](View *item, qreal x) {
-        item->setFrame(QRectF(QPointF(x, std::round((height - item->frame().height()) / 2) + topOffset() / 2),
-            item->frame().size()));
+        item->setFrame(QRectF(
+            QPointF(x, std::round((height - item->frame().height()) / 2) + topOffset() / 2), item->frame().size()));
     };
     platform::ui::Button *back = goBackButton();
     centred(back, 23);
@@ -239,7 +239,8 @@ void KRiPadWebToolbarController::textFieldDidEndEditing(TextField *field)
     layoutViewsAnimated(true);
 }
 
-std::optional<bool> KRiPadWebToolbarController::textFieldShouldChangeCharacters(TextField *field, int, int, const QString &)
+std::optional<bool> KRiPadWebToolbarController::textFieldShouldChangeCharacters(
+    TextField *field, int, int, const QString &)
 {
     if (field != addressTextField())
         return true;

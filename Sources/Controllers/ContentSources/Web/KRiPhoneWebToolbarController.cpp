@@ -57,8 +57,9 @@ void KRiPhoneWebToolbarController::viewDidLoad()
     back->setAutoresizingMask(iPhoneToolbarFixedLeft);
     view()->addSubview(back);
     platform::ui::Button *forward = goForwardButton();
-    forward->setFrame(QRectF(QPointF(back->frame().right() + 14, std::round((ToolbarHeight - forward->frame().height()) / 2)),
-        forward->frame().size()));
+    forward->setFrame(
+        QRectF(QPointF(back->frame().right() + 14, std::round((ToolbarHeight - forward->frame().height()) / 2)),
+            forward->frame().size()));
     forward->setAutoresizingMask(iPhoneToolbarFixedLeft);
     view()->addSubview(forward);
 
@@ -137,7 +138,8 @@ std::optional<bool> KRiPhoneWebToolbarController::textFieldShouldBeginEditing(Te
     return true;
 }
 
-std::optional<bool> KRiPhoneWebToolbarController::textFieldShouldChangeCharacters(TextField *, int, int, const QString &)
+std::optional<bool> KRiPhoneWebToolbarController::textFieldShouldChangeCharacters(
+    TextField *, int, int, const QString &)
 {
     showSuggestions();
     return true;

@@ -102,7 +102,8 @@ TEST_F(KRUIKitWebViewEngineTest, DocumentsAPageLeadsToAreCaughtAndNeverShown)
 {
     ASSERT_TRUE(loadPage());
     recorder.calls.clear();
-    view.internalWebView()->platformWebView()->page()->runJavaScript(QStringLiteral("document.getElementById('pdf').click()"));
+    view.internalWebView()->platformWebView()->page()->runJavaScript(
+        QStringLiteral("document.getElementById('pdf').click()"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.document != nullptr; }, 120000))
         << recorder.calls.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(recorder.document->URL(), server.url(QStringLiteral("/doc.pdf")));
@@ -132,8 +133,8 @@ TEST_F(KRUIKitWebViewEngineTest, AnUnreachableHostFailsWithTheConnectionCode)
         closed = gone.url(QStringLiteral("/nothing.html"));
     }
     view.loadRequest(closed);
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return !toldButCancellations(recorder.calls).filter("fail").isEmpty(); }, 120000))
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return !toldButCancellations(recorder.calls).filter("fail").isEmpty(); }, 120000))
         << recorder.calls.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(toldButCancellations(recorder.calls).filter("fail").join(QLatin1Char(',')).toStdString(),
         "fail NSURLErrorDomain -1004");

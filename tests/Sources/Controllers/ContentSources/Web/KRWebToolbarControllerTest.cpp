@@ -43,7 +43,10 @@ public:
     {
         calls << QStringLiteral("print button");
     }
-    void webToolbarControllerDidCancelEditing(KRWebToolbarController *) override { calls << QStringLiteral("cancelled"); }
+    void webToolbarControllerDidCancelEditing(KRWebToolbarController *) override
+    {
+        calls << QStringLiteral("cancelled");
+    }
     QStringList calls;
 };
 
@@ -209,17 +212,19 @@ TEST_F(KRWebToolbarControllerTest, TheSuggestionsListTheClipboardAddressAboveThe
     list.setSuggestedURLs({ QUrl("http://a.example/"), QUrl("http://b.example/x") });
     list.setSuggestedURLs({ QUrl("http://a.example/"), QUrl("http://b.example/x") });
     QCoreApplication::processEvents();
-    EXPECT_EQ(analytics.lines(), QStringList({ "screen /web?history=2&clipboard=1", "screen /web?history=2&clipboard=1" }));
+    EXPECT_EQ(
+        analytics.lines(), QStringList({ "screen /web?history=2&clipboard=1", "screen /web?history=2&clipboard=1" }));
     platform::ui::TableView *table = list.tableView();
     ASSERT_EQ(list.numberOfSectionsInTableView(table), 2);
     EXPECT_EQ(list.numberOfRowsInSection(table, 0), 1);
     EXPECT_EQ(list.numberOfRowsInSection(table, 1), 2);
     EXPECT_FALSE(list.titleForHeaderInSection(table, 0).has_value());
-    EXPECT_EQ(list.titleForHeaderInSection(table, 1), platform::localizedString(QStringLiteral("cHistoryNumber")).arg(2));
+    EXPECT_EQ(
+        list.titleForHeaderInSection(table, 1), platform::localizedString(QStringLiteral("cHistoryNumber")).arg(2));
     EXPECT_EQ(list.cellForRowAtIndexPath(table, platform::ui::IndexPath::forRow(0, 0))->textLabel()->text(),
         "clip.example/page");
-    EXPECT_EQ(list.cellForRowAtIndexPath(table, platform::ui::IndexPath::forRow(1, 1))->textLabel()->text(),
-        "b.example/x");
+    EXPECT_EQ(
+        list.cellForRowAtIndexPath(table, platform::ui::IndexPath::forRow(1, 1))->textLabel()->text(), "b.example/x");
 
     // Only the clipboard: the history section stays, empty.
     analytics->clear();

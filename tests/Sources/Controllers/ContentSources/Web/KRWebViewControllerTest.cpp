@@ -172,7 +172,8 @@ TEST_F(KRWebViewControllerTest, FailuresAreFilteredAlertedOrShownAsTheErrorPage)
         ASSERT_TRUE(browser->canPrint()) << label.toStdString();
         analytics->clear();
         opened.clear();
-        browser->webViewDidFailLoadWithError(browser->webView(), loadError(c.domain, c.code, QString::fromUtf8(c.failing)));
+        browser->webViewDidFailLoadWithError(
+            browser->webView(), loadError(c.domain, c.code, QString::fromUtf8(c.failing)));
         QCoreApplication::processEvents();
         const auto alerts = platform::ui::AlertView::visibleAlerts();
         const bool errorPage = browser->errorViewController()->view()->superview() != nullptr;

@@ -44,9 +44,8 @@ struct ScriptedWebView
         auto made = std::make_unique<ScriptedWebViewEngine>();
         engine = made.get();
         auto handOver = std::make_shared<std::unique_ptr<ScriptedWebViewEngine>>(std::move(made));
-        view = std::make_unique<KRUIKitWebView>(QRectF(0, 0, 320, 400), [handOver] {
-            return std::unique_ptr<KRWebViewEngine>(std::move(*handOver));
-        });
+        view = std::make_unique<KRUIKitWebView>(
+            QRectF(0, 0, 320, 400), [handOver] { return std::unique_ptr<KRWebViewEngine>(std::move(*handOver)); });
         view->internalWebView();
     }
     KRWebViewEngineClient *client() const { return engine->client(); }
