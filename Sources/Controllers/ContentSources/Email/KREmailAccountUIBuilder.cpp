@@ -1,5 +1,6 @@
 #include "KREmailAccountUIBuilder.h"
 
+#include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -10,9 +11,9 @@ void KREmailAccountUIBuilder::setupCell(
         return;
     KRiPadGroupedTableViewUIBuilder::setupCell(cell, tableView, indexPath);
     if (platform::ui::Label *text = cell->textLabel())
-        text->setFont(boldListFontOfSize(text->font().pointSizeF()));
+        text->setFont(boldListFontOfSize(platform::ui::Font::pointSize(text->font())));
     if (platform::ui::Label *detail = cell->detailTextLabel())
-        detail->setFont(listFontOfSize(detail->font().pointSizeF()));
+        detail->setFont(listFontOfSize(platform::ui::Font::pointSize(detail->font())));
 }
 
 QFont KREmailAccountUIBuilder::barButtonItemFont()

@@ -6,6 +6,7 @@
 
 #include "KREmailAccountsManager.h"
 #include "KREmailClientsStateSaver.h"
+#include "KRIPWorksEmailClientProvider.h"
 
 #include "RecordingAnalytics.h"
 #include "TestSupport.h"
@@ -39,6 +40,8 @@ protected:
         analytics->enabled = true;
         KRGATracker::setBackend(analytics);
         manager = std::make_unique<KREmailAccountsManager>();
+        // Other tests put scripted engines in the mail kit's place.
+        KRIPWorksEmailClientProvider::install();
         platform::Application *application = platform::Application::shared();
         lifecycle.append(QObject::connect(application, &platform::Application::didEnterBackground, [application] {
             MPBackgroundTaskManager::sharedManager()->applicationDidEnterBackground(application);

@@ -4,6 +4,7 @@
 #include "KREmailAccountDisclosureHeaderView.h"
 #include "KREmailAccountEditSectionElement.h"
 #include "KREmailAccountServerDetailsTableViewSection.h"
+#include "KREmailAccountUIBuilder.h"
 #include "KREmailAccountUseSSLSectionElement.h"
 #include "KREmailAccountViewController.h"
 #include "KRMSExchangeAccountViewController.h"
@@ -11,6 +12,8 @@
 
 #include "ui/InputSynthesis.h"
 #include "Sources/ui/KRSegmentedControl.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 
 #include <gtest/gtest.h>
@@ -232,4 +235,18 @@ TEST_F(EmailAccountSectionsTest, ExchangeScreenHasTheDomainRow)
         QStringLiteral("corp"));
     // Only the copy changed: leaving without saving keeps the account as it was.
     EXPECT_TRUE(std::static_pointer_cast<KRMSExchangeEmailAccount>(account)->exchangeDomain().isEmpty());
+}
+
+TEST_F(EmailAccountSectionsTest, TabletBuilderKeepsTheSizesOfTheLabels)
+{
+    showAccount(sectionsTestAccount(KREmailAccountBase::IMAPProtocol, true, QString()));
+    platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
+    KREmailAccountUIBuilder builder;
+    MPEditControlCell *cell = field(0, 0)->editControlCell();
+    const qreal size = platform::ui::Font::pointSize(cell->textLabel()->font());
+    ASSERT_GT(size, 1);
+    builder.setupCell(cell, screen->tableView(), platform::ui::IndexPath::forRow(0, 0));
+    EXPECT_EQ(platform::ui::Font::pointSize(cell->textLabel()->font()), size);
+    EXPECT_TRUE(cell->textLabel()->font().bold());
+    EXPECT_EQ(platform::ui::Font::pointSize(builder.barButtonItemFont()), 14);
 }
