@@ -33,7 +33,8 @@ void registerAddEmailAccountBuilder()
 
 } // namespace
 
-std::shared_ptr<KRAddEmailAccountViewController> KRAddEmailAccountViewController::create(KREmailAccountsManager *manager)
+std::shared_ptr<KRAddEmailAccountViewController> KRAddEmailAccountViewController::create(
+    KREmailAccountsManager *manager)
 {
     return manager ? std::make_shared<KRAddEmailAccountViewController>(manager) : nullptr;
 }

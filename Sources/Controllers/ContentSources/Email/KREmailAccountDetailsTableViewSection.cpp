@@ -32,8 +32,7 @@ View *KREmailAccountDetailsTableViewSection::headerView()
     header->setBackgroundColor(Qt::transparent);
     auto *control = new KRSegmentedControl({ QStringLiteral("IMAP"), QStringLiteral("POP") });
     const qreal height = segmentControlHeight();
-    const qreal width
-        = std::max(control->sizeThatFits(QSizeF(HeaderWidth, height)).width(), segmentControlMinWidth());
+    const qreal width = std::max(control->sizeThatFits(QSizeF(HeaderWidth, height)).width(), segmentControlMinWidth());
     // Whole points, halves away from zero, as single precision.
     const float x = std::round(float((HeaderWidth - width) * 0.5));
     const float y = std::round(float((HeaderHeight - height) * 0.5));

@@ -6,7 +6,6 @@
 
 #include <QtCore/QPointer>
 
-
 // The account's own fields (chosen by the screen variants), under an IMAP/POP switch when the
 // account may change its protocol.
 class KREmailAccountDetailsTableViewSection : public KREmailAccountTableViewSection

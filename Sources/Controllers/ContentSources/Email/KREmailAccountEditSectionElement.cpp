@@ -87,8 +87,8 @@ void KREmailAccountAddressSectionElement::setupEditControlCell(MPEditControlCell
     KREmailAccountEditSectionElement::setupEditControlCell(cell);
     cell->setLabelText(localizedString(QStringLiteral("cEmail")));
     const QString domain = emailAccount()->defaultDomain();
-    cell->setValueTextFieldPlaceholder(domain.isEmpty() ? localizedString(QStringLiteral("cEmailExample"))
-                                                        : QStringLiteral("email@%1").arg(domain));
+    cell->setValueTextFieldPlaceholder(
+        domain.isEmpty() ? localizedString(QStringLiteral("cEmailExample")) : QStringLiteral("email@%1").arg(domain));
 }
 
 void KREmailAccountAddressSectionElement::updateAnimated(bool)

@@ -18,7 +18,6 @@ public:
     void setCell(MPEditControlCell *cell);
     MPEditControlCell *editControlCell() { return static_cast<MPEditControlCell *>(cell()); }
 
-
     bool isFirstResponder() const override;
     bool canBecomeFirstResponder() const override;
     void resignFirstResponder() override;

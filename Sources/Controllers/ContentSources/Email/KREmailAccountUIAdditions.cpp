@@ -18,7 +18,8 @@ QImage thumbnailForUIControlState(const KREmailAccount &account, unsigned, bool 
 
 QImage imageForUIControlState(const KREmailAccountPreset &preset, unsigned)
 {
-    return platform::NamedImageCache::imageNamed(preset.presetDescription().toLower() + QStringLiteral("_preset_image"));
+    return platform::NamedImageCache::imageNamed(
+        preset.presetDescription().toLower() + QStringLiteral("_preset_image"));
 }
 
 } // namespace EmailAccountUIAdditions

@@ -364,10 +364,9 @@ void KREmailAccountViewController::emailClientDidFailWithError(KREmailClient *, 
             alert->show();
         }
     }
-    const bool additionalStep
-        = error && error->code() == EmailClientError::ApplicationSpecificPasswordRequiredError;
-    trackAnalyticsScreen(additionalStep ? QStringLiteral("error-additional-step") : QStringLiteral("error-verification"),
-        true);
+    const bool additionalStep = error && error->code() == EmailClientError::ApplicationSpecificPasswordRequiredError;
+    trackAnalyticsScreen(
+        additionalStep ? QStringLiteral("error-additional-step") : QStringLiteral("error-verification"), true);
 }
 
 void KREmailAccountViewController::emailClientDidInterruptWithError(KREmailClient *, const KRErrorPtr &error)
@@ -404,7 +403,8 @@ void KREmailAccountViewController::backgroundTaskWillEnterForeground()
 
 // Sections.
 
-std::shared_ptr<KREmailAccountTableViewSection> KREmailAccountViewController::sectionOf(KRTableViewSection *section) const
+std::shared_ptr<KREmailAccountTableViewSection> KREmailAccountViewController::sectionOf(
+    KRTableViewSection *section) const
 {
     for (const auto &listed : emailSections())
         if (listed.get() == section)
@@ -485,5 +485,6 @@ void KREmailAccountViewController::emailAccountTableViewSectionDidBecomeFirstRes
     const int index = indexOfSection(section);
     if (index < 0 || rowIndex > quint64(std::numeric_limits<int>::max()) || !isViewLoaded())
         return;
-    tableView()->scrollRectToVisible(tableView()->rectForRowAtIndexPath(IndexPath::forRow(int(rowIndex), index)), false);
+    tableView()->scrollRectToVisible(
+        tableView()->rectForRowAtIndexPath(IndexPath::forRow(int(rowIndex), index)), false);
 }

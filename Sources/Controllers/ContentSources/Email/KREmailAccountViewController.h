@@ -99,7 +99,8 @@ private:
     QString analyticsName() const;
     void trackAnalyticsScreen(const QString &suffix, bool onlyWhenTracking);
     std::shared_ptr<KREmailAccountTableViewSection> sectionOf(KRTableViewSection *section) const;
-    std::shared_ptr<KREmailAccountTableViewSection> responderSectionAfterSection(KREmailAccountTableViewSection *section);
+    std::shared_ptr<KREmailAccountTableViewSection> responderSectionAfterSection(
+        KREmailAccountTableViewSection *section);
     std::vector<platform::ui::IndexPath> emailIndexPaths(KRTableViewSection *section, const KRIndexSet &rows) const;
 
     KREmailAccountBasePtr m_emailAccount;

@@ -68,8 +68,7 @@ void KREmailClientsStateSaver::migrateCredentialsIfNeeded()
         const QVariant value = defaults.objectForKey(key);
         if (!value.isValid() || value.isNull())
             continue;
-        const QByteArray data
-            = value.typeId() == QMetaType::QString ? value.toString().toUtf8() : value.toByteArray();
+        const QByteArray data = value.typeId() == QMetaType::QString ? value.toString().toUtf8() : value.toByteArray();
         stateSaverStore().setObject(data, key);
         defaults.removeObjectForKey(key);
         moved = true;
@@ -106,9 +105,8 @@ void KREmailClientsStateSaver::removeEmailAccount(const KREmailAccountPtr &accou
     if (stateSaverStore().objectForKeyedSubscript(SelectedEmailBoxItemsKey).isEmpty())
         return;
     QList<KREmailBoxItemPtr> items = savedEmailBoxItems();
-    items.removeIf([&account](const KREmailBoxItemPtr &item) {
-        return sameEmailConnection(*item->emailAccount(), *account);
-    });
+    items.removeIf(
+        [&account](const KREmailBoxItemPtr &item) { return sameEmailConnection(*item->emailAccount(), *account); });
     storeEmailBoxItems(items);
 }
 

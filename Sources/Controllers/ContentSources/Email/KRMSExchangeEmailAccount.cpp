@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString ExchangeDomainKey = QStringLiteral("exchangeDomain");
+const QString ExchangeDomainArchiveKey = QStringLiteral("exchangeDomain");
 
 const bool registeredKRMSExchangeEmailAccount = [] {
     platform::KeyedUnarchiver::registerClass<KRMSExchangeEmailAccount>(KRMSExchangeEmailAccount::ArchiveClassName);
@@ -56,7 +56,7 @@ void KRMSExchangeEmailAccount::setupWithEmailAccount(const KREmailAccount &other
 
 void KRMSExchangeEmailAccount::encodeWithCoder(platform::KeyedArchiver &coder) const
 {
-    coder.encodeValue(m_exchangeDomain, ExchangeDomainKey);
+    coder.encodeValue(m_exchangeDomain, ExchangeDomainArchiveKey);
     KREmailAccountBase::encodeWithCoder(coder);
 }
 
@@ -64,6 +64,6 @@ std::shared_ptr<KRMSExchangeEmailAccount> KRMSExchangeEmailAccount::decode(platf
 {
     auto account = std::make_shared<KRMSExchangeEmailAccount>();
     account->decodeFields(coder);
-    account->m_exchangeDomain = coder.decodeString(ExchangeDomainKey);
+    account->m_exchangeDomain = coder.decodeString(ExchangeDomainArchiveKey);
     return account;
 }

@@ -12,7 +12,8 @@ public:
 
     KRiPadAddEmailAccountBuilder() = default;
 
-    qreal heightForRowAtIndexPath(const platform::ui::IndexPath &indexPath, platform::ui::TableView *tableView) override;
+    qreal heightForRowAtIndexPath(
+        const platform::ui::IndexPath &indexPath, platform::ui::TableView *tableView) override;
     void setupCell(platform::ui::TableViewCell *cell, platform::ui::TableView *tableView,
         const platform::ui::IndexPath &indexPath) override;
 };

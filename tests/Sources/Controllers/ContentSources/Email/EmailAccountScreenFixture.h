@@ -43,12 +43,10 @@ protected:
         // Other tests put scripted engines in the mail kit's place.
         KRIPWorksEmailClientProvider::install();
         platform::Application *application = platform::Application::shared();
-        lifecycle.append(QObject::connect(application, &platform::Application::didEnterBackground, [application] {
-            MPBackgroundTaskManager::sharedManager()->applicationDidEnterBackground(application);
-        }));
-        lifecycle.append(QObject::connect(application, &platform::Application::willEnterForeground, [application] {
-            MPBackgroundTaskManager::sharedManager()->applicationWillEnterForeground(application);
-        }));
+        lifecycle.append(QObject::connect(application, &platform::Application::didEnterBackground,
+            [application] { MPBackgroundTaskManager::sharedManager()->applicationDidEnterBackground(application); }));
+        lifecycle.append(QObject::connect(application, &platform::Application::willEnterForeground,
+            [application] { MPBackgroundTaskManager::sharedManager()->applicationWillEnterForeground(application); }));
     }
     void TearDown() override
     {

@@ -139,7 +139,8 @@ TEST_F(EmailAccountCellsTest, ThumbnailsByServiceName)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.active.toStdString());
-        KREmailAccountBasePtr account = c.exchange ? KRMSExchangeEmailAccount::emailAccount() : cellsTestAccount("A", c.host);
+        KREmailAccountBasePtr account
+            = c.exchange ? KRMSExchangeEmailAccount::emailAccount() : cellsTestAccount("A", c.host);
         account->setHostname(c.host);
         EXPECT_EQ(EmailAccountUIAdditions::thumbnailNameForEmailAccount(*account, true), c.active);
         EXPECT_EQ(EmailAccountUIAdditions::thumbnailNameForEmailAccount(*account, false), c.inactive);
@@ -149,7 +150,8 @@ TEST_F(EmailAccountCellsTest, ThumbnailsByServiceName)
     KREmailAccountPreset other;
     other.setPresetDescription(QStringLiteral("Nothing drawn"));
     EXPECT_TRUE(EmailAccountUIAdditions::imageForUIControlState(other, 0).isNull());
-    EXPECT_FALSE(EmailAccountUIAdditions::imageForUIControlState(*KREmailAccountPreset::GMailServerPreset(), 0).isNull());
+    EXPECT_FALSE(
+        EmailAccountUIAdditions::imageForUIControlState(*KREmailAccountPreset::GMailServerPreset(), 0).isNull());
 }
 
 TEST_F(EmailAccountCellsTest, ClientStateShowsOnlyWithBrowsing)

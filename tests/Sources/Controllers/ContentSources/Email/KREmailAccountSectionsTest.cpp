@@ -10,11 +10,11 @@
 #include "KRMSExchangeAccountViewController.h"
 #include "KRMSExchangeEmailAccount.h"
 
-#include "ui/InputSynthesis.h"
 #include "Sources/ui/KRSegmentedControl.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "ui/InputSynthesis.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include "KRMSExchangeEmailAccount.h"
 
 #include "../../../../platform/mail/TestMailServer.h"
-#include "ui/InputSynthesis.h"
 #include "Sources/ui/KRActivityViewController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
+#include "ui/InputSynthesis.h"
 
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -77,8 +77,8 @@ protected:
 };
 
 // A new account of the other-server preset with every field filled for the test mail server.
-KREmailAccountBasePtr mailServerAccount(const QString &protocol, const QString &user, const QString &password,
-    quint16 port, bool ssl = true)
+KREmailAccountBasePtr screenTestMailAccount(
+    const QString &protocol, const QString &user, const QString &password, quint16 port, bool ssl = true)
 {
     KREmailAccountBasePtr account = KREmailAccountPreset::otherServerPreset()->generateEmailAccount();
     account->setProtocol(protocol);
@@ -124,7 +124,7 @@ TEST_F(EmailAccountScreenPresentedTest, SignInFollowsTheValidationRules)
         bool enabled;
     };
     const QList<Case> cases {
-        { "every field valid", [](KREmailAccount &) { }, true },
+        { "every field valid", [](KREmailAccount &) {}, true },
         { "a bare user name", [](KREmailAccount &a) { a.setAddress(QStringLiteral("jane")); }, true },
         { "description of spaces", [](KREmailAccount &a) { a.setAccountDescription(QStringLiteral("   ")); }, false },
         { "password of spaces", [](KREmailAccount &a) { a.setPassword(QStringLiteral(" \t ")); }, false },
@@ -133,7 +133,8 @@ TEST_F(EmailAccountScreenPresentedTest, SignInFollowsTheValidationRules)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        KREmailAccountBasePtr account = mailServerAccount(KREmailAccountBase::IMAPProtocol, "jane@example.org", "pw", 0);
+        KREmailAccountBasePtr account
+            = screenTestMailAccount(KREmailAccountBase::IMAPProtocol, "jane@example.org", "pw", 0);
         c.edit(*account);
         present(KREmailAccountBase::emailAccount());
         // Typed into the fields, as the user would.
@@ -150,7 +151,7 @@ TEST_F(EmailAccountScreenPresentedTest, SignInFollowsTheValidationRules)
         window->setRootViewController(nullptr);
     }
     // An account the user has not changed cannot be signed in again.
-    const KREmailAccountBasePtr stored = mailServerAccount(KREmailAccountBase::IMAPProtocol, "jane", "pw", 993);
+    const KREmailAccountBasePtr stored = screenTestMailAccount(KREmailAccountBase::IMAPProtocol, "jane", "pw", 993);
     manager->addEmailAccount(stored);
     present(stored);
     EXPECT_FALSE(signInEnabled());
@@ -160,8 +161,8 @@ TEST_F(EmailAccountScreenPresentedTest, SignInFollowsTheValidationRules)
 TEST_F(EmailAccountScreenPresentedTest, DescriptionOnlyEditSavesWithoutTheServer)
 {
     // Nothing listens on the account's port: a verification could only fail.
-    const KREmailAccountBasePtr stored = mailServerAccount(
-        KREmailAccountBase::IMAPProtocol, "jane", "pw", testsupport::freeMailLoopbackPort());
+    const KREmailAccountBasePtr stored
+        = screenTestMailAccount(KREmailAccountBase::IMAPProtocol, "jane", "pw", testsupport::freeMailLoopbackPort());
     manager->addEmailAccount(stored);
     present(stored);
     typeInto(field(0, 1), QStringLiteral("Renamed"));
@@ -179,7 +180,7 @@ TEST_F(EmailAccountScreenPresentedTest, DescriptionOnlyEditSavesWithoutTheServer
 
 TEST_F(EmailAccountScreenPresentedTest, SettingsOfAnotherAccountAreRefused)
 {
-    const KREmailAccountBasePtr stored = mailServerAccount(KREmailAccountBase::IMAPProtocol, "jane", "pw", 993);
+    const KREmailAccountBasePtr stored = screenTestMailAccount(KREmailAccountBase::IMAPProtocol, "jane", "pw", 993);
     manager->addEmailAccount(stored);
     KREmailAccountBasePtr fresh = KREmailAccountPreset::otherServerPreset()->generateEmailAccount();
     fresh->setProtocol(KREmailAccountBase::IMAPProtocol);
@@ -218,7 +219,7 @@ TEST_F(EmailAccountScreenPresentedTest, VerifiesAgainstTheMailServerOverTls)
             manager->removeEmailAccount(listed);
         analytics->clear();
         // A new account differs from its copy once the password is typed.
-        present(mailServerAccount(c.protocol, "kit", "", c.port));
+        present(screenTestMailAccount(c.protocol, "kit", "", c.port));
         typeInto(field(0, 2), QStringLiteral("secret-kit"));
         tapSignIn();
         EXPECT_TRUE(screen->isVerifying());
@@ -231,8 +232,8 @@ TEST_F(EmailAccountScreenPresentedTest, VerifiesAgainstTheMailServerOverTls)
         EXPECT_EQ(manager->emailAccounts().constFirst()->password(), QStringLiteral("secret-kit"));
         EXPECT_FALSE(screen->emailClient());
         EXPECT_FALSE(host->presentedViewController());
-        EXPECT_EQ(screens(),
-            QStringList({ "/settings/email/add/Other/verifying", "/settings/email/add/Other/success" }));
+        EXPECT_EQ(
+            screens(), QStringList({ "/settings/email/add/Other/verifying", "/settings/email/add/Other/success" }));
     }
 }
 
@@ -240,7 +241,7 @@ TEST_F(EmailAccountScreenPresentedTest, WrongPasswordOffersOnlyDismiss)
 {
     DovecotServer *server = testsupport::testMailServer();
     ASSERT_TRUE(server);
-    present(mailServerAccount(KREmailAccountBase::IMAPProtocol, "kit", "", server->imapsPort));
+    present(screenTestMailAccount(KREmailAccountBase::IMAPProtocol, "kit", "", server->imapsPort));
     typeInto(field(0, 2), QStringLiteral("wrong"));
     tapSignIn();
     ASSERT_TRUE(waitForVerificationToEnd());
@@ -258,7 +259,7 @@ TEST_F(EmailAccountScreenPresentedTest, WrongPasswordOffersOnlyDismiss)
 
 TEST_F(EmailAccountScreenPresentedTest, UnreachableHostOffersRetryOfTheSameCopy)
 {
-    present(mailServerAccount(KREmailAccountBase::IMAPProtocol, "kit", "", testsupport::freeMailLoopbackPort()));
+    present(screenTestMailAccount(KREmailAccountBase::IMAPProtocol, "kit", "", testsupport::freeMailLoopbackPort()));
     typeInto(field(0, 2), QStringLiteral("secret-kit"));
     const KREmailAccountBasePtr copy = screen->editedEmailAccount();
     tapSignIn();
@@ -287,7 +288,7 @@ TEST_F(EmailAccountScreenPresentedTest, UnreachableHostOffersRetryOfTheSameCopy)
 TEST_F(EmailAccountScreenPresentedTest, BackgroundDuringVerificationRestartsIt)
 {
     SilentMailPeer peer;
-    present(mailServerAccount(KREmailAccountBase::IMAPProtocol, "kit", "", peer.port()));
+    present(screenTestMailAccount(KREmailAccountBase::IMAPProtocol, "kit", "", peer.port()));
     typeInto(field(0, 2), QStringLiteral("secret-kit"));
     tapSignIn();
     ASSERT_TRUE(testsupport::waitUntil([&] { return peer.connections == 1; }));

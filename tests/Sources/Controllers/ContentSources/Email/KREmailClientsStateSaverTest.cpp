@@ -10,7 +10,8 @@
 
 namespace {
 
-KREmailAccountBasePtr savedSelectionAccount(const QString &address, const QString &host = QStringLiteral("imap.example.org"))
+KREmailAccountBasePtr savedSelectionAccount(
+    const QString &address, const QString &host = QStringLiteral("imap.example.org"))
 {
     KREmailAccountBasePtr account = KREmailAccountBase::emailAccount();
     account->setAddress(address);
@@ -135,10 +136,10 @@ TEST_F(EmailClientsStateSaverTest, MovesTheEntriesOutOfTheUserDefaultsOnce)
             KREmailClientsStateSaver::registerCredentials();
             KREmailClientsStateSaver::saveEmailAccount(jane);
             KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("INBOX"), jane);
-            for (const QString &key :
-                { KREmailClientsStateSaver::SelectedEmailAccountKey, KREmailClientsStateSaver::SelectedEmailBoxItemsKey }) {
-                defaults.setObject(KRCredentialsStoreManager::sharedCredentialsStoreManager().objectForKeyedSubscript(key),
-                    key);
+            for (const QString &key : { KREmailClientsStateSaver::SelectedEmailAccountKey,
+                     KREmailClientsStateSaver::SelectedEmailBoxItemsKey }) {
+                defaults.setObject(
+                    KRCredentialsStoreManager::sharedCredentialsStoreManager().objectForKeyedSubscript(key), key);
                 KRCredentialsStoreManager::sharedCredentialsStoreManager().setObject(QByteArray(), key);
             }
             defaults.removeObjectForKey(KRCredentialsStoreManager::MigratedCredentialsInfoKey);

@@ -1,5 +1,5 @@
-#include "KREmailAccountPreset.h"
 #include "KRMSExchangeEmailAccount.h"
+#include "KREmailAccountPreset.h"
 
 #include "platform/KeyedUnarchiver.h"
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-KRMSExchangeEmailAccountPtr exchangeAccount(const QString &address, const QString &domain)
+KRMSExchangeEmailAccountPtr exchangeTestAccount(const QString &address, const QString &domain)
 {
     KRMSExchangeEmailAccountPtr account = KRMSExchangeEmailAccount::emailAccount();
     account->setAddress(address);
@@ -39,7 +39,7 @@ TEST(KRMSExchangeEmailAccount, LongFormIsDomainSlashName)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.address.toStdString() + " / " + c.domain.toStdString());
-        const auto account = exchangeAccount(c.address, c.domain);
+        const auto account = exchangeTestAccount(c.address, c.domain);
         EXPECT_EQ(account->accountWithForm(KREmailAccountBase::ShortAccountForm), c.shortForm);
         EXPECT_EQ(account->accountWithForm(KREmailAccountBase::LongAccountForm), c.longForm);
         EXPECT_TRUE(account->accountWithForm(QStringLiteral("other")).isNull());
@@ -51,7 +51,7 @@ TEST(KRMSExchangeEmailAccount, LongFormIsDomainSlashName)
 TEST(KRMSExchangeEmailAccount, ConnectionEqualityComparesTheDomain)
 {
     const auto plain = KREmailAccountBase::emailAccount();
-    plain->setupWithEmailAccount(*exchangeAccount(QStringLiteral("user"), QString()));
+    plain->setupWithEmailAccount(*exchangeTestAccount(QStringLiteral("user"), QString()));
     struct Case
     {
         const char *name;
@@ -69,25 +69,25 @@ TEST(KRMSExchangeEmailAccount, ConnectionEqualityComparesTheDomain)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto account = exchangeAccount(QStringLiteral("user"), c.domain);
+        const auto account = exchangeTestAccount(QStringLiteral("user"), c.domain);
         if (!c.otherDomain) {
             EXPECT_EQ(account->isEqualToEmailAccountConnectionSettings(*plain), c.equal);
             continue;
         }
-        const auto other = exchangeAccount(QStringLiteral("user"), *c.otherDomain);
+        const auto other = exchangeTestAccount(QStringLiteral("user"), *c.otherDomain);
         EXPECT_EQ(account->isEqualToEmailAccountConnectionSettings(*other), c.equal);
         EXPECT_EQ(other->isEqualToEmailAccountConnectionSettings(*account), c.equal);
     }
     // The base comparison still decides first.
-    const auto otherHost = exchangeAccount(QStringLiteral("user"), QStringLiteral("corp"));
+    const auto otherHost = exchangeTestAccount(QStringLiteral("user"), QStringLiteral("corp"));
     otherHost->setHostname(QStringLiteral("other.example"));
-    EXPECT_FALSE(exchangeAccount(QStringLiteral("user"), QStringLiteral("corp"))
+    EXPECT_FALSE(exchangeTestAccount(QStringLiteral("user"), QStringLiteral("corp"))
                      ->isEqualToEmailAccountConnectionSettings(*otherHost));
 }
 
 TEST(KRMSExchangeEmailAccount, CopiesAndArchivesTheDomain)
 {
-    const auto account = exchangeAccount(QStringLiteral("user@example.org"), QStringLiteral("corp"));
+    const auto account = exchangeTestAccount(QStringLiteral("user@example.org"), QStringLiteral("corp"));
     const KREmailAccountBasePtr copied = account->copy();
     ASSERT_TRUE(std::dynamic_pointer_cast<KRMSExchangeEmailAccount>(copied));
     EXPECT_EQ(std::static_pointer_cast<KRMSExchangeEmailAccount>(copied)->exchangeDomain(), QStringLiteral("corp"));
@@ -100,7 +100,7 @@ TEST(KRMSExchangeEmailAccount, CopiesAndArchivesTheDomain)
     EXPECT_TRUE(read->isEqualToEmailAccountSettings(*account));
 
     // A plain account's settings leave the domain as it was.
-    const auto target = exchangeAccount(QStringLiteral("user"), QStringLiteral("corp"));
+    const auto target = exchangeTestAccount(QStringLiteral("user"), QStringLiteral("corp"));
     target->setupWithEmailAccount(*KREmailAccountBase::emailAccount());
     EXPECT_EQ(target->exchangeDomain(), QStringLiteral("corp"));
 }
