@@ -54,18 +54,21 @@ TEST_F(EmailAccountCellsTest, NameAndInformationNeverOverlap)
     const qreal left = content.x() + 8;
     const qreal width = content.width() - 16; // R without a thumbnail
     const qreal right = left + width;
-    // Fitted widths come from the texts: measure them rather than assume a font.
+    // Fitted widths come from the texts: measured rather than assumed of a font. Each case is
+    // checked to fall under the rule it names.
+    enum class Rule { Apart, Halves, NameCut, GapAfterName };
     struct Case
     {
         const char *name;
         int nameLetters;
         int informationLetters;
+        Rule rule;
     };
     const QList<Case> cases {
-        { "long name, short count", 200, 2 },
-        { "two long texts", 200, 200 },
-        { "short name, wide information", 2, 30 },
-        { "both short", 2, 2 },
+        { "long name, short count", 200, 2, Rule::NameCut },
+        { "two long texts", 200, 200, Rule::Halves },
+        { "short name, information wider than the row", 2, 200, Rule::GapAfterName },
+        { "both short", 2, 2, Rule::Apart },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,20 +86,33 @@ TEST_F(EmailAccountCellsTest, NameAndInformationNeverOverlap)
         const qreal middle = left + width / 2;
         const qreal nameEnd = left + std::min(nameFitted, width);
         const qreal infoLeft = right - std::min(infoFitted + 8, width);
-        if (nameEnd < infoLeft) {
+        switch (c.rule) {
+        case Rule::Apart:
+            ASSERT_LT(nameEnd, infoLeft);
             EXPECT_EQ(name.width(), nameFitted);
-        } else if (nameEnd > middle && infoLeft < middle) {
+            // Right-aligned; the 8-point gap belongs to its left.
+            EXPECT_EQ(info.right(), right);
+            break;
+        case Rule::Halves: {
+            ASSERT_TRUE(nameEnd > middle && infoLeft < middle);
             const qreal half = std::round(float((width - 8) * 0.5f));
             EXPECT_EQ(name.width(), half);
-            EXPECT_LE(info.width(), half);
-        } else if (nameEnd > middle) {
-            EXPECT_EQ(name.right(), infoLeft);
-        } else {
-            // The information starts 8 points after the name.
-            EXPECT_GE(info.x(), nameEnd + 8 - 0.001);
+            EXPECT_EQ(info.width(), half);
+            EXPECT_EQ(info.x(), right - half);
+            break;
         }
-        EXPECT_LE(name.right(), info.x() + 0.001) << "overlap";
-        EXPECT_LE(info.right(), right + 0.001);
+        case Rule::NameCut:
+            ASSERT_TRUE(nameEnd > middle && infoLeft >= middle);
+            EXPECT_EQ(name.right(), infoLeft);
+            break;
+        case Rule::GapAfterName:
+            ASSERT_TRUE(nameEnd >= infoLeft && nameEnd <= middle && infoLeft < middle);
+            EXPECT_EQ(info.x(), nameEnd + 8);
+            EXPECT_EQ(info.right(), right);
+            break;
+        }
+        EXPECT_LE(name.right(), info.x()) << "overlap";
+        EXPECT_LE(info.right(), right);
     }
 }
 
