@@ -8,6 +8,8 @@
 #include "tests/Sources/ui/UIFixture.h"
 
 #include "Sources/ui/KRActivityIndicatorView.h"
+#include "Sources/ui/MPUIManager.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +196,32 @@ TEST_F(EmailAccountCellsTest, ClientStateShowsOnlyWithBrowsing)
     }
     script->release();
     ASSERT_TRUE(testsupport::waitUntil([&] { return client->isIdle(); }));
+    client->invalidate();
+    testsupport::ScriptedEmailClientProvider::install(nullptr);
+}
+
+TEST_F(EmailAccountCellsTest, AFailedClientIsDimAndCannotBeOpened)
+{
+    auto script = std::make_shared<testsupport::EmailProviderScript>();
+    testsupport::ScriptedEmailClientProvider::install(script);
+    const KREmailClientPtr client = KREmailClient::create(cellsTestAccount(QStringLiteral("Work"), "imap.gmail.com"));
+    script->setBehaviour(QStringLiteral("verifyAccount"), testsupport::EmailProviderScript::Outcome::Fail);
+    client->verifyAccount();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client->lastError() && client->isIdle(); }));
+
+    makeCell();
+    cell->setAllowBrowsing(true);
+    cell->updateWithEmailClient(*client);
+    const auto builder = UIBuilderOrPlain(cell.get());
+    EXPECT_EQ(cell->nameLabel()->textColor(), builder->lightGreyTextColor());
+    EXPECT_EQ(cell->accessoryType(), TableViewCell::AccessoryType::None);
+    EXPECT_EQ(cell->selectionStyle(), TableViewCell::SelectionStyle::None);
+    EXPECT_TRUE(cell->informationViews().isEmpty());
+    // The service's dim picture.
+    auto *thumbnail = qobject_cast<platform::ui::ImageView *>(cell->thumbnailView());
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->image().image,
+        EmailAccountUIAdditions::thumbnailForUIControlState(*client->emailAccount(), 0, false));
     client->invalidate();
     testsupport::ScriptedEmailClientProvider::install(nullptr);
 }
