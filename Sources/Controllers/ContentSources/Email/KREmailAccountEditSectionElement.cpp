@@ -172,13 +172,16 @@ namespace {
 quint32 emailPortFromText(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    qsizetype end = 0;
-    while (end < trimmed.size() && trimmed.at(end).isDigit() && trimmed.at(end).unicode() < 128)
-        ++end;
-    if (end == 0 || end > 5)
-        return 0;
-    const quint32 value = trimmed.left(end).toUInt();
-    return value <= 65535 ? value : 0;
+    quint32 value = 0;
+    for (const QChar c : trimmed) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            break;
+        value = value * 10 + quint32(c.unicode() - '0');
+        // Past any port: stop before the number can overflow.
+        if (value > 65535)
+            return 0;
+    }
+    return value;
 }
 
 } // namespace

@@ -84,6 +84,8 @@ KREmailAccountViewController::~KREmailAccountViewController()
         if (section->delegate() == this)
             section->setDelegate(nullptr);
     resetEmailClient();
+    if (m_errorAlert && m_errorAlert->delegate() == this)
+        m_errorAlert->setDelegate(nullptr);
     // At once: a fade would outlive the overlay.
     if (m_activityController && m_activityController->isViewLoaded())
         m_activityController->view()->removeFromSuperview();
@@ -361,6 +363,7 @@ void KREmailAccountViewController::emailClientDidFailWithError(KREmailClient *, 
     if (error) {
         if (KRDismissableAlertView *alert = EmailClientErrorUIAdditions::alertViewForEmailClientError(*error)) {
             alert->setDelegate(this);
+            m_errorAlert = alert;
             alert->show();
         }
     }

@@ -7,6 +7,8 @@
 #include "Sources/ui/KRSectionsTableViewController.h"
 #include "platform/ui/AlertView.h"
 
+#include <QtCore/QPointer>
+
 class KRActivityViewController;
 
 // Entering or editing an account's settings. The fields edit a copy; Sign In checks for a
@@ -110,6 +112,8 @@ private:
     KREmailClientPtr m_emailClient;
     std::shared_ptr<KRActivityViewController> m_activityController;
     std::shared_ptr<platform::ui::BarButtonItem> m_signInButton;
+    // The error alert this screen is the delegate of; it may outlive the screen.
+    QPointer<platform::ui::AlertView> m_errorAlert;
     bool m_verifying = false;
     bool m_shouldCloseOnFinish = false;
     bool m_shouldVerify = false;

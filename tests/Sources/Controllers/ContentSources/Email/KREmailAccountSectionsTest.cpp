@@ -134,6 +134,10 @@ TEST_F(EmailAccountSectionsTest, LettersInThePortStoreZeroAndTheDefaultShowsAgai
         { "1143", 1143, "1143" },
         { "99999", 0, "993" },
         { "25x", 25, "25" },
+        { "0000995", 995, "995" },
+        { "65535", 65535, "65535" },
+        { "65536", 0, "993" },
+        { "-25", 0, "993" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());

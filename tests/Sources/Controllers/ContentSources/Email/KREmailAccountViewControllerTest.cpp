@@ -285,6 +285,30 @@ TEST_F(EmailAccountScreenPresentedTest, UnreachableHostOffersRetryOfTheSameCopy)
     EXPECT_TRUE(manager->emailAccounts().isEmpty());
 }
 
+TEST_F(EmailAccountScreenPresentedTest, AnErrorAlertOutlivingTheScreenNoLongerCallsIt)
+{
+    present(screenTestMailAccount(KREmailAccountBase::IMAPProtocol, "kit", "", testsupport::freeMailLoopbackPort()));
+    typeInto(field(0, 2), QStringLiteral("secret-kit"));
+    tapSignIn();
+    ASSERT_TRUE(waitForVerificationToEnd());
+    settle();
+    platform::ui::AlertView *alert = interface.visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->delegate(), screen.get());
+
+    // The screen goes while its alert is still up: Retry must find no screen to sign in again.
+    window->setRootViewController(nullptr);
+    navigation.reset();
+    releaseScreens();
+    settle();
+    ASSERT_EQ(interface.visibleAlert(), alert);
+    EXPECT_EQ(alert->delegate(), nullptr);
+    EXPECT_TRUE(interface.tapAlertButton(1));
+    settle();
+    EXPECT_EQ(verifyingScreens(), 1);
+    EXPECT_TRUE(manager->emailAccounts().isEmpty());
+}
+
 TEST_F(EmailAccountScreenPresentedTest, BackgroundDuringVerificationRestartsIt)
 {
     SilentMailPeer peer;
