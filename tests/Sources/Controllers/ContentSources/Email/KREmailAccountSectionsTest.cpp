@@ -164,6 +164,14 @@ TEST_F(EmailAccountSectionsTest, ReturnMovesWithinTheSectionFirst)
     // After the last field the keyboard stays where it is.
     QTest::keyClick(portField()->lineEdit(), Qt::Key_Return);
     EXPECT_TRUE(portField()->isFirstResponder());
+
+    // Folded server rows are not on screen: the focus never goes to a hidden field.
+    showAccount(sectionsTestAccount(KREmailAccountBase::IMAPProtocol, true, QStringLiteral("imap.example.org")));
+    ASSERT_EQ(screen->tableView()->numberOfRowsInSection(1), 0);
+    textField(0, 2)->becomeFirstResponder();
+    QTest::keyClick(textField(0, 2)->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(textField(0, 2)->isFirstResponder());
+    EXPECT_FALSE(textField(1, 0)->isFirstResponder());
 }
 
 TEST_F(EmailAccountSectionsTest, AdvancedOptionsFoldAndUnfold)
