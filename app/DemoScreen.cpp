@@ -106,6 +106,13 @@ QStringList photosScreenNames();
 bool showPhotosScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_EMAIL
+namespace demo {
+// The add-account list and the account settings screen (the block at the end of the file).
+QStringList emailScreenNames();
+bool showEmailScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #include "platform/ui/ImageView.h"
 
 #include "platform/ui/ActionSheet.h"
@@ -1288,6 +1295,9 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_PHOTOS
     names << photosScreenNames();
 #endif
+#ifdef ORVIO_HAS_EMAIL
+    names << emailScreenNames();
+#endif
     return names;
 }
 
@@ -1360,6 +1370,10 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_PHOTOS
     if (showPhotosScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_EMAIL
+    if (showEmailScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -1515,6 +1529,49 @@ bool showPhotosScreen(platform::ui::Window &window, const QString &name)
         settleDemo();
     }
     platform::Scheduler::install(nullptr);
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_EMAIL
+#include "Sources/Controllers/ContentSources/Email/KRAddEmailAccountViewController.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailAccountPreset.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailAccountViewController.h"
+#include "Sources/ui/KRNavigationController.h"
+
+namespace demo {
+
+QStringList emailScreenNames()
+{
+    return { QStringLiteral("email-add-account"), QStringLiteral("email-account-settings"),
+        QStringLiteral("email-account-settings-unfolded") };
+}
+
+// The add-account list as its first screen, and the settings of a new account: folded for a
+// service preset, unfolded for the other-server one (it has no host name yet).
+bool showEmailScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!emailScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    // A list of its own: the demonstration touches no stored account.
+    static KREmailAccountsManager manager;
+    std::shared_ptr<platform::ui::ViewController> content;
+    if (name == QLatin1String("email-add-account")) {
+        content = KRAddEmailAccountViewController::create(&manager);
+    } else {
+        const bool unfolded = name == QLatin1String("email-account-settings-unfolded");
+        const KREmailAccountPresetPtr preset
+            = unfolded ? KREmailAccountPreset::otherServerPreset() : KREmailAccountPreset::GMailServerPreset();
+        const KREmailAccountBasePtr account = preset->generateEmailAccount();
+        account->setAddress(QStringLiteral("jane.doe"));
+        content = KREmailAccountViewController::controllerWithEmailAccount(account, &manager);
+    }
+    window.setRootViewController(std::make_shared<KRNavigationController>(content));
+    window.makeKeyAndVisible();
+    window.layoutIfNeeded();
     return true;
 }
 
