@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KRPrintConfigurationTabBarItem.h"
 #include "KRPrintSettingSectionElement.h"
 
 #include "Spoolcraft/PrintService/core/GBPrinter.h"
@@ -16,7 +17,6 @@ class GBPrintInfo;
 class KRDocumentInfo;
 class KRPrintConfigurationController;
 class KRPrintConfigurationTabBar;
-class KRPrintConfigurationTabBarItem;
 
 namespace platform::ui {
 class View;

@@ -26,8 +26,8 @@ void KRPrintConfigurationNumberOfCopiesController::setup()
     KRPrintConfigurationController::setup();
     auto *item = KRPrintConfigurationTabBarItem::tabBarItem<KRNumberOfCopiesPrintSettingTabBarItem>();
     item->titleLabel()->setText(platform::localizedString(QStringLiteral("cCopies")));
-    item->imageView()->setImage(platform::imageNamed(QStringLiteral("numberOfCopies-icon")));
-    item->imageView()->setHighlightedImage(platform::imageNamed(QStringLiteral("numberOfCopies-icon-active")));
+    item->imageView()->setImage(platform::NamedImageCache::imageNamed(QStringLiteral("numberOfCopies-icon")));
+    item->imageView()->setHighlightedImage(platform::NamedImageCache::imageNamed(QStringLiteral("numberOfCopies-icon-active")));
     setTabBarItem(item);
 }
 

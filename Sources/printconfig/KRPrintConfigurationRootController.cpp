@@ -40,7 +40,7 @@ void KRPrintConfigurationRootController::setup()
     KRPrintConfigurationGroupController::setup();
     KRPrintConfigurationTabBar *bar = toolbar();
     bar->setContentInsets({});
-    const QImage background = platform::imageNamed(QStringLiteral("print-settings-background"));
+    const QImage background = platform::NamedImageCache::imageNamed(QStringLiteral("print-settings-background"));
     // Stretched between a left cap of 1 and a top cap of 2.
     const QMarginsF caps = background.isNull() ? QMarginsF()
                                                : QMarginsF(1, 2, std::max(0.0, background.deviceIndependentSize().width() - 2),

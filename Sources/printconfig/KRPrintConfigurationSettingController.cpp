@@ -27,8 +27,8 @@ void KRPrintConfigurationSettingController::setup()
     KRPrintConfigurationDetailsController::setup();
     auto *item = KRPrintConfigurationTabBarItem::tabBarItem<KRPrintSettingTabBarItemBase>();
     item->titleLabel()->setText(platform::localizedString(titleKey()));
-    item->imageView()->setImage(platform::imageNamed(iconName()));
-    item->imageView()->setHighlightedImage(platform::imageNamed(iconName() + QStringLiteral("-active")));
+    item->imageView()->setImage(platform::NamedImageCache::imageNamed(iconName()));
+    item->imageView()->setHighlightedImage(platform::NamedImageCache::imageNamed(iconName() + QStringLiteral("-active")));
     setTabBarItem(item);
 }
 
@@ -139,7 +139,7 @@ QImage KRPrintConfigurationDuplexController::settingGridViewControllerRequiresIm
     KRSettingGridViewController *, const QVariant &value)
 {
     const auto look = KRPrintSettingImages::duplexLook(value.toString(), isCloudSelected());
-    return look ? platform::imageNamed(look->imageName) : QImage();
+    return look ? platform::NamedImageCache::imageNamed(look->imageName) : QImage();
 }
 
 std::optional<QString> KRPrintConfigurationDuplexController::settingGridViewControllerRequiresTitleForValue(

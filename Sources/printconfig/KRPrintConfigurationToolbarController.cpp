@@ -36,8 +36,8 @@ void KRPrintConfigurationToolbarController::setPopoverViewController(
     if (m_popover) {
         m_popover->setDelegate(nullptr);
         // The popover's view holds the bar; the bar stays with the node.
-        if (m_toolbar && m_toolbar->superview() && m_popover->isViewLoaded()
-            && m_toolbar->window() == m_popover->view()->window())
+        platform::ui::ViewController *content = m_popover->contentViewController();
+        if (m_toolbar && content && content->isViewLoaded() && m_toolbar->superview() == content->view())
             m_toolbar->removeFromSuperview();
     }
     m_popover = popover;

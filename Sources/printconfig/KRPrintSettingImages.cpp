@@ -50,7 +50,7 @@ QString paperOptionImageName(const QString &name)
 
 QImage named(const QString &name)
 {
-    return name.isEmpty() ? QImage() : platform::imageNamed(name);
+    return name.isEmpty() ? QImage() : platform::NamedImageCache::imageNamed(name);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ KRSettingValueCell::KRSettingValueCell(const QRectF &frame)
 void KRSettingValueCell::setup()
 {
     auto *background
-        = new ImageView(stretchableImage(platform::imageNamed(QStringLiteral("print-settings-value-background"))));
+        = new ImageView(GBExtension::stretchableImage(platform::NamedImageCache::imageNamed(QStringLiteral("print-settings-value-background"))));
     setSelectedBackgroundView(background);
     m_imageView = new ImageView();
     m_imageView->setContentMode(ContentMode::Center);

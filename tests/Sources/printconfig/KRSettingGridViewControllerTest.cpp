@@ -1,0 +1,136 @@
+#include "TabletPrintConfigFixture.h"
+
+#include "Sources/printconfig/KRPrintSettingTabBarItemBase.h"
+#include "Sources/printconfig/KRSettingValueCell.h"
+#include "platform/ui/Label.h"
+
+using namespace printconfigtest;
+using platform::ui::IndexPath;
+
+namespace {
+
+// Records what a grid reports.
+class GridReports : public MPSettingsChangeNotifierDelegate
+{
+public:
+    void settingsChangeNotifierDidChangeSetting(
+        MPSettingsChangeNotifier *, const QString &setting, const QVariant &from, const QVariant &to) override
+    {
+        reports << QVariantList { setting, from, to };
+    }
+    QList<QVariantList> reports;
+};
+
+class SettingGridTest : public TabletPrintConfigTest
+{
+protected:
+    // Opens a group of the main bar, then one of its settings, as the user does.
+    KRSettingGridViewController *openSetting(const char *groupKey, const char *settingKey)
+    {
+        tapView(mainItem(groupKey));
+        auto *group = dynamic_cast<KRPrintConfigurationGroupController *>(root()->currentController().get());
+        if (!group)
+            return nullptr;
+        for (KRTabBarItem *item : group->toolbar()->items())
+            if (auto *setting = qobject_cast<KRPrintSettingTabBarItemBase *>(item))
+                if (setting->titleLabel()->text() == text(settingKey))
+                    tapView(item);
+        return dynamic_cast<KRSettingGridViewController *>(tablet->detailsViewController());
+    }
+    KRSettingValueCell *tile(KRSettingGridViewController *grid, int index)
+    {
+        return static_cast<KRSettingValueCell *>(grid->collectionView()->cellForItemAtIndexPath({ 0, index }));
+    }
+    std::vector<IndexPath> selectedTiles(KRSettingGridViewController *grid)
+    {
+        return grid->collectionView()->indexPathsForSelectedItems();
+    }
+};
+
+} // namespace
+
+TEST_F(SettingGridTest, PaperSizeGridShowsTheOptionsAndAPhotoAsksForAPreviewFirst)
+{
+    for (const QString category : { "photo", "everyday" }) {
+        SCOPED_TRACE(category.toStdString());
+        const auto made = settingsPrinter("P" + category, { "wifi" });
+        manager.setCurrentPrinter(made);
+        tabletPreview.image = QImage(10, 10, QImage::Format_ARGB32);
+        tabletPreview.previews = 0;
+        auto info = printInfoFor(category, made);
+        showTablet(info, KRPrintConfigurationOptions::ImagesPerSheet | 1);
+        KRSettingGridViewController *grid = openSetting("cPaper", "cSize");
+        ASSERT_TRUE(grid);
+        // Over the preview's holder, one tile per option with its name.
+        EXPECT_EQ(grid->view()->superview(), tablet->internalHolderView());
+        const QList<GBPaperOption> options = info->availablePaperOptions();
+        ASSERT_EQ(grid->collectionView()->numberOfItemsInSection(0), int(options.size()));
+        ASSERT_GE(options.size(), 2);
+        EXPECT_EQ(tile(grid, 0)->title(), options[0].humanReadableName());
+        const int current = int(options.indexOf(*info->paperOption()));
+        EXPECT_EQ(selectedTiles(grid), std::vector<IndexPath>({ { 0, current } }));
+
+        const int other = current == 0 ? 1 : 0;
+        tapView(tile(grid, other));
+        EXPECT_EQ(info->paperOption()->name(), options[other].name());
+        EXPECT_EQ(tabletPreview.previews, category == "photo" ? 1 : 0);
+        EXPECT_TRUE(screensReported().contains("screen /preview/paper"));
+        EXPECT_TRUE(screensReported().contains("screen /preview/paper/size"));
+    }
+}
+
+TEST_F(SettingGridTest, AValueNotOfferedSelectsNoTileAndAChoiceReportsTheValidatedValue)
+{
+    const auto made = settingsPrinter("Q1", { "wifi" });
+    manager.setCurrentPrinter(made);
+    auto info = printInfoFor("everyday", made);
+    showTablet(info);
+    info->setValue(QStringLiteral("unheard-of"), QStringLiteral("quality"));
+    KRSettingGridViewController *grid = openSetting("cColorAndQuality", "cQuality");
+    ASSERT_TRUE(grid);
+    EXPECT_TRUE(selectedTiles(grid).empty());
+    EXPECT_TRUE(screensReported().contains("screen /preview/color-quality/quality"));
+
+    GridReports reports;
+    grid->setDelegate(&reports);
+    const QVariantList values = grid->values();
+    ASSERT_FALSE(values.isEmpty());
+    grid->didSelectItemAtIndexPath(grid->collectionView(), { 0, 0 });
+    ASSERT_EQ(reports.reports.size(), 1);
+    EXPECT_EQ(reports.reports[0][0], "quality");
+    EXPECT_EQ(reports.reports[0][1], "unheard-of");
+    EXPECT_EQ(reports.reports[0][2], info->valueForKey("quality"));
+}
+
+TEST_F(SettingGridTest, TouchingAnotherTileKeepsTheChosenOneAndFadesItsOwnBackgroundIn)
+{
+    const auto made = settingsPrinter("T1", { "wifi" });
+    manager.setCurrentPrinter(made);
+    auto info = printInfoFor("everyday", made);
+    showTablet(info);
+    KRSettingGridViewController *grid = openSetting("cPaper", "cSource");
+    ASSERT_TRUE(grid);
+    ASSERT_GE(grid->values().size(), 2);
+    const std::vector<IndexPath> chosen = selectedTiles(grid);
+    ASSERT_EQ(chosen.size(), 1u);
+    const int other = chosen[0].row == 0 ? 1 : 0;
+    KRSettingValueCell *touched = tile(grid, other);
+    platform::ui::View *background = touched->selectedBackgroundView();
+    ASSERT_TRUE(background);
+
+    const QPointF centre = touched->convertRectToView(touched->bounds(), nullptr).center();
+    testsupport::press(*window, centre);
+    EXPECT_TRUE(tile(grid, chosen[0].row)->isSelected());
+    EXPECT_TRUE(touched->isHighlighted());
+    EXPECT_NEAR(background->presentationAlpha(), 0, 0.05);
+    settle();
+    EXPECT_NEAR(background->presentationAlpha(), 1, 0.05);
+    // Leaving the tile fades it out again; lifting elsewhere chooses nothing.
+    testsupport::move(*window, QPointF(2, centre.y()));
+    settle();
+    EXPECT_FALSE(touched->isHighlighted());
+    EXPECT_NEAR(background->alpha(), 0, 0.05);
+    testsupport::release(*window, QPointF(2, centre.y()));
+    flush();
+    EXPECT_EQ(selectedTiles(grid), chosen);
+}
