@@ -61,8 +61,9 @@ TEST_F(TabletPrintConfigTest, ChildrenOfferedByPresetPrinterAndContent)
                 expected << text(key.toLatin1().constData());
             EXPECT_EQ(itemTitles(), expected);
             // A bar with nothing between its spaces gets no items at all.
-            if (c.items.isEmpty())
+            if (c.items.isEmpty()) {
                 EXPECT_TRUE(tablet->tabBar()->items().empty());
+            }
         }
     }
 }

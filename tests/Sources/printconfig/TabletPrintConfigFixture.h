@@ -6,8 +6,14 @@
 #include "Sources/printconfig/KRPrintConfigurationNumberOfCopiesViewController.h"
 #include "Sources/printconfig/KRPrintConfigurationSettingController.h"
 #include "Sources/printconfig/KRPrintConfigurationSettingGroups.h"
+#include "Sources/printconfig/KRPrintConfigurationButtonTabBarItem.h"
+#include "Sources/printconfig/KRPrintConfigurationOptions.h"
 #include "Sources/printconfig/KRPrintConfigurationTabBar.h"
+#include "Sources/printconfig/KRPrintSettingTabBarItemBase.h"
 #include "Sources/printconfig/KRiPadPrintConfigurationViewController.h"
+
+#include "platform/Bundle.h"
+#include "platform/ui/Label.h"
 
 #include <QtCore/QCoreApplication>
 
