@@ -27,7 +27,8 @@ void KRPrintConfigurationNumberOfCopiesController::setup()
     auto *item = KRPrintConfigurationTabBarItem::tabBarItem<KRNumberOfCopiesPrintSettingTabBarItem>();
     item->titleLabel()->setText(platform::localizedString(QStringLiteral("cCopies")));
     item->imageView()->setImage(platform::NamedImageCache::imageNamed(QStringLiteral("numberOfCopies-icon")));
-    item->imageView()->setHighlightedImage(platform::NamedImageCache::imageNamed(QStringLiteral("numberOfCopies-icon-active")));
+    item->imageView()->setHighlightedImage(
+        platform::NamedImageCache::imageNamed(QStringLiteral("numberOfCopies-icon-active")));
     setTabBarItem(item);
 }
 
@@ -78,7 +79,7 @@ void KRPrintConfigurationNumberOfCopiesController::disapearAnimated(bool animate
     popover->dismissHintAnimated(animated);
     setPopoverViewController(nullptr);
     // A choice made inside the popover closes it: it goes once that call has returned.
-    platform::RunLoop::main()->perform([popover] { });
+    platform::RunLoop::main()->perform([popover] {});
 }
 
 void KRPrintConfigurationNumberOfCopiesController::settingsChangeNotifierDidChangeSetting(

@@ -7,7 +7,8 @@ namespace {
 
 void setUpNumberListPopover(KRPrintConfigurationPopoverController &popover)
 {
-    popover.setHintBackgrountViewClass(KRHintBackgroundViewClass::of<KRPrintConfigurationNumberOfCopiesBackgroundView>());
+    popover.setHintBackgrountViewClass(
+        KRHintBackgroundViewClass::of<KRPrintConfigurationNumberOfCopiesBackgroundView>());
     popover.setHintContentSize(QSizeF(70, 178));
 }
 

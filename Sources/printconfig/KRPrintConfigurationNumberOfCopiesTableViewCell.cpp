@@ -19,7 +19,8 @@ void KRPrintConfigurationNumberOfCopiesTableViewCell::setup()
 {
     textLabel()->setFont(UIBuilderOrPlain(this)->boldDefaultFontOfSize(20));
     textLabel()->setHighlightedTextColor(Qt::white);
-    const QImage background = platform::NamedImageCache::imageNamed(QStringLiteral("numberOfCopies-cell-background-active"));
+    const QImage background
+        = platform::NamedImageCache::imageNamed(QStringLiteral("numberOfCopies-cell-background-active"));
     // Left and top caps of 4; one stretched point in between.
     const QSizeF size = background.deviceIndependentSize();
     const QMarginsF caps = background.isNull()

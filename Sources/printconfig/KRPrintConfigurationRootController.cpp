@@ -42,9 +42,10 @@ void KRPrintConfigurationRootController::setup()
     bar->setContentInsets({});
     const QImage background = platform::NamedImageCache::imageNamed(QStringLiteral("print-settings-background"));
     // Stretched between a left cap of 1 and a top cap of 2.
-    const QMarginsF caps = background.isNull() ? QMarginsF()
-                                               : QMarginsF(1, 2, std::max(0.0, background.deviceIndependentSize().width() - 2),
-                                                   std::max(0.0, background.deviceIndependentSize().height() - 3));
+    const QMarginsF caps = background.isNull()
+        ? QMarginsF()
+        : QMarginsF(1, 2, std::max(0.0, background.deviceIndependentSize().width() - 2),
+            std::max(0.0, background.deviceIndependentSize().height() - 3));
     auto *backgroundView = new platform::ui::ImageView(platform::ResizableImage { background, caps });
     backgroundView->setFrame(bar->bounds());
     backgroundView->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);

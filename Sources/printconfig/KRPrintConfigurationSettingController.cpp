@@ -28,7 +28,8 @@ void KRPrintConfigurationSettingController::setup()
     auto *item = KRPrintConfigurationTabBarItem::tabBarItem<KRPrintSettingTabBarItemBase>();
     item->titleLabel()->setText(platform::localizedString(titleKey()));
     item->imageView()->setImage(platform::NamedImageCache::imageNamed(iconName()));
-    item->imageView()->setHighlightedImage(platform::NamedImageCache::imageNamed(iconName() + QStringLiteral("-active")));
+    item->imageView()->setHighlightedImage(
+        platform::NamedImageCache::imageNamed(iconName() + QStringLiteral("-active")));
     setTabBarItem(item);
 }
 

@@ -41,7 +41,8 @@ class KRPrintConfigurationTableSettingController : public KRPrintConfigurationSe
 {
 public:
     using KRPrintConfigurationSettingController::KRPrintConfigurationSettingController;
-    QImage settingGridViewControllerRequiresImageForValue(KRSettingGridViewController *, const QVariant &value) override;
+    QImage settingGridViewControllerRequiresImageForValue(
+        KRSettingGridViewController *, const QVariant &value) override;
 };
 
 class KRPrintConfigurationQualityController : public KRPrintConfigurationTableSettingController
@@ -125,7 +126,8 @@ public:
     QString analyticsScreen() const override { return QStringLiteral("/preview/layout/two-sided"); }
     // When the printer lets two-sided printing change.
     bool isAvailable() const override;
-    QImage settingGridViewControllerRequiresImageForValue(KRSettingGridViewController *, const QVariant &value) override;
+    QImage settingGridViewControllerRequiresImageForValue(
+        KRSettingGridViewController *, const QVariant &value) override;
     std::optional<QString> settingGridViewControllerRequiresTitleForValue(
         KRSettingGridViewController *, const QVariant &value) override;
 

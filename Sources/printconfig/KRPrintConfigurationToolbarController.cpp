@@ -80,8 +80,8 @@ void KRPrintConfigurationToolbarController::disapearAnimated(bool animated)
         const auto popover = m_popover;
         popover->dismissHintAnimated(animated);
         setPopoverViewController(nullptr);
-    // A choice made inside the popover closes it: it goes once that call has returned.
-    platform::RunLoop::main()->perform([popover] { });
+        // A choice made inside the popover closes it: it goes once that call has returned.
+        platform::RunLoop::main()->perform([popover] {});
     } else {
         notifyDelegteDidDisapear();
     }

@@ -176,6 +176,7 @@ QString KRPrintConfigurationPaperSizeViewController::titleForValue(const QVarian
 
 QImage KRPrintConfigurationPaperSizeViewController::imageForValue(const QVariant &value)
 {
-    return value.canConvert<GBPaperOption>() ? KRPrintSettingImages::paperOptionImage(value.value<GBPaperOption>().name())
-                                             : QImage();
+    return value.canConvert<GBPaperOption>()
+        ? KRPrintSettingImages::paperOptionImage(value.value<GBPaperOption>().name())
+        : QImage();
 }

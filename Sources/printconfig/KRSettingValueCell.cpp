@@ -22,8 +22,8 @@ KRSettingValueCell::KRSettingValueCell(const QRectF &frame)
 
 void KRSettingValueCell::setup()
 {
-    auto *background
-        = new ImageView(GBExtension::stretchableImage(platform::NamedImageCache::imageNamed(QStringLiteral("print-settings-value-background"))));
+    auto *background = new ImageView(GBExtension::stretchableImage(
+        platform::NamedImageCache::imageNamed(QStringLiteral("print-settings-value-background"))));
     setSelectedBackgroundView(background);
     m_imageView = new ImageView();
     m_imageView->setContentMode(ContentMode::Center);

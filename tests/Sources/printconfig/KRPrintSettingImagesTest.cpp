@@ -1,5 +1,5 @@
-#include "Sources/printconfig/KRPrintConfigurationNumberOfCopiesViewController.h"
 #include "Sources/printconfig/KRPrintSettingImages.h"
+#include "Sources/printconfig/KRPrintConfigurationNumberOfCopiesViewController.h"
 
 #include "Spoolcraft/PrintService/core/GBPaper.h"
 
@@ -69,8 +69,8 @@ TEST(KRPrintConfigurationNumberListTest, RowsOfTheCopiesAndImagesLists)
     KRPrintConfigurationNumberOfCopiesViewController copies;
     EXPECT_EQ(copies.rowCount(), 10);
     // Current value -> selected row; values the list does not show select none.
-    const QList<QPair<quint64, std::optional<int>>> copyRows {
-        { 1, 0 }, { 3, 2 }, { 10, 9 }, { 0, std::nullopt }, { 11, std::nullopt } };
+    const QList<QPair<quint64, std::optional<int>>> copyRows { { 1, 0 }, { 3, 2 }, { 10, 9 }, { 0, std::nullopt },
+        { 11, std::nullopt } };
     for (const auto &[number, row] : copyRows) {
         copies.setNumberOfCopies(number);
         EXPECT_EQ(copies.selectedRow(), row) << number << " copies";
@@ -83,8 +83,8 @@ TEST(KRPrintConfigurationNumberListTest, RowsOfTheCopiesAndImagesLists)
     for (int row = 0; row < images.rowCount(); ++row)
         shown << images.numberForRow(row);
     EXPECT_EQ(shown, (QList<quint64> { 1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20 }));
-    const QList<QPair<quint64, std::optional<int>>> imageRows {
-        { 1, 0 }, { 2, 1 }, { 5, 2 }, { 20, 10 }, { 21, std::nullopt }, { 40, std::nullopt } };
+    const QList<QPair<quint64, std::optional<int>>> imageRows { { 1, 0 }, { 2, 1 }, { 5, 2 }, { 20, 10 },
+        { 21, std::nullopt }, { 40, std::nullopt } };
     for (const auto &[number, row] : imageRows) {
         images.setNumberOfImages(number);
         EXPECT_EQ(images.selectedRow(), row) << number << " images";

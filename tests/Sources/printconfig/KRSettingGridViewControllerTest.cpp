@@ -134,3 +134,28 @@ TEST_F(SettingGridTest, TouchingAnotherTileKeepsTheChosenOneAndFadesItsOwnBackgr
     flush();
     EXPECT_EQ(selectedTiles(grid), chosen);
 }
+
+TEST_F(SettingGridTest, TwoSidedTitlesFollowWhetherThePrinterPrintsThroughTheCloud)
+{
+    // The same titles the picture table gives, reached through the printer's current service.
+    struct Case
+    {
+        QString serviceType;
+        const char *off;
+        const char *on;
+    };
+    const QList<Case> cases {
+        { GBPrintService::GBCPPrintServiceType, "c2SidedOff", "c2SidedOn" },
+        { GBPrintService::TRAKPrintServiceType, "cQualityNormal", "c2SidedOn" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.serviceType.toStdString());
+        auto service = std::make_shared<FakePrintService>(c.serviceType, "DX-" + c.serviceType);
+        auto made = GBPrinter::printerWithPrintService(service);
+        auto info = printInfoFor("everyday", made);
+        auto duplex = KRPrintConfigurationController::create<KRPrintConfigurationDuplexController>(info);
+        EXPECT_EQ(duplex->settingGridViewControllerRequiresTitleForValue(nullptr, "off"), text(c.off));
+        EXPECT_EQ(duplex->settingGridViewControllerRequiresTitleForValue(nullptr, "on"), text(c.on));
+        EXPECT_FALSE(duplex->settingGridViewControllerRequiresImageForValue(nullptr, "on").isNull());
+    }
+}

@@ -4,6 +4,8 @@
 #include "Sources/printconfig/KRPrintConfigurationOptions.h"
 #include "Sources/printconfig/KRPrintSettingTabBarItemBase.h"
 #include "Sources/printconfig/KRSettingValueCell.h"
+#include "Sources/printconfig/KRiPadPrintConfigurationUIBuilder.h"
+#include "Sources/ui/KRBarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 
@@ -115,8 +117,8 @@ TEST_F(TabletPrintConfigTest, DoneStaysWhileCopiesOpenAndAppliesWhenTapped)
     auto *copies = dynamic_cast<KRPrintConfigurationNumberOfCopiesController *>(root()->numberOfCopiesController());
     ASSERT_TRUE(copies && copies->popoverViewController());
     platform::ui::TableView *list = copies->popoverViewController()->numberOfCopiesController()->tableView();
-    testsupport::tap(*window,
-        list->convertRectToView(list->rectForRowAtIndexPath(IndexPath::forRow(1, 0)), nullptr).center());
+    testsupport::tap(
+        *window, list->convertRectToView(list->rectForRowAtIndexPath(IndexPath::forRow(1, 0)), nullptr).center());
     flush();
     EXPECT_EQ(info->numberOfCopies(), 2u);
     EXPECT_FALSE(copies->isPresented());
@@ -199,4 +201,14 @@ TEST_F(TabletPrintConfigTest, ItemsOfChildrenThatComeAndGoSurvive)
     flush();
     ASSERT_TRUE(colour);
     EXPECT_EQ(mainItem("cColorAndQuality"), colour.data());
+}
+
+TEST(KRiPadPrintConfigurationUIBuilderTest, TabletsGetTheTabletTwinOfThePrintSettingsBuilder)
+{
+    const auto tablet = KRUIBuilder::initForDeviceIdiom<KRPrintConfigurationUIBuilder>(1);
+    ASSERT_TRUE(qobject_cast<KRiPadPrintConfigurationUIBuilder *>(tablet.get()));
+    EXPECT_TRUE(dynamic_cast<KRiPadBackBarButtonItem *>(tablet->backBarButtonItem().get()));
+    EXPECT_TRUE(dynamic_cast<KRiPadBarButtonItem *>(tablet->barButtonItem().get()));
+    const auto phone = KRUIBuilder::initForDeviceIdiom<KRPrintConfigurationUIBuilder>(0);
+    EXPECT_FALSE(qobject_cast<KRiPadPrintConfigurationUIBuilder *>(phone.get()));
 }

@@ -2,12 +2,12 @@
 
 #include "PrintConfigScreenFixture.h"
 
+#include "Sources/printconfig/KRPrintConfigurationButtonTabBarItem.h"
 #include "Sources/printconfig/KRPrintConfigurationNumberOfCopiesController.h"
 #include "Sources/printconfig/KRPrintConfigurationNumberOfCopiesViewController.h"
+#include "Sources/printconfig/KRPrintConfigurationOptions.h"
 #include "Sources/printconfig/KRPrintConfigurationSettingController.h"
 #include "Sources/printconfig/KRPrintConfigurationSettingGroups.h"
-#include "Sources/printconfig/KRPrintConfigurationButtonTabBarItem.h"
-#include "Sources/printconfig/KRPrintConfigurationOptions.h"
 #include "Sources/printconfig/KRPrintConfigurationTabBar.h"
 #include "Sources/printconfig/KRPrintSettingTabBarItemBase.h"
 #include "Sources/printconfig/KRiPadPrintConfigurationViewController.h"
