@@ -133,6 +133,15 @@ TEST_F(SettingGridTest, TouchingAnotherTileKeepsTheChosenOneAndFadesItsOwnBackgr
     testsupport::release(*window, QPointF(2, centre.y()));
     flush();
     EXPECT_EQ(selectedTiles(grid), chosen);
+
+    // Touching the chosen tile leaves its background as it is.
+    KRSettingValueCell *chosenTile = tile(grid, chosen[0].row);
+    const QPointF chosenCentre = chosenTile->convertRectToView(chosenTile->bounds(), nullptr).center();
+    testsupport::press(*window, chosenCentre);
+    EXPECT_EQ(chosenTile->selectedBackgroundView()->presentationAlpha(), 1);
+    EXPECT_FALSE(chosenTile->isHighlighted());
+    testsupport::release(*window, chosenCentre);
+    flush();
 }
 
 TEST_F(SettingGridTest, TwoSidedTitlesFollowWhetherThePrinterPrintsThroughTheCloud)

@@ -212,3 +212,43 @@ TEST(KRiPadPrintConfigurationUIBuilderTest, TabletsGetTheTabletTwinOfThePrintSet
     const auto phone = KRUIBuilder::initForDeviceIdiom<KRPrintConfigurationUIBuilder>(0);
     EXPECT_FALSE(qobject_cast<KRiPadPrintConfigurationUIBuilder *>(phone.get()));
 }
+
+namespace {
+
+// A child made by another part of the application: offered while the print info holds one image per sheet.
+class OneImageTabletChild : public KRPrintConfigurationController
+{
+public:
+    using KRPrintConfigurationController::KRPrintConfigurationController;
+    void setup() override
+    {
+        auto *item = KRPrintConfigurationTabBarItem::tabBarItem<KRPrintSettingTabBarItemBase>();
+        item->titleLabel()->setText(QStringLiteral("One image"));
+        setTabBarItem(item);
+    }
+    bool isAvailable() const override { return printInfo() && printInfo()->numberOfImages() == 1; }
+};
+
+} // namespace
+
+TEST_F(TabletPrintConfigTest, ChildMakersFillTheirSlotsAndImagesPerSheetRefreshTheBar)
+{
+    auto &makers = KRPrintConfigurationRootController::childMakers();
+    const auto saved = makers;
+    makers.photoCrop = [](const std::shared_ptr<GBPrintInfo> &info) {
+        return KRPrintConfigurationController::create<OneImageTabletChild>(info);
+    };
+    makers.contacts = [](const std::shared_ptr<GBPrintInfo> &) { return nullptr; };
+    const auto made = settingsPrinter("M1", { "wifi" });
+    manager.setCurrentPrinter(made);
+    auto info = printInfoFor("photo", made);
+    info->setNumberOfImages(2);
+    showTablet(info);
+    EXPECT_FALSE(itemTitles().contains("One image"));
+
+    info->setNumberOfImages(1);
+    root()->settingsChangeNotifierDidChangeSetting(nullptr, QStringLiteral("numberOfImages"), 2, 1);
+    flush();
+    EXPECT_EQ(itemTitles().last(), "One image");
+    makers = saved;
+}
