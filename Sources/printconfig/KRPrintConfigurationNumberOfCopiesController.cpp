@@ -7,7 +7,6 @@
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "platform/Bundle.h"
 #include "platform/NamedImageCache.h"
-#include "platform/RunLoop.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -59,6 +58,7 @@ void KRPrintConfigurationNumberOfCopiesController::setPopoverViewController(
 
 void KRPrintConfigurationNumberOfCopiesController::appearAnimated(bool animated)
 {
+    m_retiredPopover.reset();
     setPopoverViewController(std::make_shared<KRPrintConfigurationNumberOfCopiesPopoverController>());
     if (auto *list = m_popover->numberOfCopiesController())
         list->setNumberOfCopies(printInfo() ? printInfo()->numberOfCopies() : 1);
@@ -78,8 +78,8 @@ void KRPrintConfigurationNumberOfCopiesController::disapearAnimated(bool animate
     const auto popover = m_popover;
     popover->dismissHintAnimated(animated);
     setPopoverViewController(nullptr);
-    // A choice made inside the popover closes it: it goes once that call has returned.
-    platform::RunLoop::main()->perform([popover] {});
+        // A choice made inside the popover closes it: it is kept until that call has long returned.
+        m_retiredPopover = popover;
 }
 
 void KRPrintConfigurationNumberOfCopiesController::settingsChangeNotifierDidChangeSetting(

@@ -35,4 +35,6 @@ public:
 
 private:
     std::shared_ptr<KRPrintConfigurationNumberOfCopiesPopoverController> m_popover;
+    // The last popover closed, dropped at the next opening or with the node.
+    std::shared_ptr<KRPrintConfigurationNumberOfCopiesPopoverController> m_retiredPopover;
 };

@@ -3,7 +3,6 @@
 #include "KRPrintConfigurationTabBar.h"
 
 #include "Sources/ui/MPUIBuilder.h"
-#include "platform/RunLoop.h"
 #include "platform/ui/ViewController.h"
 
 KRPrintConfigurationToolbarController::~KRPrintConfigurationToolbarController()
@@ -47,6 +46,7 @@ void KRPrintConfigurationToolbarController::setPopoverViewController(
 
 void KRPrintConfigurationToolbarController::appearAnimated(bool animated)
 {
+    m_retiredPopover.reset();
     KRPrintConfigurationTabBar *bar = toolbar();
     bar->setShouldConstrainMaxItemWidth(false);
     if (!m_popover)
@@ -80,8 +80,8 @@ void KRPrintConfigurationToolbarController::disapearAnimated(bool animated)
         const auto popover = m_popover;
         popover->dismissHintAnimated(animated);
         setPopoverViewController(nullptr);
-        // A choice made inside the popover closes it: it goes once that call has returned.
-        platform::RunLoop::main()->perform([popover] {});
+        // A choice made inside the popover closes it: it is kept until that call has long returned.
+        m_retiredPopover = popover;
     } else {
         notifyDelegteDidDisapear();
     }

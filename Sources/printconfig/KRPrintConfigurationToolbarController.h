@@ -33,4 +33,6 @@ public:
 private:
     QPointer<KRPrintConfigurationTabBar> m_toolbar;
     std::shared_ptr<KRPrintConfigurationTabBarPopoverController> m_popover;
+    // The last popover closed, dropped at the next opening or with the node.
+    std::shared_ptr<KRPrintConfigurationTabBarPopoverController> m_retiredPopover;
 };
