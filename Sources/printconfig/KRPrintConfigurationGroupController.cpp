@@ -153,7 +153,7 @@ void KRPrintConfigurationGroupController::printConfigurationControllerRequiresEd
 }
 
 void KRPrintConfigurationGroupController::settingsChangeNotifierDidChangeSetting(
-    MPSettingsChangeNotifier *, const QString &setting, const QVariant &from, const QVariant &to)
+    MPSettingsChangeNotifier *, const QString &, const QVariant &, const QVariant &)
 {
-    notifyDelegateDidChangeSetting(setting, from, to);
+    // The values live in the shared print info already; a group has nothing to redo.
 }

@@ -39,7 +39,7 @@ public:
         KRPrintConfigurationController *controller, const std::shared_ptr<GBPrintInfo> &printInfo) override;
     void printConfigurationControllerDidDisapear(KRPrintConfigurationController *controller) override;
     void printConfigurationControllerRequiresEditMode(KRPrintConfigurationController *controller, qint64 mode) override;
-    // Passed on upwards.
+    // Reports of its children; a plain group does not act on them.
     void settingsChangeNotifierDidChangeSetting(
         MPSettingsChangeNotifier *notifier, const QString &setting, const QVariant &from, const QVariant &to) override;
 
