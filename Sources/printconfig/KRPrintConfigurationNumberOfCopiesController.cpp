@@ -78,8 +78,8 @@ void KRPrintConfigurationNumberOfCopiesController::disapearAnimated(bool animate
     const auto popover = m_popover;
     popover->dismissHintAnimated(animated);
     setPopoverViewController(nullptr);
-        // A choice made inside the popover closes it: it is kept until that call has long returned.
-        m_retiredPopover = popover;
+    // A choice made inside the popover closes it: it is kept until that call has long returned.
+    m_retiredPopover = popover;
 }
 
 void KRPrintConfigurationNumberOfCopiesController::settingsChangeNotifierDidChangeSetting(
