@@ -106,6 +106,12 @@ QStringList photosScreenNames();
 bool showPhotosScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_PRINTCONFIG
+namespace demo {
+// The phone print settings of a cloud printer with its e-mail section (the block at the end of the file).
+bool showPrintSettingsEmailScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #include "platform/ui/ImageView.h"
 
 #include "platform/ui/ActionSheet.h"
@@ -1288,6 +1294,9 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_PHOTOS
     names << photosScreenNames();
 #endif
+#ifdef ORVIO_HAS_PRINTCONFIG
+    names << QStringLiteral("print-settings-email");
+#endif
     return names;
 }
 
@@ -1360,6 +1369,10 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_PHOTOS
     if (showPhotosScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_PRINTCONFIG
+    if (showPrintSettingsEmailScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -1515,6 +1528,43 @@ bool showPhotosScreen(platform::ui::Window &window, const QString &name)
         settleDemo();
     }
     platform::Scheduler::install(nullptr);
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_PRINTCONFIG
+#include "Sources/printconfig/KRiPhonePrintConfigurationViewController.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "Spoolcraft/PrintService/core/GBPrintInfo.h"
+#include "Spoolcraft/PrintService/core/GBPrinterKinds.h"
+#include "Spoolcraft/PrintService/core/GBPrintersManager.h"
+
+namespace demo {
+
+bool showPrintSettingsEmailScreen(platform::ui::Window &window, const QString &name)
+{
+    if (name != QLatin1String("print-settings-email"))
+        return false;
+    installDefaultBuilder();
+    static GBPrintersManager emailDemoManager;
+    const auto printer = GBPrinter::printerWithPrintService(std::make_shared<SettingsDemoPrintService>());
+    emailDemoManager.setCurrentPrinter(printer);
+    // The sample printer stands for a cloud printer with its own address.
+    const QString identifier = printer->identifier();
+    auto &hooks = GBPrinterKinds::hooks();
+    hooks.isCloudPrintPrinter = [identifier](const GBPrinter &p) { return p.identifier() == identifier; };
+    hooks.email = [identifier](const GBPrinter &p) {
+        return p.identifier() == identifier ? QStringLiteral("office.inkjet@print.example") : QString();
+    };
+    auto info = GBPrintInfo::defaultEverydayProfilePrintInfo();
+    info->setPrinter(printer);
+    auto settings = std::make_shared<KRiPhonePrintConfigurationViewController>(info, &emailDemoManager);
+    settings->setConfigurationOptions(15);
+    window.setRootViewController(std::make_shared<KRNavigationController>(settings));
+    window.makeKeyAndVisible();
+    settings->tableView()->reloadData();
     return true;
 }
 

@@ -128,9 +128,10 @@ qreal KRCloudPrinterInfoEmailTableViewSection::heightForHeaderInTableView(TableV
 {
     if (!tableView)
         return emailInfoView()->requiredHeight();
-    qreal rowHeight = cellHeightForRowIndex(0, tableView);
-    if (rowHeight == tableView->rowHeight())
-        rowHeight = UIBuilderOrPlain(this)->heightForRowAtIndexPath(IndexPath::forRow(0, int(sectionIndex)), tableView);
+    // The row's height as the table lays it out.
+    qreal rowHeight = tableView->rowHeight();
+    if (TableViewDelegate *delegate = tableView->delegate())
+        rowHeight = delegate->heightForRowAtIndexPath(tableView, IndexPath::forRow(0, int(sectionIndex))).value_or(rowHeight);
     const qreal previousBottom = sectionIndex > 0 ? tableView->rectForSection(int(sectionIndex - 1)).bottom() : 0;
     // The row sits 20 points above the table's bottom, under a header that shows the whole address.
     const qreal height = tableView->bounds().height() - previousBottom - rowHeight - kEmailSectionBottomGap;

@@ -20,12 +20,13 @@ void toggle(KRPrintersAddressBookManager &manager, const GBPrinter::Ptr &printer
         if (!error) {
             const QString what = removing ? QStringLiteral("removed") : QStringLiteral("added");
             KRGATracker::trackScreen((tablet ? QStringLiteral("/preview/email/") : QStringLiteral("/print-settings/email/")) + what);
-        } else if (!tablet) {
-            KRGATracker::trackScreen(removing ? QStringLiteral("/print-settings/error-removing-email")
-                                              : QStringLiteral("/print-settings/error-adding-email"));
         }
         if (finished)
             finished(error, removing);
+        // The error's own handling comes first.
+        if (error && !tablet)
+            KRGATracker::trackScreen(removing ? QStringLiteral("/print-settings/error-removing-email")
+                                              : QStringLiteral("/print-settings/error-adding-email"));
     };
     if (removing)
         manager.removePrinterFromAddressBook(printer, done);
