@@ -35,7 +35,8 @@ void KRAddressBook::ABAddressBookRequestAccess(
     platform::ContactsStore::requestAccess(std::move(completion));
 }
 
-platform::ContactPersonPtr KRAddressBook::ABAddressBookGetPersonWithRecordID(platform::ContactsStore &book, qint32 recordID)
+platform::ContactPersonPtr KRAddressBook::ABAddressBookGetPersonWithRecordID(
+    platform::ContactsStore &book, qint32 recordID)
 {
     return book.personWithRecordID(recordID);
 }
@@ -130,8 +131,8 @@ platform::ErrorPtr KRAddressBook::performWithAccess(
 {
     switch (platform::ContactsStore::authorizationStatus()) {
     case platform::ContactsAuthorizationStatus::Authorized: {
-        const platform::ErrorPtr result
-            = removal ? removeABRecord(record ? record->ABRecord() : nullptr) : addABRecord(record ? record->ABRecord() : nullptr);
+        const platform::ErrorPtr result = removal ? removeABRecord(record ? record->ABRecord() : nullptr)
+                                                  : addABRecord(record ? record->ABRecord() : nullptr);
         if (completion)
             completion(result);
         return result;
@@ -170,7 +171,8 @@ platform::ErrorPtr KRAddressBook::addRecord(const std::shared_ptr<KRAddressBookR
     return performWithAccess(record, std::move(completion), false);
 }
 
-platform::ErrorPtr KRAddressBook::removeRecord(const std::shared_ptr<KRAddressBookRecord> &record, Completion completion)
+platform::ErrorPtr KRAddressBook::removeRecord(
+    const std::shared_ptr<KRAddressBookRecord> &record, Completion completion)
 {
     return performWithAccess(record, std::move(completion), true);
 }
@@ -214,8 +216,8 @@ platform::ErrorPtr KRAddressBook::recordWithID(qint32 recordID, RecordCompletion
         [self, recordID, completion] {
             auto called = std::make_shared<bool>(false);
             const auto result = self->recordWithID(recordID,
-                RecordCompletion([completion, called](
-                                     const std::shared_ptr<KRAddressBookRecord> &record, const platform::ErrorPtr &error) {
+                RecordCompletion([completion, called](const std::shared_ptr<KRAddressBookRecord> &record,
+                                     const platform::ErrorPtr &error) {
                     *called = true;
                     if (completion)
                         completion(record, error);

@@ -29,8 +29,10 @@ public:
     static bool ABAddressBookAddRecord(
         platform::ContactsStore &book, const platform::ContactPersonPtr &record, platform::ErrorPtr *error);
     static bool ABAddressBookSave(platform::ContactsStore &book, platform::ErrorPtr *error);
-    static void ABAddressBookRequestAccess(platform::ContactsStore &book, platform::ContactsStore::AccessCompletion completion);
-    static platform::ContactPersonPtr ABAddressBookGetPersonWithRecordID(platform::ContactsStore &book, qint32 recordID);
+    static void ABAddressBookRequestAccess(
+        platform::ContactsStore &book, platform::ContactsStore::AccessCompletion completion);
+    static platform::ContactPersonPtr ABAddressBookGetPersonWithRecordID(
+        platform::ContactsStore &book, qint32 recordID);
     static bool ABAddressBookRemoveRecord(
         platform::ContactsStore &book, const platform::ContactPersonPtr &record, platform::ErrorPtr *error);
 

@@ -55,8 +55,8 @@ KRCloudPrinterInfoEmailTableViewSection::~KRCloudPrinterInfoEmailTableViewSectio
     delete m_emailInfoView;
 }
 
-std::shared_ptr<KRCloudPrinterInfoEmailTableViewSection> KRCloudPrinterInfoEmailTableViewSection::sectionWithCloudPrinter(
-    const GBPrinter::Ptr &printer)
+std::shared_ptr<KRCloudPrinterInfoEmailTableViewSection>
+KRCloudPrinterInfoEmailTableViewSection::sectionWithCloudPrinter(const GBPrinter::Ptr &printer)
 {
     if (!printer)
         return nullptr;
@@ -131,7 +131,8 @@ qreal KRCloudPrinterInfoEmailTableViewSection::heightForHeaderInTableView(TableV
     // The row's height as the table lays it out.
     qreal rowHeight = tableView->rowHeight();
     if (TableViewDelegate *delegate = tableView->delegate())
-        rowHeight = delegate->heightForRowAtIndexPath(tableView, IndexPath::forRow(0, int(sectionIndex))).value_or(rowHeight);
+        rowHeight
+            = delegate->heightForRowAtIndexPath(tableView, IndexPath::forRow(0, int(sectionIndex))).value_or(rowHeight);
     const qreal previousBottom = sectionIndex > 0 ? tableView->rectForSection(int(sectionIndex - 1)).bottom() : 0;
     // The row sits 20 points above the table's bottom, under a header that shows the whole address.
     const qreal height = tableView->bounds().height() - previousBottom - rowHeight - kEmailSectionBottomGap;
@@ -141,8 +142,8 @@ qreal KRCloudPrinterInfoEmailTableViewSection::heightForHeaderInTableView(TableV
 std::shared_ptr<ViewController> KRCloudPrinterInfoEmailTableViewSection::contentViewControllerForRowAtIndex(quint64)
 {
     QPointer<KRCloudPrinterInfoEmailTableViewSection> self(this);
-    KRPrinterContactsActions::toggle(printersAddressBookManager(), m_printer,
-        [self](const platform::ErrorPtr &error, bool removed) {
+    KRPrinterContactsActions::toggle(
+        printersAddressBookManager(), m_printer, [self](const platform::ErrorPtr &error, bool removed) {
             if (!self)
                 return;
             if (error)
@@ -174,7 +175,8 @@ void KRCloudPrinterInfoEmailTableViewSection::showMessage(const QString &message
     m_activityViewController = KRPrinterContactsActions::showMessage(m_activityViewController, message, title);
 }
 
-void KRCloudPrinterInfoEmailTableViewSection::printerAttributesDidChange(GBPrinter *, const std::optional<QVariantMap> &)
+void KRCloudPrinterInfoEmailTableViewSection::printerAttributesDidChange(
+    GBPrinter *, const std::optional<QVariantMap> &)
 {
     update();
 }

@@ -22,7 +22,8 @@ public:
     explicit KRCloudPrinterInfoEmailTableViewSection(const GBPrinter::Ptr &printer);
     ~KRCloudPrinterInfoEmailTableViewSection() override;
     // Null for no printer.
-    static std::shared_ptr<KRCloudPrinterInfoEmailTableViewSection> sectionWithCloudPrinter(const GBPrinter::Ptr &printer);
+    static std::shared_ptr<KRCloudPrinterInfoEmailTableViewSection> sectionWithCloudPrinter(
+        const GBPrinter::Ptr &printer);
 
     // The section's look; done when the library loads and again by screens that reset the builders.
     static void registerUIBuilder();

@@ -87,8 +87,8 @@ void KRPrintConfigurationContactsController::update()
 void KRPrintConfigurationContactsController::appearAnimated(bool)
 {
     const std::weak_ptr<bool> alive = m_alive;
-    KRPrinterContactsActions::toggle(printersAddressBookManager(), printer(),
-        [this, alive](const platform::ErrorPtr &error, bool removed) {
+    KRPrinterContactsActions::toggle(
+        printersAddressBookManager(), printer(), [this, alive](const platform::ErrorPtr &error, bool removed) {
             if (alive.expired())
                 return;
             if (error) {

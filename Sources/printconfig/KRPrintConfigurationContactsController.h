@@ -31,7 +31,8 @@ public:
 
     // Offers the item to the settings tree as the root's contacts child; `install` receives the
     // maker. Done once when the tree's slot is at hand.
-    static void registerRootChild(const std::function<void(std::function<Ptr(const std::shared_ptr<GBPrintInfo> &)>)> &install);
+    static void registerRootChild(
+        const std::function<void(std::function<Ptr(const std::shared_ptr<GBPrintInfo> &)>)> &install);
 
     // Node hooks.
     bool isAvailable() const;

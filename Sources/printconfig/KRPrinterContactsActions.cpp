@@ -19,7 +19,8 @@ void toggle(KRPrintersAddressBookManager &manager, const GBPrinter::Ptr &printer
     auto done = [tablet, removing, finished](const platform::ErrorPtr &error) {
         if (!error) {
             const QString what = removing ? QStringLiteral("removed") : QStringLiteral("added");
-            KRGATracker::trackScreen((tablet ? QStringLiteral("/preview/email/") : QStringLiteral("/print-settings/email/")) + what);
+            KRGATracker::trackScreen(
+                (tablet ? QStringLiteral("/preview/email/") : QStringLiteral("/print-settings/email/")) + what);
         }
         if (finished)
             finished(error, removing);
@@ -36,7 +37,8 @@ void toggle(KRPrintersAddressBookManager &manager, const GBPrinter::Ptr &printer
 
 QString confirmationMessage(bool removed)
 {
-    return platform::localizedString(removed ? QStringLiteral("cEmailAddressRemoved") : QStringLiteral("cEmailAddressAdded"));
+    return platform::localizedString(
+        removed ? QStringLiteral("cEmailAddressRemoved") : QStringLiteral("cEmailAddressAdded"));
 }
 
 std::shared_ptr<KRActivityViewController> showMessage(

@@ -136,9 +136,11 @@ platform::ErrorPtr KRPrintersAddressBookManager::addPrinterToAddressBook(
     if (!book)
         return finishContactsOperation(once, KRAddressBook::noAccessError());
     if (!printer || printer->identifier().isEmpty())
-        return finishContactsOperation(once, KRAddressBook::unknownError(QStringLiteral("The printer has no identifier")));
+        return finishContactsOperation(
+            once, KRAddressBook::unknownError(QStringLiteral("The printer has no identifier")));
     if (GBPrinterKinds::email(*printer).isEmpty())
-        return finishContactsOperation(once, KRAddressBook::unknownError(QStringLiteral("The printer has no e-mail address")));
+        return finishContactsOperation(
+            once, KRAddressBook::unknownError(QStringLiteral("The printer has no e-mail address")));
 
     // A contact is never edited in place: the old one goes, a new one comes.
     if (printerAddedToAddressBook(printer))
@@ -146,13 +148,14 @@ platform::ErrorPtr KRPrintersAddressBookManager::addPrinterToAddressBook(
 
     const auto record = addressBookRecordForPrinter(printer);
     const QString identifier = printer->identifier();
-    const platform::ErrorPtr result = book->addRecord(record, [record, identifier, once](const platform::ErrorPtr &error) {
-        if (!error) {
-            printersContactsMap().entries.insert(identifier, record->ID());
-            storePrintersContactsMap();
-        }
-        once(error);
-    });
+    const platform::ErrorPtr result
+        = book->addRecord(record, [record, identifier, once](const platform::ErrorPtr &error) {
+              if (!error) {
+                  printersContactsMap().entries.insert(identifier, record->ID());
+                  storePrintersContactsMap();
+              }
+              once(error);
+          });
     return finishContactsOperation(once, result);
 }
 
@@ -164,7 +167,8 @@ platform::ErrorPtr KRPrintersAddressBookManager::removePrinterFromAddressBook(
     if (!book)
         return finishContactsOperation(once, KRAddressBook::noAccessError());
     if (!printer || printer->identifier().isEmpty())
-        return finishContactsOperation(once, KRAddressBook::unknownError(QStringLiteral("The printer has no identifier")));
+        return finishContactsOperation(
+            once, KRAddressBook::unknownError(QStringLiteral("The printer has no identifier")));
     const QString identifier = printer->identifier();
     const auto map = printersAddressBookMap();
     if (!map.contains(identifier))
@@ -179,16 +183,16 @@ platform::ErrorPtr KRPrintersAddressBookManager::removePrinterFromAddressBook(
                     once(lookupError ? lookupError : KRAddressBook::unknownError());
                     return;
                 }
-                const platform::ErrorPtr removed = book->removeRecord(record, [identifier, recordID, once](
-                                                                                  const platform::ErrorPtr &error) {
-                    // Only the entry of the contact just removed: a newer one stays.
-                    auto &entries = printersContactsMap().entries;
-                    if (!error && contactRecordIDValue(entries.value(identifier)) == recordID) {
-                        entries.remove(identifier);
-                        storePrintersContactsMap();
-                    }
-                    once(error);
-                });
+                const platform::ErrorPtr removed
+                    = book->removeRecord(record, [identifier, recordID, once](const platform::ErrorPtr &error) {
+                          // Only the entry of the contact just removed: a newer one stays.
+                          auto &entries = printersContactsMap().entries;
+                          if (!error && contactRecordIDValue(entries.value(identifier)) == recordID) {
+                              entries.remove(identifier);
+                              storePrintersContactsMap();
+                          }
+                          once(error);
+                      });
                 if (removed)
                     once(removed);
             }));
@@ -218,5 +222,4 @@ void KRPrintersAddressBookManager::backgroundTaskWillEnterForeground()
         validatePrintersAddressBookMap();
     else
         printersAddressBookMap(); // the first load checks it
-
 }

@@ -79,8 +79,8 @@ TEST_F(ContactsStoreTest, SavedPeopleGetIncreasingIDsAndReadBack)
     EXPECT_EQ(read->emails(), (QList<ContactEmail> { { ContactsStore::OtherLabel, "office@print.example" } }));
 
     // The folder and the files are the user's alone.
-    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-        | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     EXPECT_EQ(QFileInfo(folder).permissions() & others, QFileDevice::Permissions());
     EXPECT_EQ(QFileInfo(store.filePathForRecordID(secondID)).permissions() & others, QFileDevice::Permissions());
 }

@@ -15,7 +15,8 @@ using platform::ContactsAuthorizationStatus;
 namespace {
 
 class KRPrintersAddressBookManagerTest : public PrinterContactsTest
-{ };
+{
+};
 
 } // namespace
 
@@ -188,8 +189,8 @@ TEST_F(KRPrintersAddressBookManagerTest, TheMapSurvivesARestartAsIdentifiersToNu
     EXPECT_TRUE(again.printerAddedToAddressBook(cloud));
 
     // Stored values that are not record IDs are not entries.
-    platform::UserDefaults::standard().setObject(QVariantMap { { "A", "seven" }, { "B", -3 }, { "C", QVariantList {} },
-                                                     { cloud->identifier(), id } },
+    platform::UserDefaults::standard().setObject(
+        QVariantMap { { "A", "seven" }, { "B", -3 }, { "C", QVariantList {} }, { cloud->identifier(), id } },
         KRPrintersAddressBookManager::PrintersAddressBookMapKey);
     KRPrintersAddressBookManager::forgetLoadedMap();
     KRPrintersAddressBookManager checked;

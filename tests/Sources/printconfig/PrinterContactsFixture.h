@@ -67,7 +67,8 @@ protected:
     // The map as stored in the user defaults.
     static QVariantMap storedMap()
     {
-        return platform::UserDefaults::standard().dictionaryForKey(KRPrintersAddressBookManager::PrintersAddressBookMapKey);
+        return platform::UserDefaults::standard().dictionaryForKey(
+            KRPrintersAddressBookManager::PrintersAddressBookMapKey);
     }
     QStringList cardFiles() const { return QDir(contactsFolder).entryList({ "*.vcf" }, QDir::Files, QDir::Name); }
     QString cardPath(qint32 id) const { return contactsFolder + "/" + QString::number(id) + ".vcf"; }
