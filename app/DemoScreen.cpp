@@ -110,6 +110,12 @@ QStringList photosScreenNames();
 bool showPhotosScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_PRINTCONFIG
+namespace demo {
+// The phone print settings of a cloud printer with its e-mail section (the block at the end of the file).
+bool showPrintSettingsEmailScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #include "platform/ui/ImageView.h"
 
 #include "platform/ui/ActionSheet.h"
@@ -1372,6 +1378,9 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_PRINTCONFIG
     names << QStringLiteral("tablet-print-settings") << QStringLiteral("tablet-print-settings-copies");
 #endif
+#ifdef ORVIO_HAS_PRINTCONFIG
+    names << QStringLiteral("print-settings-email");
+#endif
     return names;
 }
 
@@ -1448,6 +1457,8 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_PRINTCONFIG
     if (showTabletPrintSettingsScreen(window, name))
+        return true;
+    if (showPrintSettingsEmailScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -1603,6 +1614,43 @@ bool showPhotosScreen(platform::ui::Window &window, const QString &name)
         settleDemo();
     }
     platform::Scheduler::install(nullptr);
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_PRINTCONFIG
+#include "Sources/printconfig/KRiPhonePrintConfigurationViewController.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "Spoolcraft/PrintService/core/GBPrintInfo.h"
+#include "Spoolcraft/PrintService/core/GBPrinterKinds.h"
+#include "Spoolcraft/PrintService/core/GBPrintersManager.h"
+
+namespace demo {
+
+bool showPrintSettingsEmailScreen(platform::ui::Window &window, const QString &name)
+{
+    if (name != QLatin1String("print-settings-email"))
+        return false;
+    installDefaultBuilder();
+    static GBPrintersManager emailDemoManager;
+    const auto printer = GBPrinter::printerWithPrintService(std::make_shared<SettingsDemoPrintService>());
+    emailDemoManager.setCurrentPrinter(printer);
+    // The sample printer stands for a cloud printer with its own address.
+    const QString identifier = printer->identifier();
+    auto &hooks = GBPrinterKinds::hooks();
+    hooks.isCloudPrintPrinter = [identifier](const GBPrinter &p) { return p.identifier() == identifier; };
+    hooks.email = [identifier](const GBPrinter &p) {
+        return p.identifier() == identifier ? QStringLiteral("office.inkjet@print.example") : QString();
+    };
+    auto info = GBPrintInfo::defaultEverydayProfilePrintInfo();
+    info->setPrinter(printer);
+    auto settings = std::make_shared<KRiPhonePrintConfigurationViewController>(info, &emailDemoManager);
+    settings->setConfigurationOptions(15);
+    window.setRootViewController(std::make_shared<KRNavigationController>(settings));
+    window.makeKeyAndVisible();
+    settings->tableView()->reloadData();
     return true;
 }
 
