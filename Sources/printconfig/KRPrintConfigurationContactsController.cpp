@@ -1,5 +1,6 @@
 #include "KRPrintConfigurationContactsController.h"
 
+#include "KRPrintConfigurationRootController.h"
 #include "KRPrintSettingTabBarItemBase.h"
 #include "KRPrinterContactsActions.h"
 
@@ -16,35 +17,31 @@
 
 using namespace platform::ui;
 
-KRPrintConfigurationContactsController::Ptr KRPrintConfigurationContactsController::create(
+namespace {
+
+const bool krContactsControllerRootSlotFilled = [] {
+    KRPrintConfigurationRootController::childMakers().contacts = [](const std::shared_ptr<GBPrintInfo> &printInfo) {
+        return KRPrintConfigurationContactsController::create(printInfo);
+    };
+    return true;
+}();
+
+} // namespace
+
+std::shared_ptr<KRPrintConfigurationContactsController> KRPrintConfigurationContactsController::create(
     const std::shared_ptr<GBPrintInfo> &printInfo)
 {
-    auto made = std::make_shared<KRPrintConfigurationContactsController>(printInfo);
-    made->setup();
-    return made;
+    return KRPrintConfigurationController::create<KRPrintConfigurationContactsController>(printInfo);
 }
 
 KRPrintConfigurationContactsController::KRPrintConfigurationContactsController(
     const std::shared_ptr<GBPrintInfo> &printInfo)
-    : m_printInfo(printInfo)
+    : KRPrintConfigurationController(printInfo)
 { }
 
 KRPrintConfigurationContactsController::~KRPrintConfigurationContactsController()
 {
     *m_alive = false;
-    delete m_tabBarItem; // the bar only shows it
-}
-
-void KRPrintConfigurationContactsController::registerRootChild(
-    const std::function<void(std::function<Ptr(const std::shared_ptr<GBPrintInfo> &)>)> &install)
-{
-    if (install)
-        install([](const std::shared_ptr<GBPrintInfo> &printInfo) { return create(printInfo); });
-}
-
-GBPrinter::Ptr KRPrintConfigurationContactsController::printer() const
-{
-    return m_printInfo ? std::dynamic_pointer_cast<GBPrinter>(m_printInfo->printer()) : nullptr;
 }
 
 bool KRPrintConfigurationContactsController::isAvailable() const
@@ -68,17 +65,17 @@ void KRPrintConfigurationContactsController::setup()
     item->imageView()->setImage(platform::NamedImageCache::imageNamed(QStringLiteral("header-setting-icon-layout")));
     item->imageView()->setHighlightedImage(
         platform::NamedImageCache::imageNamed(QStringLiteral("header-setting-icon-layout-active")));
-    delete m_tabBarItem;
-    m_tabBarItem = item;
+    setTabBarItem(item);
 }
 
 void KRPrintConfigurationContactsController::update()
 {
-    if (!m_tabBarItem)
+    auto *item = static_cast<KRPrintSettingTabBarItemBase *>(tabBarItem());
+    if (!item)
         return;
     const bool mapped = printersAddressBookManager().printerAddedToAddressBook(printer());
-    m_tabBarItem->titleLabel()->setText(KRPrinterContactsActions::toggleTitle(mapped));
-    if (View *bar = m_tabBarItem->superview()) {
+    item->titleLabel()->setText(KRPrinterContactsActions::toggleTitle(mapped));
+    if (View *bar = item->superview()) {
         bar->setNeedsLayout();
         bar->layoutIfNeeded();
     }
@@ -99,10 +96,7 @@ void KRPrintConfigurationContactsController::appearAnimated(bool)
             showMessage(KRPrinterContactsActions::confirmationMessage(removed), QString());
         });
     // The item does not stay selected.
-    m_didDisappearTimer = std::make_unique<platform::Timer>(std::chrono::milliseconds(500), false, [this] {
-        if (didDisappear)
-            didDisappear();
-    });
+    m_didDisappearTimer = std::make_unique<platform::Timer>(std::chrono::milliseconds(500), false, [this] { notifyDelegteDidDisapear(); });
     m_didDisappearTimer->start();
 }
 

@@ -3,6 +3,7 @@
 #include "Sources/printconfig/KRCloudPrinterInfoEmailTableViewSection.h"
 #include "Sources/printconfig/KRCloudPrinterInfoEmailView.h"
 #include "Sources/printconfig/KRPrintConfigurationContactsController.h"
+#include "Sources/printconfig/KRPrintConfigurationRootController.h"
 #include "Sources/printconfig/KRPrintSettingTabBarItemBase.h"
 #include "Sources/ui/KRActivityViewController.h"
 #include "Sources/ui/KRLabelWithCopy.h"
@@ -32,6 +33,12 @@ protected:
         return { nullptr, -1 };
     }
     QString rowText(int section) { return cellAt(section, 0)->textLabel()->text(); }
+    // What the tablet item's parent hears.
+    struct ContactsItemParent : KRPrintConfigurationControllerDelegate
+    {
+        int disappeared = 0;
+        void printConfigurationControllerDidDisapear(KRPrintConfigurationController *) override { ++disappeared; }
+    };
     // The phone screen of a cloud printer that is the current printer.
     GBPrinter::Ptr showCloudPrinter()
     {
@@ -186,13 +193,14 @@ TEST_F(KRPrinterContactsScreensTest, TheTabletItemTogglesAndNeverStaysSelected)
 {
     setTablet();
     const auto cloud = printer("CLOUD-1", { "cloud" });
-    KRPrintConfigurationContactsController::Ptr item;
-    KRPrintConfigurationContactsController::registerRootChild(
-        [&](auto maker) { item = maker(printInfoFor("everyday", cloud)); });
+    const auto &maker = KRPrintConfigurationRootController::childMakers().contacts;
+    ASSERT_TRUE(maker);
+    const auto item
+        = std::dynamic_pointer_cast<KRPrintConfigurationContactsController>(maker(printInfoFor("everyday", cloud)));
     ASSERT_TRUE(item);
-    int disappeared = 0;
-    item->didDisappear = [&] { ++disappeared; };
-    KRPrintSettingTabBarItemBase *tab = item->tabBarItem();
+    ContactsItemParent parent;
+    item->setDelegate(&parent);
+    auto *tab = dynamic_cast<KRPrintSettingTabBarItemBase *>(item->tabBarItem());
     ASSERT_TRUE(tab);
     EXPECT_EQ(tab->titleLabel()->numberOfLines(), 2);
     EXPECT_EQ(tab->titleLabel()->textAlignment(), platform::ui::TextAlignment::Center);
@@ -206,16 +214,16 @@ TEST_F(KRPrinterContactsScreensTest, TheTabletItemTogglesAndNeverStaysSelected)
     EXPECT_EQ(item->activityViewController()->message(), "E-mail address added to Contacts");
     EXPECT_EQ(screensReported(), QStringList { "screen /preview/email/added" });
     advance(499);
-    EXPECT_EQ(disappeared, 0);
+    EXPECT_EQ(parent.disappeared, 0);
     advance(1);
-    EXPECT_EQ(disappeared, 1);
+    EXPECT_EQ(parent.disappeared, 1);
 
     analytics->clear();
     item->appearAnimated(true);
     EXPECT_EQ(tab->titleLabel()->text(), "Add to Contacts");
     EXPECT_EQ(screensReported(), QStringList { "screen /preview/email/removed" });
     advance(500);
-    EXPECT_EQ(disappeared, 2);
+    EXPECT_EQ(parent.disappeared, 2);
 }
 
 TEST_F(KRPrinterContactsScreensTest, WithAccessDeniedTheTabletItemPresentsTheSuggestion)
@@ -227,8 +235,8 @@ TEST_F(KRPrinterContactsScreensTest, WithAccessDeniedTheTabletItemPresentsTheSug
     settle();
     const auto cloud = printer("CLOUD-1", { "cloud" });
     const auto item = KRPrintConfigurationContactsController::create(printInfoFor("everyday", cloud));
-    int disappeared = 0;
-    item->didDisappear = [&] { ++disappeared; };
+    ContactsItemParent parent;
+    item->setDelegate(&parent);
     analytics->clear();
     item->appearAnimated(true);
     settle();
@@ -238,7 +246,7 @@ TEST_F(KRPrinterContactsScreensTest, WithAccessDeniedTheTabletItemPresentsTheSug
     EXPECT_FALSE(navigation->navigationBar()->isTranslucent());
     EXPECT_TRUE(dynamic_cast<KRSuggestionWithStepsViewController *>(navigation->topViewController()));
     EXPECT_FALSE(item->printersAddressBookManager().printerAddedToAddressBook(cloud));
-    EXPECT_EQ(disappeared, 1);
+    EXPECT_EQ(parent.disappeared, 1);
     root->dismissViewControllerAnimated(false);
     window->setRootViewController(nullptr);
     settle();
