@@ -1,4 +1,5 @@
 #include "PrinterContactsFixture.h"
+#include "TabletPrintConfigFixture.h"
 
 #include "Sources/printconfig/KRCloudPrinterInfoEmailTableViewSection.h"
 #include "Sources/printconfig/KRCloudPrinterInfoEmailView.h"
@@ -250,4 +251,55 @@ TEST_F(KRPrinterContactsScreensTest, WithAccessDeniedTheTabletItemPresentsTheSug
     root->dismissViewControllerAnimated(false);
     window->setRootViewController(nullptr);
     settle();
+}
+
+TEST_F(KRPrinterContactsScreensTest, TheTabletScreenOffersTheItemOfACloudPrinterAndItClosesItself)
+{
+    setTablet();
+    platform::Device::current().setMainScreen(QSizeF(1024, 768), 2);
+    window = std::make_unique<platform::ui::Window>();
+    window->makeKeyAndVisible();
+    struct Case
+    {
+        const char *what;
+        QStringList kinds;
+        bool offered;
+    };
+    const Case cases[] = {
+        { "cloud", { "cloud" }, true },
+        { "wi-fi", { "wifi" }, false },
+    };
+    int serial = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto made = settingsPrinter(QStringLiteral("TAB-%1").arg(++serial), c.kinds);
+        manager.setCurrentPrinter(made);
+        TabletPreview preview;
+        auto tablet = std::make_shared<KRiPadPrintConfigurationViewController>(printInfoFor("everyday", made), &manager);
+        tablet->setConfigurationOptions(1);
+        tablet->setDelegate(&preview);
+        tablet->setDataSource(&preview);
+        window->setRootViewController(tablet);
+        settle();
+        KRPrintSettingTabBarItemBase *contactsItem = nullptr;
+        for (KRTabBarItem *item : tablet->tabBar()->items())
+            if (auto *setting = qobject_cast<KRPrintSettingTabBarItemBase *>(item))
+                if (setting->titleLabel()->text() == "Add to Contacts")
+                    contactsItem = setting;
+        EXPECT_EQ(contactsItem != nullptr, c.offered);
+        if (contactsItem) {
+            testsupport::tap(*window, contactsItem->convertRectToView(contactsItem->bounds(), nullptr).center());
+            EXPECT_EQ(preview.starts, 1);
+            EXPECT_TRUE(KRPrintersAddressBookManager().printerAddedToAddressBook(made));
+            EXPECT_EQ(contactsItem->titleLabel()->text(), "Remove from Contacts");
+            // Half a second later the item is closed again, not applied, and no Done button came up.
+            settle();
+            EXPECT_FALSE(tablet->rootController()->currentController());
+            EXPECT_EQ(preview.finishes, QList<bool> { false });
+            EXPECT_FALSE(tablet->rootController()->isShouldShowDoneButton());
+        }
+        tablet->setDelegate(nullptr);
+        window->setRootViewController(nullptr);
+        settle();
+    }
 }
