@@ -90,3 +90,43 @@ TEST(KRPrintConfigurationNumberListTest, RowsOfTheCopiesAndImagesLists)
         EXPECT_EQ(images.selectedRow(), row) << number << " images";
     }
 }
+
+TEST(KRPrintConfigurationNumberListTest, TheListAsShownSelectsTheValuesRowOrNoneAtAll)
+{
+    // In order: a value outside the list clears the row an earlier value selected.
+    struct Case
+    {
+        bool images;
+        quint64 number;
+        std::optional<int> row;
+    };
+    const Case cases[] = {
+        { false, 3, 2 },
+        { false, 0, std::nullopt },
+        { false, 10, 9 },
+        { false, 11, std::nullopt },
+        { true, 5, 2 },
+        { true, 21, std::nullopt },
+        { true, 20, 10 },
+    };
+    KRPrintConfigurationNumberOfCopiesViewController copies;
+    KRPrintConfigurationNumberOfImagesViewController images;
+    copies.view()->setFrame(QRectF(0, 0, 70, 178));
+    images.view()->setFrame(QRectF(0, 0, 70, 178));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.number).arg(c.images ? "images" : "copies").toStdString());
+        KRPrintConfigurationNumberListViewController *list = &copies;
+        if (c.images) {
+            images.setNumberOfImages(c.number);
+            list = &images;
+        } else {
+            copies.setNumberOfCopies(c.number);
+        }
+        list->viewWillAppear(false);
+        const auto selected = list->tableView()->indexPathForSelectedRow();
+        EXPECT_EQ(selected.has_value(), c.row.has_value());
+        if (selected && c.row) {
+            EXPECT_EQ(selected->row, *c.row);
+        }
+    }
+}
