@@ -168,3 +168,102 @@ TEST_F(SettingGridTest, TwoSidedTitlesFollowWhetherThePrinterPrintsThroughTheClo
         EXPECT_FALSE(duplex->settingGridViewControllerRequiresImageForValue(nullptr, "on").isNull());
     }
 }
+
+TEST_F(SettingGridTest, SettingsOfferedByPrinterPresetOptionsAndOrientationMode)
+{
+    const QStringList withoutDuplex = QStringList(kEverySetting).filter(QRegularExpression("^(?!duplex-mode$)"));
+    struct Case
+    {
+        const char *what;
+        const char *preset;
+        bool monochrome;
+        quint64 options;
+        quint64 orientationMode;
+        QStringList changeable;
+        QStringList colorAndQuality;
+        QStringList paper;
+        QStringList layout; // empty: the layout group is not offered
+    };
+    const Case cases[] = {
+        { "colour everyday", "everyday", false, 1, 1, kEverySetting, { "cQuality", "cColor" }, { "cSize", "cSource" },
+            { "cOrientation", "cTwoSided" } },
+        { "monochrome printer", "everyday", true, 1, 1, kEverySetting, { "cQuality" }, { "cSize", "cSource" },
+            { "cOrientation", "cTwoSided" } },
+        { "colour not asked for", "everyday", false, 0, 1, kEverySetting, { "cQuality" }, { "cSize", "cSource" },
+            { "cOrientation", "cTwoSided" } },
+        { "photo", "photo", false, 1, 1, kEverySetting, { "cQuality", "cColor" }, { "cSize", "cSource", "cType" },
+            {} },
+        { "fixed orientation", "everyday", false, 1, 0, kEverySetting, { "cQuality", "cColor" }, { "cSize", "cSource" },
+            { "cTwoSided" } },
+        { "fixed orientation, one-sided printer", "everyday", false, 1, 0, withoutDuplex, { "cQuality", "cColor" },
+            { "cSize", "cSource" }, {} },
+    };
+    const auto offered = [](KRPrintConfigurationGroupController &group) {
+        QStringList titles;
+        for (const auto &child : group.availableConfiqurationControllers())
+            titles << static_cast<KRPrintSettingTabBarItemBase *>(child->tabBarItem())->titleLabel()->text();
+        return titles;
+    };
+    const auto texts = [](const QStringList &keys) {
+        QStringList out;
+        for (const QString &key : keys)
+            out << platform::localizedString(key);
+        return out;
+    };
+    int serial = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("AV%1").arg(++serial);
+        const auto made = settingsPrinter(name, { "wifi" }, c.changeable);
+        services[name]->monochrome = c.monochrome;
+        auto info = printInfoFor(c.preset, made);
+        info->setPrintOrientationMode(c.orientationMode);
+        const auto colorAndQuality = KRPrintConfigurationController::create<KRPrintConfigurationColorAndQualityController>(info);
+        const auto paper = KRPrintConfigurationController::create<KRPrintConfigurationPaperController>(info);
+        const auto layout = KRPrintConfigurationController::create<KRPrintConfigurationLayoutController>(info);
+        for (KRPrintConfigurationGroupController *group :
+            std::initializer_list<KRPrintConfigurationGroupController *> { colorAndQuality.get(), paper.get(), layout.get() })
+            group->setConfigurationOptions(c.options);
+        EXPECT_EQ(offered(*colorAndQuality), texts(c.colorAndQuality));
+        EXPECT_EQ(offered(*paper), texts(c.paper));
+        EXPECT_EQ(layout->isAvailable(), !c.layout.isEmpty());
+        if (!c.layout.isEmpty()) {
+            EXPECT_EQ(offered(*layout), texts(c.layout));
+        }
+    }
+}
+
+TEST_F(SettingGridTest, EachGroupAndSettingReportsItsScreenWhenOpened)
+{
+    struct Case
+    {
+        const char *preset;
+        const char *group;
+        const char *setting;
+        QStringList screens;
+    };
+    const Case cases[] = {
+        { "everyday", "cColorAndQuality", "cQuality", { "/preview/color-quality", "/preview/color-quality/quality" } },
+        { "everyday", "cColorAndQuality", "cColor", { "/preview/color-quality", "/preview/color-quality/color" } },
+        { "everyday", "cPaper", "cSize", { "/preview/paper", "/preview/paper/size" } },
+        { "everyday", "cPaper", "cSource", { "/preview/paper", "/preview/paper/source" } },
+        { "photo", "cPaper", "cType", { "/preview/paper", "/preview/paper/type" } },
+        { "everyday", "cLayout", "cOrientation", { "/preview/layout", "/preview/layout/orientation" } },
+        { "everyday", "cLayout", "cTwoSided", { "/preview/layout", "/preview/layout/two-sided" } },
+    };
+    int serial = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.group) + " " + c.setting);
+        const auto made = settingsPrinter(QStringLiteral("AN%1").arg(++serial), { "wifi" });
+        manager.setCurrentPrinter(made);
+        auto info = printInfoFor(c.preset, made);
+        info->setPrintOrientationMode(1);
+        showTablet(info);
+        analytics->clear();
+        EXPECT_TRUE(openSetting(c.group, c.setting));
+        QStringList expected;
+        for (const QString &screen : c.screens)
+            expected << "screen " + screen;
+        EXPECT_EQ(screensReported(), expected);
+    }
+}
