@@ -252,3 +252,37 @@ TEST_F(TabletPrintConfigTest, ChildMakersFillTheirSlotsAndImagesPerSheetRefreshT
     EXPECT_EQ(itemTitles().last(), "One image");
     makers = saved;
 }
+
+TEST_F(TabletPrintConfigTest, PrinterChangesWhileShownRebuildTheBar)
+{
+    const auto wifi = settingsPrinter("W1", { "wifi" });
+    const auto cloud = settingsPrinter("W2", { "cloud" });
+    const auto location = settingsPrinter("W3", {});
+    manager.setCurrentPrinter(wifi);
+    auto info = printInfoFor("everyday", wifi);
+    showTablet(info);
+    const QStringList everyday { text("cCopies"), text("cColorAndQuality"), text("cPaper"), text("cLayout") };
+    EXPECT_EQ(itemTitles(), everyday);
+
+    // Another current printer: the print info follows it and the bar is built for it.
+    manager.setCurrentPrinter(cloud);
+    flush();
+    EXPECT_EQ(info->printer(), cloud);
+    EXPECT_EQ(itemTitles(), everyday + QStringList { text("cAddToContacts") });
+    manager.setCurrentPrinter(location);
+    flush();
+    EXPECT_FALSE(tablet->isTabBarPresented());
+
+    // The current printer going away takes the bar with it; another printer's news changes nothing.
+    manager.setCurrentPrinter(wifi);
+    flush();
+    ASSERT_TRUE(tablet->isTabBarPresented());
+    services["W2"]->available = false;
+    manager.printerDidBecomeAvailable(cloud.get(), false);
+    flush();
+    EXPECT_TRUE(tablet->isTabBarPresented());
+    services["W1"]->available = false;
+    manager.printerDidBecomeAvailable(wifi.get(), false);
+    flush();
+    EXPECT_FALSE(tablet->isTabBarPresented());
+}
