@@ -96,7 +96,8 @@ void KRPrintConfigurationContactsController::appearAnimated(bool)
             showMessage(KRPrinterContactsActions::confirmationMessage(removed), QString());
         });
     // The item does not stay selected.
-    m_didDisappearTimer = std::make_unique<platform::Timer>(std::chrono::milliseconds(500), false, [this] { notifyDelegteDidDisapear(); });
+    m_didDisappearTimer = std::make_unique<platform::Timer>(
+        std::chrono::milliseconds(500), false, [this] { notifyDelegteDidDisapear(); });
     m_didDisappearTimer->start();
 }
 

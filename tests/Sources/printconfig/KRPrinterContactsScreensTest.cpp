@@ -275,7 +275,8 @@ TEST_F(KRPrinterContactsScreensTest, TheTabletScreenOffersTheItemOfACloudPrinter
         const auto made = settingsPrinter(QStringLiteral("TAB-%1").arg(++serial), c.kinds);
         manager.setCurrentPrinter(made);
         TabletPreview preview;
-        auto tablet = std::make_shared<KRiPadPrintConfigurationViewController>(printInfoFor("everyday", made), &manager);
+        auto tablet
+            = std::make_shared<KRiPadPrintConfigurationViewController>(printInfoFor("everyday", made), &manager);
         tablet->setConfigurationOptions(1);
         tablet->setDelegate(&preview);
         tablet->setDataSource(&preview);

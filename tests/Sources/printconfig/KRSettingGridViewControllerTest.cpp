@@ -191,8 +191,7 @@ TEST_F(SettingGridTest, SettingsOfferedByPrinterPresetOptionsAndOrientationMode)
             { "cOrientation", "cTwoSided" } },
         { "colour not asked for", "everyday", false, 0, 1, kEverySetting, { "cQuality" }, { "cSize", "cSource" },
             { "cOrientation", "cTwoSided" } },
-        { "photo", "photo", false, 1, 1, kEverySetting, { "cQuality", "cColor" }, { "cSize", "cSource", "cType" },
-            {} },
+        { "photo", "photo", false, 1, 1, kEverySetting, { "cQuality", "cColor" }, { "cSize", "cSource", "cType" }, {} },
         { "fixed orientation", "everyday", false, 1, 0, kEverySetting, { "cQuality", "cColor" }, { "cSize", "cSource" },
             { "cTwoSided" } },
         { "fixed orientation, one-sided printer", "everyday", false, 1, 0, withoutDuplex, { "cQuality", "cColor" },
@@ -218,11 +217,12 @@ TEST_F(SettingGridTest, SettingsOfferedByPrinterPresetOptionsAndOrientationMode)
         services[name]->monochrome = c.monochrome;
         auto info = printInfoFor(c.preset, made);
         info->setPrintOrientationMode(c.orientationMode);
-        const auto colorAndQuality = KRPrintConfigurationController::create<KRPrintConfigurationColorAndQualityController>(info);
+        const auto colorAndQuality
+            = KRPrintConfigurationController::create<KRPrintConfigurationColorAndQualityController>(info);
         const auto paper = KRPrintConfigurationController::create<KRPrintConfigurationPaperController>(info);
         const auto layout = KRPrintConfigurationController::create<KRPrintConfigurationLayoutController>(info);
-        for (KRPrintConfigurationGroupController *group :
-            std::initializer_list<KRPrintConfigurationGroupController *> { colorAndQuality.get(), paper.get(), layout.get() })
+        for (KRPrintConfigurationGroupController *group : std::initializer_list<KRPrintConfigurationGroupController *> {
+                 colorAndQuality.get(), paper.get(), layout.get() })
             group->setConfigurationOptions(c.options);
         EXPECT_EQ(offered(*colorAndQuality), texts(c.colorAndQuality));
         EXPECT_EQ(offered(*paper), texts(c.paper));

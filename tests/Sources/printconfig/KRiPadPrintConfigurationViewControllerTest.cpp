@@ -39,7 +39,8 @@ TEST_F(TabletPrintConfigTest, ChildrenOfferedByPresetPrinterAndContent)
     const QStringList everyday { "cCopies", "cColorAndQuality", "cPaper", "cLayout" };
     const QList<Case> cases {
         { "wi-fi everyday", { "wifi" }, true, "everyday", std::nullopt, false, true, everyday },
-        { "cloud everyday", { "cloud" }, true, "everyday", std::nullopt, false, true, everyday + QStringList { "cAddToContacts" } },
+        { "cloud everyday", { "cloud" }, true, "everyday", std::nullopt, false, true,
+            everyday + QStringList { "cAddToContacts" } },
         { "wi-fi photo", { "wifi" }, true, "photo", std::nullopt, true, true, { "cCopies", "cPaper" } },
         { "print location with a preview", { "msv" }, true, "everyday", std::nullopt, true, true, {} },
         { "print location without a preview", { "msv" }, true, "everyday", std::nullopt, false, false, {} },
