@@ -145,7 +145,7 @@ protected:
     void TearDown() override
     {
         if (browser && loop)
-            loop->performAndWait([this] { browser->removeDelegate(&events); });
+            onBrowsingThread([this] { browser->removeDelegate(&events); });
         browser.reset();
         if (manager) {
             std::weak_ptr<KRPrintersManagerBrowsingInfo> run = manager->browsingInfo();
@@ -170,9 +170,19 @@ protected:
             loop = base ? base->runLoop() : nullptr;
             return loop != nullptr;
         }));
-        loop->performAndWait([this] { browser->addDelegate(&events); });
+        onBrowsingThread([this] { browser->addDelegate(&events); });
     }
-    void onBrowsingThread(const std::function<void()> &work) { loop->performAndWait(work); }
+    // Runs the work on the browsing thread while this thread keeps serving its own loop: the
+    // browsing thread may wait on the main thread meanwhile (its cloud client is made there).
+    void onBrowsingThread(const std::function<void()> &work)
+    {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        loop->perform([work, done] {
+            work();
+            done->store(true);
+        });
+        EXPECT_TRUE(testsupport::waitUntil([&] { return done->load(); }));
+    }
     GBCPWhiteListServiceBrowser &cloudBrowser() { return *std::dynamic_pointer_cast<GBCPWhiteListServiceBrowser>(browser); }
     // Turns the clock on the browsing thread until the browser told everything asked for.
     bool waitForEvents(const std::function<bool(const QStringList &)> &done)
@@ -258,7 +268,7 @@ TEST_F(GBCPWhiteListServiceBrowserTest, AfterSignInTheAccountsPrintersAppearOnce
     EXPECT_EQ(GBPrinterKinds::cloudPrinterID(*printer->currentPrintService()), "P100");
 }
 
-TEST_F(GBCPWhiteListServiceBrowserTest, ARefreshKeepsAPrintingServiceAndDropsTheOthersFirst)
+TEST_F(GBCPWhiteListServiceBrowserTest, ANewSearchKeepsAPrintingServiceAndDropsTheOthersFirst)
 {
     ASSERT_FALSE(signIn().isEmpty());
     startBrowsing();
@@ -269,7 +279,7 @@ TEST_F(GBCPWhiteListServiceBrowserTest, ARefreshKeepsAPrintingServiceAndDropsThe
     onBrowsingThread([&] { studio->addJob(std::make_shared<CloudBrowserTestJob>()); });
 
     const int beforeRefresh = requestCount();
-    onBrowsingThread([&] { browser->refreshServices(); });
+    GBPrintersManagerCPAdditions::searchForWhitelistedOrvioers(*manager);
     ASSERT_TRUE(waitForStop());
     const QStringList seen = events.events();
     const QList<int> counts = events.requestCounts();
@@ -286,7 +296,7 @@ TEST_F(GBCPWhiteListServiceBrowserTest, ARefreshKeepsAPrintingServiceAndDropsThe
     // Gone from the list: removed although printing, and no longer marked.
     events.take();
     standIn().setAccountPrinters({ "P200", "P300" });
-    onBrowsingThread([&] { browser->refreshServices(); });
+    GBPrintersManagerCPAdditions::searchForWhitelistedOrvioers(*manager);
     ASSERT_TRUE(waitForStop());
     EXPECT_TRUE(events.events().contains("removed P100"));
     EXPECT_EQ(foundService("P100"), nullptr);
@@ -303,7 +313,7 @@ TEST_F(GBCPWhiteListServiceBrowserTest, SignOutRemovesEveryServiceWithoutAReques
     center().invalidate();
     ASSERT_TRUE(accounts->cloudUser().isEmpty());
     const int beforeRestart = requestCount();
-    onBrowsingThread([&] { browser->refreshServices(); });
+    GBPrintersManagerCPAdditions::searchForWhitelistedOrvioers(*manager);
     ASSERT_TRUE(waitForStop());
     EXPECT_EQ(sortedEvents(events.events()), QStringList({ "removed P100", "removed P200", "removed P300", "stop" }));
     EXPECT_EQ(requestCount(), beforeRestart);
@@ -319,7 +329,7 @@ TEST_F(GBCPWhiteListServiceBrowserTest, AnUnreadableListLeavesTheServices)
     const auto studio = foundService("P100");
     onBrowsingThread([&] { studio->addJob(std::make_shared<CloudBrowserTestJob>()); });
     standIn().failNext(testsupport::CloudServiceStandIn::PrintersPath, { 500, "Broken" });
-    onBrowsingThread([&] { browser->refreshServices(); });
+    GBPrintersManagerCPAdditions::searchForWhitelistedOrvioers(*manager);
     ASSERT_TRUE(waitForStop());
     // The idle ones went with the refresh; the printing one stays, not resolved again.
     EXPECT_EQ(sortedEvents(events.events()), QStringList({ "removed P200", "removed P300", "stop" }));
@@ -329,7 +339,8 @@ TEST_F(GBCPWhiteListServiceBrowserTest, AnUnreadableListLeavesTheServices)
 
 TEST(GBPrinterCloudPrintAdditionsTest, SelectionAndSavedEmail)
 {
-    auto cloud = GBCPPrintService::createWithIDAndEmail("P9", "desk@print.example");
+    auto cloud = GBCPPrintService::createWithLink("/devices/printers/P9/", "Desk", QString(), "SN9");
+    cloud->setEmail("desk@print.example");
     auto network = std::make_shared<OtherKindPrintService>("SN9");
     auto printer = GBPrinter::printerWithPrintService(network);
     printer->addPrintService(cloud);
@@ -346,8 +357,8 @@ TEST(GBPrinterCloudPrintAdditionsTest, SelectionAndSavedEmail)
     // Without its cloud service the printer answers the address saved with its state.
     auto alone = GBPrinter::printerWithPrintService(std::make_shared<OtherKindPrintService>("SN8"));
     EXPECT_TRUE(GBPrinterCloudPrintAdditions::email(*alone).isEmpty());
-    alone->mergeWithSavedPrinterState(QVariantMap { { "email", "saved@print.example" } });
+    alone->setupNewPrinterState(QVariantMap { { "email", "saved@print.example" } });
     EXPECT_EQ(GBPrinterCloudPrintAdditions::email(*alone), "saved@print.example");
-    alone->mergeWithSavedPrinterState(QVariantMap { { "email", GBPrinter::nullPlaceholder() } });
+    alone->setupNewPrinterState(QVariantMap { { "email", GBPrinter::nullPlaceholder() } });
     EXPECT_TRUE(GBPrinterCloudPrintAdditions::email(*alone).isEmpty());
 }
