@@ -38,8 +38,8 @@ private:
 };
 
 // The enterprise print SDK's user store and configuration, recorded: one line a call ("app key
-// K", "app version V", "remove E", "add E LINK HEADER"). Add requests wait until the test
-// confirms or fails them. Installed for its lifetime.
+// K", "app version V", "remove E", "add E LINK"; the header of each add request is kept apart).
+// Add requests wait until the test confirms or fails them. Installed for its lifetime.
 class FakePrintLocationsSDK
 {
 public:
@@ -70,7 +70,8 @@ public:
         ops.addUser = [this](const QString &email, const QUrl &link, const QString &header,
                           KRPrintLocationsSDKDelegate *delegate) {
             QMutexLocker lock(&mutex);
-            calls << QStringLiteral("add %1 %2 %3").arg(email, link.toString(), header);
+            calls << QStringLiteral("add %1 %2").arg(email, link.toString());
+            headers << header;
             pending.append({ email, delegate });
         };
         ops.setAppKey = [this](const QString &key) { record(QStringLiteral("app key ") + key); };
@@ -135,6 +136,7 @@ public:
 
     QMutex mutex;
     QStringList calls;
+    QStringList headers;
     QList<KRPrintLocationsSDKUserPtr> users;
     QList<PendingAdd> pending;
 };

@@ -45,7 +45,16 @@ protected:
     {
         return std::make_shared<FakeSDKUser>(email, KRPrintLocationsSDKUser::CloudAccount, true);
     }
-    QString header() { return center().authorizationHeader(); }
+    // The last add request went with the signed-in account's header (its nonce is new each time).
+    QString lastHeaderToken()
+    {
+        QMutexLocker lock(&sdk.mutex);
+        return tokenOf(sdk.headers.value(sdk.headers.size() - 1).toUtf8());
+    }
+    static QString tokenOf(const QByteArray &header)
+    {
+        return testsupport::CloudServiceStandIn::parseAuthorization(header).parameters.value(QStringLiteral("oauth_token"));
+    }
 
     FakePrintLocationsSDK sdk;
     std::shared_ptr<testsupport::RecordingAnalytics> analytics = std::make_shared<testsupport::RecordingAnalytics>();
@@ -55,7 +64,8 @@ protected:
 
 TEST_F(KRPrintServicesAccountManagerTest, CreationFollowsTheStoredUserAndTheSignIn)
 {
-    ASSERT_FALSE(signIn("ann@example.com").isEmpty());
+    const QString token = signIn("ann@example.com");
+    ASSERT_FALSE(token.isEmpty());
     const struct
     {
         const char *what;
@@ -77,13 +87,17 @@ TEST_F(KRPrintServicesAccountManagerTest, CreationFollowsTheStoredUserAndTheSign
         EXPECT_EQ(manager.cloudUser(), "ann@example.com") << c.what;
         if (c.kept) {
             EXPECT_EQ(manager.MSRUser(), stored) << c.what;
-            EXPECT_EQ(calls, QStringList({ "app key 2e7a16c4", "app version 1.0" })) << c.what;
+            EXPECT_EQ(calls.join(" | ").toStdString(), "app key 2e7a16c4 | app version 1.0") << c.what;
         } else {
             EXPECT_EQ(manager.MSRUser(), nullptr) << c.what;
-            EXPECT_EQ(calls,
-                QStringList({ "app key 2e7a16c4", "app version 1.0", "remove " + c.stored,
-                    "add ann@example.com nqkorvan://activation/ " + header() }))
+            // Taken out of the store, then forgotten as the user in use (the store has it no more).
+            EXPECT_EQ(calls.join(" | ").toStdString(),
+                QStringList({ "app key 2e7a16c4", "app version 1.0", "remove " + c.stored, "remove " + c.stored,
+                                "add ann@example.com nqkorvan://activation/" })
+                    .join(" | ")
+                    .toStdString())
                 << c.what;
+            EXPECT_EQ(lastHeaderToken(), token) << c.what;
         }
         // The enterprise user is never touched.
         EXPECT_EQ(sdk.storedUsers().first()->emailAddress(), "ent@corp.example") << c.what;
@@ -108,9 +122,12 @@ TEST_F(KRPrintServicesAccountManagerTest, SignInAsksForAUserAndSignOutRemovesIt)
     manager.addDelegate(&changes);
     sdk.takeCalls();
 
-    ASSERT_FALSE(signIn("ann@example.com").isEmpty());
-    EXPECT_EQ(changes.events, QStringList({ "cloud ann@example.com" }));
-    EXPECT_EQ(sdk.takeCalls(), QStringList({ "add ann@example.com nqkorvan://activation/ " + header() }));
+    const QString token = signIn("ann@example.com");
+    ASSERT_FALSE(token.isEmpty());
+    // A new sign-in signs out first.
+    EXPECT_EQ(changes.events.join(" | ").toStdString(), "cloud  | cloud ann@example.com");
+    EXPECT_EQ(sdk.takeCalls().join(" | ").toStdString(), "add ann@example.com nqkorvan://activation/");
+    EXPECT_EQ(lastHeaderToken(), token);
     EXPECT_EQ(manager.MSRUser(), nullptr);
     manager.setupGANCustomVariables();
 
@@ -123,7 +140,7 @@ TEST_F(KRPrintServicesAccountManagerTest, SignInAsksForAUserAndSignOutRemovesIt)
     EXPECT_TRUE(manager.cloudUser().isEmpty());
     EXPECT_EQ(manager.MSRUser(), nullptr);
     EXPECT_TRUE(sdk.storedUsers().isEmpty());
-    EXPECT_EQ(changes.events.mid(2), QStringList({ "cloud ", "MSR no" }));
+    EXPECT_EQ(changes.events.mid(3).join(" | ").toStdString(), "cloud  | MSR no");
     manager.setupGANCustomVariables();
     EXPECT_EQ(analytics->lines().filter("var 5="),
         QStringList({ "var 5=No-Activated", "var 5=Cloud-Activated", "var 5=No-Activated" }));
@@ -144,7 +161,7 @@ TEST_F(KRPrintServicesAccountManagerTest, AFailedRequestLeavesNoUser)
     sdk.takeCalls();
     manager.setCloudUser("ann@example.com");
     EXPECT_EQ(changes.events, QStringList({ "cloud ann@example.com" }));
-    EXPECT_EQ(sdk.takeCalls(), QStringList({ "add ann@example.com nqkorvan://activation/ " + header() }));
+    EXPECT_EQ(sdk.takeCalls().join(" | ").toStdString(), "add ann@example.com nqkorvan://activation/");
     manager.removeDelegate(&changes);
 }
 
