@@ -49,7 +49,8 @@ GBCPValueTable GBCPNameMatcherBase::paperMatch() const
         { QStringLiteral("na-legal"), { QStringLiteral("NaLegal_8.5x14in") } },
         { QStringLiteral("photo-4x6-10x15"), { QStringLiteral("NaIndex_4x6_4x6in") } },
         { QStringLiteral("photo-5x7-13x18"), { QStringLiteral("Na_5x7_5x7in") } },
-        { QStringLiteral("photo-l-35x5"), { QStringLiteral("OmPhoto_89x127mm"), QStringLiteral("oe_photo-l_3.5x5in") } } };
+        { QStringLiteral("photo-l-35x5"),
+            { QStringLiteral("OmPhoto_89x127mm"), QStringLiteral("oe_photo-l_3.5x5in") } } };
 }
 
 GBCPValueTable GBCPNameMatcherBase::colorMatch() const
@@ -74,7 +75,8 @@ GBCPValueTable GBCPNameMatcherBase::inputBinMatch() const
 
 GBCPValueTable GBCPNameMatcherBase::plexModeMatch() const
 {
-    return { { QStringLiteral("off"), { QStringLiteral("None") } }, { QStringLiteral("on"), { QStringLiteral("Duplex") } } };
+    return { { QStringLiteral("off"), { QStringLiteral("None") } },
+        { QStringLiteral("on"), { QStringLiteral("Duplex") } } };
 }
 
 GBCPValueTable GBCPNameMatcherBase::orientationMatch() const

@@ -22,9 +22,8 @@ public:
     virtual QVariantList applicapableValuesForSetting(const QString &setting) const = 0;
     // The service value for an application value: the first entry of its table row that the
     // offered values contain (every entry counts with no offered list); null when none matches.
-    virtual QString matchedCPValueForSettingName(const QString &setting, const QVariant &value,
-        const std::optional<QStringList> &availableCPValues) const
-        = 0;
+    virtual QString matchedCPValueForSettingName(
+        const QString &setting, const QVariant &value, const std::optional<QStringList> &availableCPValues) const = 0;
 
     // The laser matcher for one of the maker's laser printers, else the base matcher; each is one
     // instance for the process.

@@ -98,12 +98,30 @@ void GBCPPrintService::setStringAttribute(const QString &key, const QString &val
         m_attributes.insert(key, value);
 }
 
-QString GBCPPrintService::email() const { return stringAttribute(CPServiceKeys::Email); }
-void GBCPPrintService::setEmail(const QString &email) { setStringAttribute(CPServiceKeys::Email, email); }
-QString GBCPPrintService::link() const { return stringAttribute(CPServiceKeys::Link); }
-void GBCPPrintService::setLink(const QString &link) { setStringAttribute(CPServiceKeys::Link, link); }
-QString GBCPPrintService::orvioerID() const { return stringAttribute(CPServiceKeys::ID); }
-void GBCPPrintService::setOrvioerID(const QString &printerID) { setStringAttribute(CPServiceKeys::ID, printerID); }
+QString GBCPPrintService::email() const
+{
+    return stringAttribute(CPServiceKeys::Email);
+}
+void GBCPPrintService::setEmail(const QString &email)
+{
+    setStringAttribute(CPServiceKeys::Email, email);
+}
+QString GBCPPrintService::link() const
+{
+    return stringAttribute(CPServiceKeys::Link);
+}
+void GBCPPrintService::setLink(const QString &link)
+{
+    setStringAttribute(CPServiceKeys::Link, link);
+}
+QString GBCPPrintService::orvioerID() const
+{
+    return stringAttribute(CPServiceKeys::ID);
+}
+void GBCPPrintService::setOrvioerID(const QString &printerID)
+{
+    setStringAttribute(CPServiceKeys::ID, printerID);
+}
 
 bool GBCPPrintService::isAddedManually() const
 {
@@ -125,8 +143,14 @@ QString GBCPPrintService::humanReadableName() const
     return {};
 }
 
-QString GBCPPrintService::makeAndModelName() const { return stringAttribute(CPServiceKeys::MakeAndModel); }
-QString GBCPPrintService::serialNumber() const { return stringAttribute(CPServiceKeys::SerialNumber); }
+QString GBCPPrintService::makeAndModelName() const
+{
+    return stringAttribute(CPServiceKeys::MakeAndModel);
+}
+QString GBCPPrintService::serialNumber() const
+{
+    return stringAttribute(CPServiceKeys::SerialNumber);
+}
 
 bool GBCPPrintService::isEqual(const GBPrintService &other) const
 {
@@ -190,7 +214,8 @@ bool GBCPPrintService::isLegalDuplexDisabled() const
     return !model.isEmpty() && !NSStringModelNameExtension::isCorinDeviceModelName(model);
 }
 
-std::shared_ptr<GBPrintSettingsConstrains> GBCPPrintService::printSettingsConstrainsForPrintInfo(const GBPrintInfo &info)
+std::shared_ptr<GBPrintSettingsConstrains> GBCPPrintService::printSettingsConstrainsForPrintInfo(
+    const GBPrintInfo &info)
 {
     auto constrains = GBCloudPrintSettingsConstrains::create(processingElements(), nameMatcher(), info.paper());
     if (constrains)
@@ -237,7 +262,8 @@ std::optional<QList<GBPaper>> GBCPPrintService::buildAvailablePapers()
         QStringList types;
         auto constrains = GBCloudPrintSettingsConstrains::create(elements, matcher, paper);
         if (constrains)
-            for (const QString &value : constrains->availableValueSetForSetting(QStringLiteral("media")).value_or(QSet<QString>()))
+            for (const QString &value :
+                constrains->availableValueSetForSetting(QStringLiteral("media")).value_or(QSet<QString>()))
                 types.append(value);
         attributes.insert(GBPaper::SupportedPaperTypesKey, types);
         if (constrains) {

@@ -41,8 +41,7 @@ std::unique_ptr<GBCPPrinterAttributesResolver> GBCPPrinterAttributesResolver::cr
     return resolver;
 }
 
-std::unique_ptr<GBCPPrinterAttributesResolver> GBCPPrinterAttributesResolver::createWithPrinterLink(
-    const QString &link)
+std::unique_ptr<GBCPPrinterAttributesResolver> GBCPPrinterAttributesResolver::createWithPrinterLink(const QString &link)
 {
     if (link.isEmpty())
         return nullptr;
@@ -247,14 +246,38 @@ QString GBCPPrinterAttributesResolver::link()
     return own ? own->href() : QString();
 }
 
-QString GBCPPrinterAttributesResolver::name() { return printer()->name(); }
-QString GBCPPrinterAttributesResolver::info() { return printer()->info(); }
-QString GBCPPrinterAttributesResolver::makeAndModel() { return printer()->makeAndModel(); }
-QString GBCPPrinterAttributesResolver::moreInfo() { return printer()->moreInfo(); }
-QString GBCPPrinterAttributesResolver::modelNumber() { return printer()->modelNumber(); }
-QString GBCPPrinterAttributesResolver::serialNumber() { return printer()->serialNumber(); }
-QString GBCPPrinterAttributesResolver::printerID() { return printer()->printerID(); }
-QString GBCPPrinterAttributesResolver::UILanguage() { return printer()->UILanguage(); }
+QString GBCPPrinterAttributesResolver::name()
+{
+    return printer()->name();
+}
+QString GBCPPrinterAttributesResolver::info()
+{
+    return printer()->info();
+}
+QString GBCPPrinterAttributesResolver::makeAndModel()
+{
+    return printer()->makeAndModel();
+}
+QString GBCPPrinterAttributesResolver::moreInfo()
+{
+    return printer()->moreInfo();
+}
+QString GBCPPrinterAttributesResolver::modelNumber()
+{
+    return printer()->modelNumber();
+}
+QString GBCPPrinterAttributesResolver::serialNumber()
+{
+    return printer()->serialNumber();
+}
+QString GBCPPrinterAttributesResolver::printerID()
+{
+    return printer()->printerID();
+}
+QString GBCPPrinterAttributesResolver::UILanguage()
+{
+    return printer()->UILanguage();
+}
 
 QVariantMap GBCPPrinterAttributesResolver::location()
 {

@@ -21,7 +21,8 @@ public:
     {
         return std::nullopt;
     }
-    virtual std::optional<bool> printerAttributesResolverShouldResolveProcessingElements(GBCPPrinterAttributesResolver *)
+    virtual std::optional<bool> printerAttributesResolverShouldResolveProcessingElements(
+        GBCPPrinterAttributesResolver *)
     {
         return std::nullopt;
     }
@@ -30,9 +31,9 @@ public:
         return std::nullopt;
     }
     virtual void printerAttributesResolverDidResolveAttributes(GBCPPrinterAttributesResolver *, const QVariantMap &) { }
-    virtual void printerAttributesResolverDidFinishWithError(GBCPPrinterAttributesResolver *, const platform::ErrorPtr &)
-    {
-    }
+    virtual void printerAttributesResolverDidFinishWithError(
+        GBCPPrinterAttributesResolver *, const platform::ErrorPtr &)
+    { }
 };
 
 // Reads one cloud printer, from its e-mail address (through the printers registered under it) or

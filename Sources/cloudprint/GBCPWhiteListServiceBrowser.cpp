@@ -5,8 +5,9 @@
 #include "Spoolcraft/PrintService/core/KRServiceBrowserFactory.h"
 
 namespace {
-const bool whiteListBrowserRegistered = KRServiceBrowserFactory::registerServiceBrowserClass<GBCPWhiteListServiceBrowser>(
-    GBCPWhiteListServiceBrowser::ClassName);
+const bool whiteListBrowserRegistered
+    = KRServiceBrowserFactory::registerServiceBrowserClass<GBCPWhiteListServiceBrowser>(
+        GBCPWhiteListServiceBrowser::ClassName);
 
 QString whiteListLinkOf(const std::shared_ptr<GBCloudPrintObject> &object)
 {
@@ -81,8 +82,8 @@ void GBCPWhiteListServiceBrowser::addPrintServiceWithReference(
     const QString link = whiteListLinkOf(reference);
     if (link.isEmpty() || printServiceWithLink(link))
         return;
-    addUnresolvedService(GBCPPrintService::createWithLink(
-        link, reference->name(), reference->modelNumber(), reference->serialNumber()));
+    addUnresolvedService(
+        GBCPPrintService::createWithLink(link, reference->name(), reference->modelNumber(), reference->serialNumber()));
 }
 
 QStringList GBCPWhiteListServiceBrowser::linksFromReferences()

@@ -71,11 +71,13 @@ QVariantList GBCloudPrintSettingsConstrains::filteredCPInputBins() const
         const QVariantMap bin = entry.toMap();
         if (m_paper
             && m_nameMatcher
-                   ->matchedCPValueForSettingName(cpcPaperOption, paperName, InputBinAddition::supportedCPMediaSizes(bin))
+                   ->matchedCPValueForSettingName(
+                       cpcPaperOption, paperName, InputBinAddition::supportedCPMediaSizes(bin))
                    .isNull())
             continue;
         if (media.isValid()
-            && m_nameMatcher->matchedCPValueForSettingName(cpcMedia, media, InputBinAddition::supportedCPMediaTypes(bin))
+            && m_nameMatcher->matchedCPValueForSettingName(
+                                cpcMedia, media, InputBinAddition::supportedCPMediaTypes(bin))
                    .isNull())
             continue;
         if (duplex.isValid() && duplex.toString() != QLatin1String("off") && !InputBinAddition::isDuplexSupported(bin))

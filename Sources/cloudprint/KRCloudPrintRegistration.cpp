@@ -6,6 +6,9 @@
 #include "GBPrinterCloudPrintAdditions.h"
 #include "KRPrintServicesAccountManager.h"
 
+// The controller's header needs its label type complete.
+#include "platform/ui/Label.h"
+
 #include "Sources/printers/KRAddPrinterController.h"
 #include "Spoolcraft/PrintService/core/GBPrinterKinds.h"
 #include "Spoolcraft/PrintService/core/GBPrintersManager.h"
@@ -30,7 +33,10 @@ public:
     }
     QString cloudUser() const override { return KRPrintServicesAccountManager::defaultManager()->cloudUser(); }
     bool hasMSRUser() const override { return KRPrintServicesAccountManager::defaultManager()->hasMSRUser(); }
-    void setupGANCustomVariables() override { KRPrintServicesAccountManager::defaultManager()->setupGANCustomVariables(); }
+    void setupGANCustomVariables() override
+    {
+        KRPrintServicesAccountManager::defaultManager()->setupGANCustomVariables();
+    }
 };
 
 const GBCPPrintService *cloudServiceOf(const GBPrintService &service)
@@ -40,15 +46,17 @@ const GBCPPrintService *cloudServiceOf(const GBPrintService &service)
 
 const bool cloudPrintWiringRegistered = [] {
     // Installed before any browsing starts: the shared browsing manager reads it once, when made.
-    KRPrintServicesAccountManagerBinding::setDefaultManager(std::make_shared<KRPrintServicesAccountManagerOnFirstUse>());
+    KRPrintServicesAccountManagerBinding::setDefaultManager(
+        std::make_shared<KRPrintServicesAccountManagerOnFirstUse>());
 
     KRPrinterCPServiceProviderBindings::shared().makeCloudPrintService
         = [](const QString &printerID, bool addedManually) -> GBPrintService::Ptr {
         return GBCPPrintService::createWithID(printerID, addedManually);
     };
-    KRAddPrinterController::setCloudPrintServiceFactory([](const QString &email, bool addedManually) -> GBPrintService::Ptr {
-        return GBCPPrintService::createWithEmail(email, addedManually);
-    });
+    KRAddPrinterController::setCloudPrintServiceFactory(
+        [](const QString &email, bool addedManually) -> GBPrintService::Ptr {
+            return GBCPPrintService::createWithEmail(email, addedManually);
+        });
 
     auto &kinds = GBPrinterKinds::hooks();
     kinds.cloudPrinterID = [](const GBPrintService &service) {
@@ -69,10 +77,12 @@ const bool cloudPrintWiringRegistered = [] {
 
     auto &browsing = KRPrintServicesBrowsingManager::operations();
     browsing.resolveFavoritePrintServicesWithType = [](const QString &type) {
-        GBPrintersManagerFavoritesAdditions::resolveFavoritePrintServicesWithType(GBPrintersManager::defaultManager(), type);
+        GBPrintersManagerFavoritesAdditions::resolveFavoritePrintServicesWithType(
+            GBPrintersManager::defaultManager(), type);
     };
     browsing.removeFavoritePrintServicesWithType = [](const QString &type) {
-        GBPrintersManagerFavoritesAdditions::removeFavoritePrintServicesWithType(GBPrintersManager::defaultManager(), type);
+        GBPrintersManagerFavoritesAdditions::removeFavoritePrintServicesWithType(
+            GBPrintersManager::defaultManager(), type);
     };
     return true;
 }();

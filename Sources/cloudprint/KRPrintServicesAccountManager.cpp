@@ -7,6 +7,8 @@
 #include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
 
+#include <atomic>
+
 namespace {
 const bool accountManagerResetRegistered = [] {
     KRResetAppDataHandler::registerResetConsumerClass(
@@ -16,7 +18,8 @@ const bool accountManagerResetRegistered = [] {
 
 QString accountManagerSDKAppKey()
 {
-    const QVariant key = platform::UserDefaults::standard().objectForKey(KRPrintServicesAccountManager::SDKAppKeyDefaultsKey);
+    const QVariant key
+        = platform::UserDefaults::standard().objectForKey(KRPrintServicesAccountManager::SDKAppKeyDefaultsKey);
     const QString text = key.toString();
     return text.isEmpty() ? KRPrintServicesAccountManager::SDKAppKeyDefault : text;
 }
@@ -24,7 +27,16 @@ QString accountManagerSDKAppKey()
 
 const std::shared_ptr<KRPrintServicesAccountManager> &KRPrintServicesAccountManager::defaultManager()
 {
-    static const auto manager = std::make_shared<KRPrintServicesAccountManager>(MPOAuthCenter::defaultCenter());
+    // It follows the sign-in center and tells its delegates on the main thread, so it is made
+    // there even when a printer browser asks first.
+    static std::atomic<bool> made { false };
+    if (!made.load() && !platform::isMainThread())
+        platform::performOnMainThread([] { defaultManager(); }, true);
+    static const auto manager = [] {
+        auto shared = std::make_shared<KRPrintServicesAccountManager>(MPOAuthCenter::defaultCenter());
+        made.store(true);
+        return shared;
+    }();
     return manager;
 }
 

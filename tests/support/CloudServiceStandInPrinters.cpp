@@ -40,8 +40,8 @@ QByteArray printersDocument(const QByteArray &root, const QByteArray &content)
         + "\" ns1:version=\"" + printersStandInVersion + "\">" + content + "</ns1:" + root + ">";
 }
 
-QByteArray printersList(const QByteArray &list, const QByteArray &item, const QVariant &values,
-    const QVariant &defaultValue = {})
+QByteArray printersList(
+    const QByteArray &list, const QByteArray &item, const QVariant &values, const QVariant &defaultValue = {})
 {
     if (!values.isValid())
         return {};
@@ -110,12 +110,14 @@ QByteArray printerDescription(const QVariantMap &printer)
     }
     if (!geo.isEmpty())
         content += printersElement("PrinterGeoLocation",
-            printersOptional("Latitude", geo.value("Latitude")) + printersOptional("Longitude", geo.value("Longitude")));
+            printersOptional("Latitude", geo.value("Latitude"))
+                + printersOptional("Longitude", geo.value("Longitude")));
     content += printersOptional("PrinterMakeAndModel", printer.value("makeAndModel"))
         + printersOptional("PrinterName", printer.value("name"))
         + printersOptional("PrinterModelNumber", printer.value("modelNumber"))
         + printersOptional("PrinterSerialNumber", printer.value("serialNumber"))
-        + printersOptional("PrinterId", printer.value("id")) + printersOptional("UILanguage", printer.value("UILanguage"))
+        + printersOptional("PrinterId", printer.value("id"))
+        + printersOptional("UILanguage", printer.value("UILanguage"))
         + printersOptional("ConnectionState", printer.value("status").toMap().value("connection"));
     return content;
 }

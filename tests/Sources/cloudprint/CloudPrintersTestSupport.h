@@ -14,7 +14,8 @@ inline QStringList printerStepsSince(testsupport::CloudServiceStandIn &standIn, 
         if (!path.startsWith(testsupport::CloudServiceStandIn::PrintersPath))
             continue;
         if (path == testsupport::CloudServiceStandIn::PrintersPath)
-            steps << (request.target.contains("?emailid=") ? QStringLiteral("Printers?emailid") : QStringLiteral("Printers"));
+            steps << (request.target.contains("?emailid=") ? QStringLiteral("Printers?emailid")
+                                                           : QStringLiteral("Printers"));
         else if (path.endsWith("/emailaddress/"))
             steps << QStringLiteral("Email");
         else if (path.endsWith("/supportedprocessingelements/"))

@@ -207,15 +207,17 @@ TEST_F(GBCPPrintServiceTest, PrintableContentTypes)
 TEST_F(GBCPPrintServiceTest, PapersFollowTheBinsWithBorderlessTwins)
 {
     const QString model = QStringLiteral("NQ Corin 2200dn");
-    const QVariantMap elements { { "inputBin",
-                                     QVariantList { QVariantMap { { "name", "Tray1" },
-                                                        { "supportedMediaSize", QStringList { "IsoA4_210x297mm" } },
-                                                        { "supportedMediaType", QStringList { "Plain" } } },
-                                         QVariantMap { { "name", "PhotoTray" },
-                                             { "supportedMediaSize", QStringList { "NaIndex_4x6_4x6in" } },
-                                             { "supportedMediaType", QStringList { "LightGlossy" } } } } },
-        { "marginType", QStringList { "MarginLess" } } };
-    auto service = cloudServiceWithRecord({ { "ID", "P5" }, { "makeAndModel", model }, { "processingElements", elements } });
+    const QVariantMap elements {
+        { "inputBin",
+            QVariantList {
+                QVariantMap { { "name", "Tray1" }, { "supportedMediaSize", QStringList { "IsoA4_210x297mm" } },
+                    { "supportedMediaType", QStringList { "Plain" } } },
+                QVariantMap { { "name", "PhotoTray" }, { "supportedMediaSize", QStringList { "NaIndex_4x6_4x6in" } },
+                    { "supportedMediaType", QStringList { "LightGlossy" } } } } },
+        { "marginType", QStringList { "MarginLess" } }
+    };
+    auto service
+        = cloudServiceWithRecord({ { "ID", "P5" }, { "makeAndModel", model }, { "processingElements", elements } });
     ASSERT_NE(service, nullptr);
     const QList<GBPaper> papers = service->availablePapers().value_or(QList<GBPaper>());
     QStringList names;
@@ -236,7 +238,8 @@ TEST_F(GBCPPrintServiceTest, PapersFollowTheBinsWithBorderlessTwins)
             EXPECT_EQ(paper.pageRect(),
                 QRectF(margins->left(), margins->top(), paper.size().width() - margins->left() - margins->right(),
                     paper.size().height() - margins->top() - margins->bottom()));
-            EXPECT_EQ(paper.attributes().value(GBPaper::SupportedPaperTypesKey).toStringList(), QStringList({ "plain-paper" }));
+            EXPECT_EQ(paper.attributes().value(GBPaper::SupportedPaperTypesKey).toStringList(),
+                QStringList({ "plain-paper" }));
             // A laser printer: its "Tray1" is the photo tray, and the main tray falls back to it.
             QStringList sources = paper.attributes().value(GBPaper::SupportedPaperSourcesKey).toStringList();
             sources.sort();
@@ -278,7 +281,8 @@ TEST_F(GBCPPrintServiceTest, ColourModeAndChangeableSettings)
     resolveService(*service);
     EXPECT_TRUE(service->hasColorMode());
     EXPECT_EQ(service->namesOfChangeableSettings().value_or(QStringList()),
-        QStringList({ "media", "quality", "colorMode", "duplex-mode", "numberOfCopies", "numberOfImages", "paperSource" }));
+        QStringList(
+            { "media", "quality", "colorMode", "duplex-mode", "numberOfCopies", "numberOfImages", "paperSource" }));
     // No processing elements yet: no constraints.
     GBPrintInfo info;
     EXPECT_EQ(GBCPPrintService::createWithID("P1")->printSettingsConstrainsForPrintInfo(info), nullptr);

@@ -21,7 +21,8 @@ public:
     {
         return email;
     }
-    std::optional<bool> printerAttributesResolverShouldResolveProcessingElements(GBCPPrinterAttributesResolver *) override
+    std::optional<bool> printerAttributesResolverShouldResolveProcessingElements(
+        GBCPPrinterAttributesResolver *) override
     {
         return processingElements;
     }
@@ -34,7 +35,8 @@ public:
         events << "resolved";
         finished = true;
     }
-    void printerAttributesResolverDidFinishWithError(GBCPPrinterAttributesResolver *, const platform::ErrorPtr &e) override
+    void printerAttributesResolverDidFinishWithError(
+        GBCPPrinterAttributesResolver *, const platform::ErrorPtr &e) override
     {
         events << "failed";
         error = e;
@@ -92,7 +94,8 @@ TEST_F(GBCPPrinterAttributesResolverTest, ByEmailReadsTheListThenThePrinterAndIt
     const QVariantList bins = elements.value("inputBin").toList();
     ASSERT_EQ(bins.size(), 2);
     EXPECT_EQ(bins.at(1).toMap().value("name"), "PhotoTray");
-    EXPECT_EQ(bins.at(1).toMap().value("supportedMediaType").toStringList(), QStringList({ "LightGlossy", "NQGlossy220" }));
+    EXPECT_EQ(
+        bins.at(1).toMap().value("supportedMediaType").toStringList(), QStringList({ "LightGlossy", "NQGlossy220" }));
     EXPECT_EQ(bins.at(0).toMap().value("defaultMediaSize"), "IsoA4_210x297mm");
     const QVariantMap status = record.value("status").toMap();
     EXPECT_EQ(status.value("state"), "Ready");

@@ -183,7 +183,10 @@ protected:
         });
         EXPECT_TRUE(testsupport::waitUntil([&] { return done->load(); }));
     }
-    GBCPWhiteListServiceBrowser &cloudBrowser() { return *std::dynamic_pointer_cast<GBCPWhiteListServiceBrowser>(browser); }
+    GBCPWhiteListServiceBrowser &cloudBrowser()
+    {
+        return *std::dynamic_pointer_cast<GBCPWhiteListServiceBrowser>(browser);
+    }
     // Turns the clock on the browsing thread until the browser told everything asked for.
     bool waitForEvents(const std::function<bool(const QStringList &)> &done)
     {
@@ -201,7 +204,8 @@ protected:
         GBCPPrintService::Ptr found;
         onBrowsingThread([&] {
             for (const auto &service : cloudBrowser().services())
-                if (auto cloud = std::dynamic_pointer_cast<GBCPPrintService>(service); cloud && cloud->orvioerID() == printerID)
+                if (auto cloud = std::dynamic_pointer_cast<GBCPPrintService>(service);
+                    cloud && cloud->orvioerID() == printerID)
                     found = cloud;
         });
         return found;

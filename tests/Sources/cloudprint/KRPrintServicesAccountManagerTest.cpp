@@ -53,7 +53,8 @@ protected:
     }
     static QString tokenOf(const QByteArray &header)
     {
-        return testsupport::CloudServiceStandIn::parseAuthorization(header).parameters.value(QStringLiteral("oauth_token"));
+        return testsupport::CloudServiceStandIn::parseAuthorization(header).parameters.value(
+            QStringLiteral("oauth_token"));
     }
 
     FakePrintLocationsSDK sdk;
@@ -79,7 +80,8 @@ TEST_F(KRPrintServicesAccountManagerTest, CreationFollowsTheStoredUserAndTheSign
     for (const auto &c : cases) {
         sdk.users.clear();
         const auto stored = cloudSDKUser(c.stored);
-        sdk.store(std::make_shared<FakeSDKUser>("ent@corp.example", KRPrintLocationsSDKUser::EnterpriseAccount, true, "corp"));
+        sdk.store(std::make_shared<FakeSDKUser>(
+            "ent@corp.example", KRPrintLocationsSDKUser::EnterpriseAccount, true, "corp"));
         sdk.store(stored);
         sdk.takeCalls();
         KRPrintServicesAccountManager manager(center());
@@ -197,7 +199,8 @@ TEST_F(KRPrintServicesAccountManagerTest, TheSDKAnswerComesBackToTheManagersThre
 
 TEST_F(KRPrintServicesAccountManagerTest, TheSDKKeyIsASetting)
 {
-    platform::UserDefaults::standard().setObject(QStringLiteral("0badcafe"), KRPrintServicesAccountManager::SDKAppKeyDefaultsKey);
+    platform::UserDefaults::standard().setObject(
+        QStringLiteral("0badcafe"), KRPrintServicesAccountManager::SDKAppKeyDefaultsKey);
     {
         KRPrintServicesAccountManager manager(center());
         EXPECT_EQ(sdk.takeCalls().value(0), "app key 0badcafe");
