@@ -366,3 +366,14 @@ TEST(GBPrinterCloudPrintAdditionsTest, SelectionAndSavedEmail)
     alone->setupNewPrinterState(QVariantMap { { "email", GBPrinter::nullPlaceholder() } });
     EXPECT_TRUE(GBPrinterCloudPrintAdditions::email(*alone).isEmpty());
 }
+
+TEST_F(GBCPWhiteListServiceBrowserTest, APrinterThatCannotBeResolvedIsNotReported)
+{
+    ASSERT_FALSE(signIn().isEmpty());
+    standIn().failNext("/devices/printers/P300/", { 500, "Broken" });
+    startBrowsing();
+    ASSERT_TRUE(waitForStop());
+    EXPECT_EQ(sortedEvents(events.take()), QStringList({ "found P100", "found P200", "stop" }));
+    EXPECT_EQ(foundService("P300"), nullptr);
+    onBrowsingThread([&] { EXPECT_EQ(cloudBrowser().unresolvedServices().size(), 1); });
+}
