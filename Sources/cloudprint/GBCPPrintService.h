@@ -60,7 +60,7 @@ public:
     QString serialNumber() const override;
     QString storageIdentifier() const override { return orvioerID(); }
     // The same object, or another cloud print service with the same (known) printer ID.
-    bool isEqual(const GBPrintService &other) const;
+    bool isEqual(const GBPrintService &other) const override;
 
     bool isAvailable() const override;
     bool isReady() const override;

@@ -32,6 +32,20 @@ GBCPPrintService::Ptr GBCPServiceBrowser::knownService(const MPService *service)
     return nullptr;
 }
 
+std::shared_ptr<MPService> GBCPServiceBrowser::heldService(const std::shared_ptr<MPService> &service) const
+{
+    const auto *printService = dynamic_cast<const GBPrintService *>(service.get());
+    if (!printService)
+        return service;
+    for (const auto &found : services())
+        if (const auto *held = dynamic_cast<const GBPrintService *>(found.get()); held && held->isEqual(*printService))
+            return found;
+    for (const auto &unresolved : m_unresolvedServices)
+        if (unresolved->isEqual(*printService))
+            return unresolved;
+    return service;
+}
+
 void GBCPServiceBrowser::addUnresolvedService(const GBCPPrintService::Ptr &service)
 {
     if (!service)
@@ -62,7 +76,7 @@ void GBCPServiceBrowser::didStart()
     const auto accounts = KRPrintServicesAccountManagerBinding::defaultManager();
     if (accounts && !accounts->cloudUser().isEmpty()) {
         GBPrintServiceBrowser::didStart();
-        removeUnusedCloudServices();
+        removeUnusedServices();
         resolveServices();
         return;
     }
@@ -81,7 +95,7 @@ void GBCPServiceBrowser::didStop()
     GBPrintServiceBrowser::didStop();
 }
 
-void GBCPServiceBrowser::removeUnusedCloudServices()
+void GBCPServiceBrowser::removeUnusedServices()
 {
     for (const auto &service : foundCloudServices())
         if (!service->isPrinting())
@@ -104,7 +118,7 @@ void GBCPServiceBrowser::removeService(const std::shared_ptr<MPService> &service
 {
     if (!service)
         return;
-    const auto keep = service;
+    const auto keep = heldService(service);
     keep->removeDelegate(this);
     const auto cloud = std::dynamic_pointer_cast<GBCPPrintService>(keep);
     if (cloud) {

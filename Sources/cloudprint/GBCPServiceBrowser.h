@@ -28,10 +28,10 @@ public:
     void onResolveService(const GBCPPrintService::Ptr &service);
     void onFailedResolveService(const GBCPPrintService::Ptr &service);
     // Every found service that is not printing, and every unresolved one, goes.
-    void removeUnusedCloudServices();
+    void removeUnusedServices() override;
     void removeAllServices() override;
     // A found service is reported removed; an unresolved one goes silently.
-    virtual void removeService(const std::shared_ptr<MPService> &service);
+    void removeService(const std::shared_ptr<MPService> &service) override;
     virtual void resolveServices();
 
     void serviceDidResolveAttributes(MPService *service) override;
@@ -43,6 +43,8 @@ protected:
     void didRemoveFromRunLoop(platform::RunLoop *runLoop, const QString &mode) override;
     // The found service or the unresolved one behind a callback's pointer.
     GBCPPrintService::Ptr knownService(const MPService *service) const;
+    // The found or unresolved service equal to the given one (the same printer ID), else the given one.
+    std::shared_ptr<MPService> heldService(const std::shared_ptr<MPService> &service) const;
     QList<GBCPPrintService::Ptr> foundCloudServices() const;
 
 private:

@@ -136,7 +136,7 @@ void GBCPWhiteListServiceBrowser::addService(const std::shared_ptr<MPService> &s
 
 void GBCPWhiteListServiceBrowser::removeService(const std::shared_ptr<MPService> &service)
 {
-    if (const auto printService = std::dynamic_pointer_cast<GBPrintService>(service))
+    if (const auto printService = std::dynamic_pointer_cast<GBPrintService>(heldService(service)))
         if (const auto owner = printService->owner())
             owner->searchInfo().remove(WhiteListedKey);
     GBCPServiceBrowser::removeService(service);

@@ -1,10 +1,10 @@
 // The job history makes the cloud print service of a cloud job through the cloud print library.
-#include "GBCPPrintService.h"
 #include "GBCPPrintServiceFactory.h"
+#include "GBCPPrintServiceMaker.h"
 
 namespace {
 const bool cloudJobServiceMakerRegistered = [] {
-    GBCPPrintService::setMaker(&GBCPPrintServiceFactory::serviceWithIDAndEmail);
+    GBCPPrintServiceMaker::setMaker(&GBCPPrintServiceFactory::serviceWithIDAndEmail);
     return true;
 }();
 } // namespace

@@ -4,7 +4,9 @@
 
 #include "Spoolcraft/PrintService/core/GBDeviceCapabilitiesAdditions.h"
 #include "Spoolcraft/PrintService/core/GBModelInfoManager.h"
+#include "Spoolcraft/PrintService/core/GBPaperDescriptionManager.h"
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
+#include "Spoolcraft/PrintService/core/GBPrintServiceBrowser.h"
 #include "Spoolcraft/PrintService/core/KRFavoritesServiceBrowser.h"
 
 #include <QtCore/QJsonDocument>
@@ -113,6 +115,74 @@ TEST_F(GBCPPrintServiceTest, EqualByPrinterID)
     EXPECT_TRUE(byEmail->isEqual(*byEmail));
     EXPECT_FALSE(byEmail->isEqual(*sameEmail));
     EXPECT_FALSE(byEmail->isEqual(*byID));
+}
+
+TEST_F(GBCPPrintServiceTest, EqualByPrinterIDWhereverTheCoreCompares)
+{
+    // Made from an ID, the service has neither serial number nor e-mail: the core's own rule
+    // (identifier and type) would find it equal to nothing.
+    auto byID = GBCPPrintService::createWithID("P100");
+    auto byLink = GBCPPrintService::createWithLink("/devices/printers/P100/", "Studio", {}, "SN7500A1");
+    const GBPrintService &asBase = *byID;
+    EXPECT_TRUE(asBase.isEqual(*byLink));
+    EXPECT_FALSE(asBase.isEqual(*GBCPPrintService::createWithID("P200")));
+
+    // The favourites store finds the stored service when asked with an equal one.
+    platform::UserDefaults::standard().removeObjectForKey(KRFavoritesServiceBrowser::FavoritePrintServicesKey);
+    {
+        KRFavoritesServiceBrowser favourites;
+        favourites.addPrintService(byID);
+        EXPECT_TRUE(favourites.printServiceIsRegistered(byLink));
+        EXPECT_FALSE(favourites.printServiceIsRegistered(GBCPPrintService::createWithID("P200")));
+    }
+    platform::UserDefaults::standard().removeObjectForKey(KRFavoritesServiceBrowser::FavoritePrintServicesKey);
+
+    // A browser drops the service it holds when told to remove an equal one.
+    GBPrintServiceBrowser browser;
+    browser.addService(byID);
+    KRServiceBrowserBase &base = browser;
+    base.removeService(GBCPPrintService::createWithID("P200"));
+    EXPECT_EQ(browser.services().size(), 1);
+    base.removeService(byLink);
+    EXPECT_TRUE(browser.services().isEmpty());
+}
+
+TEST_F(GBCPPrintServiceTest, LegalPaperIsOneSidedOnKnownNonLaserPrinters)
+{
+    const QVariantMap elements { { "inputBin",
+        QVariantList { QVariantMap { { "name", "Tray1" }, { "plex", "AutoDuplex" },
+            { "supportedMediaSize", QStringList { "NaLegal_8.5x14in", "NaLetter_8.5x11in" } },
+            { "supportedMediaType", QStringList { "Plain" } } } } } };
+    const auto legal = GBPaperDescriptionManager::defaultManager().genericPaperNamed("na-legal");
+    const auto letter = GBPaperDescriptionManager::defaultManager().genericPaperNamed("na-letter");
+    ASSERT_TRUE(legal && letter);
+    const struct
+    {
+        const char *model;
+        std::optional<GBPaper> paper;
+        QStringList duplex;
+    } cases[] = {
+        { "Orvio InkStudio 7500", legal, { "off" } },
+        { "Orvio InkStudio 7500", letter, { "off", "on" } },
+        { "Corin Pro 400dn", legal, { "off", "on" } },
+        // Not known yet: nothing to hold against it.
+        { "", legal, { "off", "on" } },
+    };
+    for (const auto &c : cases) {
+        QVariantMap record { { "ID", "P8" }, { "processingElements", elements } };
+        if (*c.model)
+            record.insert("makeAndModel", c.model);
+        auto service = cloudServiceWithRecord(record);
+        ASSERT_NE(service, nullptr);
+        GBPrintInfo info;
+        info.setPaper(c.paper, false);
+        const auto constrains = std::dynamic_pointer_cast<GBCloudPrintSettingsConstrains>(
+            service->printSettingsConstrainsForPrintInfo(info));
+        ASSERT_NE(constrains, nullptr) << c.model;
+        const QSet<QString> expected(c.duplex.begin(), c.duplex.end());
+        EXPECT_EQ(constrains->availableValueSetForSetting("duplex-mode").value_or(QSet<QString>()), expected)
+            << c.model << " " << c.paper->name().toStdString();
+    }
 }
 
 TEST_F(GBCPPrintServiceTest, AvailableAndReadyFromTheStatus)
@@ -255,6 +325,29 @@ TEST_F(GBCPPrintServiceTest, PapersFollowTheBinsWithBorderlessTwins)
     bordered.remove("marginType");
     auto plain = cloudServiceWithRecord({ { "ID", "P6" }, { "processingElements", bordered } });
     EXPECT_EQ(plain->availablePapers().value_or(QList<GBPaper>()).size(), 2);
+}
+
+TEST_F(GBCPPrintServiceTest, PapersBeforeTheProcessingElementsAreKnown)
+{
+    const QStringList table { "na-letter", "iso-a4", "na-legal", "photo-4x6-10x15", "photo-5x7-13x18", "photo-l-35x5" };
+    const auto &generic = GBPaperDescriptionManager::defaultManager().genericPapers();
+    QStringList expected;
+    for (const QString &name : table)
+        if (generic.contains(name))
+            expected << name;
+    ASSERT_FALSE(expected.isEmpty());
+
+    auto service = GBCPPrintService::createWithID("P1");
+    QStringList names;
+    for (const GBPaper &paper : service->availablePapers().value_or(QList<GBPaper>())) {
+        names << paper.name();
+        EXPECT_EQ(paper.attributes().value(GBPaper::SupportedPaperTypesKey), QStringList())
+            << paper.name().toStdString();
+        EXPECT_FALSE(paper.attributes().contains(GBPaper::SupportedPaperSourcesKey)) << paper.name().toStdString();
+    }
+    names.sort();
+    expected.sort();
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(GBCPPrintServiceTest, ColourModeAndChangeableSettings)

@@ -341,6 +341,36 @@ TEST_F(GBCPWhiteListServiceBrowserTest, AnUnreadableListLeavesTheServices)
     onBrowsingThread([&] { studio->removeAllJobs(); });
 }
 
+// A refresh and a caller holding the core's browser type reach the cloud bookkeeping: the mark
+// goes, the unresolved services go silently, a printing service stays.
+TEST(GBCPServiceBrowserRemovalTest, TheBaseOperationsFollowTheCloudRules)
+{
+    GBCPWhiteListServiceBrowser browser;
+    const QString mark = GBCPWhiteListServiceBrowser::WhiteListedKey;
+    auto idle = GBCPPrintService::createWithID("P1");
+    auto printing = GBCPPrintService::createWithID("P2");
+    auto waiting = GBCPPrintService::createWithID("P3");
+    browser.addService(idle);
+    browser.addService(printing);
+    browser.addUnresolvedService(waiting);
+    printing->addJob(std::make_shared<CloudBrowserTestJob>());
+    ASSERT_TRUE(idle->owner()->searchInfo().value(mark).toBool());
+
+    KRServiceBrowserBase &base = browser;
+    base.removeUnusedServices();
+    ASSERT_EQ(browser.services().size(), 1);
+    EXPECT_EQ(browser.services().first(), printing);
+    EXPECT_TRUE(browser.unresolvedServices().isEmpty());
+    EXPECT_FALSE(idle->owner()->searchInfo().contains(mark));
+    EXPECT_TRUE(printing->owner()->searchInfo().value(mark).toBool());
+
+    // Removed through the base by an equal service (same printer ID, another object).
+    base.removeService(GBCPPrintService::createWithLink("/devices/printers/P2/", "Desk", {}, {}));
+    EXPECT_TRUE(browser.services().isEmpty());
+    EXPECT_FALSE(printing->owner()->searchInfo().contains(mark));
+    printing->removeAllJobs();
+}
+
 TEST(GBPrinterCloudPrintAdditionsTest, SelectionAndSavedEmail)
 {
     auto cloud = GBCPPrintService::createWithLink("/devices/printers/P9/", "Desk", QString(), "SN9");
