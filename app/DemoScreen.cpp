@@ -83,6 +83,10 @@
 #endif
 
 #ifdef ORVIO_HAS_PRINTCONFIG
+#include "Sources/printconfig/KRPrintConfigurationSettingGroups.h"
+#include "Sources/printconfig/KRiPadPrintConfigurationViewController.h"
+#endif
+#ifdef ORVIO_HAS_PRINTCONFIG
 #include "Sources/printconfig/KRPrintConfigurationButtonTabBarItem.h"
 #include "Sources/printconfig/KRPrintConfigurationPopoverController.h"
 #include "Sources/printconfig/KRPrintConfigurationTabBar.h"
@@ -111,6 +115,19 @@ namespace demo {
 // The photos source over a picture folder made for the run (the block at the end of the file).
 QStringList photosScreenNames();
 bool showPhotosScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_EMAIL
+namespace demo {
+// The add-account list and the account settings screen (the block at the end of the file).
+QStringList emailScreenNames();
+bool showEmailScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_PRINTCONFIG
+namespace demo {
+// The phone print settings of a cloud printer with its e-mail section (the block at the end of the file).
+bool showPrintSettingsEmailScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
 #include "platform/ui/ImageView.h"
@@ -1255,6 +1272,83 @@ static bool showAddPrinterScreen(Window &window, const QString &name)
 }
 #endif
 
+#ifdef ORVIO_HAS_PRINTCONFIG
+// The tablet print settings over a sample preview area, as the tablet preview holds them: the paper group
+// open with its size grid over the preview, or the copies list open.
+class TabletPrintSettingsDemo : public ViewController, public KRPrintConfigurationViewControllerDataSource
+{
+public:
+    explicit TabletPrintSettingsDemo(bool copies)
+        : m_copies(copies)
+    { }
+
+    std::optional<bool> isContentValid() override { return true; }
+
+    void viewDidLoad() override
+    {
+        ViewController::viewDidLoad();
+        static GBPrintersManager tabletDemoManager;
+        const auto printer = GBPrinter::printerWithPrintService(std::make_shared<SettingsDemoPrintService>());
+        tabletDemoManager.setCurrentPrinter(printer);
+        m_info = GBPrintInfo::defaultEverydayProfilePrintInfo();
+        m_info->setPrinter(printer);
+        m_info->setNumberOfCopies(3);
+        m_settings = std::make_shared<KRiPadPrintConfigurationViewController>(m_info, &tabletDemoManager);
+        m_settings->setDataSource(this);
+        m_settings->setConfigurationOptions(1);
+        View *settingsView = m_settings->view();
+        settingsView->setFrame(view()->bounds());
+        settingsView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        view()->addSubview(settingsView);
+        // The preview's page in the holder.
+        View *holder = m_settings->holderView();
+        auto *page = new View(QRectF(holder->bounds().width() / 2 - 200, 40, 400, 520));
+        page->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin);
+        page->setBackgroundColor(Qt::white);
+        holder->addSubview(page);
+    }
+
+    void viewDidAppear(bool animated) override
+    {
+        ViewController::viewDidAppear(animated);
+        m_settings->viewWillAppear(false);
+        m_settings->viewDidAppear(false);
+        KRPrintConfigurationRootController *root = m_settings->rootController();
+        KRPrintConfigurationTabBar *bar = root->toolbar();
+        const auto available = root->availableConfiqurationControllers();
+        for (qsizetype i = 0; i < available.size(); ++i) {
+            const bool copies = available[i].get() == root->numberOfCopiesController();
+            const bool paper = dynamic_cast<KRPrintConfigurationPaperController *>(available[i].get()) != nullptr;
+            if ((m_copies && copies) || (!m_copies && paper)) {
+                const auto &items = bar->items();
+                const auto it = std::find(items.begin(), items.end(), available[i]->tabBarItem());
+                if (it != items.end())
+                    bar->selectItemAtIndex(quint64(it - items.begin()));
+                if (paper)
+                    if (auto *group = dynamic_cast<KRPrintConfigurationGroupController *>(available[i].get()))
+                        group->toolbar()->selectItemAtIndex(0);
+            }
+        }
+    }
+
+private:
+    bool m_copies;
+    std::shared_ptr<GBPrintInfo> m_info;
+    std::shared_ptr<KRiPadPrintConfigurationViewController> m_settings;
+};
+
+bool showTabletPrintSettingsScreen(Window &window, const QString &name)
+{
+    if (name != QLatin1String("tablet-print-settings") && name != QLatin1String("tablet-print-settings-copies"))
+        return false;
+    installDefaultBuilder();
+    window.setRootViewController(
+        std::make_shared<TabletPrintSettingsDemo>(name == QLatin1String("tablet-print-settings-copies")));
+    window.makeKeyAndVisible();
+    return true;
+}
+#endif
+
 QStringList screenNames()
 {
     QStringList names { QStringLiteral("printers"), QStringLiteral("detail"), QStringLiteral("editing"),
@@ -1294,6 +1388,15 @@ QStringList screenNames()
 #endif
 #ifdef ORVIO_HAS_PHOTOS
     names << photosScreenNames();
+#endif
+#ifdef ORVIO_HAS_EMAIL
+    names << emailScreenNames();
+#endif
+#ifdef ORVIO_HAS_PRINTCONFIG
+    names << QStringLiteral("tablet-print-settings") << QStringLiteral("tablet-print-settings-copies");
+#endif
+#ifdef ORVIO_HAS_PRINTCONFIG
+    names << QStringLiteral("print-settings-email");
 #endif
 #ifdef ORVIO_HAS_WEB
     names << webScreenNames();
@@ -1370,6 +1473,16 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_PHOTOS
     if (showPhotosScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_EMAIL
+    if (showEmailScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_PRINTCONFIG
+    if (showTabletPrintSettingsScreen(window, name))
+        return true;
+    if (showPrintSettingsEmailScreen(window, name))
         return true;
 #endif
 #ifdef ORVIO_HAS_WEB
@@ -1535,6 +1648,84 @@ bool showPhotosScreen(platform::ui::Window &window, const QString &name)
 } // namespace demo
 #endif
 
+#ifdef ORVIO_HAS_EMAIL
+#include "Sources/Controllers/ContentSources/Email/KRAddEmailAccountViewController.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailAccountPreset.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailAccountViewController.h"
+#include "Sources/ui/KRNavigationController.h"
+
+namespace demo {
+
+QStringList emailScreenNames()
+{
+    return { QStringLiteral("email-add-account"), QStringLiteral("email-account-settings"),
+        QStringLiteral("email-account-settings-unfolded") };
+}
+
+// The add-account list as its first screen, and the settings of a new account: folded for a
+// service preset, unfolded for the other-server one (it has no host name yet).
+bool showEmailScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!emailScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    // A list of its own: the demonstration touches no stored account.
+    static KREmailAccountsManager manager;
+    std::shared_ptr<platform::ui::ViewController> content;
+    if (name == QLatin1String("email-add-account")) {
+        content = KRAddEmailAccountViewController::create(&manager);
+    } else {
+        const bool unfolded = name == QLatin1String("email-account-settings-unfolded");
+        const KREmailAccountPresetPtr preset
+            = unfolded ? KREmailAccountPreset::otherServerPreset() : KREmailAccountPreset::GMailServerPreset();
+        const KREmailAccountBasePtr account = preset->generateEmailAccount();
+        account->setAddress(QStringLiteral("jane.doe"));
+        content = KREmailAccountViewController::controllerWithEmailAccount(account, &manager);
+    }
+    window.setRootViewController(std::make_shared<KRNavigationController>(content));
+    window.makeKeyAndVisible();
+    window.layoutIfNeeded();
+    return true;
+}
+
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_PRINTCONFIG
+#include "Sources/printconfig/KRiPhonePrintConfigurationViewController.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "Spoolcraft/PrintService/core/GBPrintInfo.h"
+#include "Spoolcraft/PrintService/core/GBPrinterKinds.h"
+#include "Spoolcraft/PrintService/core/GBPrintersManager.h"
+
+namespace demo {
+
+bool showPrintSettingsEmailScreen(platform::ui::Window &window, const QString &name)
+{
+    if (name != QLatin1String("print-settings-email"))
+        return false;
+    installDefaultBuilder();
+    static GBPrintersManager emailDemoManager;
+    const auto printer = GBPrinter::printerWithPrintService(std::make_shared<SettingsDemoPrintService>());
+    emailDemoManager.setCurrentPrinter(printer);
+    // The sample printer stands for a cloud printer with its own address.
+    const QString identifier = printer->identifier();
+    auto &hooks = GBPrinterKinds::hooks();
+    hooks.isCloudPrintPrinter = [identifier](const GBPrinter &p) { return p.identifier() == identifier; };
+    hooks.email = [identifier](const GBPrinter &p) {
+        return p.identifier() == identifier ? QStringLiteral("office.inkjet@print.example") : QString();
+    };
+    auto info = GBPrintInfo::defaultEverydayProfilePrintInfo();
+    info->setPrinter(printer);
+    auto settings = std::make_shared<KRiPhonePrintConfigurationViewController>(info, &emailDemoManager);
+    settings->setConfigurationOptions(15);
+    window.setRootViewController(std::make_shared<KRNavigationController>(settings));
+    window.makeKeyAndVisible();
+    settings->tableView()->reloadData();
+    return true;
+}
+
+} // namespace demo
+#endif
 #ifdef ORVIO_HAS_WEB
 #include "Sources/Controllers/ContentSources/Web/KRWebToolbarControllerBase.h"
 #include "Sources/Controllers/ContentSources/Web/KRWebURLPrompter.h"

@@ -1,7 +1,7 @@
 #include "MPCPPrintJobHistoryJob.h"
 
 #include "GBCPPrintJob.h"
-#include "GBCPPrintService.h"
+#include "GBCPPrintServiceMaker.h"
 #include "GBPrinter.h"
 
 #include "foundation/DateExtension.h"
@@ -182,7 +182,7 @@ std::shared_ptr<GBPrintService> MPCPPrintJobHistoryJob::printService() const
     if (!cloudJob)
         return printer() ? printer()->printServiceWithType(GBPrintService::GBCPPrintServiceType) : nullptr;
     const auto elements = cloudJob->processingElements();
-    return elements ? GBCPPrintService::create(elements->deviceID(), elements->deviceEmailID()) : nullptr;
+    return elements ? GBCPPrintServiceMaker::create(elements->deviceID(), elements->deviceEmailID()) : nullptr;
 }
 
 void MPCPPrintJobHistoryJob::setCloudPrintJobDeviceID(const QString &deviceID)

@@ -52,3 +52,12 @@ void KRPrintConfigurationTabBar::layoutSubviews()
         view->setFrame(records[i].frame);
     }
 }
+
+void KRPrintConfigurationTabBar::discardItem(KRTabBarItem *item)
+{
+    auto *kept = qobject_cast<KRPrintConfigurationTabBarItem *>(item);
+    if (kept && kept->isKeptByOwner())
+        item->removeFromSuperview();
+    else
+        KRTabBar::discardItem(item);
+}

@@ -32,6 +32,9 @@ public:
 
     void layoutSubviews() override;
 
+protected:
+    void discardItem(KRTabBarItem *item) override;
+
 private:
     platform::ui::EdgeInsets m_contentInsets;
     bool m_shouldConstrainMaxItemWidth = true;

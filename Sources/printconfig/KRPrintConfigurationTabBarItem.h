@@ -28,12 +28,17 @@ public:
         setNeedsLayout();
     }
     virtual bool isFlexible() const { return false; }
+    // Kept by a controller that shows it only while its setting is offered: a bar that leaves it out
+    // removes it without deleting it.
+    bool isKeptByOwner() const { return m_keptByOwner; }
+    void setKeptByOwner(bool kept) { m_keptByOwner = kept; }
     // Sets the item's frame width; the base keeps its frame.
     virtual void sizeToFit() { }
 
 private:
     double m_width = 0;
     platform::ui::EdgeInsets m_contentInsets;
+    bool m_keptByOwner = false;
 };
 
 // Takes a share of the free width.

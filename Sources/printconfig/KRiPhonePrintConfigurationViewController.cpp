@@ -53,7 +53,8 @@ void KRiPhonePrintConfigurationViewController::registerUIBuilders()
 {
     auto &manager = MPUIManager::sharedManager();
     manager.setUIBuilder(
-        std::make_shared<KRPrintConfigurationUIBuilder>(), &KRiPhonePrintConfigurationViewController::staticMetaObject);
+        KRUIBuilder::initForDeviceIdiom<KRPrintConfigurationUIBuilder>(KRUIBuilder::currentDeviceIdiom()),
+        &KRiPhonePrintConfigurationViewController::staticMetaObject);
     const auto grouped = std::make_shared<KRGroupedTableViewUIBuilder>();
     manager.setUIBuilder(grouped, &GBSettingTableViewController::staticMetaObject);
     manager.setUIBuilder(grouped, &GBPapersTableViewController::staticMetaObject);

@@ -112,16 +112,20 @@ void KRTabBar::setItems(const std::vector<KRTabBarItem *> &items)
         m_selectedItem = nullptr;
     }
     for (KRTabBarItem *old : m_items) {
-        if (std::find(items.begin(), items.end(), old) == items.end()) {
-            old->removeFromSuperview();
-            old->deleteLater();
-        }
+        if (std::find(items.begin(), items.end(), old) == items.end())
+            discardItem(old);
     }
     m_items = items;
     for (KRTabBarItem *item : m_items)
         addSubview(item);
     setNeedsLayout();
     layoutIfNeeded();
+}
+
+void KRTabBar::discardItem(KRTabBarItem *item)
+{
+    item->removeFromSuperview();
+    item->deleteLater();
 }
 
 void KRTabBar::setSelectedItem(KRTabBarItem *item)

@@ -108,6 +108,9 @@ protected:
     KRTabBar(const QRectF &frame, WithoutSetup);
     void setup();
     void choose(KRTabBarItem *item);
+    // An item left out of the new list: removed and deleted; a bar whose items are kept by their
+    // owners only removes them.
+    virtual void discardItem(KRTabBarItem *item);
     KRTabBarItem *itemAtPoint(const QPointF &point) const;
 
 private:

@@ -389,6 +389,15 @@ void CollectionView::touchesBegan(const Touch &touch)
             cell->setHighlighted(true);
 }
 
+void CollectionView::touchesMoved(const Touch &touch)
+{
+    if (!m_touched || frameForItemAtIndexPath(*m_touched).contains(touch.locationInView(this)))
+        return;
+    if (CollectionViewCell *cell = cellForItemAtIndexPath(*m_touched))
+        cell->setHighlighted(false);
+    m_touched.reset();
+}
+
 void CollectionView::touchesEnded(const Touch &)
 {
     if (!m_touched)

@@ -129,6 +129,8 @@ public:
 
     void layoutSubviews() override;
     void touchesBegan(const Touch &touch) override;
+    // A finger that leaves the touched item takes its highlight away; lifted there, it selects nothing.
+    void touchesMoved(const Touch &touch) override;
     void touchesEnded(const Touch &touch) override;
     void touchesCancelled(const Touch &touch) override;
 

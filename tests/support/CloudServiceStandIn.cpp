@@ -64,6 +64,7 @@ CloudServiceStandIn::CloudServiceStandIn(QString consumerKey, QString consumerSe
     m_server.route(RequestTokenPath, [this](const HttpRequest &request) { return answerRequestToken(request); });
     m_server.route(AccessTokenPath, [this](const HttpRequest &request) { return answerAccessToken(request); });
     m_server.setFallback([this](const HttpRequest &request) { return answerService(request); });
+    loadPrinterFixtures();
 }
 
 QVariantMap CloudServiceStandIn::defaults() const
@@ -405,6 +406,8 @@ HttpResponse CloudServiceStandIn::answerService(const HttpRequest &request)
         return answerPrintJobs(request, segments.mid(2));
     if (path.startsWith(PreviewsPath))
         return answerPreviews(request, segments.mid(1));
+    if (path.startsWith(PrintersPath))
+        return answerPrinters(request, segments.mid(2));
     return refuse(404, "Not found", QStringLiteral("no such resource"));
 }
 

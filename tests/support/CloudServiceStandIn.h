@@ -96,6 +96,18 @@ public:
     };
     QList<PrintJobRecord> printJobs() const;
 
+    // Printers side --------------------------------------------------------------------------
+    // The printers come from tests/support/cloud-printer-fixtures/printers.json: a colour inkjet
+    // with a photo tray and borderless paper ("P100"), a laser printer ("P200") and an offline
+    // inkjet ("P300"), all in the account's list at first.
+    static inline const QByteArray PrintersPath = "/devices/printers/";
+    // The printer IDs the account's list holds, in order.
+    void setAccountPrinters(const QStringList &printerIDs);
+    QStringList fixturePrinterIDs() const;
+    // The status state and connection a printer answers from now on.
+    void setPrinterState(const QString &printerID, const QString &state, bool online);
+    QString printerEmail(const QString &printerID) const;
+
 private:
     HttpResponse answerRequestToken(const HttpRequest &request);
     HttpResponse answerAccessToken(const HttpRequest &request);
@@ -107,6 +119,8 @@ private:
     std::optional<HttpResponse> checkServiceRequest(const HttpRequest &request, const QByteArray &mediaType);
     HttpResponse answerPrintJobs(const HttpRequest &request, const QList<QByteArray> &segments);
     HttpResponse answerPreviews(const HttpRequest &request, const QList<QByteArray> &segments);
+    HttpResponse answerPrinters(const HttpRequest &request, const QList<QByteArray> &segments);
+    void loadPrinterFixtures();
     QByteArray printJobXML(const PrintJobRecord &job, bool root) const;
     QString nextState(QStringList &sequence, int &position) const;
 
@@ -142,6 +156,8 @@ private:
     QList<PrintJobRecord> m_printJobs;
     QHash<int, int> m_printJobPositions;
     QList<PreviewRecord> m_previews;
+    QVariantList m_fixturePrinters;
+    QStringList m_accountPrinters;
     LocalHttpServer m_server;
 };
 

@@ -75,6 +75,9 @@ QByteArray dovecotConfig(const DovecotServer &server, const MailCertificateFiles
     c += QStringLiteral("protocols = pop3 imap\nlisten = 127.0.0.1\n");
     c += QStringLiteral("ssl = yes\nssl_cert = <%1\nssl_key = <%2\n").arg(ca.serverCertificatePath, ca.serverKeyPath);
     c += QStringLiteral("disable_plaintext_auth = no\nauth_mechanisms = plain login\n");
+    // "/" as well: a user qualified by a Windows-style domain logs in as "domain/name".
+    c += QStringLiteral("auth_username_chars = "
+                        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ01234567890.-_@/\n");
     // Refusals answer at once: no failure delay, no penalty for repeated failures.
     c += QStringLiteral("auth_failure_delay = 0\n"
                         "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n");

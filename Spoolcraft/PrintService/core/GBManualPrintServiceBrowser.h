@@ -61,7 +61,7 @@ public:
 
     // A null service is ignored. The service is not resolved until asked.
     void addUnresolvedService(const std::shared_ptr<MPService> &service);
-    void removeService(const std::shared_ptr<MPService> &service);
+    void removeService(const std::shared_ptr<MPService> &service) override;
     // Services the browser does not hold are ignored.
     void resolveServices(const QList<std::shared_ptr<MPService>> &services);
     void resolveAllServices();
@@ -81,10 +81,10 @@ public:
     void serviceDidNotResolve(MPService *service, const platform::ErrorPtr &error) override;
 
     void notifyDelegateDidResolveService(const std::shared_ptr<MPService> &service);
-    void notifyDelegateDidFailToResolveService(const std::shared_ptr<MPService> &service, const platform::ErrorPtr &error);
+    void notifyDelegateDidFailToResolveService(
+        const std::shared_ptr<MPService> &service, const platform::ErrorPtr &error);
     void notifyDelegateDidStartServicesResolving();
     void notifyDelegateDidFinishServicesResolving();
-
 
 protected:
     void didStart() override;

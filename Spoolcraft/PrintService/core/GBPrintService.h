@@ -118,8 +118,10 @@ public:
 
     // Equal when the same object, or when the other service is of this service's class (or
     // derived from it) with an equal non-null identifier and an equal type key. Not symmetric
-    // between a class and its subclass: the receiver's class decides.
-    bool isEqual(const GBPrintService &other) const;
+    // between a class and its subclass: the receiver's class decides. A class with its own
+    // identity (a cloud printer's ID) overrides it, so every comparison through a base
+    // reference follows that rule.
+    virtual bool isEqual(const GBPrintService &other) const;
 
     virtual QString description() const;
 

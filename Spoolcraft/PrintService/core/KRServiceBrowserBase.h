@@ -54,10 +54,12 @@ public:
     GBDelegateMultiplexer<MPServiceBrowserDelegate> &delegatesHolder() { return m_delegatesHolder; }
 
     virtual void addService(const std::shared_ptr<MPService> &service);
-    void removeService(const std::shared_ptr<MPService> &service);
+    // Subclasses that keep services of their own (unresolved, resolving) override these, so a
+    // refresh or a caller holding a base pointer goes through their bookkeeping.
+    virtual void removeService(const std::shared_ptr<MPService> &service);
     virtual void removeAllServices();
     // Drops the services that have no running jobs.
-    void removeUnusedServices();
+    virtual void removeUnusedServices();
     void updateService(const std::shared_ptr<MPService> &service);
 
     void notifyDelegateWillSearch();

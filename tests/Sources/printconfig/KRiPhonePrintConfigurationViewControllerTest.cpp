@@ -87,7 +87,9 @@ TEST_F(KRiPhonePrintConfigurationViewControllerTest, RowsByPresetCategoryOptions
         manager.setCurrentPrinter(p);
         show(printInfoFor(c.category, p), c.options);
         const int settings = (c.options & 8) ? 1 : 0;
-        ASSERT_EQ(screen->sections().size(), settings + 1);
+        // A cloud printer's e-mail section follows the settings.
+        const int email = c.kinds.contains("cloud") ? 1 : 0;
+        ASSERT_EQ(screen->sections().size(), settings + 1 + email);
         screen->printSettingsTableViewSection()->setDisclosed(true, false);
         EXPECT_EQ(rowNames(settings), c.rows);
     }

@@ -8,6 +8,7 @@
 #include "Sources/printconfig/KRiPhonePrintConfigurationViewController.h"
 #include "Sources/printconfig/MPChangeableSettingsTableViewController.h"
 #include "Sources/ui/KRDisclosureTableViewSectionElement.h"
+#include "Sources/ui/KRElementsTableViewSection.h"
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"

@@ -28,7 +28,8 @@ inline QByteArray testMailFixture(const QString &name)
 
 // Users: "kit" (three fixture messages), "bulk" (120 generated ones), "deleter" and "missing" (four
 // generated ones each, changed by their tests), "form@example.org" (one message; known by its long
-// name only), "imap" (the IMAP fixture: imapFixtureMessages() and 21 generated ones in INBOX, two in
+// name only), "corp/user" (one message; a name qualified by a Windows-style domain, password
+// "secret-corp"), "imap" (the IMAP fixture: imapFixtureMessages() and 21 generated ones in INBOX, two in
 // INBOX.Work, one in INBOX.Résumé, and INBOX.Archive only as the parent of INBOX.Archive.2024) and
 // "imapflags" (the first IMAP fixture message, changed by its test), all with the password
 // "secret-" + the user name.
@@ -54,6 +55,7 @@ inline DovecotServer *testMailServer()
     users.append({ QStringLiteral("deleter"), QStringLiteral("secret-deleter"), four, {} });
     users.append({ QStringLiteral("missing"), QStringLiteral("secret-missing"), four, {} });
     users.append({ QStringLiteral("form@example.org"), QStringLiteral("secret-form"), { testMailMessage(1) }, {} });
+    users.append({ QStringLiteral("corp/user"), QStringLiteral("secret-corp"), { testMailMessage(1) }, {} });
     DovecotUser imap { QStringLiteral("imap"), QStringLiteral("secret-imap"), {}, {} };
     for (const QString &name : imapFixtureMessages())
         imap.messages.append(testMailFixture(name));

@@ -69,3 +69,22 @@ TEST_F(CollectionViewTest, InsertionWithMismatchedCountReloads)
     collection->insertItemsAtIndexPaths({ { 0, 40 } });
     EXPECT_EQ(collection->numberOfItemsInSection(0), 42);
 }
+
+TEST_F(CollectionViewTest, AFingerThatLeavesItsItemUnhighlightsItAndSelectsNothing)
+{
+    collection->setScrollEnabled(false);
+    testsupport::press(*window, QPointF(60, 60));
+    CollectionViewCell *first = collection->cellForItemAtIndexPath({ 0, 0 });
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isHighlighted());
+    // Still inside: still highlighted.
+    testsupport::move(*window, QPointF(70, 70));
+    EXPECT_TRUE(first->isHighlighted());
+    // Out onto the next item: neither is highlighted, and lifting there selects neither.
+    testsupport::move(*window, QPointF(180, 60));
+    EXPECT_FALSE(first->isHighlighted());
+    EXPECT_FALSE(collection->cellForItemAtIndexPath({ 0, 1 })->isHighlighted());
+    testsupport::release(*window, QPointF(180, 60));
+    EXPECT_TRUE(grid.selected.empty());
+    EXPECT_TRUE(collection->indexPathsForSelectedItems().empty());
+}

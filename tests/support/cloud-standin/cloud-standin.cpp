@@ -66,6 +66,11 @@ int main(int argc, char **argv)
         return 1;
     }
 
+#ifdef ORVIO_SOURCE_TREE
+    // The printers' fixture file is read from the source tree.
+    if (qEnvironmentVariableIsEmpty("ORVIO_SOURCE_DIR"))
+        qputenv("ORVIO_SOURCE_DIR", ORVIO_SOURCE_TREE);
+#endif
     testsupport::CloudServiceStandIn standIn(key, secret);
     if (!standIn.server().isListening()) {
         std::fprintf(stderr, "cloud-standin: cannot listen on 127.0.0.1\n");
@@ -81,6 +86,9 @@ int main(int argc, char **argv)
     std::printf("               OAuth.requestTokenURL = %s, OAuth.accessTokenURL = %s, OAuth.realm = %s\n",
         testsupport::CloudServiceStandIn::RequestTokenPath.constData(),
         testsupport::CloudServiceStandIn::AccessTokenPath.constData(), qPrintable(standIn.baseURL().toString()));
+    for (const QString &printerID : standIn.fixturePrinterIDs())
+        std::printf("printer %s%s/, e-mail %s\n", testsupport::CloudServiceStandIn::PrintersPath.constData(),
+            qPrintable(printerID), qPrintable(standIn.printerEmail(printerID)));
     std::fflush(stdout);
 
     if (::pipe(standInSignalPipe) != 0)

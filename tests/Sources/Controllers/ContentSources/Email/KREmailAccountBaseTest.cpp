@@ -259,7 +259,8 @@ TEST(KREmailAccountPreset, FivePresetsInOrderMakeAccountsWithTheirServerSettings
         { QStringLiteral("IMAP"), true, false, QStringLiteral("yahoo") },
         { QStringLiteral("IMAP"), true, false, QStringLiteral("gmail") },
         { QStringLiteral("IMAP"), true, false, QStringLiteral("hotmail") },
-        { QStringLiteral("IMAP"), false, true, QString() },
+        // The Exchange preset makes an Exchange account, whatever its host.
+        { QStringLiteral("IMAP"), false, true, QStringLiteral("exchange") },
         { QStringLiteral("POP3"), false, true, QString() },
     };
     for (int i = 0; i < 5; ++i) {

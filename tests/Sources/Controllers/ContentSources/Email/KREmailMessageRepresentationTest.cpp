@@ -1,6 +1,7 @@
 #include "Sources/Controllers/ContentSources/Email/KREmailMessageHTMLRepresentationBuilder.h"
 #include "Sources/Controllers/ContentSources/Email/KREmailMessagePrintAdditions.h"
 #include "Sources/Controllers/ContentSources/Email/KRIPWorksEmailMessage.h"
+#include "Sources/Controllers/ContentSources/Email/KRIPWorksEmailMessageBodyPart.h"
 #include "platform/Bundle.h"
 #include "platform/web/WebView.h"
 #include "tests/support/TestSupport.h"

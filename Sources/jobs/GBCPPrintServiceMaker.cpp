@@ -1,4 +1,4 @@
-#include "GBCPPrintService.h"
+#include "GBCPPrintServiceMaker.h"
 
 #include <mutex>
 
@@ -7,7 +7,7 @@ namespace {
 struct CloudPrintServiceMakerSlot
 {
     std::mutex mutex;
-    GBCPPrintService::Maker maker;
+    GBCPPrintServiceMaker::Maker maker;
 };
 
 CloudPrintServiceMakerSlot &cloudPrintServiceMakerSlot()
@@ -18,14 +18,14 @@ CloudPrintServiceMakerSlot &cloudPrintServiceMakerSlot()
 
 } // namespace
 
-void GBCPPrintService::setMaker(Maker maker)
+void GBCPPrintServiceMaker::setMaker(Maker maker)
 {
     auto &slot = cloudPrintServiceMakerSlot();
     std::lock_guard lock(slot.mutex);
     slot.maker = std::move(maker);
 }
 
-std::shared_ptr<GBPrintService> GBCPPrintService::create(const QString &printerID, const QString &email)
+std::shared_ptr<GBPrintService> GBCPPrintServiceMaker::create(const QString &printerID, const QString &email)
 {
     if (printerID.isEmpty() && email.isEmpty())
         return nullptr;

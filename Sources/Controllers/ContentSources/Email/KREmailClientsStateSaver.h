@@ -1,0 +1,40 @@
+#pragma once
+
+#include "KREmailBoxItem.h"
+
+#include <QtCore/QList>
+
+// The selection the e-mail screens reopen with: the account last chosen, and each account's last
+// mailbox. Both hold passwords, so they live in the credentials store. Main thread only.
+class KREmailClientsStateSaver
+{
+public:
+    static inline const QString SelectedEmailAccountKey = QStringLiteral("KRSelectedEmailAccount");
+    static inline const QString SelectedEmailBoxItemsKey = QStringLiteral("KRSelectedEmailBoxItems");
+    static inline const QString MigratedKey = QStringLiteral("KREmailClientsStateSaverMigratedKey");
+
+    KREmailClientsStateSaver() = delete;
+
+    // Registers both entries with the shared credentials store and moves them once out of the
+    // user defaults. Done on first use; a test calls it again after installing its own keychain.
+    static void registerCredentials();
+    static void migrateCredentialsIfNeeded();
+
+    // Null when none is saved.
+    static KREmailAccountBasePtr savedEmailAccount();
+    // Null empties the entry.
+    static void saveEmailAccount(const KREmailAccountPtr &account);
+    // Forgets the selection when it is this account's connection, and the account's mailbox.
+    static void removeEmailAccount(const KREmailAccountPtr &account);
+
+    // Null when none is remembered for an account of the same connection settings.
+    static QString savedEmailBoxIDForEmailAccount(const KREmailAccountPtr &account);
+    static void saveEmailBoxID(const QString &boxID, const KREmailAccountPtr &account);
+
+    // The stored item list; empty when absent or unreadable.
+    static QList<KREmailBoxItemPtr> savedEmailBoxItems();
+
+private:
+    static void ensureRegistered();
+    static void storeEmailBoxItems(const QList<KREmailBoxItemPtr> &items);
+};

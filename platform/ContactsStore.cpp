@@ -1,0 +1,298 @@
+#include "ContactsStore.h"
+
+#include "ContactsVCard.h"
+#include "StandardPaths.h"
+#include "UserDefaults.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QMutex>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSaveFile>
+
+#include <algorithm>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+// A person's card is small; anything larger is not one of ours.
+constexpr qint64 kContactsMaxCardBytes = 64 * 1024;
+const QString kContactsCounterFile = QStringLiteral("next-record-id");
+
+struct ContactsAccessState
+{
+    QMutex mutex;
+    ContactsStore::AccessAsker asker;
+    QList<ContactsStore::AccessCompletion> waiting;
+    bool asking = false;
+};
+
+ContactsAccessState &contactsAccessState()
+{
+    static ContactsAccessState state;
+    return state;
+}
+
+bool contactsAccessAuthorized()
+{
+    return ContactsStore::authorizationStatus() == ContactsAuthorizationStatus::Authorized;
+}
+
+ErrorPtr contactsError(ContactsStore::ErrorCode code, const QString &why)
+{
+    return makeError(ContactsStore::ErrorDomain, code, why);
+}
+
+// The record ID a file name stands for; 0 for names that are not "<positive ID>.vcf".
+qint32 contactsRecordIDOfFile(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([1-9][0-9]{0,9})\\.vcf$"));
+    const auto match = pattern.match(name);
+    if (!match.hasMatch())
+        return 0;
+    bool ok = false;
+    const qint64 id = match.captured(1).toLongLong(&ok);
+    return ok && id <= std::numeric_limits<qint32>::max() ? qint32(id) : 0;
+}
+
+} // namespace
+
+ContactsAuthorizationStatus ContactsStore::authorizationStatus()
+{
+    const QVariant stored = UserDefaults::standard().objectForKey(AuthorizationStatusKey);
+    bool ok = false;
+    const int value = stored.toInt(&ok);
+    if (!ok || value < 0 || value > 3)
+        return ContactsAuthorizationStatus::NotDetermined;
+    return ContactsAuthorizationStatus(value);
+}
+
+void ContactsStore::setAuthorizationStatus(ContactsAuthorizationStatus status)
+{
+    UserDefaults::standard().setInteger(int(status), AuthorizationStatusKey);
+}
+
+void ContactsStore::setAccessAsker(AccessAsker asker)
+{
+    auto &state = contactsAccessState();
+    QMutexLocker lock(&state.mutex);
+    state.asker = std::move(asker);
+}
+
+bool ContactsStore::hasAccessAsker()
+{
+    auto &state = contactsAccessState();
+    QMutexLocker lock(&state.mutex);
+    return bool(state.asker);
+}
+
+void ContactsStore::requestAccess(AccessCompletion completion)
+{
+    const ContactsAuthorizationStatus status = authorizationStatus();
+    if (status != ContactsAuthorizationStatus::NotDetermined) {
+        if (completion)
+            completion(status == ContactsAuthorizationStatus::Authorized, nullptr);
+        return;
+    }
+    auto &state = contactsAccessState();
+    AccessAsker asker;
+    {
+        QMutexLocker lock(&state.mutex);
+        if (!state.asker) {
+            lock.unlock();
+            if (completion)
+                completion(false, nullptr);
+            return;
+        }
+        state.waiting << std::move(completion);
+        if (state.asking)
+            return; // one question answers every waiter
+        state.asking = true;
+        asker = state.asker;
+    }
+    asker([](bool granted) {
+        auto &shared = contactsAccessState();
+        QList<AccessCompletion> waiting;
+        {
+            QMutexLocker lock(&shared.mutex);
+            if (!shared.asking)
+                return; // answered twice
+            shared.asking = false;
+            waiting.swap(shared.waiting);
+        }
+        setAuthorizationStatus(granted ? ContactsAuthorizationStatus::Authorized : ContactsAuthorizationStatus::Denied);
+        for (const auto &waiter : waiting)
+            if (waiter)
+                waiter(granted, nullptr);
+    });
+}
+
+std::shared_ptr<ContactsStore> ContactsStore::create(ErrorPtr *error)
+{
+    const QString folder = StandardPaths::applicationSupportDirectory() + QStringLiteral("/Contacts");
+    if (!StandardPaths::makePrivateDirectory(folder)) {
+        setError(error, contactsError(OperationFailed, QStringLiteral("The contacts folder cannot be made")));
+        return nullptr;
+    }
+    return std::make_shared<ContactsStore>(folder);
+}
+
+ContactsStore::ContactsStore(QString folder)
+    : m_folder(std::move(folder))
+{ }
+
+QString ContactsStore::filePathForRecordID(qint32 recordID) const
+{
+    if (recordID <= 0)
+        return {};
+    return m_folder + QLatin1Char('/') + QString::number(recordID) + QStringLiteral(".vcf");
+}
+
+bool ContactsStore::addRecord(const ContactPersonPtr &person, ErrorPtr *error)
+{
+    if (!person) {
+        setError(error, contactsError(OperationFailed, QStringLiteral("No record")));
+        return false;
+    }
+    if (!contactsAccessAuthorized()) {
+        setError(error, contactsError(NotAuthorized, QStringLiteral("No access to the contacts")));
+        return false;
+    }
+    if (person->recordID() != ContactPerson::InvalidID || m_added.contains(person)) {
+        setError(error, contactsError(OperationFailed, QStringLiteral("The record is already in the contacts")));
+        return false;
+    }
+    m_removed.removeAll(person);
+    m_added << person;
+    return true;
+}
+
+bool ContactsStore::removeRecord(const ContactPersonPtr &person, ErrorPtr *error)
+{
+    if (!person) {
+        setError(error, contactsError(OperationFailed, QStringLiteral("No record")));
+        return false;
+    }
+    if (!contactsAccessAuthorized()) {
+        setError(error, contactsError(NotAuthorized, QStringLiteral("No access to the contacts")));
+        return false;
+    }
+    if (m_added.removeAll(person) > 0)
+        return true; // never saved
+    if (person->recordID() == ContactPerson::InvalidID || !QFile::exists(filePathForRecordID(person->recordID()))) {
+        setError(error, contactsError(NoSuchRecord, QStringLiteral("The record is not in the contacts")));
+        return false;
+    }
+    if (!m_removed.contains(person))
+        m_removed << person;
+    return true;
+}
+
+qint32 ContactsStore::nextRecordID(ErrorPtr *error)
+{
+    // IDs are not given twice, so a stale ID held elsewhere never finds a newer person.
+    qint64 next = 1;
+    QFile counter(m_folder + QLatin1Char('/') + kContactsCounterFile);
+    if (counter.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const qint64 stored = counter.read(16).trimmed().toLongLong(&ok);
+        if (ok && stored > 0)
+            next = stored;
+    }
+    for (const QString &name : QDir(m_folder).entryList(QDir::Files))
+        next = std::max<qint64>(next, qint64(contactsRecordIDOfFile(name)) + 1);
+    if (next > std::numeric_limits<qint32>::max()) {
+        setError(error, contactsError(Full, QStringLiteral("No record ID is left")));
+        return 0;
+    }
+    QSaveFile out(counter.fileName());
+    if (!out.open(QIODevice::WriteOnly) || out.write(QByteArray::number(next + 1)) < 0 || !out.commit()) {
+        setError(error, contactsError(OperationFailed, QStringLiteral("The contacts cannot be written")));
+        return 0;
+    }
+    return qint32(next);
+}
+
+bool ContactsStore::writePerson(ContactPerson &person, ErrorPtr *error)
+{
+    const qint32 id = nextRecordID(error);
+    if (id <= 0)
+        return false;
+    QSaveFile file(filePathForRecordID(id));
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, contactsError(OperationFailed, QStringLiteral("The contacts cannot be written")));
+        return false;
+    }
+    if (file.write(ContactsVCard::encode(person)) < 0 || !file.commit()) {
+        setError(error, contactsError(OperationFailed, QStringLiteral("The contacts cannot be written")));
+        return false;
+    }
+    QFile::setPermissions(file.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    person.m_recordID = id;
+    return true;
+}
+
+bool ContactsStore::save(ErrorPtr *error)
+{
+    if (!contactsAccessAuthorized()) {
+        setError(error, contactsError(NotAuthorized, QStringLiteral("No access to the contacts")));
+        return false;
+    }
+    if (!hasUnsavedChanges())
+        return true;
+    if (!StandardPaths::makePrivateDirectory(m_folder)) {
+        setError(error, contactsError(OperationFailed, QStringLiteral("The contacts folder cannot be made")));
+        return false;
+    }
+    while (!m_removed.isEmpty()) {
+        const ContactPersonPtr person = m_removed.first();
+        QFile file(filePathForRecordID(person->recordID()));
+        if (file.exists() && !file.remove()) {
+            setError(error, contactsError(OperationFailed, QStringLiteral("The contacts cannot be written")));
+            return false;
+        }
+        person->m_recordID = ContactPerson::InvalidID;
+        m_removed.removeFirst();
+    }
+    while (!m_added.isEmpty()) {
+        if (!writePerson(*m_added.first(), error))
+            return false;
+        m_added.removeFirst();
+    }
+    return true;
+}
+
+void ContactsStore::revert()
+{
+    m_added.clear();
+    m_removed.clear();
+}
+
+ContactPersonPtr ContactsStore::personWithRecordID(qint32 recordID) const
+{
+    if (recordID <= 0 || !contactsAccessAuthorized())
+        return nullptr;
+    QFile file(filePathForRecordID(recordID));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kContactsMaxCardBytes)
+        return nullptr;
+    auto person = ContactsVCard::decode(file.read(kContactsMaxCardBytes));
+    if (person)
+        person->m_recordID = recordID;
+    return person;
+}
+
+QList<qint32> ContactsStore::recordIDs() const
+{
+    QList<qint32> ids;
+    if (!contactsAccessAuthorized())
+        return ids;
+    for (const QString &name : QDir(m_folder).entryList(QDir::Files))
+        if (const qint32 id = contactsRecordIDOfFile(name))
+            ids << id;
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+} // namespace platform

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Error.h"
+
+#include <QtCore/QList>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// Whether the application may use the contacts; kept as a setting.
+enum class ContactsAuthorizationStatus : int { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
+
+struct ContactEmail
+{
+    QString label;
+    QString value;
+    bool operator==(const ContactEmail &) const = default;
+};
+
+// One person of the contacts. Unsaved until a store saves it; the store then gives it its ID.
+class ContactPerson
+{
+public:
+    static constexpr qint32 InvalidID = -1;
+
+    qint32 recordID() const { return m_recordID; }
+    QString firstName() const { return m_firstName; }
+    // An empty name removes it.
+    void setFirstName(const QString &name) { m_firstName = name; }
+    QList<ContactEmail> emails() const { return m_emails; }
+    void setEmails(const QList<ContactEmail> &emails) { m_emails = emails; }
+
+private:
+    friend class ContactsStore;
+    qint32 m_recordID = InvalidID;
+    QString m_firstName;
+    QList<ContactEmail> m_emails;
+};
+using ContactPersonPtr = std::shared_ptr<ContactPerson>;
+
+// The contacts: one vCard file a person in a private folder, named after its record ID alone.
+// Changes are staged by add and remove and written by save. Nothing is read or written while
+// access is not authorized. Main thread.
+class ContactsStore
+{
+public:
+    // The setting that holds the authorization state (0 to 3).
+    static inline const QString AuthorizationStatusKey = QStringLiteral("ContactsAuthorizationStatus");
+    // The label of an address that is neither home nor work.
+    static inline const QString OtherLabel = QStringLiteral("other");
+
+    static inline const QString ErrorDomain = QStringLiteral("ContactsStoreErrorDomain");
+    enum ErrorCode : qint64 { OperationFailed = 0, NotAuthorized = 1, NoSuchRecord = 2, Full = 3 };
+
+    // Told whether access was granted, and the error that kept it from being asked; called on
+    // the thread that answered.
+    using AccessCompletion = std::function<void(bool granted, const ErrorPtr &error)>;
+    // Shows the question to the user and calls the answer once, later, on any thread.
+    using AccessAsker = std::function<void(std::function<void(bool granted)> answer)>;
+
+    static ContactsAuthorizationStatus authorizationStatus();
+    static void setAuthorizationStatus(ContactsAuthorizationStatus status);
+    // The UI installs the question; an empty asker removes it.
+    static void setAccessAsker(AccessAsker asker);
+    static bool hasAccessAsker();
+    // Decided: answers at once. Undecided: asks once however many wait, stores the answer and
+    // tells every waiter; with no asker installed the answer is no and stays undecided.
+    static void requestAccess(AccessCompletion completion);
+
+    // The store in the user's data folder; null (with the reason) when the folder cannot be made.
+    static std::shared_ptr<ContactsStore> create(ErrorPtr *error = nullptr);
+    // The folder is made on first save.
+    explicit ContactsStore(QString folder);
+
+    QString folderPath() const { return m_folder; }
+
+    // Staged; the person gets its ID when saved.
+    bool addRecord(const ContactPersonPtr &person, ErrorPtr *error = nullptr);
+    bool removeRecord(const ContactPersonPtr &person, ErrorPtr *error = nullptr);
+    bool hasUnsavedChanges() const { return !m_added.isEmpty() || !m_removed.isEmpty(); }
+    // Writes what is staged; on failure what could not be written stays staged.
+    bool save(ErrorPtr *error = nullptr);
+    void revert();
+
+    // As stored now; null for an unknown, unreadable or out-of-range ID, or without access.
+    ContactPersonPtr personWithRecordID(qint32 recordID) const;
+    // Every stored record, in ID order; empty without access.
+    QList<qint32> recordIDs() const;
+
+    // The file of a record; empty for an ID that is not positive.
+    QString filePathForRecordID(qint32 recordID) const;
+
+private:
+    bool writePerson(ContactPerson &person, ErrorPtr *error);
+    qint32 nextRecordID(ErrorPtr *error);
+
+    QString m_folder;
+    QList<ContactPersonPtr> m_added;
+    QList<ContactPersonPtr> m_removed;
+};
+
+} // namespace platform

@@ -1,0 +1,175 @@
+#include "KREmailClientsStateSaver.h"
+
+#include "TestSupport.h"
+
+#include "foundation/KRCredentialsStoreManager.h"
+#include "platform/FileKeychainBackend.h"
+#include "platform/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+KREmailAccountBasePtr savedSelectionAccount(
+    const QString &address, const QString &host = QStringLiteral("imap.example.org"))
+{
+    KREmailAccountBasePtr account = KREmailAccountBase::emailAccount();
+    account->setAddress(address);
+    account->setPassword(QStringLiteral("pw-") + address);
+    account->setAccountDescription(QStringLiteral("Mail"));
+    account->setHostname(host);
+    account->setProtocol(KREmailAccountBase::IMAPProtocol);
+    account->setUsingSSL(true);
+    return account;
+}
+
+// Each test keeps the entries in a keychain file of its own.
+class EmailClientsStateSaverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = testsupport::freshFolder(QStringLiteral("email-selection"));
+        m_backend = std::make_unique<platform::FileKeychainBackend>(m_folder + "/items.store", m_folder + "/items.key");
+        m_scope = std::make_unique<platform::ScopedKeychainBackend>(m_backend.get());
+        platform::UserDefaults::standard().removeObjectForKey(KRCredentialsStoreManager::MigratedCredentialsInfoKey);
+        for (const QString &key :
+            { KREmailClientsStateSaver::SelectedEmailAccountKey, KREmailClientsStateSaver::SelectedEmailBoxItemsKey })
+            platform::UserDefaults::standard().removeObjectForKey(key);
+    }
+    void TearDown() override { m_scope.reset(); }
+
+    // A new start of the application over the same keychain file.
+    void restart()
+    {
+        // The old scope goes first: its end uninstalls whatever backend is installed.
+        m_scope.reset();
+        m_backend = std::make_unique<platform::FileKeychainBackend>(m_backend->storePath(), m_backend->keyPath());
+        m_scope = std::make_unique<platform::ScopedKeychainBackend>(m_backend.get());
+        KREmailClientsStateSaver::registerCredentials();
+    }
+
+    QString m_folder;
+    std::unique_ptr<platform::FileKeychainBackend> m_backend;
+    std::unique_ptr<platform::ScopedKeychainBackend> m_scope;
+};
+
+} // namespace
+
+TEST_F(EmailClientsStateSaverTest, SelectionSurvivesARestart)
+{
+    KREmailClientsStateSaver::registerCredentials();
+    const auto jane = savedSelectionAccount(QStringLiteral("jane@example.org"));
+    const auto joe = savedSelectionAccount(QStringLiteral("joe@example.org"));
+    KREmailClientsStateSaver::saveEmailAccount(jane);
+    KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("INBOX"), jane);
+    KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("Work"), joe);
+
+    restart();
+    const KREmailAccountBasePtr saved = KREmailClientsStateSaver::savedEmailAccount();
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->isEqualToEmailAccountSettings(*jane));
+    EXPECT_EQ(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(jane), QStringLiteral("INBOX"));
+    EXPECT_EQ(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(joe), QStringLiteral("Work"));
+    // Both entries hold passwords: none of it is in the user defaults.
+    for (const QString &key :
+        { KREmailClientsStateSaver::SelectedEmailAccountKey, KREmailClientsStateSaver::SelectedEmailBoxItemsKey })
+        EXPECT_FALSE(platform::UserDefaults::standard().objectForKey(key).isValid()) << key.toStdString();
+
+    KREmailClientsStateSaver::saveEmailAccount(nullptr);
+    EXPECT_FALSE(KREmailClientsStateSaver::savedEmailAccount());
+}
+
+TEST_F(EmailClientsStateSaverTest, OneItemPerAccountConnection)
+{
+    KREmailClientsStateSaver::registerCredentials();
+    const auto jane = savedSelectionAccount(QStringLiteral("jane@example.org"));
+    KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("INBOX"), jane);
+    KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("Archive"), jane);
+    // Another account object with equal connection settings shares the item.
+    const auto twin = savedSelectionAccount(QStringLiteral("jane@example.org"));
+    twin->setAccountDescription(QStringLiteral("Other description"));
+    EXPECT_EQ(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(twin), QStringLiteral("Archive"));
+    KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("Sent"), twin);
+    EXPECT_EQ(KREmailClientsStateSaver::savedEmailBoxItems().size(), 1);
+    EXPECT_EQ(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(jane), QStringLiteral("Sent"));
+
+    // A changed password no longer matches.
+    const auto changed = savedSelectionAccount(QStringLiteral("jane@example.org"));
+    changed->setPassword(QStringLiteral("new"));
+    EXPECT_TRUE(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(changed).isNull());
+}
+
+TEST_F(EmailClientsStateSaverTest, RemovingAnAccountForgetsOnlyItsOwnState)
+{
+    KREmailClientsStateSaver::registerCredentials();
+    const auto jane = savedSelectionAccount(QStringLiteral("jane@example.org"));
+    const auto joe = savedSelectionAccount(QStringLiteral("joe@example.org"));
+    KREmailClientsStateSaver::saveEmailAccount(jane);
+    KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("INBOX"), jane);
+    KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("Work"), joe);
+
+    KREmailClientsStateSaver::removeEmailAccount(joe);
+    ASSERT_TRUE(KREmailClientsStateSaver::savedEmailAccount());
+    EXPECT_EQ(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(jane), QStringLiteral("INBOX"));
+    EXPECT_TRUE(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(joe).isNull());
+
+    KREmailClientsStateSaver::removeEmailAccount(jane);
+    EXPECT_FALSE(KREmailClientsStateSaver::savedEmailAccount());
+    EXPECT_TRUE(KREmailClientsStateSaver::savedEmailBoxItems().isEmpty());
+}
+
+TEST_F(EmailClientsStateSaverTest, MovesTheEntriesOutOfTheUserDefaultsOnce)
+{
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    struct Case
+    {
+        const char *name;
+        bool earlierValues;
+    };
+    for (const Case c : { Case { "values of an earlier version", true }, Case { "a first launch", false } }) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const auto jane = savedSelectionAccount(QStringLiteral("jane@example.org"));
+        if (c.earlierValues) {
+            // Written as the earlier version did, then read back through the saver.
+            KREmailClientsStateSaver::registerCredentials();
+            KREmailClientsStateSaver::saveEmailAccount(jane);
+            KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("INBOX"), jane);
+            for (const QString &key : { KREmailClientsStateSaver::SelectedEmailAccountKey,
+                     KREmailClientsStateSaver::SelectedEmailBoxItemsKey }) {
+                defaults.setObject(
+                    KRCredentialsStoreManager::sharedCredentialsStoreManager().objectForKeyedSubscript(key), key);
+                KRCredentialsStoreManager::sharedCredentialsStoreManager().setObject(QByteArray(), key);
+            }
+            defaults.removeObjectForKey(KRCredentialsStoreManager::MigratedCredentialsInfoKey);
+        }
+        KREmailClientsStateSaver::registerCredentials();
+        EXPECT_TRUE(KRCredentialsStoreManager::credentialsMigratedForKey(KREmailClientsStateSaver::MigratedKey));
+        for (const QString &key :
+            { KREmailClientsStateSaver::SelectedEmailAccountKey, KREmailClientsStateSaver::SelectedEmailBoxItemsKey })
+            EXPECT_FALSE(defaults.objectForKey(key).isValid()) << key.toStdString();
+        const KREmailAccountBasePtr saved = KREmailClientsStateSaver::savedEmailAccount();
+        EXPECT_EQ(bool(saved), c.earlierValues);
+        EXPECT_EQ(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(jane),
+            c.earlierValues ? QStringLiteral("INBOX") : QString());
+
+        // The defaults are never read again once the move is recorded.
+        defaults.setObject(QByteArray("stale"), KREmailClientsStateSaver::SelectedEmailAccountKey);
+        KREmailClientsStateSaver::registerCredentials();
+        EXPECT_TRUE(defaults.objectForKey(KREmailClientsStateSaver::SelectedEmailAccountKey).isValid());
+        EXPECT_EQ(bool(KREmailClientsStateSaver::savedEmailAccount()), c.earlierValues);
+        defaults.removeObjectForKey(KREmailClientsStateSaver::SelectedEmailAccountKey);
+        TearDown();
+    }
+}
+
+TEST(KREmailBoxItem, EqualByConnectionNotByMailbox)
+{
+    const auto jane = savedSelectionAccount(QStringLiteral("jane@example.org"));
+    const KREmailBoxItem item(jane, QStringLiteral("INBOX"));
+    EXPECT_TRUE(item.isEqual(item));
+    EXPECT_TRUE(item.isEqual(KREmailBoxItem(jane->copy(), QStringLiteral("Other"))));
+    EXPECT_FALSE(item.isEqual(KREmailBoxItem(savedSelectionAccount(QStringLiteral("joe@example.org")), "INBOX")));
+    EXPECT_FALSE(item.isEqual(KREmailBoxItem(nullptr, QStringLiteral("INBOX"))));
+}
