@@ -35,3 +35,8 @@ void KRWebRestrictions::install(std::shared_ptr<KRWebRestrictions> restrictions)
 {
     installedWebRestrictions() = std::move(restrictions);
 }
+
+std::shared_ptr<KRWebRestrictions> KRWebRestrictions::installed()
+{
+    return installedWebRestrictions();
+}

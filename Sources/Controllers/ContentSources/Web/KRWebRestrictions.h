@@ -44,6 +44,8 @@ public:
     // The installed lock; a lock that never locks while none is.
     static KRWebRestrictions &current();
     static void install(std::shared_ptr<KRWebRestrictions> restrictions);
+    // The installed lock itself (null while none is), so that a stand-in can put it back.
+    static std::shared_ptr<KRWebRestrictions> installed();
 
     virtual ~KRWebRestrictions() = default;
 

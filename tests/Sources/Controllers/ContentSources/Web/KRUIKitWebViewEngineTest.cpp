@@ -1,6 +1,9 @@
 #include "ScriptedWebViewEngine.h"
 
 #include "Sources/Controllers/ContentSources/Web/KRWebURLProtocolManager.h"
+#include "Sources/Controllers/ContentSources/Web/KRWebViewController.h"
+
+#include "platform/web/WebView.h"
 
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestSupport.h"
@@ -138,4 +141,24 @@ TEST_F(KRUIKitWebViewEngineTest, AnUnreachableHostFailsWithTheConnectionCode)
         << recorder.calls.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(toldButCancellations(recorder.calls).filter("fail").join(QLatin1Char(',')).toStdString(),
         "fail NSURLErrorDomain -1004");
+}
+
+// The browser's first use gives every page of the process the engine's agent with the suffix.
+TEST_F(KRUIKitWebViewEngineTest, PagesIdentifyWithTheBrowsersUserAgent)
+{
+    {
+        KRWebViewController browser;
+    }
+    const QString agent = platform::WebView::defaultUserAgent();
+    ASSERT_TRUE(agent.endsWith(QLatin1String(" Safari/8536.25"))) << agent.toStdString();
+    EXPECT_FALSE(agent.startsWith(QLatin1String("Safari/")));
+    ASSERT_TRUE(loadPage());
+    int engineRequests = 0;
+    for (const HttpRequest &request : server.requests()) {
+        if (!request.header("KR-Recursive-Request").isEmpty())
+            continue;
+        ++engineRequests;
+        EXPECT_EQ(QString::fromUtf8(request.header("User-Agent")), agent) << request.target.toStdString();
+    }
+    EXPECT_GT(engineRequests, 0);
 }

@@ -73,12 +73,15 @@ struct ScopedFakeWebRestrictions
 {
     ScopedFakeWebRestrictions()
         : lock(std::make_shared<FakeWebRestrictions>())
+        , previous(KRWebRestrictions::installed())
     {
         KRWebRestrictions::install(lock);
     }
-    ~ScopedFakeWebRestrictions() { KRWebRestrictions::install(nullptr); }
+    // The product's lock comes back for the tests that follow.
+    ~ScopedFakeWebRestrictions() { KRWebRestrictions::install(previous); }
     FakeWebRestrictions *operator->() const { return lock.get(); }
     std::shared_ptr<FakeWebRestrictions> lock;
+    std::shared_ptr<KRWebRestrictions> previous;
 };
 
 // What the preview factory was asked for.
