@@ -303,9 +303,10 @@ void KRWebViewController::setUpPrintButtonAnimated(bool animated)
 {
     auto item = std::make_shared<platform::ui::BarButtonItem>(platform::localizedString(QStringLiteral("cPrint")),
         platform::ui::BarButtonItem::Style::Done, [this](platform::ui::BarButtonItem *) { printContent(); });
-    item->setProperty("webPrintButton", true);
     if (const auto builder = ViewControllerUIAdditions::UIBuilder(this))
         item = builder->setupNavigationBarButtonItem(item, MPUIBuilder::PositionRight);
+    // Marked after styling: the builder hands back an item of its own.
+    item->setProperty("webPrintButton", true);
     item->setEnabled(m_canPrint);
     navigationItem()->setRightBarButtonItem(item, animated);
 }

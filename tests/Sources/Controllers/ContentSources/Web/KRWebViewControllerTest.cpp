@@ -6,9 +6,12 @@
 #include "Sources/Controllers/ContentSources/Web/KRWebURLProtocolManager.h"
 #include "Sources/Controllers/ContentSources/Web/KRWebViewController.h"
 #include "Sources/shell/KRContentSourcesRegistry.h"
+#include "Sources/ui/KRBarButtonItem.h"
 #include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/KRSuggestionViewController.h"
+#include "Sources/ui/KRUIBuilder.h"
+#include "Sources/ui/MPUIManager.h"
 
 #include "documents/SavedPages/KRHTMLInfo.h"
 #include "platform/URLConnection.h"
@@ -141,6 +144,26 @@ TEST_F(KRWebViewControllerTest, FrameLoadsWithinASecondGiveOneSetUpAndOneRemembe
     EXPECT_TRUE(browser->canPrint());
     EXPECT_TRUE(printButtonEnabled());
     EXPECT_EQ(toolbar()->addressTextField()->text(), "pages.example/a");
+}
+
+// The application styles the print button into an item of its own; that item still follows
+// printing: off while loading and at the error page, on once the page is set up.
+TEST_F(KRWebViewControllerTest, TheStyledPrintButtonFollowsPrinting)
+{
+    auto &manager = MPUIManager::sharedManager();
+    const auto previous = manager.defaultUIBuilder();
+    manager.setDefaultUIBuilder(KRUIBuilder::initForDeviceIdiom<KRUIBuilder>(KRUIBuilder::currentDeviceIdiom()));
+    showBrowser();
+    const auto item = browser->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(qobject_cast<KRBarButtonItem *>(item.get()));
+    EXPECT_FALSE(printButtonEnabled());
+    pageLoads(QStringLiteral("http://pages.example/a"));
+    advance(1000);
+    EXPECT_TRUE(printButtonEnabled());
+    browser->showError(platform::makeError(platform::Error::URLDomain, -1003, QStringLiteral("No such host.")),
+        QUrl(QStringLiteral("http://missing.example/")));
+    EXPECT_FALSE(printButtonEnabled());
+    manager.setDefaultUIBuilder(previous);
 }
 
 TEST_F(KRWebViewControllerTest, FailuresAreFilteredAlertedOrShownAsTheErrorPage)
