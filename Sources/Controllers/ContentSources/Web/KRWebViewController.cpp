@@ -5,6 +5,7 @@
 
 #include "Sources/preview/KRContentPreviewController.h"
 #include "Sources/ui/KRAlertController.h"
+#include "Sources/ui/KRBarButtonItem.h"
 #include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRSuggestionViewController.h"
 #include "Sources/ui/KRUIBuilder.h"
@@ -54,6 +55,15 @@ QVariant webBundleDefault(const QString &key)
 bool isPhone()
 {
     return !MPUIBuilder::isTablet();
+}
+
+// A styled item shows its state on a button of its own, which only its own setter reaches.
+void setPrintItemEnabled(platform::ui::BarButtonItem *item, bool enabled)
+{
+    if (auto *styled = qobject_cast<KRBarButtonItem *>(item))
+        styled->setEnabled(enabled);
+    else
+        item->setEnabled(enabled);
 }
 
 } // namespace
@@ -295,7 +305,7 @@ void KRWebViewController::setCanPrint(bool canPrint)
     m_canPrint = canPrint;
     const auto right = navigationItem()->rightBarButtonItem();
     if (right && right->property("webPrintButton").toBool())
-        right->setEnabled(canPrint);
+        setPrintItemEnabled(right.get(), canPrint);
     toolbarController()->setCanPrint(canPrint);
 }
 
@@ -307,7 +317,7 @@ void KRWebViewController::setUpPrintButtonAnimated(bool animated)
         item = builder->setupNavigationBarButtonItem(item, MPUIBuilder::PositionRight);
     // Marked after styling: the builder hands back an item of its own.
     item->setProperty("webPrintButton", true);
-    item->setEnabled(m_canPrint);
+    setPrintItemEnabled(item.get(), m_canPrint);
     navigationItem()->setRightBarButtonItem(item, animated);
 }
 

@@ -155,13 +155,18 @@ TEST_F(KRWebViewControllerTest, TheStyledPrintButtonFollowsPrinting)
     manager.setDefaultUIBuilder(KRUIBuilder::initForDeviceIdiom<KRUIBuilder>(KRUIBuilder::currentDeviceIdiom()));
     showBrowser();
     const auto item = browser->navigationItem()->rightBarButtonItem();
-    ASSERT_TRUE(qobject_cast<KRBarButtonItem *>(item.get()));
+    auto *styled = qobject_cast<KRBarButtonItem *>(item.get());
+    ASSERT_TRUE(styled);
+    // The item's own state is what its button shows.
+    EXPECT_FALSE(styled->isEnabled());
     EXPECT_FALSE(printButtonEnabled());
     pageLoads(QStringLiteral("http://pages.example/a"));
     advance(1000);
+    EXPECT_TRUE(styled->isEnabled());
     EXPECT_TRUE(printButtonEnabled());
     browser->showError(platform::makeError(platform::Error::URLDomain, -1003, QStringLiteral("No such host.")),
         QUrl(QStringLiteral("http://missing.example/")));
+    EXPECT_FALSE(styled->isEnabled());
     EXPECT_FALSE(printButtonEnabled());
     manager.setDefaultUIBuilder(previous);
 }
