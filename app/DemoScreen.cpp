@@ -103,6 +103,13 @@
 #endif
 
 #include "platform/NamedImageCache.h"
+#ifdef ORVIO_HAS_WEB
+namespace demo {
+// The browser on a page of the run's own (the block at the end of the file).
+QStringList webScreenNames();
+bool showWebScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #ifdef ORVIO_HAS_PHOTOS
 namespace demo {
 // The photos source over a picture folder made for the run (the block at the end of the file).
@@ -1391,6 +1398,9 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_PRINTCONFIG
     names << QStringLiteral("print-settings-email");
 #endif
+#ifdef ORVIO_HAS_WEB
+    names << webScreenNames();
+#endif
     return names;
 }
 
@@ -1473,6 +1483,10 @@ bool showScreen(Window &window, const QString &name)
     if (showTabletPrintSettingsScreen(window, name))
         return true;
     if (showPrintSettingsEmailScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_WEB
+    if (showWebScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -1707,6 +1721,118 @@ bool showPrintSettingsEmailScreen(platform::ui::Window &window, const QString &n
     window.setRootViewController(std::make_shared<KRNavigationController>(settings));
     window.makeKeyAndVisible();
     settings->tableView()->reloadData();
+    return true;
+}
+
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_WEB
+#include "Sources/Controllers/ContentSources/Web/KRWebToolbarControllerBase.h"
+#include "Sources/Controllers/ContentSources/Web/KRWebURLPrompter.h"
+#include "Sources/Controllers/ContentSources/Web/KRWebViewController.h"
+#include "Sources/Controllers/ContentSources/Web/KRiPadWebToolbarController.h"
+#include "Sources/Controllers/ContentSources/Web/KRiPhoneWebToolbarController.h"
+#include "Sources/ui/KRColumnViewController.h"
+#include "Sources/ui/KRNavigationController.h"
+
+#include "platform/StandardPaths.h"
+#include "platform/ui/Animation.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+
+namespace demo {
+
+namespace {
+
+// A page of the run's own, in a folder of the run's own.
+QUrl makeDemoWebPage()
+{
+    const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/web-demo");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QFile page(folder + QStringLiteral("/index.html"));
+    if (page.open(QIODevice::WriteOnly)) {
+        page.write("<!DOCTYPE html><html><head><meta charset='utf-8'><title>Garden Club News</title>"
+                   "<style>body{font-family:sans-serif;margin:16px;color:#333}h1{color:#2a6f3c;font-size:26px}"
+                   ".card{background:#eef5ec;border-radius:8px;padding:12px;margin:12px 0}"
+                   "a{color:#1a5fb4}</style></head><body>"
+                   "<h1>Garden Club News</h1><p>Spring planting starts this weekend. Bring gloves and seeds.</p>"
+                   "<div class='card'><b>Saturday</b><br>Tomatoes, beans and herbs in the north beds.</div>"
+                   "<div class='card'><b>Sunday</b><br>Compost workshop at the shed, 10:00.</div>"
+                   "<p><a href='schedule.pdf'>Download the season schedule (PDF)</a></p></body></html>");
+        page.close();
+    }
+    return QUrl::fromLocalFile(folder + QStringLiteral("/index.html"));
+}
+
+void waitForDemoPage(KRWebViewController *browser, platform::ui::Window &window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    // The engine loads and draws on its own threads; the run waits for it, a few seconds at most.
+    while (waited.elapsed() < 8000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (browser->webView() && !browser->webView()->isLoading() && waited.elapsed() > 2500)
+            break;
+    }
+    window.layoutIfNeeded();
+}
+
+} // namespace
+
+QStringList webScreenNames()
+{
+    return { QStringLiteral("web-browser"), QStringLiteral("web-error"), QStringLiteral("web-suggestions") };
+}
+
+bool showWebScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!webScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    // The run's history lives in a folder of its own, never the user's.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/web-demo-data")));
+    const QUrl page = makeDemoWebPage();
+    // The window keeps the screen; it goes with the window, while the engine's widgets still stand.
+    const auto browser = std::make_shared<KRWebViewController>();
+    const bool tablet = MPUIBuilder::isTablet();
+    std::shared_ptr<ViewController> root;
+    if (tablet)
+        root = std::make_shared<KRColumnViewController>(browser);
+    else
+        root = std::make_shared<KRNavigationController>(browser);
+    window.setRootViewController(root);
+    window.makeKeyAndVisible();
+    QCoreApplication::processEvents();
+    browser->toolbarController()->setURL(page);
+    browser->loadURL(page);
+    waitForDemoPage(browser.get(), window);
+    browser->setupUIForLoadedPage();
+    auto *toolbar = static_cast<KRWebToolbarControllerBase *>(browser->toolbarController());
+    if (name == QLatin1String("web-error")) {
+        browser->showError(platform::makeError(platform::Error::URLDomain, -1003,
+                               QStringLiteral("A server with the specified hostname could not be found.")),
+            QUrl(QStringLiteral("http://no-such-host.example/")));
+    } else if (name == QLatin1String("web-suggestions")) {
+        if (KRWebURLPrompter *prompter = KRWebURLPrompter::defaultPrompter()) {
+            prompter->removeAllURLs();
+            for (const char *address : { "https://gardenclub.example/news", "https://seeds.example/catalogue",
+                     "http://weather.example/today", "https://bücher.example/garden" })
+                prompter->rememberURL(KRWebToolbarControllerBase::URLForAddress(QString::fromUtf8(address)));
+        }
+        QGuiApplication::clipboard()->setText(QStringLiteral("https://compost.example/guide"));
+        platform::ui::TextField *field = toolbar->addressTextField();
+        field->becomeFirstResponder();
+        toolbar->textFieldShouldBeginEditing(field);
+        toolbar->textFieldShouldChangeCharacters(field, 0, 0, QStringLiteral("g"));
+        platform::ui::Animation::finishAll();
+    }
+    window.layoutIfNeeded();
+    QCoreApplication::processEvents();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/web/WebView.h"
 
+#include "platform/URLConnection.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -8,15 +10,21 @@
 #include <QtGui/QPageLayout>
 #include <QtGui/QPageRanges>
 #include <QtGui/QPageSize>
+#include <QtWebEngineCore/QWebEngineCertificateError>
+#include <QtWebEngineCore/QWebEngineDownloadRequest>
+#include <QtWebEngineCore/QWebEngineLoadingInfo>
 #include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineCore/QWebEngineProfile>
 #include <QtWebEngineCore/QWebEngineSettings>
 #include <QtWebEngineCore/QWebEngineUrlRequestInfo>
 #include <QtWebEngineCore/QWebEngineUrlRequestInterceptor>
+#include <QtWebEngineWidgets/QWebEngineView>
 
 #include <unistd.h>
 
 namespace platform {
+
+void routeWebViewDownload(QWebEngineDownloadRequest *download);
 
 namespace {
 
@@ -39,6 +47,12 @@ void prepareEngineEnvironment()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
+QString &engineUserAgent()
+{
+    static QString agent;
+    return agent;
+}
+
 // One off-the-record profile for every view of the process; the engine starts with it.
 QWebEngineProfile *sharedProfile()
 {
@@ -49,6 +63,8 @@ QWebEngineProfile *sharedProfile()
         profile = new QWebEngineProfile(QCoreApplication::instance());
         profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        engineUserAgent() = profile->httpUserAgent();
+        QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, &routeWebViewDownload);
     }
     return profile;
 }
@@ -91,6 +107,10 @@ WebViewNavigationType navigationType(QWebEnginePage::NavigationType type)
 class WebView::Interceptor : public QWebEngineUrlRequestInterceptor
 {
 public:
+    explicit Interceptor(WebView *owner)
+        : m_owner(owner)
+    { }
+
     void setRule(bool confined, bool remoteDocument, const QString &folder)
     {
         QMutexLocker lock(&m_mutex);
@@ -118,11 +138,21 @@ public:
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
-        if (!allows(info.requestUrl()))
+        if (!allows(info.requestUrl())) {
             info.block(true);
+            return;
+        }
+        // A secure page that loads anything in the clear is no longer all secure.
+        if (info.firstPartyUrl().scheme().toLower() == QLatin1String("https")
+            && info.requestUrl().scheme().toLower() == QLatin1String("http")) {
+            WebView *owner = m_owner;
+            QMetaObject::invokeMethod(
+                owner, [owner] { owner->insecureContentSeen(); }, Qt::QueuedConnection);
+        }
     }
 
 private:
+    WebView *m_owner;
     mutable QMutex m_mutex;
     bool m_confined = false;
     bool m_remoteDocument = false;
@@ -136,6 +166,8 @@ public:
         : QWebEnginePage(profile)
         , m_owner(owner)
     { }
+
+    WebView *owner() const { return m_owner; }
 
 protected:
     bool acceptNavigationRequest(const QUrl &URL, NavigationType type, bool isMainFrame) override
@@ -153,10 +185,29 @@ WebView::WebView(const QRectF &frame, QObject *parent)
     : QObject(parent)
     , m_frame(frame)
     , m_page(std::make_unique<Page>(sharedProfile(), this))
-    , m_interceptor(std::make_unique<Interceptor>())
+    , m_interceptor(std::make_unique<Interceptor>(this))
 {
     m_page->setUrlRequestInterceptor(m_interceptor.get());
+    // Documents the engine would show in its own viewer come as downloads instead.
+    m_page->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    connect(m_page.get(), &QWebEnginePage::loadStarted, this, &WebView::loadStarted);
+    connect(m_page.get(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+            m_lastFailure = errorForEngineFailure(info.errorDomain(), info.errorCode(), info.errorString(), info.url());
+            m_lastFailureWasPage = !m_lastFailure;
+        } else if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) {
+            // Stopped, refused or replaced by another navigation.
+            m_lastFailure
+                = errorForEngineFailure(QWebEngineLoadingInfo::InternalErrorDomain, -3, QString(), info.url());
+        } else if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+            m_lastFailure.reset();
+            m_lastFailureWasPage = false;
+        }
+    });
     connect(m_page.get(), &QWebEnginePage::loadFinished, this, &WebView::loadFinished);
+    // The engine refuses the certificate; the page is no longer all secure.
+    connect(m_page.get(), &QWebEnginePage::certificateError, this,
+        [this](const QWebEngineCertificateError &) { insecureContentSeen(); });
 }
 
 WebView::~WebView()
@@ -169,6 +220,53 @@ WebView::~WebView()
 QWebEnginePage *WebView::page() const
 {
     return m_page.get();
+}
+
+QWidget *WebView::createVisibleView(QWidget *parent)
+{
+    auto *view = new QWebEngineView(parent);
+    view->setPage(m_page.get());
+    return view;
+}
+
+QString WebView::defaultUserAgent()
+{
+    return sharedProfile()->httpUserAgent();
+}
+
+void WebView::setUserAgent(const QString &userAgent)
+{
+    QWebEngineProfile *profile = sharedProfile();
+    profile->setHttpUserAgent(userAgent.isEmpty() ? engineUserAgent() : userAgent);
+}
+
+ErrorPtr WebView::errorForEngineFailure(int domain, int code, const QString &text, const QUrl &URL)
+{
+    if (domain == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+        return nullptr;
+    // The engine's network error numbers, whatever sign they come with.
+    const int net = code < 0 ? -code : code;
+    qint64 mapped = -1;
+    if (domain == QWebEngineLoadingInfo::CertificateErrorDomain || (net >= 200 && net < 300))
+        mapped = -1200;
+    else if (net == 3)
+        mapped = -999;
+    else if (net == 301 || net == 302)
+        mapped = -1002;
+    else if (net == 106)
+        mapped = -1009;
+    else if (domain == QWebEngineLoadingInfo::DnsErrorDomain || net == 105 || net == 137)
+        mapped = -1003;
+    else if (net == 7 || net == 118)
+        mapped = -1001;
+    else if (net == 100 || net == 101 || net == 102 || net == 104 || net == 109)
+        mapped = -1004;
+    QVariantMap info;
+    if (!URL.isEmpty())
+        info.insert(ErrorFailingURLKey, URL);
+    if (!text.isEmpty())
+        info.insert(Error::LocalizedDescriptionKey, text);
+    return std::make_shared<Error>(Error::URLDomain, mapped, info);
 }
 
 bool WebView::isAvailable()
@@ -254,6 +352,31 @@ std::shared_ptr<WebPrintFormatter> WebView::viewPrintFormatter()
     return std::make_shared<WebPrintFormatter>(this);
 }
 
+void WebView::setFollowsPageLoads(bool follows)
+{
+    m_followsPageLoads = follows;
+}
+
+void WebView::loadStarted()
+{
+    if (m_followsPageLoads && !m_confined)
+        m_loading = true;
+    if (m_delegate)
+        m_delegate->webViewDidStartLoad(this);
+}
+
+void WebView::downloadRequested(const QUrl &URL, const QString &MIMEType)
+{
+    if (m_delegate)
+        m_delegate->webViewDidRequestDownload(this, URL, MIMEType);
+}
+
+void WebView::insecureContentSeen()
+{
+    if (m_delegate)
+        m_delegate->webViewDidLoadInsecureContent(this);
+}
+
 bool WebView::allowsNavigation(const QUrl &URL, WebViewNavigationType type, bool isMainFrame, bool isRedirect)
 {
     bool allowed = true;
@@ -273,7 +396,7 @@ bool WebView::allowsNavigation(const QUrl &URL, WebViewNavigationType type, bool
     // overrule a refusal.
     if (m_delegate) {
         if (const std::optional<bool> answer
-            = m_delegate->webViewShouldStartLoadWithRequestNavigationType(this, URL, type))
+            = m_delegate->webViewShouldStartLoadWithRequestNavigationType(this, URL, type, isMainFrame))
             allowed = allowed && *answer;
     }
     return allowed;
@@ -282,16 +405,44 @@ bool WebView::allowsNavigation(const QUrl &URL, WebViewNavigationType type, bool
 void WebView::loadFinished(bool ok)
 {
     m_expectingOwnNavigation = false;
-    if (!m_loading)
+    // A view that follows the page hears every end: a refused or replaced navigation may end
+    // after the next load has begun.
+    if (!m_loading && !m_followsPageLoads)
         return; // stopped: nobody waits for this load any more
     m_loading = false;
     if (ok) {
         if (m_delegate)
             m_delegate->webViewDidFinishLoad(this);
-    } else if (m_delegate) {
-        m_delegate->webViewDidFailLoadWithError(
-            this, makeError(Error::URLDomain, -1, QStringLiteral("The page could not be loaded.")));
+    } else {
+        // The engine tells why a load failed just after it tells that it failed.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                // An HTTP error status shows the server's page: a page that loaded.
+                if (std::exchange(m_lastFailureWasPage, false)) {
+                    if (m_delegate)
+                        m_delegate->webViewDidFinishLoad(this);
+                    return;
+                }
+                ErrorPtr failure = std::exchange(m_lastFailure, nullptr);
+                if (!failure)
+                    failure = makeError(Error::URLDomain, -1, QStringLiteral("The page could not be loaded."));
+                if (m_delegate)
+                    m_delegate->webViewDidFailLoadWithError(this, failure);
+            },
+            Qt::QueuedConnection);
     }
+}
+
+// Views never save downloads: the view whose page asked is told, and the download is dropped.
+void routeWebViewDownload(QWebEngineDownloadRequest *download)
+{
+    const QUrl URL = download->url();
+    const QString type = download->mimeType();
+    QPointer<QWebEnginePage> page = download->page();
+    download->cancel();
+    if (auto *owned = dynamic_cast<WebView::Page *>(page.data()))
+        owned->owner()->downloadRequested(URL, type);
 }
 
 void WebPrintFormatter::printToPDF(const QSizeF &paperSize, const QRectF &printableRect, int firstPage, int lastPage,

@@ -11,11 +11,14 @@
 #include <memory>
 #include <optional>
 
+class QWebEngineDownloadRequest;
 class QWebEnginePage;
+class QWidget;
 
 namespace platform {
 
 class WebView;
+void routeWebViewDownload(QWebEngineDownloadRequest *download);
 
 enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
 
@@ -30,8 +33,22 @@ public:
     {
         return std::nullopt;
     }
+    // The same question with whether the navigation is the main frame's; by default the one above.
+    virtual std::optional<bool> webViewShouldStartLoadWithRequestNavigationType(
+        WebView *view, const QUrl &URL, WebViewNavigationType type, bool isMainFrame)
+    {
+        Q_UNUSED(isMainFrame);
+        return webViewShouldStartLoadWithRequestNavigationType(view, URL, type);
+    }
+    // Any load of the page begins, also one the page starts itself.
+    virtual void webViewDidStartLoad(WebView *) { }
     virtual void webViewDidFinishLoad(WebView *) { }
+    // Failures carry a code of the URL-loading domain (see WebView::errorForEngineFailure).
     virtual void webViewDidFailLoadWithError(WebView *, const ErrorPtr &) { }
+    // The page led to content the view does not show (a download); the download is dropped.
+    virtual void webViewDidRequestDownload(WebView *, const QUrl &, const QString &) { }
+    // A secure page loaded something over plain http, or a certificate was refused.
+    virtual void webViewDidLoadInsecureContent(WebView *) { }
 };
 
 // Lays a web view's page out on paper and writes it as PDF.
@@ -78,6 +95,9 @@ public:
     // Set before loading. Off by default.
     void setConfinedToDocument(bool confined);
     bool isConfinedToDocument() const { return m_confined; }
+    // Counts loads the page starts itself (followed links, scripts) as loads of the view, so that
+    // each finish or failure is told (a browser). Off by default: only the view's own loads.
+    void setFollowsPageLoads(bool follows);
 
     void loadRequest(const QUrl &URL);
     void loadHTMLString(const QString &html, const QUrl &baseURL);
@@ -96,6 +116,18 @@ public:
 
     // The engine's page, for screens that show the view.
     QWebEnginePage *page() const;
+    // A new widget showing the page, owned by the parent; the page stays the view's.
+    QWidget *createVisibleView(QWidget *parent);
+
+    // The user agent every view of the process sends; empty restores the engine's own.
+    static QString defaultUserAgent();
+    static void setUserAgent(const QString &userAgent);
+
+    // An engine failure as an error of the URL-loading domain: cancelled -999, unsupported
+    // address -1002 (with the address), no connection -1009, host not found -1003, no
+    // connection to the host -1004, time-out -1001, certificate refused -1200, anything else
+    // -1 with the engine's text. Null for an HTTP error status (the page shows its body).
+    static ErrorPtr errorForEngineFailure(int domain, int code, const QString &text, const QUrl &URL);
 
     // Whether web views can be made: the engine needs a GUI application object.
     static bool isAvailable();
@@ -106,8 +138,12 @@ private:
     class Page;
     class Interceptor;
     friend class Page;
+    friend void routeWebViewDownload(QWebEngineDownloadRequest *download);
     void beginLoad(const QUrl &document);
     void loadFinished(bool ok);
+    void loadStarted();
+    void downloadRequested(const QUrl &URL, const QString &MIMEType);
+    void insecureContentSeen();
     bool allowsNavigation(const QUrl &URL, WebViewNavigationType type, bool isMainFrame, bool isRedirect);
 
     QRectF m_frame;
@@ -116,10 +152,13 @@ private:
     std::unique_ptr<Interceptor> m_interceptor;
     QUrl m_request;
     bool m_confined = false;
+    bool m_followsPageLoads = false;
     bool m_loading = false;
     // The engine asks about the navigation of a load the view started once; later ones are the
     // page's own.
     bool m_expectingOwnNavigation = false;
+    ErrorPtr m_lastFailure;
+    bool m_lastFailureWasPage = false;
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/web/WebView.h"
 
 #include "platform/StandardPaths.h"
+#include "platform/URLConnection.h"
 
 #include "LocalHttpServer.h"
 #include "MainQueue.h"
@@ -10,6 +11,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUuid>
+#include <QtWebEngineCore/QWebEngineLoadingInfo>
 #include <QtWebEngineCore/QWebEnginePage>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,87 @@ TEST(WebViewTest, FailedLoadsAreReported)
     ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
     EXPECT_EQ(recorder.failed, 1);
     EXPECT_EQ(recorder.finished, 0);
+}
+
+// The engine's reasons as the URL-loading codes the browser tells apart; a server's error page is
+// no failure, and the failing address and the engine's text travel with the rest.
+TEST(WebViewTest, EngineFailuresBecomeURLLoadingCodes)
+{
+    const int network = QWebEngineLoadingInfo::ConnectionErrorDomain;
+    struct Case
+    {
+        int domain;
+        int code;
+        qint64 expected;
+    };
+    const Case cases[] = {
+        { network, -3, -999 }, // aborted
+        { network, -301, -1002 }, // scheme not allowed
+        { network, -302, -1002 }, // unknown scheme
+        { network, -106, -1009 }, // offline
+        { network, -105, -1003 }, // name not resolved
+        { QWebEngineLoadingInfo::DnsErrorDomain, -137, -1003 },
+        { network, -7, -1001 }, // timed out
+        { network, -118, -1001 }, // connection timed out
+        { network, -102, -1004 }, // refused
+        { network, -104, -1004 }, // failed
+        { network, -109, -1004 }, // address unreachable
+        { QWebEngineLoadingInfo::CertificateErrorDomain, -202, -1200 },
+        { network, -201, -1200 }, // certificate date
+        { network, -2, -1 }, // anything else
+        { QWebEngineLoadingInfo::InternalErrorDomain, -300, -1 },
+    };
+    const QUrl address(QStringLiteral("http://127.0.0.1:1/page.html"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "domain " << c.domain << " code " << c.code);
+        const ErrorPtr error = WebView::errorForEngineFailure(c.domain, c.code, QStringLiteral("engine text"), address);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain(), Error::URLDomain);
+        EXPECT_EQ(error->code(), c.expected);
+        EXPECT_EQ(error->userInfo().value(ErrorFailingURLKey).toUrl(), address);
+        EXPECT_EQ(error->localizedDescription(), QStringLiteral("engine text"));
+    }
+    EXPECT_FALSE(WebView::errorForEngineFailure(QWebEngineLoadingInfo::HttpStatusCodeDomain, 404, {}, address));
+    EXPECT_FALSE(WebView::errorForEngineFailure(QWebEngineLoadingInfo::HttpStatusCodeDomain, 500, {}, address));
+}
+
+// A server's error page shows its body: the load finishes, it does not fail; a refused connection
+// fails once, after the load's end, with the connection code.
+TEST(WebViewTest, AServerErrorPageLoadsAndARefusedConnectionFails)
+{
+    testsupport::LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.setFallback([](const testsupport::HttpRequest &) {
+        return testsupport::LocalHttpServer::text(404, "<html><body>Nothing here</body></html>", "text/html");
+    });
+    struct FailureRecorder : LoadRecorder
+    {
+        qint64 code = 0;
+        void webViewDidFailLoadWithError(WebView *view, const ErrorPtr &error) override
+        {
+            LoadRecorder::webViewDidFailLoadWithError(view, error);
+            code = error ? error->code() : 0;
+        }
+    };
+    WebView view;
+    FailureRecorder recorder;
+    view.setDelegate(&recorder);
+    view.loadRequest(server.url(QStringLiteral("/missing.html")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
+    EXPECT_EQ(recorder.finished, 1);
+    EXPECT_EQ(recorder.failed, 0);
+
+    // A port nobody listens on: the server's own, once it is gone.
+    const QUrl closed = [] {
+        testsupport::LocalHttpServer gone;
+        return gone.url(QStringLiteral("/page.html"));
+    }();
+    recorder.finished = 0;
+    view.loadRequest(closed);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.failed > 0; }, 300000));
+    EXPECT_EQ(recorder.finished, 0);
+    EXPECT_EQ(recorder.failed, 1);
+    EXPECT_EQ(recorder.code, -1004);
 }
 
 // A mail body or a downloaded page rendered off-screen: it may show its own folder's files, and

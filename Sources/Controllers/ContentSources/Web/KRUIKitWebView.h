@@ -1,0 +1,98 @@
+#pragma once
+
+#include "KRWebURLProtocol.h"
+#include "KRWebURLProtocolManager.h"
+#include "KRWebView.h"
+#include "KRWebViewEngine.h"
+
+#include "platform/Scheduler.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+
+#include <functional>
+#include <memory>
+
+// The working web view: keeps its own loading state from the engine's calls, relays or postpones
+// the delegate's calls, and with catching on tries each navigation first, so that a document it
+// leads to reaches the delegate as a response instead of being shown.
+class KRUIKitWebView : public KRWebView,
+                       private KRWebViewEngineClient,
+                       private KRWebURLProtocolManagerDelegate,
+                       private KRWebURLProtocolClient
+{
+    Q_OBJECT
+
+public:
+    using EngineFactory = std::function<std::unique_ptr<KRWebViewEngine>()>;
+
+    // The engine is made on first use, by the factory when one is given, else over the web engine.
+    explicit KRUIKitWebView(const QRectF &frame = QRectF(), EngineFactory engineFactory = {});
+    ~KRUIKitWebView() override;
+
+    KRWebViewEngine *internalWebView();
+
+    void loadRequest(const QUrl &URL) override;
+    void loadHTMLString(const QString &html, const QUrl &baseURL) override;
+    void loadData(
+        const QByteArray &data, const QString &MIMEType, const QString &textEncodingName, const QUrl &baseURL) override;
+    void stopLoading() override;
+    void reload() override;
+    void goBack() override;
+    void goForward() override;
+
+    QString title() const override;
+    QUrl URL() const override { return m_URL; }
+    QUrl request() const override;
+    bool isLoading() const override { return m_loading; }
+    bool canGoBack() const override;
+    bool canGoForward() const override;
+    bool hasOnlySecureContent() const override { return m_hasOnlySecureContent; }
+    bool allowCatchSupportedDocumentTypes() const override { return m_allowCatch; }
+    void setAllowCatchSupportedDocumentTypes(bool allow) override;
+    platform::WebView *printableWebView() const override;
+
+    int webViewLoadingsCount() const { return m_loadingsCount; }
+
+    void layoutSubviews() override;
+
+    // The engine's calls, as the engine makes them.
+    bool webViewEngineShouldStartLoad(const QUrl &URL, platform::WebViewNavigationType type, bool isMainFrame) override;
+    void webViewEngineDidStartLoad() override;
+    void webViewEngineDidFinishLoad() override;
+    void webViewEngineDidFailLoad(const platform::ErrorPtr &error) override;
+    void webViewEngineDidRequestDownload(const QUrl &URL, const QString &MIMEType) override;
+    void webViewEngineDidLoadInsecureContent() override;
+    void webViewEngineTitleDidChange() override;
+    void webViewEngineURLDidChange() override;
+
+private:
+    void setLoadingState(bool loading, bool notify);
+    void setHasOnlySecureContent(bool secure);
+    void setURL(const QUrl &URL);
+    void schedulePostponedDelegateCalls(std::chrono::milliseconds delay);
+    void cancelDelayedCalls();
+    void startProbe(const QUrl &URL, bool forDownload);
+    void endProbe();
+
+    void webURLProtocolManagerDidReceiveResponse(
+        KRWebURLProtocolManager *, const platform::HTTPURLResponsePtr &, const platform::URLRequest &) override;
+    void URLProtocolDidReceiveResponse(
+        KRWebURLProtocol *, const platform::HTTPURLResponsePtr &, KRURLCacheStoragePolicy) override;
+    void URLProtocolDidFailWithError(KRWebURLProtocol *, const platform::ErrorPtr &error) override;
+
+    EngineFactory m_engineFactory;
+    std::unique_ptr<KRWebViewEngine> m_engine;
+    QPointer<QWidget> m_visibleView;
+    QUrl m_URL;
+    bool m_loading = false;
+    bool m_hasOnlySecureContent = false;
+    bool m_allowCatch = false;
+    int m_loadingsCount = 0;
+    QList<platform::Scheduler::TimerId> m_delayedCalls;
+    std::unique_ptr<KRWebURLProtocol> m_probe;
+    QUrl m_probedURL;
+    bool m_probeForDownload = false;
+    // Navigations a probe let through, loaded again by the engine without a second probe.
+    QList<QUrl> m_approvedURLs;
+};

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/Error.h"
+#include "platform/HTTPURLResponse.h"
+#include "platform/ui/View.h"
+#include "platform/web/WebView.h"
+
+#include <QtCore/QUrl>
+
+#include <optional>
+
+class KRWebView;
+
+// What a web view tells its owner; every call is optional.
+class KRWebViewDelegate
+{
+public:
+    virtual ~KRWebViewDelegate() = default;
+    virtual void webViewDidStartLoad(KRWebView *) { }
+    virtual void webViewDidFinishLoad(KRWebView *) { }
+    // nullopt: not answered, the view decides.
+    virtual std::optional<bool> webViewShouldStartLoadWithRequest(
+        KRWebView *, const QUrl &, platform::WebViewNavigationType)
+    {
+        return std::nullopt;
+    }
+    // False: not answered, a caught document is dropped.
+    virtual bool respondsToDidGetResponseForDocument() const { return false; }
+    virtual void webViewDidGetResponseForDocument(KRWebView *, const platform::HTTPURLResponsePtr &) { }
+    virtual void webViewDidFailLoadWithError(KRWebView *, const platform::ErrorPtr &) { }
+};
+
+// The one web view the application's screens make. The abstraction does nothing; create() gives
+// the working view, KRUIKitWebView.
+class KRWebView : public platform::ui::View
+{
+    Q_OBJECT
+    Q_PROPERTY(QUrl URL READ URL NOTIFY URLChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(bool hasOnlySecureContent READ hasOnlySecureContent NOTIFY hasOnlySecureContentChanged)
+
+public:
+    // The implementation: a KRUIKitWebView over the web engine.
+    static KRWebView *create(const QRectF &frame = QRectF());
+
+    explicit KRWebView(const QRectF &frame = QRectF());
+
+    KRWebViewDelegate *delegate() const { return m_delegate; }
+    void setDelegate(KRWebViewDelegate *delegate) { m_delegate = delegate; }
+
+    virtual void loadRequest(const QUrl &) { }
+    virtual void loadHTMLString(const QString &, const QUrl &) { }
+    virtual void loadData(const QByteArray &, const QString &, const QString &, const QUrl &) { }
+    virtual void stopLoading() { }
+    virtual void reload() { }
+    virtual void goBack() { }
+    virtual void goForward() { }
+
+    virtual QString title() const { return {}; }
+    virtual QUrl URL() const { return {}; }
+    virtual QUrl request() const { return {}; }
+    virtual bool isLoading() const { return false; }
+    virtual bool canGoBack() const { return false; }
+    virtual bool canGoForward() const { return false; }
+    virtual double estimatedProgress() const { return 0.0; }
+    virtual bool hasOnlySecureContent() const { return false; }
+    virtual bool allowCatchSupportedDocumentTypes() const { return false; }
+    virtual void setAllowCatchSupportedDocumentTypes(bool) { }
+    // The platform view that prints the page; null when there is none.
+    virtual platform::WebView *printableWebView() const { return nullptr; }
+
+signals:
+    void URLChanged();
+    void titleChanged();
+    void loadingChanged();
+    void hasOnlySecureContentChanged();
+
+private:
+    KRWebViewDelegate *m_delegate = nullptr;
+};

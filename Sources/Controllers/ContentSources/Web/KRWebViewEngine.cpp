@@ -1,0 +1,131 @@
+#include "KRWebViewEngine.h"
+
+#include <QtWebEngineCore/QWebEngineHistory>
+#include <QtWebEngineCore/QWebEnginePage>
+
+KRPlatformWebViewEngine::KRPlatformWebViewEngine()
+    : m_view(std::make_unique<platform::WebView>())
+{
+    m_view->setFollowsPageLoads(true);
+    m_view->setDelegate(this);
+    QWebEnginePage *page = m_view->page();
+    QObject::connect(page, &QWebEnginePage::titleChanged, m_view.get(), [this] {
+        if (client())
+            client()->webViewEngineTitleDidChange();
+    });
+    QObject::connect(page, &QWebEnginePage::urlChanged, m_view.get(), [this] {
+        if (client())
+            client()->webViewEngineURLDidChange();
+    });
+}
+
+KRPlatformWebViewEngine::~KRPlatformWebViewEngine()
+{
+    m_view->setDelegate(nullptr);
+}
+
+void KRPlatformWebViewEngine::loadRequest(const QUrl &URL)
+{
+    m_view->loadRequest(URL);
+}
+
+void KRPlatformWebViewEngine::loadHTMLString(const QString &html, const QUrl &baseURL)
+{
+    m_view->loadHTMLString(html, baseURL);
+}
+
+void KRPlatformWebViewEngine::loadData(
+    const QByteArray &data, const QString &MIMEType, const QString &textEncodingName, const QUrl &baseURL)
+{
+    m_view->loadData(data, MIMEType, textEncodingName, baseURL);
+}
+
+void KRPlatformWebViewEngine::stopLoading()
+{
+    m_view->page()->triggerAction(QWebEnginePage::Stop);
+    m_view->stopLoading();
+}
+
+void KRPlatformWebViewEngine::reload()
+{
+    m_view->page()->triggerAction(QWebEnginePage::Reload);
+}
+
+void KRPlatformWebViewEngine::goBack()
+{
+    m_view->page()->triggerAction(QWebEnginePage::Back);
+}
+
+void KRPlatformWebViewEngine::goForward()
+{
+    m_view->page()->triggerAction(QWebEnginePage::Forward);
+}
+
+bool KRPlatformWebViewEngine::canGoBack() const
+{
+    return m_view->page()->history()->canGoBack();
+}
+
+bool KRPlatformWebViewEngine::canGoForward() const
+{
+    return m_view->page()->history()->canGoForward();
+}
+
+QUrl KRPlatformWebViewEngine::requestURL() const
+{
+    const QUrl shown = m_view->page()->url();
+    return shown.isEmpty() ? m_view->request() : shown;
+}
+
+QString KRPlatformWebViewEngine::locationHref() const
+{
+    return m_view->page()->url().toString(QUrl::FullyEncoded);
+}
+
+QString KRPlatformWebViewEngine::title() const
+{
+    return m_view->title();
+}
+
+QWidget *KRPlatformWebViewEngine::createVisibleView(QWidget *parent)
+{
+    return m_view->createVisibleView(parent);
+}
+
+std::optional<bool> KRPlatformWebViewEngine::webViewShouldStartLoadWithRequestNavigationType(
+    platform::WebView *, const QUrl &URL, platform::WebViewNavigationType type, bool isMainFrame)
+{
+    if (!client())
+        return true;
+    return client()->webViewEngineShouldStartLoad(URL, type, isMainFrame);
+}
+
+void KRPlatformWebViewEngine::webViewDidStartLoad(platform::WebView *)
+{
+    if (client())
+        client()->webViewEngineDidStartLoad();
+}
+
+void KRPlatformWebViewEngine::webViewDidFinishLoad(platform::WebView *)
+{
+    if (client())
+        client()->webViewEngineDidFinishLoad();
+}
+
+void KRPlatformWebViewEngine::webViewDidFailLoadWithError(platform::WebView *, const platform::ErrorPtr &error)
+{
+    if (client())
+        client()->webViewEngineDidFailLoad(error);
+}
+
+void KRPlatformWebViewEngine::webViewDidRequestDownload(platform::WebView *, const QUrl &URL, const QString &MIMEType)
+{
+    if (client())
+        client()->webViewEngineDidRequestDownload(URL, MIMEType);
+}
+
+void KRPlatformWebViewEngine::webViewDidLoadInsecureContent(platform::WebView *)
+{
+    if (client())
+        client()->webViewEngineDidLoadInsecureContent();
+}

@@ -1,0 +1,230 @@
+#include "ScriptedWebViewEngine.h"
+
+#include "Sources/Controllers/ContentSources/Web/KRWebURLProtocol.h"
+#include "Sources/Controllers/ContentSources/Web/KRWebURLProtocolManager.h"
+
+#include "platform/Scheduler.h"
+#include "platform/ui/Application.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using platform::WebViewNavigationType;
+
+namespace {
+
+class KRUIKitWebViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::ui::Application::shared().setUrlOpener([this](const QUrl &URL) {
+            opened << URL.toString();
+            return true;
+        });
+        web.view->setDelegate(&recorder);
+    }
+    void TearDown() override
+    {
+        platform::ui::Application::shared().setUrlOpener(nullptr);
+        KRWebURLProtocolManager::webURLProtocolManager().stop();
+    }
+
+    platform::ScopedManualScheduler clock;
+    QStringList opened;
+    ScriptedWebView web;
+    WebViewCallRecorder recorder;
+};
+
+platform::ErrorPtr caughtDocumentError(const QUrl &address)
+{
+    QVariantMap info;
+    info.insert(KRWebURLProtocolURLErrorKey, address);
+    info.insert(KRWebURLProtocolErrorResponse,
+        QVariant::fromValue(std::make_shared<platform::HTTPURLResponse>(address, 203,
+            QVariantMap { { QStringLiteral("Content-Type"), QStringLiteral("application/pdf") },
+                { QStringLiteral("X-Serial"), QStringLiteral("7") } })));
+    return std::make_shared<platform::Error>(KRWebURLProtocolErrorDomain, KRWebURLProtocolCaughtDocumentError, info);
+}
+
+} // namespace
+
+TEST(KRWebViewTest, TheAbstractionGivesTheWorkingView)
+{
+    std::unique_ptr<KRWebView> view(KRWebView::create(QRectF(0, 0, 10, 10)));
+    EXPECT_NE(qobject_cast<KRUIKitWebView *>(view.get()), nullptr);
+    EXPECT_EQ(view->frame(), QRectF(0, 0, 10, 10));
+    // The abstraction itself does nothing.
+    KRWebView plain;
+    plain.loadRequest(QUrl(QStringLiteral("http://example.test/")));
+    EXPECT_FALSE(plain.isLoading());
+    EXPECT_DOUBLE_EQ(plain.estimatedProgress(), 0.0);
+}
+
+TEST_F(KRUIKitWebViewTest, ADecidingDelegateDecidesAlone)
+{
+    auto &manager = KRWebURLProtocolManager::webURLProtocolManager();
+    manager.removeAllRequests();
+    for (const bool decision : { true, false }) {
+        recorder.calls.clear();
+        recorder.decision = decision;
+        for (const char *address : { "mailto:someone@example.test", "http://example.test/page" }) {
+            EXPECT_EQ(web.client()->webViewEngineShouldStartLoad(
+                          QUrl(QString::fromLatin1(address)), WebViewNavigationType::LinkClicked, true),
+                decision)
+                << address;
+        }
+        EXPECT_EQ(recorder.calls.size(), 2);
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(manager.requestsPool().isEmpty());
+        EXPECT_FALSE(web.view->isLoading());
+    }
+}
+
+TEST_F(KRUIKitWebViewTest, ApplicationAddressesGoToTheOpenerAndWebAddressesLoad)
+{
+    EXPECT_FALSE(web.client()->webViewEngineShouldStartLoad(
+        QUrl(QStringLiteral("mailto:someone@example.test")), WebViewNavigationType::LinkClicked, true));
+    EXPECT_EQ(opened, QStringList({ "mailto:someone@example.test" }));
+    EXPECT_TRUE(recorder.calls.isEmpty());
+    EXPECT_FALSE(web.view->isLoading());
+
+    const QUrl page(QStringLiteral("http://example.test/page"));
+    EXPECT_TRUE(web.client()->webViewEngineShouldStartLoad(page, WebViewNavigationType::LinkClicked, true));
+    EXPECT_TRUE(KRWebURLProtocolManager::webURLProtocolManager().containsRequest(platform::URLRequest(page)));
+    EXPECT_TRUE(web.view->isLoading());
+    EXPECT_EQ(recorder.calls, QStringList({ "start" }));
+    KRWebURLProtocolManager::webURLProtocolManager().removeAllRequests();
+}
+
+TEST_F(KRUIKitWebViewTest, AnAnchorInThePageGivesOneStartAndFinishOnTheNextTurn)
+{
+    web.engine->request = QUrl(QStringLiteral("http://example.test/page"));
+    EXPECT_TRUE(web.client()->webViewEngineShouldStartLoad(
+        QUrl(QStringLiteral("http://example.test/page#part")), WebViewNavigationType::LinkClicked, true));
+    EXPECT_TRUE(recorder.calls.isEmpty());
+    clock.advance(0ms);
+    EXPECT_EQ(recorder.calls, QStringList({ "start", "finish" }));
+    clock.advance(5000ms);
+    EXPECT_EQ(recorder.calls.size(), 2);
+    KRWebURLProtocolManager::webURLProtocolManager().removeAllRequests();
+}
+
+TEST_F(KRUIKitWebViewTest, StepsBackAndForwardGiveAStartAndFinishASecondLaterUnlessALoadStarts)
+{
+    web.view->goBack();
+    EXPECT_EQ(web.engine->calls, QStringList({ "back" }));
+    clock.advance(999ms);
+    EXPECT_TRUE(recorder.calls.isEmpty());
+    clock.advance(1ms);
+    EXPECT_EQ(recorder.calls, QStringList({ "start", "finish" }));
+
+    // A real load cancels them: one start, and one finish when it ends.
+    recorder.calls.clear();
+    web.view->goForward();
+    clock.advance(500ms);
+    web.client()->webViewEngineDidStartLoad();
+    clock.advance(5000ms);
+    EXPECT_EQ(recorder.calls, QStringList({ "start" }));
+    web.client()->webViewEngineDidFinishLoad();
+    EXPECT_EQ(recorder.calls, QStringList({ "start", "finish" }));
+}
+
+TEST_F(KRUIKitWebViewTest, OverlappingLoadsGiveOneStartAndOneFinishAndTheAddressAtTheEnd)
+{
+    web.engine->location = QStringLiteral("http://example.test/framed");
+    web.client()->webViewEngineDidStartLoad();
+    web.client()->webViewEngineDidStartLoad();
+    EXPECT_EQ(web.view->webViewLoadingsCount(), 2);
+    web.client()->webViewEngineDidFinishLoad();
+    EXPECT_TRUE(web.view->isLoading());
+    EXPECT_TRUE(web.view->URL().isEmpty());
+    web.client()->webViewEngineDidFinishLoad();
+    EXPECT_EQ(recorder.calls, QStringList({ "start", "finish" }));
+    EXPECT_FALSE(web.view->isLoading());
+    EXPECT_EQ(web.view->URL(), QUrl(QStringLiteral("http://example.test/framed")));
+}
+
+TEST_F(KRUIKitWebViewTest, ABlankLocationLeavesTheRequestAddress)
+{
+    web.engine->location = QStringLiteral("about:blank");
+    web.engine->request = QUrl(QStringLiteral("http://example.test/asked"));
+    web.client()->webViewEngineDidStartLoad();
+    web.client()->webViewEngineDidFinishLoad();
+    EXPECT_EQ(web.view->URL(), QUrl(QStringLiteral("http://example.test/asked")));
+}
+
+TEST_F(KRUIKitWebViewTest, FailuresAreRelayedOnlyWhileALoadCounts)
+{
+    const auto failure = platform::makeError(platform::Error::URLDomain, -1004);
+    web.client()->webViewEngineDidFailLoad(failure);
+    EXPECT_TRUE(recorder.calls.isEmpty());
+    web.client()->webViewEngineDidStartLoad();
+    web.client()->webViewEngineDidFailLoad(failure);
+    EXPECT_EQ(recorder.calls, QStringList({ "start", "fail NSURLErrorDomain -1004" }));
+    EXPECT_EQ(web.view->webViewLoadingsCount(), 0);
+}
+
+TEST_F(KRUIKitWebViewTest, ACaughtDocumentReachesTheDelegateAsAResponse)
+{
+    const QUrl address(QStringLiteral("http://example.test/files/report.pdf"));
+    web.client()->webViewEngineDidStartLoad();
+    web.client()->webViewEngineDidFailLoad(caughtDocumentError(address));
+    EXPECT_EQ(recorder.calls, QStringList({ "start", "document http://example.test/files/report.pdf" }));
+    ASSERT_TRUE(recorder.document);
+    EXPECT_EQ(recorder.document->statusCode(), 203);
+    EXPECT_EQ(recorder.document->allHeaderFields().value(QStringLiteral("X-Serial")).toString(), "7");
+    EXPECT_FALSE(web.view->isLoading());
+    EXPECT_TRUE(web.engine->calls.contains("stop"));
+
+    // Without a taker it is dropped.
+    recorder.calls.clear();
+    recorder.takesDocuments = false;
+    web.client()->webViewEngineDidStartLoad();
+    web.client()->webViewEngineDidFailLoad(caughtDocumentError(address));
+    EXPECT_EQ(recorder.calls, QStringList({ "start" }));
+}
+
+TEST_F(KRUIKitWebViewTest, InsecureContentTakesTheSecureMarkAwayUntilTheNextLoad)
+{
+    web.client()->webViewEngineDidStartLoad();
+    EXPECT_TRUE(web.view->hasOnlySecureContent());
+    web.client()->webViewEngineDidLoadInsecureContent();
+    EXPECT_FALSE(web.view->hasOnlySecureContent());
+    web.client()->webViewEngineDidFinishLoad();
+    EXPECT_FALSE(web.view->hasOnlySecureContent());
+    web.client()->webViewEngineDidStartLoad();
+    EXPECT_TRUE(web.view->hasOnlySecureContent());
+}
+
+TEST_F(KRUIKitWebViewTest, StoppingClearsTheLoadSilentlyAndCancelsPostponedCalls)
+{
+    web.client()->webViewEngineDidStartLoad();
+    web.view->goBack();
+    web.view->stopLoading();
+    clock.advance(2000ms);
+    EXPECT_EQ(recorder.calls, QStringList({ "start" }));
+    EXPECT_FALSE(web.view->isLoading());
+    EXPECT_EQ(web.view->webViewLoadingsCount(), 0);
+}
+
+TEST_F(KRUIKitWebViewTest, CatchingSwitchesTheSharedManagerAndAReleasedViewLeavesItOn)
+{
+    auto &manager = KRWebURLProtocolManager::webURLProtocolManager();
+    web.view->setAllowCatchSupportedDocumentTypes(true);
+    EXPECT_TRUE(manager.isStarted());
+    {
+        ScriptedWebView other;
+        other.view->setAllowCatchSupportedDocumentTypes(true);
+    }
+    EXPECT_TRUE(manager.isStarted());
+    web.view->setAllowCatchSupportedDocumentTypes(false);
+    EXPECT_FALSE(manager.isStarted());
+}
+
+TEST_F(KRUIKitWebViewTest, ContentThePageCannotShowFailsWithCode102WhileCatchingIsOff)
+{
+    web.client()->webViewEngineDidRequestDownload(
+        QUrl(QStringLiteral("http://example.test/a.bin")), QStringLiteral("application/octet-stream"));
+    EXPECT_EQ(recorder.calls, QStringList({ "fail WebKitErrorDomain 102" }));
+}
