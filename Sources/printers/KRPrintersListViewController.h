@@ -78,7 +78,8 @@ public:
 
     platform::ui::TableView *printersTableView() const { return m_printersTableView.data(); }
     KRSearchBar *searchBar() const { return m_searchBar.data(); }
-    platform::ui::View *holderView() { return view(); }
+    // The view the search bar, the table and the no-printers screen live in.
+    virtual platform::ui::View *holderView() { return view(); }
 
     const QList<std::shared_ptr<KRTableViewSection>> &sections();
     KRPrintersListTableViewSection *printersSection();
