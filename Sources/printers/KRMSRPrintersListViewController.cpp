@@ -2,6 +2,7 @@
 #include "KRPrintLocationServices.h"
 #include "KRPrintersTableViewSection.h"
 
+#include "Sources/ui/KRBarButtonItem.h"
 #include "Sources/ui/KRCoachMarkHintTextBubble.h"
 #include "Sources/ui/KRSearchBar.h"
 #include "Spoolcraft/PrintService/core/KRPrintersListFilter.h"
@@ -390,8 +391,14 @@ void KRMSRPrintersListViewController::setMapMode(bool mapMode, bool animated)
     } else {
         changes();
     }
-    if (const auto item = barButtonItem())
-        item->setImage(platform::NamedImageCache::imageNamed(mapMode ? QStringLiteral("List") : QStringLiteral("Map")));
+    if (const auto item = barButtonItem()) {
+        const QImage image = platform::NamedImageCache::imageNamed(mapMode ? QStringLiteral("List") : QStringLiteral("Map"));
+        // The application's own items draw their image on a button of their own.
+        if (auto *own = qobject_cast<KRBarButtonItem *>(item.get()))
+            own->setImage(image);
+        else
+            item->setImage(image);
+    }
 }
 
 // Coach marks.

@@ -1,4 +1,5 @@
 #include "PrintersFixture.h"
+#include "PrintersNmeaLine.h"
 
 #include "Sources/printers/KRAnnotationViewWithCustomCalloutView.h"
 #include "Sources/printers/KRMSRPrintersListViewController.h"
@@ -18,6 +19,7 @@
 #include <QtCore/QCoreApplication>
 
 #include "RecordingAnalytics.h"
+#include "TestSupport.h"
 #include "ui/InputSynthesis.h"
 
 using namespace printerstest;
@@ -134,6 +136,10 @@ protected:
     void SetUp() override
     {
         PrintersUITest::SetUp();
+        // Before anything makes the shared location manager, so that it reads the NMEA line.
+        printersNmeaLine();
+        // No position left by an earlier test.
+        KRLocationManager::sharedManager().setLocation(nullptr);
         fake = std::make_shared<FakePrintLocations>();
         KRPrintLocationServices::registerServices(fake);
         GBPrinterKinds::hooks().isFoundAsNear = [this](const GBPrinter &p) { return near.contains(p.identifier()); };
@@ -143,7 +149,7 @@ protected:
     void TearDown() override
     {
         KRPrintLocationServices::registerServices(nullptr);
-        KRLocationManager::sharedManager().resetLocation();
+        KRLocationManager::sharedManager().setLocation(nullptr);
         MPNetworkTasksManager::sharedInternetTasksManager().setForceConnectionRequired(false);
         PrintersUITest::TearDown();
     }
@@ -449,7 +455,8 @@ TEST_F(KRMSRPrintersListTest, NearSearchWithoutAPositionRunsAgainWhenOneArrivesO
     fake->fail(manager, KRPrintLocationServices::NoSearchCriteriaError);
     EXPECT_FALSE(list->isRefreshing());
 
-    // A position arrives through the shared location manager.
+    // A position arrives through the shared location manager. (Not from the NMEA line: its
+    // source would keep the fix for the tests after this one.)
     KRLocationManager &locations = KRLocationManager::sharedManager();
     tellUserAt(46.0, 7.0);
     locations.postDidUpdateLocationForEntry(locations.entryForDelegate(list));

@@ -175,8 +175,11 @@ TEST(MPPrinterIconManagerTest, WithdrawingFromSeveralFetchesCancelsEachOfThem)
     RecordingIconDelegate delegate;
     for (const char *model : { "Model A", "Model B", "Model C" })
         manager.obtainIconForPrinter(printer(QString::fromLatin1(model), QString::fromLatin1(model)), 0, &delegate);
-    const auto operations = manager.operations();
-    ASSERT_EQ(operations.size(), 3);
+    // Held one by one: a copy of the manager's list would share (and so shield) the list it walks.
+    std::vector<std::shared_ptr<MPPrinterIconProviderOperation>> operations;
+    for (const auto &operation : manager.operations())
+        operations.push_back(operation);
+    ASSERT_EQ(operations.size(), 3u);
     manager.cancelForDelegate(&delegate);
     EXPECT_TRUE(manager.operations().isEmpty());
     for (const auto &operation : operations)
