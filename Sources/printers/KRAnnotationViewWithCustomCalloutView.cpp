@@ -7,8 +7,7 @@ using platform::ui::View;
 KRAnnotationViewWithCustomCalloutView::KRAnnotationViewWithCustomCalloutView(
     const platform::ui::MapAnnotationPtr &annotation, const QString &reuseIdentifier)
     : MapAnnotationView(annotation, reuseIdentifier)
-{
-}
+{ }
 
 KRAnnotationViewWithCustomCalloutView::~KRAnnotationViewWithCustomCalloutView()
 {

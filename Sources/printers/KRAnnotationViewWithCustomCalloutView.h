@@ -41,7 +41,8 @@ public:
     // Space between the callout's bottom and the pin's top.
     static constexpr qreal CalloutGap = 4;
 
-    KRAnnotationViewWithCustomCalloutView(const platform::ui::MapAnnotationPtr &annotation, const QString &reuseIdentifier);
+    KRAnnotationViewWithCustomCalloutView(
+        const platform::ui::MapAnnotationPtr &annotation, const QString &reuseIdentifier);
     ~KRAnnotationViewWithCustomCalloutView() override;
 
     KRAnnotationViewWithCustomCalloutViewDataSource *dataSource() const { return m_dataSource; }

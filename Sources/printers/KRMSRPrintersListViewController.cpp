@@ -180,8 +180,7 @@ void KRMSRPrintersListViewController::startRefreshingIfNeeded()
     GBPrintersManager &manager = *printersManager();
     const std::optional<bool> succeeded = printLocations().MSVNearSearchHasSucceed(manager);
     const platform::ErrorPtr error = printLocations().MSVNearSearchError(manager);
-    if (!succeeded
-        || (!*succeeded && error && error->code() == KRPrintLocationServices::NoSearchCriteriaError))
+    if (!succeeded || (!*succeeded && error && error->code() == KRPrintLocationServices::NoSearchCriteriaError))
         startRefreshing();
 }
 
@@ -260,7 +259,8 @@ void KRMSRPrintersListViewController::searchStringDidChange(const QString &strin
 void KRMSRPrintersListViewController::searchViewControllerDidSearch(KRSearchViewController *controller)
 {
     KRPrintersListViewController::searchViewControllerDidSearch(controller);
-    KRGATracker::trackEventWithCategory(QStringLiteral("Printers"), QStringLiteral("Service"), QStringLiteral("Search"), 0);
+    KRGATracker::trackEventWithCategory(
+        QStringLiteral("Printers"), QStringLiteral("Service"), QStringLiteral("Search"), 0);
 }
 
 void KRMSRPrintersListViewController::searchViewControllerDidRefresh(KRSearchViewController *controller)
@@ -309,7 +309,8 @@ void KRMSRPrintersListViewController::applicationWillEnterForeground()
     startRefreshingIfNeeded();
 }
 
-void KRMSRPrintersListViewController::printServicesAccountManagerDidChangeMSRUser(KRPrintServicesAccountManagerBinding *)
+void KRMSRPrintersListViewController::printServicesAccountManagerDidChangeMSRUser(
+    KRPrintServicesAccountManagerBinding *)
 {
     setupWithActivationStatus();
 }
@@ -335,9 +336,9 @@ void KRMSRPrintersListViewController::didSelectRowAtIndexPath(
         return;
     const QList<GBPrinter::Ptr> printers = printLocations().directoryPrinters(list.get(), objects.at(indexPath.row));
     const GBPrinter::Ptr current = printersManager()->currentPrinter();
-    const bool holdsCurrent = current && std::any_of(printers.begin(), printers.end(), [&](const GBPrinter::Ptr &printer) {
-        return printer && printer->isEqual(*current);
-    });
+    const bool holdsCurrent = current
+        && std::any_of(printers.begin(), printers.end(),
+            [&](const GBPrinter::Ptr &printer) { return printer && printer->isEqual(*current); });
     if (!holdsCurrent && !printers.isEmpty() && printers.first())
         printersManager()->setCurrentPrinter(printers.first());
 }
@@ -392,7 +393,8 @@ void KRMSRPrintersListViewController::setMapMode(bool mapMode, bool animated)
         changes();
     }
     if (const auto item = barButtonItem()) {
-        const QImage image = platform::NamedImageCache::imageNamed(mapMode ? QStringLiteral("List") : QStringLiteral("Map"));
+        const QImage image
+            = platform::NamedImageCache::imageNamed(mapMode ? QStringLiteral("List") : QStringLiteral("Map"));
         // The application's own items draw their image on a button of their own.
         if (auto *own = qobject_cast<KRBarButtonItem *>(item.get()))
             own->setImage(image);

@@ -23,8 +23,7 @@ class KRMSVPrinterCalloutViewController : public platform::ui::ViewController
 public:
     explicit KRMSVPrinterCalloutViewController(GBPrinter::Ptr printer)
         : m_printer(std::move(printer))
-    {
-    }
+    { }
 
     // The callout's size on this device.
     static QSizeF contentSize();

@@ -16,8 +16,7 @@ std::shared_ptr<KRMSVPrinterMapAnnotation> KRMSVPrinterMapAnnotation::MSVPrinter
 KRMSVPrinterMapAnnotation::KRMSVPrinterMapAnnotation(GBPrinter::Ptr printer, const QGeoCoordinate &coordinate)
     : m_printer(std::move(printer))
     , m_coordinate(coordinate)
-{
-}
+{ }
 
 QString KRMSVPrinterMapAnnotation::title() const
 {

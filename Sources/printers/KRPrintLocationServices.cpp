@@ -12,8 +12,7 @@ std::shared_ptr<KRPrintLocationServices> &registeredPrintLocationServices()
     return services;
 }
 
-template <class Call>
-void tellMSRDelegates(GBPrintersManager &manager, Call call)
+template <class Call> void tellMSRDelegates(GBPrintersManager &manager, Call call)
 {
     for (GBPrintersManagerDelegate *delegate : manager.delegates()) {
         if (auto *listener = dynamic_cast<KRPrintersManagerDelegateMSRAddition *>(delegate))
@@ -51,18 +50,20 @@ std::optional<bool> KRPrintLocationServices::MSVNearSearchHasSucceed(GBPrintersM
 
 void KRPrintLocationServices::notifyDidStartSearching(GBPrintersManager &manager)
 {
-    tellMSRDelegates(manager, [&](auto *listener) { listener->printersManagerDidStartSearchingForMSRServices(&manager); });
+    tellMSRDelegates(
+        manager, [&](auto *listener) { listener->printersManagerDidStartSearchingForMSRServices(&manager); });
 }
 
 void KRPrintLocationServices::notifyDidStopSearching(GBPrintersManager &manager)
 {
-    tellMSRDelegates(manager, [&](auto *listener) { listener->printersManagerDidStopSearchingForMSRServices(&manager); });
+    tellMSRDelegates(
+        manager, [&](auto *listener) { listener->printersManagerDidStopSearchingForMSRServices(&manager); });
 }
 
 void KRPrintLocationServices::notifyFailedToSearch(GBPrintersManager &manager, const platform::ErrorPtr &error)
 {
-    tellMSRDelegates(
-        manager, [&](auto *listener) { listener->printersManagerFailedToSearchForMSRServicesWithError(&manager, error); });
+    tellMSRDelegates(manager,
+        [&](auto *listener) { listener->printersManagerFailedToSearchForMSRServicesWithError(&manager, error); });
 }
 
 QSizeF KRMSVPrinterCalloutViewController::contentSize()

@@ -45,7 +45,8 @@ public:
     virtual bool isSearchingForMSRServicesWithSearchString(GBPrintersManager &) { return false; }
     // False when no search started.
     virtual bool searchForNearMSRServices(GBPrintersManager &manager);
-    virtual bool searchForMSRServicesWithSearchString(GBPrintersManager &, const QString &, bool /*usingCurrentLocation*/)
+    virtual bool searchForMSRServicesWithSearchString(
+        GBPrintersManager &, const QString &, bool /*usingCurrentLocation*/)
     {
         return false;
     }

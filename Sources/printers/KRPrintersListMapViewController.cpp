@@ -19,8 +19,7 @@ namespace MapGeometry = platform::ui::MapGeometry;
 
 KRPrintersListMapViewController::KRPrintersListMapViewController(std::shared_ptr<PrintersList> printersList)
     : m_printersList(std::move(printersList))
-{
-}
+{ }
 
 KRPrintersListMapViewController::~KRPrintersListMapViewController()
 {
@@ -60,8 +59,8 @@ CoordinateRegion KRPrintersListMapViewController::regionForCoordinates(
         return MapGeometry::regionMakeWithDistance(
             MapGeometry::coordinateForMapPoint(points.front()), UserRegionMeters, UserRegionMeters);
     const MapRect bounds = MapGeometry::boundingMapRect(points);
-    return MapGeometry::regionForMapRect(MapGeometry::insetMapRect(
-        bounds, -RegionMargin * bounds.size.width, -RegionMargin * bounds.size.height));
+    return MapGeometry::regionForMapRect(
+        MapGeometry::insetMapRect(bounds, -RegionMargin * bounds.size.width, -RegionMargin * bounds.size.height));
 }
 
 MapRect KRPrintersListMapViewController::calloutScrolledMapRect(
@@ -180,8 +179,7 @@ void KRPrintersListMapViewController::cancelRegionUpdate()
 void KRPrintersListMapViewController::reportGANScreen()
 {
     const auto count = qulonglong(m_printersList->objects().size());
-    const bool tablet
-        = platform::Device::current().userInterfaceIdiom() == platform::Device::UserInterfaceIdiom::Pad;
+    const bool tablet = platform::Device::current().userInterfaceIdiom() == platform::Device::UserInterfaceIdiom::Pad;
     KRGATracker::trackScreen(tablet ? QStringLiteral("/printers/locations/map?number-of-locations=%1").arg(count)
                                     : QStringLiteral("/printers/service/map?number-of-printers=%1").arg(count));
 }
@@ -200,7 +198,8 @@ void KRPrintersListMapViewController::setupMapAnnotations()
     m_printerMapAnnotations = annotations;
     QList<MapAnnotationPtr> added;
     for (const GBPrinter::Ptr &printer : m_printersList->objects()) {
-        if (const auto annotation = m_printerMapAnnotations.value(printer->identifier()); annotation && !added.contains(annotation))
+        if (const auto annotation = m_printerMapAnnotations.value(printer->identifier());
+            annotation && !added.contains(annotation))
             added << annotation;
     }
     map->addAnnotations(added);

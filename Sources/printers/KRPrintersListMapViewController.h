@@ -22,7 +22,8 @@ class KRPrintersListMapViewControllerDelegate
 {
 public:
     virtual ~KRPrintersListMapViewControllerDelegate() = default;
-    virtual void printersListMapViewControllerDidSelectPrinter(KRPrintersListMapViewController *, const GBPrinter::Ptr &)
+    virtual void printersListMapViewControllerDidSelectPrinter(
+        KRPrintersListMapViewController *, const GBPrinter::Ptr &)
     { }
 };
 
@@ -58,8 +59,8 @@ public:
     // The region showing the user (when known) and the annotations: none for nothing at all
     // means the whole world. While tracking, each annotation's mirror about the user is shown as
     // well, so that the user lies in the centre.
-    static platform::ui::CoordinateRegion regionForCoordinates(const std::optional<QGeoCoordinate> &user,
-        const QList<QGeoCoordinate> &annotations, bool trackingUserLocation);
+    static platform::ui::CoordinateRegion regionForCoordinates(
+        const std::optional<QGeoCoordinate> &user, const QList<QGeoCoordinate> &annotations, bool trackingUserLocation);
     // The visible rectangle moved so that a pin's frame (in the map's coordinates) keeps the
     // callout margins, never past the map's top-left origin.
     static platform::ui::MapRect calloutScrolledMapRect(
@@ -74,7 +75,10 @@ public:
     void setDelegate(KRPrintersListMapViewControllerDelegate *delegate) { m_delegate = delegate; }
     bool isTrackingUserLocation() const { return m_trackingUserLocation; }
     void setTrackingUserLocation(bool tracking) { m_trackingUserLocation = tracking; }
-    KRMSVPrinterCalloutViewController *printerCalloutViewController() const { return m_printerCalloutViewController.get(); }
+    KRMSVPrinterCalloutViewController *printerCalloutViewController() const
+    {
+        return m_printerCalloutViewController.get();
+    }
     platform::ui::MapView *mapView();
 
     void loadView() override;
@@ -95,7 +99,8 @@ public:
     // The map.
     platform::ui::MapAnnotationView *viewForAnnotation(
         platform::ui::MapView *mapView, const platform::ui::MapAnnotationPtr &annotation) override;
-    void didAddAnnotationViews(platform::ui::MapView *mapView, const QList<platform::ui::MapAnnotationView *> &views) override;
+    void didAddAnnotationViews(
+        platform::ui::MapView *mapView, const QList<platform::ui::MapAnnotationView *> &views) override;
     void regionDidChangeAnimated(platform::ui::MapView *mapView, bool animated) override;
 
     // The list.

@@ -60,13 +60,13 @@ void KRiPadMSRPrintersListViewController::layoutViews()
         const QRectF bounds = view()->bounds();
         m_holderView->setFrame(isMapMode() ? bounds
                                            : QRectF(bounds.x(), bounds.y() + ListTopInset, bounds.width(),
-                                                 std::max<qreal>(0, bounds.height() - ListTopInset)));
+                                               std::max<qreal>(0, bounds.height() - ListTopInset)));
         if (m_segmentedControl) {
             const QSizeF fitting
                 = m_segmentedControl->sizeThatFits(QSizeF(m_holderView->frame().width(), SegmentedControlHeight));
             const qreal width = std::max(fitting.width(), SegmentedControlMinimumWidth);
-            m_segmentedControl->setFrame(QRectF(std::round((bounds.width() - width) / 2), SegmentedControlTop,
-                width, SegmentedControlHeight));
+            m_segmentedControl->setFrame(
+                QRectF(std::round((bounds.width() - width) / 2), SegmentedControlTop, width, SegmentedControlHeight));
             view()->bringSubviewToFront(m_segmentedControl);
         }
     }

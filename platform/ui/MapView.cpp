@@ -507,8 +507,8 @@ void MapView::drawRect(QPainter &painter, const QRectF &)
 
 void MapView::touchesEnded(const Touch &touch)
 {
-    // A tap on the ground closes the selection.
-    if (m_selected && bounds().contains(touch.locationInView(this)))
+    // A tap on the ground closes the selection; one on a view laid over the map (a callout) does not.
+    if (m_selected && touch.view == this && bounds().contains(touch.locationInView(this)))
         deselectAnnotation(m_selected, true);
 }
 

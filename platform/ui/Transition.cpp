@@ -78,8 +78,8 @@ void Transition::flip(View *view, double duration, Kind kind, const std::functio
     const std::function<void(bool)> &completion)
 {
     View *parent = view ? view->superview() : nullptr;
-    const bool animated = parent && duration > 0 && Animation::mode() == Animation::Mode::Clocked
-        && kind != Kind::CrossDissolve;
+    const bool animated
+        = parent && duration > 0 && Animation::mode() == Animation::Mode::Clocked && kind != Kind::CrossDissolve;
     if (!animated) {
         if (changes)
             changes();

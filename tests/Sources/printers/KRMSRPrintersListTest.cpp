@@ -10,9 +10,9 @@
 #include "Sources/printers/KRiPadMSRPrintersListViewController.h"
 #include "Sources/ui/KRSegmentedControl.h"
 #include "Spoolcraft/PrintService/core/KRSearchPrintersList.h"
-#include "platform/Application.h"
 #include "foundation/KRFilteredObjectsList.h"
 #include "foundation/MPNetworkTasksManager.h"
+#include "platform/Application.h"
 #include "platform/NamedImageCache.h"
 #include "platform/ui/BarButtonItem.h"
 
@@ -74,16 +74,17 @@ public:
     PrintersListPtr newDirectoriesList(const PrintersListPtr &printers) override
     {
         std::weak_ptr<PrintersList> source = printers;
-        auto first = KRObjectsListFilter<GBPrinter::Ptr>::filterWithBlock([this, source](const GBPrinter::Ptr &printer) {
-            const auto list = source.lock();
-            if (!list)
-                return false;
-            for (const GBPrinter::Ptr &other : list->objects()) {
-                if (directory.value(other->identifier()) == directory.value(printer->identifier()))
-                    return other == printer;
-            }
-            return false;
-        });
+        auto first
+            = KRObjectsListFilter<GBPrinter::Ptr>::filterWithBlock([this, source](const GBPrinter::Ptr &printer) {
+                  const auto list = source.lock();
+                  if (!list)
+                      return false;
+                  for (const GBPrinter::Ptr &other : list->objects()) {
+                      if (directory.value(other->identifier()) == directory.value(printer->identifier()))
+                          return other == printer;
+                  }
+                  return false;
+              });
         return std::make_shared<KRFilteredObjectsList<GBPrinter::Ptr>>(
             printers, QList<KRFilteredObjectsList<GBPrinter::Ptr>::FilterPtr> { first });
     }
@@ -155,8 +156,8 @@ protected:
     }
 
     // A print location near the user (or found by text), in the manager, at a position.
-    GBPrinter::Ptr location(const QString &serial, std::optional<QGeoCoordinate> at, const QString &dir = {},
-        bool foundByText = false)
+    GBPrinter::Ptr location(
+        const QString &serial, std::optional<QGeoCoordinate> at, const QString &dir = {}, bool foundByText = false)
     {
         printer(serial, { "msr" });
         const GBPrinter::Ptr made = manager.registerPrintService(services.value(serial));
@@ -167,8 +168,7 @@ protected:
         fake->all << made;
         return made;
     }
-    template <class Controller>
-    Controller *show(std::unique_ptr<Controller> made)
+    template <class Controller> Controller *show(std::unique_ptr<Controller> made)
     {
         auto *controller = made.get();
         window->setRootViewController(std::shared_ptr<platform::ui::ViewController>(std::move(made)));
@@ -295,9 +295,7 @@ TEST_F(KRMSRPrintersListTest, ABurstOfInsertsGivesOneRegionChangeAfterTheLast)
     map.presentInView(window.get());
     settle();
     const MapRect world = map.mapView()->visibleMapRect();
-    auto regionUpdates = [&] {
-        return analytics.lines().filter(QStringLiteral("/printers/service/map?")).size();
-    };
+    auto regionUpdates = [&] { return analytics.lines().filter(QStringLiteral("/printers/service/map?")).size(); };
     const qsizetype before = regionUpdates();
     list->insert(0, location("A", QGeoCoordinate(46.0, 7.0)));
     advance(60);
@@ -329,7 +327,8 @@ TEST_F(KRMSRPrintersListTest, CalloutShowsScrollsAndChoosesItsPrinter)
     settle();
     struct ChoiceLog : KRPrintersListMapViewControllerDelegate
     {
-        void printersListMapViewControllerDidSelectPrinter(KRPrintersListMapViewController *, const GBPrinter::Ptr &p) override
+        void printersListMapViewControllerDidSelectPrinter(
+            KRPrintersListMapViewController *, const GBPrinter::Ptr &p) override
         {
             chosen << p;
         }
@@ -434,8 +433,9 @@ TEST_F(KRMSRPrintersListTest, NearSearchStartsOnlyWhenNoneSucceededOrItHadNoPosi
         fake->nearSearches = 0;
         fake->nearSearching = false;
         fake->nearSucceeded = c.succeeded;
-        fake->nearError = c.errorCode ? std::make_shared<platform::Error>(KRPrintLocationServices::ErrorDomain, c.errorCode)
-                                      : nullptr;
+        fake->nearError = c.errorCode
+            ? std::make_shared<platform::Error>(KRPrintLocationServices::ErrorDomain, c.errorCode)
+            : nullptr;
         KRMSRPrintersListViewController list(&manager);
         list.view();
         list.setActive(true);

@@ -24,7 +24,9 @@ struct MapPointCase
 class PinAnnotation : public MapAnnotation
 {
 public:
-    explicit PinAnnotation(QGeoCoordinate at) : where(at) { }
+    explicit PinAnnotation(QGeoCoordinate at)
+        : where(at)
+    { }
     QGeoCoordinate coordinate() const override { return where; }
     QGeoCoordinate where;
 };
@@ -64,7 +66,8 @@ TEST(MapGeometryTest, MapPointsOfKnownCoordinates)
 TEST(MapGeometryTest, CoordinatesSurviveTheRoundTrip)
 {
     for (const auto &[lat, lon] : { std::pair { 52.52, 13.405 }, { -33.87, 151.21 }, { 64.13, -21.9 }, { 0.0, 0.0 } }) {
-        const QGeoCoordinate back = MapGeometry::coordinateForMapPoint(MapGeometry::mapPointForCoordinate({ lat, lon }));
+        const QGeoCoordinate back
+            = MapGeometry::coordinateForMapPoint(MapGeometry::mapPointForCoordinate({ lat, lon }));
         EXPECT_NEAR(back.latitude(), lat, 1e-9);
         EXPECT_NEAR(back.longitude(), lon, 1e-9);
     }
@@ -116,10 +119,10 @@ TEST(MapGeometryTest, AgreesWithTheProjectionTool)
     if (tool.isEmpty())
         GTEST_SKIP() << "cs2cs is not installed";
     QProcess process;
-    process.start(tool, { QStringLiteral("-f"), QStringLiteral("%.4f"), QStringLiteral("+proj=longlat"),
-                            QStringLiteral("+datum=WGS84"), QStringLiteral("+to"), QStringLiteral("+proj=merc"),
-                            QStringLiteral("+a=6378137"), QStringLiteral("+b=6378137"), QStringLiteral("+nadgrids=@null"),
-                            QStringLiteral("+no_defs") });
+    process.start(tool,
+        { QStringLiteral("-f"), QStringLiteral("%.4f"), QStringLiteral("+proj=longlat"), QStringLiteral("+datum=WGS84"),
+            QStringLiteral("+to"), QStringLiteral("+proj=merc"), QStringLiteral("+a=6378137"),
+            QStringLiteral("+b=6378137"), QStringLiteral("+nadgrids=@null"), QStringLiteral("+no_defs") });
     const std::pair<double, double> coordinates[] = { { 52.52, 13.405 }, { -33.87, 151.21 }, { 64.13, -21.9 } };
     for (const auto &[lat, lon] : coordinates)
         process.write(QStringLiteral("%1 %2\n").arg(lon, 0, 'f', 6).arg(lat, 0, 'f', 6).toLatin1());
@@ -235,7 +238,11 @@ TEST_F(MapViewTest, TappingAPinSelectsItUnlessDisabled)
     EXPECT_TRUE(view->isSelected());
     EXPECT_EQ(recorder.selected, (QList<MapAnnotationView *> { view }));
 
-    // A tap on the ground lets go of it.
+    // A tap on a view laid over the map keeps it; a tap on the ground lets go of it.
+    auto *over = new View(QRectF(200, 150, 80, 40));
+    map->addSubview(over);
+    testsupport::tap(*window, over->convertPointToView(over->bounds().center(), nullptr));
+    EXPECT_EQ(map->selectedAnnotations().size(), 1);
     testsupport::tap(*window, map->convertPointToView(QPointF(10, 190), nullptr));
     EXPECT_TRUE(map->selectedAnnotations().isEmpty());
     EXPECT_FALSE(view->isSelected());
