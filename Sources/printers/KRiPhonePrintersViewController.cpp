@@ -248,6 +248,7 @@ void KRiPhonePrintersViewController::showCoachMarksIfNeeded()
         || m_coachMarkController || !m_visible)
         return;
     m_currentList->willShowCoachMark();
+    m_dismissedCoachMarkController.reset();
     m_coachMarkController = std::make_shared<KRCoachMarkViewController>();
     m_coachMarkController->setDelegate(this);
     m_coachMarkController->setDataSource(this);
@@ -284,10 +285,8 @@ void KRiPhonePrintersViewController::coachMarkViewControllerDidDismiss(KRCoachMa
     if (m_coachMarkController) {
         m_coachMarkController->setDelegate(nullptr);
         m_coachMarkController->setDataSource(nullptr);
-        // Released after this call: the overlay is still inside its own dismissal.
-        QMetaObject::invokeMethod(
-            m_coachMarkController.get(), [keep = m_coachMarkController] { }, Qt::QueuedConnection);
-        m_coachMarkController.reset();
+        // Kept a while: the overlay is still inside its own dismissal.
+        m_dismissedCoachMarkController = std::move(m_coachMarkController);
     }
     if (byUser && m_currentList)
         KRCoachMarkViewController::setWasShown(true, m_currentList->coachMarkID());

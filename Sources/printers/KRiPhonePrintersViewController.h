@@ -94,5 +94,6 @@ private:
     bool m_visible = false;
     bool m_shouldPopToParentViewController = false;
     std::shared_ptr<KRCoachMarkViewController> m_coachMarkController;
+    std::shared_ptr<KRCoachMarkViewController> m_dismissedCoachMarkController;
     QPointer<KRAddPrinterController> m_addPrinterController;
 };

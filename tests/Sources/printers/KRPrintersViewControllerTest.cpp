@@ -80,6 +80,7 @@ protected:
         KRPseudoModalViewControllerAdditions::presentPseudoModalViewController(
             root.get(), sheet, KRPseudoModalPresentAtOnce);
         settle();
+        window->layoutIfNeeded();
         return sheet;
     }
 
