@@ -17,8 +17,9 @@ const bool printersScreensRegistered = [] {
     KRResetAppDataHandler::registerResetConsumerClass(
         QStringLiteral("KRPrintersViewController"), &KRPrintersViewController::resetData);
     // The home screen's current-printer row opens this screen.
-    KRPrintersUIBinding::setPrintersViewControllerFactory(
-        []() -> std::shared_ptr<platform::ui::ViewController> { return KRPrintersViewController::printersViewController(); });
+    KRPrintersUIBinding::setPrintersViewControllerFactory([]() -> std::shared_ptr<platform::ui::ViewController> {
+        return KRPrintersViewController::printersViewController();
+    });
     return true;
 }();
 

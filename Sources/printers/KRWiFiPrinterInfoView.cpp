@@ -103,8 +103,8 @@ void KRWiFiPrinterInfoView::layoutSubviews()
     const bool dot = !m_statusImageView->image().image.isNull();
     m_statusImageView->setHidden(!dot);
     if (dot) {
-        m_statusImageView->setFrame(QRectF(
-            TextX, std::round(second.center().y() - StatusSide / 2 - 1), StatusSide, StatusSide));
+        m_statusImageView->setFrame(
+            QRectF(TextX, std::round(second.center().y() - StatusSide / 2 - 1), StatusSide, StatusSide));
         second.moveLeft(TextX + 14);
         second.setWidth(std::min(second.width(), limit - 13));
     } else {

@@ -19,5 +19,5 @@ public:
     QColor borderColor() override;
     QColor backgroundCellColor() override { return Qt::white; }
     void setupCell(platform::ui::TableViewCell *cell, platform::ui::TableView *tableView,
-                   const platform::ui::IndexPath &indexPath) override;
+        const platform::ui::IndexPath &indexPath) override;
 };

@@ -44,12 +44,12 @@ void KRiPadPrintersViewController::registerUIBuilders()
         return;
     auto &manager = MPUIManager::sharedManager();
     const auto builder = std::make_shared<KRiPadPrintersListUIBuilder>();
-    for (const QMetaObject *cls : { &KRiPadPrintersViewController::staticMetaObject,
-             &KRPrintersListViewController::staticMetaObject, &KRPrintersListSearchViewController::staticMetaObject,
-             KRPrintersListScreenFactories::shared().printLocationsSuggestionClass,
-             &KRAllPrintersListGuidanceViewController::staticMetaObject,
-             &KRGuidanceAdviceViewController::staticMetaObject,
-             &KRGuidanceFinalAdviceViewController::staticMetaObject })
+    for (const QMetaObject *cls :
+        { &KRiPadPrintersViewController::staticMetaObject, &KRPrintersListViewController::staticMetaObject,
+            &KRPrintersListSearchViewController::staticMetaObject,
+            KRPrintersListScreenFactories::shared().printLocationsSuggestionClass,
+            &KRAllPrintersListGuidanceViewController::staticMetaObject,
+            &KRGuidanceAdviceViewController::staticMetaObject, &KRGuidanceFinalAdviceViewController::staticMetaObject })
         manager.setUIBuilder(builder, cls);
 }
 
@@ -129,7 +129,8 @@ void KRiPadPrintersViewController::setupHeaderView()
     const QImage add = platform::NamedImageCache::imageNamed(QStringLiteral("add-icon"));
     m_addPrinterButton->setImage(add, platform::ui::Control::Normal);
     m_addPrinterButton->setFrame(QRectF(QPointF(), add.deviceIndependentSize()));
-    m_addPrinterButton->addTarget([this](platform::ui::Control *) { addPrinter(); }, platform::ui::Control::TouchUpInside);
+    m_addPrinterButton->addTarget(
+        [this](platform::ui::Control *) { addPrinter(); }, platform::ui::Control::TouchUpInside);
     m_addPrinterButton->setEnabled(true);
     m_headerView->addSubview(m_addPrinterButton);
 
@@ -140,8 +141,7 @@ void KRiPadPrintersViewController::setupHeaderView()
     m_segmentedControl->setTextFont(builder->listFontOfSize(16));
     m_segmentedControl->setAutoresizingMask(platform::ui::FlexibleLeftMargin | platform::ui::FlexibleRightMargin);
     m_segmentedControl->setSelectedSegmentIndex(0);
-    m_segmentedControl->addTarget(
-        [this](platform::ui::Control *) { changeListViewController(m_segmentedControl); },
+    m_segmentedControl->addTarget([this](platform::ui::Control *) { changeListViewController(m_segmentedControl); },
         platform::ui::Control::ValueChanged);
     m_headerView->addSubview(m_segmentedControl);
 }
@@ -164,8 +164,8 @@ void KRiPadPrintersViewController::layoutViews()
     add.moveTo(header.right() - add.width() - HeaderInset, HeaderInset);
     m_addPrinterButton->setFrame(add);
 
-    m_segmentedControl->setFrame(QRectF(
-        std::round(header.width() / 2 - inner.width() / 2), title.bottom() + 22, inner.width(), 27));
+    m_segmentedControl->setFrame(
+        QRectF(std::round(header.width() / 2 - inner.width() / 2), title.bottom() + 22, inner.width(), 27));
 
     QRectF lists = view()->bounds();
     lists.setTop(lists.top() + header.height());

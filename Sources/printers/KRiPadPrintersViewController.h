@@ -59,8 +59,8 @@ public:
     // The lists put no bar buttons anywhere.
     platform::ui::NavigationItem *activeNavigationItem() override { return nullptr; }
 
-    void printersManagerCurrentPrinterDidChange(
-        GBPrintersManager *manager, const GBPrinter::Ptr &printer, const GBPrinter::Ptr &oldPrinter, qint32 reason) override;
+    void printersManagerCurrentPrinterDidChange(GBPrintersManager *manager, const GBPrinter::Ptr &printer,
+        const GBPrinter::Ptr &oldPrinter, qint32 reason) override;
 
 private:
     void showList(KRPrintersListViewController *list);

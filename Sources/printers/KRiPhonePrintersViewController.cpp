@@ -198,8 +198,7 @@ void KRiPhonePrintersViewController::segmentedControlTap()
 void KRiPhonePrintersViewController::viewDidAppear(bool animated)
 {
     const GBPrinter::Ptr current = printersManager()->currentPrinter();
-    if (m_shouldPopToParentViewController && current
-        && !(m_selectedPrinter && current->isEqual(*m_selectedPrinter))) {
+    if (m_shouldPopToParentViewController && current && !(m_selectedPrinter && current->isEqual(*m_selectedPrinter))) {
         m_selectedPrinter = current;
         if (auto *navigation = navigationController())
             navigation->popViewControllerAnimated(true);

@@ -14,7 +14,6 @@
 #include <array>
 #include <memory>
 
-
 namespace platform::ui {
 class NavigationBar;
 class NavigationItem;
@@ -77,8 +76,8 @@ public:
     void showAddPrinterController() override;
 
     void addPrinterControllerDidFinishSuccessfully(KRAddPrinterController *controller, bool success) override;
-    void printersManagerCurrentPrinterDidChange(
-        GBPrintersManager *manager, const GBPrinter::Ptr &printer, const GBPrinter::Ptr &oldPrinter, qint32 reason) override;
+    void printersManagerCurrentPrinterDidChange(GBPrintersManager *manager, const GBPrinter::Ptr &printer,
+        const GBPrinter::Ptr &oldPrinter, qint32 reason) override;
 
     std::vector<std::shared_ptr<KRCoachMarkHint>> hintsForCoachMarkViewController(
         KRCoachMarkViewController *controller) override;

@@ -6,7 +6,8 @@
 namespace {
 
 class KRPrinterSelectionTabBarItemTest : public KRUITest
-{ };
+{
+};
 
 } // namespace
 

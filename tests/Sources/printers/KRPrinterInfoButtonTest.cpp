@@ -36,7 +36,10 @@ protected:
         button->layoutSubviews();
         return button;
     }
-    QPointF inWindow(platform::ui::View *view, const QPointF &point) { return view->convertPointToView(point, nullptr); }
+    QPointF inWindow(platform::ui::View *view, const QPointF &point)
+    {
+        return view->convertPointToView(point, nullptr);
+    }
 
     std::shared_ptr<KRViewController> holder;
     int buttonTaps = 0;
@@ -69,7 +72,8 @@ TEST_F(KRPrinterInfoButtonTest, TapsOnThePrintButtonPrintAndElsewhereAreTheButto
         platform::ui::Button *print = button->printButton();
         EXPECT_EQ(print->frame(), QRectF(476 - 17 - 125, 17, 125, 42));
         EXPECT_EQ(button->printerInfoView()->frame(), QRectF(0, 0, 476 - 17 - 125 - 8, 76));
-        const QPointF at = c.onPrintButton ? inWindow(print, print->bounds().center()) : inWindow(button, QPointF(150, 38));
+        const QPointF at
+            = c.onPrintButton ? inWindow(print, print->bounds().center()) : inWindow(button, QPointF(150, 38));
         testsupport::tap(*window, at);
         settle();
         EXPECT_EQ(prints, c.prints);
@@ -144,7 +148,8 @@ TEST_F(KRPrinterInfoButtonTest, InfoViewShowsThePrinterOrTheNoPrinterTexts)
             EXPECT_EQ(view.humanReadableNameLabel()->text(), shown->humanReadableName());
             EXPECT_EQ(view.nameLabel()->text(), shown->name());
         } else {
-            EXPECT_EQ(view.humanReadableNameLabel()->text(), platform::localizedString(QStringLiteral("cNoPrinterFound")));
+            EXPECT_EQ(
+                view.humanReadableNameLabel()->text(), platform::localizedString(QStringLiteral("cNoPrinterFound")));
             EXPECT_EQ(view.nameLabel()->text(), platform::localizedString(QStringLiteral("cTapToSelectPrinter")));
         }
         EXPECT_EQ(view.humanReadableNameLabel()->adjustsFontSizeToFitWidth(), !c.named);

@@ -314,7 +314,9 @@ TEST_F(KRPrintersViewControllerTest, TabletAddButtonOnlyWithThePrintersSegment)
     EXPECT_FALSE(sheet->addPrinterButton()->isHidden());
     EXPECT_TRUE(sheet->allPrintersListController()->isActive());
     // The sheet's rounded corners are its card's.
-    EXPECT_EQ(KRPseudoModalViewControllerAdditions::presentingPseudoViewController()->contentShadowedView()->cornerRadius(), 8);
+    EXPECT_EQ(
+        KRPseudoModalViewControllerAdditions::presentingPseudoViewController()->contentShadowedView()->cornerRadius(),
+        8);
 
     tapSegment(sheet->segmentedControl(), 1);
     EXPECT_TRUE(sheet->addPrinterButton()->isHidden());
