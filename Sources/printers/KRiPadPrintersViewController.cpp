@@ -206,6 +206,9 @@ void KRiPadPrintersViewController::showList(KRPrintersListViewController *list)
         return;
     View *listView = list->view();
     if (listView->superview() != view()) {
+        QRectF below = view()->bounds();
+        below.setTop(below.top() + HeaderHeight);
+        listView->setFrame(below);
         list->viewWillAppear(false);
         view()->addSubview(listView);
         list->viewDidAppear(false);

@@ -1,15 +1,21 @@
 #include "PrintersFixture.h"
 
+#include "Sources/printers/KRAllPrintersListGuidanceViewController.h"
 #include "Sources/printers/KRAllPrintersListViewController.h"
 #include "Sources/printers/KRCurrentPrinterContentSource.h"
+#include "Sources/printers/KRGuidanceAdviceViewController.h"
+#include "Sources/printers/KRGuidanceFinalAdviceViewController.h"
 #include "Sources/printers/KRPrintersListScreenFactories.h"
 #include "Sources/printers/KRPrintersListSearchHistoryViewController.h"
+#include "Sources/printers/KRiPadPrintersListUIBuilder.h"
 #include "Sources/printers/KRiPadPrintersViewController.h"
 #include "Sources/printers/KRiPhonePrintersViewController.h"
 #include "Sources/shell/KRPrintersUIBinding.h"
 #include "Sources/ui/KRIPadPseudoModalViewController.h"
 #include "Sources/ui/KRNavigationController.h"
+#include "Sources/ui/KRPrintersListUIBuilder.h"
 #include "Sources/ui/KRSegmentedControl.h"
+#include "Sources/ui/KRSuggestionViewController.h"
 #include "Spoolcraft/PrintService/core/KRFavoritesPrinterManager.h"
 #include "foundation/KRResetAppDataHandler.h"
 #include "platform/UserDefaults.h"
@@ -369,4 +375,32 @@ TEST_F(KRPrintersViewControllerTest, FactoriesGiveTheDevicesScreen)
     EXPECT_TRUE(dynamic_cast<KRiPadPrintersViewController *>(KRPrintersUIBinding::printersViewController().get()));
     auto tablet = std::dynamic_pointer_cast<KRNavigationController>(source.contentViewController());
     EXPECT_TRUE(dynamic_cast<KRiPadPrintersViewController *>(tablet->topViewController()));
+}
+
+TEST_F(KRPrintersViewControllerTest, EachDeviceStylesItsScreenAndListsWithItsOwnBuilder)
+{
+    auto &builders = MPUIManager::sharedManager();
+    KRiPhonePrintersViewController phone(&manager);
+    for (const QMetaObject *cls :
+        { &KRiPhonePrintersViewController::staticMetaObject, &KRAllPrintersListViewController::staticMetaObject,
+            &KRPrintersListSearchViewController::staticMetaObject })
+        EXPECT_TRUE(dynamic_cast<KRPrintersListUIBuilder *>(builders.UIBuilderForClass(cls).get())) << cls->className();
+
+    builders.reset();
+    setTablet();
+    // The print-locations suggestion screen is named by the list that has it.
+    KRPrintersListScreenFactories::shared().printLocationsSuggestionClass
+        = &KRSuggestionViewController::staticMetaObject;
+    KRiPadPrintersViewController tablet(&manager);
+    for (const QMetaObject *cls :
+        { &KRiPadPrintersViewController::staticMetaObject, &KRiPadAllPrintersListViewController::staticMetaObject,
+            &KRPrintersListSearchViewController::staticMetaObject, &KRSuggestionViewController::staticMetaObject,
+            &KRAllPrintersListGuidanceViewController::staticMetaObject,
+            &KRGuidanceAdviceViewController::staticMetaObject,
+            &KRGuidanceFinalAdviceViewController::staticMetaObject }) {
+        auto *builder = dynamic_cast<KRiPadPrintersListUIBuilder *>(builders.UIBuilderForClass(cls).get());
+        ASSERT_TRUE(builder) << cls->className();
+        EXPECT_TRUE(builder->shouldHideTopSeparator());
+        EXPECT_EQ(builder->borderColor(), QColor(187, 187, 187));
+    }
 }
