@@ -111,6 +111,10 @@ namespace demo {
 // The print-locations list and its map (the block at the end of the file).
 QStringList printLocationsScreenNames();
 bool showPrintLocationsScreen(platform::ui::Window &window, const QString &name);
+
+// The printers screens and the printer info button (the block at the end of the file).
+QStringList printerSelectionScreenNames();
+bool showPrinterSelectionScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
 #include "platform/ui/ImageView.h"
@@ -1297,6 +1301,8 @@ QStringList screenNames()
 #endif
 #ifdef ORVIO_HAS_PRINTERS
     names << printLocationsScreenNames();
+
+    names << printerSelectionScreenNames();
 #endif
     return names;
 }
@@ -1374,6 +1380,8 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_PRINTERS
     if (showPrintLocationsScreen(window, name))
+        return true;
+    if (showPrinterSelectionScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -1693,6 +1701,121 @@ bool showPrintLocationsScreen(Window &window, const QString &name)
     auto demo = std::make_shared<PrintLocationsDemo>(name == QLatin1String("print-locations-map"));
     window.setRootViewController(std::make_shared<NavigationController>(demo));
     window.makeKeyAndVisible();
+    return true;
+}
+
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_PRINTERS
+#include "Sources/printers/KRPrinterInfoButton.h"
+#include "Sources/printers/KRPrinterInfoView.h"
+#include "Sources/printers/KRiPadPrintersViewController.h"
+#include "Sources/printers/KRiPhonePrintersViewController.h"
+#include "Sources/ui/KRIPadPseudoModalViewController.h"
+
+namespace demo {
+
+QStringList printerSelectionScreenNames()
+{
+    return { QStringLiteral("printers-screen"), QStringLiteral("printers-sheet"), QStringLiteral("printer-info-button") };
+}
+
+namespace {
+
+// The gallery's printers in the shared printers manager, the first one current.
+void registerPrinterSelectionDemoPrinters()
+{
+    auto &manager = GBPrintersManager::defaultManager();
+    struct Shown
+    {
+        const char *serial;
+        const char *name;
+        bool ready;
+    };
+    GBPrinter::Ptr first;
+    for (const Shown &shown : { Shown { "S1", "Office Laser", true }, Shown { "S2", "Studio Photo", false },
+             Shown { "S3", "Lab Laser Color", true } }) {
+        auto printer = manager.registerPrintService(std::make_shared<GalleryPrintService>(
+            QString::fromLatin1(shown.serial), QStringLiteral("Model %1").arg(QString::fromLatin1(shown.serial)),
+            QObject::tr(shown.name), true, shown.ready, false));
+        if (!first)
+            first = printer;
+    }
+    manager.setCurrentPrinter(first, GBPrintersManager::ReasonAutomatic);
+}
+
+void settlePrinterSelectionDemo(Window &window)
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    platform::ui::Animation::finishAll();
+    window.layoutIfNeeded();
+}
+
+} // namespace
+
+bool showPrinterSelectionScreen(Window &window, const QString &name)
+{
+    if (!printerSelectionScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    registerPrinterSelectionDemoPrinters();
+    if (name == QLatin1String("printers-screen")) {
+        // As the home screen's printer row pushes it on a phone; the coach marks taken off.
+        auto home = std::make_shared<KRViewController>();
+        auto navigation = std::make_shared<KRNavigationController>(home);
+        window.setRootViewController(navigation);
+        window.makeKeyAndVisible();
+        auto screen = std::make_shared<KRiPhonePrintersViewController>();
+        navigation->pushViewController(screen, false);
+        settlePrinterSelectionDemo(window);
+        if (KRCoachMarkViewController *marks = screen->coachMarkController())
+            marks->dismiss();
+        settlePrinterSelectionDemo(window);
+        return true;
+    }
+    if (name == QLatin1String("printers-sheet")) {
+        auto home = std::make_shared<KRViewController>();
+        window.setRootViewController(home);
+        window.makeKeyAndVisible();
+        KRPseudoModalViewControllerAdditions::presentPseudoModalViewController(
+            home.get(), std::make_shared<KRiPadPrintersViewController>(), KRPseudoModalPresentAtOnce);
+        // Taken off with the application object: left in the sheet's slot until the process ends,
+        // its lists would outlive the services they watch.
+        qAddPostRoutine([] { KRPseudoModalViewControllerAdditions::dismissPseudoModalViewControllerAnimated(false); });
+        settlePrinterSelectionDemo(window);
+        return true;
+    }
+    // The info button as the tablet preview's toolbar holds it, plainly and held highlighted.
+    auto holder = std::make_shared<KRViewController>();
+    window.setRootViewController(holder);
+    window.makeKeyAndVisible();
+    holder->view()->setBackgroundColor(QColor(235, 235, 235));
+    const GBPrinter::Ptr current = GBPrintersManager::defaultManager().currentPrinter();
+    qreal y = 60;
+    for (const bool highlighted : { false, true }) {
+        KRPrinterInfoButton *button = KRPrinterInfoButton::printerInfoButton();
+        button->setBackgroundImage(
+            KRUIBuilder::stretchableImage(QStringLiteral("print-settings-printer-button-background")), Control::Normal);
+        button->setBackgroundImage(
+            KRUIBuilder::stretchableImage(QStringLiteral("print-settings-printer-button-pressed-background")),
+            Control::Highlighted);
+        button->setFrame(QRectF(20, y, 476, 76));
+        button->setPrintButtonTitle(QObject::tr("Print"));
+        button->setPrinterInfoView(KRPrinterInfoView::printerInfoViewForPrinter(current));
+        button->printerInfoView()->updateWithPrinter(current);
+        button->setForceHighlighted(highlighted);
+        holder->view()->addSubview(button);
+        y += 100;
+    }
+    KRPrinterInfoButton *none = KRPrinterInfoButton::printerInfoButton();
+    none->setFrame(QRectF(20, y, 476, 76));
+    none->setPrintButtonTitle(QObject::tr("Print"));
+    none->setPrintEnabled(false);
+    none->setPrinterInfoView(KRPrinterInfoView::printerInfoViewForPrinter(nullptr));
+    none->printerInfoView()->updateWithPrinter(nullptr);
+    holder->view()->addSubview(none);
+    settlePrinterSelectionDemo(window);
     return true;
 }
 

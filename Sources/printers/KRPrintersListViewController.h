@@ -94,6 +94,8 @@ public:
 
     bool isActive() const { return m_active; }
     virtual void setActive(bool active);
+    // As an item of a tab-bar container, a selected list is the active one.
+    void setSelected(bool selected) { setActive(selected); }
     bool isSearchingSupportd() const { return m_searchingSupported; }
     void setSearchingSupported(bool supported);
 

@@ -166,5 +166,20 @@ int main(int argc, char **argv)
     });
     ok &= draw("Home_printer_cell_background_normal", { 24, 24 }, card(Qt::white));
     ok &= draw("Home_printer_cell_background_pressed", { 24, 24 }, card(Blue));
+    // The tablet printers sheet's add button: a blue plus in a ring.
+    ok &= draw("add-icon", { 30, 30 }, [](QPainter &p) {
+        p.setPen(QPen(Blue, 1.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(3, 3, 24, 24));
+        p.setPen(QPen(Blue, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(15, 9.5), QPointF(15, 20.5));
+        p.drawLine(QPointF(9.5, 15), QPointF(20.5, 15));
+    });
+    // The printer info button's print button while the button is highlighted.
+    ok &= draw("Button_white_normal", { 21, 40 }, [](QPainter &p) {
+        p.setPen(QPen(LightGrey, 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(0.5, 0.5, 20, 39), 6, 6);
+    });
     return ok ? 0 : 1;
 }
