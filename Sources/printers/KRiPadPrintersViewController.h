@@ -6,19 +6,16 @@
 #include "Sources/ui/KRSegmentedControl.h"
 
 #include "Spoolcraft/PrintService/core/GBPrintersManager.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
 
 #include <QtCore/QPointer>
 
 #include <memory>
 
 class KRAllPrintersListViewController;
-
-namespace platform::ui {
-class Button;
-class ImageView;
-class Label;
-class View;
-} // namespace platform::ui
 
 // The tablet printers sheet: a header with the title, the add button and the segments over the
 // chosen list. It takes itself off once the user has picked another printer.

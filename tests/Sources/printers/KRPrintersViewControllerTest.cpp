@@ -3,10 +3,12 @@
 #include "Sources/printers/KRAllPrintersListGuidanceViewController.h"
 #include "Sources/printers/KRAllPrintersListViewController.h"
 #include "Sources/printers/KRCurrentPrinterContentSource.h"
+#include "Sources/printers/KRMSRPrintersListViewController.h"
 #include "Sources/printers/KRGuidanceAdviceViewController.h"
 #include "Sources/printers/KRGuidanceFinalAdviceViewController.h"
 #include "Sources/printers/KRPrintersListScreenFactories.h"
 #include "Sources/printers/KRPrintersListSearchHistoryViewController.h"
+#include "Sources/printers/KRiPadMSRPrintersListViewController.h"
 #include "Sources/printers/KRiPadPrintersListUIBuilder.h"
 #include "Sources/printers/KRiPadPrintersViewController.h"
 #include "Sources/printers/KRiPhonePrintersViewController.h"
@@ -107,6 +109,17 @@ protected:
     std::shared_ptr<KRViewController> root;
     std::shared_ptr<KRNavigationController> navigation;
     KRPrintersListScreenFactories savedFactories;
+};
+
+// The printers screens with the lists the application registers, not the stand-in.
+class KRPrintersScreensOwnListsTest : public KRPrintersViewControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        KRPrintersViewControllerTest::SetUp();
+        KRPrintersListScreenFactories::shared() = savedFactories;
+    }
 };
 
 struct PrinterChangeCase
@@ -403,4 +416,29 @@ TEST_F(KRPrintersViewControllerTest, EachDeviceStylesItsScreenAndListsWithItsOwn
         EXPECT_TRUE(builder->shouldHideTopSeparator());
         EXPECT_EQ(builder->borderColor(), QColor(187, 187, 187));
     }
+}
+
+TEST_F(KRPrintersScreensOwnListsTest, LocationsSegmentShowsThePrintLocationsList)
+{
+    const auto screen = showPhoneScreen(true);
+    if (screen->coachMarkController())
+        screen->coachMarkController()->dismiss();
+    tapSegment(screen->segmentedControl(), 1);
+    auto *phoneList = dynamic_cast<KRiPhoneMSRPrintersListViewController *>(screen->currentPrintersListViewController());
+    ASSERT_TRUE(phoneList);
+    EXPECT_EQ(phoneList->printersManager(), &manager);
+    EXPECT_EQ(phoneList->owner(), screen.get());
+    EXPECT_TRUE(phoneList->isActive());
+    EXPECT_TRUE(phoneList->view()->isDescendantOfView(screen->contentHolder()));
+    window->setRootViewController(nullptr);
+    settle();
+
+    const auto sheet = showTabletSheet();
+    tapSegment(sheet->segmentedControl(), 1);
+    auto *tabletList = dynamic_cast<KRiPadMSRPrintersListViewController *>(sheet->MSRPrintersListController());
+    ASSERT_TRUE(tabletList);
+    EXPECT_EQ(tabletList->printersManager(), &manager);
+    EXPECT_TRUE(tabletList->isActive());
+    EXPECT_EQ(tabletList->view()->superview(), sheet->view());
+    EXPECT_EQ(tabletList->view()->frame().top(), KRiPadPrintersViewController::HeaderHeight);
 }
