@@ -1780,9 +1780,6 @@ bool showPrinterSelectionScreen(Window &window, const QString &name)
         window.makeKeyAndVisible();
         KRPseudoModalViewControllerAdditions::presentPseudoModalViewController(
             home.get(), std::make_shared<KRiPadPrintersViewController>(), KRPseudoModalPresentAtOnce);
-        // Taken off with the application object: left in the sheet's slot until the process ends,
-        // its lists would outlive the services they watch.
-        qAddPostRoutine([] { KRPseudoModalViewControllerAdditions::dismissPseudoModalViewControllerAnimated(false); });
         settlePrinterSelectionDemo(window);
         return true;
     }
