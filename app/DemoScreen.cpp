@@ -130,6 +130,17 @@ namespace demo {
 bool showPrintSettingsEmailScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_PRINTERS
+namespace demo {
+// The print-locations list and its map (the block at the end of the file).
+QStringList printLocationsScreenNames();
+bool showPrintLocationsScreen(platform::ui::Window &window, const QString &name);
+
+// The printers screens and the printer info button (the block at the end of the file).
+QStringList printerSelectionScreenNames();
+bool showPrinterSelectionScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #include "platform/ui/ImageView.h"
 
 #include "platform/ui/ActionSheet.h"
@@ -1401,6 +1412,11 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_WEB
     names << webScreenNames();
 #endif
+#ifdef ORVIO_HAS_PRINTERS
+    names << printLocationsScreenNames();
+
+    names << printerSelectionScreenNames();
+#endif
     return names;
 }
 
@@ -1487,6 +1503,12 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_WEB
     if (showWebScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_PRINTERS
+    if (showPrintLocationsScreen(window, name))
+        return true;
+    if (showPrinterSelectionScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -1833,6 +1855,282 @@ bool showWebScreen(platform::ui::Window &window, const QString &name)
     }
     window.layoutIfNeeded();
     QCoreApplication::processEvents();
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_PRINTERS
+#include "Sources/printers/KRMSRPrintersListViewController.h"
+#include "Sources/printers/KRMSVPrinterMapAnnotation.h"
+#include "Sources/printers/KRPrintLocationServices.h"
+#include "Sources/printers/KRiPadMSRPrintersListViewController.h"
+#include "Spoolcraft/PrintService/core/GBPrinterKinds.h"
+#include "foundation/KRLocationManager.h"
+
+namespace demo {
+
+namespace {
+
+// A callout: the print location's address and a button to print there.
+class GalleryLocationCallout : public KRMSVPrinterCalloutViewController
+{
+public:
+    using KRMSVPrinterCalloutViewController::KRMSVPrinterCalloutViewController;
+
+    void viewDidLoad() override
+    {
+        KRMSVPrinterCalloutViewController::viewDidLoad();
+        setTitle(MSVPrinter()->humanReadableName());
+        View *root = view();
+        root->setBackgroundColor(Qt::white);
+        auto *address = new Label(QRectF(12, 8, root->bounds().width() - 24, 40));
+        address->setAutoresizingMask(FlexibleWidth);
+        address->setText(MSVPrinter()->name());
+        address->setFont(Font::systemFont(14));
+        address->setNumberOfLines(2);
+        root->addSubview(address);
+        auto *print = new Button(Button::Type::Custom, QRectF(12, 50, root->bounds().width() - 24, 34));
+        print->setAutoresizingMask(FlexibleWidth);
+        print->setBackgroundColor(QColor(0, 122, 255));
+        print->setCornerRadius(6);
+        print->setTitleColor(Qt::white);
+        print->setTitle(QObject::tr("Print here"));
+        root->addSubview(print);
+    }
+};
+
+// Print locations of a town, with positions and one address each, and a user in the middle.
+class GalleryPrintLocations : public KRPrintLocationServices
+{
+public:
+    std::optional<bool> MSVNearSearchHasSucceed(GBPrintersManager &) override { return true; }
+    std::optional<QGeoCoordinate> coordinateForPrinter(const GBPrinter &printer) override
+    {
+        const auto at = positions.constFind(printer.identifier());
+        return at == positions.constEnd() ? std::nullopt : std::optional<QGeoCoordinate>(*at);
+    }
+    std::shared_ptr<KRMSVPrinterCalloutViewController> newPrinterCalloutViewController(
+        const GBPrinter::Ptr &printer) override
+    {
+        return std::make_shared<GalleryLocationCallout>(printer);
+    }
+    QSizeF calloutContentSize() override { return QSizeF(260, 136); }
+
+    QHash<QString, QGeoCoordinate> positions;
+};
+
+// The print-locations list as the printers screen holds it; in map mode with a callout open when asked.
+class PrintLocationsDemo : public ViewController, public KRPrintersListViewControllerOwner
+{
+public:
+    explicit PrintLocationsDemo(bool map)
+        : m_map(map)
+    {
+        setTitle(QObject::tr("Printers"));
+        auto services = std::make_shared<GalleryPrintLocations>();
+        struct Shown
+        {
+            const char *serial;
+            const char *name;
+            const char *address;
+            double latitude, longitude;
+        };
+        QSet<QString> locations;
+        for (const Shown &shown : { Shown { "L1", "Copy Corner", "12 Market Street", 47.3769, 8.5417 },
+                 Shown { "L2", "City Library", "3 Library Square", 47.3812, 8.5350 },
+                 Shown { "L3", "Print Shop West", "88 Station Road", 47.3720, 8.5290 },
+                 Shown { "L4", "University Hall", "1 Campus Way", 47.3840, 8.5480 } }) {
+            const GBPrinter::Ptr printer = m_manager.registerPrintService(std::make_shared<GalleryPrintService>(
+                QString::fromLatin1(shown.serial), QObject::tr(shown.address), QObject::tr(shown.name), true, true,
+                false));
+            locations << printer->identifier();
+            services->positions.insert(printer->identifier(), QGeoCoordinate(shown.latitude, shown.longitude));
+            m_printers << printer;
+        }
+        auto is = [locations](const GBPrinter &printer) { return locations.contains(printer.identifier()); };
+        auto &hooks = GBPrinterKinds::hooks();
+        hooks.isMSVPrinter = hooks.isMSRPrinter = hooks.isFoundAsNear = is;
+        KRPrintLocationServices::registerServices(services);
+        auto fix = std::make_shared<platform::Location>();
+        fix->coordinate = QGeoCoordinate(47.3779, 8.5395);
+        fix->horizontalAccuracy = 5;
+        KRLocationManager::sharedManager().setLocation(fix);
+    }
+    ~PrintLocationsDemo() override
+    {
+        if (m_list) {
+            m_list->setActive(false);
+            m_list->setOwner(nullptr);
+        }
+    }
+
+    NavigationItem *activeNavigationItem() override { return navigationItem(); }
+
+    void viewDidLoad() override
+    {
+        ViewController::viewDidLoad();
+        if (MPUIBuilder::isTablet())
+            m_list = std::make_shared<KRiPadMSRPrintersListViewController>(&m_manager);
+        else
+            m_list = std::make_shared<KRiPhoneMSRPrintersListViewController>(&m_manager);
+        m_list->setOwner(this);
+        addChildViewController(m_list);
+        m_list->view()->setFrame(view()->bounds());
+        m_list->view()->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        view()->addSubview(m_list->view());
+        m_list->didMoveToParentViewController(this);
+    }
+    void viewWillAppear(bool animated) override
+    {
+        ViewController::viewWillAppear(animated);
+        m_list->setActive(true);
+    }
+    void viewDidAppear(bool animated) override
+    {
+        ViewController::viewDidAppear(animated);
+        if (!m_map || m_list->isMapMode())
+            return;
+        m_list->setMapMode(true, false);
+        KRPrintersListMapViewController *map = m_list->mapViewController();
+        map->mapView()->selectAnnotation(map->printerMapAnnotations().value(m_printers.first()->identifier()), false);
+    }
+
+private:
+    GBPrintersManager m_manager;
+    QList<GBPrinter::Ptr> m_printers;
+    std::shared_ptr<KRMSRPrintersListViewController> m_list;
+    bool m_map;
+};
+
+} // namespace
+
+QStringList printLocationsScreenNames()
+{
+    return { QStringLiteral("print-locations-list"), QStringLiteral("print-locations-map") };
+}
+
+bool showPrintLocationsScreen(Window &window, const QString &name)
+{
+    if (!printLocationsScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    auto demo = std::make_shared<PrintLocationsDemo>(name == QLatin1String("print-locations-map"));
+    window.setRootViewController(std::make_shared<NavigationController>(demo));
+    window.makeKeyAndVisible();
+    return true;
+}
+
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_PRINTERS
+#include "Sources/printers/KRPrinterInfoButton.h"
+#include "Sources/printers/KRPrinterInfoView.h"
+#include "Sources/printers/KRiPadPrintersViewController.h"
+#include "Sources/printers/KRiPhonePrintersViewController.h"
+#include "Sources/ui/KRIPadPseudoModalViewController.h"
+
+namespace demo {
+
+QStringList printerSelectionScreenNames()
+{
+    return { QStringLiteral("printers-screen"), QStringLiteral("printers-sheet"), QStringLiteral("printer-info-button") };
+}
+
+namespace {
+
+// The gallery's printers in the shared printers manager, the first one current.
+void registerPrinterSelectionDemoPrinters()
+{
+    auto &manager = GBPrintersManager::defaultManager();
+    struct Shown
+    {
+        const char *serial;
+        const char *name;
+        bool ready;
+    };
+    GBPrinter::Ptr first;
+    for (const Shown &shown : { Shown { "S1", "Office Laser", true }, Shown { "S2", "Studio Photo", false },
+             Shown { "S3", "Lab Laser Color", true } }) {
+        auto printer = manager.registerPrintService(std::make_shared<GalleryPrintService>(
+            QString::fromLatin1(shown.serial), QStringLiteral("Model %1").arg(QString::fromLatin1(shown.serial)),
+            QObject::tr(shown.name), true, shown.ready, false));
+        if (!first)
+            first = printer;
+    }
+    manager.setCurrentPrinter(first, GBPrintersManager::ReasonAutomatic);
+}
+
+void settlePrinterSelectionDemo(Window &window)
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    platform::ui::Animation::finishAll();
+    window.layoutIfNeeded();
+}
+
+} // namespace
+
+bool showPrinterSelectionScreen(Window &window, const QString &name)
+{
+    if (!printerSelectionScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    registerPrinterSelectionDemoPrinters();
+    if (name == QLatin1String("printers-screen")) {
+        // As the home screen's printer row pushes it on a phone; the coach marks taken off.
+        auto home = std::make_shared<KRViewController>();
+        auto navigation = std::make_shared<KRNavigationController>(home);
+        window.setRootViewController(navigation);
+        window.makeKeyAndVisible();
+        auto screen = std::make_shared<KRiPhonePrintersViewController>();
+        navigation->pushViewController(screen, false);
+        settlePrinterSelectionDemo(window);
+        if (KRCoachMarkViewController *marks = screen->coachMarkController())
+            marks->dismiss();
+        settlePrinterSelectionDemo(window);
+        return true;
+    }
+    if (name == QLatin1String("printers-sheet")) {
+        auto home = std::make_shared<KRViewController>();
+        window.setRootViewController(home);
+        window.makeKeyAndVisible();
+        KRPseudoModalViewControllerAdditions::presentPseudoModalViewController(
+            home.get(), std::make_shared<KRiPadPrintersViewController>(), KRPseudoModalPresentAtOnce);
+        settlePrinterSelectionDemo(window);
+        return true;
+    }
+    // The info button as the tablet preview's toolbar holds it, plainly and held highlighted.
+    auto holder = std::make_shared<KRViewController>();
+    window.setRootViewController(holder);
+    window.makeKeyAndVisible();
+    holder->view()->setBackgroundColor(QColor(235, 235, 235));
+    const GBPrinter::Ptr current = GBPrintersManager::defaultManager().currentPrinter();
+    qreal y = 60;
+    for (const bool highlighted : { false, true }) {
+        KRPrinterInfoButton *button = KRPrinterInfoButton::printerInfoButton();
+        button->setBackgroundImage(
+            KRUIBuilder::stretchableImage(QStringLiteral("print-settings-printer-button-background")), Control::Normal);
+        button->setBackgroundImage(
+            KRUIBuilder::stretchableImage(QStringLiteral("print-settings-printer-button-pressed-background")),
+            Control::Highlighted);
+        button->setFrame(QRectF(20, y, 476, 76));
+        button->setPrintButtonTitle(QObject::tr("Print"));
+        button->setPrinterInfoView(KRPrinterInfoView::printerInfoViewForPrinter(current));
+        button->printerInfoView()->updateWithPrinter(current);
+        button->setForceHighlighted(highlighted);
+        holder->view()->addSubview(button);
+        y += 100;
+    }
+    KRPrinterInfoButton *none = KRPrinterInfoButton::printerInfoButton();
+    none->setFrame(QRectF(20, y, 476, 76));
+    none->setPrintButtonTitle(QObject::tr("Print"));
+    none->setPrintEnabled(false);
+    none->setPrinterInfoView(KRPrinterInfoView::printerInfoViewForPrinter(nullptr));
+    none->printerInfoView()->updateWithPrinter(nullptr);
+    holder->view()->addSubview(none);
+    settlePrinterSelectionDemo(window);
     return true;
 }
 

@@ -187,8 +187,9 @@ ReachabilitySource &ReachabilitySource::current()
 {
     if (ReachabilitySource *source = installedSource.loadAcquire())
         return *source;
-    static SystemReachabilitySource system;
-    return system;
+    // Never destroyed: targets held by other statics unschedule from it while the process ends.
+    static auto *system = new SystemReachabilitySource;
+    return *system;
 }
 
 void ReachabilitySource::install(ReachabilitySource *source)

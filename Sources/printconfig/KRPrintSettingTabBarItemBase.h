@@ -17,7 +17,7 @@ public:
     platform::ui::Label *titleLabel() const { return m_titleLabel; }
     platform::ui::ImageView *imageView() const { return m_imageView; }
     // 0 on a tablet, -1 elsewhere.
-    double imageTitleIndent() const;
+    virtual double imageTitleIndent() const;
 
     void sizeToFit() override;
     QSizeF sizeThatFits(const QSizeF &size) const override;

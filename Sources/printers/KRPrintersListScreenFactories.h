@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QtCore/QMetaObject>
+
 #include <functional>
 #include <memory>
+
+class GBPrintersManager;
+class KRPrintersListViewController;
 
 namespace platform::ui {
 class ViewController;
@@ -15,6 +20,14 @@ struct KRPrintersListScreenFactories
     std::function<std::shared_ptr<platform::ui::ViewController>()> makeAddPrinterController;
     // The screen the all-printers list shows while it has no printer.
     std::function<std::unique_ptr<platform::ui::ViewController>()> makeNoPrintersGuidance;
+    // The print-locations list of the phone printers screen (KRiPhoneMSRPrintersListViewController
+    // over the given manager) and of the tablet sheet (KRiPadMSRPrintersListViewController). Unfilled,
+    // the screens have only the all-printers list and the locations segment shows nothing.
+    std::function<std::unique_ptr<KRPrintersListViewController>(GBPrintersManager *)> makePrintLocationsList;
+    std::function<std::unique_ptr<KRPrintersListViewController>(GBPrintersManager *)> makeiPadPrintLocationsList;
+    // The suggestion screen of the print-locations list (KRMSRPrintersListSuggestionViewController),
+    // which the tablet sheet styles with its lists.
+    const QMetaObject *printLocationsSuggestionClass = nullptr;
 
     static KRPrintersListScreenFactories &shared()
     {

@@ -78,7 +78,8 @@ public:
 
     platform::ui::TableView *printersTableView() const { return m_printersTableView.data(); }
     KRSearchBar *searchBar() const { return m_searchBar.data(); }
-    platform::ui::View *holderView() { return view(); }
+    // The view the search bar, the table and the no-printers screen live in.
+    virtual platform::ui::View *holderView() { return view(); }
 
     const QList<std::shared_ptr<KRTableViewSection>> &sections();
     KRPrintersListTableViewSection *printersSection();
@@ -93,6 +94,8 @@ public:
 
     bool isActive() const { return m_active; }
     virtual void setActive(bool active);
+    // As an item of a tab-bar container, a selected list is the active one.
+    void setSelected(bool selected) { setActive(selected); }
     bool isSearchingSupportd() const { return m_searchingSupported; }
     void setSearchingSupported(bool supported);
 

@@ -569,10 +569,25 @@ public:
     }
 };
 
+void releaseSheetWithApplication();
+
 Slot &slot()
 {
     static Slot s;
+    // Widgets must not outlive the application object: a sheet still up at the end goes first.
+    static const bool releasedWithApplication = [] {
+        qAddPostRoutine(releaseSheetWithApplication);
+        return true;
+    }();
+    Q_UNUSED(releasedWithApplication);
     return s;
+}
+
+void releaseSheetWithApplication()
+{
+    if (auto sheet = slot().sheet)
+        sheet->dismissAnimated(false);
+    slot().sheet.reset();
 }
 
 } // namespace

@@ -38,6 +38,70 @@ void Transition::fade(
         });
 }
 
+namespace {
+
+// Turns a card showing `front` to `back` over the duration; the completion removes the card.
+void turnCard(View *parent, View *above, const QRectF &frame, const QImage &front, const QImage &back, double duration,
+    Transition::Kind kind, const std::function<void(bool)> &done)
+{
+    auto *card = new SnapshotView(front, frame);
+    card->setBackgroundColor(QColor());
+    parent->insertSubviewAbove(card, above);
+    const qreal sign = kind == Transition::Kind::FlipFromLeft ? 1 : -1;
+    QPointer<SnapshotView> weakCard(card);
+    Animation::animateProgress(
+        duration,
+        [weakCard, front, back, sign](qreal t) {
+            if (!weakCard)
+                return;
+            const qreal angle = 180 * t;
+            if (angle < 90) {
+                weakCard->setImage(front);
+                weakCard->setFlipAngle(sign * angle);
+            } else {
+                weakCard->setImage(back);
+                weakCard->setFlipAngle(sign * (angle - 180));
+            }
+        },
+        [weakCard, done](bool finished) {
+            if (weakCard) {
+                weakCard->removeFromSuperview();
+                weakCard->deleteLater();
+            }
+            done(finished);
+        });
+}
+
+} // namespace
+
+void Transition::flip(View *view, double duration, Kind kind, const std::function<void()> &changes,
+    const std::function<void(bool)> &completion)
+{
+    View *parent = view ? view->superview() : nullptr;
+    const bool animated
+        = parent && duration > 0 && Animation::mode() == Animation::Mode::Clocked && kind != Kind::CrossDissolve;
+    if (!animated) {
+        if (changes)
+            changes();
+        if (completion)
+            completion(true);
+        return;
+    }
+    const QImage front = view->snapshotImage();
+    if (changes)
+        changes();
+    view->layoutIfNeeded();
+    const QImage back = view->snapshotImage();
+    view->setHidden(true);
+    QPointer<View> weakView(view);
+    turnCard(parent, view, view->frame(), front, back, duration, kind, [weakView, completion](bool finished) {
+        if (weakView)
+            weakView->setHidden(false);
+        if (completion)
+            completion(finished);
+    });
+}
+
 void Transition::transitionFromView(
     View *from, View *to, double duration, Kind kind, const std::function<void(bool)> &completion)
 {

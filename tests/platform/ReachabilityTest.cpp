@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace platform;
 using namespace platform::ReachabilityFlag;
 
@@ -26,4 +28,19 @@ TEST(Reachability, TheSystemSourceKnowsThisHostsOwnAddresses)
     EXPECT_TRUE(loopback->scheduleWithMainRunLoop());
     EXPECT_TRUE(loopback->unscheduleFromMainRunLoop());
     EXPECT_FALSE(loopback->unscheduleFromMainRunLoop());
+}
+
+TEST(Reachability, ATargetKeptUntilTheProcessEndsUnschedulesSafelyFromTheSystemSource)
+{
+    // A fresh process, so that the system's source is made after the static that keeps the target
+    // and would be destroyed first.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::unique_ptr<Reachability> keptToTheEnd;
+            keptToTheEnd = Reachability::createWithName(QStringLiteral("localhost"));
+            keptToTheEnd->scheduleWithMainRunLoop();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }

@@ -147,7 +147,39 @@ int main(int argc, char **argv)
             p.drawRoundedRect(QRectF(0.5, 0.5, 23, 23), 6, 6);
         };
     };
+    // The print-locations list's bar button: a folded map, and a bulleted list.
+    ok &= draw("Map", { 22, 22 }, [](QPainter &p) {
+        p.setPen(QPen(Blue, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(QPolygonF { QPointF(2, 5), QPointF(8, 3), QPointF(14, 5), QPointF(20, 3), QPointF(20, 17),
+            QPointF(14, 19), QPointF(8, 17), QPointF(2, 19) });
+        p.drawLine(QPointF(8, 3), QPointF(8, 17));
+        p.drawLine(QPointF(14, 5), QPointF(14, 19));
+    });
+    ok &= draw("List", { 22, 22 }, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Blue);
+        for (qreal y : { 5.0, 11.0, 17.0 }) {
+            p.drawEllipse(QPointF(4, y), 1.6, 1.6);
+            p.drawRoundedRect(QRectF(8, y - 1, 12, 2), 1, 1);
+        }
+    });
     ok &= draw("Home_printer_cell_background_normal", { 24, 24 }, card(Qt::white));
     ok &= draw("Home_printer_cell_background_pressed", { 24, 24 }, card(Blue));
+    // The tablet printers sheet's add button: a blue plus in a ring.
+    ok &= draw("add-icon", { 30, 30 }, [](QPainter &p) {
+        p.setPen(QPen(Blue, 1.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(3, 3, 24, 24));
+        p.setPen(QPen(Blue, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(15, 9.5), QPointF(15, 20.5));
+        p.drawLine(QPointF(9.5, 15), QPointF(20.5, 15));
+    });
+    // The printer info button's print button while the button is highlighted.
+    ok &= draw("Button_white_normal", { 21, 40 }, [](QPainter &p) {
+        p.setPen(QPen(LightGrey, 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(0.5, 0.5, 20, 39), 6, 6);
+    });
     return ok ? 0 : 1;
 }

@@ -89,6 +89,7 @@ class KRPrintersManagerDelegateMSRAddition
 {
 public:
     virtual ~KRPrintersManagerDelegateMSRAddition() = default;
+    virtual void printersManagerDidStartSearchingForMSRServices(GBPrintersManager *manager) { Q_UNUSED(manager); }
     virtual void printersManagerDidStopSearchingForMSRServices(GBPrintersManager *manager) { Q_UNUSED(manager); }
     virtual void printersManagerFailedToSearchForMSRServicesWithError(
         GBPrintersManager *manager, const platform::ErrorPtr &error)

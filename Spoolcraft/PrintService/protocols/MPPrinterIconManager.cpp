@@ -185,7 +185,9 @@ void MPPrinterIconManager::cancelLoadingOperations(
 
 void MPPrinterIconManager::cancelForDelegate(MPPrinterIconManagerDelegate *delegate)
 {
-    cancelLoadingOperations(m_operations, delegate);
+    // A copy: cancelling removes operations from the list it walks.
+    const QList<std::shared_ptr<MPPrinterIconProviderOperation>> operations = m_operations;
+    cancelLoadingOperations(operations, delegate);
 }
 
 void MPPrinterIconManager::cancelLoadingIconWithSize(int size, MPPrinterIconManagerDelegate *delegate)

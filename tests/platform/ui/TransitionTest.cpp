@@ -48,3 +48,37 @@ TEST_F(TransitionTest, FadeCoversTheChangeAndGoes)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window->subviews().back(), view);
 }
+
+TEST_F(TransitionTest, FlipInPlaceTurnsTheViewToItsChangedLook)
+{
+    auto *container = new View(QRectF(0, 0, 200, 200));
+    window->addSubview(container);
+    auto *holder = new View(QRectF(10, 10, 100, 100));
+    holder->setBackgroundColor(Qt::red);
+    container->addSubview(holder);
+    auto *added = new View(QRectF(0, 0, 50, 50));
+    bool done = false;
+    Transition::flip(
+        holder, 0.5, Transition::Kind::FlipFromRight, [&] { holder->addSubview(added); },
+        [&](bool finished) { done = finished; });
+    // The change is made at once; while the card turns the view itself is hidden.
+    EXPECT_EQ(added->superview(), holder);
+    clock.advance(std::chrono::milliseconds(100));
+    ASSERT_EQ(container->subviews().size(), 2u);
+    EXPECT_TRUE(dynamic_cast<SnapshotView *>(container->subviews().back()));
+    EXPECT_TRUE(holder->isHidden());
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(holder->isHidden());
+    EXPECT_EQ(container->subviews(), std::vector<View *>({ holder }));
+
+    // In immediate mode the change is made with no card.
+    done = false;
+    ScopedAnimationMode immediate(Animation::Mode::Immediate);
+    Transition::flip(holder, 0.5, Transition::Kind::FlipFromLeft, [&] { added->removeFromSuperview(); },
+        [&](bool finished) { done = finished; });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(container->subviews().size(), 1u);
+    delete added;
+}

@@ -165,6 +165,29 @@ TEST(MPPrinterIconManagerTest, WithdrawingTheOnlyWaiterCancelsTheFetch)
     EXPECT_EQ(delegate.failed, 0);
 }
 
+// A waiter of several fetches withdraws from all of them; each cancelled fetch leaves the list
+// being walked.
+TEST(MPPrinterIconManagerTest, WithdrawingFromSeveralFetchesCancelsEachOfThem)
+{
+    IconPrinterFixture fixture(1);
+    fixture.server.setHoldResponses(true);
+    MPPrinterIconManager manager;
+    RecordingIconDelegate delegate;
+    for (const char *model : { "Model A", "Model B", "Model C" })
+        manager.obtainIconForPrinter(printer(QString::fromLatin1(model), QString::fromLatin1(model)), 0, &delegate);
+    // Held one by one: a copy of the manager's list would share (and so shield) the list it walks.
+    std::vector<std::shared_ptr<MPPrinterIconProviderOperation>> operations;
+    for (const auto &operation : manager.operations())
+        operations.push_back(operation);
+    ASSERT_EQ(operations.size(), 3u);
+    manager.cancelForDelegate(&delegate);
+    EXPECT_TRUE(manager.operations().isEmpty());
+    for (const auto &operation : operations)
+        EXPECT_TRUE(operation->isCancelled());
+    fixture.server.setHoldResponses(false);
+    fixture.server.releaseAll();
+}
+
 TEST(MPPrinterIconManagerTest, FailuresAreNotRetriedForTenSeconds)
 {
     platform::ScopedManualScheduler scheduler;

@@ -1,0 +1,249 @@
+#include "UITestFixture.h"
+
+#include "platform/ui/MapView.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+
+#include <cmath>
+#include <numbers>
+
+using namespace platform::ui;
+namespace MapGeometry = platform::ui::MapGeometry;
+
+namespace {
+
+constexpr double World = MapGeometry::WorldSize;
+
+struct MapPointCase
+{
+    double latitude, longitude;
+    MapPoint expected;
+};
+
+class PinAnnotation : public MapAnnotation
+{
+public:
+    explicit PinAnnotation(QGeoCoordinate at)
+        : where(at)
+    { }
+    QGeoCoordinate coordinate() const override { return where; }
+    QGeoCoordinate where;
+};
+
+class MapRecorder : public MapViewDelegate
+{
+public:
+    void didAddAnnotationViews(MapView *, const QList<MapAnnotationView *> &views) override { added << views; }
+    void regionDidChangeAnimated(MapView *, bool animated) override { changes << animated; }
+    void didSelectAnnotationView(MapView *, MapAnnotationView *view) override { selected << view; }
+    QList<MapAnnotationView *> added, selected;
+    QList<bool> changes;
+};
+
+} // namespace
+
+TEST(MapGeometryTest, MapPointsOfKnownCoordinates)
+{
+    const MapPointCase cases[] = {
+        { 0, 0, { World / 2, World / 2 } },
+        { 0, -180, { 0, World / 2 } },
+        { 0, 180, { World, World / 2 } },
+        { MapGeometry::MaxLatitude, 0, { World / 2, 0 } },
+        { -MapGeometry::MaxLatitude, 90, { World * 0.75, World } },
+        // Beyond the map's edges a latitude lands on them.
+        { 89.9, 0, { World / 2, 0 } },
+        { -90, 0, { World / 2, World } },
+    };
+    for (const MapPointCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.latitude << ", " << c.longitude);
+        const MapPoint point = MapGeometry::mapPointForCoordinate(QGeoCoordinate(c.latitude, c.longitude));
+        EXPECT_NEAR(point.x, c.expected.x, 1e-3);
+        EXPECT_NEAR(point.y, c.expected.y, 1e-3);
+    }
+}
+
+TEST(MapGeometryTest, CoordinatesSurviveTheRoundTrip)
+{
+    for (const auto &[lat, lon] : { std::pair { 52.52, 13.405 }, { -33.87, 151.21 }, { 64.13, -21.9 }, { 0.0, 0.0 } }) {
+        const QGeoCoordinate back
+            = MapGeometry::coordinateForMapPoint(MapGeometry::mapPointForCoordinate({ lat, lon }));
+        EXPECT_NEAR(back.latitude(), lat, 1e-9);
+        EXPECT_NEAR(back.longitude(), lon, 1e-9);
+    }
+}
+
+TEST(MapGeometryTest, RegionsAndRectanglesConvertBothWays)
+{
+    const CoordinateRegion region { QGeoCoordinate(48.85, 2.35), { 0.5, 0.8 } };
+    const MapRect rect = MapGeometry::mapRectForRegion(region);
+    const CoordinateRegion back = MapGeometry::regionForMapRect(rect);
+    EXPECT_NEAR(back.span.latitudeDelta, 0.5, 1e-9);
+    EXPECT_NEAR(back.span.longitudeDelta, 0.8, 1e-9);
+    // The centre of the rectangle is not the centre latitude on a Mercator map, but close.
+    EXPECT_NEAR(back.center.latitude(), 48.85, 1e-3);
+    EXPECT_NEAR(back.center.longitude(), 2.35, 1e-9);
+
+    const CoordinateRegion world = MapGeometry::regionForMapRect(MapGeometry::worldRect());
+    EXPECT_NEAR(world.center.latitude(), 0, 1e-9);
+    EXPECT_NEAR(world.span.latitudeDelta, 2 * MapGeometry::MaxLatitude, 1e-9);
+    EXPECT_NEAR(world.span.longitudeDelta, 360, 1e-9);
+}
+
+TEST(MapGeometryTest, DistanceRegionsShrinkInLongitudeAwayFromTheEquator)
+{
+    const double metresPerDegree = 2 * std::numbers::pi * MapGeometry::EarthRadius / 360;
+    const CoordinateRegion equator = MapGeometry::regionMakeWithDistance(QGeoCoordinate(0, 10), 8000, 8000);
+    EXPECT_NEAR(equator.span.latitudeDelta, 8000 / metresPerDegree, 1e-12);
+    EXPECT_NEAR(equator.span.longitudeDelta, 8000 / metresPerDegree, 1e-12);
+    const CoordinateRegion north = MapGeometry::regionMakeWithDistance(QGeoCoordinate(60, 10), 8000, 8000);
+    EXPECT_NEAR(north.span.longitudeDelta, 2 * 8000 / metresPerDegree, 1e-9);
+}
+
+TEST(MapGeometryTest, BoundingInsetAndAspect)
+{
+    EXPECT_TRUE(MapGeometry::boundingMapRect({}).isNull());
+    const MapRect box = MapGeometry::boundingMapRect({ { 10, 40 }, { 30, 20 }, { 20, 60 } });
+    EXPECT_EQ(box, (MapRect { { 10, 20 }, { 20, 40 } }));
+    EXPECT_EQ(MapGeometry::insetMapRect(box, -2, -4), (MapRect { { 8, 16 }, { 24, 48 } }));
+    EXPECT_EQ(MapGeometry::insetMapRect(box, 30, 0).size.width, 0);
+    // Grown to a wide view about its centre; a wide rectangle for a tall view grows in height.
+    EXPECT_EQ(MapGeometry::fitMapRectToAspect(box, 2), (MapRect { { -20, 20 }, { 80, 40 } }));
+    EXPECT_EQ(MapGeometry::fitMapRectToAspect({ { 0, 0 }, { 100, 10 } }, 0.5), (MapRect { { 0, -95 }, { 100, 200 } }));
+}
+
+// The map points agree with an independent spherical-Mercator projection when one is installed.
+TEST(MapGeometryTest, AgreesWithTheProjectionTool)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("cs2cs"));
+    if (tool.isEmpty())
+        GTEST_SKIP() << "cs2cs is not installed";
+    QProcess process;
+    process.start(tool,
+        { QStringLiteral("-f"), QStringLiteral("%.4f"), QStringLiteral("+proj=longlat"), QStringLiteral("+datum=WGS84"),
+            QStringLiteral("+to"), QStringLiteral("+proj=merc"), QStringLiteral("+a=6378137"),
+            QStringLiteral("+b=6378137"), QStringLiteral("+nadgrids=@null"), QStringLiteral("+no_defs") });
+    const std::pair<double, double> coordinates[] = { { 52.52, 13.405 }, { -33.87, 151.21 }, { 64.13, -21.9 } };
+    for (const auto &[lat, lon] : coordinates)
+        process.write(QStringLiteral("%1 %2\n").arg(lon, 0, 'f', 6).arg(lat, 0, 'f', 6).toLatin1());
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    const QStringList lines = QString::fromLatin1(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    const double circumference = 2 * std::numbers::pi * MapGeometry::EarthRadius;
+    for (int i = 0; i < 3; ++i) {
+        const QStringList fields = lines[i].simplified().split(' ');
+        ASSERT_GE(fields.size(), 2);
+        const MapPoint point = MapGeometry::mapPointForCoordinate({ coordinates[i].first, coordinates[i].second });
+        EXPECT_NEAR((point.x / World - 0.5) * circumference, fields[0].toDouble(), 0.01);
+        EXPECT_NEAR((0.5 - point.y / World) * circumference, fields[1].toDouble(), 0.01);
+    }
+}
+
+class MapViewTest : public UITest
+{
+protected:
+    void SetUp() override
+    {
+        UITest::SetUp();
+        map = new MapView(QRectF(0, 0, 300, 200));
+        window->addSubview(map);
+        map->setDelegate(&recorder);
+    }
+    MapView *map = nullptr;
+    MapRecorder recorder;
+};
+
+TEST_F(MapViewTest, VisibleRectangleTakesTheViewsShapeAndReadsBackUnchanged)
+{
+    map->setVisibleMapRect({ { 1000, 1000 }, { 3000, 1000 } }, false);
+    EXPECT_EQ(map->visibleMapRect(), (MapRect { { 1000, 500 }, { 3000, 2000 } }));
+    const MapRect once = map->visibleMapRect();
+    map->setVisibleMapRect(once, false);
+    EXPECT_EQ(map->visibleMapRect(), once);
+    EXPECT_EQ(recorder.changes, (QList<bool> { false, false }));
+    // A rectangle of one point opens to one map point per screen point.
+    map->setVisibleMapRect({ { 5000, 5000 }, { 0, 0 } }, false);
+    EXPECT_EQ(map->visibleMapRect(), (MapRect { { 4850, 4900 }, { 300, 200 } }));
+}
+
+TEST_F(MapViewTest, AnnotationsStandAtTheirCoordinatesAndFollowAnimatedChanges)
+{
+    const QGeoCoordinate where(47.37, 8.54);
+    auto pin = std::make_shared<PinAnnotation>(where);
+    map->setRegion({ where, { 0.1, 0.1 } }, false);
+    map->addAnnotation(pin);
+    ASSERT_EQ(recorder.added.size(), 1);
+    MapAnnotationView *view = map->viewForAnnotation(pin);
+    ASSERT_TRUE(view);
+    const QPointF point = map->convertCoordinateToPoint(where, map);
+    EXPECT_NEAR(point.x(), 150, 1e-6);
+    // The pin's point is at the bottom centre of its view.
+    EXPECT_NEAR(view->frame().center().x(), point.x(), 1e-6);
+    EXPECT_NEAR(view->frame().bottom(), point.y(), 1e-6);
+    const QGeoCoordinate back = map->convertPointToCoordinate(point, map);
+    EXPECT_NEAR(back.latitude(), where.latitude(), 1e-9);
+
+    map->setRegion({ QGeoCoordinate(47.4, 8.5), { 0.2, 0.2 } }, true);
+    EXPECT_TRUE(recorder.changes.isEmpty() || recorder.changes.last() == false);
+    const qsizetype before = recorder.changes.size();
+    settle();
+    ASSERT_EQ(recorder.changes.size(), before + 1);
+    EXPECT_TRUE(recorder.changes.last());
+    EXPECT_NEAR(view->frame().center().x(), map->convertCoordinateToPoint(where, map).x(), 1e-6);
+
+    // Adding the same annotation twice keeps one view; removing it offers nothing for reuse
+    // without an identifier.
+    map->addAnnotation(pin);
+    EXPECT_EQ(map->annotations().size(), 1);
+    map->removeAnnotation(pin);
+    EXPECT_TRUE(map->annotations().isEmpty());
+    EXPECT_EQ(map->dequeueReusableAnnotationViewWithIdentifier(QString()), nullptr);
+}
+
+TEST_F(MapViewTest, UserLocationShowsOnlyWhenAskedAndKnown)
+{
+    map->setShowsUserLocation(true);
+    EXPECT_TRUE(map->annotations().isEmpty());
+    auto fix = std::make_shared<platform::Location>();
+    fix->coordinate = QGeoCoordinate(40.0, -3.7);
+    fix->horizontalAccuracy = 5;
+    map->setUserLocation(fix);
+    ASSERT_EQ(map->annotations().size(), 1);
+    EXPECT_EQ(map->annotations().first(), map->userLocation());
+    EXPECT_TRUE(qobject_cast<MapUserLocationView *>(map->viewForAnnotation(map->userLocation())));
+    // The user's dot is never taken away with the annotations.
+    map->removeAnnotations(map->annotations());
+    EXPECT_EQ(map->annotations().size(), 1);
+    map->setShowsUserLocation(false);
+    EXPECT_TRUE(map->annotations().isEmpty());
+}
+
+TEST_F(MapViewTest, TappingAPinSelectsItUnlessDisabled)
+{
+    const QGeoCoordinate where(47.37, 8.54);
+    auto pin = std::make_shared<PinAnnotation>(where);
+    map->setRegion({ where, { 0.1, 0.1 } }, false);
+    map->addAnnotation(pin);
+    MapAnnotationView *view = map->viewForAnnotation(pin);
+    const QPointF inPin = view->convertPointToView(view->bounds().center(), nullptr);
+
+    view->setEnabled(false);
+    testsupport::tap(*window, inPin);
+    EXPECT_TRUE(map->selectedAnnotations().isEmpty());
+
+    view->setEnabled(true);
+    testsupport::tap(*window, inPin);
+    ASSERT_EQ(map->selectedAnnotations().size(), 1);
+    EXPECT_TRUE(view->isSelected());
+    EXPECT_EQ(recorder.selected, (QList<MapAnnotationView *> { view }));
+
+    // A tap on a view laid over the map keeps it; a tap on the ground lets go of it.
+    auto *over = new View(QRectF(200, 150, 80, 40));
+    map->addSubview(over);
+    testsupport::tap(*window, over->convertPointToView(over->bounds().center(), nullptr));
+    EXPECT_EQ(map->selectedAnnotations().size(), 1);
+    testsupport::tap(*window, map->convertPointToView(QPointF(10, 190), nullptr));
+    EXPECT_TRUE(map->selectedAnnotations().isEmpty());
+    EXPECT_FALSE(view->isSelected());
+}
