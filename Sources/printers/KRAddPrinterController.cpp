@@ -122,6 +122,9 @@ KRAddPrinterController::~KRAddPrinterController()
         m_activationController->removeDelegate(this);
     if (m_printerAddressTextField)
         m_printerAddressTextField->setDelegate(nullptr);
+    // While search results show, the instruction label is off the view and owned by nobody else.
+    if (m_printerEmailLabel && !m_printerEmailLabel->superview())
+        delete m_printerEmailLabel.data();
 }
 
 QString KRAddPrinterController::closeButtonTitle() const

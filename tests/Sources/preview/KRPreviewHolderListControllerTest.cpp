@@ -132,6 +132,8 @@ TEST_F(KRPreviewHolderListControllerTest, RowsShowTitleAndPagesOrSize)
         auto *cell = qobject_cast<KRPreviewHolderDocumentCell *>(
             holder->cellForRowAtIndexPath(table, IndexPath::forRow(0, 0)));
         ASSERT_TRUE(cell);
+        // Asked for directly, the cell belongs to the caller.
+        const std::unique_ptr<QObject> ownedCell(cell->parent() ? nullptr : cell);
         EXPECT_EQ(cell->reuseIdentifier(), "KRPreviewHolderListCellIdentifier");
         EXPECT_EQ(cell->accessoryType(), platform::ui::TableViewCell::AccessoryType::DisclosureIndicator);
         EXPECT_EQ(cell->textLabel()->text(), "Report");

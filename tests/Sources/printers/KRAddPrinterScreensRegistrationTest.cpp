@@ -6,6 +6,7 @@
 #include "Sources/printers/KRAllPrintersListGuidanceViewController.h"
 #include "Sources/printers/KRPrintersListScreenFactories.h"
 #include "Sources/ui/KRNavigationController.h"
+#include "tests/support/MainQueue.h"
 
 using namespace printerstest;
 
@@ -53,6 +54,11 @@ TEST_F(KRAddPrinterScreensRegistrationTest, ListsOpenTheseScreensAndTheAddScreen
     EXPECT_EQ(screen->searchViewController()->numberOfSearchResults(), 1);
     root->dismissViewControllerAnimated(false);
     settle();
+    // The search table goes on the next turn of the main queue: let it go while the manager lives.
+    window->setRootViewController(nullptr);
+    root.reset();
+    screen.reset();
+    testsupport::flushMainQueue();
 }
 
 } // namespace
