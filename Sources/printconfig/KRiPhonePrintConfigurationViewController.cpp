@@ -4,6 +4,7 @@
 #include "GBSettingTableViewController.h"
 #include "KRPrintConfigurationOptions.h"
 #include "KRPrintConfigurationTableViewSectionsFactory.h"
+#include "Sources/ui/KRSectionsTableViewController.h"
 #include "KRPrintSettingOrientationTableViewController.h"
 #include "KRPrintSettingPageRangeTableViewController.h"
 #include "KRPrintSettingValueChoice.h"
@@ -268,14 +269,7 @@ int KRiPhonePrintConfigurationViewController::indexOfSection(const KRTableViewSe
 std::vector<IndexPath> KRiPhonePrintConfigurationViewController::indexPaths(
     KRTableViewSection *section, const KRIndexSet &rows)
 {
-    std::vector<IndexPath> paths;
-    const int index = indexOfSection(section);
-    if (index < 0)
-        return paths;
-    for (quint64 row : rows)
-        if (row <= quint64(std::numeric_limits<int>::max()))
-            paths.push_back(IndexPath::forRow(int(row), index));
-    return paths;
+    return KRSectionsTableViewController::indexPathsForRows(indexOfSection(section), rows);
 }
 
 int KRiPhonePrintConfigurationViewController::numberOfSectionsInTableView(TableView *)

@@ -189,17 +189,21 @@ std::optional<TableViewCell::EditingStyle> KRSectionsTableViewController::editin
     return s->editingStyleForCellAtIndex(quint64(indexPath.row), tableView);
 }
 
-std::vector<IndexPath> KRSectionsTableViewController::indexPaths(
-    KRTableViewSection *section, const KRIndexSet &rows) const
+std::vector<IndexPath> KRSectionsTableViewController::indexPathsForRows(int sectionIndex, const KRIndexSet &rows)
 {
     std::vector<IndexPath> paths;
-    const int index = indexOfSection(section);
-    if (index < 0)
+    if (sectionIndex < 0)
         return paths;
     for (quint64 row : rows)
         if (row <= quint64(std::numeric_limits<int>::max()))
-            paths.push_back(IndexPath::forRow(int(row), index));
+            paths.push_back(IndexPath::forRow(int(row), sectionIndex));
     return paths;
+}
+
+std::vector<IndexPath> KRSectionsTableViewController::indexPaths(
+    KRTableViewSection *section, const KRIndexSet &rows) const
+{
+    return indexPathsForRows(indexOfSection(section), rows);
 }
 
 void KRSectionsTableViewController::tableViewSectionDidReloadRowsAtIndexes(

@@ -57,10 +57,15 @@ protected:
     std::shared_ptr<KRTableViewSection> sectionAt(int index) const;
     // -1 when the section is not shown.
     int indexOfSection(const KRTableViewSection *section) const;
+    // The rows of a shown section as index paths; none when it is not shown.
+    std::vector<platform::ui::IndexPath> indexPaths(KRTableViewSection *section, const KRIndexSet &rows) const;
+
+public:
+    // The rows as index paths of the section at `sectionIndex`; none for a negative index.
+    static std::vector<platform::ui::IndexPath> indexPathsForRows(int sectionIndex, const KRIndexSet &rows);
 
 private:
     bool hasHeaderOrFooter(platform::ui::TableView *tableView, int section, bool header);
-    std::vector<platform::ui::IndexPath> indexPaths(KRTableViewSection *section, const KRIndexSet &rows) const;
 
     // The sections told to report here, so that none keeps pointing at a destroyed controller.
     QList<QPointer<KRTableViewSection>> m_linkedSections;

@@ -415,19 +415,6 @@ std::shared_ptr<KREmailAccountTableViewSection> KREmailAccountViewController::se
     return nullptr;
 }
 
-std::vector<IndexPath> KREmailAccountViewController::emailIndexPaths(
-    KRTableViewSection *section, const KRIndexSet &rows) const
-{
-    std::vector<IndexPath> paths;
-    const int index = indexOfSection(section);
-    if (index < 0)
-        return paths;
-    for (quint64 row : rows)
-        if (row <= quint64(std::numeric_limits<int>::max()))
-            paths.push_back(IndexPath::forRow(int(row), index));
-    return paths;
-}
-
 void KREmailAccountViewController::tableViewSectionNeedsReload(KRTableViewSection *)
 {
     setupRightBarButtonItem();
@@ -443,7 +430,7 @@ void KREmailAccountViewController::tableViewSectionDidReloadRowsAtIndexes(KRTabl
 void KREmailAccountViewController::tableViewSectionDidInsertRowsAtIndexes(
     KRTableViewSection *section, const KRIndexSet &rows)
 {
-    if (auto paths = emailIndexPaths(section, rows); !paths.empty() && isViewLoaded())
+    if (auto paths = indexPaths(section, rows); !paths.empty() && isViewLoaded())
         tableView()->insertRowsAtIndexPaths(paths, TableView::RowAnimation::Automatic);
 }
 
@@ -452,7 +439,7 @@ void KREmailAccountViewController::tableViewSectionDidRemoveRowsAtIndexes(
 {
     const auto animation
         = GBSystemVersion::version() >= 70000 ? TableView::RowAnimation::Middle : TableView::RowAnimation::Automatic;
-    if (auto paths = emailIndexPaths(section, rows); !paths.empty() && isViewLoaded())
+    if (auto paths = indexPaths(section, rows); !paths.empty() && isViewLoaded())
         tableView()->deleteRowsAtIndexPaths(paths, animation);
 }
 

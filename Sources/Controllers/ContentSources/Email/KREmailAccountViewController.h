@@ -103,7 +103,6 @@ private:
     std::shared_ptr<KREmailAccountTableViewSection> sectionOf(KRTableViewSection *section) const;
     std::shared_ptr<KREmailAccountTableViewSection> responderSectionAfterSection(
         KREmailAccountTableViewSection *section);
-    std::vector<platform::ui::IndexPath> emailIndexPaths(KRTableViewSection *section, const KRIndexSet &rows) const;
 
     KREmailAccountBasePtr m_emailAccount;
     KREmailAccountBasePtr m_editedEmailAccount;
