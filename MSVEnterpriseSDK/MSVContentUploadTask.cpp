@@ -1,0 +1,50 @@
+#include "MSVContentUploadTask.h"
+
+#include "HttpConnection.h"
+
+void MSVContentUploadTask::onStartingTask()
+{
+    m_args = dynamic_cast<PrintArguments *>(arguments().get());
+    if (!m_content || (m_content->filePath().isEmpty() && m_content->fileBuffer().isEmpty())) {
+        // Nothing to send: the file stays "PARTIAL" and the print task finds it so.
+        if (executor())
+            executor()->cancelTaskWithError(false);
+        return;
+    }
+    m_filePath = m_content->filePath();
+}
+
+std::optional<QString> MSVContentUploadTask::getUrl()
+{
+    const OVServicePtr service = m_args ? m_args->service() : nullptr;
+    return HttpConnection::getNetworkAddressFromService(service, user()) + QStringLiteral("/job/")
+        + (m_job ? m_job->jobId() : QString());
+}
+
+void MSVContentUploadTask::onBeforeHttpRequest(OV_HttpConnection *connection, HttpRequestHeaders *)
+{
+    connection->setHttpRequestUploadProgressDelegate(m_progressUpdate ? m_progressUpdate : this);
+    connection->setHttpRequestStringEncoding(QStringLiteral("utf-8"));
+    connection->setHttpRequestFileTransferEncoding(QStringLiteral("binary"));
+    connection->setHttpRequestFileContentId(
+        m_file && m_file->fileId() ? QString::number(qint64(*m_file->fileId())) : QString());
+}
+
+QList<std::shared_ptr<Parser>> MSVContentUploadTask::getParsers()
+{
+    m_jobParser = std::make_shared<JobXmlParser>();
+    m_jobParser->setJob(m_job);
+    return { m_jobParser };
+}
+
+void MSVContentUploadTask::onAfterDataParsing(XmlParserHelper *, const MSVResponseMessagePtr &message)
+{
+    const qint64 http = message->httpResponse() ? message->httpResponse()->statusCode() : 0;
+    if (http == 200 && message->responseStatus() == MSVResponseHeader::Ok && m_file && !m_file->status().isEmpty())
+        m_file->setProgress(100);
+}
+
+QString MSVContentUploadTask::uploadFileId() const
+{
+    return m_content && m_content->fileId() ? QString::number(qint64(*m_content->fileId())) : QString();
+}
