@@ -32,9 +32,24 @@ void MSVContentUploadTask::onBeforeHttpRequest(OV_HttpConnection *connection, Ht
 
 QList<std::shared_ptr<Parser>> MSVContentUploadTask::getParsers()
 {
+    // Uploads of one job end side by side: each answer is read into a job of its own and then
+    // brought into the shared job under one lock, never parsed into it from two threads at once.
     m_jobParser = std::make_shared<JobXmlParser>();
-    m_jobParser->setJob(m_job);
     return { m_jobParser };
+}
+
+void MSVContentUploadTask::onBeforeSavingData(XmlParserHelper *, const MSVResponseMessagePtr &)
+{
+    const OVJobPtr answered = m_jobParser ? m_jobParser->job() : nullptr;
+    if (!answered || !m_job)
+        return;
+    static QMutex answersLock;
+    QMutexLocker lock(&answersLock);
+    const QList<OVFileInfoPtr> files = answered->files();
+    if (!files.isEmpty())
+        m_job->setFiles(files);
+    if (answered->statusCode() != 0)
+        m_job->setStatusCode(answered->statusCode());
 }
 
 void MSVContentUploadTask::onAfterDataParsing(XmlParserHelper *, const MSVResponseMessagePtr &message)

@@ -26,6 +26,7 @@ public:
     std::shared_ptr<TaskFileContent> getPrintableContent() override { return m_content; }
     void onBeforeHttpRequest(OV_HttpConnection *connection, HttpRequestHeaders *headers) override;
     QList<std::shared_ptr<Parser>> getParsers() override;
+    void onBeforeSavingData(XmlParserHelper *helper, const MSVResponseMessagePtr &message) override;
     void onAfterDataParsing(XmlParserHelper *helper, const MSVResponseMessagePtr &message) override;
     QString uploadFileId() const override;
     QString uploadFileName() const override { return m_content ? m_content->fileName() : QString(); }

@@ -159,17 +159,16 @@ protected:
     {
         return { bufferContent("a.pdf", 1000), bufferContent("b.pdf", 2000), bufferContent("c.pdf", 3000) };
     }
-    // Moves time on until the print has an outcome; the print task checks for a cancellation on
-    // each half-second tick.
-    bool advanceUntilOutcome()
+    // Moves time on by half-second ticks until the print noticed its cancellation, waiting after
+    // each tick for the task to act; far fewer ticks than the requests' time-out.
+    bool tickUntilCancelNoticed()
     {
-        return testsupport::waitUntil(
-            [this] {
-                clock.advance(MSVPrintTask::CancelCheckInterval);
-                return std::any_of(delegate->lines().cbegin(), delegate->lines().cend(),
-                    [](const QString &line) { return line == "complete" || line.startsWith("failed"); });
-            },
-            60000);
+        for (int tick = 0; tick < 20; ++tick) {
+            clock.advance(MSVPrintTask::CancelCheckInterval);
+            if (testsupport::waitUntil([this] { return !requestsOf("DELETE").isEmpty(); }, 250))
+                return true;
+        }
+        return false;
     }
 
     platform::ScopedManualScheduler clock;
@@ -381,9 +380,12 @@ TEST_F(OVPrintTest, CancelDuringUploadsDeletesTheJob)
     ASSERT_TRUE(OVPrint::print(threeFiles(), service, 1, delegate));
     ASSERT_TRUE(testsupport::waitUntil([this] { return standIn.heldCount() == 2; }, 60000));
     ASSERT_TRUE(delegate->lastJob());
+    // The delete goes to the uploads' address: it must not wait too.
+    standIn.setHeld(QStringLiteral("/msv/job/J1"), false);
 
     OVPrint::cancelPrint(delegate->lastJob());
-    ASSERT_TRUE(advanceUntilOutcome());
+    ASSERT_TRUE(tickUntilCancelNoticed());
+    ASSERT_TRUE(delegate->waitForOutcome());
     ExecutionService::sharedExecutionService().printQueue()->waitUntilAllOperationsAreFinished();
     EXPECT_EQ(delegate->lines().first(), "status 1");
     EXPECT_EQ(delegate->lines().last(), "failed 207");
