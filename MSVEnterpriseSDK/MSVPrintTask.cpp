@@ -209,6 +209,8 @@ void MSVPrintTask::cancelJobOnService()
             if (const auto connection = upload->http())
                 connection->cancel();
         }
+        // The failure is reported once the stopped uploads have ended.
+        m_queue->waitUntilAllOperationsAreFinished();
     }
     auto executor = Task::taskExecutorForThisTask<MSVCancelPrintJobTask>();
     auto *cancel = static_cast<MSVCancelPrintJobTask *>(executor->task().get());
