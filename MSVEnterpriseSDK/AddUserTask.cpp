@@ -9,7 +9,8 @@
 namespace {
 
 // Runs a step to its end on this thread; the step keeps the add task's user object.
-template <class T> std::shared_ptr<T> runAddUserStep(const OVUserPtr &user, const std::function<void(T &)> &configure = {})
+template <class T>
+std::shared_ptr<T> runAddUserStep(const OVUserPtr &user, const std::function<void(T &)> &configure = {})
 {
     auto executor = Task::taskExecutorForThisTask<T>();
     auto step = std::static_pointer_cast<T>(executor->task());

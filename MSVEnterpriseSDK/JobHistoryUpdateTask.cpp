@@ -50,7 +50,8 @@ void JobHistoryUpdateTask::onCancelingTask()
     if (m_delegate) {
         const OVPrintDelegatePtr delegate = m_delegate;
         const OVJobPtr asked = m_job;
-        callTaskDelegate(
-            [delegate, asked, code] { delegate->jobFetchDidFail(asked, code, OVConstants::getOVErrorDescription(code)); });
+        callTaskDelegate([delegate, asked, code] {
+            delegate->jobFetchDidFail(asked, code, OVConstants::getOVErrorDescription(code));
+        });
     }
 }

@@ -174,8 +174,8 @@ void MSVPrintTask::waitForUploads()
             woke->store(true);
             loop->stop();
         });
-        loop->runWhile([this, &woke] { return !woke->load() && m_queue->operationCount() > 0; },
-            int(CancelCheckInterval.count()));
+        loop->runWhile(
+            [this, &woke] { return !woke->load() && m_queue->operationCount() > 0; }, int(CancelCheckInterval.count()));
         platform::Scheduler::current().cancel(tick);
         if (isCancelled())
             return;

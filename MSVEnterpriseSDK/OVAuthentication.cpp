@@ -53,7 +53,8 @@ bool OVAuthentication::addEnterpriseUser(const QUrl &hostname, const QString &em
     const QUrl &verificationLink, OVAuthenticationDelegate *delegate, platform::ErrorPtr *error)
 {
     if (hostname.isEmpty())
-        return refuseAuthenticationCall(error, QStringLiteral("Invalid argument provided. The hostname can not be nil."));
+        return refuseAuthenticationCall(
+            error, QStringLiteral("Invalid argument provided. The hostname can not be nil."));
     if (emailAddress.isEmpty())
         return refuseAuthenticationCall(error, kAuthenticationNoEmail);
     auto user = std::make_shared<OVUser>();
@@ -106,8 +107,8 @@ bool OVAuthentication::removeUser(const OVUserPtr &user, platform::ErrorPtr *err
     return UserStorageService::removeUser(user);
 }
 
-void OVAuthentication::reportFailure(OVAuthenticationDelegate *delegate, const OVUserPtr &user, qint32 code,
-    const std::optional<QString> &description)
+void OVAuthentication::reportFailure(
+    OVAuthenticationDelegate *delegate, const OVUserPtr &user, qint32 code, const std::optional<QString> &description)
 {
     if (!delegate)
         return;

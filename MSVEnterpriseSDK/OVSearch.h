@@ -19,7 +19,8 @@ public:
     static bool search(const QString &keywords, const platform::LocationPtr &LBS, const OVUserPtr &user,
         const QString &content, qint32 range, std::optional<double> maxResults, const QString &directoryId,
         OVSearchDelegate *delegate, platform::ErrorPtr *error = nullptr);
-    static bool serviceFetch(const OVServicePtr &service, OVSearchDelegate *delegate, platform::ErrorPtr *error = nullptr);
+    static bool serviceFetch(
+        const OVServicePtr &service, OVSearchDelegate *delegate, platform::ErrorPtr *error = nullptr);
     // The searches of that user, or every search for none; service fetches are left alone.
     static void cancelSearch(const OVUserPtr &user);
 };

@@ -28,7 +28,8 @@ public:
         Q_UNUSED(user);
         Q_UNUSED(service);
     }
-    virtual void serviceFetchDidFail(const OVUserPtr &user, qint32 serviceFetchErrorEnum, const QString &errorDescription)
+    virtual void serviceFetchDidFail(
+        const OVUserPtr &user, qint32 serviceFetchErrorEnum, const QString &errorDescription)
     {
         Q_UNUSED(user);
         Q_UNUSED(serviceFetchErrorEnum);
@@ -41,8 +42,9 @@ class OVSyncDelegate
 {
 public:
     virtual ~OVSyncDelegate() = default;
-    virtual void syncComplete(const OVUserPtr &user, const QList<OVJobPtr> &jobs, const QList<OVDirectoryPtr> &directories,
-        const QList<OVServicePtr> &services, const QList<OVServicePtr> &accelerators)
+    virtual void syncComplete(const OVUserPtr &user, const QList<OVJobPtr> &jobs,
+        const QList<OVDirectoryPtr> &directories, const QList<OVServicePtr> &services,
+        const QList<OVServicePtr> &accelerators)
     {
         Q_UNUSED(user);
         Q_UNUSED(jobs);

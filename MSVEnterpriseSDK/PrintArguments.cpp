@@ -58,7 +58,8 @@ QString PrintArguments::getFullQueryString(qint32 accountType) const
             continue;
         QString entry = QStringLiteral("\"%1\"/%2").arg(content->fileName()).arg(content->getFileSize().value_or(0));
         if (accountType == OVUser::PublicAccount)
-            entry += QStringLiteral("/i") + (content->fileId() ? QString::number(qint64(*content->fileId())) : QString());
+            entry
+                += QStringLiteral("/i") + (content->fileId() ? QString::number(qint64(*content->fileId())) : QString());
         entries << entry;
     }
     parameters << QStringLiteral("filenames=") + StringHelper::stringUrlEncoded(entries.join(QLatin1Char(',')));

@@ -42,7 +42,8 @@ void SearchTask::onAfterDataParsing(XmlParserHelper *, const MSVResponseMessageP
     if (http != 200) {
         m_succeeded = false;
         if (m_searchDelegate)
-            callTaskDelegate([this, reported] { m_searchDelegate->searchDidFail(reported, SearchFailed, QString("")); });
+            callTaskDelegate(
+                [this, reported] { m_searchDelegate->searchDidFail(reported, SearchFailed, QString("")); });
         return;
     }
     // Whatever the header status says, the services found count.
@@ -56,7 +57,8 @@ void SearchTask::onAfterDataParsing(XmlParserHelper *, const MSVResponseMessageP
     }
     m_succeeded = true;
     if (m_searchDelegate)
-        callTaskDelegate([this, reported, services, secure] { m_searchDelegate->searchComplete(reported, services, secure); });
+        callTaskDelegate(
+            [this, reported, services, secure] { m_searchDelegate->searchComplete(reported, services, secure); });
 }
 
 void SearchTask::onCancelingTask()

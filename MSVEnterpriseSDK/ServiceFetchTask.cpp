@@ -34,7 +34,8 @@ void ServiceFetchTask::onAfterDataParsing(XmlParserHelper *, const MSVResponseMe
         if (service)
             service->setUser(user());
         if (m_serviceFetchDelegate)
-            callTaskDelegate([this, reported, service] { m_serviceFetchDelegate->serviceFetchComplete(reported, service); });
+            callTaskDelegate(
+                [this, reported, service] { m_serviceFetchDelegate->serviceFetchComplete(reported, service); });
         return;
     }
     const qint32 code = http == 404 ? ServiceNotFound : ServiceFetchRefused;

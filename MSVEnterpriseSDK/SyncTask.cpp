@@ -71,6 +71,7 @@ void SyncTask::onCancelingTask()
     const qint32 code = errorStatus();
     const OVUserPtr reported = delegateUser(user());
     if (m_syncDelegate)
-        callTaskDelegate(
-            [this, reported, code] { m_syncDelegate->syncDidFail(reported, code, OVConstants::getOVErrorDescription(code)); });
+        callTaskDelegate([this, reported, code] {
+            m_syncDelegate->syncDidFail(reported, code, OVConstants::getOVErrorDescription(code));
+        });
 }

@@ -97,9 +97,10 @@ protected:
 
 TEST_F(OVAuthenticationTest, SignedInUserIsConfirmedByTheStatusCheck)
 {
-    standIn.setAnswer("GET", QStringLiteral("/msv/auth/check/"), { 200, authenticationAnswer(0), "application/xml", {} });
-    ASSERT_TRUE(OVAuthentication::addUser(
-        QStringLiteral("ann@example.org"), link, QStringLiteral("Bearer abc"), &recorder));
+    standIn.setAnswer(
+        "GET", QStringLiteral("/msv/auth/check/"), { 200, authenticationAnswer(0), "application/xml", {} });
+    ASSERT_TRUE(
+        OVAuthentication::addUser(QStringLiteral("ann@example.org"), link, QStringLiteral("Bearer abc"), &recorder));
     ASSERT_TRUE(recorder.waitForOne());
 
     const auto calls = recorder.calls();
@@ -118,7 +119,8 @@ TEST_F(OVAuthenticationTest, SignedInUserIsConfirmedByTheStatusCheck)
 
 TEST_F(OVAuthenticationTest, TagWaitingForActivationIsStoredAfterTheMail)
 {
-    standIn.setAnswer("PUT", QStringLiteral("/msv/auth/"), { 201, authenticationAnswer(0, 11, "TAG-9"), "application/xml", {} });
+    standIn.setAnswer(
+        "PUT", QStringLiteral("/msv/auth/"), { 201, authenticationAnswer(0, 11, "TAG-9"), "application/xml", {} });
     standIn.setAnswer("GET", QStringLiteral("/msv/auth/activate/bo+b@example.org"),
         { 200, authenticationAnswer(0), "application/xml", {} });
     ASSERT_TRUE(OVAuthentication::addUser(QStringLiteral("bo+b@example.org"), link, QString(), &recorder));
@@ -152,12 +154,12 @@ TEST_F(OVAuthenticationTest, OutcomesOfTheTagAndActivationRequests)
     };
     const Case cases[] = {
         { "tag already active", xmlAnswer(201, authenticationAnswer(0, 10, "TAG-A")), {}, "added", 0, {} },
-        { "activation unauthorized", xmlAnswer(201, authenticationAnswer(0, 11, "T")), xmlAnswer(403, authenticationAnswer(1)),
-            "failed", 108, {} },
-        { "authentication reset", xmlAnswer(201, authenticationAnswer(0, 11, "T")), xmlAnswer(403, authenticationAnswer(14)),
-            "failed", 107, {} },
-        { "service unavailable", xmlAnswer(201, authenticationAnswer(0, 11, "T")), xmlAnswer(403, authenticationAnswer(12)),
-            "failed", 504, {} },
+        { "activation unauthorized", xmlAnswer(201, authenticationAnswer(0, 11, "T")),
+            xmlAnswer(403, authenticationAnswer(1)), "failed", 108, {} },
+        { "authentication reset", xmlAnswer(201, authenticationAnswer(0, 11, "T")),
+            xmlAnswer(403, authenticationAnswer(14)), "failed", 107, {} },
+        { "service unavailable", xmlAnswer(201, authenticationAnswer(0, 11, "T")),
+            xmlAnswer(403, authenticationAnswer(12)), "failed", 504, {} },
         { "activation refused otherwise", xmlAnswer(201, authenticationAnswer(0, 11, "T")),
             xmlAnswer(500, authenticationAnswer(3)), "failed", 102,
             "Failed while requesting activation for the userTag" },
@@ -194,8 +196,10 @@ TEST_F(OVAuthenticationTest, OutcomesOfTheTagAndActivationRequests)
 TEST_F(OVAuthenticationTest, FailuresWithoutACodeOfTheirOwnReportTheGenericOne)
 {
     // A signed-in user whose tag waits for activation, and a network that cannot be reached.
-    standIn.setAnswer("GET", QStringLiteral("/msv/auth/check/"), { 401, authenticationAnswer(10), "application/xml", {} });
-    ASSERT_TRUE(OVAuthentication::addUser(QStringLiteral("c@example.org"), link, QStringLiteral("Bearer c"), &recorder));
+    standIn.setAnswer(
+        "GET", QStringLiteral("/msv/auth/check/"), { 401, authenticationAnswer(10), "application/xml", {} });
+    ASSERT_TRUE(
+        OVAuthentication::addUser(QStringLiteral("c@example.org"), link, QStringLiteral("Bearer c"), &recorder));
     ASSERT_TRUE(recorder.waitForOne());
     reachability.setFlags(platform::ReachabilityFlag::Reachable | platform::ReachabilityFlag::ConnectionRequired);
     AuthenticationRecorder offline;
@@ -216,7 +220,8 @@ TEST_F(OVAuthenticationTest, StoredUserIsNotAddedAgain)
     auto twin = std::make_shared<OVUser>();
     twin->setEmailAddress(QStringLiteral("Twin@Example.org"));
     ASSERT_TRUE(UserStorageService::storeUser(twin));
-    ASSERT_TRUE(OVAuthentication::addUser(QStringLiteral("twin@example.org"), link, QStringLiteral("Bearer t"), &recorder));
+    ASSERT_TRUE(
+        OVAuthentication::addUser(QStringLiteral("twin@example.org"), link, QStringLiteral("Bearer t"), &recorder));
     ASSERT_TRUE(recorder.waitForOne());
     const auto calls = recorder.calls();
     ASSERT_EQ(calls.size(), 1);
@@ -226,7 +231,8 @@ TEST_F(OVAuthenticationTest, StoredUserIsNotAddedAgain)
 
 TEST_F(OVAuthenticationTest, ActivationSendsTheTrimmedKeyWithTheTag)
 {
-    standIn.setAnswer("POST", QStringLiteral("/msv/auth/activate/"), { 200, authenticationAnswer(0), "application/xml", {} });
+    standIn.setAnswer(
+        "POST", QStringLiteral("/msv/auth/activate/"), { 200, authenticationAnswer(0), "application/xml", {} });
     ASSERT_TRUE(OVAuthentication::activateUser(user, QStringLiteral(" \tKEY-77\r\n"), &recorder));
     ASSERT_TRUE(recorder.waitForOne());
 
@@ -242,7 +248,8 @@ TEST_F(OVAuthenticationTest, ActivationSendsTheTrimmedKeyWithTheTag)
 
 TEST_F(OVAuthenticationTest, VerifyStoresTheStateOrFailsForAStranger)
 {
-    standIn.setAnswer("GET", QStringLiteral("/msv/auth/check/"), { 403, authenticationAnswer(1), "application/xml", {} });
+    standIn.setAnswer(
+        "GET", QStringLiteral("/msv/auth/check/"), { 403, authenticationAnswer(1), "application/xml", {} });
     auto activated = user->copy();
     activated->setIsActivated(true);
     ASSERT_TRUE(UserStorageService::storeUser(activated));

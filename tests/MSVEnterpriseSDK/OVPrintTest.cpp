@@ -282,8 +282,10 @@ TEST_F(OVPrintTest, PrintCreatesUploadsInParallelAndCloses)
 {
     answerCreate(printJobAnswer(0, printJobXml("J1", 1)));
     standIn.setAnswer("POST", QStringLiteral("/msv/job/J1"),
-        printXml(200, printJobAnswer(0, printJobXml("J1", 2, { "a.pdf:ACCEPTED", "b.pdf:ACCEPTED", "c.pdf:ACCEPTED" }))));
-    standIn.setAnswer("GET", QStringLiteral("/msv/job/process/J1"), printXml(200, printJobAnswer(0, printJobXml("J1", 3))));
+        printXml(
+            200, printJobAnswer(0, printJobXml("J1", 2, { "a.pdf:ACCEPTED", "b.pdf:ACCEPTED", "c.pdf:ACCEPTED" }))));
+    standIn.setAnswer(
+        "GET", QStringLiteral("/msv/job/process/J1"), printXml(200, printJobAnswer(0, printJobXml("J1", 3))));
     standIn.setHeld(QStringLiteral("/msv/job/J1"), true);
     const auto files = threeFiles();
     ASSERT_TRUE(OVPrint::print(files, service, 1, delegate));
@@ -342,7 +344,8 @@ TEST_F(OVPrintTest, FailuresOfCreateUploadAndClose)
         int closeStatus;
         QString outcome;
     };
-    const QByteArray allReceived = printJobAnswer(0, printJobXml("J1", 2, { "a.pdf:ACCEPTED", "b.pdf:ACCEPTED", "c.pdf:ACCEPTED" }));
+    const QByteArray allReceived
+        = printJobAnswer(0, printJobXml("J1", 2, { "a.pdf:ACCEPTED", "b.pdf:ACCEPTED", "c.pdf:ACCEPTED" }));
     const Case cases[] = {
         { "create status 4", printXml(201, printJobAnswer(0, printJobXml("J1", 4))), allReceived, 3, "failed 202" },
         { "create without a job", printXml(201, printJobAnswer(0, "")), allReceived, 3, "failed 202" },
@@ -398,8 +401,10 @@ TEST_F(OVPrintTest, CancelDuringClosingReportsOneOutcome)
 {
     answerCreate(printJobAnswer(0, printJobXml("J1", 1)));
     standIn.setAnswer("POST", QStringLiteral("/msv/job/J1"),
-        printXml(200, printJobAnswer(0, printJobXml("J1", 2, { "a.pdf:ACCEPTED", "b.pdf:ACCEPTED", "c.pdf:ACCEPTED" }))));
-    standIn.setAnswer("GET", QStringLiteral("/msv/job/process/J1"), printXml(200, printJobAnswer(0, printJobXml("J1", 3))));
+        printXml(
+            200, printJobAnswer(0, printJobXml("J1", 2, { "a.pdf:ACCEPTED", "b.pdf:ACCEPTED", "c.pdf:ACCEPTED" }))));
+    standIn.setAnswer(
+        "GET", QStringLiteral("/msv/job/process/J1"), printXml(200, printJobAnswer(0, printJobXml("J1", 3))));
     standIn.setHeld(QStringLiteral("/msv/job/process/J1"), true);
     ASSERT_TRUE(OVPrint::print(threeFiles(), service, 1, delegate));
     ASSERT_TRUE(testsupport::waitUntil([this] { return standIn.heldCount() == 1; }, 60000));
@@ -424,8 +429,9 @@ TEST_F(OVPrintTest, JobFetchOutcomes)
         ASSERT_TRUE(OVPrint::jobFetch(asked, user, delegate));
     }
     ASSERT_TRUE(testsupport::waitUntil([this] { return delegate->lines().size() == 5; }, 60000));
-    EXPECT_EQ(delegate->lines(), QStringList({ "fetched J1", "fetch failed 206 J2", "fetch failed 204 J3",
-                                      "fetch failed 204 J4", "fetch failed 209 " }));
+    EXPECT_EQ(delegate->lines(),
+        QStringList({ "fetched J1", "fetch failed 206 J2", "fetch failed 204 J3", "fetch failed 204 J4",
+            "fetch failed 209 " }));
 }
 
 TEST_F(OVPrintTest, CancelReachesARunningJobFetch)

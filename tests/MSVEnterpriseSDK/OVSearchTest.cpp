@@ -24,7 +24,8 @@ public:
         QList<OVJobPtr> jobs;
         QList<OVDirectoryPtr> directories;
     };
-    void searchComplete(const OVUserPtr &user, const QList<OVServicePtr> &services, const QList<OVServicePtr> &secure) override
+    void searchComplete(
+        const OVUserPtr &user, const QList<OVServicePtr> &services, const QList<OVServicePtr> &secure) override
     {
         append({ "searched", user, 0, services, secure, {}, {} });
     }
@@ -131,13 +132,26 @@ TEST(SearchArgumentsQuery, PiecesInTheServiceOrder)
             "latitude=48.858845&longitude=2.294351&accuracy=65&keywords=copy%20shop&maxresults=50&profile=full"
             "&range=near&content=pdf" },
         // Without a position the query begins with "&", as the service expects.
-        { [](SearchArguments &a) { a.setKeywords(QStringLiteral("a&b")); }, "&keywords=a%26b&maxresults=50&profile=full" },
-        { [](SearchArguments &a) { a.setMaxResults(7); a.setDistanceRange(3); a.setSegments(QStringLiteral("1,2")); },
+        { [](SearchArguments &a) { a.setKeywords(QStringLiteral("a&b")); },
+            "&keywords=a%26b&maxresults=50&profile=full" },
+        { [](SearchArguments &a) {
+             a.setMaxResults(7);
+             a.setDistanceRange(3);
+             a.setSegments(QStringLiteral("1,2"));
+         },
             "&maxresults=7&segments=1,2&profile=full&range=far" },
         // A position needs both values; the accuracy needs the position.
-        { [](SearchArguments &a) { a.setLatitude(1); a.setAccuracy(5); a.setDistanceRange(2); },
+        { [](SearchArguments &a) {
+             a.setLatitude(1);
+             a.setAccuracy(5);
+             a.setDistanceRange(2);
+         },
             "&maxresults=50&profile=full&range=avg" },
-        { [](SearchArguments &a) { a.setLatitude(-33.5); a.setLongitude(151.25); a.setDistanceRange(4); },
+        { [](SearchArguments &a) {
+             a.setLatitude(-33.5);
+             a.setLongitude(151.25);
+             a.setDistanceRange(4);
+         },
             "latitude=-33.500000&longitude=151.250000&maxresults=50&profile=full" },
     };
     for (const Case &row : cases) {
@@ -178,8 +192,8 @@ TEST_F(OVSearchTest, SearchInADirectoryOfAnEnterpriseUser)
     enterprise->setEmailAddress(QStringLiteral("staff@example.org"));
     ASSERT_TRUE(UserStorageService::storeUser(enterprise));
     standIn.setFixture("GET", QStringLiteral("/msv/gd/service/search/dir-1/"), QStringLiteral("header.xml"));
-    ASSERT_TRUE(OVSearch::search(QStringLiteral("x"), nullptr, enterprise, QString(), 0, 10.9, QStringLiteral("dir-1"),
-        &recorder));
+    ASSERT_TRUE(OVSearch::search(
+        QStringLiteral("x"), nullptr, enterprise, QString(), 0, 10.9, QStringLiteral("dir-1"), &recorder));
     ASSERT_TRUE(recorder.waitFor(1));
     const auto calls = recorder.calls();
     ASSERT_EQ(calls[0].what, "searched");
@@ -230,7 +244,8 @@ TEST_F(OVSearchTest, FailuresOfSearchAndFetch)
     for (const auto &call : recorder.calls())
         outcomes.append(QStringLiteral("%1 %2").arg(call.what).arg(call.code));
     EXPECT_EQ(outcomes.join(", ").toStdString(),
-        "search failed 307, search failed 307, search failed 301, fetch failed 304, fetch failed 303, fetch failed 306, fetch failed 302");
+        "search failed 307, search failed 307, search failed 301, fetch failed 304, fetch failed 303, fetch failed "
+        "306, fetch failed 302");
 }
 
 TEST_F(OVSearchTest, ServiceOfAnAnonymousSearchIsFetchedWithoutTheStore)
@@ -317,7 +332,8 @@ TEST_F(OVSearchTest, MissingArgumentsAreRefusedAndNothingIsQueued)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->localizedDescription(), QStringLiteral("Invalid keyword or LBS provided. "));
     EXPECT_FALSE(OVSearch::serviceFetch(nullptr, &recorder, &error));
-    EXPECT_EQ(error->localizedDescription(), QStringLiteral("Invalid service argument provided. Service can not be nil."));
+    EXPECT_EQ(
+        error->localizedDescription(), QStringLiteral("Invalid service argument provided. Service can not be nil."));
     EXPECT_FALSE(OVSync::sync(nullptr, {}, &recorder, &error));
     EXPECT_EQ(error->localizedDescription(), QStringLiteral("Invalid argument provided. The user can not be nil."));
     EXPECT_EQ(error->domain(), OVConfig::InvalidArgumentErrorDomain);
