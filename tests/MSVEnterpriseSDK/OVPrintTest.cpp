@@ -442,9 +442,15 @@ TEST_F(OVPrintTest, CancelReachesARunningJobFetch)
     asked->setJobId(QStringLiteral("J5"));
     ASSERT_TRUE(OVPrint::jobFetch(asked, user, delegate));
     ASSERT_TRUE(testsupport::waitUntil([this] { return standIn.heldCount() == 1; }, 60000));
+    // A second fetch of the job waits in the queue behind the first: it goes without a word.
+    auto waiting = std::make_shared<PrintRecorder>();
+    ASSERT_TRUE(OVPrint::jobFetch(asked, user, waiting));
     OVPrint::cancelPrint(asked);
     ASSERT_TRUE(delegate->waitForOutcome());
+    ExecutionService::sharedExecutionService().printQueue()->waitUntilAllOperationsAreFinished();
     EXPECT_EQ(delegate->lines(), QStringList { "fetch failed 207 J5" });
+    EXPECT_TRUE(waiting->lines().isEmpty());
+    EXPECT_EQ(standIn.requestCount(), 1);
 }
 
 TEST_F(OVPrintTest, MissingArgumentsAreRefusedAndNothingIsQueued)

@@ -286,6 +286,22 @@ TEST_F(OVSearchTest, CancelSearchOfAUserCancelsOnlyItsSearches)
     EXPECT_EQ(anonymous.calls()[0].services.size(), 4);
 }
 
+TEST_F(OVSearchTest, CancelSyncReachesTheRunningSync)
+{
+    standIn.setHeld(QStringLiteral("/msv/sync/"), true);
+    standIn.setAnswer("GET", QStringLiteral("/msv/sync/"), searchXml(200, kSyncAnswer));
+    ASSERT_TRUE(OVSync::sync(user, {}, &recorder));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return standIn.heldCount() == 1; }, 60000));
+    auto stranger = user->copy();
+    stranger->setEmailAddress(QStringLiteral("other@example.org"));
+    OVSync::cancelSync(stranger);
+    OVSync::cancelSync(nullptr);
+    ASSERT_TRUE(recorder.waitFor(1));
+    ASSERT_EQ(recorder.calls().size(), 1);
+    EXPECT_EQ(recorder.calls()[0].what, "sync failed");
+    EXPECT_EQ(recorder.calls()[0].code, 402);
+}
+
 TEST_F(OVSearchTest, SyncQueryAnswerAndFailure)
 {
     standIn.setAnswer("GET", QStringLiteral("/msv/sync/"), searchXml(200, kSyncAnswer));
