@@ -43,8 +43,7 @@ void MSVContentUploadTask::onBeforeSavingData(XmlParserHelper *, const MSVRespon
     const OVJobPtr answered = m_jobParser ? m_jobParser->job() : nullptr;
     if (!answered || !m_job)
         return;
-    static QMutex answersLock;
-    QMutexLocker lock(&answersLock);
+    QMutexLocker lock(uploadLock());
     const QList<OVFileInfoPtr> files = answered->files();
     if (!files.isEmpty())
         m_job->setFiles(files);
@@ -55,8 +54,16 @@ void MSVContentUploadTask::onBeforeSavingData(XmlParserHelper *, const MSVRespon
 void MSVContentUploadTask::onAfterDataParsing(XmlParserHelper *, const MSVResponseMessagePtr &message)
 {
     const qint64 http = message->httpResponse() ? message->httpResponse()->statusCode() : 0;
-    if (http == 200 && message->responseStatus() == MSVResponseHeader::Ok && m_file && !m_file->status().isEmpty())
+    if (http == 200 && message->responseStatus() == MSVResponseHeader::Ok && m_file && !m_file->status().isEmpty()) {
+        QMutexLocker lock(uploadLock());
         m_file->setProgress(100);
+    }
+}
+
+QMutex *MSVContentUploadTask::uploadLock() const
+{
+    static QMutex uploadsWithoutPrint;
+    return m_uploadLock ? m_uploadLock.get() : &uploadsWithoutPrint;
 }
 
 QString MSVContentUploadTask::uploadFileId() const

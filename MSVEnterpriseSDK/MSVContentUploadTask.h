@@ -19,6 +19,9 @@ public:
     // Not owned; the task itself when none is set.
     HttpConnectionProtocol *progressUpdate() const { return m_progressUpdate; }
     void setProgressUpdate(HttpConnectionProtocol *progress) { m_progressUpdate = progress; }
+    // The lock of the print whose job this upload changes; uploads without one share a lock of
+    // their own.
+    void setUploadLock(std::shared_ptr<QMutex> lock) { m_uploadLock = std::move(lock); }
 
     void onStartingTask() override;
     std::optional<QString> getUrl() override;
@@ -39,4 +42,7 @@ private:
     QString m_filePath;
     HttpConnectionProtocol *m_progressUpdate = nullptr;
     std::shared_ptr<JobXmlParser> m_jobParser;
+    std::shared_ptr<QMutex> m_uploadLock;
+
+    QMutex *uploadLock() const;
 };

@@ -9,6 +9,8 @@
 
 #include "platform/RunLoop.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isPartialFile(const OVFileInfoPtr &file)
@@ -21,6 +23,8 @@ bool isPartialFile(const OVFileInfoPtr &file)
 MSVPrintTask::~MSVPrintTask()
 {
     stopProgressTimer();
+    // Uploads still going report their progress to this task: they end before it does.
+    stopUploads();
 }
 
 OVJobPtr MSVPrintTask::job() const
@@ -159,23 +163,33 @@ void MSVPrintTask::queuePendingFiles()
         upload->setUser(user());
         upload->setJob(current);
         upload->setProgressUpdate(this);
+        upload->setUploadLock(m_uploadLock);
         // Wakes the waiting loop as soon as an upload ends.
         executor->setCompletionBlock([loop] { loop->stop(); });
         m_queue->addOperation(executor);
     }
 }
 
+bool MSVPrintTask::uploadsPending() const
+{
+    // An upload is over once it has finished: the queue lets go of it a moment later, after its
+    // completion has woken this loop, and nothing wakes the loop again then.
+    const auto operations = m_queue->operations();
+    return std::any_of(operations.cbegin(), operations.cend(),
+        [](const std::shared_ptr<platform::Operation> &operation) { return !operation->isFinished(); });
+}
+
 void MSVPrintTask::waitForUploads()
 {
     platform::RunLoop *loop = m_runLoop;
-    while (m_queue->operationCount() > 0) {
+    while (uploadsPending()) {
         auto woke = std::make_shared<std::atomic<bool>>(false);
         const auto tick = platform::Scheduler::current().schedule(CancelCheckInterval, loop, [woke, loop] {
             woke->store(true);
             loop->stop();
         });
-        loop->runWhile(
-            [this, &woke] { return !woke->load() && m_queue->operationCount() > 0; }, int(CancelCheckInterval.count()));
+        // The slice only bounds each wait; the ticks and the uploads' ends stop the loop.
+        loop->runWhile([this, &woke] { return !woke->load() && uploadsPending(); }, int(CancelCheckInterval.count()));
         platform::Scheduler::current().cancel(tick);
         if (isCancelled())
             return;
@@ -200,23 +214,28 @@ void MSVPrintTask::cancelJobOnService()
     }
     if (executor())
         executor()->cancelTaskWithError(true);
-    if (m_queue) {
-        for (const auto &operation : m_queue->operations()) {
-            const auto upload = std::dynamic_pointer_cast<TaskExecutor>(operation);
-            if (!upload)
-                continue;
-            upload->cancelTaskWithError(false);
-            if (const auto connection = upload->http())
-                connection->cancel();
-        }
-        // The failure is reported once the stopped uploads have ended.
-        m_queue->waitUntilAllOperationsAreFinished();
-    }
+    // The failure is reported once the stopped uploads have ended.
+    stopUploads();
     auto executor = Task::taskExecutorForThisTask<MSVCancelPrintJobTask>();
     auto *cancel = static_cast<MSVCancelPrintJobTask *>(executor->task().get());
     cancel->setUser(user());
     cancel->setJob(current);
     executor->start();
+}
+
+void MSVPrintTask::stopUploads()
+{
+    if (!m_queue)
+        return;
+    for (const auto &operation : m_queue->operations()) {
+        const auto upload = std::dynamic_pointer_cast<TaskExecutor>(operation);
+        if (!upload)
+            continue;
+        upload->cancelTaskWithError(false);
+        if (const auto connection = upload->http())
+            connection->cancel();
+    }
+    m_queue->waitUntilAllOperationsAreFinished();
 }
 
 void MSVPrintTask::onCancelingTask()
@@ -234,7 +253,7 @@ void MSVPrintTask::onCancelingTask()
 
 void MSVPrintTask::totalBytesUploaded(quint64 bytes, const QString &fileId, const QString &name)
 {
-    QMutexLocker lock(&m_uploadLock);
+    QMutexLocker lock(m_uploadLock.get());
     const OVJobPtr current = job();
     if (!current)
         return;
@@ -282,6 +301,7 @@ void MSVPrintTask::progressTick()
 {
     OVJobPtr current;
     OVPrintDelegatePtr delegate;
+    std::shared_ptr<QMutex> uploadLock;
     {
         QMutexLocker lock(&m_timerMutex);
         if (!m_timerRunning)
@@ -289,9 +309,16 @@ void MSVPrintTask::progressTick()
         m_timerId = platform::Scheduler::current().schedule(ProgressInterval, m_runLoop, [this] { progressTick(); });
         current = job();
         delegate = m_delegate;
+        uploadLock = m_uploadLock;
     }
-    // Past the lock the task may be stopping: only the copies are used.
-    const auto [percent, bytes] = uploadProgress(current);
+    // Past the timer's lock the task may be stopping: only the copies are used. The files'
+    // progress is written by the uploads under their lock.
+    std::pair<qint64, qint64> progress;
+    {
+        QMutexLocker lock(uploadLock.get());
+        progress = uploadProgress(current);
+    }
+    const auto [percent, bytes] = progress;
     if (delegate)
         callTaskDelegate([delegate, current, percent = percent, bytes = bytes] {
             delegate->printUploadProgress(current, percent, bytes);

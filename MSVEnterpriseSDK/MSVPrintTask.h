@@ -48,7 +48,10 @@ private:
     void failWith(qint32 status);
     void createJob();
     void queuePendingFiles();
+    bool uploadsPending() const;
     void waitForUploads();
+    // Cancels the uploads without error, stops their exchanges and waits for their end.
+    void stopUploads();
     void closeJob();
     void cancelJobOnService();
     void startProgressTimer();
@@ -60,7 +63,9 @@ private:
     OVJobPtr m_job;
     OVPrintDelegatePtr m_delegate;
     std::shared_ptr<platform::OperationQueue> m_queue;
-    QMutex m_uploadLock;
+    // Shared with the uploads: every change of the job's files and of their progress, and the
+    // progress report's reading of them.
+    std::shared_ptr<QMutex> m_uploadLock = std::make_shared<QMutex>();
     std::atomic<bool> m_uploadIsRunning { false };
     qint32 m_numberOfFilesToUpload = 0;
     platform::RunLoop *m_runLoop = nullptr;

@@ -137,6 +137,8 @@ TEST_F(OVAuthenticationTest, TagWaitingForActivationIsStoredAfterTheMail)
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0].method, "PUT");
     EXPECT_TRUE(requests[0].body.isEmpty());
+    // The address is percent-encoded after the path; the link goes into the query as it stands.
+    EXPECT_EQ(requests[1].rawPath, QStringLiteral("/msv/auth/activate/bo%2Bb%40example.org"));
     EXPECT_EQ(requests[1].query, QStringLiteral("verificationTemplate=nqkorvan://activation/"));
     EXPECT_EQ(requests[1].header("X-Orvio-UserTag"), "TAG-9");
 }
