@@ -5,6 +5,8 @@
 #include "OVConfig.h"
 #include "StringHelper.h"
 
+#include <QtNetwork/QTcpServer>
+
 using namespace sdktest;
 using testsupport::StandInAnswer;
 
@@ -207,8 +209,20 @@ TEST_F(OVAuthenticationTest, FailuresWithoutACodeOfTheirOwnReportTheGenericOne)
     AuthenticationRecorder offline;
     ASSERT_TRUE(OVAuthentication::addUser(QStringLiteral("d@example.org"), link, QString(), &offline));
     ASSERT_TRUE(offline.waitForOne());
+    // A tag request that fails at the transport: nothing listens on the port any more.
+    reachability.setFlags(platform::ReachabilityFlag::Reachable);
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    ExecutionService::sharedExecutionService().setTestServiceHost(QStringLiteral("127.0.0.1:%1").arg(closedPort));
+    AuthenticationRecorder unreachable;
+    ASSERT_TRUE(OVAuthentication::addUser(QStringLiteral("e@example.org"), link, QString(), &unreachable));
+    ASSERT_TRUE(unreachable.waitForOne());
 
-    for (const auto &calls : { recorder.calls(), offline.calls() }) {
+    for (const auto &calls : { recorder.calls(), offline.calls(), unreachable.calls() }) {
         ASSERT_EQ(calls.size(), 1);
         EXPECT_EQ(calls[0].what, "failed");
         EXPECT_EQ(calls[0].code, 101);
