@@ -375,6 +375,32 @@ TEST_F(OVPrintTest, FailuresOfCreateUploadAndClose)
     }
 }
 
+TEST_F(OVPrintTest, FailedUploadIsReportedAfterTheOthersEnd)
+{
+    answerCreate(printJobAnswer(0, printJobXml("J1", 1)));
+    standIn.setAnswer("POST", QStringLiteral("/msv/job/J1"),
+        printXml(
+            200, printJobAnswer(0, printJobXml("J1", 2, { "a.pdf:ACCEPTED", "b.pdf:ACCEPTED", "c.pdf:PARTIAL" }))));
+    standIn.setHeld(QStringLiteral("/msv/job/J1"), true);
+    auto files = threeFiles();
+    // Nothing to send: this upload ends at once and its file stays "PARTIAL".
+    files[2]->setFileBuffer({});
+    ASSERT_TRUE(OVPrint::print(files, service, 0, delegate));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return standIn.heldCount() == 2; }, 60000));
+    for (int tick = 0; tick < 4; ++tick)
+        clock.advance(MSVPrintTask::CancelCheckInterval);
+    EXPECT_TRUE(delegate->lines().filter("failed").isEmpty()) << delegate->lines().join(", ").toStdString();
+
+    standIn.setHeld(QStringLiteral("/msv/job/J1"), false);
+    standIn.releaseAll();
+    ASSERT_TRUE(delegate->waitForOutcome());
+    ExecutionService::sharedExecutionService().printQueue()->waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(delegate->lines().last(), "failed 205");
+    EXPECT_EQ(delegate->lines().filter("failed").size(), 1);
+    EXPECT_EQ(requestsOf("POST").size(), 2);
+    EXPECT_TRUE(requestsOf("GET").isEmpty());
+}
+
 TEST_F(OVPrintTest, CancelDuringUploadsDeletesTheJob)
 {
     answerCreate(printJobAnswer(0, printJobXml("J1", 1)));
@@ -415,6 +441,28 @@ TEST_F(OVPrintTest, CancelDuringClosingReportsOneOutcome)
     ExecutionService::sharedExecutionService().printQueue()->waitUntilAllOperationsAreFinished();
     EXPECT_EQ(delegate->lines(), QStringList({ "status 1", "status 3", "status 4", "complete" }));
     EXPECT_TRUE(requestsOf("DELETE").isEmpty());
+}
+
+TEST_F(OVPrintTest, CancelDuringClosingOfAJobLeftBelowProcessingDeletesIt)
+{
+    answerCreate(printJobAnswer(0, printJobXml("J1", 1)));
+    standIn.setAnswer("POST", QStringLiteral("/msv/job/J1"),
+        printXml(
+            200, printJobAnswer(0, printJobXml("J1", 2, { "a.pdf:ACCEPTED", "b.pdf:ACCEPTED", "c.pdf:ACCEPTED" }))));
+    standIn.setAnswer(
+        "GET", QStringLiteral("/msv/job/process/J1"), printXml(200, printJobAnswer(0, printJobXml("J1", 2))));
+    standIn.setAnswer("DELETE", QStringLiteral("/msv/job/J1"), printXml(200, printJobAnswer(0, printJobXml("J1", 10))));
+    standIn.setHeld(QStringLiteral("/msv/job/process/J1"), true);
+    ASSERT_TRUE(OVPrint::print(threeFiles(), service, 1, delegate));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return standIn.heldCount() == 1; }, 60000));
+
+    OVPrint::cancelPrint(delegate->lastJob());
+    standIn.releaseAll();
+    ASSERT_TRUE(delegate->waitForOutcome());
+    ExecutionService::sharedExecutionService().printQueue()->waitUntilAllOperationsAreFinished();
+    // The cancel wins over the close's own failure: one report, and the job is deleted.
+    EXPECT_EQ(delegate->lines(), QStringList({ "status 1", "status 3", "failed 207" }));
+    EXPECT_EQ(requestsOf("DELETE").size(), 1);
 }
 
 TEST_F(OVPrintTest, JobFetchOutcomes)
