@@ -33,12 +33,44 @@ void OV_HttpConnection::setHttpRequestPostBody(const QByteArray &body)
 
 void OV_HttpConnection::setHttpRequestFilePath(const QString &path, const QString &key)
 {
-    m_request.addFile(path, key);
+    m_pendingFile = { true, path, {}, key };
 }
 
 void OV_HttpConnection::setHttpRequestFileData(const QByteArray &data, const QString &name)
 {
-    m_request.addData(data, name, QStringLiteral("application/octet-stream"), name);
+    m_pendingFile = { true, {}, data, name };
+}
+
+void OV_HttpConnection::setHttpRequestStringEncoding(const QString &encoding)
+{
+    m_stringEncoding = encoding;
+}
+
+void OV_HttpConnection::setHttpRequestFileTransferEncoding(const QString &encoding)
+{
+    m_fileTransferEncoding = encoding;
+}
+
+void OV_HttpConnection::setHttpRequestFileContentId(const QString &contentId)
+{
+    m_fileContentId = contentId;
+}
+
+void OV_HttpConnection::addPendingFilePart()
+{
+    if (!m_pendingFile.present)
+        return;
+    platform::HeaderList lines;
+    if (!m_fileTransferEncoding.isEmpty())
+        lines.append({ "Content-Transfer-Encoding", m_fileTransferEncoding.toLatin1() });
+    if (!m_fileContentId.isEmpty())
+        lines.append({ "cid", m_fileContentId.toUtf8() });
+    if (!m_pendingFile.path.isEmpty())
+        m_request.addFile(m_pendingFile.path, m_pendingFile.key, {}, {}, lines);
+    else
+        m_request.addData(m_pendingFile.data, m_pendingFile.key, QStringLiteral("application/octet-stream"),
+            m_pendingFile.key, lines);
+    m_pendingFile = {};
 }
 
 void OV_HttpConnection::setHttpRequestUploadProgressDelegate(HttpConnectionProtocol *delegate)
@@ -56,6 +88,7 @@ void OV_HttpConnection::addHttpHeadersFromDictionary(const QMap<QString, QString
 QByteArray OV_HttpConnection::executeRequest(platform::ErrorPtr *error)
 {
     m_startTime = platform::Scheduler::current().monotonicMilliseconds();
+    addPendingFilePart();
     m_request.startSynchronous();
     const HttpResponsePtr response = httpResponse();
     platform::setError(error, response->error());

@@ -49,6 +49,10 @@ public:
     // The name is both the file name and the form field name; sent as "application/octet-stream".
     virtual void setHttpRequestFileData(const QByteArray &data, const QString &name);
     virtual void setHttpRequestUploadProgressDelegate(HttpConnectionProtocol *delegate);
+    virtual void setHttpRequestStringEncoding(const QString &encoding);
+    // The file part's "Content-Transfer-Encoding" and "cid" lines; an empty value leaves its line out.
+    virtual void setHttpRequestFileTransferEncoding(const QString &encoding);
+    virtual void setHttpRequestFileContentId(const QString &contentId);
     // A field added later replaces an earlier one of the same name.
     virtual void addHttpHeadersFromDictionary(const QMap<QString, QString> &fields);
     // Runs the exchange on the calling thread; the body, and the transport error through error.
@@ -62,6 +66,20 @@ public:
 
 private:
     void uploadProgressed(qint64 sent);
+    // The file part is added when the exchange starts, with the part lines set by then.
+    void addPendingFilePart();
+
+    struct PendingFilePart
+    {
+        bool present = false;
+        QString path;
+        QByteArray data;
+        QString key;
+    };
+    PendingFilePart m_pendingFile;
+    QString m_stringEncoding;
+    QString m_fileTransferEncoding;
+    QString m_fileContentId;
 
     TaskExecutor *m_executor = nullptr;
     HttpConnectionProtocol *m_progressDelegate = nullptr;

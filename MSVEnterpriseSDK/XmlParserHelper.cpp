@@ -109,6 +109,12 @@ bool XmlParserHelper::parse()
     xmlParseChunk(context, m_data.constData(), int(m_data.size()), 1);
     const bool wellFormed = context->wellFormed != 0;
     m_context = nullptr;
+    // An entity declaration makes the parser build a document of its own to hold the entity
+    // (with a placeholder DTD); the context does not free it.
+    if (context->myDoc) {
+        xmlFreeDoc(context->myDoc);
+        context->myDoc = nullptr;
+    }
     xmlFreeParserCtxt(context);
     return wellFormed && !m_stopped;
 }

@@ -1,4 +1,7 @@
 #include "DemoScreen.h"
+#if defined(ORVIO_HAS_CLOUDPRINT) && defined(ORVIO_HAS_ENTERPRISESDK)
+#include "MSVEnterpriseSDK/OVAccountManagerOperations.h"
+#endif
 #include "platform/Device.h"
 #ifdef ORVIO_HAS_SHELL
 #include "Sources/shell/KRApplication.h"
@@ -41,6 +44,10 @@ QStringList applicationScreenNames()
 
 int main(int argc, char *argv[])
 {
+#if defined(ORVIO_HAS_CLOUDPRINT) && defined(ORVIO_HAS_ENTERPRISESDK)
+    // The cloud print account manager keeps its print-location user through the SDK.
+    KRPrintLocationsSDK::operations() = OVAccountManagerOperations::operations();
+#endif
     // Options are read before any window is made, so --help and --version need no display.
     QCoreApplication::setApplicationName(QStringLiteral("orvio"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVIO_VERSION));

@@ -65,6 +65,52 @@ TEST(OV_HttpConnection, FilePartsFromAPathAndFromABuffer)
     EXPECT_EQ(requests[1].parts[0].contentType, "application/octet-stream");
     EXPECT_EQ(requests[1].parts[0].body, "note bytes");
     EXPECT_TRUE(requests[1].header("Content-Type").startsWith("multipart/form-data"));
+    // Without the part-line setters a part carries only its disposition and type.
+    EXPECT_EQ(requests[0].parts[0].headers.size(), 2);
+    EXPECT_EQ(requests[1].parts[0].headers.size(), 2);
+}
+
+TEST(OV_HttpConnection, FilePartLinesInOrderAndSetAfterTheFile)
+{
+    PrintLocationsStandIn standIn;
+    ASSERT_TRUE(standIn.isListening());
+    standIn.setAnswer("POST", QStringLiteral("/msv/job/J1"), { 200, "<response/>", "application/xml", {} });
+    struct Case
+    {
+        QString contentId;
+        QList<QByteArray> lines;
+    };
+    const Case cases[] = {
+        { QStringLiteral("7"), { "Content-Disposition", "Content-Type", "Content-Transfer-Encoding", "cid" } },
+        // A file without an ID sends no "cid" line.
+        { QString(), { "Content-Disposition", "Content-Type", "Content-Transfer-Encoding" } },
+    };
+    for (const Case &row : cases) {
+        OV_HttpConnection connection;
+        connection.setHttpRequestURL(standIn.url(QStringLiteral("/msv/job/J1")));
+        connection.setHttpRequestMethod(QStringLiteral("POST"));
+        // The part's lines are set after the file, as an upload does just before the exchange.
+        connection.setHttpRequestFileData("abc", QStringLiteral("a.pdf"));
+        connection.setHttpRequestStringEncoding(QStringLiteral("utf-8"));
+        connection.setHttpRequestFileTransferEncoding(QStringLiteral("binary"));
+        connection.setHttpRequestFileContentId(row.contentId);
+        platform::ErrorPtr error;
+        connection.executeRequest(&error);
+        EXPECT_FALSE(error);
+    }
+    const auto requests = standIn.requests();
+    ASSERT_EQ(requests.size(), 2);
+    for (qsizetype i = 0; i < 2; ++i) {
+        ASSERT_EQ(requests[i].parts.size(), 1);
+        const auto &part = requests[i].parts[0];
+        QList<QByteArray> names;
+        for (const auto &line : part.headers)
+            names.append(line.first);
+        EXPECT_EQ(names, cases[i].lines);
+        EXPECT_EQ(part.body, "abc");
+    }
+    EXPECT_EQ(requests[0].parts[0].headers.value(2).second, "binary");
+    EXPECT_EQ(requests[0].parts[0].headers.value(3).second, "7");
 }
 
 TEST(OV_HttpConnection, UnauthorizedAnswerComesBackWithItsBody)

@@ -139,6 +139,7 @@ protected:
         record.method
             = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()))).toUpper();
         record.path = request.url().path();
+        record.rawPath = request.url().path(QUrl::FullyEncoded);
         record.query = request.url().query(QUrl::FullyEncoded);
         record.headers = request.headers();
         record.body = request.body();

@@ -28,7 +28,10 @@ struct StandInPart
 struct StandInRequest
 {
     QByteArray method;
+    // Decoded; answers are chosen by it.
     QString path;
+    // As sent, with its percent-encodings kept (the query is kept so too).
+    QString rawPath;
     QString query;
     StandInHeaders headers;
     QByteArray body;
