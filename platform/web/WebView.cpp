@@ -15,6 +15,7 @@
 #include <QtWebEngineCore/QWebEngineLoadingInfo>
 #include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineCore/QWebEngineProfile>
+#include <QtWebEngineCore/QWebEngineScript>
 #include <QtWebEngineCore/QWebEngineSettings>
 #include <QtWebEngineCore/QWebEngineUrlRequestInfo>
 #include <QtWebEngineCore/QWebEngineUrlRequestInterceptor>
@@ -341,7 +342,12 @@ QString WebView::title() const
 void WebView::evaluateJavaScript(const QString &script, std::function<void(const QString &)> done)
 {
     QPointer<WebView> self(this);
-    m_page->runJavaScript(script, [self, done = std::move(done)](const QVariant &result) {
+    // A page whose own scripts are off still runs the application's, in a world of their own
+    // that sees the same document.
+    const quint32 world = m_page->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled)
+        ? QWebEngineScript::MainWorld
+        : QWebEngineScript::ApplicationWorld;
+    m_page->runJavaScript(script, world, [self, done = std::move(done)](const QVariant &result) {
         if (self && done)
             done(result.typeId() == QMetaType::QString ? result.toString() : QString());
     });

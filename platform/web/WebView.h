@@ -110,7 +110,8 @@ public:
     // The page's title trimmed of white space.
     QString title() const;
     // Runs a script in the page; done gets the result as a string (empty when it is not a
-    // string or the script failed), on the main thread.
+    // string or the script failed), on the main thread. It runs also in a confined view whose
+    // page scripts are off, apart from the page's own scripts.
     void evaluateJavaScript(const QString &script, std::function<void(const QString &)> done);
     std::shared_ptr<WebPrintFormatter> viewPrintFormatter();
 
