@@ -280,6 +280,7 @@ void KRMessageViewController::layoutContent()
     m_shouldLayoutContent = true;
     stopContentSizeTracking();
     m_initialContentSize = QSizeF(m_webScrollView->frame().width(), m_webView->contentSize().height());
+    m_bodyMeasured = true;
     startContentSizeTracking();
     setWebViewInteractive(true);
     layoutViews();
@@ -451,11 +452,14 @@ QString KRMessageViewController::bodyFolder() const
 }
 
 std::optional<bool> KRMessageViewController::webViewShouldStartLoadWithRequest(
-    KRWebView *, const QUrl &URL, platform::WebViewNavigationType)
+    KRWebView *, const QUrl &URL, platform::WebViewNavigationType type)
 {
     cancelPendingPrintContent();
     if (URL.toString() == QLatin1String("about:blank"))
         return true;
+    // A body given as text reaches the engine as inline data; a link never loads it.
+    if (URL.scheme() == QLatin1String("data"))
+        return type == platform::WebViewNavigationType::Other;
     if (URL.isLocalFile()) {
         // Only the item's own files: a body must not open any other local file.
         const QString folder = bodyFolder();
@@ -502,6 +506,10 @@ void KRMessageViewController::webViewContentSizeChanged()
     const QSizeF size(m_webScrollView->frame().width(), body.height());
     m_webView->setFrame(QRectF(0, 0, size.width(), std::max(1.0, size.height())));
     m_webScrollView->setContentSize(size);
+    // The engine measures the page after it has loaded: a size that arrives later is still the
+    // loaded body's, which the collapsed form compares with its space.
+    if (m_bodyMeasured && !readMoreController()->isExpanded())
+        m_initialContentSize = size;
     if (!m_subscribedToContentSizeTracking || size == old)
         return;
     QVariantMap change;

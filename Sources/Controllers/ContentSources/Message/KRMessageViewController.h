@@ -130,6 +130,8 @@ private:
     bool m_downloadingContent = false;
     bool m_shouldLayoutContent = false;
     bool m_subscribedToContentSizeTracking = false;
+    // layoutContent() has measured a loaded body.
+    bool m_bodyMeasured = false;
     QSizeF m_initialContentSize { 0, 0 };
     double m_initialAttachmentOffset = 0;
     QSizeF m_currentContentSize { 0, 0 };

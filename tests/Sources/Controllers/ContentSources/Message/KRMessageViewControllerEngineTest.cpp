@@ -17,14 +17,18 @@ namespace {
 class EngineBodyMessageViewController : public KRMessageViewController
 {
 public:
-    explicit EngineBodyMessageViewController(const QUrl &body)
+    explicit EngineBodyMessageViewController(const QUrl &body, const QString &html = QString())
         : m_body(body)
+        , m_html(html)
     { }
     void displayContent() override
     {
         if (!m_loaded) {
             m_loaded = true;
-            webView()->loadRequest(m_body);
+            if (m_html.isEmpty())
+                webView()->loadRequest(m_body);
+            else
+                webView()->loadHTMLString(m_html, m_body);
         }
     }
     void didDisplayContent() override { displayed = true; }
@@ -32,6 +36,7 @@ public:
 
 private:
     QUrl m_body;
+    QString m_html;
     bool m_loaded = false;
 };
 
@@ -83,6 +88,22 @@ TEST_F(MessageBodyEngineTest, BodyRunsNoPageScriptsButTheScreensOwnAndOpensLinks
     EXPECT_EQ(QUrl(QStringLiteral("https://example.org/elsewhere")), recording.openedUrls.front());
     EXPECT_EQ(QStringLiteral("Body"), screen->webView()->title());
     window.setRootViewController(nullptr);
+}
+
+TEST_F(MessageBodyEngineTest, BodyGivenAsTextLoadsWithAndWithoutAFolder)
+{
+    const QString folder = testsupport::freshFolder(QStringLiteral("message-engine-text"));
+    const QString html = QStringLiteral("<html><head><title>Text body</title></head><body><p>Hi</p></body></html>");
+    for (const QUrl &base : { QUrl(QStringLiteral("about:blank")), QUrl::fromLocalFile(folder + QLatin1Char('/')) }) {
+        SCOPED_TRACE(base.toString().toStdString());
+        auto screen = std::make_shared<EngineBodyMessageViewController>(base, html);
+        platform::ui::Window window;
+        window.setRootViewController(std::make_shared<platform::ui::NavigationController>(screen));
+        window.makeKeyAndVisible();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return screen->displayed; }, 120000));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return screen->webView()->title() == QLatin1String("Text body"); }));
+        window.setRootViewController(nullptr);
+    }
 }
 
 } // namespace

@@ -192,6 +192,18 @@ TEST_F(MessageScreenTest, CollapsedFormShowsTheStripOnlyUnderALongBody)
     }
 }
 
+TEST_F(MessageScreenTest, BodyMeasuredAfterItsLoadStillGetsTheStrip)
+{
+    // The engine tells the page's size only after the load has finished.
+    screen->rows = { messageRow("Message", true, true), messageRow("a.pdf") };
+    show();
+    screen->body()->finishLoad();
+    EXPECT_FALSE(stripShown());
+    screen->body()->setContentHeight(spaceAboveList() + 200);
+    EXPECT_TRUE(stripShown());
+    EXPECT_FALSE(screen->webView()->isUserInteractionEnabled());
+}
+
 TEST_F(MessageScreenTest, ExpandedListFollowsGrowingContentAndKeepsTheScrollPosition)
 {
     screen->rows = { messageRow("Message", true, true), messageRow("a.pdf") };
@@ -299,6 +311,10 @@ TEST_F(MessageScreenTest, BodyLoadsLocalFilesOnlyFromItsOwnFolder)
         SCOPED_TRACE(c.path.toStdString());
         EXPECT_EQ(std::optional<bool>(c.allowed), screen->body()->ask(QUrl::fromLocalFile(c.path)));
     }
+    // A body given as text loads as inline data; a link to such data does not.
+    const QUrl inline_(QStringLiteral("data:text/html;charset=utf-8,%3Cp%3Ehi%3C%2Fp%3E"));
+    EXPECT_EQ(std::optional<bool>(true), screen->body()->ask(inline_, platform::WebViewNavigationType::Other));
+    EXPECT_EQ(std::optional<bool>(false), screen->body()->ask(inline_));
     // A body that is not a local file has no folder to load from.
     screen->body()->loadHTMLString(QString(), QUrl(QStringLiteral("about:blank")));
     EXPECT_EQ(std::optional<bool>(false), screen->body()->ask(QUrl::fromLocalFile(item + QStringLiteral("/body.html"))));
