@@ -14,7 +14,8 @@
 #include <cmath>
 
 KRMessageAttachmentTableViewCell::KRMessageAttachmentTableViewCell(Style style, const QString &reuseIdentifier)
-    : KRTableViewCell(style, reuseIdentifier.isEmpty() ? KRMessageAttachmentTableViewCell::reuseIdentifier() : reuseIdentifier)
+    : KRTableViewCell(
+        style, reuseIdentifier.isEmpty() ? KRMessageAttachmentTableViewCell::reuseIdentifier() : reuseIdentifier)
 {
     KRMessageAttachmentTableViewCell::setup();
 }
@@ -40,7 +41,8 @@ void KRMessageAttachmentTableViewCell::setup()
 void KRMessageAttachmentTableViewCell::updateWithMessageAttachment(const KRMessageAttachment &attachment)
 {
     textLabel()->setText(attachment.fileName());
-    detailTextLabel()->setText(KRExtension::fileSizeStringRepresentation(quint64(std::max<qint64>(0, attachment.size()))));
+    detailTextLabel()->setText(
+        KRExtension::fileSizeStringRepresentation(quint64(std::max<qint64>(0, attachment.size()))));
     setNeedsLayout();
 }
 
@@ -74,7 +76,8 @@ void KRiPadMessageAttachmentTableViewCell::layoutSubviews()
 {
     KRMessageAttachmentTableViewCell::layoutSubviews();
     const QRectF content = contentView()->bounds();
-    const QRectF inner(content.left() + 6, content.top(), std::max<qreal>(0, content.width() - 6 - 15), content.height());
+    const QRectF inner(
+        content.left() + 6, content.top(), std::max<qreal>(0, content.width() - 6 - 15), content.height());
     const QSizeF detail = detailTextLabel()->sizeThatFits(inner.size());
     const QRectF detailFrame(std::round(inner.right() - detail.width()),
         std::round(inner.top() + (inner.height() - detail.height()) / 2), detail.width(), detail.height());
@@ -85,7 +88,8 @@ void KRiPadMessageAttachmentTableViewCell::layoutSubviews()
     title.setWidth(std::min(title.width(), titleWidth));
     textLabel()->setFrame(QRectF(std::round(titleLeft), std::round(inner.top() + (inner.height() - title.height()) / 2),
         title.width(), title.height()));
-    const QRectF strip(inner.left() + 5, inner.top(), std::max<qreal>(0, titleLeft - 5 - (inner.left() + 5)), inner.height());
+    const QRectF strip(
+        inner.left() + 5, inner.top(), std::max<qreal>(0, titleLeft - 5 - (inner.left() + 5)), inner.height());
     QSizeF icon = imageView()->sizeThatFits(strip.size());
     if (icon.width() > strip.width() || icon.height() > strip.height())
         icon.scale(strip.size(), Qt::KeepAspectRatio);
@@ -116,6 +120,6 @@ void KRiPhoneMessageAttachmentTableViewCell::layoutSubviews()
     const qreal titleLeft = imageView()->frame().right() + 16;
     const qreal titleWidth = std::max<qreal>(0, detailFrame.left() - 8 - titleLeft);
     const QSizeF title = textLabel()->sizeThatFits(QSizeF(titleWidth, content.height()));
-    textLabel()->setFrame(QRectF(titleLeft, std::round(content.top() + (content.height() - title.height()) / 2),
-        titleWidth, title.height()));
+    textLabel()->setFrame(QRectF(
+        titleLeft, std::round(content.top() + (content.height() - title.height()) / 2), titleWidth, title.height()));
 }

@@ -22,8 +22,8 @@ platform::ui::TableViewCell *KRMessageAttachmentsTableViewSection::cellForRowInd
     const KRMessageAttachmentPtr attachment = attachmentAtIndex(row);
     if (!attachment)
         return nullptr;
-    auto *cell = tableView ? qobject_cast<KRMessageAttachmentTableViewCell *>(tableView->dequeueReusableCellWithIdentifier(
-                                 KRMessageAttachmentTableViewCell::reuseIdentifier()))
+    auto *cell = tableView ? qobject_cast<KRMessageAttachmentTableViewCell *>(
+                     tableView->dequeueReusableCellWithIdentifier(KRMessageAttachmentTableViewCell::reuseIdentifier()))
                            : nullptr;
     if (!cell) {
         cell = KRMessageAttachmentTableViewCell::tableViewCell();

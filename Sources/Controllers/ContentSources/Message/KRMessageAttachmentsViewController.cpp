@@ -173,7 +173,8 @@ void KRMessageAttachmentsViewController::showAnimated(bool animated)
 {
     installOverlayView();
     if (animated)
-        platform::ui::Animation::animate(platform::ui::Animation::DefaultDuration, [this] { adjustFrameForShowedState(); });
+        platform::ui::Animation::animate(
+            platform::ui::Animation::DefaultDuration, [this] { adjustFrameForShowedState(); });
     else
         adjustFrameForShowedState();
 }
@@ -234,11 +235,11 @@ void KRMessageAttachmentsViewController::handleRowTap(
     const KRMessageAttachmentPtr attachment = attachmentsSection()->attachmentAtIndex(quint64(indexPath.row));
     if (!attachment)
         return;
-    m_pendingNotification = platform::Scheduler::current().schedule(std::chrono::milliseconds(0), this,
-        [this, attachment] {
-            m_pendingNotification = 0;
-            notifyDelegateDidSelectAttachment(attachment);
-        });
+    m_pendingNotification
+        = platform::Scheduler::current().schedule(std::chrono::milliseconds(0), this, [this, attachment] {
+              m_pendingNotification = 0;
+              notifyDelegateDidSelectAttachment(attachment);
+          });
 }
 
 void KRMessageAttachmentsViewController::cancelPendingNotification()
@@ -252,7 +253,8 @@ void KRMessageAttachmentsViewController::tableViewSectionNeedsReload(KRTableView
     reloadTable();
 }
 
-KRiPadMessageAttachmentsViewController::KRiPadMessageAttachmentsViewController(const KRMessageAttachmentList &attachments)
+KRiPadMessageAttachmentsViewController::KRiPadMessageAttachmentsViewController(
+    const KRMessageAttachmentList &attachments)
     : KRMessageAttachmentsViewController(attachments)
 { }
 

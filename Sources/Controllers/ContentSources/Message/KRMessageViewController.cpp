@@ -266,8 +266,8 @@ void KRMessageViewController::reloadAttachments()
         attachmentsController()->addToView(root, std::round(root->frame().center().y() - root->frame().top()));
         const double top = headerBottom();
         const QRectF frame = m_webScrollView->frame();
-        setWebViewFrame(QRectF(frame.x(), frame.y(), frame.width(),
-            std::max(0.0, attachmentsController()->view()->frame().top() - top)));
+        setWebViewFrame(QRectF(
+            frame.x(), frame.y(), frame.width(), std::max(0.0, attachmentsController()->view()->frame().top() - top)));
         layoutViews();
     }
 }
@@ -406,11 +406,10 @@ void KRMessageViewController::setupPrintButton()
 void KRMessageViewController::tap()
 {
     cancelPendingPrintContent();
-    m_pendingPrintContent
-        = platform::Scheduler::current().schedule(std::chrono::milliseconds(100), this, [this] {
-              m_pendingPrintContent = 0;
-              printContent();
-          });
+    m_pendingPrintContent = platform::Scheduler::current().schedule(std::chrono::milliseconds(100), this, [this] {
+        m_pendingPrintContent = 0;
+        printContent();
+    });
 }
 
 void KRMessageViewController::cancelPendingPrintContent()

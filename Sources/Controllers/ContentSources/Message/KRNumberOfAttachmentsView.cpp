@@ -92,8 +92,8 @@ void KRNumberOfAttachmentsView::layoutSubviews()
     const QRectF inner = platform::ui::insetRect(bounds(), m_contentInsets);
     if (!m_attachmentImageView->isHidden()) {
         const QSizeF clip = m_attachmentImageView->sizeThatFits(inner.size());
-        m_attachmentImageView->setFrame(QRectF(inner.left(),
-            std::round(inner.top() + (inner.height() - clip.height()) / 2), clip.width(), clip.height()));
+        m_attachmentImageView->setFrame(QRectF(
+            inner.left(), std::round(inner.top() + (inner.height() - clip.height()) / 2), clip.width(), clip.height()));
     }
     if (!m_numberOfAttachmentsLabel->isHidden()) {
         const QSizeF number = m_numberOfAttachmentsLabel->sizeThatFits(inner.size());

@@ -1,5 +1,5 @@
-#include "Sources/Controllers/ContentSources/Message/KRMessageAttachmentTableViewCell.h"
 #include "Sources/Controllers/ContentSources/Message/KRMessageAttachmentsViewController.h"
+#include "Sources/Controllers/ContentSources/Message/KRMessageAttachmentTableViewCell.h"
 
 #include "MessageScreenTestSupport.h"
 
@@ -77,8 +77,9 @@ TEST_F(MessageAttachmentsTest, ListHugsTheBottomOfItsHostAndScrollsOnlyWhenCut)
         // Rows of the builder's heights under the one-point top line.
         qreal required = 1;
         for (int row = 0; row < c.rows; ++row)
-            required
-                += list->attachmentsTableView()->rectForRowAtIndexPath(platform::ui::IndexPath::forRow(row, 0)).height();
+            required += list->attachmentsTableView()
+                            ->rectForRowAtIndexPath(platform::ui::IndexPath::forRow(row, 0))
+                            .height();
         EXPECT_GE(required, c.rows * (c.idiom == Idiom::Phone ? 44 : 50) + 1);
         EXPECT_DOUBLE_EQ(required, list->requiredHeight());
         const QRectF frame = list->view()->frame();

@@ -60,16 +60,15 @@ TEST_F(MessageBodyEngineTest, BodyRunsNoPageScriptsButTheScreensOwnAndOpensLinks
         "<body><p id='p'>Hello</p><div style='height:1500px'>tall</div>"
         "<a id='out' href='https://example.org/elsewhere'>out</a></body></html>");
     testsupport::RecordingInterface recording;
-    auto screen = std::make_shared<EngineBodyMessageViewController>(
-        QUrl::fromLocalFile(folder + QStringLiteral("/body.html")));
+    auto screen
+        = std::make_shared<EngineBodyMessageViewController>(QUrl::fromLocalFile(folder + QStringLiteral("/body.html")));
     platform::ui::Window window;
     window.setRootViewController(std::make_shared<platform::ui::NavigationController>(screen));
     window.makeKeyAndVisible();
 
     ASSERT_TRUE(testsupport::waitUntil([&] { return screen->displayed; }, 120000));
     EXPECT_EQ(QStringLiteral("Body"), screen->webView()->title());
-    EXPECT_TRUE(testsupport::waitUntil(
-        [&] { return screen->webScrollView()->contentSize().height() > 1500; }, 60000))
+    EXPECT_TRUE(testsupport::waitUntil([&] { return screen->webScrollView()->contentSize().height() > 1500; }, 60000))
         << screen->webScrollView()->contentSize().height();
 
     platform::WebView *engine = screen->webView()->printableWebView();

@@ -54,7 +54,10 @@ protected:
         screen->body()->setContentHeight(height);
         screen->body()->finishLoad();
     }
-    bool stripShown() { return screen->readMoreController()->isViewLoaded() && screen->readMoreController()->view()->superview(); }
+    bool stripShown()
+    {
+        return screen->readMoreController()->isViewLoaded() && screen->readMoreController()->view()->superview();
+    }
     platform::ui::View *listView() { return screen->attachmentsController()->view(); }
     // The space above the list under the header (which tablets move down by 20 points).
     qreal spaceAboveList()
@@ -96,8 +99,9 @@ TEST_F(MessageScreenTest, PhonePrintButtonCountsSelectedRows)
         screen->setupPrintButton();
         auto button = screen->navigationItem()->rightBarButtonItem();
         ASSERT_TRUE(button);
-        const QString expected = c.titleCount ? platform::localizedString(QStringLiteral("cPrintNumber")).arg(c.titleCount)
-                                              : platform::localizedString(QStringLiteral("cPrint"));
+        const QString expected = c.titleCount
+            ? platform::localizedString(QStringLiteral("cPrintNumber")).arg(c.titleCount)
+            : platform::localizedString(QStringLiteral("cPrint"));
         EXPECT_EQ(expected, barItemTitle(button.get()));
         EXPECT_EQ(c.enabled, barItemEnabled(button.get()));
         // Refreshing keeps the button and changes its title.
@@ -250,7 +254,8 @@ TEST_F(MessageScreenTest, DownloadShowsTheActivityUntilTheBodyArrives)
     screen->updateWithProgressMessage(QStringLiteral("40 %"));
     EXPECT_EQ(QStringLiteral("40 %"), screen->activityView()->textLabel()->text());
     screen->updateWithProgressMessage();
-    EXPECT_EQ(platform::localizedString(QStringLiteral("cLoadingEllipsis")), screen->activityView()->textLabel()->text());
+    EXPECT_EQ(
+        platform::localizedString(QStringLiteral("cLoadingEllipsis")), screen->activityView()->textLabel()->text());
 
     // A failure leaves the body hidden and shows nothing.
     screen->didDownloadContentWithError(platform::makeError(QStringLiteral("Test"), 1, QStringLiteral("failed")));
@@ -317,7 +322,8 @@ TEST_F(MessageScreenTest, BodyLoadsLocalFilesOnlyFromItsOwnFolder)
     EXPECT_EQ(std::optional<bool>(false), screen->body()->ask(inline_));
     // A body that is not a local file has no folder to load from.
     screen->body()->loadHTMLString(QString(), QUrl(QStringLiteral("about:blank")));
-    EXPECT_EQ(std::optional<bool>(false), screen->body()->ask(QUrl::fromLocalFile(item + QStringLiteral("/body.html"))));
+    EXPECT_EQ(
+        std::optional<bool>(false), screen->body()->ask(QUrl::fromLocalFile(item + QStringLiteral("/body.html"))));
 }
 
 TEST_F(MessageScreenTest, TapPrintsTheBodyUnlessALinkIsFollowed)

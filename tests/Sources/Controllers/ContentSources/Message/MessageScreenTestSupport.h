@@ -40,8 +40,8 @@ public:
             delegate()->webViewDidFinishLoad(this);
     }
     // What the screen answers about a navigation to the URL.
-    std::optional<bool> ask(const QUrl &URL,
-        platform::WebViewNavigationType type = platform::WebViewNavigationType::LinkClicked)
+    std::optional<bool> ask(
+        const QUrl &URL, platform::WebViewNavigationType type = platform::WebViewNavigationType::LinkClicked)
     {
         return delegate() ? delegate()->webViewShouldStartLoadWithRequest(this, URL, type) : std::nullopt;
     }
