@@ -58,7 +58,7 @@ KRMessageAttachmentsViewController::~KRMessageAttachmentsViewController()
     // The overlay lives in the host, or nowhere.
     if (m_overlayView) {
         m_overlayView->removeFromSuperview();
-        delete m_overlayView;
+        delete m_overlayView.data();
     }
 }
 

@@ -8,6 +8,8 @@
 #include "platform/Scheduler.h"
 #include "platform/ui/TableView.h"
 
+#include <QtCore/QPointer>
+
 #include <memory>
 
 class KRMessageAttachmentsTableViewSection;
@@ -91,7 +93,8 @@ private:
     platform::ui::TableView *m_attachmentsTableView = nullptr;
     std::unique_ptr<KRMessageAttachmentsTableViewSection> m_attachmentsSection;
     qreal m_topOffset = 0;
-    platform::ui::View *m_overlayView = nullptr;
+    // It may live in the host, which can go first.
+    QPointer<platform::ui::View> m_overlayView;
     KRMessageAttachmentsViewControllerDelegate *m_delegate = nullptr;
     platform::Scheduler::TimerId m_pendingNotification = 0;
 };

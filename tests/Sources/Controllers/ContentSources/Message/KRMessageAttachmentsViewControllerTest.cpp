@@ -176,4 +176,25 @@ TEST_F(MessageAttachmentsTest, NewRowsRefitTheListInItsHost)
     EXPECT_DOUBLE_EQ(400, list->view()->frame().bottom());
 }
 
+TEST_F(MessageAttachmentsTest, OverlayLiesUnderTheListAndGoesWithItOrItsHost)
+{
+    auto list = listInHost(namedRows(2));
+    list->showAnimated(false);
+    platform::ui::View *overlay = list->overlayView();
+    ASSERT_EQ(host, overlay->superview());
+    EXPECT_EQ(host->bounds(), overlay->frame());
+    const auto &subviews = host->subviews();
+    EXPECT_EQ(std::find(subviews.begin(), subviews.end(), overlay) + 1,
+        std::find(subviews.begin(), subviews.end(), list->view()));
+    list->removeFromView();
+    EXPECT_EQ(nullptr, overlay->superview());
+
+    // A host that goes first takes the overlay with it; the list outlives both.
+    list->addToView(host, 100);
+    list->show();
+    settle();
+    delete host;
+    list.reset();
+}
+
 } // namespace
