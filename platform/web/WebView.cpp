@@ -112,11 +112,12 @@ public:
         : m_owner(owner)
     { }
 
-    void setRule(bool confined, bool remoteDocument, const QString &folder)
+    void setRule(bool confined, bool remoteDocument, bool remoteResources, const QString &folder)
     {
         QMutexLocker lock(&m_mutex);
         m_confined = confined;
         m_remoteDocument = remoteDocument;
+        m_remoteResources = remoteResources;
         m_folder = folder;
     }
 
@@ -129,7 +130,7 @@ public:
         if (scheme == QLatin1String("data") || scheme == QLatin1String("about") || scheme == QLatin1String("blob"))
             return true;
         if (isRemoteScheme(scheme))
-            return m_remoteDocument;
+            return m_remoteDocument || m_remoteResources;
         if (scheme == QLatin1String("file") && !m_folder.isEmpty()) {
             const QString path = QFileInfo(URL.toLocalFile()).canonicalFilePath();
             return path == m_folder || path.startsWith(m_folder + QLatin1Char('/'));
@@ -157,6 +158,7 @@ private:
     mutable QMutex m_mutex;
     bool m_confined = false;
     bool m_remoteDocument = false;
+    bool m_remoteResources = false;
     QString m_folder;
 };
 
@@ -286,11 +288,20 @@ void WebView::setConfinedToDocument(bool confined)
     m_confined = confined;
 }
 
+void WebView::setAllowsRemoteResources(bool allows)
+{
+    m_allowsRemoteResources = allows;
+}
+
 void WebView::beginLoad(const QUrl &document)
 {
     const bool remote = isRemoteScheme(document.scheme().toLower());
-    m_interceptor->setRule(m_confined, remote, documentFolder(document));
+    m_interceptor->setRule(m_confined, remote, m_allowsRemoteResources, documentFolder(document));
     m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, !m_confined || remote);
+    // The engine keeps a local page from the network unless told; with scripts off nothing but
+    // the page's own pictures, styles and frames can use it.
+    m_page->settings()->setAttribute(
+        QWebEngineSettings::LocalContentCanAccessRemoteUrls, m_confined && m_allowsRemoteResources && !remote);
     m_request = document;
     m_loading = true;
     m_expectingOwnNavigation = true;
@@ -392,7 +403,8 @@ bool WebView::allowsNavigation(const QUrl &URL, WebViewNavigationType type, bool
             m_expectingOwnNavigation = false;
             // A remote document may be redirected by its server while it loads; a page that has
             // loaded stays where it is (a refresh or a script counts as a redirect as well).
-            if (!own && !(isRedirect && m_loading && isRemoteScheme(m_request.scheme().toLower())))
+            if (!own && !(isRedirect && m_loading && isRemoteScheme(m_request.scheme().toLower()))
+                && !(m_allowsRemoteResources && !isRemoteScheme(URL.scheme().toLower())))
                 allowed = false;
         }
         if (!m_interceptor->allows(URL))

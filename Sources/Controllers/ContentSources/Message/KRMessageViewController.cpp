@@ -99,10 +99,13 @@ KRWebView *KRMessageViewController::createWebView()
     KRWebView *view = KRWebView::create();
     if (auto *working = qobject_cast<KRUIKitWebView *>(view))
         working->internalWebView();
-    // A body is mail or a note, not an application: no page scripts, nothing from the network
-    // and local files only from the body's own folder. The screen's own scripts still run.
-    if (platform::WebView *engine = view->printableWebView())
+    // A body is mail or a note, not an application: no page scripts, and local files only from
+    // the body's own folder. Pictures and styles from the network are part of such content.
+    // The screen's own scripts still run.
+    if (platform::WebView *engine = view->printableWebView()) {
         engine->setConfinedToDocument(true);
+        engine->setAllowsRemoteResources(true);
+    }
     return view;
 }
 
@@ -465,7 +468,8 @@ std::optional<bool> KRMessageViewController::webViewShouldStartLoadWithRequest(
         const QString path = QFileInfo(URL.toLocalFile()).canonicalFilePath();
         return !folder.isEmpty() && !path.isEmpty() && (path == folder || path.startsWith(folder + QLatin1Char('/')));
     }
-    if (isTopOfContainer())
+    // Only a link the user followed opens outside: frames and refreshes of the page itself never do.
+    if (type != platform::WebViewNavigationType::Other && isTopOfContainer())
         platform::ui::Application::shared().openURL(URL);
     return false;
 }

@@ -57,8 +57,8 @@ public:
     virtual void printAll() { }
     virtual void dismiss() { }
 
-    bool shouldInitiallySelectBody() const;
-    double readMoreHeight() const;
+    virtual bool shouldInitiallySelectBody() const;
+    virtual double readMoreHeight() const;
     KRWebView *webView() const { return m_webView; }
     platform::ui::ScrollView *webScrollView() const { return m_webScrollView; }
     MPActivityView *activityView() const { return m_activityView; }
@@ -75,13 +75,13 @@ public:
     double currentAttachmentOffset() const { return m_currentAttachmentOffset; }
     double currentScrollViewOffset() const { return m_currentScrollViewOffset; }
 
-    void setupPrintButton();
+    virtual void setupPrintButton();
     // Null shows the loading text.
-    void updateWithProgressMessage(const QString &message = QString());
-    void layoutContent();
+    virtual void updateWithProgressMessage(const QString &message = QString());
+    virtual void layoutContent();
     double controllerWidthInColumn() override { return 600.0; }
     // Prints the body 0.1 s later; a link followed meanwhile cancels it.
-    void tap();
+    virtual void tap();
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

@@ -238,6 +238,14 @@ TEST_F(MessageScreenTest, ExpandedListFollowsGrowingContentAndKeepsTheScrollPosi
     screen->layoutViews();
     EXPECT_EQ(2600, listView()->frame().top());
     EXPECT_TRUE(screen->readMoreController()->isExpanded());
+
+    // A reader at the foot of the list stays there while more content arrives.
+    const qreal foot = scroll->contentSize().height() - scroll->frame().height();
+    scroll->setContentOffset(QPointF(0, foot));
+    screen->body()->setContentHeight(3000);
+    EXPECT_EQ(3000, listView()->frame().top());
+    EXPECT_EQ(3000 + listHeight, scroll->contentSize().height());
+    EXPECT_EQ(foot, scroll->contentOffset().y());
 }
 
 TEST_F(MessageScreenTest, DownloadShowsTheActivityUntilTheBodyArrives)
@@ -286,6 +294,29 @@ TEST_F(MessageScreenTest, OutsideLinksOpenOnlyWhileTheScreenIsOnTop)
     settle();
     EXPECT_EQ(std::optional<bool>(false), screen->body()->ask(outside));
     EXPECT_EQ(1u, recording.openedUrls.size());
+}
+
+TEST_F(MessageScreenTest, OnlyALinkTheUserFollowedOpensOutside)
+{
+    using Type = platform::WebViewNavigationType;
+    testsupport::RecordingInterface recording;
+    show();
+    const QUrl outside(QStringLiteral("https://example.org/frame"));
+    const struct
+    {
+        Type type;
+        bool opened;
+    } cases[] = {
+        { Type::LinkClicked, true },
+        { Type::FormSubmitted, true },
+        { Type::Other, false }, // a frame or a refresh of the page itself
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.type));
+        recording.openedUrls.clear();
+        EXPECT_EQ(std::optional<bool>(false), screen->body()->ask(outside, c.type));
+        EXPECT_EQ(c.opened, !recording.openedUrls.empty());
+    }
 }
 
 TEST_F(MessageScreenTest, BodyLoadsLocalFilesOnlyFromItsOwnFolder)
