@@ -402,7 +402,8 @@ bool WebView::allowsNavigation(const QUrl &URL, WebViewNavigationType type, bool
             const bool own = m_expectingOwnNavigation;
             m_expectingOwnNavigation = false;
             // A remote document may be redirected by its server while it loads; a page that has
-            // loaded stays where it is (a refresh or a script counts as a redirect as well).
+            // loaded stays where it is (a refresh or a script counts as a redirect as well), unless
+            // it shows mail or notes and goes to a local place the folder rule below allows.
             if (!own && !(isRedirect && m_loading && isRemoteScheme(m_request.scheme().toLower()))
                 && !(m_allowsRemoteResources && !isRemoteScheme(URL.scheme().toLower())))
                 allowed = false;
