@@ -307,8 +307,7 @@ TEST_F(MessageScreenTest, OnlyALinkTheUserFollowedOpensOutside)
         Type type;
         bool opened;
     } cases[] = {
-        { Type::LinkClicked, true },
-        { Type::FormSubmitted, true },
+        { Type::LinkClicked, true }, { Type::FormSubmitted, true },
         { Type::Other, false }, // a frame or a refresh of the page itself
     };
     for (const auto &c : cases) {
