@@ -3,6 +3,7 @@
 #include "Sources/Controllers/ContentSources/Message/KRMessageAttachmentsViewController.h"
 #include "Sources/Controllers/ContentSources/Message/KRMessageReadMoreViewController.h"
 #include "Sources/ui/KRBarButtonItem.h"
+#include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/MPActivityView.h"
 
 #include "TestSupport.h"
@@ -294,6 +295,24 @@ TEST_F(MessageScreenTest, OutsideLinksOpenOnlyWhileTheScreenIsOnTop)
     settle();
     EXPECT_EQ(std::optional<bool>(false), screen->body()->ask(outside));
     EXPECT_EQ(1u, recording.openedUrls.size());
+}
+
+TEST_F(MessageScreenTest, TabletOpensOutsideLinksOnlyWhileTheScreenIsTheTopColumn)
+{
+    platform::Device::current().setUserInterfaceIdiom(Idiom::Pad);
+    testsupport::RecordingInterface recording;
+    auto columns = std::make_shared<KRColumnViewController>(screen);
+    window->setRootViewController(columns);
+    window->layoutIfNeeded();
+    const QUrl outside(QStringLiteral("https://example.org/page"));
+    EXPECT_EQ(std::optional<bool>(false), screen->body()->ask(outside));
+    EXPECT_EQ(1u, recording.openedUrls.size());
+
+    columns->pushViewController(std::make_shared<platform::ui::ViewController>(), false);
+    settle();
+    EXPECT_EQ(std::optional<bool>(false), screen->body()->ask(outside));
+    EXPECT_EQ(1u, recording.openedUrls.size());
+    window->setRootViewController(nullptr);
 }
 
 TEST_F(MessageScreenTest, OnlyALinkTheUserFollowedOpensOutside)
