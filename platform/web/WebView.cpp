@@ -15,6 +15,7 @@
 #include <QtWebEngineCore/QWebEngineLoadingInfo>
 #include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineCore/QWebEngineProfile>
+#include <QtWebEngineCore/QWebEngineScript>
 #include <QtWebEngineCore/QWebEngineSettings>
 #include <QtWebEngineCore/QWebEngineUrlRequestInfo>
 #include <QtWebEngineCore/QWebEngineUrlRequestInterceptor>
@@ -111,11 +112,12 @@ public:
         : m_owner(owner)
     { }
 
-    void setRule(bool confined, bool remoteDocument, const QString &folder)
+    void setRule(bool confined, bool remoteDocument, bool remoteResources, const QString &folder)
     {
         QMutexLocker lock(&m_mutex);
         m_confined = confined;
         m_remoteDocument = remoteDocument;
+        m_remoteResources = remoteResources;
         m_folder = folder;
     }
 
@@ -128,7 +130,7 @@ public:
         if (scheme == QLatin1String("data") || scheme == QLatin1String("about") || scheme == QLatin1String("blob"))
             return true;
         if (isRemoteScheme(scheme))
-            return m_remoteDocument;
+            return m_remoteDocument || m_remoteResources;
         if (scheme == QLatin1String("file") && !m_folder.isEmpty()) {
             const QString path = QFileInfo(URL.toLocalFile()).canonicalFilePath();
             return path == m_folder || path.startsWith(m_folder + QLatin1Char('/'));
@@ -156,6 +158,7 @@ private:
     mutable QMutex m_mutex;
     bool m_confined = false;
     bool m_remoteDocument = false;
+    bool m_remoteResources = false;
     QString m_folder;
 };
 
@@ -285,11 +288,20 @@ void WebView::setConfinedToDocument(bool confined)
     m_confined = confined;
 }
 
+void WebView::setAllowsRemoteResources(bool allows)
+{
+    m_allowsRemoteResources = allows;
+}
+
 void WebView::beginLoad(const QUrl &document)
 {
     const bool remote = isRemoteScheme(document.scheme().toLower());
-    m_interceptor->setRule(m_confined, remote, documentFolder(document));
+    m_interceptor->setRule(m_confined, remote, m_allowsRemoteResources, documentFolder(document));
     m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, !m_confined || remote);
+    // The engine keeps a local page from the network unless told; with scripts off nothing but
+    // the page's own pictures, styles and frames can use it.
+    m_page->settings()->setAttribute(
+        QWebEngineSettings::LocalContentCanAccessRemoteUrls, m_confined && m_allowsRemoteResources && !remote);
     m_request = document;
     m_loading = true;
     m_expectingOwnNavigation = true;
@@ -341,7 +353,12 @@ QString WebView::title() const
 void WebView::evaluateJavaScript(const QString &script, std::function<void(const QString &)> done)
 {
     QPointer<WebView> self(this);
-    m_page->runJavaScript(script, [self, done = std::move(done)](const QVariant &result) {
+    // A page whose own scripts are off still runs the application's, in a world of their own
+    // that sees the same document.
+    const quint32 world = m_page->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled)
+        ? QWebEngineScript::MainWorld
+        : QWebEngineScript::ApplicationWorld;
+    m_page->runJavaScript(script, world, [self, done = std::move(done)](const QVariant &result) {
         if (self && done)
             done(result.typeId() == QMetaType::QString ? result.toString() : QString());
     });
@@ -385,8 +402,10 @@ bool WebView::allowsNavigation(const QUrl &URL, WebViewNavigationType type, bool
             const bool own = m_expectingOwnNavigation;
             m_expectingOwnNavigation = false;
             // A remote document may be redirected by its server while it loads; a page that has
-            // loaded stays where it is (a refresh or a script counts as a redirect as well).
-            if (!own && !(isRedirect && m_loading && isRemoteScheme(m_request.scheme().toLower())))
+            // loaded stays where it is (a refresh or a script counts as a redirect as well), unless
+            // it shows mail or notes and goes to a local place the folder rule below allows.
+            if (!own && !(isRedirect && m_loading && isRemoteScheme(m_request.scheme().toLower()))
+                && !(m_allowsRemoteResources && !isRemoteScheme(URL.scheme().toLower())))
                 allowed = false;
         }
         if (!m_interceptor->allows(URL))

@@ -95,6 +95,12 @@ public:
     // Set before loading. Off by default.
     void setConfinedToDocument(bool confined);
     bool isConfinedToDocument() const { return m_confined; }
+    // Loosens the confinement for content read like mail or notes: a local document may also load
+    // pictures, styles and frames from the network, and the page may go to "about:blank" or to
+    // another file of the document's folder when the delegate allows it. Scripts stay off and
+    // no other local file loads. Set before loading. Off by default.
+    void setAllowsRemoteResources(bool allows);
+    bool allowsRemoteResources() const { return m_allowsRemoteResources; }
     // Counts loads the page starts itself (followed links, scripts) as loads of the view, so that
     // each finish or failure is told (a browser). Off by default: only the view's own loads.
     void setFollowsPageLoads(bool follows);
@@ -110,7 +116,8 @@ public:
     // The page's title trimmed of white space.
     QString title() const;
     // Runs a script in the page; done gets the result as a string (empty when it is not a
-    // string or the script failed), on the main thread.
+    // string or the script failed), on the main thread. It runs also in a confined view whose
+    // page scripts are off, apart from the page's own scripts.
     void evaluateJavaScript(const QString &script, std::function<void(const QString &)> done);
     std::shared_ptr<WebPrintFormatter> viewPrintFormatter();
 
@@ -152,6 +159,7 @@ private:
     std::unique_ptr<Interceptor> m_interceptor;
     QUrl m_request;
     bool m_confined = false;
+    bool m_allowsRemoteResources = false;
     bool m_followsPageLoads = false;
     bool m_loading = false;
     // The engine asks about the navigation of a load the view started once; later ones are the

@@ -318,3 +318,57 @@ TEST(WebViewTest, AConfinedDocumentNeverNavigatesAway)
     EXPECT_FALSE(seen("/away"));
     EXPECT_EQ(view.page()->url().path(), QStringLiteral("/doc"));
 }
+
+// Mail and notes: a confined local document that shows pictures from the network; its scripts
+// stay off and other local files stay out. The page may go to a file of its own folder, never
+// to another local file or to a server.
+TEST(WebViewTest, AConfinedViewWithRemoteResourcesLoadsThemButNoOtherLocalFile)
+{
+    testsupport::LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.setFallback(
+        [](const testsupport::HttpRequest &) { return testsupport::LocalHttpServer::text(200, "REMOTE"); });
+    const QString outside = testsupport::freshFolder();
+    ASSERT_TRUE(writeFile(outside + QStringLiteral("/secret.txt"), "SECRETWORD"));
+    const QString folder = testsupport::freshFolder();
+    ASSERT_TRUE(writeFile(folder + QStringLiteral("/sibling.txt"), "SIBLINGWORD"));
+    ASSERT_TRUE(writeFile(
+        folder + QStringLiteral("/next.html"), "<html><head><title>Next</title></head><body>next</body></html>"));
+    const QString mail = QStringLiteral("<html><head><title>Doc</title></head><body><p>Inside</p><img src='%1'>"
+                                        "<iframe src='sibling.txt'></iframe><iframe src='%2'></iframe>"
+                                        "<script>document.title = 'scripted';</script></body></html>")
+                             .arg(server.url(QStringLiteral("/pixel.png")).toString(),
+                                 QUrl::fromLocalFile(outside + QStringLiteral("/secret.txt")).toString());
+
+    WebView view;
+    LoadRecorder recorder;
+    view.setDelegate(&recorder);
+    view.setConfinedToDocument(true);
+    view.setAllowsRemoteResources(true);
+    view.loadHTMLString(mail, QUrl::fromLocalFile(folder + QStringLiteral("/index.html")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
+    ASSERT_EQ(recorder.finished, 1);
+    const PDFFacts facts = readPDF(printToPDF(view, QSizeF(595, 842), QRectF(36, 36, 523, 770)));
+    EXPECT_TRUE(facts.text.contains(QStringLiteral("Inside")));
+    EXPECT_TRUE(facts.text.contains(QStringLiteral("SIBLINGWORD")));
+    EXPECT_FALSE(facts.text.contains(QStringLiteral("SECRETWORD")));
+    EXPECT_EQ(view.title(), QStringLiteral("Doc"));
+    auto seen = [&](const QByteArray &path) {
+        const auto requests = server.requests();
+        return std::any_of(requests.begin(), requests.end(), [&](const auto &r) { return r.path() == path; });
+    };
+    EXPECT_TRUE(testsupport::waitUntil([&] { return seen("/pixel.png"); }));
+
+    // Refused: another local file and a server; allowed: a file of the folder. The application's
+    // script takes the page there one after the other; the last one marks the end.
+    for (const QUrl &target : { QUrl::fromLocalFile(outside + QStringLiteral("/secret.txt")),
+             server.url(QStringLiteral("/away")), QUrl::fromLocalFile(folder + QStringLiteral("/next.html")) }) {
+        const qsizetype askedBefore = recorder.asked.size();
+        view.evaluateJavaScript(QStringLiteral("location.href = '%1'; 'sent'").arg(target.toString()), {});
+        ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.asked.size() > askedBefore; }, 300000))
+            << target.toString().toStdString();
+    }
+    EXPECT_TRUE(testsupport::waitUntil([&] { return view.title() == QLatin1String("Next"); }, 300000))
+        << view.title().toStdString();
+    EXPECT_FALSE(seen("/away"));
+}

@@ -124,6 +124,16 @@ platform::WebView *KRUIKitWebView::printableWebView() const
     return m_engine ? m_engine->platformWebView() : nullptr;
 }
 
+QSizeF KRUIKitWebView::contentSize() const
+{
+    return m_engine ? m_engine->contentsSize() : QSizeF();
+}
+
+void KRUIKitWebView::webViewEngineContentsSizeDidChange()
+{
+    emit contentSizeChanged();
+}
+
 void KRUIKitWebView::stopLoading()
 {
     cancelDelayedCalls();

@@ -51,6 +51,7 @@ public:
     bool allowCatchSupportedDocumentTypes() const override { return m_allowCatch; }
     void setAllowCatchSupportedDocumentTypes(bool allow) override;
     platform::WebView *printableWebView() const override;
+    QSizeF contentSize() const override;
 
     int webViewLoadingsCount() const { return m_loadingsCount; }
 
@@ -65,6 +66,7 @@ public:
     void webViewEngineDidLoadInsecureContent() override;
     void webViewEngineTitleDidChange() override;
     void webViewEngineURLDidChange() override;
+    void webViewEngineContentsSizeDidChange() override;
 
 private:
     void setLoadingState(bool loading, bool notify);

@@ -69,12 +69,16 @@ public:
     virtual void setAllowCatchSupportedDocumentTypes(bool) { }
     // The platform view that prints the page; null when there is none.
     virtual platform::WebView *printableWebView() const { return nullptr; }
+    // The size of the page laid out in the view; empty while unknown. Changes are told through
+    // contentSizeChanged().
+    virtual QSizeF contentSize() const { return {}; }
 
 signals:
     void URLChanged();
     void titleChanged();
     void loadingChanged();
     void hasOnlySecureContentChanged();
+    void contentSizeChanged();
 
 private:
     KRWebViewDelegate *m_delegate = nullptr;

@@ -17,6 +17,15 @@ KRPlatformWebViewEngine::KRPlatformWebViewEngine()
         if (client())
             client()->webViewEngineURLDidChange();
     });
+    QObject::connect(page, &QWebEnginePage::contentsSizeChanged, m_view.get(), [this] {
+        if (client())
+            client()->webViewEngineContentsSizeDidChange();
+    });
+}
+
+QSizeF KRPlatformWebViewEngine::contentsSize() const
+{
+    return m_view->page()->contentsSize();
 }
 
 KRPlatformWebViewEngine::~KRPlatformWebViewEngine()

@@ -25,6 +25,7 @@ public:
     virtual void webViewEngineDidLoadInsecureContent() = 0;
     virtual void webViewEngineTitleDidChange() = 0;
     virtual void webViewEngineURLDidChange() = 0;
+    virtual void webViewEngineContentsSizeDidChange() { }
 };
 
 // The page engine a KRUIKitWebView drives: the web engine's view in the application, a scripted
@@ -55,6 +56,8 @@ public:
     virtual QString title() const = 0;
     // The platform view for printing the page; null for engines without one.
     virtual platform::WebView *platformWebView() const { return nullptr; }
+    // The size of the laid-out page; empty while unknown.
+    virtual QSizeF contentsSize() const { return {}; }
     // A widget showing the page, owned by the parent; null for engines without one.
     virtual QWidget *createVisibleView(QWidget *parent)
     {
@@ -87,6 +90,7 @@ public:
     QString locationHref() const override;
     QString title() const override;
     platform::WebView *platformWebView() const override { return m_view.get(); }
+    QSizeF contentsSize() const override;
     QWidget *createVisibleView(QWidget *parent) override;
 
 private:
