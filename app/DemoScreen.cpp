@@ -130,6 +130,12 @@ namespace demo {
 bool showPrintSettingsEmailScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_PRINTCONFIG
+namespace demo {
+// The tablet page-range details of a ten-page document (the block at the end of the file).
+bool showTabletPageRangeScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #ifdef ORVIO_HAS_PRINTERS
 namespace demo {
 // The print-locations list and its map (the block at the end of the file).
@@ -1409,6 +1415,9 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_PRINTCONFIG
     names << QStringLiteral("print-settings-email");
 #endif
+#ifdef ORVIO_HAS_PRINTCONFIG
+    names << QStringLiteral("tablet-page-range");
+#endif
 #ifdef ORVIO_HAS_WEB
     names << webScreenNames();
 #endif
@@ -1499,6 +1508,10 @@ bool showScreen(Window &window, const QString &name)
     if (showTabletPrintSettingsScreen(window, name))
         return true;
     if (showPrintSettingsEmailScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_PRINTCONFIG
+    if (showTabletPageRangeScreen(window, name))
         return true;
 #endif
 #ifdef ORVIO_HAS_WEB
@@ -2131,6 +2144,77 @@ bool showPrinterSelectionScreen(Window &window, const QString &name)
     none->printerInfoView()->updateWithPrinter(nullptr);
     holder->view()->addSubview(none);
     settlePrinterSelectionDemo(window);
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_PRINTCONFIG
+#include "Sources/printconfig/KRPrintConfigurationPageRangeController.h"
+#include "Sources/printconfig/KRiPadPrintConfigurationViewController.h"
+#include "Spoolcraft/PrintService/core/GBPrintInfo.h"
+#include "Spoolcraft/PrintService/core/GBPrintersManager.h"
+
+namespace demo {
+
+// The tablet print settings of a ten-page document with pages 3 to 7 chosen, the page-range group open on its
+// multiple sub-tab over the preview area.
+class TabletPageRangeDemo : public ViewController, public KRPrintConfigurationViewControllerDataSource
+{
+public:
+    std::optional<bool> isContentValid() override { return true; }
+
+    void viewDidLoad() override
+    {
+        ViewController::viewDidLoad();
+        static GBPrintersManager pageRangeDemoManager;
+        const auto printer = GBPrinter::printerWithPrintService(std::make_shared<SettingsDemoPrintService>());
+        pageRangeDemoManager.setCurrentPrinter(printer);
+        m_info = GBPrintInfo::defaultEverydayProfilePrintInfo();
+        m_info->setPrinter(printer);
+        m_info->setDocumentPageCount(10);
+        m_info->selectPagesInRange({ 2, 5 });
+        m_settings = std::make_shared<KRiPadPrintConfigurationViewController>(m_info, &pageRangeDemoManager);
+        m_settings->setDataSource(this);
+        m_settings->setConfigurationOptions(1);
+        View *settingsView = m_settings->view();
+        settingsView->setFrame(view()->bounds());
+        settingsView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        view()->addSubview(settingsView);
+    }
+
+    void viewDidAppear(bool animated) override
+    {
+        ViewController::viewDidAppear(animated);
+        m_settings->viewWillAppear(false);
+        m_settings->viewDidAppear(false);
+        KRPrintConfigurationRootController *root = m_settings->rootController();
+        KRPrintConfigurationTabBar *bar = root->toolbar();
+        for (const auto &child : root->availableConfiqurationControllers()) {
+            auto *group = dynamic_cast<KRPrintConfigurationPageRangeController *>(child.get());
+            if (!group)
+                continue;
+            const auto &items = bar->items();
+            const auto it = std::find(items.begin(), items.end(), group->tabBarItem());
+            if (it != items.end())
+                bar->selectItemAtIndex(quint64(it - items.begin()));
+            group->toolbar()->selectItemAtIndex(1);
+        }
+    }
+
+private:
+    std::shared_ptr<GBPrintInfo> m_info;
+    std::shared_ptr<KRiPadPrintConfigurationViewController> m_settings;
+};
+
+bool showTabletPageRangeScreen(platform::ui::Window &window, const QString &name)
+{
+    if (name != QLatin1String("tablet-page-range"))
+        return false;
+    installDefaultBuilder();
+    window.setRootViewController(std::make_shared<TabletPageRangeDemo>());
+    window.makeKeyAndVisible();
     return true;
 }
 

@@ -8,7 +8,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 
 using namespace platform::ui;
-namespace geometry = KRPageRangeSelectionGeometry;
+namespace pageRangeGeometry = KRPageRangeSelectionGeometry;
 
 KRPageRangeMultipleSelectionTouchControl::KRPageRangeMultipleSelectionTouchControl(const GBRange &maxRange)
     : KRPageRangeSelectionTouchControll(maxRange)
@@ -40,9 +40,9 @@ EdgeInsets KRPageRangeMultipleSelectionTouchControl::elementsInsets() const
         return insets;
     const QSizeF minimum = m_minimumThumbnailImageView->sizeThatFits({});
     const QSizeF maximum = m_maximumThumbnailImageView->sizeThatFits({});
-    insets.setLeft(geometry::roundPoints(std::max(insets.left(), minimum.width() / 2)));
-    insets.setRight(geometry::roundPoints(std::max(insets.right(), maximum.width() / 2)));
-    insets.setTop(geometry::roundPoints(std::max(insets.top(), minimum.height() / 2)));
+    insets.setLeft(pageRangeGeometry::roundPoints(std::max(insets.left(), minimum.width() / 2)));
+    insets.setRight(pageRangeGeometry::roundPoints(std::max(insets.right(), maximum.width() / 2)));
+    insets.setTop(pageRangeGeometry::roundPoints(std::max(insets.top(), minimum.height() / 2)));
     return insets;
 }
 
@@ -54,10 +54,10 @@ void KRPageRangeMultipleSelectionTouchControl::layoutSubviews()
     const GBRange selected = selectedRange();
     const QRectF location = locationForRange(selected);
     const qreal height = m_selectedTrackImageView->sizeThatFits({}).height();
-    m_selectedTrackImageView->setFrame(
-        QRectF(location.x(), geometry::roundPoints(contentFrame().top() - height / 2), location.width(), height));
+    m_selectedTrackImageView->setFrame(QRectF(
+        location.x(), pageRangeGeometry::roundPoints(contentFrame().top() - height / 2), location.width(), height));
     placeThumbnail(m_minimumThumbnailImageView, selected.location);
-    placeThumbnail(m_maximumThumbnailImageView, geometry::lastValue(selected));
+    placeThumbnail(m_maximumThumbnailImageView, pageRangeGeometry::lastValue(selected));
 }
 
 bool KRPageRangeMultipleSelectionTouchControl::beginWithGestureRecognizer(GestureRecognizer *recognizer)
@@ -87,7 +87,7 @@ void KRPageRangeMultipleSelectionTouchControl::addDivision(qint64 steps)
     if (grabbed.first() == m_minimumThumbnailImageView)
         setMinValue(qint64(selected.location) + steps);
     else if (grabbed.first() == m_maximumThumbnailImageView)
-        setMaxValue(qint64(geometry::lastValue(selected)) + steps);
+        setMaxValue(qint64(pageRangeGeometry::lastValue(selected)) + steps);
 }
 
 void KRPageRangeMultipleSelectionTouchControl::doubleTap(GestureRecognizer *recognizer)
@@ -96,9 +96,9 @@ void KRPageRangeMultipleSelectionTouchControl::doubleTap(GestureRecognizer *reco
     if (recognizer->view() == m_minimumThumbnailImageView) {
         setMinValue(qint64(allowed.location));
     } else if (recognizer->view() == m_maximumThumbnailImageView) {
-        if (selectedRange().location == geometry::lastValue(allowed))
+        if (selectedRange().location == pageRangeGeometry::lastValue(allowed))
             setMinValue(qint64(allowed.location));
         else
-            setMaxValue(qint64(geometry::lastValue(allowed)));
+            setMaxValue(qint64(pageRangeGeometry::lastValue(allowed)));
     }
 }

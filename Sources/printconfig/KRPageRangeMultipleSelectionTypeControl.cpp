@@ -6,7 +6,7 @@
 #include "platform/ui/Label.h"
 
 using namespace platform::ui;
-namespace geometry = KRPageRangeSelectionGeometry;
+namespace pageRangeGeometry = KRPageRangeSelectionGeometry;
 
 KRPageRangeMultipleSelectionTypeControl::KRPageRangeMultipleSelectionTypeControl(const GBRange &maxRange)
     : KRPageRangeSelectionTypeControl(maxRange)
@@ -44,7 +44,7 @@ void KRPageRangeMultipleSelectionTypeControl::update()
 {
     const GBRange selected = selectedRange();
     m_minimumTextField->setText(QString::number(selected.location));
-    m_maximumTextField->setText(QString::number(geometry::lastValue(selected)));
+    m_maximumTextField->setText(QString::number(pageRangeGeometry::lastValue(selected)));
 }
 
 std::optional<bool> KRPageRangeMultipleSelectionTypeControl::textFieldShouldReturn(TextField *field)
@@ -58,7 +58,7 @@ std::optional<bool> KRPageRangeMultipleSelectionTypeControl::textFieldShouldRetu
 void KRPageRangeMultipleSelectionTypeControl::textFieldDidEndEditing(TextField *field)
 {
     if (field == m_minimumTextField)
-        setMinValue(geometry::integerValue(field->text()));
+        setMinValue(pageRangeGeometry::integerValue(field->text()));
     else if (field == m_maximumTextField)
-        setMaxValue(geometry::integerValue(field->text()));
+        setMaxValue(pageRangeGeometry::integerValue(field->text()));
 }

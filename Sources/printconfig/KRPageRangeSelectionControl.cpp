@@ -2,7 +2,7 @@
 
 #include "KRPageRangeSelectionGeometry.h"
 
-namespace geometry = KRPageRangeSelectionGeometry;
+namespace pageRangeGeometry = KRPageRangeSelectionGeometry;
 
 KRPageRangeSelectionControl::KRPageRangeSelectionControl(const GBRange &maxRange)
     : m_maxRange(maxRange)
@@ -32,7 +32,7 @@ void KRPageRangeSelectionControl::setSelectedRangeInternal(const GBRange &range)
 
 bool KRPageRangeSelectionControl::isSelectedRangeValid(const GBRange &range) const
 {
-    return geometry::isSelectedRangeValid(range, m_maxRange);
+    return pageRangeGeometry::isSelectedRangeValid(range, m_maxRange);
 }
 
 void KRPageRangeSelectionControl::setContentInsets(const platform::ui::EdgeInsets &insets)
@@ -43,15 +43,15 @@ void KRPageRangeSelectionControl::setContentInsets(const platform::ui::EdgeInset
 
 void KRPageRangeSelectionControl::setValue(qint64 value)
 {
-    setSelectedRangeInternal(geometry::rangeForValue(value, m_maxRange));
+    setSelectedRangeInternal(pageRangeGeometry::rangeForValue(value, m_maxRange));
 }
 
 void KRPageRangeSelectionControl::setMinValue(qint64 value)
 {
-    setSelectedRangeInternal(geometry::rangeForMinValue(value, m_selectedRange, m_maxRange));
+    setSelectedRangeInternal(pageRangeGeometry::rangeForMinValue(value, m_selectedRange, m_maxRange));
 }
 
 void KRPageRangeSelectionControl::setMaxValue(qint64 value)
 {
-    setSelectedRangeInternal(geometry::rangeForMaxValue(value, m_selectedRange, m_maxRange));
+    setSelectedRangeInternal(pageRangeGeometry::rangeForMaxValue(value, m_selectedRange, m_maxRange));
 }

@@ -10,13 +10,13 @@ namespace KRPageRangeSelectionGeometry {
 
 namespace {
 
-quint64 saturatingAdd(quint64 a, quint64 b)
+quint64 pageRangeSaturatingAdd(quint64 a, quint64 b)
 {
     return a > std::numeric_limits<quint64>::max() - b ? std::numeric_limits<quint64>::max() : a + b;
 }
 
 // b - a as a signed number of steps, for values that lie close together.
-double signedDifference(quint64 b, quint64 a)
+double pageRangeSignedDifference(quint64 b, quint64 a)
 {
     return b >= a ? double(b - a) : -double(a - b);
 }
@@ -30,7 +30,7 @@ qreal roundPoints(qreal x)
 
 quint64 lastValue(const GBRange &range)
 {
-    return saturatingAdd(range.location, range.length);
+    return pageRangeSaturatingAdd(range.location, range.length);
 }
 
 bool isSelectedRangeValid(const GBRange &range, const GBRange &maxRange)
@@ -70,8 +70,8 @@ QList<quint64> divisions(const GBRange &maxRange)
     const quint64 step = span <= 36 ? 6 : (span - 1) / 6;
     QList<quint64> values;
     // Never more than seven values come out of a real range; stopping there keeps huge ones cheap.
-    for (quint64 v = saturatingAdd(maxRange.location, step) - 1; v < span && values.size() < 7;
-         v = saturatingAdd(v, step))
+    for (quint64 v = pageRangeSaturatingAdd(maxRange.location, step) - 1; v < span && values.size() < 7;
+         v = pageRangeSaturatingAdd(v, step))
         values << v;
     if (values.size() == 6)
         values.removeLast();
@@ -89,8 +89,8 @@ qreal divisionOffset(qreal minimumCenterX, qreal maximumCenterX, const GBRange &
 
 QRectF locationForRange(const GBRange &range, const GBRange &maxRange, qreal minimumCenterX, qreal offset)
 {
-    const qreal start = roundPoints(offset * signedDifference(range.location, maxRange.location));
-    const qreal end = roundPoints(offset * signedDifference(lastValue(range), maxRange.location));
+    const qreal start = roundPoints(offset * pageRangeSignedDifference(range.location, maxRange.location));
+    const qreal end = roundPoints(offset * pageRangeSignedDifference(lastValue(range), maxRange.location));
     return QRectF(minimumCenterX + start, 0, end - start, 0);
 }
 
@@ -152,7 +152,7 @@ QList<QRectF> rowFrames(const QRectF &area, const QList<QSizeF> &sizes, qreal ga
 
 GBRange controlRangeForPrintRange(const GBRange &printRange)
 {
-    return { saturatingAdd(printRange.location, 1), printRange.length == 0 ? 0 : printRange.length - 1 };
+    return { pageRangeSaturatingAdd(printRange.location, 1), printRange.length == 0 ? 0 : printRange.length - 1 };
 }
 
 std::optional<GBRange> printRangeForControlRange(const GBRange &controlRange)

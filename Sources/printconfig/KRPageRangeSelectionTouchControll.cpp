@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 using namespace platform::ui;
-namespace geometry = KRPageRangeSelectionGeometry;
+namespace pageRangeGeometry = KRPageRangeSelectionGeometry;
 
 KRPageRangeSelectionTouchControll::KRPageRangeSelectionTouchControll(const GBRange &maxRange)
     : KRPageRangeSelectionControl(maxRange)
@@ -58,7 +58,7 @@ void KRPageRangeSelectionTouchControll::setup()
     m_maximumValueLabel = edgeLabel();
     addSubview(m_maximumValueLabel);
 
-    m_divisions = geometry::divisions(maxRange());
+    m_divisions = pageRangeGeometry::divisions(maxRange());
     for (const quint64 value : m_divisions) {
         Label *label = divisionLabel();
         label->setText(QString::number(value));
@@ -74,13 +74,13 @@ void KRPageRangeSelectionTouchControll::setup()
     m_longPressGestureRecognizer->setDelegate(this);
     addGestureRecognizer(m_longPressGestureRecognizer);
     m_minimumValueLabel->setText(QString::number(maxRange().location));
-    m_maximumValueLabel->setText(QString::number(geometry::lastValue(maxRange())));
+    m_maximumValueLabel->setText(QString::number(pageRangeGeometry::lastValue(maxRange())));
 }
 
 void KRPageRangeSelectionTouchControll::update()
 {
     m_minimumValueLabel->setText(QString::number(maxRange().location));
-    m_maximumValueLabel->setText(QString::number(geometry::lastValue(maxRange())));
+    m_maximumValueLabel->setText(QString::number(pageRangeGeometry::lastValue(maxRange())));
     setNeedsLayout();
     layoutIfNeeded();
 }
@@ -93,8 +93,8 @@ void KRPageRangeSelectionTouchControll::endEditingAnimated(bool)
 
 EdgeInsets KRPageRangeSelectionTouchControll::elementsInsets() const
 {
-    const qreal left = geometry::roundPoints(m_minimumValueLabel->sizeThatFits({}).width() / 2);
-    const qreal right = geometry::roundPoints(m_maximumValueLabel->sizeThatFits({}).width() / 2);
+    const qreal left = pageRangeGeometry::roundPoints(m_minimumValueLabel->sizeThatFits({}).width() / 2);
+    const qreal right = pageRangeGeometry::roundPoints(m_maximumValueLabel->sizeThatFits({}).width() / 2);
     return EdgeInsets(left, 0, right, 0);
 }
 
@@ -108,24 +108,26 @@ void KRPageRangeSelectionTouchControll::layoutSubviews()
     KRPageRangeSelectionControl::layoutSubviews();
     const QRectF content = contentFrame();
     const qreal trackHeight = m_trackImageView->sizeThatFits({}).height();
-    m_trackImageView->setFrame(QRectF(content.left(), geometry::roundPoints(content.top() - trackHeight / 2),
-        geometry::roundPoints(content.width()), trackHeight));
+    m_trackImageView->setFrame(QRectF(content.left(), pageRangeGeometry::roundPoints(content.top() - trackHeight / 2),
+        pageRangeGeometry::roundPoints(content.width()), trackHeight));
 
     const QSizeF minimumSize = m_minimumValueLabel->sizeThatFits({});
-    m_minimumValueLabel->setFrame(QRectF(
-        QPointF(geometry::roundPoints(content.left() - minimumSize.width() / 2), content.top() + m_labelsOffset.y()),
-        minimumSize));
+    m_minimumValueLabel->setFrame(
+        QRectF(QPointF(pageRangeGeometry::roundPoints(content.left() - minimumSize.width() / 2),
+                   content.top() + m_labelsOffset.y()),
+            minimumSize));
     const QSizeF maximumSize = m_maximumValueLabel->sizeThatFits({});
-    m_maximumValueLabel->setFrame(QRectF(
-        QPointF(geometry::roundPoints(content.right() - maximumSize.width() / 2), content.top() + m_labelsOffset.y()),
-        maximumSize));
+    m_maximumValueLabel->setFrame(
+        QRectF(QPointF(pageRangeGeometry::roundPoints(content.right() - maximumSize.width() / 2),
+                   content.top() + m_labelsOffset.y()),
+            maximumSize));
 
-    const qreal labelsY = geometry::roundPoints(m_trackImageView->frame().center().y()) + m_labelsOffset.y();
+    const qreal labelsY = pageRangeGeometry::roundPoints(m_trackImageView->frame().center().y()) + m_labelsOffset.y();
     for (qsizetype i = 0; i < m_divisionLabels.size() && i < m_divisions.size(); ++i) {
         Label *label = m_divisionLabels[i];
         const QSizeF size = label->sizeThatFits({});
-        label->setFrame(
-            QRectF(QPointF(geometry::roundPoints(xForValue(m_divisions[i]) - size.width() / 2), labelsY), size));
+        label->setFrame(QRectF(
+            QPointF(pageRangeGeometry::roundPoints(xForValue(m_divisions[i]) - size.width() / 2), labelsY), size));
     }
 }
 
@@ -144,13 +146,14 @@ QSizeF KRPageRangeSelectionTouchControll::sizeThatFits(const QSizeF &) const
 
 qreal KRPageRangeSelectionTouchControll::divisionOffset() const
 {
-    return geometry::divisionOffset(
+    return pageRangeGeometry::divisionOffset(
         m_minimumValueLabel->frame().center().x(), m_maximumValueLabel->frame().center().x(), maxRange());
 }
 
 QRectF KRPageRangeSelectionTouchControll::locationForRange(const GBRange &range) const
 {
-    return geometry::locationForRange(range, maxRange(), m_minimumValueLabel->frame().center().x(), divisionOffset());
+    return pageRangeGeometry::locationForRange(
+        range, maxRange(), m_minimumValueLabel->frame().center().x(), divisionOffset());
 }
 
 qreal KRPageRangeSelectionTouchControll::xForValue(quint64 value) const
@@ -214,7 +217,7 @@ void KRPageRangeSelectionTouchControll::pan(GestureRecognizer *recognizer)
             break;
         const qreal offset = divisionOffset();
         const QPointF translation = m_panGestureRecognizer->translationInView(this);
-        const qint64 steps = geometry::stepsForTranslation(translation.x(), offset);
+        const qint64 steps = pageRangeGeometry::stepsForTranslation(translation.x(), offset);
         if (std::llabs(steps) < 1)
             break;
         addDivision(steps);
@@ -270,7 +273,7 @@ bool KRPageRangeSelectionTouchControll::isTouchOnThumbnail(GestureRecognizer *re
 void KRPageRangeSelectionTouchControll::placeThumbnail(ImageView *thumbnail, quint64 value)
 {
     const QSizeF size = thumbnail->sizeThatFits({});
-    thumbnail->setFrame(QRectF(QPointF(geometry::roundPoints(xForValue(value) - size.width() / 2),
-                                   geometry::roundPoints(contentFrame().top() - size.height() / 2)),
+    thumbnail->setFrame(QRectF(QPointF(pageRangeGeometry::roundPoints(xForValue(value) - size.width() / 2),
+                                   pageRangeGeometry::roundPoints(contentFrame().top() - size.height() / 2)),
         size));
 }

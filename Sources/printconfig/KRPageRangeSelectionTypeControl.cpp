@@ -8,7 +8,7 @@
 #include "platform/ui/Label.h"
 
 using namespace platform::ui;
-namespace geometry = KRPageRangeSelectionGeometry;
+namespace pageRangeGeometry = KRPageRangeSelectionGeometry;
 
 void KRPageRangeSelectionTypeControl::releaseTextFields()
 {
@@ -44,7 +44,7 @@ TextField *KRPageRangeSelectionTypeControl::textField()
 std::optional<bool> KRPageRangeSelectionTypeControl::textFieldShouldChangeCharacters(
     TextField *, int, int, const QString &replacement)
 {
-    return geometry::isDigitsOnly(replacement);
+    return pageRangeGeometry::isDigitsOnly(replacement);
 }
 
 QSizeF KRPageRangeSelectionTypeControl::rowItemSize(const View *item)
@@ -62,7 +62,7 @@ void KRPageRangeSelectionTypeControl::layoutSubviews()
     QList<QSizeF> sizes;
     for (const View *item : items)
         sizes << rowItemSize(item);
-    const QList<QRectF> frames = geometry::rowFrames(insetRect(bounds(), contentInsets()), sizes, 12);
+    const QList<QRectF> frames = pageRangeGeometry::rowFrames(insetRect(bounds(), contentInsets()), sizes, 12);
     for (qsizetype i = 0; i < items.size(); ++i)
         items[i]->setFrame(frames[i]);
     update();

@@ -5,7 +5,7 @@
 #include "platform/ui/ImageView.h"
 
 using namespace platform::ui;
-namespace geometry = KRPageRangeSelectionGeometry;
+namespace pageRangeGeometry = KRPageRangeSelectionGeometry;
 
 KRPageRangeSingleSelectionTouchControl::KRPageRangeSingleSelectionTouchControl(const GBRange &maxRange)
     : KRPageRangeSelectionTouchControll(maxRange)
@@ -24,9 +24,9 @@ EdgeInsets KRPageRangeSingleSelectionTouchControl::elementsInsets() const
 {
     EdgeInsets insets = KRPageRangeSelectionTouchControll::elementsInsets();
     const QSizeF thumbnail = m_thumbnailImageView ? m_thumbnailImageView->sizeThatFits({}) : QSizeF();
-    insets.setLeft(geometry::roundPoints(std::max(insets.left(), thumbnail.width() / 2)));
-    insets.setRight(geometry::roundPoints(std::max(insets.right(), thumbnail.width() / 2)));
-    insets.setTop(geometry::roundPoints(std::max(insets.top(), thumbnail.height() / 2)));
+    insets.setLeft(pageRangeGeometry::roundPoints(std::max(insets.left(), thumbnail.width() / 2)));
+    insets.setRight(pageRangeGeometry::roundPoints(std::max(insets.right(), thumbnail.width() / 2)));
+    insets.setTop(pageRangeGeometry::roundPoints(std::max(insets.top(), thumbnail.height() / 2)));
     return insets;
 }
 

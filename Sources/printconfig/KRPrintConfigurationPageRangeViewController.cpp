@@ -11,7 +11,7 @@
 #include "platform/ui/Label.h"
 
 using namespace platform::ui;
-namespace geometry = KRPageRangeSelectionGeometry;
+namespace pageRangeGeometry = KRPageRangeSelectionGeometry;
 
 int KRPrintConfigurationPageRangeViewController::replaceControl(
     KRPageRangeSelectionControl *old, KRPageRangeSelectionControl *control, int oldTarget)
@@ -54,19 +54,19 @@ void KRPrintConfigurationPageRangeViewController::setTypePageSelectionControll(K
 
 GBRange KRPrintConfigurationPageRangeViewController::maxRange() const
 {
-    return printInfo() ? geometry::maxControlRange(printInfo()->documentPageCount()) : GBRange {};
+    return printInfo() ? pageRangeGeometry::maxControlRange(printInfo()->documentPageCount()) : GBRange {};
 }
 
 GBRange KRPrintConfigurationPageRangeViewController::selectedRange() const
 {
-    return printInfo() ? geometry::controlRangeForPrintRange(printInfo()->selectedPageRange()) : GBRange {};
+    return printInfo() ? pageRangeGeometry::controlRangeForPrintRange(printInfo()->selectedPageRange()) : GBRange {};
 }
 
 void KRPrintConfigurationPageRangeViewController::setSelectedRange(const GBRange &range)
 {
     if (!printInfo())
         return;
-    if (const auto printRange = geometry::printRangeForControlRange(range))
+    if (const auto printRange = pageRangeGeometry::printRangeForControlRange(range))
         printInfo()->selectPagesInRange(*printRange);
 }
 
@@ -104,7 +104,7 @@ void KRPrintConfigurationPageRangeViewController::layoutViews()
     }
     const qreal touchHeight = m_touchPageSelectionControll->frame().height();
     const qreal blockHeight = touchHeight + m_typePageSelectionControll->frame().height();
-    const qreal top = geometry::roundPoints(area.center().y() - blockHeight / 2);
+    const qreal top = pageRangeGeometry::roundPoints(area.center().y() - blockHeight / 2);
     QRectF type = m_typePageSelectionControll->frame();
     type.moveTop(top);
     m_typePageSelectionControll->setFrame(type);

@@ -82,6 +82,30 @@ TEST_F(PageRangeControlsTest, DraggingMovesInWholeStepsAndCarriesTheRestOver)
     EXPECT_FALSE(control->thumbnailImageView()->isHighlighted());
 }
 
+TEST_F(PageRangeControlsTest, CancelledTouchLetsGoOfTheThumbnail)
+{
+    auto *control = place(new KRPageRangeSingleSelectionTouchControl({ 1, 9 }));
+    control->setSelectedRange({ 3, 0 });
+    const qreal step = control->divisionOffset();
+    const QPointF start = centerInWindow(control->thumbnailImageView());
+    touchDown(start);
+    touchMove(start + QPointF(12, 0));
+    touchMove(start + QPointF(12 + step, 0));
+    advance(16);
+    window->sendTouch(platform::ui::Touch::Phase::Cancelled, start + QPointF(12 + step, 0));
+    EXPECT_TRUE(control->panThumbnailImageViews().isEmpty());
+    EXPECT_FALSE(control->thumbnailImageView()->isHighlighted());
+    EXPECT_EQ(control->selectedRange(), (GBRange { 4, 0 }));
+
+    // Nothing stays grabbed: the next drag moves the thumbnail again.
+    const QPointF next = centerInWindow(control->thumbnailImageView());
+    touchDown(next);
+    touchMove(next + QPointF(12, 0));
+    touchMove(next + QPointF(12 + step, 0));
+    touchUp(next + QPointF(12 + step, 0));
+    EXPECT_EQ(control->selectedRange(), (GBRange { 5, 0 }));
+}
+
 TEST_F(PageRangeControlsTest, PressAwayFromTheThumbnailGrabsNothing)
 {
     auto *control = place(new KRPageRangeSingleSelectionTouchControl({ 1, 9 }));

@@ -8,7 +8,7 @@
 
 namespace {
 
-namespace geometry = KRPageRangeSelectionGeometry;
+namespace pageRangeGeometry = KRPageRangeSelectionGeometry;
 
 TEST(KRPageRangeSelectionGeometryTest, DivisionsFollowTheSpanOfTheAllowedRange)
 {
@@ -31,7 +31,7 @@ TEST(KRPageRangeSelectionGeometryTest, DivisionsFollowTheSpanOfTheAllowedRange)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.allowed));
-        const QList<quint64> divisions = geometry::divisions(c.allowed);
+        const QList<quint64> divisions = pageRangeGeometry::divisions(c.allowed);
         if (c.allowed.length > 1000)
             EXPECT_EQ(divisions.size(), 5);
         else
@@ -60,45 +60,45 @@ TEST(KRPageRangeSelectionGeometryTest, ValuesAreClampedIntoTheAllowedRange)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(geometry::rangeForValue(c.value, allowed), c.value_);
-        EXPECT_EQ(geometry::rangeForMinValue(c.value, c.selected, allowed), c.min);
-        EXPECT_EQ(geometry::rangeForMaxValue(c.value, c.selected, allowed), c.max);
+        EXPECT_EQ(pageRangeGeometry::rangeForValue(c.value, allowed), c.value_);
+        EXPECT_EQ(pageRangeGeometry::rangeForMinValue(c.value, c.selected, allowed), c.min);
+        EXPECT_EQ(pageRangeGeometry::rangeForMaxValue(c.value, c.selected, allowed), c.max);
     }
 }
 
 TEST(KRPageRangeSelectionGeometryTest, ValidRangesLieInsideTheAllowedOne)
 {
     const GBRange allowed { 1, 9 };
-    EXPECT_TRUE(geometry::isSelectedRangeValid({ 1, 9 }, allowed));
-    EXPECT_TRUE(geometry::isSelectedRangeValid({ 10, 0 }, allowed));
-    EXPECT_FALSE(geometry::isSelectedRangeValid({ 0, 3 }, allowed));
-    EXPECT_FALSE(geometry::isSelectedRangeValid({ 2, 9 }, allowed));
-    EXPECT_FALSE(geometry::isSelectedRangeValid({ 11, 0 }, allowed));
+    EXPECT_TRUE(pageRangeGeometry::isSelectedRangeValid({ 1, 9 }, allowed));
+    EXPECT_TRUE(pageRangeGeometry::isSelectedRangeValid({ 10, 0 }, allowed));
+    EXPECT_FALSE(pageRangeGeometry::isSelectedRangeValid({ 0, 3 }, allowed));
+    EXPECT_FALSE(pageRangeGeometry::isSelectedRangeValid({ 2, 9 }, allowed));
+    EXPECT_FALSE(pageRangeGeometry::isSelectedRangeValid({ 11, 0 }, allowed));
     // A length that would wrap around past the end.
-    EXPECT_FALSE(geometry::isSelectedRangeValid({ 5, std::numeric_limits<quint64>::max() }, allowed));
+    EXPECT_FALSE(pageRangeGeometry::isSelectedRangeValid({ 5, std::numeric_limits<quint64>::max() }, allowed));
 }
 
 TEST(KRPageRangeSelectionGeometryTest, ValuesSitOnTheTrackInRoundedSteps)
 {
     // 1 to 10 between label centres at 20 and 380: 40 points a step.
     const GBRange allowed { 1, 9 };
-    const qreal offset = geometry::divisionOffset(20, 380, allowed);
+    const qreal offset = pageRangeGeometry::divisionOffset(20, 380, allowed);
     EXPECT_DOUBLE_EQ(offset, 40);
-    EXPECT_EQ(geometry::locationForRange({ 1, 0 }, allowed, 20, offset), QRectF(20, 0, 0, 0));
-    EXPECT_EQ(geometry::locationForRange({ 10, 0 }, allowed, 20, offset), QRectF(380, 0, 0, 0));
-    EXPECT_EQ(geometry::locationForRange({ 3, 4 }, allowed, 20, offset), QRectF(100, 0, 160, 0));
+    EXPECT_EQ(pageRangeGeometry::locationForRange({ 1, 0 }, allowed, 20, offset), QRectF(20, 0, 0, 0));
+    EXPECT_EQ(pageRangeGeometry::locationForRange({ 10, 0 }, allowed, 20, offset), QRectF(380, 0, 0, 0));
+    EXPECT_EQ(pageRangeGeometry::locationForRange({ 3, 4 }, allowed, 20, offset), QRectF(100, 0, 160, 0));
     // A value before the first one lies left of the track's start.
-    EXPECT_EQ(geometry::locationForRange({ 0, 0 }, allowed, 20, offset).x(), -20);
+    EXPECT_EQ(pageRangeGeometry::locationForRange({ 0, 0 }, allowed, 20, offset).x(), -20);
 
     // A third of a point a step: each end rounds on its own, halves away from zero.
-    EXPECT_EQ(geometry::locationForRange({ 2, 0 }, { 1, 6 }, 0, 1.5).x(), 2); // 1.5
-    EXPECT_EQ(geometry::locationForRange({ 2, 1 }, { 1, 6 }, 0, 1.5).width(), 3 - 2); // round(3) - round(1.5)
-    EXPECT_EQ(geometry::roundPoints(-2.5), -3);
-    EXPECT_EQ(geometry::roundPoints(2.49), 2);
+    EXPECT_EQ(pageRangeGeometry::locationForRange({ 2, 0 }, { 1, 6 }, 0, 1.5).x(), 2); // 1.5
+    EXPECT_EQ(pageRangeGeometry::locationForRange({ 2, 1 }, { 1, 6 }, 0, 1.5).width(), 3 - 2); // round(3) - round(1.5)
+    EXPECT_EQ(pageRangeGeometry::roundPoints(-2.5), -3);
+    EXPECT_EQ(pageRangeGeometry::roundPoints(2.49), 2);
 
     // One value: no step width, and no steps out of any drag.
-    EXPECT_EQ(geometry::divisionOffset(20, 20, { 1, 0 }), 0);
-    EXPECT_EQ(geometry::stepsForTranslation(500, 0), 0);
+    EXPECT_EQ(pageRangeGeometry::divisionOffset(20, 20, { 1, 0 }), 0);
+    EXPECT_EQ(pageRangeGeometry::stepsForTranslation(500, 0), 0);
 }
 
 TEST(KRPageRangeSelectionGeometryTest, DragsTurnIntoWholeStepsAndKeepTheRest)
@@ -119,7 +119,7 @@ TEST(KRPageRangeSelectionGeometryTest, DragsTurnIntoWholeStepsAndKeepTheRest)
         { std::numeric_limits<qreal>::quiet_NaN(), 0 },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(geometry::stepsForTranslation(c.translation, offset), c.steps) << c.translation;
+        EXPECT_EQ(pageRangeGeometry::stepsForTranslation(c.translation, offset), c.steps) << c.translation;
 }
 
 TEST(KRPageRangeSelectionGeometryTest, TypedNumbersSaturateAndOnlyDigitsAreTyped)
@@ -144,14 +144,14 @@ TEST(KRPageRangeSelectionGeometryTest, TypedNumbersSaturateAndOnlyDigitsAreTyped
         { "-99999999999999999999", std::numeric_limits<qint64>::min() },
     };
     for (const auto &c : numbers)
-        EXPECT_EQ(geometry::integerValue(QString::fromLatin1(c.text)), c.value) << c.text;
+        EXPECT_EQ(pageRangeGeometry::integerValue(QString::fromLatin1(c.text)), c.value) << c.text;
 
     for (const char *accepted : { "", "0", "123", "0042" })
-        EXPECT_TRUE(geometry::isDigitsOnly(QString::fromLatin1(accepted))) << accepted;
+        EXPECT_TRUE(pageRangeGeometry::isDigitsOnly(QString::fromLatin1(accepted))) << accepted;
     for (const char *refused : { "1a", "a", " 1", "-1", "1.5", "1,0" })
-        EXPECT_FALSE(geometry::isDigitsOnly(QString::fromLatin1(refused))) << refused;
+        EXPECT_FALSE(pageRangeGeometry::isDigitsOnly(QString::fromLatin1(refused))) << refused;
     // Digits of other scripts would read as no number at all.
-    EXPECT_FALSE(geometry::isDigitsOnly(QString::fromUtf8("\u0663")));
+    EXPECT_FALSE(pageRangeGeometry::isDigitsOnly(QString::fromUtf8("\u0663")));
 }
 
 TEST(KRPageRangeSelectionGeometryTest, PrintRangesAndControlRangesConvertExactly)
@@ -169,29 +169,29 @@ TEST(KRPageRangeSelectionGeometryTest, PrintRangesAndControlRangesConvertExactly
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(geometry::controlRangeForPrintRange(c.print), c.control);
-        EXPECT_EQ(geometry::printRangeForControlRange(c.control), c.print);
+        EXPECT_EQ(pageRangeGeometry::controlRangeForPrintRange(c.print), c.control);
+        EXPECT_EQ(pageRangeGeometry::printRangeForControlRange(c.control), c.print);
     }
     // No pages at all.
-    EXPECT_EQ(geometry::controlRangeForPrintRange({ 0, 0 }), (GBRange { 1, 0 }));
-    EXPECT_EQ(geometry::printRangeForControlRange({ 0, 3 }), std::nullopt);
-    EXPECT_EQ(geometry::printRangeForControlRange({ 1, std::numeric_limits<quint64>::max() }), std::nullopt);
-    EXPECT_EQ(geometry::maxControlRange(10), (GBRange { 1, 9 }));
-    EXPECT_EQ(geometry::maxControlRange(1), (GBRange { 1, 0 }));
-    EXPECT_EQ(geometry::maxControlRange(0), GBRange {});
+    EXPECT_EQ(pageRangeGeometry::controlRangeForPrintRange({ 0, 0 }), (GBRange { 1, 0 }));
+    EXPECT_EQ(pageRangeGeometry::printRangeForControlRange({ 0, 3 }), std::nullopt);
+    EXPECT_EQ(pageRangeGeometry::printRangeForControlRange({ 1, std::numeric_limits<quint64>::max() }), std::nullopt);
+    EXPECT_EQ(pageRangeGeometry::maxControlRange(10), (GBRange { 1, 9 }));
+    EXPECT_EQ(pageRangeGeometry::maxControlRange(1), (GBRange { 1, 0 }));
+    EXPECT_EQ(pageRangeGeometry::maxControlRange(0), GBRange {});
 }
 
 TEST(KRPageRangeSelectionGeometryTest, RowsAreCentredWithGapsBetweenItems)
 {
     // 40 + 12 + 36 + 12 + 20 + 12 + 36 = 168 wide in 300: moved right by 66; the row is 31 tall.
-    const QList<QRectF> frames = geometry::rowFrames(
+    const QList<QRectF> frames = pageRangeGeometry::rowFrames(
         QRectF(10, 5, 300, 100), { QSizeF(40, 21), QSizeF(36, 31), QSizeF(20, 21), QSizeF(36, 31) }, 12);
     const QList<QRectF> expected { QRectF(76, 10, 40, 21), QRectF(128, 5, 36, 31), QRectF(176, 10, 20, 21),
         QRectF(208, 5, 36, 31) };
     EXPECT_EQ(frames, expected);
     // Half points round away from zero: (300 - 41) / 2 = 129.5.
-    EXPECT_EQ(geometry::rowFrames(QRectF(0, 0, 300, 40), { QSizeF(41, 20) }, 12).first().left(), 130);
-    EXPECT_TRUE(geometry::rowFrames(QRectF(0, 0, 300, 40), {}, 12).isEmpty());
+    EXPECT_EQ(pageRangeGeometry::rowFrames(QRectF(0, 0, 300, 40), { QSizeF(41, 20) }, 12).first().left(), 130);
+    EXPECT_TRUE(pageRangeGeometry::rowFrames(QRectF(0, 0, 300, 40), {}, 12).isEmpty());
 }
 
 } // namespace
