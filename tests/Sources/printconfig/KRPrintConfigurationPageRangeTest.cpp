@@ -250,6 +250,21 @@ TEST_F(TabletPageRangeTest, OnlyTheCurrentSubTabsRangeReachesThePrintInfoOnClose
     }
 }
 
+TEST_F(TabletPageRangeTest, ANumberStillBeingTypedCountsWhenTheGroupCloses)
+{
+    auto info = tenPages();
+    showTablet(info);
+    openGroup(1);
+    auto *details = openDetails();
+    ASSERT_TRUE(details);
+    auto *type = dynamic_cast<KRPageRangeMultipleSelectionTypeControl *>(details->typePageSelectionControll());
+    ASSERT_TRUE(type);
+    pagerangetest::typeInto(type->maximumTextField(), "4", false);
+    ASSERT_TRUE(type->maximumTextField()->isEditing());
+    tapDone();
+    EXPECT_EQ(info->selectedPageRange(), (GBRange { 2, 2 }));
+}
+
 TEST_F(TabletPageRangeTest, ScreensAreReportedEachTimeAndSubTabsGetCopies)
 {
     auto info = tenPages();
