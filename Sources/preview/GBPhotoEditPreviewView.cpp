@@ -3,9 +3,9 @@
 namespace {
 
 const bool gbPhotoEditPreviewRegistered = [] {
-    KRPhotoEditPreviewView::maker() = [](const QImage &previewImage, const QSizeF &originalImageSize,
-                                          const std::shared_ptr<GBPrintInfo> &printInfo,
-                                          const QSizeF &DPI) -> KRPhotoEditPreviewView * {
+    KRPhotoEditPreviewView::maker()
+        = [](const QImage &previewImage, const QSizeF &originalImageSize, const std::shared_ptr<GBPrintInfo> &printInfo,
+              const QSizeF &DPI) -> KRPhotoEditPreviewView * {
         return new GBPhotoEditPreviewView(previewImage, originalImageSize, printInfo, DPI);
     };
     return true;

@@ -78,8 +78,8 @@ void KRBarButtonItemsHolder::layoutViews()
         if (!view)
             continue;
         const QSizeF size = view->frame().size();
-        view->setFrame(
-            QRectF(x, KRCropGeometry::roundPoint(rowTop + (rowHeight - size.height()) / 2), size.width(), size.height()));
+        view->setFrame(QRectF(
+            x, KRCropGeometry::roundPoint(rowTop + (rowHeight - size.height()) / 2), size.width(), size.height()));
         x += size.width() + m_gapWidth;
     }
 }

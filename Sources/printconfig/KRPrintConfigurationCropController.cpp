@@ -70,7 +70,8 @@ void KRPrintConfigurationCropController::setup()
 void KRPrintConfigurationCropController::appearAnimated(bool animated)
 {
     if (KRGATracker::isTrackingEnabled())
-        KRGATracker::trackScreen((MPUIBuilder::isTablet() ? QLatin1String("/preview/crop/") : QLatin1String("/edit/crop/"))
+        KRGATracker::trackScreen(
+            (MPUIBuilder::isTablet() ? QLatin1String("/preview/crop/") : QLatin1String("/edit/crop/"))
             + QLatin1String(cropModeLook(m_cropMode).analytics));
     KRPrintConfigurationControllerDataSource *source = dataSource();
     const QImage image = source ? source->previewImage().value_or(QImage()) : QImage();

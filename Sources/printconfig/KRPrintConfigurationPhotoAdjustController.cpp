@@ -14,10 +14,9 @@
 namespace {
 
 const bool krPhotoAdjustRootSlotFilled = [] {
-    KRPrintConfigurationRootController::childMakers().photoAdjust
-        = [](const std::shared_ptr<GBPrintInfo> &printInfo) {
-              return KRPrintConfigurationController::create<KRPrintConfigurationPhotoAdjustController>(printInfo);
-          };
+    KRPrintConfigurationRootController::childMakers().photoAdjust = [](const std::shared_ptr<GBPrintInfo> &printInfo) {
+        return KRPrintConfigurationController::create<KRPrintConfigurationPhotoAdjustController>(printInfo);
+    };
     return true;
 }();
 

@@ -17,8 +17,8 @@ public:
 class KRPrintConfigurationResizePhotoController : public KRPrintConfigurationController
 {
 public:
-    KRPrintConfigurationResizePhotoController(const std::shared_ptr<GBPrintInfo> &printInfo, const char *titleKey,
-        const char *analytics, qint64 editMode);
+    KRPrintConfigurationResizePhotoController(
+        const std::shared_ptr<GBPrintInfo> &printInfo, const char *titleKey, const char *analytics, qint64 editMode);
 
     qint64 editMode() const { return m_editMode; }
     void setup() override;

@@ -29,8 +29,8 @@ struct KRTransformStepLook
 const QList<KRTransformStepLook> &transformStepLooks()
 {
     static const QList<KRTransformStepLook> looks {
-        { QTransform().rotate(-90), "cLeft", "IconTool_RotateL_Nrml", "IconTool_RotateL_Prsd", "header-setting-icon-left",
-            "header-setting-icon-left-active", "Left" },
+        { QTransform().rotate(-90), "cLeft", "IconTool_RotateL_Nrml", "IconTool_RotateL_Prsd",
+            "header-setting-icon-left", "header-setting-icon-left-active", "Left" },
         { QTransform().rotate(90), "cRight", "IconTool_RotateR_Nrml", "IconTool_RotateR_Prsd",
             "header-setting-icon-right", "header-setting-icon-right-active", "Right" },
         { QTransform::fromScale(-1, 1), "cFlipH", "IconTool_FlipHorz_Nrml", "IconTool_FlipHorz_Prsd",
@@ -103,7 +103,8 @@ void KRPrintConfigurationTransformPhotoAdjustController::setup()
 void KRPrintConfigurationTransformPhotoAdjustController::appearAnimated(bool)
 {
     if (KRGATracker::isTrackingEnabled())
-        KRGATracker::trackScreen((MPUIBuilder::isTablet() ? QLatin1String("/preview/rotate/") : QLatin1String("/edit/rotate/"))
+        KRGATracker::trackScreen(
+            (MPUIBuilder::isTablet() ? QLatin1String("/preview/rotate/") : QLatin1String("/edit/rotate/"))
             + GANRotationStringForTransform(m_transform));
     const QTransform current = dataSource() ? dataSource()->previewTransform().value_or(QTransform()) : QTransform();
     if (printInfo()) {
@@ -112,5 +113,6 @@ void KRPrintConfigurationTransformPhotoAdjustController::appearAnimated(bool)
         printInfo()->setContentMode(2);
     }
     notifyDelegteRequiresPreviewForPrintInfo(printInfo());
-    platform::Scheduler::current().schedule(kTransformStepDeselectDelay, &m_delayContext, [this] { notifyDelegteDidDisapear(); });
+    platform::Scheduler::current().schedule(
+        kTransformStepDeselectDelay, &m_delayContext, [this] { notifyDelegteDidDisapear(); });
 }

@@ -114,8 +114,8 @@ void KRiPhonePhotoEditViewController::layoutViews()
     const bool hasImage = m_previewView && !m_previewView->previewImage().isNull();
     bar->setHidden(!hasImage);
     if (hasImage) {
-        bar->setFrame(QRectF(bounds.left(), bounds.bottom() - kPhotoEditToolbarHeight, bounds.width(),
-            kPhotoEditToolbarHeight));
+        bar->setFrame(
+            QRectF(bounds.left(), bounds.bottom() - kPhotoEditToolbarHeight, bounds.width(), kPhotoEditToolbarHeight));
         previewFrame.setHeight(bounds.height() - kPhotoEditToolbarHeight);
     }
     if (m_previewWidget)
@@ -134,8 +134,8 @@ void KRiPhonePhotoEditViewController::viewWillAppear(bool animated)
 {
     KRViewController::viewWillAppear(animated);
     setTitle(platform::localizedString(QStringLiteral("cEdit")));
-    auto doneItem = std::make_shared<BarButtonItem>(
-        platform::localizedString(QStringLiteral("cDone")), BarButtonItem::Style::Done, [this](BarButtonItem *) { done(); });
+    auto doneItem = std::make_shared<BarButtonItem>(platform::localizedString(QStringLiteral("cDone")),
+        BarButtonItem::Style::Done, [this](BarButtonItem *) { done(); });
     doneItem = UIBuilderOrPlain(this)->setupNavigationBarButtonItem(doneItem, MPUIBuilder::PositionRight);
     navigationItem()->setRightBarButtonItem(doneItem);
     view()->setBackgroundColor(photoEditWhite(217));

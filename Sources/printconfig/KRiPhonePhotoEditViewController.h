@@ -23,7 +23,8 @@ class KRiPhonePhotoEditViewController : public KRViewController,
     Q_OBJECT
 
 public:
-    using CompletionHandler = std::function<void(const std::shared_ptr<GBPrintInfo> &printInfo, double viewScaleFactor)>;
+    using CompletionHandler
+        = std::function<void(const std::shared_ptr<GBPrintInfo> &printInfo, double viewScaleFactor)>;
 
     // Without a registered photo preview the screen shows no photo and offers no tool.
     KRiPhonePhotoEditViewController(const QImage &previewImage, const QImage &originalImage,

@@ -8,7 +8,8 @@ using namespace KRCropGeometry;
 
 namespace {
 
-void expectCropEdge(const QMarginsF &actual, double top, double left, double bottom, double right, double tolerance = 1e-4)
+void expectCropEdge(
+    const QMarginsF &actual, double top, double left, double bottom, double right, double tolerance = 1e-4)
 {
     EXPECT_NEAR(actual.top(), top, tolerance);
     EXPECT_NEAR(actual.left(), left, tolerance);
@@ -52,10 +53,8 @@ TEST(KRCropGeometryTest, MarkerStepsMoveInWholePointsAndKeepTheRest)
         { "below half a point", QPointF(0.3, 0), QRectF(), QPointF(50, 50), QPointF(0.3, 0) },
         { "two steps of 0.3", QPointF(0.6, 0), QRectF(), QPointF(51, 50), QPointF(-0.4, 0) },
         { "1.4 keeps 0.4", QPointF(1.4, -2.6), QRectF(), QPointF(51, 47), QPointF(0.4, 0.4) },
-        { "limited axis loses its rest", QPointF(8.4, 2.3), QRectF(0, 0, 55, 100), QPointF(55, 52),
-            QPointF(0, 0.3) },
-        { "an empty area limits nothing", QPointF(-80.2, 0), QRectF(0, 0, 0, 100), QPointF(-30, 50),
-            QPointF(-0.2, 0) },
+        { "limited axis loses its rest", QPointF(8.4, 2.3), QRectF(0, 0, 55, 100), QPointF(55, 52), QPointF(0, 0.3) },
+        { "an empty area limits nothing", QPointF(-80.2, 0), QRectF(0, 0, 0, 100), QPointF(-30, 50), QPointF(-0.2, 0) },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,7 +227,8 @@ TEST(KRCropGeometryTest, CropOnTheTurnedPhotoMapsBackToTheStoredPhoto)
 
 TEST(KRCropGeometryTest, TurnAndFlipDropsTranslationAndScale)
 {
-    const QTransform preview = QTransform().rotate(90) * QTransform::fromScale(0.25, 0.25) * QTransform::fromTranslate(7, 8);
+    const QTransform preview
+        = QTransform().rotate(90) * QTransform::fromScale(0.25, 0.25) * QTransform::fromTranslate(7, 8);
     EXPECT_EQ(turnAndFlip(preview), QTransform().rotate(90));
     EXPECT_EQ(turnAndFlip(QTransform::fromScale(-2, 5)), QTransform::fromScale(-1, 1));
     // A transform that collapses everything keeps the photo as it is.

@@ -12,7 +12,7 @@ using namespace phototoolstest;
 
 namespace {
 
-void expectArea(const QRectF &actual, const QRectF &expected)
+void expectPhotoArea(const QRectF &actual, const QRectF &expected)
 {
     EXPECT_NEAR(actual.x(), expected.x(), 1e-3);
     EXPECT_NEAR(actual.y(), expected.y(), 1e-3);
@@ -109,7 +109,7 @@ TEST_F(KRPhotoCropTest, GroupWritesTheCurrentModesAreaAndAsksForAPreview)
     chooseMode(*group, 0);
     ASSERT_TRUE(shownScreen());
     group->disapearAnimated(false);
-    expectArea(info->selectedPhotoArea(), QRectF(1.0 / 6, 0, 2.0 / 3, 1));
+    expectPhotoArea(info->selectedPhotoArea(), QRectF(1.0 / 6, 0, 2.0 / 3, 1));
     EXPECT_EQ(info->transform(), host->transform);
     EXPECT_EQ(host->previewed, info);
     EXPECT_FALSE(group->currentController());
@@ -120,10 +120,11 @@ TEST_F(KRPhotoCropTest, GroupWritesTheCurrentModesAreaAndAsksForAPreview)
     chooseMode(*group, 0);
     shownScreen()->cropView()->tap(nullptr);
     group->disapearAnimated(false);
-    expectArea(info->selectedPhotoArea(), QRectF(0, 0, 1, 1));
+    expectPhotoArea(info->selectedPhotoArea(), QRectF(0, 0, 1, 1));
 
-    EXPECT_EQ(screens(), QStringList({ "/preview/crop", "/preview/crop", "/preview/crop/Freeform", "/preview/crop",
-                             "/preview/crop/Freeform" }));
+    EXPECT_EQ(screens(),
+        QStringList(
+            { "/preview/crop", "/preview/crop", "/preview/crop/Freeform", "/preview/crop", "/preview/crop/Freeform" }));
 }
 
 TEST_F(KRPhotoCropTest, OnlyTheCurrentModeReachesTheGroup)
@@ -136,14 +137,15 @@ TEST_F(KRPhotoCropTest, OnlyTheCurrentModeReachesTheGroup)
     shownScreen()->cropView()->tap(nullptr);
     // Switching modes closes the free one: its area goes into its own copy only.
     chooseMode(*group, 2);
-    const auto free = std::dynamic_pointer_cast<KRPrintConfigurationCropController>(group->configurationControllers()[0]);
+    const auto free
+        = std::dynamic_pointer_cast<KRPrintConfigurationCropController>(group->configurationControllers()[0]);
     ASSERT_TRUE(free);
-    expectArea(free->printInfo()->selectedPhotoArea(), QRectF(0, 0, 1, 1));
+    expectPhotoArea(free->printInfo()->selectedPhotoArea(), QRectF(0, 0, 1, 1));
     EXPECT_EQ(free->savedCropArea(), QMarginsF());
     EXPECT_EQ(info->selectedPhotoArea(), QRectF(0, 0, 1, 1));
     group->disapearAnimated(false);
     // 5x7 on 300 x 200: 142.9 x 200, centred.
-    expectArea(info->selectedPhotoArea(), QRectF(0.2619, 0, 0.4762, 1));
+    expectPhotoArea(info->selectedPhotoArea(), QRectF(0.2619, 0, 0.4762, 1));
 }
 
 TEST_F(KRPhotoCropTest, TurnedPhotoCropIsStoredOnTheUnturnedPhoto)
@@ -158,7 +160,7 @@ TEST_F(KRPhotoCropTest, TurnedPhotoCropIsStoredOnTheUnturnedPhoto)
     // A strip along the right edge of what is shown.
     crop->setCropEdge(QMarginsF(0.7, 0, 0, 0));
     group->disapearAnimated(false);
-    expectArea(info->selectedPhotoArea(), QRectF(0, 0, 1, 0.3));
+    expectPhotoArea(info->selectedPhotoArea(), QRectF(0, 0, 1, 0.3));
 }
 
 TEST_F(KRPhotoCropTest, OfferedForOnePhotoPerSheetWithAPreview)
@@ -214,6 +216,6 @@ TEST_F(KRPhotoCropTest, PhoneModesShareThePrintInfoAndSurviveThePopoverDismissal
     EXPECT_EQ(passthrough->size(), host->bar->items().size());
     group->disapearAnimated(false);
     // 4x6 on 300 x 200: 114.3 x 171.4, centred.
-    expectArea(info->selectedPhotoArea(), QRectF(0.3095, 0.0714, 0.381, 0.8571));
+    expectPhotoArea(info->selectedPhotoArea(), QRectF(0.3095, 0.0714, 0.381, 0.8571));
     EXPECT_EQ(screens(), QStringList({ "/edit/crop", "/edit/crop/4x6" }));
 }

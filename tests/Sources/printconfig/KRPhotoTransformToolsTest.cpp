@@ -3,8 +3,8 @@
 #include "Sources/printconfig/KRBarButtonItemsHolder.h"
 #include "Sources/printconfig/KRPhotoEditToolBarController.h"
 #include "Sources/printconfig/KRPrintConfigurationMoveController.h"
-#include "Sources/printconfig/KRPrintConfigurationNumberOfImagesController.h"
 #include "Sources/printconfig/KRPrintConfigurationNumberOfCopiesViewController.h"
+#include "Sources/printconfig/KRPrintConfigurationNumberOfImagesController.h"
 #include "Sources/printconfig/KRPrintConfigurationOptions.h"
 #include "Sources/printconfig/KRPrintConfigurationPhotoAdjustController.h"
 #include "Sources/printconfig/KRPrintConfigurationResizeController.h"
@@ -58,13 +58,13 @@ protected:
     {
         PhotoToolsTest::SetUp();
         savedMaker = KRPhotoEditPreviewView::maker();
-        KRPhotoEditPreviewView::maker() = [this](const QImage &image, const QSizeF &, const std::shared_ptr<GBPrintInfo> &,
-                                              const QSizeF &) {
-            auto *made = new RecordingEditPreview();
-            made->image = image;
-            preview = made;
-            return made;
-        };
+        KRPhotoEditPreviewView::maker()
+            = [this](const QImage &image, const QSizeF &, const std::shared_ptr<GBPrintInfo> &, const QSizeF &) {
+                  auto *made = new RecordingEditPreview();
+                  made->image = image;
+                  preview = made;
+                  return made;
+              };
     }
     void TearDown() override
     {
@@ -89,7 +89,8 @@ protected:
         auto start = std::make_shared<platform::ui::ViewController>();
         navigation = std::make_shared<platform::ui::NavigationController>(start);
         window->setRootViewController(navigation);
-        editor = std::make_shared<KRiPhonePhotoEditViewController>(samplePhoto(300, 200), samplePhoto(3000, 2000), info, QSizeF(300, 300));
+        editor = std::make_shared<KRiPhonePhotoEditViewController>(
+            samplePhoto(300, 200), samplePhoto(3000, 2000), info, QSizeF(300, 300));
         navigation->pushViewController(editor, false);
         settle();
         return editor.get();
@@ -145,7 +146,8 @@ TEST_F(KRPhotoTransformToolsTest, StepsAreRelativeAndUndoEachOther)
         EXPECT_EQ(host->previewed, info);
     }
     EXPECT_EQ(screens().mid(0, 3), QStringList({ "/edit/rotate/Left", "/edit/rotate/Right", "/edit/rotate/Flip-H" }));
-    EXPECT_EQ(KRPrintConfigurationTransformPhotoAdjustController::GANRotationStringForTransform(QTransform().rotate(45)),
+    EXPECT_EQ(
+        KRPrintConfigurationTransformPhotoAdjustController::GANRotationStringForTransform(QTransform().rotate(45)),
         QString());
 }
 
@@ -235,7 +237,8 @@ TEST_F(KRPhotoTransformToolsTest, ToolbarOpensInMoveAndSendsEditModes)
     EXPECT_EQ(host->log, QStringList({ "mode 1", "mode 1", "mode 0", "mode 3", "mode 0" }));
     EXPECT_EQ(screens(), QStringList({ "/edit/move", "/edit/move", "/edit/resize/Manual", "/edit/rotate" }));
 
-    const auto resize = std::static_pointer_cast<KRPrintConfigurationResizeController>(toolbar->configurationControllers()[3]);
+    const auto resize
+        = std::static_pointer_cast<KRPrintConfigurationResizeController>(toolbar->configurationControllers()[3]);
     host->log.clear();
     for (int index : { 1, 2 })
         resize->configurationControllers()[index]->appearAnimated(false);
@@ -258,8 +261,8 @@ TEST_F(KRPhotoTransformToolsTest, ResizeModesAndTheirEditModes)
         QStringList({ platform::localizedString("cManual"), platform::localizedString("cOriginalSize"),
             platform::localizedString("cFitToPage") }));
     EXPECT_EQ(host->log, QStringList({ "mode 3", "mode 0", "mode 4", "mode 0", "mode 2", "mode 0" }));
-    EXPECT_EQ(screens(),
-        QStringList({ "/edit/resize/Manual", "/edit/resize/Original-size", "/edit/resize/Fit-to-page" }));
+    EXPECT_EQ(
+        screens(), QStringList({ "/edit/resize/Manual", "/edit/resize/Original-size", "/edit/resize/Fit-to-page" }));
 }
 
 TEST_F(KRPhotoTransformToolsTest, EditorMapsToolModesOntoThePreview)

@@ -132,10 +132,7 @@ protected:
         host.reset();
         UITest::TearDown();
     }
-    void useTablet()
-    {
-        platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
-    }
+    void useTablet() { platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad); }
     // A node wired to the host as its parent would wire it.
     template <typename T> void attach(const std::shared_ptr<T> &node)
     {
