@@ -61,6 +61,12 @@ KRiPhonePhotoEditViewController::KRiPhonePhotoEditViewController(const QImage &p
     }
 }
 
+KRPhotoEditPreviewView *KRiPhonePhotoEditViewController::livePreview() const
+{
+    // The preview goes with its view, which the screen's view hierarchy may delete first.
+    return m_previewWidget ? m_previewView : nullptr;
+}
+
 KRiPhonePhotoEditViewController::~KRiPhonePhotoEditViewController()
 {
     if (m_editToolBarController) {
@@ -68,8 +74,8 @@ KRiPhonePhotoEditViewController::~KRiPhonePhotoEditViewController()
         m_editToolBarController->setAppearance(nullptr);
         m_editToolBarController->setDataSource(nullptr);
     }
-    if (m_previewView)
-        m_previewView->setDelegate(nullptr);
+    if (livePreview())
+        livePreview()->setDelegate(nullptr);
     // A preview that never joined the screen's view is deleted here; otherwise the view deletes it.
     if (m_previewWidget && !m_previewWidget->superview())
         delete m_previewWidget.data();
@@ -111,7 +117,7 @@ void KRiPhonePhotoEditViewController::layoutViews()
     const QRectF bounds = view()->bounds();
     KRPrintConfigurationTabBar *bar = editingToolbar();
     QRectF previewFrame = bounds;
-    const bool hasImage = m_previewView && !m_previewView->previewImage().isNull();
+    const bool hasImage = livePreview() && !livePreview()->previewImage().isNull();
     bar->setHidden(!hasImage);
     if (hasImage) {
         bar->setFrame(
@@ -148,18 +154,18 @@ void KRiPhonePhotoEditViewController::viewDidAppear(bool animated)
     KRViewController::viewDidAppear(animated);
     if (View *super = view()->superview())
         super->setBackgroundColor(photoEditWhite(228));
-    if (m_previewView)
-        m_previewView->setAnimationEnabled(true);
+    if (livePreview())
+        livePreview()->setAnimationEnabled(true);
 }
 
 std::optional<QImage> KRiPhonePhotoEditViewController::previewImage()
 {
-    return m_previewView ? m_previewView->previewImage() : QImage();
+    return livePreview() ? livePreview()->previewImage() : QImage();
 }
 
 std::optional<QTransform> KRiPhonePhotoEditViewController::previewTransform()
 {
-    return m_previewView ? m_previewView->viewTransform() : QTransform();
+    return livePreview() ? livePreview()->viewTransform() : QTransform();
 }
 
 void KRiPhonePhotoEditViewController::imageLoadingDidComplete(KRPhotoEditPreviewView *)
@@ -171,17 +177,17 @@ void KRiPhonePhotoEditViewController::imageLoadingDidComplete(KRPhotoEditPreview
     m_didLoadImage = true;
     if (m_printInfo)
         m_printInfo->setContentMode(m_originalContentMode);
-    if (m_previewView)
-        m_previewView->updateWithPrintInfo(m_printInfo, m_originalViewScaleFactor);
+    if (livePreview())
+        livePreview()->updateWithPrintInfo(m_printInfo, m_originalViewScaleFactor);
 }
 
 void KRiPhonePhotoEditViewController::printConfigurationControllerRequiresEditMode(
     KRPrintConfigurationController *, qint64 mode)
 {
-    if (!m_previewView)
+    if (!livePreview())
         return;
     const KRPhotoEditPreviewMode mapped = photoEditPreviewMode(mode);
-    m_previewView->setEditMode(mapped.previewMode);
+    livePreview()->setEditMode(mapped.previewMode);
     if (mapped.touches && m_previewWidget)
         m_previewWidget->setUserInteractionEnabled(*mapped.touches);
 }
@@ -194,8 +200,8 @@ void KRiPhonePhotoEditViewController::printConfigurationControllerRequiresPrevie
 
 void KRiPhonePhotoEditViewController::updateWithPrintInfo(const std::shared_ptr<GBPrintInfo> &printInfo)
 {
-    if (m_previewView)
-        m_previewView->updateWithPrintInfo(printInfo);
+    if (livePreview())
+        livePreview()->updateWithPrintInfo(printInfo);
 }
 
 void KRiPhonePhotoEditViewController::showDetailsViewController(
@@ -237,10 +243,10 @@ void KRiPhonePhotoEditViewController::hideDetailsViewControllerAnimated(bool)
 void KRiPhonePhotoEditViewController::done()
 {
     if (m_completionHandler && m_printInfo) {
-        if (m_previewView)
-            m_printInfo->setTransform(m_previewView->viewTransform());
+        if (livePreview())
+            m_printInfo->setTransform(livePreview()->viewTransform());
         editToolBarController()->disapearAnimated(false);
-        m_completionHandler(m_printInfo, m_previewView ? m_previewView->viewScaleFactor() : 0);
+        m_completionHandler(m_printInfo, livePreview() ? livePreview()->viewScaleFactor() : 0);
     }
     if (NavigationController *navigation = navigationController())
         navigation->popViewControllerAnimated(true);

@@ -31,7 +31,7 @@ public:
         const std::shared_ptr<GBPrintInfo> &printInfo, const QSizeF &DPI);
     ~KRiPhonePhotoEditViewController() override;
 
-    KRPhotoEditPreviewView *previewView() const { return m_previewView; }
+    KRPhotoEditPreviewView *previewView() const { return livePreview(); }
     std::shared_ptr<GBPrintInfo> printInfo() const { return m_printInfo; }
     KRPhotoEditToolBarController *editToolBarController();
     KRPrintConfigurationTabBar *editingToolbar();
@@ -71,6 +71,8 @@ public:
     void imageLoadingDidComplete(KRPhotoEditPreviewView *) override;
 
 private:
+    KRPhotoEditPreviewView *livePreview() const;
+
     KRPhotoEditPreviewView *m_previewView = nullptr;
     QPointer<platform::ui::View> m_previewWidget;
     std::shared_ptr<GBPrintInfo> m_printInfo;

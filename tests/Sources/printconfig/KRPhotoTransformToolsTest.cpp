@@ -433,3 +433,18 @@ TEST_F(KRPhotoTransformToolsTest, BarButtonItemsHolderPlacesItemsInARow)
     EXPECT_EQ(outer->barButtonItems()[0]->customView()->frame(), QRectF(5, 8, 40, 20));
     EXPECT_EQ(outer->barButtonItems()[1]->customView()->frame(), QRectF(64, 3, 49, 30));
 }
+
+TEST_F(KRPhotoTransformToolsTest, EditorOutlivesItsViewHierarchy)
+{
+    auto editorScreen = std::make_shared<KRiPhonePhotoEditViewController>(
+        samplePhoto(30, 20), samplePhoto(300, 200), photoPrintInfo(), QSizeF(300, 300));
+    ASSERT_TRUE(editorScreen->previewView());
+    auto *holder = new platform::ui::View(window->bounds());
+    holder->addSubview(editorScreen->view());
+    // The views go first, as when the window closes before the screen is released.
+    delete holder;
+    EXPECT_FALSE(editorScreen->previewView());
+    editorScreen->printConfigurationControllerRequiresEditMode(nullptr, 1);
+    EXPECT_EQ(editorScreen->previewTransform(), QTransform());
+    editorScreen.reset();
+}
