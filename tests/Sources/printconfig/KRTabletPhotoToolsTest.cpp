@@ -51,3 +51,56 @@ TEST_F(TabletPhotoToolsTest, CropFromTheBarWritesTheAreaOnDone)
     EXPECT_NEAR(area.height(), 1, 1e-6);
     EXPECT_EQ(tabletPreview.finishes, QList<bool>({ true }));
 }
+
+TEST_F(TabletPhotoToolsTest, BarOffersThePhotoToolsByImagesPerSheet)
+{
+    const struct
+    {
+        const char *name;
+        quint64 images;
+        quint64 options;
+        QStringList items;
+    } cases[] = {
+        { "one photo, images per sheet offered", 1, 1 | KRPrintConfigurationOptions::ImagesPerSheet,
+            { "cCopies", "cPhotos", "cPaper", "cCrop", "cRotate", "cMove", "cResize" } },
+        { "two photos", 2, 1 | KRPrintConfigurationOptions::ImagesPerSheet, { "cCopies", "cPhotos", "cPaper" } },
+        { "images per sheet not offered", 1, 1, { "cCopies", "cPaper", "cCrop", "cRotate", "cMove", "cResize" } },
+    };
+    QImage photo(300, 200, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    tabletPreview.image = photo;
+    int serial = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto made = settingsPrinter(QStringLiteral("I%1").arg(++serial), { "wifi" });
+        manager.setCurrentPrinter(made);
+        auto info = printInfoFor("photo", made);
+        info->setNumberOfImages(c.images);
+        showTablet(info, c.options);
+        QStringList expected;
+        for (const QString &key : c.items)
+            expected << text(key.toLatin1().constData());
+        EXPECT_EQ(itemTitles(), expected);
+    }
+}
+
+TEST_F(TabletPhotoToolsTest, MoveAndTurnFromTheBarReachThePreview)
+{
+    const auto made = settingsPrinter("P1", { "wifi" });
+    manager.setCurrentPrinter(made);
+    QImage photo(300, 200, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    tabletPreview.image = photo;
+    auto info = printInfoFor("photo", made);
+    showTablet(info);
+
+    // Move puts the preview into dragging until another group is chosen.
+    tapView(mainItem("cMove"));
+    EXPECT_EQ(tabletPreview.editModes, QList<qint64>({ 1 }));
+    const int previews = tabletPreview.previews;
+    openPhotoSetting("cRotate", "cLeft");
+    EXPECT_EQ(tabletPreview.editModes, QList<qint64>({ 1, 0 }));
+    // A turn is shown on a copy; the print info itself is left alone.
+    EXPECT_EQ(tabletPreview.previews, previews + 1);
+    EXPECT_EQ(info->transform(), QTransform());
+}
