@@ -1,6 +1,8 @@
 #include "PhotoToolsFixture.h"
 
 #include "Sources/printconfig/KRBarButtonItemsHolder.h"
+#include "Sources/printconfig/KRCropView.h"
+#include "Sources/printconfig/KRPhotoCropViewController.h"
 #include "Sources/printconfig/KRPhotoEditToolBarController.h"
 #include "Sources/printconfig/KRPrintConfigurationMoveController.h"
 #include "Sources/printconfig/KRPrintConfigurationNumberOfCopiesViewController.h"
@@ -447,4 +449,34 @@ TEST_F(KRPhotoTransformToolsTest, EditorOutlivesItsViewHierarchy)
     editorScreen->printConfigurationControllerRequiresEditMode(nullptr, 1);
     EXPECT_EQ(editorScreen->previewTransform(), QTransform());
     editorScreen.reset();
+}
+
+TEST_F(KRPhotoTransformToolsTest, EditorCropsInPlaceOfThePreviewAndKeepsTheAreaOnTheNextTool)
+{
+    KRiPhonePhotoEditViewController *screen = showEditor(photoPrintInfo());
+    ASSERT_TRUE(preview);
+    KRPrintConfigurationTabBar *bar = screen->editingToolbar();
+    ASSERT_EQ(titles(bar).value(1), platform::localizedString("cCrop"));
+    bar->selectItemAtIndex(1);
+    settle();
+    // The crop opens on its first mode, the free crop, in the preview's place.
+    auto *crop = dynamic_cast<KRPhotoCropViewController *>(screen->detailsViewController());
+    ASSERT_TRUE(crop);
+    EXPECT_TRUE(preview->isHidden());
+    EXPECT_EQ(crop->view()->superview(), screen->view());
+    EXPECT_EQ(crop->view()->frame(), preview->frame());
+    EXPECT_EQ(crop->cropMode(), 0);
+    crop->cropView()->setCropEdge(QMarginsF(0.1, 0, 0.2, 0));
+
+    // Another tool closes the crop: its area goes into the editor's print info and the preview shows again.
+    preview->updates.clear();
+    bar->selectItemAtIndex(0);
+    settle();
+    EXPECT_FALSE(screen->detailsViewController());
+    EXPECT_FALSE(preview->isHidden());
+    const QRectF area = screen->printInfo()->selectedPhotoArea();
+    EXPECT_NEAR(area.x(), 0.1, 1e-6);
+    EXPECT_NEAR(area.width(), 0.7, 1e-6);
+    EXPECT_EQ(preview->updates, QStringList({ "update" }));
+    EXPECT_EQ(preview->mode, 1);
 }
