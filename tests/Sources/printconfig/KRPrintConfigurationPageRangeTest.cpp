@@ -291,3 +291,58 @@ TEST_F(TabletPageRangeTest, ScreensAreReportedEachTimeAndSubTabsGetCopies)
 }
 
 } // namespace
+
+namespace {
+
+// Touches on the tablet window: the finger down is seen on the next tick, moves a frame apart.
+class TabletPageRangeTouchTest : public TabletPageRangeTest
+{
+protected:
+    void finger(platform::ui::Touch::Phase phase, const QPointF &point)
+    {
+        advance(16);
+        window->sendTouch(phase, point);
+        advance(1);
+    }
+    static QPointF inWindow(const platform::ui::View *view)
+    {
+        return view->convertRectToView(view->bounds(), nullptr).center();
+    }
+};
+
+} // namespace
+
+TEST_F(TabletPageRangeTouchTest, ThumbnailsTakeTouchesWhileTheSubTabsAreShown)
+{
+    using Phase = platform::ui::Touch::Phase;
+    auto info = tenPages();
+    showTablet(info);
+    openGroup(1);
+    auto *details = openDetails();
+    ASSERT_TRUE(details);
+    auto *touch = dynamic_cast<KRPageRangeMultipleSelectionTouchControl *>(details->touchPageSelectionControll());
+    ASSERT_TRUE(touch);
+    const qreal step = touch->divisionOffset();
+
+    // A drag of the last thumbnail two pages to the right.
+    const QPointF start = inWindow(touch->maximumThumbnailImageView());
+    finger(Phase::Began, start);
+    finger(Phase::Moved, start + QPointF(12, 0));
+    finger(Phase::Moved, start + QPointF(12 + 2 * step, 0));
+    finger(Phase::Ended, start + QPointF(12 + 2 * step, 0));
+    EXPECT_EQ(details->selectedRange(), (GBRange { 3, 6 }));
+    EXPECT_TRUE(group()->isPresented());
+
+    // A double tap on the first thumbnail reaches back to page 1.
+    const QPointF first = inWindow(touch->minimumThumbnailImageView());
+    for (int tap = 0; tap < 2; ++tap) {
+        finger(Phase::Began, first);
+        finger(Phase::Ended, first);
+    }
+    EXPECT_EQ(details->selectedRange(), (GBRange { 1, 8 }));
+    EXPECT_TRUE(group()->isPresented());
+    EXPECT_EQ(openDetails(), details);
+
+    tapDone();
+    EXPECT_EQ(info->selectedPageRange(), (GBRange { 0, 9 }));
+}
