@@ -104,3 +104,27 @@ TEST_F(TabletPhotoToolsTest, MoveAndTurnFromTheBarReachThePreview)
     EXPECT_EQ(tabletPreview.previews, previews + 1);
     EXPECT_EQ(info->transform(), QTransform());
 }
+
+TEST_F(TabletPhotoToolsTest, CropTakesTouchesWhileTheModesAreShown)
+{
+    const auto made = settingsPrinter("P1", { "wifi" });
+    manager.setCurrentPrinter(made);
+    QImage photo(300, 200, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    tabletPreview.image = photo;
+    auto info = printInfoFor("photo", made);
+    showTablet(info);
+    openPhotoSetting("cCrop", "cFreeform");
+    auto *screen = dynamic_cast<KRPhotoCropViewController *>(tablet->detailsViewController());
+    ASSERT_TRUE(screen);
+    KRCropView *crop = screen->cropView();
+    // A double tap inside the crop shows the whole photo; the crop group stays open.
+    const QPointF inside = crop->convertPointToView(crop->croppedRect().center(), nullptr);
+    testsupport::tap(*window, inside);
+    testsupport::tap(*window, inside);
+    flush();
+    EXPECT_EQ(crop->cropEdge(), QMarginsF());
+    EXPECT_EQ(tablet->detailsViewController(), screen);
+    tapView(root()->doneItem());
+    EXPECT_EQ(info->selectedPhotoArea(), QRectF(0, 0, 1, 1));
+}
