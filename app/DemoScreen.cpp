@@ -137,6 +137,16 @@ QStringList messageScreenNames();
 bool showMessageScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_PRINTCONFIG
+namespace demo {
+// The tablet page-range details of a ten-page document (the block at the end of the file).
+bool showTabletPageRangeScreen(platform::ui::Window &window, const QString &name);
+
+// The photo crop screen (tablet) and the phone photo editor (the block at the end of the file).
+QStringList photoToolsScreenNames();
+bool showPhotoToolsScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #ifdef ORVIO_HAS_PRINTERS
 namespace demo {
 // The print-locations list and its map (the block at the end of the file).
@@ -1416,6 +1426,9 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_PRINTCONFIG
     names << QStringLiteral("print-settings-email");
 #endif
+#ifdef ORVIO_HAS_PRINTCONFIG
+    names << QStringLiteral("tablet-page-range");
+#endif
 #ifdef ORVIO_HAS_WEB
     names << webScreenNames();
 #endif
@@ -1426,6 +1439,9 @@ QStringList screenNames()
 #endif
 #ifdef ORVIO_HAS_MESSAGES
     names << messageScreenNames();
+#endif
+#ifdef ORVIO_HAS_PRINTCONFIG
+    names << photoToolsScreenNames();
 #endif
     return names;
 }
@@ -1513,6 +1529,12 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_MESSAGES
     if (showMessageScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_PRINTCONFIG
+    if (showTabletPageRangeScreen(window, name))
+        return true;
+    if (showPhotoToolsScreen(window, name))
         return true;
 #endif
 #ifdef ORVIO_HAS_WEB
@@ -2344,6 +2366,155 @@ bool showMessageScreen(platform::ui::Window &window, const QString &name)
     }
     window.layoutIfNeeded();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_PRINTCONFIG
+#include "Sources/printconfig/KRPrintConfigurationPageRangeController.h"
+#include "Sources/printconfig/KRiPadPrintConfigurationViewController.h"
+#include "Spoolcraft/PrintService/core/GBPrintInfo.h"
+#include "Spoolcraft/PrintService/core/GBPrintersManager.h"
+
+namespace demo {
+
+// The tablet print settings of a ten-page document with pages 3 to 7 chosen, the page-range group open on its
+// multiple sub-tab over the preview area.
+class TabletPageRangeDemo : public ViewController, public KRPrintConfigurationViewControllerDataSource
+{
+public:
+    std::optional<bool> isContentValid() override { return true; }
+
+    void viewDidLoad() override
+    {
+        ViewController::viewDidLoad();
+        static GBPrintersManager pageRangeDemoManager;
+        const auto printer = GBPrinter::printerWithPrintService(std::make_shared<SettingsDemoPrintService>());
+        pageRangeDemoManager.setCurrentPrinter(printer);
+        m_info = GBPrintInfo::defaultEverydayProfilePrintInfo();
+        m_info->setPrinter(printer);
+        m_info->setDocumentPageCount(10);
+        m_info->selectPagesInRange({ 2, 5 });
+        m_settings = std::make_shared<KRiPadPrintConfigurationViewController>(m_info, &pageRangeDemoManager);
+        m_settings->setDataSource(this);
+        m_settings->setConfigurationOptions(1);
+        View *settingsView = m_settings->view();
+        settingsView->setFrame(view()->bounds());
+        settingsView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        view()->addSubview(settingsView);
+    }
+
+    void viewDidAppear(bool animated) override
+    {
+        ViewController::viewDidAppear(animated);
+        m_settings->viewWillAppear(false);
+        m_settings->viewDidAppear(false);
+        KRPrintConfigurationRootController *root = m_settings->rootController();
+        KRPrintConfigurationTabBar *bar = root->toolbar();
+        for (const auto &child : root->availableConfiqurationControllers()) {
+            auto *group = dynamic_cast<KRPrintConfigurationPageRangeController *>(child.get());
+            if (!group)
+                continue;
+            const auto &items = bar->items();
+            const auto it = std::find(items.begin(), items.end(), group->tabBarItem());
+            if (it != items.end())
+                bar->selectItemAtIndex(quint64(it - items.begin()));
+            group->toolbar()->selectItemAtIndex(1);
+        }
+    }
+
+private:
+    std::shared_ptr<GBPrintInfo> m_info;
+    std::shared_ptr<KRiPadPrintConfigurationViewController> m_settings;
+};
+
+bool showTabletPageRangeScreen(platform::ui::Window &window, const QString &name)
+{
+    if (name != QLatin1String("tablet-page-range"))
+        return false;
+    installDefaultBuilder();
+    window.setRootViewController(std::make_shared<TabletPageRangeDemo>());
+    window.makeKeyAndVisible();
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_PRINTCONFIG
+#include "Sources/printconfig/KRCropView.h"
+#include "Sources/printconfig/KRPhotoCropViewController.h"
+#include "Sources/printconfig/KRiPhonePhotoEditViewController.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
+
+namespace demo {
+
+namespace {
+
+// A landscape to crop: sky, sun, hills and a lake.
+QImage photoToolsSamplePhoto()
+{
+    QImage photo(1200, 800, QImage::Format_RGB32);
+    QPainter p(&photo);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 500);
+    sky.setColorAt(0, QColor(90, 150, 215));
+    sky.setColorAt(1, QColor(200, 225, 245));
+    p.fillRect(photo.rect(), sky);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 210, 90));
+    p.drawEllipse(QPointF(860, 190), 80, 80);
+    p.setBrush(QColor(95, 140, 80));
+    p.drawEllipse(QRectF(-200, 420, 900, 600));
+    p.setBrush(QColor(70, 120, 65));
+    p.drawEllipse(QRectF(450, 470, 1000, 600));
+    p.setBrush(QColor(70, 130, 180));
+    p.drawRect(QRectF(0, 660, 1200, 140));
+    return photo;
+}
+
+} // namespace
+
+QStringList photoToolsScreenNames()
+{
+    return { QStringLiteral("tablet-photo-crop"), QStringLiteral("photo-edit") };
+}
+
+bool showPhotoToolsScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!photoToolsScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    auto info = GBPrintInfo::defaultPrintInfoForPresetCategory(QStringLiteral("photo"));
+    if (name == QLatin1String("tablet-photo-crop")) {
+        // The free crop, with a crop a little inside the photo.
+        auto crop = std::make_shared<KRPhotoCropViewController>(photoToolsSamplePhoto(), 0);
+        window.setRootViewController(crop);
+        window.makeKeyAndVisible();
+        crop->cropView()->setCropEdge(QMarginsF(0.2, 0.12, 0.15, 0.18));
+        crop->setupSubviewsFrames();
+        return true;
+    }
+    auto start = std::make_shared<ViewController>();
+    auto navigation = std::make_shared<NavigationController>(start);
+    window.setRootViewController(navigation);
+    window.makeKeyAndVisible();
+    const QImage photo = photoToolsSamplePhoto();
+    auto editor = std::make_shared<KRiPhonePhotoEditViewController>(
+        photo.scaled(600, 400, Qt::KeepAspectRatio, Qt::SmoothTransformation), photo, info, QSizeF(300, 300));
+    editor->setOriginalViewScaleFactor(1);
+    navigation->pushViewController(editor, false);
+    // The photo is set up on the main loop and reported loaded a moment later; then the tools show.
+    QElapsedTimer waited;
+    waited.start();
+    while (!editor->didLoadImage() && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return true;
 }
 

@@ -39,8 +39,21 @@ void PanGestureRecognizer::sample(const Touch &touch)
         m_samples.pop_front();
 }
 
+bool PanGestureRecognizer::follows(const Touch &touch) const
+{
+    return std::find(m_touches.begin(), m_touches.end(), touch.identifier) != m_touches.end();
+}
+
 void PanGestureRecognizer::touchesBegan(const Touch &touch)
 {
+    // A finger that begins again without having ended starts over.
+    if (follows(touch))
+        m_touches.clear();
+    if (int(m_touches.size()) >= m_maximumTouches)
+        return;
+    m_touches.push_back(touch.identifier);
+    if (m_touches.size() > 1)
+        return;
     GestureRecognizer::touchesBegan(touch);
     m_start = touch.windowLocation;
     m_offset = {};
@@ -55,6 +68,9 @@ bool PanGestureRecognizer::canBeginWithTranslation(const QPointF &translation) c
 
 void PanGestureRecognizer::touchesMoved(const Touch &touch)
 {
+    // The pan follows its first finger.
+    if (m_touches.empty() || m_touches.front() != touch.identifier)
+        return;
     GestureRecognizer::touchesMoved(touch);
     sample(touch);
     if (state() == State::Possible) {
@@ -70,6 +86,12 @@ void PanGestureRecognizer::touchesMoved(const Touch &touch)
 
 void PanGestureRecognizer::touchesEnded(const Touch &touch)
 {
+    if (!follows(touch))
+        return;
+    const bool first = m_touches.front() == touch.identifier;
+    m_touches.erase(std::find(m_touches.begin(), m_touches.end(), touch.identifier));
+    if (!first || !m_touches.empty())
+        return;
     GestureRecognizer::touchesEnded(touch);
     sample(touch);
     if (isActive())
@@ -78,9 +100,18 @@ void PanGestureRecognizer::touchesEnded(const Touch &touch)
         setState(State::Failed);
 }
 
+void PanGestureRecognizer::touchesCancelled(const Touch &touch)
+{
+    if (!follows(touch))
+        return;
+    m_touches.clear();
+    GestureRecognizer::touchesCancelled(touch);
+}
+
 void PanGestureRecognizer::reset()
 {
     GestureRecognizer::reset();
+    m_touches.clear();
     m_samples.clear();
     m_offset = {};
 }

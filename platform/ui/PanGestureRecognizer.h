@@ -2,7 +2,10 @@
 
 #include "GestureRecognizer.h"
 
+#include <algorithm>
 #include <deque>
+#include <limits>
+#include <vector>
 
 namespace platform::ui {
 
@@ -20,10 +23,14 @@ public:
     QPointF translationInView(const View *view) const;
     void setTranslation(const QPointF &translation, const View *view);
     QPointF velocityInView(const View *view) const;
+    // Fingers beyond this number are not followed; unlimited by default.
+    int maximumNumberOfTouches() const { return m_maximumTouches; }
+    void setMaximumNumberOfTouches(int count) { m_maximumTouches = std::max(1, count); }
 
     void touchesBegan(const Touch &touch) override;
     void touchesMoved(const Touch &touch) override;
     void touchesEnded(const Touch &touch) override;
+    void touchesCancelled(const Touch &touch) override;
     void reset() override;
 
 protected:
@@ -32,6 +39,10 @@ protected:
 
 private:
     void sample(const Touch &touch);
+    bool follows(const Touch &touch) const;
+
+    int m_maximumTouches = std::numeric_limits<int>::max();
+    std::vector<int> m_touches; // identifiers followed
 
     QPointF m_start; // window coordinates
     QPointF m_offset; // set through setTranslation

@@ -41,7 +41,8 @@ TEST_F(TabletPrintConfigTest, ChildrenOfferedByPresetPrinterAndContent)
         { "wi-fi everyday", { "wifi" }, true, "everyday", std::nullopt, false, true, everyday },
         { "cloud everyday", { "cloud" }, true, "everyday", std::nullopt, false, true,
             everyday + QStringList { "cAddToContacts" } },
-        { "wi-fi photo", { "wifi" }, true, "photo", std::nullopt, true, true, { "cCopies", "cPaper" } },
+        { "wi-fi photo", { "wifi" }, true, "photo", std::nullopt, true, true,
+            { "cCopies", "cPaper", "cCrop", "cRotate", "cMove", "cResize" } },
         { "print location with a preview", { "msv" }, true, "everyday", std::nullopt, true, true, {} },
         { "print location without a preview", { "msv" }, true, "everyday", std::nullopt, false, false, {} },
         { "mobile print location", {}, true, "everyday", std::nullopt, true, false, {} },
@@ -250,7 +251,7 @@ TEST_F(TabletPrintConfigTest, ChildMakersFillTheirSlotsAndImagesPerSheetRefreshT
     info->setNumberOfImages(1);
     root()->settingsChangeNotifierDidChangeSetting(nullptr, QStringLiteral("numberOfImages"), 2, 1);
     flush();
-    EXPECT_EQ(itemTitles().last(), "One image");
+    EXPECT_TRUE(itemTitles().contains("One image"));
     makers = saved;
 }
 

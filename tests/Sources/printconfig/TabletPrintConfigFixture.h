@@ -39,6 +39,11 @@ public:
     {
         ++tabBarUpdates;
     }
+    void iPadPrintConfigurationViewControllerRequiresEditMode(
+        KRiPadPrintConfigurationViewController *, qint64 mode) override
+    {
+        editModes << mode;
+    }
     std::optional<QImage> previewImage() override { return image; }
     std::optional<bool> isContentValid() override { return contentValid; }
 
@@ -46,6 +51,7 @@ public:
     QList<bool> finishes;
     int previews = 0;
     int tabBarUpdates = 0;
+    QList<qint64> editModes;
     std::optional<QImage> image;
     std::optional<bool> contentValid;
 };

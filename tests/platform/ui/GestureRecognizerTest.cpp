@@ -185,3 +185,33 @@ TEST_F(GestureRecognizerTest, HiddenAndTransparentViewsAreNotHit)
     target->setUserInteractionEnabled(false);
     EXPECT_EQ(window->hitTest(QPointF(60, 110)), window.get());
 }
+
+TEST_F(GestureRecognizerTest, PanWithOneTouchFollowsItsFirstFingerOnly)
+{
+    int pans = 0;
+    auto *pan = new PanGestureRecognizer([&](GestureRecognizer *) { ++pans; });
+    target->addGestureRecognizer(pan);
+    pan->setMaximumNumberOfTouches(1);
+    EXPECT_EQ(pan->maximumNumberOfTouches(), 1);
+    const auto touch = [](int finger, double x, double y) {
+        Touch t;
+        t.identifier = finger;
+        t.windowLocation = QPointF(x, y);
+        return t;
+    };
+    pan->touchesBegan(touch(1, 100, 200));
+    pan->touchesBegan(touch(2, 150, 200));
+    // The second finger's movement neither starts nor moves the pan.
+    pan->touchesMoved(touch(2, 150, 260));
+    EXPECT_EQ(pan->state(), GestureRecognizer::State::Possible);
+    pan->touchesMoved(touch(1, 100, 220));
+    pan->touchesMoved(touch(1, 100, 230));
+    EXPECT_EQ(pan->translationInView(target), QPointF(0, 10));
+    pan->touchesMoved(touch(2, 150, 400));
+    pan->touchesEnded(touch(2, 150, 400));
+    EXPECT_TRUE(pan->isActive());
+    EXPECT_EQ(pan->translationInView(target), QPointF(0, 10));
+    pan->touchesEnded(touch(1, 100, 230));
+    EXPECT_EQ(pan->state(), GestureRecognizer::State::Ended);
+    EXPECT_EQ(pans, 3);
+}

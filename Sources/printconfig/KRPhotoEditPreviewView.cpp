@@ -1,0 +1,7 @@
+#include "KRPhotoEditPreviewView.h"
+
+KRPhotoEditPreviewView::Maker &KRPhotoEditPreviewView::maker()
+{
+    static Maker made;
+    return made;
+}
