@@ -103,6 +103,18 @@
 #endif
 
 #include "platform/NamedImageCache.h"
+#ifdef ORVIO_HAS_SHELL
+#include "Sources/shell/KRApplicationMain.h"
+#include "Sources/shell/KRContentSourceGadget.h"
+#include "Sources/shell/KRContentSourcesGadgetsHolder.h"
+#include "Sources/shell/KRHomeScreenGadgetsHolder.h"
+#include "Sources/shell/KRMainGadgetsHolder.h"
+#include "Sources/shell/KRiPadHomeScreenController.h"
+#include "Sources/ui/KRButton.h"
+#include "platform/Device.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Animation.h"
+#endif
 #ifdef ORVIO_HAS_WEB
 namespace demo {
 // The browser on a page of the run's own (the block at the end of the file).
@@ -1360,6 +1372,41 @@ bool showTabletPrintSettingsScreen(Window &window, const QString &name)
 }
 #endif
 
+#ifdef ORVIO_HAS_SHELL
+// The tablet home screen held upright (768 x 1024), on its home page or with the first source open
+// on the content page; the landscape variants turn the device after it is shown.
+static bool showTabletHomeScreen(Window &window, const QString &name)
+{
+    if (!name.startsWith(QLatin1String("tablet-home")))
+        return false;
+    platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
+    platform::Device::current().setMainScreen(QSizeF(768, 1024), 2);
+    window.setFrame(QRectF(0, 0, 768, 1024));
+    KRApplicationMain::showHomeScreen(window);
+    window.layoutIfNeeded();
+    auto *home = dynamic_cast<KRiPadHomeScreenController *>(window.rootViewController());
+    if (!home)
+        return true;
+    if (name.startsWith(QLatin1String("tablet-home-content"))) {
+        const auto holder = home->homeScreenGadgetsHolder()->homeScreenHolder();
+        const auto sources = holder ? holder->contentSourcesHolder() : nullptr;
+        if (sources)
+            for (const auto &gadget : sources->visibleGadgets())
+                if (auto *source = dynamic_cast<KRContentSourceGadget *>(gadget.get())) {
+                    source->selectSource();
+                    break;
+                }
+        platform::ui::Animation::finishAll();
+    }
+    if (name.endsWith(QLatin1String("-landscape"))) {
+        platform::ui::Application::shared().setDeviceOrientation(3);
+        platform::ui::Animation::finishAll();
+    }
+    window.layoutIfNeeded();
+    return true;
+}
+#endif
+
 QStringList screenNames()
 {
     QStringList names { QStringLiteral("printers"), QStringLiteral("detail"), QStringLiteral("editing"),
@@ -1416,6 +1463,10 @@ QStringList screenNames()
     names << printLocationsScreenNames();
 
     names << printerSelectionScreenNames();
+#endif
+#ifdef ORVIO_HAS_SHELL
+    names << QStringLiteral("tablet-home") << QStringLiteral("tablet-home-content")
+          << QStringLiteral("tablet-home-landscape") << QStringLiteral("tablet-home-content-landscape");
 #endif
     return names;
 }
@@ -1509,6 +1560,10 @@ bool showScreen(Window &window, const QString &name)
     if (showPrintLocationsScreen(window, name))
         return true;
     if (showPrinterSelectionScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_SHELL
+    if (showTabletHomeScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {

@@ -6,11 +6,6 @@
 
 namespace KRHomeScreenLayout {
 
-qreal roundPoint(qreal value)
-{
-    return std::round(static_cast<float>(value));
-}
-
 QSizeF screenBounds(const QSizeF &mainScreen, int statusBarOrientation)
 {
     const bool landscape = statusBarOrientation == 3 || statusBarOrientation == 4;
@@ -118,7 +113,7 @@ QList<QRectF> toolsGadgetFrames(const QSizeF &size, int count, bool sidebar, boo
     return frames;
 }
 
-QList<QRectF> cellFrames(const QPointF &origin, const QSizeF &cell, bool vertical, int count)
+QList<QRectF> cellRowFrames(const QPointF &origin, const QSizeF &cell, bool vertical, int count)
 {
     QList<QRectF> frames;
     QPointF at = origin;
@@ -132,7 +127,7 @@ QList<QRectF> cellFrames(const QPointF &origin, const QSizeF &cell, bool vertica
     return frames;
 }
 
-QSizeF preferredSize(const QSizeF &size, const QSizeF &cell, bool vertical, int count)
+QSizeF cellRowPreferredSize(const QSizeF &size, const QSizeF &cell, bool vertical, int count)
 {
     if (vertical)
         return QSizeF(std::min(size.width(), cell.width()), std::min(size.height(), cell.height() * count));

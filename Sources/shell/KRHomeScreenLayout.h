@@ -22,9 +22,6 @@ constexpr qreal NotificationsHeight = 245;
 constexpr qreal PrinterSelectionHeight = 170;
 constexpr qreal NotificationsSidebarGap = 5;
 
-// Rounds to the nearest whole point, halves away from zero, in single precision.
-qreal roundPoint(qreal value);
-
 // The main screen's size in the current interface orientation: swapped when it is taller than
 // wide while the status bar is landscape (3 or 4).
 QSizeF screenBounds(const QSizeF &mainScreen, int statusBarOrientation);
@@ -74,9 +71,9 @@ QRectF toolsTitleFrame(const QSizeF &size, bool modernSystem);
 QList<QRectF> toolsGadgetFrames(const QSizeF &size, int count, bool sidebar, bool modernSystem);
 
 // A holder's row or column of equal cells of a given size, from the top-left inset.
-QList<QRectF> cellFrames(const QPointF &origin, const QSizeF &cell, bool vertical, int count);
+QList<QRectF> cellRowFrames(const QPointF &origin, const QSizeF &cell, bool vertical, int count);
 // The size such cells take, never more than the size offered.
-QSizeF preferredSize(const QSizeF &size, const QSizeF &cell, bool vertical, int count);
+QSizeF cellRowPreferredSize(const QSizeF &size, const QSizeF &cell, bool vertical, int count);
 
 // Notification panels: after the plain row of cells, every panel after the first gives up its
 // first point, which leaves a 1-point line between neighbours.

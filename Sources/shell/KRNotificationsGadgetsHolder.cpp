@@ -69,7 +69,7 @@ QSizeF KRNotificationsGadgetsHolder::gadgetSizeForSize(const QSizeF &size) const
 
 QSizeF KRNotificationsGadgetsHolder::sizeThatFits(const QSizeF &size) const
 {
-    return KRHomeScreenLayout::preferredSize(
+    return KRHomeScreenLayout::cellRowPreferredSize(
         size, gadgetSizeForSize(size), isVerticalLayoutForSize(size), static_cast<int>(visibleGadgets().size()));
 }
 
@@ -80,7 +80,7 @@ void KRNotificationsGadgetsHolder::layoutGadgets()
     const QSizeF size = view()->frame().size();
     const QMarginsF insets = contentEdgeInsets();
     const GadgetList visible = visibleGadgets();
-    QList<QRectF> cells = KRHomeScreenLayout::cellFrames(QPointF(insets.left(), insets.top()),
+    QList<QRectF> cells = KRHomeScreenLayout::cellRowFrames(QPointF(insets.left(), insets.top()),
         gadgetSizeForSize(size), isVerticalLayoutForSize(size), static_cast<int>(visible.size()));
     if (representationStyle() == KRGadgetRepresentationStyleFull)
         cells = KRHomeScreenLayout::notificationPanelFrames(cells);

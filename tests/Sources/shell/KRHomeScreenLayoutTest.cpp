@@ -6,11 +6,11 @@
 #include <ostream>
 #include <sstream>
 
-using namespace KRHomeScreenLayout;
+namespace HomeLayout = KRHomeScreenLayout;
 
 namespace {
 
-std::string describeFrame(const std::optional<QRectF> &frame)
+std::string describeHomeLayoutFrame(const std::optional<QRectF> &frame)
 {
     if (!frame)
         return "none";
@@ -19,23 +19,12 @@ std::string describeFrame(const std::optional<QRectF> &frame)
     return out.str();
 }
 
-PreferredSize fixedSize(QSizeF size)
+HomeLayout::PreferredSize fixedHomeLayoutSize(QSizeF size)
 {
     return [size](const QSizeF &) { return size; };
 }
 
 } // namespace
-
-TEST(KRHomeScreenLayoutTest, RoundingTakesHalvesAwayFromZero)
-{
-    struct Case
-    {
-        qreal value;
-        qreal rounded;
-    } cases[] = { { 185.5, 186 }, { 51.5, 52 }, { 333.333, 333 }, { -0.5, -1 }, { 96.5, 97 }, { 71, 71 } };
-    for (const Case &c : cases)
-        EXPECT_EQ(roundPoint(c.value), c.rounded) << c.value;
-}
 
 TEST(KRHomeScreenLayoutTest, ScreenBoundsFollowTheStatusBar)
 {
@@ -54,7 +43,7 @@ TEST(KRHomeScreenLayoutTest, ScreenBoundsFollowTheStatusBar)
         { { 1024, 768 }, 1, { 1024, 768 } },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(screenBounds(c.screen, c.orientation), c.bounds) << c.orientation;
+        EXPECT_EQ(HomeLayout::screenBounds(c.screen, c.orientation), c.bounds) << c.orientation;
 }
 
 TEST(KRHomeScreenLayoutTest, PagesSitSideBySideForTheOrientationComing)
@@ -83,7 +72,7 @@ TEST(KRHomeScreenLayoutTest, PagesSitSideBySideForTheOrientationComing)
         { { 768, 1024 }, 1, true, false, false, 768, { 1536, 1004 }, { 0, 0 } },
     };
     for (const Case &c : cases) {
-        const PageGeometry g = pageGeometry(c.screen, c.orientation, c.showHome, c.correct, c.modern);
+        const HomeLayout::PageGeometry g = HomeLayout::pageGeometry(c.screen, c.orientation, c.showHome, c.correct, c.modern);
         EXPECT_EQ(g.contentPageX, c.contentX) << c.orientation << c.showHome << c.correct << c.modern;
         EXPECT_EQ(g.contentSize, c.contentSize) << c.orientation << c.showHome << c.correct << c.modern;
         EXPECT_EQ(g.contentOffset, c.offset) << c.orientation << c.showHome << c.correct << c.modern;
@@ -92,10 +81,10 @@ TEST(KRHomeScreenLayoutTest, PagesSitSideBySideForTheOrientationComing)
 
 TEST(KRHomeScreenLayoutTest, HomePageStacksPanelsPrinterBarAndGrid)
 {
-    const PreferredSize present = fixedSize({});
+    const HomeLayout::PreferredSize present = fixedHomeLayoutSize({});
     const auto tools = [](const QSizeF &size) {
         EXPECT_EQ(size.height(), std::numeric_limits<double>::max());
-        return toolsFullSize(size, true);
+        return HomeLayout::toolsFullSize(size, true);
     };
     struct Case
     {
@@ -114,13 +103,13 @@ TEST(KRHomeScreenLayoutTest, HomePageStacksPanelsPrinterBarAndGrid)
         { "grid only", { 0, 0, 768, 1024 }, false, false, false, true, { "none", "none", "none", "(0, 0, 768, 1024)" } },
     };
     for (const Case &c : cases) {
-        const HomePageFrames f = fullPageFrames(c.frame, c.notifications ? present : PreferredSize(),
-            c.printer ? present : PreferredSize(), c.tools ? PreferredSize(tools) : PreferredSize(),
-            c.sources ? present : PreferredSize());
-        EXPECT_EQ(describeFrame(f.notifications), c.expected[0]) << c.name;
-        EXPECT_EQ(describeFrame(f.printerSelection), c.expected[1]) << c.name;
-        EXPECT_EQ(describeFrame(f.tools), c.expected[2]) << c.name;
-        EXPECT_EQ(describeFrame(f.contentSources), c.expected[3]) << c.name;
+        const HomeLayout::HomePageFrames f = HomeLayout::fullPageFrames(c.frame, c.notifications ? present : HomeLayout::PreferredSize(),
+            c.printer ? present : HomeLayout::PreferredSize(), c.tools ? HomeLayout::PreferredSize(tools) : HomeLayout::PreferredSize(),
+            c.sources ? present : HomeLayout::PreferredSize());
+        EXPECT_EQ(describeHomeLayoutFrame(f.notifications), c.expected[0]) << c.name;
+        EXPECT_EQ(describeHomeLayoutFrame(f.printerSelection), c.expected[1]) << c.name;
+        EXPECT_EQ(describeHomeLayoutFrame(f.tools), c.expected[2]) << c.name;
+        EXPECT_EQ(describeHomeLayoutFrame(f.contentSources), c.expected[3]) << c.name;
     }
 }
 
@@ -139,17 +128,17 @@ TEST(KRHomeScreenLayoutTest, SidebarPutsSourcesOnTopGearAtTheBottomAndBadgeAbove
         asked << size;
         return QSizeF(60, std::min<qreal>(size.height(), 34));
     };
-    const HomePageFrames f = sidebarFrames({ 66, 1024 }, notifications, tools, sources);
-    EXPECT_EQ(describeFrame(f.contentSources), "(0, 0, 60, 240)");
-    EXPECT_EQ(describeFrame(f.tools), "(0, 970, 60, 54)");
-    EXPECT_EQ(describeFrame(f.notifications), "(0, 931, 60, 34)");
-    EXPECT_EQ(describeFrame(f.printerSelection), "none");
+    const HomeLayout::HomePageFrames f = HomeLayout::sidebarFrames({ 66, 1024 }, notifications, tools, sources);
+    EXPECT_EQ(describeHomeLayoutFrame(f.contentSources), "(0, 0, 60, 240)");
+    EXPECT_EQ(describeHomeLayoutFrame(f.tools), "(0, 970, 60, 54)");
+    EXPECT_EQ(describeHomeLayoutFrame(f.notifications), "(0, 931, 60, 34)");
+    EXPECT_EQ(describeHomeLayoutFrame(f.printerSelection), "none");
     // The badge strip is measured in what the gear leaves.
     EXPECT_EQ(asked, (QList<QSizeF> { { 60, 1024 }, { 60, 1024 }, { 60, 970 } }));
 
-    const HomePageFrames alone = sidebarFrames({ 66, 1024 }, notifications, PreferredSize(), PreferredSize());
-    EXPECT_EQ(describeFrame(alone.notifications), "(0, 985, 60, 34)");
-    EXPECT_EQ(describeFrame(alone.contentSources), "none");
+    const HomeLayout::HomePageFrames alone = HomeLayout::sidebarFrames({ 66, 1024 }, notifications, HomeLayout::PreferredSize(), HomeLayout::PreferredSize());
+    EXPECT_EQ(describeHomeLayoutFrame(alone.notifications), "(0, 985, 60, 34)");
+    EXPECT_EQ(describeHomeLayoutFrame(alone.contentSources), "none");
 }
 
 TEST(KRHomeScreenLayoutTest, TitleBarGeometry)
@@ -169,14 +158,14 @@ TEST(KRHomeScreenLayoutTest, TitleBarGeometry)
         { "sidebar, older system", { 60, 54 }, true, false, { 0, 2, 0, 2 }, { { 0, 2, 60, 50 }, { 0, -48, 60, 50 } } },
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(toolsInsets(c.sidebar, c.modern), c.insets) << c.name;
-        EXPECT_EQ(toolsGadgetFrames(c.size, 2, c.sidebar, c.modern), c.gadgets) << c.name;
-        EXPECT_TRUE(toolsGadgetFrames(c.size, 0, c.sidebar, c.modern).isEmpty()) << c.name;
+        EXPECT_EQ(HomeLayout::toolsInsets(c.sidebar, c.modern), c.insets) << c.name;
+        EXPECT_EQ(HomeLayout::toolsGadgetFrames(c.size, 2, c.sidebar, c.modern), c.gadgets) << c.name;
+        EXPECT_TRUE(HomeLayout::toolsGadgetFrames(c.size, 0, c.sidebar, c.modern).isEmpty()) << c.name;
     }
-    EXPECT_EQ(toolsFullSize({ 768, 1e9 }, true), QSizeF(768, 70));
-    EXPECT_EQ(toolsFullSize({ 768, 1e9 }, false), QSizeF(768, 50));
-    EXPECT_EQ(toolsTitleFrame({ 768, 70 }, true), QRectF(50, 20, 668, 50));
-    EXPECT_EQ(toolsTitleFrame({ 1024, 50 }, false), QRectF(50, 0, 924, 50));
+    EXPECT_EQ(HomeLayout::toolsFullSize({ 768, 1e9 }, true), QSizeF(768, 70));
+    EXPECT_EQ(HomeLayout::toolsFullSize({ 768, 1e9 }, false), QSizeF(768, 50));
+    EXPECT_EQ(HomeLayout::toolsTitleFrame({ 768, 70 }, true), QRectF(50, 20, 668, 50));
+    EXPECT_EQ(HomeLayout::toolsTitleFrame({ 1024, 50 }, false), QRectF(50, 0, 924, 50));
 }
 
 TEST(KRHomeScreenLayoutTest, PanelsAreSeparatedByOnePointLines)
@@ -193,7 +182,7 @@ TEST(KRHomeScreenLayoutTest, PanelsAreSeparatedByOnePointLines)
             { { 0, 0, 341, 245 }, { 342, 0, 340, 245 }, { 683, 0, 340, 245 } } },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(notificationPanelFrames(c.cells), c.panels) << c.cells.size();
+        EXPECT_EQ(HomeLayout::notificationPanelFrames(c.cells), c.panels) << c.cells.size();
 }
 
 TEST(KRHomeScreenLayoutTest, PanelHeaderIsNeverLowerThan46Points)
@@ -204,7 +193,7 @@ TEST(KRHomeScreenLayoutTest, PanelHeaderIsNeverLowerThan46Points)
         qreal headerHeight;
     } cases[] = { { { 120, 0 }, 46 }, { { 120, 19 }, 46 }, { { 120, 22 }, 46 }, { { 120, 23 }, 47 }, { { 300, 40 }, 64 } };
     for (const Case &c : cases) {
-        const PanelHeader header = panelHeader(384, c.title);
+        const HomeLayout::PanelHeader header = HomeLayout::panelHeader(384, c.title);
         EXPECT_EQ(header.background, QRectF(0, 0, 384, c.headerHeight)) << c.title.height();
         EXPECT_EQ(header.title, QRectF(QPointF(16, 12), c.title)) << c.title.height();
     }
