@@ -57,4 +57,61 @@ QList<QRectF> cellFrames(int style, const QSizeF &size, const QMarginsF &insets,
     return frames;
 }
 
+int contentSourceRows(int statusBarOrientation)
+{
+    return statusBarOrientation == 1 || statusBarOrientation == 2 ? 2 : 1;
+}
+
+int contentSourceColumns(int count, int rows)
+{
+    if (count <= 0 || rows <= 0)
+        return 1;
+    return std::max(1, (count + rows - 1) / rows);
+}
+
+QList<QRectF> contentSourceTileFrames(const QSizeF &size, int rows, int count)
+{
+    const int columns = contentSourceColumns(count, rows);
+    const qreal step = ContentSourceTileSide + ContentSourceTileSpacing;
+    const qreal x0
+        = roundPoint((size.width() - ContentSourceTileSide * columns - ContentSourceTileSpacing * (columns - 1)) / 2);
+    const qreal y0
+        = roundPoint((size.height() - ContentSourceTileSide * rows - ContentSourceTileSpacing * (rows - 1)) / 2);
+    QList<QRectF> frames;
+    qreal x = x0;
+    qreal y = y0;
+    int column = 0;
+    for (int i = 0; i < count; ++i) {
+        frames << QRectF(x, y, ContentSourceTileSide, ContentSourceTileSide);
+        if (++column == columns) {
+            column = 0;
+            x = x0;
+            y += step;
+        } else {
+            x += step;
+        }
+    }
+    return frames;
+}
+
+QMarginsF contentSourcesInsets(int style, const QSizeF &size, quint64 systemVersion)
+{
+    if (style == KRGadgetRepresentationStyleSidebar)
+        return QMarginsF(0, systemVersion >= 70000 ? 20 : 0, 0, 0);
+    const qreal band = roundPoint((size.height() - 190) / 2);
+    return QMarginsF(10, band, 10, band);
+}
+
+QMarginsF printerSelectionInsets(const QSizeF &size)
+{
+    const qreal side = roundPoint((size.width() - 670) / 2);
+    return QMarginsF(side, 13, side, size.height() - 80 - 13);
+}
+
+QRectF printerButtonFrame(const QSizeF &gadgetSize, qreal fittedHeight)
+{
+    const qreal height = std::min(fittedHeight, gadgetSize.height());
+    return QRectF(gadgetSize.width() / 2 - 168, gadgetSize.height() / 2 - height / 2, 336, height);
+}
+
 } // namespace KRGadgetsLayout

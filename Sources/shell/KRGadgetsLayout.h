@@ -23,4 +23,22 @@ QSizeF preferredSize(int style, const QSizeF &size, const QMarginsF &insets, int
 // The frames of the cells in order, from the top-left inset along the layout direction.
 QList<QRectF> cellFrames(int style, const QSizeF &size, const QMarginsF &insets, int visibleCount);
 
+// Content-source tiles: 180-point squares 37 points apart.
+constexpr qreal ContentSourceTileSide = 180;
+constexpr qreal ContentSourceTileSpacing = 37;
+// Tile rows: two in portrait (orientation 1 or 2), else one.
+int contentSourceRows(int statusBarOrientation);
+// Columns for the count over the rows; never 0, so a short last row still centres.
+int contentSourceColumns(int count, int rows);
+// The tiles of `count` visible sources, row by row, the block centred in the size.
+QList<QRectF> contentSourceTileFrames(const QSizeF &size, int rows, int count);
+// The source holder's insets: sidebar, 20 points at the top from system version 70000 on;
+// full, the 190-point tile band centred vertically, 10 points at each side.
+QMarginsF contentSourcesInsets(int style, const QSizeF &size, quint64 systemVersion);
+
+// The printer holder's insets: one band about 670 points wide and 80 high, 13 points down.
+QMarginsF printerSelectionInsets(const QSizeF &size);
+// The printer button: 336 points wide, its fitted height but never taller than the gadget, centred.
+QRectF printerButtonFrame(const QSizeF &gadgetSize, qreal fittedHeight);
+
 } // namespace KRGadgetsLayout

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ShellFakes.h"
+
 #include "Sources/shell/KRGadgetsHolder.h"
+#include "Sources/shell/KRPrintersUIBinding.h"
 #include "Sources/ui/KRViewController.h"
 
 #include <QtCore/QStringList>
@@ -19,7 +22,9 @@ class LoggingScreen : public KRViewController
 public:
     explicit LoggingScreen(QString name = QStringLiteral("screen"))
         : m_name(std::move(name))
-    { }
+    {
+        setTitle(m_name);
+    }
     void viewWillAppear(bool animated) override { log << QStringLiteral("willAppear %1").arg(animated); }
     void viewDidAppear(bool animated) override { log << QStringLiteral("didAppear %1").arg(animated); }
     void viewWillDisappear(bool animated) override { log << QStringLiteral("willDisappear %1").arg(animated); }
@@ -119,6 +124,79 @@ public:
 
 private:
     std::shared_ptr<KRGadget> m_gadget;
+};
+
+// A content source with a tile: availability, a popover screen and its texts set by the test.
+class TileContentSource : public shelltest::TestContentSource
+{
+public:
+    explicit TileContentSource(QString tileTitle = QStringLiteral("Photos"))
+        : m_tileTitle(std::move(tileTitle))
+    { }
+    QString title() const override { return m_tileTitle; }
+    QImage icon() const override { return iconImage(Qt::blue); }
+    QImage homeScreenIcon() const override { return iconImage(Qt::green); }
+    QImage homeScreenIconHighlighted() const override { return iconImage(Qt::darkGreen); }
+    bool isAvailable() const override { return available; }
+    bool isContentViewControllerModal() const override { return modal; }
+    std::shared_ptr<platform::ui::ViewController> contentControllerForViewInPopover() override
+    {
+        return offersPopover ? std::make_shared<LoggingScreen>(QStringLiteral("popover")) : nullptr;
+    }
+
+    bool available = true;
+    bool modal = false;
+    bool offersPopover = false;
+
+private:
+    static QImage iconImage(Qt::GlobalColor colour)
+    {
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(colour);
+        return image;
+    }
+    QString m_tileTitle;
+};
+
+// The printers interface's tablet button, counting what it was asked to show.
+class CountingPrinterButton : public KRButton, public KRHomePrinterButtonBinding
+{
+    Q_OBJECT
+
+public:
+    KRButton *button() override { return this; }
+    void updateWithPrinter(const GBPrinter::Ptr &printer) override
+    {
+        ++updates;
+        shown = printer;
+    }
+    QSizeF sizeThatFits(const QSizeF &) const override { return fitted; }
+
+    int updates = 0;
+    GBPrinter::Ptr shown;
+    QSizeF fitted { 200, 90 };
+};
+
+// Installs the counting button and a printers screen for the scope of a test.
+class ScopedPrintersUI
+{
+public:
+    ScopedPrintersUI()
+    {
+        KRPrintersUIBinding::setHomePrinterButtonFactory([this]() -> KRHomePrinterButtonBinding * {
+            auto *button = new CountingPrinterButton;
+            buttons << button;
+            return button;
+        });
+        KRPrintersUIBinding::setPrintersViewControllerFactory(
+            [] { return std::make_shared<LoggingScreen>(QStringLiteral("printers")); });
+    }
+    ~ScopedPrintersUI()
+    {
+        KRPrintersUIBinding::setHomePrinterButtonFactory(nullptr);
+        KRPrintersUIBinding::setPrintersViewControllerFactory(nullptr);
+    }
+    QList<QPointer<CountingPrinterButton>> buttons;
 };
 
 } // namespace gadgettest
