@@ -114,6 +114,7 @@
 #include "platform/Device.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/ScrollView.h"
 #endif
 #ifdef ORVIO_HAS_WEB
 namespace demo {
@@ -1390,13 +1391,20 @@ static bool showTabletHomeScreen(Window &window, const QString &name)
     if (name.startsWith(QLatin1String("tablet-home-content"))) {
         const auto holder = home->homeScreenGadgetsHolder()->homeScreenHolder();
         const auto sources = holder ? holder->contentSourcesHolder() : nullptr;
+        // The first source that has a screen to show (one may need what the run lacks).
         if (sources)
-            for (const auto &gadget : sources->visibleGadgets())
-                if (auto *source = dynamic_cast<KRContentSourceGadget *>(gadget.get())) {
+            for (const auto &gadget : sources->visibleGadgets()) {
+                if (auto *source = dynamic_cast<KRContentSourceGadget *>(gadget.get()))
                     source->selectSource();
+                platform::ui::Animation::finishAll();
+                if (home->gadgetsHolder()->contentController()) {
+                    // The page scroll runs on the clock: land on the content page at once.
+                    platform::ui::ScrollView *scroll = home->scrollView();
+                    scroll->setContentOffset(QPointF(home->gadgetsHolder()->view()->frame().x(), 0), false);
+                    home->scrollViewDidEndScrollingAnimation(scroll);
                     break;
                 }
-        platform::ui::Animation::finishAll();
+            }
     }
     if (name.endsWith(QLatin1String("-landscape"))) {
         platform::ui::Application::shared().setDeviceOrientation(3);

@@ -6,6 +6,7 @@
 #include "Sources/shell/KRContentSourcesRegistry.h"
 #include "Sources/shell/KRHomeScreenGadgetsHolder.h"
 #include "Sources/shell/KRMainGadgetsHolder.h"
+#include "Sources/shell/KRNotificationGadget.h"
 #include "Sources/shell/KRNotificationsGadgetsHolder.h"
 #include "Sources/shell/KROrvioHistoryGadget.h"
 #include "Sources/shell/KRPrinterSelectionGadgetsHolder.h"
@@ -164,7 +165,13 @@ TEST_F(KRiPadHomeScreenControllerTest, PortraitPagesPlaceTheirHoldersOnModernAnd
         EXPECT_EQ(sidebar->contentSourcesHolder()->gadgets().size(), 5);
         EXPECT_EQ(page->contentSourcesHolder()->gadgets().size(), 4);
         EXPECT_EQ(tabletHomeFrameOf(sidebar->notificationsHolder()->view()), c.badge);
+        // The promotion panel is neither offered nor shown in the sidebar.
         EXPECT_EQ(sidebar->notificationsHolder()->gadgets().size(), 1);
+        const auto promo = std::dynamic_pointer_cast<KRCrossPromoGadget>(
+            sidebar->notificationsHolder()->gadgetForClass<KRCrossPromoGadget>());
+        ASSERT_TRUE(promo);
+        EXPECT_FALSE(promo->isVisible());
+        EXPECT_TRUE(!promo->isViewLoaded() || !promo->view()->superview());
         EXPECT_EQ(tabletHomeFrameOf(sidebar->toolsHolder()->view()), c.gear);
         EXPECT_EQ(tabletHomeFrameOf(sidebar->toolsHolder()->gadgets().first()->view()), c.gearCell);
         // No printer band in the sidebar.
