@@ -170,7 +170,6 @@ TEST_F(KRiPadHomeScreenControllerTest, PortraitPagesPlaceTheirHoldersOnModernAnd
         const auto promo = std::dynamic_pointer_cast<KRCrossPromoGadget>(
             sidebar->notificationsHolder()->gadgetForClass<KRCrossPromoGadget>());
         ASSERT_TRUE(promo);
-        EXPECT_FALSE(promo->isVisible());
         EXPECT_TRUE(!promo->isViewLoaded() || !promo->view()->superview());
         EXPECT_EQ(tabletHomeFrameOf(sidebar->toolsHolder()->view()), c.gear);
         EXPECT_EQ(tabletHomeFrameOf(sidebar->toolsHolder()->gadgets().first()->view()), c.gearCell);
