@@ -1382,6 +1382,7 @@ static bool showTabletHomeScreen(Window &window, const QString &name)
         return false;
     platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
     platform::Device::current().setMainScreen(QSizeF(768, 1024), 2);
+    platform::ui::Application::shared().setDeviceOrientation(1);
     window.setFrame(QRectF(0, 0, 768, 1024));
     KRApplicationMain::showHomeScreen(window);
     window.layoutIfNeeded();

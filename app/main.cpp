@@ -6,6 +6,7 @@
 #include "Sources/shell/KRApplicationMain.h"
 #endif
 #include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Window.h"
 
@@ -25,6 +26,9 @@ void setUpDevice(bool tablet)
     device.setUserInterfaceIdiom(
         tablet ? platform::Device::UserInterfaceIdiom::Pad : platform::Device::UserInterfaceIdiom::Phone);
     device.setMainScreen(tablet ? QSizeF(1024, 768) : QSizeF(375, 667), 2);
+    // The tablet is held wide: its interface is in landscape, as the screen's shape says.
+    if (tablet)
+        platform::ui::Application::shared().setDeviceOrientation(3);
 }
 
 // Screens of the application itself; the demonstration screens of the UI framework follow.
