@@ -154,6 +154,13 @@ QStringList printerSelectionScreenNames();
 bool showPrinterSelectionScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_SHELL
+namespace demo {
+// The tablet home page's source tiles and printer band alone (the block at the end of the file).
+QStringList gadgetScreenNames();
+bool showGadgetScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #include "platform/ui/ImageView.h"
 
 #include "platform/ui/ActionSheet.h"
@@ -1474,6 +1481,9 @@ QStringList screenNames()
     names << printerSelectionScreenNames();
 #endif
 #ifdef ORVIO_HAS_SHELL
+    names << gadgetScreenNames();
+#endif
+#ifdef ORVIO_HAS_SHELL
     names << QStringLiteral("tablet-home") << QStringLiteral("tablet-home-content")
           << QStringLiteral("tablet-home-landscape") << QStringLiteral("tablet-home-content-landscape");
 #endif
@@ -1569,6 +1579,10 @@ bool showScreen(Window &window, const QString &name)
     if (showPrintLocationsScreen(window, name))
         return true;
     if (showPrinterSelectionScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_SHELL
+    if (showGadgetScreen(window, name))
         return true;
 #endif
 #ifdef ORVIO_HAS_SHELL
@@ -2195,6 +2209,94 @@ bool showPrinterSelectionScreen(Window &window, const QString &name)
     none->printerInfoView()->updateWithPrinter(nullptr);
     holder->view()->addSubview(none);
     settlePrinterSelectionDemo(window);
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_SHELL
+#include "Sources/shell/KRContentSourceBase.h"
+#include "Sources/shell/KRContentSourcesGadgetsHolder.h"
+#include "Sources/shell/KRContentSourceGadget.h"
+#include "Sources/shell/KRPrinterSelectionGadgetsHolder.h"
+#include "platform/NamedImageCache.h"
+
+namespace demo {
+
+namespace {
+
+// A source with a tile of its own, for the tiles screen.
+class DemoTileContentSource : public KRContentSourceBase
+{
+public:
+    DemoTileContentSource(QString title, QString image)
+        : m_title(std::move(title))
+        , m_image(std::move(image))
+    { }
+    QString title() const override { return m_title; }
+    QImage homeScreenIcon() const override
+    {
+        return platform::NamedImageCache::imageNamed(QStringLiteral("Homescreen-button-%1-normal").arg(m_image));
+    }
+    QImage homeScreenIconHighlighted() const override
+    {
+        return platform::NamedImageCache::imageNamed(QStringLiteral("Homescreen-button-%1-pressed").arg(m_image));
+    }
+
+private:
+    QString m_title;
+    QString m_image;
+};
+
+} // namespace
+
+QStringList gadgetScreenNames()
+{
+    return { QStringLiteral("tablet-gadgets-sources") };
+}
+
+// The grid of four source tiles (the second held selected) over the printer band, as the home
+// page places them on a 768-point wide tablet in portrait.
+bool showGadgetScreen(Window &window, const QString &name)
+{
+    if (!gadgetScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    auto root = std::make_shared<KRViewController>();
+    window.setRootViewController(root);
+    window.makeKeyAndVisible();
+    root->view()->setBackgroundColor(Qt::white);
+    KRGadgetsHolder::GadgetList tiles;
+    const QList<QPair<QString, QString>> sources { { QObject::tr("Photos"), QStringLiteral("photo") },
+        { QObject::tr("E-mail"), QStringLiteral("photo") }, { QObject::tr("Web"), QStringLiteral("web") },
+        { QObject::tr("Cloud"), QStringLiteral("web") } };
+    for (const auto &source : sources)
+        tiles << KRContentSourceGadget::gadgetWithContentSource(
+            std::make_shared<DemoTileContentSource>(source.first, source.second));
+    static std::shared_ptr<KRContentSourcesGadgetsHolder> grid;
+    static std::shared_ptr<KRPrinterSelectionGadgetsHolder> band;
+    qAddPostRoutine([] {
+        grid.reset();
+        band.reset();
+    });
+    grid = KRContentSourcesGadgetsHolder::gadgetsHolderWithGadgets(tiles);
+    band = KRPrinterSelectionGadgetsHolder::gadgetsHolder();
+    const qreal width = root->view()->bounds().width();
+    grid->view()->setFrame(QRectF(0, 70, width, 539));
+    band->view()->setFrame(QRectF(0, 609, width, 170));
+    for (const auto &holder : { std::static_pointer_cast<KRGadgetsHolder>(grid),
+             std::static_pointer_cast<KRGadgetsHolder>(band) }) {
+        root->view()->addSubview(holder->view());
+        holder->update();
+        holder->viewWillAppear(false);
+        holder->viewDidAppear(false);
+    }
+    // As a tap leaves it: pressed, then held while its screen shows.
+    const auto selected = std::static_pointer_cast<KRContentSourceGadget>(tiles[1]);
+    selected->button()->setHighlighted(true);
+    selected->setSelected(true);
+    window.layoutIfNeeded();
     return true;
 }
 

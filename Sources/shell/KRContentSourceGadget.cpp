@@ -18,6 +18,8 @@ KRContentSourceGadget::~KRContentSourceGadget()
     cancelContentSourceDidDismiss();
     if (m_contentSource)
         m_contentSource->removeDelegate(this);
+    for (const auto &button : std::as_const(m_replacedButtons))
+        delete button.data();
 }
 
 std::shared_ptr<KRContentSourceGadget> KRContentSourceGadget::gadgetWithContentSource(
@@ -55,10 +57,12 @@ void KRContentSourceGadget::update()
     // Before the view exists viewDidLoad() makes the button.
     if (!isVisible() || !isViewLoaded())
         return;
+    m_replacedButtons.removeIf([](const QPointer<KRButton> &button) { return button.isNull(); });
     if (m_button) {
         m_button->removeFromSuperview();
         // Later: the update may come from inside the old button's own action.
         m_button->deleteLater();
+        m_replacedButtons << m_button;
     }
     KRButton *button = nullptr;
     if (representationStyle() == KRGadgetRepresentationStyleSidebar) {

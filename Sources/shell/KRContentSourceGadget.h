@@ -69,5 +69,7 @@ private:
 
     std::shared_ptr<KRContentSource> m_contentSource;
     QPointer<KRButton> m_button;
+    // Replaced buttons waiting for their deferred deletion; whatever is left goes with the gadget.
+    QList<QPointer<KRButton>> m_replacedButtons;
     platform::Scheduler::TimerId m_didDismissTimer = 0;
 };

@@ -236,6 +236,35 @@ TEST_F(KRContentSourceGadgetTest, TapOpensTheSourceWhereItAsks)
     }
 }
 
+TEST_F(KRContentSourceGadgetTest, TapThatSwitchesToTheSidebarKeepsTheTappedButtonUntilItReturns)
+{
+    // The main holder switches its tree to the sidebar when it takes a content screen.
+    struct SidebarOnContent : ScopedGadgetDelegate
+    {
+        using ScopedGadgetDelegate::ScopedGadgetDelegate;
+        bool gadgetWantToPresentViewController(
+            KRGadget *gadget, const std::shared_ptr<platform::ui::ViewController> &controller) override
+        {
+            if (controller)
+                gadget->setRepresentationStyle(KRGadgetRepresentationStyleSidebar);
+            return true;
+        }
+    };
+    QPointer<KRButton> tapped;
+    {
+        auto gadget = newSourceGadget();
+        SidebarOnContent home(gadget);
+        gadget->view()->setFrame(QRectF(0, 0, 180, 180));
+        tapped = gadget->button();
+        tapped->sendActionsForControlEvents(platform::ui::Control::TouchUpInside);
+        EXPECT_FALSE(tapped.isNull());
+        EXPECT_NE(gadget->button(), tapped.data());
+        EXPECT_EQ(tapped->superview(), nullptr);
+    }
+    // Gone with the gadget at the latest.
+    EXPECT_TRUE(tapped.isNull());
+}
+
 TEST_F(KRContentSourceGadgetTest, PopoverAlwaysPointsAtTheGadget)
 {
     auto gadget = newSourceGadget();
