@@ -6,6 +6,7 @@
 #include "Sources/shell/KRContentSourcesRegistry.h"
 #include "Sources/shell/KRHomeScreenGadgetsHolder.h"
 #include "Sources/shell/KRMainGadgetsHolder.h"
+#include "Sources/shell/KRMainGadgetsManager.h"
 #include "Sources/shell/KRNotificationGadget.h"
 #include "Sources/shell/KRNotificationsGadgetsHolder.h"
 #include "Sources/shell/KROrvioHistoryGadget.h"
@@ -368,4 +369,18 @@ TEST_F(KRiPadHomeScreenControllerTest, GearOpensSettingsAsAFormSheetOnceSettings
     EXPECT_EQ(presented->modalPresentationStyle(), ViewController::ModalPresentationStyle::FormSheet);
     ASSERT_EQ(services.settingsScreens.size(), 1);
     EXPECT_EQ(homePage()->modalViewControllerItems().size(), 1);
+}
+
+TEST_F(KRiPadHomeScreenControllerTest, ModalRequestWithNowhereToPresentFromIsNotTaken)
+{
+    // No window, so no top screen: the screen is refused rather than tracked as shown.
+    auto page = std::dynamic_pointer_cast<KRMainGadgetsHolder>(KRMainGadgetsManager().gadgetsHolder());
+    ASSERT_TRUE(page);
+    auto gadget = tabletHomeSourceGadget<KRGadget>(page, 0);
+    auto screen = std::make_shared<NamedScreen>(QStringLiteral("Modal"));
+    EXPECT_FALSE(page->gadgetWantToPresentModalViewController(gadget.get(), screen));
+    EXPECT_TRUE(page->modalViewControllerItems().isEmpty());
+    EXPECT_FALSE(page->subControllers().contains(screen));
+    // A nil screen is still answered as handled.
+    EXPECT_TRUE(page->gadgetWantToPresentModalViewController(gadget.get(), nullptr));
 }
