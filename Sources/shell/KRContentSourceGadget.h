@@ -3,11 +3,10 @@
 #include "KRContentSource.h"
 #include "KRGadgetBase.h"
 
+#include "Sources/ui/KRButton.h"
 #include "platform/Scheduler.h"
 
 #include <QtCore/QPointer>
-
-class KRButton;
 
 // One content source on the tablet home screen: a tile on the home page, an icon in the sidebar.
 // A tap opens the source's screen (in a popover, modally or in the content area); the source's

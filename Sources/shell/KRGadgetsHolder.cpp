@@ -76,16 +76,19 @@ void KRGadgetsHolder::update()
     }
 }
 
+// The cell size and the direction come from the overridable hooks, so a subclass that changes
+// them gets the same layout and preferred size.
 void KRGadgetsHolder::layoutGadgets()
 {
     const QSizeF size = view()->frame().size();
+    const QMarginsF insets = contentEdgeInsets();
     const GadgetList shown = gadgets();
     int visibleCount = 0;
     for (const auto &gadget : shown)
         if (gadget && gadget->isVisible())
             ++visibleCount;
-    const QList<QRectF> cells
-        = KRGadgetsLayout::cellFrames(representationStyle(), size, contentEdgeInsets(), visibleCount);
+    const QList<QRectF> cells = KRGadgetsLayout::cellFrames(
+        QPointF(insets.left(), insets.top()), gadgetSizeForSize(size), isVerticalLayoutForSize(size), visibleCount);
     int cell = 0;
     for (const auto &gadget : shown) {
         if (!gadget)
@@ -103,8 +106,8 @@ void KRGadgetsHolder::layoutGadgets()
 
 QSizeF KRGadgetsHolder::sizeThatFits(const QSizeF &size) const
 {
-    return KRGadgetsLayout::preferredSize(
-        representationStyle(), size, contentEdgeInsets(), static_cast<int>(visibleGadgets().size()));
+    return KRGadgetsLayout::preferredSize(size, gadgetSizeForSize(size), isVerticalLayoutForSize(size),
+        static_cast<int>(visibleGadgets().size()));
 }
 
 QSizeF KRGadgetsHolder::gadgetSizeForSize(const QSizeF &size) const

@@ -31,30 +31,38 @@ bool isVerticalLayout(int style, const QSizeF &size, const QMarginsF &insets)
         && size.height() - insets.top() - insets.bottom() > size.width() - insets.left() - insets.right();
 }
 
-QSizeF preferredSize(int style, const QSizeF &size, const QMarginsF &insets, int visibleCount)
+QSizeF preferredSize(const QSizeF &size, const QSizeF &cell, bool vertical, int count)
 {
-    const QSizeF cell = gadgetSize(style, size, insets, visibleCount);
-    const int count = std::max(visibleCount, 0);
-    if (isVerticalLayout(style, size, insets))
+    count = std::max(count, 0);
+    if (vertical)
         return QSizeF(std::min(size.width(), cell.width()), std::min(size.height(), cell.height() * count));
     return QSizeF(std::min(size.width(), cell.width() * count), std::min(size.height(), cell.height()));
 }
 
-QList<QRectF> cellFrames(int style, const QSizeF &size, const QMarginsF &insets, int visibleCount)
+QSizeF preferredSize(int style, const QSizeF &size, const QMarginsF &insets, int visibleCount)
 {
-    const QSizeF cell = gadgetSize(style, size, insets, visibleCount);
-    const bool vertical = isVerticalLayout(style, size, insets);
+    return preferredSize(
+        size, gadgetSize(style, size, insets, visibleCount), isVerticalLayout(style, size, insets), visibleCount);
+}
+
+QList<QRectF> cellFrames(const QPointF &origin, const QSizeF &cell, bool vertical, int count)
+{
     QList<QRectF> frames;
-    QPointF origin(insets.left(), insets.top());
-    for (int i = 0; i < visibleCount; ++i) {
-        frames << QRectF(origin, cell);
-        // Cells are square in the vertical case, so the width is the step either way.
+    QPointF at = origin;
+    for (int i = 0; i < count; ++i) {
+        frames << QRectF(at, cell);
         if (vertical)
-            origin.ry() += cell.width();
+            at.ry() += cell.width();
         else
-            origin.rx() += cell.width();
+            at.rx() += cell.width();
     }
     return frames;
+}
+
+QList<QRectF> cellFrames(int style, const QSizeF &size, const QMarginsF &insets, int visibleCount)
+{
+    return cellFrames(QPointF(insets.left(), insets.top()), gadgetSize(style, size, insets, visibleCount),
+        isVerticalLayout(style, size, insets), visibleCount);
 }
 
 int contentSourceRows(int statusBarOrientation)

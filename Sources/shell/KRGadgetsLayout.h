@@ -18,9 +18,13 @@ qreal roundPoint(qreal value);
 QSizeF gadgetSize(int style, const QSizeF &size, const QMarginsF &insets, int visibleCount);
 // Vertical only in the sidebar style and only when the inset height exceeds the inset width.
 bool isVerticalLayout(int style, const QSizeF &size, const QMarginsF &insets);
-// The size the cells take, never more than the size offered.
+// The size `count` cells take in the direction, never more than the size offered.
+QSizeF preferredSize(const QSizeF &size, const QSizeF &cell, bool vertical, int count);
 QSizeF preferredSize(int style, const QSizeF &size, const QMarginsF &insets, int visibleCount);
-// The frames of the cells in order, from the top-left inset along the layout direction.
+// The frames of `count` cells in order from the origin, each a cell width further along the
+// direction (cells are square when vertical).
+QList<QRectF> cellFrames(const QPointF &origin, const QSizeF &cell, bool vertical, int count);
+// The same for the generic holder's cells, from the top-left inset.
 QList<QRectF> cellFrames(int style, const QSizeF &size, const QMarginsF &insets, int visibleCount);
 
 // Content-source tiles: 180-point squares 37 points apart.

@@ -113,27 +113,6 @@ QList<QRectF> toolsGadgetFrames(const QSizeF &size, int count, bool sidebar, boo
     return frames;
 }
 
-QList<QRectF> cellRowFrames(const QPointF &origin, const QSizeF &cell, bool vertical, int count)
-{
-    QList<QRectF> frames;
-    QPointF at = origin;
-    for (int i = 0; i < count; ++i) {
-        frames << QRectF(at, cell);
-        if (vertical)
-            at.ry() += cell.height();
-        else
-            at.rx() += cell.width();
-    }
-    return frames;
-}
-
-QSizeF cellRowPreferredSize(const QSizeF &size, const QSizeF &cell, bool vertical, int count)
-{
-    if (vertical)
-        return QSizeF(std::min(size.width(), cell.width()), std::min(size.height(), cell.height() * count));
-    return QSizeF(std::min(size.width(), cell.width() * count), std::min(size.height(), cell.height()));
-}
-
 QList<QRectF> notificationPanelFrames(QList<QRectF> cells)
 {
     for (qsizetype i = 1; i < cells.size(); ++i)

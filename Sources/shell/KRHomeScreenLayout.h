@@ -70,11 +70,6 @@ QRectF toolsTitleFrame(const QSizeF &size, bool modernSystem);
 // cells of the inner height (sidebar).
 QList<QRectF> toolsGadgetFrames(const QSizeF &size, int count, bool sidebar, bool modernSystem);
 
-// A holder's row or column of equal cells of a given size, from the top-left inset.
-QList<QRectF> cellRowFrames(const QPointF &origin, const QSizeF &cell, bool vertical, int count);
-// The size such cells take, never more than the size offered.
-QSizeF cellRowPreferredSize(const QSizeF &size, const QSizeF &cell, bool vertical, int count);
-
 // Notification panels: after the plain row of cells, every panel after the first gives up its
 // first point, which leaves a 1-point line between neighbours.
 QList<QRectF> notificationPanelFrames(QList<QRectF> cells);

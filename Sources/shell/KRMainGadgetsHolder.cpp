@@ -1,8 +1,6 @@
 #include "KRMainGadgetsHolder.h"
 
 #include "KRContentGadget.h"
-// The source gadget header uses the button class in inline code.
-#include "Sources/ui/KRButton.h"
 #include "KRContentSourceGadget.h"
 #include "KRContentSourcesGadgetsHolder.h"
 #include "KRHomeScreenGadgetsHolder.h"

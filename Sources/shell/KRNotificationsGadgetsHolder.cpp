@@ -67,31 +67,20 @@ QSizeF KRNotificationsGadgetsHolder::gadgetSizeForSize(const QSizeF &size) const
     return KRGadgetsHolder::gadgetSizeForSize(size);
 }
 
-QSizeF KRNotificationsGadgetsHolder::sizeThatFits(const QSizeF &size) const
-{
-    return KRHomeScreenLayout::cellRowPreferredSize(
-        size, gadgetSizeForSize(size), isVerticalLayoutForSize(size), static_cast<int>(visibleGadgets().size()));
-}
-
+// The base row of cells; on the home page every panel after the first gives up its first point,
+// so a line of the holder's background separates neighbours.
 void KRNotificationsGadgetsHolder::layoutGadgets()
 {
-    if (!isViewLoaded())
+    KRGadgetsHolder::layoutGadgets();
+    if (representationStyle() != KRGadgetRepresentationStyleFull)
         return;
-    const QSizeF size = view()->frame().size();
-    const QMarginsF insets = contentEdgeInsets();
     const GadgetList visible = visibleGadgets();
-    QList<QRectF> cells = KRHomeScreenLayout::cellRowFrames(QPointF(insets.left(), insets.top()),
-        gadgetSizeForSize(size), isVerticalLayoutForSize(size), static_cast<int>(visible.size()));
-    if (representationStyle() == KRGadgetRepresentationStyleFull)
-        cells = KRHomeScreenLayout::notificationPanelFrames(cells);
-    int cell = 0;
-    for (const auto &gadget : gadgets()) {
-        if (gadget->isVisible()) {
-            if (!gadget->view()->superview())
-                view()->addSubview(gadget->view());
-            gadget->view()->setFrame(cells.value(cell++));
-        } else if (gadget->isViewLoaded() && gadget->view()->superview()) {
-            gadget->view()->removeFromSuperview();
-        }
-    }
+    if (visible.size() < 2)
+        return;
+    QList<QRectF> cells;
+    for (const auto &gadget : visible)
+        cells << gadget->view()->frame();
+    cells = KRHomeScreenLayout::notificationPanelFrames(cells);
+    for (qsizetype i = 0; i < visible.size(); ++i)
+        visible.at(i)->view()->setFrame(cells.at(i));
 }

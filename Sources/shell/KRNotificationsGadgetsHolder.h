@@ -19,6 +19,5 @@ public:
     void updateBackground();
     void setupAutoresizingMask() override;
     QSizeF gadgetSizeForSize(const QSizeF &size) const override;
-    QSizeF sizeThatFits(const QSizeF &size) const override;
     void layoutGadgets() override;
 };

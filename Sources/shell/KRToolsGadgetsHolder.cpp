@@ -79,8 +79,7 @@ QSizeF KRToolsGadgetsHolder::sizeThatFits(const QSizeF &size) const
     if (representationStyle() == KRGadgetRepresentationStyleFull)
         return KRHomeScreenLayout::toolsFullSize(size, modernSystem());
     const QMarginsF insets = contentEdgeInsets();
-    const QSizeF preferred = KRHomeScreenLayout::cellRowPreferredSize(
-        size, gadgetSizeForSize(size), isVerticalLayoutForSize(size), static_cast<int>(visibleGadgets().size()));
+    const QSizeF preferred = KRGadgetsHolder::sizeThatFits(size);
     return QSizeF(preferred.width(), preferred.height() + insets.top() + insets.bottom());
 }
 

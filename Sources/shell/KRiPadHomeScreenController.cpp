@@ -1,7 +1,5 @@
 #include "KRiPadHomeScreenController.h"
 
-// The source gadget header uses the button class in inline code.
-#include "Sources/ui/KRButton.h"
 #include "KRContentSourceGadget.h"
 #include "KRHomeScreenGadgetsHolder.h"
 #include "KRHomeScreenLayout.h"

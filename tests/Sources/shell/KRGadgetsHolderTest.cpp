@@ -20,6 +20,16 @@ std::shared_ptr<RecordingGadget> newRecordingGadget(bool visible = true)
     return gadget;
 }
 
+// A holder whose cells are fixed 40-point squares in one column, whatever its size.
+class FixedColumnGadgetsHolder : public KRGadgetsHolder
+{
+public:
+    using KRGadgetsHolder::KRGadgetsHolder;
+    QSizeF gadgetSizeForSize(const QSizeF &) const override { return QSizeF(40, 40); }
+    bool isVerticalLayoutForSize(const QSizeF &) const override { return true; }
+    QMarginsF contentEdgeInsets() const override { return QMarginsF(5, 7, 0, 0); }
+};
+
 } // namespace
 
 struct GadgetCellCase
@@ -261,6 +271,22 @@ TEST(KRGadgetsHolderTest, FullHolderWithNoVisibleGadgetLaysOutNothing)
     holder->layoutGadgets();
     EXPECT_EQ(hidden->view()->superview(), nullptr);
     EXPECT_EQ(holder->sizeThatFits(QSizeF(500, 100)), QSizeF(0, 100));
+}
+
+TEST(KRGadgetsHolderTest, LayoutAndPreferredSizeFollowTheOverriddenCellAndDirection)
+{
+    auto a = newRecordingGadget();
+    auto hidden = newRecordingGadget(false);
+    auto b = newRecordingGadget();
+    FixedColumnGadgetsHolder holder({ a, hidden, b });
+    // A wide full-style holder would be a row of 150-point cells; the subclass says otherwise.
+    holder.view()->setFrame(QRectF(0, 0, 300, 100));
+    holder.layoutGadgets();
+    EXPECT_EQ(a->view()->frame(), QRectF(5, 7, 40, 40));
+    EXPECT_EQ(b->view()->frame(), QRectF(5, 47, 40, 40));
+    EXPECT_EQ(holder.sizeThatFits(QSizeF(300, 100)), QSizeF(40, 80));
+    // Never more than the size offered.
+    EXPECT_EQ(holder.sizeThatFits(QSizeF(30, 50)), QSizeF(30, 50));
 }
 
 TEST(KRGadgetsHolderTest, LoadingTheViewAddsOnlyVisibleGadgets)
