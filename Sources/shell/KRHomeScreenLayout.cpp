@@ -8,8 +8,10 @@ namespace KRHomeScreenLayout {
 
 QSizeF screenBounds(const QSizeF &mainScreen, int statusBarOrientation)
 {
+    const bool portrait = statusBarOrientation == 1 || statusBarOrientation == 2;
     const bool landscape = statusBarOrientation == 3 || statusBarOrientation == 4;
-    if (landscape && mainScreen.height() > mainScreen.width())
+    if ((landscape && mainScreen.height() > mainScreen.width())
+        || (portrait && mainScreen.width() > mainScreen.height()))
         return mainScreen.transposed();
     return mainScreen;
 }

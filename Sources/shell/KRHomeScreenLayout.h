@@ -23,7 +23,8 @@ constexpr qreal PrinterSelectionHeight = 170;
 constexpr qreal NotificationsSidebarGap = 5;
 
 // The main screen's size in the current interface orientation: swapped when it is taller than
-// wide while the status bar is landscape (3 or 4).
+// wide while the status bar is landscape (3 or 4), or wider than tall while it is portrait (1 or
+// 2), since the main screen may be given in either shape.
 QSizeF screenBounds(const QSizeF &mainScreen, int statusBarOrientation);
 
 struct PageGeometry

@@ -38,9 +38,14 @@ TEST(KRHomeScreenLayoutTest, ScreenBoundsFollowTheStatusBar)
         { { 768, 1024 }, 2, { 768, 1024 } },
         { { 768, 1024 }, 3, { 1024, 768 } },
         { { 768, 1024 }, 4, { 1024, 768 } },
-        // Already wide: never turned back to portrait.
         { { 1024, 768 }, 3, { 1024, 768 } },
-        { { 1024, 768 }, 1, { 1024, 768 } },
+        { { 1024, 768 }, 4, { 1024, 768 } },
+        // A wide screen held upright: the bounds are upright too.
+        { { 1024, 768 }, 1, { 768, 1024 } },
+        { { 1024, 768 }, 2, { 768, 1024 } },
+        // Face up or down (or not known): as the screen is.
+        { { 1024, 768 }, 5, { 1024, 768 } },
+        { { 768, 1024 }, 0, { 768, 1024 } },
     };
     for (const Case &c : cases)
         EXPECT_EQ(HomeLayout::screenBounds(c.screen, c.orientation), c.bounds) << c.orientation;

@@ -203,6 +203,53 @@ TEST_F(KRiPadHomeScreenControllerTest, RotationKeepsThePageThatWasShowing)
     EXPECT_EQ(home->visibleViewController(), contentPage().get());
 }
 
+// The application's tablet screen is wide; the pages follow the interface orientation whichever
+// shape the screen is given in.
+TEST_F(KRiPadHomeScreenControllerTest, PagesFollowTheInterfaceOrientationOfAWideScreen)
+{
+    struct Case
+    {
+        const char *name;
+        int orientation;
+        QSizeF window;
+        QSizeF contentSize;
+        std::string contentPage, grid;
+    } cases[] = {
+        { "held wide", 3, { 1024, 768 }, { 2048, 768 }, "(1024, 0, 1024, 768)", "(0, 70, 1024, 283)" },
+        { "held upright", 1, { 768, 1024 }, { 1536, 1024 }, "(768, 0, 768, 1024)", "(0, 70, 768, 539)" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setDevice(platform::Device::UserInterfaceIdiom::Pad, QSizeF(1024, 768));
+        // Held so before any window shows.
+        platform::ui::Application::shared().setDeviceOrientation(c.orientation);
+        platform::ui::Application::shared().setStatusBarOrientation(c.orientation);
+        window = std::make_unique<platform::ui::Window>(QRectF(QPointF(), c.window));
+        home = std::make_shared<KRiPadHomeScreenController>();
+        window->setRootViewController(home);
+        window->makeKeyAndVisible();
+        settle();
+
+        EXPECT_EQ(home->scrollView()->frame().size(), c.window);
+        EXPECT_EQ(scroll()->contentSize(), c.contentSize);
+        EXPECT_EQ(scroll()->contentOffset(), QPointF(0, 0));
+        EXPECT_EQ(tabletHomeFrameOf(contentPage()->view()), c.contentPage);
+        EXPECT_EQ(homePage()->view()->frame(), QRectF(QPointF(), c.window));
+        EXPECT_EQ(tabletHomeFrameOf(homePage()->homeScreenHolder()->contentSourcesHolder()->view()), c.grid);
+
+        // Turned to the other case's orientation, the window and the pages take its shape.
+        const Case &turned = cases[&c == &cases[0] ? 1 : 0];
+        platform::ui::Application::shared().setDeviceOrientation(turned.orientation);
+        settle();
+        EXPECT_EQ(window->bounds().size(), turned.window);
+        EXPECT_EQ(scroll()->contentSize(), turned.contentSize);
+        EXPECT_EQ(tabletHomeFrameOf(contentPage()->view()), turned.contentPage);
+        EXPECT_EQ(tabletHomeFrameOf(homePage()->homeScreenHolder()->contentSourcesHolder()->view()), turned.grid);
+        home.reset();
+        window.reset();
+    }
+}
+
 TEST_F(KRiPadHomeScreenControllerTest, TileTapOpensTheSameSourceOnTheContentPage)
 {
     showHome();
