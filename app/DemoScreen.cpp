@@ -2257,7 +2257,7 @@ QStringList gadgetScreenNames()
 }
 
 // The grid of four source tiles (the second held selected) over the printer band, as the home
-// page places them on a 768-point wide tablet in portrait.
+// page places them across the window's width in the current orientation.
 bool showGadgetScreen(Window &window, const QString &name)
 {
     if (!gadgetScreenNames().contains(name))

@@ -274,6 +274,23 @@ TEST_F(KRiPadHomeScreenControllerTest, TileTapOpensTheSameSourceOnTheContentPage
     EXPECT_EQ(contentPage()->representationStyle(), KRGadgetRepresentationStyleSidebar);
 }
 
+TEST_F(KRiPadHomeScreenControllerTest, OtherHomePageGadgetsScreenIsTakenAndItsSelectionClearedHalfASecondLater)
+{
+    showHome();
+    auto gear = homePage()->homeScreenHolder()->toolsHolder()->gadgets().first();
+    auto screen = std::make_shared<NamedScreen>(QStringLiteral("Shown"));
+    EXPECT_TRUE(homePage()->gadgetWantToPresentViewController(gear.get(), screen));
+    EXPECT_TRUE(gear->isSelected());
+    // The home page keeps its style: it never switches itself to the sidebar.
+    EXPECT_EQ(homePage()->representationStyle(), KRGadgetRepresentationStyleFull);
+    advance(499);
+    EXPECT_TRUE(gear->isSelected());
+    advance(1);
+    EXPECT_FALSE(gear->isSelected());
+    EXPECT_TRUE(homePage()->selectedGadgets().isEmpty());
+    EXPECT_EQ(scroll()->contentOffset(), QPointF(768, 0));
+}
+
 TEST_F(KRiPadHomeScreenControllerTest, SidebarSwipeGoesBackAndClosesWhatTheContentPageShowed)
 {
     showHome();
