@@ -106,8 +106,8 @@ void KRGadgetsHolder::layoutGadgets()
 
 QSizeF KRGadgetsHolder::sizeThatFits(const QSizeF &size) const
 {
-    return KRGadgetsLayout::preferredSize(size, gadgetSizeForSize(size), isVerticalLayoutForSize(size),
-        static_cast<int>(visibleGadgets().size()));
+    return KRGadgetsLayout::preferredSize(
+        size, gadgetSizeForSize(size), isVerticalLayoutForSize(size), static_cast<int>(visibleGadgets().size()));
 }
 
 QSizeF KRGadgetsHolder::gadgetSizeForSize(const QSizeF &size) const
