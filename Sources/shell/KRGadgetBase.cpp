@@ -45,18 +45,32 @@ void KRGadgetBase::viewDidDisappear(bool animated)
         controller->viewDidDisappear(animated);
 }
 
+// A screen shown in a window outside the gadget's view (presented modally, or in a popover) hears
+// the turn from its window; passing it on as well would tell it twice.
+bool KRGadgetBase::forwardsRotationTo(const ViewControllerPtr &controller)
+{
+    if (!controller->isViewLoaded())
+        return true;
+    const platform::ui::View *screen = controller->view();
+    if (!screen->window())
+        return true;
+    return isViewLoaded() && screen->isDescendantOfView(view());
+}
+
 void KRGadgetBase::willRotateToInterfaceOrientation(int toOrientation, double duration)
 {
     KRGadget::willRotateToInterfaceOrientation(toOrientation, duration);
     for (const auto &controller : QList(m_subControllers))
-        controller->willRotateToInterfaceOrientation(toOrientation, duration);
+        if (forwardsRotationTo(controller))
+            controller->willRotateToInterfaceOrientation(toOrientation, duration);
 }
 
 void KRGadgetBase::didRotateFromInterfaceOrientation(int fromOrientation)
 {
     KRGadget::didRotateFromInterfaceOrientation(fromOrientation);
     for (const auto &controller : QList(m_subControllers))
-        controller->didRotateFromInterfaceOrientation(fromOrientation);
+        if (forwardsRotationTo(controller))
+            controller->didRotateFromInterfaceOrientation(fromOrientation);
 }
 
 void KRGadgetBase::addSubController(const ViewControllerPtr &controller)

@@ -47,5 +47,7 @@ public:
     void didDismissViewController(const ViewControllerPtr &controller) override;
 
 private:
+    bool forwardsRotationTo(const ViewControllerPtr &controller);
+
     QList<ViewControllerPtr> m_subControllers;
 };

@@ -448,3 +448,37 @@ TEST_F(KRiPadHomeScreenControllerTest, ModalRequestWithNowhereToPresentFromIsNot
     // A nil screen is still answered as handled.
     EXPECT_TRUE(page->gadgetWantToPresentModalViewController(gadget.get(), nullptr));
 }
+
+// Screens a gadget asked for hear a turn once: the content screen from its page, a popover's and
+// a modal screen's from the window that shows them.
+TEST_F(KRiPadHomeScreenControllerTest, ScreensShownForGadgetsHearATurnOnce)
+{
+    showHome();
+    openContentPageWith(std::make_shared<NamedScreen>(QStringLiteral("Shown")));
+    auto gadget = tabletHomeSourceGadget<KRGadget>(contentPage(), 1);
+    auto content = std::make_shared<gadgettest::LoggingScreen>();
+    contentPage()->setContentController(content);
+    auto popover = std::make_shared<gadgettest::LoggingScreen>();
+    ASSERT_TRUE(contentPage()->gadgetWantToPresentViewControllerInPopover(gadget.get(), popover, gadget->view()));
+    settle();
+    const QStringList once { QStringLiteral("willRotate 3"), QStringLiteral("didRotate 1") };
+    content->log.clear();
+    popover->log.clear();
+    platform::ui::Application::shared().setDeviceOrientation(3);
+    settle();
+    EXPECT_EQ(content->log, once);
+    EXPECT_EQ(popover->log, once);
+
+    // A modal screen (which closes the popover first).
+    auto modal = std::make_shared<gadgettest::LoggingScreen>();
+    ASSERT_TRUE(contentPage()->gadgetWantToPresentModalViewController(gadget.get(), modal));
+    settle();
+    ASSERT_TRUE(contentPage()->subControllers().contains(modal));
+    content->log.clear();
+    modal->log.clear();
+    platform::ui::Application::shared().setDeviceOrientation(1);
+    settle();
+    const QStringList back { QStringLiteral("willRotate 1"), QStringLiteral("didRotate 3") };
+    EXPECT_EQ(content->log, back);
+    EXPECT_EQ(modal->log, back);
+}
