@@ -103,6 +103,19 @@
 #endif
 
 #include "platform/NamedImageCache.h"
+#ifdef ORVIO_HAS_SHELL
+#include "Sources/shell/KRApplicationMain.h"
+#include "Sources/shell/KRContentSourceGadget.h"
+#include "Sources/shell/KRContentSourcesGadgetsHolder.h"
+#include "Sources/shell/KRHomeScreenGadgetsHolder.h"
+#include "Sources/shell/KRMainGadgetsHolder.h"
+#include "Sources/shell/KRiPadHomeScreenController.h"
+#include "Sources/ui/KRButton.h"
+#include "platform/Device.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/ScrollView.h"
+#endif
 #ifdef ORVIO_HAS_WEB
 namespace demo {
 // The browser on a page of the run's own (the block at the end of the file).
@@ -156,6 +169,13 @@ bool showPrintLocationsScreen(platform::ui::Window &window, const QString &name)
 // The printers screens and the printer info button (the block at the end of the file).
 QStringList printerSelectionScreenNames();
 bool showPrinterSelectionScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_SHELL
+namespace demo {
+// The tablet home page's source tiles and printer band alone (the block at the end of the file).
+QStringList gadgetScreenNames();
+bool showGadgetScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
 #include "platform/ui/ImageView.h"
@@ -1377,6 +1397,49 @@ bool showTabletPrintSettingsScreen(Window &window, const QString &name)
 }
 #endif
 
+#ifdef ORVIO_HAS_SHELL
+// The tablet home screen held upright (768 x 1024), on its home page or with the first source open
+// on the content page; the landscape variants turn the device after it is shown.
+static bool showTabletHomeScreen(Window &window, const QString &name)
+{
+    if (!name.startsWith(QLatin1String("tablet-home")))
+        return false;
+    platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
+    platform::Device::current().setMainScreen(QSizeF(768, 1024), 2);
+    platform::ui::Application::shared().setDeviceOrientation(1);
+    window.setFrame(QRectF(0, 0, 768, 1024));
+    KRApplicationMain::showHomeScreen(window);
+    window.layoutIfNeeded();
+    auto *home = dynamic_cast<KRiPadHomeScreenController *>(window.rootViewController());
+    if (!home)
+        return true;
+    if (name.startsWith(QLatin1String("tablet-home-content"))) {
+        const auto holder = home->homeScreenGadgetsHolder()->homeScreenHolder();
+        const auto sources = holder ? holder->contentSourcesHolder() : nullptr;
+        // The first source that has a screen to show (one may need what the run lacks).
+        if (sources)
+            for (const auto &gadget : sources->visibleGadgets()) {
+                if (auto *source = dynamic_cast<KRContentSourceGadget *>(gadget.get()))
+                    source->selectSource();
+                platform::ui::Animation::finishAll();
+                if (home->gadgetsHolder()->contentController()) {
+                    // The page scroll runs on the clock: land on the content page at once.
+                    platform::ui::ScrollView *scroll = home->scrollView();
+                    scroll->setContentOffset(QPointF(home->gadgetsHolder()->view()->frame().x(), 0), false);
+                    home->scrollViewDidEndScrollingAnimation(scroll);
+                    break;
+                }
+            }
+    }
+    if (name.endsWith(QLatin1String("-landscape"))) {
+        platform::ui::Application::shared().setDeviceOrientation(3);
+        platform::ui::Animation::finishAll();
+    }
+    window.layoutIfNeeded();
+    return true;
+}
+#endif
+
 QStringList screenNames()
 {
     QStringList names { QStringLiteral("printers"), QStringLiteral("detail"), QStringLiteral("editing"),
@@ -1442,6 +1505,13 @@ QStringList screenNames()
 #endif
 #ifdef ORVIO_HAS_PRINTCONFIG
     names << photoToolsScreenNames();
+#endif
+#ifdef ORVIO_HAS_SHELL
+    names << gadgetScreenNames();
+#endif
+#ifdef ORVIO_HAS_SHELL
+    names << QStringLiteral("tablet-home") << QStringLiteral("tablet-home-content")
+          << QStringLiteral("tablet-home-landscape") << QStringLiteral("tablet-home-content-landscape");
 #endif
     return names;
 }
@@ -1545,6 +1615,14 @@ bool showScreen(Window &window, const QString &name)
     if (showPrintLocationsScreen(window, name))
         return true;
     if (showPrinterSelectionScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_SHELL
+    if (showGadgetScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_SHELL
+    if (showTabletHomeScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -2515,6 +2593,94 @@ bool showPhotoToolsScreen(platform::ui::Window &window, const QString &name)
     waited.start();
     while (!editor->didLoadImage() && waited.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_SHELL
+#include "Sources/shell/KRContentSourceBase.h"
+#include "Sources/shell/KRContentSourcesGadgetsHolder.h"
+#include "Sources/shell/KRContentSourceGadget.h"
+#include "Sources/shell/KRPrinterSelectionGadgetsHolder.h"
+#include "platform/NamedImageCache.h"
+
+namespace demo {
+
+namespace {
+
+// A source with a tile of its own, for the tiles screen.
+class DemoTileContentSource : public KRContentSourceBase
+{
+public:
+    DemoTileContentSource(QString title, QString image)
+        : m_title(std::move(title))
+        , m_image(std::move(image))
+    { }
+    QString title() const override { return m_title; }
+    QImage homeScreenIcon() const override
+    {
+        return platform::NamedImageCache::imageNamed(QStringLiteral("Homescreen-button-%1-normal").arg(m_image));
+    }
+    QImage homeScreenIconHighlighted() const override
+    {
+        return platform::NamedImageCache::imageNamed(QStringLiteral("Homescreen-button-%1-pressed").arg(m_image));
+    }
+
+private:
+    QString m_title;
+    QString m_image;
+};
+
+} // namespace
+
+QStringList gadgetScreenNames()
+{
+    return { QStringLiteral("tablet-gadgets-sources") };
+}
+
+// The grid of four source tiles (the second held selected) over the printer band, as the home
+// page places them across the window's width in the current orientation.
+bool showGadgetScreen(Window &window, const QString &name)
+{
+    if (!gadgetScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    auto root = std::make_shared<KRViewController>();
+    window.setRootViewController(root);
+    window.makeKeyAndVisible();
+    root->view()->setBackgroundColor(Qt::white);
+    KRGadgetsHolder::GadgetList tiles;
+    const QList<QPair<QString, QString>> sources { { QObject::tr("Photos"), QStringLiteral("photo") },
+        { QObject::tr("E-mail"), QStringLiteral("photo") }, { QObject::tr("Web"), QStringLiteral("web") },
+        { QObject::tr("Cloud"), QStringLiteral("web") } };
+    for (const auto &source : sources)
+        tiles << KRContentSourceGadget::gadgetWithContentSource(
+            std::make_shared<DemoTileContentSource>(source.first, source.second));
+    static std::shared_ptr<KRContentSourcesGadgetsHolder> grid;
+    static std::shared_ptr<KRPrinterSelectionGadgetsHolder> band;
+    qAddPostRoutine([] {
+        grid.reset();
+        band.reset();
+    });
+    grid = KRContentSourcesGadgetsHolder::gadgetsHolderWithGadgets(tiles);
+    band = KRPrinterSelectionGadgetsHolder::gadgetsHolder();
+    const qreal width = root->view()->bounds().width();
+    grid->view()->setFrame(QRectF(0, 70, width, 539));
+    band->view()->setFrame(QRectF(0, 609, width, 170));
+    for (const auto &holder : { std::static_pointer_cast<KRGadgetsHolder>(grid),
+             std::static_pointer_cast<KRGadgetsHolder>(band) }) {
+        root->view()->addSubview(holder->view());
+        holder->update();
+        holder->viewWillAppear(false);
+        holder->viewDidAppear(false);
+    }
+    // As a tap leaves it: pressed, then held while its screen shows.
+    const auto selected = std::static_pointer_cast<KRContentSourceGadget>(tiles[1]);
+    selected->button()->setHighlighted(true);
+    selected->setSelected(true);
+    window.layoutIfNeeded();
     return true;
 }
 

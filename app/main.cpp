@@ -9,6 +9,7 @@
 #include "Sources/shell/KRApplicationMain.h"
 #endif
 #include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Window.h"
 
@@ -27,7 +28,11 @@ void setUpDevice(bool tablet)
     platform::Device &device = platform::Device::current();
     device.setUserInterfaceIdiom(
         tablet ? platform::Device::UserInterfaceIdiom::Pad : platform::Device::UserInterfaceIdiom::Phone);
-    device.setMainScreen(tablet ? QSizeF(1024, 768) : QSizeF(375, 667), 2);
+    const QSizeF screen = tablet ? QSizeF(1024, 768) : QSizeF(375, 667);
+    device.setMainScreen(screen, 2);
+    // The interface starts in the orientation the screen's shape says: a wide screen is held in
+    // landscape, a tall one upright.
+    platform::ui::Application::shared().setDeviceOrientation(screen.width() > screen.height() ? 3 : 1);
 }
 
 // Screens of the application itself; the demonstration screens of the UI framework follow.

@@ -14,6 +14,17 @@ using platform::ui::ImageView;
 using platform::ui::Label;
 using platform::ui::roundHalfAway;
 
+namespace {
+
+// The tablet home screen's printer band shows this button.
+const bool registeredKRiPadHomePrinterSelectionButtonFactory = [] {
+    KRPrintersUIBinding::setHomePrinterButtonFactory(
+        []() -> KRHomePrinterButtonBinding * { return new KRiPadHomePrinterSelectionButton; });
+    return true;
+}();
+
+} // namespace
+
 KRiPadHomePrinterSelectionButton::KRiPadHomePrinterSelectionButton(const QRectF &frame)
     : KRButton(Type::Custom, frame)
 {

@@ -2,6 +2,7 @@
 
 #include "GBPrinterIconPrinter.h"
 
+#include "Sources/shell/KRPrintersUIBinding.h"
 #include "Sources/ui/KRButton.h"
 #include "Spoolcraft/PrintService/protocols/MPPrinterIconManager.h"
 
@@ -12,7 +13,9 @@ class Label;
 
 // The tablet home screen's current-printer button on its card: picture, names and status dot.
 // Its highlight can be frozen while the gadget behind it is selected.
-class KRiPadHomePrinterSelectionButton : public KRButton, public MPPrinterIconManagerDelegate
+class KRiPadHomePrinterSelectionButton : public KRButton,
+                                         public MPPrinterIconManagerDelegate,
+                                         public KRHomePrinterButtonBinding
 {
     Q_OBJECT
 
@@ -21,7 +24,8 @@ public:
     ~KRiPadHomePrinterSelectionButton() override;
 
     // Null: no printer is chosen.
-    void updateWithPrinter(const GBPrinter::Ptr &printer);
+    void updateWithPrinter(const GBPrinter::Ptr &printer) override;
+    KRButton *button() override { return this; }
     void setHighlighted(bool highlighted) override;
 
     void printerIconManagerDidObtainIcon(

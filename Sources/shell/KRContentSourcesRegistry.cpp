@@ -69,3 +69,16 @@ QList<std::shared_ptr<KRContentSource>> KRContentSourcesRegistry::newContentSour
     std::stable_sort(sources.begin(), sources.end(), [](const auto &a, const auto &b) { return a->compare(*b) < 0; });
     return sources;
 }
+
+std::shared_ptr<KRContentSource> KRContentSourcesRegistry::newContentSource(const QString &className)
+{
+    Factory factory;
+    {
+        auto &registry = contentSourceClasses();
+        std::lock_guard lock(registry.mutex);
+        for (const auto &entry : registry.classes)
+            if (entry.first == className)
+                factory = entry.second;
+    }
+    return factory ? factory() : nullptr;
+}

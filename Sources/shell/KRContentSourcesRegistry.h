@@ -33,6 +33,8 @@ public:
     // A new instance of each registered class in ascending weight; a factory that answers null
     // is skipped. Sources of equal weight keep their registration order.
     static QList<std::shared_ptr<KRContentSource>> newContentSources();
+    // A new instance of the class registered under the name; null when none is.
+    static std::shared_ptr<KRContentSource> newContentSource(const QString &className);
 };
 
 // Registers a content source class while the library loads: one static object in the source's file.

@@ -69,3 +69,29 @@ std::shared_ptr<platform::ui::ViewController> KRPrintJobHistoryBinding::printJob
     const auto factory = currentJobNotificationsFactory<Factory>();
     return factory ? factory() : nullptr;
 }
+
+void KRPrintJobHistoryBinding::setSelectedJobFactory(SelectedJobFactory factory)
+{
+    setJobNotificationsFactory(std::move(factory));
+}
+
+std::shared_ptr<platform::ui::ViewController> KRPrintJobHistoryBinding::printJobHistoryViewController(
+    const QVariant &job)
+{
+    const auto factory = currentJobNotificationsFactory<SelectedJobFactory>();
+    if (job.isValid() && factory)
+        return factory(job);
+    return printJobHistoryViewController();
+}
+
+void KRPrintJobHistoryBinding::setHomeScreenListFactory(ListFactory factory)
+{
+    setJobNotificationsFactory(std::move(factory));
+}
+
+std::shared_ptr<platform::ui::ViewController> KRPrintJobHistoryBinding::homeScreenPrintJobHistoryViewController(
+    KRPrintJobHistoryListDelegate *delegate)
+{
+    const auto factory = currentJobNotificationsFactory<ListFactory>();
+    return factory ? factory(delegate) : nullptr;
+}

@@ -2,6 +2,8 @@
 
 #include "platform/ui/View.h"
 
+#include <QtCore/QVariant>
+
 #include <functional>
 #include <memory>
 
@@ -59,6 +61,9 @@ public:
 
     virtual qint64 numberOfPendingJobs() const = 0;
     virtual void setNumberOfPendingJobs(qint64 number) = 0;
+    // Whether it shows that jobs are being printed; a badge that cannot show it answers false.
+    virtual bool isActive() const { return false; }
+    virtual void setActive(bool) { }
 };
 
 class KRPrintJobNotificationControllerBinding;
@@ -95,14 +100,37 @@ public:
     virtual void setDelegate(KRPrintJobNotificationControllerDelegate *delegate) = 0;
 };
 
+// Told by the tablet home's embedded job list which job was tapped; the job is the history's own
+// value, passed back to the history screen as it is.
+class KRPrintJobHistoryListDelegate
+{
+public:
+    virtual ~KRPrintJobHistoryListDelegate() = default;
+    virtual void printJobHistoryViewControllerDidSelectJob(platform::ui::ViewController *list, const QVariant &job) = 0;
+};
+
 class KRPrintJobHistoryBinding
 {
 public:
     using Factory = std::function<std::shared_ptr<platform::ui::ViewController>()>;
+    using SelectedJobFactory = std::function<std::shared_ptr<platform::ui::ViewController>(const QVariant &job)>;
+    using ListFactory
+        = std::function<std::shared_ptr<platform::ui::ViewController>(KRPrintJobHistoryListDelegate *delegate)>;
 
     KRPrintJobHistoryBinding() = delete;
 
     static void setFactory(Factory factory);
     // A new job history screen; null while none is installed.
     static std::shared_ptr<platform::ui::ViewController> printJobHistoryViewController();
+
+    static void setSelectedJobFactory(SelectedJobFactory factory);
+    // A new job history screen showing the job; without a job, or while no such factory is
+    // installed, the plain history screen.
+    static std::shared_ptr<platform::ui::ViewController> printJobHistoryViewController(const QVariant &job);
+
+    static void setHomeScreenListFactory(ListFactory factory);
+    // The job list embedded in the tablet home page, telling the delegate (unretained); null while
+    // none is installed.
+    static std::shared_ptr<platform::ui::ViewController> homeScreenPrintJobHistoryViewController(
+        KRPrintJobHistoryListDelegate *delegate);
 };

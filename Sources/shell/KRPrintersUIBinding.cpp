@@ -16,6 +16,7 @@ struct PrintersUISlots
     KRPrintersUIBinding::CellFactory cellFactory;
     qreal cellHeight = KRHomePrinterPlaceholderCell::Height;
     KRPrintersUIBinding::ScreenFactory printersScreen;
+    KRPrintersUIBinding::ButtonFactory homePrinterButton;
 };
 
 PrintersUISlots &printersUISlots()
@@ -71,6 +72,48 @@ std::shared_ptr<platform::ui::ViewController> KRPrintersUIBinding::printersViewC
         factory = all.printersScreen;
     }
     return factory ? factory() : nullptr;
+}
+
+void KRPrintersUIBinding::setHomePrinterButtonFactory(ButtonFactory factory)
+{
+    auto &all = printersUISlots();
+    std::lock_guard lock(all.mutex);
+    all.homePrinterButton = std::move(factory);
+}
+
+KRHomePrinterButtonBinding *KRPrintersUIBinding::newHomePrinterButton()
+{
+    ButtonFactory factory;
+    {
+        auto &all = printersUISlots();
+        std::lock_guard lock(all.mutex);
+        factory = all.homePrinterButton;
+    }
+    if (factory)
+        if (KRHomePrinterButtonBinding *button = factory())
+            return button;
+    return new KRHomePrinterPlaceholderButton;
+}
+
+KRHomePrinterPlaceholderButton::KRHomePrinterPlaceholderButton()
+    : KRButton(Type::Custom)
+{
+    const auto builder = UIBuilderOrPlain(this);
+    titleLabel()->setFont(builder->boldDefaultFontOfSize(21));
+    setTitleColor(QColor(76, 76, 76));
+    setTitleColor(Qt::white, Highlighted);
+    setBackgroundColor(Qt::white);
+    setCornerRadius(8);
+    updateWithPrinter(nullptr);
+}
+
+void KRHomePrinterPlaceholderButton::updateWithPrinter(const GBPrinter::Ptr &printer)
+{
+    QString name = printer ? printer->humanReadableName() : QString();
+    if (printer && name.isEmpty())
+        name = printer->name();
+    setTitle(name.isEmpty() ? platform::localizedString(QStringLiteral("cNoPrinterFound")) : name);
+    setNeedsLayout();
 }
 
 KRHomePrinterPlaceholderCell::KRHomePrinterPlaceholderCell()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/ui/KRButton.h"
 #include "Sources/ui/KRScrolledTableViewCell.h"
 #include "Spoolcraft/PrintService/core/GBPrinter.h"
 
@@ -28,6 +29,18 @@ public:
     virtual bool isShowingPrintersSearchActivity() const = 0;
 };
 
+// The tablet home screen's current-printer button. Buttons adopt it beside their own class.
+class KRHomePrinterButtonBinding
+{
+public:
+    virtual ~KRHomePrinterButtonBinding() = default;
+
+    // The button itself.
+    virtual KRButton *button() = 0;
+    // Null: no printer is chosen.
+    virtual void updateWithPrinter(const GBPrinter::Ptr &printer) = 0;
+};
+
 // The printers screens' pieces the home screens show: the current-printer cell and the printer
 // selection screen. The printers interface installs them at start-up; until then the row is a
 // plain card saying that no printer is chosen, and it opens nothing.
@@ -36,6 +49,7 @@ class KRPrintersUIBinding
 public:
     using CellFactory = std::function<KRHomePrinterCellBinding *(const GBPrinter::Ptr &printer)>;
     using ScreenFactory = std::function<std::shared_ptr<platform::ui::ViewController>()>;
+    using ButtonFactory = std::function<KRHomePrinterButtonBinding *()>;
 
     KRPrintersUIBinding() = delete;
 
@@ -48,6 +62,24 @@ public:
     static void setPrintersViewControllerFactory(ScreenFactory factory);
     // A new printer selection screen; null while none is installed.
     static std::shared_ptr<platform::ui::ViewController> printersViewController();
+
+    // The tablet current-printer button; a null factory restores the plain button.
+    static void setHomePrinterButtonFactory(ButtonFactory factory);
+    // A new button the caller owns; never null.
+    static KRHomePrinterButtonBinding *newHomePrinterButton();
+};
+
+// The tablet button shown until the printers interface provides its own: the printer's name,
+// else "cNoPrinterFound".
+class KRHomePrinterPlaceholderButton : public KRButton, public KRHomePrinterButtonBinding
+{
+    Q_OBJECT
+
+public:
+    KRHomePrinterPlaceholderButton();
+
+    KRButton *button() override { return this; }
+    void updateWithPrinter(const GBPrinter::Ptr &printer) override;
 };
 
 // The row shown until the printers interface provides its own: the printer's name, else

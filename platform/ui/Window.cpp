@@ -104,7 +104,9 @@ void Window::setRootViewController(const std::shared_ptr<ViewController> &contro
 }
 
 // The controllers that are not some other controller's child, found through their views (the
-// root, presented ones, and screens shown inside other views); each forwards to its children.
+// root, presented ones, and screens shown inside other views); each forwards to its children. A
+// controller that forwards by hand answers for everything inside its view, so nothing there hears
+// a turn twice.
 std::vector<QPointer<ViewController>> Window::controllersOnScreen() const
 {
     std::vector<QPointer<ViewController>> found;
@@ -115,6 +117,8 @@ std::vector<QPointer<ViewController>> Window::controllersOnScreen() const
         ViewController *c = v->viewController();
         if (c && !c->parentViewController() && std::find(found.begin(), found.end(), c) == found.end())
             found.emplace_back(c);
+        if (c && !c->shouldAutomaticallyForwardRotationMethods())
+            continue;
         const auto &subs = v->subviews();
         for (auto it = subs.rbegin(); it != subs.rend(); ++it)
             pending.push_back(*it);

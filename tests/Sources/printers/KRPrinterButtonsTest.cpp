@@ -5,6 +5,7 @@
 #include "Sources/printers/KRPrinterSelectionButton.h"
 #include "Sources/printers/KRPrinterTypeIconsHolder.h"
 #include "Sources/printers/KRiPadHomePrinterSelectionButton.h"
+#include "Sources/shell/KRPrinterSelectionGadget.h"
 #include "Sources/shell/KRPrintersUIBinding.h"
 #include "Sources/ui/KRActivityIndicatorView.h"
 #include "Sources/ui/KRAttributedLabel.h"
@@ -185,6 +186,19 @@ TEST_F(KRPrinterButtonsTest, HomeCellComesFromTheShellsRegistryByKind)
         EXPECT_EQ(cell->reuseIdentifier(), QString::fromLatin1(c.reuseIdentifier));
     }
     EXPECT_EQ(KRPrintersUIBinding::homePrinterCellHeight(), 85);
+}
+
+// The tablet home page's printer band shows this library's button, installed in the shell's
+// registry when the library loads.
+TEST_F(KRPrinterButtonsTest, TabletHomePrinterBandShowsTheTabletButton)
+{
+    auto gadget = KRPrinterSelectionGadget::gadget();
+    gadget->view()->setFrame(QRectF(0, 0, 670, 80));
+    gadget->layoutViews();
+    auto *button = dynamic_cast<KRiPadHomePrinterSelectionButton *>(gadget->printerSelectionButton());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->superview(), gadget->view());
+    EXPECT_EQ(button->frame().width(), 336);
 }
 
 TEST_F(KRPrinterButtonsTest, HomeCellKeepsItsColoursAndItsSpinnerHidesAndRestoresTheContent)

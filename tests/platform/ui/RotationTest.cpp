@@ -172,6 +172,30 @@ TEST_F(RotationTest, ManualContainerForwardsItselfAndATurnInFlightEndsBeforeTheN
     EXPECT_FALSE(log.join(' ').contains("Child"));
 }
 
+TEST_F(RotationTest, ScreensInsideAManualContainersViewHearOnlyWhatItForwards)
+{
+    QStringList log;
+    auto root = installRoot(&log);
+    root->setForwards(false);
+    // Shown inside the root's view without being its child: the root tells it by hand.
+    auto inner = std::make_shared<RotationRecorder>(QStringLiteral("Inner"), &log);
+    root->view()->addSubview(inner->view());
+    // Beside the root, in the window itself: the window tells it.
+    auto beside = std::make_shared<RotationRecorder>(QStringLiteral("Beside"), &log);
+    window->addSubview(beside->view());
+    Application::shared().setDeviceOrientation(3);
+    settle();
+    EXPECT_EQ(log.filter("Inner:").size(), 0);
+    EXPECT_EQ(log.filter("Beside:").size(), 3);
+
+    root->setForwards(true);
+    log.clear();
+    Application::shared().setDeviceOrientation(1);
+    settle();
+    EXPECT_EQ(log.filter("Inner:").size(), 3);
+    EXPECT_EQ(log.filter("Child:").size(), 3);
+}
+
 TEST_F(RotationTest, WithoutAKeyWindowTheStatusBarFollowsTheDevice)
 {
     window.reset();
