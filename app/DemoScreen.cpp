@@ -141,6 +141,13 @@ QStringList printerSelectionScreenNames();
 bool showPrinterSelectionScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_CLOUDPRINT
+namespace demo {
+// The sign-in steps and the settings' account section (the block at the end of the file).
+QStringList activationScreenNames();
+bool showActivationScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #include "platform/ui/ImageView.h"
 
 #include "platform/ui/ActionSheet.h"
@@ -1417,6 +1424,9 @@ QStringList screenNames()
 
     names << printerSelectionScreenNames();
 #endif
+#ifdef ORVIO_HAS_CLOUDPRINT
+    names << activationScreenNames();
+#endif
     return names;
 }
 
@@ -1509,6 +1519,10 @@ bool showScreen(Window &window, const QString &name)
     if (showPrintLocationsScreen(window, name))
         return true;
     if (showPrinterSelectionScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_CLOUDPRINT
+    if (showActivationScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -2131,6 +2145,92 @@ bool showPrinterSelectionScreen(Window &window, const QString &name)
     none->printerInfoView()->updateWithPrinter(nullptr);
     holder->view()->addSubview(none);
     settlePrinterSelectionDemo(window);
+    return true;
+}
+
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_CLOUDPRINT
+#include "Sources/cloudprint/KRCompleteVerificationViewController.h"
+#include "Sources/cloudprint/KRIPadEmailActivationViewController.h"
+#include "Sources/cloudprint/KROrvioActivationTableViewSection.h"
+#include "Sources/cloudprint/MPOAuth1Center.h"
+#include "Sources/shell/KRSignInCenterBinding.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "Sources/ui/KRSectionsTableViewController.h"
+#include "platform/UserDefaults.h"
+
+namespace demo {
+
+QStringList activationScreenNames()
+{
+    return { QStringLiteral("activation-email"), QStringLiteral("activation-code"),
+        QStringLiteral("activation-section-signed-in"), QStringLiteral("activation-section-signed-out") };
+}
+
+namespace {
+
+// Answers "signed in" for the signed-in form of the account section; nothing is stored.
+class ActivationDemoSignIn : public KRSignInCenterBackend
+{
+public:
+    bool isAuthorized() const override { return true; }
+    void invalidate() override { }
+    QString preferredActivationTitle() const override
+    {
+        return MPOAuthCenter::defaultCenter().preferredActivationTitle();
+    }
+};
+
+// The settings table with the account section alone.
+class ActivationDemoSettings : public KRSectionsTableViewController
+{
+public:
+    ActivationDemoSettings()
+        : KRSectionsTableViewController(1)
+        , m_section(std::make_shared<KROrvioActivationTableViewSection>())
+    {
+        setTitle(QStringLiteral("Settings"));
+    }
+    QList<std::shared_ptr<KRTableViewSection>> sections() const override { return { m_section }; }
+
+private:
+    std::shared_ptr<KROrvioActivationTableViewSection> m_section;
+};
+
+} // namespace
+
+// The two sign-in steps as they open, and the settings' account section in both forms. The
+// address comes from a registered (never stored) default.
+bool showActivationScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!activationScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    platform::UserDefaults::standard().registerDefaults(
+        { { MPOAuthCenter::EmailAddressDefaultsKey, QStringLiteral("jane.doe@example.com") } });
+    const bool tablet = platform::Device::current().userInterfaceIdiom() == platform::Device::UserInterfaceIdiom::Pad;
+    std::shared_ptr<platform::ui::ViewController> content;
+    if (name == QLatin1String("activation-email")) {
+        if (tablet)
+            content = std::make_shared<KRIPadEmailActivationViewController>();
+        else
+            content = std::make_shared<KREmailActivationViewController>();
+    } else if (name == QLatin1String("activation-code")) {
+        if (tablet)
+            content = std::make_shared<KRIPadCompleteVerificationViewController>();
+        else
+            content = std::make_shared<KRCompleteVerificationViewController>();
+    } else {
+        if (name == QLatin1String("activation-section-signed-in")) {
+            static ActivationDemoSignIn signedIn;
+            KRSignInCenterBinding::defaultCenter().setBackend(&signedIn);
+        }
+        content = std::make_shared<KRNavigationController>(std::make_shared<ActivationDemoSettings>());
+    }
+    window.setRootViewController(content);
+    window.makeKeyAndVisible();
+    window.layoutIfNeeded();
     return true;
 }
 

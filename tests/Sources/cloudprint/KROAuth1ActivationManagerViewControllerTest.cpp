@@ -1,0 +1,433 @@
+#include "ActivationFlowTestSupport.h"
+#include "KROrvioActivationHeaderView.h"
+#include "KROrvioActivationTableViewSection.h"
+
+#include "Sources/ui/ApplicationAdditions.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+
+namespace {
+
+using namespace activationtest;
+using testsupport::CloudServiceStandIn;
+
+struct SectionReloads : KRTableViewSectionDelegate
+{
+    int reloads = 0;
+    void tableViewSectionNeedsReload(KRTableViewSection *) override { ++reloads; }
+};
+
+class ActivationFlowTest : public ActivationFlowFixture
+{
+protected:
+    static KROAuth1ActivationManagerViewController *oauthFlow(KRActivationManagerViewController *flow)
+    {
+        return dynamic_cast<KROAuth1ActivationManagerViewController *>(flow);
+    }
+    static KREmailActivationBaseViewController *emailStep(KROAuth1ActivationManagerViewController *flow)
+    {
+        return dynamic_cast<KREmailActivationBaseViewController *>(flow->activationController());
+    }
+    static KRCompleteVerificationBaseViewController *codeStep(KROAuth1ActivationManagerViewController *flow)
+    {
+        return dynamic_cast<KRCompleteVerificationBaseViewController *>(flow->activationController());
+    }
+    // A flow on screen with the code step shown for the address.
+    std::shared_ptr<KROAuth1ActivationManagerViewController> flowOnCodeStep(const QString &address)
+    {
+        waitForCode(address);
+        auto flow = KROAuth1ActivationManagerViewController::create();
+        flow->activate();
+        settle();
+        return flow;
+    }
+};
+
+TEST_F(ActivationFlowTest, NewUserSignsInFromTheAccountSection)
+{
+    KROrvioActivationTableViewSection section;
+    SectionReloads reloads;
+    section.setDelegate(&reloads);
+    EXPECT_EQ(section.headerView(), section.activationHeader());
+    section.activationHeader()->activate();
+    settle();
+
+    auto *flow = oauthFlow(section.activationController());
+    ASSERT_NE(flow, nullptr);
+    ClosingListener listener;
+    flow->addDelegate(&listener);
+    EXPECT_EQ(ApplicationAdditions::topViewController(), flow);
+    EXPECT_TRUE(screenReported("/activation/email"));
+    KREmailActivationBaseViewController *email = emailStep(flow);
+    ASSERT_NE(email, nullptr);
+
+    // 64 + 1 + 189 characters: the longest address allowed; one more is refused.
+    const QString local(64, QLatin1Char('a'));
+    const QString labels = QString(60, QLatin1Char('b')) + "." + QString(60, QLatin1Char('c')) + "."
+        + QString(60, QLatin1Char('d')) + ".";
+    const struct
+    {
+        QString address;
+        bool enabled;
+    } typed[] = {
+        { local + "@" + labels + "abcdef", true },
+        { local + "@" + labels + "abcdefg", false },
+        { "ann@", false },
+        { "ann@example.com", true },
+    };
+    for (const auto &c : typed) {
+        email->emailTextField()->setText(QString());
+        email->textFieldShouldChangeCharacters(email->emailTextField(), 0, 0, c.address);
+        EXPECT_EQ(isEnabled(email->rightBarButtonItem()), c.enabled) << c.address.size();
+    }
+    email->textFieldShouldClear(email->emailTextField());
+    EXPECT_FALSE(isEnabled(email->rightBarButtonItem()));
+
+    email->emailTextField()->setText(QStringLiteral("ann@example.com"));
+    const int before = requestTokenRequests();
+    email->activateEmail();
+    email->activateEmail();
+    EXPECT_EQ(overlayTitle(flow), text("cSendingCode"));
+    EXPECT_TRUE(email->isStarted());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return codeStep(flow) != nullptr; }));
+    EXPECT_EQ(requestTokenRequests(), before + 1);
+    EXPECT_EQ(overlayTitle(flow), text("cActivationCodeSent"));
+    EXPECT_TRUE(screenReported("/activation/code-enter"));
+    clock.advance(std::chrono::milliseconds(1900));
+    EXPECT_EQ(overlayTitle(flow), text("cActivationCodeSent"));
+    clock.advance(std::chrono::milliseconds(500));
+    EXPECT_EQ(overlayTitle(flow), QString());
+
+    KRCompleteVerificationBaseViewController *code = codeStep(flow);
+    code->PINTextField()->setText(standIn().lastCodeFor(QStringLiteral("ann@example.com")));
+    code->activatePINCode();
+    EXPECT_EQ(overlayTitle(flow), text("cActivatingEllipsis"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return listener.closings > 0; }));
+    EXPECT_EQ(overlayTitle(flow), text("cActivationComplete"));
+    EXPECT_EQ(listener.delay, 2.0);
+    settle();
+    EXPECT_EQ(ApplicationAdditions::topViewController(), root.get());
+    EXPECT_EQ(listener.closings, 1);
+    EXPECT_GE(reloads.reloads, 1);
+    EXPECT_TRUE(screenReported("/activation/success"));
+
+    EXPECT_EQ(section.numberOfRows(), 1u);
+    EXPECT_EQ(section.headerView(), nullptr);
+    platform::ui::TableViewCell *row = section.cellForRowIndex(0, nullptr);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->detailTextLabel()->text(), QStringLiteral("ann@example.com"));
+    flow->removeDelegate(&listener);
+}
+
+TEST_F(ActivationFlowTest, EmailStepAlerts)
+{
+    auto flow = KROAuth1ActivationManagerViewController::create();
+    flow->activate();
+    settle();
+    KREmailActivationBaseViewController *email = emailStep(flow.get());
+    ASSERT_NE(email, nullptr);
+    const struct
+    {
+        const char *what;
+        QString address;
+        bool returnKey;
+        std::optional<CloudServiceStandIn::Failure> failure;
+        bool online;
+        bool sent;
+        QString title;
+        QString message;
+        QStringList buttons;
+        const char *screen;
+    } cases[] = {
+        { "invalid address by the return key", "ann@", true, std::nullopt, true, false, text("cCheckYourEmailAddress"),
+            text("cInvalidEmailAddress"), { text("cDismiss") }, "/activation/error-invalid-email-address" },
+        { "invalid address by the button", "ann@", false, std::nullopt, true, false, text("cCheckYourEmailAddress"),
+            text("cInvalidEmailAddress"), { text("cOK") }, "/activation/error-invalid-email-address" },
+        { "printer domain in other letter case", "desk@Print.ORVIO.example", false, std::nullopt, true, false,
+            text("cEnterYourOwnEmailAddress"), text("cPrinterEmailAddressEnterAnother"), { text("cDismiss") },
+            "/activation/error-printer-email-address" },
+        { "failure with a connection", "ann@example.com", false, CloudServiceStandIn::Failure { 500, "down" }, true,
+            true, QString(), text("cActivationNotCompleted"), { text("cCancel"), text("cSendAgainButtonTitle") },
+            nullptr },
+        { "failure offline", "ann@example.com", true, CloudServiceStandIn::Failure { 500, "down" }, false, true,
+            text("cNoInternetConnectionTitile"), text("cNoInternetConnectionDescription"), { text("cDismiss") },
+            "/error-no-internet-connection" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        analytics->clear();
+        setOnline(c.online);
+        if (c.failure)
+            standIn().failNext(CloudServiceStandIn::RequestTokenPath, *c.failure);
+        const int before = requestTokenRequests();
+        email->emailTextField()->setText(c.address);
+        if (c.returnKey) {
+            EXPECT_EQ(email->textFieldShouldReturn(email->emailTextField()), c.sent);
+        } else
+            email->activateEmail();
+        ASSERT_TRUE(waitForAlert());
+        platform::ui::AlertView *alert = interface.visibleAlert();
+        EXPECT_EQ(alert->title(), c.title);
+        EXPECT_EQ(alert->message(), c.message);
+        QStringList buttons;
+        for (int i = 0; i < alert->numberOfButtons(); ++i)
+            buttons << alert->buttonTitleAtIndex(i);
+        EXPECT_EQ(buttons, c.buttons);
+        if (c.screen) {
+            EXPECT_TRUE(screenReported(QString::fromLatin1(c.screen))) << analytics.lines().join(", ").toStdString();
+        }
+        EXPECT_EQ(requestTokenRequests() - before, c.sent ? 1 : 0);
+        EXPECT_FALSE(email->isStarted());
+        EXPECT_EQ(overlayTitle(flow.get()), QString());
+        interface.tapAlertButton(0);
+        settle();
+        EXPECT_EQ(email->alertView(), nullptr);
+    }
+    setOnline(true);
+}
+
+TEST_F(ActivationFlowTest, SendAgainFromTheFailureAlertRepeatsTheRequest)
+{
+    auto flow = KROAuth1ActivationManagerViewController::create();
+    flow->activate();
+    settle();
+    KREmailActivationBaseViewController *email = emailStep(flow.get());
+    standIn().failNext(CloudServiceStandIn::RequestTokenPath, { 500, "down" });
+    email->emailTextField()->setText(QStringLiteral("ann@example.com"));
+    email->activateEmail();
+    ASSERT_TRUE(waitForAlert());
+    const int before = requestTokenRequests();
+    interface.tapAlertButton(1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return codeStep(flow.get()) != nullptr; }));
+    EXPECT_EQ(requestTokenRequests(), before + 1);
+}
+
+TEST_F(ActivationFlowTest, CodeStepAlerts)
+{
+    enum Then { BackToEmail, Editable, SentAgain, Dismissed };
+    const struct
+    {
+        const char *what;
+        CloudServiceStandIn::Failure failure;
+        bool online;
+        QString title;
+        QString message;
+        QStringList buttons;
+        const char *screen;
+        int tap;
+        Then then;
+    } cases[] = {
+        { "expired token", { 401, "Expired token" }, true, text("cActivationCodeExpiredTitle"),
+            text("cPreviousActivationHasExpired"), { text("cCancel"), text("cActivate") }, "/activation/code-expired",
+            1, BackToEmail },
+        { "invalid token", { 401, "Invalid token" }, true, text("cActivationCodeExpiredTitle"),
+            text("cPreviousActivationHasExpired"), { text("cCancel"), text("cActivate") }, "/activation/code-expired",
+            1, BackToEmail },
+        { "invalid code", { 400, "" }, true, text("cCheckYourActivationCodeTitle"), text("cInvalidActivationCode"),
+            { text("cDismiss") }, "/activation/error-code-invalid", 0, Editable },
+        { "other error", { 500, "down" }, true, QString(), text("cVerificationNotCompleted"),
+            { text("cCancel"), text("cTryAgain") }, nullptr, 1, SentAgain },
+        { "offline", { 500, "down" }, false, text("cNoInternetConnectionTitile"),
+            text("cNoInternetConnectionDescription"), { text("cDismiss") }, "/error-no-internet-connection", 0,
+            Dismissed },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto flow = flowOnCodeStep(QStringLiteral("ann@example.com"));
+        KRCompleteVerificationBaseViewController *code = codeStep(flow.get());
+        ASSERT_NE(code, nullptr);
+        analytics->clear();
+        setOnline(c.online);
+        standIn().failNext(CloudServiceStandIn::AccessTokenPath, c.failure);
+        const QString mailed = standIn().lastCodeFor(QStringLiteral("ann@example.com"));
+        code->PINTextField()->setText(mailed);
+        code->activatePINCode();
+        EXPECT_TRUE(code->isSetupVerificationProgressUI());
+        EXPECT_FALSE(code->PINTextField()->isEnabled());
+        ASSERT_TRUE(waitForAlert());
+        platform::ui::AlertView *alert = interface.visibleAlert();
+        EXPECT_EQ(alert->title(), c.title);
+        EXPECT_EQ(alert->message(), c.message);
+        QStringList buttons;
+        for (int i = 0; i < alert->numberOfButtons(); ++i)
+            buttons << alert->buttonTitleAtIndex(i);
+        EXPECT_EQ(buttons, c.buttons);
+        if (c.screen) {
+            EXPECT_TRUE(screenReported(QString::fromLatin1(c.screen)));
+        }
+        EXPECT_FALSE(code->isSetupVerificationProgressUI());
+        EXPECT_EQ(overlayTitle(flow.get()), QString());
+        setOnline(true);
+        const int before = accessTokenRequests();
+        interface.tapAlertButton(c.tap);
+        settle();
+        switch (c.then) {
+        case BackToEmail: {
+            KREmailActivationBaseViewController *email = emailStep(flow.get());
+            ASSERT_NE(email, nullptr);
+            EXPECT_EQ(email->emailTextField()->text(), QStringLiteral("ann@example.com"));
+            break;
+        }
+        case Editable:
+            EXPECT_EQ(codeStep(flow.get()), code);
+            EXPECT_TRUE(code->PINTextField()->isEnabled());
+            EXPECT_TRUE(code->PINTextField()->isFirstResponder());
+            break;
+        case SentAgain:
+            ASSERT_TRUE(testsupport::waitUntil([&] { return center().isAuthorized(); }));
+            EXPECT_EQ(accessTokenRequests(), before + 1);
+            EXPECT_EQ(code->PINTextField()->text(), mailed);
+            break;
+        case Dismissed:
+            EXPECT_EQ(accessTokenRequests(), before);
+            EXPECT_TRUE(code->PINTextField()->isEnabled());
+            break;
+        }
+        center().cancel();
+        center().invalidate();
+        root->dismissViewControllerAnimated(false);
+        settle();
+    }
+}
+
+TEST_F(ActivationFlowTest, CodeStepRightButtonFollowsTrimmedText)
+{
+    auto flow = flowOnCodeStep(QStringLiteral("ann@example.com"));
+    KRCompleteVerificationBaseViewController *code = codeStep(flow.get());
+    ASSERT_NE(code, nullptr);
+    const struct
+    {
+        QString typed;
+        bool enabled;
+    } cases[] = { { "   ", false }, { "\n\t", false }, { " 12ab ", true } };
+    for (const auto &c : cases) {
+        code->textFieldShouldChangeCharacters(code->PINTextField(), 0, 0, c.typed);
+        EXPECT_EQ(isEnabled(code->rightBarButtonItem()), c.enabled) << c.typed.toStdString();
+    }
+    // The return key sends spaces as typed; the service refuses them.
+    const int before = accessTokenRequests();
+    code->PINTextField()->setText(QStringLiteral("   "));
+    EXPECT_EQ(code->textFieldShouldReturn(code->PINTextField()), true);
+    EXPECT_TRUE(code->isSetupVerificationProgressUI());
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(accessTokenRequests(), before + 1);
+}
+
+TEST_F(ActivationFlowTest, VerificationLinks)
+{
+    // No code awaited, or no code in the link: not taken.
+    EXPECT_FALSE(KRActivationManagerViewController::handleActivationWithURL(QUrl("nqkorvana://Orvio?vc=123")));
+    waitForCode(QStringLiteral("ann@example.com"));
+    EXPECT_FALSE(KRActivationManagerViewController::handleActivationWithURL(QUrl("nqkorvana://Orvio?other=1")));
+
+    // A flow on screen on its code step closes through its own observation.
+    auto onScreen = KROAuth1ActivationManagerViewController::create();
+    ClosingListener listener;
+    onScreen->addDelegate(&listener);
+    onScreen->activate();
+    settle();
+    ASSERT_NE(codeStep(onScreen.get()), nullptr);
+
+    const QString mailed = standIn().lastCodeFor(QStringLiteral("ann@example.com"));
+    ASSERT_TRUE(KRActivationManagerViewController::handleActivationWithURL(QUrl("nqkorvana://Orvio?vc=" + mailed)));
+    KROAuth1ActivationManagerViewController *shared
+        = KROAuth1ActivationManagerViewController::defaultOAuth1ActivationController();
+    EXPECT_TRUE(shared->isURLActivation());
+    EXPECT_EQ(overlayTitle(shared), text("cActivatingEllipsis"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return listener.closings > 0; }));
+    EXPECT_TRUE(center().isAuthorized());
+    EXPECT_EQ(overlayTitle(shared), text("cActivationComplete"));
+    EXPECT_FALSE(shared->isURLActivation());
+    EXPECT_EQ(shared->presentingViewController(), nullptr);
+    settle();
+    EXPECT_EQ(ApplicationAdditions::topViewController(), root.get());
+    EXPECT_EQ(listener.closings, 1);
+    onScreen->removeDelegate(&listener);
+}
+
+TEST_F(ActivationFlowTest, ActivateWhileSignedInOpensReactivationAndStays)
+{
+    ASSERT_FALSE(signIn(QStringLiteral("ann@example.com")).isEmpty());
+    auto flow = KROAuth1ActivationManagerViewController::create();
+    ClosingListener listener;
+    flow->addDelegate(&listener);
+    flow->activate();
+    settle();
+    EXPECT_TRUE(screenReported("/activation/reactivation"));
+    EXPECT_NE(emailStep(flow.get()), nullptr);
+    EXPECT_EQ(ApplicationAdditions::topViewController(), flow.get());
+    EXPECT_EQ(listener.closings, 0);
+
+    // On a phone a flow already on top is not presented again.
+    const size_t presentations = interface.presentations.size();
+    flow->activate();
+    settle();
+    EXPECT_EQ(interface.presentations.size(), presentations);
+    EXPECT_EQ(ApplicationAdditions::topViewController(), flow.get());
+    flow->removeDelegate(&listener);
+}
+
+TEST_F(ActivationFlowTest, CancelClosesAndTheNextActivationOpensTheCodeStep)
+{
+    auto flow = flowOnCodeStep(QStringLiteral("ann@example.com"));
+    ClosingListener listener;
+    flow->addDelegate(&listener);
+    codeStep(flow.get())->cancel();
+    settle();
+    EXPECT_EQ(listener.closings, 1);
+    EXPECT_EQ(ApplicationAdditions::topViewController(), root.get());
+    EXPECT_TRUE(center().isVerificationNeeded());
+    auto again = KROAuth1ActivationManagerViewController::create();
+    again->activate();
+    settle();
+    EXPECT_NE(codeStep(again.get()), nullptr);
+    flow->removeDelegate(&listener);
+}
+
+TEST_F(ActivationFlowTest, AccountSectionForms)
+{
+    KROrvioActivationTableViewSection section;
+    platform::ui::TableView table(QRectF(0, 0, 375, 600));
+    EXPECT_EQ(section.numberOfRows(), 0u);
+    EXPECT_TRUE(section.title().isNull());
+    EXPECT_TRUE(section.footerTitle().isNull());
+    EXPECT_EQ(section.footerView(), nullptr);
+    EXPECT_EQ(section.heightForFooterInTableView(&table, 0), 0);
+    EXPECT_EQ(section.orvioCell(), nullptr);
+    EXPECT_EQ(section.cellHeightForRowIndex(0, &table), 30);
+    EXPECT_EQ(section.heightForHeaderInTableView(&table, 0), section.activationHeader()->heightForWidth(375));
+    EXPECT_EQ(section.activationHeader()->activateButton()->titleForState(0), text("cActivateButton"));
+
+    // However narrow, the header holds the icon and its insets.
+    KROrvioActivationHeaderView *header = section.activationHeader();
+    const QSizeF icon = header->logoImageView()->image().size();
+    ASSERT_FALSE(icon.isEmpty());
+    for (const qreal width : { 0.0, 10.0, 60.0 })
+        EXPECT_GE(header->heightForWidth(width), icon.height() + header->contentInsets().top()) << width;
+    header->setFrame(QRectF(0, 0, 320, header->heightForWidth(320)));
+    header->layoutSubviews();
+    EXPECT_EQ(header->activateButton()->frame().left(), header->textLabel()->frame().left());
+    EXPECT_EQ(header->activateButton()->frame().top(), header->textLabel()->frame().bottom() + 10);
+
+    ASSERT_FALSE(signIn(QStringLiteral("bob@example.com")).isEmpty());
+    for (const auto idiom : { platform::Device::UserInterfaceIdiom::Phone, platform::Device::UserInterfaceIdiom::Pad }) {
+        platform::Device::current().setUserInterfaceIdiom(idiom);
+        const bool tablet = idiom == platform::Device::UserInterfaceIdiom::Pad;
+        EXPECT_EQ(section.numberOfRows(), 1u);
+        EXPECT_EQ(section.title(), tablet ? QStringLiteral("") : text("cActivatedThisEmail"));
+        EXPECT_FALSE(section.title().isNull());
+        EXPECT_EQ(section.footerTitle(), text("cOrvioVirtuallyAnywhereAnytime"));
+        EXPECT_EQ(section.headerView(), nullptr);
+        EXPECT_EQ(section.cellForRowIndex(1, &table), nullptr);
+        EXPECT_EQ(section.cellForRowIndex(0, &table)->detailTextLabel()->text(), QStringLiteral("bob@example.com"));
+        EXPECT_EQ(section.cellHeightForRowIndex(0, &table), table.rowHeight());
+    }
+    ASSERT_NE(section.footerView(), nullptr);
+    EXPECT_EQ(section.heightForFooterInTableView(&table, 0), section.footerView()->frame().height());
+    EXPECT_GT(section.footerView()->frame().height(), 0);
+}
+
+} // namespace
