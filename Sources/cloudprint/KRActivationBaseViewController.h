@@ -5,6 +5,10 @@
 #include "Sources/ui/KRViewController.h"
 #include "foundation/MPBackgroundTask.h"
 
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/ScrollView.h"
+
 #include <QtCore/QPointer>
 
 #include <memory>
@@ -102,8 +106,8 @@ protected:
     void tellBackgroundTaskFinished();
 
 private:
-    platform::ui::NavigationBar *m_navigationBar = nullptr;
-    platform::ui::ScrollView *m_scrollView = nullptr;
+    QPointer<platform::ui::NavigationBar> m_navigationBar;
+    QPointer<platform::ui::ScrollView> m_scrollView;
     std::unique_ptr<platform::ui::NavigationItem> m_barItem;
     KRActivationBaseViewControllerDelegate *m_delegate = nullptr;
     MPBackgroundTaskDelegate *m_backgroundTaskDelegate = nullptr;

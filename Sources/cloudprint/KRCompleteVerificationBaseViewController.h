@@ -5,9 +5,9 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TextField.h"
 
-class KRDismissableAlertView;
-class KRLinkLabel;
-class KRTextField;
+#include "Sources/ui/KRAlertController.h"
+#include "Sources/ui/KRLinkLabel.h"
+#include "Sources/ui/KRTextField.h"
 
 // The code step of the sign-in: the user types the mailed activation code, or asks for a new one.
 // A verification link gives the code directly, without the screen on view.
@@ -66,12 +66,12 @@ private:
     void setControlsEnabled(bool enabled);
     QString activateLabelText() const;
 
-    platform::ui::Label *m_activateLabel = nullptr;
-    platform::ui::Label *m_instructionLabel = nullptr;
-    platform::ui::Label *m_resendLabel = nullptr;
-    KRTextField *m_PINTextField = nullptr;
-    platform::ui::View *m_PINTextFieldHolder = nullptr;
-    KRLinkLabel *m_linkLabel = nullptr;
+    QPointer<platform::ui::Label> m_activateLabel;
+    QPointer<platform::ui::Label> m_instructionLabel;
+    QPointer<platform::ui::Label> m_resendLabel;
+    QPointer<KRTextField> m_PINTextField;
+    QPointer<platform::ui::View> m_PINTextFieldHolder;
+    QPointer<KRLinkLabel> m_linkLabel;
     QPointer<KRDismissableAlertView> m_alertView;
     std::function<void()> m_alertAction;
     std::shared_ptr<platform::ui::BarButtonItem> m_leftItem;

@@ -5,8 +5,8 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TextField.h"
 
-class KRDismissableAlertView;
-class KRTextField;
+#include "Sources/ui/KRAlertController.h"
+#include "Sources/ui/KRTextField.h"
 
 // The e-mail step of the sign-in: the user gives the cloud account's address and asks for an
 // activation code, which the service mails.
@@ -73,9 +73,9 @@ private:
     // may be sent.
     bool checkAddress(const QString &invalidAddressButton);
 
-    platform::ui::View *m_emailTextFieldHolder = nullptr;
-    KRTextField *m_emailTextField = nullptr;
-    platform::ui::Label *m_instructionLabel = nullptr;
+    QPointer<platform::ui::View> m_emailTextFieldHolder;
+    QPointer<KRTextField> m_emailTextField;
+    QPointer<platform::ui::Label> m_instructionLabel;
     QString m_emailAddress;
     QPointer<KRDismissableAlertView> m_alertView;
     std::shared_ptr<platform::ui::BarButtonItem> m_leftItem;

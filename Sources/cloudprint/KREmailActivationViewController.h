@@ -2,7 +2,7 @@
 
 #include "KREmailActivationBaseViewController.h"
 
-class KRLinkLabel;
+#include "Sources/ui/KRLinkLabel.h"
 
 // The e-mail step on a phone (and, moved in from the sides, on a tablet): the address field with
 // the confirmation, terms and privacy statement texts below it.
@@ -26,7 +26,7 @@ public:
     void viewWillAppear(bool animated) override;
 
 private:
-    platform::ui::Label *m_confirmationLabel = nullptr;
-    platform::ui::Label *m_reviewingAndPrintingLabel = nullptr;
-    KRLinkLabel *m_privacyLinkLabel = nullptr;
+    QPointer<platform::ui::Label> m_confirmationLabel;
+    QPointer<platform::ui::Label> m_reviewingAndPrintingLabel;
+    QPointer<KRLinkLabel> m_privacyLinkLabel;
 };

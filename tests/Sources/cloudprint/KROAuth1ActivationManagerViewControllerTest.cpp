@@ -95,7 +95,7 @@ TEST_F(ActivationFlowTest, NewUserSignsInFromTheAccountSection)
     ASSERT_TRUE(testsupport::waitUntil([&] { return codeStep(flow) != nullptr; }));
     EXPECT_EQ(requestTokenRequests(), before + 1);
     EXPECT_EQ(overlayTitle(flow), text("cActivationCodeSent"));
-    EXPECT_TRUE(screenReported("/activation/code-enter"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return screenReported("/activation/code-enter"); }));
     clock.advance(std::chrono::milliseconds(1900));
     EXPECT_EQ(overlayTitle(flow), text("cActivationCodeSent"));
     clock.advance(std::chrono::milliseconds(500));
