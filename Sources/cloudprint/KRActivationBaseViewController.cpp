@@ -81,8 +81,7 @@ void KRActivationBaseViewController::viewDidLoad()
     KRViewController::viewDidLoad();
     m_scrollView->setAlwaysBounceVertical(true);
     m_scrollView->setShowsVerticalScrollIndicator(false);
-    const bool phone
-        = platform::Device::current().userInterfaceIdiom() == platform::Device::UserInterfaceIdiom::Phone;
+    const bool phone = platform::Device::current().userInterfaceIdiom() == platform::Device::UserInterfaceIdiom::Phone;
     if (phone && GBSystemVersion::version() >= 70000) {
         // Room for the status bar above the bar's content.
         QRectF bar = m_navigationBar->frame();

@@ -58,9 +58,7 @@ public:
 
 // A sign-in step: its own navigation bar over a scrolling content area that the keyboard shortens,
 // labels laid out top to bottom, and registration as a background task while it exists.
-class KRActivationBaseViewController : public KRViewController,
-                                       public MPBackgroundTask,
-                                       public MPOAuthCenterDelegate
+class KRActivationBaseViewController : public KRViewController, public MPBackgroundTask, public MPOAuthCenterDelegate
 {
     Q_OBJECT
 

@@ -270,7 +270,8 @@ void KRCompleteVerificationBaseViewController::OAuthCenterDidFinishAuthorization
         flow->completeVerificationControllerDidCompleteActivation(this);
 }
 
-void KRCompleteVerificationBaseViewController::OAuthCenterDidFailWithError(MPOAuthCenter *, const platform::ErrorPtr &error)
+void KRCompleteVerificationBaseViewController::OAuthCenterDidFailWithError(
+    MPOAuthCenter *, const platform::ErrorPtr &error)
 {
     center().removeDelegate(this);
     removeVerificationProgressUIWithError(error);

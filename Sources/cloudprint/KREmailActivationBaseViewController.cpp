@@ -329,5 +329,6 @@ void KREmailActivationBaseViewController::keyboardWillShow(const QVariantMap &)
 void KREmailActivationBaseViewController::keyboardDidShow(const QVariantMap &userInfo)
 {
     KRActivationBaseViewController::keyboardDidShow(userInfo);
-    scrollView()->scrollRectToVisible(m_emailTextField->convertRectToView(m_emailTextField->bounds(), scrollView()), true);
+    scrollView()->scrollRectToVisible(
+        m_emailTextField->convertRectToView(m_emailTextField->bounds(), scrollView()), true);
 }

@@ -68,7 +68,8 @@ void KREmailActivationViewController::viewWillAppear(bool animated)
     setupLabel(m_privacyLinkLabel);
 }
 
-void KREmailActivationViewController::setupLinkLabel(KRLinkLabel *label, const QString &text, std::function<void()> action)
+void KREmailActivationViewController::setupLinkLabel(
+    KRLinkLabel *label, const QString &text, std::function<void()> action)
 {
     if (!label)
         return;

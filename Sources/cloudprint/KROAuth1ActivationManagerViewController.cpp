@@ -135,7 +135,8 @@ void KROAuth1ActivationManagerViewController::setActivationController(
             old->endAppearanceTransition();
         old->setDelegate(nullptr);
         // Let go at the end of this turn: the old step may be in the middle of its own call.
-        QMetaObject::invokeMethod(this, [old] { }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [old] {}, Qt::QueuedConnection);
     }
     m_activationController = controller;
     if (controller) {

@@ -30,7 +30,10 @@ public:
     static KROAuth1ActivationManagerViewController *defaultOAuth1ActivationController();
     static bool handleActivationWithURLOfSharedFlow(const QUrl &url);
 
-    static constexpr ModalPresentationStyle preferredModalPresentationStyle() { return ModalPresentationStyle::FormSheet; }
+    static constexpr ModalPresentationStyle preferredModalPresentationStyle()
+    {
+        return ModalPresentationStyle::FormSheet;
+    }
     double activationCompletePreferredDelay() const override { return ActivityDismissalDelay; }
 
     KRActivationBaseViewController *activationController() const { return m_activationController.get(); }
@@ -64,11 +67,14 @@ public:
         KREmailActivationBaseViewController *controller, bool successfully) override;
     void emailActivationControllerIsRequiredByCompleteVerificationController(
         KRCompleteVerificationBaseViewController *controller) override;
-    void completeVerificationControllerDidStartVerification(KRCompleteVerificationBaseViewController *controller) override;
-    void completeVerificationControllerDidFinishVerification(KRCompleteVerificationBaseViewController *controller) override;
+    void completeVerificationControllerDidStartVerification(
+        KRCompleteVerificationBaseViewController *controller) override;
+    void completeVerificationControllerDidFinishVerification(
+        KRCompleteVerificationBaseViewController *controller) override;
     void completeVerificationControllerDidFailVerificationWithError(
         KRCompleteVerificationBaseViewController *controller, const platform::ErrorPtr &error) override;
-    void completeVerificationControllerDidCompleteActivation(KRCompleteVerificationBaseViewController *controller) override;
+    void completeVerificationControllerDidCompleteActivation(
+        KRCompleteVerificationBaseViewController *controller) override;
 
 private:
     void dismissActivity();

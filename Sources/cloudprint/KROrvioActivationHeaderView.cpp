@@ -87,8 +87,8 @@ qreal KROrvioActivationHeaderView::heightForWidth(qreal width) const
 {
     m_activateButton->sizeToFit();
     const EdgeInsets insets = contentInsets();
-    const qreal content = qMax(textRectForWidth(width).height() + ButtonSpacing + m_activateButton->frame().height(),
-        iconSize().height());
+    const qreal content = qMax(
+        textRectForWidth(width).height() + ButtonSpacing + m_activateButton->frame().height(), iconSize().height());
     return content + insets.top() + insets.bottom();
 }
 

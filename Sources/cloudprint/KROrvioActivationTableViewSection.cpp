@@ -1,7 +1,6 @@
 #include "KROrvioActivationTableViewSection.h"
 
 #include "KROrvioActivationHeaderView.h"
-#include "KRPrintServicesAccountManager.h"
 #include "MPOAuth1Center.h"
 
 #include "Sources/shell/KRSignInCenterBinding.h"
@@ -30,13 +29,16 @@ bool accountSectionOnTablet()
 } // namespace
 
 KROrvioActivationTableViewSection::KROrvioActivationTableViewSection()
+    : m_accountManager(KRPrintServicesAccountManagerBinding::defaultManager())
 {
-    KRPrintServicesAccountManager::defaultManager()->addDelegate(this);
+    if (m_accountManager)
+        m_accountManager->addDelegate(this);
 }
 
 KROrvioActivationTableViewSection::~KROrvioActivationTableViewSection()
 {
-    KRPrintServicesAccountManager::defaultManager()->removeDelegate(this);
+    if (m_accountManager)
+        m_accountManager->removeDelegate(this);
     if (m_activationController)
         m_activationController->removeDelegate(this);
     // Views the table no longer shows go with the section.
@@ -216,7 +218,8 @@ std::shared_ptr<ViewController> KROrvioActivationTableViewSection::contentViewCo
     return nullptr;
 }
 
-void KROrvioActivationTableViewSection::printServicesAccountManagerDidChangeCloudUser(KRPrintServicesAccountManagerBinding *)
+void KROrvioActivationTableViewSection::printServicesAccountManagerDidChangeCloudUser(
+    KRPrintServicesAccountManagerBinding *)
 {
     notifyDelegateNeedsReload();
 }

@@ -54,4 +54,6 @@ private:
     QPointer<KRViewWithTextAndLabel> m_footerView;
     QPointer<KROrvioActivationHeaderView> m_activationHeader;
     std::shared_ptr<KRActivationManagerViewController> m_activationController;
+    // The shared account manager as the printing core sees it; kept to leave it on destruction.
+    std::shared_ptr<KRPrintServicesAccountManagerBinding> m_accountManager;
 };

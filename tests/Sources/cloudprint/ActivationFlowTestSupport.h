@@ -13,6 +13,7 @@
 #include "Sources/ui/KRUIBuilder.h"
 #include "Sources/ui/KRViewController.h"
 #include "Sources/ui/MPUIManager.h"
+#include "Spoolcraft/PrintService/core/KRPrintServicesAccountManagerBinding.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/UserDefaults.h"
@@ -45,6 +46,22 @@ struct ClosingListener : KRActivationManagerViewControllerDelegate
     }
 };
 
+// Stands for the shared account manager: records its listeners and tells them of a new cloud user.
+class RecordingAccountManager : public KRPrintServicesAccountManagerBinding
+{
+public:
+    void addDelegate(KRPrintServicesAccountManagerDelegate *delegate) override { delegates.push_back(delegate); }
+    void removeDelegate(KRPrintServicesAccountManagerDelegate *delegate) override { std::erase(delegates, delegate); }
+    QString cloudUser() const override { return {}; }
+    bool hasMSRUser() const override { return false; }
+    void tellCloudUserChanged()
+    {
+        for (auto *delegate : std::vector(delegates))
+            delegate->printServicesAccountManagerDidChangeCloudUser(this);
+    }
+    std::vector<KRPrintServicesAccountManagerDelegate *> delegates;
+};
+
 // A key window with a plain root screen on the offscreen platform, the stand-in service behind the
 // shared sign-in center, clocked animations and recorded analytics and alerts; nobody signed in.
 class ActivationFlowFixture : public cloudprinttest::CloudPrintServiceFixture
@@ -53,14 +70,18 @@ protected:
     void SetUp() override
     {
         CloudPrintServiceFixture::SetUp();
+        // The shared account manager stays out of these tests: it would follow their sign-ins
+        // for the rest of the process.
+        savedAccountManager = KRPrintServicesAccountManagerBinding::defaultManager();
+        KRPrintServicesAccountManagerBinding::setDefaultManager(accountManager);
         platform::UserDefaults::standard().registerDefaults(
             { { QStringLiteral("CloudPrintPrinterMailDomain"), QStringLiteral("print.orvio.example") },
                 { QStringLiteral("CloudPrintWebCenterURL"), QStringLiteral("https://connect.orvio.example/") } });
         platform::Device::current().setUserInterfaceIdiom(idiom());
         platform::Device::current().setMainScreen(
             idiom() == platform::Device::UserInterfaceIdiom::Pad ? QSizeF(768, 1024) : QSizeF(375, 667), 2);
-        MPUIManager::sharedManager().setDefaultUIBuilder(KRUIBuilder::initForDeviceIdiom<KRUIBuilder>(
-            idiom() == platform::Device::UserInterfaceIdiom::Pad ? 1 : 0));
+        MPUIManager::sharedManager().setDefaultUIBuilder(
+            KRUIBuilder::initForDeviceIdiom<KRUIBuilder>(idiom() == platform::Device::UserInterfaceIdiom::Pad ? 1 : 0));
         window = std::make_unique<platform::ui::Window>();
         root = std::make_shared<KRViewController>();
         window->setRootViewController(root);
@@ -74,6 +95,7 @@ protected:
         platform::Device::current().setMainScreen(QSizeF(), 0);
         platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Phone);
         MPUIManager::sharedManager().reset();
+        KRPrintServicesAccountManagerBinding::setDefaultManager(savedAccountManager);
         CloudPrintServiceFixture::TearDown();
     }
     virtual platform::Device::UserInterfaceIdiom idiom() const { return platform::Device::UserInterfaceIdiom::Phone; }
@@ -122,6 +144,8 @@ protected:
     platform::ui::ScopedAnimationMode animations { platform::ui::Animation::Mode::Clocked };
     std::unique_ptr<platform::ui::Window> window;
     std::shared_ptr<KRViewController> root;
+    std::shared_ptr<RecordingAccountManager> accountManager = std::make_shared<RecordingAccountManager>();
+    std::shared_ptr<KRPrintServicesAccountManagerBinding> savedAccountManager;
 };
 
 } // namespace activationtest

@@ -1,4 +1,6 @@
 #include "ActivationFlowTestSupport.h"
+#include "KRCompleteVerificationViewController.h"
+#include "KRIPadEmailActivationViewController.h"
 #include "KROrvioActivationHeaderView.h"
 #include "KROrvioActivationTableViewSection.h"
 
@@ -6,6 +8,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -413,7 +416,8 @@ TEST_F(ActivationFlowTest, AccountSectionForms)
     EXPECT_EQ(header->activateButton()->frame().top(), header->textLabel()->frame().bottom() + 10);
 
     ASSERT_FALSE(signIn(QStringLiteral("bob@example.com")).isEmpty());
-    for (const auto idiom : { platform::Device::UserInterfaceIdiom::Phone, platform::Device::UserInterfaceIdiom::Pad }) {
+    for (const auto idiom :
+        { platform::Device::UserInterfaceIdiom::Phone, platform::Device::UserInterfaceIdiom::Pad }) {
         platform::Device::current().setUserInterfaceIdiom(idiom);
         const bool tablet = idiom == platform::Device::UserInterfaceIdiom::Pad;
         EXPECT_EQ(section.numberOfRows(), 1u);
@@ -428,6 +432,65 @@ TEST_F(ActivationFlowTest, AccountSectionForms)
     ASSERT_NE(section.footerView(), nullptr);
     EXPECT_EQ(section.heightForFooterInTableView(&table, 0), section.footerView()->frame().height());
     EXPECT_GT(section.footerView()->frame().height(), 0);
+
+    // A new cloud user reloads the section.
+    SectionReloads reloads;
+    section.setDelegate(&reloads);
+    accountManager->tellCloudUserChanged();
+    EXPECT_EQ(reloads.reloads, 1);
+    section.setDelegate(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class TabletActivationFlowTest : public activationtest::ActivationFlowFixture
+{
+protected:
+    platform::Device::UserInterfaceIdiom idiom() const override { return platform::Device::UserInterfaceIdiom::Pad; }
+};
+
+TEST_F(TabletActivationFlowTest, StepsOfTheTabletMoveInFromTheSides)
+{
+    auto flow = KROAuth1ActivationManagerViewController::create();
+    flow->activate();
+    settle();
+    EXPECT_EQ(ApplicationAdditions::topViewController(), flow.get());
+    auto *email = dynamic_cast<KRIPadEmailActivationViewController *>(flow->activationController());
+    ASSERT_NE(email, nullptr);
+    const qreal width = email->view()->frame().width();
+    for (platform::ui::View *part : std::initializer_list<platform::ui::View *> {
+             email->instructionLabel(), email->emailTextFieldHolder(), email->privacyLinkLabel() }) {
+        EXPECT_EQ(part->frame().left(), KRIPadEmailActivationViewController::XOffset);
+        EXPECT_EQ(part->frame().width(), width - 2 * KRIPadEmailActivationViewController::XOffset);
+    }
+    waitForCode(QStringLiteral("ann@example.com"));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return dynamic_cast<KRIPadCompleteVerificationViewController *>(flow->activationController()) != nullptr;
+    }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ActivationFlowTest, KeyboardShortensTheStepAndGivesTheRoomBack)
+{
+    auto flow = KROAuth1ActivationManagerViewController::create();
+    flow->activate();
+    settle();
+    KREmailActivationBaseViewController *email = emailStep(flow.get());
+    ASSERT_NE(email, nullptr);
+    platform::ui::ScrollView *scroll = email->scrollView();
+    const QRectF before = scroll->frame();
+    platform::ui::Keyboard::show(216);
+    EXPECT_TRUE(email->didHandleKeyboardNotification());
+    const QRectF shown = scroll->convertRectToView(scroll->bounds(), nullptr);
+    EXPECT_NEAR(shown.bottom(), platform::ui::Keyboard::frame().top(), 0.5);
+    platform::ui::Keyboard::hide();
+    EXPECT_FALSE(email->didHandleKeyboardNotification());
+    EXPECT_EQ(scroll->frame().height(), scroll->superview()->frame().height() - before.top());
 }
 
 } // namespace
