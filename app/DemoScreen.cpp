@@ -43,9 +43,9 @@
 
 #ifdef ORVIO_HAS_PREVIEW
 #include "Sources/preview/GBImagePreviewView.h"
-#include "Sources/preview/KRContentPreviewHolderController.h"
 #include "Sources/preview/KRPreviewHolderListController.h"
 #include "Sources/preview/KRPreviewHolderRemoteDocumentController.h"
+#include "Sources/preview/KRContentPreviewHolderController.h"
 #include "documents/Loaders/KRDocumentLoader.h"
 #include "documents/Types/KRUTI.h"
 #include <QtCore/QElapsedTimer>
@@ -306,8 +306,7 @@ public:
     {
         setSelectionStyle(SelectionStyle::None);
         const QStringList titles { QObject::tr("Print"), QObject::tr("Settings"), QObject::tr("Status") };
-        const QStringList images { QStringLiteral("Portrait"), QStringLiteral("Configuration"),
-            QStringLiteral("Check") };
+        const QStringList images { QStringLiteral("Portrait"), QStringLiteral("Configuration"), QStringLiteral("Check") };
         for (int i = 0; i < 3; ++i) {
             auto *button = new KRFormattedButton();
             button->setTitle(titles[i]);
@@ -463,6 +462,7 @@ public:
         }
         }
     }
+
 };
 
 // A list with the search screen laid over it, as a printer search shows it.
@@ -526,8 +526,8 @@ void installDefaultBuilder()
     if (!manager.defaultUIBuilder())
         manager.setDefaultUIBuilder(KRUIBuilder::initForDeviceIdiom<KRUIBuilder>(idiom));
     // The widgets list is a grouped screen and looks like the application's grouped screens.
-    manager.setUIBuilder(
-        KRUIBuilder::initForDeviceIdiom<KRGroupedTableViewUIBuilder>(idiom), &WidgetsController::staticMetaObject);
+    manager.setUIBuilder(KRUIBuilder::initForDeviceIdiom<KRGroupedTableViewUIBuilder>(idiom),
+                         &WidgetsController::staticMetaObject);
 }
 
 #ifdef ORVIO_HAS_JOBS
@@ -560,8 +560,7 @@ void showPrintProgress(Window &window, const std::shared_ptr<ViewController> &ro
         for (int i = 0; i < all.size(); ++i) {
             auto *panel = new ImageView();
             panel->setImage(platform::ResizableImage {
-                platform::NamedImageCache::imageNamed(QStringLiteral("navigation-bar-preview")),
-                QMarginsF(2, 2, 2, 2) });
+                platform::NamedImageCache::imageNamed(QStringLiteral("navigation-bar-preview")), QMarginsF(2, 2, 2, 2) });
             panel->setFrame(QRectF(0, 80 + i * 150, window.bounds().width(), 132));
             panel->setUserInteractionEnabled(true);
             root->view()->addSubview(panel);
@@ -571,19 +570,16 @@ void showPrintProgress(Window &window, const std::shared_ptr<ViewController> &ro
         }
         return;
     }
-    KRDocumentManagerBinding::setFactory([](const QList<KRDocumentInfoBindingPtr> &, const GBPrintInfo::Ptr &) {
-        return std::make_shared<DemoLoadingDocuments>();
-    });
-    screen = std::make_shared<KRiPhonePrintProgressController>(
-        QList<KRDocumentInfoBindingPtr>(), std::make_shared<GBPrintInfo>());
+    KRDocumentManagerBinding::setFactory(
+        [](const QList<KRDocumentInfoBindingPtr> &, const GBPrintInfo::Ptr &) { return std::make_shared<DemoLoadingDocuments>(); });
+    screen = std::make_shared<KRiPhonePrintProgressController>(QList<KRDocumentInfoBindingPtr>(), std::make_shared<GBPrintInfo>());
     screen->presentAnimated(false, root.get());
     KRPrintJobProcessor *processor = screen->printJobProcessor().get();
     screen->printJobProcessorWillStartPrinting(processor);
     screen->printJobProcessorDidUpdateStatus(processor, QObject::tr("Printing page 2 of 3"), 0.6);
-    screen->printJobProcessorDidUpdateState(processor,
-        { { GBPrintJobState::WarningTitleKey, QObject::tr("Paper Tray Empty") },
-            { GBPrintJobState::WarningMessageKey, QObject::tr("Load paper in the tray, then continue.") },
-            { GBPrintJobState::WarningTypeKey, 4 } });
+    screen->printJobProcessorDidUpdateState(processor, { { GBPrintJobState::WarningTitleKey, QObject::tr("Paper Tray Empty") },
+        { GBPrintJobState::WarningMessageKey, QObject::tr("Load paper in the tray, then continue.") },
+        { GBPrintJobState::WarningTypeKey, 4 } });
 }
 #endif
 
@@ -619,11 +615,9 @@ void showPhotoPreview(Window &window, const QString &name)
 {
     auto info = std::make_shared<GBPrintInfo>();
     info->setPaper(GBPaper(QStringLiteral("na_letter_8.5x11in"), QSizeF(612, 792), QRectF(18, 18, 576, 756)), false);
-    info->setColorMode(
-        name.endsWith(QLatin1String("grayscale")) ? QStringLiteral("monochrome") : QStringLiteral("color"));
+    info->setColorMode(name.endsWith(QLatin1String("grayscale")) ? QStringLiteral("monochrome") : QStringLiteral("color"));
     if (name.endsWith(QLatin1String("4x6")))
-        info->setValue(
-            QVariant::fromValue(*GBContentComposition::compositionWithName(QStringLiteral("4x6-composition"))),
+        info->setValue(QVariant::fromValue(*GBContentComposition::compositionWithName(QStringLiteral("4x6-composition"))),
             GBPrintInfo::ContentCompositionKey);
     if (name.endsWith(QLatin1String("two")))
         info->setNumberOfImages(2);
@@ -654,8 +648,7 @@ class DemoPreviewDocument : public KRDocumentInfo
 {
 public:
     DemoPreviewDocument(const QString &title, const QString &MIMEType, quint64 pages, const QUrl &URL = {})
-        : m_pages(pages)
-        , m_URL(URL)
+        : m_pages(pages), m_URL(URL)
     {
         setTitle(title);
         setUTI(KRUTI::UTIWithMIMEType(MIMEType));
@@ -741,13 +734,13 @@ void showPreviewHolder(Window &window, const QString &name)
     }
     // The window's navigation controller keeps the screen.
     const auto screen = std::make_shared<DemoPreviewHost>(documents, nullptr);
-    screen->setTitle(
-        documents.size() > 1 ? QObject::tr("%1 documents").arg(documents.size()) : documents.first()->title());
+    screen->setTitle(documents.size() > 1 ? QObject::tr("%1 documents").arg(documents.size()) : documents.first()->title());
     window.setRootViewController(std::make_shared<NavigationController>(screen));
     window.makeKeyAndVisible();
     if (auto remote
         = std::dynamic_pointer_cast<KRPreviewHolderRemoteDocumentController>(screen->previewHolderController())) {
-        remote->documentLoaderDidChangeProgress(remote->documentLoader().get(), 0.42f, 3400000, remote->documentInfo());
+        remote->documentLoaderDidChangeProgress(
+            remote->documentLoader().get(), 0.42f, 3400000, remote->documentInfo());
     }
     if (auto list = std::dynamic_pointer_cast<KRPreviewHolderListController>(screen->previewHolderController());
         list && openFirst) {
@@ -760,14 +753,9 @@ void showPreviewHolder(Window &window, const QString &name)
 class GalleryPrintService : public GBPrintServiceBase
 {
 public:
-    GalleryPrintService(
-        const QString &serial, const QString &name, const QString &readable, bool available, bool ready, bool mono)
-        : m_serial(serial)
-        , m_name(name)
-        , m_readable(readable)
-        , m_available(available)
-        , m_ready(ready)
-        , m_mono(mono)
+    GalleryPrintService(const QString &serial, const QString &name, const QString &readable, bool available,
+        bool ready, bool mono)
+        : m_serial(serial), m_name(name), m_readable(readable), m_available(available), m_ready(ready), m_mono(mono)
     { }
     QString name() const override { return m_name; }
     QString serialNumber() const override { return m_serial; }
@@ -839,12 +827,12 @@ public:
 
 private:
     template <class Place>
-    void showCells(
-        Place &place, const GBPrinter::Ptr &ready, const GBPrinter::Ptr &busy, const GBPrinter::Ptr &off, qreal width)
+    void showCells(Place &place, const GBPrinter::Ptr &ready, const GBPrinter::Ptr &busy, const GBPrinter::Ptr &off,
+        qreal width)
     {
         auto &factory = KRPrinterCellFactory::sharedPrinterCellFactory();
-        for (const auto &[printer, current] :
-            { std::pair { ready, true }, std::pair { busy, false }, std::pair { off, false } }) {
+        for (const auto &[printer, current] : { std::pair { ready, true }, std::pair { busy, false },
+                 std::pair { off, false } }) {
             KRPrinterCell *cell = factory.newCellForPrinter(printer);
             cell->setBackgroundColor(Qt::white);
             place(cell, 81);
@@ -1048,9 +1036,8 @@ static bool showCrossPromoScreen(Window &window, const QString &name)
     if (!panel)
         return false;
     const QRectF bounds = root->view()->bounds();
-    const QRectF frame = MPUIBuilder::isTablet()
-        ? QRectF((bounds.width() - 480) / 2, (bounds.height() - 260) / 2 - 77, 480, 260)
-        : QRectF((bounds.width() - 280) / 2, 120, 280, 320);
+    const QRectF frame = MPUIBuilder::isTablet() ? QRectF((bounds.width() - 480) / 2, (bounds.height() - 260) / 2 - 77, 480, 260)
+                                                 : QRectF((bounds.width() - 280) / 2, 120, 280, 320);
     panel->view()->setFrame(frame);
     // The progress screens give the panel a clear background.
     panel->view()->setBackgroundColor(Qt::transparent);
@@ -1221,15 +1208,14 @@ public:
             return;
         auto *group = new KRPrintConfigurationTabBar();
         group->setShouldConstrainMaxItemWidth(false);
-        group->setItems(
-            { printConfigDemoItem(
-                  KRPrintConfigurationTabBarItem::tabBarItem<KRPrintSettingTabBarItemBase>(), 1, QObject::tr("Letter")),
-                printConfigDemoItem(
-                    KRPrintConfigurationTabBarItem::tabBarItem<KRPrintSettingTabBarItemBase>(), 1, QObject::tr("A4")),
-                printConfigDemoItem(KRPrintConfigurationTabBarItem::tabBarItem<KRPrintSettingTabBarItemBase>(), 1,
-                    QObject::tr("4x6 in")),
-                printConfigDemoItem(KRPrintConfigurationTabBarItem::tabBarItem<KRPrintSettingTabBarItemBase>(), 1,
-                    QObject::tr("5x7 in")) });
+        group->setItems({ printConfigDemoItem(KRPrintConfigurationTabBarItem::tabBarItem<KRPrintSettingTabBarItemBase>(),
+                              1, QObject::tr("Letter")),
+            printConfigDemoItem(KRPrintConfigurationTabBarItem::tabBarItem<KRPrintSettingTabBarItemBase>(), 1,
+                QObject::tr("A4")),
+            printConfigDemoItem(KRPrintConfigurationTabBarItem::tabBarItem<KRPrintSettingTabBarItemBase>(), 1,
+                QObject::tr("4x6 in")),
+            printConfigDemoItem(KRPrintConfigurationTabBarItem::tabBarItem<KRPrintSettingTabBarItemBase>(), 1,
+                QObject::tr("5x7 in")) });
         group->selectItemAtIndex(1);
         m_popover = std::make_shared<KRPrintConfigurationTabBarPopoverController>(group);
         KRTabBarItem *paper = m_bar->items()[4];
@@ -1261,8 +1247,8 @@ bool showPrintConfigScreen(Window &window, const QString &name)
         auto screen = std::make_shared<KRPrintSettingPageRangeTableViewController>(info);
         navigation->pushViewController(screen, false);
         window.layoutIfNeeded();
-        if (auto *range = dynamic_cast<KREditRangeCell *>(
-                screen->cellForRowAtIndexPath(screen->tableView(), IndexPath::forRow(3, 0))))
+        if (auto *range = dynamic_cast<KREditRangeCell *>(screen->cellForRowAtIndexPath(
+                screen->tableView(), IndexPath::forRow(3, 0))))
             range->becomeFirstResponder();
         return true;
     }
@@ -1293,8 +1279,7 @@ static bool showAddPrinterScreen(Window &window, const QString &name)
         root = std::make_shared<KRViewController>();
         window.setRootViewController(root);
         window.makeKeyAndVisible();
-        root->presentViewController(
-            std::make_shared<KRNavigationController>(std::make_shared<KRAddPrinterController>()), false);
+        root->presentViewController(std::make_shared<KRNavigationController>(std::make_shared<KRAddPrinterController>()), false);
         return true;
     } else {
         return false;
@@ -1396,8 +1381,8 @@ QStringList screenNames()
     names << QStringLiteral("preview-photo-letter") << QStringLiteral("preview-photo-letter-fit")
           << QStringLiteral("preview-photo-4x6") << QStringLiteral("preview-photo-grayscale")
           << QStringLiteral("preview-photo-two");
-    names << QStringLiteral("preview-list") << QStringLiteral("preview-download")
-          << QStringLiteral("preview-no-preview") << QStringLiteral("preview-list-document");
+    names << QStringLiteral("preview-list") << QStringLiteral("preview-download") << QStringLiteral("preview-no-preview")
+          << QStringLiteral("preview-list-document");
 #endif
 #ifdef ORVIO_HAS_PRINTERS
     names << QStringLiteral("printer-cells") << QStringLiteral("printer-buttons");
@@ -1410,8 +1395,7 @@ QStringList screenNames()
           << QStringLiteral("information") << QStringLiteral("whats-new") << QStringLiteral("tune-your-app");
 #endif
 #ifdef ORVIO_HAS_SHELL
-    names << QStringLiteral("cross-promo-map") << QStringLiteral("cross-promo-scan")
-          << QStringLiteral("cross-promo-ink");
+    names << QStringLiteral("cross-promo-map") << QStringLiteral("cross-promo-scan") << QStringLiteral("cross-promo-ink");
 #endif
 #ifdef ORVIO_HAS_PRINTCONFIG
     names << QStringLiteral("print-settings") << QStringLiteral("print-settings-value");
@@ -1557,8 +1541,8 @@ bool showScreen(Window &window, const QString &name)
             static std::shared_ptr<DemoSearchController> search;
             search = std::make_shared<DemoSearchController>();
             search->setSearchPlaceholder(QObject::tr("Printer name or address"));
-            search->presentInView(root->view(),
-                QRectF(0, 220, root->view()->bounds().width(), root->view()->bounds().height() - 220), false);
+            search->presentInView(root->view(), QRectF(0, 220, root->view()->bounds().width(),
+                                                       root->view()->bounds().height() - 220), false);
             search->searchBar()->setText(QObject::tr("Office"));
             search->tableView()->reloadData();
         }
@@ -1847,8 +1831,7 @@ bool showWebScreen(platform::ui::Window &window, const QString &name)
         return false;
     installDefaultBuilder();
     // The run's history lives in a folder of its own, never the user's.
-    qputenv("XDG_DATA_HOME",
-        QFile::encodeName(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/web-demo-data")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/web-demo-data")));
     const QUrl page = makeDemoWebPage();
     // The window keeps the screen; it goes with the window, while the engine's widgets still stand.
     const auto browser = std::make_shared<KRWebViewController>();
@@ -1973,9 +1956,9 @@ public:
                  Shown { "L2", "City Library", "3 Library Square", 47.3812, 8.5350 },
                  Shown { "L3", "Print Shop West", "88 Station Road", 47.3720, 8.5290 },
                  Shown { "L4", "University Hall", "1 Campus Way", 47.3840, 8.5480 } }) {
-            const GBPrinter::Ptr printer = m_manager.registerPrintService(
-                std::make_shared<GalleryPrintService>(QString::fromLatin1(shown.serial), QObject::tr(shown.address),
-                    QObject::tr(shown.name), true, true, false));
+            const GBPrinter::Ptr printer = m_manager.registerPrintService(std::make_shared<GalleryPrintService>(
+                QString::fromLatin1(shown.serial), QObject::tr(shown.address), QObject::tr(shown.name), true, true,
+                false));
             locations << printer->identifier();
             services->positions.insert(printer->identifier(), QGeoCoordinate(shown.latitude, shown.longitude));
             m_printers << printer;
@@ -2066,8 +2049,7 @@ namespace demo {
 
 QStringList printerSelectionScreenNames()
 {
-    return { QStringLiteral("printers-screen"), QStringLiteral("printers-sheet"),
-        QStringLiteral("printer-info-button") };
+    return { QStringLiteral("printers-screen"), QStringLiteral("printers-sheet"), QStringLiteral("printer-info-button") };
 }
 
 namespace {
