@@ -280,9 +280,10 @@ TEST_F(ActivationFlowTest, CodeStepAlerts)
             EXPECT_TRUE(code->PINTextField()->isFirstResponder());
             break;
         case SentAgain:
+            // The same code goes again; the flow then closes.
+            EXPECT_EQ(code->PINTextField()->text(), mailed);
             ASSERT_TRUE(testsupport::waitUntil([&] { return center().isAuthorized(); }));
             EXPECT_EQ(accessTokenRequests(), before + 1);
-            EXPECT_EQ(code->PINTextField()->text(), mailed);
             break;
         case Dismissed:
             EXPECT_EQ(accessTokenRequests(), before);
