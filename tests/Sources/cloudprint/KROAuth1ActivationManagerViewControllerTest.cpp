@@ -403,7 +403,8 @@ TEST_F(ActivationFlowTest, AccountSectionForms)
     EXPECT_EQ(section.orvioCell(), nullptr);
     EXPECT_EQ(section.cellHeightForRowIndex(0, &table), 30);
     EXPECT_EQ(section.heightForHeaderInTableView(&table, 0), section.activationHeader()->heightForWidth(375));
-    EXPECT_EQ(section.activationHeader()->activateButton()->titleForState(0), text("cActivateButton"));
+    // The center's activation title has a text of its own.
+    EXPECT_EQ(section.activationHeader()->activateButton()->titleForState(0), QStringLiteral("Activate"));
 
     // However narrow, the header holds the icon and its insets.
     KROrvioActivationHeaderView *header = section.activationHeader();
