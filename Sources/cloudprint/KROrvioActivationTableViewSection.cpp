@@ -10,6 +10,7 @@
 #include "platform/Device.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -121,6 +122,13 @@ QString KROrvioActivationTableViewSection::footerTitle() const
     return isSignedIn() ? localizedString(QStringLiteral("cOrvioVirtuallyAnywhereAnytime")) : QString();
 }
 
+QList<TableViewCell *> KROrvioActivationTableViewSection::cells() const
+{
+    // The row is made on first use and kept; it is handed out only while signed in.
+    TableViewCell *cell = const_cast<KROrvioActivationTableViewSection *>(this)->orvioCell();
+    return cell ? QList<TableViewCell *> { cell } : QList<TableViewCell *> {};
+}
+
 quint64 KROrvioActivationTableViewSection::numberOfRows() const
 {
     return isSignedIn() ? 1 : 0;
@@ -188,8 +196,9 @@ View *KROrvioActivationTableViewSection::footerView()
         if (tablet && builder) {
             const std::optional<QFont> footerFont = builder->footerDefaultFont();
             const std::optional<QFont> linkFont = builder->linkDefaultFont();
-            text->setFont(builder->listFontOfSize(footerFont ? footerFont->pointSizeF() : 14));
-            link->setFont(builder->listFontOfSize(linkFont ? linkFont->pointSizeF() : 14));
+            // The builders' fonts are sized in pixels: their point size reads -1.
+            text->setFont(builder->listFontOfSize(footerFont ? Font::pointSize(*footerFont) : 14));
+            link->setFont(builder->listFontOfSize(linkFont ? Font::pointSize(*linkFont) : 14));
             link->setUnderLined(false);
         } else {
             if (builder) {

@@ -33,6 +33,8 @@ public:
     void nqOrvioCenter();
 
     QString title() const override;
+    // The account row while signed in; none otherwise.
+    QList<platform::ui::TableViewCell *> cells() const override;
     QString footerTitle() const override;
     quint64 numberOfRows() const override;
     platform::ui::TableViewCell *cellForRowIndex(quint64 row, platform::ui::TableView *tableView) override;

@@ -60,8 +60,9 @@ public:
     void setTitleAlignment(platform::ui::TextAlignment alignment) { m_titleAlignment = alignment; }
     virtual QString footerTitle() const { return m_footerTitle; }
     void setFooterTitle(const QString &title) { m_footerTitle = title; }
-    // The section owns its cells; cells it no longer lists are deleted.
-    QList<platform::ui::TableViewCell *> cells() const;
+    // The section owns its cells; cells it no longer lists are deleted. Sections whose rows follow
+    // their state answer the cells they show now.
+    virtual QList<platform::ui::TableViewCell *> cells() const;
     void setCells(const QList<platform::ui::TableViewCell *> &cells);
     KRTableViewSectionDelegate *delegate() const { return m_delegate; }
     void setDelegate(KRTableViewSectionDelegate *delegate) { m_delegate = delegate; }

@@ -5,6 +5,9 @@
 #include "KROrvioActivationTableViewSection.h"
 
 #include "Sources/ui/ApplicationAdditions.h"
+#include "Sources/ui/KRLinkLabel.h"
+#include "Sources/ui/KRViewWithTextAndLabel.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -434,6 +437,39 @@ TEST_F(ActivationFlowTest, AccountSectionForms)
     ASSERT_NE(section.footerView(), nullptr);
     EXPECT_EQ(section.heightForFooterInTableView(&table, 0), section.footerView()->frame().height());
     EXPECT_GT(section.footerView()->frame().height(), 0);
+    // Made on the tablet: slogan and link in the list font at the builder's footer and link sizes.
+    {
+        auto *footer = dynamic_cast<KRViewWithTextAndLabel *>(section.footerView());
+        ASSERT_NE(footer, nullptr);
+        const auto builder = section.UIBuilder();
+        const std::optional<QFont> footerFont = builder->footerDefaultFont();
+        const std::optional<QFont> linkFont = builder->linkDefaultFont();
+        EXPECT_EQ(platform::ui::Font::pointSize(footer->textLabel()->font()),
+            footerFont ? platform::ui::Font::pointSize(*footerFont) : 14);
+        EXPECT_EQ(platform::ui::Font::pointSize(footer->linkLabel()->font()),
+            linkFont ? platform::ui::Font::pointSize(*linkFont) : 14);
+        EXPECT_EQ(footer->linkLabel()->linkText(), QStringLiteral("connect.orvio.example"));
+        EXPECT_GT(footer->linkLabel()->frame().height(), 10);
+    }
+
+    // Signed out again: the row, titles and footer go and the header comes back; signing in
+    // brings the same row with the new address.
+    ASSERT_EQ(section.cells().size(), 1);
+    platform::ui::TableViewCell *accountRow = section.cells().first();
+    center().invalidate();
+    ASSERT_FALSE(center().isAuthorized());
+    EXPECT_EQ(section.numberOfRows(), 0u);
+    EXPECT_TRUE(section.cells().isEmpty());
+    EXPECT_EQ(section.orvioCell(), nullptr);
+    EXPECT_EQ(section.cellForRowIndex(0, &table), nullptr);
+    EXPECT_TRUE(section.title().isNull());
+    EXPECT_TRUE(section.footerTitle().isNull());
+    EXPECT_EQ(section.footerView(), nullptr);
+    EXPECT_EQ(section.heightForFooterInTableView(&table, 0), 0);
+    EXPECT_EQ(section.headerView(), section.activationHeader());
+    ASSERT_FALSE(signIn(QStringLiteral("carol@example.com")).isEmpty());
+    EXPECT_EQ(section.cells(), QList<platform::ui::TableViewCell *> { accountRow });
+    EXPECT_EQ(section.cellForRowIndex(0, &table)->detailTextLabel()->text(), QStringLiteral("carol@example.com"));
 
     // A new cloud user reloads the section.
     SectionReloads reloads;
