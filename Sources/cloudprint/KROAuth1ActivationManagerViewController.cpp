@@ -11,6 +11,7 @@
 #include "foundation/KRGATracker.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
+#include "platform/Scheduler.h"
 
 #include <mutex>
 
@@ -58,6 +59,19 @@ KROAuth1ActivationManagerViewController::~KROAuth1ActivationManagerViewControlle
         m_emailActivationViewController->setDelegate(nullptr);
     if (m_completeVerificationViewController)
         m_completeVerificationViewController->setDelegate(nullptr);
+    // A flow that only its presenter kept goes when it closes, while its completion overlay
+    // still has to stay over the window: overlays on screen outlive the flow until their own
+    // timed dismissal has run.
+    std::vector<std::shared_ptr<KRActivityViewController>> overlays = std::move(m_retiredActivities);
+    if (m_activityViewController)
+        overlays.push_back(std::move(m_activityViewController));
+    for (auto &overlay : overlays) {
+        if (!overlay->isViewLoaded() || !overlay->view()->superview())
+            continue;
+        platform::Scheduler::current().schedule(
+            std::chrono::milliseconds(qint64((ActivityDismissalDelay + OverlayLingerMargin) * 1000)), nullptr,
+            [kept = std::move(overlay)] { });
+    }
 }
 
 std::shared_ptr<KROAuth1ActivationManagerViewController> KROAuth1ActivationManagerViewController::create()

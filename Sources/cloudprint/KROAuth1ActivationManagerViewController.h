@@ -21,6 +21,8 @@ class KROAuth1ActivationManagerViewController : public KRActivationManagerViewCo
 
 public:
     static constexpr double ActivityDismissalDelay = 2.0;
+    // Seconds an overlay outlives its closed flow beyond its timed dismissal, for its fade.
+    static constexpr double OverlayLingerMargin = 1.0;
 
     KROAuth1ActivationManagerViewController();
     ~KROAuth1ActivationManagerViewController() override;

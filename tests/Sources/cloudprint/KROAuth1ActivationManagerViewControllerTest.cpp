@@ -377,6 +377,39 @@ TEST_F(ActivationFlowTest, ActivateWhileSignedInOpensReactivationAndStays)
     flow->removeDelegate(&listener);
 }
 
+TEST_F(ActivationFlowTest, CompletionOverlayOutlivesAFlowOnlyItsPresenterKept)
+{
+    // As after the expired sign-in alert: the caller activates a flow and lets go of it.
+    waitForCode(QStringLiteral("ann@example.com"));
+    std::weak_ptr<KROAuth1ActivationManagerViewController> weak;
+    ClosingListener listener;
+    {
+        auto flow = KROAuth1ActivationManagerViewController::create();
+        flow->addDelegate(&listener);
+        flow->activate();
+        settle();
+        weak = flow;
+    }
+    ASSERT_FALSE(weak.expired());
+    KRCompleteVerificationBaseViewController *code = codeStep(weak.lock().get());
+    ASSERT_NE(code, nullptr);
+    code->PINTextField()->setText(standIn().lastCodeFor(QStringLiteral("ann@example.com")));
+    code->activatePINCode();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return listener.closings > 0; }));
+    QPointer<platform::ui::View> box;
+    if (const auto flow = weak.lock()) {
+        ASSERT_EQ(overlayTitle(flow.get()), text("cActivationComplete"));
+        box = flow->activityViewController()->view();
+    }
+    clock.advance(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(ApplicationAdditions::topViewController(), root.get());
+    ASSERT_TRUE(box);
+    EXPECT_NE(box->superview(), nullptr);
+    clock.advance(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(!box || !box->superview());
+}
+
 TEST_F(ActivationFlowTest, CancelClosesAndTheNextActivationOpensTheCodeStep)
 {
     auto flow = flowOnCodeStep(QStringLiteral("ann@example.com"));
