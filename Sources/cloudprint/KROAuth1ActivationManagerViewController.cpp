@@ -70,7 +70,7 @@ KROAuth1ActivationManagerViewController::~KROAuth1ActivationManagerViewControlle
             continue;
         platform::Scheduler::current().schedule(
             std::chrono::milliseconds(qint64((ActivityDismissalDelay + OverlayLingerMargin) * 1000)), nullptr,
-            [kept = std::move(overlay)] { });
+            [kept = std::move(overlay)] {});
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ActivationFlowTestSupport.h"
 #include "KRCompleteVerificationViewController.h"
+#include "KREmailActivationViewController.h"
 #include "KRIPadEmailActivationViewController.h"
 #include "KROrvioActivationHeaderView.h"
 #include "KROrvioActivationTableViewSection.h"
@@ -7,9 +8,10 @@
 #include "Sources/ui/ApplicationAdditions.h"
 #include "Sources/ui/KRLinkLabel.h"
 #include "Sources/ui/KRViewWithTextAndLabel.h"
-#include "platform/ui/Font.h"
+#include "foundation/GBInfoDictionaryExtension.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TableView.h"
@@ -408,6 +410,27 @@ TEST_F(ActivationFlowTest, CompletionOverlayOutlivesAFlowOnlyItsPresenterKept)
     EXPECT_NE(box->superview(), nullptr);
     clock.advance(std::chrono::milliseconds(1000));
     EXPECT_TRUE(!box || !box->superview());
+}
+
+TEST_F(ActivationFlowTest, LinksOpenThePrivacyStatementAndTheWebCentre)
+{
+    auto flow = KROAuth1ActivationManagerViewController::create();
+    flow->activate();
+    settle();
+    auto *email = dynamic_cast<KREmailActivationViewController *>(flow->activationController());
+    ASSERT_NE(email, nullptr);
+    email->privacyLinkLabel()->onClick();
+
+    ASSERT_FALSE(signIn(QStringLiteral("ann@example.com")).isEmpty());
+    KROrvioActivationTableViewSection section;
+    auto *footer = dynamic_cast<KRViewWithTextAndLabel *>(section.footerView());
+    ASSERT_NE(footer, nullptr);
+    footer->linkLabel()->onClick();
+
+    const std::vector<QUrl> expected { GBInfoDictionaryExtension::gb_privacyStatementURL(),
+        QUrl(QStringLiteral("https://connect.orvio.example/")) };
+    EXPECT_FALSE(expected.front().isEmpty());
+    EXPECT_EQ(interface.openedUrls, expected);
 }
 
 TEST_F(ActivationFlowTest, CancelClosesAndTheNextActivationOpensTheCodeStep)

@@ -358,8 +358,7 @@ TEST_F(KRSectionsTableViewControllerTest, SectionsAnswerTitlesAndRowsFromTheirSt
         table->reloadData();
         table->layoutIfNeeded();
         EXPECT_EQ(controller->titleForHeaderInSection(table, 0), on ? std::optional<QString>("On") : std::nullopt);
-        EXPECT_EQ(
-            controller->titleForFooterInSection(table, 0), on ? std::optional<QString>("Footer") : std::nullopt);
+        EXPECT_EQ(controller->titleForFooterInSection(table, 0), on ? std::optional<QString>("Footer") : std::nullopt);
         EXPECT_EQ(table->numberOfRowsInSection(0), on ? 1 : 0);
         EXPECT_EQ(section->cellForRowIndex(0, table), on ? section->row : nullptr);
     }
