@@ -197,6 +197,29 @@ TEST_F(ActivationFlowTest, EmailStepAlerts)
     setOnline(true);
 }
 
+TEST_F(ActivationFlowTest, EmailStepShowsAFailureOfARequestItDidNotSend)
+{
+    auto flow = KROAuth1ActivationManagerViewController::create();
+    flow->activate();
+    settle();
+    KREmailActivationBaseViewController *email = emailStep(flow.get());
+    ASSERT_NE(email, nullptr);
+    ClosingListener listener;
+    flow->addDelegate(&listener);
+    standIn().failNext(CloudServiceStandIn::RequestTokenPath, { 500, "down" });
+    center().initiateAuthorizationWithEmail(QStringLiteral("ann@example.com"));
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(interface.visibleAlert()->message(), text("cActivationNotCompleted"));
+    EXPECT_TRUE(email->emailAddress().isNull());
+    EXPECT_FALSE(email->isStarted());
+    EXPECT_EQ(emailStep(flow.get()), email);
+    EXPECT_EQ(overlayTitle(flow.get()), QString());
+    EXPECT_EQ(listener.closings, 0);
+    EXPECT_EQ(ApplicationAdditions::topViewController(), flow.get());
+    interface.tapAlertButton(0);
+    flow->removeDelegate(&listener);
+}
+
 TEST_F(ActivationFlowTest, SendAgainFromTheFailureAlertRepeatsTheRequest)
 {
     auto flow = KROAuth1ActivationManagerViewController::create();
