@@ -178,6 +178,13 @@ QStringList gadgetScreenNames();
 bool showGadgetScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_CLOUDPRINT
+namespace demo {
+// The sign-in steps and the settings' account section (the block at the end of the file).
+QStringList activationScreenNames();
+bool showActivationScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #include "platform/ui/ImageView.h"
 
 #include "platform/ui/ActionSheet.h"
@@ -1513,6 +1520,9 @@ QStringList screenNames()
     names << QStringLiteral("tablet-home") << QStringLiteral("tablet-home-content")
           << QStringLiteral("tablet-home-landscape") << QStringLiteral("tablet-home-content-landscape");
 #endif
+#ifdef ORVIO_HAS_CLOUDPRINT
+    names << activationScreenNames();
+#endif
     return names;
 }
 
@@ -1623,6 +1633,10 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_SHELL
     if (showTabletHomeScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_CLOUDPRINT
+    if (showActivationScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -2250,6 +2264,16 @@ bool showPrinterSelectionScreen(Window &window, const QString &name)
 
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_CLOUDPRINT
+#include "Sources/cloudprint/KRCompleteVerificationViewController.h"
+#include "Sources/cloudprint/KRIPadEmailActivationViewController.h"
+#include "Sources/cloudprint/KROrvioActivationTableViewSection.h"
+#include "Sources/cloudprint/MPOAuth1Center.h"
+#include "Sources/shell/KRSignInCenterBinding.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "Sources/ui/KRSectionsTableViewController.h"
+#include "platform/Bundle.h"
+#include "platform/UserDefaults.h"
 
 #ifdef ORVIO_HAS_MESSAGES
 #include "Sources/Controllers/ContentSources/Message/KRMessageViewController.h"
@@ -2680,6 +2704,86 @@ bool showGadgetScreen(Window &window, const QString &name)
     const auto selected = std::static_pointer_cast<KRContentSourceGadget>(tiles[1]);
     selected->button()->setHighlighted(true);
     selected->setSelected(true);
+    window.layoutIfNeeded();
+    return true;
+}
+
+} // namespace demo
+#endif
+
+namespace demo {
+
+QStringList activationScreenNames()
+{
+    return { QStringLiteral("activation-email"), QStringLiteral("activation-code"),
+        QStringLiteral("activation-section-signed-in"), QStringLiteral("activation-section-signed-out") };
+}
+
+namespace {
+
+// Answers "signed in" for the signed-in form of the account section; nothing is stored.
+class ActivationDemoSignIn : public KRSignInCenterBackend
+{
+public:
+    bool isAuthorized() const override { return true; }
+    void invalidate() override { }
+    QString preferredActivationTitle() const override
+    {
+        return MPOAuthCenter::defaultCenter().preferredActivationTitle();
+    }
+};
+
+// The settings table with the account section alone.
+class ActivationDemoSettings : public KRSectionsTableViewController
+{
+public:
+    ActivationDemoSettings()
+        : KRSectionsTableViewController(1)
+        , m_section(std::make_shared<KROrvioActivationTableViewSection>())
+    {
+        setTitle(QStringLiteral("Settings"));
+    }
+    QList<std::shared_ptr<KRTableViewSection>> sections() const override { return { m_section }; }
+
+private:
+    std::shared_ptr<KROrvioActivationTableViewSection> m_section;
+};
+
+} // namespace
+
+// The two sign-in steps as they open, and the settings' account section in both forms. The
+// address comes from a registered (never stored) default.
+bool showActivationScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!activationScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    // The bundle's defaults, as at launch (the web centre's address is among them).
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    if (const auto registered = platform::Bundle::main().propertyListForResource(QStringLiteral("Defaults")))
+        defaults.registerDefaults(registered->toMap());
+    defaults.registerDefaults({ { MPOAuthCenter::EmailAddressDefaultsKey, QStringLiteral("jane.doe@example.com") } });
+    const bool tablet = platform::Device::current().userInterfaceIdiom() == platform::Device::UserInterfaceIdiom::Pad;
+    std::shared_ptr<platform::ui::ViewController> content;
+    if (name == QLatin1String("activation-email")) {
+        if (tablet)
+            content = std::make_shared<KRIPadEmailActivationViewController>();
+        else
+            content = std::make_shared<KREmailActivationViewController>();
+    } else if (name == QLatin1String("activation-code")) {
+        if (tablet)
+            content = std::make_shared<KRIPadCompleteVerificationViewController>();
+        else
+            content = std::make_shared<KRCompleteVerificationViewController>();
+    } else {
+        if (name == QLatin1String("activation-section-signed-in")) {
+            static ActivationDemoSignIn signedIn;
+            KRSignInCenterBinding::defaultCenter().setBackend(&signedIn);
+        }
+        content = std::make_shared<KRNavigationController>(std::make_shared<ActivationDemoSettings>());
+    }
+    window.setRootViewController(content);
+    window.makeKeyAndVisible();
     window.layoutIfNeeded();
     return true;
 }

@@ -7,6 +7,7 @@ struct ActivationFactorySlot
 {
     std::mutex mutex;
     KRActivationManagerViewController::Factory factory;
+    std::function<bool(const QUrl &)> urlHandler;
 };
 
 ActivationFactorySlot &activationFactorySlot()
@@ -39,6 +40,24 @@ void KRActivationManagerViewController::setActivationViewControllerFactory(Facto
     auto &slot = activationFactorySlot();
     std::lock_guard lock(slot.mutex);
     slot.factory = std::move(factory);
+}
+
+bool KRActivationManagerViewController::handleActivationWithURL(const QUrl &url)
+{
+    std::function<bool(const QUrl &)> handler;
+    {
+        auto &slot = activationFactorySlot();
+        std::lock_guard lock(slot.mutex);
+        handler = slot.urlHandler;
+    }
+    return handler && handler(url);
+}
+
+void KRActivationManagerViewController::setActivationURLHandler(std::function<bool(const QUrl &)> handler)
+{
+    auto &slot = activationFactorySlot();
+    std::lock_guard lock(slot.mutex);
+    slot.urlHandler = std::move(handler);
 }
 
 void KRActivationManagerViewController::notifyDelegatesWillClose()

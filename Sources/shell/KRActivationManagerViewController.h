@@ -4,6 +4,8 @@
 
 #include "foundation/GBDelegateMultiplexer.h"
 
+#include <QtCore/QUrl>
+
 #include <functional>
 #include <memory>
 
@@ -31,6 +33,11 @@ public:
     static bool isActivationAvailable();
     // An empty factory unregisters.
     static void setActivationViewControllerFactory(Factory factory);
+    // Completes a waiting sign-in with the code of a verification link; false when the link is not
+    // taken (no flow registered, no code awaited, no code in the link).
+    static bool handleActivationWithURL(const QUrl &url);
+    // What the registered flow does with verification links; empty unregisters.
+    static void setActivationURLHandler(std::function<bool(const QUrl &)> handler);
 
     // Resets the flow and presents it over the application's top screen.
     virtual void activate() = 0;

@@ -53,14 +53,16 @@ public:
 
     bool isHidden() const { return m_hidden; }
     void setHidden(bool hidden) { m_hidden = hidden; }
-    QString title() const { return m_title; }
+    // Sections whose title follows their state answer it themselves.
+    virtual QString title() const { return m_title; }
     void setTitle(const QString &title) { m_title = title; }
     platform::ui::TextAlignment titleAlignment() const { return m_titleAlignment; }
     void setTitleAlignment(platform::ui::TextAlignment alignment) { m_titleAlignment = alignment; }
-    QString footerTitle() const { return m_footerTitle; }
+    virtual QString footerTitle() const { return m_footerTitle; }
     void setFooterTitle(const QString &title) { m_footerTitle = title; }
-    // The section owns its cells; cells it no longer lists are deleted.
-    QList<platform::ui::TableViewCell *> cells() const;
+    // The section owns its cells; cells it no longer lists are deleted. Sections whose rows follow
+    // their state answer the cells they show now.
+    virtual QList<platform::ui::TableViewCell *> cells() const;
     void setCells(const QList<platform::ui::TableViewCell *> &cells);
     KRTableViewSectionDelegate *delegate() const { return m_delegate; }
     void setDelegate(KRTableViewSectionDelegate *delegate) { m_delegate = delegate; }

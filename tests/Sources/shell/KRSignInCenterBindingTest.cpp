@@ -41,6 +41,25 @@ TEST_F(KRSignInCenterBindingTest, NobodySignedInAndNoSignInFlowUntilTheCloudSubs
     EXPECT_EQ(KRActivationManagerViewController::activationViewController()->activationCompletePreferredDelay(), 2);
 }
 
+TEST_F(KRSignInCenterBindingTest, VerificationLinksReachOnlyTheRegisteredFlow)
+{
+    const QUrl link(QStringLiteral("nqkorvana://Orvio?vc=1234"));
+    EXPECT_FALSE(KRActivationManagerViewController::handleActivationWithURL(link));
+    QList<QUrl> handed;
+    bool answer = true;
+    KRActivationManagerViewController::setActivationURLHandler([&](const QUrl &url) {
+        handed << url;
+        return answer;
+    });
+    EXPECT_TRUE(KRActivationManagerViewController::handleActivationWithURL(link));
+    answer = false;
+    EXPECT_FALSE(KRActivationManagerViewController::handleActivationWithURL(link));
+    EXPECT_EQ(handed, QList<QUrl>({ link, link }));
+    KRActivationManagerViewController::setActivationURLHandler(nullptr);
+    EXPECT_FALSE(KRActivationManagerViewController::handleActivationWithURL(link));
+    EXPECT_EQ(handed.size(), 2);
+}
+
 TEST_F(KRSignInCenterBindingTest, ObserversHearWhatTheBackendReportsUntilTheyLeave)
 {
     KRSignInCenterBinding &center = KRSignInCenterBinding::defaultCenter();

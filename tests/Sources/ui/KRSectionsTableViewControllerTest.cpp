@@ -323,3 +323,45 @@ TEST_F(KRSectionsTableViewControllerTest, DisclosureRowTurnsItsTriangleAndTitle)
         EXPECT_EQ(single.accessoryView()->transform().isIdentity(), !disclosed);
     }
 }
+
+namespace {
+
+// Shows its title, footer and row only while switched on, as a section following a sign-in does.
+class SwitchingStateSection : public KRTableViewSection
+{
+public:
+    SwitchingStateSection()
+    {
+        row = new TableViewCell;
+        setCells({ row });
+    }
+    QString title() const override { return on ? QStringLiteral("On") : QString(); }
+    QString footerTitle() const override { return on ? QStringLiteral("Footer") : QString(); }
+    QList<TableViewCell *> cells() const override
+    {
+        return on ? KRTableViewSection::cells() : QList<TableViewCell *> {};
+    }
+    bool on = true;
+    TableViewCell *row = nullptr;
+};
+
+} // namespace
+
+TEST_F(KRSectionsTableViewControllerTest, SectionsAnswerTitlesAndRowsFromTheirState)
+{
+    auto section = std::make_shared<SwitchingStateSection>();
+    auto controller = show({ section });
+    TableView *table = controller->tableView();
+    for (const bool on : { true, false, true }) {
+        SCOPED_TRACE(on);
+        section->on = on;
+        table->reloadData();
+        table->layoutIfNeeded();
+        EXPECT_EQ(controller->titleForHeaderInSection(table, 0), on ? std::optional<QString>("On") : std::nullopt);
+        EXPECT_EQ(controller->titleForFooterInSection(table, 0), on ? std::optional<QString>("Footer") : std::nullopt);
+        EXPECT_EQ(table->numberOfRowsInSection(0), on ? 1 : 0);
+        EXPECT_EQ(section->cellForRowIndex(0, table), on ? section->row : nullptr);
+    }
+    // Shown again, it is the same row.
+    EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath::forRow(0, 0)), section->row);
+}
