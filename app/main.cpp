@@ -150,8 +150,10 @@ int main(int argc, char *argv[])
         application.launch();
         for (const QString &argument : parser.positionalArguments()) {
             const QUrl url = QUrl::fromUserInput(argument, QDir::currentPath(), QUrl::AssumeLocalFile);
+            // The query is left out of the message: a sign-in link carries its code there.
             if (!application.delegate().applicationOpenURL(url, QString()))
-                std::fprintf(stderr, "Could not open %s.\n", qPrintable(argument));
+                std::fprintf(stderr, "Could not open %s.\n",
+                    qPrintable(url.isLocalFile() ? url.toLocalFile() : url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)));
         }
         if (screenshot) {
             const bool written = takeScreenshot(*application.window());

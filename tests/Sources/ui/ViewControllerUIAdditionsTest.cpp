@@ -6,6 +6,7 @@
 #include "Sources/ui/ViewControllerUIAdditions.h"
 
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -225,4 +226,14 @@ TEST_F(ViewControllerUIAdditionsTest, LabelFontShrinksUntilTheTextFitsItsHeight)
     // Below the smallest allowed size nothing changes.
     LabelAdditions::adjustFontSizeToFitHeightMaxSize(&label, fitted * 0.2);
     EXPECT_EQ(label.font().pointSizeF(), fitted);
+
+    // The screens' own fonts are sized in pixels: they shrink the same way and stay in pixels.
+    label.setFont(platform::ui::Font::systemFont(20));
+    LabelAdditions::adjustFontSizeToFitHeightMaxSize(&label, 30);
+    const int fittedPixels = label.font().pixelSize();
+    EXPECT_LT(fittedPixels, 20);
+    EXPECT_GE(fittedPixels, 5);
+    EXPECT_LE(height(label.font()), 40);
+    LabelAdditions::adjustFontSizeToFitHeightMaxSize(&label, fittedPixels * 0.2);
+    EXPECT_EQ(label.font().pixelSize(), fittedPixels);
 }
