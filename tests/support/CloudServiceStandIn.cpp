@@ -513,6 +513,16 @@ HttpResponse CloudServiceStandIn::answerPrintJobs(const HttpRequest &request, co
         job.uploads[index - 1] = request.body;
         return standInEmpty();
     }
+    if (segments.size() == 4 && segments.at(1) == "documents" && segments.at(3) == "processingelements"
+        && request.method == "PUT") {
+        const int index = segments.at(2).toInt(&ok);
+        if (!ok || index < 1 || index > job.uploads.size()) {
+            m_lastRefusal = QStringLiteral("no such document");
+            return LocalHttpServer::text(404, "Not found");
+        }
+        job.documentSettings.append(request.body);
+        return standInXML(200, request.body);
+    }
     if (segments.size() == 4 && segments.at(1) == "documents" && segments.at(3) == "preview"
         && request.method == "POST") {
         PreviewRecord preview;

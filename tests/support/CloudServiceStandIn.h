@@ -91,6 +91,7 @@ public:
         int number = 0;
         QStringList documentNames;
         QList<QByteArray> uploads; // per document, in order of the documents
+        QList<QByteArray> documentSettings; // bodies of the documents' settings updates, in order
         bool printed = false;
         bool cancelled = false;
     };
