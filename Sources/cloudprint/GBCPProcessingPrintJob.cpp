@@ -297,9 +297,14 @@ void GBCPProcessingPrintJob::submitJob()
     }
     if (m_shouldPreview) {
         QList<MPCPOperationPtr> previews;
-        for (const auto &document : documentList)
+        for (const auto &document : documentList) {
+            // A preview whose creation was stopped has no address: it is made again.
+            if (const auto held = document->documentPreview();
+                held && (!held->statusURI() || held->statusURI()->URI().isEmpty()))
+                document->setDocumentPreview(nullptr);
             previews.append(
                 processingNamed(std::make_shared<MPCPPreviewOperation>(document), processingStepDocumentPreview));
+        }
         steps.append(processingNamed(std::make_shared<MPCPCompositeOperation>(previews), processingStepPreview));
     } else {
         steps.append(processingNamed(std::make_shared<MPCPActionOperation>(print()), processingStepPrint));
