@@ -23,7 +23,7 @@ void cloudJobDefaultName(const GBCPPrintService::PrintInfoPtr &info, const QStri
 
 GBPrintService::PreviewJobPtr GBCPPrintService::previewJobWithMIMEType(const QString &MIMEType)
 {
-    return MPCPPrintPreviewJob::create(MIMEType, shared_from_this());
+    return MPCPPrintPreviewJob::create(MIMEType, weak_from_this().lock());
 }
 
 bool GBCPPrintService::startJob(const JobPtr &job)
@@ -58,7 +58,7 @@ GBPrintService::JobPtr GBCPPrintService::newJobWithImagePrintableContent(
         return nullptr;
     cloudJobDefaultName(info, QStringLiteral("cImage"), true);
     const auto document = GBCPImageDocument::documentWithImagePrintableContent(content, info);
-    return document ? GBCPPrintJob::create(info, shared_from_this(), GBCPPrintJob::DocumentPtr(document)) : nullptr;
+    return document ? GBCPPrintJob::create(info, weak_from_this().lock(), GBCPPrintJob::DocumentPtr(document)) : nullptr;
 }
 
 GBPrintService::JobPtr GBCPPrintService::newJobWithPDFPrintableContent(
@@ -68,7 +68,7 @@ GBPrintService::JobPtr GBCPPrintService::newJobWithPDFPrintableContent(
         return nullptr;
     cloudJobDefaultName(info, QStringLiteral("cDocument"), true);
     const auto document = GBCPPDFDocument::documentWithFilePrintableContent(content, info);
-    return document ? GBCPPrintJob::create(info, shared_from_this(), GBCPPrintJob::DocumentPtr(document)) : nullptr;
+    return document ? GBCPPrintJob::create(info, weak_from_this().lock(), GBCPPrintJob::DocumentPtr(document)) : nullptr;
 }
 
 GBPrintService::JobPtr GBCPPrintService::newJobWithFilePrintableContent(
@@ -78,7 +78,7 @@ GBPrintService::JobPtr GBCPPrintService::newJobWithFilePrintableContent(
         return nullptr;
     cloudJobDefaultName(info, QStringLiteral("cDocument"), false);
     const auto document = GBCPDocument::documentWithFilePrintableContent(content, info);
-    return document ? GBCPPrintJob::create(info, shared_from_this(), GBCPPrintJob::DocumentPtr(document)) : nullptr;
+    return document ? GBCPPrintJob::create(info, weak_from_this().lock(), GBCPPrintJob::DocumentPtr(document)) : nullptr;
 }
 
 GBPrintService::JobPtr GBCPPrintService::newJobWithPrintableContents(
@@ -97,7 +97,7 @@ GBPrintService::JobPtr GBCPPrintService::newJobWithPrintableContents(
     // A job without documents would send nothing and still count as printed.
     if (documents.isEmpty())
         return nullptr;
-    return GBCPPrintJob::create(info, shared_from_this(), documents);
+    return GBCPPrintJob::create(info, weak_from_this().lock(), documents);
 }
 
 GBPrintService::JobPtr GBCPPrintService::newJobWithPreviewJob(const PreviewJobPtr &previewJob, const PrintInfoPtr &info)
@@ -105,7 +105,7 @@ GBPrintService::JobPtr GBCPPrintService::newJobWithPreviewJob(const PreviewJobPt
     const auto preview = std::dynamic_pointer_cast<MPCPPrintPreviewJob>(previewJob);
     if (!preview || !preview->printJob())
         return nullptr;
-    auto job = GBCPPrintJob::create(info, shared_from_this(), preview->printJob());
+    auto job = GBCPPrintJob::create(info, weak_from_this().lock(), preview->printJob());
     if (job)
         preview->setPrintJob(nullptr);
     return job;

@@ -285,7 +285,7 @@ void GBCPProcessingPrintJob::submitJob()
         }
         steps.append(processingNamed(std::make_shared<MPCPCompositeOperation>(updates), processingStepDocumentsElements));
     } else {
-        steps.append(processingNamed(std::make_shared<MPCPCreateOperation>(shared_from_this()), processingStepSubmit));
+        steps.append(processingNamed(std::make_shared<MPCPCreateOperation>(weak_from_this().lock()), processingStepSubmit));
         QList<MPCPOperationPtr> uploads;
         for (qsizetype index = 0; index < documentList.size(); ++index) {
             const auto description = documentList.at(index)->documentDescription();
@@ -336,7 +336,7 @@ void GBCPProcessingPrintJob::startCancelOperation()
 void GBCPProcessingPrintJob::holdSelfForCancel()
 {
     if (!m_selfReference)
-        m_selfReference = shared_from_this();
+        m_selfReference = weak_from_this().lock();
 }
 
 void GBCPProcessingPrintJob::dropSelfReference()

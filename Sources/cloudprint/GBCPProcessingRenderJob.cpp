@@ -171,7 +171,7 @@ void GBCPProcessingRenderJob::submitJob()
     status->setRepeats(true);
     status->setDelay(StatusPollInterval);
     auto general = std::make_shared<MPCPCompositeOperation>(QList<MPCPOperationPtr> {
-        renderNamed(std::make_shared<MPCPCreateOperation>(shared_from_this()), renderStepSubmit),
+        renderNamed(std::make_shared<MPCPCreateOperation>(weak_from_this().lock()), renderStepSubmit),
         renderNamed(std::make_shared<MPCPCompositeOperation>(uploads), renderStepUpload),
         renderNamed(status, renderStepStatus),
         renderNamed(std::make_shared<MPCPCompositeOperation>(downloads), renderStepDownload) });
@@ -184,7 +184,7 @@ void GBCPProcessingRenderJob::holdSelfForCancel()
 {
     m_shouldReleaseCancelOperation = true;
     if (!m_selfReference)
-        m_selfReference = shared_from_this();
+        m_selfReference = weak_from_this().lock();
 }
 
 void GBCPProcessingRenderJob::dropSelfReference()

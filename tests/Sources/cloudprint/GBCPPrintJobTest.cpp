@@ -1,6 +1,7 @@
 #include "CloudPrintJobsTestSupport.h"
 #include "GBCPPrintJob.h"
 #include "GBCPPrintService.h"
+#include "KRCloudPrintJobHistoryBinding.h"
 #include "MPCPPrintPreviewJob.h"
 
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
@@ -286,6 +287,26 @@ TEST_F(GBCPPrintJobTest, APreviewIsPrintedWithoutASecondUpload)
     settle();
     EXPECT_EQ(requestCount(), released);
     EXPECT_FALSE(standIn().printJobs().last().cancelled);
+}
+
+TEST_F(GBCPPrintJobTest, AReleasedPreviewRemovesItsRecordAndCancelsItsServiceJob)
+{
+    QStringList removed;
+    KRCloudPrintJobHistoryBinding::setRemover([&](const QString &jobID) { removed << jobID; });
+    auto preview = service->previewJobWithMIMEType(QStringLiteral("application/pdf"));
+    ASSERT_NE(preview, nullptr);
+    PreviewJobRecorder recorder;
+    preview->setDataSource(&recorder);
+    standIn().setPreviewStates({ "Processing" });
+    preview->startWithPrintInfo(printInfo());
+    const auto *cloud = static_cast<MPCPPrintPreviewJob *>(preview.get());
+    ASSERT_TRUE(runUntil([&] { return cloud->printJob()->processingStatus() == 7; }));
+    settle();
+    const QString jobID = cloud->printJob()->jobID();
+    preview.reset();
+    ASSERT_TRUE(runUntil([&] { return standIn().printJobs().last().cancelled; }));
+    EXPECT_EQ(removed, QStringList({ jobID }));
+    KRCloudPrintJobHistoryBinding::setRemover(nullptr);
 }
 
 } // namespace
