@@ -218,7 +218,6 @@ TEST_F(GBCPPrintJobTest, APreviewIsPrintedWithoutASecondUpload)
     preview->setDelegate(&recorder);
     preview->setDataSource(&recorder);
     standIn().setPreviewStates({ "Processing", "Completed" });
-    const int before = requestCount();
     const auto info = printInfo();
     preview->startWithPrintInfo(info);
     EXPECT_FALSE(preview->isCanBePrinted());

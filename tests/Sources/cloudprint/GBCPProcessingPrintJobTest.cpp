@@ -192,7 +192,12 @@ TEST_F(GBCPProcessingPrintJobTest, APreviewCancelledAfterTheUploadLeavesTheJobTo
     const int again = requestCount();
     job->setParameters({ { "mediasize", "Letter" } });
     job->submitJob();
-    ASSERT_TRUE(runUntil([&] { return recorder.statuses.contains(6) && requestCount() > again + 1; }));
+    // Polled from the moment the service made the preview.
+    ASSERT_TRUE(runUntil([&] {
+        const auto made = job->documents()->elements().value(0)->documentPreview();
+        return recorder.statuses.contains(6) && made && made->statusURI() && !made->statusURI()->URI().isEmpty();
+    }));
+    settle();
     clock.advance(5s);
     ASSERT_TRUE(runUntil([&] { return recorder.events.contains("finish"); }));
     EXPECT_TRUE(recorder.dataAsked.isEmpty());

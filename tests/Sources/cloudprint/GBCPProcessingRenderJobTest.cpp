@@ -1,5 +1,5 @@
 #include "CloudPrintJobsTestSupport.h"
-#include "GBCPNameMatcher.h"
+#include "CloudPrintTestSupport.h"
 #include "MPCPRenderPreviewJob.h"
 
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
@@ -20,7 +20,7 @@ protected:
     std::shared_ptr<GBPrintInfo> printInfo(quint64 orientation = 1)
     {
         auto info = std::make_shared<GBPrintInfo>();
-        info->setPaper(GBPaper(QStringLiteral("iso_a4_210x297mm"), QSizeF(595, 842), QRectF(18, 18, 559, 806)), false);
+        info->setPaper(GBPaper(QStringLiteral("iso-a4"), QSizeF(595, 842), QRectF(18, 18, 559, 806)), false);
         info->setPrintOrientation(orientation);
         info->setJobName(QStringLiteral("Quarterly.docx"));
         return info;
@@ -56,10 +56,7 @@ TEST_F(GBCPProcessingRenderJobTest, AWordDocumentIsRenderedAndItsOutputDownloade
         { "string(//ns1:RenderJobDescription/ns1:Name)", "string(//ns1:RenderJobDocumentDescription/ns1:Name)",
             "string(//ns1:DocumentFormat)", "count(//ns1:OrientationRequested)", "string(//ns1:MediaSizeName)",
             "string(//ns1:StartImmediately)", "string(//ns1:OutputDevice)" });
-    const QString mediaSize = GBCPNameMatcher::defaultNameMatcher()->matchedCPValueForSettingName(
-        QStringLiteral("paper-option"), QStringLiteral("iso_a4_210x297mm"), std::nullopt);
-    EXPECT_FALSE(mediaSize.isEmpty());
-    EXPECT_EQ(xml, QStringList({ "File.docx", "File.docx", "docx", "0", mediaSize, "true", "pdf" }))
+    EXPECT_EQ(xml, QStringList({ "File.docx", "File.docx", "docx", "0", "IsoA4_210x297mm", "true", "pdf" }))
         << record.xml.constData();
 
     // The first status is read 5.0 s after the upload, then every 5.0 s until the job ended.
