@@ -1,5 +1,5 @@
-#include "CloudPrintJobsTestSupport.h"
 #include "GBCPPrintJob.h"
+#include "CloudPrintJobsTestSupport.h"
 #include "GBCPPrintService.h"
 #include "KRCloudPrintJobHistoryBinding.h"
 #include "MPCPPrintPreviewJob.h"
@@ -49,7 +49,8 @@ protected:
     std::shared_ptr<GBPrintInfo> printInfo()
     {
         auto info = std::make_shared<GBPrintInfo>();
-        info->setPaper(GBPaper(QStringLiteral("na_letter_8.5x11in"), QSizeF(612, 792), QRectF(18, 18, 576, 756)), false);
+        info->setPaper(
+            GBPaper(QStringLiteral("na_letter_8.5x11in"), QSizeF(612, 792), QRectF(18, 18, 576, 756)), false);
         return info;
     }
     std::shared_ptr<GBPrintableContent> fileContent(const QString &name, const QByteArray &bytes, const QString &type)
@@ -138,7 +139,8 @@ TEST_F(GBCPPrintJobTest, APDFIsCreatedUploadedAndPrinted)
 
 TEST_F(GBCPPrintJobTest, APhotoIsUploadedAsAOnePagePDF)
 {
-    auto job = std::dynamic_pointer_cast<GBCPPrintJob>(service->submitJobWithPrintableContent(imageContent(), printInfo()));
+    auto job
+        = std::dynamic_pointer_cast<GBCPPrintJob>(service->submitJobWithPrintableContent(imageContent(), printInfo()));
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(job->name(), platform::localizedString("cImage") + ".pdf");
     ASSERT_TRUE(runToEnd(job));
@@ -179,7 +181,8 @@ TEST_F(GBCPPrintJobTest, WhichContentsMakeAJob)
     const auto text = fileContent("a.txt", "a", "text/plain");
     const auto second = fileContent("b.txt", "bb", "text/plain");
     // Several files: one document each, titled by their content.
-    auto several = std::dynamic_pointer_cast<GBCPPrintJob>(service->submitJobWithPrintableContents({ text, second }, printInfo()));
+    auto several = std::dynamic_pointer_cast<GBCPPrintJob>(
+        service->submitJobWithPrintableContents({ text, second }, printInfo()));
     ASSERT_NE(several, nullptr);
     ASSERT_EQ(several->cloudDocuments().size(), 2);
     EXPECT_EQ(several->cloudDocuments().at(1)->title(), "b.txt");
@@ -219,6 +222,7 @@ TEST_F(GBCPPrintJobTest, APreviewIsPrintedWithoutASecondUpload)
     preview->setDataSource(&recorder);
     standIn().setPreviewStates({ "Processing", "Completed" });
     const auto info = printInfo();
+    const int start = requestCount();
     preview->startWithPrintInfo(info);
     EXPECT_FALSE(preview->isCanBePrinted());
     // Polled from the moment the service made the preview.
@@ -235,8 +239,7 @@ TEST_F(GBCPPrintJobTest, APreviewIsPrintedWithoutASecondUpload)
         settle();
         EXPECT_EQ(requestCount(), polled);
         clock.advance(1ms);
-        ASSERT_TRUE(runUntil([&] { return requestCount() >= polled + 1; }))
-            << poll;
+        ASSERT_TRUE(runUntil([&] { return requestCount() >= polled + 1; })) << poll;
         settle();
     }
     ASSERT_TRUE(runUntil([&] { return recorder.events.contains("complete"); }));
@@ -247,6 +250,15 @@ TEST_F(GBCPPrintJobTest, APreviewIsPrintedWithoutASecondUpload)
     QFile::remove(preview->previewFilePath());
     const auto record = standIn().printJobs().last();
     EXPECT_EQ(record.uploads.value(0), recorder.data);
+    // The preview's own document has no media type: it still goes out labelled as XML.
+    const QList<testsupport::HttpRequest> previewRequests = requestsSince(start);
+    const auto made
+        = std::find_if(previewRequests.cbegin(), previewRequests.cend(), [](const testsupport::HttpRequest &request) {
+              return request.method == "POST" && request.path().endsWith("/preview");
+          });
+    ASSERT_NE(made, previewRequests.cend()) << stepsSince(start).join(", ").toStdString();
+    EXPECT_EQ(made->header("Content-Type"), "application/xml");
+    EXPECT_TRUE(made->body.contains("PreviewProcessingElements")) << made->body.constData();
 
     // Another paper: its settings and a new preview, no upload.
     recorder.events.clear();
@@ -256,7 +268,8 @@ TEST_F(GBCPPrintJobTest, APreviewIsPrintedWithoutASecondUpload)
     preview->startWithPrintInfo(info);
     EXPECT_TRUE(preview->previewFilePath().isEmpty());
     EXPECT_FALSE(preview->isCanBePrinted());
-    ASSERT_TRUE(runUntil([&] { return stepsSince(again).size() >= 2 && preview->printJob()->processingStatus() == 7; }));
+    ASSERT_TRUE(
+        runUntil([&] { return stepsSince(again).size() >= 2 && preview->printJob()->processingStatus() == 7; }));
     settle();
     clock.advance(5s);
     ASSERT_TRUE(runUntil([&] { return recorder.events.contains("complete"); }));

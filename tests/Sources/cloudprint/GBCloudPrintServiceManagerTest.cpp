@@ -1,4 +1,5 @@
 #include "CloudPrintClientTestSupport.h"
+#include "CloudPrintTestSupport.h"
 
 #include "GBCloudPrintLink.h"
 #include "GBCloudPrintPrintJob.h"
