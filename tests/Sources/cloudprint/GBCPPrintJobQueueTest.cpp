@@ -2,6 +2,7 @@
 // the cloud printer, through the print job queue, against the stand-in.
 #include "CloudPrintJobsTestSupport.h"
 #include "CloudPrintTestSupport.h"
+#include "FakeCloudPrintClient.h"
 #include "GBCPPrintJob.h"
 #include "GBCPPrintService.h"
 
@@ -51,6 +52,9 @@ protected:
         CloudPrintJobsFixture::TearDown();
     }
 
+    // The queue reads the accounts when a job succeeded; the application's own holder would
+    // outlive the test and listen to the sign-in of later ones.
+    testsupport::ScopedAccountManager accounts;
     std::shared_ptr<KRPrintJobQueue> queue = std::make_shared<KRPrintJobQueue>();
     GBCPPrintService::Ptr service;
     GBPrinter::Ptr printer;

@@ -1,7 +1,8 @@
-// The documents' preview processor as the application wires it: on a cloud printer a word
-// document is previewed by the cloud printer's own preview job, or, where the print context
-// allows none, by the render preview job registered at load; both against the stand-in.
+// The documents' preview processor as the application wires it (the cloud account's sign-in
+// allows external rendering): on a cloud printer a word document is previewed by the cloud printer's own preview job,
+// or, where the print context allows none, by the render preview job registered at load; both against the stand-in.
 #include "CloudPrintJobsTestSupport.h"
+#include "FakeCloudPrintClient.h"
 #include "GBCPPrintService.h"
 #include "MPCPPrintPreviewJob.h"
 #include "MPCPRenderPreviewJob.h"
@@ -37,12 +38,10 @@ protected:
     void SetUp() override
     {
         CloudPrintJobsFixture::SetUp();
-        KRPrintProcessorsContext::setAuthorizationCheck([] { return true; });
         folder = testsupport::freshFolder(QStringLiteral("cloud-preview-processing"));
     }
     void TearDown() override
     {
-        KRPrintProcessorsContext::setAuthorizationCheck(nullptr);
         KRDocumentProcessor::resetCaches();
         CloudPrintJobsFixture::TearDown();
     }
@@ -119,6 +118,8 @@ TEST_F(KRCloudPreviewProcessingTest, AWordDocumentOnACloudPrinterIsPreviewedByTh
         const auto ready = manager.previewJob();
         ASSERT_EQ(ready, job);
         EXPECT_TRUE(ready->isCanBePrinted());
+        // The queue reads the accounts once the job succeeded: a holder of the test's own.
+        testsupport::ScopedAccountManager accounts;
         auto queue = std::make_shared<KRPrintJobQueue>();
         GBPrintJobQueueBinding::setSharedQueue(queue);
         const int printing = requestCount();
