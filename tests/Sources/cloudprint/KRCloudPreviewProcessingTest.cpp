@@ -1,6 +1,7 @@
 // The documents' preview processor as the application wires it (the cloud account's sign-in
-// allows external rendering): on a cloud printer a word document is previewed by the cloud printer's own preview job,
-// or, where the print context allows none, by the render preview job registered at load; both against the stand-in.
+// allows external rendering): on a cloud printer a word document is previewed by the cloud
+// printer's own preview job or, where the print context allows none, by the render preview job
+// registered at load; both against the stand-in.
 #include "CloudPrintJobsTestSupport.h"
 #include "FakeCloudPrintClient.h"
 #include "GBCPPrintService.h"
