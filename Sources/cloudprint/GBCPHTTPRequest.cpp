@@ -55,8 +55,10 @@ std::shared_ptr<GBCPHTTPRequest> GBCPHTTPRequest::bodyRequest(
         return nullptr;
     auto request = std::make_shared<GBCPHTTPRequest>(url, method);
     cloudPrintAppendAccept(*request, mediaType);
-    if (!mediaType.isEmpty())
-        request->setValue(mediaType, QStringLiteral("Content-Type"));
+    // The body is an XML document even for a resource without a media type of its own (a
+    // document's print preview); unlabelled, it would go out as a form.
+    request->setValue(
+        mediaType.isEmpty() ? QStringLiteral("application/xml") : mediaType, QStringLiteral("Content-Type"));
     request->setHTTPBody(XMLBody);
     return request;
 }

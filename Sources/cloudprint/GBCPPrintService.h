@@ -5,6 +5,7 @@
 #include "GBCloudPrintSettingsConstrains.h"
 
 #include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
+#include "Spoolcraft/PrintService/core/GBPrintableContent.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 
@@ -14,7 +15,8 @@
 // its callbacks run on the thread that calls resolve().
 class GBCPPrintService : public GBPrintServiceBase,
                          public GBCPPrinterAttributesResolverDelegate,
-                         public platform::Coding
+                         public platform::Coding,
+                         public std::enable_shared_from_this<GBCPPrintService>
 {
 public:
     static inline const QString ArchiveClassName = QStringLiteral("GBCPPrintService");
@@ -70,8 +72,10 @@ public:
     bool canPrintContentOfMIMEType(const QString &MIMEType) const override;
     bool supportsMultipleDocumentPrintingForMIMEType(const QString &) const override { return true; }
 
-    // Starts only jobs this service made; it makes none until the cloud jobs arrive.
-    bool startJob(const JobPtr &) override { return false; }
+    // Submits a cloud print job; any other job is refused.
+    bool startJob(const JobPtr &job) override;
+    // A cloud print preview job for this service.
+    PreviewJobPtr previewJobWithMIMEType(const QString &MIMEType) override;
 
     std::optional<QStringList> namesOfChangeableSettings() const override;
     std::shared_ptr<GBPrintSettingsConstrains> printSettingsConstrainsForPrintInfo(const GBPrintInfo &info) override;
@@ -101,14 +105,18 @@ public:
 
 protected:
     std::optional<QList<GBPaper>> buildAvailablePapers() override;
-    // The cloud jobs make these; until then no job is made.
-    JobPtr newJobWithPreviewJob(const PreviewJobPtr &, const PrintInfoPtr &) override { return nullptr; }
-    JobPtr newJobWithPrintableContent(const PrintableContentPtr &, const PrintInfoPtr &) override { return nullptr; }
-    JobPtr newJobWithPrintableContents(const QList<PrintableContentPtr> &, const PrintInfoPtr &) override
-    {
-        return nullptr;
-    }
+    // Takes over the processing job of a cloud print preview job; none for any other preview job.
+    JobPtr newJobWithPreviewJob(const PreviewJobPtr &previewJob, const PrintInfoPtr &info) override;
+    JobPtr newJobWithPrintableContent(const PrintableContentPtr &content, const PrintInfoPtr &info) override;
+    // One document per file content; none when no document was made.
+    JobPtr newJobWithPrintableContents(const QList<PrintableContentPtr> &contents, const PrintInfoPtr &info) override;
+    // A queued job is not made again on the service.
     JobPtr newJobWithPrintJob(const JobPtr &, const PrintInfoPtr &) override { return nullptr; }
+    // Each needs the printer's e-mail address.
+    JobPtr newJobWithImagePrintableContent(
+        const std::shared_ptr<GBImagePrintableContent> &content, const PrintInfoPtr &info);
+    JobPtr newJobWithPDFPrintableContent(const std::shared_ptr<GBFilePrintableContent> &content, const PrintInfoPtr &info);
+    JobPtr newJobWithFilePrintableContent(const std::shared_ptr<GBFilePrintableContent> &content, const PrintInfoPtr &info);
     bool isKindOfClassOf(const GBPrintService &other) const override
     {
         return dynamic_cast<const GBCPPrintService *>(&other) != nullptr;

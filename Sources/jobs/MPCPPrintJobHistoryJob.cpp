@@ -1,6 +1,6 @@
 #include "MPCPPrintJobHistoryJob.h"
 
-#include "GBCPPrintJob.h"
+#include "GBCPPrintJobBinding.h"
 #include "GBCPPrintServiceMaker.h"
 #include "GBPrinter.h"
 
@@ -42,7 +42,7 @@ const QHash<QString, QString> &cloudStateTextKeys()
 
 bool MPCPPrintJobHistoryJob::canInitWithPrintJob(const GBPrintJob &job)
 {
-    return dynamic_cast<const GBCPPrintJob *>(&job) != nullptr;
+    return dynamic_cast<const GBCPPrintJobBinding *>(&job) != nullptr;
 }
 
 MPCPPrintJobHistoryJob::MPCPPrintJobHistoryJob(const std::shared_ptr<KRPrintJobQueueItem> &item)
@@ -69,8 +69,8 @@ std::shared_ptr<GBCloudPrintPrintJob> MPCPPrintJobHistoryJob::cloudPrintJob() co
 {
     if (m_cloudPrintJob)
         return m_cloudPrintJob;
-    if (const auto *cloudJob = dynamic_cast<const GBCPPrintJob *>(job().get()))
-        return cloudJob->printJob();
+    if (const auto *cloudJob = dynamic_cast<const GBCPPrintJobBinding *>(job().get()))
+        return cloudJob->cloudPrintJob();
     return nullptr;
 }
 

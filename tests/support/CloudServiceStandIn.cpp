@@ -4,6 +4,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 #include <QtCore/QUrl>
+#include <QtCore/QUrlQuery>
 
 namespace testsupport {
 
@@ -312,6 +313,24 @@ void CloudServiceStandIn::setPreviewStates(const QStringList &states)
     m_previewStates = states;
 }
 
+void CloudServiceStandIn::setRenderJobStates(const QStringList &states)
+{
+    QMutexLocker lock(&m_mutex);
+    m_renderJobStates = states;
+}
+
+QList<CloudServiceStandIn::RenderJobRecord> CloudServiceStandIn::renderJobs() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_renderJobs;
+}
+
+void CloudServiceStandIn::setJobsPerPage(int count)
+{
+    QMutexLocker lock(&m_mutex);
+    m_jobsPerPage = qMax(1, count);
+}
+
 void CloudServiceStandIn::setTokensExpired(bool expired)
 {
     QMutexLocker lock(&m_mutex);
@@ -406,6 +425,8 @@ HttpResponse CloudServiceStandIn::answerService(const HttpRequest &request)
         return answerPrintJobs(request, segments.mid(2));
     if (path.startsWith(PreviewsPath))
         return answerPreviews(request, segments.mid(1));
+    if (path.startsWith(RenderJobsPath) || path == RenderJobsPath.chopped(1))
+        return answerRenderJobs(request, segments.mid(2));
     if (path.startsWith(PrintersPath))
         return answerPrinters(request, segments.mid(2));
     return refuse(404, "Not found", QStringLiteral("no such resource"));
@@ -472,11 +493,34 @@ HttpResponse CloudServiceStandIn::answerPrintJobs(const HttpRequest &request, co
         return response;
     }
     if (list && request.method == "GET") {
+        // Pages of the account's jobs, newest first.
+        const QUrlQuery query(QUrl::fromEncoded("/?" + request.target.mid(request.target.indexOf('?') + 1)));
+        const bool paged = request.target.contains('?');
+        bool pageOk = false;
+        int page = paged ? query.queryItemValue(QStringLiteral("Page")).toInt(&pageOk) : 1;
+        if (!pageOk || page < 1)
+            page = 1;
+        bool perPageOk = false;
+        int perPage = paged ? query.queryItemValue(QStringLiteral("ResultsPerPage")).toInt(&perPageOk) : 0;
+        if (!perPageOk || perPage < 1)
+            perPage = m_jobsPerPage;
+        const qsizetype count = m_printJobs.size();
+        const int pages = int((count + perPage - 1) / perPage);
         QByteArray references;
-        for (const PrintJobRecord &job : std::as_const(m_printJobs))
+        for (qsizetype index = qsizetype(page - 1) * perPage; index < qMin<qsizetype>(count, qsizetype(page) * perPage);
+             ++index) {
+            const PrintJobRecord &job = m_printJobs.at(count - 1 - index);
+            const QString state = job.cancelled ? QStringLiteral("Cancelled")
+                                                : m_printJobStates.value(qMin<qsizetype>(
+                                                    m_printJobPositions.value(job.number), m_printJobStates.size() - 1));
             references += "<ns1:JobReference>" + standInLink(PrintJobsPath + QByteArray::number(job.number) + "/")
-                + "</ns1:JobReference>";
-        return standInXML(200, standInDocument("PrintJobs", references));
+                + standInElement("Name", standInXMLEscape(job.documentNames.value(0)))
+                + standInElement("JobState", standInXMLEscape(state)) + "</ns1:JobReference>";
+        }
+        const QByteArray pageList = standInElement("PageNumber", QByteArray::number(page))
+            + standInElement("ResultsPerPage", QByteArray::number(perPage))
+            + standInElement("NumberOfPages", QByteArray::number(pages));
+        return standInXML(200, standInDocument("PrintJobs", pageList + references));
     }
     bool ok = false;
     const int number = segments.value(0).toInt(&ok);
@@ -512,6 +556,16 @@ HttpResponse CloudServiceStandIn::answerPrintJobs(const HttpRequest &request, co
         }
         job.uploads[index - 1] = request.body;
         return standInEmpty();
+    }
+    if (segments.size() == 4 && segments.at(1) == "documents" && segments.at(3) == "processingelements"
+        && request.method == "PUT") {
+        const int index = segments.at(2).toInt(&ok);
+        if (!ok || index < 1 || index > job.uploads.size()) {
+            m_lastRefusal = QStringLiteral("no such document");
+            return LocalHttpServer::text(404, "Not found");
+        }
+        job.documentSettings.append(request.body);
+        return standInXML(200, request.body);
     }
     if (segments.size() == 4 && segments.at(1) == "documents" && segments.at(3) == "preview"
         && request.method == "POST") {
@@ -561,6 +615,76 @@ HttpResponse CloudServiceStandIn::answerPreviews(const HttpRequest &request, con
         return response;
     }
     m_lastRefusal = QStringLiteral("no such call on a preview");
+    return LocalHttpServer::text(405, "Method not allowed");
+}
+
+HttpResponse CloudServiceStandIn::answerRenderJobs(const HttpRequest &request, const QList<QByteArray> &segments)
+{
+    // POST / ; GET /n/status/ ; PUT /n/cancel ; PUT /n/documents/1/data ; GET /n/documents/1/output
+    const bool list = segments.isEmpty();
+    const bool status = segments.size() == 2 && segments.at(1) == "status";
+    QByteArray mediaType;
+    if (list)
+        mediaType = standInMediaType("RenderJob");
+    else if (status)
+        mediaType = standInMediaType("RenderJobStatus");
+    if (auto refused = checkServiceRequest(request, mediaType))
+        return *refused;
+
+    QMutexLocker lock(&m_mutex);
+    m_lastRefusal.clear();
+    if (list && request.method == "POST") {
+        if (request.header("Content-Type") != mediaType) {
+            m_lastRefusal = QStringLiteral("Content-Type is not the render job's media type");
+            return LocalHttpServer::text(415, "Unsupported media type");
+        }
+        RenderJobRecord job;
+        job.number = int(m_renderJobs.size()) + 1;
+        job.xml = request.body;
+        m_renderJobs.append(job);
+        m_renderJobPositions.insert(job.number, 0);
+        const QByteArray base = RenderJobsPath + QByteArray::number(job.number) + "/";
+        const QByteArray document = base + "documents/1/";
+        const QByteArray content = "<ns1:RenderJobDocuments ns1:version=\"" + standInVersion
+            + "\"><ns1:RenderJobDocument ns1:version=\"" + standInVersion + "\"><ns1:RenderJobDocumentDescription>"
+            + standInLink(document) + standInElement("DataSinkURI", document + "data")
+            + standInElement("OutputURI", document + "output")
+            + "</ns1:RenderJobDocumentDescription></ns1:RenderJobDocument></ns1:RenderJobDocuments>"
+            + "<ns1:RenderJobStatus ns1:version=\"" + standInVersion + "\">" + standInElement("JobState", "Pending")
+            + "</ns1:RenderJobStatus>" + standInElement("CancelURI", base + "cancel");
+        HttpResponse response = standInXML(201, standInDocument("RenderJob", standInLink(base) + content));
+        response.headers.append({ "Location", m_server.url(QString::fromLatin1(base)).toEncoded() });
+        return response;
+    }
+    bool ok = false;
+    const int number = segments.value(0).toInt(&ok);
+    if (!ok || number < 1 || number > m_renderJobs.size()) {
+        m_lastRefusal = QStringLiteral("no such render job");
+        return LocalHttpServer::text(404, "Not found");
+    }
+    RenderJobRecord &job = m_renderJobs[number - 1];
+    if (status && request.method == "GET") {
+        int &position = m_renderJobPositions[number];
+        const QString state = job.cancelled ? QStringLiteral("Cancelled") : nextState(m_renderJobStates, position);
+        return standInXML(200, standInDocument("RenderJobStatus", standInElement("JobState", standInXMLEscape(state))));
+    }
+    if (segments.size() == 2 && segments.at(1) == "cancel" && request.method == "PUT" && request.body.isEmpty()) {
+        job.cancelled = true;
+        return standInEmpty();
+    }
+    if (segments.size() == 4 && segments.at(1) == "documents" && segments.at(2) == "1") {
+        if (segments.at(3) == "data" && request.method == "PUT") {
+            if (request.header("Content-Length").toLongLong() != request.body.size()) {
+                m_lastRefusal = QStringLiteral("Content-Length does not match the body");
+                return LocalHttpServer::text(400, "Bad request");
+            }
+            job.upload = request.body;
+            return standInEmpty();
+        }
+        if (segments.at(3) == "output" && request.method == "GET")
+            return LocalHttpServer::text(200, previewPDF(), "application/pdf");
+    }
+    m_lastRefusal = QStringLiteral("no such call on a render job");
     return LocalHttpServer::text(405, "Method not allowed");
 }
 

@@ -74,6 +74,7 @@ public:
     // Print side ----------------------------------------------------------------------------
     static inline const QByteArray PrintJobsPath = "/jobs/printjobs/";
     static inline const QByteArray PreviewsPath = "/previews/";
+    static inline const QByteArray RenderJobsPath = "/jobs/renderjobs/";
 
     // The states a job's status answers, one per read (the last one stays); the job starts with
     // the first and moves on when printed. Default: "Pending", "Processing", "Completed".
@@ -91,10 +92,27 @@ public:
         int number = 0;
         QStringList documentNames;
         QList<QByteArray> uploads; // per document, in order of the documents
+        QList<QByteArray> documentSettings; // bodies of the documents' settings updates, in order
         bool printed = false;
         bool cancelled = false;
     };
     QList<PrintJobRecord> printJobs() const;
+
+    // Render jobs: created with their XML, the document uploaded, the status read (the states of
+    // setRenderJobStates, one per read), the output (previewPDF()) downloaded, cancelled.
+    // Default states: "Processing", "Completed".
+    void setRenderJobStates(const QStringList &states);
+    struct RenderJobRecord
+    {
+        int number = 0;
+        QByteArray xml; // as created
+        QByteArray upload;
+        bool cancelled = false;
+    };
+    QList<RenderJobRecord> renderJobs() const;
+    // The account's print job list is read in pages of this many (the "ResultsPerPage" query
+    // wins); "Page" counts from 1.
+    void setJobsPerPage(int count);
 
     // Printers side --------------------------------------------------------------------------
     // The printers come from tests/support/cloud-printer-fixtures/printers.json: a colour inkjet
@@ -119,6 +137,7 @@ private:
     std::optional<HttpResponse> checkServiceRequest(const HttpRequest &request, const QByteArray &mediaType);
     HttpResponse answerPrintJobs(const HttpRequest &request, const QList<QByteArray> &segments);
     HttpResponse answerPreviews(const HttpRequest &request, const QList<QByteArray> &segments);
+    HttpResponse answerRenderJobs(const HttpRequest &request, const QList<QByteArray> &segments);
     HttpResponse answerPrinters(const HttpRequest &request, const QList<QByteArray> &segments);
     void loadPrinterFixtures();
     QByteArray printJobXML(const PrintJobRecord &job, bool root) const;
@@ -154,6 +173,10 @@ private:
     QStringList m_previewStates { QStringLiteral("Processing"), QStringLiteral("Completed") };
     bool m_tokensExpired = false;
     QList<PrintJobRecord> m_printJobs;
+    QList<RenderJobRecord> m_renderJobs;
+    QHash<int, int> m_renderJobPositions;
+    QStringList m_renderJobStates { QStringLiteral("Processing"), QStringLiteral("Completed") };
+    int m_jobsPerPage = 10;
     QHash<int, int> m_printJobPositions;
     QList<PreviewRecord> m_previews;
     QVariantList m_fixturePrinters;

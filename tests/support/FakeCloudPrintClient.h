@@ -41,12 +41,15 @@ public:
     bool MSRUser = false;
 };
 
-// Installs an account manager for the scope.
+// Installs an account manager for the scope, then puts back the one installed before (the
+// application's, where its library is linked).
 struct ScopedAccountManager
 {
     std::shared_ptr<FakePrintServicesAccountManager> manager = std::make_shared<FakePrintServicesAccountManager>();
+    std::shared_ptr<KRPrintServicesAccountManagerBinding> previous
+        = KRPrintServicesAccountManagerBinding::defaultManager();
     ScopedAccountManager() { KRPrintServicesAccountManagerBinding::setDefaultManager(manager); }
-    ~ScopedAccountManager() { KRPrintServicesAccountManagerBinding::setDefaultManager(nullptr); }
+    ~ScopedAccountManager() { KRPrintServicesAccountManagerBinding::setDefaultManager(previous); }
 };
 
 // A cloud print client that keeps every request until the test answers or fails it.

@@ -1,4 +1,5 @@
 #include "CloudPrintClientTestSupport.h"
+#include "CloudPrintTestSupport.h"
 
 #include "GBCloudPrintLink.h"
 #include "GBCloudPrintPrintJob.h"
@@ -580,6 +581,40 @@ TEST_F(GBCloudPrintServiceManagerTest, DownloadsIntoAPrivateFileAndAnEmptyBodyIs
     EXPECT_EQ(sender.calls.value(4), "failed");
     EXPECT_EQ(sender.errors.value(0)->code(), 0);
     EXPECT_EQ(QDir(platform::StandardPaths::temporaryDirectory()).entryList(QDir::Files).size(), filesBefore);
+}
+
+TEST_F(GBCloudPrintServiceManagerTest, TheAccountsJobsAreReadPageByPage)
+{
+    ASSERT_FALSE(signIn().isEmpty());
+    auto client = makeClient();
+    ClientSenderRecorder sender;
+    // Enough jobs for a second page of ten, whatever other tests left.
+    while (standIn().printJobs().size() < 12 || standIn().printJobs().size() % 10 == 0) {
+        client->createObject(newJob({ QStringLiteral("page.pdf") }), &sender);
+        ASSERT_TRUE(waitForCalls(sender, sender.calls.size() + 1));
+        ASSERT_EQ(sender.calls.last(), "created");
+    }
+    const auto jobs = standIn().printJobs();
+    const qint64 pages = (jobs.size() + 9) / 10;
+    for (qint64 page : { qint64(1), pages }) {
+        SCOPED_TRACE(page);
+        auto list = std::make_shared<GBCloudPrintPrintJobs>();
+        list->setPageNumber(page);
+        list->setResultsPerPage(10);
+        const int before = requestCount();
+        client->resolveObject(list, &sender);
+        ASSERT_TRUE(waitForCalls(sender, sender.calls.size() + 1));
+        ASSERT_EQ(sender.calls.last(), "resolved");
+        EXPECT_EQ(requestsSince(before).value(0).target,
+            QStringLiteral("/jobs/printjobs/?Page=%1&ResultsPerPage=10").arg(page).toUtf8());
+        EXPECT_EQ(list->numberOfPages(), std::optional<qint64>(pages));
+        // Newest first: the page's first reference is the job ten places further down per page.
+        const auto references = list->jobReferences();
+        ASSERT_EQ(references.size(), page < pages ? 10 : jobs.size() - (pages - 1) * 10);
+        ASSERT_NE(references.first()->link(), nullptr);
+        EXPECT_EQ(references.first()->link()->href(),
+            QStringLiteral("/jobs/printjobs/%1/").arg(jobs.last().number - (page - 1) * 10));
+    }
 }
 
 } // namespace

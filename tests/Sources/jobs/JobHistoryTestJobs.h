@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GBCPPrintJob.h"
+#include "GBCPPrintJobBinding.h"
 #include "GBCloudPrintLink.h"
 #include "GBCloudPrintPrintJob.h"
 #include "GBPrintJob.h"
@@ -59,11 +59,11 @@ inline std::shared_ptr<GBCloudPrintPrintJob> cloudPrintJobWithID(const QString &
 }
 
 // A cloud print job of the local queue.
-class CloudQueueJob : public FlagPrintJob, public GBCPPrintJob
+class CloudQueueJob : public FlagPrintJob, public GBCPPrintJobBinding
 {
 public:
     using FlagPrintJob::FlagPrintJob;
-    std::shared_ptr<GBCloudPrintPrintJob> printJob() const override { return cloudJob; }
+    std::shared_ptr<GBCloudPrintPrintJob> cloudPrintJob() const override { return cloudJob; }
     std::shared_ptr<GBCloudPrintPrintJob> cloudJob;
 };
 
