@@ -2,6 +2,7 @@
 
 #include "ThreadSanitizer.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QThreadPool>
 
 namespace platform::Dispatch {
@@ -15,6 +16,9 @@ void async(std::function<void()> work)
     std::function<void()> runnable = [work = std::move(work)] {
         tsan::acquire(&dispatchHandOffKey);
         work();
+        // A pool thread runs no event loop: objects the work released with deleteLater (a
+        // connection's core, its timers) go now, before the thread serves other work or ends.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
     // Marked once the runnable is complete: the pool hands it over inside Qt.
     tsan::release(&dispatchHandOffKey);

@@ -1,3 +1,4 @@
+#include "platform/Dispatch.h"
 #include "platform/RunLoop.h"
 #include "platform/RunLoopSource.h"
 
@@ -96,4 +97,17 @@ TEST(RunLoopSource, OneOfSeveralLoopsPerformsEachSignal)
     b.loop()->performAndWait([] {});
     EXPECT_EQ(passes.load(), 1);
     EXPECT_FALSE(wrongThread.load());
+}
+
+TEST(RunLoop, ObjectsReleasedWithDeleteLaterOnAPoolThreadGoWhenTheWorkEnds)
+{
+    // Pool threads run no event loop of their own: what work releases late must not wait for one.
+    std::atomic<bool> destroyed = false;
+    Dispatch::async([&destroyed] {
+        auto *object = new QObject;
+        QObject::connect(object, &QObject::destroyed, [&destroyed] { destroyed = true; });
+        object->deleteLater();
+    });
+    Dispatch::waitForGlobalQueue();
+    EXPECT_TRUE(destroyed.load());
 }

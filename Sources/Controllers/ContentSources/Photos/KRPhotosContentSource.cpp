@@ -35,6 +35,9 @@ KRPhotosContentSource::~KRPhotosContentSource()
     contentSourceDidDismiss();
     if (m_assetsLibrary)
         m_assetsLibrary->removeDelegate(this);
+    // A table that shows the cell owns it; one never shown goes with the source.
+    if (m_contentCell && !m_contentCell->parent())
+        delete m_contentCell.data();
 }
 
 QString KRPhotosContentSource::title() const

@@ -27,6 +27,9 @@ KRWebContentSource::KRWebContentSource()
 KRWebContentSource::~KRWebContentSource()
 {
     KRWebRestrictions::current().removeListener(this);
+    // A table that shows the cell owns it; one never shown goes with the source.
+    if (m_contentCell && !m_contentCell->parent())
+        delete m_contentCell.data();
 }
 
 QString KRWebContentSource::title() const
