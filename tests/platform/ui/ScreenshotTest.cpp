@@ -86,7 +86,9 @@ TEST(ScreenshotTest, HandsCommandLineURLsToTheApplication)
     const auto result = testsupport::runProcess(
         orvio(), { QStringLiteral("--screenshot"), path, QStringLiteral("orvio://open?file=a.pdf") });
     ASSERT_TRUE(result.ok) << result.err.toStdString();
-    EXPECT_TRUE(result.err.contains("Could not open orvio://open?file=a.pdf.")) << result.err.toStdString();
+    // Echoed without its query, where sign-in links carry their codes.
+    EXPECT_TRUE(result.err.contains("Could not open orvio://open.")) << result.err.toStdString();
+    EXPECT_FALSE(result.err.contains("file=a.pdf")) << result.err.toStdString();
     EXPECT_TRUE(QFile::exists(path));
     QFile::remove(path);
 }
