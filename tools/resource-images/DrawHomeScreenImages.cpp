@@ -40,14 +40,9 @@ void homeGear(QPainter &p, const QColor &color)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0]);
+    imagedrawing::Tool tool(argc, argv);
+    if (!tool.ready())
         return 2;
-    }
-    outputFolder = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(outputFolder);
 
     bool ok = true;
     // The sidebar: a dark strip whose last 6 points are a shaded edge (kept when stretched).

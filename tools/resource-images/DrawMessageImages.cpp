@@ -45,14 +45,9 @@ void checkBox(QPainter &p, bool checked)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0]);
+    imagedrawing::Tool tool(argc, argv);
+    if (!tool.ready())
         return 2;
-    }
-    outputFolder = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(outputFolder);
 
     bool ok = true;
     ok &= draw("staple", { 9, 14 }, [](QPainter &p) { paperClip(p, QRectF(0.5, 0.5, 8, 13), Qt::white); });

@@ -70,14 +70,9 @@ void smallPrinter(QPainter &p, const QColor &body, const QColor &paper)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0]);
+    imagedrawing::Tool tool(argc, argv);
+    if (!tool.ready())
         return 2;
-    }
-    outputFolder = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(outputFolder);
 
     bool ok = true;
     ok &= draw("Bubble_grey", { 16, 16 }, [](QPainter &p) { dot(p, LightGrey.darker(115)); });

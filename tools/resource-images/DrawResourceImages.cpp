@@ -820,14 +820,9 @@ bool drawPreviewImages()
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0]);
+    imagedrawing::Tool tool(argc, argv);
+    if (!tool.ready())
         return 2;
-    }
-    outputFolder = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(outputFolder);
 
     const QColor none(Qt::transparent);
     const QColor highlight(Blue.red(), Blue.green(), Blue.blue(), 40);

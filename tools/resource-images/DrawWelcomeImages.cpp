@@ -217,14 +217,9 @@ void bagSymbol(QPainter &p, QPointF c)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0]);
+    imagedrawing::Tool tool(argc, argv);
+    if (!tool.ready())
         return 2;
-    }
-    outputFolder = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(outputFolder);
 
     bool ok = true;
     ok &= draw("welcome-phone", { 102, 214 }, [](QPainter &p) { device(p, { 102, 214 }, 14, 6, 28, 30); });

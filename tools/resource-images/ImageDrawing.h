@@ -1,6 +1,8 @@
 // What the image-drawing tools share: the palette and painting one image at two pixels a point.
 #pragma once
 
+#include <QtCore/QDir>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
@@ -39,5 +41,30 @@ inline bool draw(const char *name, QSizeF points, const std::function<void(QPain
     }
     return true;
 }
+
+// A drawing tool's start: the offscreen platform, the application and the output folder from the
+// one argument. Without that argument the tool says how to call it and is not ready.
+class Tool
+{
+public:
+    Tool(int &argc, char **argv)
+        : m_application(argc, argv)
+    {
+        if (argc != 2) {
+            std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0]);
+            return;
+        }
+        outputFolder = QString::fromLocal8Bit(argv[1]);
+        m_ready = QDir().mkpath(outputFolder);
+    }
+
+    bool ready() const { return m_ready; }
+
+private:
+    // Set before the application starts.
+    bool m_offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication m_application;
+    bool m_ready = false;
+};
 
 } // namespace imagedrawing
