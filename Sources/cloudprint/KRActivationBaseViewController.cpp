@@ -3,11 +3,14 @@
 #include "MPOAuth1Center.h"
 
 #include "Sources/ui/KRBarButtonItem.h"
+#include "Sources/ui/KRUIBuilder.h"
 #include "Sources/ui/MPUIBuilder.h"
 #include "Sources/ui/ViewControllerUIAdditions.h"
 #include "foundation/GBSystemVersion.h"
 #include "foundation/MPBackgroundTaskManager.h"
+#include "platform/Bundle.h"
 #include "platform/Device.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -46,6 +49,30 @@ void KRActivationBaseViewController::setBarItemEnabled(BarButtonItem *item, bool
         styled->setEnabled(enabled);
     else if (item)
         item->setEnabled(enabled);
+}
+
+std::pair<std::shared_ptr<BarButtonItem>, std::shared_ptr<BarButtonItem>>
+KRActivationBaseViewController::installCancelAndActivateButtons(
+    std::function<void()> cancel, std::function<void()> activate)
+{
+    QPointer<KRActivationBaseViewController> guard(this);
+    auto left = std::make_shared<BarButtonItem>(platform::localizedString(QStringLiteral("cCancel")),
+        BarButtonItem::Style::Bordered, [guard, cancel = std::move(cancel)](BarButtonItem *) {
+            if (guard)
+                cancel();
+        });
+    auto right = std::make_shared<BarButtonItem>(platform::localizedString(QStringLiteral("cActivate")),
+        BarButtonItem::Style::Done, [guard, activate = std::move(activate)](BarButtonItem *) {
+            if (guard)
+                activate();
+        });
+    if (auto *builder = qobject_cast<KRUIBuilder *>(ViewControllerUIAdditions::UIBuilder(this).get())) {
+        left = builder->setupNavigationBarButtonItem(left, 3, MPUIBuilder::PositionLeft);
+        right = builder->setupNavigationBarButtonItem(right, 1, MPUIBuilder::PositionRight);
+    }
+    barItem()->setLeftBarButtonItem(left);
+    barItem()->setRightBarButtonItem(right);
+    return { left, right };
 }
 
 void KRActivationBaseViewController::tellBackgroundTaskFinished()

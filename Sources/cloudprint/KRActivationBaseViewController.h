@@ -11,7 +11,9 @@
 
 #include <QtCore/QPointer>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace platform::ui {
 class Label;
@@ -101,6 +103,10 @@ protected:
     static MPOAuthCenter &center();
     // Enables or disables a bar item, styled or not.
     static void setBarItemEnabled(platform::ui::BarButtonItem *item, bool enabled);
+    // Puts "cCancel" on the left and "cActivate" on the right of the step's bar, styled by its UI
+    // builder; the actions run only while the step exists. Answers the two items, left first.
+    std::pair<std::shared_ptr<platform::ui::BarButtonItem>, std::shared_ptr<platform::ui::BarButtonItem>>
+    installCancelAndActivateButtons(std::function<void()> cancel, std::function<void()> activate);
     void tellBackgroundTaskFinished();
 
 private:

@@ -16,6 +16,8 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScrollView.h"
 
+#include <tuple>
+
 using namespace platform::ui;
 using platform::localizedString;
 
@@ -145,25 +147,8 @@ void KRCompleteVerificationBaseViewController::viewWillDisappear(bool animated)
 
 void KRCompleteVerificationBaseViewController::setupNavigationButtons()
 {
-    QPointer<KRCompleteVerificationBaseViewController> guard(this);
-    auto left = std::make_shared<BarButtonItem>(
-        localizedString(QStringLiteral("cCancel")), BarButtonItem::Style::Bordered, [guard](BarButtonItem *) {
-            if (guard)
-                guard->cancel();
-        });
-    auto right = std::make_shared<BarButtonItem>(
-        localizedString(QStringLiteral("cActivate")), BarButtonItem::Style::Done, [guard](BarButtonItem *) {
-            if (guard)
-                guard->activatePINCode();
-        });
-    if (auto *builder = qobject_cast<KRUIBuilder *>(ViewControllerUIAdditions::UIBuilder(this).get())) {
-        left = builder->setupNavigationBarButtonItem(left, 3, MPUIBuilder::PositionLeft);
-        right = builder->setupNavigationBarButtonItem(right, 1, MPUIBuilder::PositionRight);
-    }
-    m_leftItem = left;
-    m_rightItem = right;
-    barItem()->setLeftBarButtonItem(left);
-    barItem()->setRightBarButtonItem(right);
+    std::tie(m_leftItem, m_rightItem)
+        = installCancelAndActivateButtons([this] { cancel(); }, [this] { activatePINCode(); });
     updateRightBarButtonItemForString(m_PINTextField->text());
     if (m_isSetupVerificationProgressUI && view()->window()) {
         setBarItemEnabled(m_leftItem.get(), false);

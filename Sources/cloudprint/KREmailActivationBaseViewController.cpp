@@ -18,6 +18,8 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScrollView.h"
 
+#include <tuple>
+
 using namespace platform::ui;
 using platform::localizedString;
 
@@ -121,25 +123,8 @@ void KREmailActivationBaseViewController::viewWillDisappear(bool animated)
 
 void KREmailActivationBaseViewController::setupNavigationButtons()
 {
-    QPointer<KREmailActivationBaseViewController> guard(this);
-    auto left = std::make_shared<BarButtonItem>(
-        localizedString(QStringLiteral("cCancel")), BarButtonItem::Style::Bordered, [guard](BarButtonItem *) {
-            if (guard)
-                guard->cancel();
-        });
-    auto right = std::make_shared<BarButtonItem>(
-        localizedString(QStringLiteral("cActivate")), BarButtonItem::Style::Done, [guard](BarButtonItem *) {
-            if (guard)
-                guard->activateEmail();
-        });
-    if (auto *builder = qobject_cast<KRUIBuilder *>(ViewControllerUIAdditions::UIBuilder(this).get())) {
-        left = builder->setupNavigationBarButtonItem(left, 3, MPUIBuilder::PositionLeft);
-        right = builder->setupNavigationBarButtonItem(right, 1, MPUIBuilder::PositionRight);
-    }
-    m_leftItem = left;
-    m_rightItem = right;
-    barItem()->setLeftBarButtonItem(left);
-    barItem()->setRightBarButtonItem(right);
+    std::tie(m_leftItem, m_rightItem)
+        = installCancelAndActivateButtons([this] { cancel(); }, [this] { activateEmail(); });
     setBarItemEnabled(m_rightItem.get(), MPExtension::isValidEmailAddress(m_emailTextField->text()));
     setBarItemEnabled(m_leftItem.get(), !m_started);
     if (m_started)
