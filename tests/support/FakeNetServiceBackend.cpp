@@ -29,6 +29,7 @@ struct FakeNetServiceBackend::State
     QList<Browse> browses;
     QList<Resolve> resolves;
     int resolveRequests = 0;
+    int browseRequests = 0;
 };
 
 namespace {
@@ -115,6 +116,7 @@ std::unique_ptr<platform::NetServiceBackend::Operation> FakeNetServiceBackend::b
 {
     QMutexLocker lock(&d->mutex);
     const quint64 id = d->nextId++;
+    ++d->browseRequests;
     d->browses.append({ id, type, domain, platform::RunLoop::current(), std::move(events) });
     return std::make_unique<FakeOperation>(d, id);
 }
@@ -189,6 +191,12 @@ int FakeNetServiceBackend::resolveRequests() const
 {
     QMutexLocker lock(&d->mutex);
     return d->resolveRequests;
+}
+
+int FakeNetServiceBackend::browseRequests() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->browseRequests;
 }
 
 platform::NetServiceResolution makeResolution(const QStringList &txtEntries, const QString &ipv4, int port)

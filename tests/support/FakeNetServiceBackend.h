@@ -33,6 +33,8 @@ public:
     // Resolutions asked for and not yet answered or cancelled.
     QStringList pendingResolves() const;
     int resolveRequests() const;
+    // Searches started so far, ended ones included.
+    int browseRequests() const;
 
     struct State;
 

@@ -137,8 +137,13 @@ TEST_F(PrintersManagerFixture, DiscoveredPrintersAreCountedAsLocalAndCanBeRefres
     ASSERT_TRUE(GBPrintersManagerLocalAdditions::localPrintServiceBrowser(*manager));
 
     // A refresh drops the idle service and searches again: the printer is found anew.
+    const int searches = backend.browseRequests();
     GBPrintersManagerLocalAdditions::refreshLocalPrinters(*manager);
     ASSERT_TRUE(waitUntil([&] { return recorder.events.contains("availability P1 1"); }));
+    // The new search runs once the browsing thread has restarted it; an announcement before that
+    // would reach the search being stopped.
+    ASSERT_TRUE(waitUntil(
+        [&] { return backend.browseRequests() > searches && backend.activeBrowses().size() == 1; }));
     discover(QStringLiteral("P1"));
     EXPECT_TRUE(waitForPrinter(QStringLiteral("P1")));
 }
