@@ -1,0 +1,64 @@
+#pragma once
+
+#include "KRCloudAccountsHolderController.h"
+#include "KRCloudAccountsManager.h"
+#include "KRStorageViewControllerPresentation.h"
+
+#include "Sources/shell/KRContentSourceBase.h"
+
+#include <QtCore/QPointer>
+
+class KRColumnViewController;
+class KRContentSourceTableViewCell;
+
+// "Cloud" among the places the user prints from: the accounts holder as its screen, the
+// presentation of every folder browser, and the owner of the one accounts manager.
+class KRCloudContentSource : public KRContentSourceBase,
+                             public KRCloudAccountsHolderControllerDelegate,
+                             public KRStorageViewControllerPresentation
+{
+public:
+    static inline const QString SourceName = QStringLiteral("Cloud");
+    static inline const QString CellIdentifier = QStringLiteral("kKRCloudContentSourceCellIdentifier");
+
+    KRCloudContentSource() = default;
+    ~KRCloudContentSource() override;
+
+    static const std::shared_ptr<KRCloudAccountsManager> &defaultCloudAccountsManager();
+    // Signs every account out (reset of application data).
+    static void resetData();
+
+    const std::shared_ptr<KRCloudAccountsManager> &cloudAccountsManager() const { return defaultCloudAccountsManager(); }
+
+    QString name() const override { return SourceName; }
+    QString title() const override;
+    QImage icon() const override;
+    QImage homeScreenIcon() const override;
+    QImage homeScreenIconHighlighted() const override;
+    platform::ui::TableViewCell *contentCell() override;
+    double weight() const override { return 4; }
+    std::shared_ptr<platform::ui::ViewController> contentViewController() override;
+    bool isContentViewControllerModal() const override;
+    void contentSourceDidDismiss() override;
+
+    const std::shared_ptr<KRColumnViewController> &navigationController();
+
+    void presentController(
+        const std::shared_ptr<platform::ui::ViewController> &controller, platform::ui::ViewController *parent) override;
+    void presentPreviewController(
+        const std::shared_ptr<platform::ui::ViewController> &controller, platform::ui::ViewController *parent) override;
+
+    void cloudAccountsHolderControllerDidConfigureAccount(
+        KRCloudAccountsHolderController *holder, const std::shared_ptr<MPAccount> &account) override;
+    std::optional<bool> cloudAccountsHolderControllerWantToPresentStorageController(
+        KRCloudAccountsHolderController *holder, const std::shared_ptr<platform::ui::ViewController> &controller) override;
+
+private:
+    std::shared_ptr<KRCloudAccountsHolderController> makeHolder();
+    KRCloudAccountsHolderController *columnHolder() const;
+
+    std::shared_ptr<platform::ui::ViewController> m_contentViewController;
+    std::shared_ptr<KRColumnViewController> m_navigationController;
+    QList<std::shared_ptr<KRCloudAccountsHolderController>> m_holders;
+    QPointer<KRContentSourceTableViewCell> m_contentCell;
+};
