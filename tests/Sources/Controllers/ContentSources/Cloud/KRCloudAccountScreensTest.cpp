@@ -1,0 +1,244 @@
+#include "CloudScreensTestSupport.h"
+
+#include "Sources/Controllers/ContentSources/Cloud/KRAccountProviderPickerViewController.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRAddAcountTableViewCell.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRCloudAccountsHolderController.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRDocumentStorageController.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRiPadFavouriteAccountsPickerViewController.h"
+#include "Sources/shell/KRContentSourcesRegistry.h"
+#include "Sources/ui/KRColumnViewController.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "Sources/ui/KRTableViewCellRegistry.h"
+
+#include "foundation/KRResetAppDataHandler.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
+
+using namespace cloudtest;
+using testsupport::FakeCloudMetadata;
+
+namespace {
+
+// Presents storage browsers by keeping them; counts what it was asked.
+class BrowsingHolderDelegate : public KRFavouriteAccountsPickerViewControllerDelegate
+{
+public:
+    std::optional<bool> favouriteAccountsPickerViewControllerWantToPresentStorageController(
+        KRFavouriteAccountsPickerViewController *, const std::shared_ptr<platform::ui::ViewController> &c) override
+    {
+        presented.push_back(c);
+        return true;
+    }
+    std::vector<std::shared_ptr<platform::ui::ViewController>> presented;
+};
+
+class KRCloudAccountScreensTest : public CloudScreensTest
+{
+protected:
+    // The rows' texts; the add row reads "+".
+    static QStringList rowTexts(KRFavouriteAccountsPickerViewController *picker)
+    {
+        QStringList texts;
+        platform::ui::TableView *table = picker->tableView();
+        for (int row = 0; row < table->numberOfRowsInSection(0); ++row) {
+            std::unique_ptr<platform::ui::TableViewCell> cell(
+                picker->cellForRowAtIndexPath(table, platform::ui::IndexPath(0, row)));
+            texts << (dynamic_cast<KRAddAcountTableViewCell *>(cell.get()) ? QStringLiteral("+")
+                                                                            : cell->textLabel()->text());
+        }
+        return texts;
+    }
+    std::shared_ptr<KRNavigationController> showOnPhone(const std::shared_ptr<platform::ui::ViewController> &screen)
+    {
+        auto navigation = std::make_shared<KRNavigationController>(screen);
+        window->setRootViewController(navigation);
+        settle();
+        window->layoutIfNeeded();
+        return navigation;
+    }
+};
+
+} // namespace
+
+TEST_F(KRCloudAccountScreensTest, CloudIsOnTheHomeScreenWithWeightFour)
+{
+    EXPECT_TRUE(KRContentSourcesRegistry::registeredContentSources().contains(QStringLiteral("KRCloudContentSource")));
+    const auto source = KRContentSourcesRegistry::newContentSource(QStringLiteral("KRCloudContentSource"));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->name(), QStringLiteral("Cloud"));
+    EXPECT_EQ(source->weight(), 4);
+    EXPECT_FALSE(source->homeScreenIcon().isNull());
+    platform::ui::TableViewCell *cell = source->contentCell();
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->textLabel()->text(), platform::localizedString(QStringLiteral("cCloud")));
+    EXPECT_EQ(cell->reuseIdentifier(), QStringLiteral("kKRCloudContentSourceCellIdentifier"));
+    EXPECT_TRUE(KRResetAppDataHandler::resetConsumersClassList().contains(QStringLiteral("KRCloudContentSource")));
+    std::unique_ptr<KRTableViewCell> addRow(KRTableViewCellRegistry::makeCell(QStringLiteral("KRAddAcountTableViewCell")));
+    EXPECT_TRUE(dynamic_cast<KRAddAcountTableViewCell *>(addRow.get()));
+}
+
+TEST_F(KRCloudAccountScreensTest, NewUserSignsInBrowsesAndPrintsTwoFiles)
+{
+    SigningInCloudStorage &storage = addStorage(QStringLiteral("alpha"), false);
+    storage.autoComplete = true;
+    storage.listings.insert(QStringLiteral("root"),
+        FakeCloudMetadata::folder(QStringLiteral("root"), QString())
+            ->withChildren({ FakeCloudMetadata::folder(QStringLiteral("f"), QStringLiteral("Folder")),
+                FakeCloudMetadata::file(QStringLiteral("a"), QStringLiteral("a.pdf")),
+                FakeCloudMetadata::file(QStringLiteral("b"), QStringLiteral("b.pdf")) }));
+    storage.listings.insert(
+        QStringLiteral("f"), FakeCloudMetadata::folder(QStringLiteral("f"), QStringLiteral("Folder"))->withChildren({}));
+
+    const auto source = KRContentSourcesRegistry::newContentSource(QStringLiteral("KRCloudContentSource"));
+    EXPECT_FALSE(source->isContentViewControllerModal());
+    auto holder = std::dynamic_pointer_cast<KRCloudAccountsHolderController>(source->contentViewController());
+    ASSERT_TRUE(holder);
+    const auto navigation = showOnPhone(holder);
+    ASSERT_TRUE(holder->accountProviderPicker());
+    EXPECT_FALSE(holder->favoriteAccountPicker());
+
+    tapRow(holder->accountProviderPicker()->tableView(), 0);
+    EXPECT_EQ(storage.signInsStarted, 1);
+    EXPECT_TRUE(screens().contains(QStringLiteral("/settings/cloud/add/alpha")));
+    storage.finishSignIn();
+    settle();
+
+    ASSERT_TRUE(holder->favoriteAccountPicker());
+    EXPECT_FALSE(holder->accountProviderPicker());
+    auto *browser = dynamic_cast<KRDocumentStorageController *>(navigation->topViewController());
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->cloudProviderName(), QStringLiteral("alpha"));
+    settle();
+    window->layoutIfNeeded();
+    ASSERT_EQ(browser->documentStorageTableViewItems().size(), 3);
+
+    browser->navigationItem()->rightBarButtonItem()->trigger();
+    ASSERT_TRUE(browser->multipleSelectionMode());
+    tapRow(browser->tableView(), 1);
+    tapRow(browser->tableView(), 2);
+    EXPECT_EQ(browser->numberOfSelectedDocuments(), 2u);
+    browser->navigationItem()->rightBarButtonItem()->trigger();
+    settle();
+
+    auto *preview = dynamic_cast<CloudStandInPreview *>(navigation->topViewController());
+    ASSERT_TRUE(preview);
+    ASSERT_EQ(preview->documentInfos().size(), 2);
+    for (const KRDocumentInfoPtr &document : preview->documentInfos())
+        EXPECT_TRUE(std::dynamic_pointer_cast<KRStorageContentPreviewDocumentInfo>(document));
+    EXPECT_EQ(preview->source(), QStringLiteral("alpha"));
+    EXPECT_EQ(preview->rootItem(), std::static_pointer_cast<void>(storage.item(QStringLiteral("b"))));
+    window.reset();
+    settle();
+}
+
+TEST_F(KRCloudAccountScreensTest, TabletWithoutAccountsShowsTheAddScreenInAFormSheet)
+{
+    useTablet();
+    addStorage(QStringLiteral("alpha"), false);
+    const auto source = KRContentSourcesRegistry::newContentSource(QStringLiteral("KRCloudContentSource"));
+    EXPECT_TRUE(source->isContentViewControllerModal());
+    auto sheet = std::dynamic_pointer_cast<KRNavigationController>(source->contentViewController());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->modalPresentationStyle(), platform::ui::ViewController::ModalPresentationStyle::FormSheet);
+    EXPECT_TRUE(dynamic_cast<KRCloudAccountsHolderController *>(sheet->topViewController()));
+}
+
+TEST_F(KRCloudAccountScreensTest, CancelledSignInLeavesThePickerAndReenablesItsButton)
+{
+    SigningInCloudStorage &storage = addStorage(QStringLiteral("alpha"), false);
+    auto picker = std::make_shared<KRAccountProviderPickerViewController>(KRCloudContentSource::defaultCloudAccountsManager());
+    picker->navigationItem()->setLeftBarButtonItem(std::make_shared<platform::ui::BarButtonItem>(
+        QStringLiteral("back"), platform::ui::BarButtonItem::Style::Bordered));
+    showOnPhone(picker);
+    tapRow(picker->tableView(), 0);
+    EXPECT_TRUE(picker->isConfiguring());
+    EXPECT_FALSE(picker->navigationItem()->leftBarButtonItem()->isEnabled());
+    storage.cancelSignIn();
+    EXPECT_FALSE(picker->isConfiguring());
+    EXPECT_TRUE(picker->navigationItem()->leftBarButtonItem()->isEnabled());
+    EXPECT_EQ(picker->tableView()->numberOfRowsInSection(0), 1);
+    EXPECT_FALSE(storage.configured);
+}
+
+TEST_F(KRCloudAccountScreensTest, AddRowIsPresentExactlyWhileAProviderIsFree)
+{
+    SigningInCloudStorage &alpha = addStorage(QStringLiteral("alpha"), true);
+    addStorage(QStringLiteral("beta"), true);
+    auto picker = KRFavouriteAccountsPickerViewController::favouriteAccountsPickerViewControllerWithManager(
+        KRCloudContentSource::defaultCloudAccountsManager());
+    showOnPhone(picker);
+    EXPECT_EQ(rowTexts(picker.get()), QStringList({ QStringLiteral("alpha"), QStringLiteral("beta") }));
+
+    std::vector<platform::ui::TableView::RowChange> changes;
+    QObject::connect(picker->tableView(), &platform::ui::TableView::rowsChangeRequested,
+        [&changes](platform::ui::TableView::RowChange change, const auto &, auto) { changes.push_back(change); });
+    picker->edit();
+    ASSERT_TRUE(picker->tableView()->isEditing());
+    picker->commitEditingStyle(
+        picker->tableView(), platform::ui::TableViewCell::EditingStyle::Delete, platform::ui::IndexPath(0, 0));
+    EXPECT_TRUE(alpha.configured) << "the sign-out waits for the next turn";
+    advance(1);
+    EXPECT_FALSE(alpha.configured);
+    EXPECT_EQ(rowTexts(picker.get()), QStringList({ QStringLiteral("beta"), QStringLiteral("+") }));
+    EXPECT_NE(std::find(changes.begin(), changes.end(), platform::ui::TableView::RowChange::Insert), changes.end());
+}
+
+TEST_F(KRCloudAccountScreensTest, TabletOpenAccountIgnoresTapsAndClosesWhenRemoved)
+{
+    useTablet();
+    SigningInCloudStorage &alpha = addStorage(QStringLiteral("alpha"), true);
+    addStorage(QStringLiteral("beta"), true);
+    BrowsingHolderDelegate presenter;
+    auto picker = std::make_shared<KRiPadFavouriteAccountsPickerViewController>(
+        KRCloudContentSource::defaultCloudAccountsManager());
+    picker->setAllowBrowsing(true);
+    picker->setDelegate(&presenter);
+    auto column = std::make_shared<KRColumnViewController>(picker);
+    window->setRootViewController(column);
+    settle();
+    window->layoutIfNeeded();
+
+    tapRow(picker->tableView(), 0);
+    ASSERT_EQ(presenter.presented.size(), 1u);
+    ASSERT_TRUE(picker->selectedAccount());
+    column->pushViewController(presenter.presented.front(), false);
+    settle();
+    tapRow(picker->tableView(), 0);
+    EXPECT_EQ(presenter.presented.size(), 1u);
+
+    picker->commitEditingStyle(
+        picker->tableView(), platform::ui::TableViewCell::EditingStyle::Delete, platform::ui::IndexPath(0, 0));
+    advance(1);
+    settle();
+    EXPECT_FALSE(alpha.configured);
+    EXPECT_EQ(picker->selectedAccount(), nullptr);
+    EXPECT_EQ(column->topViewController(), picker.get());
+}
+
+TEST_F(KRCloudAccountScreensTest, PresentationCallbackMissingLeavesSelectionAlone)
+{
+    SigningInCloudStorage &alpha = addStorage(QStringLiteral("alpha"), true);
+    KRFavouriteAccountsPickerViewControllerDelegate silent;
+    auto picker = KRFavouriteAccountsPickerViewController::favouriteAccountsPickerViewControllerWithManager(
+        KRCloudContentSource::defaultCloudAccountsManager());
+    picker->setDelegate(&silent);
+    picker->showDocumentStorageForAccount(alpha.account(), false);
+    EXPECT_EQ(picker->selectedAccount(), nullptr);
+}
+
+TEST_F(KRCloudAccountScreensTest, ResetSignsOutEveryAccountAndBringsBackTheProviderPicker)
+{
+    SigningInCloudStorage &alpha = addStorage(QStringLiteral("alpha"), true);
+    SigningInCloudStorage &beta = addStorage(QStringLiteral("beta"), true);
+    auto holder = std::make_shared<KRCloudAccountsHolderController>(KRCloudContentSource::defaultCloudAccountsManager());
+    showOnPhone(holder);
+    ASSERT_TRUE(holder->favoriteAccountPicker());
+    KRResetAppDataHandler::resetAppData();
+    settle();
+    EXPECT_FALSE(alpha.configured);
+    EXPECT_FALSE(beta.configured);
+    EXPECT_FALSE(holder->favoriteAccountPicker());
+    ASSERT_TRUE(holder->accountProviderPicker());
+    EXPECT_EQ(holder->accountProviderPicker()->tableView()->numberOfRowsInSection(0), 2);
+}
