@@ -98,7 +98,8 @@ void KRCloudAccountTableViewCell::layoutWithoutAnimation()
     }
     if (!m_addressLabel)
         return;
-    if (editingStyle() != EditingStyle::None) {
+    // An insert or delete control is shown.
+    if (isEditing() && editingStyle() != EditingStyle::None) {
         m_addressLabel->removeFromSuperview();
         return;
     }

@@ -529,7 +529,10 @@ void KRDocumentStorageController::storageItemDidFailPreparingForPresentationWith
     discardDocumentStorageTableViewItems();
     reloadTable();
     setupNavigationItemButtons();
-    QString message = error ? error->localizedDescription() : QString();
+    // The platform error answers a generic text when it was given none: look at the given one.
+    const bool described
+        = error && !error->userInfo().value(platform::Error::LocalizedDescriptionKey).toString().isEmpty();
+    QString message = described ? error->localizedDescription() : QString();
     if (message.isEmpty() || (error && error->code() == -1009))
         message = platform::localizedString(QStringLiteral("cCheckNetworkSettings"));
     const QString title = platform::localizedString(QStringLiteral("cOops"));

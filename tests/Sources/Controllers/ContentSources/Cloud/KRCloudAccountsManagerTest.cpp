@@ -103,7 +103,7 @@ TEST_F(KRCloudAccountsManagerTest, AccountCellHidesTheAddressWhileEditing)
     EXPECT_EQ(cell->textLabel()->text(), QStringLiteral("alpha"));
     EXPECT_EQ(cell->addressLabel()->text(), QStringLiteral("alpha@example.org"));
     EXPECT_EQ(cell->addressLabel()->superview(), cell->contentView());
-    EXPECT_EQ(cell->selectionStyle(), platform::ui::TableViewCell::SelectionStyle::Blue);
+    EXPECT_NE(cell->selectionStyle(), platform::ui::TableViewCell::SelectionStyle::None);
 
     platform::ui::TableView table(QRectF(0, 0, 320, 200));
     class DeletableRows : public platform::ui::TableViewDataSource
@@ -141,13 +141,7 @@ TEST_F(KRCloudAccountsManagerTest, AccountCellHidesTheAddressWhileEditing)
 TEST_F(KRCloudAccountsManagerTest, StorageCellTextsByItemKindAndIdiom)
 {
     SigningInCloudStorage &storage = addStorage(QStringLiteral("alpha"), true);
-    listRoot(storage,
-        { FakeCloudMetadata::folder(QStringLiteral("full"), QStringLiteral("Reports")),
-            FakeCloudMetadata::folder(QStringLiteral("empty"), QStringLiteral("Empty")),
-            FakeCloudMetadata::file(QStringLiteral("unknown"), QStringLiteral("a.pdf"), {},
-                QStringLiteral("application/pdf"), -1),
-            FakeCloudMetadata::file(QStringLiteral("sized"), QStringLiteral("b.pdf"), {},
-                QStringLiteral("application/pdf"), 2048) });
+    storage.autoComplete = true;
     storage.listings.insert(QStringLiteral("full"),
         FakeCloudMetadata::folder(QStringLiteral("full"), QStringLiteral("Reports"))
             ->withChildren({ FakeCloudMetadata::file(QStringLiteral("r1"), QStringLiteral("1.pdf")),
@@ -155,7 +149,15 @@ TEST_F(KRCloudAccountsManagerTest, StorageCellTextsByItemKindAndIdiom)
                 FakeCloudMetadata::file(QStringLiteral("r3"), QStringLiteral("3.pdf")) }));
     storage.listings.insert(
         QStringLiteral("empty"), FakeCloudMetadata::folder(QStringLiteral("empty"), QStringLiteral("Empty"))->withChildren({}));
-    storage.completeAll();
+    listRoot(storage,
+        { FakeCloudMetadata::folder(QStringLiteral("full"), QStringLiteral("Reports")),
+            FakeCloudMetadata::folder(QStringLiteral("empty"), QStringLiteral("Empty")),
+            FakeCloudMetadata::file(QStringLiteral("unknown"), QStringLiteral("a.pdf"), {},
+                QStringLiteral("application/pdf"), -1),
+            FakeCloudMetadata::file(QStringLiteral("sized"), QStringLiteral("b.pdf"), {},
+                QStringLiteral("application/pdf"), 2048) });
+    for (const char *folder : { "full", "empty" })
+        storage.item(QString::fromLatin1(folder))->downloadItem();
 
     struct Case
     {

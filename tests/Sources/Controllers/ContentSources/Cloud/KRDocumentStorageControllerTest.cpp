@@ -242,6 +242,10 @@ TEST_F(KRDocumentStorageControllerTest, ChangeDeepDownReloadsTheContainingFolder
             ->withChildren({ FakeCloudMetadata::file(QStringLiteral("deep"), QStringLiteral("deep.pdf")) }));
     auto browser = open(storage.rootItem());
     storage.completeAll();
+    for (const QString &folder : { QStringLiteral("l1"), QStringLiteral("l2"), QStringLiteral("l3") }) {
+        storage.item(folder)->downloadItem();
+        storage.completeAll();
+    }
     ASSERT_TRUE(storage.item(QStringLiteral("deep")));
 
     std::vector<std::pair<platform::ui::TableView::RowChange, std::vector<platform::ui::IndexPath>>> changes;
