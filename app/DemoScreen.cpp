@@ -185,6 +185,14 @@ QStringList activationScreenNames();
 bool showActivationScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+namespace demo {
+// The cloud provider picker, accounts list and folder browser on made-up storages (the block at
+// the end of the file).
+QStringList cloudScreenNames();
+bool showCloudScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #include "platform/ui/ImageView.h"
 
 #include "platform/ui/ActionSheet.h"
@@ -1523,6 +1531,9 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_CLOUDPRINT
     names << activationScreenNames();
 #endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+    names << cloudScreenNames();
+#endif
     return names;
 }
 
@@ -1637,6 +1648,10 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_CLOUDPRINT
     if (showActivationScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+    if (showCloudScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -2785,6 +2800,153 @@ bool showActivationScreen(platform::ui::Window &window, const QString &name)
     window.setRootViewController(content);
     window.makeKeyAndVisible();
     window.layoutIfNeeded();
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+#include "Sources/Controllers/ContentSources/Cloud/KRCloudContentSource.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRDocumentStorageController.h"
+#include "Sources/ui/KRColumnHolderViewController.h"
+#include "Sources/ui/KRColumnViewController.h"
+#include "tests/support/FakeCloudStorage.h"
+
+#include <QtGui/QPainter>
+
+namespace demo {
+
+namespace {
+
+// A storage of made-up files with a drawn logo, signed in or not.
+class DemoCloudStorage : public testsupport::FakeCloudStorage
+{
+public:
+    DemoCloudStorage(const QString &name, const QColor &colour)
+        : FakeCloudStorage(name)
+        , m_colour(colour)
+    {
+        autoComplete = true;
+    }
+    QImage logo() const override { return drawLogo(QSizeF(240, 44)); }
+    QImage smallLogo() const override { return drawLogo(QSizeF(29, 29), true); }
+    std::shared_ptr<MPAccount> account() override
+    {
+        auto made = FakeCloudStorage::account();
+        made->setDisplayName(storageName());
+        made->setAccountIdentifier(QStringLiteral("sam@example.org"));
+        return made;
+    }
+
+private:
+    QImage drawLogo(const QSizeF &points, bool mark = false) const
+    {
+        QImage image((points * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_colour);
+        const qreal side = std::min(points.width(), points.height());
+        p.drawRoundedRect(QRectF(0, (points.height() - side) / 2, side, side), side / 5, side / 5);
+        p.setPen(Qt::white);
+        QFont font;
+        font.setPixelSize(int(side * 0.55));
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(QRectF(0, (points.height() - side) / 2, side, side), Qt::AlignCenter, storageName().left(1));
+        if (!mark) {
+            p.setPen(m_colour.darker(120));
+            font.setPixelSize(20);
+            p.setFont(font);
+            p.drawText(QRectF(side + 10, 0, points.width() - side - 10, points.height()),
+                Qt::AlignVCenter | Qt::AlignLeft, storageName());
+        }
+        return image;
+    }
+
+    QColor m_colour;
+};
+
+std::list<DemoCloudStorage> &demoCloudStorages()
+{
+    static std::list<DemoCloudStorage> storages;
+    return storages;
+}
+
+} // namespace
+
+QStringList cloudScreenNames()
+{
+    return { QStringLiteral("cloud-providers"), QStringLiteral("cloud-accounts"), QStringLiteral("cloud-browser") };
+}
+
+bool showCloudScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!cloudScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    static platform::ManualScheduler clock;
+    platform::Scheduler::install(&clock);
+    const bool signedIn = name != QLatin1String("cloud-providers");
+    auto &storages = demoCloudStorages();
+    using Metadata = testsupport::FakeCloudMetadata;
+    for (const auto &[storageName, colour] : { std::pair { QStringLiteral("Demo Files"), QColor(38, 120, 220) },
+             std::pair { QStringLiteral("Sample Drive"), QColor(46, 160, 90) } }) {
+        DemoCloudStorage &storage = storages.emplace_back(storageName, colour);
+        storage.configured = signedIn;
+        storage.listings.insert(QStringLiteral("root"),
+            Metadata::folder(QStringLiteral("root"), QString())
+                ->withChildren({ Metadata::folder(QStringLiteral("f1"), QStringLiteral("Invoices")),
+                    Metadata::folder(QStringLiteral("f2"), QStringLiteral("Trip photos")),
+                    Metadata::file(QStringLiteral("d1"), QStringLiteral("Boarding pass.pdf"), {},
+                        QStringLiteral("application/pdf"), 184320),
+                    Metadata::file(QStringLiteral("d2"), QStringLiteral("Meeting notes.txt"), {},
+                        QStringLiteral("text/plain"), 2048),
+                    Metadata::file(QStringLiteral("d3"), QStringLiteral("Poster.png"), {}, QStringLiteral("image/png"),
+                        1572864) }));
+        for (const char *folder : { "f1", "f2" })
+            storage.listings.insert(QString::fromLatin1(folder),
+                Metadata::folder(QString::fromLatin1(folder), QString())
+                    ->withChildren({ Metadata::file(QString::fromLatin1(folder) + QStringLiteral("a"),
+                        QStringLiteral("a.pdf")) }));
+        MPAccountProvidersRegistry::registerAccountProvider(&storage);
+    }
+    static std::shared_ptr<KRContentSource> source;
+    source = std::make_shared<KRCloudContentSource>();
+    qAddPostRoutine([] { source.reset(); });
+    std::shared_ptr<ViewController> content = source->contentViewController();
+    const bool tablet = MPUIBuilder::isTablet();
+    if (tablet || std::dynamic_pointer_cast<KRNavigationController>(content))
+        window.setRootViewController(content);
+    else
+        window.setRootViewController(std::make_shared<KRNavigationController>(content));
+    window.makeKeyAndVisible();
+    const auto settleDemo = [&window] {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            clock.advance(std::chrono::milliseconds(500));
+        }
+        window.layoutIfNeeded();
+    };
+    settleDemo();
+    if (name == QLatin1String("cloud-browser")) {
+        KRCloudAccountsHolderController *holder = nullptr;
+        if (auto *column = dynamic_cast<KRColumnViewController *>(content.get())) {
+            if (auto *columnHolder = dynamic_cast<KRColumnHolderViewController *>(column->rootViewController()))
+                holder = dynamic_cast<KRCloudAccountsHolderController *>(columnHolder->viewController());
+        } else {
+            holder = dynamic_cast<KRCloudAccountsHolderController *>(content.get());
+        }
+        if (holder && holder->favoriteAccountPicker()) {
+            auto picker = holder->favoriteAccountPicker();
+            picker->showDocumentStorageForAccount(picker->accounts().value(0), false);
+        }
+        settleDemo();
+    }
+    platform::Scheduler::install(nullptr);
     return true;
 }
 

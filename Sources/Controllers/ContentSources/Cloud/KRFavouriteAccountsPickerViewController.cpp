@@ -385,8 +385,8 @@ void KRFavouriteAccountsPickerViewController::cloudStorageWantPresentViewControl
 {
     if (isViewLoaded())
         tableView()->reloadData();
-    if (!m_delegate || !controller)
+    const std::shared_ptr<platform::ui::ViewController> shown = controller ? controller->weak_from_this().lock() : nullptr;
+    if (!m_delegate || !shown)
         return;
-    m_delegate->favouriteAccountsPickerViewControllerWantToPresentStorageController(
-        this, controller->shared_from_this());
+    m_delegate->favouriteAccountsPickerViewControllerWantToPresentStorageController(this, shown);
 }
