@@ -6,6 +6,7 @@
 #include "Sources/Controllers/ContentSources/Cloud/KRDocumentStorageController.h"
 #include "Sources/Controllers/ContentSources/Cloud/KRiPadFavouriteAccountsPickerViewController.h"
 #include "Sources/shell/KRContentSourcesRegistry.h"
+#include "Sources/ui/KRColumnHolderViewController.h"
 #include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/KRTableViewCellRegistry.h"
@@ -171,8 +172,13 @@ TEST_F(KRCloudAccountScreensTest, AddRowIsPresentExactlyWhileAProviderIsFree)
     EXPECT_EQ(rowTexts(picker.get()), QStringList({ QStringLiteral("alpha"), QStringLiteral("beta") }));
 
     std::vector<platform::ui::TableView::RowChange> changes;
+    std::vector<platform::ui::TableView::RowAnimation> deletions;
     QObject::connect(picker->tableView(), &platform::ui::TableView::rowsChangeRequested,
-        [&changes](platform::ui::TableView::RowChange change, const auto &, auto) { changes.push_back(change); });
+        [&](platform::ui::TableView::RowChange change, const auto &, platform::ui::TableView::RowAnimation animation) {
+            changes.push_back(change);
+            if (change == platform::ui::TableView::RowChange::Delete)
+                deletions.push_back(animation);
+        });
     picker->edit();
     ASSERT_TRUE(picker->tableView()->isEditing());
     picker->commitEditingStyle(
@@ -182,6 +188,71 @@ TEST_F(KRCloudAccountScreensTest, AddRowIsPresentExactlyWhileAProviderIsFree)
     EXPECT_FALSE(alpha.configured);
     EXPECT_EQ(rowTexts(picker.get()), QStringList({ QStringLiteral("beta"), QStringLiteral("+") }));
     EXPECT_NE(std::find(changes.begin(), changes.end(), platform::ui::TableView::RowChange::Insert), changes.end());
+    // One provider free: the row goes without animation while the add row fades in.
+    EXPECT_EQ(deletions, std::vector<platform::ui::TableView::RowAnimation>({ platform::ui::TableView::RowAnimation::None }));
+    // The last account gone, editing ends by itself.
+    picker->commitEditingStyle(
+        picker->tableView(), platform::ui::TableViewCell::EditingStyle::Delete, platform::ui::IndexPath(0, 0));
+    advance(1);
+    EXPECT_EQ(rowTexts(picker.get()), QStringList({ QStringLiteral("+") }));
+    EXPECT_FALSE(picker->tableView()->isEditing());
+}
+
+namespace {
+
+// What the source asks the home screen to show.
+class HomeScreenRecorder : public KRContentSourceDelegate
+{
+public:
+    void contentSourceWantToPresentViewController(
+        KRContentSource *, const std::shared_ptr<platform::ui::ViewController> &controller) override
+    {
+        shown.push_back(controller);
+    }
+    std::vector<std::shared_ptr<platform::ui::ViewController>> shown;
+};
+
+} // namespace
+
+TEST_F(KRCloudAccountScreensTest, TabletFirstSignInClosesTheSheetAndShowsTheAccountsColumn)
+{
+    useTablet();
+    SigningInCloudStorage &storage = addStorage(QStringLiteral("alpha"), false);
+    storage.autoComplete = true;
+    storage.listings.insert(
+        QStringLiteral("root"), FakeCloudMetadata::folder(QStringLiteral("root"), QString())->withChildren({}));
+    const auto source = KRContentSourcesRegistry::newContentSource(QStringLiteral("KRCloudContentSource"));
+    HomeScreenRecorder home;
+    source->addDelegate(&home);
+    auto base = std::make_shared<platform::ui::ViewController>();
+    window->setRootViewController(base);
+    auto sheet = source->contentViewController();
+    base->presentViewController(sheet, false);
+    settle();
+    window->layoutIfNeeded();
+    auto *holder = dynamic_cast<KRCloudAccountsHolderController *>(
+        std::dynamic_pointer_cast<KRNavigationController>(sheet)->topViewController());
+    ASSERT_TRUE(holder && holder->accountProviderPicker());
+
+    tapRow(holder->accountProviderPicker()->tableView(), 0);
+    storage.finishSignIn();
+    settle();
+    EXPECT_EQ(base->presentedViewController(), nullptr);
+    ASSERT_EQ(home.shown.size(), 1u);
+    auto column = std::dynamic_pointer_cast<KRColumnViewController>(home.shown.front());
+    ASSERT_TRUE(column);
+    auto *columnHolder = dynamic_cast<KRColumnHolderViewController *>(column->rootViewController());
+    ASSERT_TRUE(columnHolder);
+    auto *accounts = dynamic_cast<KRCloudAccountsHolderController *>(columnHolder->viewController());
+    ASSERT_TRUE(accounts);
+    column->view();
+    settle();
+    ASSERT_TRUE(accounts->favoriteAccountPicker());
+    ASSERT_TRUE(accounts->favoriteAccountPicker()->selectedAccount());
+    EXPECT_EQ(accounts->favoriteAccountPicker()->selectedAccount()->name(), QStringLiteral("alpha"));
+    source->removeDelegate(&home);
+    window.reset();
+    settle();
 }
 
 TEST_F(KRCloudAccountScreensTest, TabletOpenAccountIgnoresTapsAndClosesWhenRemoved)
