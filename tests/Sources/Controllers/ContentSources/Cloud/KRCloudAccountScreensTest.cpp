@@ -313,3 +313,23 @@ TEST_F(KRCloudAccountScreensTest, ResetSignsOutEveryAccountAndBringsBackTheProvi
     ASSERT_TRUE(holder->accountProviderPicker());
     EXPECT_EQ(holder->accountProviderPicker()->tableView()->numberOfRowsInSection(0), 2);
 }
+
+TEST_F(KRCloudAccountScreensTest, NewAccountInformationReloadsOnlyItsOwnRow)
+{
+    addStorage(QStringLiteral("alpha"), true);
+    SigningInCloudStorage &beta = addStorage(QStringLiteral("beta"), true);
+    auto picker = KRFavouriteAccountsPickerViewController::favouriteAccountsPickerViewControllerWithManager(
+        KRCloudContentSource::defaultCloudAccountsManager());
+    showOnPhone(picker);
+    std::vector<std::pair<platform::ui::TableView::RowChange, std::vector<platform::ui::IndexPath>>> changes;
+    QObject::connect(picker->tableView(), &platform::ui::TableView::rowsChangeRequested,
+        [&changes](platform::ui::TableView::RowChange change, const std::vector<platform::ui::IndexPath> &paths, auto) {
+            changes.emplace_back(change, paths);
+        });
+    beta.displayName = QStringLiteral("Beta Renamed");
+    beta.onUpdateAccountInfo();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes.front().first, platform::ui::TableView::RowChange::Reload);
+    EXPECT_EQ(changes.front().second, std::vector<platform::ui::IndexPath>({ platform::ui::IndexPath(0, 1) }));
+    EXPECT_EQ(rowTexts(picker.get()), QStringList({ QStringLiteral("alpha"), QStringLiteral("Beta Renamed") }));
+}
