@@ -109,7 +109,7 @@ void KRCloudAccountsHolderController::setupHolder()
         // The old picker may be in the middle of a call from the accounts manager: it goes once
         // that call has returned.
         if (toDismiss)
-            platform::Scheduler::current().schedule(std::chrono::milliseconds(0), nullptr, [toDismiss] { });
+            platform::Scheduler::current().schedule(std::chrono::milliseconds(0), nullptr, [toDismiss] {});
     }
     ViewControllerUIAdditions::setupBackButtonItem(this);
     QPointer<KRCloudAccountsHolderController> guard(this);
@@ -169,7 +169,8 @@ void KRCloudAccountsHolderController::installSlaveController(const std::shared_p
     setTitle(child->title());
 }
 
-void KRCloudAccountsHolderController::dismissSlaveViewController(const std::shared_ptr<platform::ui::ViewController> &child)
+void KRCloudAccountsHolderController::dismissSlaveViewController(
+    const std::shared_ptr<platform::ui::ViewController> &child)
 {
     if (!child)
         return;
@@ -199,7 +200,8 @@ void KRCloudAccountsHolderController::favouriteAccountsPickerViewControllerDidCo
     setupHolder();
 }
 
-std::optional<bool> KRCloudAccountsHolderController::favouriteAccountsPickerViewControllerWantToPresentStorageController(
+std::optional<bool>
+KRCloudAccountsHolderController::favouriteAccountsPickerViewControllerWantToPresentStorageController(
     KRFavouriteAccountsPickerViewController *, const std::shared_ptr<platform::ui::ViewController> &controller)
 {
     if (!m_delegate)

@@ -66,9 +66,12 @@ public:
     void favouriteAccountsPickerViewControllerDidConfigureAccount(
         KRFavouriteAccountsPickerViewController *, const std::shared_ptr<MPAccount> &account) override;
     std::optional<bool> favouriteAccountsPickerViewControllerWantToPresentStorageController(
-        KRFavouriteAccountsPickerViewController *, const std::shared_ptr<platform::ui::ViewController> &controller) override;
-    void cloudAccountsManagerDidConfigureAccount(KRCloudAccountsManager *, const std::shared_ptr<MPAccount> &account) override;
-    void cloudAccountsManagerDidInvalidateAccount(KRCloudAccountsManager *, const std::shared_ptr<MPAccount> &) override;
+        KRFavouriteAccountsPickerViewController *,
+        const std::shared_ptr<platform::ui::ViewController> &controller) override;
+    void cloudAccountsManagerDidConfigureAccount(
+        KRCloudAccountsManager *, const std::shared_ptr<MPAccount> &account) override;
+    void cloudAccountsManagerDidInvalidateAccount(
+        KRCloudAccountsManager *, const std::shared_ptr<MPAccount> &) override;
 
 private:
     void setFavoriteAccountPicker(const std::shared_ptr<KRFavouriteAccountsPickerViewController> &picker);

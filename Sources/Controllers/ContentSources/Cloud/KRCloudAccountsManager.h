@@ -15,7 +15,8 @@ class KRCloudAccountsManagerDelegate
 {
 public:
     virtual ~KRCloudAccountsManagerDelegate() = default;
-    virtual void cloudAccountsManagerDidConfigureAccount(KRCloudAccountsManager *, const std::shared_ptr<MPAccount> &) { }
+    virtual void cloudAccountsManagerDidConfigureAccount(KRCloudAccountsManager *, const std::shared_ptr<MPAccount> &)
+    { }
     virtual void cloudAccountsManagerDidInvalidateAccount(KRCloudAccountsManager *, const std::shared_ptr<MPAccount> &)
     { }
 };

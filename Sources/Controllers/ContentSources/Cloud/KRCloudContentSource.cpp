@@ -90,7 +90,8 @@ platform::ui::TableViewCell *KRCloudContentSource::contentCell()
     if (!m_contentCell) {
         m_contentCell = new KRContentSourceTableViewCell(CellIdentifier);
         m_contentCell->imageView()->setImage(KRUIBuilder::image(QStringLiteral("Main_menu_cloud_icon")));
-        m_contentCell->imageView()->setHighlightedImage(KRUIBuilder::image(QStringLiteral("Main_menu_cloud_icon_pressed")));
+        m_contentCell->imageView()->setHighlightedImage(
+            KRUIBuilder::image(QStringLiteral("Main_menu_cloud_icon_pressed")));
         m_contentCell->textLabel()->setText(title());
     }
     return m_contentCell;
@@ -113,8 +114,8 @@ const std::shared_ptr<KRColumnViewController> &KRCloudContentSource::navigationC
             = std::make_shared<KRColumnViewController>(std::make_shared<KRColumnHolderViewController>(holder));
     }
     if (MPUIBuilder::isTablet())
-        MPUIManager::sharedManager().setUIBuilder(std::make_shared<KRiPadGroupedTableViewUIBuilder>(),
-            &KRCloudAccountsHolderController::staticMetaObject);
+        MPUIManager::sharedManager().setUIBuilder(
+            std::make_shared<KRiPadGroupedTableViewUIBuilder>(), &KRCloudAccountsHolderController::staticMetaObject);
     return m_navigationController;
 }
 
@@ -134,8 +135,8 @@ std::shared_ptr<platform::ui::ViewController> KRCloudContentSource::contentViewC
         m_contentViewController = navigationController();
     } else if (tablet) {
         auto holder = makeHolder();
-        MPUIManager::sharedManager().setUIBuilder(std::make_shared<KRiPadGroupedTableViewUIBuilder>(),
-            &KRCloudAccountsHolderController::staticMetaObject);
+        MPUIManager::sharedManager().setUIBuilder(
+            std::make_shared<KRiPadGroupedTableViewUIBuilder>(), &KRCloudAccountsHolderController::staticMetaObject);
         auto navigation = std::make_shared<KRNavigationController>(holder);
         navigation->setModalPresentationStyle(platform::ui::ViewController::ModalPresentationStyle::FormSheet);
         m_contentViewController = navigation;

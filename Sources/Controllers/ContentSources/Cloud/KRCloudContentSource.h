@@ -28,7 +28,10 @@ public:
     // Signs every account out (reset of application data).
     static void resetData();
 
-    const std::shared_ptr<KRCloudAccountsManager> &cloudAccountsManager() const { return defaultCloudAccountsManager(); }
+    const std::shared_ptr<KRCloudAccountsManager> &cloudAccountsManager() const
+    {
+        return defaultCloudAccountsManager();
+    }
 
     QString name() const override { return SourceName; }
     QString title() const override;
@@ -51,7 +54,8 @@ public:
     void cloudAccountsHolderControllerDidConfigureAccount(
         KRCloudAccountsHolderController *holder, const std::shared_ptr<MPAccount> &account) override;
     std::optional<bool> cloudAccountsHolderControllerWantToPresentStorageController(
-        KRCloudAccountsHolderController *holder, const std::shared_ptr<platform::ui::ViewController> &controller) override;
+        KRCloudAccountsHolderController *holder,
+        const std::shared_ptr<platform::ui::ViewController> &controller) override;
 
 private:
     std::shared_ptr<KRCloudAccountsHolderController> makeHolder();

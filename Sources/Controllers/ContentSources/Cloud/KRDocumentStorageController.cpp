@@ -297,21 +297,22 @@ void KRDocumentStorageController::didSelectRowAtIndexPath(
         reloadTable();
 }
 
-void KRDocumentStorageController::presentLater(const std::shared_ptr<platform::ui::ViewController> &controller, bool preview)
+void KRDocumentStorageController::presentLater(
+    const std::shared_ptr<platform::ui::ViewController> &controller, bool preview)
 {
     cancelPresentationForViewController(m_viewControllerToPresent);
     m_viewControllerToPresent = controller;
     QPointer<KRDocumentStorageController> guard(this);
-    m_pendingPresentation = platform::Scheduler::current().schedule(
-        std::chrono::milliseconds(0), this, [guard, controller, preview] {
-            if (!guard)
-                return;
-            guard->m_pendingPresentation = 0;
-            if (preview)
-                guard->presentContentViewController(controller);
-            else
-                guard->presentViewController(controller);
-        });
+    m_pendingPresentation
+        = platform::Scheduler::current().schedule(std::chrono::milliseconds(0), this, [guard, controller, preview] {
+              if (!guard)
+                  return;
+              guard->m_pendingPresentation = 0;
+              if (preview)
+                  guard->presentContentViewController(controller);
+              else
+                  guard->presentViewController(controller);
+          });
 }
 
 void KRDocumentStorageController::presentViewController(const std::shared_ptr<platform::ui::ViewController> &controller)
@@ -430,7 +431,8 @@ void KRDocumentStorageController::restoreSelection()
 {
     if (!m_multipleSelectionMode)
         return;
-    const QList<KRDocumentStorageTableViewItemPtr> saved = m_selectedTableViewItems.value_or(QList<KRDocumentStorageTableViewItemPtr>());
+    const QList<KRDocumentStorageTableViewItemPtr> saved
+        = m_selectedTableViewItems.value_or(QList<KRDocumentStorageTableViewItemPtr>());
     for (const KRDocumentStorageTableViewItemPtr &item : documentStorageTableViewItems()) {
         for (const KRDocumentStorageTableViewItemPtr &chosen : saved) {
             if (item->isEqual(chosen.get())) {
@@ -448,12 +450,12 @@ void KRDocumentStorageController::setupNavigationItemButtons()
     const auto builder = ViewControllerUIAdditions::UIBuilder(this);
     QPointer<KRDocumentStorageController> guard(this);
     if (m_multipleSelectionMode) {
-        std::shared_ptr<platform::ui::BarButtonItem> cancel = std::make_shared<platform::ui::BarButtonItem>(
-            platform::localizedString(QStringLiteral("cCancel")), platform::ui::BarButtonItem::Style::Bordered,
-            [guard](platform::ui::BarButtonItem *) {
-                if (guard)
-                    guard->cancelMultipleSelection();
-            });
+        std::shared_ptr<platform::ui::BarButtonItem> cancel
+            = std::make_shared<platform::ui::BarButtonItem>(platform::localizedString(QStringLiteral("cCancel")),
+                platform::ui::BarButtonItem::Style::Bordered, [guard](platform::ui::BarButtonItem *) {
+                    if (guard)
+                        guard->cancelMultipleSelection();
+                });
         if (builder)
             cancel = builder->setupNavigationBarButtonItem(cancel, MPUIBuilder::PositionLeft);
         item->setLeftBarButtonItem(cancel);
@@ -476,12 +478,12 @@ void KRDocumentStorageController::setupNavigationItemButtons()
     ViewControllerUIAdditions::setupBackButtonItem(this);
     reloadTable();
     if (isMultipleSelectionSupported()) {
-        std::shared_ptr<platform::ui::BarButtonItem> select = std::make_shared<platform::ui::BarButtonItem>(
-            KRUIBuilder::image(QStringLiteral("multi-select")), platform::ui::BarButtonItem::Style::Plain,
-            [guard](platform::ui::BarButtonItem *) {
-                if (guard)
-                    guard->selectDocuments();
-            });
+        std::shared_ptr<platform::ui::BarButtonItem> select
+            = std::make_shared<platform::ui::BarButtonItem>(KRUIBuilder::image(QStringLiteral("multi-select")),
+                platform::ui::BarButtonItem::Style::Plain, [guard](platform::ui::BarButtonItem *) {
+                    if (guard)
+                        guard->selectDocuments();
+                });
         if (builder)
             select = builder->setupNavigationBarButtonItem(select, MPUIBuilder::PositionRight);
         item->setRightBarButtonItem(select);
@@ -540,7 +542,8 @@ void KRDocumentStorageController::storageItemDidFailPreparingForPresentationWith
         m_retryAlert->setDelegate(nullptr);
     KRDismissableAlertView *alert = nullptr;
     if (error && error->userInfo().value(MPCloudStorage::UnretryableKey).toBool()) {
-        alert = new KRDismissableAlertView(title, message, nullptr, platform::localizedString(QStringLiteral("cDismiss")));
+        alert = new KRDismissableAlertView(
+            title, message, nullptr, platform::localizedString(QStringLiteral("cDismiss")));
     } else {
         KRGATracker::trackScreen(QStringLiteral("/cloud/error-cannot-load-contents"));
         alert = new KRDismissableAlertView(title, message, this, platform::localizedString(QStringLiteral("cCancel")),

@@ -254,8 +254,8 @@ void KRFavouriteAccountsPickerViewController::deleteAccount(const std::shared_pt
     platform::ui::TableView *table = isViewLoaded() ? tableView() : nullptr;
     if (!table || !table->isEditing())
         return;
-    const bool swipeOnOldSystem = m_didEnterEditModeBySwipe && GBSystemVersion::version() >= 70000
-        && GBSystemVersion::version() < 80000;
+    const bool swipeOnOldSystem
+        = m_didEnterEditModeBySwipe && GBSystemVersion::version() >= 70000 && GBSystemVersion::version() < 80000;
     if (KRCloudAccountsManager::favouriteAccounts().isEmpty() || swipeOnOldSystem) {
         table->setEditing(false, true);
         setupBarButtonItemsIsEditing(false);
@@ -385,7 +385,8 @@ void KRFavouriteAccountsPickerViewController::cloudStorageWantPresentViewControl
 {
     if (isViewLoaded())
         tableView()->reloadData();
-    const std::shared_ptr<platform::ui::ViewController> shown = controller ? controller->weak_from_this().lock() : nullptr;
+    const std::shared_ptr<platform::ui::ViewController> shown
+        = controller ? controller->weak_from_this().lock() : nullptr;
     if (!m_delegate || !shown)
         return;
     m_delegate->favouriteAccountsPickerViewControllerWantToPresentStorageController(this, shown);

@@ -107,8 +107,8 @@ void KRStorageTableViewCell::updateWithTableViewItemiPhone(const KRDocumentStora
     } else if (auto *file = storageItem ? dynamic_cast<MPCloudStorageFile *>(storageItem.get()) : nullptr) {
         textLabel()->setTextColor(Qt::black);
         if (detail)
-            detail->setText(file->size() != -1 ? KRExtension::fileSizeStringRepresentation(quint64(file->size()))
-                                               : QString());
+            detail->setText(
+                file->size() != -1 ? KRExtension::fileSizeStringRepresentation(quint64(file->size())) : QString());
     } else {
         textLabel()->setTextColor(Qt::gray);
         if (detail)
@@ -150,8 +150,8 @@ void KRStorageTableViewCell::layoutSubviewsiPhone()
         textFrame.setWidth(std::max<qreal>(0, textFrame.width() + freeWidth));
         text->setFrame(textFrame);
     }
-    m_numberOfAttachmentsView->setFrame(QRectF(
-        QPointF(textFrame.right() + 2, textFrame.center().y() - badge.height() / 2), badge));
+    m_numberOfAttachmentsView->setFrame(
+        QRectF(QPointF(textFrame.right() + 2, textFrame.center().y() - badge.height() / 2), badge));
 }
 
 void KRStorageTableViewCell::layoutSubviewsiPad()
@@ -172,8 +172,8 @@ void KRStorageTableViewCell::layoutSubviewsiPad()
     text->sizeToFit();
     QSizeF textSize = text->frame().size();
     textSize.setWidth(std::min(textSize.width(), boxWidth));
-    text->setFrame(QRectF(QPointF(textLeft, std::round(bounds.top() + (bounds.height() - textSize.height()) / 2)),
-        textSize));
+    text->setFrame(
+        QRectF(QPointF(textLeft, std::round(bounds.top() + (bounds.height() - textSize.height()) / 2)), textSize));
     const QRectF imageBox(5, bounds.top(), std::max<qreal>(0, textLeft - 10 - 5), bounds.height());
     platform::ui::ImageView *image = imageView();
     image->sizeToFit();

@@ -14,9 +14,11 @@ class KRStorageViewControllerPresentation
 public:
     virtual ~KRStorageViewControllerPresentation() = default;
     virtual void presentController(
-        const std::shared_ptr<platform::ui::ViewController> &controller, platform::ui::ViewController *parent) = 0;
+        const std::shared_ptr<platform::ui::ViewController> &controller, platform::ui::ViewController *parent)
+        = 0;
     virtual void presentPreviewController(
-        const std::shared_ptr<platform::ui::ViewController> &controller, platform::ui::ViewController *parent) = 0;
+        const std::shared_ptr<platform::ui::ViewController> &controller, platform::ui::ViewController *parent)
+        = 0;
 };
 
 // A screen that shows a storage's contents through a presentation object.

@@ -9,7 +9,8 @@ class KRiPadFavouriteAccountsPickerViewController : public KRFavouriteAccountsPi
     Q_OBJECT
 
 public:
-    explicit KRiPadFavouriteAccountsPickerViewController(std::shared_ptr<KRCloudAccountsManager> manager, int style = 0);
+    explicit KRiPadFavouriteAccountsPickerViewController(
+        std::shared_ptr<KRCloudAccountsManager> manager, int style = 0);
 
     bool isCommitingEditing() const { return m_commitingEditing; }
     platform::ui::NavigationItem *pickerNavigationItem();

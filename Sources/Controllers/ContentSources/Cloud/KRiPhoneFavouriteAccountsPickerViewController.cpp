@@ -39,8 +39,8 @@ void KRiPhoneFavouriteAccountsPickerViewController::setupBarButtonItemsIsEditing
 void KRiPhoneFavouriteAccountsPickerViewController::showAddAccountViewController(
     const std::shared_ptr<KRAccountProviderPickerViewController> &picker)
 {
-    MPUIManager::sharedManager().setUIBuilder(std::make_shared<KRGroupedTableViewUIBuilder>(),
-        &KRAccountProviderPickerViewController::staticMetaObject);
+    MPUIManager::sharedManager().setUIBuilder(
+        std::make_shared<KRGroupedTableViewUIBuilder>(), &KRAccountProviderPickerViewController::staticMetaObject);
     if (platform::ui::NavigationController *navigation = rootViewController()->navigationController())
         navigation->pushViewController(picker, true);
 }

@@ -46,7 +46,7 @@ protected:
             std::unique_ptr<platform::ui::TableViewCell> cell(
                 picker->cellForRowAtIndexPath(table, platform::ui::IndexPath(0, row)));
             texts << (dynamic_cast<KRAddAcountTableViewCell *>(cell.get()) ? QStringLiteral("+")
-                                                                            : cell->textLabel()->text());
+                                                                           : cell->textLabel()->text());
         }
         return texts;
     }
@@ -75,7 +75,8 @@ TEST_F(KRCloudAccountScreensTest, CloudIsOnTheHomeScreenWithWeightFour)
     EXPECT_EQ(cell->textLabel()->text(), platform::localizedString(QStringLiteral("cCloud")));
     EXPECT_EQ(cell->reuseIdentifier(), QStringLiteral("kKRCloudContentSourceCellIdentifier"));
     EXPECT_TRUE(KRResetAppDataHandler::resetConsumersClassList().contains(QStringLiteral("KRCloudContentSource")));
-    std::unique_ptr<KRTableViewCell> addRow(KRTableViewCellRegistry::makeCell(QStringLiteral("KRAddAcountTableViewCell")));
+    std::unique_ptr<KRTableViewCell> addRow(
+        KRTableViewCellRegistry::makeCell(QStringLiteral("KRAddAcountTableViewCell")));
     EXPECT_TRUE(dynamic_cast<KRAddAcountTableViewCell *>(addRow.get()));
 }
 
@@ -88,8 +89,8 @@ TEST_F(KRCloudAccountScreensTest, NewUserSignsInBrowsesAndPrintsTwoFiles)
             ->withChildren({ FakeCloudMetadata::folder(QStringLiteral("f"), QStringLiteral("Folder")),
                 FakeCloudMetadata::file(QStringLiteral("a"), QStringLiteral("a.pdf")),
                 FakeCloudMetadata::file(QStringLiteral("b"), QStringLiteral("b.pdf")) }));
-    storage.listings.insert(
-        QStringLiteral("f"), FakeCloudMetadata::folder(QStringLiteral("f"), QStringLiteral("Folder"))->withChildren({}));
+    storage.listings.insert(QStringLiteral("f"),
+        FakeCloudMetadata::folder(QStringLiteral("f"), QStringLiteral("Folder"))->withChildren({}));
 
     const auto source = KRContentSourcesRegistry::newContentSource(QStringLiteral("KRCloudContentSource"));
     EXPECT_FALSE(source->isContentViewControllerModal());
@@ -148,7 +149,8 @@ TEST_F(KRCloudAccountScreensTest, TabletWithoutAccountsShowsTheAddScreenInAFormS
 TEST_F(KRCloudAccountScreensTest, CancelledSignInLeavesThePickerAndReenablesItsButton)
 {
     SigningInCloudStorage &storage = addStorage(QStringLiteral("alpha"), false);
-    auto picker = std::make_shared<KRAccountProviderPickerViewController>(KRCloudContentSource::defaultCloudAccountsManager());
+    auto picker
+        = std::make_shared<KRAccountProviderPickerViewController>(KRCloudContentSource::defaultCloudAccountsManager());
     picker->navigationItem()->setLeftBarButtonItem(std::make_shared<platform::ui::BarButtonItem>(
         QStringLiteral("back"), platform::ui::BarButtonItem::Style::Bordered));
     showOnPhone(picker);
@@ -189,7 +191,8 @@ TEST_F(KRCloudAccountScreensTest, AddRowIsPresentExactlyWhileAProviderIsFree)
     EXPECT_EQ(rowTexts(picker.get()), QStringList({ QStringLiteral("beta"), QStringLiteral("+") }));
     EXPECT_NE(std::find(changes.begin(), changes.end(), platform::ui::TableView::RowChange::Insert), changes.end());
     // One provider free: the row goes without animation while the add row fades in.
-    EXPECT_EQ(deletions, std::vector<platform::ui::TableView::RowAnimation>({ platform::ui::TableView::RowAnimation::None }));
+    EXPECT_EQ(
+        deletions, std::vector<platform::ui::TableView::RowAnimation>({ platform::ui::TableView::RowAnimation::None }));
     // The last account gone, editing ends by itself.
     picker->commitEditingStyle(
         picker->tableView(), platform::ui::TableViewCell::EditingStyle::Delete, platform::ui::IndexPath(0, 0));
@@ -302,7 +305,8 @@ TEST_F(KRCloudAccountScreensTest, ResetSignsOutEveryAccountAndBringsBackTheProvi
 {
     SigningInCloudStorage &alpha = addStorage(QStringLiteral("alpha"), true);
     SigningInCloudStorage &beta = addStorage(QStringLiteral("beta"), true);
-    auto holder = std::make_shared<KRCloudAccountsHolderController>(KRCloudContentSource::defaultCloudAccountsManager());
+    auto holder
+        = std::make_shared<KRCloudAccountsHolderController>(KRCloudContentSource::defaultCloudAccountsManager());
     showOnPhone(holder);
     ASSERT_TRUE(holder->favoriteAccountPicker());
     KRResetAppDataHandler::resetAppData();

@@ -20,7 +20,8 @@ public:
     {
         lines << QStringLiteral("configured ") + a->name();
     }
-    void cloudAccountsManagerDidInvalidateAccount(KRCloudAccountsManager *, const std::shared_ptr<MPAccount> &a) override
+    void cloudAccountsManagerDidInvalidateAccount(
+        KRCloudAccountsManager *, const std::shared_ptr<MPAccount> &a) override
     {
         lines << QStringLiteral("invalidated ") + a->name();
     }
@@ -109,9 +110,12 @@ TEST_F(KRCloudAccountsManagerTest, AccountCellHidesTheAddressWhileEditing)
     class DeletableRows : public platform::ui::TableViewDataSource
     {
     public:
-        explicit DeletableRows(platform::ui::TableViewCell *shown) : cell(shown) { }
+        explicit DeletableRows(platform::ui::TableViewCell *shown)
+            : cell(shown)
+        { }
         int numberOfRowsInSection(platform::ui::TableView *, int) override { return 1; }
-        platform::ui::TableViewCell *cellForRowAtIndexPath(platform::ui::TableView *, const platform::ui::IndexPath &) override
+        platform::ui::TableViewCell *cellForRowAtIndexPath(
+            platform::ui::TableView *, const platform::ui::IndexPath &) override
         {
             return cell;
         }
@@ -147,15 +151,15 @@ TEST_F(KRCloudAccountsManagerTest, StorageCellTextsByItemKindAndIdiom)
             ->withChildren({ FakeCloudMetadata::file(QStringLiteral("r1"), QStringLiteral("1.pdf")),
                 FakeCloudMetadata::file(QStringLiteral("r2"), QStringLiteral("2.pdf")),
                 FakeCloudMetadata::file(QStringLiteral("r3"), QStringLiteral("3.pdf")) }));
-    storage.listings.insert(
-        QStringLiteral("empty"), FakeCloudMetadata::folder(QStringLiteral("empty"), QStringLiteral("Empty"))->withChildren({}));
+    storage.listings.insert(QStringLiteral("empty"),
+        FakeCloudMetadata::folder(QStringLiteral("empty"), QStringLiteral("Empty"))->withChildren({}));
     listRoot(storage,
         { FakeCloudMetadata::folder(QStringLiteral("full"), QStringLiteral("Reports")),
             FakeCloudMetadata::folder(QStringLiteral("empty"), QStringLiteral("Empty")),
-            FakeCloudMetadata::file(QStringLiteral("unknown"), QStringLiteral("a.pdf"), {},
-                QStringLiteral("application/pdf"), -1),
-            FakeCloudMetadata::file(QStringLiteral("sized"), QStringLiteral("b.pdf"), {},
-                QStringLiteral("application/pdf"), 2048) });
+            FakeCloudMetadata::file(
+                QStringLiteral("unknown"), QStringLiteral("a.pdf"), {}, QStringLiteral("application/pdf"), -1),
+            FakeCloudMetadata::file(
+                QStringLiteral("sized"), QStringLiteral("b.pdf"), {}, QStringLiteral("application/pdf"), 2048) });
     for (const char *folder : { "full", "empty" })
         storage.item(QString::fromLatin1(folder))->downloadItem();
 

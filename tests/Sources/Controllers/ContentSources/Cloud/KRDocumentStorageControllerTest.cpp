@@ -16,7 +16,8 @@ namespace {
 class RecordingStoragePresentation : public KRStorageViewControllerPresentation
 {
 public:
-    void presentController(const std::shared_ptr<platform::ui::ViewController> &c, platform::ui::ViewController *) override
+    void presentController(
+        const std::shared_ptr<platform::ui::ViewController> &c, platform::ui::ViewController *) override
     {
         lines << QStringLiteral("push ") + c->title();
         shown.push_back(c);
@@ -54,8 +55,8 @@ protected:
     SigningInCloudStorage &storageWithRoot(const QList<KRCloudStorageItemMetadataPtr> &children)
     {
         SigningInCloudStorage &storage = addStorage(QStringLiteral("alpha"), true);
-        storage.listings.insert(
-            QStringLiteral("root"), FakeCloudMetadata::folder(QStringLiteral("root"), QString())->withChildren(children));
+        storage.listings.insert(QStringLiteral("root"),
+            FakeCloudMetadata::folder(QStringLiteral("root"), QString())->withChildren(children));
         return storage;
     }
     static QString rightTitle(KRDocumentStorageController *browser)
@@ -126,13 +127,15 @@ TEST_F(KRDocumentStorageControllerTest, LoadErrorsOfferRetryOnlyWhenRetryable)
             info.insert(platform::Error::LocalizedDescriptionKey, c.description);
         if (c.unretryable)
             info.insert(MPCloudStorage::UnretryableKey, true);
-        storage.failures.insert(QStringLiteral("root"), std::make_shared<platform::Error>(QStringLiteral("T"), c.code, info));
+        storage.failures.insert(
+            QStringLiteral("root"), std::make_shared<platform::Error>(QStringLiteral("T"), c.code, info));
         interface.alerts.clear();
         auto browser = open(storage.rootItem());
         storage.completeAll();
         ASSERT_EQ(interface.alerts.size(), 1u);
         EXPECT_EQ(interface.alerts.back().message, c.message);
-        EXPECT_EQ(interface.alerts.back().buttons.contains(platform::localizedString(QStringLiteral("cRetry"))), c.retry);
+        EXPECT_EQ(
+            interface.alerts.back().buttons.contains(platform::localizedString(QStringLiteral("cRetry"))), c.retry);
         EXPECT_EQ(screens().contains(QStringLiteral("/cloud/error-cannot-load-contents")), c.retry);
         if (c.retry) {
             // Retry loads again even though nothing was prepared.
@@ -229,11 +232,11 @@ TEST_F(KRDocumentStorageControllerTest, RefreshKeepsTheSelectionOfItemsStillTher
 
 TEST_F(KRDocumentStorageControllerTest, ChangeDeepDownReloadsTheContainingFolderRow)
 {
-    SigningInCloudStorage &storage = storageWithRoot(
-        { FakeCloudMetadata::folder(QStringLiteral("l1"), QStringLiteral("One")),
+    SigningInCloudStorage &storage
+        = storageWithRoot({ FakeCloudMetadata::folder(QStringLiteral("l1"), QStringLiteral("One")),
             FakeCloudMetadata::file(QStringLiteral("a"), QStringLiteral("a.pdf")) });
-    const QList<QPair<QString, QString>> chain = { { QStringLiteral("l1"), QStringLiteral("l2") },
-        { QStringLiteral("l2"), QStringLiteral("l3") } };
+    const QList<QPair<QString, QString>> chain
+        = { { QStringLiteral("l1"), QStringLiteral("l2") }, { QStringLiteral("l2"), QStringLiteral("l3") } };
     for (const auto &[folder, child] : chain)
         storage.listings.insert(folder,
             FakeCloudMetadata::folder(folder, folder)->withChildren({ FakeCloudMetadata::folder(child, child) }));
