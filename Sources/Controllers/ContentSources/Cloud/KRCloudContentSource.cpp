@@ -47,6 +47,8 @@ const bool kCloudContentSourceRegistered = [] {
 
 KRCloudContentSource::~KRCloudContentSource()
 {
+    if (const auto sheet = m_sheet.lock(); sheet && sheet->delegate() == this)
+        sheet->setDelegate(nullptr);
     for (const auto &holder : std::as_const(m_holders))
         holder->setDelegate(nullptr);
     // A table that shows the cell owns it; one never shown goes with the source.
@@ -139,6 +141,8 @@ std::shared_ptr<platform::ui::ViewController> KRCloudContentSource::contentViewC
             std::make_shared<KRiPadGroupedTableViewUIBuilder>(), &KRCloudAccountsHolderController::staticMetaObject);
         auto navigation = std::make_shared<KRNavigationController>(holder);
         navigation->setModalPresentationStyle(platform::ui::ViewController::ModalPresentationStyle::FormSheet);
+        navigation->setDelegate(this);
+        m_sheet = navigation;
         m_contentViewController = navigation;
     } else {
         auto holder = makeHolder();
@@ -162,6 +166,24 @@ void KRCloudContentSource::contentSourceDidDismiss()
         m_navigationController->popToRootViewControllerAnimated(false);
     m_navigationController.reset();
     m_contentViewController.reset();
+}
+
+void KRCloudContentSource::navigationControllerWillShowViewController(
+    platform::ui::NavigationController *navigation, platform::ui::ViewController *shown, bool)
+{
+    if (!shown)
+        return;
+    if (const auto builder = ViewControllerUIAdditions::UIBuilder(shown))
+        builder->setupNavigationBar(navigation->navigationBar());
+    ViewControllerUIAdditions::setupBackButtonItem(shown);
+}
+
+void KRCloudContentSource::navigationControllerDidShowViewController(
+    platform::ui::NavigationController *navigation, platform::ui::ViewController *shown, bool animated)
+{
+    // The sheet's own bookkeeping (its swipe back) still runs.
+    if (auto *sheet = qobject_cast<KRNavigationController *>(navigation))
+        sheet->navigationControllerDidShowViewController(navigation, shown, animated);
 }
 
 void KRCloudContentSource::presentController(

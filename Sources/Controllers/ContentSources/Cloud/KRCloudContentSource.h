@@ -6,6 +6,8 @@
 
 #include "Sources/shell/KRContentSourceBase.h"
 
+#include "platform/ui/NavigationController.h"
+
 #include <QtCore/QPointer>
 
 class KRColumnViewController;
@@ -15,7 +17,8 @@ class KRContentSourceTableViewCell;
 // presentation of every folder browser, and the owner of the one accounts manager.
 class KRCloudContentSource : public KRContentSourceBase,
                              public KRCloudAccountsHolderControllerDelegate,
-                             public KRStorageViewControllerPresentation
+                             public KRStorageViewControllerPresentation,
+                             public platform::ui::NavigationControllerDelegate
 {
 public:
     static inline const QString SourceName = QStringLiteral("Cloud");
@@ -57,6 +60,12 @@ public:
         KRCloudAccountsHolderController *holder,
         const std::shared_ptr<platform::ui::ViewController> &controller) override;
 
+    // The add-account sheet: each screen styles the bar and sets up its back button before it shows.
+    void navigationControllerWillShowViewController(
+        platform::ui::NavigationController *navigation, platform::ui::ViewController *shown, bool animated) override;
+    void navigationControllerDidShowViewController(
+        platform::ui::NavigationController *navigation, platform::ui::ViewController *shown, bool animated) override;
+
 private:
     std::shared_ptr<KRCloudAccountsHolderController> makeHolder();
     KRCloudAccountsHolderController *columnHolder() const;
@@ -65,4 +74,5 @@ private:
     std::shared_ptr<KRColumnViewController> m_navigationController;
     QList<std::shared_ptr<KRCloudAccountsHolderController>> m_holders;
     QPointer<KRContentSourceTableViewCell> m_contentCell;
+    std::weak_ptr<platform::ui::NavigationController> m_sheet;
 };

@@ -143,6 +143,7 @@ TEST_F(KRCloudAccountScreensTest, TabletWithoutAccountsShowsTheAddScreenInAFormS
     auto sheet = std::dynamic_pointer_cast<KRNavigationController>(source->contentViewController());
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->modalPresentationStyle(), platform::ui::ViewController::ModalPresentationStyle::FormSheet);
+    EXPECT_EQ(sheet->delegate(), dynamic_cast<platform::ui::NavigationControllerDelegate *>(source.get()));
     EXPECT_TRUE(dynamic_cast<KRCloudAccountsHolderController *>(sheet->topViewController()));
 }
 
