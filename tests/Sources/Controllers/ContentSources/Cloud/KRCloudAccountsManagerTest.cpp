@@ -28,7 +28,7 @@ public:
     QStringList lines;
 };
 
-QStringList accountNames(const QList<std::shared_ptr<MPAccount>> &accounts)
+QStringList favouriteAccountNames(const QList<std::shared_ptr<MPAccount>> &accounts)
 {
     QStringList names;
     for (const auto &account : accounts)
@@ -54,7 +54,7 @@ TEST_F(KRCloudAccountsManagerTest, FavouritesFollowSignInStateInRegistryOrder)
     alpha.configured = true;
     manager.setConfiguredAccount(alpha.account());
 
-    EXPECT_EQ(accountNames(KRCloudAccountsManager::favouriteAccounts()),
+    EXPECT_EQ(favouriteAccountNames(KRCloudAccountsManager::favouriteAccounts()),
         QStringList({ QStringLiteral("alpha"), QStringLiteral("Beta") }));
     const auto last = manager.lastConfiguredAccount();
     ASSERT_TRUE(last);
