@@ -6,6 +6,7 @@
 #include "Sources/ui/KRUIBuilder.h"
 
 #include "platform/Bundle.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
 
@@ -121,9 +122,16 @@ void KRiPadFavouriteAccountsPickerViewController::updateForceSelection()
 void KRiPadFavouriteAccountsPickerViewController::edit()
 {
     m_commitingEditing = true;
-    KRFavouriteAccountsPickerViewController::edit();
-    updateForceSelection();
-    m_commitingEditing = false;
+    QPointer<KRiPadFavouriteAccountsPickerViewController> guard(this);
+    // Once the rows have moved in or out of editing, the open account is highlighted again.
+    platform::ui::Animation::animate(
+        platform::ui::Animation::DefaultDuration, [this] { KRFavouriteAccountsPickerViewController::edit(); },
+        [guard](bool) {
+            if (!guard)
+                return;
+            guard->updateForceSelection();
+            guard->m_commitingEditing = false;
+        });
 }
 
 void KRiPadFavouriteAccountsPickerViewController::didEndEditingRowAtIndexPath(

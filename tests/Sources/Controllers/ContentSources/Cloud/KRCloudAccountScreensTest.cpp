@@ -338,3 +338,35 @@ TEST_F(KRCloudAccountScreensTest, NewAccountInformationReloadsOnlyItsOwnRow)
     EXPECT_EQ(changes.front().second, std::vector<platform::ui::IndexPath>({ platform::ui::IndexPath(0, 1) }));
     EXPECT_EQ(rowTexts(picker.get()), QStringList({ QStringLiteral("alpha"), QStringLiteral("Beta Renamed") }));
 }
+
+TEST_F(KRCloudAccountScreensTest, TabletEditingDropsTheOpenHighlightUntilItEnds)
+{
+    useTablet();
+    addStorage(QStringLiteral("alpha"), true);
+    BrowsingHolderDelegate presenter;
+    auto picker = std::make_shared<KRiPadFavouriteAccountsPickerViewController>(
+        KRCloudContentSource::defaultCloudAccountsManager());
+    picker->setAllowBrowsing(true);
+    picker->setDelegate(&presenter);
+    window->setRootViewController(std::make_shared<KRColumnViewController>(picker));
+    settle();
+    window->layoutIfNeeded();
+    tapRow(picker->tableView(), 0);
+    const auto highlighted = [&picker] {
+        auto *cell = dynamic_cast<KRTableViewCell *>(
+            picker->tableView()->cellForRowAtIndexPath(platform::ui::IndexPath(0, 0)));
+        return cell && cell->isForceSelected();
+    };
+    window->layoutIfNeeded();
+    EXPECT_TRUE(highlighted());
+    picker->edit();
+    EXPECT_TRUE(picker->isCommitingEditing());
+    settle();
+    window->layoutIfNeeded();
+    EXPECT_FALSE(picker->isCommitingEditing());
+    EXPECT_FALSE(highlighted());
+    picker->edit();
+    settle();
+    window->layoutIfNeeded();
+    EXPECT_TRUE(highlighted());
+}
