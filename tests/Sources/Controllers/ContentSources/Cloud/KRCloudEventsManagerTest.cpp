@@ -33,12 +33,8 @@ struct CloudEventsScopeTest : ::testing::Test
     void SetUp() override
     {
         storage.autoComplete = true;
-        storage.listings.insert("A",
-            FakeCloudMetadata::folder("A", "A", "root")
-                ->withChildren({ FakeCloudMetadata::file("a1", "a1.pdf", "A") }));
-        storage.listings.insert("B",
-            FakeCloudMetadata::folder("B", "B", "root")
-                ->withChildren({ FakeCloudMetadata::file("b1", "b1.pdf", "B") }));
+        storage.listings.insert("A", FakeCloudMetadata::folder("A", "A", "root")->withChildren({ FakeCloudMetadata::file("a1", "a1.pdf", "A") }));
+        storage.listings.insert("B", FakeCloudMetadata::folder("B", "B", "root")->withChildren({ FakeCloudMetadata::file("b1", "b1.pdf", "B") }));
         cloudtest::listRoot(storage,
             { FakeCloudMetadata::folder("A", "A", "root"), FakeCloudMetadata::folder("B", "B", "root"),
                 FakeCloudMetadata::folder("C", "C", "root") });
@@ -59,21 +55,17 @@ TEST_F(CloudEventsScopeTest, ChangedEventsResolveFromTheTree)
 {
     using E = KRCloudEvent;
     // Unknown ID, listed parent in scope: created.
-    events().processCloudEvents(
-        { cloudEventOf(E::KRCloudEventTypeChanged, FakeCloudMetadata::file("a2", "a2.pdf", "A")) }, { folder("A") });
+    events().processCloudEvents({ cloudEventOf(E::KRCloudEventTypeChanged, FakeCloudMetadata::file("a2", "a2.pdf", "A")) }, { folder("A") });
     EXPECT_EQ(childIDsOfCloudFolder(storage, "A"), QStringList({ "a1", "a2" }));
     // Naming the current parent: updated in place.
-    events().processCloudEvents(
-        { cloudEventOf(E::KRCloudEventTypeChanged, FakeCloudMetadata::file("a1", "z1.pdf", "A")) }, { folder("A") });
+    events().processCloudEvents({ cloudEventOf(E::KRCloudEventTypeChanged, FakeCloudMetadata::file("a1", "z1.pdf", "A")) }, { folder("A") });
     EXPECT_EQ(storage.item("a1")->name(), QStringLiteral("z1.pdf"));
     EXPECT_EQ(childIDsOfCloudFolder(storage, "A"), QStringList({ "a2", "a1" }));
     // Naming no parent: updated where it is.
-    events().processCloudEvents(
-        { cloudEventOf(E::KRCloudEventTypeChanged, FakeCloudMetadata::file("a1", "y1.pdf")) }, { folder("A") });
+    events().processCloudEvents({ cloudEventOf(E::KRCloudEventTypeChanged, FakeCloudMetadata::file("a1", "y1.pdf")) }, { folder("A") });
     EXPECT_EQ(storage.item("a1")->name(), QStringLiteral("y1.pdf"));
     // Naming another parent: moved.
-    events().processCloudEvents(
-        { cloudEventOf(E::KRCloudEventTypeChanged, FakeCloudMetadata::file("a1", "y1.pdf", "B")) }, { folder("root") });
+    events().processCloudEvents({ cloudEventOf(E::KRCloudEventTypeChanged, FakeCloudMetadata::file("a1", "y1.pdf", "B")) }, { folder("root") });
     EXPECT_EQ(childIDsOfCloudFolder(storage, "A"), QStringList({ "a2" }));
     EXPECT_EQ(childIDsOfCloudFolder(storage, "B"), QStringList({ "b1", "a1" }));
     // A deletion that names only the ID finds its folder through the item's parent.
@@ -87,12 +79,9 @@ TEST_F(CloudEventsScopeTest, EventsOutsideTheScopeWaitForAChangeLoadThatCoversTh
     using E = KRCloudEvent;
     events().processCloudEvents(
         {
-            cloudEventOf(
-                E::KRCloudEventTypeCreated, FakeCloudMetadata::file("b2", "b2.pdf", "B")), // listed, outside: kept
-            cloudEventOf(
-                E::KRCloudEventTypeCreated, FakeCloudMetadata::file("c1", "c1.pdf", "C")), // never listed: dropped
-            cloudEventOf(
-                E::KRCloudEventTypeCreated, FakeCloudMetadata::file("x", "x.pdf", "nowhere")), // unknown: dropped
+            cloudEventOf(E::KRCloudEventTypeCreated, FakeCloudMetadata::file("b2", "b2.pdf", "B")), // listed, outside: kept
+            cloudEventOf(E::KRCloudEventTypeCreated, FakeCloudMetadata::file("c1", "c1.pdf", "C")), // never listed: dropped
+            cloudEventOf(E::KRCloudEventTypeCreated, FakeCloudMetadata::file("x", "x.pdf", "nowhere")), // unknown: dropped
             cloudEventOf(E::KRCloudEventTypeCreated, FakeCloudMetadata::file("a2", "a2.pdf", "A")), // in scope
         },
         { folder("A") });
@@ -106,8 +95,7 @@ TEST_F(CloudEventsScopeTest, EventsOutsideTheScopeWaitForAChangeLoadThatCoversTh
     EXPECT_EQ(childIDsOfCloudFolder(storage, "B"), QStringList({ "b1", "b2" }));
     EXPECT_TRUE(events().unprocessedEvents().isEmpty());
 
-    events().processCloudEvents(
-        { cloudEventOf(E::KRCloudEventTypeCreated, FakeCloudMetadata::file("a3", "a3.pdf", "A")) }, { folder("B") });
+    events().processCloudEvents({ cloudEventOf(E::KRCloudEventTypeCreated, FakeCloudMetadata::file("a3", "a3.pdf", "A")) }, { folder("B") });
     EXPECT_EQ(events().unprocessedEvents().size(), 1);
     events().cleanUp();
     EXPECT_TRUE(events().unprocessedEvents().isEmpty());
@@ -116,8 +104,7 @@ TEST_F(CloudEventsScopeTest, EventsOutsideTheScopeWaitForAChangeLoadThatCoversTh
 TEST_F(CloudEventsScopeTest, AMoveIntoTheScopeKeepsADeletionForTheOldFolder)
 {
     events().processCloudEvents(
-        { cloudEventOf(KRCloudEvent::KRCloudEventTypeMoved, FakeCloudMetadata::file("b1", "b1.pdf", "A")) },
-        { folder("A") });
+        { cloudEventOf(KRCloudEvent::KRCloudEventTypeMoved, FakeCloudMetadata::file("b1", "b1.pdf", "A")) }, { folder("A") });
     EXPECT_EQ(childIDsOfCloudFolder(storage, "A"), QStringList({ "a1", "b1" }));
     EXPECT_EQ(childIDsOfCloudFolder(storage, "B"), QStringList({ "b1" }));
     ASSERT_EQ(events().unprocessedEvents().size(), 1);
@@ -154,13 +141,10 @@ struct CloudBackgroundWalkTest : ::testing::Test
     {
         storage.backgroundMetadata = true;
         storage.listings.insert("root",
-            FakeCloudMetadata::folder("root", {})
-                ->withChildren({ FakeCloudMetadata::folder("A", "A"), FakeCloudMetadata::folder("B", "B"),
-                    FakeCloudMetadata::file("f", "f.pdf") }));
-        storage.listings.insert(
-            "A", FakeCloudMetadata::folder("A", "A")->withChildren({ FakeCloudMetadata::folder("A1", "A1") }));
-        storage.listings.insert(
-            "B", FakeCloudMetadata::folder("B", "B")->withChildren({ FakeCloudMetadata::folder("B1", "B1") }));
+            FakeCloudMetadata::folder("root", {})->withChildren(
+                { FakeCloudMetadata::folder("A", "A"), FakeCloudMetadata::folder("B", "B"), FakeCloudMetadata::file("f", "f.pdf") }));
+        storage.listings.insert("A", FakeCloudMetadata::folder("A", "A")->withChildren({ FakeCloudMetadata::folder("A1", "A1") }));
+        storage.listings.insert("B", FakeCloudMetadata::folder("B", "B")->withChildren({ FakeCloudMetadata::folder("B1", "B1") }));
         storage.listings.insert("A1", FakeCloudMetadata::folder("A1", "A1")->withChildren({}));
         storage.listings.insert("B1", FakeCloudMetadata::folder("B1", "B1")->withChildren({}));
     }
@@ -194,16 +178,14 @@ TEST_F(CloudBackgroundWalkTest, AFailedFolderIsSkippedUntilAnAncestorListsAgain)
     storage.rootItem()->downloadItem();
     storage.completeAll();
     EXPECT_EQ(storage.log, QStringList({ "list root", "list A", "list B", "list B1" }));
-    EXPECT_TRUE(
-        storage.item("A")->propertyForKey(KRCloudStorageBackgroundMetadataLoader::DownloadItemErrorKey).isValid());
+    EXPECT_TRUE(storage.item("A")->propertyForKey(KRCloudStorageBackgroundMetadataLoader::DownloadItemErrorKey).isValid());
 
     storage.failures.clear();
     storage.log.clear();
     storage.rootItem()->downloadItem();
     storage.completeAll();
     EXPECT_EQ(storage.log, QStringList({ "list root", "list A", "list A1" }));
-    EXPECT_FALSE(
-        storage.item("A")->propertyForKey(KRCloudStorageBackgroundMetadataLoader::DownloadItemErrorKey).isValid());
+    EXPECT_FALSE(storage.item("A")->propertyForKey(KRCloudStorageBackgroundMetadataLoader::DownloadItemErrorKey).isValid());
 }
 
 TEST(KRStorageItemEnumeratorTest, PreOrderOverVisibleItemsAndSingleUse)
@@ -211,11 +193,9 @@ TEST(KRStorageItemEnumeratorTest, PreOrderOverVisibleItemsAndSingleUse)
     platform::ScopedManualScheduler clock;
     FakeCloudStorage storage;
     storage.autoComplete = true;
-    storage.listings.insert(
-        "d", FakeCloudMetadata::folder("d", "d")->withChildren({ FakeCloudMetadata::file("d1", "d1.pdf") }));
+    storage.listings.insert("d", FakeCloudMetadata::folder("d", "d")->withChildren({ FakeCloudMetadata::file("d1", "d1.pdf") }));
     cloudtest::listRoot(storage,
-        { FakeCloudMetadata::folder("d", "d"), FakeCloudMetadata::file("f", "f.pdf"),
-            FakeCloudMetadata::file("h", ".h") });
+        { FakeCloudMetadata::folder("d", "d"), FakeCloudMetadata::file("f", "f.pdf"), FakeCloudMetadata::file("h", ".h") });
     storage.item("d")->downloadItem();
 
     auto all = storage.rootItem()->enumerator();

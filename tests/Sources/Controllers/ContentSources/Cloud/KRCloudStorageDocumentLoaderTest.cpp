@@ -41,8 +41,7 @@ struct CloudDocumentManagerRecorder : KRDocumentManagerDelegate
 {
     QStringList calls;
     QList<platform::ErrorPtr> errors;
-    void documentManagerDidLoadDocument(
-        KRDocumentManager *, const KRDocumentInfoPtr &, const KRDocumentInfoPtr &) override
+    void documentManagerDidLoadDocument(KRDocumentManager *, const KRDocumentInfoPtr &, const KRDocumentInfoPtr &) override
     {
         calls << QStringLiteral("loaded");
     }
@@ -62,14 +61,13 @@ struct CloudDocumentTest : ::testing::Test
     {
         storage.autoComplete = true;
         storage.listings.insert("docs",
-            FakeCloudMetadata::folder("docs", "Docs")
-                ->withChildren({
-                    FakeCloudMetadata::file("pdf", "a.pdf", "docs", "application/pdf", 1234),
-                    FakeCloudMetadata::file("renamed", "pdf-as.txt", "docs", "application/pdf"),
-                    FakeCloudMetadata::file("unknown", "notes.txt", "docs", "application/x-unknown"),
-                    FakeCloudMetadata::file("empty", "empty.txt", "docs", "text/plain", 0),
-                    FakeCloudMetadata::file("broken", "broken.pdf", "docs"),
-                }));
+            FakeCloudMetadata::folder("docs", "Docs")->withChildren({
+                FakeCloudMetadata::file("pdf", "a.pdf", "docs", "application/pdf", 1234),
+                FakeCloudMetadata::file("renamed", "pdf-as.txt", "docs", "application/pdf"),
+                FakeCloudMetadata::file("unknown", "notes.txt", "docs", "application/x-unknown"),
+                FakeCloudMetadata::file("empty", "empty.txt", "docs", "text/plain", 0),
+                FakeCloudMetadata::file("broken", "broken.pdf", "docs"),
+            }));
         cloudtest::listRoot(storage, { FakeCloudMetadata::folder("docs", "Docs") });
         storage.item("docs")->downloadItem();
         storage.autoComplete = false;
@@ -110,8 +108,7 @@ TEST_F(CloudDocumentTest, TheDocumentInfoFollowsItsStorageFile)
     EXPECT_FALSE(pdf->isLoaded());
     EXPECT_EQ(pdf->file(), nullptr);
     EXPECT_TRUE(KRCloudStorageDocumentLoader::canLoadDocument(pdf));
-    EXPECT_TRUE(
-        std::dynamic_pointer_cast<KRCloudStorageDocumentLoader>(KRDocumentLoader::documentLoaderForDocument(pdf)));
+    EXPECT_TRUE(std::dynamic_pointer_cast<KRCloudStorageDocumentLoader>(KRDocumentLoader::documentLoaderForDocument(pdf)));
 
     // A copy shares the storage file.
     const auto copy = std::dynamic_pointer_cast<KRStorageContentPreviewDocumentInfo>(pdf->copy());
@@ -119,9 +116,8 @@ TEST_F(CloudDocumentTest, TheDocumentInfoFollowsItsStorageFile)
     EXPECT_EQ(copy->storageFile(), pdf->storageFile());
 
     // A file without an address: no document URL, so no loader takes it.
-    const auto loose
-        = std::make_shared<KRStorageContentPreviewDocumentInfo>(std::dynamic_pointer_cast<MPCloudStorageFile>(
-            storage.cloudStorageItemForMetadata(FakeCloudMetadata::file("loose", ""))));
+    const auto loose = std::make_shared<KRStorageContentPreviewDocumentInfo>(
+        std::dynamic_pointer_cast<MPCloudStorageFile>(storage.cloudStorageItemForMetadata(FakeCloudMetadata::file("loose", ""))));
     EXPECT_TRUE(loose->documentURL().isEmpty());
     EXPECT_FALSE(KRCloudStorageDocumentLoader::canLoadDocument(loose));
 }

@@ -38,8 +38,7 @@ TEST_F(CloudStorageTreeTest, ListingsMergeSortAndHide)
     const MPCloudStorageFolderPtr root = storage.rootItem();
     EXPECT_TRUE(root->isDownloaded());
     // Folders first, then by name; a full stop hides an item without dropping it.
-    EXPECT_EQ(
-        namesOfCloudChildren(root->children()), QStringList({ "Beta", "zeta", ".hidden", "alpha.pdf", "gone.pdf" }));
+    EXPECT_EQ(namesOfCloudChildren(root->children()), QStringList({ "Beta", "zeta", ".hidden", "alpha.pdf", "gone.pdf" }));
     EXPECT_EQ(namesOfCloudChildren(root->visibleChildren()), QStringList({ "Beta", "zeta", "alpha.pdf", "gone.pdf" }));
     EXPECT_EQ(root->numberOfChildDocuments(), 2);
     // New children are not listed by the parent's listing.
@@ -50,9 +49,8 @@ TEST_F(CloudStorageTreeTest, ListingsMergeSortAndHide)
     const MPCloudStorageItemPtr alpha = storage.item("alpha");
     const MPCloudStorageItemPtr gone = storage.item("gone");
     storage.listings.insert("root",
-        FakeCloudMetadata::folder("root", {})
-            ->withChildren({ FakeCloudMetadata::file("alpha", "alpha.pdf"), FakeCloudMetadata::folder("zeta", "zeta"),
-                FakeCloudMetadata::folder("beta", "Beta") }));
+        FakeCloudMetadata::folder("root", {})->withChildren({ FakeCloudMetadata::file("alpha", "alpha.pdf"),
+            FakeCloudMetadata::folder("zeta", "zeta"), FakeCloudMetadata::folder("beta", "Beta") }));
     root->downloadItem();
     EXPECT_EQ(storage.item("alpha"), alpha);
     EXPECT_EQ(storage.item("gone"), nullptr);
@@ -64,8 +62,8 @@ TEST_F(CloudStorageTreeTest, ListingsMergeSortAndHide)
 TEST_F(CloudStorageTreeTest, LookupsByNamePathAndID)
 {
     cloudtest::listRoot(storage, { FakeCloudMetadata::folder("docs", "Docs") });
-    storage.listings.insert(
-        "docs", FakeCloudMetadata::folder("docs", "Docs")->withChildren({ FakeCloudMetadata::file("a", "a.pdf") }));
+    storage.listings.insert("docs",
+        FakeCloudMetadata::folder("docs", "Docs")->withChildren({ FakeCloudMetadata::file("a", "a.pdf") }));
     storage.item("docs")->downloadItem();
     const MPCloudStorageFolderPtr root = storage.rootItem();
 
@@ -111,8 +109,7 @@ TEST_F(CloudStorageTreeTest, ChangeEventAddingASubfolderListsItAtOnce)
 {
     storage.changesStream = true;
     cloudtest::listRoot(storage, { FakeCloudMetadata::file("a", "a.pdf") });
-    storage.listings.insert(
-        "new", FakeCloudMetadata::folder("new", "New")->withChildren({ FakeCloudMetadata::file("n1", "n1.pdf") }));
+    storage.listings.insert("new", FakeCloudMetadata::folder("new", "New")->withChildren({ FakeCloudMetadata::file("n1", "n1.pdf") }));
     storage.pendingEvents = { std::make_shared<KRCloudEvent>(
         FakeCloudMetadata::folder("new", "New", "root"), KRCloudEvent::KRCloudEventTypeCreated) };
     storage.log.clear();

@@ -139,8 +139,8 @@ TEST_F(CloudStorageQueueTest, SignedOutStorageFailsEveryItemWithTheRevokedAccess
         EXPECT_TRUE(error->userInfo().value(MPCloudStorage::UnretryableKey).toBool());
         EXPECT_TRUE(error->localizedDescription().contains(QStringLiteral("Fake")));
     }
-    EXPECT_EQ(
-        analytics.lines(), QStringList({ "screen /cloud/error-access-revoked", "screen /cloud/error-access-revoked" }));
+    EXPECT_EQ(analytics.lines(),
+        QStringList({ "screen /cloud/error-access-revoked", "screen /cloud/error-access-revoked" }));
 
     // Nothing to wrap: no error and no report.
     analytics->clear();
@@ -215,8 +215,7 @@ TEST_F(CloudStorageQueueTest, LocalCopiesStayInsideTheStorageFolderWhateverTheNa
         FakeCloudMetadata::folder("wide", QString(120, QChar(0x00e9))),
     };
     storage.listings.insert("root", FakeCloudMetadata::folder("root", {})->withChildren(children));
-    storage.listings.insert(
-        "up", FakeCloudMetadata::folder("up", "..")->withChildren({ FakeCloudMetadata::file("deep", "x") }));
+    storage.listings.insert("up", FakeCloudMetadata::folder("up", "..")->withChildren({ FakeCloudMetadata::file("deep", "x") }));
     storage.listings.insert("wide",
         FakeCloudMetadata::folder("wide", QString(120, QChar(0x00e9)))
             ->withChildren(
@@ -256,9 +255,7 @@ namespace {
 class RegistryZetaStorage : public FakeCloudStorage
 {
 public:
-    RegistryZetaStorage()
-        : FakeCloudStorage(QStringLiteral("Zeta"))
-    { }
+    RegistryZetaStorage() : FakeCloudStorage(QStringLiteral("Zeta")) { }
     static RegistryZetaStorage *sharedStorage()
     {
         static auto *shared = new RegistryZetaStorage();
@@ -269,11 +266,7 @@ public:
 class RegistryAlphaStorage : public FakeCloudStorage
 {
 public:
-    RegistryAlphaStorage()
-        : FakeCloudStorage(QStringLiteral("alpha"))
-    {
-        configured = false;
-    }
+    RegistryAlphaStorage() : FakeCloudStorage(QStringLiteral("alpha")) { configured = false; }
     qint32 providerGroup() const override { return 1; }
     static RegistryAlphaStorage *sharedStorage()
     {
@@ -299,8 +292,7 @@ TEST(MPCloudStorageRegistryTest, BackendsAndAccountProviders)
     EXPECT_EQ(MPCloudStorage::cloudStorageWithName("alpha"), RegistryAlphaStorage::sharedStorage());
     EXPECT_EQ(MPCloudStorage::cloudStorageWithName("Nothing"), nullptr);
     // Only signed-in storages are favourites.
-    EXPECT_EQ(
-        MPCloudStorage::favouriteCloudStorages(), QList<MPCloudStorage *>({ RegistryZetaStorage::sharedStorage() }));
+    EXPECT_EQ(MPCloudStorage::favouriteCloudStorages(), QList<MPCloudStorage *>({ RegistryZetaStorage::sharedStorage() }));
     // Group first (backends are group 1), then by name.
     const QList<MPAccountProvider *> providers = MPAccountProvidersRegistry::registeredAccountProviders();
     ASSERT_EQ(providers.size(), 2);

@@ -79,10 +79,8 @@ TEST(MPStorageThumbnailManagerTest, IconsByMIMEType)
     ASSERT_FALSE(jpeg.isNull());
     EXPECT_NE(jpeg, generic);
     EXPECT_EQ(manager.thumbnailForDocumentWithType("image/jpg"), jpeg);
-    EXPECT_EQ(
-        manager.thumbnailForDocumentWithType("application/pdf"), platform::NamedImageCache::imageNamed("Saved_PDF"));
-    for (const QString &type :
-        { QStringLiteral("IMAGE/JPEG"), QStringLiteral("Image/Jpg"), QString(), QStringLiteral("video/mp4") })
+    EXPECT_EQ(manager.thumbnailForDocumentWithType("application/pdf"), platform::NamedImageCache::imageNamed("Saved_PDF"));
+    for (const QString &type : { QStringLiteral("IMAGE/JPEG"), QStringLiteral("Image/Jpg"), QString(), QStringLiteral("video/mp4") })
         EXPECT_EQ(manager.thumbnailForDocumentWithType(type), generic) << qPrintable(type);
 
     const QImage folder = manager.thumbnailForGenericFolder();
@@ -181,15 +179,11 @@ TEST_F(ThumbnailDownloadTest, ItemsKeepTheirDownloadedThumbnail)
 
     QStringList calls;
     const auto record = [&](MPCloudStorageItem *who, const QImage &image, const platform::ErrorPtr &error) {
-        calls << QStringLiteral("%1 %2 %3")
-                     .arg(who->ID())
-                     .arg(image.isNull() ? "none" : "image")
-                     .arg(error ? "error" : "ok");
+        calls << QStringLiteral("%1 %2 %3").arg(who->ID()).arg(image.isNull() ? "none" : "image").arg(error ? "error" : "ok");
     };
     plain->loadThumbnailWithCompletionHandler(record); // no source: at once, without an image
     EXPECT_EQ(calls, QStringList({ "p none ok" }));
-    EXPECT_EQ(
-        plain->thumbnail(), MPStorageThumbnailManager::defaultManager().thumbnailForDocumentWithType("image/jpeg"));
+    EXPECT_EQ(plain->thumbnail(), MPStorageThumbnailManager::defaultManager().thumbnailForDocumentWithType("image/jpeg"));
 
     item->loadThumbnailWithCompletionHandler(record);
     item->loadThumbnailWithCompletionHandler(record); // one pending handler at a time
