@@ -27,6 +27,11 @@ KRAccountProviderPickerViewController::KRAccountProviderPickerViewController(
 KRAccountProviderPickerViewController::~KRAccountProviderPickerViewController()
 {
     invalidate();
+    // A sign-in that ends after this screen has gone reports to nobody.
+    for (MPAccountProvider *provider : MPAccountProvidersRegistry::registeredAccountProviders()) {
+        if (auto *storage = dynamic_cast<MPCloudStorage *>(provider))
+            storage->forgetConfigureIssuer(this);
+    }
 }
 
 QList<MPAccountProvider *> KRAccountProviderPickerViewController::allowedCloudProvidersList()

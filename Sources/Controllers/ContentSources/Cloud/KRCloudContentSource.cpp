@@ -4,6 +4,8 @@
 
 #include "Sources/preview/KRContentPreviewController.h"
 #include "Sources/shell/KRContentSourcesRegistry.h"
+#include "Sources/shell/KRiPadHomeScreenController.h"
+#include "Sources/ui/ApplicationAdditions.h"
 #include "Sources/ui/KRColumnHolderViewController.h"
 #include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRContentSourceTableViewCell.h"
@@ -19,6 +21,7 @@
 #include "platform/Bundle.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
 
 #include <mutex>
 
@@ -121,12 +124,17 @@ const std::shared_ptr<KRColumnViewController> &KRCloudContentSource::navigationC
     return m_navigationController;
 }
 
-KRCloudAccountsHolderController *KRCloudContentSource::columnHolder() const
+KRCloudAccountsHolderController *KRCloudContentSource::homeScreenColumnHolder()
 {
-    if (!m_navigationController)
+    // The tablet home screen shows the column of its own source object, which need not be this one.
+    platform::ui::Window *window = ApplicationAdditions::keyNormalWindow();
+    platform::ui::ViewController *root = window ? window->rootViewController() : nullptr;
+    if (!root || root->childViewControllers().empty())
         return nullptr;
-    auto *column = dynamic_cast<KRColumnHolderViewController *>(m_navigationController->rootViewController());
-    return column ? dynamic_cast<KRCloudAccountsHolderController *>(column->viewController()) : nullptr;
+    auto *home = dynamic_cast<KRiPadHomeScreenController *>(root->childViewControllers().front().get());
+    KRColumnViewController *column = home ? home->columnViewController() : nullptr;
+    auto *columnRoot = column ? dynamic_cast<KRColumnHolderViewController *>(column->rootViewController()) : nullptr;
+    return columnRoot ? dynamic_cast<KRCloudAccountsHolderController *>(columnRoot->viewController()) : nullptr;
 }
 
 std::shared_ptr<platform::ui::ViewController> KRCloudContentSource::contentViewController()
@@ -222,7 +230,7 @@ void KRCloudContentSource::cloudAccountsHolderControllerDidConfigureAccount(
     }
     const auto showAccounts = [this] {
         notifyWantToPresentViewController(navigationController());
-        if (KRCloudAccountsHolderController *shown = columnHolder())
+        if (KRCloudAccountsHolderController *shown = homeScreenColumnHolder())
             shown->selectLastConfiguredAccount();
     };
     if (platform::ui::ViewController *parent = ViewControllerUIAdditions::modalParentViewController(holder))

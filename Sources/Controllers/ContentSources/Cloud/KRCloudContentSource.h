@@ -68,7 +68,7 @@ public:
 
 private:
     std::shared_ptr<KRCloudAccountsHolderController> makeHolder();
-    KRCloudAccountsHolderController *columnHolder() const;
+    static KRCloudAccountsHolderController *homeScreenColumnHolder();
 
     std::shared_ptr<platform::ui::ViewController> m_contentViewController;
     std::shared_ptr<KRColumnViewController> m_navigationController;

@@ -49,6 +49,7 @@ public:
         onConfigurationSuccess();
     }
     void cancelSignIn() { onConfigurationCancel(); }
+    MPModalOperationIssuer *issuer() const { return configureIssuer(); }
 
     int signInsStarted = 0;
     QString displayName;

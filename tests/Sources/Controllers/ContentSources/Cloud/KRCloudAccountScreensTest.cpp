@@ -165,6 +165,30 @@ TEST_F(KRCloudAccountScreensTest, CancelledSignInLeavesThePickerAndReenablesItsB
     EXPECT_FALSE(storage.configured);
 }
 
+TEST_F(KRCloudAccountScreensTest, APickerThatGoesAwayLeavesNoSignInIssuerBehind)
+{
+    // Gone while its sign-in runs, and gone after the sign-in was cancelled.
+    for (const bool cancelledFirst : { false, true }) {
+        SCOPED_TRACE(cancelledFirst);
+        storages.clear();
+        SigningInCloudStorage &storage = addStorage(QStringLiteral("alpha"), false);
+        auto picker = std::make_shared<KRAccountProviderPickerViewController>(
+            KRCloudContentSource::defaultCloudAccountsManager());
+        showOnPhone(picker);
+        tapRow(picker->tableView(), 0);
+        ASSERT_EQ(storage.issuer(), static_cast<MPModalOperationIssuer *>(picker.get()));
+        if (cancelledFirst)
+            storage.cancelSignIn();
+        window->setRootViewController(nullptr);
+        picker.reset();
+        settle();
+        EXPECT_EQ(storage.issuer(), nullptr);
+        storage.finishSignIn(); // reports to nobody
+        storage.cancelSignIn();
+        MPAccountProvidersRegistry::unregisterAccountProvider(&storage);
+    }
+}
+
 TEST_F(KRCloudAccountScreensTest, AddRowIsPresentExactlyWhileAProviderIsFree)
 {
     SigningInCloudStorage &alpha = addStorage(QStringLiteral("alpha"), true);
