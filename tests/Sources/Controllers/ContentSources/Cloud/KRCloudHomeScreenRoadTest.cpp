@@ -104,6 +104,29 @@ TEST_F(KRCloudHomeScreenRoadTest, PhoneWithoutProvidersShowsAnEmptyPickerWithAWa
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
 }
 
+TEST_F(KRCloudHomeScreenRoadTest, TabletWithoutProvidersShowsAnEmptySheetThatCloses)
+{
+    useTablet();
+    auto home = std::make_shared<KRiPadHomeScreenController>();
+    showHome(home);
+    KRContentSourceGadget *tile = cloudGadget(home->homeScreenGadgetsHolder());
+    ASSERT_TRUE(tile);
+    tapView(tile->view());
+
+    auto sheet = std::dynamic_pointer_cast<KRNavigationController>(
+        root->presentedViewController() ? root->presentedViewController()->shared_from_this() : nullptr);
+    ASSERT_TRUE(sheet);
+    auto *adding = dynamic_cast<KRCloudAccountsHolderController *>(sheet->topViewController());
+    ASSERT_TRUE(adding && adding->accountProviderPicker());
+    EXPECT_EQ(adding->accountProviderPicker()->tableView()->numberOfRowsInSection(0), 0);
+    const auto done = adding->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->title(), platform::localizedString(QStringLiteral("cDone")));
+    done->trigger();
+    settle();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
 TEST_F(KRCloudHomeScreenRoadTest, TabletFirstSignInOpensTheAccountInTheHomeScreensColumn)
 {
     useTablet();
