@@ -2,6 +2,7 @@
 
 #include "Sources/ui/ApplicationAdditions.h"
 #include "Sources/ui/KRNavigationController.h"
+#include "Sources/ui/KRNavigationItem.h"
 #include "Sources/ui/KRTableViewCell.h"
 #include "Sources/ui/KRUIBuilder.h"
 
@@ -15,18 +16,27 @@ KRiPadFavouriteAccountsPickerViewController::KRiPadFavouriteAccountsPickerViewCo
     : KRFavouriteAccountsPickerViewController(std::move(manager), style)
 { }
 
-platform::ui::NavigationItem *KRiPadFavouriteAccountsPickerViewController::pickerNavigationItem()
+KRNavigationItem *KRiPadFavouriteAccountsPickerViewController::customNavigationItem()
 {
-    return rootViewController() == this ? navigationItem() : rootViewController()->navigationItem();
+    platform::ui::ViewController *root = rootViewController();
+    if (root == this)
+        return KRFavouriteAccountsPickerViewController::customNavigationItem();
+    return ViewControllerUIAdditions::customNavigationItem(root);
 }
 
 void KRiPadFavouriteAccountsPickerViewController::setupBarButtonItemsIsEditing(bool editing)
 {
     const bool inNavigation = rootViewController()->navigationController() != nullptr;
-    platform::ui::NavigationItem *item = inNavigation ? ownerNavigationItem() : pickerNavigationItem();
+    KRNavigationItem *custom = inNavigation ? nullptr : customNavigationItem();
+    const auto place = [this, inNavigation, custom](const std::shared_ptr<platform::ui::BarButtonItem> &button) {
+        if (inNavigation)
+            ownerNavigationItem()->setRightBarButtonItem(button);
+        else if (custom)
+            custom->setRightBarButtonItem(button);
+    };
     const bool hasAccounts = !KRCloudAccountsManager::favouriteAccounts().isEmpty();
     if (!hasAccounts && inNavigation) {
-        item->setRightBarButtonItem(nullptr);
+        place(nullptr);
         return;
     }
     QPointer<KRiPadFavouriteAccountsPickerViewController> guard(this);
@@ -48,7 +58,7 @@ void KRiPadFavouriteAccountsPickerViewController::setupBarButtonItemsIsEditing(b
     }
     if (const auto builder = std::dynamic_pointer_cast<KRUIBuilder>(ViewControllerUIAdditions::UIBuilder(this)))
         button = builder->setupNavigationBarButtonItem(button, builderStyle, MPUIBuilder::PositionRight);
-    item->setRightBarButtonItem(button);
+    place(button);
 }
 
 void KRiPadFavouriteAccountsPickerViewController::showAddAccountViewController(

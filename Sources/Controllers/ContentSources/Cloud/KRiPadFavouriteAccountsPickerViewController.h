@@ -13,7 +13,8 @@ public:
         std::shared_ptr<KRCloudAccountsManager> manager, int style = 0);
 
     bool isCommitingEditing() const { return m_commitingEditing; }
-    platform::ui::NavigationItem *pickerNavigationItem();
+    // Its own when it is its own root screen, else the root screen's: the bar a column shows.
+    KRNavigationItem *customNavigationItem() override;
 
     void setupBarButtonItemsIsEditing(bool editing) override;
     void showAddAccountViewController(const std::shared_ptr<KRAccountProviderPickerViewController> &picker) override;

@@ -8,7 +8,9 @@
 #include "Sources/shell/KRContentSourcesRegistry.h"
 #include "Sources/ui/KRColumnHolderViewController.h"
 #include "Sources/ui/KRColumnViewController.h"
+#include "Sources/ui/KRNavigationBar.h"
 #include "Sources/ui/KRNavigationController.h"
+#include "Sources/ui/KRNavigationItem.h"
 #include "Sources/ui/KRTableViewCellRegistry.h"
 
 #include "foundation/KRResetAppDataHandler.h"
@@ -393,4 +395,29 @@ TEST_F(KRCloudAccountScreensTest, TabletEditingDropsTheOpenHighlightUntilItEnds)
     settle();
     window->layoutIfNeeded();
     EXPECT_TRUE(highlighted());
+}
+
+TEST_F(KRCloudAccountScreensTest, TabletColumnBarCarriesTheEditButton)
+{
+    useTablet();
+    addStorage(QStringLiteral("alpha"), true);
+    auto holder
+        = std::make_shared<KRCloudAccountsHolderController>(KRCloudContentSource::defaultCloudAccountsManager());
+    holder->setAllowBrowsing(true);
+    auto columnRoot = std::make_shared<KRColumnHolderViewController>(holder);
+    window->setRootViewController(std::make_shared<KRColumnViewController>(columnRoot));
+    settle();
+    window->layoutIfNeeded();
+    ASSERT_TRUE(holder->favoriteAccountPicker());
+    ASSERT_TRUE(columnRoot->bar());
+    const auto shown = columnRoot->bar()->topItem();
+    ASSERT_TRUE(shown);
+    const auto editButton = shown->rightBarButtonItem();
+    ASSERT_TRUE(editButton) << "the column's bar offers no way to edit the accounts";
+    EXPECT_TRUE(editButton->isEnabled());
+    editButton->trigger();
+    settle();
+    EXPECT_TRUE(holder->favoriteAccountPicker()->tableView()->isEditing());
+    ASSERT_TRUE(shown->rightBarButtonItem());
+    EXPECT_EQ(shown->rightBarButtonItem()->title(), platform::localizedString(QStringLiteral("cDone")));
 }
