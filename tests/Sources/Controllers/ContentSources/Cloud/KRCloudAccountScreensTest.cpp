@@ -421,3 +421,53 @@ TEST_F(KRCloudAccountScreensTest, TabletColumnBarCarriesTheEditButton)
     ASSERT_TRUE(shown->rightBarButtonItem());
     EXPECT_EQ(shown->rightBarButtonItem()->title(), platform::localizedString(QStringLiteral("cDone")));
 }
+
+TEST_F(KRCloudAccountScreensTest, LastAccountRemovedBringsBackTheProviderPickerUnlessATabletBrowses)
+{
+    struct Case
+    {
+        const char *name;
+        bool tablet;
+        bool browsing;
+        bool providerPickerBack;
+    };
+    const Case cases[] = {
+        { "phone", false, true, true },
+        { "tablet settings", true, false, true },
+        { "tablet content screen", true, true, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        storages.clear();
+        if (c.tablet)
+            useTablet();
+        SigningInCloudStorage &alpha = addStorage(QStringLiteral("alpha"), true);
+        alpha.autoComplete = true;
+        alpha.listings.insert(
+            QStringLiteral("root"), FakeCloudMetadata::folder(QStringLiteral("root"), QString())->withChildren({}));
+        // No delegate: the holder swaps its pickers all the same.
+        auto holder
+            = std::make_shared<KRCloudAccountsHolderController>(KRCloudContentSource::defaultCloudAccountsManager());
+        holder->setAllowBrowsing(c.browsing);
+        showOnPhone(holder);
+        ASSERT_TRUE(holder->favoriteAccountPicker());
+
+        alpha.invalidateConfiguration();
+        KRCloudContentSource::defaultCloudAccountsManager()->setInvalidatedAccount(alpha.account());
+        settle();
+        EXPECT_EQ(bool(holder->accountProviderPicker()), c.providerPickerBack);
+        EXPECT_EQ(bool(holder->favoriteAccountPicker()), !c.providerPickerBack);
+
+        if (c.providerPickerBack) {
+            tapRow(holder->accountProviderPicker()->tableView(), 0);
+            alpha.finishSignIn();
+            settle();
+            EXPECT_TRUE(holder->favoriteAccountPicker());
+            EXPECT_FALSE(holder->accountProviderPicker());
+        }
+        window->setRootViewController(nullptr);
+        holder.reset();
+        settle();
+        MPAccountProvidersRegistry::unregisterAccountProvider(&alpha);
+    }
+}
