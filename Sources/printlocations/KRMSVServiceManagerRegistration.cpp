@@ -1,0 +1,54 @@
+// Fills the print-location client's class methods with the per-user request managers.
+#include "KRMSVServiceManager.h"
+#include "KRMSVUserServiceManager.h"
+
+#include "OVPrint.h"
+
+namespace {
+
+void forEachMSVManager(const std::function<void(KRMSVUserServiceManager &)> &work)
+{
+    for (const auto &manager : KRMSVUserServiceManager::allManagers())
+        work(*manager);
+}
+
+const bool msvServiceManagerRegistered = [] {
+    auto &ops = KRMSVServiceManager::operations();
+    ops.submitRequest = [](const std::shared_ptr<KRMSVRequest> &request, platform::ErrorPtr *error) {
+        const auto manager = KRMSVUserServiceManager::MSVServiceManagerForUser(request->user());
+        if (!manager) {
+            platform::setError(error, platform::makeError(KRMSVServiceManager::MSVSDKErrorDomain, 0));
+            return false;
+        }
+        return manager->submitRequest(request, error);
+    };
+    ops.cancelRequest = [](const std::shared_ptr<KRMSVRequest> &request) {
+        if (const auto manager = KRMSVUserServiceManager::existingManagerForUser(request->user()))
+            manager->cancelRequest(request);
+    };
+    ops.cancelRequestsForDelegate = [](KRMSVRequestDelegate *delegate) {
+        forEachMSVManager(
+            [delegate](KRMSVUserServiceManager &manager) { manager.cancelRequestsForDelegate(delegate); });
+    };
+    ops.cancelRequestsForUser = [](const std::shared_ptr<OVUser> &user) {
+        if (const auto manager = KRMSVUserServiceManager::existingManagerForUser(user))
+            manager->cancelAllRequests();
+    };
+    ops.cancelAllRequests
+        = [] { forEachMSVManager([](KRMSVUserServiceManager &manager) { manager.cancelAllRequests(); }); };
+    ops.resetMSVServiceManagerForUser = [](const std::shared_ptr<OVUser> &user) {
+        KRMSVUserServiceManager::resetManagers([user](const std::shared_ptr<OVUser> &managed) {
+            return KRMSVUserServiceManager::isSameUser(managed, user);
+        });
+    };
+    ops.resetMSVServiceManagersForUsersWithAccountType = [](qint32 accountType) {
+        KRMSVUserServiceManager::resetManagers([accountType](const std::shared_ptr<OVUser> &managed) {
+            return managed && managed->accountType() == accountType;
+        });
+    };
+    ops.resetAllMSVServiceManagers = [] { KRMSVUserServiceManager::resetManagers(nullptr); };
+    ops.cancelPrint = [](const std::shared_ptr<OVJob> &job) { OVPrint::cancelPrint(job); };
+    return true;
+}();
+
+} // namespace
