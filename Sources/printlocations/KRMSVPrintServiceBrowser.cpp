@@ -5,6 +5,19 @@
 #include "KRMSVSearchRequest.h"
 
 #include "foundation/KRLocationManager.h"
+#include "platform/RunLoop.h"
+
+namespace {
+// The shared location service lives on the main thread; the browsers run on the browsing thread.
+void onLocationServiceThread(std::function<void()> work)
+{
+    auto *main = platform::RunLoop::main();
+    if (!main || platform::RunLoop::current() == main)
+        work();
+    else
+        main->perform(std::move(work));
+}
+} // namespace
 
 KRMSVPrintServiceBrowser::~KRMSVPrintServiceBrowser()
 {
@@ -107,7 +120,7 @@ void KRMSVPrintServiceBrowser::performSearchForServicesWithInfo(const QVariantMa
 {
     auto &positions = KRLocationManager::sharedManager();
     if (!m_locationManagerStarted) {
-        positions.start();
+        onLocationServiceThread([] { KRLocationManager::sharedManager().start(); });
         m_locationManagerStarted = true;
     }
     platform::LocationPtr location;
@@ -173,7 +186,7 @@ void KRMSVPrintServiceBrowser::stopLocationManager()
     if (!m_locationManagerStarted)
         return;
     m_locationManagerStarted = false;
-    KRLocationManager::sharedManager().stop();
+    onLocationServiceThread([] { KRLocationManager::sharedManager().stop(); });
 }
 
 KRMSVPrintService::Ptr KRMSVPrintServiceBrowser::newMSVPrintServiceWithOVService(
