@@ -14,7 +14,10 @@
 
 // A print location as a print service: one SDK service and its directory. Only the attributes
 // survive archiving; the SDK service comes back by resolving. Main thread.
-class KRMSVPrintService : public GBPrintServiceBase, public platform::Coding, public KRMSVRequestDelegate
+class KRMSVPrintService : public GBPrintServiceBase,
+                          public platform::Coding,
+                          public KRMSVRequestDelegate,
+                          public std::enable_shared_from_this<KRMSVPrintService>
 {
 public:
     using Ptr = std::shared_ptr<KRMSVPrintService>;
