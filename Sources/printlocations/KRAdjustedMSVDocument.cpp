@@ -96,7 +96,8 @@ QString KRAdjustedMSVDocument::adjustedTitle()
         extension = fileExtension;
 
     QString base = adjustedDeletingPathExtension(sanitised);
-    const qsizetype maxBase = MaxTitleLength - extension.size();
+    // Room for the full stop and the extension.
+    const qsizetype maxBase = MaxTitleLength - extension.size() - 1;
     base = m_encoding ? MPExtension::persentEncodedStringWithMaxLength(base, maxBase) : adjustedLeft(base, maxBase);
 
     // Stored at once: a sibling asked meanwhile sees this provisional title.

@@ -44,23 +44,33 @@ QUrl KRMSVImageDocument::documentURL()
 {
     if (m_written)
         return m_filePath;
+    QFile file;
     if (m_filePath.isEmpty()) {
+        // The first free name, claimed by creating the file so that no other writer takes it.
         const QString folder = platform::StandardPaths::temporaryDirectory();
-        m_filePath
-            = QUrl::fromLocalFile(MPExtension::uniquePathInFolder(folder, FilePrefix, nullptr, QStringLiteral("pdf")));
+        quint64 index = 0;
+        for (int attempt = 0; attempt < 10000 && m_filePath.isEmpty(); ++attempt) {
+            const QString path = MPExtension::uniquePathInFolder(folder, FilePrefix, &index, QStringLiteral("pdf"));
+            file.setFileName(path);
+            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                m_filePath = QUrl::fromLocalFile(path);
+        }
+    } else {
+        // The name is kept; a later call writes the same file again.
+        file.setFileName(m_filePath.toLocalFile());
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     }
-    // The name is kept; a later call tries the same file again.
-    m_written = writePDF(m_filePath.toLocalFile());
+    if (!file.isOpen())
+        return QUrl();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_written = writePDF(file);
     return m_written ? m_filePath : QUrl();
 }
 
-bool KRMSVImageDocument::writePDF(const QString &path)
+bool KRMSVImageDocument::writePDF(QFile &file)
 {
     const QRectF media = mediaBox();
-    if (media.isEmpty() || path.isEmpty())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (media.isEmpty())
         return false;
     bool drawn = false;
     {
@@ -91,7 +101,5 @@ bool KRMSVImageDocument::writePDF(const QString &path)
         setImage(original);
     }
     file.close();
-    if (!drawn)
-        QFile::remove(path);
     return drawn;
 }

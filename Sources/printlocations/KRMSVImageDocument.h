@@ -4,6 +4,7 @@
 
 #include "Spoolcraft/PrintService/core/GBImageDocument.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QRectF>
 
 #include <memory>
@@ -40,7 +41,7 @@ public:
     QRectF printableArea() const;
 
 private:
-    bool writePDF(const QString &path);
+    bool writePDF(QFile &file);
 
     std::shared_ptr<GBImagePrintableContent> m_imagePrintableContent;
     QUrl m_filePath;
