@@ -2,6 +2,7 @@
 
 #include "GBPrinterMSVAdditions.h"
 #include "GBPrintersManagerMSRSearch.h"
+#include "KRMSRPrintService.h"
 #include "KRMSVPrintLocationJob.h"
 #include "MSVPrintTask.h"
 
@@ -29,16 +30,17 @@ StandInAnswer endToEndXml(const QString &body, int http = 200)
         "application/xml", {} };
 }
 
-QString endToEndJob(int status, const QString &releaseCode, const QStringList &files = {})
+QString endToEndJob(int status, const QString &releaseCode, const QStringList &files = {}, int releaseType = 1)
 {
     QString content;
     for (qsizetype i = 0; i < files.size(); ++i)
         content += QStringLiteral("<file id=\"%1\" status=\"ACCEPTED\" size=\"1000\">%2</file>").arg(i + 1).arg(files[i]);
     const QString code = releaseCode.isEmpty() ? QString() : QStringLiteral("<code>%1</code>").arg(releaseCode);
     return QStringLiteral("<jobs><job id=\"J1\" directory=\"dir-1\"><status><code>%1</code></status>"
-                          "<release><type id=\"1\">Release code</type>%2</release><content><files>%3</files></content>"
+                          "<release><type id=\"%2\">Release</type>%3</release><content><files>%4</files></content>"
                           "</job></jobs>")
         .arg(status)
+        .arg(releaseType)
         .arg(code, content);
 }
 
@@ -189,5 +191,35 @@ TEST_F(KRMSVPrintLocationsEndToEndTest, NearSearchThenAPdfAndAPhotoPrintedUntilT
     }());
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->MSVJob()->releaseCode(), QStringLiteral("8080"));
+    job->removeDelegate(&events);
+}
+
+TEST_F(KRMSVPrintLocationsEndToEndTest, AJobWithoutReleaseCodeCompletesWhenClosedWithoutAnyFetch)
+{
+    auto service = std::make_shared<OVService>();
+    service->setServiceId(QStringLiteral("svc-1"));
+    service->setDirectoryId(QStringLiteral("dir-1"));
+    service->setStatus(QStringLiteral("online"));
+    service->setUser(user);
+    const auto location = KRMSVPrintService::create<KRMSRPrintService>(service, nullptr);
+
+    platform::ScopedManualScheduler clock;
+    standIn.setAnswer("PUT", QStringLiteral("/msv/job/dir-1/svc-1/"), endToEndXml(endToEndJob(1, {}, {}, 0), 201));
+    standIn.setAnswer("POST", QStringLiteral("/msv/job/J1"),
+        endToEndXml(endToEndJob(2, {}, { QStringLiteral("report.pdf") }, 0)));
+    standIn.setAnswer("GET", QStringLiteral("/msv/job/process/J1"), endToEndXml(endToEndJob(3, {}, {}, 0)));
+    const QString folder = testsupport::freshFolder(QStringLiteral("msv-end-to-end-plain"));
+    const auto job = std::dynamic_pointer_cast<KRMSVPrintLocationJob>(location->submitJobWithPrintableContents(
+        { endToEndFile(folder, QStringLiteral("report.pdf"), QStringLiteral("application/pdf")) },
+        std::make_shared<GBPrintInfo>()));
+    ASSERT_NE(job, nullptr);
+    EndToEndJobEvents events;
+    job->addDelegate(&events);
+    ASSERT_TRUE(location->startJob(job));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return events.completed; }, 60000)) << requestLines().join(", ").toStdString();
+    EXPECT_TRUE(job->isCompletedSuccessfully());
+    EXPECT_FALSE(job->hasReleaseCode());
+    EXPECT_EQ(requestLines(),
+        (QStringList { "PUT /msv/job/dir-1/svc-1/", "POST /msv/job/J1", "GET /msv/job/process/J1" }));
     job->removeDelegate(&events);
 }
