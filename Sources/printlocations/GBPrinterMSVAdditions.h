@@ -21,7 +21,10 @@ inline const QString SortIndexKey = QStringLiteral("SortIndex");
 
 // Both name the printer's service of type "MSRPrintServiceType".
 KRMSVPrintService::Ptr MSRPrintService(const GBPrinter &printer);
-inline KRMSVPrintService::Ptr MSVPrintService(const GBPrinter &printer) { return MSRPrintService(printer); }
+inline KRMSVPrintService::Ptr MSVPrintService(const GBPrinter &printer)
+{
+    return MSRPrintService(printer);
+}
 KRMSVPrintServiceDirectory::Ptr MSVServiceDirectory(const GBPrinter &printer);
 
 QVariant isMSVPrinterNumber(const GBPrinter &printer);

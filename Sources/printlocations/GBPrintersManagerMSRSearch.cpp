@@ -95,8 +95,8 @@ void stopSearchingForMSRServices(GBPrintersManager &manager)
 
 void stopSearchingForNearMSRServices(GBPrintersManager &manager)
 {
-    performOnMSRBrowser(
-        MSRNearPrintServiceBrowserHandler(manager), [](KRMSVPrintServiceBrowser &browser) { browser.cancelSearching(); });
+    performOnMSRBrowser(MSRNearPrintServiceBrowserHandler(manager),
+        [](KRMSVPrintServiceBrowser &browser) { browser.cancelSearching(); });
 }
 
 void stopSearchingForMSRServicesWithSearchString(GBPrintersManager &manager)

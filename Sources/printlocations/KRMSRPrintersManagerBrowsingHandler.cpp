@@ -15,7 +15,8 @@ template <class Handler> KRPrintersManagerBrowsingHandler::HandlerClass MSRHandl
 
 const bool registeredKRMSRBrowsingHandlers = [] {
     KRPrintersManagerBrowsingHandler::registerBrowsingHandlerClass(
-        MSRHandlerClass<KRMSRNearPrintersManagerBrowsingHandler>(QStringLiteral("KRMSRNearPrintersManagerBrowsingHandler")));
+        MSRHandlerClass<KRMSRNearPrintersManagerBrowsingHandler>(
+            QStringLiteral("KRMSRNearPrintersManagerBrowsingHandler")));
     KRPrintersManagerBrowsingHandler::registerBrowsingHandlerClass(
         MSRHandlerClass<KRMSRSearchStringPrintersManagerBrowsingHandler>(
             QStringLiteral("KRMSRSearchStringPrintersManagerBrowsingHandler")));
@@ -45,7 +46,8 @@ void KRMSRPrintersManagerBrowsingHandler::handleWillSearch()
     m_searching = true;
     MPNetworkTasksManager::sharedInternetTasksManager().addNetworkTask(this);
     auto *manager = printersManager();
-    tellMSRListeners(manager, [&](auto *listener) { listener->printersManagerDidStartSearchingForMSRServices(manager); });
+    tellMSRListeners(
+        manager, [&](auto *listener) { listener->printersManagerDidStartSearchingForMSRServices(manager); });
 }
 
 void KRMSRPrintersManagerBrowsingHandler::handleDidStopSearch()
@@ -53,7 +55,8 @@ void KRMSRPrintersManagerBrowsingHandler::handleDidStopSearch()
     m_searching = false;
     MPNetworkTasksManager::sharedInternetTasksManager().removeNetworkTask(this);
     auto *manager = printersManager();
-    tellMSRListeners(manager, [&](auto *listener) { listener->printersManagerDidStopSearchingForMSRServices(manager); });
+    tellMSRListeners(
+        manager, [&](auto *listener) { listener->printersManagerDidStopSearchingForMSRServices(manager); });
 }
 
 void KRMSRPrintersManagerBrowsingHandler::handleDidFailWithError(const platform::ErrorPtr &error)
@@ -62,8 +65,8 @@ void KRMSRPrintersManagerBrowsingHandler::handleDidFailWithError(const platform:
     if (!manager)
         return;
     GBPrintersManagerMSRAdditions::setMSVSearchError(*manager, error);
-    tellMSRListeners(
-        manager, [&](auto *listener) { listener->printersManagerFailedToSearchForMSRServicesWithError(manager, error); });
+    tellMSRListeners(manager,
+        [&](auto *listener) { listener->printersManagerFailedToSearchForMSRServicesWithError(manager, error); });
 }
 
 void KRMSRPrintersManagerBrowsingHandler::MSVPrintServiceBrowserFailedToSearchWithError(

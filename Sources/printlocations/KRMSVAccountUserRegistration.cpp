@@ -20,7 +20,9 @@ const bool registeredKRMSVAccountUser = [] {
         return KRMSVPrintService::create<KRMSRPrintService>(service, nullptr);
     };
     KRPrintServicesBrowsingManager::operations().resetMSVServiceManagersForUsersWithAccountType
-        = [](qint64 accountType) { KRMSVServiceManager::resetMSVServiceManagersForUsersWithAccountType(qint32(accountType)); };
+        = [](qint64 accountType) {
+              KRMSVServiceManager::resetMSVServiceManagersForUsersWithAccountType(qint32(accountType));
+          };
     return true;
 }();
 } // namespace

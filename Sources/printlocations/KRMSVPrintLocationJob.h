@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRMSVPrintService.h"
 #include "KRMSVPrintRequest.h"
+#include "KRMSVPrintService.h"
 
 #include "KRMSVJobFetchRequest.h"
 #include "KRMSVPrintJob.h"
@@ -60,7 +60,8 @@ public:
     double progressLevel() const { return m_totalPercent.value_or(0); }
     QString progressMessage() const;
 
-    void MSVRequestDidFinishWithResponse(KRMSVRequest *request, const std::shared_ptr<KRMSVResponse> &response) override;
+    void MSVRequestDidFinishWithResponse(
+        KRMSVRequest *request, const std::shared_ptr<KRMSVResponse> &response) override;
     void MSVRequestDidFailWithError(KRMSVRequest *request, const platform::ErrorPtr &error) override;
     void MSVPrintRequestDidUpdateStatus(KRMSVPrintRequest *request, qint32 status) override;
     void MSVPrintRequestDidUploadBytes(KRMSVPrintRequest *request, qint64 bytes, qint64 percent) override;

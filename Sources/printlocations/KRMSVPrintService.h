@@ -40,7 +40,8 @@ public:
 
     // Null for a service without an ID.
     template <class Service = KRMSVPrintService>
-    static std::shared_ptr<Service> create(const OVServicePtr &service, const KRMSVPrintServiceDirectory::Ptr &directory)
+    static std::shared_ptr<Service> create(
+        const OVServicePtr &service, const KRMSVPrintServiceDirectory::Ptr &directory)
     {
         if (!service || service->serviceId().isEmpty())
             return nullptr;
@@ -100,7 +101,8 @@ public:
     // Attributes only: no SDK service, no directory, not resolved.
     void initWithCoder(platform::KeyedUnarchiver &coder);
 
-    void MSVRequestDidFinishWithResponse(KRMSVRequest *request, const std::shared_ptr<KRMSVResponse> &response) override;
+    void MSVRequestDidFinishWithResponse(
+        KRMSVRequest *request, const std::shared_ptr<KRMSVResponse> &response) override;
     void MSVRequestDidFailWithError(KRMSVRequest *request, const platform::ErrorPtr &error) override;
 
 protected:

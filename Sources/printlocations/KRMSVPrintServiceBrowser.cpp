@@ -132,15 +132,16 @@ void KRMSVPrintServiceBrowser::performSearchForServicesWithInfo(const QVariantMa
     const QString text = info.value(SearchInfoSearchStringKey).toString();
     if (text.isEmpty() && !location) {
         // The location service stays on so that a position can arrive for the next search.
-        notifyFailedToSearchWithError(
-            KRMSVEnterpriseAdditions::MSVEnterpriseErrorWithCode(KRMSVEnterpriseAdditions::NoSearchTextOrLocationError));
+        notifyFailedToSearchWithError(KRMSVEnterpriseAdditions::MSVEnterpriseErrorWithCode(
+            KRMSVEnterpriseAdditions::NoSearchTextOrLocationError));
         endSearch();
         return;
     }
     auto request = KRMSVSearchRequest::requestWithUser(user());
     request->setKeywords(text);
     request->setLBS(location);
-    request->setRange(info.contains(SearchInfoSearchStringKey) ? KRMSVSearchRequest::NoRange : KRMSVSearchRequest::Near);
+    request->setRange(
+        info.contains(SearchInfoSearchStringKey) ? KRMSVSearchRequest::NoRange : KRMSVSearchRequest::Near);
     request->setDelegate(this);
     KRMSVServiceManager::submitRequest(request);
 }

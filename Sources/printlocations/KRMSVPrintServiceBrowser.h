@@ -73,7 +73,8 @@ public:
     // The user the searches run for; none searches anonymously.
     virtual OVUserPtr user() const { return nullptr; }
 
-    void MSVRequestDidFinishWithResponse(KRMSVRequest *request, const std::shared_ptr<KRMSVResponse> &response) override;
+    void MSVRequestDidFinishWithResponse(
+        KRMSVRequest *request, const std::shared_ptr<KRMSVResponse> &response) override;
     void MSVRequestDidFailWithError(KRMSVRequest *request, const platform::ErrorPtr &error) override;
 
 protected:

@@ -8,8 +8,7 @@ namespace {
 QStringList storedDirectoryIDs()
 {
     QStringList ids;
-    for (const QVariant &value :
-        platform::UserDefaults::standard().arrayForKey(DirectoriesWithoutDisclaimerKey))
+    for (const QVariant &value : platform::UserDefaults::standard().arrayForKey(DirectoriesWithoutDisclaimerKey))
         ids.append(value.toString());
     return ids;
 }

@@ -15,8 +15,8 @@ QVariant savedFlagValue(bool value)
 
 const bool registeredKRMSVPrinterState = [] {
     namespace msv = GBPrinterMSVAdditions;
-    GBPrinter::registerStateKey(
-        msv::FoundWithSearchStringStateKey, [](const GBPrinter &p) { return savedFlagValue(msv::isFoundWithSearchString(p)); });
+    GBPrinter::registerStateKey(msv::FoundWithSearchStringStateKey,
+        [](const GBPrinter &p) { return savedFlagValue(msv::isFoundWithSearchString(p)); });
     GBPrinter::registerStateKey(
         msv::FoundAsNearStateKey, [](const GBPrinter &p) { return savedFlagValue(msv::isFoundAsNear(p)); });
     GBPrinter::registerStateKey(msv::SecurePullPrintQueueStateKey, &msv::isSecurePullPrintQueueNumber);

@@ -1,5 +1,5 @@
-#include "GBPrinterMSVAdditions.h"
 #include "GBPrintersManagerMSRSearch.h"
+#include "GBPrinterMSVAdditions.h"
 #include "KRMSVSearchRequest.h"
 
 #include "FakeMSVServiceManager.h"
@@ -26,9 +26,16 @@ OVServicePtr managerLocation(const QString &id)
 
 struct MSRSearchEvents : GBPrintersManagerDelegate, KRPrintersManagerDelegateMSRAddition
 {
-    void printersManagerDidStartSearchingForMSRServices(GBPrintersManager *) override { lines << QStringLiteral("start"); }
-    void printersManagerDidStopSearchingForMSRServices(GBPrintersManager *) override { lines << QStringLiteral("stop"); }
-    void printersManagerFailedToSearchForMSRServicesWithError(GBPrintersManager *, const platform::ErrorPtr &error) override
+    void printersManagerDidStartSearchingForMSRServices(GBPrintersManager *) override
+    {
+        lines << QStringLiteral("start");
+    }
+    void printersManagerDidStopSearchingForMSRServices(GBPrintersManager *) override
+    {
+        lines << QStringLiteral("stop");
+    }
+    void printersManagerFailedToSearchForMSRServicesWithError(
+        GBPrintersManager *, const platform::ErrorPtr &error) override
     {
         lines << QStringLiteral("failed %1").arg(error->code());
     }

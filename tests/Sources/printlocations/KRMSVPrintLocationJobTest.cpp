@@ -1,6 +1,6 @@
+#include "KRMSVPrintLocationJob.h"
 #include "KRAdjustedMSVDocument.h"
 #include "KRMSRPrintService.h"
-#include "KRMSVPrintLocationJob.h"
 
 #include "FakeMSVServiceManager.h"
 #include "KRMSVPrintJobHistoryJob.h"
@@ -166,9 +166,9 @@ TEST_F(KRMSVPrintLocationJobTest, UploadsAllDocumentsAsOnePrintAndCompletesWitho
     file->setFileSize(QStringLiteral("2048"));
     sdkJob->addFile(file);
     request->notifyDelegateDidUploadBytes(10, 50);
-    EXPECT_EQ(job->progressMessage(), QStringLiteral("Transferring %1 of %2")
-                                          .arg(KRExtension::fileSizeStringRepresentation(1024),
-                                              KRExtension::fileSizeStringRepresentation(2048)));
+    EXPECT_EQ(job->progressMessage(),
+        QStringLiteral("Transferring %1 of %2")
+            .arg(KRExtension::fileSizeStringRepresentation(1024), KRExtension::fileSizeStringRepresentation(2048)));
     events.take();
 
     // Submitting again once the SDK made the job does nothing.

@@ -34,7 +34,8 @@ QString endToEndJob(int status, const QString &releaseCode, const QStringList &f
 {
     QString content;
     for (qsizetype i = 0; i < files.size(); ++i)
-        content += QStringLiteral("<file id=\"%1\" status=\"ACCEPTED\" size=\"1000\">%2</file>").arg(i + 1).arg(files[i]);
+        content
+            += QStringLiteral("<file id=\"%1\" status=\"ACCEPTED\" size=\"1000\">%2</file>").arg(i + 1).arg(files[i]);
     const QString code = releaseCode.isEmpty() ? QString() : QStringLiteral("<code>%1</code>").arg(releaseCode);
     return QStringLiteral("<jobs><job id=\"J1\" directory=\"dir-1\"><status><code>%1</code></status>"
                           "<release><type id=\"%2\">Release</type>%3</release><content><files>%4</files></content>"
@@ -75,7 +76,8 @@ protected:
         m_savedUser = KRMSVServiceManager::operations().MSRUser;
         KRMSVServiceManager::operations().MSRUser = [this] { return signedIn ? user : nullptr; };
         positions.start();
-        positions.setLocation(std::make_shared<platform::Location>(platform::Location { QGeoCoordinate(48.5, -2.2), 5, {} }));
+        positions.setLocation(
+            std::make_shared<platform::Location>(platform::Location { QGeoCoordinate(48.5, -2.2), 5, {} }));
     }
     void TearDown() override
     {
@@ -119,19 +121,24 @@ private:
 TEST_F(KRMSVPrintLocationsEndToEndTest, NearSearchThenAPdfAndAPhotoPrintedUntilTheReleaseCodeArrives)
 {
     standIn.setAnswer("GET", QStringLiteral("/msv/sync/"),
-        endToEndXml(QStringLiteral("<directories><directory id=\"dir-1\"><name>Shops</name></directory></directories>")));
+        endToEndXml(
+            QStringLiteral("<directories><directory id=\"dir-1\"><name>Shops</name></directory></directories>")));
     standIn.setAnswer("GET", QStringLiteral("/msv/service/search/"),
-        endToEndXml(QStringLiteral("<services><service id=\"svc-1\" directory=\"dir-1\" status=\"online\" content=\"*\">"
-                                   "<name>First</name></service><service id=\"svc-2\" directory=\"dir-1\" "
-                                   "status=\"online\"><name>Second</name></service></services>")));
+        endToEndXml(
+            QStringLiteral("<services><service id=\"svc-1\" directory=\"dir-1\" status=\"online\" content=\"*\">"
+                           "<name>First</name></service><service id=\"svc-2\" directory=\"dir-1\" "
+                           "status=\"online\"><name>Second</name></service></services>")));
 
     printers = std::make_unique<GBPrintersManager>();
     printers->start();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return GBPrintersManagerMSRAdditions::MSRNearPrintServiceBrowser(*printers) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return GBPrintersManagerMSRAdditions::MSRNearPrintServiceBrowser(*printers) != nullptr; }));
     ASSERT_TRUE(GBPrintersManagerMSRAdditions::searchForNearMSRServices(*printers));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return locations().size() == 2; }, 60000)) << requestLines().join(", ").toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return locations().size() == 2; }, 60000))
+        << requestLines().join(", ").toStdString();
     EXPECT_EQ(requestLines(), (QStringList { "GET /msv/sync/", "GET /msv/service/search/" }));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return GBPrintersManagerMSRAdditions::MSVNearSearchHasSucceed(*printers) == true; }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return GBPrintersManagerMSRAdditions::MSVNearSearchHasSucceed(*printers) == true; }));
 
     GBPrinter::Ptr first;
     for (const auto &printer : locations())
@@ -160,17 +167,20 @@ TEST_F(KRMSVPrintLocationsEndToEndTest, NearSearchThenAPdfAndAPhotoPrintedUntilT
     ASSERT_TRUE(location->startJob(job));
     EXPECT_TRUE(job->progressMessage().startsWith(QStringLiteral("Sending the job to")));
 
-    ASSERT_TRUE(testsupport::waitUntil([&] { return standIn.heldCount() == 2; }, 60000)) << requestLines().join(", ").toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return standIn.heldCount() == 2; }, 60000))
+        << requestLines().join(", ").toStdString();
     clock.advance(MSVPrintTask::ProgressInterval);
     ASSERT_TRUE(testsupport::waitUntil([&] { return job->totalBytes().has_value(); }, 60000));
-    EXPECT_TRUE(events.messages.last().startsWith(QStringLiteral("Transferring"))) << events.messages.join(" | ").toStdString();
+    EXPECT_TRUE(events.messages.last().startsWith(QStringLiteral("Transferring")))
+        << events.messages.join(" | ").toStdString();
     EXPECT_TRUE(events.messages.first().startsWith(QStringLiteral("Sending the job to")));
     const auto created = job->job();
     standIn.setHeld(QStringLiteral("/msv/job/J1"), false);
     standIn.releaseAll();
 
     // Closed without a code: the first fetch still has none, the second, 3 s later, carries it.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return requestLines().contains(QStringLiteral("GET /msv/job/J1")); }, 60000))
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return requestLines().contains(QStringLiteral("GET /msv/job/J1")); }, 60000))
         << requestLines().join(", ").toStdString();
     // The fetched job replaces the created one just before the next fetch is timed.
     ASSERT_TRUE(testsupport::waitUntil([&] { return job->job() != created || events.completed; }, 60000));
@@ -205,8 +215,8 @@ TEST_F(KRMSVPrintLocationsEndToEndTest, AJobWithoutReleaseCodeCompletesWhenClose
 
     platform::ScopedManualScheduler clock;
     standIn.setAnswer("PUT", QStringLiteral("/msv/job/dir-1/svc-1/"), endToEndXml(endToEndJob(1, {}, {}, 0), 201));
-    standIn.setAnswer("POST", QStringLiteral("/msv/job/J1"),
-        endToEndXml(endToEndJob(2, {}, { QStringLiteral("report.pdf") }, 0)));
+    standIn.setAnswer(
+        "POST", QStringLiteral("/msv/job/J1"), endToEndXml(endToEndJob(2, {}, { QStringLiteral("report.pdf") }, 0)));
     standIn.setAnswer("GET", QStringLiteral("/msv/job/process/J1"), endToEndXml(endToEndJob(3, {}, {}, 0)));
     const QString folder = testsupport::freshFolder(QStringLiteral("msv-end-to-end-plain"));
     const auto job = std::dynamic_pointer_cast<KRMSVPrintLocationJob>(location->submitJobWithPrintableContents(
@@ -216,10 +226,11 @@ TEST_F(KRMSVPrintLocationsEndToEndTest, AJobWithoutReleaseCodeCompletesWhenClose
     EndToEndJobEvents events;
     job->addDelegate(&events);
     ASSERT_TRUE(location->startJob(job));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return events.completed; }, 60000)) << requestLines().join(", ").toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return events.completed; }, 60000))
+        << requestLines().join(", ").toStdString();
     EXPECT_TRUE(job->isCompletedSuccessfully());
     EXPECT_FALSE(job->hasReleaseCode());
-    EXPECT_EQ(requestLines(),
-        (QStringList { "PUT /msv/job/dir-1/svc-1/", "POST /msv/job/J1", "GET /msv/job/process/J1" }));
+    EXPECT_EQ(
+        requestLines(), (QStringList { "PUT /msv/job/dir-1/svc-1/", "POST /msv/job/J1", "GET /msv/job/process/J1" }));
     job->removeDelegate(&events);
 }

@@ -64,7 +64,8 @@ struct BrowserEvents : MPServiceBrowserDelegate, KRMSVPrintServiceBrowserDelegat
     {
         lines << QStringLiteral("removed ") + location(service);
     }
-    void MSVPrintServiceBrowserFailedToSearchWithError(KRMSVPrintServiceBrowser *, const platform::ErrorPtr &error) override
+    void MSVPrintServiceBrowserFailedToSearchWithError(
+        KRMSVPrintServiceBrowser *, const platform::ErrorPtr &error) override
     {
         lines << QStringLiteral("failed %1 %2").arg(error->domain()).arg(error->code());
     }
@@ -263,7 +264,8 @@ TEST_F(KRMSVPrintServiceBrowserTest, ServiceFoundByBothSearchesLeavesOnlyWhenBot
     const auto service = serviceWithID(QStringLiteral("a"));
     const QVariantMap &info = service->owner()->searchInfo();
     EXPECT_EQ(info.size(), 2);
-    EXPECT_EQ(info.value(QStringLiteral("SearchInfoTypeWithSearchString")).toMap().value(QStringLiteral("SortIndex")), 1);
+    EXPECT_EQ(
+        info.value(QStringLiteral("SearchInfoTypeWithSearchString")).toMap().value(QStringLiteral("SortIndex")), 1);
     events.take();
 
     browser->removeServicesFoundWithSearchStrings();

@@ -9,8 +9,8 @@
 #include "Spoolcraft/PrintService/core/GBPrintableContent.h"
 #include "TestSupport.h"
 #include "foundation/KRFile.h"
-#include "tests/Spoolcraft/PrintService/core/PrintServiceFakes.h"
 #include "platform/Scheduler.h"
+#include "tests/Spoolcraft/PrintService/core/PrintServiceFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,8 @@ KRMSVPrintService::Ptr jobsLocation(const OVUserPtr &user = nullptr)
     service->setServiceId(QStringLiteral("31"));
     service->setDirectoryId(QStringLiteral("dir-s"));
     service->setUser(user);
-    return KRMSVPrintService::create<KRMSRPrintService>(service, KRMSVPrintServiceDirectory::createWithOVService(service));
+    return KRMSVPrintService::create<KRMSRPrintService>(
+        service, KRMSVPrintServiceDirectory::createWithOVService(service));
 }
 
 std::shared_ptr<GBPrintableContent> fileContent(const QString &title)

@@ -72,7 +72,8 @@ TEST(KRMSVPrintService, MadeOnlyFromAServiceWithAnIDAndIdentifiedByTypeAndID)
     const auto plain = KRMSVPrintService::create(msvService(QStringLiteral("123")), nullptr);
     EXPECT_EQ(plain->identifier(), QStringLiteral("123"));
     EXPECT_FALSE(plain->isEqual(*location));
-    EXPECT_TRUE(location->isEqual(*KRMSVPrintService::create<KRMSRPrintService>(msvService(QStringLiteral("123")), nullptr)));
+    EXPECT_TRUE(
+        location->isEqual(*KRMSVPrintService::create<KRMSRPrintService>(msvService(QStringLiteral("123")), nullptr)));
 }
 
 TEST(KRMSVPrintService, TakesOnlyAServiceOfItsOwnIdentifierAndKeepsKnownAttributes)
@@ -145,10 +146,9 @@ TEST(KRMSVPrintService, AcceptsTheDocumentTypesOfTheServiceElseOfItsDirectory)
     for (const Case &c : cases) {
         auto service = msvService(QStringLiteral("1"));
         service->setContent(QString::fromLatin1(c.content));
-        const auto directory = c.directoryTypes
-            ? KRMSVPrintServiceDirectory::createWithOVDirectory(
-                  msvDirectory(QStringLiteral("dir-1"), QString::fromLatin1(c.directoryTypes)))
-            : KRMSVPrintServiceDirectory::createWithOVService(service);
+        const auto directory = c.directoryTypes ? KRMSVPrintServiceDirectory::createWithOVDirectory(
+                                   msvDirectory(QStringLiteral("dir-1"), QString::fromLatin1(c.directoryTypes)))
+                                                : KRMSVPrintServiceDirectory::createWithOVService(service);
         const auto location = KRMSVPrintService::create<KRMSRPrintService>(service, directory);
         EXPECT_EQ(location->canPrintContentOfMIMEType(QString::fromLatin1(c.MIMEType)), c.accepted)
             << c.content << " / " << (c.directoryTypes ? c.directoryTypes : "-") << " / " << c.MIMEType;
@@ -238,7 +238,8 @@ TEST(KRMSVPrintService, ReadsPhoneImportantMessageAndSettingsFromTheService)
     service->addSection(section(QStringLiteral("IMPORTANT"),
         { { 2, QStringLiteral("a"), QStringLiteral("third") }, { 0, QStringLiteral("b"), QStringLiteral("second") },
             { 0, QStringLiteral("a"), QStringLiteral("first") } }));
-    service->addSection(section(QStringLiteral("CONTACT"), { { 0, QStringLiteral("a"), QStringLiteral("not shown") } }));
+    service->addSection(
+        section(QStringLiteral("CONTACT"), { { 0, QStringLiteral("a"), QStringLiteral("not shown") } }));
     service->addSection(section(QStringLiteral("IMPORTANT"), { { 1, QStringLiteral("x"), QStringLiteral("fourth") } }));
     service->setDeviceColor(false);
 
@@ -249,13 +250,15 @@ TEST(KRMSVPrintService, ReadsPhoneImportantMessageAndSettingsFromTheService)
     EXPECT_EQ(location->namesOfChangeableSettings(), QStringList { QStringLiteral("numberOfImages") });
     EXPECT_TRUE(location->isInternetConnectionRequired());
     EXPECT_EQ(location->availablePapers(), QList<GBPaper>());
-    EXPECT_EQ(KRMSVPrintService::create<KRMSRPrintService>(msvService(QStringLiteral("2")), nullptr)->importantMessage(),
+    EXPECT_EQ(
+        KRMSVPrintService::create<KRMSRPrintService>(msvService(QStringLiteral("2")), nullptr)->importantMessage(),
         QString());
 }
 
 TEST(KRMSVPrintServiceDirectory, TakesOnlyItsOwnDirectoryAndReadsItsCapabilities)
 {
-    const auto byID = KRMSVPrintServiceDirectory::createWithOVService(msvService(QStringLiteral("1"), QStringLiteral("d")));
+    const auto byID
+        = KRMSVPrintServiceDirectory::createWithOVService(msvService(QStringLiteral("1"), QStringLiteral("d")));
     EXPECT_EQ(byID->fileTypesSupported(), QStringLiteral("*"));
     EXPECT_EQ(byID->directoryName(), QStringLiteral("d"));
     EXPECT_EQ(byID->maxJobFileNumber(), 0u);
@@ -289,10 +292,12 @@ TEST(GBPrinterMSVAdditions, DisclaimerDismissedForADirectoryStaysDismissedForAll
     defaults.removeObjectForKey(KRMSVPrintServiceDirectoryManager::DirectoriesWithoutDisclaimerKey);
     auto directory = msvDirectory(QStringLiteral("dir-d"));
     directory->setDisclaimerDisplay(QStringLiteral("ALWAYS"));
-    const auto first = std::make_shared<GBPrinter>(KRMSVPrintService::create<KRMSRPrintService>(
-        msvService(QStringLiteral("1"), QStringLiteral("dir-d")), KRMSVPrintServiceDirectory::createWithOVDirectory(directory)));
-    const auto second = std::make_shared<GBPrinter>(KRMSVPrintService::create<KRMSRPrintService>(
-        msvService(QStringLiteral("2"), QStringLiteral("dir-d")), KRMSVPrintServiceDirectory::createWithOVDirectory(directory)));
+    const auto first = std::make_shared<GBPrinter>(
+        KRMSVPrintService::create<KRMSRPrintService>(msvService(QStringLiteral("1"), QStringLiteral("dir-d")),
+            KRMSVPrintServiceDirectory::createWithOVDirectory(directory)));
+    const auto second = std::make_shared<GBPrinter>(
+        KRMSVPrintService::create<KRMSRPrintService>(msvService(QStringLiteral("2"), QStringLiteral("dir-d")),
+            KRMSVPrintServiceDirectory::createWithOVDirectory(directory)));
 
     EXPECT_TRUE(GBPrinterMSVAdditions::showDisclaimer(*second));
     GBPrinterMSVAdditions::setShowDisclaimer(*first, true);
@@ -329,11 +334,11 @@ TEST(GBPrinterMSVAdditions, AnswersFromTheServiceSearchInfoElseFromTheSavedState
     EXPECT_EQ(GBPrinterKinds::searchString(*printer), QStringLiteral("library"));
 
     // The state the printer saves comes back on a printer restored without its service.
-    const QVariantMap saved = printer->dictionaryWithValuesForKeyPaths(
-        { QStringLiteral("isSecurePullPrintQueue"), QStringLiteral("isMSRPrinterNumber"),
-            QStringLiteral("isMSVPrinterNumber"), QStringLiteral("foundWithSearchString"),
-            QStringLiteral("foundAsNear") });
-    auto other = std::make_shared<GBPrinter>(KRMSVPrintService::create<KRMSRPrintService>(msvService(QStringLiteral("6")), nullptr));
+    const QVariantMap saved = printer->dictionaryWithValuesForKeyPaths({ QStringLiteral("isSecurePullPrintQueue"),
+        QStringLiteral("isMSRPrinterNumber"), QStringLiteral("isMSVPrinterNumber"),
+        QStringLiteral("foundWithSearchString"), QStringLiteral("foundAsNear") });
+    auto other = std::make_shared<GBPrinter>(
+        KRMSVPrintService::create<KRMSRPrintService>(msvService(QStringLiteral("6")), nullptr));
     other->removePrintService(other->printServices().constFirst());
     other->setupNewPrinterState(saved);
     EXPECT_TRUE(GBPrinterMSVAdditions::isMSRPrinter(*other));

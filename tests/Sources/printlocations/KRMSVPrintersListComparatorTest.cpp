@@ -1,5 +1,5 @@
-#include "KRMSRPrintService.h"
 #include "KRMSVPrintersListComparator.h"
+#include "KRMSRPrintService.h"
 
 #include "Spoolcraft/PrintService/core/GBPrinterKinds.h"
 
