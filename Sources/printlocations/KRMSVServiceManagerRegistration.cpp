@@ -2,6 +2,8 @@
 #include "KRMSVServiceManager.h"
 #include "KRMSVUserServiceManager.h"
 
+#include "KRPrintServicesAccountManager.h"
+#include "OVAccountManagerOperations.h"
 #include "OVPrint.h"
 
 namespace {
@@ -47,6 +49,12 @@ const bool msvServiceManagerRegistered = [] {
         });
     };
     ops.resetAllMSVServiceManagers = [] { KRMSVUserServiceManager::resetManagers(nullptr); };
+    ops.MSRUser = []() -> std::shared_ptr<OVUser> {
+        const auto &accounts = KRPrintServicesAccountManager::defaultManager();
+        const KRPrintLocationsSDKUserPtr user = accounts ? accounts->MSRUser() : nullptr;
+        const auto *sdkUser = dynamic_cast<const OVAccountManagerUser *>(user.get());
+        return sdkUser ? sdkUser->user() : nullptr;
+    };
     ops.cancelPrint = [](const std::shared_ptr<OVJob> &job) { OVPrint::cancelPrint(job); };
     return true;
 }();
