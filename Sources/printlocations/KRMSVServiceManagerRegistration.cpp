@@ -3,6 +3,7 @@
 #include "KRMSVUserServiceManager.h"
 
 #include "KRPrintServicesAccountManager.h"
+#include "KRPrintServicesBrowsingManager.h"
 #include "OVAccountManagerOperations.h"
 #include "OVPrint.h"
 
@@ -56,6 +57,11 @@ const bool msvServiceManagerRegistered = [] {
         return sdkUser ? sdkUser->user() : nullptr;
     };
     ops.cancelPrint = [](const std::shared_ptr<OVJob> &job) { OVPrint::cancelPrint(job); };
+
+    // The printing core drops the public users' managers when the print-location user goes away.
+    KRPrintServicesBrowsingManager::operations().resetMSVServiceManagersForUsersWithAccountType = [](qint64 type) {
+        KRMSVServiceManager::resetMSVServiceManagersForUsersWithAccountType(static_cast<qint32>(type));
+    };
     return true;
 }();
 

@@ -4,6 +4,7 @@
 #include "KRMSVSearchRequest.h"
 #include "KRMSVServiceFindRequest.h"
 #include "KRMSVUserServiceManager.h"
+#include "KRPrintServicesBrowsingManager.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -294,7 +295,10 @@ TEST_F(KRMSVServiceManagerTest, ResetByAccountTypeDropsOnlyThoseManagers)
     auto waiting = std::make_shared<KRMSVJobsFindRequest>(user);
     waiting->setDelegate(&recorder);
     ASSERT_TRUE(KRMSVServiceManager::submitRequest(waiting));
-    KRMSVServiceManager::resetMSVServiceManagersForUsersWithAccountType(OVUser::PublicAccount);
+    // As the printing core does when the print-location user goes away.
+    const auto &reset = KRPrintServicesBrowsingManager::operations().resetMSVServiceManagersForUsersWithAccountType;
+    ASSERT_TRUE(reset);
+    reset(OVUser::PublicAccount);
     QCoreApplication::processEvents();
 
     const auto left = KRMSVUserServiceManager::allManagers();
