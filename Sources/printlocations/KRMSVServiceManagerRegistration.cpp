@@ -2,6 +2,9 @@
 #include "KRMSVServiceManager.h"
 #include "KRMSVUserServiceManager.h"
 
+#include "KRPrintServicesAccountManager.h"
+#include "KRPrintServicesBrowsingManager.h"
+#include "OVAccountManagerOperations.h"
 #include "OVPrint.h"
 
 namespace {
@@ -47,7 +50,18 @@ const bool msvServiceManagerRegistered = [] {
         });
     };
     ops.resetAllMSVServiceManagers = [] { KRMSVUserServiceManager::resetManagers(nullptr); };
+    ops.MSRUser = []() -> std::shared_ptr<OVUser> {
+        const auto &accounts = KRPrintServicesAccountManager::defaultManager();
+        const KRPrintLocationsSDKUserPtr user = accounts ? accounts->MSRUser() : nullptr;
+        const auto *sdkUser = dynamic_cast<const OVAccountManagerUser *>(user.get());
+        return sdkUser ? sdkUser->user() : nullptr;
+    };
     ops.cancelPrint = [](const std::shared_ptr<OVJob> &job) { OVPrint::cancelPrint(job); };
+
+    // The printing core drops the public users' managers when the print-location user goes away.
+    KRPrintServicesBrowsingManager::operations().resetMSVServiceManagersForUsersWithAccountType = [](qint64 type) {
+        KRMSVServiceManager::resetMSVServiceManagersForUsersWithAccountType(static_cast<qint32>(type));
+    };
     return true;
 }();
 

@@ -4,6 +4,7 @@
 #include "KRMSVSearchRequest.h"
 #include "KRMSVServiceFindRequest.h"
 #include "KRMSVUserServiceManager.h"
+#include "KRPrintServicesBrowsingManager.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -294,7 +295,10 @@ TEST_F(KRMSVServiceManagerTest, ResetByAccountTypeDropsOnlyThoseManagers)
     auto waiting = std::make_shared<KRMSVJobsFindRequest>(user);
     waiting->setDelegate(&recorder);
     ASSERT_TRUE(KRMSVServiceManager::submitRequest(waiting));
-    KRMSVServiceManager::resetMSVServiceManagersForUsersWithAccountType(OVUser::PublicAccount);
+    // As the printing core does when the print-location user goes away.
+    const auto &reset = KRPrintServicesBrowsingManager::operations().resetMSVServiceManagersForUsersWithAccountType;
+    ASSERT_TRUE(reset);
+    reset(OVUser::PublicAccount);
     QCoreApplication::processEvents();
 
     const auto left = KRMSVUserServiceManager::allManagers();
@@ -304,4 +308,43 @@ TEST_F(KRMSVServiceManagerTest, ResetByAccountTypeDropsOnlyThoseManagers)
     EXPECT_NE(KRMSVUserServiceManager::MSVServiceManagerForUser(user), publicManager);
     EXPECT_TRUE(recorder.lines().isEmpty());
     EXPECT_EQ(standIn.requestCount(), 0);
+}
+
+TEST_F(KRMSVServiceManagerTest, FailuresCarryTheSDKNumberCancelledRunningOperationsReportNothing)
+{
+    standIn.setAnswer("GET", QStringLiteral("/msv/service/search/"), managerXml("<response/>", 500));
+    RequestRecorder failing;
+    auto search = KRMSVSearchRequest::requestWithUser(nullptr);
+    search->setKeywords(QStringLiteral("x"));
+    search->setDelegate(&failing);
+    ASSERT_TRUE(KRMSVServiceManager::submitRequest(search));
+    ASSERT_TRUE(failing.waitForOutcome());
+    EXPECT_EQ(failing.lines(), QStringList({ "start", "fail MSVSDKErrorDomain 301" }));
+
+    // A running fetch is let go at once: the next operation runs, the late answer is dropped.
+    const QString held = QStringLiteral("/msv/job/J1");
+    standIn.setAnswer("GET", held, managerXml(managerJobAnswer(QStringLiteral("J1"))));
+    standIn.setAnswer("GET", QStringLiteral("/msv/job/J2"), managerXml(managerJobAnswer(QStringLiteral("J2"))));
+    standIn.setHeld(held, true);
+    RequestRecorder cancelled, next;
+    auto first = KRMSVJobFetchRequest::requestWithUser(user, managerJob(QStringLiteral("J1")));
+    first->setDelegate(&cancelled);
+    auto second = KRMSVJobFetchRequest::requestWithUser(user, managerJob(QStringLiteral("J2")));
+    second->setDelegate(&next);
+    ASSERT_TRUE(KRMSVServiceManager::submitRequest(first));
+    ASSERT_TRUE(KRMSVServiceManager::submitRequest(second));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return standIn.heldCount() == 1; }, 60000));
+    ASSERT_TRUE(testsupport::waitUntil([&cancelled] { return cancelled.lines() == QStringList { "start" }; }));
+    KRMSVServiceManager::cancelRequest(first);
+    // Started while the first fetch is still held at the service.
+    ASSERT_TRUE(testsupport::waitUntil([&next] { return next.lines() == QStringList { "start" }; }));
+    EXPECT_EQ(standIn.heldCount(), 1);
+    standIn.setHeld(held, false);
+    standIn.releaseAll();
+    ASSERT_TRUE(next.waitForOutcome());
+    EXPECT_EQ(next.lines(), QStringList({ "start", "finish" }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [] { return ExecutionService::sharedExecutionService().printQueue()->operationCount() == 0; }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cancelled.lines(), QStringList({ "start" }));
 }

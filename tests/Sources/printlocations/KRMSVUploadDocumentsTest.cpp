@@ -73,6 +73,14 @@ std::shared_ptr<GBPrintableContent> uploadImageContent(const QColor &colour)
     return content;
 }
 
+// The rendered images stay in the temporary folder: each test starts without them.
+void removeUploadImageFiles()
+{
+    QDir folder(platform::StandardPaths::temporaryDirectory());
+    for (const QString &name : folder.entryList({ QStringLiteral("MSVImage*.pdf") }, QDir::Files))
+        folder.remove(name);
+}
+
 } // namespace
 
 TEST(KRAdjustedMSVDocumentTest, TitlesAreSafeTypedAndShortEnough)
@@ -187,6 +195,7 @@ TEST(KRMSVImageDocumentTest, AnImageBecomesAOnePagePDFOfThePaper)
     EXPECT_EQ(KRMSVImageDocument::documentWithImagePrintableContent(
                   std::make_shared<GBPrintableContent>(), uploadPrintInfo()),
         nullptr);
+    removeUploadImageFiles();
     const QString folder = platform::StandardPaths::temporaryDirectory();
     auto first = KRMSVImageDocument::documentWithImagePrintableContent(uploadImageContent(Qt::red), uploadPrintInfo());
     auto second
