@@ -276,6 +276,7 @@ void KRContentPreviewControllerBase::setNavigationController(platform::ui::Navig
 
 void KRContentPreviewControllerBase::print()
 {
+    m_alertController.reset();
     m_renderQualitySelected = false;
     const auto current = printer();
     if (current && GBPrinterKinds::isMSVPrinter(*current)) {
@@ -298,6 +299,7 @@ void KRContentPreviewControllerBase::print()
 
 void KRContentPreviewControllerBase::performPrinting()
 {
+    m_alertController.reset();
     switch (performPrintingStep(printCommandFacts())) {
     case KRPrintCommandStep::PrintingNotSupportedAlert:
         showPrintingNotSupportedAllert();

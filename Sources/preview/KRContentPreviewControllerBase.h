@@ -126,7 +126,7 @@ public:
     bool shouldShowCoachMark() const;
     KRCoachMarkViewController *coachMarkController() const { return m_coachMarkController.get(); }
     KRDisclaimerToPrintViewController *disclaimerViewController() const { return m_disclaimerViewController.get(); }
-    // The alert or sheet the print command showed last, while it is up.
+    // The alert or sheet the last print attempt ended in; null when it ended otherwise.
     std::shared_ptr<KRAlertController> presentedAlertController() const;
 
     // The screen's own navigation controller, else the one set (a screen hosted by another).

@@ -477,9 +477,13 @@ void KRiPhoneContentPreviewController::layoutPreviewHolder()
         Window *window = view()->window();
         frame = window ? view()->convertRectFromView(window->bounds(), window) : bounds;
     } else {
+        // Below the navigation bar, wherever the navigation controller placed this view.
         qreal top = 0;
-        if (auto *navigation = previewNavigationController())
-            top = navigation->navigationBar()->frame().height() + (phonePreviewModernSystem() ? 20 : 0);
+        if (auto *navigation = previewNavigationController()) {
+            NavigationBar *bar = navigation->navigationBar();
+            if (!bar->isHidden())
+                top = qMax<qreal>(0, bar->convertRectToView(bar->bounds(), view()).bottom());
+        }
         frame = QRectF(0, top, bounds.width(), qMax<qreal>(0, toolbarTop - top));
     }
     holder->view()->setFrame(frame);
