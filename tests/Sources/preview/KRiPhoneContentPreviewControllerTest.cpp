@@ -171,6 +171,8 @@ TEST_F(KRiPhoneContentPreviewControllerTest, TheFactoryGivesItForPhotosOnAPhone)
 TEST_F(KRiPhoneContentPreviewControllerTest, HolderSitsBetweenTheNavigationBarAndTheToolbar)
 {
     show();
+    // The holder was given before the view loaded.
+    EXPECT_EQ(holder->view()->superview(), preview->view());
     ASSERT_TRUE(preview->toolbar());
     const QRectF bounds = preview->view()->bounds();
     EXPECT_EQ(preview->toolbar()->frame(), QRectF(0, bounds.height() - 132, 320, 132));
@@ -189,6 +191,7 @@ TEST_F(KRiPhoneContentPreviewControllerTest, OneTapGoesFullScreenAfterHalfASecon
 {
     show();
     analytics->clear();
+    const QColor navigationBackground = navigation->view()->backgroundColor();
 
     tapAt(holderCenter());
     EXPECT_TRUE(preview->isFullScreenToggleScheduled());
@@ -205,6 +208,7 @@ TEST_F(KRiPhoneContentPreviewControllerTest, OneTapGoesFullScreenAfterHalfASecon
     // The holder takes the whole screen, under the faded navigation bar.
     EXPECT_EQ(holder->view()->frame(), preview->view()->convertRectFromView(window.bounds(), &window));
     EXPECT_EQ(holder->view()->frame().height(), 568);
+    EXPECT_EQ(navigation->view()->backgroundColor(), preview->view()->backgroundColor());
 
     // Going to the background leaves full-screen view.
     emit platform::Application::shared()->didEnterBackground();
@@ -212,6 +216,7 @@ TEST_F(KRiPhoneContentPreviewControllerTest, OneTapGoesFullScreenAfterHalfASecon
     EXPECT_FALSE(holder->fullScreen);
     EXPECT_FALSE(preview->fullScreenEditButton());
     EXPECT_EQ(navigation->navigationBar()->alpha(), 1);
+    EXPECT_EQ(navigation->view()->backgroundColor(), navigationBackground);
 }
 
 TEST_F(KRiPhoneContentPreviewControllerTest, DoubleTapsAndToolbarTapsChangeNothing)
