@@ -8,6 +8,7 @@
 #include "RecordingAnalytics.h"
 
 #include "Sources/jobs/KRiPhonePrintProgressController.h"
+#include "Sources/printconfig/KRiPhonePrintConfigurationViewController.h"
 #include "Sources/shell/KRPrintJobProgressNotifications.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/ViewControllerNavigationAdditions.h"
@@ -352,4 +353,58 @@ TEST_F(KRiPhoneContentPreviewControllerTest, EditingNeedsAPrinterAndOnePhotoAShe
     GBPrintersManager::defaultManager().setCurrentPrinter(nullptr);
     preview->updateEditItem();
     EXPECT_FALSE(preview->editItem()->isEnabled());
+}
+
+namespace {
+
+// Records the screens the preview announces before pushing them.
+class PushRecordingPreviewOwner : public KRContentPreviewControllerBaseDelegate
+{
+public:
+    QList<platform::ui::ViewController *> announced;
+    void contentPreviewControllerWillShowController(
+        KRContentPreviewController *, const std::shared_ptr<platform::ui::ViewController> &controller) override
+    {
+        announced << controller.get();
+    }
+};
+
+} // namespace
+
+TEST_F(KRiPhoneContentPreviewControllerTest, SettingsAndPrinterButtonsPushTheirScreens)
+{
+    show();
+    PushRecordingPreviewOwner owner;
+    preview->setDelegate(&owner);
+
+    preview->printSettings();
+    const auto settings = preview->configurationController();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(navigation->topViewController(), settings.get());
+    EXPECT_EQ(settings->configurationOptions(), 15u);
+    EXPECT_EQ(settings->printInfo(), preview->printInfo());
+    EXPECT_FALSE(navigation->navigationBar()->isTranslucent());
+    navigation->popViewControllerAnimated(false);
+    EXPECT_EQ(navigation->topViewController(), preview.get());
+    EXPECT_FALSE(preview->configurationController()) << "forgotten when the preview shows again";
+
+    preview->contentPreviewToolbarControllerRequiresPrinterSelection(preview->toolbarController());
+    EXPECT_NE(navigation->topViewController(), preview.get());
+    ASSERT_EQ(owner.announced.size(), 2);
+    EXPECT_EQ(owner.announced[0], settings.get());
+    EXPECT_EQ(owner.announced[1], navigation->topViewController());
+    preview->setDelegate(nullptr);
+}
+
+TEST_F(KRiPhoneContentPreviewControllerTest, ATapWhileTheSuggestionIsShownChangesNothing)
+{
+    show();
+    preview->showSugestionHintController();
+    ASSERT_TRUE(preview->isSuggestionHintVisible());
+    EXPECT_EQ(preview->gestureRecognizerShouldBegin(preview->tapRecognizer()), std::optional<bool>(false));
+
+    preview->previewSuggestionViewControllerShouldDismiss(nullptr);
+    clock.advance(1000ms);
+    EXPECT_FALSE(preview->isSuggestionHintVisible());
+    EXPECT_EQ(preview->gestureRecognizerShouldBegin(preview->tapRecognizer()), std::optional<bool>(true));
 }
