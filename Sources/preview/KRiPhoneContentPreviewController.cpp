@@ -638,7 +638,7 @@ void KRiPhoneContentPreviewController::printProgressControllerDidFinish(
     const bool success = resultInfo.value(KRPrintJobProgressFinishingResultInfo::SuccessKey).toBool();
     const bool closing = resultInfo.contains(KRPrintJobProgressFinishingResultInfo::CloseKey);
     QPointer<KRiPhoneContentPreviewController> guard(this);
-    const auto finishing = controller->shared_from_this();
+    const auto finishing = controller->weak_from_this().lock();
     controller->dismissAnimated(true, [guard, finishing, success, closing] {
         if (!guard)
             return;
