@@ -66,6 +66,16 @@ void KRPrintJobHistoryManager::resetDefaultManager()
     sharedJobHistoryManager().reset();
 }
 
+KRPrintJobHistoryManager *KRPrintJobHistoryManager::existingDefaultManager()
+{
+    return sharedJobHistoryManager().get();
+}
+
+void KRPrintJobHistoryManager::setDefaultManager(std::unique_ptr<KRPrintJobHistoryManager> manager)
+{
+    sharedJobHistoryManager() = std::move(manager);
+}
+
 KRPrintJobHistoryManager::KRPrintJobHistoryManager(platform::UserDefaults &defaults)
     : KRPrintJobHistoryManager(defaults, KRPrintJobHistoryJobFinder::newRegisteredFinders(),
         KRPrintJobHistoryJobResolver::newRegisteredResolvers())
