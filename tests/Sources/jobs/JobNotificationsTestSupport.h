@@ -38,17 +38,28 @@ protected:
     }
 };
 
-// A started history with its own defaults file.
+// A started history with its own defaults file; the shared one for its lifetime when asked, so
+// that screens following the shared history see it.
 struct FedHistory
 {
-    explicit FedHistory(const QString &name)
+    enum Scope { Own, Shared };
+
+    explicit FedHistory(const QString &name, Scope scope = Own)
         : folder(testsupport::freshFolder(name))
         , defaults(folder + QStringLiteral("/defaults.plist"))
         , finder(std::make_shared<FedFinder>())
-        , manager(defaults, { finder }, { std::make_shared<PassResolver>() })
+        , scope(scope)
+        , manager(make())
     {
         manager.start();
     }
+    ~FedHistory()
+    {
+        if (scope == Shared)
+            KRPrintJobHistoryManager::setDefaultManager(nullptr);
+    }
+    FedHistory(const FedHistory &) = delete;
+    FedHistory &operator=(const FedHistory &) = delete;
 
     // A record with that ID, state code and age in minutes (negative: no date), as a finder reports it.
     std::shared_ptr<ScriptedHistoryJob> report(const QString &id, quint64 code, int minutesAgo = 0)
@@ -73,7 +84,23 @@ struct FedHistory
     QString folder;
     platform::UserDefaults defaults;
     std::shared_ptr<FedFinder> finder;
-    KRPrintJobHistoryManager manager;
+    Scope scope;
+    std::unique_ptr<KRPrintJobHistoryManager> owned;
+    KRPrintJobHistoryManager &manager;
+
+private:
+    KRPrintJobHistoryManager &make()
+    {
+        auto made = std::make_unique<KRPrintJobHistoryManager>(defaults,
+            QList<std::shared_ptr<KRPrintJobHistoryJobFinder>> { finder },
+            QList<std::shared_ptr<KRPrintJobHistoryJobResolver>> { std::make_shared<PassResolver>() });
+        if (scope == Own) {
+            owned = std::move(made);
+            return *owned;
+        }
+        KRPrintJobHistoryManager::setDefaultManager(std::move(made));
+        return KRPrintJobHistoryManager::defaultManager();
+    }
 };
 
 } // namespace jobnotificationstest
