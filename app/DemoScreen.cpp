@@ -185,6 +185,14 @@ QStringList activationScreenNames();
 bool showActivationScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_JOBS
+namespace demo {
+// The job history list, the pending-jobs badges and the running-job strip (the block at the end
+// of the file).
+QStringList jobNotificationsScreenNames();
+bool showJobNotificationsScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #include "platform/ui/ImageView.h"
 
 #include "platform/ui/ActionSheet.h"
@@ -1523,6 +1531,9 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_CLOUDPRINT
     names << activationScreenNames();
 #endif
+#ifdef ORVIO_HAS_JOBS
+    names << jobNotificationsScreenNames();
+#endif
     return names;
 }
 
@@ -1637,6 +1648,10 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_CLOUDPRINT
     if (showActivationScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_JOBS
+    if (showJobNotificationsScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -2783,6 +2798,133 @@ bool showActivationScreen(platform::ui::Window &window, const QString &name)
         content = std::make_shared<KRNavigationController>(std::make_shared<ActivationDemoSettings>());
     }
     window.setRootViewController(content);
+    window.makeKeyAndVisible();
+    window.layoutIfNeeded();
+    return true;
+}
+
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_JOBS
+#include "Sources/jobs/KRPendingJobsBadgeView.h"
+#include "Sources/jobs/KRPrintJobHistoryManager.h"
+#include "Sources/jobs/KRPrintJobHistoryViewController.h"
+#include "Sources/jobs/KRPrintJobNotificationController.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Label.h"
+
+namespace demo {
+namespace {
+
+// A finished or running job of the demonstration history.
+class DemoHistoryJob : public KRPrintJobHistoryJob
+{
+public:
+    DemoHistoryJob(QString id, QString name, QString source, quint64 code, bool done, int minutesAgo)
+        : m_id(std::move(id))
+        , m_name(std::move(name))
+        , m_source(std::move(source))
+        , m_code(code)
+        , m_done(done)
+        , m_created(platform::Scheduler::current().now().addSecs(-60 * minutesAgo))
+    { }
+    QString jobID() const override { return m_id; }
+    QString name() const override { return m_name; }
+    QString source() const override { return m_source; }
+    quint64 stateCode() const override { return m_code; }
+    bool isCompleted() const override { return m_done; }
+    QDateTime dateTimeAtCreation() const override { return m_created; }
+
+private:
+    QString m_id, m_name, m_source;
+    quint64 m_code;
+    bool m_done;
+    QDateTime m_created;
+};
+
+// A screen with a plain background that shows the views it is given.
+class JobNotificationsDemoController : public KRViewController
+{
+public:
+    std::function<void(platform::ui::View *)> build;
+    void viewDidLoad() override
+    {
+        KRViewController::viewDidLoad();
+        view()->setBackgroundColor(QColor(240, 240, 240));
+        if (build)
+            build(view());
+    }
+};
+
+} // namespace
+
+QStringList jobNotificationsScreenNames()
+{
+    return { QStringLiteral("job-history"), QStringLiteral("job-badges"), QStringLiteral("job-strip") };
+}
+
+bool showJobNotificationsScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!jobNotificationsScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    std::shared_ptr<ViewController> root;
+    if (name == QLatin1String("job-history")) {
+        // A history of its own with no finders: only the records below.
+        KRPrintJobHistoryManager::setDefaultManager(
+            std::make_unique<KRPrintJobHistoryManager>(platform::UserDefaults::standard(),
+                QList<std::shared_ptr<KRPrintJobHistoryJobFinder>>(), QList<std::shared_ptr<KRPrintJobHistoryJobResolver>>()));
+        auto &history = KRPrintJobHistoryManager::defaultManager();
+        const QString office = QObject::tr("Office Printer 4th floor");
+        history.registerJob(std::make_shared<DemoHistoryJob>("d1", QObject::tr("Quarterly report.pdf"), office, 2, false, 1));
+        history.registerJob(std::make_shared<DemoHistoryJob>("d2", QObject::tr("Boarding pass.pdf"), office, 0, true, 45));
+        history.registerJob(std::make_shared<DemoHistoryJob>(
+            "d3", QObject::tr("Holiday photos"), QObject::tr("Living room printer"), 4, true, 60 * 5));
+        history.registerJob(std::make_shared<DemoHistoryJob>(
+            "d4", QObject::tr("Invoice 2026-114.docx"), QObject::tr("Cloud printer"), 5, true, 60 * 30));
+        history.registerJob(std::make_shared<DemoHistoryJob>("d5", QString(), QObject::tr("Library printer"), 4, true, 60 * 24 * 3));
+        root = std::make_shared<KRNavigationController>(std::make_shared<KRPrintJobHistoryViewController>());
+    } else if (name == QLatin1String("job-badges")) {
+        auto screen = std::make_shared<JobNotificationsDemoController>();
+        screen->setTitle(QObject::tr("Badges"));
+        screen->build = [](platform::ui::View *holder) {
+            const struct
+            {
+                qint64 number;
+                bool activity;
+                const char *caption;
+            } badges[] = { { -1, false, "not known" }, { 0, false, "none" }, { 5, false, "5 jobs" },
+                { 128, false, "128 jobs" }, { 5, true, "printing" } };
+            qreal y = 90;
+            for (const auto &b : badges) {
+                auto *badge = new KRPendingJobsBadgeView(QRectF(40, y, 60, 44));
+                badge->setNumberOfPendingJobs(b.number);
+                badge->setShowActivity(b.activity);
+                badge->setBackgroundColor(Qt::white);
+                holder->addSubview(badge);
+                auto *caption = new platform::ui::Label(QRectF(120, y, 200, 44));
+                caption->setText(QObject::tr(b.caption));
+                holder->addSubview(caption);
+                y += 60;
+            }
+        };
+        root = std::make_shared<KRNavigationController>(screen);
+    } else {
+        auto screen = std::make_shared<JobNotificationsDemoController>();
+        screen->setTitle(QObject::tr("Home"));
+        static std::unique_ptr<KRPrintJobNotificationController> strip;
+        strip = std::make_unique<KRPrintJobNotificationController>();
+        screen->build = [](platform::ui::View *holder) {
+            platform::ui::View *view = strip->view();
+            view->setFrame(QRectF(0, 0, holder->bounds().width(), KRPrintJobNotificationController::Height));
+            strip->updateWithState({ { QStringLiteral("progressMessage"), QObject::tr("Printing page 2 of 3 on Office Printer") } });
+            holder->addSubview(view);
+        };
+        root = std::make_shared<KRNavigationController>(screen);
+    }
+    window.setRootViewController(root);
     window.makeKeyAndVisible();
     window.layoutIfNeeded();
     return true;
