@@ -1,5 +1,9 @@
 #include "JobNotificationsTestSupport.h"
+#include "KRJobNotificationsManager.h"
+#include "KRPendingJobsBadgeView.h"
 #include "KRPrintJobHistoryCell.h"
+#include "KRPrintJobNotificationController.h"
+#include "KRiPadJobHistoryListUIBuilder.h"
 #include "KRPrintJobHistoryViewController.h"
 #include "MPCPPrintJobHistoryJob.h"
 
@@ -10,6 +14,7 @@
 #include "RecordingAnalytics.h"
 #include "ui/RecordingInterface.h"
 
+#include "Sources/shell/KRHomeScreenNotificationUIBuilder.h"
 #include "Sources/ui/KRActivityIndicatorView.h"
 #include "Sources/ui/KRActivityViewController.h"
 #include "Sources/ui/KRNavigationController.h"
@@ -21,7 +26,9 @@
 #include "platform/NamedImageCache.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -386,4 +393,48 @@ TEST_F(JobHistoryListTest, TheSelectedRecordOpensWhenTheListAppears)
     settle();
     EXPECT_EQ(navigation2->topViewController(), list2.get());
     EXPECT_EQ(list2->selectedJob(), stale);
+}
+
+TEST_F(JobHistoryListTest, OnTabletsTheListIsTitledNotificationsAndClosesWithDone)
+{
+    platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
+    report("a", 2);
+    report("b", 4);
+    showList();
+    EXPECT_EQ(list->title(), historyListText("cNotifications"));
+    const auto done = list->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->title(), historyListText("cDone"));
+    EXPECT_FALSE(list->navigationItem()->leftBarButtonItem());
+    EXPECT_TRUE(qobject_cast<KRiPadJobHistoryListUIBuilder *>(UIBuilder(list.get()).get()));
+    EXPECT_TRUE(analytics.lines().contains(QStringLiteral("screen /notifications?notifications=2")));
+}
+
+TEST_F(JobHistoryListTest, TheHomeScreensFindTheListTheBadgeTheCountAndTheStripInstalled)
+{
+    report("a", 2);
+    report("b", 0);
+    const auto manager = KRJobNotificationsManagerBinding::create();
+    ASSERT_TRUE(dynamic_cast<KRJobNotificationsManager *>(manager.get()));
+    EXPECT_EQ(manager->numberOfPendingJobs(), 2);
+    std::unique_ptr<KRPendingJobsBadgeViewBinding> badge(KRPendingJobsBadgeViewBinding::create());
+    EXPECT_TRUE(qobject_cast<KRPendingJobsBadgeView *>(badge.get()));
+    EXPECT_TRUE(dynamic_cast<KRPrintJobNotificationController *>(KRPrintJobNotificationControllerBinding::create().get()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<KRPrintJobHistoryViewController>(
+        KRPrintJobHistoryBinding::printJobHistoryViewController()));
+
+    // The tablet gadget's embedded list: its own look and row height, telling the gadget of taps.
+    const auto embedded = std::dynamic_pointer_cast<KRHomeScreenPrintJobHistoryViewController>(
+        KRPrintJobHistoryBinding::homeScreenPrintJobHistoryViewController(&selections));
+    ASSERT_TRUE(embedded);
+    EXPECT_EQ(embedded->delegate(), &selections);
+    EXPECT_TRUE(qobject_cast<KRHomeScreenNotificationUIBuilder *>(UIBuilder(embedded.get()).get()));
+    EXPECT_EQ(embedded->heightForRowAtIndexPath(nullptr, platform::ui::IndexPath { 0, 0 }), 67);
+
+    // A tap there comes back as the record to open first in the full list.
+    const auto job = history.manager.jobs().last();
+    const auto opened = std::dynamic_pointer_cast<KRPrintJobHistoryViewController>(
+        KRPrintJobHistoryBinding::printJobHistoryViewController(KRPrintJobHistoryViewController::valueForJob(job)));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->selectedJob(), job);
 }
