@@ -41,8 +41,10 @@ const bool registeredKRPrintJobHistoryManager = [] {
 
 std::unique_ptr<KRPrintJobHistoryManager> &sharedJobHistoryManager()
 {
-    static std::unique_ptr<KRPrintJobHistoryManager> manager;
-    return manager;
+    // Never destroyed at exit: a started manager's timer would be cancelled on a scheduler that
+    // may already be gone by then.
+    static auto *const manager = new std::unique_ptr<KRPrintJobHistoryManager>();
+    return *manager;
 }
 
 // Equal strings, where a null one equals only a null one.
