@@ -187,7 +187,12 @@ void KRPrintJobHistoryInfoViewController::setupDoneButton()
 {
     auto item = std::make_shared<BarButtonItem>(
         infoText("cDone"), BarButtonItem::Style::Done, [this](BarButtonItem *) { close(); });
-    auto installed = UIBuilderOrPlain(this)->setupNavigationBarButtonItem(item, MPUIBuilder::PositionRight);
+    const auto builder = UIBuilderOrPlain(this);
+    std::shared_ptr<BarButtonItem> installed;
+    if (auto *styled = dynamic_cast<KRUIBuilder *>(builder.get()))
+        installed = styled->setupNavigationBarButtonItem(item, 1, MPUIBuilder::PositionRight);
+    else
+        installed = builder->setupNavigationBarButtonItem(item, MPUIBuilder::PositionRight);
     navigationItem()->setRightBarButtonItem(installed ? installed : item);
 }
 

@@ -6,6 +6,7 @@
 #include "KRProgressSection.h"
 
 #include "GBCPPrintService.h"
+#include "GBCloudPrintJobStatus.h"
 #include "GBCloudPrintPrintJobDocument.h"
 #include "GBPrintersManager.h"
 
@@ -121,6 +122,24 @@ TEST_F(CloudDetailScreenTest, ProgressMessageIsFollowedLive)
     EXPECT_EQ(screen->progressSection(), progress);
     record->setPrintProgressMessage(QString());
     EXPECT_EQ(screen->progressSection(), nullptr);
+}
+
+TEST_F(CloudDetailScreenTest, StatusSectionShownOnceStaysWhenTheTextsGo)
+{
+    cloudJob->setStatus(std::make_shared<GBCloudPrintPrintJobStatus>());
+    record->setState(QStringLiteral("Processing"));
+    ASSERT_FALSE(record->statusMessage().isEmpty());
+    auto screen = open<KRCPPrintJobHistoryInfoViewController>(record);
+    ASSERT_NE(screen, nullptr);
+    const auto status = screen->jobStatusSection();
+    ASSERT_NE(status, nullptr);
+    ASSERT_EQ(screen->sections().first(), status);
+
+    record->setState(QStringLiteral("NoSuchState"));
+    ASSERT_TRUE(record->statusMessage().isEmpty());
+    screen->update();
+    EXPECT_EQ(screen->jobStatusSection(), status);
+    EXPECT_EQ(screen->sections().first(), status);
 }
 
 TEST_F(CloudDetailScreenTest, ConfirmationsReportTheirCloudEventsFirst)

@@ -11,6 +11,7 @@
 
 #include "GBPrinter.h"
 #include "KRPrintJobQueue.h"
+#include "foundation/GBResources.h"
 
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -480,6 +481,29 @@ TEST_F(QueueScreenTest, SectionsFollowTheProgressMessageAndThePrinter)
     EXPECT_EQ(cell->textLabel()->text(), QStringLiteral("Office Printer"));
     EXPECT_EQ(cell->detailTextLabel()->text(), QStringLiteral("Model X"));
     EXPECT_EQ(screen->tableView()->numberOfSections(), 3);
+}
+
+TEST_F(QueueScreenTest, PrinterAvailabilityOfTheJobsPrinterUpdatesItsRow)
+{
+    auto printerRow = [this] {
+        return screen->sections().last()->cellForRowIndex(0, screen->tableView())->imageView()->image().image;
+    };
+    EXPECT_EQ(printerRow(), GBResources::greenBubbleImage());
+
+    // Another printer's change is not the job's.
+    const auto otherPrinter = GBPrinter::printerWithPrintService(
+        std::make_shared<FakePrintService>(GBPrintService::TRAKPrintServiceType, QStringLiteral("OTHER-1")));
+    screen->printersManagerPrinterAvailabilityDidChange(&GBPrintersManager::defaultManager(), otherPrinter, 0);
+    EXPECT_EQ(record->printer(), printer);
+
+    // The same printer as the manager now has it, gone off the network.
+    auto offline = std::make_shared<FakePrintService>(GBPrintService::TRAKPrintServiceType, QStringLiteral("DETAIL-1"));
+    offline->available = false;
+    const auto samePrinter = GBPrinter::printerWithPrintService(offline);
+    ASSERT_TRUE(samePrinter->isEqual(*printer));
+    screen->printersManagerPrinterAvailabilityDidChange(&GBPrintersManager::defaultManager(), samePrinter, 0);
+    EXPECT_EQ(record->printer(), samePrinter);
+    EXPECT_EQ(printerRow(), GBResources::redBubbleImage());
 }
 
 TEST_F(QueueScreenTest, HistoryEventsOfOtherRecordsAreIgnored)
