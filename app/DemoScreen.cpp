@@ -187,6 +187,9 @@ bool showActivationScreen(platform::ui::Window &window, const QString &name);
 #endif
 #ifdef ORVIO_HAS_JOBS
 namespace demo {
+// A running job's details (the block at the end of the file).
+QStringList jobDetailScreenNames();
+bool showJobDetailScreen(platform::ui::Window &window, const QString &name);
 // The job history list, the pending-jobs badges and the running-job strip (the block at the end
 // of the file).
 QStringList jobNotificationsScreenNames();
@@ -1532,6 +1535,7 @@ QStringList screenNames()
     names << activationScreenNames();
 #endif
 #ifdef ORVIO_HAS_JOBS
+    names << jobDetailScreenNames();
     names << jobNotificationsScreenNames();
 #endif
     return names;
@@ -1651,6 +1655,8 @@ bool showScreen(Window &window, const QString &name)
         return true;
 #endif
 #ifdef ORVIO_HAS_JOBS
+    if (showJobDetailScreen(window, name))
+        return true;
     if (showJobNotificationsScreen(window, name))
         return true;
 #endif
@@ -2798,6 +2804,109 @@ bool showActivationScreen(platform::ui::Window &window, const QString &name)
         content = std::make_shared<KRNavigationController>(std::make_shared<ActivationDemoSettings>());
     }
     window.setRootViewController(content);
+    window.makeKeyAndVisible();
+    window.layoutIfNeeded();
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_JOBS
+#include "Sources/jobs/KRPrintJobHistoryInfoViewController.h"
+#include "Sources/jobs/KRTRAKPrintJobHistoryJob.h"
+#include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
+#include "Spoolcraft/PrintService/core/GBPrintJobState.h"
+#include "Spoolcraft/PrintService/core/KRPrintJobQueue.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "foundation/GBDelegateMultiplexer.h"
+
+namespace demo {
+
+namespace {
+
+// The printer a demo job goes to.
+class JobDetailDemoPrintService : public GBPrintServiceBase
+{
+public:
+    QString name() const override { return QStringLiteral("Model 9100"); }
+    QString serialNumber() const override { return QStringLiteral("JD-9100"); }
+    QString printServiceType() const override { return GBPrintService::TRAKPrintServiceType; }
+    QString humanReadableName() const override { return QObject::tr("Office Printer"); }
+    QString makeAndModelName() const override { return QObject::tr("Laser Model 9100"); }
+    bool isAvailable() const override { return true; }
+    bool startJob(const JobPtr &) override { return false; }
+
+protected:
+    bool isKindOfClassOf(const GBPrintService &other) const override
+    {
+        return dynamic_cast<const JobDetailDemoPrintService *>(&other) != nullptr;
+    }
+    JobPtr newJobWithPreviewJob(const PreviewJobPtr &, const PrintInfoPtr &) override { return nullptr; }
+    JobPtr newJobWithPrintableContent(const PrintableContentPtr &, const PrintInfoPtr &) override { return nullptr; }
+    JobPtr newJobWithPrintableContents(const QList<PrintableContentPtr> &, const PrintInfoPtr &) override
+    {
+        return nullptr;
+    }
+    JobPtr newJobWithPrintJob(const JobPtr &, const PrintInfoPtr &) override { return nullptr; }
+    std::optional<QList<GBPaper>> buildAvailablePapers() override { return std::nullopt; }
+};
+
+// A job the printer is printing.
+class JobDetailDemoPrintJob : public GBPrintJob
+{
+public:
+    QString jobID() const override { return QStringLiteral("demo-raster-1"); }
+    std::shared_ptr<GBPrintInfo> printInfo() const override { return nullptr; }
+    std::shared_ptr<GBDocument> jobDocument() const override { return nullptr; }
+    QList<std::shared_ptr<GBDocument>> jobDocuments() const override { return {}; }
+    void addDelegate(GBPrintJobDelegate *delegate) override { m_listeners.addDelegate(delegate); }
+    void removeDelegate(GBPrintJobDelegate *delegate) override { m_listeners.removeDelegate(delegate); }
+    QList<GBPrintJobDelegate *> delegates() const override { return m_listeners.delegates(); }
+    bool isPending() const override { return false; }
+    bool isHeld() const override { return false; }
+    bool isProcessing() const override { return true; }
+    bool isCompleted() const override { return false; }
+    bool isStopped() const override { return false; }
+    bool isCancelled() const override { return false; }
+    bool isAborted() const override { return false; }
+    bool isCompletedSuccessfully() const override { return false; }
+    platform::ErrorPtr jobError() const override { return nullptr; }
+    quint64 printedPagesCount() const override { return 1; }
+    std::optional<QVariantMap> warningState() const override { return std::nullopt; }
+    void cancel() override { }
+    void abort() override { }
+    void resolveWarning() override { }
+
+private:
+    GBDelegateMultiplexer<GBPrintJobDelegate> m_listeners;
+};
+
+} // namespace
+
+QStringList jobDetailScreenNames()
+{
+    return { QStringLiteral("job-detail") };
+}
+
+bool showJobDetailScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!jobDetailScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    static std::shared_ptr<JobDetailDemoPrintJob> job;
+    static std::shared_ptr<KRTRAKPrintJobHistoryJob> record;
+    job = std::make_shared<JobDetailDemoPrintJob>();
+    const auto printer = GBPrinter::printerWithPrintService(std::make_shared<JobDetailDemoPrintService>());
+    record = std::make_shared<KRTRAKPrintJobHistoryJob>(std::make_shared<KRPrintJobQueueItem>(job, printer));
+    record->jobStateDidChange(job.get(),
+        { { GBPrintJobState::ProgressMessageKey, QObject::tr("Printing page 2 of 3") },
+            { GBPrintJobState::ProgressLevelKey, 60 } });
+    auto screen = KRPrintJobHistoryInfoViewController::screenForJob(record);
+    if (!screen)
+        return false;
+    screen->setTitle(QObject::tr("Holiday Photos"));
+    window.setRootViewController(std::make_shared<KRNavigationController>(screen));
     window.makeKeyAndVisible();
     window.layoutIfNeeded();
     return true;

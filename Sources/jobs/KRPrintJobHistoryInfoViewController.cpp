@@ -187,7 +187,12 @@ void KRPrintJobHistoryInfoViewController::setupDoneButton()
 {
     auto item = std::make_shared<BarButtonItem>(
         infoText("cDone"), BarButtonItem::Style::Done, [this](BarButtonItem *) { close(); });
-    auto installed = UIBuilderOrPlain(this)->setupNavigationBarButtonItem(item, MPUIBuilder::PositionRight);
+    const auto builder = UIBuilderOrPlain(this);
+    std::shared_ptr<BarButtonItem> installed;
+    if (auto *styled = dynamic_cast<KRUIBuilder *>(builder.get()))
+        installed = styled->setupNavigationBarButtonItem(item, 1, MPUIBuilder::PositionRight);
+    else
+        installed = builder->setupNavigationBarButtonItem(item, MPUIBuilder::PositionRight);
     navigationItem()->setRightBarButtonItem(installed ? installed : item);
 }
 
@@ -284,26 +289,28 @@ void KRPrintJobHistoryInfoViewController::layoutViews()
         if (button)
             buttons.append(button);
 
+    const bool tablet = isPad();
     qreal holderHeight = 0;
-    if (isPad()) {
+    if (!buttons.isEmpty())
+        holderHeight = tablet ? 68 : (buttons.size() == 1 ? 81 : 138);
+    // The holder first: its resizing would move the buttons placed in it.
+    m_buttonsHolder->setFrame(QRectF(bounds.left(), bounds.bottom() - holderHeight, width, holderHeight));
+    if (tablet) {
         const qreal buttonWidth = (width - 52) / 2;
-        const qreal y = 68 - 17 - 41;
+        const qreal y = holderHeight - 17 - 41;
         if (buttons.size() == 1) {
             buttons[0]->setFrame(QRectF((width - buttonWidth) / 2, y, buttonWidth, 41));
         } else if (buttons.size() == 2) {
             buttons[0]->setFrame(QRectF(17, y, buttonWidth, 41));
             buttons[1]->setFrame(QRectF(width - 17 - buttonWidth, y, buttonWidth, 41));
         }
-        holderHeight = buttons.isEmpty() ? 0 : 68;
     } else {
-        holderHeight = buttons.isEmpty() ? 0 : (buttons.size() == 1 ? 81 : 138);
         qreal bottom = holderHeight - 26;
         for (auto it = buttons.crbegin(); it != buttons.crend(); ++it) {
             (*it)->setFrame(QRectF(10, bottom - 45, width - 20, 45));
             bottom -= 45 + 12;
         }
     }
-    m_buttonsHolder->setFrame(QRectF(bounds.left(), bounds.bottom() - holderHeight, width, holderHeight));
     if (m_tableView) {
         QRectF frame = m_tableView->frame();
         frame.setTop(bounds.top());

@@ -41,9 +41,9 @@ const bool registeredKRPrintJobHistoryManager = [] {
 
 std::unique_ptr<KRPrintJobHistoryManager> &sharedJobHistoryManager()
 {
-    // Never destroyed at exit: a started manager's timer would be cancelled on a scheduler that
-    // may already be gone by then.
-    static auto *const manager = new std::unique_ptr<KRPrintJobHistoryManager>();
+    // Never destroyed at exit: the manager's finders and resolvers use shared services made after
+    // this holder, which exit would destroy first. Tests drop it with resetDefaultManager().
+    static auto *manager = new std::unique_ptr<KRPrintJobHistoryManager>();
     return *manager;
 }
 

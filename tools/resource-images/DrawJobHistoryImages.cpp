@@ -1,4 +1,4 @@
-// Draws the images of the job history (status icons, the pending-jobs badge and its spinner) into a
+// Draws the images of the pending-jobs badge and its spinner into a
 // folder as "<name>@2x.png": tools/draw-resource-images.sh.
 #include "ImageDrawing.h"
 
@@ -31,35 +31,8 @@ void exclamationDisc(QPainter &p, const QColor &fill, qreal size)
     p.drawPoint(QPointF(c, size * 0.74));
 }
 
-void okIcon(QPainter &p)
-{
-    disc(p, Green, 30);
-    whiteStroke(p, 3);
-    p.drawPolyline(QPolygonF({ { 8.5, 15.5 }, { 13, 20 }, { 21.5, 10.5 } }));
-}
 
-void errorIcon(QPainter &p)
-{
-    disc(p, Red, 30);
-    whiteStroke(p, 3);
-    p.drawLine(QPointF(10, 10), QPointF(20, 20));
-    p.drawLine(QPointF(20, 10), QPointF(10, 20));
-}
 
-void warnIcon(QPainter &p)
-{
-    QPainterPath triangle;
-    triangle.moveTo(15, 2.5);
-    triangle.lineTo(28, 26.5);
-    triangle.lineTo(2, 26.5);
-    triangle.closeSubpath();
-    p.setPen(QPen(Orange, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Orange);
-    p.drawPath(triangle);
-    whiteStroke(p, 3);
-    p.drawLine(QPointF(15, 10), QPointF(15, 17.5));
-    p.drawPoint(QPointF(15, 22));
-}
 
 // A bell.
 void notificationIcon(QPainter &p)
@@ -103,9 +76,6 @@ int main(int argc, char **argv)
         return 2;
 
     bool ok = true;
-    ok &= draw("job_ok_icon", { 30, 30 }, okIcon);
-    ok &= draw("job_error_icon", { 30, 30 }, errorIcon);
-    ok &= draw("job_warn_icon", { 30, 30 }, warnIcon);
     ok &= draw("Notification_icon", { 26, 26 }, notificationIcon);
     ok &= draw("Error_icon", { 26, 26 }, [](QPainter &p) { exclamationDisc(p, Red, 26); });
     ok &= draw("Notification_icon_number_area", { 14, 14 }, numberArea);
