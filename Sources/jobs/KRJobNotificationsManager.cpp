@@ -49,7 +49,8 @@ void KRJobNotificationsManager::printJobHistoryManagerDidStop(KRPrintJobHistoryM
     processJobsHistoryWithNotification(true);
 }
 
-void KRJobNotificationsManager::printJobHistoryManagerDidAddJob(KRPrintJobHistoryManager *, const KRPrintJobHistoryJobPtr &)
+void KRJobNotificationsManager::printJobHistoryManagerDidAddJob(
+    KRPrintJobHistoryManager *, const KRPrintJobHistoryJobPtr &)
 {
     processJobsHistoryWithNotification(true);
 }

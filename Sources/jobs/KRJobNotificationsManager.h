@@ -28,7 +28,8 @@ public:
 
     void printJobHistoryManagerDidStart(KRPrintJobHistoryManager *manager) override;
     void printJobHistoryManagerDidStop(KRPrintJobHistoryManager *manager) override;
-    void printJobHistoryManagerDidAddJob(KRPrintJobHistoryManager *manager, const KRPrintJobHistoryJobPtr &job) override;
+    void printJobHistoryManagerDidAddJob(
+        KRPrintJobHistoryManager *manager, const KRPrintJobHistoryJobPtr &job) override;
     void printJobHistoryManagerDidRemoveJob(
         KRPrintJobHistoryManager *manager, const KRPrintJobHistoryJobPtr &job) override;
     void printJobHistoryManagerJobStatusDidChange(

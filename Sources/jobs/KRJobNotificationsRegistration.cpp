@@ -10,15 +10,18 @@ namespace {
 const bool jobNotificationsBindingsRegistered = [] {
     // The tablet gadget's builder finds the embedded list by its class name.
     qRegisterMetaType<KRHomeScreenPrintJobHistoryViewController *>();
-    KRJobNotificationsManagerBinding::setFactory(
-        []() -> std::unique_ptr<KRJobNotificationsManagerBinding> { return std::make_unique<KRJobNotificationsManager>(); });
+    KRJobNotificationsManagerBinding::setFactory([]() -> std::unique_ptr<KRJobNotificationsManagerBinding> {
+        return std::make_unique<KRJobNotificationsManager>();
+    });
     KRPendingJobsBadgeViewBinding::setFactory(
         []() -> KRPendingJobsBadgeViewBinding * { return new KRPendingJobsBadgeView(); });
-    KRPrintJobNotificationControllerBinding::setFactory([]() -> std::unique_ptr<KRPrintJobNotificationControllerBinding> {
-        return std::make_unique<KRPrintJobNotificationController>();
+    KRPrintJobNotificationControllerBinding::setFactory(
+        []() -> std::unique_ptr<KRPrintJobNotificationControllerBinding> {
+            return std::make_unique<KRPrintJobNotificationController>();
+        });
+    KRPrintJobHistoryBinding::setFactory([]() -> std::shared_ptr<platform::ui::ViewController> {
+        return std::make_shared<KRPrintJobHistoryViewController>();
     });
-    KRPrintJobHistoryBinding::setFactory(
-        []() -> std::shared_ptr<platform::ui::ViewController> { return std::make_shared<KRPrintJobHistoryViewController>(); });
     KRPrintJobHistoryBinding::setSelectedJobFactory(
         [](const QVariant &job) -> std::shared_ptr<platform::ui::ViewController> {
             auto list = std::make_shared<KRPrintJobHistoryViewController>();

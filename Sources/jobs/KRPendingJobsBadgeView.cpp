@@ -79,7 +79,8 @@ void KRPendingJobsBadgeView::setupSubviews()
         m_numberOfJobsLabel->setBackgroundColor(Qt::transparent);
         addSubview(m_numberOfJobsLabel);
     } else if (!m_activityHidden) {
-        m_activityView = new KRActivityIndicatorView(platform::NamedImageCache::imageNamed(QStringLiteral("noti-loader-white")));
+        m_activityView
+            = new KRActivityIndicatorView(platform::NamedImageCache::imageNamed(QStringLiteral("noti-loader-white")));
         addSubview(m_activityView);
         m_activityView->startAnimating();
     }

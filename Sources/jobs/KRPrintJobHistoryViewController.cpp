@@ -119,7 +119,8 @@ void KRPrintJobHistoryViewController::viewWillAppear(bool animated)
                 if (guard)
                     guard->close();
             });
-        item->setRightBarButtonItem(UIBuilderOrPlain(this)->setupNavigationBarButtonItem(done, MPUIBuilder::PositionRight));
+        item->setRightBarButtonItem(
+            UIBuilderOrPlain(this)->setupNavigationBarButtonItem(done, MPUIBuilder::PositionRight));
     }
     m_manager.start();
     update();

@@ -43,7 +43,10 @@ public:
     void setSelectedJob(const KRPrintJobHistoryJobPtr &job) { m_selectedJob = job; }
     std::shared_ptr<KRPrintJobHistoryInfoViewController> infoViewController() const { return m_infoViewController; }
     std::shared_ptr<KRActivityViewController> activityViewController();
-    KRNoNotificationsViewController *noNotificationsViewController() const { return m_noNotificationsViewController.get(); }
+    KRNoNotificationsViewController *noNotificationsViewController() const
+    {
+        return m_noNotificationsViewController.get();
+    }
     KRPrintJobHistoryViewControllerDelegate *delegate() const { return m_delegate; }
     void setDelegate(KRPrintJobHistoryViewControllerDelegate *delegate) { m_delegate = delegate; }
 
@@ -59,7 +62,8 @@ public:
         platform::ui::TableView *tableView, const platform::ui::IndexPath &indexPath) override;
     void didSelectRowAtIndexPath(platform::ui::TableView *tableView, const platform::ui::IndexPath &indexPath) override;
 
-    void printJobHistoryManagerDidAddJob(KRPrintJobHistoryManager *manager, const KRPrintJobHistoryJobPtr &job) override;
+    void printJobHistoryManagerDidAddJob(
+        KRPrintJobHistoryManager *manager, const KRPrintJobHistoryJobPtr &job) override;
     void printJobHistoryManagerDidRemoveJob(
         KRPrintJobHistoryManager *manager, const KRPrintJobHistoryJobPtr &job) override;
     void printJobHistoryManagerJobStatusDidChange(

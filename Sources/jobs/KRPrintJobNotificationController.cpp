@@ -65,7 +65,8 @@ void KRPrintJobNotificationController::viewDidLoad()
         platform::ui::Control::TouchUpInside);
     holder->addSubview(m_button);
 
-    m_activityView = new KRActivityIndicatorView(platform::NamedImageCache::imageNamed(QStringLiteral("noti-loader-white")));
+    m_activityView
+        = new KRActivityIndicatorView(platform::NamedImageCache::imageNamed(QStringLiteral("noti-loader-white")));
     const QSizeF spinner = m_activityView->sizeThatFits(QSizeF());
     m_activityView->setFrame(QRectF(QPointF(10, std::round((ButtonHeight - spinner.height()) / 2)), spinner));
     m_button->addSubview(m_activityView);
@@ -156,7 +157,8 @@ void KRPrintJobNotificationController::notifyDidUpdate()
         m_delegate->printJobNotificationControllerDidUpdate(this);
 }
 
-void KRPrintJobNotificationController::printJobQueueDidStartQueueItem(KRPrintJobQueue *, const KRPrintJobQueueItemPtr &item)
+void KRPrintJobNotificationController::printJobQueueDidStartQueueItem(
+    KRPrintJobQueue *, const KRPrintJobQueueItemPtr &item)
 {
     if (!item)
         return;
@@ -168,7 +170,8 @@ void KRPrintJobNotificationController::printJobQueueDidStartQueueItem(KRPrintJob
     updateWithState(item->jobState().value_or(QVariantMap()));
 }
 
-void KRPrintJobNotificationController::printJobQueueDidStopQueueItem(KRPrintJobQueue *, const KRPrintJobQueueItemPtr &item)
+void KRPrintJobNotificationController::printJobQueueDidStopQueueItem(
+    KRPrintJobQueue *, const KRPrintJobQueueItemPtr &item)
 {
     if (!item)
         return;

@@ -31,9 +31,6 @@ void exclamationDisc(QPainter &p, const QColor &fill, qreal size)
     p.drawPoint(QPointF(c, size * 0.74));
 }
 
-
-
-
 // A bell.
 void notificationIcon(QPainter &p)
 {

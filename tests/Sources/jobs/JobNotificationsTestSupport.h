@@ -64,8 +64,8 @@ struct FedHistory
     // A record with that ID, state code and age in minutes (negative: no date), as a finder reports it.
     std::shared_ptr<ScriptedHistoryJob> report(const QString &id, quint64 code, int minutesAgo = 0)
     {
-        auto job = std::make_shared<ScriptedHistoryJob>(id,
-            minutesAgo < 0 ? QDateTime() : platform::Scheduler::current().now().addSecs(-60 * minutesAgo));
+        auto job = std::make_shared<ScriptedHistoryJob>(
+            id, minutesAgo < 0 ? QDateTime() : platform::Scheduler::current().now().addSecs(-60 * minutesAgo));
         job->code = code;
         job->done = code == 0 || code == 4 || code >= 5;
         finder->report(job);

@@ -1,5 +1,5 @@
-#include "JobNotificationsTestSupport.h"
 #include "KRJobNotificationsManager.h"
+#include "JobNotificationsTestSupport.h"
 #include "KRPendingJobsBadgeView.h"
 
 #include "Sources/ui/KRActivityIndicatorView.h"
@@ -170,7 +170,8 @@ TEST(PendingJobsBadgeViewTest, LaysTheBadgeOverTheIconsUpperRightAndSizesToFit)
     const QSizeF icon = badge.statusView()->frame().size();
     ASSERT_FALSE(icon.isEmpty());
     // Alone: centred both ways, and the badge is as large as the icon.
-    EXPECT_EQ(badge.statusView()->frame().center(), QPointF(30, std::round((40 - icon.height()) / 2) + icon.height() / 2));
+    EXPECT_EQ(
+        badge.statusView()->frame().center(), QPointF(30, std::round((40 - icon.height()) / 2) + icon.height() / 2));
     EXPECT_EQ(badge.sizeThatFits(QSizeF()), icon);
 
     badge.setNumberOfPendingJobs(12);

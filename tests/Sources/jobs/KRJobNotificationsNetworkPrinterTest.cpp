@@ -45,8 +45,8 @@ struct NetworkStripOwner : KRPrintJobNotificationControllerDelegate
     int updates = 0;
     std::shared_ptr<platform::ui::ViewController> shown;
     void printJobNotificationControllerDidUpdate(KRPrintJobNotificationControllerBinding *) override { ++updates; }
-    void printJobNotificationControllerWantToShowController(
-        KRPrintJobNotificationControllerBinding *, const std::shared_ptr<platform::ui::ViewController> &controller) override
+    void printJobNotificationControllerWantToShowController(KRPrintJobNotificationControllerBinding *,
+        const std::shared_ptr<platform::ui::ViewController> &controller) override
     {
         shown = controller;
     }
@@ -216,7 +216,8 @@ TEST_F(JobNotificationsNetworkPrinterTest, ARunningRasterJobShowsInTheStripAndIs
         list->cellForRowAtIndexPath(list->tableView(), platform::ui::IndexPath { 0, 0 })));
     ASSERT_TRUE(cell);
     ASSERT_TRUE(cell->statusImageView()) << cancelled->stateCode();
-    EXPECT_EQ(cell->statusImageView()->image().image, platform::NamedImageCache::imageNamed(QStringLiteral("job_warn_icon")))
+    EXPECT_EQ(
+        cell->statusImageView()->image().image, platform::NamedImageCache::imageNamed(QStringLiteral("job_warn_icon")))
         << cancelled->stateCode();
 
     // The queue is empty: the strip goes quiet and tells its owner once.

@@ -1,10 +1,10 @@
+#include "KRPrintJobHistoryViewController.h"
 #include "JobNotificationsTestSupport.h"
 #include "KRJobNotificationsManager.h"
 #include "KRPendingJobsBadgeView.h"
 #include "KRPrintJobHistoryCell.h"
 #include "KRPrintJobNotificationController.h"
 #include "KRiPadJobHistoryListUIBuilder.h"
-#include "KRPrintJobHistoryViewController.h"
 #include "MPCPPrintJobHistoryJob.h"
 
 #include "GBCloudPrintJobStatus.h"
@@ -25,8 +25,8 @@
 #include "platform/KeyedUnarchiver.h"
 #include "platform/NamedImageCache.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
@@ -72,7 +72,7 @@ public:
     using KRPrintJobHistoryInfoViewController::KRPrintJobHistoryInfoViewController;
 };
 
-struct SelectionRecorder : KRPrintJobHistoryViewControllerDelegate
+struct HistoryListSelections : KRPrintJobHistoryViewControllerDelegate
 {
     QStringList selected;
     void printJobHistoryViewControllerDidSelectJob(platform::ui::ViewController *, const QVariant &job) override
@@ -92,7 +92,8 @@ protected:
         window = std::make_unique<platform::ui::Window>();
         window->makeKeyAndVisible();
         KRPrintJobHistoryInfoViewController::registerInfoViewController<ListedJobScreen>(QStringLiteral("ListedJob"));
-        KRPrintJobHistoryInfoViewController::registerInfoViewController<OtherListedJobScreen>(QStringLiteral("OtherListedJob"));
+        KRPrintJobHistoryInfoViewController::registerInfoViewController<OtherListedJobScreen>(
+            QStringLiteral("OtherListedJob"));
     }
     void TearDown() override
     {
@@ -106,8 +107,8 @@ protected:
 
     std::shared_ptr<ListedJob> report(const QString &id, quint64 code, int minutesAgo = 0)
     {
-        auto job = std::make_shared<ListedJob>(
-            id, minutesAgo < 0 ? QDateTime() : clock.now().addSecs(-60 * minutesAgo));
+        auto job
+            = std::make_shared<ListedJob>(id, minutesAgo < 0 ? QDateTime() : clock.now().addSecs(-60 * minutesAgo));
         job->code = code;
         job->done = code == 0 || code == 4 || code >= 5;
         history.finder->report(job);
@@ -159,7 +160,7 @@ protected:
     testsupport::RecordingInterface interface;
     std::unique_ptr<platform::ui::Window> window;
     FedHistory history { QStringLiteral("job-history-list"), FedHistory::Shared };
-    SelectionRecorder selections;
+    HistoryListSelections selections;
     std::shared_ptr<KRPrintJobHistoryViewController> list;
     std::shared_ptr<KRNavigationController> navigation;
 };
@@ -336,7 +337,8 @@ TEST_F(JobHistoryListTest, CancellingPopsTheScreenAndCancelsTheRecord)
     settle();
     EXPECT_EQ(navigation->topViewController(), list.get());
     EXPECT_EQ(running->cancels, 1);
-    EXPECT_EQ(running->userInfo().value(KRPrintJobHistoryManager::StateInfoKey).toString(), QStringLiteral("Canceling"));
+    EXPECT_EQ(
+        running->userInfo().value(KRPrintJobHistoryManager::StateInfoKey).toString(), QStringLiteral("Canceling"));
     EXPECT_TRUE(analytics.lines().contains(QStringLiteral("screen /printing/canceled")));
 }
 
@@ -360,7 +362,8 @@ TEST_F(JobHistoryListTest, ARestartOpensTheNewJobsRecordOrStaysOnTheList)
     navigation->popViewControllerAnimated(false);
 
     // No new job, or one without a record yet: back on the list, nothing pushed.
-    for (const auto &restarted : { std::shared_ptr<GBPrintJob>(), std::shared_ptr<GBPrintJob>(std::make_shared<FlagPrintJob>("x")) }) {
+    for (const auto &restarted :
+        { std::shared_ptr<GBPrintJob>(), std::shared_ptr<GBPrintJob>(std::make_shared<FlagPrintJob>("x")) }) {
         failed->restartedJob = restarted;
         tapRow(1);
         ASSERT_TRUE(top());
@@ -419,7 +422,8 @@ TEST_F(JobHistoryListTest, TheHomeScreensFindTheListTheBadgeTheCountAndTheStripI
     EXPECT_EQ(manager->numberOfPendingJobs(), 2);
     std::unique_ptr<KRPendingJobsBadgeViewBinding> badge(KRPendingJobsBadgeViewBinding::create());
     EXPECT_TRUE(qobject_cast<KRPendingJobsBadgeView *>(badge.get()));
-    EXPECT_TRUE(dynamic_cast<KRPrintJobNotificationController *>(KRPrintJobNotificationControllerBinding::create().get()));
+    EXPECT_TRUE(
+        dynamic_cast<KRPrintJobNotificationController *>(KRPrintJobNotificationControllerBinding::create().get()));
     EXPECT_TRUE(std::dynamic_pointer_cast<KRPrintJobHistoryViewController>(
         KRPrintJobHistoryBinding::printJobHistoryViewController()));
 

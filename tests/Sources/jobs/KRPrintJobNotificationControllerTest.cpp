@@ -1,5 +1,5 @@
-#include "JobNotificationsTestSupport.h"
 #include "KRPrintJobNotificationController.h"
+#include "JobNotificationsTestSupport.h"
 
 #include "GBPrintJobState.h"
 
@@ -20,8 +20,8 @@ struct StripOwner : KRPrintJobNotificationControllerDelegate
     {
         calls << QStringLiteral("update");
     }
-    void printJobNotificationControllerWantToShowController(
-        KRPrintJobNotificationControllerBinding *, const std::shared_ptr<platform::ui::ViewController> &controller) override
+    void printJobNotificationControllerWantToShowController(KRPrintJobNotificationControllerBinding *,
+        const std::shared_ptr<platform::ui::ViewController> &controller) override
     {
         calls << QStringLiteral("show");
         shown = controller;
