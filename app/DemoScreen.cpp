@@ -2919,6 +2919,8 @@ bool showJobDetailScreen(platform::ui::Window &window, const QString &name)
 #include "Sources/jobs/KRPrintJobHistoryManager.h"
 #include "Sources/jobs/KRPrintJobHistoryViewController.h"
 #include "Sources/jobs/KRPrintJobNotificationController.h"
+#include "Sources/shell/KRCurrentPrinterTableViewSection.h"
+#include "Sources/shell/KRiPhoneHomeScreenController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
@@ -2967,17 +2969,45 @@ public:
     }
 };
 
+// A printer that takes every job and a job that keeps running.
+class JobStripDemoPrintService : public JobDetailDemoPrintService
+{
+public:
+    bool startJob(const JobPtr &) override { return true; }
+};
+class JobStripDemoPrintJob : public JobDetailDemoPrintJob
+{
+};
+
 } // namespace
 
 QStringList jobNotificationsScreenNames()
 {
-    return { QStringLiteral("job-history"), QStringLiteral("job-badges"), QStringLiteral("job-strip") };
+    return { QStringLiteral("job-history"), QStringLiteral("job-badges"), QStringLiteral("job-strip"),
+        QStringLiteral("job-home-strip") };
 }
 
 bool showJobNotificationsScreen(platform::ui::Window &window, const QString &name)
 {
     if (!jobNotificationsScreenNames().contains(name))
         return false;
+    if (name == QLatin1String("job-home-strip")) {
+        // The phone home screen while the queue runs a job: the strip above the current printer.
+        static std::shared_ptr<JobStripDemoPrintJob> job = std::make_shared<JobStripDemoPrintJob>();
+        const auto printer = GBPrinter::printerWithPrintService(std::make_shared<JobStripDemoPrintService>());
+        KRPrintJobQueue::sharedQueue()->addJob(job, printer, nullptr);
+        KRApplicationMain::showHomeScreen(window);
+        if (auto *home = KRiPhoneHomeScreenController::fromNavigationController(window.rootViewController()))
+            if (auto *strip = dynamic_cast<KRPrintJobNotificationController *>(
+                    home->currentPrinterSection()->notificationViewController())) {
+                strip->updateWithState(
+                    { { QStringLiteral("progressMessage"), QObject::tr("Printing page 2 of 3 on Office Printer") } });
+                strip->update();
+                home->reloadData();
+            }
+        window.layoutIfNeeded();
+        return true;
+    }
     installDefaultBuilder();
     std::shared_ptr<ViewController> root;
     if (name == QLatin1String("job-history")) {
