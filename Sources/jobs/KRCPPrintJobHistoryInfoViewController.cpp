@@ -31,7 +31,8 @@ KRCPPrintJobHistoryInfoViewController::KRCPPrintJobHistoryInfoViewController(con
 KRCPPrintJobHistoryInfoViewController::~KRCPPrintJobHistoryInfoViewController()
 {
     observeJob(false);
-    GBPrintersManager::defaultManager().removeDelegate(this);
+    if (m_joinedPrintersManager)
+        GBPrintersManager::defaultManager().removeDelegate(this);
 }
 
 std::shared_ptr<MPCPPrintJobHistoryJob> KRCPPrintJobHistoryInfoViewController::cloudPrintJobHistoryJob() const
@@ -140,12 +141,14 @@ void KRCPPrintJobHistoryInfoViewController::viewWillAppear(bool animated)
     KRPrintJobHistoryInfoViewController::viewWillAppear(animated);
     auto &printers = GBPrintersManager::defaultManager();
     printers.addDelegate(this);
+    m_joinedPrintersManager = true;
     GBPrintersManagerJobHistoryAdditions::requestPrinterForHistoryJob(printers, job());
 }
 
 void KRCPPrintJobHistoryInfoViewController::viewDidDisappear(bool animated)
 {
     GBPrintersManager::defaultManager().removeDelegate(this);
+    m_joinedPrintersManager = false;
     KRPrintJobHistoryInfoViewController::viewDidDisappear(animated);
 }
 

@@ -52,4 +52,6 @@ private:
     std::shared_ptr<KRProgressSection> m_progressSection;
     std::shared_ptr<KRJobStatusSection> m_jobStatusSection;
     QMetaObject::Connection m_progressConnection;
+    // Whether this screen is among the printers manager's delegates.
+    bool m_joinedPrintersManager = false;
 };

@@ -31,7 +31,8 @@ KRPrintQueueJobHistoryInfoViewController::KRPrintQueueJobHistoryInfoViewControll
 
 KRPrintQueueJobHistoryInfoViewController::~KRPrintQueueJobHistoryInfoViewController()
 {
-    GBPrintersManager::defaultManager().removeDelegate(this);
+    if (m_joinedPrintersManager)
+        GBPrintersManager::defaultManager().removeDelegate(this);
     observeJob(false);
     observeWarningState(false);
     m_progressSection.reset();
@@ -203,6 +204,7 @@ void KRPrintQueueJobHistoryInfoViewController::viewWillAppear(bool animated)
 {
     KRPrintJobHistoryInfoViewController::viewWillAppear(animated);
     GBPrintersManager::defaultManager().addDelegate(this);
+    m_joinedPrintersManager = true;
 }
 
 void KRPrintQueueJobHistoryInfoViewController::viewDidAppear(bool animated)
@@ -216,6 +218,7 @@ void KRPrintQueueJobHistoryInfoViewController::viewDidAppear(bool animated)
 void KRPrintQueueJobHistoryInfoViewController::viewDidDisappear(bool animated)
 {
     GBPrintersManager::defaultManager().removeDelegate(this);
+    m_joinedPrintersManager = false;
     if (m_observingWarningState)
         observeWarningState(false);
     KRPrintJobHistoryInfoViewController::viewDidDisappear(animated);

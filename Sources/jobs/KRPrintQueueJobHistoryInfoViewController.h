@@ -53,5 +53,7 @@ private:
     QPointer<KRDismissableAlertView> m_warningAlertView;
     WarningAction m_warningAction = nullptr;
     QMetaObject::Connection m_progressConnection;
+    // Whether this screen is among the printers manager's delegates.
+    bool m_joinedPrintersManager = false;
     QMetaObject::Connection m_warningConnection;
 };
