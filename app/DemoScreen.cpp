@@ -200,6 +200,17 @@ QStringList phonePreviewScreenNames();
 bool showPhonePreviewScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_JOBS
+namespace demo {
+// A running job's details (the block at the end of the file).
+QStringList jobDetailScreenNames();
+bool showJobDetailScreen(platform::ui::Window &window, const QString &name);
+// The job history list, the pending-jobs badges and the running-job strip (the block at the end
+// of the file).
+QStringList jobNotificationsScreenNames();
+bool showJobNotificationsScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #include "platform/ui/ImageView.h"
 
 #include "platform/ui/ActionSheet.h"
@@ -1544,6 +1555,10 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_PREVIEW
     names << phonePreviewScreenNames();
 #endif
+#ifdef ORVIO_HAS_JOBS
+    names << jobDetailScreenNames();
+    names << jobNotificationsScreenNames();
+#endif
     return names;
 }
 
@@ -1666,6 +1681,12 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_PREVIEW
     if (showPhonePreviewScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_JOBS
+    if (showJobDetailScreen(window, name))
+        return true;
+    if (showJobNotificationsScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -3091,6 +3112,266 @@ bool showPhonePreviewScreen(platform::ui::Window &window, const QString &name)
         preview->toggleFullScreen();
     else if (name == QLatin1String("preview-phone-signin-alert"))
         preview->showActivationRequiredAlert();
+    window.layoutIfNeeded();
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_JOBS
+#include "Sources/jobs/KRPrintJobHistoryInfoViewController.h"
+#include "Sources/jobs/KRTRAKPrintJobHistoryJob.h"
+#include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
+#include "Spoolcraft/PrintService/core/GBPrintJobState.h"
+#include "Spoolcraft/PrintService/core/KRPrintJobQueue.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "foundation/GBDelegateMultiplexer.h"
+
+namespace demo {
+
+namespace {
+
+// The printer a demo job goes to.
+class JobDetailDemoPrintService : public GBPrintServiceBase
+{
+public:
+    QString name() const override { return QStringLiteral("Model 9100"); }
+    QString serialNumber() const override { return QStringLiteral("JD-9100"); }
+    QString printServiceType() const override { return GBPrintService::TRAKPrintServiceType; }
+    QString humanReadableName() const override { return QObject::tr("Office Printer"); }
+    QString makeAndModelName() const override { return QObject::tr("Laser Model 9100"); }
+    bool isAvailable() const override { return true; }
+    bool startJob(const JobPtr &) override { return false; }
+
+protected:
+    bool isKindOfClassOf(const GBPrintService &other) const override
+    {
+        return dynamic_cast<const JobDetailDemoPrintService *>(&other) != nullptr;
+    }
+    JobPtr newJobWithPreviewJob(const PreviewJobPtr &, const PrintInfoPtr &) override { return nullptr; }
+    JobPtr newJobWithPrintableContent(const PrintableContentPtr &, const PrintInfoPtr &) override { return nullptr; }
+    JobPtr newJobWithPrintableContents(const QList<PrintableContentPtr> &, const PrintInfoPtr &) override
+    {
+        return nullptr;
+    }
+    JobPtr newJobWithPrintJob(const JobPtr &, const PrintInfoPtr &) override { return nullptr; }
+    std::optional<QList<GBPaper>> buildAvailablePapers() override { return std::nullopt; }
+};
+
+// A job the printer is printing.
+class JobDetailDemoPrintJob : public GBPrintJob
+{
+public:
+    QString jobID() const override { return QStringLiteral("demo-raster-1"); }
+    std::shared_ptr<GBPrintInfo> printInfo() const override { return nullptr; }
+    std::shared_ptr<GBDocument> jobDocument() const override { return nullptr; }
+    QList<std::shared_ptr<GBDocument>> jobDocuments() const override { return {}; }
+    void addDelegate(GBPrintJobDelegate *delegate) override { m_listeners.addDelegate(delegate); }
+    void removeDelegate(GBPrintJobDelegate *delegate) override { m_listeners.removeDelegate(delegate); }
+    QList<GBPrintJobDelegate *> delegates() const override { return m_listeners.delegates(); }
+    bool isPending() const override { return false; }
+    bool isHeld() const override { return false; }
+    bool isProcessing() const override { return true; }
+    bool isCompleted() const override { return false; }
+    bool isStopped() const override { return false; }
+    bool isCancelled() const override { return false; }
+    bool isAborted() const override { return false; }
+    bool isCompletedSuccessfully() const override { return false; }
+    platform::ErrorPtr jobError() const override { return nullptr; }
+    quint64 printedPagesCount() const override { return 1; }
+    std::optional<QVariantMap> warningState() const override { return std::nullopt; }
+    void cancel() override { }
+    void abort() override { }
+    void resolveWarning() override { }
+
+private:
+    GBDelegateMultiplexer<GBPrintJobDelegate> m_listeners;
+};
+
+} // namespace
+
+QStringList jobDetailScreenNames()
+{
+    return { QStringLiteral("job-detail") };
+}
+
+bool showJobDetailScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!jobDetailScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    static std::shared_ptr<JobDetailDemoPrintJob> job;
+    static std::shared_ptr<KRTRAKPrintJobHistoryJob> record;
+    job = std::make_shared<JobDetailDemoPrintJob>();
+    const auto printer = GBPrinter::printerWithPrintService(std::make_shared<JobDetailDemoPrintService>());
+    record = std::make_shared<KRTRAKPrintJobHistoryJob>(std::make_shared<KRPrintJobQueueItem>(job, printer));
+    record->jobStateDidChange(job.get(),
+        { { GBPrintJobState::ProgressMessageKey, QObject::tr("Printing page 2 of 3") },
+            { GBPrintJobState::ProgressLevelKey, 60 } });
+    auto screen = KRPrintJobHistoryInfoViewController::screenForJob(record);
+    if (!screen)
+        return false;
+    screen->setTitle(QObject::tr("Holiday Photos"));
+    window.setRootViewController(std::make_shared<KRNavigationController>(screen));
+    window.makeKeyAndVisible();
+    window.layoutIfNeeded();
+    return true;
+}
+
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_JOBS
+#include "Sources/jobs/KRPendingJobsBadgeView.h"
+#include "Sources/jobs/KRPrintJobHistoryManager.h"
+#include "Sources/jobs/KRPrintJobHistoryViewController.h"
+#include "Sources/jobs/KRPrintJobNotificationController.h"
+#include "Sources/shell/KRCurrentPrinterTableViewSection.h"
+#include "Sources/shell/KRiPhoneHomeScreenController.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Label.h"
+
+namespace demo {
+namespace {
+
+// A finished or running job of the demonstration history.
+class DemoHistoryJob : public KRPrintJobHistoryJob
+{
+public:
+    DemoHistoryJob(QString id, QString name, QString source, quint64 code, bool done, int minutesAgo)
+        : m_id(std::move(id))
+        , m_name(std::move(name))
+        , m_source(std::move(source))
+        , m_code(code)
+        , m_done(done)
+        , m_created(platform::Scheduler::current().now().addSecs(-60 * minutesAgo))
+    { }
+    QString jobID() const override { return m_id; }
+    QString name() const override { return m_name; }
+    QString source() const override { return m_source; }
+    quint64 stateCode() const override { return m_code; }
+    bool isCompleted() const override { return m_done; }
+    QDateTime dateTimeAtCreation() const override { return m_created; }
+
+private:
+    QString m_id, m_name, m_source;
+    quint64 m_code;
+    bool m_done;
+    QDateTime m_created;
+};
+
+// A screen with a plain background that shows the views it is given.
+class JobNotificationsDemoController : public KRViewController
+{
+public:
+    std::function<void(platform::ui::View *)> build;
+    void viewDidLoad() override
+    {
+        KRViewController::viewDidLoad();
+        view()->setBackgroundColor(QColor(240, 240, 240));
+        if (build)
+            build(view());
+    }
+};
+
+// A printer that takes every job and a job that keeps running.
+class JobStripDemoPrintService : public JobDetailDemoPrintService
+{
+public:
+    bool startJob(const JobPtr &) override { return true; }
+};
+class JobStripDemoPrintJob : public JobDetailDemoPrintJob
+{
+};
+
+} // namespace
+
+QStringList jobNotificationsScreenNames()
+{
+    return { QStringLiteral("job-history"), QStringLiteral("job-badges"), QStringLiteral("job-strip"),
+        QStringLiteral("job-home-strip") };
+}
+
+bool showJobNotificationsScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!jobNotificationsScreenNames().contains(name))
+        return false;
+    if (name == QLatin1String("job-home-strip")) {
+        // The phone home screen while the queue runs a job: the strip above the current printer.
+        static std::shared_ptr<JobStripDemoPrintJob> job = std::make_shared<JobStripDemoPrintJob>();
+        const auto printer = GBPrinter::printerWithPrintService(std::make_shared<JobStripDemoPrintService>());
+        KRPrintJobQueue::sharedQueue()->addJob(job, printer, nullptr);
+        KRApplicationMain::showHomeScreen(window);
+        if (auto *home = KRiPhoneHomeScreenController::fromNavigationController(window.rootViewController()))
+            if (auto *strip = dynamic_cast<KRPrintJobNotificationController *>(
+                    home->currentPrinterSection()->notificationViewController())) {
+                strip->updateWithState(
+                    { { QStringLiteral("progressMessage"), QObject::tr("Printing page 2 of 3 on Office Printer") } });
+                strip->update();
+                home->reloadData();
+            }
+        window.layoutIfNeeded();
+        return true;
+    }
+    installDefaultBuilder();
+    std::shared_ptr<ViewController> root;
+    if (name == QLatin1String("job-history")) {
+        // A history of its own with no finders: only the records below.
+        KRPrintJobHistoryManager::setDefaultManager(
+            std::make_unique<KRPrintJobHistoryManager>(platform::UserDefaults::standard(),
+                QList<std::shared_ptr<KRPrintJobHistoryJobFinder>>(), QList<std::shared_ptr<KRPrintJobHistoryJobResolver>>()));
+        auto &history = KRPrintJobHistoryManager::defaultManager();
+        const QString office = QObject::tr("Office Printer 4th floor");
+        history.registerJob(std::make_shared<DemoHistoryJob>("d1", QObject::tr("Quarterly report.pdf"), office, 2, false, 1));
+        history.registerJob(std::make_shared<DemoHistoryJob>("d2", QObject::tr("Boarding pass.pdf"), office, 0, true, 45));
+        history.registerJob(std::make_shared<DemoHistoryJob>(
+            "d3", QObject::tr("Holiday photos"), QObject::tr("Living room printer"), 4, true, 60 * 5));
+        history.registerJob(std::make_shared<DemoHistoryJob>(
+            "d4", QObject::tr("Invoice 2026-114.docx"), QObject::tr("Cloud printer"), 5, true, 60 * 30));
+        history.registerJob(std::make_shared<DemoHistoryJob>("d5", QString(), QObject::tr("Library printer"), 4, true, 60 * 24 * 3));
+        root = std::make_shared<KRNavigationController>(std::make_shared<KRPrintJobHistoryViewController>());
+    } else if (name == QLatin1String("job-badges")) {
+        auto screen = std::make_shared<JobNotificationsDemoController>();
+        screen->setTitle(QObject::tr("Badges"));
+        screen->build = [](platform::ui::View *holder) {
+            const struct
+            {
+                qint64 number;
+                bool activity;
+                const char *caption;
+            } badges[] = { { -1, false, "not known" }, { 0, false, "none" }, { 5, false, "5 jobs" },
+                { 128, false, "128 jobs" }, { 5, true, "printing" } };
+            qreal y = 90;
+            for (const auto &b : badges) {
+                auto *badge = new KRPendingJobsBadgeView(QRectF(40, y, 60, 44));
+                badge->setNumberOfPendingJobs(b.number);
+                badge->setShowActivity(b.activity);
+                badge->setBackgroundColor(Qt::white);
+                holder->addSubview(badge);
+                auto *caption = new platform::ui::Label(QRectF(120, y, 200, 44));
+                caption->setText(QObject::tr(b.caption));
+                holder->addSubview(caption);
+                y += 60;
+            }
+        };
+        root = std::make_shared<KRNavigationController>(screen);
+    } else {
+        auto screen = std::make_shared<JobNotificationsDemoController>();
+        screen->setTitle(QObject::tr("Home"));
+        static std::unique_ptr<KRPrintJobNotificationController> strip;
+        strip = std::make_unique<KRPrintJobNotificationController>();
+        screen->build = [](platform::ui::View *holder) {
+            platform::ui::View *view = strip->view();
+            view->setFrame(QRectF(0, 0, holder->bounds().width(), KRPrintJobNotificationController::Height));
+            strip->updateWithState({ { QStringLiteral("progressMessage"), QObject::tr("Printing page 2 of 3 on Office Printer") } });
+            holder->addSubview(view);
+        };
+        root = std::make_shared<KRNavigationController>(screen);
+    }
+    window.setRootViewController(root);
+    window.makeKeyAndVisible();
     window.layoutIfNeeded();
     return true;
 }
