@@ -210,8 +210,8 @@ void KRFavouriteAccountsPickerViewController::showDocumentStorageForAccount(
     if (!m_delegate || !storage)
         return;
     // The account's browser is still shown: a second one would only stack on it.
-    if (const auto shown = m_shownBrowser.lock(); shown && shown->parentViewController() && m_selectedAccount
-        && *m_selectedAccount == *account)
+    if (const auto shown = m_shownBrowser.lock();
+        shown && shown->parentViewController() && m_selectedAccount && *m_selectedAccount == *account)
         return;
     auto browser = KRDocumentStorageController::controllerForCloudStorageRoot(storage);
     if (browser) {

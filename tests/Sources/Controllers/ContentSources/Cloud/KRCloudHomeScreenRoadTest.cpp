@@ -65,8 +65,7 @@ protected:
         platform::ui::TableView *table = home->tableView();
         for (int section = 0; section < table->numberOfSections(); ++section) {
             for (int row = 0; row < table->numberOfRowsInSection(section); ++row) {
-                platform::ui::TableViewCell *cell
-                    = table->cellForRowAtIndexPath(platform::ui::IndexPath(section, row));
+                platform::ui::TableViewCell *cell = table->cellForRowAtIndexPath(platform::ui::IndexPath(section, row));
                 if (cell && cell->textLabel()->text() == platform::localizedString(QStringLiteral("cCloud"))) {
                     const QRectF rect = table->convertRectToView(
                         table->rectForRowAtIndexPath(platform::ui::IndexPath(section, row)), nullptr);
@@ -97,8 +96,8 @@ protected:
 
 TEST_F(KRCloudHomeScreenRoadTest, PhoneWithoutProvidersShowsAnEmptyPickerWithAWayBack)
 {
-    auto navigation = std::dynamic_pointer_cast<KRNavigationController>(
-        KRiPhoneHomeScreenController::homeScreenController());
+    auto navigation
+        = std::dynamic_pointer_cast<KRNavigationController>(KRiPhoneHomeScreenController::homeScreenController());
     ASSERT_TRUE(navigation);
     showPhoneHome(navigation);
     tapCloudRow(KRiPhoneHomeScreenController::fromNavigationController(navigation.get()));
@@ -119,8 +118,8 @@ TEST_F(KRCloudHomeScreenRoadTest, PhoneFirstSignInFromTheHomeScreenOpensTheBrows
     storage.listings.insert(QStringLiteral("root"),
         FakeCloudMetadata::folder(QStringLiteral("root"), QString())
             ->withChildren({ FakeCloudMetadata::file(QStringLiteral("a"), QStringLiteral("a.pdf")) }));
-    auto navigation = std::dynamic_pointer_cast<KRNavigationController>(
-        KRiPhoneHomeScreenController::homeScreenController());
+    auto navigation
+        = std::dynamic_pointer_cast<KRNavigationController>(KRiPhoneHomeScreenController::homeScreenController());
     ASSERT_TRUE(navigation);
     showPhoneHome(navigation);
     tapCloudRow(KRiPhoneHomeScreenController::fromNavigationController(navigation.get()));
