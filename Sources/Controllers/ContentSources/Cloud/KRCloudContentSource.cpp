@@ -52,8 +52,10 @@ KRCloudContentSource::~KRCloudContentSource()
 {
     if (const auto sheet = m_sheet.lock(); sheet && sheet->delegate() == this)
         sheet->setDelegate(nullptr);
-    for (const auto &holder : std::as_const(m_holders))
-        holder->setDelegate(nullptr);
+    for (const auto &weakHolder : m_holders) {
+        if (const auto holder = weakHolder.lock(); holder && holder->delegate() == this)
+            holder->setDelegate(nullptr);
+    }
     // A table that shows the cell owns it; one never shown goes with the source.
     if (m_contentCell && !m_contentCell->parent())
         delete m_contentCell.data();
@@ -107,7 +109,8 @@ std::shared_ptr<KRCloudAccountsHolderController> KRCloudContentSource::makeHolde
     auto holder = std::make_shared<KRCloudAccountsHolderController>(defaultCloudAccountsManager());
     holder->setAllowBrowsing(true);
     holder->setDelegate(this);
-    m_holders.append(holder);
+    std::erase_if(m_holders, [](const auto &weakHolder) { return weakHolder.expired(); });
+    m_holders.push_back(holder);
     return holder;
 }
 

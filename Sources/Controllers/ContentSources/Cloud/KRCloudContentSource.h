@@ -10,6 +10,8 @@
 
 #include <QtCore/QPointer>
 
+#include <vector>
+
 class KRColumnViewController;
 class KRContentSourceTableViewCell;
 
@@ -72,7 +74,8 @@ private:
 
     std::shared_ptr<platform::ui::ViewController> m_contentViewController;
     std::shared_ptr<KRColumnViewController> m_navigationController;
-    QList<std::shared_ptr<KRCloudAccountsHolderController>> m_holders;
+    // Not owned: a holder lives as long as the screens showing it.
+    std::vector<std::weak_ptr<KRCloudAccountsHolderController>> m_holders;
     QPointer<KRContentSourceTableViewCell> m_contentCell;
     std::weak_ptr<platform::ui::NavigationController> m_sheet;
 };

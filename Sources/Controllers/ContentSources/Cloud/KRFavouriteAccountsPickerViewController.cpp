@@ -209,6 +209,10 @@ void KRFavouriteAccountsPickerViewController::showDocumentStorageForAccount(
     MPCloudStorage *storage = favouriteAccountStorage(account);
     if (!m_delegate || !storage)
         return;
+    // The account's browser is still shown: a second one would only stack on it.
+    if (const auto shown = m_shownBrowser.lock();
+        shown && shown->parentViewController() && m_selectedAccount && *m_selectedAccount == *account)
+        return;
     auto browser = KRDocumentStorageController::controllerForCloudStorageRoot(storage);
     if (browser) {
         browser->setTitle(account->displayName());
@@ -219,6 +223,8 @@ void KRFavouriteAccountsPickerViewController::showDocumentStorageForAccount(
     // A delegate that does not present leaves the selection as it was.
     if (!m_delegate->favouriteAccountsPickerViewControllerWantToPresentStorageController(this, browser))
         m_selectedAccount = previous;
+    else
+        m_shownBrowser = browser;
 }
 
 std::optional<platform::ui::TableViewCell::EditingStyle>

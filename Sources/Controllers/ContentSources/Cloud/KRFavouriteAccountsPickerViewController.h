@@ -118,5 +118,6 @@ private:
     std::shared_ptr<KRAccountProviderPickerViewController> m_selectAccountController;
     QList<std::shared_ptr<MPAccount>> m_accounts;
     bool m_didEnterEditModeBySwipe = false;
+    std::weak_ptr<platform::ui::ViewController> m_shownBrowser;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

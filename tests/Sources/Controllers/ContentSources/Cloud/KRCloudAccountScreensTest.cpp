@@ -471,3 +471,24 @@ TEST_F(KRCloudAccountScreensTest, LastAccountRemovedBringsBackTheProviderPickerU
         MPAccountProvidersRegistry::unregisterAccountProvider(&alpha);
     }
 }
+
+TEST_F(KRCloudAccountScreensTest, ScreensTheSourceHandedOutGoWhenTheUserLeavesThem)
+{
+    addStorage(QStringLiteral("alpha"), false);
+    const auto &manager = KRCloudContentSource::defaultCloudAccountsManager();
+    const qsizetype listenersBefore = manager->delegatesHolder().delegates().size();
+    const auto source = KRContentSourcesRegistry::newContentSource(QStringLiteral("KRCloudContentSource"));
+    std::weak_ptr<platform::ui::ViewController> previous;
+    for (int visit = 0; visit < 3; ++visit) {
+        SCOPED_TRACE(visit);
+        auto screen = source->contentViewController();
+        showOnPhone(screen);
+        window->setRootViewController(nullptr);
+        source->contentSourceDidDismiss();
+        previous = screen;
+        screen.reset();
+        settle();
+        EXPECT_TRUE(previous.expired());
+    }
+    EXPECT_EQ(manager->delegatesHolder().delegates().size(), listenersBefore);
+}

@@ -33,6 +33,14 @@ protected:
         root.reset();
         CloudScreensTest::TearDown();
     }
+    // The phone's home screen is a navigation controller at the window's root.
+    void showPhoneHome(const std::shared_ptr<KRNavigationController> &home)
+    {
+        window->setRootViewController(home);
+        settle();
+        window->layoutIfNeeded();
+    }
+    // The tablet's is the first child of the window's root.
     void showHome(const std::shared_ptr<platform::ui::ViewController> &home)
     {
         root = std::make_shared<platform::ui::ViewController>();
@@ -57,8 +65,7 @@ protected:
         platform::ui::TableView *table = home->tableView();
         for (int section = 0; section < table->numberOfSections(); ++section) {
             for (int row = 0; row < table->numberOfRowsInSection(section); ++row) {
-                platform::ui::TableViewCell *cell
-                    = table->cellForRowAtIndexPath(platform::ui::IndexPath(section, row));
+                platform::ui::TableViewCell *cell = table->cellForRowAtIndexPath(platform::ui::IndexPath(section, row));
                 if (cell && cell->textLabel()->text() == platform::localizedString(QStringLiteral("cCloud"))) {
                     const QRectF rect = table->convertRectToView(
                         table->rectForRowAtIndexPath(platform::ui::IndexPath(section, row)), nullptr);
@@ -89,10 +96,10 @@ protected:
 
 TEST_F(KRCloudHomeScreenRoadTest, PhoneWithoutProvidersShowsAnEmptyPickerWithAWayBack)
 {
-    auto navigation = std::dynamic_pointer_cast<KRNavigationController>(
-        KRiPhoneHomeScreenController::homeScreenController());
+    auto navigation
+        = std::dynamic_pointer_cast<KRNavigationController>(KRiPhoneHomeScreenController::homeScreenController());
     ASSERT_TRUE(navigation);
-    showHome(navigation);
+    showPhoneHome(navigation);
     tapCloudRow(KRiPhoneHomeScreenController::fromNavigationController(navigation.get()));
 
     auto *holder = dynamic_cast<KRCloudAccountsHolderController *>(navigation->topViewController());
@@ -102,6 +109,45 @@ TEST_F(KRCloudHomeScreenRoadTest, PhoneWithoutProvidersShowsAnEmptyPickerWithAWa
     EXPECT_EQ(holder->accountProviderPicker()->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_EQ(holder->title(), platform::localizedString(QStringLiteral("cAddAccountEllipsis")));
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
+}
+
+TEST_F(KRCloudHomeScreenRoadTest, PhoneFirstSignInFromTheHomeScreenOpensTheBrowserOnItsStack)
+{
+    SigningInCloudStorage &storage = addStorage(QStringLiteral("alpha"), false);
+    storage.autoComplete = true;
+    storage.listings.insert(QStringLiteral("root"),
+        FakeCloudMetadata::folder(QStringLiteral("root"), QString())
+            ->withChildren({ FakeCloudMetadata::file(QStringLiteral("a"), QStringLiteral("a.pdf")) }));
+    auto navigation
+        = std::dynamic_pointer_cast<KRNavigationController>(KRiPhoneHomeScreenController::homeScreenController());
+    ASSERT_TRUE(navigation);
+    showPhoneHome(navigation);
+    tapCloudRow(KRiPhoneHomeScreenController::fromNavigationController(navigation.get()));
+    auto *holder = dynamic_cast<KRCloudAccountsHolderController *>(navigation->topViewController());
+    ASSERT_TRUE(holder && holder->accountProviderPicker());
+
+    tapRow(holder->accountProviderPicker()->tableView(), 0);
+    storage.finishSignIn();
+    settle();
+    window->layoutIfNeeded();
+    EXPECT_TRUE(holder->favoriteAccountPicker());
+    auto *browser = dynamic_cast<KRDocumentStorageController *>(navigation->topViewController());
+    ASSERT_TRUE(browser);
+    // One browser: the list's own appearance and the source both ask to open the new account.
+    EXPECT_EQ(navigation->viewControllers().size(), 3u);
+    settle();
+    window->layoutIfNeeded();
+    EXPECT_EQ(browser->documentStorageTableViewItems().size(), 1);
+
+    // Back on the list, the account opens again when tapped.
+    navigation->popViewControllerAnimated(false);
+    settle();
+    ASSERT_EQ(navigation->topViewController(), holder);
+    window->layoutIfNeeded();
+    tapRow(holder->favoriteAccountPicker()->tableView(), 0);
+    settle();
+    EXPECT_TRUE(dynamic_cast<KRDocumentStorageController *>(navigation->topViewController()));
+    EXPECT_EQ(navigation->viewControllers().size(), 3u);
 }
 
 TEST_F(KRCloudHomeScreenRoadTest, TabletWithoutProvidersShowsAnEmptySheetThatCloses)

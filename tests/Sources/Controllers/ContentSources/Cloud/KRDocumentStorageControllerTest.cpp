@@ -3,6 +3,7 @@
 #include "Sources/Controllers/ContentSources/Cloud/KRDocumentStorageController.h"
 #include "Sources/ui/KRNavigationController.h"
 
+#include "platform/Application.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
@@ -151,6 +152,23 @@ TEST_F(KRDocumentStorageControllerTest, LoadErrorsOfferRetryOnlyWhenRetryable)
         settle();
         MPAccountProvidersRegistry::unregisterAccountProvider(&storage);
     }
+}
+
+TEST_F(KRDocumentStorageControllerTest, ErrorAlertOpenAtBackgroundingStartsNoNewLoad)
+{
+    SigningInCloudStorage &storage = addStorage(QStringLiteral("alpha"), true);
+    storage.failures.insert(QStringLiteral("root"),
+        std::make_shared<platform::Error>(QStringLiteral("T"), 5,
+            QVariantMap { { platform::Error::LocalizedDescriptionKey, QStringLiteral("Gone") } }));
+    auto browser = open(storage.rootItem());
+    storage.completeAll();
+    ASSERT_EQ(interface.alerts.size(), 1u);
+    storage.log.clear();
+    emit platform::Application::shared()->didEnterBackground();
+    settle();
+    EXPECT_EQ(interface.visibleAlert(), nullptr);
+    EXPECT_EQ(interface.alerts.back().dismissedWith, 0) << "dismissed as a cancel";
+    EXPECT_TRUE(storage.log.isEmpty()) << storage.log.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(KRDocumentStorageControllerTest, SameFileTappedTwiceOpensOnePreview)
