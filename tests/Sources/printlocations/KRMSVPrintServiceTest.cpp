@@ -1,4 +1,4 @@
-#include "GBPrinterMSVAdditions.h"
+#include "GBPrinterMSVServiceAdditions.h"
 #include "KRMSRPrintService.h"
 #include "KRMSVPrintServiceDirectoryManager.h"
 #include "OVSectionTagSortingAdditions.h"
@@ -346,4 +346,56 @@ TEST(GBPrinterMSVAdditions, AnswersFromTheServiceSearchInfoElseFromTheSavedState
     EXPECT_TRUE(GBPrinterMSVAdditions::isSecurePullPrintQueue(*other));
     EXPECT_TRUE(GBPrinterKinds::isFoundWithSearchString(*other));
     EXPECT_FALSE(GBPrinterKinds::isFoundAsNear(*other));
+}
+
+TEST(GBPrinterMSVAdditions, ThePrintingCoresDisclaimerAndFileLimitQuestionsAnswerFromTheLocation)
+{
+    auto &defaults = platform::UserDefaults::standard();
+    defaults.removeObjectForKey(KRMSVPrintServiceDirectoryManager::DirectoriesWithoutDisclaimerKey);
+    auto always = msvDirectory(QStringLiteral("dir-a"));
+    always->setDisclaimerDisplay(QStringLiteral("ALWAYS"));
+    const auto location = std::make_shared<GBPrinter>(
+        KRMSVPrintService::create<KRMSRPrintService>(msvService(QStringLiteral("7"), QStringLiteral("dir-a")),
+            KRMSVPrintServiceDirectory::createWithOVDirectory(always)));
+    const auto once = std::make_shared<GBPrinter>(
+        KRMSVPrintService::create<KRMSRPrintService>(msvService(QStringLiteral("8"), QStringLiteral("dir-o")),
+            KRMSVPrintServiceDirectory::createWithOVDirectory(msvDirectory(QStringLiteral("dir-o")))));
+    // A printer that never was a location, and a location restored without its service.
+    auto plain = std::make_shared<GBPrinter>(
+        KRMSVPrintService::create<KRMSRPrintService>(msvService(QStringLiteral("9")), nullptr));
+    plain->removePrintService(plain->printServices().constFirst());
+    plain->setupNewPrinterState({ { QStringLiteral("isMSVPrinterNumber"), false } });
+    auto restored = std::make_shared<GBPrinter>(
+        KRMSVPrintService::create<KRMSRPrintService>(msvService(QStringLiteral("10")), nullptr));
+    restored->removePrintService(restored->printServices().constFirst());
+    restored->setupNewPrinterState({ { QStringLiteral("isMSVPrinterNumber"), true } });
+
+    const struct
+    {
+        const char *name;
+        GBPrinter &printer;
+        bool show;
+        bool permanent;
+        quint64 maximum;
+    } cases[] = {
+        { "always", *location, true, true, 5 },
+        { "once", *once, true, false, 5 },
+        { "plain", *plain, false, false, 0 },
+        { "restored", *restored, true, false, 0 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GBPrinterMSVAdditions::showDisclaimer(c.printer), c.show);
+        EXPECT_EQ(GBPrinterMSVAdditions::hasPermanentDisclaimer(c.printer), c.permanent);
+        EXPECT_EQ(GBPrinterMSVAdditions::maxJobFileNumber(c.printer), c.maximum);
+    }
+
+    // What the preview does on agreeing: a permanent disclaimer is asked again, the other not.
+    for (const auto &c : cases)
+        GBPrinterMSVAdditions::setShowDisclaimer(c.printer, GBPrinterMSVAdditions::hasPermanentDisclaimer(c.printer));
+    EXPECT_TRUE(GBPrinterMSVAdditions::showDisclaimer(*location));
+    EXPECT_FALSE(GBPrinterMSVAdditions::showDisclaimer(*once));
+    EXPECT_EQ(defaults.arrayForKey(KRMSVPrintServiceDirectoryManager::DirectoriesWithoutDisclaimerKey),
+        QVariantList { QStringLiteral("dir-o") });
+    defaults.removeObjectForKey(KRMSVPrintServiceDirectoryManager::DirectoriesWithoutDisclaimerKey);
 }
