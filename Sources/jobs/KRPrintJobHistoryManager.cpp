@@ -41,8 +41,10 @@ const bool registeredKRPrintJobHistoryManager = [] {
 
 std::unique_ptr<KRPrintJobHistoryManager> &sharedJobHistoryManager()
 {
-    static std::unique_ptr<KRPrintJobHistoryManager> manager;
-    return manager;
+    // Never destroyed at exit: the manager's teardown reaches the notification centre, timers and
+    // request managers, which may be gone by then.
+    static auto *manager = new std::unique_ptr<KRPrintJobHistoryManager>();
+    return *manager;
 }
 
 // Equal strings, where a null one equals only a null one.
