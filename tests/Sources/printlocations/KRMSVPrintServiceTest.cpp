@@ -1,6 +1,7 @@
 #include "GBPrinterMSVServiceAdditions.h"
 #include "KRMSRPrintService.h"
 #include "KRMSVPrintServiceDirectoryManager.h"
+#include "KRMSVServiceManager.h"
 #include "OVSectionTagSortingAdditions.h"
 
 #include "FakeMSVServiceManager.h"
@@ -68,6 +69,13 @@ TEST(KRMSVPrintService, MadeOnlyFromAServiceWithAnIDAndIdentifiedByTypeAndID)
     ASSERT_NE(location, nullptr);
     EXPECT_EQ(location->identifier(), QStringLiteral("MSRPrintServiceType123"));
     EXPECT_EQ(location->serviceID(), QStringLiteral("123"));
+
+    // The job history makes its locations the same way, through the request manager.
+    const auto madeForHistory = std::dynamic_pointer_cast<KRMSRPrintService>(
+        KRMSVServiceManager::MSRPrintServiceWithOVService(msvService(QStringLiteral("124"))));
+    ASSERT_NE(madeForHistory, nullptr);
+    EXPECT_EQ(madeForHistory->identifier(), QStringLiteral("MSRPrintServiceType124"));
+    EXPECT_EQ(KRMSVServiceManager::MSRPrintServiceWithOVService(msvService(QString())), nullptr);
     EXPECT_EQ(location->directoryID(), QStringLiteral("dir-1"));
     const auto plain = KRMSVPrintService::create(msvService(QStringLiteral("123")), nullptr);
     EXPECT_EQ(plain->identifier(), QStringLiteral("123"));

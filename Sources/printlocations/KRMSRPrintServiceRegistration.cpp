@@ -4,7 +4,7 @@
 #include "KRMSVServiceManager.h"
 
 namespace {
-const bool registeredKRMSVAccountUser = [] {
+const bool registeredKRMSRPrintServiceMaker = [] {
     auto &operations = KRMSVServiceManager::operations();
     operations.makeMSRPrintService = [](const OVServicePtr &service) -> std::shared_ptr<GBPrintService> {
         return KRMSVPrintService::create<KRMSRPrintService>(service, nullptr);
