@@ -41,8 +41,13 @@ const bool registeredKRPrintJobHistoryManager = [] {
 
 std::unique_ptr<KRPrintJobHistoryManager> &sharedJobHistoryManager()
 {
+<<<<<<< HEAD
     // Never destroyed at exit: the manager's finders and resolvers use shared services made after
     // this holder, which exit would destroy first. Tests drop it with resetDefaultManager().
+=======
+    // Never destroyed at exit: the manager's teardown reaches the notification centre, timers and
+    // request managers, which may be gone by then.
+>>>>>>> issue-68b
     static auto *manager = new std::unique_ptr<KRPrintJobHistoryManager>();
     return *manager;
 }

@@ -1,6 +1,6 @@
 #include "GBPrintersManagerMSRSearch.h"
 
-#include "GBPrinterMSVAdditions.h"
+#include "GBPrinterMSVServiceAdditions.h"
 
 #include "Spoolcraft/PrintService/core/KRPrintServicesBrowsingManager.h"
 

@@ -119,7 +119,7 @@ void KRMSVFindOperation::onCancel()
     if (m_synching)
         OVSync::cancelSync(user());
     else
-        OVSearch::cancelSearch(user());
+        OVSearch::cancelSearch(searchOwner(user()));
     finish();
 }
 

@@ -2,6 +2,8 @@
 
 #include "KRMSVServiceManager.h"
 
+#include "OVSearch.h"
+
 #include <QtCore/QMutex>
 
 namespace {
@@ -226,4 +228,9 @@ void KRMSVOperation::finishWithRefusedCall()
 {
     const auto keep = releaseSDKHold();
     finishWithError(errorWithEnum(0));
+}
+
+std::shared_ptr<OVUser> KRMSVOperation::searchOwner(const std::shared_ptr<OVUser> &user)
+{
+    return user ? user : OVSearch::anonymousUser();
 }

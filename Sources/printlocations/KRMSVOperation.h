@@ -84,6 +84,9 @@ protected:
     // The SDK refused the call itself (a missing argument): the requests fail with
     // "MSVSDKErrorDomain" 0.
     void finishWithRefusedCall();
+    // Whom the SDK's search cancel names: the user, else the anonymous user, whose searches all
+    // come from this one queue. No user there would cancel every user's searches.
+    static std::shared_ptr<OVUser> searchOwner(const std::shared_ptr<OVUser> &user);
 
     // Guards the request list and the start/cancel steps; the subclasses' state too.
     mutable QRecursiveMutex m_lock;

@@ -1,6 +1,6 @@
 // Hooks the print-location facts into the printing core at load: the printer's saved-state keys,
 // the printer kinds and the suggestion's order of print locations.
-#include "GBPrinterMSVAdditions.h"
+#include "GBPrinterMSVServiceAdditions.h"
 #include "KRMSVPrintersListComparator.h"
 
 #include "Spoolcraft/PrintService/core/GBPrinterKinds.h"

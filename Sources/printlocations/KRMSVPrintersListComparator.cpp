@@ -1,6 +1,6 @@
 #include "KRMSVPrintersListComparator.h"
 
-#include "GBPrinterMSVAdditions.h"
+#include "GBPrinterMSVServiceAdditions.h"
 
 void KRMSVPrintersListComparator::setSortingNearServices(bool sorting)
 {

@@ -34,7 +34,7 @@ void KRMSVSearchOperation::onStart()
 
 void KRMSVSearchOperation::onCancel()
 {
-    OVSearch::cancelSearch(user());
+    OVSearch::cancelSearch(searchOwner(user()));
     finish();
 }
 

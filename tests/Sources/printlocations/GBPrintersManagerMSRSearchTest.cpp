@@ -1,5 +1,5 @@
 #include "GBPrintersManagerMSRSearch.h"
-#include "GBPrinterMSVAdditions.h"
+#include "GBPrinterMSVServiceAdditions.h"
 #include "KRMSVSearchRequest.h"
 
 #include "FakeMSVServiceManager.h"

@@ -1,6 +1,6 @@
 #include "MSVClientTestSupport.h"
 
-#include "GBPrinterMSVAdditions.h"
+#include "GBPrinterMSVServiceAdditions.h"
 #include "GBPrintersManagerMSRSearch.h"
 #include "KRMSRPrintService.h"
 #include "KRMSVPrintLocationJob.h"

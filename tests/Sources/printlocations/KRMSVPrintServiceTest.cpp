@@ -1,6 +1,7 @@
-#include "GBPrinterMSVAdditions.h"
+#include "GBPrinterMSVServiceAdditions.h"
 #include "KRMSRPrintService.h"
 #include "KRMSVPrintServiceDirectoryManager.h"
+#include "KRMSVServiceManager.h"
 #include "OVSectionTagSortingAdditions.h"
 
 #include "FakeMSVServiceManager.h"
@@ -68,6 +69,13 @@ TEST(KRMSVPrintService, MadeOnlyFromAServiceWithAnIDAndIdentifiedByTypeAndID)
     ASSERT_NE(location, nullptr);
     EXPECT_EQ(location->identifier(), QStringLiteral("MSRPrintServiceType123"));
     EXPECT_EQ(location->serviceID(), QStringLiteral("123"));
+
+    // The job history makes its locations the same way, through the request manager.
+    const auto madeForHistory = std::dynamic_pointer_cast<KRMSRPrintService>(
+        KRMSVServiceManager::MSRPrintServiceWithOVService(msvService(QStringLiteral("124"))));
+    ASSERT_NE(madeForHistory, nullptr);
+    EXPECT_EQ(madeForHistory->identifier(), QStringLiteral("MSRPrintServiceType124"));
+    EXPECT_EQ(KRMSVServiceManager::MSRPrintServiceWithOVService(msvService(QString())), nullptr);
     EXPECT_EQ(location->directoryID(), QStringLiteral("dir-1"));
     const auto plain = KRMSVPrintService::create(msvService(QStringLiteral("123")), nullptr);
     EXPECT_EQ(plain->identifier(), QStringLiteral("123"));
@@ -346,4 +354,56 @@ TEST(GBPrinterMSVAdditions, AnswersFromTheServiceSearchInfoElseFromTheSavedState
     EXPECT_TRUE(GBPrinterMSVAdditions::isSecurePullPrintQueue(*other));
     EXPECT_TRUE(GBPrinterKinds::isFoundWithSearchString(*other));
     EXPECT_FALSE(GBPrinterKinds::isFoundAsNear(*other));
+}
+
+TEST(GBPrinterMSVAdditions, ThePrintingCoresDisclaimerAndFileLimitQuestionsAnswerFromTheLocation)
+{
+    auto &defaults = platform::UserDefaults::standard();
+    defaults.removeObjectForKey(KRMSVPrintServiceDirectoryManager::DirectoriesWithoutDisclaimerKey);
+    auto always = msvDirectory(QStringLiteral("dir-a"));
+    always->setDisclaimerDisplay(QStringLiteral("ALWAYS"));
+    const auto location = std::make_shared<GBPrinter>(
+        KRMSVPrintService::create<KRMSRPrintService>(msvService(QStringLiteral("7"), QStringLiteral("dir-a")),
+            KRMSVPrintServiceDirectory::createWithOVDirectory(always)));
+    const auto once = std::make_shared<GBPrinter>(
+        KRMSVPrintService::create<KRMSRPrintService>(msvService(QStringLiteral("8"), QStringLiteral("dir-o")),
+            KRMSVPrintServiceDirectory::createWithOVDirectory(msvDirectory(QStringLiteral("dir-o")))));
+    // A printer that never was a location, and a location restored without its service.
+    auto plain = std::make_shared<GBPrinter>(
+        KRMSVPrintService::create<KRMSRPrintService>(msvService(QStringLiteral("9")), nullptr));
+    plain->removePrintService(plain->printServices().constFirst());
+    plain->setupNewPrinterState({ { QStringLiteral("isMSVPrinterNumber"), false } });
+    auto restored = std::make_shared<GBPrinter>(
+        KRMSVPrintService::create<KRMSRPrintService>(msvService(QStringLiteral("10")), nullptr));
+    restored->removePrintService(restored->printServices().constFirst());
+    restored->setupNewPrinterState({ { QStringLiteral("isMSVPrinterNumber"), true } });
+
+    const struct
+    {
+        const char *name;
+        GBPrinter &printer;
+        bool show;
+        bool permanent;
+        quint64 maximum;
+    } cases[] = {
+        { "always", *location, true, true, 5 },
+        { "once", *once, true, false, 5 },
+        { "plain", *plain, false, false, 0 },
+        { "restored", *restored, true, false, 0 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GBPrinterMSVAdditions::showDisclaimer(c.printer), c.show);
+        EXPECT_EQ(GBPrinterMSVAdditions::hasPermanentDisclaimer(c.printer), c.permanent);
+        EXPECT_EQ(GBPrinterMSVAdditions::maxJobFileNumber(c.printer), c.maximum);
+    }
+
+    // What the preview does on agreeing: a permanent disclaimer is asked again, the other not.
+    for (const auto &c : cases)
+        GBPrinterMSVAdditions::setShowDisclaimer(c.printer, GBPrinterMSVAdditions::hasPermanentDisclaimer(c.printer));
+    EXPECT_TRUE(GBPrinterMSVAdditions::showDisclaimer(*location));
+    EXPECT_FALSE(GBPrinterMSVAdditions::showDisclaimer(*once));
+    EXPECT_EQ(defaults.arrayForKey(KRMSVPrintServiceDirectoryManager::DirectoriesWithoutDisclaimerKey),
+        QVariantList { QStringLiteral("dir-o") });
+    defaults.removeObjectForKey(KRMSVPrintServiceDirectoryManager::DirectoriesWithoutDisclaimerKey);
 }

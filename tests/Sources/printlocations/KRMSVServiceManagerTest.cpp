@@ -348,3 +348,29 @@ TEST_F(KRMSVServiceManagerTest, FailuresCarryTheSDKNumberCancelledRunningOperati
     QCoreApplication::processEvents();
     EXPECT_EQ(cancelled.lines(), QStringList({ "start" }));
 }
+
+TEST_F(KRMSVServiceManagerTest, CancellingAnAnonymousSearchLeavesAnotherUsersSearchRunning)
+{
+    const QString path = QStringLiteral("/msv/service/search/");
+    standIn.setFixture("GET", path, QStringLiteral("services.xml"));
+    standIn.setHeld(path, true);
+    RequestRecorder anonymous, signedIn;
+    auto dropped = KRMSVSearchRequest::requestWithUser(nullptr);
+    dropped->setKeywords(QStringLiteral("anyone"));
+    dropped->setDelegate(&anonymous);
+    auto kept = KRMSVSearchRequest::requestWithUser(user);
+    kept->setKeywords(QStringLiteral("reader"));
+    kept->setDelegate(&signedIn);
+    ASSERT_TRUE(KRMSVServiceManager::submitRequest(dropped));
+    ASSERT_TRUE(KRMSVServiceManager::submitRequest(kept));
+    // Both searches wait at the service, side by side.
+    ASSERT_TRUE(testsupport::waitUntil([this] { return standIn.heldCount() == 2; }, 60000));
+
+    KRMSVServiceManager::cancelRequest(dropped);
+    standIn.setHeld(path, false);
+    standIn.releaseAll();
+
+    ASSERT_TRUE(signedIn.waitForOutcome());
+    EXPECT_EQ(signedIn.lines(), QStringList({ "start", "finish" }));
+    EXPECT_EQ(anonymous.lines(), QStringList({ "start" }));
+}

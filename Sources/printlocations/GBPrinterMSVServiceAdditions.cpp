@@ -1,4 +1,4 @@
-#include "GBPrinterMSVAdditions.h"
+#include "GBPrinterMSVServiceAdditions.h"
 
 #include "KRMSVPrintServiceDirectoryManager.h"
 
@@ -107,35 +107,10 @@ std::optional<double> longitude(const GBPrinter &printer)
     return service ? service->longitude() : std::nullopt;
 }
 
-quint64 maxJobFileNumber(const GBPrinter &printer)
-{
-    const auto service = MSRPrintService(printer);
-    return service ? service->maxJobFileNumber() : 0;
-}
-
 QList<std::shared_ptr<OVDisclaimer>> disclaimers(const GBPrinter &printer)
 {
     const auto directory = MSVServiceDirectory(printer);
     return directory ? directory->disclaimers() : QList<std::shared_ptr<OVDisclaimer>>();
-}
-
-bool hasPermanentDisclaimer(const GBPrinter &printer)
-{
-    const auto directory = MSVServiceDirectory(printer);
-    return directory && directory->disclaimerDisplay() == KRMSVPrintServiceDirectory::AlwaysDisplay;
-}
-
-bool showDisclaimer(const GBPrinter &printer)
-{
-    const auto directory = MSVServiceDirectory(printer);
-    return !directory || KRMSVPrintServiceDirectoryManager::showDisclaimerForMSVPrintServiceDirectory(*directory);
-}
-
-void setShowDisclaimer(const GBPrinter &printer, bool show)
-{
-    const auto directory = MSVServiceDirectory(printer);
-    if (!show && directory)
-        KRMSVPrintServiceDirectoryManager::saveDirectoryWithoutDisclaimer(*directory);
 }
 
 bool isFoundWithSearchString(const GBPrinter &printer)
@@ -167,5 +142,37 @@ QString searchString(const GBPrinter &printer)
     const auto entry = searchEntry(printer, SearchInfoTypeWithSearchString);
     return entry ? entry->value(SearchInfoSearchStringKey).toString() : QString();
 }
+
+namespace {
+
+// The printing core asks these of any printer; printers without a print-location service keep
+// its defaults: no disclaimer, no file limit.
+const bool registeredGBPrinterMSVServiceAdditions = [] {
+    auto &installed = hooks();
+    installed.maxJobFileNumber = [](const GBPrinter &printer) -> quint64 {
+        const auto service = MSRPrintService(printer);
+        return service ? service->maxJobFileNumber() : 0;
+    };
+    installed.hasPermanentDisclaimer = [](const GBPrinter &printer) {
+        const auto directory = MSVServiceDirectory(printer);
+        return directory && directory->disclaimerDisplay() == KRMSVPrintServiceDirectory::AlwaysDisplay;
+    };
+    installed.showDisclaimer = [](const GBPrinter &printer) {
+        const auto directory = MSVServiceDirectory(printer);
+        // A location restored from the saved state has no directory yet: its disclaimer is due.
+        if (!directory)
+            return isMSVPrinter(printer);
+        return KRMSVPrintServiceDirectoryManager::showDisclaimerForMSVPrintServiceDirectory(*directory);
+    };
+    // No remembers the directory for good; yes records nothing.
+    installed.setShowDisclaimer = [](GBPrinter &printer, bool show) {
+        const auto directory = MSVServiceDirectory(printer);
+        if (!show && directory)
+            KRMSVPrintServiceDirectoryManager::saveDirectoryWithoutDisclaimer(*directory);
+    };
+    return true;
+}();
+
+} // namespace
 
 } // namespace GBPrinterMSVAdditions

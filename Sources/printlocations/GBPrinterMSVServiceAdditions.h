@@ -3,9 +3,11 @@
 #include "KRMSVPrintService.h"
 
 #include "Spoolcraft/PrintService/core/GBPrinter.h"
+#include "Spoolcraft/PrintService/core/GBPrinterMSVAdditions.h"
 
 // A printer's print-location facts, read from its print-location service, else from the state
-// saved for it at the last launch.
+// saved for it at the last launch. The disclaimer and file-limit questions are the printing core's
+// (GBPrinterMSVAdditions.h there); this library answers them through its hooks at load.
 namespace GBPrinterMSVAdditions {
 
 inline const QString FoundWithSearchStringStateKey = QStringLiteral("foundWithSearchString");
@@ -39,13 +41,8 @@ std::optional<quint64> distanceRank(const GBPrinter &printer);
 QString phone(const GBPrinter &printer);
 std::optional<double> latitude(const GBPrinter &printer);
 std::optional<double> longitude(const GBPrinter &printer);
-quint64 maxJobFileNumber(const GBPrinter &printer);
 
 QList<std::shared_ptr<OVDisclaimer>> disclaimers(const GBPrinter &printer);
-bool hasPermanentDisclaimer(const GBPrinter &printer);
-bool showDisclaimer(const GBPrinter &printer);
-// False remembers the directory for good; true does nothing.
-void setShowDisclaimer(const GBPrinter &printer, bool show);
 
 // From the service's search info; the found flags fall back to the saved state.
 bool isFoundWithSearchString(const GBPrinter &printer);
