@@ -178,6 +178,9 @@ TEST_F(JobHistoryListTest, RowsShowTheStatusIconOrASpinnerTheNamesAndTheAge)
     showList();
     EXPECT_EQ(list->title(), historyListText("cHistoryNumber").arg(3));
     ASSERT_EQ(list->jobs().size(), 3);
+    // Loading counts the pending records (the running and the completed one), not the failed one.
+    EXPECT_TRUE(analytics.lines().contains(QStringLiteral("event Home/Notification/Pending jobs/2")))
+        << analytics.lines().join(" | ").toStdString();
 
     struct Row
     {
