@@ -12,9 +12,12 @@
 #include "foundation/DateExtension.h"
 
 #include "RecordingAnalytics.h"
+#include "ui/InputSynthesis.h"
 #include "ui/RecordingInterface.h"
 
 #include "Sources/shell/KRHomeScreenNotificationUIBuilder.h"
+#include "Sources/shell/KRApplicationMain.h"
+#include "Sources/shell/KRiPhoneHomeScreenController.h"
 #include "Sources/ui/KRActivityIndicatorView.h"
 #include "Sources/ui/KRActivityViewController.h"
 #include "Sources/ui/KRNavigationController.h"
@@ -175,6 +178,9 @@ TEST_F(JobHistoryListTest, RowsShowTheStatusIconOrASpinnerTheNamesAndTheAge)
     showList();
     EXPECT_EQ(list->title(), historyListText("cHistoryNumber").arg(3));
     ASSERT_EQ(list->jobs().size(), 3);
+    // Loading counts the pending records (the running and the completed one), not the failed one.
+    EXPECT_TRUE(analytics.lines().contains(QStringLiteral("event Home/Notification/Pending jobs/2")))
+        << analytics.lines().join(" | ").toStdString();
 
     struct Row
     {
@@ -441,4 +447,40 @@ TEST_F(JobHistoryListTest, TheHomeScreensFindTheListTheBadgeTheCountAndTheStripI
         KRPrintJobHistoryBinding::printJobHistoryViewController(KRPrintJobHistoryViewController::valueForJob(job)));
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->selectedJob(), job);
+}
+
+TEST_F(JobHistoryListTest, ThePhoneHomesBellShowsTheCountAndOpensTheListWhoseRowsOpenOnATap)
+{
+    report("older", 2, 10);
+    const auto failed = report("failed", 0, 5);
+    KRApplicationMain::showHomeScreen(*window);
+    settle();
+    auto *stack = dynamic_cast<platform::ui::NavigationController *>(window->rootViewController());
+    auto *home = KRiPhoneHomeScreenController::fromNavigationController(stack);
+    ASSERT_TRUE(home);
+
+    const auto bell = home->navigationItem()->leftBarButtonItem();
+    ASSERT_TRUE(bell);
+    auto *badge = qobject_cast<KRPendingJobsBadgeView *>(home->pendingJobsBadgeView());
+    ASSERT_TRUE(badge);
+    EXPECT_TRUE(badge->isDescendantOfView(bell->customView()));
+    EXPECT_EQ(badge->numberOfPendingJobs(), 2);
+    report("newest", 1, 0);
+    EXPECT_EQ(badge->numberOfPendingJobs(), 3);
+
+    // The bell and then a row, tapped where they stand on the window.
+    testsupport::tap(*window, badge->convertRectToView(badge->bounds(), nullptr).center());
+    settle();
+    list = std::dynamic_pointer_cast<KRPrintJobHistoryViewController>(
+        stack->viewControllers().size() == 2 ? stack->viewControllers().back() : nullptr);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->jobs().size(), 3);
+    platform::ui::TableView *table = list->tableView();
+    const QRectF row = table->rectForRowAtIndexPath(platform::ui::IndexPath { 0, 1 });
+    testsupport::tap(*window, table->convertRectToView(row, nullptr).center());
+    settle();
+    auto *opened = dynamic_cast<ListedJobScreen *>(stack->topViewController());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->job(), failed);
+    EXPECT_EQ(opened->delegate(), list.get());
 }

@@ -1,7 +1,9 @@
 #include "KRPrintJobNotificationController.h"
 #include "JobNotificationsTestSupport.h"
 
+#include "../../Spoolcraft/PrintService/core/PrintServiceFakes.h"
 #include "GBPrintJobState.h"
+#include "GBPrinter.h"
 
 #include "Sources/ui/MPUIManager.h"
 #include "platform/Bundle.h"
@@ -29,6 +31,30 @@ struct StripOwner : KRPrintJobNotificationControllerDelegate
     void printJobNotificationControllerWantsToDismissController(KRPrintJobNotificationControllerBinding *) override
     {
         calls << QStringLiteral("dismiss");
+    }
+};
+
+// A job that reports its start when its service starts it.
+class StripQueuedJob : public FakeJob
+{
+public:
+    StripQueuedJob()
+        : FakeJob(nullptr)
+    { }
+    void begin() { notifyJobStarted(); }
+};
+
+// Starts every job it is given, so that the queue runs it.
+class StripStartingService : public FakePrintService
+{
+public:
+    StripStartingService()
+        : FakePrintService(GBPrintService::TRAKPrintServiceType, QStringLiteral("STRIP-1"))
+    { }
+    bool startJob(const JobPtr &job) override
+    {
+        static_cast<StripQueuedJob *>(job.get())->begin();
+        return true;
     }
 };
 
@@ -103,4 +129,27 @@ TEST_F(PrintJobNotificationControllerTest, ARestartAsksTheOwnerToCloseTheDetailS
     auto record = std::make_shared<ScriptedHistoryJob>(QStringLiteral("r"));
     strip.printJobHistoryInfoViewControllerRequiresJobRestarting(nullptr, record);
     EXPECT_EQ(owner.calls, QStringList({ "dismiss" }));
+}
+
+TEST_F(PrintJobNotificationControllerTest, CancellingFromTheDetailScreenTakesTheRunningItemOffTheQueue)
+{
+    KRPrintJobNotificationController strip(queue);
+    strip.setDelegate(&owner);
+    const auto printer = GBPrinter::printerWithPrintService(std::make_shared<StripStartingService>());
+    const auto running = std::make_shared<StripQueuedJob>();
+    const auto waiting = std::make_shared<StripQueuedJob>();
+    ASSERT_TRUE(queue->addJob(running, printer, nullptr));
+    ASSERT_TRUE(queue->addJob(waiting, printer, nullptr));
+    ASSERT_TRUE(strip.currentQueueItem());
+    ASSERT_EQ(strip.currentQueueItem()->job(), running);
+    const auto item = strip.currentQueueItem();
+
+    strip.printJobHistoryInfoViewControllerRequiresJobCanceling(
+        nullptr, std::make_shared<ScriptedHistoryJob>(QStringLiteral("shown")));
+    EXPECT_EQ(running->cancels, 1);
+    EXPECT_NE(queue->activeQueueItem(), item);
+    // The other job stays queued, and the owner is not asked to close anything.
+    EXPECT_EQ(waiting->cancels, 0);
+    EXPECT_TRUE(queue->queueItemForJob(waiting));
+    EXPECT_FALSE(owner.calls.contains(QStringLiteral("dismiss")));
 }
