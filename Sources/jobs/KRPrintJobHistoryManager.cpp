@@ -41,13 +41,9 @@ const bool registeredKRPrintJobHistoryManager = [] {
 
 std::unique_ptr<KRPrintJobHistoryManager> &sharedJobHistoryManager()
 {
-<<<<<<< HEAD
-    // Never destroyed at exit: the manager's finders and resolvers use shared services made after
-    // this holder, which exit would destroy first. Tests drop it with resetDefaultManager().
-=======
-    // Never destroyed at exit: the manager's teardown reaches the notification centre, timers and
-    // request managers, which may be gone by then.
->>>>>>> issue-68b
+    // Never destroyed at exit: the manager's finders, resolvers and teardown use shared services
+    // (notification centre, timers, request managers) that exit destroys first. Tests drop it
+    // with resetDefaultManager().
     static auto *manager = new std::unique_ptr<KRPrintJobHistoryManager>();
     return *manager;
 }
