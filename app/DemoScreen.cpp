@@ -185,6 +185,13 @@ QStringList activationScreenNames();
 bool showActivationScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_PREVIEW
+namespace demo {
+// One photo in the preview screen's photo holder (the block at the end of the file).
+QStringList photoHolderScreenNames();
+bool showPhotoHolderScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #include "platform/ui/ImageView.h"
 
 #include "platform/ui/ActionSheet.h"
@@ -1523,6 +1530,9 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_CLOUDPRINT
     names << activationScreenNames();
 #endif
+#ifdef ORVIO_HAS_PREVIEW
+    names << photoHolderScreenNames();
+#endif
     return names;
 }
 
@@ -1637,6 +1647,10 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_CLOUDPRINT
     if (showActivationScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_PREVIEW
+    if (showPhotoHolderScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -2784,6 +2798,47 @@ bool showActivationScreen(platform::ui::Window &window, const QString &name)
     }
     window.setRootViewController(content);
     window.makeKeyAndVisible();
+    window.layoutIfNeeded();
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_PREVIEW
+#include "Sources/preview/KRPreviewHolderImageController.h"
+#include "documents/DocumentInfos/KRMemoryDocumentInfo.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+
+namespace demo {
+
+QStringList photoHolderScreenNames()
+{
+    return { QStringLiteral("preview-photo-holder") };
+}
+
+// The factory's holder for one photo, in a preview screen, once the photo is on its paper.
+bool showPhotoHolderScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!photoHolderScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    auto photo = std::make_shared<KRImageDocumentInfo>();
+    photo->setTitle(QObject::tr("Harbour at dusk"));
+    photo->setUIImage(demoPhoto(false));
+    const auto screen = std::make_shared<DemoPreviewHost>(QList<KRDocumentInfoPtr> { photo }, nullptr);
+    screen->setTitle(photo->title());
+    window.setRootViewController(std::make_shared<NavigationController>(screen));
+    window.makeKeyAndVisible();
+    const auto holder = std::dynamic_pointer_cast<KRPreviewHolderImageController>(screen->previewHolderController());
+    // The picture is made on the image queue and handed over on the main loop.
+    QElapsedTimer waited;
+    waited.start();
+    while (holder && waited.elapsed() < 10000
+        && (!holder->previewView() || holder->isProgressInstalled() || holder->previewView()->isProcessingImage()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     window.layoutIfNeeded();
     return true;
 }
