@@ -24,9 +24,11 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "Sources/printconfig/KRiPhonePhotoEditViewController.h"
+#include "Sources/settings/KRRateApplicationManager.h"
 #include "Spoolcraft/PrintService/core/GBModelInfoManager.h"
 #include "Spoolcraft/PrintService/core/GBPrinter.h"
 #include "Spoolcraft/PrintService/core/KRPrinterStateSaver.h"
+#include "documents/Manager/KRDocumentManagerAdapter.h"
 #include "foundation/KRFile.h"
 #include "foundation/KRGATracker.h"
 #include "platform/Bundle.h"
@@ -77,6 +79,16 @@ private:
     KRDocumentInfoPtr m_document;
 };
 
+// Never asks for a rating: the print's own alerts are the ones on screen.
+class HolderPrintQuietRating : public KRRateApplicationManager
+{
+public:
+    bool showRateApplicationDialogIfRequired(KRRateApplicationManagerDelegate *, const QVariantMap &) override
+    {
+        return false;
+    }
+};
+
 bool isHolderPrintRed(const QColor &c)
 {
     return c.red() > 170 && c.green() < 100 && c.blue() < 100;
@@ -125,6 +137,16 @@ protected:
             [](const KRDocumentInfoPtr &document) -> std::shared_ptr<GBImagePrepareOperation> {
                 return std::make_shared<HolderPrintThumbnailOperation>(document);
             });
+        KRRateApplicationManager::setSharedRateAppManager(&quietRating);
+        // The documents library's own loading, whatever an earlier test installed.
+        KRDocumentManagerBinding::setFactory([](const QList<KRDocumentInfoBindingPtr> &infos,
+                                                 const GBPrintInfo::Ptr &printInfo) -> std::shared_ptr<KRDocumentManagerBinding> {
+            QList<KRDocumentInfoPtr> documents;
+            for (const auto &info : infos)
+                if (auto document = std::dynamic_pointer_cast<KRDocumentInfo>(info))
+                    documents << document;
+            return std::make_shared<KRDocumentManagerAdapter>(documents, printInfo);
+        });
         window = std::make_unique<platform::ui::Window>(QRectF(0, 0, 320, 568));
         // No coach marks or Wi-Fi suggestion over the screens.
         platform::UserDefaults::standard().setInteger(7, KRContentPreviewControllerBase::PreviewSuggestionCounterKey);
@@ -147,6 +169,7 @@ protected:
         navigation.reset();
         window.reset();
         GBPrintersManager::defaultManager().setCurrentPrinter(nullptr);
+        KRRateApplicationManager::setSharedRateAppManager(nullptr);
         KRContentPreviewControllerBase::setSuggestionHintCounter(0);
         platform::UserDefaults::standard().removeObjectForKey(KRCoachMarkViewController::CoachmarksListKey);
         platform::ui::Animation::finishAll();
@@ -211,6 +234,7 @@ protected:
     std::shared_ptr<GBSNMPService> snmp = GBSNMPService::defaultService();
     std::unique_ptr<platform::ui::Window> window;
     testsupport::FakeSignInCenter signIn { true };
+    HolderPrintQuietRating quietRating;
     QStringList notices;
     std::shared_ptr<KRiPhoneContentPreviewController> preview;
     std::shared_ptr<KRNavigationController> navigation;
@@ -310,11 +334,7 @@ TEST_F(KRPreviewHolderImagePrintTest, APhotoMovedAndEnlargedPrintsWhereThePrevie
     ASSERT_TRUE(runUntil([&] {
         return dynamic_cast<KRiPhonePrintFinishedBarController *>(progress->printProgressBar()) != nullptr;
     }));
-    // A first good print asks for a rating; it is declined.
-    if (auto *rating = interface.visibleAlert()) {
-        EXPECT_NE(rating->title(), platform::localizedString("cPaperMismatch"));
-        ASSERT_TRUE(interface.tapAlertButton(rating->cancelButtonIndex()));
-    }
+    EXPECT_EQ(interface.visibleAlert(), nullptr);
     advance(3000);
     ASSERT_TRUE(runUntil([&] { return notices.contains("did finish 1"); })) << notices.join(',').toStdString();
     EXPECT_EQ(notices, QStringList({ "will start", "did finish 1" }));
