@@ -30,16 +30,15 @@ platform::ErrorPtr imageHolderError(const QString &domain, int code)
 
 KRPreviewHolderImageController::KRPreviewHolderImageController(
     const KRDocumentInfoList &documentInfos, const GBPrintInfo::Ptr &printInfo)
-    : KRPreviewHolderControllerBase(
-        documentInfos, printInfo ? printInfo : GBPrintInfo::defaultPhotoProfilePrintInfo())
+    : KRPreviewHolderControllerBase(documentInfos, printInfo ? printInfo : GBPrintInfo::defaultPhotoProfilePrintInfo())
 {
     subscribeForDocumentObserving();
 }
 
 KRPreviewHolderImageController::KRPreviewHolderImageController(const KRDocumentInfoList &documentInfos,
     const KRDocumentInfoList &presentingDocumentInfos, const GBPrintInfo::Ptr &printInfo)
-    : KRPreviewHolderControllerBase(documentInfos, presentingDocumentInfos,
-        printInfo ? printInfo : GBPrintInfo::defaultPhotoProfilePrintInfo())
+    : KRPreviewHolderControllerBase(
+        documentInfos, presentingDocumentInfos, printInfo ? printInfo : GBPrintInfo::defaultPhotoProfilePrintInfo())
 {
     subscribeForDocumentObserving();
 }
@@ -136,11 +135,10 @@ void KRPreviewHolderImageController::setupPreviewWithDelayForThumbnail(const QIm
     platform::Scheduler &scheduler = platform::Scheduler::current();
     if (m_handOverTimer)
         scheduler.cancel(m_handOverTimer);
-    m_handOverTimer
-        = scheduler.schedule(std::chrono::milliseconds(ThumbnailHandOverDelayMs), this, [this, image] {
-              m_handOverTimer = 0;
-              setupPreviewForThumbnail(image);
-          });
+    m_handOverTimer = scheduler.schedule(std::chrono::milliseconds(ThumbnailHandOverDelayMs), this, [this, image] {
+        m_handOverTimer = 0;
+        setupPreviewForThumbnail(image);
+    });
 }
 
 void KRPreviewHolderImageController::setupPreviewForThumbnail(const QImage &image)
@@ -163,8 +161,7 @@ void KRPreviewHolderImageController::setupPreviewForThumbnail(const QImage &imag
     // A document that does not know its size is as large as its picture.
     if (photoSize.isEmpty())
         photoSize = QSizeF(image.size());
-    auto *preview
-        = new GBImagePreviewView(image, photoSize, printInfo(), document ? document->DPI() : QSizeF());
+    auto *preview = new GBImagePreviewView(image, photoSize, printInfo(), document ? document->DPI() : QSizeF());
     m_previewView = preview;
     preview->setDelegate(this);
     preview->setUserInteractionEnabled(false);

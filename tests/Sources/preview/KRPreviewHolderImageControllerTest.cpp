@@ -1,8 +1,8 @@
 #include "Sources/preview/KRPreviewHolderImageController.h"
 
+#include "MainQueue.h"
 #include "PreviewHolderTestSupport.h"
 #include "PreviewTestSupport.h"
-#include "MainQueue.h"
 #include "RecordingAnalytics.h"
 #include "TestSupport.h"
 #include "tests/Spoolcraft/PrintService/core/PrintServiceFakes.h"
@@ -215,8 +215,7 @@ TEST_F(KRPreviewHolderImageControllerTest, ASecondLoadWhileLoadingStartsNothingA
 
     // A picture handed over after the load ended changes nothing.
     record.calls.clear();
-    holder->imageProcessingManagerDidPrepareThumbnailImage(
-        nullptr, previewTestPhoto(10, 10, Qt::red), {}, QString());
+    holder->imageProcessingManagerDidPrepareThumbnailImage(nullptr, previewTestPhoto(10, 10, Qt::red), {}, QString());
     holder->imageProcessingManagerDidPrepareThumbnailImage(nullptr, QImage(), {}, QString());
     clock.advance(std::chrono::milliseconds(1000));
     EXPECT_TRUE(record.calls.isEmpty());

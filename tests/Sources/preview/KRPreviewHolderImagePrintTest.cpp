@@ -2,41 +2,41 @@
 // loopback: the printed page shows the photo where the preview drew it.
 #include "Sources/preview/KRPreviewHolderImageController.h"
 
-#include "PreviewTestSupport.h"
 #include "FakeNetworkPrinter.h"
 #include "FakeNetworkPrinterService.h"
+#include "PreviewTestSupport.h"
 #include "RecordingAnalytics.h"
 #include "TestSupport.h"
 #include "ui/InputSynthesis.h"
 #include "ui/RecordingInterface.h"
 
-#include "Sources/jobs/KRiPhonePrintProgressBars.h"
 #include "FakePreviewNeighbours.h"
 #include "Sources/jobs/KRPrintProgressController.h"
+#include "Sources/jobs/KRiPhonePrintProgressBars.h"
 #include "Sources/jobs/KRiPhonePrintProgressController.h"
 #include "Sources/preview/KRiPhoneContentPreviewController.h"
 #include "Sources/preview/KRiPhoneContentPreviewToolbarController.h"
-#include "Sources/shell/KRPrintJobProgressNotifications.h"
-#include "Sources/ui/KRNavigationController.h"
-#include "Spoolcraft/PrintService/core/GBPrintersManager.h"
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/NavigationController.h"
 #include "Sources/printconfig/KRiPhonePhotoEditViewController.h"
 #include "Sources/settings/KRRateApplicationManager.h"
+#include "Sources/shell/KRPrintJobProgressNotifications.h"
+#include "Sources/ui/KRNavigationController.h"
 #include "Spoolcraft/PrintService/core/GBModelInfoManager.h"
 #include "Spoolcraft/PrintService/core/GBPrinter.h"
+#include "Spoolcraft/PrintService/core/GBPrintersManager.h"
 #include "Spoolcraft/PrintService/core/KRPrinterStateSaver.h"
 #include "documents/Manager/KRDocumentManagerAdapter.h"
 #include "foundation/KRFile.h"
 #include "foundation/KRGATracker.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
+#include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
 #include <QtCore/QDir>
@@ -57,10 +57,7 @@ class HolderPrintModelInfo : public GBModelInfo
 public:
     QString makeAndModelName() const override { return QStringLiteral("NQ Jet 5"); }
     QString TRAKFamilyName() const override { return QStringLiteral("PCLm"); }
-    QVariantMap deviceCapabilities() const override
-    {
-        return { { QStringLiteral("MediaMismatchSupported"), true } };
-    }
+    QVariantMap deviceCapabilities() const override { return { { QStringLiteral("MediaMismatchSupported"), true } }; }
 };
 
 class HolderPrintThumbnailOperation : public GBImagePrepareOperation
@@ -139,14 +136,15 @@ protected:
             });
         KRRateApplicationManager::setSharedRateAppManager(&quietRating);
         // The documents library's own loading, whatever an earlier test installed.
-        KRDocumentManagerBinding::setFactory([](const QList<KRDocumentInfoBindingPtr> &infos,
-                                                 const GBPrintInfo::Ptr &printInfo) -> std::shared_ptr<KRDocumentManagerBinding> {
-            QList<KRDocumentInfoPtr> documents;
-            for (const auto &info : infos)
-                if (auto document = std::dynamic_pointer_cast<KRDocumentInfo>(info))
-                    documents << document;
-            return std::make_shared<KRDocumentManagerAdapter>(documents, printInfo);
-        });
+        KRDocumentManagerBinding::setFactory(
+            [](const QList<KRDocumentInfoBindingPtr> &infos,
+                const GBPrintInfo::Ptr &printInfo) -> std::shared_ptr<KRDocumentManagerBinding> {
+                QList<KRDocumentInfoPtr> documents;
+                for (const auto &info : infos)
+                    if (auto document = std::dynamic_pointer_cast<KRDocumentInfo>(info))
+                        documents << document;
+                return std::make_shared<KRDocumentManagerAdapter>(documents, printInfo);
+            });
         window = std::make_unique<platform::ui::Window>(QRectF(0, 0, 320, 568));
         // No coach marks or Wi-Fi suggestion over the screens.
         platform::UserDefaults::standard().setInteger(7, KRContentPreviewControllerBase::PreviewSuggestionCounterKey);
@@ -154,10 +152,11 @@ protected:
         auto &center = platform::NotificationCenter::defaultCenter();
         center.addObserver(&notices, KRPrintJobProgressWillStartNotification,
             [this](const platform::Notification &) { notices << "will start"; });
-        center.addObserver(&notices, KRPrintJobProgressDidFinishNotification, [this](const platform::Notification &note) {
-            notices << QStringLiteral("did finish %1")
-                           .arg(note.userInfo.value(KRPrintJobProgressDidFinishNotificationSuccessKey).toBool());
-        });
+        center.addObserver(
+            &notices, KRPrintJobProgressDidFinishNotification, [this](const platform::Notification &note) {
+                notices << QStringLiteral("did finish %1")
+                               .arg(note.userInfo.value(KRPrintJobProgressDidFinishNotificationSuccessKey).toBool());
+            });
     }
     void TearDown() override
     {
@@ -306,9 +305,8 @@ TEST_F(KRPreviewHolderImagePrintTest, APhotoMovedAndEnlargedPrintsWhereThePrevie
         const QRectF points(pixels.topLeft() / pixelsPerPoint, pixels.size() / pixelsPerPoint);
         return QRectF(pageRect.topLeft() + (points.topLeft() - screenPage.topLeft()) * f, points.size() * f);
     };
-    const QRectF drawnPhoto = toPaper(holderPrintBox(shot, [](const QColor &c) {
-        return isHolderPrintRed(c) || isHolderPrintBlue(c);
-    }));
+    const QRectF drawnPhoto
+        = toPaper(holderPrintBox(shot, [](const QColor &c) { return isHolderPrintRed(c) || isHolderPrintBlue(c); }));
     const QRectF drawnQuarter = toPaper(holderPrintBox(shot, isHolderPrintBlue));
     ASSERT_FALSE(drawnPhoto.isEmpty());
     // Enlarged, and wholly on the page.
@@ -331,9 +329,8 @@ TEST_F(KRPreviewHolderImagePrintTest, APhotoMovedAndEnlargedPrintsWhereThePrevie
     EXPECT_EQ(alert->title(), platform::localizedString("cPaperMismatch"));
     ASSERT_EQ(alert->buttonTitleAtIndex(1), platform::localizedString("cPrintAnyway"));
     ASSERT_TRUE(interface.tapAlertButton(1));
-    ASSERT_TRUE(runUntil([&] {
-        return dynamic_cast<KRiPhonePrintFinishedBarController *>(progress->printProgressBar()) != nullptr;
-    }));
+    ASSERT_TRUE(runUntil(
+        [&] { return dynamic_cast<KRiPhonePrintFinishedBarController *>(progress->printProgressBar()) != nullptr; }));
     EXPECT_EQ(interface.visibleAlert(), nullptr);
     advance(3000);
     ASSERT_TRUE(runUntil([&] { return notices.contains("did finish 1"); })) << notices.join(',').toStdString();
