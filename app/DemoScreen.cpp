@@ -190,6 +190,11 @@ namespace demo {
 // One photo in the preview screen's photo holder (the block at the end of the file).
 QStringList photoHolderScreenNames();
 bool showPhotoHolderScreen(platform::ui::Window &window, const QString &name);
+// Waits until the factory's photo holder shows its photo; nothing for other holders.
+void waitForPhotoHolder(const std::shared_ptr<KRPreviewHolderController> &holder);
+// The phone preview of a photo, in full screen and with the sign-in alert (the block at the end of the file).
+QStringList phonePreviewScreenNames();
+bool showPhonePreviewScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
 #include "platform/ui/ImageView.h"
@@ -1532,6 +1537,7 @@ QStringList screenNames()
 #endif
 #ifdef ORVIO_HAS_PREVIEW
     names << photoHolderScreenNames();
+    names << phonePreviewScreenNames();
 #endif
     return names;
 }
@@ -1651,6 +1657,8 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_PREVIEW
     if (showPhotoHolderScreen(window, name))
+        return true;
+    if (showPhonePreviewScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -2806,6 +2814,139 @@ bool showActivationScreen(platform::ui::Window &window, const QString &name)
 #endif
 
 #ifdef ORVIO_HAS_PREVIEW
+#include "Sources/preview/GBImagePreviewView.h"
+#include "Sources/preview/KRPreviewHolderControllerBase.h"
+#include "Sources/preview/KRiPhoneContentPreviewController.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
+#include "Spoolcraft/PrintService/core/GBPrintersManager.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+
+namespace demo {
+
+QStringList phonePreviewScreenNames()
+{
+    return { QStringLiteral("preview-phone"), QStringLiteral("preview-phone-fullscreen"),
+        QStringLiteral("preview-phone-signin-alert") };
+}
+
+namespace {
+
+// The printer the preview offers: on the local network, ready.
+class PhonePreviewDemoPrintService : public GBPrintServiceBase
+{
+public:
+    QString name() const override { return QStringLiteral("Model P"); }
+    QString serialNumber() const override { return QStringLiteral("PHONE-PREVIEW-1"); }
+    QString printServiceType() const override { return GBPrintService::TRAKPrintServiceType; }
+    QString humanReadableName() const override { return QObject::tr("Living Room Printer"); }
+    bool isAvailable() const override { return true; }
+    bool isReady() const override { return true; }
+    bool isAddedManually() const override { return true; }
+    bool startJob(const JobPtr &) override { return false; }
+
+protected:
+    bool isKindOfClassOf(const GBPrintService &other) const override
+    {
+        return dynamic_cast<const PhonePreviewDemoPrintService *>(&other) != nullptr;
+    }
+    JobPtr newJobWithPreviewJob(const PreviewJobPtr &, const PrintInfoPtr &) override { return nullptr; }
+    JobPtr newJobWithPrintableContent(const PrintableContentPtr &, const PrintInfoPtr &) override { return nullptr; }
+    JobPtr newJobWithPrintableContents(const QList<PrintableContentPtr> &, const PrintInfoPtr &) override
+    {
+        return nullptr;
+    }
+    JobPtr newJobWithPrintJob(const JobPtr &, const PrintInfoPtr &) override { return nullptr; }
+    std::optional<QList<GBPaper>> buildAvailablePapers() override { return std::nullopt; }
+};
+
+// The photo on its paper, for a build where no photo holder is registered yet.
+class PhonePreviewDemoHolder : public KRPreviewHolderControllerBase
+{
+public:
+    PhonePreviewDemoHolder(const KRDocumentInfoList &documents, const GBPrintInfo::Ptr &printInfo, const QImage &photo)
+        : KRPreviewHolderControllerBase(documents, printInfo)
+        , m_photo(photo)
+    {
+    }
+    bool isEditingSupported() const override { return true; }
+    bool canBeOverlapped() const override { return false; }
+    QString coachMarkID() const override { return QStringLiteral("KRContentPreviewCoachMarkID_image"); }
+    GBImagePreviewView *photoView() const { return m_photoView; }
+
+    void viewDidLoad() override
+    {
+        KRPreviewHolderControllerBase::viewDidLoad();
+        m_photoView = new GBImagePreviewView(m_photo, m_photo.size(), printInfo(), QSizeF(300, 300));
+        m_photoView->setAnimationEnabled(false);
+        m_photoView->setFrame(view()->bounds());
+        m_photoView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        view()->addSubview(m_photoView);
+    }
+
+private:
+    QImage m_photo;
+    GBImagePreviewView *m_photoView = nullptr;
+};
+
+} // namespace
+
+// The preview a photo opens on a phone, with a printer chosen; its coach marks were seen before.
+bool showPhonePreviewScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!phonePreviewScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    static const GBPrinter::Ptr printer
+        = GBPrinter::printerWithPrintService(std::make_shared<PhonePreviewDemoPrintService>());
+    GBPrintersManager::defaultManager().setCurrentPrinter(printer);
+    KRCoachMarkViewController::setWasShown(true, QStringLiteral("KRContentPreviewCoachMarkID_image"));
+    KRContentPreviewControllerBase::setSuggestionHintCounter(KRContentPreviewControllerBase::MaxSuggestionCount);
+
+    const QImage photo = demoPhoto(false);
+    const auto document = KRDocumentInfo::documentInfoWithUIImage(photo);
+    auto preview = std::static_pointer_cast<KRiPhoneContentPreviewController>(
+        KRContentPreviewController::printPreviewWithDocumentInfos({ document }, 0, nullptr));
+    if (!preview)
+        return false;
+    preview->setSource(QStringLiteral("Photos"));
+    std::shared_ptr<PhonePreviewDemoHolder> holder;
+    if (!KRPreviewHolderController::isHolderClassRegistered(KRPreviewHolderController::ImageClassName)) {
+        auto info = GBPrintInfo::defaultPhotoProfilePrintInfo();
+        info->setPaper(
+            GBPaper(QStringLiteral("na_index-4x6_4x6in"), QSizeF(288, 432), QRectF(0, 0, 288, 432)), false);
+        holder = std::make_shared<PhonePreviewDemoHolder>(KRDocumentInfoList { document }, info, photo);
+        preview->showPreviewHolder(holder);
+    }
+    auto navigation = std::make_shared<KRNavigationController>(preview);
+    window.setRootViewController(navigation);
+    window.makeKeyAndVisible();
+    preview->setPrintEnabled(true);
+    if (holder) {
+        // The photo's operations run on their own thread; the screenshot waits for the final photo.
+        QElapsedTimer waited;
+        waited.start();
+        while (holder->photoView()
+            && (!holder->photoView()->didSetupImage() || holder->photoView()->isProcessingImage())
+            && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    } else {
+        waitForPhotoHolder(preview->previewHolderController());
+    }
+    if (name == QLatin1String("preview-phone-fullscreen"))
+        preview->toggleFullScreen();
+    else if (name == QLatin1String("preview-phone-signin-alert"))
+        preview->showActivationRequiredAlert();
+    window.layoutIfNeeded();
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_PREVIEW
 #include "Sources/preview/KRPreviewHolderImageController.h"
 #include "documents/DocumentInfos/KRMemoryDocumentInfo.h"
 
@@ -2832,15 +2973,20 @@ bool showPhotoHolderScreen(platform::ui::Window &window, const QString &name)
     screen->setTitle(photo->title());
     window.setRootViewController(std::make_shared<NavigationController>(screen));
     window.makeKeyAndVisible();
-    const auto holder = std::dynamic_pointer_cast<KRPreviewHolderImageController>(screen->previewHolderController());
+    waitForPhotoHolder(screen->previewHolderController());
+    window.layoutIfNeeded();
+    return true;
+}
+
+void waitForPhotoHolder(const std::shared_ptr<KRPreviewHolderController> &shown)
+{
+    const auto holder = std::dynamic_pointer_cast<KRPreviewHolderImageController>(shown);
     // The picture is made on the image queue and handed over on the main loop.
     QElapsedTimer waited;
     waited.start();
     while (holder && waited.elapsed() < 10000
         && (!holder->previewView() || holder->isProgressInstalled() || holder->previewView()->isProcessingImage()))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    window.layoutIfNeeded();
-    return true;
 }
 
 } // namespace demo

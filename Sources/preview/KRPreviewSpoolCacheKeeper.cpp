@@ -9,6 +9,12 @@ KRPreviewSpoolCacheKeeper &KRPreviewSpoolCacheKeeper::shared()
     return keeper;
 }
 
+KRPreviewSpoolCacheKeeper::~KRPreviewSpoolCacheKeeper()
+{
+    if (const auto observed = m_observedQueue.lock())
+        observed->removeDelegate(this);
+}
+
 void KRPreviewSpoolCacheKeeper::resetCachesWhenIdle()
 {
     shared().resetOrWait();
@@ -34,16 +40,19 @@ void KRPreviewSpoolCacheKeeper::resetOrWait()
 
 void KRPreviewSpoolCacheKeeper::observeQueue(bool observe)
 {
-    if (observe == m_observing)
+    const auto observed = m_observedQueue.lock();
+    if (observe == (observed != nullptr))
         return;
-    const auto queue = KRPrintJobQueue::sharedQueue();
-    if (!queue)
-        return;
-    m_observing = observe;
-    if (observe)
+    if (observe) {
+        const auto queue = KRPrintJobQueue::sharedQueue();
+        if (!queue)
+            return;
         queue->addDelegate(this);
-    else
-        queue->removeDelegate(this);
+        m_observedQueue = queue;
+    } else {
+        observed->removeDelegate(this);
+        m_observedQueue.reset();
+    }
 }
 
 void KRPreviewSpoolCacheKeeper::printJobQueueDidStopQueueItem(KRPrintJobQueue *, const KRPrintJobQueueItemPtr &)

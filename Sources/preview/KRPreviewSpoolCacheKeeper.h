@@ -17,6 +17,8 @@ public:
 
     void printJobQueueDidStopQueueItem(KRPrintJobQueue *queue, const KRPrintJobQueueItemPtr &item) override;
 
+    ~KRPreviewSpoolCacheKeeper() override;
+
 private:
     KRPreviewSpoolCacheKeeper() = default;
     static bool isIdle();
@@ -24,5 +26,6 @@ private:
     void observeQueue(bool observe);
 
     bool m_pending = false;
-    bool m_observing = false;
+    // The queue observed; gone once the queue is.
+    std::weak_ptr<KRPrintJobQueue> m_observedQueue;
 };

@@ -384,6 +384,17 @@ void KRiPhoneContentPreviewController::toggleFullScreen()
     NavigationController *navigation = previewNavigationController();
     if (!phonePreviewModernSystem() && navigation && !navigation->view()->subviews().empty())
         navigation->view()->subviews().front()->setClipsToBounds(!entering);
+    // The navigation controller keeps this view below its bar: the band the faded bar leaves takes
+    // the preview's colour.
+    if (navigation && isViewLoaded()) {
+        if (entering) {
+            m_savedNavigationBackground = navigation->view()->backgroundColor();
+            navigation->view()->setBackgroundColor(view()->backgroundColor());
+        } else if (m_savedNavigationBackground) {
+            navigation->view()->setBackgroundColor(*m_savedNavigationBackground);
+            m_savedNavigationBackground.reset();
+        }
+    }
     const auto holder = previewHolderController();
     Animation::animate(kPhonePreviewBarsDuration, [this, entering, holder, navigation] {
         if (holder)
@@ -444,6 +455,15 @@ void KRiPhoneContentPreviewController::applicationDidEnterBackground()
 void KRiPhoneContentPreviewController::showPreviewHolder(KRPreviewHolderControllerPtr holder)
 {
     KRContentPreviewControllerBase::showPreviewHolder(std::move(holder));
+    if (!isViewLoaded())
+        return;
+    installHolderView();
+    setupNavigationBar();
+    layoutPreviewHolder();
+}
+
+void KRiPhoneContentPreviewController::installHolderView()
+{
     const auto shown = previewHolderController();
     if (!shown || !isViewLoaded())
         return;
@@ -452,8 +472,6 @@ void KRiPhoneContentPreviewController::showPreviewHolder(KRPreviewHolderControll
         view()->insertSubviewBelow(shown->view(), m_toolbar);
     else
         view()->addSubview(shown->view());
-    setupNavigationBar();
-    layoutPreviewHolder();
 }
 
 void KRiPhoneContentPreviewController::layoutPreviewHolder()
@@ -496,6 +514,8 @@ void KRiPhoneContentPreviewController::viewDidLoad()
     m_toolbarHidden = false;
     if (auto *toolbar = toolbarController())
         setToolbar(toolbar->view(), false);
+    // A holder given before the view loaded.
+    installHolderView();
     setupNavigationBar();
     auto *tap = new TapGestureRecognizer([this](GestureRecognizer *recognizer) { handleTap(recognizer); });
     tap->setDelegate(this);
@@ -618,7 +638,7 @@ void KRiPhoneContentPreviewController::printProgressControllerDidFinish(
     const bool success = resultInfo.value(KRPrintJobProgressFinishingResultInfo::SuccessKey).toBool();
     const bool closing = resultInfo.contains(KRPrintJobProgressFinishingResultInfo::CloseKey);
     QPointer<KRiPhoneContentPreviewController> guard(this);
-    const auto finishing = controller->shared_from_this();
+    const auto finishing = controller->weak_from_this().lock();
     controller->dismissAnimated(true, [guard, finishing, success, closing] {
         if (!guard)
             return;

@@ -142,6 +142,7 @@ public:
     std::vector<std::shared_ptr<KRCoachMarkHint>> hintsForCoachMarkViewController(KRCoachMarkViewController *) override;
 
 private:
+    void installHolderView();
     void refreshConfigurationController();
     bool holderCurrentDocumentIsValid() const;
     void cancelFullScreenTimer();
@@ -163,4 +164,5 @@ private:
     int m_savedStatusBarStyle = 0;
     bool m_savedNavigationBarTranslucent = false;
     std::optional<QColor> m_savedWindowColor;
+    std::optional<QColor> m_savedNavigationBackground;
 };

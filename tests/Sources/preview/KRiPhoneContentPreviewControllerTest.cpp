@@ -8,6 +8,7 @@
 #include "RecordingAnalytics.h"
 
 #include "Sources/jobs/KRiPhonePrintProgressController.h"
+#include "Sources/printconfig/KRiPhonePrintConfigurationViewController.h"
 #include "Sources/shell/KRPrintJobProgressNotifications.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/ViewControllerNavigationAdditions.h"
@@ -171,6 +172,8 @@ TEST_F(KRiPhoneContentPreviewControllerTest, TheFactoryGivesItForPhotosOnAPhone)
 TEST_F(KRiPhoneContentPreviewControllerTest, HolderSitsBetweenTheNavigationBarAndTheToolbar)
 {
     show();
+    // The holder was given before the view loaded.
+    EXPECT_EQ(holder->view()->superview(), preview->view());
     ASSERT_TRUE(preview->toolbar());
     const QRectF bounds = preview->view()->bounds();
     EXPECT_EQ(preview->toolbar()->frame(), QRectF(0, bounds.height() - 132, 320, 132));
@@ -189,6 +192,7 @@ TEST_F(KRiPhoneContentPreviewControllerTest, OneTapGoesFullScreenAfterHalfASecon
 {
     show();
     analytics->clear();
+    const QColor navigationBackground = navigation->view()->backgroundColor();
 
     tapAt(holderCenter());
     EXPECT_TRUE(preview->isFullScreenToggleScheduled());
@@ -205,6 +209,7 @@ TEST_F(KRiPhoneContentPreviewControllerTest, OneTapGoesFullScreenAfterHalfASecon
     // The holder takes the whole screen, under the faded navigation bar.
     EXPECT_EQ(holder->view()->frame(), preview->view()->convertRectFromView(window.bounds(), &window));
     EXPECT_EQ(holder->view()->frame().height(), 568);
+    EXPECT_EQ(navigation->view()->backgroundColor(), preview->view()->backgroundColor());
 
     // Going to the background leaves full-screen view.
     emit platform::Application::shared()->didEnterBackground();
@@ -212,6 +217,7 @@ TEST_F(KRiPhoneContentPreviewControllerTest, OneTapGoesFullScreenAfterHalfASecon
     EXPECT_FALSE(holder->fullScreen);
     EXPECT_FALSE(preview->fullScreenEditButton());
     EXPECT_EQ(navigation->navigationBar()->alpha(), 1);
+    EXPECT_EQ(navigation->view()->backgroundColor(), navigationBackground);
 }
 
 TEST_F(KRiPhoneContentPreviewControllerTest, DoubleTapsAndToolbarTapsChangeNothing)
@@ -347,4 +353,58 @@ TEST_F(KRiPhoneContentPreviewControllerTest, EditingNeedsAPrinterAndOnePhotoAShe
     GBPrintersManager::defaultManager().setCurrentPrinter(nullptr);
     preview->updateEditItem();
     EXPECT_FALSE(preview->editItem()->isEnabled());
+}
+
+namespace {
+
+// Records the screens the preview announces before pushing them.
+class PushRecordingPreviewOwner : public KRContentPreviewControllerBaseDelegate
+{
+public:
+    QList<platform::ui::ViewController *> announced;
+    void contentPreviewControllerWillShowController(
+        KRContentPreviewController *, const std::shared_ptr<platform::ui::ViewController> &controller) override
+    {
+        announced << controller.get();
+    }
+};
+
+} // namespace
+
+TEST_F(KRiPhoneContentPreviewControllerTest, SettingsAndPrinterButtonsPushTheirScreens)
+{
+    show();
+    PushRecordingPreviewOwner owner;
+    preview->setDelegate(&owner);
+
+    preview->printSettings();
+    const auto settings = preview->configurationController();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(navigation->topViewController(), settings.get());
+    EXPECT_EQ(settings->configurationOptions(), 15u);
+    EXPECT_EQ(settings->printInfo(), preview->printInfo());
+    EXPECT_FALSE(navigation->navigationBar()->isTranslucent());
+    navigation->popViewControllerAnimated(false);
+    EXPECT_EQ(navigation->topViewController(), preview.get());
+    EXPECT_FALSE(preview->configurationController()) << "forgotten when the preview shows again";
+
+    preview->contentPreviewToolbarControllerRequiresPrinterSelection(preview->toolbarController());
+    EXPECT_NE(navigation->topViewController(), preview.get());
+    ASSERT_EQ(owner.announced.size(), 2);
+    EXPECT_EQ(owner.announced[0], settings.get());
+    EXPECT_EQ(owner.announced[1], navigation->topViewController());
+    preview->setDelegate(nullptr);
+}
+
+TEST_F(KRiPhoneContentPreviewControllerTest, ATapWhileTheSuggestionIsShownChangesNothing)
+{
+    show();
+    preview->showSugestionHintController();
+    ASSERT_TRUE(preview->isSuggestionHintVisible());
+    EXPECT_EQ(preview->gestureRecognizerShouldBegin(preview->tapRecognizer()), std::optional<bool>(false));
+
+    preview->previewSuggestionViewControllerShouldDismiss(nullptr);
+    clock.advance(1000ms);
+    EXPECT_FALSE(preview->isSuggestionHintVisible());
+    EXPECT_EQ(preview->gestureRecognizerShouldBegin(preview->tapRecognizer()), std::optional<bool>(true));
 }
