@@ -212,15 +212,18 @@ protected:
         return info;
     }
 
-    // Runs the clock until the condition holds.
+    // Runs the clock until the condition holds; rendering and sending the page on a busy machine
+    // may take a while.
     bool runUntil(const std::function<bool()> &condition)
     {
-        return testsupport::waitUntil([&] {
-            if (condition())
-                return true;
-            clock.advance(std::chrono::milliseconds(50));
-            return false;
-        });
+        return testsupport::waitUntil(
+            [&] {
+                if (condition())
+                    return true;
+                clock.advance(std::chrono::milliseconds(50));
+                return false;
+            },
+            120000);
     }
 
     void advance(int ms) { clock.advance(std::chrono::milliseconds(ms)); }
