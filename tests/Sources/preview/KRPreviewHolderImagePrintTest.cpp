@@ -24,7 +24,6 @@
 #include "Spoolcraft/PrintService/core/GBPrinter.h"
 #include "Spoolcraft/PrintService/core/GBPrintersManager.h"
 #include "Spoolcraft/PrintService/core/KRPrinterStateSaver.h"
-#include "documents/Manager/KRDocumentManagerAdapter.h"
 #include "foundation/KRFile.h"
 #include "foundation/KRGATracker.h"
 #include "platform/Bundle.h"
@@ -40,6 +39,7 @@
 #include "platform/ui/Window.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QPainter>
 
 #include <gtest/gtest.h>
@@ -135,16 +135,6 @@ protected:
                 return std::make_shared<HolderPrintThumbnailOperation>(document);
             });
         KRRateApplicationManager::setSharedRateAppManager(&quietRating);
-        // The documents library's own loading, whatever an earlier test installed.
-        KRDocumentManagerBinding::setFactory(
-            [](const QList<KRDocumentInfoBindingPtr> &infos,
-                const GBPrintInfo::Ptr &printInfo) -> std::shared_ptr<KRDocumentManagerBinding> {
-                QList<KRDocumentInfoPtr> documents;
-                for (const auto &info : infos)
-                    if (auto document = std::dynamic_pointer_cast<KRDocumentInfo>(info))
-                        documents << document;
-                return std::make_shared<KRDocumentManagerAdapter>(documents, printInfo);
-            });
         window = std::make_unique<platform::ui::Window>(QRectF(0, 0, 320, 568));
         // No coach marks or Wi-Fi suggestion over the screens.
         platform::UserDefaults::standard().setInteger(7, KRContentPreviewControllerBase::PreviewSuggestionCounterKey);
@@ -212,18 +202,27 @@ protected:
         return info;
     }
 
-    // Runs the clock until the condition holds; rendering and sending the page on a busy machine
-    // may take a while.
+    // Waits on events with the clock standing still. The printer's management data, its status
+    // and the page's sending run in real time under time-outs of the test clock: moving the clock
+    // while they run would let a busy machine's slow answer time out.
+    bool waitFor(const std::function<bool()> &condition) { return testsupport::waitUntil(condition, 120000); }
+
+    // Runs work due on the clock (the photo's hand-over, the preview's redraw) with the clock never
+    // ahead of real time, so that a time-out that is still running here runs no sooner than it
+    // would in the application.
     bool runUntil(const std::function<bool()> &condition)
     {
-        return testsupport::waitUntil(
-            [&] {
-                if (condition())
-                    return true;
-                clock.advance(std::chrono::milliseconds(50));
-                return false;
-            },
-            120000);
+        QElapsedTimer real;
+        real.start();
+        qint64 moved = 0;
+        return waitFor([&] {
+            if (condition())
+                return true;
+            const qint64 due = real.elapsed() - moved;
+            moved += due;
+            advance(int(due));
+            return false;
+        });
     }
 
     void advance(int ms) { clock.advance(std::chrono::milliseconds(ms)); }
@@ -327,16 +326,17 @@ TEST_F(KRPreviewHolderImagePrintTest, APhotoMovedAndEnlargedPrintsWhereThePrevie
     EXPECT_TRUE(progress->isPresented());
 
     // A4 chosen, Letter loaded: the paper mismatch is answered with Print Anyway.
-    ASSERT_TRUE(runUntil([&] { return interface.visibleAlert() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return interface.visibleAlert() != nullptr; }));
     auto *alert = interface.visibleAlert();
     EXPECT_EQ(alert->title(), platform::localizedString("cPaperMismatch"));
     ASSERT_EQ(alert->buttonTitleAtIndex(1), platform::localizedString("cPrintAnyway"));
     ASSERT_TRUE(interface.tapAlertButton(1));
-    ASSERT_TRUE(runUntil(
+    // The page goes out and its sending ends without the clock: no time-out can run out meanwhile.
+    ASSERT_TRUE(waitFor(
         [&] { return dynamic_cast<KRiPhonePrintFinishedBarController *>(progress->printProgressBar()) != nullptr; }));
     EXPECT_EQ(interface.visibleAlert(), nullptr);
     advance(3000);
-    ASSERT_TRUE(runUntil([&] { return notices.contains("did finish 1"); })) << notices.join(',').toStdString();
+    ASSERT_TRUE(waitFor([&] { return notices.contains("did finish 1"); })) << notices.join(',').toStdString();
     EXPECT_EQ(notices, QStringList({ "will start", "did finish 1" }));
     EXPECT_FALSE(preview->existingPrintProgressController());
 
