@@ -2923,7 +2923,6 @@ bool showPhonePreviewScreen(platform::ui::Window &window, const QString &name)
     auto navigation = std::make_shared<KRNavigationController>(preview);
     window.setRootViewController(navigation);
     window.makeKeyAndVisible();
-    preview->setPrintEnabled(true);
     if (holder) {
         // The photo's operations run on their own thread; the screenshot waits for the final photo.
         QElapsedTimer waited;
@@ -2935,6 +2934,8 @@ bool showPhonePreviewScreen(platform::ui::Window &window, const QString &name)
     } else {
         waitForPhotoHolder(preview->previewHolderController());
     }
+    // After the photo's loading, which turns printing off while it runs.
+    preview->setPrintEnabled(true);
     if (name == QLatin1String("preview-phone-fullscreen"))
         preview->toggleFullScreen();
     else if (name == QLatin1String("preview-phone-signin-alert"))
