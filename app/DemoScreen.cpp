@@ -195,6 +195,11 @@ bool showCloudScreen(platform::ui::Window &window, const QString &name);
 #endif
 #ifdef ORVIO_HAS_PREVIEW
 namespace demo {
+// One photo in the preview screen's photo holder (the block at the end of the file).
+QStringList photoHolderScreenNames();
+bool showPhotoHolderScreen(platform::ui::Window &window, const QString &name);
+// Waits until the factory's photo holder shows its photo; nothing for other holders.
+void waitForPhotoHolder(const std::shared_ptr<KRPreviewHolderController> &holder);
 // The phone preview of a photo, in full screen and with the sign-in alert (the block at the end of the file).
 QStringList phonePreviewScreenNames();
 bool showPhonePreviewScreen(platform::ui::Window &window, const QString &name);
@@ -1553,6 +1558,7 @@ QStringList screenNames()
     names << cloudScreenNames();
 #endif
 #ifdef ORVIO_HAS_PREVIEW
+    names << photoHolderScreenNames();
     names << phonePreviewScreenNames();
 #endif
 #ifdef ORVIO_HAS_JOBS
@@ -1680,6 +1686,8 @@ bool showScreen(Window &window, const QString &name)
         return true;
 #endif
 #ifdef ORVIO_HAS_PREVIEW
+    if (showPhotoHolderScreen(window, name))
+        return true;
     if (showPhonePreviewScreen(window, name))
         return true;
 #endif
@@ -3107,7 +3115,11 @@ bool showPhonePreviewScreen(platform::ui::Window &window, const QString &name)
             && (!holder->photoView()->didSetupImage() || holder->photoView()->isProcessingImage())
             && waited.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    } else {
+        waitForPhotoHolder(preview->previewHolderController());
     }
+    // After the photo's loading, which turns printing off while it runs.
+    preview->setPrintEnabled(true);
     if (name == QLatin1String("preview-phone-fullscreen"))
         preview->toggleFullScreen();
     else if (name == QLatin1String("preview-phone-signin-alert"))
@@ -3374,6 +3386,52 @@ bool showJobNotificationsScreen(platform::ui::Window &window, const QString &nam
     window.makeKeyAndVisible();
     window.layoutIfNeeded();
     return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_PREVIEW
+#include "Sources/preview/KRPreviewHolderImageController.h"
+#include "documents/DocumentInfos/KRMemoryDocumentInfo.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+
+namespace demo {
+
+QStringList photoHolderScreenNames()
+{
+    return { QStringLiteral("preview-photo-holder") };
+}
+
+// The factory's holder for one photo, in a preview screen, once the photo is on its paper.
+bool showPhotoHolderScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!photoHolderScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    auto photo = std::make_shared<KRImageDocumentInfo>();
+    photo->setTitle(QObject::tr("Harbour at dusk"));
+    photo->setUIImage(demoPhoto(false));
+    const auto screen = std::make_shared<DemoPreviewHost>(QList<KRDocumentInfoPtr> { photo }, nullptr);
+    screen->setTitle(photo->title());
+    window.setRootViewController(std::make_shared<NavigationController>(screen));
+    window.makeKeyAndVisible();
+    waitForPhotoHolder(screen->previewHolderController());
+    window.layoutIfNeeded();
+    return true;
+}
+
+void waitForPhotoHolder(const std::shared_ptr<KRPreviewHolderController> &shown)
+{
+    const auto holder = std::dynamic_pointer_cast<KRPreviewHolderImageController>(shown);
+    // The picture is made on the image queue and handed over on the main loop.
+    QElapsedTimer waited;
+    waited.start();
+    while (holder && waited.elapsed() < 10000
+        && (!holder->previewView() || holder->isProgressInstalled() || holder->previewView()->isProcessingImage()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 } // namespace demo

@@ -20,6 +20,12 @@ void KRPreviewSpoolCacheKeeper::resetCachesWhenIdle()
     shared().resetOrWait();
 }
 
+void KRPreviewSpoolCacheKeeper::printProgressDidEnd()
+{
+    if (shared().m_pending)
+        shared().resetOrWait();
+}
+
 bool KRPreviewSpoolCacheKeeper::isIdle()
 {
     const auto queue = KRPrintJobQueue::sharedQueue();

@@ -12,7 +12,9 @@ public:
 
     // Drops the caches now when idle, else once the queue runs empty.
     static void resetCachesWhenIdle();
-    // A drop is waiting for the queue.
+    // A print progress screen went: a drop that waited on it alone happens now.
+    static void printProgressDidEnd();
+    // A drop is waiting for the queue or a progress screen.
     bool isResetPending() const { return m_pending; }
 
     void printJobQueueDidStopQueueItem(KRPrintJobQueue *queue, const KRPrintJobQueueItemPtr &item) override;

@@ -1,6 +1,7 @@
 #include "KRiPhoneContentPreviewController.h"
 
 #include "KRContentPreviewUIBuilder.h"
+#include "KRPreviewSpoolCacheKeeper.h"
 #include "KRiPhoneContentPreviewToolbarController.h"
 
 #include "ApplicationAdditions.h"
@@ -489,13 +490,12 @@ void KRiPhoneContentPreviewController::layoutPreviewHolder()
     if (!holder)
         return;
     QRectF frame;
-    if (holder->canBeOverlapped()) {
-        frame = bounds;
-    } else if (isFullScreenMode()) {
+    if (isFullScreenMode()) {
         Window *window = view()->window();
         frame = window ? view()->convertRectFromView(window->bounds(), window) : bounds;
     } else {
-        // Below the navigation bar, wherever the navigation controller placed this view.
+        // Between the bars, also for a holder that may lie under them: the bars here are opaque and
+        // the toolbar tall, so under them a photo's sheet would be cut off.
         qreal top = 0;
         if (auto *navigation = previewNavigationController()) {
             NavigationBar *bar = navigation->navigationBar();
@@ -640,6 +640,8 @@ void KRiPhoneContentPreviewController::printProgressControllerDidFinish(
     QPointer<KRiPhoneContentPreviewController> guard(this);
     const auto finishing = controller->weak_from_this().lock();
     controller->dismissAnimated(true, [guard, finishing, success, closing] {
+        // Also when this screen went first: a drop of the spools may have waited on the progress screen.
+        KRPreviewSpoolCacheKeeper::printProgressDidEnd();
         if (!guard)
             return;
         if (!closing) {

@@ -4,6 +4,7 @@
 
 #include "Sources/jobs/KRPrintProgressController.h"
 #include "Sources/printconfig/KRPrintConfigurationViewController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"
 
@@ -16,7 +17,6 @@ class KRiPhonePrintConfigurationViewController;
 
 namespace platform::ui {
 class BarButtonItem;
-class Button;
 class View;
 } // namespace platform::ui
 

@@ -20,7 +20,7 @@ void KRAssetDocumentInfo::setAsset(const KRDocumentAssetPtr &asset)
     if (m_asset)
         m_asset->removeValidObserver(this);
     m_asset = asset;
-    setDocumentData(asset ? QVariant::fromValue(asset) : QVariant());
+    storeDocumentData(asset ? QVariant::fromValue(asset) : QVariant());
     if (m_asset)
         m_asset->addValidObserver(this);
     if (wasValid != isValid())

@@ -9,12 +9,21 @@ public:
     KRMemoryDocumentInfo() = default;
 
     QVariant documentData() const override { return m_documentData; }
-    void setDocumentData(const QVariant &data) { m_documentData = data; }
+    // Observers of "valid" hear when the data comes or goes.
+    void setDocumentData(const QVariant &data)
+    {
+        const bool wasValid = isValid();
+        m_documentData = data;
+        if (wasValid != isValid())
+            notifyValidDidChange();
+    }
     bool isValid() const override { return m_documentData.isValid(); }
     bool isMemoryDocumentInfo() const override { return true; }
 
 protected:
     KRMemoryDocumentInfo(const KRMemoryDocumentInfo &) = default;
+    // For kinds that tell of validity themselves.
+    void storeDocumentData(const QVariant &data) { m_documentData = data; }
     KRDocumentInfoPtr makeCopy() const override { return KRDocumentInfoPtr(new KRMemoryDocumentInfo(*this)); }
 
 private:

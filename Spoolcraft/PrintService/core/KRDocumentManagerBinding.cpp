@@ -1,6 +1,7 @@
 #include "KRDocumentManagerBinding.h"
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -11,10 +12,10 @@ KRDocumentManagerBinding::Factory installedFactory;
 
 const QString KRDocumentManagerBinding::ErrorDomain = QStringLiteral("KRDocumentManagerErrorDomain");
 
-void KRDocumentManagerBinding::setFactory(Factory factory)
+KRDocumentManagerBinding::Factory KRDocumentManagerBinding::setFactory(Factory factory)
 {
     std::lock_guard lock(factoryMutex);
-    installedFactory = std::move(factory);
+    return std::exchange(installedFactory, std::move(factory));
 }
 
 std::shared_ptr<KRDocumentManagerBinding> KRDocumentManagerBinding::create(

@@ -79,7 +79,8 @@ public:
 
     virtual ~KRDocumentManagerBinding() = default;
 
-    static void setFactory(Factory factory);
+    // Answers the factory it replaces, for whoever puts it back.
+    static Factory setFactory(Factory factory);
     // Null while no factory is installed.
     static std::shared_ptr<KRDocumentManagerBinding> create(
         const QList<KRDocumentInfoBindingPtr> &documentInfos, const std::shared_ptr<GBPrintInfo> &printInfo);

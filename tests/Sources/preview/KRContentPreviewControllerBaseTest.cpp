@@ -17,6 +17,11 @@
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Window.h"
+#include "ui/InputSynthesis.h"
+#include "ui/RecordingInterface.h"
 
 #include <QtCore/QtMath>
 #include <gtest/gtest.h>
@@ -154,6 +159,17 @@ QString printOutcome(const PrintCommandPreview &preview, int disclaimersBefore, 
     return QStringLiteral("nothing");
 }
 
+// The button of an on-screen sheet with the title, found among the views under it.
+platform::ui::Button *renderSizeSheetButton(platform::ui::View *view, const QString &title)
+{
+    if (auto *button = qobject_cast<platform::ui::Button *>(view); button && button->currentTitle() == title)
+        return button;
+    for (platform::ui::View *child : view->subviews())
+        if (auto *found = renderSizeSheetButton(child, title))
+            return found;
+    return nullptr;
+}
+
 } // namespace
 
 TEST_F(KRContentPreviewControllerBaseTest, PrintCommandDecidesByPrinterSignInAndContent)
@@ -287,6 +303,10 @@ TEST_F(KRContentPreviewControllerBaseTest, RenderSizeIsAskedAtEveryPrintToAMobil
     locations.add(printer, location);
     const auto preview = makePreview(photos(1));
     preview->contentSupported = true;
+    testsupport::RecordingInterface interface;
+    platform::ui::Window window(QRectF(0, 0, 320, 568));
+    window.setRootViewController(preview);
+    window.makeKeyAndVisible();
 
     preview->print();
     auto sheet = preview->presentedAlertController();
@@ -300,9 +320,14 @@ TEST_F(KRContentPreviewControllerBaseTest, RenderSizeIsAskedAtEveryPrintToAMobil
     EXPECT_EQ(sheet->cancelAction()->title(), previewTestText("cCancel"));
     EXPECT_EQ(preview->progressShown, 0);
 
-    // "cMedium" prints at 0.6 without asking again.
-    sheet->actions()[2]->handler()(sheet.get());
-    sheet->dismissViewControllerAnimated(false);
+    // "cMedium", tapped on the sheet on screen, prints at 0.6 without asking again.
+    auto *shown = interface.visibleActionSheet();
+    ASSERT_TRUE(shown);
+    auto *medium = renderSizeSheetButton(shown, previewTestText("cMedium"));
+    ASSERT_TRUE(medium);
+    window.layoutIfNeeded();
+    testsupport::tap(window, medium->convertPointToView(medium->bounds().center(), nullptr));
+    EXPECT_FALSE(interface.visibleActionSheet());
     EXPECT_EQ(preview->progressShown, 1);
     ASSERT_EQ(preview->progressQualities.size(), 1);
     EXPECT_FLOAT_EQ(preview->progressQualities[0], 0.6f);
@@ -315,6 +340,7 @@ TEST_F(KRContentPreviewControllerBaseTest, RenderSizeIsAskedAtEveryPrintToAMobil
     ASSERT_TRUE(preview->presentedAlertController());
     EXPECT_EQ(preview->progressShown, 1);
     preview->presentedAlertController()->dismissViewControllerAnimated(false);
+    window.setRootViewController(nullptr);
 }
 
 TEST_F(KRContentPreviewControllerBaseTest, TheProgressScreenSeesTheHolderPlacementOnlyWhileItStarts)

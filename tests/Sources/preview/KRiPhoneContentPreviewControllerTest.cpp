@@ -1,5 +1,6 @@
 #include "Sources/preview/KRiPhoneContentPreviewController.h"
 #include "Sources/preview/KRPreviewHolderControllerBase.h"
+#include "Sources/preview/KRPreviewSpoolCacheKeeper.h"
 
 #include "PreviewHolderTestSupport.h"
 #include "tests/Spoolcraft/PrintService/core/PrintServiceFakes.h"
@@ -14,6 +15,7 @@
 #include "Sources/ui/ViewControllerNavigationAdditions.h"
 #include "Spoolcraft/PrintService/core/KRDocumentManagerBinding.h"
 #include "Spoolcraft/PrintService/core/KRPrinterStateSaver.h"
+#include "documents/Processors/KRProcessorsCache.h"
 #include "foundation/KRGATracker.h"
 #include "platform/Application.h"
 #include "platform/Bundle.h"
@@ -30,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -42,8 +46,9 @@ public:
     QTransform placement;
     int fullScreenCalls = 0;
     bool fullScreen = false;
+    bool overlappable = false;
     QTransform transform() const override { return placement; }
-    bool canBeOverlapped() const override { return false; }
+    bool canBeOverlapped() const override { return overlappable; }
     bool isEditingSupported() const override { return true; }
     void goToFullScreenMode(bool on) override
     {
@@ -120,6 +125,8 @@ protected:
         platform::UserDefaults::standard().removeObjectForKey(KRCoachMarkViewController::CoachmarksListKey);
         KRPrintProgressController::setIsActive(false);
         platform::ui::Animation::setMode(platform::ui::Animation::Mode::Clocked);
+        if (replacedDocumentManagers)
+            KRDocumentManagerBinding::setFactory(*replacedDocumentManagers);
     }
 
     // The preview of one photo, shown in a navigation controller of a phone-sized window.
@@ -150,6 +157,8 @@ protected:
     GBPrinter::Ptr printer;
     platform::ui::Window window { QRectF(0, 0, 320, 568) };
     std::shared_ptr<KRiPhoneContentPreviewController> preview;
+    // The documents library's loading, put back after a test that replaces it.
+    std::optional<KRDocumentManagerBinding::Factory> replacedDocumentManagers;
     std::shared_ptr<PhonePreviewPhotoHolder> holder;
     std::shared_ptr<KRNavigationController> navigation;
 };
@@ -181,6 +190,10 @@ TEST_F(KRiPhoneContentPreviewControllerTest, HolderSitsBetweenTheNavigationBarAn
     const qreal top = navigation->navigationBar()->convertRectToView(
         navigation->navigationBar()->bounds(), preview->view()).bottom();
     EXPECT_EQ(top, 0);
+    EXPECT_EQ(holder->view()->frame(), QRectF(0, 0, 320, bounds.height() - 132));
+    // A holder that may lie under the bars (a photo) still keeps clear of them: they are opaque.
+    holder->overlappable = true;
+    preview->layoutPreviewHolder();
     EXPECT_EQ(holder->view()->frame(), QRectF(0, 0, 320, bounds.height() - 132));
     EXPECT_EQ(preview->title(), platform::localizedString("cPreview"));
     ASSERT_EQ(preview->navigationItem()->rightBarButtonItems().size(), 2u);
@@ -312,11 +325,41 @@ TEST_F(KRiPhoneContentPreviewControllerTest, StartAndFinishAreAnnounced)
     center.removeObserver(&log);
 }
 
+TEST_F(KRiPhoneContentPreviewControllerTest, SpoolsThatWaitedOnlyForTheProgressScreenGoWhenItEnds)
+{
+    const QString cacheName = QStringLiteral("spool-after-progress");
+    const auto spoolCached = [&] {
+        return KRProcessorsCache::processorsCacheWithName(cacheName)->cachedPropertyForKey("spool").isValid();
+    };
+    KRProcessorsCache::processorsCacheWithName(cacheName)->cacheProperty(QStringLiteral("/spool/file"), "spool");
+    ASSERT_FALSE(KRPrintJobQueue::sharedQueue()->hasJobs());
+    show();
+    QStringList log;
+    auto progress = std::make_shared<StandInPhoneProgress>(QList<KRDocumentInfoBindingPtr> {}, preview->printInfo());
+    progress->log = &log;
+    preview->setPrintProgressController(progress);
+    preview->showPrintProgress();
+    KRPrintProgressController::setIsActive(true);
+
+    // The preview leaves its container while the progress screen is up and nothing is queued yet.
+    preview->didMoveToParentViewController(nullptr);
+    EXPECT_TRUE(spoolCached());
+    EXPECT_TRUE(KRPreviewSpoolCacheKeeper::shared().isResetPending());
+
+    // The print ends before it reached the queue: the spools go with the progress screen.
+    KRPrintProgressController::setIsActive(false);
+    preview->printProgressControllerDidFinish(
+        progress.get(), { { KRPrintJobProgressFinishingResultInfo::CloseKey, true } });
+    EXPECT_FALSE(spoolCached());
+    EXPECT_FALSE(KRPreviewSpoolCacheKeeper::shared().isResetPending());
+}
+
 TEST_F(KRiPhoneContentPreviewControllerTest, NoBackSwipeWhilePrinting)
 {
-    KRDocumentManagerBinding::setFactory([](const QList<KRDocumentInfoBindingPtr> &infos, const GBPrintInfo::Ptr &) {
-        return std::make_shared<WaitingDocumentManager>(infos);
-    });
+    replacedDocumentManagers = KRDocumentManagerBinding::setFactory(
+        [](const QList<KRDocumentInfoBindingPtr> &infos, const GBPrintInfo::Ptr &) {
+            return std::make_shared<WaitingDocumentManager>(infos);
+        });
     show();
     holder->printInfo()->setPrinter(printer);
 
@@ -334,7 +377,6 @@ TEST_F(KRiPhoneContentPreviewControllerTest, NoBackSwipeWhilePrinting)
     progress->dismissAnimated(false);
     EXPECT_TRUE(ViewControllerNavigationAdditions::canSwipeBack(preview.get()));
     preview->setPrintProgressController(nullptr);
-    KRDocumentManagerBinding::setFactory(nullptr);
 }
 
 TEST_F(KRiPhoneContentPreviewControllerTest, EditingNeedsAPrinterAndOnePhotoASheet)

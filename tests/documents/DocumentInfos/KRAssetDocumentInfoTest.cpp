@@ -1,4 +1,5 @@
 #include "documents/DocumentInfos/KRAssetDocumentInfo.h"
+#include "documents/DocumentInfos/KRMemoryDocumentInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -80,4 +81,30 @@ TEST(KRAssetDocumentInfoTest, ValidFollowsThePhotoAndCopiesFollowItToo)
     // A document info that goes away stops listening to its photo.
     info.reset();
     asset->setValid(false);
+}
+
+TEST(KRAssetDocumentInfoTest, InMemoryDocumentsTellWhenTheirDataComesOrGoes)
+{
+    KRImageDocumentInfo image;
+    AssetInfoValidLog log;
+    image.addValidObserver(&log);
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    image.setUIImage(picture);
+    // Other data of the same validity is no change.
+    image.setUIImage(picture.scaled(2, 2));
+    image.setUIImage(QImage());
+    image.setUIImage(QImage());
+    EXPECT_EQ(log.seen, QList<bool>({ true, false }));
+    image.removeValidObserver(&log);
+
+    // A photo's document tells once for the photo it is given, not again for the data it keeps.
+    auto asset = std::make_shared<StandInDocumentAsset>();
+    KRAssetDocumentInfo info;
+    AssetInfoValidLog assetLog;
+    info.addValidObserver(&assetLog);
+    info.setAsset(asset);
+    info.setAsset(nullptr);
+    EXPECT_EQ(assetLog.seen, QList<bool>({ true, false }));
+    info.removeValidObserver(&assetLog);
 }

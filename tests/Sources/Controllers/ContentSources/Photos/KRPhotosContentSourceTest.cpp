@@ -3,7 +3,11 @@
 #include "Sources/Controllers/ContentSources/Photos/KRAssetsGroupViewController.h"
 #include "Sources/Controllers/ContentSources/Photos/KRAssetsLibraryViewController.h"
 #include "Sources/Controllers/ContentSources/Photos/KRPhotosContentSource.h"
+#include "Sources/jobs/KRPrintProgressController.h"
 #include "Sources/preview/KRContentPreviewController.h"
+#include "Sources/preview/KRPreviewHolderImageController.h"
+#include "Sources/preview/KRiPhoneContentPreviewController.h"
+#include "Sources/printconfig/KRiPhonePhotoEditViewController.h"
 #include "Sources/shell/KRContentSourcesRegistry.h"
 #include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRNavigationController.h"
@@ -11,7 +15,10 @@
 #include "Sources/ui/KRSuggestionWithStepsViewController.h"
 #include "Sources/ui/KRTableView.h"
 
+#include "Spoolcraft/PrintService/core/GBPrintersManager.h"
+#include "TestSupport.h"
 #include "documents/DocumentInfos/KRAssetDocumentInfo.h"
+#include "tests/Spoolcraft/PrintService/core/PrintServiceFakes.h"
 #include "platform/Bundle.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -279,4 +286,56 @@ TEST_F(KRPhotosContentSourceTest, GrantedAccessReplacesTheNoAccessScreen)
     ASSERT_EQ(home.shown.size(), 1);
     EXPECT_EQ(home.shown.at(0), source->assetsLibraryViewController());
     source->removeDelegate(&home);
+}
+
+// The application's road: one photo opened on a phone goes to the phone preview with the photo
+// holder, whose edit screen is the phone's photo edit screen, and printing opens the progress screen.
+TEST_F(KRPhotosContentSourceTest, APhotoOpensThePhonePreviewWithThePhotoHolder)
+{
+    // The application's own previews in place of the stand-ins.
+    ASSERT_TRUE(makersBefore.value(KRContentPreviewController::iPhoneClassName));
+    for (const QString &name : kPhotosStandInPreviewNames) {
+        KRContentPreviewController::unregisterPreviewClass(name);
+        KRContentPreviewController::registerPreviewClass(name, makersBefore.value(name));
+    }
+    const auto printer = GBPrinter::printerWithPrintService(rasterService(QStringLiteral("PHOTOS-ROAD")));
+    GBPrintersManager::defaultManager().setCurrentPrinter(printer);
+
+    store->addAlbumWithPhotos(QStringLiteral("a"), 1);
+    const auto navigation = showAlbumList();
+    auto *list = source->assetsLibraryViewController().get();
+    list->didSelectRowAtIndexPath(list->tableView(), platform::ui::IndexPath(0, 0));
+    settle();
+    const auto grid = source->assetsGroupController();
+    ASSERT_TRUE(grid);
+    source->assetsGroupViewControllerDidSelectAssets(grid.get(), { grid->assetsGroup()->assets()->at(0) });
+    settle();
+
+    const auto preview = std::dynamic_pointer_cast<KRiPhoneContentPreviewController>(source->previewController());
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(navigation->topViewController(), preview.get());
+    const auto holder = std::dynamic_pointer_cast<KRPreviewHolderImageController>(preview->previewHolderController());
+    ASSERT_TRUE(holder);
+    // The photo's picture is made off the main thread, then handed over on the clock.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        advance(50);
+        return holder->previewView() && !holder->isProgressInstalled();
+    }));
+    EXPECT_TRUE(preview->isPrintEnabled());
+
+    preview->edit();
+    settle();
+    EXPECT_TRUE(dynamic_cast<KRiPhonePhotoEditViewController *>(navigation->topViewController()));
+    navigation->popViewControllerAnimated(false);
+    settle();
+    ASSERT_EQ(navigation->topViewController(), preview.get());
+
+    preview->contentPreviewToolbarControllerRequiresPrint(preview->toolbarController());
+    const auto progress = preview->existingPrintProgressController();
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(KRPrintProgressController::isActive());
+    progress->dismissAnimated(false, {});
+    preview->setPrintProgressController(nullptr);
+    KRPrintProgressController::setIsActive(false);
+    GBPrintersManager::defaultManager().setCurrentPrinter(nullptr);
 }
