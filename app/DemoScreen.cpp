@@ -3106,7 +3106,6 @@ bool showPhonePreviewScreen(platform::ui::Window &window, const QString &name)
     auto navigation = std::make_shared<KRNavigationController>(preview);
     window.setRootViewController(navigation);
     window.makeKeyAndVisible();
-    preview->setPrintEnabled(true);
     if (holder) {
         // The photo's operations run on their own thread; the screenshot waits for the final photo.
         QElapsedTimer waited;
