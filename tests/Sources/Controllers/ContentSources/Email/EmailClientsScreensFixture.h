@@ -30,6 +30,7 @@ protected:
 
     void useTablet()
     {
+        closeScreens();
         window.reset();
         platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
         platform::Device::current().setMainScreen(QSizeF(1024, 768), 2);
@@ -42,6 +43,15 @@ protected:
     {
         const QRectF rect = table->rectForRowAtIndexPath(platform::ui::IndexPath::forRow(row, section));
         testsupport::tap(*window, table->convertPointToView(rect.center(), window.get()));
+        settle();
+    }
+
+    // Takes every screen away, as between the cases of a table.
+    void closeScreens()
+    {
+        window->setRootViewController(nullptr);
+        releaseScreens();
+        navigation.reset();
         settle();
     }
 

@@ -110,8 +110,7 @@ TEST_F(EmailAccountsHolderTest, WithoutAccountsTheAddScreenShowsOnEveryDevice)
         EXPECT_FALSE(list());
         EXPECT_EQ(holder->addEmailAccountViewController()->owner(), holder.get());
         EXPECT_EQ(holder->title(), QStringLiteral("Add Account"));
-        releaseScreens();
-        window->setRootViewController(nullptr);
+        closeScreens();
     }
 }
 
@@ -122,12 +121,23 @@ TEST_F(EmailAccountsHolderTest, TheAccountRowShowsTheClientsLiveState)
     open(false, true);
     ASSERT_TRUE(list());
     EXPECT_EQ(screens().constLast(), QStringLiteral("/email?accounts=1"));
-    // The list fetches the mailboxes when it appears: the row shows a spinner meanwhile.
-    ASSERT_FALSE(client(0)->isIdle());
-    serveUntil([this] { return accountCell(0) != nullptr; });
-    EXPECT_TRUE(qobject_cast<KRActivityIndicatorView *>(accountCell(0)->thumbnailView()));
+    // The list fetches the mailboxes when it appears: the row shows a spinner while the client works.
+    struct BusyRowWatcher : KREmailClientDelegate
+    {
+        std::function<void(KREmailClient *)> changed;
+        void emailClientIdleStateDidChange(KREmailClient *c) override { changed(c); }
+    } watcher;
+    QList<bool> spinnerWhenBusy;
+    watcher.changed = [&](KREmailClient *c) {
+        if (!c->isIdle())
+            spinnerWhenBusy << bool(qobject_cast<KRActivityIndicatorView *>(accountCell(0)->thumbnailView()));
+    };
+    client(0)->addDelegate(&watcher);
     ASSERT_TRUE(serveUntil([this] { return client(0)->isIdle() && !client(0)->emailBoxes().isEmpty(); }));
+    client(0)->removeDelegate(&watcher);
     settle();
+    ASSERT_FALSE(spinnerWhenBusy.isEmpty());
+    EXPECT_FALSE(spinnerWhenBusy.contains(false));
     KREmailClientTableViewCell *cell = accountCell(0);
     EXPECT_FALSE(qobject_cast<KRActivityIndicatorView *>(cell->thumbnailView()));
     EXPECT_EQ(cell->nameLabel()->text(), QStringLiteral("Kit's mail"));
@@ -220,40 +230,40 @@ TEST_F(EmailAccountsHolderTest, DeletingTheLastAccount)
             EXPECT_FALSE(editButton()->isEnabled());
             EXPECT_FALSE(table()->isEditing());
         }
-        releaseScreens();
-        window->setRootViewController(nullptr);
+        closeScreens();
         KREmailAccountsManager::resetData();
     }
 }
 
 TEST_F(EmailAccountsHolderTest, EditButtonNeedsAnAccount)
 {
-    struct Case
-    {
-        bool tablet;
-        QString title;
-    };
-    for (const Case &c : { Case { false, "Edit" }, Case { true, "" } }) {
-        SCOPED_TRACE(c.tablet);
-        sharedAccounts().addEmailAccount(mailAccount("kit", "wrong", "Only"));
-        open(c.tablet, true);
-        ASSERT_TRUE(list());
-        serveUntil([this] { return client(0)->isIdle(); });
+    for (const bool tablet : { false, true }) {
+        SCOPED_TRACE(tablet);
+        if (tablet)
+            useTablet();
+        // The list by itself, over a clients manager of the test's own.
+        auto clients = KREmailClientsManager::create(manager.get());
+        auto standalone = KREmailClientsViewController::emailClientsViewController(1, clients.get());
+        standalone->setAllowBrowsing(false);
+        show(standalone);
+        auto editItem = [&]() -> platform::ui::BarButtonItem * {
+            if (auto *pad = qobject_cast<KRiPadEmailClientsViewController *>(standalone.get()))
+                return pad->editButtonItem();
+            return qobject_cast<KRiPhoneEmailClientsViewController *>(standalone.get())->editButtonItem();
+        };
+        ASSERT_TRUE(editItem());
+        EXPECT_EQ(editItem()->title(), QStringLiteral("Edit"));
+        EXPECT_FALSE(editItem()->isEnabled());
+        // Adding the first account enables it.
+        manager->addEmailAccount(mailAccount("kit", "secret-kit", "First"));
         settle();
-        ASSERT_TRUE(editButton());
-        EXPECT_TRUE(editButton()->isEnabled());
-        deleteRow(0);
-        ASSERT_TRUE(list()); // the tablet keeps the list; the phone shows the add screen
-        EXPECT_FALSE(editButton()->isEnabled());
-        // Adding the first account enables it again.
-        sharedAccounts().addEmailAccount(mailAccount("kit", "wrong", "Again"));
-        settle();
-        if (list()) {
-            EXPECT_TRUE(editButton()->isEnabled());
-        }
-        releaseScreens();
-        window->setRootViewController(nullptr);
-        KREmailAccountsManager::resetData();
+        EXPECT_TRUE(editItem()->isEnabled());
+        editItem()->action()(editItem());
+        EXPECT_TRUE(standalone->tableView()->isEditing());
+        EXPECT_EQ(editItem()->title(), QStringLiteral("Done"));
+        closeScreens();
+        standalone.reset();
+        manager->removeEmailAccount(manager->emailAccounts().constFirst());
     }
 }
 
@@ -289,8 +299,7 @@ TEST_F(EmailAccountsHolderTest, TapOnTheChosenAccountPushesOnPhonesOnly)
             tapRow(table(), 0);
             EXPECT_EQ(stackSize(), before + 1);
         }
-        releaseScreens();
-        window->setRootViewController(nullptr);
+        closeScreens();
         KREmailClientsStateSaver::saveEmailAccount(nullptr);
     }
 }

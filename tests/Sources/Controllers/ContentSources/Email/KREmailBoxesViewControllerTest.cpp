@@ -121,8 +121,7 @@ TEST_F(EmailBoxesScreenTest, ListsTheTreeFlatAndChoosesTheInbox)
         EXPECT_TRUE(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(client->emailAccount()).isEmpty());
         const int chosenRow = int(rows().indexOf(c.chosen));
         EXPECT_TRUE(qobject_cast<KRTableViewCell *>(boxCell(chosenRow))->isForceSelected());
-        releaseScreens();
-        window->setRootViewController(nullptr);
+        closeScreens();
     }
 }
 
@@ -142,8 +141,7 @@ TEST_F(EmailBoxesScreenTest, TheRememberedMailboxOrTheInbox)
         settle();
         ASSERT_TRUE(screen->emailBox());
         EXPECT_EQ(screen->emailBox()->emailBoxID(), c.chosen);
-        releaseScreens();
-        window->setRootViewController(nullptr);
+        closeScreens();
         client.reset();
     }
 }

@@ -1,6 +1,7 @@
 #include "EmailClientsScreensFixture.h"
 
 #include "KRAddEmailAccountViewController.h"
+#include "KREmailAccountEditSectionElement.h"
 #include "KREmailAccountViewController.h"
 #include "KREmailAccountsHolderController.h"
 #include "KREmailClientsViewController.h"
@@ -43,13 +44,15 @@ protected:
         source = std::make_shared<KREmailContentSource>();
         source->addDelegate(&delegate);
     }
-    void releaseScreens() override
+    void TearDown() override
     {
-        if (source)
-            source->removeDelegate(&delegate);
+        window->setRootViewController(nullptr);
         host.reset();
+        source->removeDelegate(&delegate);
         source.reset();
+        EmailClientsScreensTest::TearDown();
     }
+    void releaseScreens() override { host.reset(); }
 
     // Chooses the other-server preset on the add screen and signs in to the test mail server.
     void addAccountThrough(KRAddEmailAccountViewController *add, platform::ui::NavigationController *stack)
@@ -62,21 +65,26 @@ protected:
         auto settings = std::dynamic_pointer_cast<KREmailAccountViewController>(stack->viewControllers().back());
         ASSERT_TRUE(settings);
         const KREmailAccountBasePtr filled = mailAccount("kit", "secret-kit", "Test mail");
-        const KREmailAccountBasePtr &edited = settings->editedEmailAccount();
-        edited->setAddress(filled->address());
-        edited->setPassword(filled->password());
-        edited->setAccountDescription(filled->accountDescription());
-        edited->setHostname(filled->hostname());
-        edited->setUsingSSL(true);
-        edited->setPort(filled->port());
-        settings->setupRightBarButtonItem();
+        settings->editedEmailAccount()->setProtocol(KREmailAccountBase::IMAPProtocol);
+        settings->editedEmailAccount()->setUsingSSL(true);
+        // Typed into the fields, as the user would.
+        const QList<std::pair<std::pair<int, int>, QString>> typed { { { 0, 0 }, filled->address() },
+            { { 0, 1 }, filled->accountDescription() }, { { 0, 2 }, filled->password() },
+            { { 1, 0 }, filled->hostname() }, { { 1, 1 }, QString::number(filled->port()) } };
+        for (const auto &[where, text] : typed) {
+            auto *element = dynamic_cast<KREmailAccountEditSectionElement *>(
+                settings->emailSections().at(where.first)->elements().at(where.second).get());
+            ASSERT_TRUE(element);
+            typeInto(element->editControlCell()->valueTextField(), text);
+        }
         platform::ui::BarButtonItem *signIn = settings->signInButton();
         ASSERT_TRUE(signIn && signIn->isEnabled());
         if (platform::ui::View *shown = signIn->shownView(); shown && shown->window())
             testsupport::tap(*window, shown->convertPointToView(shown->bounds().center(), window.get()));
         else
             signIn->action()(signIn);
-        ASSERT_TRUE(serveUntil([&] { return !sharedAccounts().emailAccounts().isEmpty(); }));
+        ASSERT_TRUE(serveUntil([&] { return !sharedAccounts().emailAccounts().isEmpty(); }))
+            << (interface.alerts.empty() ? std::string() : interface.alerts.back().title.toStdString());
         settle();
     }
 
