@@ -213,6 +213,8 @@ private:
     bool isEditable(const IndexPath &path);
     void selectByUser(const IndexPath &path);
     void hideDeleteConfirmation();
+    // A horizontal stroke on a deletable row outside edit mode shows its delete button.
+    bool beginSwipeToDelete(const QPointF &location);
     View *makeTitleView(const QString &title, bool header);
 
     Style m_style;
@@ -239,6 +241,9 @@ private:
     std::map<QString, CellFactory> m_factories;
     std::set<IndexPath> m_selected;
     std::optional<IndexPath> m_touchedRow;
+    // A touch that may become a swipe to delete: where it began and on which row.
+    std::optional<QPointF> m_swipeStart;
+    std::optional<IndexPath> m_swipeRow;
     QPointer<TableViewCell> m_confirming;
     int m_updateDepth = 0;
     PendingUpdates m_pending;
