@@ -1649,6 +1649,10 @@ bool showScreen(Window &window, const QString &name)
     if (showActivationScreen(window, name))
         return true;
 #endif
+#ifdef ORVIO_HAS_EMAIL
+    if (showEmailAccountsScreen(window, name))
+        return true;
+#endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
         installDefaultBuilder();
         std::shared_ptr<ViewController> root;
@@ -1691,10 +1695,6 @@ bool showScreen(Window &window, const QString &name)
         // The progress screen covers the navigation controller, as over the preview.
         const bool warning = name.endsWith(QLatin1String("warning"));
         showPrintProgress(window, warning ? std::shared_ptr<ViewController>(navigation) : printers, warning);
-#endif
-#ifdef ORVIO_HAS_EMAIL
-    if (showEmailAccountsScreen(window, name))
-        return true;
 #endif
     } else if (name == QLatin1String("sheet")) {
         auto *sheet = new ActionSheet(QObject::tr("Print the document"), nullptr, QObject::tr("Cancel"),

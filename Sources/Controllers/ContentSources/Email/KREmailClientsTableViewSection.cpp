@@ -4,6 +4,7 @@
 
 #include "Sources/ui/KRTableViewCellRegistry.h"
 #include "platform/Bundle.h"
+#include "platform/Scheduler.h"
 #include "platform/ui/Label.h"
 
 using platform::ui::TableView;
@@ -129,6 +130,12 @@ void KREmailClientsTableViewSection::setElements(std::optional<QList<std::shared
 
 void KREmailClientsTableViewSection::dropElements()
 {
+    // The rows' cells may be in the middle of a touch (the delete button of the removed row): they
+    // go on the next turn of the loop.
+    if (m_elements && !m_elements->isEmpty()) {
+        auto retired = std::make_shared<QList<std::shared_ptr<KRTableViewSectionElement>>>(*m_elements);
+        platform::Scheduler::current().schedule(std::chrono::milliseconds(0), nullptr, [retired] { retired->clear(); });
+    }
     // The clients may have changed: join them afresh on the next build.
     setElements(std::nullopt);
 }

@@ -346,3 +346,28 @@ TEST_F(EmailAccountsHolderTest, ARepeatedAppearanceReportsAndFetchesNothing)
     list()->viewWillAppear(false);
     EXPECT_EQ(screens().filter(QStringLiteral("/email?accounts=")).size(), 2);
 }
+
+TEST_F(EmailAccountsHolderTest, ASwipeDeletesAnAccountAndLeavesEditing)
+{
+    sharedAccounts().addEmailAccount(mailAccount("kit", "wrong", "Swiped"));
+    sharedAccounts().addEmailAccount(mailAccount("imap", "wrong", "Kept"));
+    open(false, false);
+    ASSERT_TRUE(list());
+    settle();
+    TableViewCell *cell = table()->cellForRowAtIndexPath(IndexPath::forRow(0, 0));
+    ASSERT_TRUE(cell);
+    const QPointF from = cell->convertPointToView(cell->bounds().center(), window.get());
+    testsupport::drag(*window, from, from + QPointF(-120, 0));
+    settle();
+    ASSERT_TRUE(cell->showingDeleteConfirmation());
+    EXPECT_TRUE(list()->didEnterEditModeBySwipe());
+    EXPECT_EQ(qobject_cast<KRiPhoneEmailClientsViewController *>(list())->editButtonItem()->title(), "Done");
+    cell->layoutIfNeeded();
+    testsupport::tap(*window, cell->convertPointToView(QPointF(cell->bounds().width() - 10, cell->bounds().center().y()), window.get()));
+    settle();
+    ASSERT_EQ(sharedAccounts().emailAccounts().size(), 1);
+    EXPECT_EQ(sharedAccounts().emailAccounts().constFirst()->accountDescription(), QStringLiteral("Kept"));
+    EXPECT_FALSE(table()->isEditing());
+    EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(qobject_cast<KRiPhoneEmailClientsViewController *>(list())->editButtonItem()->title(), "Edit");
+}
