@@ -975,7 +975,7 @@ void TableView::touchesBegan(const Touch &touch)
         return;
     }
     auto path = indexPathForRowAtPoint(touch.locationInView(this));
-    if (path && !m_editing) {
+    if (path && !m_editing && m_swipeToDeleteEnabled) {
         m_swipeStart = touch.locationInView(this);
         m_swipeRow = path;
     }

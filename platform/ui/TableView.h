@@ -159,6 +159,9 @@ public:
 
     bool isEditing() const { return m_editing; }
     void setEditing(bool editing, bool animated = false);
+    // Off by default: tables whose rows can be deleted by a swipe turn it on.
+    bool isSwipeToDeleteEnabled() const { return m_swipeToDeleteEnabled; }
+    void setSwipeToDeleteEnabled(bool enabled) { m_swipeToDeleteEnabled = enabled; }
 
     void layoutSubviews() override;
     void touchesBegan(const Touch &touch) override;
@@ -233,6 +236,7 @@ private:
     bool m_allowsMultipleSelection = false;
     bool m_allowsSelectionDuringEditing = false;
     bool m_editing = false;
+    bool m_swipeToDeleteEnabled = false;
 
     std::vector<Section> m_sections;
     bool m_loaded = false;

@@ -223,6 +223,7 @@ TEST_F(TableViewTest, SwipeOnADeletableRowShowsItsDeleteButton)
     swipeRows.undeletable = IndexPath { 0, 2 };
     table->setDataSource(&swipeRows);
     table->setDelegate(&swipeRows);
+    table->setSwipeToDeleteEnabled(true);
     table->reloadData();
     window->layoutIfNeeded();
     struct Case
@@ -239,6 +240,15 @@ TEST_F(TableViewTest, SwipeOnADeletableRowShowsItsDeleteButton)
         { "too steep", 1, { -60, 50 }, false },
         { "no delete on the row", 2, { -120, 0 }, false },
     };
+    // Tables that do not ask for it keep their rows.
+    table->setSwipeToDeleteEnabled(false);
+    TableViewCell *kept = table->cellForRowAtIndexPath({ 0, 1 });
+    const QPointF start = kept->convertPointToView(QPointF(kept->bounds().center().x(), 22), nullptr);
+    testsupport::drag(*window, start, start + QPointF(-120, 0));
+    settle();
+    EXPECT_FALSE(kept->showingDeleteConfirmation());
+    EXPECT_TRUE(swipeRows.calls.isEmpty());
+    table->setSwipeToDeleteEnabled(true);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         swipeRows.calls.clear();

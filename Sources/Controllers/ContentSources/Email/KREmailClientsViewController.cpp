@@ -71,6 +71,7 @@ void KREmailClientsViewController::viewDidLoad()
     KRSectionsTableViewController::viewDidLoad();
     setTitle(platform::localizedString(QStringLiteral("cEmail")));
     tableView()->setAllowsSelectionDuringEditing(true);
+    tableView()->setSwipeToDeleteEnabled(true);
 }
 
 void KREmailClientsViewController::viewWillAppear(bool animated)
