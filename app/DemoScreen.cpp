@@ -192,6 +192,32 @@ QStringList activationScreenNames();
 bool showActivationScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+namespace demo {
+// The cloud provider picker, accounts list and folder browser on made-up storages (the block at
+// the end of the file).
+QStringList cloudScreenNames();
+bool showCloudScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_PREVIEW
+namespace demo {
+// The phone preview of a photo, in full screen and with the sign-in alert (the block at the end of the file).
+QStringList phonePreviewScreenNames();
+bool showPhonePreviewScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_JOBS
+namespace demo {
+// A running job's details (the block at the end of the file).
+QStringList jobDetailScreenNames();
+bool showJobDetailScreen(platform::ui::Window &window, const QString &name);
+// The job history list, the pending-jobs badges and the running-job strip (the block at the end
+// of the file).
+QStringList jobNotificationsScreenNames();
+bool showJobNotificationsScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #include "platform/ui/ImageView.h"
 
 #include "platform/ui/ActionSheet.h"
@@ -1533,6 +1559,16 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_EMAIL
     names << emailAccountsScreenNames();
 #endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+    names << cloudScreenNames();
+#endif
+#ifdef ORVIO_HAS_PREVIEW
+    names << phonePreviewScreenNames();
+#endif
+#ifdef ORVIO_HAS_JOBS
+    names << jobDetailScreenNames();
+    names << jobNotificationsScreenNames();
+#endif
     return names;
 }
 
@@ -1651,6 +1687,20 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_EMAIL
     if (showEmailAccountsScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+    if (showCloudScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_PREVIEW
+    if (showPhonePreviewScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_JOBS
+    if (showJobDetailScreen(window, name))
+        return true;
+    if (showJobNotificationsScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -2941,6 +2991,544 @@ bool showEmailAccountsScreen(platform::ui::Window &window, const QString &name)
             QCoreApplication::processEvents();
         boxes->tableView()->reloadData();
     }
+    window.layoutIfNeeded();
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+#include "Sources/Controllers/ContentSources/Cloud/KRCloudContentSource.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRDocumentStorageController.h"
+#include "Sources/ui/KRColumnHolderViewController.h"
+#include "Sources/ui/KRColumnViewController.h"
+#include "tests/support/FakeCloudStorage.h"
+
+#include <QtGui/QPainter>
+
+namespace demo {
+
+namespace {
+
+// A storage of made-up files with a drawn logo, signed in or not.
+class DemoCloudStorage : public testsupport::FakeCloudStorage
+{
+public:
+    DemoCloudStorage(const QString &name, const QColor &colour)
+        : FakeCloudStorage(name)
+        , m_colour(colour)
+    {
+        autoComplete = true;
+    }
+    QImage logo() const override { return drawLogo(QSizeF(240, 44)); }
+    QImage smallLogo() const override { return drawLogo(QSizeF(29, 29), true); }
+    std::shared_ptr<MPAccount> account() override
+    {
+        auto made = FakeCloudStorage::account();
+        made->setDisplayName(storageName());
+        made->setAccountIdentifier(QStringLiteral("sam@example.org"));
+        return made;
+    }
+
+private:
+    QImage drawLogo(const QSizeF &points, bool mark = false) const
+    {
+        QImage image((points * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_colour);
+        const qreal side = std::min(points.width(), points.height());
+        p.drawRoundedRect(QRectF(0, (points.height() - side) / 2, side, side), side / 5, side / 5);
+        p.setPen(Qt::white);
+        QFont font;
+        font.setPixelSize(int(side * 0.55));
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(QRectF(0, (points.height() - side) / 2, side, side), Qt::AlignCenter, storageName().left(1));
+        if (!mark) {
+            p.setPen(m_colour.darker(120));
+            font.setPixelSize(20);
+            p.setFont(font);
+            p.drawText(QRectF(side + 10, 0, points.width() - side - 10, points.height()),
+                Qt::AlignVCenter | Qt::AlignLeft, storageName());
+        }
+        return image;
+    }
+
+    QColor m_colour;
+};
+
+std::list<DemoCloudStorage> &demoCloudStorages()
+{
+    static std::list<DemoCloudStorage> storages;
+    return storages;
+}
+
+} // namespace
+
+QStringList cloudScreenNames()
+{
+    return { QStringLiteral("cloud-providers"), QStringLiteral("cloud-accounts"), QStringLiteral("cloud-browser") };
+}
+
+bool showCloudScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!cloudScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    static platform::ManualScheduler clock;
+    platform::Scheduler::install(&clock);
+    const bool signedIn = name != QLatin1String("cloud-providers");
+    auto &storages = demoCloudStorages();
+    using Metadata = testsupport::FakeCloudMetadata;
+    for (const auto &[storageName, colour] : { std::pair { QStringLiteral("Demo Files"), QColor(38, 120, 220) },
+             std::pair { QStringLiteral("Sample Drive"), QColor(46, 160, 90) } }) {
+        DemoCloudStorage &storage = storages.emplace_back(storageName, colour);
+        storage.configured = signedIn;
+        storage.listings.insert(QStringLiteral("root"),
+            Metadata::folder(QStringLiteral("root"), QString())
+                ->withChildren({ Metadata::folder(QStringLiteral("f1"), QStringLiteral("Invoices")),
+                    Metadata::folder(QStringLiteral("f2"), QStringLiteral("Trip photos")),
+                    Metadata::file(QStringLiteral("d1"), QStringLiteral("Boarding pass.pdf"), {},
+                        QStringLiteral("application/pdf"), 184320),
+                    Metadata::file(QStringLiteral("d2"), QStringLiteral("Meeting notes.txt"), {},
+                        QStringLiteral("text/plain"), 2048),
+                    Metadata::file(QStringLiteral("d3"), QStringLiteral("Poster.png"), {}, QStringLiteral("image/png"),
+                        1572864) }));
+        for (const char *folder : { "f1", "f2" })
+            storage.listings.insert(QString::fromLatin1(folder),
+                Metadata::folder(QString::fromLatin1(folder), QString())
+                    ->withChildren({ Metadata::file(QString::fromLatin1(folder) + QStringLiteral("a"),
+                        QStringLiteral("a.pdf")) }));
+        MPAccountProvidersRegistry::registerAccountProvider(&storage);
+    }
+    static std::shared_ptr<KRContentSource> source;
+    source = std::make_shared<KRCloudContentSource>();
+    qAddPostRoutine([] { source.reset(); });
+    std::shared_ptr<ViewController> content = source->contentViewController();
+    const bool tablet = MPUIBuilder::isTablet();
+    if (tablet || std::dynamic_pointer_cast<KRNavigationController>(content))
+        window.setRootViewController(content);
+    else
+        window.setRootViewController(std::make_shared<KRNavigationController>(content));
+    window.makeKeyAndVisible();
+    const auto settleDemo = [&window] {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            clock.advance(std::chrono::milliseconds(500));
+        }
+        window.layoutIfNeeded();
+    };
+    settleDemo();
+    if (name == QLatin1String("cloud-browser")) {
+        KRCloudAccountsHolderController *holder = nullptr;
+        if (auto *column = dynamic_cast<KRColumnViewController *>(content.get())) {
+            if (auto *columnHolder = dynamic_cast<KRColumnHolderViewController *>(column->rootViewController()))
+                holder = dynamic_cast<KRCloudAccountsHolderController *>(columnHolder->viewController());
+        } else {
+            holder = dynamic_cast<KRCloudAccountsHolderController *>(content.get());
+        }
+        if (holder && holder->favoriteAccountPicker()) {
+            auto picker = holder->favoriteAccountPicker();
+            picker->showDocumentStorageForAccount(picker->accounts().value(0), false);
+        }
+        settleDemo();
+    }
+    platform::Scheduler::install(nullptr);
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_PREVIEW
+#include "Sources/preview/GBImagePreviewView.h"
+#include "Sources/preview/KRPreviewHolderControllerBase.h"
+#include "Sources/preview/KRiPhoneContentPreviewController.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
+#include "Spoolcraft/PrintService/core/GBPrintersManager.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+
+namespace demo {
+
+QStringList phonePreviewScreenNames()
+{
+    return { QStringLiteral("preview-phone"), QStringLiteral("preview-phone-fullscreen"),
+        QStringLiteral("preview-phone-signin-alert") };
+}
+
+namespace {
+
+// The printer the preview offers: on the local network, ready.
+class PhonePreviewDemoPrintService : public GBPrintServiceBase
+{
+public:
+    QString name() const override { return QStringLiteral("Model P"); }
+    QString serialNumber() const override { return QStringLiteral("PHONE-PREVIEW-1"); }
+    QString printServiceType() const override { return GBPrintService::TRAKPrintServiceType; }
+    QString humanReadableName() const override { return QObject::tr("Living Room Printer"); }
+    bool isAvailable() const override { return true; }
+    bool isReady() const override { return true; }
+    bool isAddedManually() const override { return true; }
+    bool startJob(const JobPtr &) override { return false; }
+
+protected:
+    bool isKindOfClassOf(const GBPrintService &other) const override
+    {
+        return dynamic_cast<const PhonePreviewDemoPrintService *>(&other) != nullptr;
+    }
+    JobPtr newJobWithPreviewJob(const PreviewJobPtr &, const PrintInfoPtr &) override { return nullptr; }
+    JobPtr newJobWithPrintableContent(const PrintableContentPtr &, const PrintInfoPtr &) override { return nullptr; }
+    JobPtr newJobWithPrintableContents(const QList<PrintableContentPtr> &, const PrintInfoPtr &) override
+    {
+        return nullptr;
+    }
+    JobPtr newJobWithPrintJob(const JobPtr &, const PrintInfoPtr &) override { return nullptr; }
+    std::optional<QList<GBPaper>> buildAvailablePapers() override { return std::nullopt; }
+};
+
+// The photo on its paper, for a build where no photo holder is registered yet.
+class PhonePreviewDemoHolder : public KRPreviewHolderControllerBase
+{
+public:
+    PhonePreviewDemoHolder(const KRDocumentInfoList &documents, const GBPrintInfo::Ptr &printInfo, const QImage &photo)
+        : KRPreviewHolderControllerBase(documents, printInfo)
+        , m_photo(photo)
+    {
+    }
+    bool isEditingSupported() const override { return true; }
+    bool canBeOverlapped() const override { return false; }
+    QString coachMarkID() const override { return QStringLiteral("KRContentPreviewCoachMarkID_image"); }
+    GBImagePreviewView *photoView() const { return m_photoView; }
+
+    void viewDidLoad() override
+    {
+        KRPreviewHolderControllerBase::viewDidLoad();
+        m_photoView = new GBImagePreviewView(m_photo, m_photo.size(), printInfo(), QSizeF(300, 300));
+        m_photoView->setAnimationEnabled(false);
+        m_photoView->setFrame(view()->bounds());
+        m_photoView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        view()->addSubview(m_photoView);
+    }
+
+private:
+    QImage m_photo;
+    GBImagePreviewView *m_photoView = nullptr;
+};
+
+} // namespace
+
+// The preview a photo opens on a phone, with a printer chosen; its coach marks were seen before.
+bool showPhonePreviewScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!phonePreviewScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    static const GBPrinter::Ptr printer
+        = GBPrinter::printerWithPrintService(std::make_shared<PhonePreviewDemoPrintService>());
+    GBPrintersManager::defaultManager().setCurrentPrinter(printer);
+    KRCoachMarkViewController::setWasShown(true, QStringLiteral("KRContentPreviewCoachMarkID_image"));
+    KRContentPreviewControllerBase::setSuggestionHintCounter(KRContentPreviewControllerBase::MaxSuggestionCount);
+
+    const QImage photo = demoPhoto(false);
+    const auto document = KRDocumentInfo::documentInfoWithUIImage(photo);
+    auto preview = std::static_pointer_cast<KRiPhoneContentPreviewController>(
+        KRContentPreviewController::printPreviewWithDocumentInfos({ document }, 0, nullptr));
+    if (!preview)
+        return false;
+    preview->setSource(QStringLiteral("Photos"));
+    std::shared_ptr<PhonePreviewDemoHolder> holder;
+    if (!KRPreviewHolderController::isHolderClassRegistered(KRPreviewHolderController::ImageClassName)) {
+        auto info = GBPrintInfo::defaultPhotoProfilePrintInfo();
+        info->setPaper(
+            GBPaper(QStringLiteral("na_index-4x6_4x6in"), QSizeF(288, 432), QRectF(0, 0, 288, 432)), false);
+        holder = std::make_shared<PhonePreviewDemoHolder>(KRDocumentInfoList { document }, info, photo);
+        preview->showPreviewHolder(holder);
+    }
+    auto navigation = std::make_shared<KRNavigationController>(preview);
+    window.setRootViewController(navigation);
+    window.makeKeyAndVisible();
+    preview->setPrintEnabled(true);
+    if (holder) {
+        // The photo's operations run on their own thread; the screenshot waits for the final photo.
+        QElapsedTimer waited;
+        waited.start();
+        while (holder->photoView()
+            && (!holder->photoView()->didSetupImage() || holder->photoView()->isProcessingImage())
+            && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    if (name == QLatin1String("preview-phone-fullscreen"))
+        preview->toggleFullScreen();
+    else if (name == QLatin1String("preview-phone-signin-alert"))
+        preview->showActivationRequiredAlert();
+    window.layoutIfNeeded();
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_JOBS
+#include "Sources/jobs/KRPrintJobHistoryInfoViewController.h"
+#include "Sources/jobs/KRTRAKPrintJobHistoryJob.h"
+#include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
+#include "Spoolcraft/PrintService/core/GBPrintJobState.h"
+#include "Spoolcraft/PrintService/core/KRPrintJobQueue.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "foundation/GBDelegateMultiplexer.h"
+
+namespace demo {
+
+namespace {
+
+// The printer a demo job goes to.
+class JobDetailDemoPrintService : public GBPrintServiceBase
+{
+public:
+    QString name() const override { return QStringLiteral("Model 9100"); }
+    QString serialNumber() const override { return QStringLiteral("JD-9100"); }
+    QString printServiceType() const override { return GBPrintService::TRAKPrintServiceType; }
+    QString humanReadableName() const override { return QObject::tr("Office Printer"); }
+    QString makeAndModelName() const override { return QObject::tr("Laser Model 9100"); }
+    bool isAvailable() const override { return true; }
+    bool startJob(const JobPtr &) override { return false; }
+
+protected:
+    bool isKindOfClassOf(const GBPrintService &other) const override
+    {
+        return dynamic_cast<const JobDetailDemoPrintService *>(&other) != nullptr;
+    }
+    JobPtr newJobWithPreviewJob(const PreviewJobPtr &, const PrintInfoPtr &) override { return nullptr; }
+    JobPtr newJobWithPrintableContent(const PrintableContentPtr &, const PrintInfoPtr &) override { return nullptr; }
+    JobPtr newJobWithPrintableContents(const QList<PrintableContentPtr> &, const PrintInfoPtr &) override
+    {
+        return nullptr;
+    }
+    JobPtr newJobWithPrintJob(const JobPtr &, const PrintInfoPtr &) override { return nullptr; }
+    std::optional<QList<GBPaper>> buildAvailablePapers() override { return std::nullopt; }
+};
+
+// A job the printer is printing.
+class JobDetailDemoPrintJob : public GBPrintJob
+{
+public:
+    QString jobID() const override { return QStringLiteral("demo-raster-1"); }
+    std::shared_ptr<GBPrintInfo> printInfo() const override { return nullptr; }
+    std::shared_ptr<GBDocument> jobDocument() const override { return nullptr; }
+    QList<std::shared_ptr<GBDocument>> jobDocuments() const override { return {}; }
+    void addDelegate(GBPrintJobDelegate *delegate) override { m_listeners.addDelegate(delegate); }
+    void removeDelegate(GBPrintJobDelegate *delegate) override { m_listeners.removeDelegate(delegate); }
+    QList<GBPrintJobDelegate *> delegates() const override { return m_listeners.delegates(); }
+    bool isPending() const override { return false; }
+    bool isHeld() const override { return false; }
+    bool isProcessing() const override { return true; }
+    bool isCompleted() const override { return false; }
+    bool isStopped() const override { return false; }
+    bool isCancelled() const override { return false; }
+    bool isAborted() const override { return false; }
+    bool isCompletedSuccessfully() const override { return false; }
+    platform::ErrorPtr jobError() const override { return nullptr; }
+    quint64 printedPagesCount() const override { return 1; }
+    std::optional<QVariantMap> warningState() const override { return std::nullopt; }
+    void cancel() override { }
+    void abort() override { }
+    void resolveWarning() override { }
+
+private:
+    GBDelegateMultiplexer<GBPrintJobDelegate> m_listeners;
+};
+
+} // namespace
+
+QStringList jobDetailScreenNames()
+{
+    return { QStringLiteral("job-detail") };
+}
+
+bool showJobDetailScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!jobDetailScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    static std::shared_ptr<JobDetailDemoPrintJob> job;
+    static std::shared_ptr<KRTRAKPrintJobHistoryJob> record;
+    job = std::make_shared<JobDetailDemoPrintJob>();
+    const auto printer = GBPrinter::printerWithPrintService(std::make_shared<JobDetailDemoPrintService>());
+    record = std::make_shared<KRTRAKPrintJobHistoryJob>(std::make_shared<KRPrintJobQueueItem>(job, printer));
+    record->jobStateDidChange(job.get(),
+        { { GBPrintJobState::ProgressMessageKey, QObject::tr("Printing page 2 of 3") },
+            { GBPrintJobState::ProgressLevelKey, 60 } });
+    auto screen = KRPrintJobHistoryInfoViewController::screenForJob(record);
+    if (!screen)
+        return false;
+    screen->setTitle(QObject::tr("Holiday Photos"));
+    window.setRootViewController(std::make_shared<KRNavigationController>(screen));
+    window.makeKeyAndVisible();
+    window.layoutIfNeeded();
+    return true;
+}
+
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_JOBS
+#include "Sources/jobs/KRPendingJobsBadgeView.h"
+#include "Sources/jobs/KRPrintJobHistoryManager.h"
+#include "Sources/jobs/KRPrintJobHistoryViewController.h"
+#include "Sources/jobs/KRPrintJobNotificationController.h"
+#include "Sources/shell/KRCurrentPrinterTableViewSection.h"
+#include "Sources/shell/KRiPhoneHomeScreenController.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Label.h"
+
+namespace demo {
+namespace {
+
+// A finished or running job of the demonstration history.
+class DemoHistoryJob : public KRPrintJobHistoryJob
+{
+public:
+    DemoHistoryJob(QString id, QString name, QString source, quint64 code, bool done, int minutesAgo)
+        : m_id(std::move(id))
+        , m_name(std::move(name))
+        , m_source(std::move(source))
+        , m_code(code)
+        , m_done(done)
+        , m_created(platform::Scheduler::current().now().addSecs(-60 * minutesAgo))
+    { }
+    QString jobID() const override { return m_id; }
+    QString name() const override { return m_name; }
+    QString source() const override { return m_source; }
+    quint64 stateCode() const override { return m_code; }
+    bool isCompleted() const override { return m_done; }
+    QDateTime dateTimeAtCreation() const override { return m_created; }
+
+private:
+    QString m_id, m_name, m_source;
+    quint64 m_code;
+    bool m_done;
+    QDateTime m_created;
+};
+
+// A screen with a plain background that shows the views it is given.
+class JobNotificationsDemoController : public KRViewController
+{
+public:
+    std::function<void(platform::ui::View *)> build;
+    void viewDidLoad() override
+    {
+        KRViewController::viewDidLoad();
+        view()->setBackgroundColor(QColor(240, 240, 240));
+        if (build)
+            build(view());
+    }
+};
+
+// A printer that takes every job and a job that keeps running.
+class JobStripDemoPrintService : public JobDetailDemoPrintService
+{
+public:
+    bool startJob(const JobPtr &) override { return true; }
+};
+class JobStripDemoPrintJob : public JobDetailDemoPrintJob
+{
+};
+
+} // namespace
+
+QStringList jobNotificationsScreenNames()
+{
+    return { QStringLiteral("job-history"), QStringLiteral("job-badges"), QStringLiteral("job-strip"),
+        QStringLiteral("job-home-strip") };
+}
+
+bool showJobNotificationsScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!jobNotificationsScreenNames().contains(name))
+        return false;
+    if (name == QLatin1String("job-home-strip")) {
+        // The phone home screen while the queue runs a job: the strip above the current printer.
+        static std::shared_ptr<JobStripDemoPrintJob> job = std::make_shared<JobStripDemoPrintJob>();
+        const auto printer = GBPrinter::printerWithPrintService(std::make_shared<JobStripDemoPrintService>());
+        KRPrintJobQueue::sharedQueue()->addJob(job, printer, nullptr);
+        KRApplicationMain::showHomeScreen(window);
+        if (auto *home = KRiPhoneHomeScreenController::fromNavigationController(window.rootViewController()))
+            if (auto *strip = dynamic_cast<KRPrintJobNotificationController *>(
+                    home->currentPrinterSection()->notificationViewController())) {
+                strip->updateWithState(
+                    { { QStringLiteral("progressMessage"), QObject::tr("Printing page 2 of 3 on Office Printer") } });
+                strip->update();
+                home->reloadData();
+            }
+        window.layoutIfNeeded();
+        return true;
+    }
+    installDefaultBuilder();
+    std::shared_ptr<ViewController> root;
+    if (name == QLatin1String("job-history")) {
+        // A history of its own with no finders: only the records below.
+        KRPrintJobHistoryManager::setDefaultManager(
+            std::make_unique<KRPrintJobHistoryManager>(platform::UserDefaults::standard(),
+                QList<std::shared_ptr<KRPrintJobHistoryJobFinder>>(), QList<std::shared_ptr<KRPrintJobHistoryJobResolver>>()));
+        auto &history = KRPrintJobHistoryManager::defaultManager();
+        const QString office = QObject::tr("Office Printer 4th floor");
+        history.registerJob(std::make_shared<DemoHistoryJob>("d1", QObject::tr("Quarterly report.pdf"), office, 2, false, 1));
+        history.registerJob(std::make_shared<DemoHistoryJob>("d2", QObject::tr("Boarding pass.pdf"), office, 0, true, 45));
+        history.registerJob(std::make_shared<DemoHistoryJob>(
+            "d3", QObject::tr("Holiday photos"), QObject::tr("Living room printer"), 4, true, 60 * 5));
+        history.registerJob(std::make_shared<DemoHistoryJob>(
+            "d4", QObject::tr("Invoice 2026-114.docx"), QObject::tr("Cloud printer"), 5, true, 60 * 30));
+        history.registerJob(std::make_shared<DemoHistoryJob>("d5", QString(), QObject::tr("Library printer"), 4, true, 60 * 24 * 3));
+        root = std::make_shared<KRNavigationController>(std::make_shared<KRPrintJobHistoryViewController>());
+    } else if (name == QLatin1String("job-badges")) {
+        auto screen = std::make_shared<JobNotificationsDemoController>();
+        screen->setTitle(QObject::tr("Badges"));
+        screen->build = [](platform::ui::View *holder) {
+            const struct
+            {
+                qint64 number;
+                bool activity;
+                const char *caption;
+            } badges[] = { { -1, false, "not known" }, { 0, false, "none" }, { 5, false, "5 jobs" },
+                { 128, false, "128 jobs" }, { 5, true, "printing" } };
+            qreal y = 90;
+            for (const auto &b : badges) {
+                auto *badge = new KRPendingJobsBadgeView(QRectF(40, y, 60, 44));
+                badge->setNumberOfPendingJobs(b.number);
+                badge->setShowActivity(b.activity);
+                badge->setBackgroundColor(Qt::white);
+                holder->addSubview(badge);
+                auto *caption = new platform::ui::Label(QRectF(120, y, 200, 44));
+                caption->setText(QObject::tr(b.caption));
+                holder->addSubview(caption);
+                y += 60;
+            }
+        };
+        root = std::make_shared<KRNavigationController>(screen);
+    } else {
+        auto screen = std::make_shared<JobNotificationsDemoController>();
+        screen->setTitle(QObject::tr("Home"));
+        static std::unique_ptr<KRPrintJobNotificationController> strip;
+        strip = std::make_unique<KRPrintJobNotificationController>();
+        screen->build = [](platform::ui::View *holder) {
+            platform::ui::View *view = strip->view();
+            view->setFrame(QRectF(0, 0, holder->bounds().width(), KRPrintJobNotificationController::Height));
+            strip->updateWithState({ { QStringLiteral("progressMessage"), QObject::tr("Printing page 2 of 3 on Office Printer") } });
+            holder->addSubview(view);
+        };
+        root = std::make_shared<KRNavigationController>(screen);
+    }
+    window.setRootViewController(root);
+    window.makeKeyAndVisible();
     window.layoutIfNeeded();
     return true;
 }

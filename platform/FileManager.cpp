@@ -98,4 +98,17 @@ bool removeItemAtPath(const QString &path, ErrorPtr *error)
     return true;
 }
 
+bool linkItemAtPath(const QString &path, const QString &destination, ErrorPtr *error)
+{
+    if (path.isEmpty() || destination.isEmpty()) {
+        setError(error, posixError(ENOENT, path));
+        return false;
+    }
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(destination).constData()) != 0) {
+        setError(error, posixError(errno, destination));
+        return false;
+    }
+    return true;
+}
+
 } // namespace platform::FileManager

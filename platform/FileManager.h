@@ -40,5 +40,8 @@ bool fileExistsAtPath(const QString &path, bool *isDirectory = nullptr);
 // Removes the item; a folder goes with everything in it, and a link is removed, not followed.
 bool removeItemAtPath(const QString &path, ErrorPtr *error = nullptr);
 
+// Makes a hard link at destination to the file at path; an existing destination is an error.
+bool linkItemAtPath(const QString &path, const QString &destination, ErrorPtr *error = nullptr);
+
 } // namespace FileManager
 } // namespace platform

@@ -11,14 +11,50 @@ bool KRMSVServiceManager::submitRequest(const std::shared_ptr<KRMSVRequest> &req
     const auto &submit = operations().submitRequest;
     if (request && submit)
         return submit(request, error);
-    platform::setError(error, platform::makeError(MSVSDKErrorDomain, -1));
+    platform::setError(error, platform::makeError(MSVSDKErrorDomain, 0));
     return false;
+}
+
+void KRMSVServiceManager::cancelRequest(const std::shared_ptr<KRMSVRequest> &request)
+{
+    if (const auto &cancel = operations().cancelRequest; cancel && request)
+        cancel(request);
 }
 
 void KRMSVServiceManager::cancelRequestsForDelegate(KRMSVRequestDelegate *delegate)
 {
     if (const auto &cancel = operations().cancelRequestsForDelegate; cancel && delegate)
         cancel(delegate);
+}
+
+void KRMSVServiceManager::cancelRequestsForUser(const std::shared_ptr<OVUser> &user)
+{
+    if (const auto &cancel = operations().cancelRequestsForUser)
+        cancel(user);
+}
+
+void KRMSVServiceManager::cancelAllRequests()
+{
+    if (const auto &cancel = operations().cancelAllRequests)
+        cancel();
+}
+
+void KRMSVServiceManager::resetMSVServiceManagerForUser(const std::shared_ptr<OVUser> &user)
+{
+    if (const auto &reset = operations().resetMSVServiceManagerForUser)
+        reset(user);
+}
+
+void KRMSVServiceManager::resetMSVServiceManagersForUsersWithAccountType(qint32 accountType)
+{
+    if (const auto &reset = operations().resetMSVServiceManagersForUsersWithAccountType)
+        reset(accountType);
+}
+
+void KRMSVServiceManager::resetAllMSVServiceManagers()
+{
+    if (const auto &reset = operations().resetAllMSVServiceManagers)
+        reset();
 }
 
 std::shared_ptr<OVUser> KRMSVServiceManager::MSRUser()

@@ -41,8 +41,11 @@ const bool registeredKRPrintJobHistoryManager = [] {
 
 std::unique_ptr<KRPrintJobHistoryManager> &sharedJobHistoryManager()
 {
-    static std::unique_ptr<KRPrintJobHistoryManager> manager;
-    return manager;
+    // Never destroyed at exit: the manager's finders, resolvers and teardown use shared services
+    // (notification centre, timers, request managers) that exit destroys first. Tests drop it
+    // with resetDefaultManager().
+    static auto *manager = new std::unique_ptr<KRPrintJobHistoryManager>();
+    return *manager;
 }
 
 // Equal strings, where a null one equals only a null one.
@@ -64,6 +67,16 @@ KRPrintJobHistoryManager &KRPrintJobHistoryManager::defaultManager()
 void KRPrintJobHistoryManager::resetDefaultManager()
 {
     sharedJobHistoryManager().reset();
+}
+
+KRPrintJobHistoryManager *KRPrintJobHistoryManager::existingDefaultManager()
+{
+    return sharedJobHistoryManager().get();
+}
+
+void KRPrintJobHistoryManager::setDefaultManager(std::unique_ptr<KRPrintJobHistoryManager> manager)
+{
+    sharedJobHistoryManager() = std::move(manager);
 }
 
 KRPrintJobHistoryManager::KRPrintJobHistoryManager(platform::UserDefaults &defaults)

@@ -68,6 +68,10 @@ public:
     static KRPrintJobHistoryManager &defaultManager();
     // Drops the shared one; the next use makes a new one. For tests.
     static void resetDefaultManager();
+    // The shared one when it has been made, else null; never makes one.
+    static KRPrintJobHistoryManager *existingDefaultManager();
+    // Makes the given one the shared one (null drops it). For tests.
+    static void setDefaultManager(std::unique_ptr<KRPrintJobHistoryManager> manager);
 
     // The registered finders and resolvers.
     explicit KRPrintJobHistoryManager(platform::UserDefaults &defaults);

@@ -14,6 +14,7 @@ class FakeMSVServiceManager
 {
 public:
     FakeMSVServiceManager()
+        : m_saved(KRMSVServiceManager::operations())
     {
         auto &ops = KRMSVServiceManager::operations();
         ops.submitRequest = [this](const std::shared_ptr<KRMSVRequest> &request, platform::ErrorPtr *error) {
@@ -31,7 +32,8 @@ public:
         ops.MSRUser = [this] { return user; };
         ops.cancelPrint = [this](const std::shared_ptr<OVJob> &job) { cancelled.append(job); };
     }
-    ~FakeMSVServiceManager() { KRMSVServiceManager::operations() = {}; }
+    // Puts back what was filled before (the real client where the program links it).
+    ~FakeMSVServiceManager() { KRMSVServiceManager::operations() = m_saved; }
     FakeMSVServiceManager(const FakeMSVServiceManager &) = delete;
     FakeMSVServiceManager &operator=(const FakeMSVServiceManager &) = delete;
 
@@ -61,6 +63,9 @@ public:
     QList<std::shared_ptr<KRMSVRequest>> pending;
     QList<std::shared_ptr<KRMSVRequest>> all;
     QList<std::shared_ptr<OVJob>> cancelled;
+
+private:
+    KRMSVServiceManager::Operations m_saved;
 };
 
 } // namespace testsupport

@@ -99,12 +99,5 @@ int main(int argc, char **argv)
                 envelope(p, QRectF(24, 31, 52, 38), pressed ? LightGrey : Qt::white, tile);
             });
     }
-    ok &= draw("edit-icon", { 22, 22 }, [](QPainter &p) {
-        // A pencil drawn on the diagonal.
-        p.setPen(QPen(Blue, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPolygon(QPolygonF({ QPointF(5, 17), QPointF(6, 13), QPointF(15, 4), QPointF(18, 7), QPointF(9, 16) }));
-        p.drawLine(QPointF(13, 6), QPointF(16, 9));
-    });
     return ok ? 0 : 1;
 }

@@ -377,3 +377,15 @@ TEST(JobHistoryDefaultManagerTest, ThePrintingCoreRemovesAGoneUsersRecordsThroug
     EXPECT_FALSE(manager.removedJobs().contains(QStringLiteral("cloud")));
     KRPrintJobHistoryManager::resetDefaultManager();
 }
+
+TEST(KRPrintJobHistoryManagerExitTest, TheSharedManagerMadeFirstStillLeavesTheNotificationCentreAtExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // In a fresh process: the shared manager is the first to ask for the notification centre.
+    EXPECT_EXIT(
+        {
+            KRPrintJobHistoryManager::defaultManager();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

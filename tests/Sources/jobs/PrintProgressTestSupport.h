@@ -7,6 +7,7 @@
 #include "../../Spoolcraft/PrintService/core/PrintServiceFakes.h"
 
 #include "foundation/KRFile.h"
+#include "platform/Bundle.h"
 
 #include <QtCore/QStringList>
 

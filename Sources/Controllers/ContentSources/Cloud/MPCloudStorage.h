@@ -138,6 +138,12 @@ public:
     // Hooks the backends call.
     void onConfigurationSuccess();
     void onConfigurationCancel();
+    // An issuer going away: the storage keeps no pointer to it.
+    void forgetConfigureIssuer(const MPModalOperationIssuer *issuer)
+    {
+        if (m_configureIssuer == issuer)
+            m_configureIssuer = nullptr;
+    }
     void onUpdateAccountInfo() { notifyDidUpdateAccountInfo(); }
     void onWantPresentViewController(platform::ui::ViewController *controller);
     void onDownloadItem(const MPCloudStorageItemPtr &item);

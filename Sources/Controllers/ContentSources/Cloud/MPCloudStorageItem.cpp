@@ -1,6 +1,7 @@
 #include "MPCloudStorageItem.h"
 
 #include "KRStorageItemEnumerator.h"
+#include "MPAccount.h"
 #include "MPCloudStorage.h"
 #include "MPStorageThumbnailManager.h"
 

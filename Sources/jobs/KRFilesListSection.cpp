@@ -1,0 +1,39 @@
+#include "KRFilesListSection.h"
+
+#include "KRInterfaceConditions.h"
+#include "MPUIManager.h"
+
+#include "platform/Bundle.h"
+#include "platform/ui/Label.h"
+
+using namespace platform::ui;
+
+KRFilesListSection::KRFilesListSection()
+{
+    setTitle(platform::localizedString(QStringLiteral("cFiles")));
+}
+
+void KRFilesListSection::addFileWithName(const QString &name, const QString &status)
+{
+    const auto builder = UIBuilderOrPlain(this);
+    auto *cell = new TableViewCell(TableViewCell::Style::Value1, QStringLiteral("KRFilesListSectionCellIdentifier"));
+    cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
+    cell->textLabel()->setText(name);
+    cell->textLabel()->setLineBreakMode(LineBreakMode::TruncateMiddle);
+    if (cell->detailTextLabel())
+        cell->detailTextLabel()->setText(status);
+    if (isPad()) {
+        cell->textLabel()->setFont(builder->listFontOfSize(15));
+        cell->textLabel()->setTextColor(builder->greyTextColor());
+        if (cell->detailTextLabel())
+            cell->detailTextLabel()->setTextColor(builder->greyTextColor());
+    } else {
+        cell->textLabel()->setFont(builder->defaultFontOfSize(14));
+        cell->textLabel()->setTextColor(builder->labelTextDefaultColor());
+    }
+    if (cell->detailTextLabel())
+        cell->detailTextLabel()->setFont(builder->listFontOfSize(14));
+    auto list = cells();
+    list.append(cell);
+    setCells(list);
+}

@@ -1,0 +1,192 @@
+#include "KRJobNotificationsManager.h"
+#include "JobNotificationsTestSupport.h"
+#include "KRPendingJobsBadgeView.h"
+
+#include "Sources/ui/KRActivityIndicatorView.h"
+#include "platform/NamedImageCache.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using jobnotificationstest::FedHistory;
+
+struct NotificationsCalls : KRJobNotificationsManagerDelegate
+{
+    QStringList calls;
+    void jobNotificationsManagerAvailabilityDidChange(KRJobNotificationsManagerBinding *manager, bool post) override
+    {
+        calls << QStringLiteral("availability %1 %2").arg(manager->isActive()).arg(post);
+    }
+    void jobNotificationsManagerDidUpdateNumberOfJobs(KRJobNotificationsManagerBinding *manager) override
+    {
+        calls << QStringLiteral("update %1").arg(manager->numberOfPendingJobs());
+    }
+    QStringList take() { return std::exchange(calls, {}); }
+};
+
+class JobNotificationsManagerTest : public ::testing::Test
+{
+protected:
+    platform::ScopedManualScheduler clock;
+    FedHistory history { QStringLiteral("job-notifications") };
+    NotificationsCalls calls;
+};
+
+} // namespace
+
+TEST_F(JobNotificationsManagerTest, CountsPendingAndFailedRecordsOnly)
+{
+    // Codes 1 to 4 are pending, 0, 7 and 8 failed; 5 and 6 are neither.
+    const QList<quint64> codes { 0, 1, 2, 3, 4, 5, 6, 7, 8 };
+    for (quint64 code : codes)
+        history.report(QStringLiteral("job-%1").arg(code), code);
+    KRJobNotificationsManager manager(history.manager);
+    EXPECT_EQ(manager.numberOfPendingJobs(), 7);
+    EXPECT_TRUE(manager.isActive());
+}
+
+TEST_F(JobNotificationsManagerTest, TellsAvailabilityOnlyWhenActivityTurnsAndUpdatesEveryTime)
+{
+    KRJobNotificationsManager manager(history.manager);
+    manager.setDelegate(&calls);
+    EXPECT_FALSE(manager.isActive());
+
+    // 0 -> 1 -> 2: the first turns it active.
+    const auto a = history.report("a", 2);
+    const auto b = history.report("b", 1);
+    EXPECT_EQ(calls.take().join(" | "), "availability 1 1 | update 1 | update 2");
+
+    const auto c = history.report("c", 3);
+    calls.take();
+    // A change that leaves the count as it was: only the update.
+    history.change(c, 4);
+    EXPECT_EQ(calls.take().join(" | "), "update 3");
+
+    // 3 -> 0 in one removal each: the last removal turns it inactive, before its update.
+    for (const auto &job : { a, b })
+        history.manager.removeJob(job);
+    calls.take();
+    history.manager.removeJob(c);
+    EXPECT_EQ(calls.take().join(" | "), "availability 0 1 | update 0");
+    EXPECT_FALSE(manager.isActive());
+}
+
+TEST_F(JobNotificationsManagerTest, AManagerMadeLateOrAfterAResetShowsTheHistoryAsItIs)
+{
+    history.report("a", 1);
+    history.manager.registerJob(std::make_shared<ScriptedHistoryJob>("location", QDateTime(), "MSRPrintServiceType"));
+    // Made after the history started: counted at once, not at the next record event.
+    KRJobNotificationsManager manager(history.manager);
+    manager.setDelegate(&calls);
+    EXPECT_EQ(manager.numberOfPendingJobs(), 2);
+    EXPECT_TRUE(manager.isActive());
+
+    // A reset restarts the history: the finder's record goes with a removal call, the registered
+    // one without; the stop itself brings the count down.
+    history.manager.stop();
+    EXPECT_EQ(manager.numberOfPendingJobs(), 0);
+    EXPECT_FALSE(manager.isActive());
+    EXPECT_EQ(calls.take().join(" | "), "update 1 | availability 0 1 | update 0");
+    history.manager.start();
+    EXPECT_EQ(manager.numberOfPendingJobs(), 0);
+}
+
+TEST_F(JobNotificationsManagerTest, StartsTheHistoryAndLeavesItWhenDestroyed)
+{
+    history.manager.stop();
+    {
+        KRJobNotificationsManager manager(history.manager);
+        EXPECT_TRUE(history.manager.isStarted());
+        manager.setDelegate(&calls);
+    }
+    // Gone: a new record reaches nobody.
+    history.report("a", 1);
+    EXPECT_TRUE(calls.calls.isEmpty());
+}
+
+TEST(PendingJobsBadgeViewTest, ShowsTheIconTheNumberOrTheSpinner)
+{
+    struct Case
+    {
+        qint64 number;
+        bool activity;
+        const char *icon;
+        bool numberShown;
+        bool spinnerShown;
+    };
+    const Case cases[] = {
+        { -1, false, "Error_icon", false, false },
+        { 0, false, "Notification_icon", false, false },
+        { 5, false, "Notification_icon", true, false },
+        { 5, true, "Notification_icon", false, true },
+        { -1, true, "Error_icon", false, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.number << " activity " << c.activity);
+        KRPendingJobsBadgeView badge(QRectF(0, 0, 44, 44));
+        badge.setNumberOfPendingJobs(c.number);
+        badge.setShowActivity(c.activity);
+        const QImage icon = platform::NamedImageCache::imageNamed(QLatin1String(c.icon));
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(badge.statusView()->image().image, icon);
+        EXPECT_EQ(!badge.isNumberOfJobsHidden(), c.numberShown);
+        EXPECT_EQ(!badge.isActivityHidden(), c.spinnerShown);
+        EXPECT_EQ(badge.numberOfJobsLabel() != nullptr, c.numberShown);
+        EXPECT_EQ(badge.activityView() != nullptr, c.spinnerShown);
+        EXPECT_EQ(badge.badgeView() != nullptr, c.numberShown || c.spinnerShown);
+        if (c.numberShown) {
+            EXPECT_EQ(badge.numberOfJobsLabel()->text(), QString::number(c.number));
+        }
+        if (c.spinnerShown) {
+            EXPECT_TRUE(badge.activityView()->isAnimating());
+        }
+    }
+}
+
+TEST(PendingJobsBadgeViewTest, ANewBadgeShowsTheErrorIconAndTurningTheSpinnerOffBringsTheNumberBack)
+{
+    KRPendingJobsBadgeView badge(QRectF(0, 0, 44, 44));
+    EXPECT_EQ(badge.numberOfPendingJobs(), -1);
+    EXPECT_EQ(badge.statusView()->image().image, platform::NamedImageCache::imageNamed("Error_icon"));
+    badge.setNumberOfPendingJobs(5);
+    badge.setShowActivity(true);
+    badge.setShowActivity(false);
+    ASSERT_TRUE(badge.numberOfJobsLabel());
+    EXPECT_EQ(badge.numberOfJobsLabel()->text(), QStringLiteral("5"));
+    EXPECT_FALSE(badge.activityView());
+    // Pressing the hosting button changes nothing.
+    auto *const icon = badge.statusView();
+    badge.updateWithButtonPressed(true);
+    EXPECT_EQ(badge.statusView(), icon);
+}
+
+TEST(PendingJobsBadgeViewTest, LaysTheBadgeOverTheIconsUpperRightAndSizesToFit)
+{
+    KRPendingJobsBadgeView badge(QRectF(0, 0, 60, 40));
+    badge.setNumberOfPendingJobs(0);
+    const QSizeF icon = badge.statusView()->frame().size();
+    ASSERT_FALSE(icon.isEmpty());
+    // Alone: centred both ways, and the badge is as large as the icon.
+    EXPECT_EQ(
+        badge.statusView()->frame().center(), QPointF(30, std::round((40 - icon.height()) / 2) + icon.height() / 2));
+    EXPECT_EQ(badge.sizeThatFits(QSizeF()), icon);
+
+    badge.setNumberOfPendingJobs(12);
+    const qreal top = std::round((40 - icon.height() - 2) / 2);
+    const qreal middle = 30;
+    const QRectF label = badge.numberOfJobsLabel()->frame();
+    EXPECT_EQ(label.topLeft(), QPointF(middle + 3, top));
+    EXPECT_EQ(badge.badgeView()->frame(), QRectF(middle + 1, top, label.width() + 4, label.height()));
+    EXPECT_EQ(badge.statusView()->frame().top(), top + 2);
+    EXPECT_EQ(badge.sizeThatFits(QSizeF()),
+        QSizeF(std::max(icon.width(), icon.width() / 2 + 1 + label.width() + 4), icon.height() + 2));
+
+    badge.setShowActivity(true);
+    EXPECT_EQ(badge.badgeView()->frame(), QRectF(middle + 1, top, 14, 14));
+    EXPECT_EQ(badge.activityView()->frame(), QRectF(middle + 2, top + 1, 12, 12));
+    EXPECT_EQ(badge.subviews().back(), badge.activityView());
+    EXPECT_EQ(badge.sizeThatFits(QSizeF()), QSizeF(icon.width() / 2 + 15, icon.height() + 2));
+}

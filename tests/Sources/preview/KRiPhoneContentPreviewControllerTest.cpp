@@ -1,0 +1,410 @@
+#include "Sources/preview/KRiPhoneContentPreviewController.h"
+#include "Sources/preview/KRPreviewHolderControllerBase.h"
+
+#include "PreviewHolderTestSupport.h"
+#include "tests/Spoolcraft/PrintService/core/PrintServiceFakes.h"
+
+#include "FakePreviewNeighbours.h"
+#include "RecordingAnalytics.h"
+
+#include "Sources/jobs/KRiPhonePrintProgressController.h"
+#include "Sources/printconfig/KRiPhonePrintConfigurationViewController.h"
+#include "Sources/shell/KRPrintJobProgressNotifications.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "Sources/ui/ViewControllerNavigationAdditions.h"
+#include "Spoolcraft/PrintService/core/KRDocumentManagerBinding.h"
+#include "Spoolcraft/PrintService/core/KRPrinterStateSaver.h"
+#include "foundation/KRGATracker.h"
+#include "platform/Application.h"
+#include "platform/Bundle.h"
+#include "platform/Device.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A photo holder with a placement and photo editing.
+class PhonePreviewPhotoHolder : public KRPreviewHolderControllerBase
+{
+public:
+    using KRPreviewHolderControllerBase::KRPreviewHolderControllerBase;
+    QTransform placement;
+    int fullScreenCalls = 0;
+    bool fullScreen = false;
+    QTransform transform() const override { return placement; }
+    bool canBeOverlapped() const override { return false; }
+    bool isEditingSupported() const override { return true; }
+    void goToFullScreenMode(bool on) override
+    {
+        ++fullScreenCalls;
+        fullScreen = on;
+    }
+};
+
+// A progress screen that shows nothing and answers at once.
+class StandInPhoneProgress : public KRPrintProgressController
+{
+public:
+    using KRPrintProgressController::KRPrintProgressController;
+    QStringList *log = nullptr;
+    void presentAnimated(bool, platform::ui::ViewController *, std::function<void()> completion) override
+    {
+        *log << "present";
+        if (completion)
+            completion();
+    }
+    void dismissAnimated(bool, std::function<void()> completion) override
+    {
+        *log << "dismiss";
+        if (completion)
+            completion();
+    }
+};
+
+// A document loading that never ends: the progress screen waits on it.
+class WaitingDocumentManager : public KRDocumentManagerBinding
+{
+public:
+    explicit WaitingDocumentManager(QList<KRDocumentInfoBindingPtr> infos)
+        : m_infos(std::move(infos))
+    {
+    }
+    void setDelegate(KRDocumentManagerBindingDelegate *) override { }
+    void cancel() override { }
+    void load() override { }
+    quint64 numberOfDocumentInfos() const override { return quint64(m_infos.size()); }
+    QList<KRDocumentInfoBindingPtr> documentInfos() const override { return m_infos; }
+    KRDocumentInfoBindingPtr documentInfoAtIndex(quint64 index) const override { return m_infos.value(qsizetype(index)); }
+    void setCurrentDocumentInfo(const KRDocumentInfoBindingPtr &) override { }
+    GBPrintService::PreviewJobPtr previewJob() const override { return nullptr; }
+    bool isPreviewJobCanBePrinted() const override { return false; }
+
+private:
+    QList<KRDocumentInfoBindingPtr> m_infos;
+};
+
+class KRiPhoneContentPreviewControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::ui::Animation::setMode(platform::ui::Animation::Mode::Immediate);
+        KRPrinterStateSaver::defaultPrinterStateSaver().reset();
+        GBPrinter::resetData();
+        KRGATracker::setBackend(analytics);
+        // No coach marks or suggestion over the screens under test.
+        platform::UserDefaults::standard().setInteger(7, KRContentPreviewControllerBase::PreviewSuggestionCounterKey);
+        auto service = rasterService("PHONE-PREVIEW");
+        service->readableName = QStringLiteral("Phone Printer");
+        printer = GBPrinter::printerWithPrintService(service);
+        GBPrintersManager::defaultManager().setCurrentPrinter(printer);
+    }
+    void TearDown() override
+    {
+        if (navigation)
+            window.setRootViewController(nullptr);
+        GBPrintersManager::defaultManager().setCurrentPrinter(nullptr);
+        KRGATracker::setBackend(nullptr);
+        KRContentPreviewControllerBase::setSuggestionHintCounter(0);
+        platform::UserDefaults::standard().removeObjectForKey(KRCoachMarkViewController::CoachmarksListKey);
+        KRPrintProgressController::setIsActive(false);
+        platform::ui::Animation::setMode(platform::ui::Animation::Mode::Clocked);
+    }
+
+    // The preview of one photo, shown in a navigation controller of a phone-sized window.
+    void show(const QList<KRDocumentInfoPtr> &documents = { standInImage() })
+    {
+        preview = std::make_shared<KRiPhoneContentPreviewController>(documents, nullptr);
+        preview->setSource(QStringLiteral("Photos"));
+        holder = std::make_shared<PhonePreviewPhotoHolder>(documents, GBPrintInfo::defaultPhotoProfilePrintInfo());
+        preview->showPreviewHolder(holder);
+        KRCoachMarkViewController::setWasShown(true, holder->coachMarkID());
+        navigation = std::make_shared<KRNavigationController>(preview);
+        window.setRootViewController(navigation);
+        window.makeKeyAndVisible();
+        clock.advance(1ms);
+    }
+
+    void tapAt(const QPointF &point)
+    {
+        window.sendTouch(platform::ui::Touch::Phase::Began, point);
+        clock.advance(16ms);
+        window.sendTouch(platform::ui::Touch::Phase::Ended, point);
+    }
+    QPointF holderCenter() const { return holder->view()->convertRectToView(holder->view()->bounds(), &window).center(); }
+
+    platform::ScopedManualScheduler clock;
+    std::shared_ptr<testsupport::RecordingAnalytics> analytics = std::make_shared<testsupport::RecordingAnalytics>();
+    testsupport::FakeSignInCenter signIn { true };
+    GBPrinter::Ptr printer;
+    platform::ui::Window window { QRectF(0, 0, 320, 568) };
+    std::shared_ptr<KRiPhoneContentPreviewController> preview;
+    std::shared_ptr<PhonePreviewPhotoHolder> holder;
+    std::shared_ptr<KRNavigationController> navigation;
+};
+
+} // namespace
+
+TEST_F(KRiPhoneContentPreviewControllerTest, TheFactoryGivesItForPhotosOnAPhone)
+{
+    platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Phone);
+    for (const int count : { 1, 3 }) {
+        SCOPED_TRACE(count);
+        QList<KRDocumentInfoPtr> documents;
+        for (int i = 0; i < count; ++i)
+            documents << standInImage();
+        EXPECT_TRUE(std::dynamic_pointer_cast<KRiPhoneContentPreviewController>(
+            KRContentPreviewController::contentPreviewWithDocumentInfos(documents)));
+    }
+}
+
+TEST_F(KRiPhoneContentPreviewControllerTest, HolderSitsBetweenTheNavigationBarAndTheToolbar)
+{
+    show();
+    // The holder was given before the view loaded.
+    EXPECT_EQ(holder->view()->superview(), preview->view());
+    ASSERT_TRUE(preview->toolbar());
+    const QRectF bounds = preview->view()->bounds();
+    EXPECT_EQ(preview->toolbar()->frame(), QRectF(0, bounds.height() - 132, 320, 132));
+    // The navigation controller lays the screen out below its bar.
+    const qreal top = navigation->navigationBar()->convertRectToView(
+        navigation->navigationBar()->bounds(), preview->view()).bottom();
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(holder->view()->frame(), QRectF(0, 0, 320, bounds.height() - 132));
+    EXPECT_EQ(preview->title(), platform::localizedString("cPreview"));
+    ASSERT_EQ(preview->navigationItem()->rightBarButtonItems().size(), 2u);
+    EXPECT_TRUE(preview->settingsItem());
+    EXPECT_TRUE(preview->editItem());
+}
+
+TEST_F(KRiPhoneContentPreviewControllerTest, OneTapGoesFullScreenAfterHalfASecond)
+{
+    show();
+    analytics->clear();
+    const QColor navigationBackground = navigation->view()->backgroundColor();
+
+    tapAt(holderCenter());
+    EXPECT_TRUE(preview->isFullScreenToggleScheduled());
+    clock.advance(400ms);
+    EXPECT_FALSE(preview->isFullScreenMode());
+    clock.advance(100ms);
+    EXPECT_TRUE(preview->isFullScreenMode());
+    EXPECT_TRUE(holder->fullScreen);
+    EXPECT_TRUE(analytics->lines().contains("screen /preview/zoom"));
+    EXPECT_EQ(navigation->navigationBar()->alpha(), 0);
+    ASSERT_TRUE(preview->fullScreenEditButton());
+    const QRectF bounds = preview->view()->bounds();
+    EXPECT_EQ(preview->fullScreenEditButton()->frame(), QRectF(16, bounds.height() - 16 - 42, 320 - 32, 42));
+    // The holder takes the whole screen, under the faded navigation bar.
+    EXPECT_EQ(holder->view()->frame(), preview->view()->convertRectFromView(window.bounds(), &window));
+    EXPECT_EQ(holder->view()->frame().height(), 568);
+    EXPECT_EQ(navigation->view()->backgroundColor(), preview->view()->backgroundColor());
+
+    // Going to the background leaves full-screen view.
+    emit platform::Application::shared()->didEnterBackground();
+    EXPECT_FALSE(preview->isFullScreenMode());
+    EXPECT_FALSE(holder->fullScreen);
+    EXPECT_FALSE(preview->fullScreenEditButton());
+    EXPECT_EQ(navigation->navigationBar()->alpha(), 1);
+    EXPECT_EQ(navigation->view()->backgroundColor(), navigationBackground);
+}
+
+TEST_F(KRiPhoneContentPreviewControllerTest, DoubleTapsAndToolbarTapsChangeNothing)
+{
+    show();
+    analytics->clear();
+
+    // A second tap within the half second cancels the switch.
+    tapAt(holderCenter());
+    clock.advance(200ms);
+    tapAt(holderCenter());
+    EXPECT_FALSE(preview->isFullScreenToggleScheduled());
+    clock.advance(1000ms);
+    EXPECT_FALSE(preview->isFullScreenMode());
+
+    // A tap on the toolbar, away from its buttons.
+    tapAt(QPointF(5, 568 - 66));
+    EXPECT_FALSE(preview->isFullScreenToggleScheduled());
+    clock.advance(1000ms);
+    EXPECT_FALSE(preview->isFullScreenMode());
+    EXPECT_EQ(holder->fullScreenCalls, 0);
+    EXPECT_FALSE(analytics->lines().contains("screen /preview/zoom"));
+}
+
+TEST_F(KRiPhoneContentPreviewControllerTest, ThePrintTakesACopyOfTheSettings)
+{
+    show();
+    holder->placement = QTransform::fromScale(1.25, 1.25);
+    const auto settings = preview->printInfo();
+    settings->setNumberOfCopies(2);
+
+    const auto progress = std::dynamic_pointer_cast<KRiPhonePrintProgressController>(preview->printProgressController());
+    ASSERT_TRUE(progress);
+    const auto copy = progress->printJobProcessor()->printInfo();
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, settings);
+    EXPECT_EQ(copy->transform(), QTransform::fromScale(1.25, 1.25));
+    EXPECT_EQ(copy->contentSource(), "Photos");
+    EXPECT_EQ(copy->numberOfCopies(), 2u);
+
+    // Later changes in the preview do not reach the running print.
+    settings->setNumberOfCopies(4);
+    EXPECT_EQ(copy->numberOfCopies(), 2u);
+    EXPECT_EQ(preview->printProgressController(), progress);
+
+    // Once the progress screen is forgotten the next print copies again.
+    preview->setPrintProgressController(nullptr);
+    const auto next = std::dynamic_pointer_cast<KRiPhonePrintProgressController>(preview->printProgressController());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->printJobProcessor()->printInfo()->numberOfCopies(), 4u);
+}
+
+TEST_F(KRiPhoneContentPreviewControllerTest, StartAndFinishAreAnnounced)
+{
+    show();
+    QStringList log;
+    auto &center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(&log, KRPrintJobProgressWillStartNotification,
+        [&log](const platform::Notification &) { log << "will start"; });
+    center.addObserver(&log, KRPrintJobProgressDidFinishNotification, [&log](const platform::Notification &note) {
+        log << QStringLiteral("did finish %1")
+                   .arg(note.userInfo.value(KRPrintJobProgressDidFinishNotificationSuccessKey).toBool());
+    });
+
+    struct Case
+    {
+        const char *name;
+        QVariantMap result;
+        QStringList log;
+    };
+    const QList<Case> cases = {
+        { "success", { { KRPrintJobProgressFinishingResultInfo::SuccessKey, true } },
+            { "present", "will start", "dismiss", "did finish 1" } },
+        { "failure", { { KRPrintJobProgressFinishingResultInfo::SuccessKey, false } },
+            { "present", "will start", "dismiss", "did finish 0" } },
+        { "closed", { { KRPrintJobProgressFinishingResultInfo::SuccessKey, true },
+                        { KRPrintJobProgressFinishingResultInfo::CloseKey, true } },
+            { "present", "will start", "dismiss" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        auto progress = std::make_shared<StandInPhoneProgress>(QList<KRDocumentInfoBindingPtr> {}, preview->printInfo());
+        progress->log = &log;
+        preview->setPrintProgressController(progress);
+        preview->showPrintProgress();
+        preview->printProgressControllerWillStart(progress.get());
+        preview->printProgressControllerDidFinish(progress.get(), c.result);
+        EXPECT_EQ(log, c.log);
+        EXPECT_FALSE(preview->existingPrintProgressController());
+    }
+    center.removeObserver(&log);
+}
+
+TEST_F(KRiPhoneContentPreviewControllerTest, NoBackSwipeWhilePrinting)
+{
+    KRDocumentManagerBinding::setFactory([](const QList<KRDocumentInfoBindingPtr> &infos, const GBPrintInfo::Ptr &) {
+        return std::make_shared<WaitingDocumentManager>(infos);
+    });
+    show();
+    holder->printInfo()->setPrinter(printer);
+
+    // Asking never makes a progress screen.
+    EXPECT_TRUE(ViewControllerNavigationAdditions::canSwipeBack(preview.get()));
+    EXPECT_FALSE(preview->existingPrintProgressController());
+
+    preview->showPrintProgress();
+    const auto progress = std::dynamic_pointer_cast<KRiPhonePrintProgressController>(
+        preview->existingPrintProgressController());
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(progress->isPresented());
+    EXPECT_FALSE(ViewControllerNavigationAdditions::canSwipeBack(preview.get()));
+
+    progress->dismissAnimated(false);
+    EXPECT_TRUE(ViewControllerNavigationAdditions::canSwipeBack(preview.get()));
+    preview->setPrintProgressController(nullptr);
+    KRDocumentManagerBinding::setFactory(nullptr);
+}
+
+TEST_F(KRiPhoneContentPreviewControllerTest, EditingNeedsAPrinterAndOnePhotoASheet)
+{
+    show();
+    preview->setPrintEnabled(true);
+    ASSERT_TRUE(preview->editItem());
+    EXPECT_TRUE(preview->IsEditingEnabled());
+    EXPECT_TRUE(preview->editItem()->isEnabled());
+
+    preview->printInfo()->setInteger(2, GBPrintInfo::NumberOfImagesKey);
+    preview->updateEditItem();
+    EXPECT_FALSE(preview->editItem()->isEnabled());
+
+    preview->printInfo()->setInteger(1, GBPrintInfo::NumberOfImagesKey);
+    GBPrintersManager::defaultManager().setCurrentPrinter(nullptr);
+    preview->updateEditItem();
+    EXPECT_FALSE(preview->editItem()->isEnabled());
+}
+
+namespace {
+
+// Records the screens the preview announces before pushing them.
+class PushRecordingPreviewOwner : public KRContentPreviewControllerBaseDelegate
+{
+public:
+    QList<platform::ui::ViewController *> announced;
+    void contentPreviewControllerWillShowController(
+        KRContentPreviewController *, const std::shared_ptr<platform::ui::ViewController> &controller) override
+    {
+        announced << controller.get();
+    }
+};
+
+} // namespace
+
+TEST_F(KRiPhoneContentPreviewControllerTest, SettingsAndPrinterButtonsPushTheirScreens)
+{
+    show();
+    PushRecordingPreviewOwner owner;
+    preview->setDelegate(&owner);
+
+    preview->printSettings();
+    const auto settings = preview->configurationController();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(navigation->topViewController(), settings.get());
+    EXPECT_EQ(settings->configurationOptions(), 15u);
+    EXPECT_EQ(settings->printInfo(), preview->printInfo());
+    EXPECT_FALSE(navigation->navigationBar()->isTranslucent());
+    navigation->popViewControllerAnimated(false);
+    EXPECT_EQ(navigation->topViewController(), preview.get());
+    EXPECT_FALSE(preview->configurationController()) << "forgotten when the preview shows again";
+
+    preview->contentPreviewToolbarControllerRequiresPrinterSelection(preview->toolbarController());
+    EXPECT_NE(navigation->topViewController(), preview.get());
+    ASSERT_EQ(owner.announced.size(), 2);
+    EXPECT_EQ(owner.announced[0], settings.get());
+    EXPECT_EQ(owner.announced[1], navigation->topViewController());
+    preview->setDelegate(nullptr);
+}
+
+TEST_F(KRiPhoneContentPreviewControllerTest, ATapWhileTheSuggestionIsShownChangesNothing)
+{
+    show();
+    preview->showSugestionHintController();
+    ASSERT_TRUE(preview->isSuggestionHintVisible());
+    EXPECT_EQ(preview->gestureRecognizerShouldBegin(preview->tapRecognizer()), std::optional<bool>(false));
+
+    preview->previewSuggestionViewControllerShouldDismiss(nullptr);
+    clock.advance(1000ms);
+    EXPECT_FALSE(preview->isSuggestionHintVisible());
+    EXPECT_EQ(preview->gestureRecognizerShouldBegin(preview->tapRecognizer()), std::optional<bool>(true));
+}

@@ -1,0 +1,236 @@
+#include "MSVClientTestSupport.h"
+
+#include "GBPrinterMSVServiceAdditions.h"
+#include "GBPrintersManagerMSRSearch.h"
+#include "KRMSRPrintService.h"
+#include "KRMSVPrintLocationJob.h"
+#include "MSVPrintTask.h"
+
+#include "FakeNetServiceBackend.h"
+#include "KRMSVPrintJobHistoryJob.h"
+#include "KRPrintJobHistoryManager.h"
+#include "Spoolcraft/PrintService/core/GBPrintInfo.h"
+#include "Spoolcraft/PrintService/core/GBPrintableContent.h"
+#include "foundation/KRFile.h"
+#include "foundation/KRLocationManager.h"
+#include "platform/Scheduler.h"
+
+using namespace msvclienttest;
+using namespace std::chrono_literals;
+using testsupport::StandInAnswer;
+
+namespace {
+
+StandInAnswer endToEndXml(const QString &body, int http = 200)
+{
+    return { http,
+        ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><response><header><status><code>0</code></status></header><body>"
+            + body + "</body></response>")
+            .toUtf8(),
+        "application/xml", {} };
+}
+
+QString endToEndJob(int status, const QString &releaseCode, const QStringList &files = {}, int releaseType = 1)
+{
+    QString content;
+    for (qsizetype i = 0; i < files.size(); ++i)
+        content
+            += QStringLiteral("<file id=\"%1\" status=\"ACCEPTED\" size=\"1000\">%2</file>").arg(i + 1).arg(files[i]);
+    const QString code = releaseCode.isEmpty() ? QString() : QStringLiteral("<code>%1</code>").arg(releaseCode);
+    return QStringLiteral("<jobs><job id=\"J1\" directory=\"dir-1\"><status><code>%1</code></status>"
+                          "<release><type id=\"%2\">Release</type>%3</release><content><files>%4</files></content>"
+                          "</job></jobs>")
+        .arg(status)
+        .arg(releaseType)
+        .arg(code, content);
+}
+
+std::shared_ptr<GBPrintableContent> endToEndFile(const QString &folder, const QString &name, const QString &type)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    testsupport::writeFile(path, QByteArray(1000, 'x'));
+    auto content = std::make_shared<GBPrintableContent>();
+    content->setContentFile(KRFile::fileWithPath(path));
+    content->setContentMIMEType(type);
+    content->setContentTitle(name);
+    return content;
+}
+
+struct EndToEndJobEvents : GBPrintJobDelegate
+{
+    void jobStateDidChange(GBPrintJob *, const QVariantMap &state) override
+    {
+        messages << state.value(QStringLiteral("progressMessage")).toString();
+    }
+    void jobDidComplete(GBPrintJob *) override { completed = true; }
+    QStringList messages;
+    bool completed = false;
+};
+
+class KRMSVPrintLocationsEndToEndTest : public MSVClientTest
+{
+protected:
+    void SetUp() override
+    {
+        MSVClientTest::SetUp();
+        m_savedUser = KRMSVServiceManager::operations().MSRUser;
+        KRMSVServiceManager::operations().MSRUser = [this] { return signedIn ? user : nullptr; };
+        positions.start();
+        positions.setLocation(
+            std::make_shared<platform::Location>(platform::Location { QGeoCoordinate(48.5, -2.2), 5, {} }));
+    }
+    void TearDown() override
+    {
+        if (printers) {
+            std::weak_ptr<KRPrintersManagerBrowsingInfo> run = printers->browsingInfo();
+            printers.reset();
+            EXPECT_TRUE(testsupport::waitUntil([&] { return run.expired(); }));
+        }
+        positions.setLocation(nullptr);
+        positions.stop();
+        KRMSVServiceManager::operations().MSRUser = m_savedUser;
+        MSVClientTest::TearDown();
+    }
+    QList<GBPrinter::Ptr> locations() const
+    {
+        QList<GBPrinter::Ptr> found;
+        for (const auto &printer : printers->printers())
+            if (GBPrinterMSVAdditions::isMSRPrinter(*printer))
+                found.append(printer);
+        return found;
+    }
+    QStringList requestLines() const
+    {
+        QStringList lines;
+        for (const auto &request : standIn.requests())
+            lines << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
+        return lines;
+    }
+
+    testsupport::FakeNetServiceBackend netServices;
+    KRLocationManager &positions = KRLocationManager::sharedManager();
+    std::unique_ptr<GBPrintersManager> printers;
+    bool signedIn = true;
+
+private:
+    std::function<std::shared_ptr<OVUser>()> m_savedUser;
+};
+
+} // namespace
+
+TEST_F(KRMSVPrintLocationsEndToEndTest, NearSearchThenAPdfAndAPhotoPrintedUntilTheReleaseCodeArrives)
+{
+    standIn.setAnswer("GET", QStringLiteral("/msv/sync/"),
+        endToEndXml(
+            QStringLiteral("<directories><directory id=\"dir-1\"><name>Shops</name></directory></directories>")));
+    standIn.setAnswer("GET", QStringLiteral("/msv/service/search/"),
+        endToEndXml(
+            QStringLiteral("<services><service id=\"svc-1\" directory=\"dir-1\" status=\"online\" content=\"*\">"
+                           "<name>First</name></service><service id=\"svc-2\" directory=\"dir-1\" "
+                           "status=\"online\"><name>Second</name></service></services>")));
+
+    printers = std::make_unique<GBPrintersManager>();
+    printers->start();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return GBPrintersManagerMSRAdditions::MSRNearPrintServiceBrowser(*printers) != nullptr; }));
+    ASSERT_TRUE(GBPrintersManagerMSRAdditions::searchForNearMSRServices(*printers));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return locations().size() == 2; }, 60000))
+        << requestLines().join(", ").toStdString();
+    EXPECT_EQ(requestLines(), (QStringList { "GET /msv/sync/", "GET /msv/service/search/" }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return GBPrintersManagerMSRAdditions::MSVNearSearchHasSucceed(*printers) == true; }));
+
+    GBPrinter::Ptr first;
+    for (const auto &printer : locations())
+        if (GBPrinterMSVAdditions::MSRPrintService(*printer)->serviceID() == QStringLiteral("svc-1"))
+            first = printer;
+    ASSERT_NE(first, nullptr);
+    const auto location = GBPrinterMSVAdditions::MSRPrintService(*first);
+    EXPECT_TRUE(location->isAvailable());
+
+    platform::ScopedManualScheduler clock;
+    standIn.setAnswer("PUT", QStringLiteral("/msv/job/dir-1/svc-1/"), endToEndXml(endToEndJob(1, {}), 201));
+    standIn.setAnswer("POST", QStringLiteral("/msv/job/J1"),
+        endToEndXml(endToEndJob(2, {}, { QStringLiteral("report.pdf"), QStringLiteral("photo.jpg") })));
+    standIn.setAnswer("GET", QStringLiteral("/msv/job/process/J1"), endToEndXml(endToEndJob(3, {})));
+    standIn.setAnswer("GET", QStringLiteral("/msv/job/J1"), endToEndXml(endToEndJob(4, {})));
+    standIn.setHeld(QStringLiteral("/msv/job/J1"), true);
+
+    const QString folder = testsupport::freshFolder(QStringLiteral("msv-end-to-end"));
+    const auto job = std::dynamic_pointer_cast<KRMSVPrintLocationJob>(location->submitJobWithPrintableContents(
+        { endToEndFile(folder, QStringLiteral("report.pdf"), QStringLiteral("application/pdf")),
+            endToEndFile(folder, QStringLiteral("photo.jpg"), QStringLiteral("image/jpeg")) },
+        std::make_shared<GBPrintInfo>()));
+    ASSERT_NE(job, nullptr);
+    EndToEndJobEvents events;
+    job->addDelegate(&events);
+    ASSERT_TRUE(location->startJob(job));
+    EXPECT_TRUE(job->progressMessage().startsWith(QStringLiteral("Sending the job to")));
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return standIn.heldCount() == 2; }, 60000))
+        << requestLines().join(", ").toStdString();
+    clock.advance(MSVPrintTask::ProgressInterval);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return job->totalBytes().has_value(); }, 60000));
+    EXPECT_TRUE(events.messages.last().startsWith(QStringLiteral("Transferring")))
+        << events.messages.join(" | ").toStdString();
+    EXPECT_TRUE(events.messages.first().startsWith(QStringLiteral("Sending the job to")));
+    const auto created = job->job();
+    standIn.setHeld(QStringLiteral("/msv/job/J1"), false);
+    standIn.releaseAll();
+
+    // Closed without a code: the first fetch still has none, the second, 3 s later, carries it.
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return requestLines().contains(QStringLiteral("GET /msv/job/J1")); }, 60000))
+        << requestLines().join(", ").toStdString();
+    // The fetched job replaces the created one just before the next fetch is timed.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return job->job() != created || events.completed; }, 60000));
+    EXPECT_FALSE(job->isCompletedSuccessfully());
+    standIn.setAnswer("GET", QStringLiteral("/msv/job/J1"), endToEndXml(endToEndJob(4, QStringLiteral("8080"))));
+    clock.advance(3s);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return events.completed; }, 60000));
+    EXPECT_TRUE(job->isCompletedSuccessfully()) << (job->jobError() ? job->jobError()->code() : 0);
+    EXPECT_EQ(requestLines().filter(QStringLiteral("PUT ")).size(), 1);
+    EXPECT_EQ(requestLines().filter(QStringLiteral("POST /msv/job/J1")).size(), 2);
+    EXPECT_EQ(requestLines().filter(QStringLiteral("GET /msv/job/process/J1")).size(), 1);
+    EXPECT_EQ(requestLines().filter(QRegularExpression(QStringLiteral("^GET /msv/job/J1$"))).size(), 2);
+    const auto record = std::dynamic_pointer_cast<KRMSVPrintJobHistoryJob>([&]() -> KRPrintJobHistoryJobPtr {
+        for (const auto &held : KRPrintJobHistoryManager::defaultManager().jobs())
+            if (held && held->jobID() == job->historyJobID())
+                return held;
+        return nullptr;
+    }());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->MSVJob()->releaseCode(), QStringLiteral("8080"));
+    job->removeDelegate(&events);
+}
+
+TEST_F(KRMSVPrintLocationsEndToEndTest, AJobWithoutReleaseCodeCompletesWhenClosedWithoutAnyFetch)
+{
+    auto service = std::make_shared<OVService>();
+    service->setServiceId(QStringLiteral("svc-1"));
+    service->setDirectoryId(QStringLiteral("dir-1"));
+    service->setStatus(QStringLiteral("online"));
+    service->setUser(user);
+    const auto location = KRMSVPrintService::create<KRMSRPrintService>(service, nullptr);
+
+    platform::ScopedManualScheduler clock;
+    standIn.setAnswer("PUT", QStringLiteral("/msv/job/dir-1/svc-1/"), endToEndXml(endToEndJob(1, {}, {}, 0), 201));
+    standIn.setAnswer(
+        "POST", QStringLiteral("/msv/job/J1"), endToEndXml(endToEndJob(2, {}, { QStringLiteral("report.pdf") }, 0)));
+    standIn.setAnswer("GET", QStringLiteral("/msv/job/process/J1"), endToEndXml(endToEndJob(3, {}, {}, 0)));
+    const QString folder = testsupport::freshFolder(QStringLiteral("msv-end-to-end-plain"));
+    const auto job = std::dynamic_pointer_cast<KRMSVPrintLocationJob>(location->submitJobWithPrintableContents(
+        { endToEndFile(folder, QStringLiteral("report.pdf"), QStringLiteral("application/pdf")) },
+        std::make_shared<GBPrintInfo>()));
+    ASSERT_NE(job, nullptr);
+    EndToEndJobEvents events;
+    job->addDelegate(&events);
+    ASSERT_TRUE(location->startJob(job));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return events.completed; }, 60000))
+        << requestLines().join(", ").toStdString();
+    EXPECT_TRUE(job->isCompletedSuccessfully());
+    EXPECT_FALSE(job->hasReleaseCode());
+    EXPECT_EQ(
+        requestLines(), (QStringList { "PUT /msv/job/dir-1/svc-1/", "POST /msv/job/J1", "GET /msv/job/process/J1" }));
+    job->removeDelegate(&events);
+}

@@ -1,0 +1,59 @@
+// Draws the images of the cloud source (home row and button, the tablet edit button) into a
+// folder as "<name>@2x.png": tools/draw-resource-images.sh.
+#include "ImageDrawing.h"
+
+#include <QtGui/QPainterPath>
+
+namespace {
+
+using namespace imagedrawing;
+
+// A cloud of three puffs on a flat base, in the frame.
+void cloudShape(QPainter &p, const QRectF &frame, const QColor &ink)
+{
+    const qreal w = frame.width(), h = frame.height();
+    QPainterPath cloud;
+    cloud.setFillRule(Qt::WindingFill);
+    cloud.addEllipse(QRectF(frame.left(), frame.top() + h * 0.4, w * 0.4, h * 0.55));
+    cloud.addEllipse(QRectF(frame.left() + w * 0.2, frame.top(), w * 0.5, h * 0.8));
+    cloud.addEllipse(QRectF(frame.left() + w * 0.52, frame.top() + h * 0.3, w * 0.48, h * 0.65));
+    cloud.addRect(QRectF(frame.left() + w * 0.2, frame.top() + h * 0.6, w * 0.6, h * 0.35));
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawPath(cloud.simplified());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    imagedrawing::Tool tool(argc, argv);
+    if (!tool.ready())
+        return 2;
+
+    bool ok = true;
+    ok &= draw("Main_menu_cloud_icon", { 30, 30 }, [](QPainter &p) { cloudShape(p, QRectF(2, 7, 26, 17), Blue); });
+    ok &= draw("Main_menu_cloud_icon_pressed", { 30, 30 },
+        [](QPainter &p) { cloudShape(p, QRectF(2, 7, 26, 17), Qt::white); });
+    ok &= draw("Homescreen-button-cloud-normal", { 100, 100 }, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Blue);
+        p.drawRoundedRect(QRectF(4, 4, 92, 92), 20, 20);
+        cloudShape(p, QRectF(22, 32, 56, 38), Qt::white);
+    });
+    ok &= draw("Homescreen-button-cloud-pressed", { 100, 100 }, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Blue.darker(130));
+        p.drawRoundedRect(QRectF(4, 4, 92, 92), 20, 20);
+        cloudShape(p, QRectF(22, 32, 56, 38), LightGrey);
+    });
+    // A pencil: the tablet accounts list's edit button.
+    ok &= draw("edit-icon", { 24, 24 }, [](QPainter &p) {
+        p.setPen(QPen(Blue, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(QPolygonF({ QPointF(5, 19), QPointF(6, 14.5), QPointF(16, 4.5), QPointF(19.5, 8),
+            QPointF(9.5, 18), QPointF(5, 19) }));
+        p.drawLine(QPointF(13.5, 7), QPointF(17, 10.5));
+    });
+    return ok ? 0 : 1;
+}
