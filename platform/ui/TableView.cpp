@@ -960,8 +960,13 @@ void TableView::deleteConfirmed(TableViewCell *cell)
     auto path = indexPathForCell(cell);
     m_confirming = nullptr;
     cell->setShowingDeleteConfirmation(false);
+    // Outside edit mode the button came from a swipe: its row's editing ends with the deletion.
+    const bool swiped = !m_editing;
+    QPointer<TableView> alive(this);
     if (path && m_dataSource)
         m_dataSource->commitEditingStyle(this, TableViewCell::EditingStyle::Delete, *path);
+    if (alive && swiped && path && m_delegate)
+        m_delegate->didEndEditingRowAtIndexPath(this, *path);
 }
 
 void TableView::touchesBegan(const Touch &touch)

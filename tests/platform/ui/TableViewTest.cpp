@@ -272,8 +272,9 @@ TEST_F(TableViewTest, SwipeOnADeletableRowShowsItsDeleteButton)
             EXPECT_TRUE(swipeRows.calls.isEmpty());
         }
     }
-    // Tapping the delete button commits the deletion of that row.
+    // Tapping the delete button commits the deletion of that row and ends its editing.
     swipeRows.selected.clear();
+    swipeRows.calls.clear();
     TableViewCell *cell = table->cellForRowAtIndexPath({ 0, 0 });
     const QPointF from = cell->convertPointToView(QPointF(cell->bounds().center().x(), 22), nullptr);
     testsupport::drag(*window, from, from + QPointF(-120, 0));
@@ -284,4 +285,5 @@ TEST_F(TableViewTest, SwipeOnADeletableRowShowsItsDeleteButton)
     settle();
     EXPECT_EQ(swipeRows.sections[0], QStringList({ "a1", "a2" }));
     EXPECT_TRUE(swipeRows.selected.empty());
+    EXPECT_EQ(swipeRows.calls, QStringList({ QStringLiteral("begin 0"), QStringLiteral("end 0") }));
 }

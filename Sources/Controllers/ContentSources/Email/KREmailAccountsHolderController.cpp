@@ -59,7 +59,7 @@ void KREmailAccountsHolderController::setupViewController()
             return;
         const bool inColumn = parentViewController()
             && parentViewController()->metaObject() == &KRColumnHolderViewController::staticMetaObject;
-        auto list = KREmailClientsViewController::emailClientsViewController(inColumn ? 0 : 1, m_emailClientsManager.get());
+        auto list = KREmailClientsViewController::emailClientsViewController(inColumn ? 0 : 1, m_emailClientsManager);
         if (!list)
             return;
         list->setOwner(this);

@@ -151,18 +151,19 @@ void KREmailBoxesViewController::saveEmailBox(const KREmailBoxBasePtr &box)
 void KREmailBoxesViewController::selectLastVisitedBoxIfNeeded()
 {
     const auto boxes = emailBoxesSection();
-    if (!boxes || boxes->numberOfRows() == 0 || m_didSelectEmailBox)
-        return;
-    m_didSelectEmailBox = true;
-    // The automatic choice is not remembered: only the user's is.
-    if (m_shouldSelectLastBox) {
-        if (const KREmailBoxBasePtr saved = savedEmailBox())
-            selectMailBox(saved);
-        else
+    if (boxes && boxes->numberOfRows() > 0 && !m_didSelectEmailBox) {
+        m_didSelectEmailBox = true;
+        // The automatic choice is not remembered: only the user's is.
+        if (m_shouldSelectLastBox) {
+            if (const KREmailBoxBasePtr saved = savedEmailBox())
+                selectMailBox(saved);
+            else
+                selectInboxIfPossible();
+        } else {
             selectInboxIfPossible();
-    } else {
-        selectInboxIfPossible();
+        }
     }
+    // Also what a shown screen's sections rely on when they ask for a reload.
     reloadTable();
 }
 
@@ -229,10 +230,10 @@ void KREmailBoxesViewController::didSelectRowAtIndexPath(TableView *table, const
 void KREmailBoxesViewController::tableViewSectionNeedsReload(KRTableViewSection *section)
 {
     Q_UNUSED(section);
+    // A screen that is not shown reloads when it appears again.
     const bool shown = viewAppearanceState().value(KRViewDidAppear) && !viewAppearanceState().value(KRViewWillDisappear);
     if (shown)
         selectLastVisitedBoxIfNeeded();
-    reloadTable();
 }
 
 void KREmailBoxesViewController::emailBoxesTableViewSectionDidFetchEmailBoxes(

@@ -68,8 +68,8 @@ bool KRAddEmailClientSectionElement::canSelectCellInTableView(TableView *tableVi
 }
 
 KREmailClientsTableViewSection::KREmailClientsTableViewSection(
-    KREmailClientsManager *emailClientsManager, bool allowBrowsing)
-    : m_emailClientsManager(emailClientsManager)
+    std::shared_ptr<KREmailClientsManager> emailClientsManager, bool allowBrowsing)
+    : m_emailClientsManager(std::move(emailClientsManager))
     , m_allowBrowsing(allowBrowsing)
 {
     joinDelegates();

@@ -50,10 +50,10 @@ class KREmailClientsTableViewSection : public KRTableViewSection,
     Q_OBJECT
 
 public:
-    KREmailClientsTableViewSection(KREmailClientsManager *emailClientsManager, bool allowBrowsing);
+    KREmailClientsTableViewSection(std::shared_ptr<KREmailClientsManager> emailClientsManager, bool allowBrowsing);
     ~KREmailClientsTableViewSection() override;
 
-    KREmailClientsManager *emailClientsManager() const { return m_emailClientsManager; }
+    KREmailClientsManager *emailClientsManager() const { return m_emailClientsManager.get(); }
     bool allowBrowsing() const { return m_allowBrowsing; }
 
     // Built on first use; dropped on every change of the manager.
@@ -87,7 +87,7 @@ private:
     void leaveDelegates();
     void dropElements();
 
-    KREmailClientsManager *m_emailClientsManager;
+    std::shared_ptr<KREmailClientsManager> m_emailClientsManager;
     bool m_allowBrowsing;
     std::optional<QList<std::shared_ptr<KRTableViewSectionElement>>> m_elements;
     // The clients this section is a delegate of.

@@ -19,18 +19,19 @@ using platform::ui::TableView;
 using platform::ui::TableViewCell;
 
 std::shared_ptr<KREmailClientsViewController> KREmailClientsViewController::emailClientsViewController(
-    int style, KREmailClientsManager *emailClientsManager)
+    int style, std::shared_ptr<KREmailClientsManager> emailClientsManager)
 {
     if (!emailClientsManager)
         return nullptr;
     if (MPUIBuilder::isTablet())
-        return std::make_shared<KRiPadEmailClientsViewController>(style, emailClientsManager);
-    return std::make_shared<KRiPhoneEmailClientsViewController>(style, emailClientsManager);
+        return std::make_shared<KRiPadEmailClientsViewController>(style, std::move(emailClientsManager));
+    return std::make_shared<KRiPhoneEmailClientsViewController>(style, std::move(emailClientsManager));
 }
 
-KREmailClientsViewController::KREmailClientsViewController(int style, KREmailClientsManager *emailClientsManager)
+KREmailClientsViewController::KREmailClientsViewController(
+    int style, std::shared_ptr<KREmailClientsManager> emailClientsManager)
     : KRSectionsTableViewController(style)
-    , m_emailClientsManager(emailClientsManager)
+    , m_emailClientsManager(std::move(emailClientsManager))
 {
     MPBackgroundTaskManager::sharedManager()->addBackgroundTask(this);
 }
@@ -226,6 +227,10 @@ void KREmailClientsViewController::emailBoxesViewControllerWillDisplayEmailBoxes
         return;
     // One mailbox: its messages take the mailboxes screen's place.
     controller->setDelegate(nullptr);
+    // The screen and its sections may be in the middle of their client's notification: they go
+    // on the next turn of the loop, not while the client still calls them.
+    std::shared_ptr<platform::ui::ViewController> replaced = controller->shared_from_this();
+    platform::Scheduler::current().schedule(std::chrono::milliseconds(0), nullptr, [replaced] { });
     platform::ui::ViewController *root = rootViewController();
     ViewControllerNavigationAdditions::popViewController(root, controller, false);
     ViewControllerNavigationAdditions::pushViewController(root,

@@ -23,15 +23,16 @@ class KREmailClientsViewController : public KRSectionsTableViewController,
 public:
     // The tablet's or the phone's variant for the current device; null without a manager.
     static std::shared_ptr<KREmailClientsViewController> emailClientsViewController(
-        int style, KREmailClientsManager *emailClientsManager);
+        int style, std::shared_ptr<KREmailClientsManager> emailClientsManager);
 
-    KREmailClientsViewController(int style, KREmailClientsManager *emailClientsManager);
+    // Keeps the manager: the list and its section may outlive the holder that made them.
+    KREmailClientsViewController(int style, std::shared_ptr<KREmailClientsManager> emailClientsManager);
     ~KREmailClientsViewController() override;
 
     bool allowBrowsing() const { return m_allowBrowsing; }
     void setAllowBrowsing(bool allow) { m_allowBrowsing = allow; }
     bool didEnterEditModeBySwipe() const { return m_didEnterEditModeBySwipe; }
-    KREmailClientsManager *emailClientsManager() const { return m_emailClientsManager; }
+    KREmailClientsManager *emailClientsManager() const { return m_emailClientsManager.get(); }
     KREmailAccountsManager *emailAccountsManager() const;
     const KREmailClientPtr &selectedEmailClient() const { return m_selectedEmailClient; }
     void setSelectedEmailClient(const KREmailClientPtr &client) { m_selectedEmailClient = client; }
@@ -83,7 +84,7 @@ protected:
     QObject *deferredContext() { return &m_deferredContext; }
 
 private:
-    KREmailClientsManager *m_emailClientsManager;
+    std::shared_ptr<KREmailClientsManager> m_emailClientsManager;
     bool m_allowBrowsing = true;
     bool m_didEnterEditModeBySwipe = false;
     mutable std::shared_ptr<KREmailClientsTableViewSection> m_section;

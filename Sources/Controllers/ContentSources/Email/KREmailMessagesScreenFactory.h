@@ -5,18 +5,12 @@
 
 #include "Sources/ui/KRViewController.h"
 
-#include <functional>
 #include <memory>
 
-// The messages list of a mailbox, made through a slot the messages screens fill; until they do,
-// a plain screen titled with the mailbox's name stands in.
+// The messages list of a mailbox. Until the messages screens exist, a plain screen titled with
+// the mailbox's name stands in.
 namespace KREmailMessagesScreenFactory {
 
-using Factory = std::function<std::shared_ptr<platform::ui::ViewController>(
-    const KREmailClientPtr &client, const KREmailBoxBasePtr &box)>;
-
-// An empty factory brings back the stand-in.
-void setFactory(Factory factory);
 std::shared_ptr<platform::ui::ViewController> emailMessagesViewController(
     const KREmailClientPtr &client, const KREmailBoxBasePtr &box);
 

@@ -146,6 +146,9 @@ TEST_F(EmailAccountsHolderTest, TheAccountRowShowsTheClientsLiveState)
         if (auto *label = qobject_cast<platform::ui::Label *>(view))
             information << label->text();
     EXPECT_EQ(information, QStringList { "3" });
+    // On screen too: the row is deletable, but the table is not editing.
+    window->layoutIfNeeded();
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("3")));
     EXPECT_EQ(cell->accessoryType(), TableViewCell::AccessoryType::DisclosureIndicator);
     // The add-account row closes the list and cannot be deleted.
     ASSERT_EQ(table()->numberOfRowsInSection(0), 2);
@@ -242,8 +245,8 @@ TEST_F(EmailAccountsHolderTest, EditButtonNeedsAnAccount)
         if (tablet)
             useTablet();
         // The list by itself, over a clients manager of the test's own.
-        auto clients = KREmailClientsManager::create(manager.get());
-        auto standalone = KREmailClientsViewController::emailClientsViewController(1, clients.get());
+        std::shared_ptr<KREmailClientsManager> clients = KREmailClientsManager::create(manager.get());
+        auto standalone = KREmailClientsViewController::emailClientsViewController(1, clients);
         standalone->setAllowBrowsing(false);
         show(standalone);
         auto editItem = [&]() -> platform::ui::BarButtonItem * {
@@ -370,4 +373,23 @@ TEST_F(EmailAccountsHolderTest, ASwipeDeletesAnAccountAndLeavesEditing)
     EXPECT_FALSE(table()->isEditing());
     EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
     EXPECT_EQ(qobject_cast<KRiPhoneEmailClientsViewController *>(list())->editButtonItem()->title(), "Edit");
+}
+
+TEST_F(EmailAccountsHolderTest, AListThatOutlivesItsHolderKeepsTheClientsManager)
+{
+    sharedAccounts().addEmailAccount(mailAccount("kit", "wrong", "Kept"));
+    open(false, false);
+    ASSERT_TRUE(list());
+    // The holder made the manager and was its only other owner.
+    std::shared_ptr<platform::ui::ViewController> kept = list()->shared_from_this();
+    window->setRootViewController(nullptr);
+    navigation.reset();
+    holder.reset();
+    settle();
+    auto *outliving = qobject_cast<KREmailClientsViewController *>(kept.get());
+    ASSERT_TRUE(outliving && outliving->emailClientsManager());
+    EXPECT_EQ(outliving->emailClientsManager()->emailClients().size(), 1);
+    EXPECT_EQ(outliving->emailClientsSection()->emailClients().size(), 1);
+    kept.reset();
+    settle();
 }

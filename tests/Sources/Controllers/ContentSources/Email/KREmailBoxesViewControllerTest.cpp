@@ -215,10 +215,37 @@ TEST_F(EmailBoxesScreenTest, TheLoadRowFetchesTheMailboxes)
     screen->refreshSection()->refresh();
     EXPECT_TRUE(cell->isRefreshing());
     EXPECT_EQ(cell->stringForActiveState(), QStringLiteral("Loading…"));
+    settle();
+    window->layoutIfNeeded();
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("Loading…")));
     ASSERT_TRUE(serveUntil([this] { return client->isIdle() && !client->emailBoxes().isEmpty(); }));
     settle();
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(1), 0);
     EXPECT_EQ(rows(), QStringList { "INBOX" });
+    ASSERT_TRUE(screen->emailBox());
+    EXPECT_EQ(screen->emailBox()->emailBoxID(), QStringLiteral("INBOX"));
+}
+
+TEST_F(EmailBoxesScreenTest, AScreenThatIsNotShownLeavesItsTableUntilItAppears)
+{
+    scriptedClient({ scriptedBox("INBOX"), scriptedBox("Sent") });
+    open();
+    ASSERT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
+    screen->viewWillDisappear(false);
+    screen->viewDidDisappear(false);
+    ASSERT_TRUE(fetchBoxes());
+    settle();
+    // The sections asked for a reload; the screen away does nothing.
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(1), 1);
+    EXPECT_FALSE(screen->emailBox());
+    screen->viewWillAppear(false);
+    screen->viewDidAppear(false);
+    settle();
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(1), 0);
+    ASSERT_TRUE(screen->emailBox());
+    EXPECT_EQ(screen->emailBox()->emailBoxID(), QStringLiteral("INBOX"));
 }
 
 TEST_F(EmailBoxesScreenTest, AFailedFetchReportsAndShowsTheErrorsAlert)
