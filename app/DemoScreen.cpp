@@ -137,6 +137,13 @@ QStringList emailScreenNames();
 bool showEmailScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_EMAIL
+namespace demo {
+// The accounts list and the mailboxes screen over a demonstration client (the block at the end of the file).
+QStringList emailAccountsScreenNames();
+bool showEmailAccountsScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #ifdef ORVIO_HAS_PRINTCONFIG
 namespace demo {
 // The phone print settings of a cloud printer with its e-mail section (the block at the end of the file).
@@ -1554,6 +1561,9 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_CLOUDPRINT
     names << activationScreenNames();
 #endif
+#ifdef ORVIO_HAS_EMAIL
+    names << emailAccountsScreenNames();
+#endif
 #ifdef ORVIO_HAS_CLOUDSTORAGE
     names << cloudScreenNames();
 #endif
@@ -1679,6 +1689,10 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_CLOUDPRINT
     if (showActivationScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_EMAIL
+    if (showEmailAccountsScreen(window, name))
         return true;
 #endif
 #ifdef ORVIO_HAS_CLOUDSTORAGE
@@ -2842,6 +2856,149 @@ bool showActivationScreen(platform::ui::Window &window, const QString &name)
     }
     window.setRootViewController(content);
     window.makeKeyAndVisible();
+    window.layoutIfNeeded();
+    return true;
+}
+
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_EMAIL
+#include "Sources/Controllers/ContentSources/Email/KREmailAccountsHolderController.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailBoxesViewController.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailClientProviderBase.h"
+#include "Sources/ui/KRColumnHolderViewController.h"
+#include "Sources/ui/KRColumnViewController.h"
+#include "Sources/ui/KRCompactSplitViewController.h"
+#include "Sources/ui/KRGroupedTableViewUIBuilder.h"
+
+#include <QtCore/QElapsedTimer>
+
+namespace demo {
+
+namespace {
+
+// A mail engine in memory: its account lists Archive, INBOX with Work below it, and Sent.
+class DemoEmailClientProvider : public KREmailClientProviderBase
+{
+public:
+    using KREmailClientProviderBase::KREmailClientProviderBase;
+
+    void verifyAccount() override
+    {
+        notifyDelegateWillVerify();
+        notifyDelegateDidVerify();
+    }
+    void interrupt() override { }
+    void fetchEmailBoxes() override
+    {
+        notifyDelegateWillFetchEmailBoxes();
+        QList<KREmailBoxBasePtr> listed;
+        const QList<std::pair<QString, quint64>> boxes { { QStringLiteral("Archive"), 214 },
+            { QStringLiteral("INBOX"), 12 }, { QStringLiteral("INBOX.Work"), 5 }, { QStringLiteral("Sent"), 87 } };
+        for (const auto &[name, count] : boxes) {
+            KREmailBoxBasePtr box = KREmailBoxBase::create(name, QStringLiteral("."));
+            box->setCanBeSelected(true);
+            box->setNumberOfMessages(count);
+            listed << box;
+        }
+        notifyDelegateDidFetchEmailBoxes(KREmailBoxBase::arrangeEmailBoxes(listed));
+    }
+    void fetchNumberOfMessagesInEmailBox(const KREmailBoxBasePtr &) override { }
+    void fetchMessagesFromRange(const KREmailMessagesRange &, const KREmailBoxBasePtr &) override { }
+    void searchForMessagesWithCriteria(quint32, const QString &, const KREmailBoxBasePtr &) override { }
+    void fetchEmailMessageBody(const KREmailMessageBasePtr &) override { }
+    void fetchEmailMessageAdditionalInfo(const KREmailMessageBasePtr &) override { }
+    void fetchEmailMessage(const KREmailMessageBasePtr &, const KREmailMessageBodyPartBasePtr &) override { }
+    void markEmailMessageAsSeen(const KREmailMessageBasePtr &) override { }
+};
+
+KREmailAccountBasePtr demoEmailAccount(const QString &description, const QString &address)
+{
+    KREmailAccountBasePtr account = KREmailAccountBase::emailAccount();
+    account->setAccountDescription(description);
+    account->setAddress(address);
+    account->setPassword(QStringLiteral("demo"));
+    account->setHostname(QStringLiteral("mail.example.org"));
+    account->setProtocol(KREmailAccountBase::IMAPProtocol);
+    account->setUsingSSL(true);
+    account->setPort(993);
+    return account;
+}
+
+// Serves the loop until every client has its mailboxes (the engine answers at once).
+void waitForDemoMailboxes(KREmailClientsManager &clients)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto ready = [&clients] {
+        for (const KREmailClientPtr &client : clients.emailClients())
+            if (!client->isIdle() || client->emailBoxes().isEmpty())
+                return false;
+        return true;
+    };
+    while (!ready() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+QStringList emailAccountsScreenNames()
+{
+    return { QStringLiteral("email-accounts"), QStringLiteral("email-mailboxes") };
+}
+
+bool showEmailAccountsScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!emailAccountsScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    KREmailClientProvider::setProviderFactory(
+        [](const KREmailAccountBasePtr &account) { return std::make_shared<DemoEmailClientProvider>(account); });
+    // A list of its own: the demonstration touches no stored account.
+    static KREmailAccountsManager demoAccounts;
+    if (demoAccounts.emailAccounts().isEmpty()) {
+        demoAccounts.addEmailAccount(demoEmailAccount(QStringLiteral("Home"), QStringLiteral("jane.doe@example.org")));
+        demoAccounts.addEmailAccount(demoEmailAccount(QStringLiteral("Office"), QStringLiteral("jane@corp.example")));
+    }
+    static std::shared_ptr<KREmailClientsManager> clients = KREmailClientsManager::create(&demoAccounts);
+    for (const KREmailClientPtr &client : clients->emailClients())
+        client->fetchEmailBoxes();
+    waitForDemoMailboxes(*clients);
+
+    const bool tablet = MPUIBuilder::isTablet();
+    auto holder = std::make_shared<KREmailAccountsHolderController>(clients);
+    MPUIManager::sharedManager().setUIBuilder(KRUIBuilder::initForDeviceIdiom<KRGroupedTableViewUIBuilder>(tablet ? 1 : 0),
+        &KREmailAccountsHolderController::staticMetaObject);
+    std::shared_ptr<platform::ui::ViewController> root;
+    std::shared_ptr<KRColumnViewController> columns;
+    if (tablet) {
+        columns = std::make_shared<KRColumnViewController>(std::make_shared<KRColumnHolderViewController>(holder));
+        root = columns;
+    } else {
+        root = std::make_shared<KRNavigationController>(holder);
+    }
+    window.setRootViewController(root);
+    window.makeKeyAndVisible();
+    window.layoutIfNeeded();
+    if (name == QLatin1String("email-mailboxes")) {
+        const KREmailClientPtr first = clients->emailClients().constFirst();
+        auto boxes = std::make_shared<KREmailBoxesViewController>(first);
+        if (tablet) {
+            columns->pushViewController(boxes, false);
+        } else {
+            auto split = std::make_shared<KRCompactSplitViewController>(boxes);
+            split->reloadData();
+            std::static_pointer_cast<KRNavigationController>(root)->pushViewController(split, false);
+            window.layoutIfNeeded();
+            // The list slid out over its chosen mailbox.
+            split->setMasterViewControllerHidden(false, false);
+        }
+        window.layoutIfNeeded();
+        // The automatic choice of the tablet comes on the next turn of the loop.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        boxes->tableView()->reloadData();
+    }
     window.layoutIfNeeded();
     return true;
 }

@@ -960,21 +960,32 @@ void TableView::deleteConfirmed(TableViewCell *cell)
     auto path = indexPathForCell(cell);
     m_confirming = nullptr;
     cell->setShowingDeleteConfirmation(false);
+    // Outside edit mode the button came from a swipe: its row's editing ends with the deletion.
+    const bool swiped = !m_editing;
+    QPointer<TableView> alive(this);
     if (path && m_dataSource)
         m_dataSource->commitEditingStyle(this, TableViewCell::EditingStyle::Delete, *path);
+    if (alive && swiped && path && m_delegate)
+        m_delegate->didEndEditingRowAtIndexPath(this, *path);
 }
 
 void TableView::touchesBegan(const Touch &touch)
 {
     m_touchedRow.reset();
+    m_swipeStart.reset();
+    m_swipeRow.reset();
     if (m_confirming) {
         // A touch anywhere but the confirmation button puts it away.
         hideDeleteConfirmation();
         return;
     }
+    auto path = indexPathForRowAtPoint(touch.locationInView(this));
+    if (path && !m_editing && m_swipeToDeleteEnabled) {
+        m_swipeStart = touch.locationInView(this);
+        m_swipeRow = path;
+    }
     if (!m_allowsSelection || (m_editing && !m_allowsSelectionDuringEditing))
         return;
-    auto path = indexPathForRowAtPoint(touch.locationInView(this));
     if (!path)
         return;
     if (m_delegate && m_delegate->shouldHighlightRowAtIndexPath(this, *path) == false)
@@ -984,8 +995,40 @@ void TableView::touchesBegan(const Touch &touch)
         cell->setHighlighted(true);
 }
 
+bool TableView::beginSwipeToDelete(const QPointF &location)
+{
+    if (!m_swipeStart || !m_swipeRow || m_editing || m_confirming || !m_dataSource)
+        return false;
+    const QPointF moved = location - *m_swipeStart;
+    constexpr qreal SwipeDistance = 30;
+    if (std::abs(moved.x()) < SwipeDistance || std::abs(moved.x()) < 2 * std::abs(moved.y()))
+        return false;
+    const IndexPath path = *m_swipeRow;
+    m_swipeStart.reset();
+    m_swipeRow.reset();
+    TableViewCell *cell = cellForRowAtIndexPath(path);
+    if (!cell || !isEditable(path))
+        return false;
+    const auto style = m_delegate ? m_delegate->editingStyleForRowAtIndexPath(this, path) : std::nullopt;
+    if (style.value_or(TableViewCell::EditingStyle::Delete) != TableViewCell::EditingStyle::Delete)
+        return false;
+    if (m_touchedRow) {
+        if (TableViewCell *touched = cellForRowAtIndexPath(*m_touchedRow))
+            touched->setHighlighted(false);
+        m_touchedRow.reset();
+    }
+    if (m_delegate)
+        m_delegate->willBeginEditingRowAtIndexPath(this, path);
+    m_confirming = cell;
+    cell->setShowingDeleteConfirmation(true);
+    cell->layoutIfNeeded();
+    return true;
+}
+
 void TableView::touchesMoved(const Touch &touch)
 {
+    if (beginSwipeToDelete(touch.locationInView(this)))
+        return;
     if (!m_touchedRow)
         return;
     if (indexPathForRowAtPoint(touch.locationInView(this)) != m_touchedRow) {
@@ -997,6 +1040,8 @@ void TableView::touchesMoved(const Touch &touch)
 
 void TableView::touchesEnded(const Touch &)
 {
+    m_swipeStart.reset();
+    m_swipeRow.reset();
     if (!m_touchedRow)
         return;
     const IndexPath path = *m_touchedRow;
@@ -1008,6 +1053,8 @@ void TableView::touchesEnded(const Touch &)
 
 void TableView::touchesCancelled(const Touch &)
 {
+    m_swipeStart.reset();
+    m_swipeRow.reset();
     if (!m_touchedRow)
         return;
     if (TableViewCell *cell = cellForRowAtIndexPath(*m_touchedRow))

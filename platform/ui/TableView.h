@@ -159,6 +159,9 @@ public:
 
     bool isEditing() const { return m_editing; }
     void setEditing(bool editing, bool animated = false);
+    // Off by default: tables whose rows can be deleted by a swipe turn it on.
+    bool isSwipeToDeleteEnabled() const { return m_swipeToDeleteEnabled; }
+    void setSwipeToDeleteEnabled(bool enabled) { m_swipeToDeleteEnabled = enabled; }
 
     void layoutSubviews() override;
     void touchesBegan(const Touch &touch) override;
@@ -213,6 +216,8 @@ private:
     bool isEditable(const IndexPath &path);
     void selectByUser(const IndexPath &path);
     void hideDeleteConfirmation();
+    // A horizontal stroke on a deletable row outside edit mode shows its delete button.
+    bool beginSwipeToDelete(const QPointF &location);
     View *makeTitleView(const QString &title, bool header);
 
     Style m_style;
@@ -231,6 +236,7 @@ private:
     bool m_allowsMultipleSelection = false;
     bool m_allowsSelectionDuringEditing = false;
     bool m_editing = false;
+    bool m_swipeToDeleteEnabled = false;
 
     std::vector<Section> m_sections;
     bool m_loaded = false;
@@ -239,6 +245,9 @@ private:
     std::map<QString, CellFactory> m_factories;
     std::set<IndexPath> m_selected;
     std::optional<IndexPath> m_touchedRow;
+    // A touch that may become a swipe to delete: where it began and on which row.
+    std::optional<QPointF> m_swipeStart;
+    std::optional<IndexPath> m_swipeRow;
     QPointer<TableViewCell> m_confirming;
     int m_updateDepth = 0;
     PendingUpdates m_pending;

@@ -80,5 +80,24 @@ int main(int argc, char **argv)
     }
     ok &= thumbnail("email_default_thumbnail_active", Green, true);
     ok &= thumbnail("email_default_thumbnail_inactive", Green, false);
+
+    // The source's menu row and home-screen tile, and the tablet's edit button.
+    ok &= draw("Main_menu_mail_icon", { 30, 30 }, [](QPainter &p) { envelope(p, QRectF(4, 7, 22, 16), Blue, Qt::white); });
+    ok &= draw("Main_menu_mail_icon_pressed", { 30, 30 }, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Blue);
+        p.drawEllipse(QPointF(15, 15), 13, 13);
+        envelope(p, QRectF(7, 9.5, 16, 11.5), Qt::white, Blue);
+    });
+    for (const bool pressed : { false, true }) {
+        ok &= draw(pressed ? "Homescreen-button-email-pressed" : "Homescreen-button-email-normal", { 100, 100 },
+            [pressed](QPainter &p) {
+                const QColor tile = pressed ? Orange.darker(130) : Orange;
+                p.setPen(Qt::NoPen);
+                p.setBrush(tile);
+                p.drawRoundedRect(QRectF(4, 4, 92, 92), 20, 20);
+                envelope(p, QRectF(24, 31, 52, 38), pressed ? LightGrey : Qt::white, tile);
+            });
+    }
     return ok ? 0 : 1;
 }

@@ -191,3 +191,99 @@ TEST_F(TableViewTest, EditingDeleteAsksTheDataSourceToCommit)
     EXPECT_EQ(rows.sections[0], QStringList({ "a0", "a2" }));
     expectCellsMatchData();
 }
+
+namespace {
+
+// Rows that record the swipe's editing calls; one row offers no delete.
+class SwipeRows : public Rows
+{
+public:
+    std::optional<IndexPath> undeletable;
+    QStringList calls;
+    std::optional<TableViewCell::EditingStyle> editingStyleForRowAtIndexPath(TableView *, const IndexPath &path) override
+    {
+        return path == undeletable ? TableViewCell::EditingStyle::None : TableViewCell::EditingStyle::Delete;
+    }
+    void willBeginEditingRowAtIndexPath(TableView *, const IndexPath &path) override
+    {
+        calls << QStringLiteral("begin %1").arg(path.row);
+    }
+    void didEndEditingRowAtIndexPath(TableView *, const IndexPath &path) override
+    {
+        calls << QStringLiteral("end %1").arg(path.row);
+    }
+};
+
+} // namespace
+
+TEST_F(TableViewTest, SwipeOnADeletableRowShowsItsDeleteButton)
+{
+    SwipeRows swipeRows;
+    swipeRows.sections = rows.sections;
+    swipeRows.undeletable = IndexPath { 0, 2 };
+    table->setDataSource(&swipeRows);
+    table->setDelegate(&swipeRows);
+    table->setSwipeToDeleteEnabled(true);
+    table->reloadData();
+    window->layoutIfNeeded();
+    struct Case
+    {
+        const char *name;
+        int row;
+        QPointF stroke;
+        bool shown;
+    };
+    const Case cases[] = {
+        { "leftwards", 1, { -120, 0 }, true },
+        { "rightwards", 1, { 120, 4 }, true },
+        { "too short", 1, { -20, 0 }, false },
+        { "too steep", 1, { -60, 50 }, false },
+        { "no delete on the row", 2, { -120, 0 }, false },
+    };
+    // Tables that do not ask for it keep their rows.
+    table->setSwipeToDeleteEnabled(false);
+    TableViewCell *kept = table->cellForRowAtIndexPath({ 0, 1 });
+    const QPointF start = kept->convertPointToView(QPointF(kept->bounds().center().x(), 22), nullptr);
+    testsupport::drag(*window, start, start + QPointF(-120, 0));
+    settle();
+    EXPECT_FALSE(kept->showingDeleteConfirmation());
+    EXPECT_TRUE(swipeRows.calls.isEmpty());
+    table->setSwipeToDeleteEnabled(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        swipeRows.calls.clear();
+        swipeRows.selected.clear();
+        TableViewCell *cell = table->cellForRowAtIndexPath({ 0, c.row });
+        ASSERT_TRUE(cell);
+        const QPointF from = cell->convertPointToView(QPointF(cell->bounds().center().x(), 22), nullptr);
+        testsupport::drag(*window, from, from + c.stroke);
+        settle();
+        EXPECT_EQ(cell->showingDeleteConfirmation(), c.shown);
+        EXPECT_FALSE(table->isEditing());
+        if (c.shown) {
+            EXPECT_TRUE(swipeRows.selected.empty());
+            EXPECT_EQ(swipeRows.calls, QStringList { QStringLiteral("begin %1").arg(c.row) });
+            // A touch elsewhere puts the button away and ends the row's editing.
+            testsupport::tap(*window, table->convertPointToView(table->rectForRowAtIndexPath({ 1, 5 }).center(), nullptr));
+            settle();
+            EXPECT_FALSE(cell->showingDeleteConfirmation());
+            EXPECT_EQ(swipeRows.calls, QStringList({ QStringLiteral("begin %1").arg(c.row), QStringLiteral("end %1").arg(c.row) }));
+        } else {
+            EXPECT_TRUE(swipeRows.calls.isEmpty());
+        }
+    }
+    // Tapping the delete button commits the deletion of that row and ends its editing.
+    swipeRows.selected.clear();
+    swipeRows.calls.clear();
+    TableViewCell *cell = table->cellForRowAtIndexPath({ 0, 0 });
+    const QPointF from = cell->convertPointToView(QPointF(cell->bounds().center().x(), 22), nullptr);
+    testsupport::drag(*window, from, from + QPointF(-120, 0));
+    settle();
+    ASSERT_TRUE(cell->showingDeleteConfirmation());
+    cell->layoutIfNeeded();
+    testsupport::tap(*window, cell->convertPointToView(QPointF(cell->bounds().width() - 10, 22), nullptr));
+    settle();
+    EXPECT_EQ(swipeRows.sections[0], QStringList({ "a1", "a2" }));
+    EXPECT_TRUE(swipeRows.selected.empty());
+    EXPECT_EQ(swipeRows.calls, QStringList({ QStringLiteral("begin 0"), QStringLiteral("end 0") }));
+}

@@ -76,8 +76,10 @@ void KRFavouriteAccountsPickerViewController::viewDidLoad()
 {
     KRTableViewController::viewDidLoad();
     setTitle(platform::localizedString(QStringLiteral("cCloud")));
-    if (platform::ui::TableView *table = tableView())
+    if (platform::ui::TableView *table = tableView()) {
         table->setAllowsSelectionDuringEditing(true);
+        table->setSwipeToDeleteEnabled(true);
+    }
 }
 
 void KRFavouriteAccountsPickerViewController::viewWillAppear(bool animated)

@@ -126,7 +126,9 @@ void KREmailAccountTableViewCell::layoutAccountSubviews()
     }
 
     const QList<View *> views = informationViews();
-    const bool showInformation = editingStyle() == TableViewCell::EditingStyle::None;
+    // The table gives every row its editing style up front; it counts only while the row edits.
+    const bool rowEditing = isEditing() || showingDeleteConfirmation();
+    const bool showInformation = !rowEditing || editingStyle() == TableViewCell::EditingStyle::None;
     qreal total = 0;
     for (View *view : views) {
         if (!showInformation) {

@@ -492,3 +492,57 @@ TEST_F(KRCloudAccountScreensTest, ScreensTheSourceHandedOutGoWhenTheUserLeavesTh
     }
     EXPECT_EQ(manager->delegatesHolder().delegates().size(), listenersBefore);
 }
+
+TEST_F(KRCloudAccountScreensTest, ASwipeOnAnAccountDeletesItOnPhoneAndTablet)
+{
+    struct Case
+    {
+        const char *name;
+        bool tablet;
+    };
+    const Case cases[] = { { "phone", false }, { "tablet", true } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        storages.clear();
+        if (c.tablet)
+            useTablet();
+        SigningInCloudStorage &alpha = addStorage(QStringLiteral("alpha"), true);
+        addStorage(QStringLiteral("beta"), true);
+        auto picker = KRFavouriteAccountsPickerViewController::favouriteAccountsPickerViewControllerWithManager(
+            KRCloudContentSource::defaultCloudAccountsManager());
+        if (c.tablet) {
+            window->setRootViewController(std::make_shared<KRColumnViewController>(picker));
+            settle();
+            window->layoutIfNeeded();
+        } else {
+            showOnPhone(picker);
+        }
+        platform::ui::TableView *table = picker->tableView();
+        platform::ui::TableViewCell *cell = table->cellForRowAtIndexPath(platform::ui::IndexPath(0, 0));
+        ASSERT_TRUE(cell);
+        const QPointF from = cell->convertPointToView(cell->bounds().center(), nullptr);
+        testsupport::drag(*window, from, from + QPointF(-120, 0));
+        settle();
+        ASSERT_TRUE(cell->showingDeleteConfirmation());
+        EXPECT_TRUE(picker->didEnterEditModeBySwipe());
+        cell->layoutIfNeeded();
+        testsupport::tap(
+            *window, cell->convertPointToView(QPointF(cell->bounds().width() - 10, cell->bounds().center().y()), nullptr));
+        settle();
+        EXPECT_FALSE(alpha.configured);
+        EXPECT_EQ(rowTexts(picker.get()), QStringList({ QStringLiteral("beta"), QStringLiteral("+") }));
+        EXPECT_FALSE(table->isEditing());
+        // The swipe's editing is over: the bar offers Edit again.
+        EXPECT_FALSE(picker->didEnterEditModeBySwipe());
+        if (!c.tablet) {
+            ASSERT_TRUE(picker->ownerNavigationItem()->rightBarButtonItem());
+            EXPECT_EQ(picker->ownerNavigationItem()->rightBarButtonItem()->title(),
+                platform::localizedString(QStringLiteral("cEdit")));
+        }
+        window->setRootViewController(nullptr);
+        picker.reset();
+        settle();
+        for (auto &storage : storages)
+            MPAccountProvidersRegistry::unregisterAccountProvider(&storage);
+    }
+}

@@ -125,13 +125,18 @@ TEST_F(EmailAccountCellsTest, DeletingHidesTheCountAndTheNameTakesTheWidth)
     count->setText(QStringLiteral("1234"));
     cell->nameLabel()->setText(QString(200, QLatin1Char('W')));
     cell->setInformationViews({ count });
+    // A deletable row of a table that is not editing keeps its count.
     cell->setEditingStyle(TableViewCell::EditingStyle::Delete);
+    cell->layoutSubviews();
+    EXPECT_FALSE(count->isHidden());
+    cell->setEditing(true);
     cell->layoutSubviews();
     EXPECT_TRUE(count->isHidden());
     const QRectF content = cell->contentView()->bounds();
     EXPECT_EQ(cell->nameLabel()->frame().width(), content.width() - 16);
 
     // A thumbnail moves the name 37 points in; the thumbnail is 29 points square, centred.
+    cell->setEditing(false);
     cell->setEditingStyle(TableViewCell::EditingStyle::None);
     cell->setThumbnailView(new platform::ui::View);
     cell->layoutSubviews();
