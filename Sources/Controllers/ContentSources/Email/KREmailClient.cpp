@@ -7,13 +7,49 @@
 #include "platform/RunLoop.h"
 #include "platform/Scheduler.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QHash>
+
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
 // What the worker thread and the client share. It is the engine's delegate and the queue's on
 // the worker, and hands every report to the client through the client proxy, which the client
 // invalidates when it resets: later reports are then dropped.
+class KREmailClientWorker;
+
+namespace {
+
+// The worker threads still running. They are detached, so the application's end stops them and
+// waits for them: one running into the process's exit would use libraries exit tears down.
+struct KREmailWorkerThreads
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    QHash<const KREmailClientWorker *, std::weak_ptr<KREmailClientWorker>> running;
+    bool shuttingDown = false;
+};
+
+KREmailWorkerThreads &emailWorkerThreads()
+{
+    // Never destroyed: workers may still look at it while the process ends.
+    static auto *threads = new KREmailWorkerThreads;
+    return *threads;
+}
+
+bool emailWorkersShuttingDown()
+{
+    auto &threads = emailWorkerThreads();
+    std::lock_guard lock(threads.mutex);
+    return threads.shuttingDown;
+}
+
+void endEmailWorkerThreads();
+
+} // namespace
+
 class KREmailClientWorker : public KREmailClientProviderDelegate, public KREmailClientOperationQueueDelegate
 {
 public:
@@ -36,19 +72,25 @@ public:
             std::lock_guard lock(worker->loopMutex);
             worker->runLoop = loop;
         }
-        if (worker->clientProxy->isValid()) {
+        if (worker->clientProxy->isValid() && !emailWorkersShuttingDown()) {
             worker->queue->scheduleInRunLoop(loop);
-            while (worker->clientProxy->isValid()) {
+            while (worker->clientProxy->isValid() && !emailWorkersShuttingDown()) {
                 loop->runFor(1000);
                 // Interrupts are served only during an operation.
                 worker->interruptProxy->removeAllInvocations();
             }
         }
-        // Nothing may reach this loop once its thread has gone.
-        std::lock_guard lock(worker->loopMutex);
-        worker->queue->removeFromRunLoop(loop);
-        worker->interruptProxy->removeFromRunLoop(loop);
-        worker->runLoop = nullptr;
+        {
+            // Nothing may reach this loop once its thread has gone.
+            std::lock_guard lock(worker->loopMutex);
+            worker->queue->removeFromRunLoop(loop);
+            worker->interruptProxy->removeFromRunLoop(loop);
+            worker->runLoop = nullptr;
+        }
+        auto &threads = emailWorkerThreads();
+        std::lock_guard lock(threads.mutex);
+        threads.running.remove(worker.get());
+        threads.ended.notify_all();
     }
 
     // From the creating thread: ends the worker's slice at once unless an operation runs (the
@@ -84,7 +126,7 @@ public:
         interruptProxy->removeAllInvocations();
         operationRunning = false;
         toClient([](KREmailClient &client) { client.notifyDelegateIdleStateDidChange(); });
-        if (!clientProxy->isValid())
+        if (!clientProxy->isValid() || emailWorkersShuttingDown())
             platform::RunLoop::current()->stop();
     }
 
@@ -207,6 +249,32 @@ public:
     std::mutex loopMutex;
     platform::RunLoop *runLoop = nullptr;
 };
+
+namespace {
+
+void endEmailWorkerThreads()
+{
+    auto &threads = emailWorkerThreads();
+    QList<std::shared_ptr<KREmailClientWorker>> workers;
+    {
+        std::lock_guard lock(threads.mutex);
+        threads.shuttingDown = true;
+        for (const auto &weak : std::as_const(threads.running)) {
+            if (auto worker = weak.lock())
+                workers.append(std::move(worker));
+        }
+    }
+    // An operation under way is interrupted; an idle worker ends its slice at once.
+    for (const auto &worker : std::as_const(workers)) {
+        worker->interruptProxy->call(&KREmailClientProvider::interrupt);
+        worker->wake();
+    }
+    workers.clear();
+    std::unique_lock lock(threads.mutex);
+    threads.ended.wait_for(lock, std::chrono::seconds(10), [&threads] { return threads.running.isEmpty(); });
+}
+
+} // namespace
 
 KREmailClientPtr KREmailClient::create(const KREmailAccountPtr &account)
 {
@@ -491,6 +559,13 @@ bool KREmailClient::setupEmailClientProvider()
     worker->interruptProxy->retainTarget();
     m_serverSearchSupported = provider->isServerSearchSupported();
     m_worker = worker;
+    static std::once_flag endRegistered;
+    std::call_once(endRegistered, [] { qAddPostRoutine(endEmailWorkerThreads); });
+    {
+        auto &threads = emailWorkerThreads();
+        std::lock_guard lock(threads.mutex);
+        threads.running.insert(worker.get(), worker);
+    }
     std::thread([worker] { KREmailClientWorker::run(worker); }).detach();
     return true;
 }
