@@ -2,15 +2,9 @@
 
 #include "Spoolcraft/PrintService/core/GBPrintingEnvironment.h"
 #include "foundation/FileManagerExtension.h"
-#include "foundation/GBResources.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
-#include <QtGui/QColorSpace>
-#include <QtGui/QPageLayout>
-#include <QtGui/QPageSize>
-#include <QtGui/QPainter>
-#include <QtGui/QPdfWriter>
 
 std::shared_ptr<GBCPImageDocument> GBCPImageDocument::documentWithImagePrintableContent(
     const std::shared_ptr<GBImagePrintableContent> &content, GBPrintInfo::Ptr printInfo)
@@ -42,41 +36,9 @@ QRectF GBCPImageDocument::printableArea() const
 QByteArray GBCPImageDocument::PDFDataForImage()
 {
     QByteArray bytes;
-    const QRectF media = mediaBox();
-    if (media.isEmpty())
-        return bytes;
     QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly))
-        return bytes;
-    {
-        QPdfWriter writer(&buffer);
-        // One unit is one point.
-        writer.setResolution(72);
-        writer.setPageLayout(QPageLayout(
-            QPageSize(media.size(), QPageSize::Point), QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
-        writer.setCreator(QString());
-
-        // The pixels go out in the default target colour space.
-        const QImage original = image();
-        const QColorSpace target = GBResources::newDefaultTargetColorSpace();
-        if (target.isValid() && original.colorSpace().isValid() && original.colorSpace() != target)
-            setImage(original.convertedToColorSpace(target));
-
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            setImage(original);
-            buffer.close();
-            return QByteArray();
-        }
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        const QRectF area = printableArea();
-        painter.setClipRect(area);
-        // The content is laid out from the printable rectangle's corner.
-        painter.translate(area.topLeft());
-        renderPage(0, &painter, GBContentRendering::PDFContext);
-        painter.end();
-        setImage(original);
-    }
+    if (!buffer.open(QIODevice::WriteOnly) || !writeOnePagePDF(&buffer, mediaBox(), printableArea()))
+        return QByteArray();
     buffer.close();
     return bytes;
 }

@@ -76,24 +76,19 @@ void KRCPPrintJobHistoryInfoViewController::updateWithJob(const KRPrintJobHistor
     const auto cloudJob = record ? record->cloudPrintJob() : nullptr;
     const auto documents = cloudJob && cloudJob->documents() ? cloudJob->documents()->elements()
                                                              : QList<std::shared_ptr<GBCloudPrintPrintJobDocument>>();
-    if (documents.size() >= 2) {
-        auto files = std::make_shared<KRFilesListSection>();
-        for (const auto &document : documents) {
-            const auto description = document ? document->documentDescription() : nullptr;
-            if (description && !description->name().isNull())
-                files->addFileWithName(description->name());
-        }
+    QStringList names;
+    for (const auto &document : documents) {
+        const auto description = document ? document->documentDescription() : nullptr;
+        names.append(description ? description->name() : QString());
+    }
+    if (auto files = KRFilesListSection::sectionWithFileNames(names))
         list.append(files);
-    }
 
-    m_progressSection.reset();
-    if (record && !record->printProgressMessage().isNull()) {
-        auto progress = std::make_shared<KRProgressSection>();
-        progress->setTitle(platform::localizedString(QStringLiteral("cMessage")));
-        progress->updateWithProgressMessage(record->printProgressMessage(), record->printProgressLevel());
-        m_progressSection = progress;
-        list.append(progress);
-    }
+    m_progressSection = record ? KRProgressSection::sectionWithProgressMessage(
+                            record->printProgressMessage(), record->printProgressLevel())
+                               : nullptr;
+    if (m_progressSection)
+        list.append(m_progressSection);
 
     std::shared_ptr<GBPrintService> service;
     if (m_printer)

@@ -37,3 +37,15 @@ void KRFilesListSection::addFileWithName(const QString &name, const QString &sta
     list.append(cell);
     setCells(list);
 }
+
+std::shared_ptr<KRFilesListSection> KRFilesListSection::sectionWithFileNames(const QStringList &names)
+{
+    if (names.size() < 2)
+        return nullptr;
+    auto section = std::make_shared<KRFilesListSection>();
+    for (const QString &name : names) {
+        if (!name.isNull())
+            section->addFileWithName(name);
+    }
+    return section;
+}

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QtCore/QStringList>
+
+#include <memory>
+
 #include "Sources/ui/KRTableViewSection.h"
 
 // The names of a job's files, one row each.
@@ -9,6 +13,9 @@ class KRFilesListSection : public KRTableViewSection
 
 public:
     KRFilesListSection();
+
+    // The files of a job of two or more files, nameless ones left out; null for fewer files.
+    static std::shared_ptr<KRFilesListSection> sectionWithFileNames(const QStringList &names);
 
     void addFileWithName(const QString &name, const QString &status = QString());
 

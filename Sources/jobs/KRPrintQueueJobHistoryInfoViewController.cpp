@@ -97,25 +97,19 @@ void KRPrintQueueJobHistoryInfoViewController::update()
     if (auto status = KRJobStatusSection::sectionWithPrintJobHistoryJob(job()))
         list.append(status);
     if (record && record->job()) {
-        const auto documents = record->job()->jobDocuments();
-        if (documents.size() >= 2) {
-            auto files = std::make_shared<KRFilesListSection>();
-            for (const auto &document : documents) {
-                const auto content = document ? document->printableContent() : nullptr;
-                if (content && !content->contentTitle().isNull())
-                    files->addFileWithName(content->contentTitle());
-            }
-            list.append(files);
+        QStringList names;
+        for (const auto &document : record->job()->jobDocuments()) {
+            const auto content = document ? document->printableContent() : nullptr;
+            names.append(content ? content->contentTitle() : QString());
         }
+        if (auto files = KRFilesListSection::sectionWithFileNames(names))
+            list.append(files);
     }
-    m_progressSection.reset();
-    if (record && !record->printProgressMessage().isNull()) {
-        auto progress = std::make_shared<KRProgressSection>();
-        progress->setTitle(platform::localizedString(QStringLiteral("cMessage")));
-        progress->updateWithProgressMessage(record->printProgressMessage(), record->printProgressLevel());
-        m_progressSection = progress;
-        list.append(progress);
-    }
+    m_progressSection = record ? KRProgressSection::sectionWithProgressMessage(
+                            record->printProgressMessage(), record->printProgressLevel())
+                               : nullptr;
+    if (m_progressSection)
+        list.append(m_progressSection);
     if (record && record->printer() && record->printer()->currentPrintService())
         list.append(std::make_shared<KRPrinterInfoSection>(record->printer()->currentPrintService()));
     installSections(list);

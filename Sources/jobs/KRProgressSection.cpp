@@ -4,6 +4,7 @@
 #include "KRProgressCell.h"
 #include "MPUIManager.h"
 
+#include "platform/Bundle.h"
 #include "platform/ui/Label.h"
 
 using namespace platform::ui;
@@ -56,4 +57,15 @@ qreal KRProgressSection::cellHeightForRowIndex(quint64 row, TableView *tableView
     cell->layoutIfNeeded();
     cell->sizeToFit();
     return cell->contentView()->frame().height() + (isPad() ? 24 : 32);
+}
+
+std::shared_ptr<KRProgressSection> KRProgressSection::sectionWithProgressMessage(
+    const QString &message, const QVariant &level)
+{
+    if (message.isNull())
+        return nullptr;
+    auto section = std::make_shared<KRProgressSection>();
+    section->setTitle(platform::localizedString(QStringLiteral("cMessage")));
+    section->updateWithProgressMessage(message, level);
+    return section;
 }

@@ -4,6 +4,8 @@
 
 #include <QtCore/QVariant>
 
+#include <memory>
+
 class KRProgressCell;
 
 // One row with a job's progress message, and its level when known.
@@ -13,6 +15,9 @@ class KRProgressSection : public KRTableViewSection
 
 public:
     KRProgressSection();
+
+    // The "cMessage" section showing the message; null without a message.
+    static std::shared_ptr<KRProgressSection> sectionWithProgressMessage(const QString &message, const QVariant &level);
 
     // level: a number from 0 to 100, or an invalid value for none.
     void updateWithProgressMessage(const QString &message, const QVariant &level);

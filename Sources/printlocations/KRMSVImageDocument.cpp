@@ -1,15 +1,9 @@
 #include "KRMSVImageDocument.h"
 
 #include "foundation/FileManagerExtension.h"
-#include "foundation/GBResources.h"
 #include "platform/StandardPaths.h"
 
 #include <QtCore/QFile>
-#include <QtGui/QColorSpace>
-#include <QtGui/QPageLayout>
-#include <QtGui/QPageSize>
-#include <QtGui/QPainter>
-#include <QtGui/QPdfWriter>
 
 std::shared_ptr<KRMSVImageDocument> KRMSVImageDocument::documentWithImagePrintableContent(
     const std::shared_ptr<GBImagePrintableContent> &content, GBPrintInfo::Ptr printInfo)
@@ -69,37 +63,7 @@ QUrl KRMSVImageDocument::documentURL()
 
 bool KRMSVImageDocument::writePDF(QFile &file)
 {
-    const QRectF media = mediaBox();
-    if (media.isEmpty())
-        return false;
-    bool drawn = false;
-    {
-        QPdfWriter writer(&file);
-        // One unit is one point.
-        writer.setResolution(72);
-        writer.setPageLayout(QPageLayout(
-            QPageSize(media.size(), QPageSize::Point), QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
-        writer.setCreator(QString());
-
-        const QImage original = image();
-        const QColorSpace target = GBResources::newDefaultTargetColorSpace();
-        if (target.isValid() && original.colorSpace().isValid() && original.colorSpace() != target)
-            setImage(original.convertedToColorSpace(target));
-
-        QPainter painter;
-        if (painter.begin(&writer)) {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            // The page rectangle counts from the top, as the painter does.
-            const QRectF area = printableArea();
-            painter.setClipRect(area);
-            // Drawn from the printable rectangle's corner, so the content stays inside its clip
-            // whatever the margins.
-            painter.translate(area.topLeft());
-            renderPage(0, &painter, GBContentRendering::PDFContext);
-            drawn = painter.end();
-        }
-        setImage(original);
-    }
+    const bool drawn = writeOnePagePDF(&file, mediaBox(), printableArea());
     file.close();
     return drawn;
 }

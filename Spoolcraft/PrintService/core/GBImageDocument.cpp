@@ -2,10 +2,15 @@
 
 #include "GBContentComposition.h"
 
+#include "foundation/GBResources.h"
 #include "foundation/ImageExtension.h"
 
+#include <QtGui/QColorSpace>
+#include <QtGui/QPageLayout>
+#include <QtGui/QPageSize>
 #include <QtGui/QPaintDevice>
 #include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
 
 #include <cmath>
 #include <mutex>
@@ -183,4 +188,36 @@ void GBImageDocument::drawImageInContext(QPainter *context, const QRectF &rect, 
     context->setWorldTransform(orientation, true);
     context->drawImage(QRectF(QPointF(0, 0), size), m_image);
     context->restore();
+}
+
+bool GBImageDocument::writeOnePagePDF(QIODevice *device, const QRectF &mediaBox, const QRectF &printableArea)
+{
+    if (!device || mediaBox.isEmpty())
+        return false;
+    QPdfWriter writer(device);
+    // One unit is one point.
+    writer.setResolution(72);
+    writer.setPageLayout(QPageLayout(
+        QPageSize(mediaBox.size(), QPageSize::Point), QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+    writer.setCreator(QString());
+
+    const QImage original = image();
+    const QColorSpace target = GBResources::newDefaultTargetColorSpace();
+    if (target.isValid() && original.colorSpace().isValid() && original.colorSpace() != target)
+        setImage(original.convertedToColorSpace(target));
+
+    bool drawn = false;
+    QPainter painter;
+    if (painter.begin(&writer)) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        // The page rectangle counts from the top, as the painter does.
+        painter.setClipRect(printableArea);
+        // Drawn from the printable rectangle's corner, so the content stays inside its clip
+        // whatever the margins.
+        painter.translate(printableArea.topLeft());
+        renderPage(0, &painter, GBContentRendering::PDFContext);
+        drawn = painter.end();
+    }
+    setImage(original);
+    return drawn;
 }

@@ -14,6 +14,8 @@
 
 // An image as a print document of one page: cropped to the print info's selected area, placed
 // by its transform, or laid out in several copies on the page.
+class QIODevice;
+
 class GBImageDocument : public GBDocument, public GBContentRendering
 {
 public:
@@ -58,6 +60,10 @@ public:
     virtual void drawSingleImageInContext(QPainter *context);
     virtual void drawMultipleImagesInContext(QPainter *context, unsigned contextType);
     virtual void drawImageInContext(QPainter *context, const QRectF &rect, bool shouldRotate);
+
+    // The page as a one-page PDF of the media box, drawn from the printable area's corner and
+    // clipped to it, the pixels in the default target colour space; false when nothing was drawn.
+    bool writeOnePagePDF(QIODevice *device, const QRectF &mediaBox, const QRectF &printableArea);
 
 private:
     QImage m_image;

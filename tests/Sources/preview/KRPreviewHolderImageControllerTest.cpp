@@ -26,23 +26,6 @@ namespace {
 
 const QTransform kAllZeroTransform(0, 0, 0, 0, 0, 0);
 
-// The photo thumbnail the photo sources make: the document's own thumbnail.
-class ImageHolderThumbnailOperation : public GBImagePrepareOperation
-{
-public:
-    explicit ImageHolderThumbnailOperation(KRDocumentInfoPtr document)
-        : m_document(std::move(document))
-    { }
-    QString name() const override { return MPImageProcessingManager::AssetThumbnailOperationName; }
-    QSizeF expectedImageSize() const override { return m_document->imageSize(); }
-
-protected:
-    QImage makeImage() override { return m_document->thumbnail(); }
-
-private:
-    KRDocumentInfoPtr m_document;
-};
-
 // A photo of an online album: its large thumbnail is answered by the test.
 class OnlinePhotoDocument : public StandInDocumentInfo
 {
@@ -90,7 +73,7 @@ protected:
         GBPrinter::resetData();
         MPImageProcessingManager::setThumbnailOperationFactory(
             [](const KRDocumentInfoPtr &document) -> std::shared_ptr<GBImagePrepareOperation> {
-                return std::make_shared<ImageHolderThumbnailOperation>(document);
+                return std::make_shared<DocumentThumbnailOperation>(document);
             });
         window = std::make_unique<platform::ui::Window>();
         window->makeKeyAndVisible();
@@ -274,7 +257,7 @@ TEST_F(KRPreviewHolderImageControllerTest, FailedPicturesShowTheNoPreviewViewWit
         EXPECT_EQ(holder->previewView(), nullptr);
         EXPECT_TRUE(analytics->lines().contains("screen /preview/no-preview-available"));
         MPImageProcessingManager::setThumbnailOperationFactory(
-            [](const KRDocumentInfoPtr &d) { return std::make_shared<ImageHolderThumbnailOperation>(d); });
+            [](const KRDocumentInfoPtr &d) { return std::make_shared<DocumentThumbnailOperation>(d); });
     }
 }
 

@@ -2,6 +2,8 @@
 // loopback: the printed page shows the photo where the preview drew it.
 #include "Sources/preview/KRPreviewHolderImageController.h"
 
+#include "PreviewHolderTestSupport.h"
+
 #include "FakeNetworkPrinter.h"
 #include "FakeNetworkPrinterService.h"
 #include "PreviewTestSupport.h"
@@ -60,22 +62,6 @@ public:
     QVariantMap deviceCapabilities() const override { return { { QStringLiteral("MediaMismatchSupported"), true } }; }
 };
 
-class HolderPrintThumbnailOperation : public GBImagePrepareOperation
-{
-public:
-    explicit HolderPrintThumbnailOperation(KRDocumentInfoPtr document)
-        : m_document(std::move(document))
-    { }
-    QString name() const override { return MPImageProcessingManager::AssetThumbnailOperationName; }
-    QSizeF expectedImageSize() const override { return m_document->imageSize(); }
-
-protected:
-    QImage makeImage() override { return m_document->thumbnail(); }
-
-private:
-    KRDocumentInfoPtr m_document;
-};
-
 // Never asks for a rating: the print's own alerts are the ones on screen.
 class HolderPrintQuietRating : public KRRateApplicationManager
 {
@@ -132,7 +118,7 @@ protected:
             std::make_shared<HolderPrintModelInfo>(), QStringLiteral("NQ Jet 5"));
         MPImageProcessingManager::setThumbnailOperationFactory(
             [](const KRDocumentInfoPtr &document) -> std::shared_ptr<GBImagePrepareOperation> {
-                return std::make_shared<HolderPrintThumbnailOperation>(document);
+                return std::make_shared<DocumentThumbnailOperation>(document);
             });
         KRRateApplicationManager::setSharedRateAppManager(&quietRating);
         window = std::make_unique<platform::ui::Window>(QRectF(0, 0, 320, 568));

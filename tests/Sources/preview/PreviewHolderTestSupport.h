@@ -2,6 +2,7 @@
 
 #include "Sources/preview/KRPreviewHolderControllerBase.h"
 
+#include "documents/Images/MPImageProcessingManager.h"
 #include "documents/Types/KRUTI.h"
 #include "foundation/KRFile.h"
 
@@ -81,4 +82,21 @@ public:
     }
     void previewHolderControllerDidChangeAttributes(KRPreviewHolderController *) override { calls << "attributes"; }
     void previewHolderControllerShouldUpdateCoachmark(KRPreviewHolderController *) override { calls << "coachmark"; }
+};
+
+// The photo thumbnail the photo sources make: the document's own thumbnail.
+class DocumentThumbnailOperation : public GBImagePrepareOperation
+{
+public:
+    explicit DocumentThumbnailOperation(KRDocumentInfoPtr document)
+        : m_document(std::move(document))
+    { }
+    QString name() const override { return MPImageProcessingManager::AssetThumbnailOperationName; }
+    QSizeF expectedImageSize() const override { return m_document->imageSize(); }
+
+protected:
+    QImage makeImage() override { return m_document->thumbnail(); }
+
+private:
+    KRDocumentInfoPtr m_document;
 };
