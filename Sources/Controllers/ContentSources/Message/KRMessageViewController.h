@@ -5,7 +5,7 @@
 #include "KRMessageDescriptionView.h"
 #include "KRMessageReadMoreViewController.h"
 
-#include "Sources/Controllers/ContentSources/Web/KRWebView.h"
+#include "Sources/preview/KRWebView.h"
 #include "Sources/ui/KRViewController.h"
 #include "Sources/ui/ViewControllerFinderAdditions.h"
 

@@ -2,7 +2,7 @@
 
 #include "KRWebURLProtocol.h"
 #include "KRWebURLProtocolManager.h"
-#include "KRWebView.h"
+#include "Sources/preview/KRWebView.h"
 #include "KRWebViewEngine.h"
 
 #include "platform/Scheduler.h"

@@ -7,6 +7,7 @@
 
 #include <QtCore/QUrl>
 
+#include <functional>
 #include <optional>
 
 class KRWebView;
@@ -31,7 +32,7 @@ public:
 };
 
 // The one web view the application's screens make. The abstraction does nothing; create() gives
-// the working view, KRUIKitWebView.
+// the working view, KRUIKitWebView, which the web library registers at start-up.
 class KRWebView : public platform::ui::View
 {
     Q_OBJECT
@@ -41,8 +42,11 @@ class KRWebView : public platform::ui::View
     Q_PROPERTY(bool hasOnlySecureContent READ hasOnlySecureContent NOTIFY hasOnlySecureContentChanged)
 
 public:
-    // The implementation: a KRUIKitWebView over the web engine.
+    using Maker = std::function<KRWebView *(const QRectF &frame)>;
+    // The registered implementation; unregistered, a view that loads nothing.
     static KRWebView *create(const QRectF &frame = QRectF());
+    // Null puts back the view that loads nothing.
+    static void setMaker(Maker maker);
 
     explicit KRWebView(const QRectF &frame = QRectF());
 
