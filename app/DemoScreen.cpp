@@ -1485,6 +1485,13 @@ static bool showTabletHomeScreen(Window &window, const QString &name)
 }
 #endif
 
+#ifdef ORVIO_HAS_PRINTLOCATIONS
+// The print-locations list by directory, its suggestion screen and the disclaimer screen (the block
+// at the end of the file); they take the names the printers block shows with its own stand-ins.
+QStringList printLocationDirectoryScreenNames();
+bool showPrintLocationDirectoryScreen(platform::ui::Window &window, const QString &name);
+#endif
+
 QStringList screenNames()
 {
     QStringList names { QStringLiteral("printers"), QStringLiteral("detail"), QStringLiteral("editing"),
@@ -1575,6 +1582,9 @@ QStringList screenNames()
     names << jobDetailScreenNames();
     names << jobNotificationsScreenNames();
 #endif
+#ifdef ORVIO_HAS_PRINTLOCATIONS
+    names << printLocationDirectoryScreenNames();
+#endif
     return names;
 }
 
@@ -1582,6 +1592,11 @@ bool showScreen(Window &window, const QString &name)
 {
     if (!screenNames().contains(name))
         return false;
+#ifdef ORVIO_HAS_PRINTLOCATIONS
+    // Before the printers block, which answers the list with stand-in services of its own.
+    if (showPrintLocationDirectoryScreen(window, name))
+        return true;
+#endif
 #ifdef ORVIO_HAS_SHELL
     if (name == QLatin1String("welcome")) {
         // The first-launch flow as the root controller shows it: in a navigation controller on phones.
@@ -3588,6 +3603,148 @@ void waitForPhotoHolder(const std::shared_ptr<KRPreviewHolderController> &shown)
     while (holder && waited.elapsed() < 10000
         && (!holder->previewView() || holder->isProgressInstalled() || holder->previewView()->isProcessingImage()))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_PRINTLOCATIONS
+#include "Sources/printers/KRMSRPrintersListViewController.h"
+#include "Sources/printers/KRiPadMSRPrintersListViewController.h"
+#include "Sources/printlocations/GBPrintersManagerMSRSearch.h"
+#include "Sources/printlocations/KRMSRPrintService.h"
+#include "Sources/printlocations/KRMSVDisclaimerToPrintViewController.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "foundation/KRLocationManager.h"
+
+namespace demo {
+
+namespace {
+
+// Print locations as the print-locations service answers a near search: three shops of one chain
+// and a library, nearest first.
+class PrintLocationDirectoriesDemo : public ViewController, public KRPrintersListViewControllerOwner
+{
+public:
+    explicit PrintLocationDirectoriesDemo(bool empty)
+    {
+        setTitle(QObject::tr("Printers"));
+        // The near search has run: the screen shows what it found and searches no more.
+        GBPrintersManagerMSRAdditions::setMSVNearSearchHasSucceed(m_manager, true);
+        if (empty)
+            return;
+        struct Found
+        {
+            const char *id;
+            const char *name;
+            const char *directory;
+            const char *directoryName;
+            double metres;
+        };
+        int index = 0;
+        for (const Found &found : { Found { "s1", "Copy Corner Market Street", "chain", "Copy Corner", 350 },
+                 Found { "s2", "City Library", "library", "City Library", 820 },
+                 Found { "s3", "Copy Corner Station", "chain", "Copy Corner", 1500 },
+                 Found { "s4", "Copy Corner Campus", "chain", "Copy Corner", 2400 } }) {
+            auto service = std::make_shared<OVService>();
+            service->setServiceId(QString::fromLatin1(found.id));
+            service->setName(QObject::tr(found.name));
+            service->setDirectoryId(QString::fromLatin1(found.directory));
+            service->setGeoDistance(found.metres);
+            auto directory = std::make_shared<OVDirectory>();
+            directory->setDirectoryId(QString::fromLatin1(found.directory));
+            directory->setName(QObject::tr(found.directoryName));
+            auto location = KRMSVPrintService::create<KRMSRPrintService>(
+                service, KRMSVPrintServiceDirectory::createWithOVDirectory(directory));
+            location->searchInfo().insert(QStringLiteral("SearchInfoTypeNear"),
+                QVariantMap { { QStringLiteral("SortIndex"), index++ } });
+            m_manager.registerPrintService(location);
+        }
+    }
+    ~PrintLocationDirectoriesDemo() override
+    {
+        if (m_list) {
+            m_list->setActive(false);
+            m_list->setOwner(nullptr);
+        }
+    }
+
+    NavigationItem *activeNavigationItem() override { return navigationItem(); }
+
+    void viewDidLoad() override
+    {
+        ViewController::viewDidLoad();
+        if (MPUIBuilder::isTablet())
+            m_list = std::make_shared<KRiPadMSRPrintersListViewController>(&m_manager);
+        else
+            m_list = std::make_shared<KRiPhoneMSRPrintersListViewController>(&m_manager);
+        m_list->setOwner(this);
+        addChildViewController(m_list);
+        m_list->view()->setFrame(view()->bounds());
+        m_list->view()->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        view()->addSubview(m_list->view());
+        m_list->didMoveToParentViewController(this);
+    }
+    void viewWillAppear(bool animated) override
+    {
+        ViewController::viewWillAppear(animated);
+        m_list->setActive(true);
+    }
+
+private:
+    GBPrintersManager m_manager;
+    std::shared_ptr<KRMSRPrintersListViewController> m_list;
+};
+
+GBPrinter::Ptr disclaimedDemoLocation()
+{
+    auto service = std::make_shared<OVService>();
+    service->setServiceId(QStringLiteral("s1"));
+    service->setName(QObject::tr("Copy Corner Market Street"));
+    service->setDirectoryId(QStringLiteral("chain"));
+    auto directory = std::make_shared<OVDirectory>();
+    directory->setDirectoryId(QStringLiteral("chain"));
+    directory->setName(QObject::tr("Copy Corner"));
+    directory->setDisclaimerDisplay(QStringLiteral("ONCE"));
+    auto terms = std::make_shared<OVDisclaimer>();
+    terms->setTitle(QObject::tr("Terms of use"));
+    terms->setText(QObject::tr("<p>Documents you send are printed at the shop you chose and kept there until you "
+                               "collect them, for at most 24 hours.</p><p>Prints are paid at the counter.</p>"));
+    terms->setLinkText(QObject::tr("Full terms of use"));
+    terms->setLinkUrl(QStringLiteral("terms.example/print"));
+    directory->setDisclaimers({ terms });
+    return std::make_shared<GBPrinter>(KRMSVPrintService::create<KRMSRPrintService>(
+        service, KRMSVPrintServiceDirectory::createWithOVDirectory(directory)));
+}
+
+} // namespace
+
+QStringList printLocationDirectoryScreenNames()
+{
+    return { QStringLiteral("print-locations-list"), QStringLiteral("print-locations-suggestion"),
+        QStringLiteral("print-location-disclaimer") };
+}
+
+bool showPrintLocationDirectoryScreen(Window &window, const QString &name)
+{
+    if (!printLocationDirectoryScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    auto fix = std::make_shared<platform::Location>();
+    fix->coordinate = QGeoCoordinate(47.3779, 8.5395);
+    fix->horizontalAccuracy = 5;
+    KRLocationManager::sharedManager().setLocation(fix);
+    std::shared_ptr<ViewController> root;
+    if (name == QLatin1String("print-location-disclaimer")) {
+        root = std::make_shared<KRNavigationController>(
+            std::make_shared<KRMSVDisclaimerToPrintViewController>(disclaimedDemoLocation()));
+    } else {
+        root = std::make_shared<NavigationController>(
+            std::make_shared<PrintLocationDirectoriesDemo>(name == QLatin1String("print-locations-suggestion")));
+    }
+    window.setRootViewController(root);
+    window.makeKeyAndVisible();
+    window.layoutIfNeeded();
+    return true;
 }
 
 } // namespace demo
