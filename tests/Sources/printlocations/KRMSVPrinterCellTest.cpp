@@ -1,3 +1,4 @@
+#include "KRMSVAnnotationPrinterCell.h"
 #include "KRMSVDirectoriesList.h"
 #include "KRMSVDirectoryPrinterCell.h"
 #include "KRMSVPrinterCell.h"
@@ -160,6 +161,7 @@ TEST_F(KRMSVPrinterCellTest, SizesAndIdentifiersOfTheFiveCells)
     KRiPadMSVPrinterCell tablet;
     KRMSVDirectoryPrinterCell directory;
     KRiPadMSVDirectoryPrinterCell tabletDirectory;
+    KRMSVAnnotationPrinterCell annotation;
     const struct
     {
         KRPrinterCell *cell;
@@ -171,6 +173,7 @@ TEST_F(KRMSVPrinterCellTest, SizesAndIdentifiersOfTheFiveCells)
         { &tablet, 81, QSizeF(54, 54), "KRMSVPrinterCell" },
         { &directory, 81, QSizeF(54, 54), "MSVDirectoryPrinterCell" },
         { &tabletDirectory, 81, QSizeF(54, 54), "MSVDirectoryPrinterCell" },
+        { &annotation, 53, QSizeF(32, 32), "KRMSVPrinterCell" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.cell->metaObject()->className());
@@ -180,6 +183,18 @@ TEST_F(KRMSVPrinterCellTest, SizesAndIdentifiersOfTheFiveCells)
     EXPECT_EQ(KRMSVPrinterCell::cellHeight(), KRPrinterCell::cellHeight());
     EXPECT_EQ(KRiPadMSVPrinterCell::cellHeight(), 81);
     EXPECT_EQ(KRMSVDirectoryPrinterCell::cellHeight(), 81);
+    EXPECT_EQ(KRMSVAnnotationPrinterCell::cellHeight(), 53);
+
+    // The callout's row: names centred together beside the small picture, in its greys.
+    annotation.setFrame(QRectF(0, 0, 280, 53));
+    annotation.updateForPrinter(locationOf(QStringLiteral("a"), QStringLiteral("D"), 1500), false);
+    EXPECT_EQ(annotation.humanReadableNameLabel()->textColor(), QColor(76, 76, 76));
+    EXPECT_EQ(annotation.nameLabel()->textColor(), QColor(118, 118, 118));
+    const QRectF title = annotation.humanReadableNameLabel()->frame();
+    const QRectF second = annotation.nameLabel()->frame();
+    EXPECT_EQ(second.top(), title.bottom());
+    EXPECT_NEAR(title.top() + (second.bottom() - title.top()) / 2, 53.0 / 2, 0.5);
+    EXPECT_LE(title.right(), annotation.distanceLabel()->frame().left() - 8);
 
     // The printers lists pick the print-location cells.
     const auto location = locationOf(QStringLiteral("p"), QStringLiteral("D"), 10);
