@@ -72,7 +72,8 @@ bool KRMSVDirectoriesList::stopMonitoring()
 
 bool KRMSVDirectoriesList::rebuildThisList()
 {
-    bool changed = false;
+    // A directory list that rebuilt itself before this list heard of the change counts too.
+    bool changed = std::exchange(m_directoryListRebuilt, false);
     for (const auto &list : std::as_const(m_directoryLists))
         changed = list->rebuildThisList() || changed;
     const QList<GBPrinter::Ptr> printers = objectsList() ? objectsList()->objects() : QList<GBPrinter::Ptr>();
@@ -192,7 +193,10 @@ void KRMSVDirectoriesList::objectsListDidUpdateObjects(
 
 void KRMSVDirectoriesList::objectsListDidChange(PrintersList *list)
 {
-    if (indexOfDirectoryList(list) >= 0)
+    if (indexOfDirectoryList(list) >= 0) {
+        // Told before the printers list tells this list; its rebuild reports the change.
+        m_directoryListRebuilt = true;
         return;
+    }
     KRNestedObjectsList<GBPrinter::Ptr>::objectsListDidChange(list);
 }

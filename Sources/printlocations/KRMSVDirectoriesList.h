@@ -43,4 +43,5 @@ private:
     QList<GBPrinter::Ptr> representatives(const QList<KRMSVDirectoryList::Ptr> &lists) const;
 
     QList<KRMSVDirectoryList::Ptr> m_directoryLists;
+    bool m_directoryListRebuilt = false;
 };

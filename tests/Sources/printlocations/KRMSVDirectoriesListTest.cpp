@@ -142,6 +142,28 @@ TEST_F(KRMSVDirectoriesListTest, ReportsRowChangesAtTheirIndexesWhileMonitoring)
     list.removeDelegate(&recorder);
 }
 
+TEST_F(KRMSVDirectoriesListTest, WholeChangeOfThePrintersReachesTheRowsAlsoWhenOnlyADirectoryChanged)
+{
+    auto printers = printersOf({ { "a1", "A", 500 }, { "b1", "B", 100 } });
+    KRMSVDirectoriesList list(printers);
+    DirectoriesListRecorder recorder;
+    list.addDelegate(&recorder);
+    ASSERT_TRUE(list.startMonitoring());
+    recorder.lines.clear();
+
+    // The directory lists hear of the change first and rebuild; the rows must still be told.
+    printers->printers.append(locationOf(QStringLiteral("a2"), QStringLiteral("A"), 50));
+    printers->notifyDelegateDidChange();
+    EXPECT_EQ(recorder.lines, QStringList({ "change" }));
+    EXPECT_EQ(rowsOf(list), QList<QStringList>({ { "a2", "a1" }, { "b1" } }));
+
+    recorder.lines.clear();
+    printers->notifyDelegateDidChange();
+    EXPECT_TRUE(recorder.lines.isEmpty());
+    list.stopMonitoring();
+    list.removeDelegate(&recorder);
+}
+
 TEST_F(KRMSVDirectoriesListTest, SelectedPrinterKeepsTheCurrentPrinterAndRadiusIsTheFarthest)
 {
     auto printers = printersOf({ { "near", "A", 100 }, { "mid", "A", 700 }, { "far", "A", 2400 } });
