@@ -4,7 +4,8 @@
 #include "Sources/ui/MPUIBuilder.h"
 #include "platform/ui/TableView.h"
 
-KRMSVDirectoriesTableViewSection::KRMSVDirectoriesTableViewSection(std::shared_ptr<KRMSVDirectoriesList> directoriesList)
+KRMSVDirectoriesTableViewSection::KRMSVDirectoriesTableViewSection(
+    std::shared_ptr<KRMSVDirectoriesList> directoriesList)
     : KRPrintersListTableViewSection(directoriesList)
     , m_directoriesList(std::move(directoriesList))
 { }

@@ -17,7 +17,8 @@ public:
     using Ptr = std::shared_ptr<KRMSVDirectoryList>;
 
     // None without a printers list or a directory.
-    static Ptr create(const std::shared_ptr<PrintersList> &printersList, const KRMSVPrintServiceDirectory::Ptr &directory);
+    static Ptr create(
+        const std::shared_ptr<PrintersList> &printersList, const KRMSVPrintServiceDirectory::Ptr &directory);
 
     KRMSVDirectoryList(std::shared_ptr<KRSortedObjectsList<GBPrinter::Ptr>> sorted,
         std::shared_ptr<PrintersList> printersList, KRMSVPrintServiceDirectory::Ptr directory);

@@ -38,10 +38,12 @@ void KRMSVDirectoryPrinterCell::setUpBadge()
     if (isTabletStyle()) {
         distanceImageView()->setHidden(true);
         m_detailsLabel->setTextColor(Qt::white);
-        platform::ResizableImage badge { platform::NamedImageCache::imageNamed(QStringLiteral("Button_violet_normal")), {} };
+        platform::ResizableImage badge { platform::NamedImageCache::imageNamed(QStringLiteral("Button_violet_normal")),
+            {} };
         const QSizeF size = badge.size();
         // Stretched in its middle, its rounded ends kept.
-        badge.capInsets = QMarginsF(size.width() / 2 - 1, size.height() / 2 - 1, size.width() / 2 - 1, size.height() / 2 - 1);
+        badge.capInsets
+            = QMarginsF(size.width() / 2 - 1, size.height() / 2 - 1, size.width() / 2 - 1, size.height() / 2 - 1);
         m_detailsLabelHolder->setImage(badge);
     }
 }
@@ -67,7 +69,8 @@ void KRMSVDirectoryPrinterCell::updateForMSVDirectory(const KRMSVDirectoryList::
     m_detailsLabelHolder->setHidden(count < 2);
     if (count >= 2)
         m_detailsLabel->setText(storesInRadiusText(count, directory->printersRadius().value_or(0)));
-    updateForPrinter(directory ? directory->selectedPrinter() : nullptr, directory && directory->containsCurrentPrinter());
+    updateForPrinter(
+        directory ? directory->selectedPrinter() : nullptr, directory && directory->containsCurrentPrinter());
 }
 
 void KRMSVDirectoryPrinterCell::layoutSubviews()
@@ -87,7 +90,8 @@ void KRMSVDirectoryPrinterCell::layoutSubviews()
     }
     const QRectF title = humanReadableNameLabel()->frame();
     const qreal titleMiddle = (badge ? 12 : title.top()) + title.height() / 2;
-    for (platform::ui::View *view : { static_cast<platform::ui::View *>(distanceLabel()), static_cast<platform::ui::View *>(distanceImageView()) }) {
+    for (platform::ui::View *view : { static_cast<platform::ui::View *>(distanceLabel()),
+             static_cast<platform::ui::View *>(distanceImageView()) }) {
         QRectF frame = view->frame();
         frame.moveTop(roundHalfAway(titleMiddle - frame.height() / 2));
         view->setFrame(frame);

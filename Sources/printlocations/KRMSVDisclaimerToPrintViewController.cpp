@@ -54,9 +54,11 @@ void KRMSVDisclaimerToPrintViewController::viewDidLoad()
     const auto uiBuilder = UIBuilderOrPlain(this);
     uiBuilder->setupHolderView(holder);
 
-    auto cancelItem = std::make_shared<platform::ui::BarButtonItem>(platform::localizedString(QStringLiteral("cCancel")),
-        platform::ui::BarButtonItem::Style::Bordered, [this](platform::ui::BarButtonItem *) { cancel(); });
-    navigationItem()->setLeftBarButtonItem(uiBuilder->setupNavigationBarButtonItem(cancelItem, MPUIBuilder::PositionLeft));
+    auto cancelItem
+        = std::make_shared<platform::ui::BarButtonItem>(platform::localizedString(QStringLiteral("cCancel")),
+            platform::ui::BarButtonItem::Style::Bordered, [this](platform::ui::BarButtonItem *) { cancel(); });
+    navigationItem()->setLeftBarButtonItem(
+        uiBuilder->setupNavigationBarButtonItem(cancelItem, MPUIBuilder::PositionLeft));
 
     m_printButton = new Button(Button::Type::Custom);
     m_printButton->setTitle(platform::localizedString(QStringLiteral("cAgreeAndPrint")), Control::Normal);

@@ -13,8 +13,7 @@ class Label;
 // Shown before printing to a print location whose directory's disclaimers are due: the
 // disclaimers, a notice that they will not be shown again (unless shown at every print) and an
 // agree-and-print button that follows the current printer's availability. Main thread.
-class KRMSVDisclaimerToPrintViewController : public KRDisclaimerToPrintViewController,
-                                             public GBPrintersManagerDelegate
+class KRMSVDisclaimerToPrintViewController : public KRDisclaimerToPrintViewController, public GBPrintersManagerDelegate
 {
     Q_OBJECT
 

@@ -179,8 +179,8 @@ void KRMSVPrinterCell::layoutSubviews()
     m_distanceLabel->sizeToFit();
     const QSizeF size = m_distanceLabel->frame().size();
     const qreal titleMiddle = humanReadableNameLabel()->frame().center().y();
-    m_distanceLabel->setFrame(QRectF(content.width() - size.width() - 15, roundHalfAway(titleMiddle - size.height() / 2),
-        size.width(), size.height()));
+    m_distanceLabel->setFrame(QRectF(content.width() - size.width() - 15,
+        roundHalfAway(titleMiddle - size.height() / 2), size.width(), size.height()));
     endNameLabelsBeforeDistance();
     if (m_distanceImageView->isHidden())
         return;
@@ -231,7 +231,7 @@ void KRiPadMSVPrinterCell::layoutSubviews()
     if (distance->isHidden())
         return;
     const QSizeF size = distance->sizeThatFits(QSizeF(0, 0));
-    distance->setFrame(QRectF(content.width() - size.width() - 24, roundHalfAway((content.height() - size.height()) / 2),
-        size.width(), size.height()));
+    distance->setFrame(QRectF(content.width() - size.width() - 24,
+        roundHalfAway((content.height() - size.height()) / 2), size.width(), size.height()));
     endNameLabelsBeforeDistance();
 }

@@ -32,18 +32,18 @@ QList<QStringList> rowsOf(KRMSVDirectoriesList &list)
 class DirectoriesListRecorder : public KRObjectsListDelegate<GBPrinter::Ptr>
 {
 public:
-    void objectsListDidInsertObjects(KRObjectsList<GBPrinter::Ptr> *, const QList<GBPrinter::Ptr> &,
-        const platform::IndexSet &indexes) override
+    void objectsListDidInsertObjects(
+        KRObjectsList<GBPrinter::Ptr> *, const QList<GBPrinter::Ptr> &, const platform::IndexSet &indexes) override
     {
         record(QStringLiteral("insert"), indexes);
     }
-    void objectsListDidRemoveObjects(KRObjectsList<GBPrinter::Ptr> *, const QList<GBPrinter::Ptr> &,
-        const platform::IndexSet &indexes) override
+    void objectsListDidRemoveObjects(
+        KRObjectsList<GBPrinter::Ptr> *, const QList<GBPrinter::Ptr> &, const platform::IndexSet &indexes) override
     {
         record(QStringLiteral("remove"), indexes);
     }
-    void objectsListDidUpdateObjects(KRObjectsList<GBPrinter::Ptr> *, const QList<GBPrinter::Ptr> &,
-        const platform::IndexSet &indexes) override
+    void objectsListDidUpdateObjects(
+        KRObjectsList<GBPrinter::Ptr> *, const QList<GBPrinter::Ptr> &, const platform::IndexSet &indexes) override
     {
         record(QStringLiteral("update"), indexes);
     }
@@ -191,7 +191,8 @@ TEST_F(KRMSVDirectoriesListTest, SelectedPrinterKeepsTheCurrentPrinterAndRadiusI
 TEST_F(KRMSVDirectoriesListTest, SectionShowsOneDirectoryCellPerRowOfTheDeviceKind)
 {
     const auto saved = platform::Device::current().userInterfaceIdiom();
-    for (const auto idiom : { platform::Device::UserInterfaceIdiom::Phone, platform::Device::UserInterfaceIdiom::Pad }) {
+    for (const auto idiom :
+        { platform::Device::UserInterfaceIdiom::Phone, platform::Device::UserInterfaceIdiom::Pad }) {
         platform::Device::current().setUserInterfaceIdiom(idiom);
         auto list = std::make_shared<KRMSVDirectoriesList>(
             printersOf({ { "a1", "A", 500 }, { "b1", "B", 100 }, { "a2", "A", 50 } }));

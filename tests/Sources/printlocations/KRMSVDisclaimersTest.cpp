@@ -1,5 +1,5 @@
-#include "KRMSRPrintersListSuggestionViewController.h"
 #include "KRMSRPrintService.h"
+#include "KRMSRPrintersListSuggestionViewController.h"
 #include "KRMSVDisclaimer.h"
 #include "KRMSVDisclaimerToPrintViewController.h"
 #include "KRMSVDisclaimersViewController.h"
@@ -34,8 +34,8 @@ std::shared_ptr<OVDisclaimer> sdkDisclaimer(
     return disclaimer;
 }
 
-GBPrinter::Ptr disclaimedLocation(const QString &directoryId, const QString &display,
-    const QList<std::shared_ptr<OVDisclaimer>> &disclaimers)
+GBPrinter::Ptr disclaimedLocation(
+    const QString &directoryId, const QString &display, const QList<std::shared_ptr<OVDisclaimer>> &disclaimers)
 {
     auto service = std::make_shared<OVService>();
     service->setServiceId(QStringLiteral("loc-") + directoryId);

@@ -1,7 +1,7 @@
+#include "GBPrintersManagerMSRSearch.h"
 #include "KRMSRPrintersListSuggestionViewController.h"
 #include "KRMSVDirectoriesTableViewSection.h"
 #include "KRMSVDirectoryPrinterCell.h"
-#include "GBPrintersManagerMSRSearch.h"
 #include "PrintLocationListsSupport.h"
 
 #include "Sources/printers/KRMSRPrintersListViewController.h"
@@ -21,10 +21,7 @@ namespace {
 class PrintLocationsListScreen
 {
 public:
-    PrintLocationsListScreen()
-    {
-        GBPrintersManagerMSRAdditions::setMSVNearSearchHasSucceed(manager, true);
-    }
+    PrintLocationsListScreen() { GBPrintersManagerMSRAdditions::setMSVNearSearchHasSucceed(manager, true); }
     ~PrintLocationsListScreen()
     {
         if (list) {

@@ -1,7 +1,7 @@
+#include "KRMSVPrinterCell.h"
 #include "KRMSVAnnotationPrinterCell.h"
 #include "KRMSVDirectoriesList.h"
 #include "KRMSVDirectoryPrinterCell.h"
-#include "KRMSVPrinterCell.h"
 #include "PrintLocationListsSupport.h"
 
 #include "Sources/printers/KRPrinterCellFactory.h"
@@ -118,7 +118,8 @@ TEST_F(KRMSVPrinterCellTest, DirectoryBadgeCountsLocationsWithinTheRadius)
         { "one location", { 300 }, nullptr },
         { "three within 2400 m", { 100, 2400, 900 }, "3 locations within 2.4 km" },
     };
-    for (const auto idiom : { platform::Device::UserInterfaceIdiom::Phone, platform::Device::UserInterfaceIdiom::Pad }) {
+    for (const auto idiom :
+        { platform::Device::UserInterfaceIdiom::Phone, platform::Device::UserInterfaceIdiom::Pad }) {
         platform::Device::current().setUserInterfaceIdiom(idiom);
         for (const auto &c : cases) {
             SCOPED_TRACE(c.name);

@@ -21,15 +21,14 @@ inline GBPrinter::Ptr locationOf(const QString &id, const QString &directoryId, 
     service->setName(id);
     service->setDirectoryId(directoryId);
     service->setGeoDistance(metres);
-    const auto directory
-        = directoryId.isEmpty() ? nullptr : KRMSVPrintServiceDirectory::createWithOVService(service);
+    const auto directory = directoryId.isEmpty() ? nullptr : KRMSVPrintServiceDirectory::createWithOVService(service);
     return std::make_shared<GBPrinter>(KRMSVPrintService::create<KRMSRPrintService>(service, directory));
 }
 
 inline QString idOf(const GBPrinter::Ptr &printer)
 {
     const auto service = printer ? std::dynamic_pointer_cast<KRMSVPrintService>(
-                                       printer->printServiceWithType(GBPrintService::MSRPrintServiceType))
+                             printer->printServiceWithType(GBPrintService::MSRPrintServiceType))
                                  : nullptr;
     return service ? service->serviceID() : QStringLiteral("-");
 }
