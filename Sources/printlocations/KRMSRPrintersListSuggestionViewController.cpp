@@ -7,6 +7,7 @@
 #include "foundation/MPNetworkTasksManager.h"
 #include "platform/Bundle.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 
 using platform::ui::Button;
@@ -82,9 +83,9 @@ void KRMSRPrintersListSuggestionViewController::setup()
     platform::ui::Label *text = textLabel();
     if (MPUIBuilder::isTablet()) {
         if (header)
-            header->setFont(uiBuilder->boldListFontOfSize(header->font().pointSizeF()));
+            header->setFont(uiBuilder->boldListFontOfSize(platform::ui::Font::pointSize(header->font())));
         if (text)
-            text->setFont(uiBuilder->listFontOfSize(text->font().pointSizeF()));
+            text->setFont(uiBuilder->listFontOfSize(platform::ui::Font::pointSize(text->font())));
     } else {
         if (header) {
             header->setTextColor(Qt::black);

@@ -4,6 +4,7 @@
 #include "Sources/ui/KRLinkLabel.h"
 #include "Sources/ui/MPUIBuilder.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Font.h"
 #include "platform/web/WebView.h"
 
 // Keeps the page where it was put: the only load is the page itself.
@@ -121,7 +122,7 @@ void KRMSVDisclaimersViewController::viewDidLoad()
         engine->setConfinedToDocument(true);
     holder->addSubview(m_webView);
     const QFont font = uiBuilder->listFontOfSize(kDisclaimersSystemFontSize);
-    m_webView->loadHTMLString(pageHTML(m_disclaimers, font.family(), int(font.pointSizeF())), QUrl());
+    m_webView->loadHTMLString(pageHTML(m_disclaimers, font.family(), int(platform::ui::Font::pointSize(font))), QUrl());
 }
 
 void KRMSVDisclaimersViewController::termsOfUse()

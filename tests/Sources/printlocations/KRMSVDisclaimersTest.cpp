@@ -15,8 +15,10 @@
 #include "Spoolcraft/PrintService/core/GBPrinterMSVAdditions.h"
 #include "Spoolcraft/PrintService/core/GBPrintersManager.h"
 #include "foundation/MPNetworkTasksManager.h"
+#include "platform/Device.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 
 #include <gtest/gtest.h>
@@ -277,6 +279,21 @@ TEST_F(KRMSVDisclaimersTest, SuggestionRefreshForcesTheConnectionAndSearchesNear
     screen.printServicesAccountManagerDidChangeMSRUser(nullptr);
     EXPECT_EQ(analytics.lines(), QStringList({ "screen /printers/locations/activated/empty" }));
     screen.viewDidDisappear(false);
+
+    // Tablets keep the labels' sizes in the list fonts.
+    const auto savedIdiom = platform::Device::current().userInterfaceIdiom();
+    for (const auto idiom :
+        { platform::Device::UserInterfaceIdiom::Phone, platform::Device::UserInterfaceIdiom::Pad }) {
+        platform::Device::current().setUserInterfaceIdiom(idiom);
+        KRMSRPrintersListSuggestionViewController shown;
+        shown.view()->setFrame(QRectF(0, 0, 320, 480));
+        shown.viewWillAppear(false);
+        EXPECT_GT(platform::ui::Font::pointSize(shown.headerLabel()->font()), 0);
+        EXPECT_GT(platform::ui::Font::pointSize(shown.textLabel()->font()), 0);
+        EXPECT_GT(shown.headerLabel()->frame().height(), 0);
+        shown.viewDidDisappear(false);
+    }
+    platform::Device::current().setUserInterfaceIdiom(savedIdiom);
 
     tasks.setForceConnectionRequired(false);
     KRPrintLocationServices::registerServices(std::make_shared<KRMSVPrintLocationServices>());
