@@ -13,14 +13,14 @@ using namespace printlocationlists;
 
 namespace {
 
-struct LocationRow
+struct DirectoryLocationRow
 {
     const char *id;
     const char *directory;
     std::optional<double> metres;
 };
 
-QList<QStringList> rowsOf(KRMSVDirectoriesList &list)
+QList<QStringList> directoryRowsOf(KRMSVDirectoriesList &list)
 {
     QList<QStringList> rows;
     for (const auto &directory : list.directoryLists())
@@ -66,7 +66,7 @@ class KRMSVDirectoriesListTest : public ::testing::Test
 protected:
     void TearDown() override { GBPrintersManager::defaultManager().setCurrentPrinter(nullptr); }
 
-    std::shared_ptr<PrintLocationsScriptedList> printersOf(const QList<LocationRow> &rows)
+    std::shared_ptr<PrintLocationsScriptedList> printersOf(const QList<DirectoryLocationRow> &rows)
     {
         auto list = std::make_shared<PrintLocationsScriptedList>();
         for (const auto &row : rows)
@@ -82,7 +82,7 @@ TEST_F(KRMSVDirectoriesListTest, GroupsByDirectoryIdNearestFirstInTheOrderDirect
     const struct
     {
         const char *name;
-        QList<LocationRow> printers;
+        QList<DirectoryLocationRow> printers;
         QList<QStringList> rows;
     } cases[] = {
         { "no printers", {}, {} },
@@ -96,7 +96,7 @@ TEST_F(KRMSVDirectoriesListTest, GroupsByDirectoryIdNearestFirstInTheOrderDirect
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         KRMSVDirectoriesList list(printersOf(c.printers));
-        EXPECT_EQ(rowsOf(list), c.rows);
+        EXPECT_EQ(directoryRowsOf(list), c.rows);
         EXPECT_EQ(list.objects().size(), c.rows.size());
     }
 }
@@ -116,7 +116,7 @@ TEST_F(KRMSVDirectoriesListTest, ReportsRowChangesAtTheirIndexesWhileMonitoring)
     const auto c1 = locationOf(QStringLiteral("c1"), QStringLiteral("C"), 10);
     printers->append(c1);
     EXPECT_EQ(recorder.lines, QStringList({ "update 0", "insert 2" }));
-    EXPECT_EQ(rowsOf(list), QList<QStringList>({ { "a2", "a1" }, { "b1" }, { "c1" } }));
+    EXPECT_EQ(directoryRowsOf(list), QList<QStringList>({ { "a2", "a1" }, { "b1" }, { "c1" } }));
     EXPECT_EQ(idsOf(list.objects()), QStringList({ "a2", "b1", "c1" }));
 
     // One of two leaving updates the row; the last leaving removes it at its former index.
@@ -124,7 +124,7 @@ TEST_F(KRMSVDirectoriesListTest, ReportsRowChangesAtTheirIndexesWhileMonitoring)
     printers->remove(printers->printers.at(0));
     printers->remove(printers->printers.at(0));
     EXPECT_EQ(recorder.lines, QStringList({ "update 0", "remove 1" }));
-    EXPECT_EQ(rowsOf(list), QList<QStringList>({ { "a2" }, { "c1" } }));
+    EXPECT_EQ(directoryRowsOf(list), QList<QStringList>({ { "a2" }, { "c1" } }));
 
     // A location without a directory shows in no row.
     recorder.lines.clear();
@@ -155,7 +155,7 @@ TEST_F(KRMSVDirectoriesListTest, WholeChangeOfThePrintersReachesTheRowsAlsoWhenO
     printers->printers.append(locationOf(QStringLiteral("a2"), QStringLiteral("A"), 50));
     printers->notifyDelegateDidChange();
     EXPECT_EQ(recorder.lines, QStringList({ "change" }));
-    EXPECT_EQ(rowsOf(list), QList<QStringList>({ { "a2", "a1" }, { "b1" } }));
+    EXPECT_EQ(directoryRowsOf(list), QList<QStringList>({ { "a2", "a1" }, { "b1" } }));
 
     recorder.lines.clear();
     printers->notifyDelegateDidChange();
