@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KRMSVPrinterAnnotationBackgroundView.h"
+
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/MapView.h"
 
@@ -9,7 +11,6 @@
 #include <memory>
 
 class KRAnnotationViewWithCustomCalloutView;
-class KRMSVPrinterAnnotationBackgroundView;
 
 namespace platform::ui {
 class ImageView;

@@ -3,16 +3,12 @@
 #include "OVSection.h"
 
 #include "Sources/printers/KRMSVPrinterCalloutViewController.h"
+#include "Sources/ui/KRLinkLabel.h"
 #include "Sources/ui/KRiPadUIBuilder.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 
 #include <QtCore/QPointer>
-
-class KRLinkLabel;
-
-namespace platform::ui {
-class Button;
-}
 
 // The map callout of a print location on phones: the location's row and address, buttons to open
 // it in the maps application and to choose it for printing, and a link to its legal information.

@@ -211,7 +211,9 @@ TEST_F(KRMSVPrinterInfoSectionsTest, ServiceSectionsAreOrderedByTitleWithoutExcl
 
     // Without distance or phone the service sections come first.
     LocationSpec bare;
-    const auto noInfo = printerOf(service, bare);
+    auto bareService = serviceOf(bare);
+    bareService->setSections(service->sections());
+    const auto noInfo = printerOf(bareService, bare);
     EXPECT_EQ(sectionTitles(KRMSVPrinterInfoTableViewSection::sectionsForMSVPrinter(noInfo, { "CONTACT" })),
         (QStringList { "Address", "Hours", "Notice", "" }));
     EXPECT_TRUE(KRMSVPrinterInfoTableViewSection::sectionsForMSVService(nullptr, {}).isEmpty());
