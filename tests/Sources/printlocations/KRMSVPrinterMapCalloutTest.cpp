@@ -13,6 +13,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 
 #include <cmath>
@@ -347,6 +348,34 @@ TEST_F(KRMSVPrinterMapCalloutTest, LocationWithoutAddressShowsAnEmptySecondRow)
         callout->cellForRowAtIndexPath(callout->tableView(), platform::ui::IndexPath { 0, 1 }));
     EXPECT_TRUE(cell->textLabel()->text().isEmpty());
     EXPECT_EQ(cell->selectionStyle(), platform::ui::TableViewCell::SelectionStyle::None);
+    // Only the location's row lies on the plain cell background.
+    std::unique_ptr<platform::ui::TableViewCell> head(
+        callout->cellForRowAtIndexPath(callout->tableView(), platform::ui::IndexPath { 0, 0 }));
+    EXPECT_NE(head->backgroundView(), nullptr);
+    EXPECT_NE(head->selectedBackgroundView(), nullptr);
+    EXPECT_EQ(cell->backgroundView(), nullptr);
     EXPECT_EQ(callout->heightForRowAtIndexPath(nullptr, platform::ui::IndexPath { 0, 0 }), 53);
     EXPECT_EQ(callout->heightForRowAtIndexPath(nullptr, platform::ui::IndexPath { 0, 1 }), 48);
+}
+
+TEST_F(KRMSVPrinterMapCalloutTest, TabletCalloutOpensTheLegalInformationInsideItsOwnNavigation)
+{
+    platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
+    LocationSpec spec;
+    spec.disclaimers = 1;
+    KRMSVPrinterLegalInfoTableViewSection::setDisclaimersScreenMaker(
+        [](const GBPrinter::Ptr &) { return std::make_shared<platform::ui::ViewController>(); });
+    auto callout = KRiPhoneMSVPrinterCalloutViewController::calloutViewControllerWithMSVPrinter(locationOf(spec));
+    ASSERT_NE(callout, nullptr);
+    auto navigation = std::make_shared<platform::ui::NavigationController>(callout);
+    navigation->view()->setFrame(QRectF(QPointF(), KRMSVPrinterCalloutViewController::contentSize()));
+    window->addSubview(navigation->view());
+    callout->viewWillAppear(false);
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+
+    static_cast<KRiPhoneMSVPrinterCalloutViewController *>(callout.get())->seeLegalInfo();
+    settle();
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    ASSERT_NE(navigation->topViewController(), callout.get());
+    EXPECT_EQ(navigation->topViewController()->title(), spec.name);
 }
