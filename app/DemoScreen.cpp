@@ -212,6 +212,13 @@ QStringList phonePreviewScreenNames();
 bool showPhonePreviewScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_PRINTLOCATIONS
+namespace demo {
+// A print location's map callout and its info sections (the block at the end of the file).
+QStringList printLocationCalloutScreenNames();
+bool showPrintLocationCalloutScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #ifdef ORVIO_HAS_JOBS
 namespace demo {
 // A running job's details (the block at the end of the file).
@@ -1585,6 +1592,9 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_PRINTLOCATIONS
     names << printLocationDirectoryScreenNames();
 #endif
+#ifdef ORVIO_HAS_PRINTLOCATIONS
+    names << printLocationCalloutScreenNames();
+#endif
     return names;
 }
 
@@ -1724,6 +1734,10 @@ bool showScreen(Window &window, const QString &name)
     if (showJobDetailScreen(window, name))
         return true;
     if (showJobNotificationsScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_PRINTLOCATIONS
+    if (showPrintLocationCalloutScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -3743,6 +3757,174 @@ bool showPrintLocationDirectoryScreen(Window &window, const QString &name)
     }
     window.setRootViewController(root);
     window.makeKeyAndVisible();
+    window.layoutIfNeeded();
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_PRINTLOCATIONS
+// map callouts and info sections
+#include "Sources/printers/KRPrintersListMapViewController.h"
+#include "Sources/printlocations/KRMSRPrintService.h"
+#include "Sources/printlocations/KRMSVPartnerBannerSection.h"
+#include "Sources/printlocations/KRMSVPrintServiceDirectory.h"
+#include "Sources/printlocations/KRMSVPrinterInfoTableViewSection.h"
+#include "Sources/printlocations/KRMSVPrinterLegalInfoTableViewSection.h"
+#include "Sources/ui/KRSectionsTableViewController.h"
+#include "foundation/KRLocationManager.h"
+#include "foundation/KRObjectsListBase.h"
+#include "platform/ui/Animation.h"
+
+#include "OVDirectory.h"
+#include "OVLink.h"
+
+namespace demo {
+
+namespace {
+
+// Print locations as the print-locations service describes them: position, phone, an address
+// section, opening hours and a notice, in a directory with terms of use.
+GBPrinter::Ptr calloutDemoLocation(const char *id, const char *name, const char *street, double latitude,
+    double longitude, double metres)
+{
+    auto service = std::make_shared<OVService>();
+    service->setServiceId(QString::fromLatin1(id));
+    service->setName(QObject::tr(name));
+    service->setDisplay(QObject::tr(street));
+    service->setDirectoryId(QStringLiteral("eu-mbe-demo"));
+    service->setStatus(QStringLiteral("online"));
+    service->setGeoLatitude(latitude);
+    service->setGeoLongitude(longitude);
+    service->setGeoDistance(metres);
+    auto phone = std::make_shared<OVLink>();
+    phone->setType(QStringLiteral("PHONE"));
+    phone->setData(QStringLiteral("(044) 123-45 67"));
+    service->setLinks({ phone });
+    auto tag = [](const QString &label, const QString &text, double order) {
+        auto made = std::make_shared<OVSectionTag>();
+        made->setLabel(label);
+        made->setText(text);
+        made->setXmlOrder(order);
+        return made;
+    };
+    auto section = [](const QString &type, const QString &title, const QList<std::shared_ptr<OVSectionTag>> &tags) {
+        auto made = std::make_shared<OVSection>();
+        made->setType(type);
+        made->setTitle(title);
+        made->setSectionTags(tags);
+        return made;
+    };
+    service->setSections({
+        section(QStringLiteral("ADDRESS"), QObject::tr("Address"),
+            { tag(QObject::tr("Street"), QObject::tr(street), 0), tag(QObject::tr("Town"), QObject::tr("8001 Zurich"), 1) }),
+        section(QStringLiteral("HOURS"), QObject::tr("Opening hours"),
+            { tag(QObject::tr("Monday to Friday"), QObject::tr("8:00 to 19:00"), 0),
+                tag(QObject::tr("Saturday"), QObject::tr("9:00 to 16:00"), 1) }),
+        section(QStringLiteral("IMPORTANT"), QObject::tr("Notice"),
+            { tag(QString(), QObject::tr("Collect your prints at the photo counter."), 0) }),
+        section(QStringLiteral("CONTACT"), QObject::tr("Contact"), { tag(QObject::tr("Mail"), QStringLiteral("desk@example.org"), 0) }),
+    });
+    auto directory = std::make_shared<OVDirectory>();
+    directory->setDirectoryId(service->directoryId());
+    auto terms = std::make_shared<OVDisclaimer>();
+    terms->setTitle(QObject::tr("Terms of use"));
+    terms->setText(QObject::tr("Prints are kept for seven days."));
+    directory->addDisclaimer(terms);
+    return std::make_shared<GBPrinter>(KRMSVPrintService::create<KRMSRPrintService>(
+        service, KRMSVPrintServiceDirectory::createWithOVDirectory(directory)));
+}
+
+class CalloutDemoPrintersList : public KRObjectsListBase<GBPrinter::Ptr>
+{
+public:
+    explicit CalloutDemoPrintersList(const QList<GBPrinter::Ptr> &printers) { mutableObjects() = printers; }
+};
+
+// The map of two print locations with the first one's callout open.
+class PrintLocationCalloutDemo : public ViewController
+{
+public:
+    PrintLocationCalloutDemo()
+    {
+        setTitle(QObject::tr("Print Locations"));
+        m_printers = { calloutDemoLocation("demo-1", "Harbour Copy Centre", "12 Bahnhofstrasse", 47.3717, 8.5390, 420),
+            calloutDemoLocation("demo-2", "Old Town Prints", "80 Limmatquai", 47.3740, 8.5440, 900) };
+        auto fix = std::make_shared<platform::Location>();
+        fix->coordinate = QGeoCoordinate(47.3700, 8.5400);
+        fix->horizontalAccuracy = 5;
+        KRLocationManager::sharedManager().setLocation(fix);
+        m_map = std::make_shared<KRPrintersListMapViewController>(std::make_shared<CalloutDemoPrintersList>(m_printers));
+    }
+    ~PrintLocationCalloutDemo() override
+    {
+        if (m_map)
+            m_map->removeFromView();
+    }
+
+    void viewDidAppear(bool animated) override
+    {
+        ViewController::viewDidAppear(animated);
+        if (m_map->isPresented())
+            return;
+        m_map->presentInView(view());
+        platform::ui::Animation::finishAll();
+        m_map->mapView()->selectAnnotation(
+            m_map->printerMapAnnotations().value(m_printers.first()->identifier()), false);
+    }
+
+private:
+    QList<GBPrinter::Ptr> m_printers;
+    std::shared_ptr<KRPrintersListMapViewController> m_map;
+};
+
+// A print location's detail: the partner banner, distance and phone, its service sections and the
+// legal row.
+class PrintLocationInfoDemo : public KRSectionsTableViewController
+{
+public:
+    PrintLocationInfoDemo()
+        : KRSectionsTableViewController(1)
+    {
+        const GBPrinter::Ptr printer
+            = calloutDemoLocation("demo-1", "Harbour Copy Centre", "12 Bahnhofstrasse", 47.3717, 8.5390, 420);
+        setTitle(printer->humanReadableName());
+        if (auto banner = KRMSVPartnerBannerSection::MSVPartnerBannerSectionWithPrinter(printer))
+            m_sections << banner;
+        m_sections << KRMSVPrinterInfoTableViewSection::sectionsForMSVPrinter(printer, { QStringLiteral("CONTACT") });
+        if (auto legal = KRMSVPrinterLegalInfoTableViewSection::create(printer))
+            m_sections << legal;
+    }
+
+    QList<std::shared_ptr<KRTableViewSection>> sections() const override { return m_sections; }
+
+private:
+    QList<std::shared_ptr<KRTableViewSection>> m_sections;
+};
+
+} // namespace
+
+QStringList printLocationCalloutScreenNames()
+{
+    return { QStringLiteral("print-locations-map-callout"), QStringLiteral("print-location-info") };
+}
+
+bool showPrintLocationCalloutScreen(Window &window, const QString &name)
+{
+    if (!printLocationCalloutScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    std::shared_ptr<ViewController> root;
+    if (name == QLatin1String("print-locations-map-callout"))
+        root = std::make_shared<PrintLocationCalloutDemo>();
+    else
+        root = std::make_shared<PrintLocationInfoDemo>();
+    window.setRootViewController(std::make_shared<NavigationController>(root));
+    window.makeKeyAndVisible();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    platform::ui::Animation::finishAll();
     window.layoutIfNeeded();
     return true;
 }

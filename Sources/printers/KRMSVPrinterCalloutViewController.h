@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Spoolcraft/PrintService/core/GBPrinter.h"
-#include "platform/ui/ViewController.h"
+#include "Sources/ui/KRViewController.h"
+
+#include <QtCore/QMarginsF>
 
 #include <QtCore/QSizeF>
 
@@ -16,7 +18,7 @@ public:
 
 // The content of a print location's callout on the map; the print-location subsystem makes it
 // (KRPrintLocationServices) and reports the user's choice to print there.
-class KRMSVPrinterCalloutViewController : public platform::ui::ViewController
+class KRMSVPrinterCalloutViewController : public KRViewController
 {
     Q_OBJECT
 
@@ -29,6 +31,8 @@ public:
     static QSizeF contentSize();
 
     GBPrinter::Ptr MSVPrinter() const { return m_printer; }
+    // Room kept around the callout's content; the device classes answer their own.
+    virtual QMarginsF contentInsets() const { return QMarginsF(); }
     KRMSVPrinterCalloutViewControllerDelegate *delegate() const { return m_delegate; }
     void setDelegate(KRMSVPrinterCalloutViewControllerDelegate *delegate) { m_delegate = delegate; }
 

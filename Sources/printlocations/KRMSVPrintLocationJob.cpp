@@ -4,6 +4,7 @@
 
 #include "KRMSVPrintJobHistoryJob.h"
 #include "KRPrintJobHistoryManager.h"
+#include "Spoolcraft/PrintService/core/GBDocument.h"
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "foundation/NumberExtension.h"
 #include "platform/Bundle.h"
