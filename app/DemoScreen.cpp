@@ -1590,7 +1590,10 @@ QStringList screenNames()
     names << jobNotificationsScreenNames();
 #endif
 #ifdef ORVIO_HAS_PRINTLOCATIONS
-    names << printLocationDirectoryScreenNames();
+    // The printers block also lists "print-locations-list"; the directory rows answer it (below).
+    for (const QString &directoryScreen : printLocationDirectoryScreenNames())
+        if (!names.contains(directoryScreen))
+            names << directoryScreen;
 #endif
 #ifdef ORVIO_HAS_PRINTLOCATIONS
     names << printLocationCalloutScreenNames();

@@ -88,11 +88,8 @@ void KRMSVDisclaimerToPrintViewController::viewDidLoad()
         contentBottom = m_noticeLabel->frame().top();
     }
 
-    QList<KRMSVDisclaimer::Ptr> disclaimers;
-    if (printer())
-        for (const auto &disclaimer : GBPrinterMSVAdditions::disclaimers(*printer()))
-            disclaimers << std::make_shared<KRMSVDisclaimer>(disclaimer);
-    m_disclaimersViewController = KRMSVDisclaimersViewController::create(disclaimers);
+    m_disclaimersViewController
+        = KRMSVDisclaimersViewController::create(KRMSVDisclaimersViewController::disclaimersOfPrinter(printer()));
     if (m_disclaimersViewController) {
         platform::ui::View *page = m_disclaimersViewController->view();
         page->setFrame(QRectF(0, 0, W, std::max<qreal>(0, contentBottom)));

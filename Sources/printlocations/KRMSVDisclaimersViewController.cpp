@@ -1,4 +1,5 @@
 #include "KRMSVDisclaimersViewController.h"
+#include "GBPrinterMSVServiceAdditions.h"
 
 #include "Sources/preview/KRWebView.h"
 #include "Sources/ui/KRLinkLabel.h"
@@ -46,6 +47,15 @@ std::shared_ptr<KRMSVDisclaimersViewController> KRMSVDisclaimersViewController::
     if (disclaimers.isEmpty())
         return nullptr;
     return std::make_shared<KRMSVDisclaimersViewController>(disclaimers);
+}
+
+QList<KRMSVDisclaimer::Ptr> KRMSVDisclaimersViewController::disclaimersOfPrinter(const GBPrinter::Ptr &printer)
+{
+    QList<KRMSVDisclaimer::Ptr> disclaimers;
+    if (printer)
+        for (const auto &disclaimer : GBPrinterMSVAdditions::disclaimers(*printer))
+            disclaimers << std::make_shared<KRMSVDisclaimer>(disclaimer);
+    return disclaimers;
 }
 
 KRMSVDisclaimersViewController::KRMSVDisclaimersViewController(QList<KRMSVDisclaimer::Ptr> disclaimers)

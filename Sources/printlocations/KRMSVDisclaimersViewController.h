@@ -3,6 +3,7 @@
 #include "KRMSVDisclaimer.h"
 
 #include "Sources/ui/KRViewController.h"
+#include "Spoolcraft/PrintService/core/GBPrinter.h"
 
 class KRLinkLabel;
 class KRWebView;
@@ -17,6 +18,8 @@ class KRMSVDisclaimersViewController : public KRViewController
 public:
     // None for no disclaimers.
     static std::shared_ptr<KRMSVDisclaimersViewController> create(const QList<KRMSVDisclaimer::Ptr> &disclaimers);
+    // The disclaimers of a print location's directory, in the directory's order; none without.
+    static QList<KRMSVDisclaimer::Ptr> disclaimersOfPrinter(const GBPrinter::Ptr &printer);
     explicit KRMSVDisclaimersViewController(QList<KRMSVDisclaimer::Ptr> disclaimers);
     ~KRMSVDisclaimersViewController() override;
 

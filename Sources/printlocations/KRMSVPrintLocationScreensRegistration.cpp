@@ -1,8 +1,10 @@
-// Hands the print-location cells, the suggestion screen and the disclaimer screen to the printers
-// screens and the preview.
+// Hands the print-location cells, the suggestion screen and the disclaimer screens to the printers
+// screens, the preview and the print-location info sections.
 
 #include "KRMSRPrintersListSuggestionViewController.h"
 #include "KRMSVDisclaimerToPrintViewController.h"
+#include "KRMSVDisclaimersViewController.h"
+#include "KRMSVPrinterLegalInfoTableViewSection.h"
 #include "KRMSVPrinterCell.h"
 
 #include "Sources/printers/KRPrinterCellFactory.h"
@@ -20,6 +22,10 @@ const bool msvPrintLocationScreensRegistered = [] {
     KRDisclaimerToPrintViewController::setMaker(
         [](const GBPrinter::Ptr &printer) -> std::shared_ptr<KRDisclaimerToPrintViewController> {
             return std::make_shared<KRMSVDisclaimerToPrintViewController>(printer);
+        });
+    KRMSVPrinterLegalInfoTableViewSection::setDisclaimersScreenMaker(
+        [](const GBPrinter::Ptr &printer) -> std::shared_ptr<platform::ui::ViewController> {
+            return KRMSVDisclaimersViewController::create(KRMSVDisclaimersViewController::disclaimersOfPrinter(printer));
         });
     return true;
 }();

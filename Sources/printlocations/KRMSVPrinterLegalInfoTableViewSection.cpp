@@ -25,6 +25,12 @@ void KRMSVPrinterLegalInfoTableViewSection::setDisclaimersScreenMaker(Disclaimer
     legalDisclaimersScreenMaker() = std::move(maker);
 }
 
+KRMSVPrinterLegalInfoTableViewSection::DisclaimersScreenMaker KRMSVPrinterLegalInfoTableViewSection::
+    disclaimersScreenMaker()
+{
+    return legalDisclaimersScreenMaker();
+}
+
 bool KRMSVPrinterLegalInfoTableViewSection::hasDisclaimers(const GBPrinter::Ptr &printer)
 {
     return acceptsPrinter(printer) && !GBPrinterMSVAdditions::disclaimers(*printer).isEmpty();

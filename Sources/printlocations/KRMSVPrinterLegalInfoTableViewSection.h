@@ -10,10 +10,11 @@ class KRMSVPrinterLegalInfoTableViewSection : public KRMSVPrinterTableViewSectio
     Q_OBJECT
 
 public:
-    // Makes the disclaimers screen of a print location; set by the disclaimers screen at load.
+    // Makes the disclaimers screen of a print location; set at start-up.
     using DisclaimersScreenMaker
         = std::function<std::shared_ptr<platform::ui::ViewController>(const GBPrinter::Ptr &printer)>;
     static void setDisclaimersScreenMaker(DisclaimersScreenMaker maker);
+    static DisclaimersScreenMaker disclaimersScreenMaker();
     // None without disclaimers or before a maker is set.
     static std::shared_ptr<platform::ui::ViewController> newDisclaimersViewController(const GBPrinter::Ptr &printer);
     static bool hasDisclaimers(const GBPrinter::Ptr &printer);

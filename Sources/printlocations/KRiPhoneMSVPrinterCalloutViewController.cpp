@@ -1,5 +1,6 @@
 #include "KRiPhoneMSVPrinterCalloutViewController.h"
 #include "GBPrinterMSVServiceAdditions.h"
+#include "KRMSVAnnotationPrinterCell.h"
 #include "KRMSVPrinterInfoTableViewSection.h"
 #include "KRMSVPrinterLegalInfoTableViewSection.h"
 #include "OVSectionTagSortingAdditions.h"
@@ -221,10 +222,8 @@ TableViewCell *KRiPhoneMSVPrinterCalloutViewController::cellForRowAtIndexPath(
 {
     TableViewCell *cell = nullptr;
     if (indexPath.row == 0) {
-        auto *printerCell = new KRPrinterCell();
+        auto *printerCell = new KRMSVAnnotationPrinterCell();
         printerCell->updateForPrinter(MSVPrinter(), false);
-        printerCell->humanReadableNameLabel()->setTextColor(QColor(76, 76, 76));
-        printerCell->nameLabel()->setTextColor(QColor(118, 118, 118));
         cell = printerCell;
     } else {
         cell = new TableViewCell(TableViewCell::Style::Subtitle);
@@ -246,7 +245,7 @@ TableViewCell *KRiPhoneMSVPrinterCalloutViewController::cellForRowAtIndexPath(
 std::optional<qreal> KRiPhoneMSVPrinterCalloutViewController::heightForRowAtIndexPath(
     TableView *, const IndexPath &indexPath)
 {
-    return indexPath.row == 0 ? PrinterRowHeight : AddressRowHeight;
+    return indexPath.row == 0 ? KRMSVAnnotationPrinterCell::cellHeight() : AddressRowHeight;
 }
 
 // UI builder.

@@ -1,3 +1,4 @@
+#include "KRMSVDisclaimersViewController.h"
 #include "KRMSVInfoSectionCell.h"
 #include "KRMSVPartnerBannerSection.h"
 #include "KRMSVPrintLocationInfoSections.h"
@@ -23,10 +24,14 @@ namespace {
 class KRMSVPrinterInfoSectionsTest : public UITest
 {
 protected:
+    // Tests may replace the disclaimers screen the application registers at start-up.
+    KRMSVPrinterLegalInfoTableViewSection::DisclaimersScreenMaker startUpDisclaimersMaker
+        = KRMSVPrinterLegalInfoTableViewSection::disclaimersScreenMaker();
+
     void TearDown() override
     {
         platform::Locale::setMeasurementSystem(std::nullopt);
-        KRMSVPrinterLegalInfoTableViewSection::setDisclaimersScreenMaker({});
+        KRMSVPrinterLegalInfoTableViewSection::setDisclaimersScreenMaker(startUpDisclaimersMaker);
         UITest::TearDown();
     }
 
@@ -127,6 +132,10 @@ TEST_F(KRMSVPrinterInfoSectionsTest, PhoneURLKeepsOnlyWhatADiallerTakes)
     for (const auto &[phone, expected] : cases)
         EXPECT_EQ(KRMSVPrinterInfoPhoneSectionElement::phoneURLForNumber(phone).toString(QUrl::FullyEncoded), expected)
             << phone.toStdString();
+    // Why not the authority form: the digits after "//" are read as a host address and rewritten.
+    const QUrl authority(QStringLiteral("tel://0123456"));
+    EXPECT_NE(authority.host(), QStringLiteral("0123456"));
+    EXPECT_NE(authority.toString(), QStringLiteral("tel://0123456"));
 }
 
 TEST_F(KRMSVPrinterInfoSectionsTest, PhoneRowCallsOnlyAUsableNumber)
@@ -282,6 +291,26 @@ TEST_F(KRMSVPrinterInfoSectionsTest, LegalSectionOpensTheDisclaimersAndRecordsIt
     EXPECT_NE(legal->contentViewControllerForRowAtIndex(0), nullptr);
     EXPECT_EQ(asked, printer);
     EXPECT_EQ(analytics.lines(), QStringList { "screen /print-settings/legal" });
+}
+
+TEST_F(KRMSVPrinterInfoSectionsTest, LegalRowOpensTheDisclaimersScreenRegisteredAtStartUp)
+{
+    // No test maker: the application's own, set when the library loads.
+    ASSERT_TRUE(KRMSVPrinterLegalInfoTableViewSection::disclaimersScreenMaker());
+    LocationSpec spec;
+    spec.disclaimers = 2;
+    auto legal = KRMSVPrinterLegalInfoTableViewSection::create(locationOf(spec));
+    ASSERT_NE(legal, nullptr);
+    auto screen = std::dynamic_pointer_cast<KRMSVDisclaimersViewController>(
+        legal->contentViewControllerForRowAtIndex(0));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->disclaimers().size(), 2);
+    QStringList titles;
+    for (const auto &disclaimer : screen->disclaimers())
+        titles << disclaimer->title();
+    titles.sort();
+    EXPECT_EQ(titles, QStringList({ "Terms 1", "Terms 2" }));
+    EXPECT_EQ(screen->title(), screen->disclaimers().first()->title());
 }
 
 TEST_F(KRMSVPrinterInfoSectionsTest, LegalRowIsPushedToTheBottomOfTheTable)

@@ -1,3 +1,5 @@
+#include "KRMSVAnnotationPrinterCell.h"
+#include "KRMSVDisclaimersViewController.h"
 #include "KRMSVPrinterLegalInfoTableViewSection.h"
 #include "KRiPhoneMSVPrinterCalloutViewController.h"
 #include "PrintLocationScreensTestSupport.h"
@@ -54,9 +56,13 @@ public:
 class KRMSVPrinterMapCalloutTest : public UITest
 {
 protected:
+    // Tests may replace the disclaimers screen the application registers at start-up.
+    KRMSVPrinterLegalInfoTableViewSection::DisclaimersScreenMaker startUpDisclaimersMaker
+        = KRMSVPrinterLegalInfoTableViewSection::disclaimersScreenMaker();
+
     void TearDown() override
     {
-        KRMSVPrinterLegalInfoTableViewSection::setDisclaimersScreenMaker({});
+        KRMSVPrinterLegalInfoTableViewSection::setDisclaimersScreenMaker(startUpDisclaimersMaker);
         UITest::TearDown();
     }
 
@@ -334,6 +340,26 @@ TEST_F(KRMSVPrinterMapCalloutTest, LegalLinkOpensTheDisclaimersTitledWithTheLoca
     EXPECT_TRUE(analytics.lines().contains(QStringLiteral("screen /printers/locations/map/detail/legal")));
 }
 
+TEST_F(KRMSVPrinterMapCalloutTest, TabletLegalLinkPushesTheLocationsDisclaimersScreen)
+{
+    // The disclaimers screen the application registers at start-up, not a test's.
+    platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
+    LocationSpec spec;
+    spec.disclaimers = 1;
+    auto callout = KRiPhoneMSVPrinterCalloutViewController::calloutViewControllerWithMSVPrinter(locationOf(spec));
+    ASSERT_NE(callout, nullptr);
+    auto navigation = std::make_shared<platform::ui::NavigationController>(callout);
+    navigation->view()->setFrame(QRectF(QPointF(), KRMSVPrinterCalloutViewController::contentSize()));
+    window->addSubview(navigation->view());
+    static_cast<KRiPhoneMSVPrinterCalloutViewController *>(callout.get())->seeLegalInfo();
+    settle();
+    auto *screen = qobject_cast<KRMSVDisclaimersViewController *>(navigation->topViewController());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->title(), spec.name);
+    ASSERT_EQ(screen->disclaimers().size(), 1);
+    EXPECT_EQ(screen->disclaimers().first()->title(), QStringLiteral("Terms 1"));
+}
+
 TEST_F(KRMSVPrinterMapCalloutTest, LocationWithoutAddressShowsAnEmptySecondRow)
 {
     LocationSpec spec;
@@ -353,6 +379,12 @@ TEST_F(KRMSVPrinterMapCalloutTest, LocationWithoutAddressShowsAnEmptySecondRow)
         callout->cellForRowAtIndexPath(callout->tableView(), platform::ui::IndexPath { 0, 0 }));
     EXPECT_NE(head->backgroundView(), nullptr);
     EXPECT_NE(head->selectedBackgroundView(), nullptr);
+    // The location's row is the callout's own printer cell, in its greys.
+    auto *annotationCell = dynamic_cast<KRMSVAnnotationPrinterCell *>(head.get());
+    ASSERT_NE(annotationCell, nullptr);
+    EXPECT_EQ(annotationCell->humanReadableNameLabel()->text(), spec.name);
+    EXPECT_EQ(annotationCell->humanReadableNameLabel()->textColor(), QColor(76, 76, 76));
+    EXPECT_EQ(annotationCell->nameLabel()->textColor(), QColor(118, 118, 118));
     EXPECT_EQ(cell->backgroundView(), nullptr);
     EXPECT_EQ(callout->heightForRowAtIndexPath(nullptr, platform::ui::IndexPath { 0, 0 }), 53);
     EXPECT_EQ(callout->heightForRowAtIndexPath(nullptr, platform::ui::IndexPath { 0, 1 }), 48);
