@@ -3630,6 +3630,8 @@ void waitForPhotoHolder(const std::shared_ptr<KRPreviewHolderController> &shown)
 #include "Sources/printlocations/GBPrintersManagerMSRSearch.h"
 #include "Sources/printlocations/KRMSRPrintService.h"
 #include "Sources/printlocations/KRMSVDisclaimerToPrintViewController.h"
+#include "Sources/printlocations/KRMSVDisclaimersViewController.h"
+#include "Sources/preview/KRWebView.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "foundation/KRLocationManager.h"
 
@@ -3751,9 +3753,10 @@ bool showPrintLocationDirectoryScreen(Window &window, const QString &name)
     fix->horizontalAccuracy = 5;
     KRLocationManager::sharedManager().setLocation(fix);
     std::shared_ptr<ViewController> root;
+    std::shared_ptr<KRMSVDisclaimerToPrintViewController> disclaimer;
     if (name == QLatin1String("print-location-disclaimer")) {
-        root = std::make_shared<KRNavigationController>(
-            std::make_shared<KRMSVDisclaimerToPrintViewController>(disclaimedDemoLocation()));
+        disclaimer = std::make_shared<KRMSVDisclaimerToPrintViewController>(disclaimedDemoLocation());
+        root = std::make_shared<KRNavigationController>(disclaimer);
     } else {
         root = std::make_shared<NavigationController>(
             std::make_shared<PrintLocationDirectoriesDemo>(name == QLatin1String("print-locations-suggestion")));
@@ -3761,6 +3764,17 @@ bool showPrintLocationDirectoryScreen(Window &window, const QString &name)
     window.setRootViewController(root);
     window.makeKeyAndVisible();
     window.layoutIfNeeded();
+    // The disclaimers page is drawn by the web engine on its own threads: a few seconds at most.
+    if (KRMSVDisclaimersViewController *page = disclaimer ? disclaimer->disclaimersViewController() : nullptr) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 8000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (page->webView() && !page->webView()->isLoading() && waited.elapsed() > 2500)
+                break;
+        }
+        window.layoutIfNeeded();
+    }
     return true;
 }
 
