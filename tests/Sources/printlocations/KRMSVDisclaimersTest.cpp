@@ -248,6 +248,14 @@ TEST_F(KRMSVDisclaimersTest, PrintButtonFollowsTheCurrentPrintersAvailability)
 
     screen.printersManagerPrinterAvailabilityDidChange(&manager, printer, 0);
     EXPECT_EQ(screen.printButton()->isEnabled(), printer->isAvailable());
+    // The button follows the location going off line and coming back.
+    const std::shared_ptr<OVService> location = GBPrinterMSVAdditions::MSVPrintService(*printer)->service();
+    for (const auto &[status, enabled] : { std::pair { KRMSVPrintService::OnlineStatus, true },
+             std::pair { QStringLiteral("offline"), false }, std::pair { KRMSVPrintService::OnlineStatus, true } }) {
+        location->setStatus(status);
+        screen.printersManagerPrinterAvailabilityDidChange(&manager, printer, 0);
+        EXPECT_EQ(screen.printButton()->isEnabled(), enabled) << status.toStdString();
+    }
     const auto other = disclaimedLocation(QStringLiteral("dir-y"), QStringLiteral("ONCE"), {});
     screen.printButton()->setEnabled(true);
     screen.printersManagerPrinterAvailabilityDidChange(&manager, other, 0);
