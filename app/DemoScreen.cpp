@@ -223,6 +223,15 @@ QStringList jobNotificationsScreenNames();
 bool showJobNotificationsScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_PREVIEW
+// photo row and PDF pages
+namespace demo {
+// Several photos in a swipeable row and a PDF's pages with their badge (the block at the end of
+// the file).
+QStringList photoRowScreenNames();
+bool showPhotoRowScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #include "platform/ui/ImageView.h"
 
 #include "platform/ui/ActionSheet.h"
@@ -1575,6 +1584,10 @@ QStringList screenNames()
     names << jobDetailScreenNames();
     names << jobNotificationsScreenNames();
 #endif
+#ifdef ORVIO_HAS_PREVIEW
+    // photo row and PDF pages
+    names << photoRowScreenNames();
+#endif
     return names;
 }
 
@@ -1709,6 +1722,11 @@ bool showScreen(Window &window, const QString &name)
     if (showJobDetailScreen(window, name))
         return true;
     if (showJobNotificationsScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_PREVIEW
+    // photo row and PDF pages
+    if (showPhotoRowScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -3588,6 +3606,113 @@ void waitForPhotoHolder(const std::shared_ptr<KRPreviewHolderController> &shown)
     while (holder && waited.elapsed() < 10000
         && (!holder->previewView() || holder->isProgressInstalled() || holder->previewView()->isProcessingImage()))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_PREVIEW
+// photo row and PDF pages
+#include "Sources/preview/KRPreviewHolderImageListController.h"
+#include "Sources/preview/KRPreviewHolderPDFController.h"
+#include "documents/DocumentInfos/KRFileDocumentInfo.h"
+#include "foundation/KRFile.h"
+#include "platform/StandardPaths.h"
+#include "platform/ui/Animation.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QPdfWriter>
+
+namespace demo {
+
+QStringList photoRowScreenNames()
+{
+    return { QStringLiteral("preview-photo-row"), QStringLiteral("preview-pdf") };
+}
+
+namespace {
+
+// A short letter-sized report: a title, a chart and lines of text on each page.
+QString writePhotoRowDemoPDF()
+{
+    const QString path = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/Quarterly report.pdf");
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    const QColor bars[] = { QColor(52, 120, 200), QColor(230, 140, 40), QColor(80, 170, 90) };
+    for (int page = 0; page < 4; ++page) {
+        if (page > 0)
+            writer.newPage();
+        painter.setPen(Qt::black);
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 26, QFont::Bold));
+        painter.drawText(QRectF(60, 60, 492, 40), QObject::tr("Quarterly report, part %1").arg(page + 1));
+        for (int bar = 0; bar < 6; ++bar)
+            painter.fillRect(QRectF(80 + bar * 75, 320 - (bar * 37 + page * 23) % 180, 50,
+                                 (bar * 37 + page * 23) % 180 + 20),
+                bars[(bar + page) % 3]);
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+        painter.setPen(QColor(60, 60, 60));
+        for (int line = 0; line < 22; ++line)
+            painter.drawText(QRectF(60, 380 + line * 16, 492, 16),
+                QObject::tr("Sales in the region grew steadily through the quarter, line %1.").arg(line + 1));
+    }
+    painter.end();
+    return path;
+}
+
+} // namespace
+
+// The preview a content source opens: the factory's holder for several photos or for one PDF.
+bool showPhotoRowScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!photoRowScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    QList<KRDocumentInfoPtr> documents;
+    QString title;
+    if (name == QLatin1String("preview-photo-row")) {
+        for (int i = 0; i < 3; ++i) {
+            auto photo = std::make_shared<KRImageDocumentInfo>();
+            photo->setUIImage(demoPhoto(i % 2 == 1));
+            documents << photo;
+        }
+        title = QObject::tr("3 Photos");
+    } else {
+        auto pdf = std::make_shared<KRFileDocumentInfo>();
+        pdf->setFile(KRFile::fileWithPath(writePhotoRowDemoPDF()));
+        documents << pdf;
+        title = pdf->title();
+    }
+    const auto screen = std::make_shared<DemoPreviewHost>(documents, nullptr);
+    screen->setTitle(title);
+    window.setRootViewController(std::make_shared<NavigationController>(screen));
+    window.makeKeyAndVisible();
+    window.layoutIfNeeded();
+    if (const auto row = std::dynamic_pointer_cast<KRPreviewHolderImageListController>(
+            screen->previewHolderController())) {
+        row->scrollView()->layoutSubviews();
+        // The photos are made on the image queue and handed over on the main loop.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            const auto page = row->currentPreviewHolderImageController();
+            if (page && page->previewView() && !page->isProgressInstalled()
+                && !page->previewView()->isProcessingImage())
+                break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    } else if (const auto pdf = std::dynamic_pointer_cast<KRPreviewHolderPDFController>(
+                   screen->previewHolderController())) {
+        pdf->layoutViews();
+        pdf->scrollView()->layoutSubviews();
+        // The badge as it is right after a swipe: fully shown.
+        platform::ui::Animation::finishAll();
+    }
+    window.layoutIfNeeded();
+    return true;
 }
 
 } // namespace demo

@@ -460,4 +460,13 @@ TEST_F(KRPreviewHolderPDFControllerTest, ADoubleTapZoomsToThreeTimesAndBackRende
     EXPECT_EQ(paper->frame(), QRectF(0, 0, 320, 480));
     EXPECT_EQ(KRScrollPDFSubviewController::findAllViewsToScale(paper),
         (QList<platform::ui::View *> { paper->pageView() }));
+
+    // Two taps of a finger on the sheet zoom it.
+    window->addSubview(sheet->view());
+    for (int tap = 0; tap < 2; ++tap) {
+        window->sendTouch(platform::ui::Touch::Phase::Began, QPointF(160, 240));
+        window->sendTouch(platform::ui::Touch::Phase::Ended, QPointF(160, 240));
+        clock.advance(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(sheet->zoomScale(), 3.0);
 }
