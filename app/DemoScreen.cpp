@@ -223,6 +223,14 @@ QStringList jobNotificationsScreenNames();
 bool showJobNotificationsScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_PREVIEW
+namespace demo {
+// web-rendered documents: a text file in the web view, the preview-required screen and the
+// no-preview view (the block at the end of the file).
+QStringList webDocumentScreenNames();
+bool showWebDocumentScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #include "platform/ui/ImageView.h"
 
 #include "platform/ui/ActionSheet.h"
@@ -1575,6 +1583,10 @@ QStringList screenNames()
     names << jobDetailScreenNames();
     names << jobNotificationsScreenNames();
 #endif
+#ifdef ORVIO_HAS_PREVIEW
+    // web-rendered documents
+    names << webDocumentScreenNames();
+#endif
     return names;
 }
 
@@ -1709,6 +1721,11 @@ bool showScreen(Window &window, const QString &name)
     if (showJobDetailScreen(window, name))
         return true;
     if (showJobNotificationsScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_PREVIEW
+    // web-rendered documents
+    if (showWebDocumentScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -3588,6 +3605,97 @@ void waitForPhotoHolder(const std::shared_ptr<KRPreviewHolderController> &shown)
     while (holder && waited.elapsed() < 10000
         && (!holder->previewView() || holder->isProgressInstalled() || holder->previewView()->isProcessingImage()))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_PREVIEW
+// web-rendered documents
+#include "Sources/preview/KRPreviewHolderSpooledDocumentController.h"
+#include "Sources/preview/KRPreviewRequiredController.h"
+#include "foundation/KRFile.h"
+#include "platform/StandardPaths.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+
+namespace demo {
+
+QStringList webDocumentScreenNames()
+{
+    return { QStringLiteral("preview-web-document"), QStringLiteral("preview-required"),
+        QStringLiteral("preview-none") };
+}
+
+namespace {
+
+// A text file of the demo in the private temporary folder.
+KRDocumentInfoPtr webDocumentDemoFile(const QString &name, const QByteArray &text)
+{
+    const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/demo-documents");
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text);
+    return KRDocumentInfo::documentInfoWithFile(KRFile::fileWithPath(path));
+}
+
+void waitForWebDocument(const std::function<bool()> &done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 15000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+// A single document in the preview screen's holder, as the factory picks it for the document.
+bool showWebDocumentScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!webDocumentScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    KRDocumentInfoPtr document;
+    if (name == QLatin1String("preview-none")) {
+        // A file that is not there any more.
+        document = KRDocumentInfo::documentInfoWithFile(KRFile::fileWithPath(
+            platform::StandardPaths::temporaryDirectory() + QStringLiteral("/demo-documents/missing.txt")));
+    } else {
+        document = webDocumentDemoFile(QStringLiteral("Meeting notes.txt"),
+            "Meeting notes\n\nAttendees: Ana, Bo, Chen\n\n1. Budget for the spring fair\n"
+            "2. Posters and flyers: print 40 copies in colour\n3. Volunteers for Saturday\n\n"
+            "Next meeting: Thursday at 6 pm in the library.\n");
+    }
+    const auto screen = std::make_shared<DemoPreviewHost>(QList<KRDocumentInfoPtr> { document }, nullptr);
+    screen->setTitle(document->title().isEmpty() ? QObject::tr("Document") : document->title());
+    window.setRootViewController(std::make_shared<NavigationController>(screen));
+    window.makeKeyAndVisible();
+    const auto holder
+        = std::dynamic_pointer_cast<KRPreviewHolderSpooledDocumentController>(screen->previewHolderController());
+    if (!holder)
+        return true;
+    if (name == QLatin1String("preview-required")) {
+        // What a document only the cloud service renders shows until the user asks; the local
+        // rendering the holder decided on is called off first.
+        holder->viewWillDisappear(false);
+        holder->uninstallSpooledDocument();
+        holder->uninstallProgress();
+        holder->installPreviewRequired();
+        holder->setupDocumentPageCount(0);
+        if (auto *required = holder->previewRequiredController())
+            required->setAllowPreview(true);
+    } else if (name == QLatin1String("preview-none")) {
+        waitForWebDocument([&] { return holder->isErrorViewInstalled(); });
+    } else {
+        waitForWebDocument([&] {
+            return holder->isWebViewInstalled() && !holder->webView()->isLoading() && !holder->isProgressInstalled();
+        });
+    }
+    window.layoutIfNeeded();
+    return true;
 }
 
 } // namespace demo
