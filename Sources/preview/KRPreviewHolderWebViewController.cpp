@@ -33,7 +33,8 @@ KRPreviewHolderWebViewController::~KRPreviewHolderWebViewController()
 
 void KRPreviewHolderWebViewController::installWebView()
 {
-    installWebView(KRWebView::create(view()->bounds()));
+    if (!m_webView)
+        installWebView(KRWebView::create(view()->bounds()));
 }
 
 void KRPreviewHolderWebViewController::installWebView(KRWebView *webView)

@@ -91,9 +91,11 @@ TEST_F(KRPreviewHolderDocumentControllerTest, TheFileLoadsOnceAndCountsAsLoadedA
     // Spreadsheets are office content: no callout on a long press.
     EXPECT_EQ(view->scripts.size(), 1);
 
-    // Appearing again keeps the loaded view and its sheet.
+    // Appearing again keeps the loaded view and its sheet, and makes no other view.
+    const auto made = webViews.made.size();
     holder->viewWillAppear(false);
-    EXPECT_EQ(webViews.made.size(), 1);
+    EXPECT_EQ(webViews.made.size(), made);
+    EXPECT_EQ(holder->webView(), view);
     EXPECT_EQ(view->loads.size(), 1);
 }
 
@@ -126,8 +128,9 @@ TEST_F(KRPreviewHolderDocumentControllerTest, LoadFailuresOfOtherResourcesAreIgn
         EXPECT_FALSE(holder->isContentLoading());
         EXPECT_FALSE(holder->isProgressInstalled());
         EXPECT_EQ(holder->isErrorViewInstalled(), c.errorView);
-        if (c.errorView)
+        if (c.errorView) {
             EXPECT_EQ(headerOf(*holder), platform::localizedString("cNoPreviewAvailable"));
+        }
         EXPECT_EQ(host.calls.contains("didFail"), c.told && QLatin1String(c.told) == QLatin1String("didFail"));
         EXPECT_EQ(host.calls.contains("didLoad"), c.told && QLatin1String(c.told) == QLatin1String("didLoad"));
     }

@@ -197,6 +197,8 @@ TEST_F(KRPreviewHolderSpooledDocumentEngineTest, AnOfficeDocumentIsRenderedByThe
     auto holder = shownHolder(
         fileDocument(QStringLiteral("memo.rtf"), "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}\\f0 Memo text\\par}"), printer);
     ASSERT_TRUE(holder);
+    // The suite's rendering takes the main thread: it starts a second after the overlay.
+    clock.advance(1s);
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return !pdfHolders.made.isEmpty() || holder->isErrorViewInstalled(); }, 120000));
     ASSERT_FALSE(pdfHolders.made.isEmpty());
