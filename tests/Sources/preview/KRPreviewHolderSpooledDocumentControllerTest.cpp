@@ -443,3 +443,19 @@ TEST_F(KRPreviewHolderSpooledDocumentControllerTest, TheHostHearsOfContentWhenTh
     replacement->playCompletion(spool(QStringLiteral("text/plain"), 1));
     EXPECT_TRUE(holder->isWebViewInstalled());
 }
+
+TEST_F(KRPreviewHolderSpooledDocumentControllerTest, ResettingDataKeepsThePrinterWithFreshSettings)
+{
+    const auto printer = GBPrinter::printerWithPrintService(rasterService("SN-RESET", true));
+    auto printInfo = GBPrintInfo::defaultEverydayProfilePrintInfo();
+    printInfo->setPrinter(printer);
+    auto holder = makeHolder(printInfo);
+    holder->installSpooledDocument(spool(QStringLiteral("application/pdf"), 2));
+    ASSERT_EQ(pdfHolders.made.size(), 1);
+    holder->resetData();
+    EXPECT_NE(holder->printInfo(), printInfo);
+    EXPECT_EQ(std::dynamic_pointer_cast<GBPrinter>(holder->printInfo()->printer()), printer);
+    // The pages follow the fresh settings.
+    ASSERT_FALSE(pdfHolders.made.first()->applied.isEmpty());
+    EXPECT_EQ(pdfHolders.made.first()->applied.last(), holder->printInfo());
+}
