@@ -3642,12 +3642,16 @@ KRDocumentInfoPtr webDocumentDemoFile(const QString &name, const QByteArray &tex
     return KRDocumentInfo::documentInfoWithFile(KRFile::fileWithPath(path));
 }
 
+// The engine loads and draws on its own threads; the run waits for it, a few seconds at most.
 void waitForWebDocument(const std::function<bool()> &done)
 {
     QElapsedTimer waited;
     waited.start();
-    while (!done() && waited.elapsed() < 15000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (done() && waited.elapsed() > 2500)
+            break;
+    }
 }
 
 } // namespace
@@ -3662,7 +3666,7 @@ bool showWebDocumentScreen(platform::ui::Window &window, const QString &name)
     if (name == QLatin1String("preview-none")) {
         // A file that is not there any more.
         document = KRDocumentInfo::documentInfoWithFile(KRFile::fileWithPath(
-            platform::StandardPaths::temporaryDirectory() + QStringLiteral("/demo-documents/missing.txt")));
+            platform::StandardPaths::temporaryDirectory() + QStringLiteral("/demo-documents/Old minutes.txt")));
     } else {
         document = webDocumentDemoFile(QStringLiteral("Meeting notes.txt"),
             "Meeting notes\n\nAttendees: Ana, Bo, Chen\n\n1. Budget for the spring fair\n"
