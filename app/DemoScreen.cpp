@@ -829,6 +829,14 @@ void showPreviewHolder(Window &window, const QString &name)
         list && openFirst) {
         list->didSelectRowAtIndexPath(list->tableView(), IndexPath::forRow(0, 0));
     }
+    // A single document renders through its spool first; the run waits for its answer.
+    if (name == QLatin1String("preview-no-preview")) {
+        const auto holder = std::dynamic_pointer_cast<KRPreviewHolderControllerBase>(screen->previewHolderController());
+        QElapsedTimer waited;
+        waited.start();
+        while (holder && !holder->isErrorViewInstalled() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 }
 #endif
 #ifdef ORVIO_HAS_PRINTERS
