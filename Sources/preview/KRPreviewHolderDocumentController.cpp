@@ -80,8 +80,8 @@ void KRPreviewHolderDocumentController::onDidFinishLoadingWithError(const platfo
     const KRDocumentInfoPtr document = documentInfo();
     const auto file = document ? document->file() : nullptr;
     const QString failing = documentHolderFailingPath(error);
-    const bool ownFile = documentHolderSamePath(file, failing)
-        || (document && documentHolderSamePath(document->linkFile(), failing));
+    const bool ownFile
+        = documentHolderSamePath(file, failing) || (document && documentHolderSamePath(document->linkFile(), failing));
     // Another resource of the page (a style sheet, a picture) failed: the document still shows.
     if (!ownFile && file && !file->path().isEmpty())
         return;

@@ -30,7 +30,8 @@ const bool spooledDocumentHolderRegistered = [] {
             if (last && last->isEncrypted())
                 return nullptr;
             if (presenting)
-                return std::make_shared<KRPreviewHolderSpooledDocumentController>(documentInfos, *presenting, printInfo);
+                return std::make_shared<KRPreviewHolderSpooledDocumentController>(
+                    documentInfos, *presenting, printInfo);
             return std::make_shared<KRPreviewHolderSpooledDocumentController>(documentInfos, printInfo);
         });
     return true;
@@ -45,8 +46,9 @@ KRPreviewHolderSpooledDocumentController::KRPreviewHolderSpooledDocumentControll
     setupSpooledDocumentHolder();
 }
 
-KRPreviewHolderSpooledDocumentController::KRPreviewHolderSpooledDocumentController(const KRDocumentInfoList &documentInfos,
-    const KRDocumentInfoList &presentingDocumentInfos, const GBPrintInfo::Ptr &printInfo)
+KRPreviewHolderSpooledDocumentController::KRPreviewHolderSpooledDocumentController(
+    const KRDocumentInfoList &documentInfos, const KRDocumentInfoList &presentingDocumentInfos,
+    const GBPrintInfo::Ptr &printInfo)
     : KRPreviewHolderWebViewController(documentInfos, presentingDocumentInfos, printInfo)
 {
     setupSpooledDocumentHolder();
@@ -204,11 +206,12 @@ void KRPreviewHolderSpooledDocumentController::preview()
     }
     cancelGeneratorCalls();
     const std::weak_ptr<KRDocumentSpoolGenerator> weak = generator;
-    m_generatorCall = platform::Scheduler::current().schedule(kSpooledMainThreadRenderingDelay, this, [this, weak, info] {
-        m_generatorCall = 0;
-        if (const auto target = weak.lock())
-            target->startPreviewSpoolGeneration(info);
-    });
+    m_generatorCall
+        = platform::Scheduler::current().schedule(kSpooledMainThreadRenderingDelay, this, [this, weak, info] {
+              m_generatorCall = 0;
+              if (const auto target = weak.lock())
+                  target->startPreviewSpoolGeneration(info);
+          });
 }
 
 void KRPreviewHolderSpooledDocumentController::localPreview()

@@ -18,7 +18,8 @@ public:
     // The holder class that shows PDF pages, found by name.
     static inline const QString PDFHolderClassName = QStringLiteral("KRPreviewHolderPDFController");
 
-    KRPreviewHolderSpooledDocumentController(const KRDocumentInfoList &documentInfos, const GBPrintInfo::Ptr &printInfo);
+    KRPreviewHolderSpooledDocumentController(
+        const KRDocumentInfoList &documentInfos, const GBPrintInfo::Ptr &printInfo);
     KRPreviewHolderSpooledDocumentController(const KRDocumentInfoList &documentInfos,
         const KRDocumentInfoList &presentingDocumentInfos, const GBPrintInfo::Ptr &printInfo);
     ~KRPreviewHolderSpooledDocumentController() override;
@@ -62,7 +63,8 @@ public:
     void resetData() override;
 
     void spoolGenerationStateDidChange(KRDocumentSpoolGenerator *generator) override;
-    void spoolGeneratorDidCompleteWithError(KRDocumentSpoolGenerator *generator, const platform::ErrorPtr &error) override;
+    void spoolGeneratorDidCompleteWithError(
+        KRDocumentSpoolGenerator *generator, const platform::ErrorPtr &error) override;
 
 private:
     void setupSpooledDocumentHolder();

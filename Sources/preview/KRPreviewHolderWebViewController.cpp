@@ -64,7 +64,8 @@ void KRPreviewHolderWebViewController::uninstallWebView()
     webView->deleteLater();
 }
 
-bool KRPreviewHolderWebViewController::loadDocumentInfo(const KRDocumentInfoPtr &documentInfo, platform::ErrorPtr *error)
+bool KRPreviewHolderWebViewController::loadDocumentInfo(
+    const KRDocumentInfoPtr &documentInfo, platform::ErrorPtr *error)
 {
     if (documentInfo && documentInfo == m_documentInfoToLoad)
         return true;
@@ -135,7 +136,8 @@ void KRPreviewHolderWebViewController::webViewDidFinishLoad(KRWebView *)
 void KRPreviewHolderWebViewController::webViewDidFailLoadWithError(KRWebView *, const platform::ErrorPtr &error)
 {
     // A failure without its reason is still a failure.
-    onDidFinishLoadingWithError(error ? error : std::make_shared<platform::Error>(QStringLiteral("NSUnknownDomain"), 0));
+    onDidFinishLoadingWithError(
+        error ? error : std::make_shared<platform::Error>(QStringLiteral("NSUnknownDomain"), 0));
 }
 
 void KRPreviewHolderWebViewController::cancelSettle()

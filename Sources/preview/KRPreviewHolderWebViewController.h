@@ -47,7 +47,6 @@ protected:
     void cancelSettle();
 
 private:
-
     QPointer<KRWebView> m_webView;
     KRDocumentInfoPtr m_documentInfoToLoad;
     platform::Scheduler::TimerId m_settle = 0;

@@ -8,7 +8,7 @@ KRWebView::Maker &webViewMaker()
     static KRWebView::Maker maker;
     return maker;
 }
-}
+} // namespace
 
 KRWebView *KRWebView::create(const QRectF &frame)
 {

@@ -111,8 +111,8 @@ TEST_F(KRPreviewHolderDocumentControllerTest, LoadFailuresOfOtherResourcesAreIgn
     } cases[] = {
         { "a style sheet", QUrl(QStringLiteral("file:///elsewhere/style.css")), "application/vnd.ms-excel", false,
             nullptr },
-        { "the file, printable", QUrl::fromLocalFile(folder + QStringLiteral("/sheet.xls")),
-            "application/vnd.ms-excel", true, "didFail" },
+        { "the file, printable", QUrl::fromLocalFile(folder + QStringLiteral("/sheet.xls")), "application/vnd.ms-excel",
+            true, "didFail" },
         { "the file, not printable", QUrl::fromLocalFile(folder + QStringLiteral("/sheet.xls")),
             "application/x-unknown-kind", true, "didLoad" },
     };

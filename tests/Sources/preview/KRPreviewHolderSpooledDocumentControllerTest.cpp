@@ -46,11 +46,10 @@ protected:
     }
 
     // A holder of the document on the scripted generator, its view loaded, not yet shown.
-    std::shared_ptr<KRPreviewHolderSpooledDocumentController> makeHolder(
-        const GBPrintInfo::Ptr &printInfo = nullptr)
+    std::shared_ptr<KRPreviewHolderSpooledDocumentController> makeHolder(const GBPrintInfo::Ptr &printInfo = nullptr)
     {
-        auto holder = std::make_shared<KRPreviewHolderSpooledDocumentController>(KRDocumentInfoList { document },
-            printInfo ? printInfo : GBPrintInfo::defaultEverydayProfilePrintInfo());
+        auto holder = std::make_shared<KRPreviewHolderSpooledDocumentController>(
+            KRDocumentInfoList { document }, printInfo ? printInfo : GBPrintInfo::defaultEverydayProfilePrintInfo());
         holder->setDocumentSpoolGenerator(generator);
         holder->setDelegate(&host);
         holder->view()->setFrame(QRectF(0, 0, 320, 400));
@@ -139,7 +138,8 @@ TEST_F(KRPreviewHolderSpooledDocumentControllerTest, ExternalRenderingWaitsBehin
         EXPECT_EQ(holder->previewRequiredController()->isAllowPreview(), c.enabled);
         signIn.authorized = !c.signedIn;
         holder->update();
-        EXPECT_EQ(holder->previewRequiredController()->isAllowPreview(), c.printer && c.printer->isAvailable() && !c.signedIn);
+        EXPECT_EQ(holder->previewRequiredController()->isAllowPreview(),
+            c.printer && c.printer->isAvailable() && !c.signedIn);
         clock.advance(2s);
         EXPECT_TRUE(generator->starts.isEmpty()); // nothing renders until the user asks
     }

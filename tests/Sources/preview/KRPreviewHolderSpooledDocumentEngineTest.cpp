@@ -130,8 +130,8 @@ protected:
     {
         QString text;
         bool answered = false;
-        view->stringByEvaluatingJavaScriptFromString(QStringLiteral("document.body ? document.body.innerText : ''"),
-            [&](const QString &result) {
+        view->stringByEvaluatingJavaScriptFromString(
+            QStringLiteral("document.body ? document.body.innerText : ''"), [&](const QString &result) {
                 text = result;
                 answered = true;
             });
@@ -195,12 +195,13 @@ TEST_F(KRPreviewHolderSpooledDocumentEngineTest, AnOfficeDocumentIsRenderedByThe
         GTEST_SKIP() << "no office suite installed";
     const auto printer = GBPrinter::printerWithPrintService(rasterService("SN-OFFICE", true));
     auto holder = shownHolder(
-        fileDocument(QStringLiteral("memo.rtf"), "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}\\f0 Memo text\\par}"), printer);
+        fileDocument(QStringLiteral("memo.rtf"), "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}\\f0 Memo text\\par}"),
+        printer);
     ASSERT_TRUE(holder);
     // The suite's rendering takes the main thread: it starts a second after the overlay.
     clock.advance(1s);
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return !pdfHolders.made.isEmpty() || holder->isErrorViewInstalled(); }, 120000));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return !pdfHolders.made.isEmpty() || holder->isErrorViewInstalled(); }, 120000));
     ASSERT_FALSE(pdfHolders.made.isEmpty());
     const KRDocumentInfoPtr output = pdfHolders.made.first()->documentInfo();
     ASSERT_TRUE(output && output->file());
@@ -219,8 +220,8 @@ TEST_F(KRPreviewHolderSpooledDocumentEngineTest, APreviewedPageRequestsNothingFr
         response.headers = { { "Content-Type", "image/png" } };
         return response;
     });
-    const QByteArray html = "<html><body><p>Local page</p><img src=\"" + server.url("/pixel.png").toEncoded()
-        + "\"></body></html>";
+    const QByteArray html
+        = "<html><body><p>Local page</p><img src=\"" + server.url("/pixel.png").toEncoded() + "\"></body></html>";
 
     // The page as such does ask for its picture...
     {

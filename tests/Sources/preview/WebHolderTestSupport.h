@@ -106,7 +106,10 @@ public:
     bool isSpooling() const override { return spooling; }
     KRDocumentInfoPtr outputDocumentInfo() const override { return output; }
 
-    void playState() { delegates().makeDelegatesPerform(&KRDocumentSpoolGeneratorDelegate::spoolGenerationStateDidChange, this); }
+    void playState()
+    {
+        delegates().makeDelegatesPerform(&KRDocumentSpoolGeneratorDelegate::spoolGenerationStateDidChange, this);
+    }
     void playCompletion(const KRDocumentInfoPtr &result, const platform::ErrorPtr &error = nullptr)
     {
         spooling = false;
@@ -132,7 +135,10 @@ public:
     KRPreviewHolderControllerDelegate *delegate() const override { return nullptr; }
     void setDelegate(KRPreviewHolderControllerDelegate *) override { }
     KRDocumentInfoList documentInfos() const override { return m_documentInfos; }
-    KRDocumentInfoPtr documentInfo() const override { return m_documentInfos.isEmpty() ? nullptr : m_documentInfos.last(); }
+    KRDocumentInfoPtr documentInfo() const override
+    {
+        return m_documentInfos.isEmpty() ? nullptr : m_documentInfos.last();
+    }
     int numberOfDocuments() const override { return int(m_documentInfos.size()); }
     GBPrintInfo::Ptr printInfo() const override { return m_printInfo; }
     std::shared_ptr<GBPrinter> printer() const override { return nullptr; }
