@@ -351,6 +351,14 @@ TEST_F(KRPreviewHolderSpooledDocumentControllerTest, AFailedWebLoadOfTheSpoolIsS
     EXPECT_EQ(headerOf(*holder), platform::localizedString("cNoPreviewAvailable"));
     EXPECT_FALSE(host.calls.contains("didFail"));
 
+    // A failure told without its reason is still a failure.
+    auto unexplained = makeHolder();
+    unexplained->installSpooledDocument(spool(QStringLiteral("text/html"), 1));
+    ASSERT_TRUE(webViews.last());
+    webViews.last()->playFailure(nullptr);
+    EXPECT_FALSE(unexplained->isWebViewInstalled());
+    EXPECT_TRUE(unexplained->isErrorViewInstalled());
+
     // A spool the view cannot even start to load ends the same way, not in an empty view.
     auto other = makeHolder();
     webViews.made.clear();
