@@ -232,6 +232,14 @@ QStringList photoRowScreenNames();
 bool showPhotoRowScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_PREVIEW
+namespace demo {
+// web-rendered documents: a text file in the web view, the preview-required screen and the
+// no-preview view (the block at the end of the file).
+QStringList webDocumentScreenNames();
+bool showWebDocumentScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #include "platform/ui/ImageView.h"
 
 #include "platform/ui/ActionSheet.h"
@@ -829,6 +837,14 @@ void showPreviewHolder(Window &window, const QString &name)
     if (auto list = std::dynamic_pointer_cast<KRPreviewHolderListController>(screen->previewHolderController());
         list && openFirst) {
         list->didSelectRowAtIndexPath(list->tableView(), IndexPath::forRow(0, 0));
+    }
+    // A single document renders through its spool first; the run waits for its answer.
+    if (name == QLatin1String("preview-no-preview")) {
+        const auto holder = std::dynamic_pointer_cast<KRPreviewHolderControllerBase>(screen->previewHolderController());
+        QElapsedTimer waited;
+        waited.start();
+        while (holder && !holder->isErrorViewInstalled() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 }
 #endif
@@ -1588,6 +1604,10 @@ QStringList screenNames()
     // photo row and PDF pages
     names << photoRowScreenNames();
 #endif
+#ifdef ORVIO_HAS_PREVIEW
+    // web-rendered documents
+    names << webDocumentScreenNames();
+#endif
     return names;
 }
 
@@ -1727,6 +1747,11 @@ bool showScreen(Window &window, const QString &name)
 #ifdef ORVIO_HAS_PREVIEW
     // photo row and PDF pages
     if (showPhotoRowScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_PREVIEW
+    // web-rendered documents
+    if (showWebDocumentScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -3710,6 +3735,101 @@ bool showPhotoRowScreen(platform::ui::Window &window, const QString &name)
         pdf->scrollView()->layoutSubviews();
         // The badge as it is right after a swipe: fully shown.
         platform::ui::Animation::finishAll();
+    }
+    window.layoutIfNeeded();
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_PREVIEW
+// web-rendered documents
+#include "Sources/preview/KRPreviewHolderSpooledDocumentController.h"
+#include "Sources/preview/KRPreviewRequiredController.h"
+#include "foundation/KRFile.h"
+#include "platform/StandardPaths.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+
+namespace demo {
+
+QStringList webDocumentScreenNames()
+{
+    return { QStringLiteral("preview-web-document"), QStringLiteral("preview-required"),
+        QStringLiteral("preview-none") };
+}
+
+namespace {
+
+// A text file of the demo in the private temporary folder.
+KRDocumentInfoPtr webDocumentDemoFile(const QString &name, const QByteArray &text)
+{
+    const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/demo-documents");
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text);
+    return KRDocumentInfo::documentInfoWithFile(KRFile::fileWithPath(path));
+}
+
+// The engine loads and draws on its own threads; the run waits for it, a few seconds at most.
+void waitForWebDocument(const std::function<bool()> &done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (done() && waited.elapsed() > 2500)
+            break;
+    }
+}
+
+} // namespace
+
+// A single document in the preview screen's holder, as the factory picks it for the document.
+bool showWebDocumentScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!webDocumentScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    KRDocumentInfoPtr document;
+    if (name == QLatin1String("preview-none")) {
+        // A file that is not there any more.
+        document = KRDocumentInfo::documentInfoWithFile(KRFile::fileWithPath(
+            platform::StandardPaths::temporaryDirectory() + QStringLiteral("/demo-documents/Old minutes.txt")));
+    } else {
+        document = webDocumentDemoFile(QStringLiteral("Meeting notes.txt"),
+            "Meeting notes\n\nAttendees: Ana, Bo, Chen\n\n1. Budget for the spring fair\n"
+            "2. Posters and flyers: print 40 copies in colour\n3. Volunteers for Saturday\n\n"
+            "Next meeting: Thursday at 6 pm in the library.\n");
+    }
+    const auto screen = std::make_shared<DemoPreviewHost>(QList<KRDocumentInfoPtr> { document }, nullptr);
+    screen->setTitle(document->title().isEmpty() ? QObject::tr("Document") : document->title());
+    window.setRootViewController(std::make_shared<NavigationController>(screen));
+    window.makeKeyAndVisible();
+    const auto holder
+        = std::dynamic_pointer_cast<KRPreviewHolderSpooledDocumentController>(screen->previewHolderController());
+    if (!holder)
+        return true;
+    if (name == QLatin1String("preview-required")) {
+        // What a document only the cloud service renders shows until the user asks; the local
+        // rendering the holder decided on is called off first.
+        holder->viewWillDisappear(false);
+        holder->uninstallSpooledDocument();
+        holder->uninstallProgress();
+        holder->installPreviewRequired();
+        holder->setupDocumentPageCount(0);
+        if (auto *required = holder->previewRequiredController())
+            required->setAllowPreview(true);
+    } else if (name == QLatin1String("preview-none")) {
+        waitForWebDocument([&] { return holder->isErrorViewInstalled(); });
+    } else {
+        waitForWebDocument([&] {
+            return holder->isWebViewInstalled() && !holder->webView()->isLoading() && !holder->isProgressInstalled();
+        });
     }
     window.layoutIfNeeded();
     return true;
