@@ -46,8 +46,10 @@
 #include "Sources/preview/KRPreviewHolderListController.h"
 #include "Sources/preview/KRPreviewHolderRemoteDocumentController.h"
 #include "Sources/preview/KRContentPreviewHolderController.h"
+#include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/Loaders/KRDocumentLoader.h"
 #include "documents/Types/KRUTI.h"
+#include "foundation/KRFile.h"
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -230,6 +232,8 @@ namespace demo {
 // the file).
 QStringList photoRowScreenNames();
 bool showPhotoRowScreen(platform::ui::Window &window, const QString &name);
+// A four-page report PDF in the private temporary folder; its path.
+QString writePhotoRowDemoPDF();
 } // namespace demo
 #endif
 #ifdef ORVIO_HAS_PREVIEW
@@ -810,8 +814,11 @@ void showPreviewHolder(Window &window, const QString &name)
     QList<KRDocumentInfoPtr> documents;
     const bool openFirst = name == QLatin1String("preview-list-document");
     if (name == QLatin1String("preview-list") || openFirst) {
-        documents << std::make_shared<DemoPreviewDocument>(QObject::tr("Quarterly report"), "application/pdf", 12)
-                  << std::make_shared<DemoPreviewDocument>(QObject::tr("Harbour at dusk"), "image/jpeg", 1)
+        // The report is a real PDF, so that opening it shows its pages.
+        auto report = std::make_shared<KRFileDocumentInfo>();
+        report->setFile(KRFile::fileWithPath(writePhotoRowDemoPDF()));
+        documents << report;
+        documents << std::make_shared<DemoPreviewDocument>(QObject::tr("Harbour at dusk"), "image/jpeg", 1)
                   << std::make_shared<DemoPreviewDocument>(QObject::tr("Meeting minutes"),
                          "application/vnd.openxmlformats-officedocument.wordprocessingml.document", 3)
                   << std::make_shared<DemoPreviewDocument>(QObject::tr("Budget"), "application/vnd.ms-excel", 0)
@@ -837,6 +844,15 @@ void showPreviewHolder(Window &window, const QString &name)
     if (auto list = std::dynamic_pointer_cast<KRPreviewHolderListController>(screen->previewHolderController());
         list && openFirst) {
         list->didSelectRowAtIndexPath(list->tableView(), IndexPath::forRow(0, 0));
+        // The opened report renders through its spool first; the run waits for its pages.
+        auto *nav = dynamic_cast<NavigationController *>(window.rootViewController());
+        auto *opened = nav ? dynamic_cast<KRContentPreviewHolderController *>(nav->topViewController()) : nullptr;
+        const auto pages = opened ? opened->previewHolderController() : nullptr;
+        QElapsedTimer waited;
+        waited.start();
+        while (pages && !pages->isErrorViewInstalled() && !pages->canSwipePages() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        window.layoutIfNeeded();
     }
     // A single document renders through its spool first; the run waits for its answer.
     if (name == QLatin1String("preview-no-preview")) {
@@ -1630,7 +1646,9 @@ bool showScreen(Window &window, const QString &name)
     }
 #endif
 #ifdef ORVIO_HAS_PREVIEW
-    if (name.startsWith(QLatin1String("preview-photo"))) {
+    // The photo holder's and the photo row's screens share the prefix and have blocks of their own.
+    if (name.startsWith(QLatin1String("preview-photo")) && !photoHolderScreenNames().contains(name)
+        && !photoRowScreenNames().contains(name)) {
         showPhotoPreview(window, name);
         return true;
     }
@@ -3640,8 +3658,10 @@ void waitForPhotoHolder(const std::shared_ptr<KRPreviewHolderController> &shown)
 // photo row and PDF pages
 #include "Sources/preview/KRPreviewHolderImageListController.h"
 #include "Sources/preview/KRPreviewHolderPDFController.h"
+#include "Sources/preview/KRPreviewHolderSpooledDocumentController.h"
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "foundation/KRFile.h"
+#include "platform/Bundle.h"
 #include "platform/StandardPaths.h"
 #include "platform/ui/Animation.h"
 
@@ -3655,8 +3675,6 @@ QStringList photoRowScreenNames()
 {
     return { QStringLiteral("preview-photo-row"), QStringLiteral("preview-pdf") };
 }
-
-namespace {
 
 // A short letter-sized report: a title, a chart and lines of text on each page.
 QString writePhotoRowDemoPDF()
@@ -3688,8 +3706,6 @@ QString writePhotoRowDemoPDF()
     return path;
 }
 
-} // namespace
-
 // The preview a content source opens: the factory's holder for several photos or for one PDF.
 bool showPhotoRowScreen(platform::ui::Window &window, const QString &name)
 {
@@ -3704,7 +3720,8 @@ bool showPhotoRowScreen(platform::ui::Window &window, const QString &name)
             photo->setUIImage(demoPhoto(i % 2 == 1));
             documents << photo;
         }
-        title = QObject::tr("3 Photos");
+        // The preview screen's own title, as the phone and tablet previews give it.
+        title = platform::localizedString(QStringLiteral("cPreview"));
     } else {
         auto pdf = std::make_shared<KRFileDocumentInfo>();
         pdf->setFile(KRFile::fileWithPath(writePhotoRowDemoPDF()));
@@ -3729,8 +3746,16 @@ bool showPhotoRowScreen(platform::ui::Window &window, const QString &name)
                 break;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
-    } else if (const auto pdf = std::dynamic_pointer_cast<KRPreviewHolderPDFController>(
+    } else if (const auto spooled = std::dynamic_pointer_cast<KRPreviewHolderSpooledDocumentController>(
                    screen->previewHolderController())) {
+        // A PDF is its own spool: the pages come once the holder has looked at it.
+        QElapsedTimer waited;
+        waited.start();
+        while (!spooled->isPDFViewInstalled() && !spooled->isErrorViewInstalled() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const auto pdf = std::dynamic_pointer_cast<KRPreviewHolderPDFController>(spooled->PDFHolderController());
+        if (!pdf)
+            return true;
         pdf->layoutViews();
         pdf->scrollView()->layoutSubviews();
         // The badge as it is right after a swipe: fully shown.

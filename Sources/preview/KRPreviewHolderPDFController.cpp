@@ -247,24 +247,9 @@ void KRPreviewHolderPDFController::imageScrollViewDidChangeCurrentPageIndex(KRIm
 
 namespace {
 
-// A lone PDF, readable without a password, shown page by page; anything else gets no holder.
-KRPreviewHolderControllerPtr makePDFHolderForLonePDF(const KRDocumentInfoList &documentInfos,
-    const std::optional<KRDocumentInfoList> &presentingDocumentInfos, const GBPrintInfo::Ptr &printInfo)
-{
-    const auto shown = lastPDFHolderDocument(presentingDocumentInfos.value_or(documentInfos));
-    if (!shown || !shown->isPDFUTI() || shown->isEncrypted())
-        return nullptr;
-    return makePreviewHolderMaker<KRPreviewHolderPDFController>()(documentInfos, presentingDocumentInfos, printInfo);
-}
-
 const bool kPreviewHolderPDFRegistered = [] {
     KRPreviewHolderController::registerHolderClass(
         KRPreviewHolderPDFController::ClassName, makePreviewHolderMaker<KRPreviewHolderPDFController>());
-    // Until a holder of rendered documents is linked, a lone PDF is shown by this holder. That
-    // holder registers under the same name and takes the place, whichever of the two comes first.
-    if (!KRPreviewHolderController::isHolderClassRegistered(KRPreviewHolderController::SpooledDocumentClassName))
-        KRPreviewHolderController::registerHolderClass(
-            KRPreviewHolderController::SpooledDocumentClassName, &makePDFHolderForLonePDF);
     return true;
 }();
 

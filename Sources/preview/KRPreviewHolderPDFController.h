@@ -18,6 +18,10 @@ class KRPreviewHolderPDFController : public KRPreviewHolderControllerBase,
                                      public KRImageScrollViewDelegate
 {
     Q_OBJECT
+    // The spooled document holder sets the layout of the PDF holder it finds by class name.
+    Q_PROPERTY(double imagesOffset READ imagesOffset WRITE setImagesOffset)
+    Q_PROPERTY(double distanceBetweenImages READ distanceBetweenImages WRITE setDistanceBetweenImages)
+    Q_PROPERTY(QSizeF paperBorderDepth READ paperBorderDepth)
 
 public:
     static inline const QString ClassName = QStringLiteral("KRPreviewHolderPDFController");

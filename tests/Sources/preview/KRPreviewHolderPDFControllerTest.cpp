@@ -1,4 +1,5 @@
 #include "Sources/preview/KRPreviewHolderPDFController.h"
+#include "Sources/preview/KRPreviewHolderSpooledDocumentController.h"
 
 #include "PreviewHolderTestSupport.h"
 #include "PreviewTestSupport.h"
@@ -278,22 +279,64 @@ TEST_F(KRPreviewHolderPDFControllerTest, AFileThatIsNoPDFShowsNoPagesAndNoBadge)
     EXPECT_EQ(holder->pageNavigator()->view()->alpha(), 0);
 }
 
-TEST_F(KRPreviewHolderPDFControllerTest, TheFactoryShowsALonePDFPageByPage)
+TEST_F(KRPreviewHolderPDFControllerTest, TheFactoryShowsALonePDFPageByPageThroughItsSpool)
 {
-    const bool renderedDocumentsLinked = KRPreviewHolderController::isHolderClassRegistered(
-        KRPreviewHolderController::SpooledDocumentClassName);
-    ASSERT_TRUE(renderedDocumentsLinked);
-    const auto pdf = KRPreviewHolderController::previewHolderControllerWithDocumentInfos(
-        { pdfTestDocument(tenPages) }, nullptr);
-    if (!std::dynamic_pointer_cast<KRPreviewHolderPDFController>(pdf))
-        GTEST_SKIP() << "a holder of rendered documents is linked: " << pdf->metaObject()->className();
-    EXPECT_EQ(pdf->printInfo()->originatedPresetCategory(), QStringLiteral("everyday"));
-    // Not a PDF: the empty-state holder.
+    using Idiom = platform::Device::UserInterfaceIdiom;
+    struct Case
+    {
+        const char *name;
+        Idiom idiom;
+        double distance;
+        double offset;
+        // Phones take the sheet's border off in full screen; tablets keep their inset.
+        double fullScreenOffset;
+    } cases[] = {
+        { "phone", Idiom::Phone, 1, 21, -6 },
+        { "tablet", Idiom::Pad, 4, 80, 80 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Device::current().setUserInterfaceIdiom(c.idiom);
+        // A PDF with no printer chosen is its own spool: the rendered-document holder shows its pages.
+        const auto shown = KRPreviewHolderController::previewHolderControllerWithDocumentInfos(
+            { pdfTestDocument(tenPages) }, nullptr);
+        const auto spooled = std::dynamic_pointer_cast<KRPreviewHolderSpooledDocumentController>(shown);
+        ASSERT_TRUE(spooled) << shown->metaObject()->className();
+        EXPECT_EQ(spooled->printInfo()->originatedPresetCategory(), QStringLiteral("everyday"));
+        spooled->view()->setFrame(QRectF(0, 0, 320, 480));
+        window->addSubview(spooled->view());
+        spooled->viewWillAppear(false);
+        clock.advance(std::chrono::milliseconds(100));
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return spooled->isPDFViewInstalled() || spooled->isErrorViewInstalled(); }));
+        const auto pages = std::dynamic_pointer_cast<KRPreviewHolderPDFController>(spooled->PDFHolderController());
+        ASSERT_TRUE(pages);
+        EXPECT_EQ(pages->numberOfPDFPages(), 10u);
+        EXPECT_EQ(spooled->printInfo()->documentPageCount(), 10u);
+        EXPECT_EQ(pages->pageNavigator()->totalPagesCount(), 10u);
+        auto *row = pages->scrollView();
+        row->layoutSubviews();
+        EXPECT_EQ(row->numberOfPages(), 10u);
+        EXPECT_EQ(sheetPage(row->currentVisiblePageViewController()), 0u);
+
+        // The holder's insets reach the row of sheets.
+        EXPECT_EQ(row->distanceBetweenImages(), c.distance);
+        EXPECT_EQ(row->frame().x(), c.offset);
+        EXPECT_EQ(row->frame().width(), 320 - 2 * c.offset);
+        spooled->goToFullScreenMode(true);
+        EXPECT_EQ(row->frame().x(), c.fullScreenOffset);
+        EXPECT_EQ(row->frame().width(), 320 - 2 * c.fullScreenOffset);
+        spooled->goToFullScreenMode(false);
+        EXPECT_EQ(row->frame().x(), c.offset);
+        spooled->view()->removeFromSuperview();
+    }
+
+    // Anything else that is not a photo goes the same way, never straight to the PDF holder.
     const QString text = folder + "/note.txt";
     ASSERT_TRUE(testsupport::writeFile(text, "hello"));
     const auto other
         = KRPreviewHolderController::previewHolderControllerWithDocumentInfos({ pdfTestDocument(text) }, nullptr);
-    EXPECT_EQ(std::dynamic_pointer_cast<KRPreviewHolderPDFController>(other), nullptr);
+    EXPECT_TRUE(std::dynamic_pointer_cast<KRPreviewHolderSpooledDocumentController>(other));
 }
 
 // The sheets

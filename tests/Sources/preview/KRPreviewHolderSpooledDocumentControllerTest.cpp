@@ -161,6 +161,7 @@ TEST_F(KRPreviewHolderSpooledDocumentControllerTest, ThePreviewButtonRendersUnde
     EXPECT_EQ(holder->printInfo()->jobName(), QStringLiteral("Quarterly report"));
     ASSERT_TRUE(holder->isProgressInstalled());
     EXPECT_EQ(holder->progressMessage(), platform::localizedString("cRendering"));
+    EXPECT_FALSE(holder->progressMessage().isEmpty());
 
     // The spool comes back: its pages count, and a PDF spool shows in the PDF holder.
     generator->playState();
@@ -429,6 +430,7 @@ TEST_F(KRPreviewHolderSpooledDocumentControllerTest, TheTabletOverlayTellsRender
     auto holder = makeHolder();
     holder->preview();
     EXPECT_EQ(holder->progressMessage(), platform::localizedString("cRenderingEllipsis"));
+    EXPECT_FALSE(holder->progressMessage().isEmpty());
     EXPECT_TRUE(analytics->lines().contains("screen /preview/rendering"));
     generator->playState();
     EXPECT_EQ(holder->progressMessage(), platform::localizedString("cRenderingEllipsis"));

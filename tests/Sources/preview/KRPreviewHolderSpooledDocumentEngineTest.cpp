@@ -1,5 +1,7 @@
 // The spooled holder with the real spool generator and the web engine's page.
+#include "Sources/preview/KRPreviewHolderPDFController.h"
 #include "Sources/preview/KRPreviewHolderSpooledDocumentController.h"
+#include "Sources/preview/KRScrollPDFSubviewController.h"
 
 #include "LocalHttpServer.h"
 #include "PreviewHolderTestSupport.h"
@@ -20,6 +22,8 @@
 #include <QtCore/QBuffer>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
+
+#include <poppler-qt6.h>
 
 #include <gtest/gtest.h>
 
@@ -74,7 +78,7 @@ private:
     std::unique_ptr<platform::WebView> m_page;
 };
 
-class KRPreviewHolderSpooledDocumentEngineTest : public ::testing::Test
+class SpooledDocumentEngineTestBase : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -140,9 +144,20 @@ protected:
     }
 
     platform::ScopedManualScheduler clock;
-    ScopedStandInPDFHolders pdfHolders;
     QList<QPointer<EngineBackedPreviewWebView>> views;
     QString folder;
+};
+
+// PDF spools go to a stand-in of the PDF holder.
+class KRPreviewHolderSpooledDocumentEngineTest : public SpooledDocumentEngineTestBase
+{
+protected:
+    ScopedStandInPDFHolders pdfHolders;
+};
+
+// PDF spools go to the real PDF holder.
+class KRPreviewHolderSpooledDocumentPagesTest : public SpooledDocumentEngineTestBase
+{
 };
 
 } // namespace
@@ -187,6 +202,25 @@ TEST_F(KRPreviewHolderSpooledDocumentEngineTest, PDFSpoolsGoToThePDFHolder)
     EXPECT_TRUE(output->isPDFUTI());
     EXPECT_TRUE(QFile::exists(output->file()->path()));
     EXPECT_GE(text->printInfo()->documentPageCount(), 1u);
+}
+
+TEST_F(KRPreviewHolderSpooledDocumentPagesTest, ATextSpoolForANetworkPrinterShowsAsPDFPages)
+{
+    const auto printer = GBPrinter::printerWithPrintService(rasterService("SN-PAGES", true));
+    auto holder = shownHolder(fileDocument(QStringLiteral("letter.txt"), "Dear reader\n"), printer);
+    ASSERT_TRUE(holder);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return holder->isPDFViewInstalled() || holder->isErrorViewInstalled(); }));
+    const auto pages = std::dynamic_pointer_cast<KRPreviewHolderPDFController>(holder->PDFHolderController());
+    ASSERT_TRUE(pages);
+    EXPECT_TRUE(views.isEmpty());
+    ASSERT_GE(pages->numberOfPDFPages(), 1u);
+    EXPECT_EQ(holder->printInfo()->documentPageCount(), pages->numberOfPDFPages());
+    EXPECT_EQ(pages->pageNavigator()->totalPagesCount(), pages->numberOfPDFPages());
+    pages->scrollView()->layoutSubviews();
+    const auto sheet = std::dynamic_pointer_cast<KRScrollPDFSubviewController>(
+        pages->scrollView()->currentVisiblePageViewController());
+    ASSERT_TRUE(sheet && sheet->PDFPage());
+    EXPECT_TRUE(sheet->PDFPage()->text(QRectF()).contains(QStringLiteral("Dear reader")));
 }
 
 TEST_F(KRPreviewHolderSpooledDocumentEngineTest, AnOfficeDocumentIsRenderedByTheOfficeSuite)
