@@ -46,8 +46,10 @@
 #include "Sources/preview/KRPreviewHolderListController.h"
 #include "Sources/preview/KRPreviewHolderRemoteDocumentController.h"
 #include "Sources/preview/KRContentPreviewHolderController.h"
+#include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/Loaders/KRDocumentLoader.h"
 #include "documents/Types/KRUTI.h"
+#include "foundation/KRFile.h"
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -228,6 +230,25 @@ bool showJobDetailScreen(platform::ui::Window &window, const QString &name);
 // of the file).
 QStringList jobNotificationsScreenNames();
 bool showJobNotificationsScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_PREVIEW
+// photo row and PDF pages
+namespace demo {
+// Several photos in a swipeable row and a PDF's pages with their badge (the block at the end of
+// the file).
+QStringList photoRowScreenNames();
+bool showPhotoRowScreen(platform::ui::Window &window, const QString &name);
+// A four-page report PDF in the private temporary folder; its path.
+QString writePhotoRowDemoPDF();
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_PREVIEW
+namespace demo {
+// web-rendered documents: a text file in the web view, the preview-required screen and the
+// no-preview view (the block at the end of the file).
+QStringList webDocumentScreenNames();
+bool showWebDocumentScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
 #include "platform/ui/ImageView.h"
@@ -800,6 +821,11 @@ void showPreviewHolder(Window &window, const QString &name)
     QList<KRDocumentInfoPtr> documents;
     const bool openFirst = name == QLatin1String("preview-list-document");
     if (name == QLatin1String("preview-list") || openFirst) {
+        // The report is a real PDF, so that opening it shows its pages.
+        auto report = std::make_shared<KRFileDocumentInfo>();
+        report->setFile(KRFile::fileWithPath(writePhotoRowDemoPDF()));
+        documents << report;
+        documents << std::make_shared<DemoPreviewDocument>(QObject::tr("Harbour at dusk"), "image/jpeg", 1)
         documents << std::make_shared<DemoPreviewDocument>(QObject::tr("Quarterly report"), "application/pdf", 12)
                   << std::make_shared<DemoPreviewDocument>(QObject::tr("Harbour at dusk"), "image/jpeg", 1)
                   << std::make_shared<DemoPreviewDocument>(QObject::tr("Meeting minutes"),
@@ -827,6 +853,23 @@ void showPreviewHolder(Window &window, const QString &name)
     if (auto list = std::dynamic_pointer_cast<KRPreviewHolderListController>(screen->previewHolderController());
         list && openFirst) {
         list->didSelectRowAtIndexPath(list->tableView(), IndexPath::forRow(0, 0));
+        // The opened report renders through its spool first; the run waits for its pages.
+        auto *nav = dynamic_cast<NavigationController *>(window.rootViewController());
+        auto *opened = nav ? dynamic_cast<KRContentPreviewHolderController *>(nav->topViewController()) : nullptr;
+        const auto pages = opened ? opened->previewHolderController() : nullptr;
+        QElapsedTimer waited;
+        waited.start();
+        while (pages && !pages->isErrorViewInstalled() && !pages->canSwipePages() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        window.layoutIfNeeded();
+    }
+    // A single document renders through its spool first; the run waits for its answer.
+    if (name == QLatin1String("preview-no-preview")) {
+        const auto holder = std::dynamic_pointer_cast<KRPreviewHolderControllerBase>(screen->previewHolderController());
+        QElapsedTimer waited;
+        waited.start();
+        while (holder && !holder->isErrorViewInstalled() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 }
 #endif
@@ -1598,6 +1641,14 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_PRINTLOCATIONS
     names << printLocationCalloutScreenNames();
 #endif
+#ifdef ORVIO_HAS_PREVIEW
+    // photo row and PDF pages
+    names << photoRowScreenNames();
+#endif
+#ifdef ORVIO_HAS_PREVIEW
+    // web-rendered documents
+    names << webDocumentScreenNames();
+#endif
     return names;
 }
 
@@ -1625,6 +1676,9 @@ bool showScreen(Window &window, const QString &name)
     }
 #endif
 #ifdef ORVIO_HAS_PREVIEW
+    // The photo holder's and the photo row's screens share the prefix and have blocks of their own.
+    if (name.startsWith(QLatin1String("preview-photo")) && !photoHolderScreenNames().contains(name)
+        && !photoRowScreenNames().contains(name)) {
     if (name.startsWith(QLatin1String("preview-photo"))) {
         showPhotoPreview(window, name);
         return true;
@@ -1741,6 +1795,16 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_PRINTLOCATIONS
     if (showPrintLocationCalloutScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_PREVIEW
+    // photo row and PDF pages
+    if (showPhotoRowScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_PREVIEW
+    // web-rendered documents
+    if (showWebDocumentScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -3942,6 +4006,215 @@ bool showPrintLocationCalloutScreen(Window &window, const QString &name)
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     platform::ui::Animation::finishAll();
+    window.layoutIfNeeded();
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_PREVIEW
+// photo row and PDF pages
+#include "Sources/preview/KRPreviewHolderImageListController.h"
+#include "Sources/preview/KRPreviewHolderPDFController.h"
+#include "Sources/preview/KRPreviewHolderSpooledDocumentController.h"
+#include "documents/DocumentInfos/KRFileDocumentInfo.h"
+#include "foundation/KRFile.h"
+#include "platform/Bundle.h"
+#include "platform/StandardPaths.h"
+#include "platform/ui/Animation.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QPdfWriter>
+
+namespace demo {
+
+QStringList photoRowScreenNames()
+{
+    return { QStringLiteral("preview-photo-row"), QStringLiteral("preview-pdf") };
+}
+
+// A short letter-sized report: a title, a chart and lines of text on each page.
+QString writePhotoRowDemoPDF()
+{
+    const QString path = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/Quarterly report.pdf");
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    const QColor bars[] = { QColor(52, 120, 200), QColor(230, 140, 40), QColor(80, 170, 90) };
+    for (int page = 0; page < 4; ++page) {
+        if (page > 0)
+            writer.newPage();
+        painter.setPen(Qt::black);
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 26, QFont::Bold));
+        painter.drawText(QRectF(60, 60, 492, 40), QObject::tr("Quarterly report, part %1").arg(page + 1));
+        for (int bar = 0; bar < 6; ++bar)
+            painter.fillRect(QRectF(80 + bar * 75, 320 - (bar * 37 + page * 23) % 180, 50,
+                                 (bar * 37 + page * 23) % 180 + 20),
+                bars[(bar + page) % 3]);
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+        painter.setPen(QColor(60, 60, 60));
+        for (int line = 0; line < 22; ++line)
+            painter.drawText(QRectF(60, 380 + line * 16, 492, 16),
+                QObject::tr("Sales in the region grew steadily through the quarter, line %1.").arg(line + 1));
+    }
+    painter.end();
+    return path;
+}
+
+// The preview a content source opens: the factory's holder for several photos or for one PDF.
+bool showPhotoRowScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!photoRowScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    QList<KRDocumentInfoPtr> documents;
+    QString title;
+    if (name == QLatin1String("preview-photo-row")) {
+        for (int i = 0; i < 3; ++i) {
+            auto photo = std::make_shared<KRImageDocumentInfo>();
+            photo->setUIImage(demoPhoto(i % 2 == 1));
+            documents << photo;
+        }
+        // The preview screen's own title, as the phone and tablet previews give it.
+        title = platform::localizedString(QStringLiteral("cPreview"));
+    } else {
+        auto pdf = std::make_shared<KRFileDocumentInfo>();
+        pdf->setFile(KRFile::fileWithPath(writePhotoRowDemoPDF()));
+        documents << pdf;
+        title = pdf->title();
+    }
+    const auto screen = std::make_shared<DemoPreviewHost>(documents, nullptr);
+    screen->setTitle(title);
+    window.setRootViewController(std::make_shared<NavigationController>(screen));
+    window.makeKeyAndVisible();
+    window.layoutIfNeeded();
+    if (const auto row = std::dynamic_pointer_cast<KRPreviewHolderImageListController>(
+            screen->previewHolderController())) {
+        row->scrollView()->layoutSubviews();
+        // The photos are made on the image queue and handed over on the main loop.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            const auto page = row->currentPreviewHolderImageController();
+            if (page && page->previewView() && !page->isProgressInstalled()
+                && !page->previewView()->isProcessingImage())
+                break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    } else if (const auto spooled = std::dynamic_pointer_cast<KRPreviewHolderSpooledDocumentController>(
+                   screen->previewHolderController())) {
+        // A PDF is its own spool: the pages come once the holder has looked at it.
+        QElapsedTimer waited;
+        waited.start();
+        while (!spooled->isPDFViewInstalled() && !spooled->isErrorViewInstalled() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const auto pdf = std::dynamic_pointer_cast<KRPreviewHolderPDFController>(spooled->PDFHolderController());
+        if (!pdf)
+            return true;
+        pdf->layoutViews();
+        pdf->scrollView()->layoutSubviews();
+        // The badge as it is right after a swipe: fully shown.
+        platform::ui::Animation::finishAll();
+    }
+    window.layoutIfNeeded();
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_PREVIEW
+// web-rendered documents
+#include "Sources/preview/KRPreviewHolderSpooledDocumentController.h"
+#include "Sources/preview/KRPreviewRequiredController.h"
+#include "foundation/KRFile.h"
+#include "platform/StandardPaths.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+
+namespace demo {
+
+QStringList webDocumentScreenNames()
+{
+    return { QStringLiteral("preview-web-document"), QStringLiteral("preview-required"),
+        QStringLiteral("preview-none") };
+}
+
+namespace {
+
+// A text file of the demo in the private temporary folder.
+KRDocumentInfoPtr webDocumentDemoFile(const QString &name, const QByteArray &text)
+{
+    const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/demo-documents");
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text);
+    return KRDocumentInfo::documentInfoWithFile(KRFile::fileWithPath(path));
+}
+
+// The engine loads and draws on its own threads; the run waits for it, a few seconds at most.
+void waitForWebDocument(const std::function<bool()> &done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (done() && waited.elapsed() > 2500)
+            break;
+    }
+}
+
+} // namespace
+
+// A single document in the preview screen's holder, as the factory picks it for the document.
+bool showWebDocumentScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!webDocumentScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    KRDocumentInfoPtr document;
+    if (name == QLatin1String("preview-none")) {
+        // A file that is not there any more.
+        document = KRDocumentInfo::documentInfoWithFile(KRFile::fileWithPath(
+            platform::StandardPaths::temporaryDirectory() + QStringLiteral("/demo-documents/Old minutes.txt")));
+    } else {
+        document = webDocumentDemoFile(QStringLiteral("Meeting notes.txt"),
+            "Meeting notes\n\nAttendees: Ana, Bo, Chen\n\n1. Budget for the spring fair\n"
+            "2. Posters and flyers: print 40 copies in colour\n3. Volunteers for Saturday\n\n"
+            "Next meeting: Thursday at 6 pm in the library.\n");
+    }
+    const auto screen = std::make_shared<DemoPreviewHost>(QList<KRDocumentInfoPtr> { document }, nullptr);
+    screen->setTitle(document->title().isEmpty() ? QObject::tr("Document") : document->title());
+    window.setRootViewController(std::make_shared<NavigationController>(screen));
+    window.makeKeyAndVisible();
+    const auto holder
+        = std::dynamic_pointer_cast<KRPreviewHolderSpooledDocumentController>(screen->previewHolderController());
+    if (!holder)
+        return true;
+    if (name == QLatin1String("preview-required")) {
+        // What a document only the cloud service renders shows until the user asks; the local
+        // rendering the holder decided on is called off first.
+        holder->viewWillDisappear(false);
+        holder->uninstallSpooledDocument();
+        holder->uninstallProgress();
+        holder->installPreviewRequired();
+        holder->setupDocumentPageCount(0);
+        if (auto *required = holder->previewRequiredController())
+            required->setAllowPreview(true);
+    } else if (name == QLatin1String("preview-none")) {
+        waitForWebDocument([&] { return holder->isErrorViewInstalled(); });
+    } else {
+        waitForWebDocument([&] {
+            return holder->isWebViewInstalled() && !holder->webView()->isLoading() && !holder->isProgressInstalled();
+        });
+    }
     window.layoutIfNeeded();
     return true;
 }

@@ -63,13 +63,13 @@ public:
     void setupPrintOrientation();
     void setupDocumentPageCount(quint64 count);
 
-    void installErrorViewWithHeader(const QString &header, const QString &text);
+    virtual void installErrorViewWithHeader(const QString &header, const QString &text);
     void installEncryptedContentErrorView();
     void installNoPreviewAvailableErrorView();
     void uninstallErrorView();
     KRSuggestionViewController *errorStatusController() const { return m_errorStatusController.get(); }
 
-    void installProgressFullScreen(bool fullScreen);
+    virtual void installProgressFullScreen(bool fullScreen);
     void uninstallProgress();
     bool isProgressInstalled() const { return m_progressController != nullptr; }
     QString progressMessage() const { return m_progressMessage; }

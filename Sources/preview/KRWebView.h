@@ -8,8 +8,10 @@
 #include <QtCore/QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class KRDocumentInfo;
 class KRWebView;
 
 // What a web view tells its owner; every call is optional.
@@ -77,6 +79,22 @@ public:
     // contentSizeChanged().
     virtual QSizeF contentSize() const { return {}; }
 
+    // Runs a script in the page; done gets its result as a string (empty when there is none), on
+    // the main thread after this call. Nothing runs in a view without a page.
+    virtual void stringByEvaluatingJavaScriptFromString(
+        const QString &script, std::function<void(const QString &)> done = {});
+    // Keeps the view to the document it loads: no navigation away and, for a local document, no
+    // request to the network (see platform::WebView). Set before loading.
+    virtual void setConfinedToDocument(bool confined);
+    bool isConfinedToDocument() const { return m_confinedToDocument; }
+    // Loads the document through its own loader into the page under this view; false with the
+    // loader's error when it cannot.
+    virtual bool loadDocumentInfo(const std::shared_ptr<KRDocumentInfo> &documentInfo, platform::ErrorPtr *error);
+
+protected:
+    // The platform view that shows the page, made when needed; null when there is none.
+    virtual platform::WebView *documentWebView() { return printableWebView(); }
+
 signals:
     void URLChanged();
     void titleChanged();
@@ -86,4 +104,5 @@ signals:
 
 private:
     KRWebViewDelegate *m_delegate = nullptr;
+    bool m_confinedToDocument = false;
 };

@@ -23,7 +23,8 @@ public:
 };
 
 // Makes the preview and print spools of one document. The document's processor cache lives as
-// long as any generator of the document does (or until it is reset). Main thread only.
+// long as any generator of the document does (or until it is reset). Main thread only. The
+// preview's questions are virtual so that a stand-in can answer them.
 class KRDocumentSpoolGenerator : public std::enable_shared_from_this<KRDocumentSpoolGenerator>,
                                  private KRDocumentProcessorDelegate
 {
@@ -39,11 +40,11 @@ public:
     // The cloud preview job cached for the document while it was previewed.
     static GBPrintService::PreviewJobPtr previewJobForDocumentInfo(const KRDocumentInfoPtr &documentInfo);
 
-    void startPreviewSpoolGeneration(const std::shared_ptr<GBPrintInfo> &printInfo);
+    virtual void startPreviewSpoolGeneration(const std::shared_ptr<GBPrintInfo> &printInfo);
     void startPrintSpoolGeneration(const std::shared_ptr<GBPrintInfo> &printInfo);
-    void cancelSpoolGeneration();
+    virtual void cancelSpoolGeneration();
 
-    bool needsPreviewRespoolForPrintInfo(const std::shared_ptr<GBPrintInfo> &printInfo);
+    virtual bool needsPreviewRespoolForPrintInfo(const std::shared_ptr<GBPrintInfo> &printInfo);
     bool needsPrintRespoolForPrintInfo(const std::shared_ptr<GBPrintInfo> &printInfo);
     bool canPerformPreviewSpoolGeneration(const std::shared_ptr<GBPrintInfo> &printInfo) const;
     bool canPerformPrintSpoolGeneration(const std::shared_ptr<GBPrintInfo> &printInfo) const;
@@ -51,22 +52,23 @@ public:
         const KRDocumentInfoPtr &documentInfo, const std::shared_ptr<GBPrintInfo> &printInfo);
     static bool canPerformPrintSpoolGenerationForDocumentInfo(
         const KRDocumentInfoPtr &documentInfo, const std::shared_ptr<GBPrintInfo> &printInfo);
-    bool isExternalPreviewRenderingRequiredForPrintInfo(const std::shared_ptr<GBPrintInfo> &printInfo) const;
+    virtual bool isExternalPreviewRenderingRequiredForPrintInfo(const std::shared_ptr<GBPrintInfo> &printInfo) const;
     bool isExternalPrintRenderingRequiredForPrintInfo(const std::shared_ptr<GBPrintInfo> &printInfo) const;
-    bool isPreviewRenderingInMainThreadForPrintInfo(const std::shared_ptr<GBPrintInfo> &printInfo) const;
+    virtual bool isPreviewRenderingInMainThreadForPrintInfo(const std::shared_ptr<GBPrintInfo> &printInfo) const;
     bool isPrintRenderingInMainThreadForPrintInfo(const std::shared_ptr<GBPrintInfo> &printInfo) const;
-    KRDocumentInfoPtr cachedPreviewOutputDocumentInfoForPrintInfo(const std::shared_ptr<GBPrintInfo> &printInfo) const;
+    virtual KRDocumentInfoPtr cachedPreviewOutputDocumentInfoForPrintInfo(
+        const std::shared_ptr<GBPrintInfo> &printInfo) const;
     KRDocumentInfoPtr cachedPrintOutputDocumentInfoForPrintInfo(const std::shared_ptr<GBPrintInfo> &printInfo) const;
 
     void addDelegate(KRDocumentSpoolGeneratorDelegate *delegate) { m_delegates.addDelegate(delegate); }
     void removeDelegate(KRDocumentSpoolGeneratorDelegate *delegate) { m_delegates.removeDelegate(delegate); }
 
-    bool isSpooling() const { return m_spooling; }
+    virtual bool isSpooling() const { return m_spooling; }
     const QString &state() const { return m_state; }
     const KRDocumentInfoPtr &documentInfo() const { return m_documentInfo; }
     const KRDocumentInfoPtr &inputDocumentInfo() const { return m_inputDocumentInfo; }
     const KRDocumentProcessorPtr &documentProcessor() const { return m_documentProcessor; }
-    const KRDocumentInfoPtr &outputDocumentInfo() const { return m_outputDocumentInfo; }
+    virtual KRDocumentInfoPtr outputDocumentInfo() const { return m_outputDocumentInfo; }
     const std::shared_ptr<KRPrintProcessorsContext> &context() const { return m_context; }
     const std::shared_ptr<KRDocumentInfoFactory> &factory() const { return m_factory; }
     bool isPreviewJobAvailable() const { return m_context->isPreviewJobAvailable(); }
@@ -75,6 +77,10 @@ public:
     bool isOrientationSelectionSupported() const { return false; }
     bool isDefaultOrientationSupported() const { return false; }
     quint64 defaultOrientation() const { return 0; }
+
+protected:
+    // For generators that stand in for this one (the preview's tests): their listeners.
+    GBDelegateMultiplexer<KRDocumentSpoolGeneratorDelegate> &delegates() { return m_delegates; }
 
 private:
     enum class Request { Preview, Print };

@@ -68,6 +68,9 @@ public:
     void webViewEngineURLDidChange() override;
     void webViewEngineContentsSizeDidChange() override;
 
+protected:
+    platform::WebView *documentWebView() override { return internalWebView()->platformWebView(); }
+
 private:
     void setLoadingState(bool loading, bool notify);
     void setHasOnlySecureContent(bool secure);

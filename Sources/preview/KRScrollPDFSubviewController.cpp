@@ -1,0 +1,155 @@
+#include "KRScrollPDFSubviewController.h"
+
+#include "KRInterfaceConditions.h"
+
+#include "foundation/KRGATracker.h"
+#include "platform/Device.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/TapGestureRecognizer.h"
+
+#include <algorithm>
+
+using platform::ui::ScrollView;
+using platform::ui::View;
+
+KRScrollPDFSubviewController::KRScrollPDFSubviewController(const KRPDFPageRef &page)
+    : m_page(page)
+{
+}
+
+KRScrollPDFSubviewController::~KRScrollPDFSubviewController()
+{
+    QObject::disconnect(m_frameObservation);
+    if (isViewLoaded())
+        if (auto *scroll = dynamic_cast<ScrollView *>(view()))
+            scroll->setDelegate(nullptr);
+}
+
+QSizeF KRScrollPDFSubviewController::paperBorderDepth()
+{
+    return isPad() ? QSizeF(18, 18) : QSizeF(6, 10);
+}
+
+QList<View *> KRScrollPDFSubviewController::findAllViewsToScale(View *view)
+{
+    QList<View *> views;
+    if (!view)
+        return views;
+    for (auto *subview : view->subviews()) {
+        views << subview;
+        views << findAllViewsToScale(subview);
+    }
+    return views;
+}
+
+void KRScrollPDFSubviewController::setPrintInfo(const GBPrintInfo::Ptr &printInfo)
+{
+    m_printInfo = printInfo;
+    if (m_paperView)
+        m_paperView->setPrintInfo(printInfo);
+}
+
+ScrollView *KRScrollPDFSubviewController::scrollView()
+{
+    return static_cast<ScrollView *>(view());
+}
+
+void KRScrollPDFSubviewController::loadView()
+{
+    auto *scroll = new ScrollView(QRectF(0, 0, 320, 480));
+    scroll->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
+    scroll->setDelegate(this);
+    scroll->setScrollEnabled(true);
+    scroll->setShowsHorizontalScrollIndicator(false);
+    scroll->setShowsVerticalScrollIndicator(false);
+    setView(scroll);
+}
+
+void KRScrollPDFSubviewController::viewDidLoad()
+{
+    platform::ui::ViewController::viewDidLoad();
+    auto *scroll = scrollView();
+    auto *paper = new KRPaperView(scroll->bounds());
+    m_paperView = paper;
+    paper->setBackgroundColor(Qt::transparent);
+    paper->setPDFPage(m_page);
+    paper->setPrintInfo(m_printInfo);
+    paper->setBorderDepth(paperBorderDepth());
+    paper->setShowingShadow(isPad());
+    scroll->addSubview(paper);
+    scroll->setContentSize(paper->frame().size());
+
+    auto *tap = new platform::ui::TapGestureRecognizer([this](platform::ui::GestureRecognizer *recognizer) {
+        doubleTap(recognizer);
+    });
+    tap->setNumberOfTapsRequired(2);
+    paper->addGestureRecognizer(tap);
+    m_frameObservation = QObject::connect(scroll, &View::frameChanged, this, [this] { fixPaperFrame(); });
+}
+
+void KRScrollPDFSubviewController::setZoomScale(double scale)
+{
+    scale = std::clamp(scale, MinimumZoomScale, MaximumZoomScale);
+    m_zoomScale = scale;
+    if (!m_paperView)
+        return;
+    auto *scroll = scrollView();
+    const QSizeF base = scroll->frame().size();
+    const QSizeF zoomed(base.width() * scale, base.height() * scale);
+    m_paperView->setFrame(QRectF(QPointF(0, 0), zoomed));
+    scroll->setContentSize(zoomed);
+    scroll->setContentOffset(
+        QPointF((zoomed.width() - base.width()) / 2, (zoomed.height() - base.height()) / 2));
+}
+
+void KRScrollPDFSubviewController::doubleTap(platform::ui::GestureRecognizer *)
+{
+    if (!m_paperView)
+        return;
+    const double target = m_zoomScale < MaximumZoomScale ? MaximumZoomScale : MinimumZoomScale;
+    platform::ui::Animation::animate(
+        DoubleTapZoomDuration, [this, target] { setZoomScale(target); },
+        [this, alive = std::weak_ptr<platform::ui::ViewController>(weak_from_this())](bool) {
+            if (alive.lock() && m_paperView)
+                scrollViewDidEndZooming(scrollView(), m_paperView, m_zoomScale);
+        });
+}
+
+View *KRScrollPDFSubviewController::viewForZoomingInScrollView(ScrollView *)
+{
+    return m_paperView;
+}
+
+void KRScrollPDFSubviewController::scrollViewDidEndZooming(ScrollView *, View *, double)
+{
+    KRGATracker::trackScreen(QStringLiteral("/preview/zoom"));
+    // The sheet is laid out at the zoomed size, so the page beneath it renders anew at that size
+    // with the screen's own scale.
+    const qreal screen = platform::Device::current().mainScreenScale();
+    for (auto *view : findAllViewsToScale(m_paperView))
+        if (auto *page = qobject_cast<KRPDFPageView *>(view))
+            page->setContentScaleFactor(screen > 0 ? screen : 1);
+    fixPaperFrame();
+}
+
+void KRScrollPDFSubviewController::fixPaperFrame()
+{
+    if (!m_paperView)
+        return;
+    auto *scroll = scrollView();
+    const QRectF v = scroll->frame();
+    QRectF f = m_paperView->frame();
+    double x = f.x(), y = f.y();
+    double w = std::max(f.width(), v.width());
+    double h = std::max(f.height(), v.height());
+    if (h / m_zoomScale > v.height())
+        h = v.height() * m_zoomScale;
+    if (w / m_zoomScale > v.width())
+        w = v.width() * m_zoomScale;
+    if (x + w < v.width())
+        x += v.width() - (x + w);
+    if (y + h < v.height())
+        y += v.height() - (y + h);
+    m_paperView->setFrame(QRectF(std::min(x, 0.0), std::min(y, 0.0), w, h));
+    scroll->setContentSize(QSizeF(w, h));
+}
