@@ -826,8 +826,6 @@ void showPreviewHolder(Window &window, const QString &name)
         report->setFile(KRFile::fileWithPath(writePhotoRowDemoPDF()));
         documents << report;
         documents << std::make_shared<DemoPreviewDocument>(QObject::tr("Harbour at dusk"), "image/jpeg", 1)
-        documents << std::make_shared<DemoPreviewDocument>(QObject::tr("Quarterly report"), "application/pdf", 12)
-                  << std::make_shared<DemoPreviewDocument>(QObject::tr("Harbour at dusk"), "image/jpeg", 1)
                   << std::make_shared<DemoPreviewDocument>(QObject::tr("Meeting minutes"),
                          "application/vnd.openxmlformats-officedocument.wordprocessingml.document", 3)
                   << std::make_shared<DemoPreviewDocument>(QObject::tr("Budget"), "application/vnd.ms-excel", 0)
@@ -1679,7 +1677,6 @@ bool showScreen(Window &window, const QString &name)
     // The photo holder's and the photo row's screens share the prefix and have blocks of their own.
     if (name.startsWith(QLatin1String("preview-photo")) && !photoHolderScreenNames().contains(name)
         && !photoRowScreenNames().contains(name)) {
-    if (name.startsWith(QLatin1String("preview-photo"))) {
         showPhotoPreview(window, name);
         return true;
     }
