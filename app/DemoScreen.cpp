@@ -223,6 +223,14 @@ QStringList jobNotificationsScreenNames();
 bool showJobNotificationsScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_JOBS
+namespace demo {
+// The tablet progress screen, its ends and its job-details panel, and the phone print-location
+// job screen (the block at the end of the file).
+QStringList tabletProgressScreenNames();
+bool showTabletProgressScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #include "platform/ui/ImageView.h"
 
 #include "platform/ui/ActionSheet.h"
@@ -1575,6 +1583,9 @@ QStringList screenNames()
     names << jobDetailScreenNames();
     names << jobNotificationsScreenNames();
 #endif
+#ifdef ORVIO_HAS_JOBS
+    names << tabletProgressScreenNames();
+#endif
     return names;
 }
 
@@ -1709,6 +1720,10 @@ bool showScreen(Window &window, const QString &name)
     if (showJobDetailScreen(window, name))
         return true;
     if (showJobNotificationsScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_JOBS
+    if (showTabletProgressScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -3588,6 +3603,93 @@ void waitForPhotoHolder(const std::shared_ptr<KRPreviewHolderController> &shown)
     while (holder && waited.elapsed() < 10000
         && (!holder->previewView() || holder->isProgressInstalled() || holder->previewView()->isProcessingImage()))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_JOBS
+#include "Sources/jobs/KRMSVPrintJobHistoryJob.h"
+#include "Sources/jobs/KRiPadPrintProgressController.h"
+#include "OVServiceInfo.h"
+
+namespace demo {
+namespace {
+
+// A print-location job waiting for its release code at a shop.
+std::shared_ptr<KRMSVPrintJobHistoryJob> demoReleaseCodeRecord()
+{
+    auto job = std::make_shared<OVJob>();
+    job->setJobId(QStringLiteral("demo-location-1"));
+    job->setDirectoryId(QStringLiteral("demo"));
+    job->setStatusCode(OVJob::Ready);
+    job->setReleaseCode(QStringLiteral("4711 0815"));
+    job->setReleaseCodeExpiration(platform::Scheduler::current().now().addDays(3).addSecs(60));
+    job->setMessages({ QObject::tr("Ask at the photo counter; the printer is next to the entrance.") });
+    auto shop = std::make_shared<OVServiceInfo>();
+    shop->setName(QObject::tr("Corner Shop, Main Street 12"));
+    job->setServiceSelected(shop);
+    auto record = std::make_shared<KRMSVPrintJobHistoryJob>(job, std::make_shared<OVUser>());
+    record->setMSVJobName(QObject::tr("Holiday Photos"));
+    return record;
+}
+
+// The tablet screen with a record of its own to show after success.
+class DemoTabletProgress : public KRiPadPrintProgressController
+{
+public:
+    using KRiPadPrintProgressController::KRiPadPrintProgressController;
+    KRPrintJobHistoryJobPtr record;
+    KRPrintJobHistoryJobPtr historyJobToShow() const override { return record; }
+    using KRiPadPrintProgressController::cancelPrinting;
+};
+
+} // namespace
+
+QStringList tabletProgressScreenNames()
+{
+    return { QStringLiteral("progress-tablet"), QStringLiteral("progress-tablet-finished"),
+        QStringLiteral("progress-tablet-cancelled"), QStringLiteral("job-release-code"),
+        QStringLiteral("job-print-location") };
+}
+
+bool showTabletProgressScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!tabletProgressScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    static std::shared_ptr<KRMSVPrintJobHistoryJob> record;
+    record = demoReleaseCodeRecord();
+    if (name == QLatin1String("job-print-location")) {
+        auto screen = KRPrintJobHistoryInfoViewController::screenForJob(record);
+        if (!screen)
+            return false;
+        window.setRootViewController(std::make_shared<KRNavigationController>(screen));
+        window.makeKeyAndVisible();
+        window.layoutIfNeeded();
+        return true;
+    }
+    static std::shared_ptr<DemoTabletProgress> screen;
+    auto root = std::make_shared<KRViewController>();
+    window.setRootViewController(root);
+    window.makeKeyAndVisible();
+    root->view()->setBackgroundColor(QColor(236, 238, 241));
+    KRDocumentManagerBinding::setFactory([](const QList<KRDocumentInfoBindingPtr> &, const GBPrintInfo::Ptr &) {
+        return std::make_shared<DemoLoadingDocuments>();
+    });
+    screen = std::make_shared<DemoTabletProgress>(QList<KRDocumentInfoBindingPtr>(), std::make_shared<GBPrintInfo>());
+    if (name == QLatin1String("job-release-code"))
+        screen->record = record;
+    screen->presentAnimated(false, root.get());
+    platform::ui::Animation::finishAll();
+    KRPrintJobProcessor *processor = screen->printJobProcessor().get();
+    screen->printJobProcessorWillStartPrinting(processor);
+    screen->printJobProcessorDidUpdateStatus(processor, QObject::tr("Printing page 2 of 3"), 0.6);
+    if (name == QLatin1String("progress-tablet-finished") || name == QLatin1String("job-release-code"))
+        screen->printJobProcessorDidFinish(processor, true);
+    else if (name == QLatin1String("progress-tablet-cancelled"))
+        screen->cancelPrinting();
+    window.layoutIfNeeded();
+    return true;
 }
 
 } // namespace demo

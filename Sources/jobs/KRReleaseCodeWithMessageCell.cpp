@@ -36,7 +36,7 @@ struct ValidityKeys
 const ValidityKeys kValidityKeys[] = {
     { platform::CalendarUnitYear, "cValidNumberYear", "cValidNumberYears" },
     { platform::CalendarUnitMonth, "cValidNumberMonth", "cValidNumberMonths" },
-    { platform::CalendarUnitWeekOfYear, "cValidNumberWeek", "cValidNumberWeeks" },
+    { platform::CalendarUnitWeek, "cValidNumberWeek", "cValidNumberWeeks" },
     { platform::CalendarUnitDay, "cValidNumberDay", "cValidNumberDays" },
     { platform::CalendarUnitHour, "cValidNumberHour", "cValidNumberHours" },
     { platform::CalendarUnitMinute, "cValidNumberMin", "cValidNumberMins" },

@@ -7,19 +7,17 @@
 #include "Sources/settings/KRRateApplicationManager.h"
 #include "Sources/ui/KRViewController.h"
 
+#include "KRPrintProgressView.h"
+
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 
 #include <QtCore/QPointer>
 
 class KRiPadPrintJobHistoryHolderController;
 class KRiPadPrintProgressController;
-class KRPrintProgressView;
-namespace platform::ui {
-class Button;
-class ImageView;
-class Label;
-class View;
-} // namespace platform::ui
 
 // The view of the tablet progress screen; tells the screen its appearance, layout and turns.
 class KRiPadPrintProgressViewController : public KRViewController

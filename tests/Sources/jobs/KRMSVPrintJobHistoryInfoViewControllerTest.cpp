@@ -17,7 +17,6 @@
 #include "platform/Locale.h"
 #include "platform/ui/Label.h"
 
-using namespace jobdetailtest;
 
 namespace {
 
@@ -52,7 +51,7 @@ public:
     QString importantMessageForPrinter(const GBPrinter &) override { return important; }
 };
 
-struct LocationScreenTest : DetailScreenFixture
+struct LocationScreenTest : jobdetailtest::DetailScreenFixture
 {
     std::shared_ptr<LocationSectionsStandIn> location = std::make_shared<LocationSectionsStandIn>();
     std::shared_ptr<OVJob> sdkJob = std::make_shared<OVJob>();
@@ -62,7 +61,7 @@ struct LocationScreenTest : DetailScreenFixture
 
     void SetUp() override
     {
-        DetailScreenFixture::SetUp();
+        jobdetailtest::DetailScreenFixture::SetUp();
         KRMSVPrintLocationSections::registerSections(location);
         KRLocationManager::sharedManager().setLocation(nullptr);
         sdkJob->setJobId(QStringLiteral("J1"));
@@ -78,7 +77,7 @@ struct LocationScreenTest : DetailScreenFixture
         KRMSVPrintLocationSections::registerSections(nullptr);
         KRLocationManager::sharedManager().setLocation(nullptr);
         platform::Locale::setMeasurementSystem(std::nullopt);
-        DetailScreenFixture::TearDown();
+        jobdetailtest::DetailScreenFixture::TearDown();
     }
     std::shared_ptr<KRMSVPrintJobHistoryJob> record() { return std::make_shared<KRMSVPrintJobHistoryJob>(sdkJob, user); }
     std::shared_ptr<OVService> serviceWith(std::optional<double> metres, const QString &phone)
@@ -141,8 +140,9 @@ TEST_F(LocationScreenTest, StateFourShowsTheReleaseCodeAndNoStatus)
         ASSERT_TRUE(screen);
         EXPECT_EQ(find<KRReleaseCodeSection>(*screen) != nullptr, c.releaseCode);
         EXPECT_EQ(find<KRJobStatusSection>(*screen) != nullptr, c.statusSection);
-        if (c.releaseCode)
-            EXPECT_EQ(find<KRReleaseCodeSection>(*screen)->title(), text("cGetYourPrintout"));
+        if (c.releaseCode) {
+            EXPECT_EQ(find<KRReleaseCodeSection>(*screen)->title(), jobdetailtest::text("cGetYourPrintout"));
+        }
     }
 }
 
@@ -153,7 +153,7 @@ TEST_F(LocationScreenTest, WithoutPrinterTheRowsAndTextsAreThePlainOnes)
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->printer(), nullptr);
     EXPECT_EQ(titles(*screen),
-        QStringList({ "KRMSVInfoSection:", QStringLiteral("KRReleaseCodeSection:") + text("cGetYourPrintout") }));
+        QStringList({ "KRMSVInfoSection:", QStringLiteral("KRReleaseCodeSection:") + jobdetailtest::text("cGetYourPrintout") }));
     auto info = find<KRMSVInfoSection>(*screen);
     EXPECT_EQ(rowTexts(*info), QStringList { "Corner Shop" });
     auto release = find<KRReleaseCodeSection>(*screen);
@@ -166,16 +166,16 @@ TEST_F(LocationScreenTest, WithoutPrinterTheRowsAndTextsAreThePlainOnes)
     auto empty = open<KRMSVPrintJobHistoryInfoViewController>(bare);
     ASSERT_TRUE(empty);
     EXPECT_EQ(find<KRMSVInfoSection>(*empty), nullptr);
-    EXPECT_EQ(empty->removalMessage(), text("cRemoveNotificationMessage"));
+    EXPECT_EQ(empty->removalMessage(), jobdetailtest::text("cRemoveNotificationMessage"));
 }
 
 TEST_F(LocationScreenTest, TheRemovalMessageFollowsTheCodeOrThePrinter)
 {
     sdkJob->setReleaseCode(QString());
     auto screen = open<KRMSVPrintJobHistoryInfoViewController>(record());
-    EXPECT_EQ(screen->removalMessage(), text("cRemoveNotificationMessage"));
+    EXPECT_EQ(screen->removalMessage(), jobdetailtest::text("cRemoveNotificationMessage"));
     findPrinter(*screen);
-    EXPECT_EQ(screen->removalMessage(), text("cRemoveNotificationMessageMSV"));
+    EXPECT_EQ(screen->removalMessage(), jobdetailtest::text("cRemoveNotificationMessageMSV"));
 }
 
 TEST_F(LocationScreenTest, DistanceRowFormatting)
@@ -201,7 +201,7 @@ TEST_F(LocationScreenTest, DistanceRowFormatting)
         ASSERT_TRUE(info);
         ASSERT_TRUE(info->distanceCell());
         const QString shown = info->distanceCell()->textLabel()->text();
-        EXPECT_EQ(shown, text(c.key).arg(double(5.0f) * (c.value == 5.0 ? 1.0 : KRMSVInfoSection::KilometresToMiles)));
+        EXPECT_EQ(shown, jobdetailtest::text(c.key).arg(double(5.0f) * (c.value == 5.0 ? 1.0 : KRMSVInfoSection::KilometresToMiles)));
         EXPECT_NEAR(double(5.0f) * (c.value == 5.0 ? 1.0 : KRMSVInfoSection::KilometresToMiles), c.value, 1e-6);
     }
 }
@@ -285,8 +285,9 @@ TEST_F(LocationScreenTest, ATelephoneRowIsCallableOnlyForANumber)
         SCOPED_TRACE(c.text.toStdString());
         const QUrl url = KRMSVInfoSection::phoneURLFromString(c.text);
         EXPECT_EQ(url.isValid() && !url.isEmpty(), !c.url.isEmpty());
-        if (!c.url.isEmpty())
+        if (!c.url.isEmpty()) {
             EXPECT_EQ(url.toString(QUrl::FullyEncoded), c.url);
+        }
     }
 
     location->service = serviceWith(std::nullopt, QStringLiteral("call us: 555"));
@@ -367,5 +368,5 @@ TEST_F(LocationScreenTest, ServiceSectionsLeaveOutContactAndOnTabletsImportant)
     auto release = find<KRReleaseCodeSection>(*screen);
     ASSERT_TRUE(release->shouldShowMessage());
     EXPECT_EQ(release->cell()->messageLabel()->text(), QStringLiteral("Closed on Sundays"));
-    EXPECT_EQ(find<KRMSVInfoSection>(*screen)->title(), text("cWhere"));
+    EXPECT_EQ(find<KRMSVInfoSection>(*screen)->title(), jobdetailtest::text("cWhere"));
 }

@@ -77,8 +77,9 @@ TEST(KRPrintProgressViewTest, VisiblePartsFollowTheTextsAndImage)
         EXPECT_EQ(view.showsResultMessage(), c.showsMessage);
         EXPECT_EQ(view.showsResultImage(), c.showsImage);
         EXPECT_EQ(view.showsProgressBar(), c.showsBar);
-        if (c.showsStatus)
+        if (c.showsStatus) {
             EXPECT_EQ(view.statusLabel()->text(), c.status);
+        }
     }
 }
 
@@ -139,10 +140,12 @@ TEST(KRPrintProgressViewTest, TabletResultRowPlacement)
         const QRectF image = view.progressImageView()->frame();
         const QRectF message = view.progressLabel()->frame();
         EXPECT_EQ(image.size(), QSizeF(30, 30));
-        if (c.center)
-            EXPECT_NEAR(image.left() + (message.right() - image.left()) / 2, 200, 0.5);
-        else
+        if (c.center) {
+            // The row is image + message + imageXOffset wide, centred in the content.
+            EXPECT_DOUBLE_EQ(image.left(), 20 + (360 - (30 + message.width())) / 2);
+        } else {
             EXPECT_DOUBLE_EQ(image.left(), 0); // the view's edge, not the inset
+        }
         EXPECT_DOUBLE_EQ(message.left(), image.right() + 8);
         if (c.status) {
             EXPECT_DOUBLE_EQ(message.bottom(), image.center().y());

@@ -10,18 +10,17 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 
-using namespace jobdetailtest;
 
 namespace {
 
-struct ReleaseCodeTest : DetailScreenFixture
+struct ReleaseCodeTest : jobdetailtest::DetailScreenFixture
 {
     std::shared_ptr<OVJob> sdkJob = std::make_shared<OVJob>();
     std::shared_ptr<OVUser> user = std::make_shared<OVUser>();
 
     void SetUp() override
     {
-        DetailScreenFixture::SetUp();
+        jobdetailtest::DetailScreenFixture::SetUp();
         sdkJob->setJobId(QStringLiteral("J7"));
         sdkJob->setStatusCode(OVJob::Ready);
         sdkJob->setReleaseCode(QStringLiteral("9341"));
@@ -66,9 +65,9 @@ TEST_F(ReleaseCodeTest, ValidityText)
         if (!c.key)
             EXPECT_TRUE(shown.isNull());
         else if (QLatin1String(c.key) == QLatin1String("cExpired"))
-            EXPECT_EQ(shown, text("cExpired"));
+            EXPECT_EQ(shown, jobdetailtest::text("cExpired"));
         else
-            EXPECT_EQ(shown, text(c.key).arg(c.value));
+            EXPECT_EQ(shown, jobdetailtest::text(c.key).arg(c.value));
     }
     EXPECT_TRUE(KRReleaseCodeWithMessageCell::expirationStringFromDate(QDateTime()).isNull());
 }
@@ -80,9 +79,9 @@ TEST_F(ReleaseCodeTest, WithoutMailHandlerTheUserIsToldInstead)
     section.cell()->sendCodeButton()->sendActionsForControlEvents(platform::ui::Control::TouchUpInside);
     EXPECT_EQ(section.mailComposeController(), nullptr);
     ASSERT_TRUE(interface.visibleAlert());
-    EXPECT_EQ(interface.visibleAlert()->title(), text("cOops"));
-    EXPECT_EQ(interface.visibleAlert()->message(), text("cNeedToHaveValidEmail"));
-    EXPECT_EQ(visibleAlertButtons(), QStringList { text("cDismiss") });
+    EXPECT_EQ(interface.visibleAlert()->title(), jobdetailtest::text("cOops"));
+    EXPECT_EQ(interface.visibleAlert()->message(), jobdetailtest::text("cNeedToHaveValidEmail"));
+    EXPECT_EQ(visibleAlertButtons(), QStringList { jobdetailtest::text("cDismiss") });
     EXPECT_FALSE(section.canSelectCellatIndex(0, nullptr));
 }
 

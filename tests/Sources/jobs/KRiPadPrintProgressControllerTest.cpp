@@ -178,7 +178,7 @@ TEST_F(TabletProgressTest, PrintInBackgroundIsOffWhileLoadingAndSlidesOutAtOnceW
     clock.advance(std::chrono::milliseconds(600));
     ASSERT_EQ(delegate.results.size(), 1);
     EXPECT_EQ(delegate.results.first().value(KRPrintJobProgressFinishingResultInfo::SuccessKey), QVariant(false));
-    EXPECT_EQ(delegate.calls, QStringList { "start" });
+    EXPECT_EQ(delegate.calls, QStringList({ "start", "finish" }));
     // The job was not stopped; it goes on in the queue.
     EXPECT_FALSE(job->isCancelled());
 }
