@@ -189,6 +189,8 @@ TEST_F(HolderTest, AReleaseCodeJobShowsItsDetailsBeforeTheEndOnBothDevices)
         platform::Device::current().setUserInterfaceIdiom(
             tablet ? platform::Device::UserInterfaceIdiom::Pad : platform::Device::UserInterfaceIdiom::Phone);
         printprogresstest::ScopedLoader loader;
+        // Jobs go to a queue of their own, not the shared one the other tests print through.
+        ScopedQueue queue;
         auto service = std::make_shared<ReleaseCodePrintService>(QStringLiteral("LOC-7"));
         service->sdkJob = sdkJob;
         service->historyID = record->jobID();
