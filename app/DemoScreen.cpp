@@ -3643,6 +3643,16 @@ public:
     using KRiPadPrintProgressController::cancelPrinting;
 };
 
+// Never asks for a rating.
+class DemoQuietRatePrompt : public KRRateApplicationManager
+{
+public:
+    bool showRateApplicationDialogIfRequired(KRRateApplicationManagerDelegate *, const QVariantMap &) override
+    {
+        return false;
+    }
+};
+
 } // namespace
 
 QStringList tabletProgressScreenNames()
@@ -3657,7 +3667,8 @@ bool showTabletProgressScreen(platform::ui::Window &window, const QString &name)
     if (!tabletProgressScreenNames().contains(name))
         return false;
     installDefaultBuilder();
-    static std::shared_ptr<KRMSVPrintJobHistoryJob> record;
+    // Kept for the life of the process and never destroyed: the views must not outlive the application.
+    static auto &record = *new std::shared_ptr<KRMSVPrintJobHistoryJob>();
     record = demoReleaseCodeRecord();
     if (name == QLatin1String("job-print-location")) {
         auto screen = KRPrintJobHistoryInfoViewController::screenForJob(record);
@@ -3668,7 +3679,7 @@ bool showTabletProgressScreen(platform::ui::Window &window, const QString &name)
         window.layoutIfNeeded();
         return true;
     }
-    static std::shared_ptr<DemoTabletProgress> screen;
+    static auto &screen = *new std::shared_ptr<DemoTabletProgress>();
     auto root = std::make_shared<KRViewController>();
     window.setRootViewController(root);
     window.makeKeyAndVisible();
@@ -3684,8 +3695,12 @@ bool showTabletProgressScreen(platform::ui::Window &window, const QString &name)
     KRPrintJobProcessor *processor = screen->printJobProcessor().get();
     screen->printJobProcessorWillStartPrinting(processor);
     screen->printJobProcessorDidUpdateStatus(processor, QObject::tr("Printing page 2 of 3"), 0.6);
-    if (name == QLatin1String("progress-tablet-finished") || name == QLatin1String("job-release-code"))
+    if (name == QLatin1String("progress-tablet-finished") || name == QLatin1String("job-release-code")) {
+        // The picture shows the end itself, not the rate prompt that may follow.
+        static DemoQuietRatePrompt quiet;
+        KRRateApplicationManager::setSharedRateAppManager(&quiet);
         screen->printJobProcessorDidFinish(processor, true);
+    }
     else if (name == QLatin1String("progress-tablet-cancelled"))
         screen->cancelPrinting();
     window.layoutIfNeeded();

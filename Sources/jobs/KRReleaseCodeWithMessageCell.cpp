@@ -13,6 +13,7 @@
 #include "platform/ui/Label.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace platform::ui;
 
@@ -21,8 +22,10 @@ namespace {
 platform::ResizableImage stretchableReleaseCodeImage(const char *name)
 {
     const QImage image = platform::NamedImageCache::imageNamed(QLatin1String(name));
-    const qreal capX = image.isNull() ? 0 : std::max(0, image.width() / 2 - 1);
-    const qreal capY = image.isNull() ? 0 : std::max(0, image.height() / 2 - 1);
+    // Caps in points, one point short of the middle.
+    const QSizeF size = image.isNull() ? QSizeF() : image.deviceIndependentSize();
+    const qreal capX = std::max<qreal>(0, std::floor(size.width() / 2) - 1);
+    const qreal capY = std::max<qreal>(0, std::floor(size.height() / 2) - 1);
     return platform::ResizableImage { image, QMarginsF(capX, capY, capX, capY) };
 }
 

@@ -110,16 +110,14 @@ KRiPadPrintProgressController::~KRiPadPrintProgressController()
     detach(m_warningAlertView, true);
     if (m_printProgressHolderController)
         m_printProgressHolderController->setDelegate(nullptr);
-    if (m_jobHistoryHolderController)
-        m_jobHistoryHolderController->setDelegate(nullptr);
+    // The panel takes its own view down before the screen's views go.
+    hideJobHistoryHolderController();
     // Buttons out of the bar have no parent to delete them.
     for (Button *button : { m_printInBackgroundButton.data(), m_doneButton.data(), m_stopButton.data() })
         if (button && !button->superview())
             delete button;
-    if (m_viewController->isViewLoaded()) {
+    if (m_viewController->isViewLoaded())
         m_viewController->view()->removeFromSuperview();
-        delete m_viewController->view();
-    }
     m_viewController->removeFromParentViewController();
 }
 
@@ -567,6 +565,8 @@ void KRiPadPrintProgressController::start()
     if (background->superview() != m_progressHolderView)
         m_progressHolderView->addSubview(background);
     setButton(background);
+    stopButton()->setHidden(false);
+    stopButton()->setEnabled(true);
     KRPrintProgressControllerBase::start();
 }
 

@@ -185,7 +185,7 @@ TEST_F(LocationScreenTest, DistanceRowFormatting)
         const char *name;
         QLocale::MeasurementSystem system;
         const char *key;
-        double value;
+        double shown; // the number the text is made with
     };
     const Case cases[] = {
         { "metric", QLocale::MetricSystem, "cDistanceKmFromYouLabelText", 5.0 },
@@ -200,9 +200,10 @@ TEST_F(LocationScreenTest, DistanceRowFormatting)
         auto info = find<KRMSVInfoSection>(*screen);
         ASSERT_TRUE(info);
         ASSERT_TRUE(info->distanceCell());
-        const QString shown = info->distanceCell()->textLabel()->text();
-        EXPECT_EQ(shown, jobdetailtest::text(c.key).arg(double(5.0f) * (c.value == 5.0 ? 1.0 : KRMSVInfoSection::KilometresToMiles)));
-        EXPECT_NEAR(double(5.0f) * (c.value == 5.0 ? 1.0 : KRMSVInfoSection::KilometresToMiles), c.value, 1e-6);
+        EXPECT_FLOAT_EQ(info->distanceInKilometres(), 5.0f);
+        const double value = c.system == QLocale::MetricSystem ? 5.0 : 5.0 * KRMSVInfoSection::KilometresToMiles;
+        EXPECT_NEAR(value, c.shown, 1e-8);
+        EXPECT_EQ(info->distanceCell()->textLabel()->text(), jobdetailtest::text(c.key).arg(value));
     }
 }
 

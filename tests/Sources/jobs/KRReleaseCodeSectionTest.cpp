@@ -177,3 +177,24 @@ TEST_F(ReleaseCodeTest, CellLayoutWithAndWithoutMessageOnATablet)
         }
     }
 }
+
+TEST_F(ReleaseCodeTest, TheMailURLKeepsEveryFieldEncoded)
+{
+    struct Case
+    {
+        QString body;
+        QString url;
+    };
+    const Case cases[] = {
+        { QStringLiteral("9341"), QStringLiteral("mailto:?body=9341") },
+        { QStringLiteral("A&cc=x@y.z"), QStringLiteral("mailto:?body=A%26cc%3Dx%40y.z") },
+        { QStringLiteral("12 34#5"), QStringLiteral("mailto:?body=12%2034%235") },
+        { QString(), QStringLiteral("mailto:") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        KRMailComposeViewController composer;
+        composer.setMessageBody(c.body, false);
+        EXPECT_EQ(composer.mailtoURL().toString(QUrl::FullyEncoded), c.url);
+    }
+}
