@@ -46,8 +46,9 @@ QColor KRMSVInfoSection::textColor() const
 
 QUrl KRMSVInfoSection::phoneURLFromString(const QString &text)
 {
+    // Brackets, spaces and hyphens only group the digits for the eye.
     QString number = text;
-    number.remove(QRegularExpression(QStringLiteral("[() ]")));
+    number.remove(QRegularExpression(QStringLiteral("[() -]")));
     static const QRegularExpression callable(QStringLiteral("^[0-9+*#]+$"));
     if (!callable.match(number).hasMatch())
         return QUrl();

@@ -45,7 +45,7 @@ public:
     // Opens the telephone or the map itself; never a screen.
     std::shared_ptr<platform::ui::ViewController> contentViewControllerForRowAtIndex(quint64 row) override;
 
-    // A "tel:" URL only from digits, "+", "*", "#" once "(", ")" and " " are removed;
+    // A "tel:" URL only from digits, "+", "*", "#" once brackets, spaces and hyphens are removed;
     // anything else gives an invalid URL.
     static QUrl phoneURLFromString(const QString &text);
     // The map at the coordinates; invalid without both numbers.

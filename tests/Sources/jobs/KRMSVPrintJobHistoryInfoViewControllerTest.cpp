@@ -277,9 +277,15 @@ TEST_F(LocationScreenTest, ATelephoneRowIsCallableOnlyForANumber)
     const Case cases[] = {
         { "+1 (555) 123 4567", "tel:+15551234567" },
         { "*21#", "tel:*21%23" },
-        { "555-1234", {} },
+        { "555-1234", "tel:5551234" },
+        { "+49 (0)89-123 45-6", "tel:+49089123456" },
         { "javascript:alert(1)", {} },
         { "0800 call-us", {} },
+        { "555.1234", {} },
+        { "555\n1234", {} },
+        { "tel:5551234", {} },
+        { "1234;ext=5", {} },
+        { "- ( ) -", {} },
         { "", {} },
     };
     for (const auto &c : cases) {

@@ -1,5 +1,5 @@
-// The tablet progress screen over the real processor, queue and raster path, printing to a fake
-// network printer on loopback.
+// The tablet progress screen over the real processor, a real queue of its own and the raster path,
+// printing to a fake network printer on loopback.
 #include "KRPrintProgressView.h"
 #include "KRiPadPrintProgressController.h"
 #include "PrintProgressTestSupport.h"
@@ -54,12 +54,26 @@ TEST(TabletProgressNetworkTest, AWholePrintEndsWithItsResultAfterTheSlide)
 {
     if (!FakeNetworkPrinter::isAvailable())
         GTEST_SKIP() << "snmpd is not installed";
+    printprogresstest::ScopedOwnPrintQueue queue;
     platform::ScopedManualScheduler clock;
     printprogresstest::ScopedLoader loader;
     testsupport::RecordingInterface interface;
-    const auto oldIdiom = platform::Device::current().userInterfaceIdiom();
-    platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
     const std::shared_ptr<GBSNMPService> snmp = GBSNMPService::defaultService();
+    // Puts back what the test changes, also when an assertion ends it early.
+    struct TabletNetworkRestore
+    {
+        std::shared_ptr<GBSNMPService> snmp;
+        platform::Device::UserInterfaceIdiom idiom = platform::Device::current().userInterfaceIdiom();
+        ~TabletNetworkRestore()
+        {
+            snmp->removeFromRunLoop(platform::RunLoop::current());
+            snmp->setAgentPort(161);
+            MPNDXProvider::setDefaultPort(MPNDXProvider::DefaultPort);
+            KRPrintProgressController::setIsActive(false);
+            platform::Device::current().setUserInterfaceIdiom(idiom);
+        }
+    } restore { snmp };
+    platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
     snmp->scheduleInRunLoop(platform::RunLoop::current());
     platform::ui::Window window { QRectF(0, 0, 1024, 768) };
     auto preview = std::make_shared<KRViewController>();
@@ -104,11 +118,4 @@ TEST(TabletProgressNetworkTest, AWholePrintEndsWithItsResultAfterTheSlide)
     ASSERT_EQ(delegate.results.size(), 1);
     EXPECT_EQ(delegate.results.first().value(KRPrintJobProgressFinishingResultInfo::SuccessKey), QVariant(true));
     EXPECT_EQ(delegate.results.first().value(KRPrintJobProgressFinishingResultInfo::PageNumberKey).toULongLong(), 1u);
-
-    screen.reset();
-    snmp->removeFromRunLoop(platform::RunLoop::current());
-    snmp->setAgentPort(161);
-    MPNDXProvider::setDefaultPort(MPNDXProvider::DefaultPort);
-    KRPrintProgressController::setIsActive(false);
-    platform::Device::current().setUserInterfaceIdiom(oldIdiom);
 }
