@@ -3611,6 +3611,8 @@ void waitForPhotoHolder(const std::shared_ptr<KRPreviewHolderController> &shown)
 #include "Sources/jobs/KRMSVPrintJobHistoryJob.h"
 #include "Sources/jobs/KRiPadPrintProgressController.h"
 #include "OVServiceInfo.h"
+#include "documents/DocumentInfos/KRDocumentInfo.h"
+#include "foundation/KRLocationManager.h"
 
 namespace demo {
 namespace {
@@ -3627,6 +3629,8 @@ std::shared_ptr<KRMSVPrintJobHistoryJob> demoReleaseCodeRecord()
     job->setMessages({ QObject::tr("Ask at the photo counter; the printer is next to the entrance.") });
     auto shop = std::make_shared<OVServiceInfo>();
     shop->setName(QObject::tr("Corner Shop, Main Street 12"));
+    shop->setGeoLatitude(48.1372);
+    shop->setGeoLongitude(11.5756);
     job->setServiceSelected(shop);
     auto record = std::make_shared<KRMSVPrintJobHistoryJob>(job, std::make_shared<OVUser>());
     record->setMSVJobName(QObject::tr("Holiday Photos"));
@@ -3677,6 +3681,15 @@ bool showTabletProgressScreen(platform::ui::Window &window, const QString &name)
         window.setRootViewController(std::make_shared<KRNavigationController>(screen));
         window.makeKeyAndVisible();
         window.layoutIfNeeded();
+        // Then the device learns that the user stands a short walk from the shop.
+        auto here = std::make_shared<platform::Location>();
+        here->coordinate = QGeoCoordinate(48.1405, 11.5600);
+        here->horizontalAccuracy = 10;
+        KRLocationManager &locations = KRLocationManager::sharedManager();
+        locations.setLocation(here);
+        for (const auto &entry : locations.delegatesHolder())
+            locations.postDidUpdateLocationForEntry(entry);
+        window.layoutIfNeeded();
         return true;
     }
     static auto &screen = *new std::shared_ptr<DemoTabletProgress>();
@@ -3687,14 +3700,19 @@ bool showTabletProgressScreen(platform::ui::Window &window, const QString &name)
     KRDocumentManagerBinding::setFactory([](const QList<KRDocumentInfoBindingPtr> &, const GBPrintInfo::Ptr &) {
         return std::make_shared<DemoLoadingDocuments>();
     });
-    screen = std::make_shared<DemoTabletProgress>(QList<KRDocumentInfoBindingPtr>(), std::make_shared<GBPrintInfo>());
+    // One photo, as a person prints it from the library.
+    QImage photo(600, 400, QImage::Format_RGB32);
+    photo.fill(QColor(74, 144, 226));
+    const KRDocumentInfoBindingPtr document = KRDocumentInfo::documentInfoWithUIImage(photo);
+    screen = std::make_shared<DemoTabletProgress>(QList<KRDocumentInfoBindingPtr> { document }, std::make_shared<GBPrintInfo>());
     if (name == QLatin1String("job-release-code"))
         screen->record = record;
     screen->presentAnimated(false, root.get());
     platform::ui::Animation::finishAll();
     KRPrintJobProcessor *processor = screen->printJobProcessor().get();
     screen->printJobProcessorWillStartPrinting(processor);
-    screen->printJobProcessorDidUpdateStatus(processor, QObject::tr("Printing page 2 of 3"), 0.6);
+    screen->printJobProcessorDidUpdateStatus(
+        processor, platform::localizedString(QStringLiteral("cPrintingNumberOfNumber")).arg(1).arg(1), 0.6);
     if (name == QLatin1String("progress-tablet-finished") || name == QLatin1String("job-release-code")) {
         // The picture shows the end itself, not the rate prompt that may follow.
         static DemoQuietRatePrompt quiet;

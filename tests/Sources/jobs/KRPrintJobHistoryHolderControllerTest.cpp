@@ -3,9 +3,11 @@
 
 #include "KRMSVPrintJobHistoryInfoViewController.h"
 #include "KRiPadJobHistoryGroupedTableViewUIBuilder.h"
+#include "KRiPadJobHistoryInfoUIBuilder.h"
 #include "KRiPadPrintJobHistoryHolderController.h"
 #include "KRiPadPrintProgressController.h"
 #include "KRiPhonePrintProgressController.h"
+#include "MPUIManager.h"
 
 #include "OVServiceInfo.h"
 
@@ -162,6 +164,22 @@ TEST_F(HolderTest, ARecordWithoutScreenGivesAnEmptyHolderWithDone)
     holder->view();
     ASSERT_TRUE(holder->customNavigationBar());
     EXPECT_TRUE(holder->customNavigationBar()->topItem()->rightBarButtonItem());
+}
+
+TEST_F(HolderTest, DetailScreensTakeTheTabletBuilderOnlyOnTablets)
+{
+    // Nothing in the test installs it: the application's own registration does.
+    for (const auto idiom : { platform::Device::UserInterfaceIdiom::Pad, platform::Device::UserInterfaceIdiom::Phone }) {
+        SCOPED_TRACE(int(idiom));
+        MPUIManager::sharedManager().reset();
+        platform::Device::current().setUserInterfaceIdiom(idiom);
+        const auto screen = KRPrintJobHistoryInfoViewController::screenForJob(record);
+        ASSERT_TRUE(screen);
+        const bool tabletBuilder
+            = dynamic_cast<KRiPadJobHistoryInfoUIBuilder *>(UIBuilderOrPlain(screen.get()).get()) != nullptr;
+        EXPECT_EQ(tabletBuilder, idiom == platform::Device::UserInterfaceIdiom::Pad);
+    }
+    MPUIManager::sharedManager().reset();
 }
 
 TEST_F(HolderTest, TabletCellsAreBoldOnlyWithADetailText)
