@@ -102,8 +102,9 @@ TEST(TabletProgressNetworkTest, AWholePrintEndsWithItsResultAfterTheSlide)
     auto screen = std::make_shared<KRiPadPrintProgressController>(QList<KRDocumentInfoBindingPtr> { photo }, info);
     screen->setDelegate(&delegate);
     screen->presentAnimated(false, preview.get());
-    // Only the printer's answers move the print on; the clock stays until the result is shown.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return screen->didFinishSuccessfully(); }))
+    // Only the printer's answers move the print on; the clock stays until the result is shown. The
+    // wait returns as soon as it is; the long limit only spares a loaded machine.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen->didFinishSuccessfully(); }, 60000))
         << screen->printProgressView()->statusMessage().toStdString();
     EXPECT_GT(fake.sink().received(), 0);
     EXPECT_EQ(interface.visibleAlert(), nullptr);

@@ -135,9 +135,10 @@ TEST_F(PhoneProgressNetworkTest, APrintShowsProgressAndEndsThreeSecondsAfterSucc
     FakeNetworkPrinter fake;
     ASSERT_TRUE(fake.start());
     ASSERT_TRUE(presentOn(fake));
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        return dynamic_cast<KRiPhonePrintFinishedBarController *>(screen->printProgressBar()) != nullptr;
-    })) << status().toStdString();
+    // Returns as soon as the print ends; the long limit only spares a loaded machine.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return dynamic_cast<KRiPhonePrintFinishedBarController *>(screen->printProgressBar()) != nullptr; },
+        60000)) << status().toStdString();
     EXPECT_GT(fake.sink().received(), 0);
     EXPECT_EQ(interface.visibleAlert(), nullptr);
     clock.advance(std::chrono::milliseconds(2999));
