@@ -251,6 +251,14 @@ QStringList webDocumentScreenNames();
 bool showWebDocumentScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_JOBS
+namespace demo {
+// The tablet progress screen, its ends and its job-details panel, and the phone print-location
+// job screen (the block at the end of the file).
+QStringList tabletProgressScreenNames();
+bool showTabletProgressScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #include "platform/ui/ImageView.h"
 
 #include "platform/ui/ActionSheet.h"
@@ -1647,6 +1655,9 @@ QStringList screenNames()
     // web-rendered documents
     names << webDocumentScreenNames();
 #endif
+#ifdef ORVIO_HAS_JOBS
+    names << tabletProgressScreenNames();
+#endif
     return names;
 }
 
@@ -1802,6 +1813,10 @@ bool showScreen(Window &window, const QString &name)
 #ifdef ORVIO_HAS_PREVIEW
     // web-rendered documents
     if (showWebDocumentScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_JOBS
+    if (showTabletProgressScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -3695,6 +3710,12 @@ void waitForPhotoHolder(const std::shared_ptr<KRPreviewHolderController> &shown)
 #include "Sources/preview/KRWebView.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "foundation/KRLocationManager.h"
+#ifdef ORVIO_HAS_JOBS
+#include "Sources/jobs/KRMSVPrintJobHistoryJob.h"
+#include "Sources/jobs/KRiPadPrintProgressController.h"
+#include "OVServiceInfo.h"
+#include "documents/DocumentInfos/KRDocumentInfo.h"
+#include "foundation/KRLocationManager.h"
 
 namespace demo {
 
@@ -4212,6 +4233,120 @@ bool showWebDocumentScreen(platform::ui::Window &window, const QString &name)
             return holder->isWebViewInstalled() && !holder->webView()->isLoading() && !holder->isProgressInstalled();
         });
     }
+    window.layoutIfNeeded();
+    return true;
+}
+
+} // namespace demo
+#endif
+
+namespace demo {
+namespace {
+
+// A print-location job waiting for its release code at a shop.
+std::shared_ptr<KRMSVPrintJobHistoryJob> demoReleaseCodeRecord()
+{
+    auto job = std::make_shared<OVJob>();
+    job->setJobId(QStringLiteral("demo-location-1"));
+    job->setDirectoryId(QStringLiteral("demo"));
+    job->setStatusCode(OVJob::Ready);
+    job->setReleaseCode(QStringLiteral("4711 0815"));
+    job->setReleaseCodeExpiration(platform::Scheduler::current().now().addDays(3).addSecs(60));
+    job->setMessages({ QObject::tr("Ask at the photo counter; the printer is next to the entrance.") });
+    auto shop = std::make_shared<OVServiceInfo>();
+    shop->setName(QObject::tr("Corner Shop, Main Street 12"));
+    shop->setGeoLatitude(48.1372);
+    shop->setGeoLongitude(11.5756);
+    job->setServiceSelected(shop);
+    auto record = std::make_shared<KRMSVPrintJobHistoryJob>(job, std::make_shared<OVUser>());
+    record->setMSVJobName(QObject::tr("Holiday Photos"));
+    return record;
+}
+
+// The tablet screen with a record of its own to show after success.
+class DemoTabletProgress : public KRiPadPrintProgressController
+{
+public:
+    using KRiPadPrintProgressController::KRiPadPrintProgressController;
+    KRPrintJobHistoryJobPtr record;
+    KRPrintJobHistoryJobPtr historyJobToShow() const override { return record; }
+    using KRiPadPrintProgressController::cancelPrinting;
+};
+
+// Never asks for a rating.
+class DemoQuietRatePrompt : public KRRateApplicationManager
+{
+public:
+    bool showRateApplicationDialogIfRequired(KRRateApplicationManagerDelegate *, const QVariantMap &) override
+    {
+        return false;
+    }
+};
+
+} // namespace
+
+QStringList tabletProgressScreenNames()
+{
+    return { QStringLiteral("progress-tablet"), QStringLiteral("progress-tablet-finished"),
+        QStringLiteral("progress-tablet-cancelled"), QStringLiteral("job-release-code"),
+        QStringLiteral("job-print-location") };
+}
+
+bool showTabletProgressScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!tabletProgressScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    // Kept for the life of the process and never destroyed: the views must not outlive the application.
+    static auto &record = *new std::shared_ptr<KRMSVPrintJobHistoryJob>();
+    record = demoReleaseCodeRecord();
+    if (name == QLatin1String("job-print-location")) {
+        auto screen = KRPrintJobHistoryInfoViewController::screenForJob(record);
+        if (!screen)
+            return false;
+        window.setRootViewController(std::make_shared<KRNavigationController>(screen));
+        window.makeKeyAndVisible();
+        window.layoutIfNeeded();
+        // Then the device learns that the user stands a short walk from the shop.
+        auto here = std::make_shared<platform::Location>();
+        here->coordinate = QGeoCoordinate(48.1405, 11.5600);
+        here->horizontalAccuracy = 10;
+        KRLocationManager &locations = KRLocationManager::sharedManager();
+        locations.setLocation(here);
+        for (const auto &entry : locations.delegatesHolder())
+            locations.postDidUpdateLocationForEntry(entry);
+        window.layoutIfNeeded();
+        return true;
+    }
+    static auto &screen = *new std::shared_ptr<DemoTabletProgress>();
+    auto root = std::make_shared<KRViewController>();
+    window.setRootViewController(root);
+    window.makeKeyAndVisible();
+    root->view()->setBackgroundColor(QColor(236, 238, 241));
+    KRDocumentManagerBinding::setFactory([](const QList<KRDocumentInfoBindingPtr> &, const GBPrintInfo::Ptr &) {
+        return std::make_shared<DemoLoadingDocuments>();
+    });
+    // One photo, as a person prints it from the library.
+    QImage photo(600, 400, QImage::Format_RGB32);
+    photo.fill(QColor(74, 144, 226));
+    const KRDocumentInfoBindingPtr document = KRDocumentInfo::documentInfoWithUIImage(photo);
+    screen = std::make_shared<DemoTabletProgress>(QList<KRDocumentInfoBindingPtr> { document }, std::make_shared<GBPrintInfo>());
+    if (name == QLatin1String("job-release-code"))
+        screen->record = record;
+    screen->presentAnimated(false, root.get());
+    platform::ui::Animation::finishAll();
+    KRPrintJobProcessor *processor = screen->printJobProcessor().get();
+    screen->printJobProcessorWillStartPrinting(processor);
+    screen->printJobProcessorDidUpdateStatus(
+        processor, platform::localizedString(QStringLiteral("cPrintingNumberOfNumber")).arg(1).arg(1), 0.6);
+    if (name == QLatin1String("progress-tablet-finished") || name == QLatin1String("job-release-code")) {
+        // The picture shows the end itself, not the rate prompt that may follow.
+        static DemoQuietRatePrompt quiet;
+        KRRateApplicationManager::setSharedRateAppManager(&quiet);
+        screen->printJobProcessorDidFinish(processor, true);
+    }
+    else if (name == QLatin1String("progress-tablet-cancelled"))
+        screen->cancelPrinting();
     window.layoutIfNeeded();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "ApplicationAdditions.h"
 #include "KRActivityViewController.h"
+#include "KRNavigationController.h"
 #include "KRAlertController.h"
 #include "KRiPhonePrintProgressBars.h"
 #include "KRiPhonePrintProgressViewController.h"
@@ -49,6 +50,8 @@ KRiPhonePrintProgressController::~KRiPhonePrintProgressController()
     detach(m_warningAlertView, true);
     if (m_printProgressBar)
         m_printProgressBar->setDelegate(nullptr);
+    if (m_jobHistoryHolderController)
+        m_jobHistoryHolderController->setDelegate(nullptr);
     if (m_blurImageView)
         delete m_blurImageView.data();
     if (m_dimmedView)
@@ -377,6 +380,10 @@ void KRiPhonePrintProgressController::showJobFinishDialogIfRequired()
         if (rate->showRateApplicationDialogIfRequired(this))
             return;
     }
+    if (historyJobToShow()) {
+        presentJobHistoryHolderController();
+        return;
+    }
     endAfterDelay([this] { notifyDidFinishSuccessfully(true); });
 }
 
@@ -388,6 +395,10 @@ void KRiPhonePrintProgressController::rateApplicationpManagerDidComplete(KRRateA
     }
     if (crossPromoController())
         crossPromoController()->setAvailable(false);
+    if (historyJobToShow()) {
+        presentJobHistoryHolderController();
+        return;
+    }
     const QVariantMap userInfo = manager ? manager->userInfo() : QVariantMap();
     if (!userInfo.isEmpty())
         endAfterDelay([this, userInfo] { notifyDidFinishWithResult(userInfo); });
@@ -473,4 +484,34 @@ void KRiPhonePrintProgressController::printProgressHolderControllerWantToClose(K
     }
     performAfterDelay(
         kPhoneProgressEndKey, std::chrono::milliseconds(0), [this, result] { notifyDidFinishWithResult(result); });
+}
+
+// The job details after a release-code print
+
+void KRiPhonePrintProgressController::presentJobHistoryHolderController()
+{
+    const auto job = historyJobToShow();
+    if (!job)
+        return;
+    m_jobHistoryHolderController = std::make_shared<KRPrintJobHistoryHolderController>(job);
+    m_jobHistoryHolderController->setDelegate(this);
+    auto navigation = std::make_shared<KRNavigationController>(m_jobHistoryHolderController);
+    m_viewController->presentViewController(navigation, true);
+}
+
+std::optional<bool> KRiPhonePrintProgressController::printJobHistoryHolderControllertDidFinish(
+    KRPrintJobHistoryHolderController *)
+{
+    const std::weak_ptr<KRPrintProgressController> weakSelf = weak_from_this();
+    if (m_jobHistoryHolderController)
+        m_jobHistoryHolderController->setDelegate(nullptr);
+    m_viewController->dismissViewControllerAnimated(true, [this, weakSelf] {
+        if (!weakSelf.lock())
+            return;
+        m_jobHistoryHolderController.reset();
+        if (m_printProgressBar && m_printProgressBar->isViewLoaded())
+            m_printProgressBar->view()->setUserInteractionEnabled(false);
+        notifyDidFinishSuccessfully(true);
+    });
+    return true;
 }

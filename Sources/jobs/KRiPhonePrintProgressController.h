@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KRPrintJobHistoryHolderController.h"
 #include "KRPrintProgressControllerBase.h"
 #include "KRPrintProgressHolderController.h"
 
@@ -19,7 +20,8 @@ class View;
 class KRiPhonePrintProgressController : public KRPrintProgressControllerBase,
                                         public platform::ui::AlertViewDelegate,
                                         public KRRateApplicationManagerDelegate,
-                                        public KRPrintProgressHolderControllerDelegate
+                                        public KRPrintProgressHolderControllerDelegate,
+                                        public KRPrintJobHistoryHolderControllerDelegate
 {
 public:
     static constexpr qreal ProgressHolderHeight = 132;
@@ -65,6 +67,11 @@ public:
     void printProgressHolderControllerWantToRedirect(KRPrintProgressHolderController *holder) override;
     void printProgressHolderControllerWantToClose(KRPrintProgressHolderController *holder) override;
 
+    // The details of a release-code job, presented in a navigation controller.
+    KRPrintJobHistoryHolderController *jobHistoryHolderController() const { return m_jobHistoryHolderController.get(); }
+    void presentJobHistoryHolderController();
+    std::optional<bool> printJobHistoryHolderControllertDidFinish(KRPrintJobHistoryHolderController *holder) override;
+
 protected:
     using KRPrintProgressControllerBase::updateWithStatus;
     void updateWithStatus(const QString &status) override;
@@ -97,4 +104,5 @@ private:
     QPointer<platform::ui::ImageView> m_blurImageView;
     QPointer<platform::ui::View> m_dimmedView;
     bool m_printJobStarted = false;
+    std::shared_ptr<KRPrintJobHistoryHolderController> m_jobHistoryHolderController;
 };

@@ -64,6 +64,35 @@ void whiteLoader(QPainter &p)
     p.drawArc(QRectF(1.5, 1.5, 9, 9), 90 * 16, 270 * 16);
 }
 
+// A map pin with a hole, in the colour given.
+void locationPin(QPainter &p, const QColor &colour)
+{
+    QPainterPath pin;
+    pin.moveTo(11, 21);
+    pin.cubicTo(5, 14, 4, 11, 4, 8.5);
+    pin.arcTo(QRectF(4, 1.5, 14, 14), 180, -180);
+    pin.cubicTo(18, 11, 17, 14, 11, 21);
+    pin.addEllipse(QPointF(11, 8.5), 2.8, 2.8);
+    pin.setFillRule(Qt::OddEvenFill);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawPath(pin);
+}
+
+// A telephone handset, in the colour given.
+void phoneHandset(QPainter &p, const QColor &colour)
+{
+    p.setPen(QPen(colour, 4.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath handset;
+    handset.moveTo(6, 4);
+    handset.cubicTo(2, 8, 8, 17, 17, 18);
+    p.drawPath(handset);
+    p.setPen(QPen(colour, 5.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(5, 4), QPointF(8, 6.5));
+    p.drawLine(QPointF(15.5, 15), QPointF(18, 18));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -77,5 +106,9 @@ int main(int argc, char **argv)
     ok &= draw("Error_icon", { 26, 26 }, [](QPainter &p) { exclamationDisc(p, Red, 26); });
     ok &= draw("Notification_icon_number_area", { 14, 14 }, numberArea);
     ok &= draw("noti-loader-white", { 12, 12 }, whiteLoader);
+    ok &= draw("Location_icon", { 22, 22 }, [](QPainter &p) { locationPin(p, QColor(59, 130, 204)); });
+    ok &= draw("Location_icon-Pressed", { 22, 22 }, [](QPainter &p) { locationPin(p, Qt::white); });
+    ok &= draw("Phone_icon", { 22, 22 }, [](QPainter &p) { phoneHandset(p, QColor(59, 130, 204)); });
+    ok &= draw("Phone_icon-Pressed", { 22, 22 }, [](QPainter &p) { phoneHandset(p, Qt::white); });
     return ok ? 0 : 1;
 }

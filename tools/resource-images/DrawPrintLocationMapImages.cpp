@@ -41,32 +41,6 @@ void plainCellBackground(QPainter &p)
     p.fillRect(QRectF(0, 2, 3, 1), LightGrey);
 }
 
-void locationIcon(QPainter &p)
-{
-    p.setPen(QPen(Blue, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPolygon(QPolygonF { QPointF(3, 11), QPointF(19, 4), QPointF(12, 20), QPointF(11, 12) });
-}
-
-void phoneIcon(QPainter &p)
-{
-    QPainterPath handset;
-    handset.moveTo(6, 3);
-    handset.lineTo(9, 3);
-    handset.lineTo(10.5, 7.5);
-    handset.lineTo(8.5, 9);
-    handset.cubicTo(9.5, 12, 12, 14.5, 15, 15.5);
-    handset.lineTo(16.5, 13.5);
-    handset.lineTo(21, 15);
-    handset.lineTo(21, 18);
-    handset.cubicTo(20, 20.5, 17, 21, 14, 20);
-    handset.cubicTo(8, 18, 4, 13, 3.5, 8);
-    handset.cubicTo(3.3, 5.5, 4, 3.5, 6, 3);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Green);
-    p.drawPath(handset);
-}
-
 // A shop front: an awning of stripes over a door and a window.
 void storefront(QPainter &p, const QColor &ink, const QSizeF &size)
 {
@@ -118,8 +92,6 @@ int main(int argc, char **argv)
     ok &= draw("Pin_map", { 32, 40 }, mapPin);
     ok &= draw("Map_callout_arrow", { 17, 6 }, calloutArrow);
     ok &= draw("plain-cell-background", { 3, 3 }, plainCellBackground);
-    ok &= draw("Location_icon", { 24, 24 }, locationIcon);
-    ok &= draw("Phone_icon", { 24, 24 }, phoneIcon);
     for (const char *name : { "banner-fedexoffice", "banner-walmart", "banner-tupss", "banner-walgreens", "banner-printon" })
         ok &= drawBanner(name, Qt::white);
     ok &= drawBanner("banner-diepost", Black);

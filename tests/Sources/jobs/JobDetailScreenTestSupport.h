@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "ui/RecordingInterface.h"
 
+#include "JobsTestText.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/Scheduler.h"
@@ -73,10 +74,7 @@ struct DetailScreenDelegate : KRPrintJobHistoryInfoViewControllerDelegate
     }
 };
 
-inline QString text(const char *key)
-{
-    return platform::localizedString(QLatin1String(key));
-}
+using jobstesttext::text;
 
 // The shared history, started, on a manual clock; alerts, opened links and analytics recorded.
 struct DetailScreenFixture : ::testing::Test

@@ -3,6 +3,7 @@
 #include "KRAlertController.h"
 #include "KRCPPrintJobHistoryInfoViewController.h"
 #include "KRJobStatusSection.h"
+#include "KRMSVPrintJobHistoryJob.h"
 #include "KRPrintQueueJobHistoryInfoViewController.h"
 #include "KRTRAKPrintJobHistoryJob.h"
 #include "MPCPPrintJobHistoryJob.h"
@@ -33,6 +34,15 @@ public:
     QUrl statusLinkURL() const override { return linkURL; }
     QString status, detailed, linkText;
     QUrl linkURL;
+};
+
+// A record class only the registration test registers: the registry keeps what a test registers,
+// so the factory test's unregistered class must stay unregistered in any test order.
+class ReregisteredJob : public StatusTextsJob
+{
+public:
+    using StatusTextsJob::StatusTextsJob;
+    QString className() const override { return QStringLiteral("ReregisteredJob"); }
 };
 
 // A raster record of a subclass of its own: the factory must not take it for its base.
@@ -90,6 +100,8 @@ TEST_F(DetailScreenTest, FactoryMakesTheScreenRegisteredForTheRecordsExactClass)
             "KRPrintQueueJobHistoryInfoViewController" },
         { "cloud record", std::make_shared<MPCPPrintJobHistoryJob>(cloudPrintJobWithID(QStringLiteral("c-1"))),
             "KRCPPrintJobHistoryInfoViewController" },
+        { "print-location record", std::make_shared<KRMSVPrintJobHistoryJob>(std::shared_ptr<OVJob>(), std::shared_ptr<OVUser>()),
+            "KRMSVPrintJobHistoryInfoViewController" },
         { "queue record of the base class", std::make_shared<KRPrintQueueJobHistoryJob>(queued), nullptr },
         { "subclass of a registered class", std::make_shared<DerivedRasterJob>(queued), nullptr },
         { "unregistered class", std::make_shared<StatusTextsJob>(QStringLiteral("s-1")), nullptr },
@@ -114,7 +126,7 @@ TEST_F(DetailScreenTest, FactoryMakesTheScreenRegisteredForTheRecordsExactClass)
 TEST_F(DetailScreenTest, ALaterRegistrationReplacesTheEarlierOne)
 {
     int firstMade = 0, secondMade = 0;
-    const QString name = QStringLiteral("StatusTextsJob");
+    const QString name = QStringLiteral("ReregisteredJob");
     JobInfoScreen::registerInfoViewController(
         [&](const KRPrintJobHistoryJobPtr &job) -> JobInfoScreen::Ptr {
             ++firstMade;
@@ -127,12 +139,12 @@ TEST_F(DetailScreenTest, ALaterRegistrationReplacesTheEarlierOne)
             return std::make_shared<KRPrintQueueJobHistoryInfoViewController>(job);
         },
         name);
-    EXPECT_NE(JobInfoScreen::screenForJob(std::make_shared<StatusTextsJob>(QStringLiteral("s-1"))), nullptr);
+    EXPECT_NE(JobInfoScreen::screenForJob(std::make_shared<ReregisteredJob>(QStringLiteral("s-1"))), nullptr);
     EXPECT_EQ(firstMade, 0);
     EXPECT_EQ(secondMade, 1);
     // An empty maker leaves the registration alone.
     JobInfoScreen::registerInfoViewController(JobInfoScreen::Maker(), name);
-    EXPECT_NE(JobInfoScreen::screenForJob(std::make_shared<StatusTextsJob>(QStringLiteral("s-2"))), nullptr);
+    EXPECT_NE(JobInfoScreen::screenForJob(std::make_shared<ReregisteredJob>(QStringLiteral("s-2"))), nullptr);
     EXPECT_EQ(secondMade, 2);
 }
 

@@ -1,5 +1,5 @@
-// The phone progress screen over the real processor, queue and raster path, printing to a fake
-// network printer on loopback.
+// The phone progress screen over the real processor, a real queue of its own and the raster path,
+// printing to a fake network printer on loopback.
 #include "KRiPhonePrintProgressBars.h"
 #include "KRiPhonePrintProgressController.h"
 #include "PrintProgressTestSupport.h"
@@ -96,12 +96,27 @@ protected:
         screen->presentAnimated(false, preview.get());
         return true;
     }
+    // Waits for the condition while the hand clock follows the real one at most five times as
+    // fast: half a second for each tenth of a second the loop went without it, a minute at most.
+    // Moving it on every poll let it run far ahead of the printer and the SNMP agent, so that
+    // their time-outs (an unanswered status request, a silent printer) fired under load.
+    bool waitMovingTheClock(const std::function<bool()> &until)
+    {
+        for (int step = 0; step < 120; ++step) {
+            if (testsupport::waitUntil(until, 100))
+                return true;
+            clock.advance(std::chrono::milliseconds(500));
+        }
+        return until();
+    }
     QString status() const
     {
         auto *bar = dynamic_cast<KRiPhonePrintProgressBarController *>(screen->printProgressBar());
         return bar ? bar->statusLabel()->text() : QString();
     }
 
+    // First, so that it goes last: the screen and its jobs go before the queue.
+    ScopedOwnPrintQueue queue;
     platform::ScopedManualScheduler clock;
     ScopedLoader loader;
     testsupport::RecordingInterface interface;
@@ -120,9 +135,10 @@ TEST_F(PhoneProgressNetworkTest, APrintShowsProgressAndEndsThreeSecondsAfterSucc
     FakeNetworkPrinter fake;
     ASSERT_TRUE(fake.start());
     ASSERT_TRUE(presentOn(fake));
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        return dynamic_cast<KRiPhonePrintFinishedBarController *>(screen->printProgressBar()) != nullptr;
-    })) << status().toStdString();
+    // Returns as soon as the print ends; the long limit only spares a loaded machine.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return dynamic_cast<KRiPhonePrintFinishedBarController *>(screen->printProgressBar()) != nullptr; },
+        60000)) << status().toStdString();
     EXPECT_GT(fake.sink().received(), 0);
     EXPECT_EQ(interface.visibleAlert(), nullptr);
     clock.advance(std::chrono::milliseconds(2999));
@@ -144,12 +160,7 @@ TEST_F(PhoneProgressNetworkTest, StopWhileSendingEndsCancelled)
     ASSERT_TRUE(interface.tapAlertButton(1)); // Yes
     fake.sink().setPaused(false);
     // The raster path gives the printer a moment to take the cancel; the clock moves meanwhile.
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        if (status() == text("cPrintJobCancelled"))
-            return true;
-        clock.advance(std::chrono::milliseconds(50));
-        return false;
-    })) << status().toStdString();
+    ASSERT_TRUE(waitMovingTheClock([&] { return status() == text("cPrintJobCancelled"); })) << status().toStdString();
     EXPECT_TRUE(screen->printingIsCanceled());
     EXPECT_TRUE(delegate.results.isEmpty());
     clock.advance(std::chrono::seconds(3));
@@ -166,19 +177,11 @@ TEST_F(PhoneProgressNetworkTest, ALostDataConnectionShowsAnErrorAndRetryComplete
     fake.sink().closeAfter(4096);
     fake.sink().setAcceptsAgain(true);
     ASSERT_TRUE(presentOn(fake));
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        if (interface.visibleAlert())
-            return true;
-        clock.advance(std::chrono::milliseconds(50));
-        return false;
-    })) << status().toStdString();
+    ASSERT_TRUE(waitMovingTheClock([&] { return interface.visibleAlert() != nullptr; })) << status().toStdString();
     EXPECT_EQ(interface.visibleAlert()->buttonTitleAtIndex(1), text("cRetry"));
     ASSERT_TRUE(interface.tapAlertButton(1));
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        if (dynamic_cast<KRiPhonePrintFinishedBarController *>(screen->printProgressBar()))
-            return true;
-        clock.advance(std::chrono::milliseconds(50));
-        return false;
+    ASSERT_TRUE(waitMovingTheClock([&] {
+        return dynamic_cast<KRiPhonePrintFinishedBarController *>(screen->printProgressBar()) != nullptr;
     })) << status().toStdString();
     EXPECT_TRUE(screen->isPresented());
     clock.advance(std::chrono::seconds(3));

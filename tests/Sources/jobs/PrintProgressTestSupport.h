@@ -6,7 +6,11 @@
 
 #include "../../Spoolcraft/PrintService/core/PrintServiceFakes.h"
 
+#include "GBPrintJobQueueBinding.h"
+#include "KRPrintJobQueue.h"
+
 #include "foundation/KRFile.h"
+#include "JobsTestText.h"
 #include "platform/Bundle.h"
 
 #include <QtCore/QStringList>
@@ -92,6 +96,17 @@ struct ScopedLoader
     ~ScopedLoader() { KRDocumentManagerBinding::setFactory(nullptr); }
 };
 
+// A real print queue of the test's own in place of the shared one, for the scope: a job a failed
+// or slow print leaves behind cannot hold up the tests that print through the shared queue.
+struct ScopedOwnPrintQueue
+{
+    std::shared_ptr<KRPrintJobQueue> queue = std::make_shared<KRPrintJobQueue>();
+    ScopedOwnPrintQueue() { GBPrintJobQueueBinding::setSharedQueue(queue); }
+    ~ScopedOwnPrintQueue() { GBPrintJobQueueBinding::setSharedQueue(nullptr); }
+    ScopedOwnPrintQueue(const ScopedOwnPrintQueue &) = delete;
+    ScopedOwnPrintQueue &operator=(const ScopedOwnPrintQueue &) = delete;
+};
+
 // A raster service that prints several documents together unless told otherwise.
 class ProgressPrintService : public FakePrintService
 {
@@ -170,9 +185,6 @@ struct ProgressDelegateRecorder : KRPrintProgressControllerDelegate
     }
 };
 
-inline QString text(const char *key)
-{
-    return platform::localizedString(QLatin1String(key));
-}
+using jobstesttext::text;
 
 } // namespace printprogresstest
