@@ -133,7 +133,7 @@ TableViewCell *KRMSVInfoSection::distanceCell()
     cell->textLabel()->setText(
         platform::localizedString(metric ? QStringLiteral("cDistanceKmFromYouLabelText")
                                          : QStringLiteral("cDistanceMiFromYouLabelText"))
-            .arg(value));
+            .arg(QString::number(value, 'f', 2)));
     cell->textLabel()->setTextColor(textColor());
     cell->textLabel()->setFont(UIBuilderOrPlain(this)->defaultFontOfSize(16));
     if (!isPad())

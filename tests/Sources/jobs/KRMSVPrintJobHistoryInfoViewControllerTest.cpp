@@ -203,7 +203,8 @@ TEST_F(LocationScreenTest, DistanceRowFormatting)
         EXPECT_FLOAT_EQ(info->distanceInKilometres(), 5.0f);
         const double value = c.system == QLocale::MetricSystem ? 5.0 : 5.0 * KRMSVInfoSection::KilometresToMiles;
         EXPECT_NEAR(value, c.shown, 1e-8);
-        EXPECT_EQ(info->distanceCell()->textLabel()->text(), jobdetailtest::text(c.key).arg(value));
+        // Two decimals, as the print-location screens show distances.
+        EXPECT_EQ(info->distanceCell()->textLabel()->text(), jobdetailtest::text(c.key).arg(QString::number(value, 'f', 2)));
     }
 }
 
