@@ -161,6 +161,8 @@ private:
     bool m_certificateRefused = false;
     qint64 m_authenticationFailures = 0;
     qint64 m_lastSent = 0;
+    // Body bytes handed to the delegate, to tell a body cut short from a whole one.
+    qint64 m_bodyReceived = 0;
     qint64 m_lastActivity = 0;
     qint64 m_timeoutMs = 0;
     Scheduler::TimerId m_timer = 0;
@@ -353,6 +355,7 @@ void URLConnection::Core::onReadyRead()
     if (!live())
         return;
     const QByteArray data = m_reply->readAll();
+    m_bodyReceived += data.size();
     if (!data.isEmpty())
         m_delegate->connectionDidReceiveData(m_owner, data);
 }
@@ -400,10 +403,23 @@ void URLConnection::Core::onFinished()
         if (!live())
             return;
         const QByteArray rest = m_reply->readAll();
+        m_bodyReceived += rest.size();
         if (!rest.isEmpty()) {
             m_delegate->connectionDidReceiveData(m_owner, rest);
             if (!live())
                 return;
+        }
+        // A connection closed before the announced length arrived is a lost connection, not a
+        // finished load (the transport does not always say so). Decoded bodies have another length.
+        const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (error == QNetworkReply::NoError && status >= 200 && status < 300 && status != 204 && announced.isValid()
+            && !m_reply->hasRawHeader("Content-Encoding")
+            && m_request.HTTPMethod().compare(QLatin1String("HEAD"), Qt::CaseInsensitive) != 0
+            && m_bodyReceived < announced.toLongLong()) {
+            fail(urlError(URLError::NetworkConnectionLost, QStringLiteral("The connection closed before the whole body arrived"),
+                m_request.URL()));
+            return;
         }
         m_done = true;
         if (m_timer)

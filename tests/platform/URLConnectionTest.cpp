@@ -5,6 +5,8 @@
 #include "TestSupport.h"
 
 #include <QtCore/QBuffer>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -245,3 +247,64 @@ TEST(URLConnection, StreamedBodyGoesOutChunkedAndTheAnswerIsRead)
 }
 
 } // namespace
+
+namespace {
+
+// Ends on the first call and keeps what it was told.
+struct BodyLengthRecorder : platform::URLConnectionDelegate
+{
+    QByteArray body;
+    platform::ErrorPtr error;
+    bool ended = false;
+
+    void connectionDidReceiveData(platform::URLConnection *, const QByteArray &data) override { body += data; }
+    void connectionDidFinishLoading(platform::URLConnection *) override { ended = true; }
+    void connectionDidFailWithError(platform::URLConnection *, const platform::ErrorPtr &failure) override
+    {
+        error = failure;
+        ended = true;
+    }
+};
+
+} // namespace
+
+// A server that closes its side cleanly before the announced length has arrived cut the body short:
+// that is a lost connection, never a finished load.
+TEST(URLConnection, ABodyShorterThanItsAnnouncedLengthFails)
+{
+    struct Case
+    {
+        const char *name;
+        int sent;
+        bool finishes;
+    };
+    const Case cases[] = { { "whole", 100, true }, { "cut short", 40, false }, { "headers only", 0, false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        const int sent = c.sent;
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, sent] {
+            QTcpSocket *socket = server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, sent] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: 100\r\n"
+                              "Connection: close\r\n\r\n");
+                socket->write(QByteArray(sent, 'x'));
+                socket->disconnectFromHost();
+            });
+        });
+        BodyLengthRecorder recorder;
+        platform::URLConnection connection(
+            platform::URLRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/report.pdf").arg(server.serverPort()))),
+            &recorder);
+        connection.start();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended; }));
+        EXPECT_EQ(recorder.error == nullptr, c.finishes);
+        if (!c.finishes) {
+            ASSERT_TRUE(recorder.error);
+            EXPECT_EQ(recorder.error->code(), platform::URLError::NetworkConnectionLost);
+        }
+    }
+}
