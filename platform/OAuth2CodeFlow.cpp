@@ -113,8 +113,16 @@ void OAuth2CodeFlow::stopListening()
 void OAuth2CodeFlow::serveConnection()
 {
     while (QTcpSocket *socket = m_listener ? m_listener->nextPendingConnection() : nullptr) {
+        // The listener goes once the answer is taken; the socket stays to send the page.
+        socket->setParent(nullptr);
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+        std::weak_ptr<bool> alive = m_alive;
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, alive] {
+            if (alive.expired()) {
+                socket->abort();
+                socket->deleteLater();
+                return;
+            }
             QByteArray received = socket->property("received").toByteArray() + socket->readAll();
             if (received.size() > OAuthMaximumRedirectRequest) {
                 socket->write("HTTP/1.1 431 Request Header Fields Too Large\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");

@@ -104,6 +104,7 @@ private:
     QList<Handler> m_refreshHandlers;
     Handler m_authenticationHandler;
     std::function<void()> m_tokensHandler;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace platform
