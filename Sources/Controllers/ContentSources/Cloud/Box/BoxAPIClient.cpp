@@ -94,11 +94,10 @@ BoxAPIRequestPtr BoxAPIClient::get(const QString &path, const QUrlQuery &query,
 {
     auto request = std::make_shared<BoxAPIRequest>();
     if (m_rest.accessToken().isEmpty() && !m_session.refreshToken().isEmpty()) {
-        // No access token yet (a session restored from its refresh token): refresh first.
-        std::weak_ptr<BoxAPIRequest> weak = request;
-        refreshThen([this, weak, path, query, success, failure](const platform::ErrorPtr &error) {
-            const BoxAPIRequestPtr strong = weak.lock();
-            if (!strong || strong->isCancelled())
+        // No access token yet (a session restored from its refresh token): refresh first. The
+        // request lives until it has reported, held or not.
+        refreshThen([this, strong = request, path, query, success, failure](const platform::ErrorPtr &error) {
+            if (strong->isCancelled())
                 return;
             if (error) {
                 if (failure)
@@ -116,11 +115,8 @@ BoxAPIRequestPtr BoxAPIClient::get(const QString &path, const QUrlQuery &query,
 void BoxAPIClient::send(const BoxAPIRequestPtr &request, const QString &path, const QUrlQuery &query,
     std::function<void(const platform::RestResponse &)> success, Failure failure)
 {
-    std::weak_ptr<BoxAPIRequest> weak = request;
-    request->m_current = m_rest.get(path, query, [this, weak, path, query, success, failure](const platform::RestResponse &response) {
-        const BoxAPIRequestPtr strong = weak.lock();
-        if (!strong)
-            return;
+    // The completion holds the request until it has reported (the reply lets go of it then).
+    request->m_current = m_rest.get(path, query, [this, strong = request, path, query, success, failure](const platform::RestResponse &response) {
         if (!response.error) {
             if (success)
                 success(response);
@@ -141,9 +137,8 @@ void BoxAPIClient::send(const BoxAPIRequestPtr &request, const QString &path, co
         strong->m_sentAgain = true;
         if (failure)
             failure(clientError(ExpiredTokenRequeued, QStringLiteral("The access token expired; the request waits.")));
-        refreshThen([this, weak, path, query, success, failure](const platform::ErrorPtr &error) {
-            const BoxAPIRequestPtr again = weak.lock();
-            if (!again || again->isCancelled())
+        refreshThen([this, again = strong, path, query, success, failure](const platform::ErrorPtr &error) {
+            if (again->isCancelled())
                 return;
             if (error) {
                 if (failure)

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "ui/RecordingInterface.h"
 
+#include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
 #include "Sources/Controllers/ContentSources/Cloud/SkyDrive/KRSkyDriveCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/SkyDrive/KRSkyDriveCloudStorageFile.h"
 #include "Sources/Controllers/ContentSources/Cloud/SkyDrive/KRSkyDriveCloudStorageFolder.h"
