@@ -40,8 +40,15 @@ int restDefaultPort(const QUrl &url)
 
 } // namespace
 
+void RestRequest::countFinished()
+{
+    if (m_counter)
+        --*std::exchange(m_counter, nullptr);
+}
+
 RestRequest::~RestRequest()
 {
+    countFinished();
     if (m_reply)
         m_reply->deleteLater();
 }
@@ -63,6 +70,7 @@ void RestRequest::cancel()
         if (!request || request->m_finished)
             return;
         request->m_finished = true;
+        request->countFinished();
         RestResponse response;
         response.url = request->m_url;
         QVariantMap info;
@@ -115,6 +123,8 @@ RestRequestPtr RestClient::send(const QByteArray &method, const QUrl &url,
 {
     auto request = RestRequestPtr(new RestRequest);
     request->m_completion = std::move(completion);
+    request->m_counter = m_running;
+    ++*m_running;
     start(request, method, url, headers, body, withToken);
     return request;
 }
@@ -176,6 +186,7 @@ void RestClient::finish(const RestRequestPtr &request, QNetworkReply *reply, con
         }
     }
     request->m_finished = true;
+    request->countFinished();
     // The completion may drop the last holder of the request.
     const RestRequest::Completion completion = std::move(request->m_completion);
     if (completion)

@@ -44,6 +44,7 @@ public:
 private:
     friend class RestClient;
     RestRequest() = default;
+    void countFinished();
 
     QUrl m_url;
     QPointer<QNetworkReply> m_reply;
@@ -51,6 +52,7 @@ private:
     bool m_cancelled = false;
     bool m_finished = false;
     int m_redirects = 0;
+    std::shared_ptr<qsizetype> m_counter;
 };
 
 using RestRequestPtr = std::shared_ptr<RestRequest>;
@@ -83,6 +85,9 @@ public:
 
     // The base URL with the path appended (a leading "/" is dropped, so paths stay below the base)
     // and the query set.
+    // Calls started and not yet reported.
+    qsizetype runningRequestCount() const { return *m_running; }
+
     QUrl urlForPath(const QString &path, const QUrlQuery &query = {}) const;
 
     RestRequestPtr get(const QString &path, const QUrlQuery &query, RestRequest::Completion completion);
@@ -104,6 +109,7 @@ private:
     QUrl m_baseURL;
     QString m_accessToken;
     std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::shared_ptr<qsizetype> m_running = std::make_shared<qsizetype>(0);
 };
 
 } // namespace platform

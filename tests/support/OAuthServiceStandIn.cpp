@@ -56,6 +56,11 @@ HttpResponse OAuthServiceStandIn::refuse(int status, const QByteArray &body, con
 QUrl OAuthServiceStandIn::browserRedirectFor(const QUrl &authorizeURL, bool deny)
 {
     QMutexLocker lock(&m_mutex);
+    return redirectLocked(authorizeURL, deny);
+}
+
+QUrl OAuthServiceStandIn::redirectLocked(const QUrl &authorizeURL, bool deny)
+{
     const QUrlQuery query(authorizeURL);
     m_authorizeRequests.append(query);
     if (authorizeURL.path() != QString::fromLatin1(AuthorizePath)
@@ -158,6 +163,16 @@ HttpResponse OAuthServiceStandIn::answer(const HttpRequest &request)
     const QString path = QUrl::fromPercentEncoding(request.path());
     if (request.path() == TokenPath)
         return answerToken(request);
+    // A browser at the sign-in page: signed in at once and sent back with the code and state.
+    if (request.path() == AuthorizePath) {
+        const QUrl back = redirectLocked(m_server.url(QString::fromUtf8(request.target)), false);
+        if (back.isEmpty())
+            return json(400, R"({"error":"invalid_request"})");
+        HttpResponse found;
+        found.status = 302;
+        found.headers.append({ "Location", back.toEncoded() });
+        return found;
+    }
     if (request.path().startsWith(DownloadPath)) {
         const QString key = path.mid(DownloadPath.size());
         if (!m_downloads.contains(key))

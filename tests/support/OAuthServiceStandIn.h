@@ -41,7 +41,8 @@ public:
     QUrl tokenURL() const { return m_server.url(QString::fromLatin1(TokenPath)); }
 
     // What a browser does with the sign-in page: the URL it is sent back to (null when the page
-    // refused the request). With deny set, the user refused: "error=access_denied".
+    // refused the request). With deny set, the user refused: "error=access_denied". A GET of the
+    // page itself answers the same as a redirect (302), so a real browser signs in at once.
     QUrl browserRedirectFor(const QUrl &authorizeURL, bool deny = false);
 
     // The next answers of the path (below the API prefix, without the query), in order.
@@ -78,6 +79,7 @@ protected:
 private:
     HttpResponse answer(const HttpRequest &request);
     HttpResponse answerToken(const HttpRequest &request);
+    QUrl redirectLocked(const QUrl &authorizeURL, bool deny);
     HttpResponse tokens();
     HttpResponse refuse(int status, const QByteArray &body, const QString &reason);
 

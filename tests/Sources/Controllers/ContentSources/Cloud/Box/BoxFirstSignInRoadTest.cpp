@@ -105,7 +105,8 @@ protected:
 TEST_F(BoxFirstSignInRoadTest, SignInBrowseAndOpenAPDFThatLandsInTheStoragesFolder)
 {
     standIn.addFolder("11", "Reports");
-    standIn.addFile("21", "plan.pdf", boxRoadPDF(), "11");
+    const QByteArray pdf = boxRoadPDF();
+    standIn.addFile("21", "plan.pdf", pdf, "11");
     standIn.setUserName("Sam Reader");
 
     auto navigation
@@ -141,17 +142,16 @@ TEST_F(BoxFirstSignInRoadTest, SignInBrowseAndOpenAPDFThatLandsInTheStoragesFold
     EXPECT_TRUE(box->isConfigurationStarted());
     ASSERT_TRUE(box->loginController());
 
-    // The browser signs in and comes back to the application's loopback address.
-    const QUrl back = standIn.browserRedirectFor(interface.openedUrls[0]);
-    ASSERT_FALSE(back.isEmpty()) << standIn.lastRefusal().toStdString();
+    // The browser opens the sign-in page, which sends it back to the application's loopback address.
     QNetworkAccessManager browser;
-    std::unique_ptr<QNetworkReply> visit(browser.get(QNetworkRequest(back)));
+    std::unique_ptr<QNetworkReply> visit(browser.get(QNetworkRequest(interface.openedUrls[0])));
     ASSERT_TRUE(testsupport::waitUntil([&] {
         turn();
         return visit->isFinished() && box->isConfigured() && !box->isConfigurationStarted();
     })) << visit->isFinished() << " " << box->isConfigured() << " " << box->isConfigurationStarted() << " "
-        << standIn.lastRefusal().toStdString() << " " << standIn.apiLog().join(",").toStdString() << " "
-        << interface.alerts.size();
+        << standIn.lastRefusal().toStdString();
+    EXPECT_EQ(visit->url().host(), "127.0.0.1");
+    EXPECT_NE(visit->url().port(), standIn.server().port());
     EXPECT_EQ(visit->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     EXPECT_EQ(box->userName(), "Sam Reader");
     EXPECT_FALSE(box->loginController());
@@ -203,6 +203,6 @@ TEST_F(BoxFirstSignInRoadTest, SignInBrowseAndOpenAPDFThatLandsInTheStoragesFold
     const KRDocumentInfoPtr document = preview->documentInfos().first();
     ASSERT_TRUE(document->file());
     EXPECT_TRUE(document->file()->path().contains("/Box_TempCloudStorage/")) << document->file()->path().toStdString();
-    EXPECT_EQ(testsupport::readFile(document->file()->path()), boxRoadPDF());
+    EXPECT_EQ(testsupport::readFile(document->file()->path()), pdf);
     EXPECT_TRUE(standIn.apiLog().contains("GET files/21/content"));
 }

@@ -38,7 +38,7 @@ protected:
     }
 
     // A storage signed in earlier: a refresh token the stand-in knows and a user name. Its first
-    // call (the root's information, after a token refresh) has renewed the access token.
+    // call (the root's information, after a token refresh) has been answered.
     MPBoxCloudStorage &signedInStorage()
     {
         KRCredentialsStoreManager::sharedCredentialsStoreManager().setString(
@@ -46,7 +46,9 @@ protected:
         platform::UserDefaults::standard().setObject(QStringLiteral("Jane Doe"), MPBoxCloudStorage::UserNameKey);
         storage = std::make_unique<MPBoxCloudStorage>();
         EXPECT_TRUE(storage->isConfigured());
-        EXPECT_TRUE(testsupport::waitUntil([&] { return !storage->client().rest().accessToken().isEmpty(); }));
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return !storage->client().rest().accessToken().isEmpty() && storage->client().rest().runningRequestCount() == 0;
+        }));
         testsupport::flushMainQueue();
         return *storage;
     }
