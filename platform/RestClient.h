@@ -29,7 +29,8 @@ struct RestResponse
     ErrorPtr error;
 };
 
-// One running call; cancel() aborts it and its completion then reports the cancellation once.
+// One running call, alive while the caller holds it (dropping it drops the call unreported);
+// cancel() aborts it and its completion then reports the cancellation once.
 class RestRequest : public std::enable_shared_from_this<RestRequest>
 {
 public:
