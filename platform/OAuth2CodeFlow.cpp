@@ -1,5 +1,7 @@
 #include "OAuth2CodeFlow.h"
 
+#include "Reachability.h"
+
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
@@ -37,7 +39,10 @@ OAuth2CodeFlow::OAuth2CodeFlow(Settings settings)
     : m_settings(std::move(settings))
 { }
 
-OAuth2CodeFlow::~OAuth2CodeFlow() = default;
+OAuth2CodeFlow::~OAuth2CodeFlow()
+{
+    closeWaitingConnections();
+}
 
 QString OAuth2CodeFlow::codeChallenge(const QString &verifier)
 {
@@ -60,6 +65,14 @@ QUrl OAuth2CodeFlow::redirectURI() const
 QUrl OAuth2CodeFlow::startSignIn(ErrorPtr *error)
 {
     cancelSignIn();
+    // Without a network the browser would only show its own error page while the application
+    // waits: the sign-in ends here with a reason the caller can show.
+    const QString host = m_settings.authorizeURL.host();
+    if (host.isEmpty()
+        || !(ReachabilitySource::current().flagsForHost(host) & ReachabilityFlag::Reachable)) {
+        setError(error, oauthError(Unreachable, QStringLiteral("The sign-in service cannot be reached.")));
+        return {};
+    }
     listen(error);
     if (!m_listener)
         return {};
@@ -108,6 +121,18 @@ void OAuth2CodeFlow::stopListening()
 {
     if (m_listener)
         m_listener.release()->deleteLater();
+    closeWaitingConnections();
+}
+
+void OAuth2CodeFlow::closeWaitingConnections()
+{
+    const QList<QPointer<QTcpSocket>> waiting = std::exchange(m_waitingConnections, {});
+    for (const QPointer<QTcpSocket> &socket : waiting) {
+        if (socket) {
+            socket->abort();
+            socket->deleteLater();
+        }
+    }
 }
 
 void OAuth2CodeFlow::serveConnection()
@@ -116,6 +141,7 @@ void OAuth2CodeFlow::serveConnection()
         // The listener goes once the answer is taken; the socket stays to send the page.
         socket->setParent(nullptr);
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        m_waitingConnections.append(socket);
         std::weak_ptr<bool> alive = m_alive;
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, alive] {
             if (alive.expired()) {
@@ -124,12 +150,17 @@ void OAuth2CodeFlow::serveConnection()
                 return;
             }
             QByteArray received = socket->property("received").toByteArray() + socket->readAll();
+            const bool complete = received.contains("\r\n\r\n");
+            // An answered connection is no longer waiting; the end of the sign-in leaves it open
+            // to send its page.
+            if (complete || received.size() > OAuthMaximumRedirectRequest)
+                m_waitingConnections.removeAll(socket);
             if (received.size() > OAuthMaximumRedirectRequest) {
                 socket->write("HTTP/1.1 431 Request Header Fields Too Large\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
                 socket->disconnectFromHost();
                 return;
             }
-            if (!received.contains("\r\n\r\n")) {
+            if (!complete) {
                 socket->setProperty("received", received);
                 return;
             }

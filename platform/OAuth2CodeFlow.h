@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/RestClient.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
@@ -10,6 +11,7 @@
 #include <memory>
 
 class QTcpServer;
+class QTcpSocket;
 
 namespace platform {
 
@@ -30,6 +32,7 @@ public:
         TokenRefused = 5,
         NoRefreshToken = 6,
         ListenFailed = 7,
+        Unreachable = 8,
     };
 
     struct Settings
@@ -54,9 +57,11 @@ public:
     void setSettings(const Settings &settings) { m_settings = settings; }
 
     // Starts a sign-in: listens on the loopback address and answers the page to open (null with
-    // the reason when the listener cannot start). A sign-in already started is replaced.
+    // the reason when the sign-in page's host is not reachable now or the listener cannot start).
+    // A sign-in already started is replaced.
     QUrl startSignIn(ErrorPtr *error = nullptr);
-    // Forgets the started sign-in; a late redirect is refused.
+    // Forgets the started sign-in; a late redirect is refused, and browser connections that sent
+    // no full request yet are closed.
     void cancelSignIn();
     bool isSignInStarted() const { return !m_state.isEmpty(); }
     QUrl redirectURI() const;
@@ -86,6 +91,7 @@ public:
 private:
     void listen(ErrorPtr *error);
     void stopListening();
+    void closeWaitingConnections();
     void serveConnection();
     void exchangeCode(const QString &code, const QString &verifier);
     bool takeTokens(const RestResponse &response, ErrorPtr *error);
@@ -94,6 +100,8 @@ private:
     Settings m_settings;
     RestClient m_client;
     std::unique_ptr<QTcpServer> m_listener;
+    // Accepted connections whose request has not fully arrived.
+    QList<QPointer<QTcpSocket>> m_waitingConnections;
     QString m_state;
     QString m_verifier;
     QString m_redirectURI;

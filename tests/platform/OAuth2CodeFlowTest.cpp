@@ -2,9 +2,11 @@
 #include "TestSupport.h"
 
 #include "platform/OAuth2CodeFlow.h"
+#include "platform/Reachability.h"
 
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -155,4 +157,78 @@ TEST_F(OAuth2CodeFlowTest, ARefusalOrARefusedCodeEndsTheSignInWithTheReason)
     ASSERT_TRUE(lastError);
     EXPECT_EQ(lastError->userInfo().value("error").toString(), "invalid_grant");
     EXPECT_TRUE(flow.accessToken().isEmpty());
+}
+
+TEST_F(OAuth2CodeFlowTest, ABrowserConnectionThatSendsNothingIsClosedWhenTheSignInEnds)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray sent; // what the silent connection sent before the end
+        bool answered;   // the sign-in ends by an answer on another connection, else by a cancel
+    };
+    const QList<Case> cases {
+        { "nothing, then cancelled", {}, false },
+        { "half a request, then cancelled", "GET /callback?state=", false },
+        { "nothing, then answered elsewhere", {}, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QUrl page = flow.startSignIn();
+        ASSERT_FALSE(page.isEmpty());
+        QTcpSocket silent;
+        silent.connectToHost(QHostAddress::LocalHost, flow.redirectURI().port());
+        ASSERT_TRUE(silent.waitForConnected(5000));
+        if (!c.sent.isEmpty()) {
+            silent.write(c.sent);
+            silent.flush();
+        }
+        // A refused answer on a later connection: by then the silent one has been taken in, and
+        // the sign-in still waits.
+        QUrl forged = standIn.browserRedirectFor(page);
+        QUrlQuery query(forged);
+        query.removeAllQueryItems("state");
+        query.addQueryItem("state", "forged");
+        forged.setQuery(query);
+        EXPECT_EQ(visit(forged), 400);
+        EXPECT_EQ(silent.state(), QAbstractSocket::ConnectedState);
+        if (c.answered) {
+            EXPECT_EQ(visit(standIn.browserRedirectFor(page)), 200);
+            EXPECT_TRUE(testsupport::waitUntil([&] { return outcomes == 1; }));
+        } else {
+            flow.cancelSignIn();
+        }
+        EXPECT_TRUE(testsupport::waitUntil([&] { return silent.state() == QAbstractSocket::UnconnectedState; }));
+        EXPECT_FALSE(flow.isSignInStarted());
+        outcomes = 0;
+    }
+}
+
+TEST_F(OAuth2CodeFlowTest, ASignInPageThatCannotBeReachedEndsTheSignInWithTheReason)
+{
+    struct Case
+    {
+        const char *what;
+        QUrl authorizeURL;
+        quint32 flags;
+    };
+    const QList<Case> cases {
+        { "no network", QUrl("https://account.service.example/authorize"), 0 },
+        { "no sign-in address set", QUrl(), platform::ReachabilityFlag::Reachable },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::ScopedReachabilitySource network(c.flags);
+        platform::OAuth2CodeFlow::Settings settings = flow.settings();
+        settings.authorizeURL = c.authorizeURL;
+        flow.setSettings(settings);
+        platform::ErrorPtr why;
+        EXPECT_TRUE(flow.startSignIn(&why).isEmpty());
+        ASSERT_TRUE(why);
+        EXPECT_EQ(why->domain(), platform::OAuth2CodeFlow::ErrorDomain);
+        EXPECT_EQ(why->code(), platform::OAuth2CodeFlow::Unreachable);
+        EXPECT_FALSE(why->localizedDescription().isEmpty());
+        EXPECT_FALSE(flow.isSignInStarted());
+        EXPECT_TRUE(flow.redirectURI().isEmpty());
+    }
 }
