@@ -12,6 +12,7 @@
 #include "foundation/KRAutoremovableFile.h"
 #include "foundation/KRCredentialsStoreManager.h"
 #include "foundation/KRGATracker.h"
+#include "foundation/MPReachability.h"
 #include "foundation/URLExtension.h"
 #include "platform/Bundle.h"
 #include "platform/Keychain.h"
@@ -142,7 +143,10 @@ bool MPBoxCloudStorage::isConfigured() const
 
 bool MPBoxCloudStorage::isReachable()
 {
-    return MPExtension::isReachable(m_client.apiBaseURL());
+    // The network state the system reports for the host: no name lookup, which could hold up the
+    // main thread on a slow network.
+    const std::shared_ptr<MPReachability> reachability = MPReachability::createWithHostName(m_client.apiBaseURL().host());
+    return reachability && reachability->isReachable();
 }
 
 // Sign-in ------------------------------------------------------------------------------------------

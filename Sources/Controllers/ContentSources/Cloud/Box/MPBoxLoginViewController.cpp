@@ -1,6 +1,9 @@
 #include "MPBoxLoginViewController.h"
 
+#include "Sources/ui/KRViewController.h"
 #include "Sources/ui/MPProgressViewController.h"
+#include "Sources/ui/MPUIBuilder.h"
+#include "Sources/ui/ViewControllerUIAdditions.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/ui/BarButtonItem.h"
@@ -29,9 +32,12 @@ void MPBoxLoginViewController::loadView()
 void MPBoxLoginViewController::viewWillAppear(bool animated)
 {
     platform::ui::ViewController::viewWillAppear(animated);
-    auto cancelButton = std::make_shared<platform::ui::BarButtonItem>(
+    KRBaseControllerAppearance::setupNavigationBar(this);
+    std::shared_ptr<platform::ui::BarButtonItem> cancelButton = std::make_shared<platform::ui::BarButtonItem>(
         platform::localizedString(QStringLiteral("cCancel")), platform::ui::BarButtonItem::Style::Bordered,
         [this](platform::ui::BarButtonItem *) { cancel(); });
+    if (const auto builder = ViewControllerUIAdditions::UIBuilder(this))
+        cancelButton = builder->setupNavigationBarButtonItem(cancelButton, MPUIBuilder::PositionLeft);
     navigationItem()->setLeftBarButtonItem(cancelButton);
     navigationItem()->setRightBarButtonItem(nullptr);
 }

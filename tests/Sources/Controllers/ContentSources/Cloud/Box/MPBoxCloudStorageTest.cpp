@@ -6,11 +6,37 @@
 #include "Sources/Controllers/ContentSources/Cloud/Box/MPBoxCloudStorageFile.h"
 #include "Sources/Controllers/ContentSources/Cloud/Box/MPBoxCloudStorageFolder.h"
 
+#include "Sources/Controllers/ContentSources/Cloud/Box/MPBoxLoginViewController.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "Sources/ui/KRUIBuilder.h"
+#include "Sources/ui/MPUIManager.h"
+#include "platform/Bundle.h"
+#include "platform/Reachability.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+
 #include <QtCore/QJsonArray>
 
 using boxtest::BoxStorageTest;
 
 namespace {
+
+// Records what the sign-in screen asks of its builder.
+class BoxLoginRecordingBuilder : public KRUIBuilder
+{
+public:
+    void setupNavigationBar(platform::ui::NavigationBar *bar) override { bars.push_back(bar); }
+    using KRUIBuilder::setupNavigationBarButtonItem;
+    std::shared_ptr<platform::ui::BarButtonItem> setupNavigationBarButtonItem(
+        std::shared_ptr<platform::ui::BarButtonItem> item, int position) override
+    {
+        buttons.push_back({ item ? item->title() : QString(), position });
+        return item;
+    }
+    std::vector<platform::ui::NavigationBar *> bars;
+    std::vector<std::pair<QString, int>> buttons;
+};
 
 QUrlQuery boxQueryOf(const QString &logLine)
 {
@@ -335,4 +361,65 @@ TEST_F(BoxStorageTest, EventPagesAreFollowedUntilAnEmptyOneThenDeliveredTogether
     EXPECT_FALSE(root->childWithID("22"));
     EXPECT_TRUE(root->childWithID("21"));
     EXPECT_TRUE(box.operations().isEmpty());
+}
+
+TEST_F(BoxStorageTest, TheAPIHostsReachabilityComesFromTheNetworkStateAndNoNetworkStopsAListing)
+{
+    MPBoxCloudStorage &box = signedInStorage();
+    const QString host = box.client().apiBaseURL().host();
+    struct Case
+    {
+        const char *what;
+        quint32 everyHost;
+        quint32 apiHost;
+        bool reachable;
+    };
+    const QList<Case> cases {
+        { "no network", 0, 0, false },
+        { "the network up", platform::ReachabilityFlag::Reachable, platform::ReachabilityFlag::Reachable, true },
+        { "only the API host down", platform::ReachabilityFlag::Reachable, 0, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::ScopedReachabilitySource network(c.everyHost);
+        network.setFlagsForTarget(host, c.apiHost);
+        EXPECT_EQ(box.isReachable(), c.reachable);
+    }
+
+    // Without a network the listing fails before any call, with the readable reason.
+    platform::ScopedReachabilitySource noNetwork(0);
+    box.setNextStreamPosition("1000");
+    const qsizetype before = standIn.apiLog().size();
+    cloudtest::StorageEventsRecorder recorder;
+    box.addDelegate(&recorder);
+    box.rootItem()->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !recorder.errors.isEmpty(); }));
+    box.removeDelegate(&recorder);
+    EXPECT_EQ(recorder.errors.first()->localizedDescription(), platform::localizedString("cNoInternetConnection"));
+    EXPECT_EQ(standIn.apiLog().size(), before);
+    EXPECT_TRUE(box.isConfigured());
+}
+
+TEST(MPBoxLoginViewControllerTest, TheBarAndItsCancelButtonAreStyledByTheBuilder)
+{
+    auto builder = std::make_shared<BoxLoginRecordingBuilder>();
+    MPUIManager::sharedManager().setDefaultUIBuilder(builder);
+    auto login = std::make_shared<MPBoxLoginViewController>();
+    int cancels = 0;
+    login->setCancelHandler([&cancels] { ++cancels; });
+    auto navigation = std::make_shared<KRNavigationController>(login);
+    login->view();
+    login->viewWillAppear(false);
+
+    EXPECT_EQ(login->title(), "Box");
+    ASSERT_EQ(builder->bars.size(), 1u);
+    EXPECT_EQ(builder->bars[0], navigation->navigationBar());
+    ASSERT_EQ(builder->buttons.size(), 1u);
+    EXPECT_EQ(builder->buttons[0].first, platform::localizedString("cCancel"));
+    EXPECT_EQ(builder->buttons[0].second, MPUIBuilder::PositionLeft);
+    ASSERT_TRUE(login->navigationItem()->leftBarButtonItem());
+    EXPECT_FALSE(login->navigationItem()->rightBarButtonItem());
+    login->navigationItem()->leftBarButtonItem()->trigger();
+    EXPECT_EQ(cancels, 1);
+    MPUIManager::sharedManager().reset();
 }

@@ -13,6 +13,7 @@
 #include "Sources/Controllers/ContentSources/Cloud/Box/MPBoxLoginViewController.h"
 #include "foundation/KRCredentialsStoreManager.h"
 #include "platform/Bundle.h"
+#include "platform/Reachability.h"
 #include "platform/UserDefaults.h"
 
 #include <QtCore/QJsonArray>
@@ -270,6 +271,25 @@ TEST_F(SkyDriveStorageTest, ACancelledSignInShowsNoAlertAndARefusedOneDoes)
     EXPECT_EQ(issuer.cancelled, 2);
     ASSERT_EQ(interface.alerts.size(), 1u);
     EXPECT_EQ(interface.alerts[0].title, platform::localizedString("cCouldNotLoginToOneDrive"));
+    EXPECT_TRUE(analytics.lines().contains("screen /settings/cloud/add/error-skydrive"));
+    EXPECT_FALSE(storage->isConfigured());
+}
+
+TEST_F(SkyDriveStorageTest, WithoutANetworkTheSignInEndsWithTheAlertAndNoBrowser)
+{
+    testsupport::RecordingInterface interface;
+    testsupport::ScopedRecordingAnalytics analytics;
+    platform::ScopedReachabilitySource noNetwork(0);
+    storage = std::make_unique<KRSkyDriveCloudStorage>();
+    SkyDriveRecordingIssuer issuer;
+    storage->configureWithIssuer(&issuer);
+    EXPECT_TRUE(interface.openedUrls.empty());
+    EXPECT_EQ(issuer.cancelled, 1);
+    EXPECT_FALSE(storage->isConfigurationStarted());
+    EXPECT_FALSE(storage->signInController());
+    ASSERT_EQ(interface.alerts.size(), 1u);
+    EXPECT_EQ(interface.alerts[0].title, platform::localizedString("cCouldNotLoginToOneDrive"));
+    EXPECT_FALSE(interface.alerts[0].title.isEmpty());
     EXPECT_TRUE(analytics.lines().contains("screen /settings/cloud/add/error-skydrive"));
     EXPECT_FALSE(storage->isConfigured());
 }
