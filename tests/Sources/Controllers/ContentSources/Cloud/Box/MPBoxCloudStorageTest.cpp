@@ -423,3 +423,25 @@ TEST(MPBoxLoginViewControllerTest, TheBarAndItsCancelButtonAreStyledByTheBuilder
     EXPECT_EQ(cancels, 1);
     MPUIManager::sharedManager().reset();
 }
+
+TEST(BoxBundleSettingsTest, TheApplicationsClientsAreSettingsWithTheirOwnDefaultsAndTheServicesUseTLS)
+{
+    const auto bundled = platform::Bundle::main().propertyListForResource(QStringLiteral("Defaults"));
+    ASSERT_TRUE(bundled);
+    const QVariantMap defaults = bundled->toMap();
+    const QList<std::pair<QString, QString>> clients {
+        { BoxAPIClient::ClientIDKey, "t4w9qa2vzk7nh3pd8rxe6ub5ys1cfm0l" },
+        { BoxAPIClient::ClientSecretKey, "Rz5TmQ9wLc2HxV7bNp4KsD1gYe6JuA3t" },
+        { "SkyDriveClientID", "5B17E29A3F06D84C" },
+    };
+    for (const auto &[key, value] : clients)
+        EXPECT_EQ(defaults.value(key).toString(), value) << key.toStdString();
+    for (const QString key : { BoxAPIClient::APIBaseURLKey, BoxAPIClient::AuthorizeURLKey, BoxAPIClient::TokenURLKey,
+             QStringLiteral("SkyDriveAPIBaseURL"), QStringLiteral("SkyDriveAuthorizeURL"), QStringLiteral("SkyDriveTokenURL") })
+        EXPECT_EQ(QUrl(defaults.value(key).toString()).scheme(), "https") << key.toStdString();
+    // The services' tokens live in the credentials store only.
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
+        if (it.key().startsWith("Box") || it.key().startsWith("SkyDrive"))
+            EXPECT_FALSE(it.key().contains("token", Qt::CaseInsensitive) && !it.key().endsWith("URL")) << it.key().toStdString();
+    }
+}
