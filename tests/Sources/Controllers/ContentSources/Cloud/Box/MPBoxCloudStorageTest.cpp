@@ -436,12 +436,13 @@ TEST(BoxBundleSettingsTest, TheApplicationsClientsAreSettingsWithTheirOwnDefault
     };
     for (const auto &[key, value] : clients)
         EXPECT_EQ(defaults.value(key).toString(), value) << key.toStdString();
-    for (const QString key : { BoxAPIClient::APIBaseURLKey, BoxAPIClient::AuthorizeURLKey, BoxAPIClient::TokenURLKey,
+    for (const QString &key : { BoxAPIClient::APIBaseURLKey, BoxAPIClient::AuthorizeURLKey, BoxAPIClient::TokenURLKey,
              QStringLiteral("SkyDriveAPIBaseURL"), QStringLiteral("SkyDriveAuthorizeURL"), QStringLiteral("SkyDriveTokenURL") })
         EXPECT_EQ(QUrl(defaults.value(key).toString()).scheme(), "https") << key.toStdString();
     // The services' tokens live in the credentials store only.
     for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
-        if (it.key().startsWith("Box") || it.key().startsWith("SkyDrive"))
+        if (it.key().startsWith("Box") || it.key().startsWith("SkyDrive")) {
             EXPECT_FALSE(it.key().contains("token", Qt::CaseInsensitive) && !it.key().endsWith("URL")) << it.key().toStdString();
+        }
     }
 }
