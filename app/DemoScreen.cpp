@@ -202,6 +202,14 @@ QStringList cloudScreenNames();
 bool showCloudScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+namespace demo {
+// The Box folder browser on a Box storage that answers from made-up listings (the block at the
+// end of the file).
+QStringList boxCloudScreenNames();
+bool showBoxCloudScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #ifdef ORVIO_HAS_PREVIEW
 namespace demo {
 // One photo in the preview screen's photo holder (the block at the end of the file).
@@ -1658,6 +1666,9 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_JOBS
     names << tabletProgressScreenNames();
 #endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+    names << boxCloudScreenNames();
+#endif
     return names;
 }
 
@@ -1817,6 +1828,10 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_JOBS
     if (showTabletProgressScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+    if (showBoxCloudScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -4348,6 +4363,121 @@ bool showTabletProgressScreen(platform::ui::Window &window, const QString &name)
     else if (name == QLatin1String("progress-tablet-cancelled"))
         screen->cancelPrinting();
     window.layoutIfNeeded();
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+#include "Sources/Controllers/ContentSources/Cloud/Box/KRBoxFolderMetadata.h"
+#include "Sources/Controllers/ContentSources/Cloud/Box/MPBoxCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRCloudAccountsHolderController.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRCloudContentSource.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRFavouriteAccountsPickerViewController.h"
+#include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
+
+#include <QtCore/QJsonArray>
+
+namespace demo {
+
+namespace {
+
+// The Box storage, signed in, listing made-up folders instead of asking the service.
+class DemoBoxCloudStorage : public MPBoxCloudStorage
+{
+public:
+    bool isConfigured() const override { return true; }
+    bool isReachable() override { return true; }
+    std::shared_ptr<MPAccount> account() override
+    {
+        auto made = MPBoxCloudStorage::account();
+        made->setAccountIdentifier(QStringLiteral("Sam Reader"));
+        return made;
+    }
+
+protected:
+    void getNextStreamPosition() override
+    {
+        setNextStreamPosition(QStringLiteral("1"));
+        onDidGetNextStreamPositionWithError(nullptr);
+    }
+    void loadChangesForItem(const MPCloudStorageFolderPtr &) override { onDidLoadChanges({}); }
+    void downloadMetadataForItem(const MPCloudStorageItemPtr &item) override
+    {
+        const auto entry = [](const char *type, const char *id, const char *name, qint64 size = -1) {
+            QJsonObject record { { QStringLiteral("type"), QLatin1String(type) }, { QStringLiteral("id"), QLatin1String(id) },
+                { QStringLiteral("name"), QString::fromUtf8(name) } };
+            if (size >= 0)
+                record.insert(QStringLiteral("size"), size);
+            return record;
+        };
+        const QString id = item->ID().isEmpty() ? QStringLiteral("0") : item->ID();
+        QJsonArray entries;
+        if (id == QLatin1String("0")) {
+            entries = { entry("folder", "11", "Contracts"), entry("folder", "12", "Team photos"),
+                entry("file", "21", "Quarterly report.pdf", 482304), entry("file", "22", "Floor plan.png", 1258291),
+                entry("file", "23", "Agenda.docx", 24576), entry("file", "24", "Notes.txt") };
+        } else {
+            entries = { entry("file", "31", "Lease.pdf", 96256) };
+        }
+        const QJsonObject folder { { QStringLiteral("type"), QStringLiteral("folder") }, { QStringLiteral("id"), id },
+            { QStringLiteral("name"), id == QLatin1String("0") ? QStringLiteral("All Files") : item->name() } };
+        item->updateWithMetadata(std::make_shared<KRBoxFolderMetadata>(std::make_shared<BoxItem>(folder),
+            QList<QJsonObject> { QJsonObject { { QStringLiteral("entries"), entries } } }));
+        onDownloadItem(item);
+    }
+};
+
+} // namespace
+
+QStringList boxCloudScreenNames()
+{
+    return { QStringLiteral("cloud-box-browser") };
+}
+
+bool showBoxCloudScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!boxCloudScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    static platform::ManualScheduler clock;
+    platform::Scheduler::install(&clock);
+    static DemoBoxCloudStorage storage;
+    MPAccountProvidersRegistry::registerAccountProvider(&storage);
+    static std::shared_ptr<KRContentSource> source;
+    source = std::make_shared<KRCloudContentSource>();
+    qAddPostRoutine([] { source.reset(); });
+    std::shared_ptr<ViewController> content = source->contentViewController();
+    if (MPUIBuilder::isTablet() || std::dynamic_pointer_cast<KRNavigationController>(content))
+        window.setRootViewController(content);
+    else
+        window.setRootViewController(std::make_shared<KRNavigationController>(content));
+    window.makeKeyAndVisible();
+    const auto settleBoxDemo = [&window] {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            clock.advance(std::chrono::milliseconds(500));
+        }
+        window.layoutIfNeeded();
+    };
+    settleBoxDemo();
+    KRCloudAccountsHolderController *holder = nullptr;
+    if (auto *column = dynamic_cast<KRColumnViewController *>(content.get())) {
+        if (auto *columnHolder = dynamic_cast<KRColumnHolderViewController *>(column->rootViewController()))
+            holder = dynamic_cast<KRCloudAccountsHolderController *>(columnHolder->viewController());
+    } else {
+        holder = dynamic_cast<KRCloudAccountsHolderController *>(content.get());
+    }
+    if (holder && holder->favoriteAccountPicker()) {
+        auto picker = holder->favoriteAccountPicker();
+        for (const auto &account : picker->accounts()) {
+            if (account->accountProvider() == &storage)
+                picker->showDocumentStorageForAccount(account, false);
+        }
+    }
+    settleBoxDemo();
+    platform::Scheduler::install(nullptr);
     return true;
 }
 

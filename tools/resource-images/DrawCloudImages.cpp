@@ -23,6 +23,37 @@ void cloudShape(QPainter &p, const QRectF &frame, const QColor &ink)
     p.drawPath(cloud.simplified());
 }
 
+// An open cube seen from above, in the frame: the storage logos' mark.
+void cubeShape(QPainter &p, const QRectF &frame, const QColor &ink)
+{
+    const qreal w = frame.width(), h = frame.height();
+    const QPointF top(frame.left() + w / 2, frame.top());
+    const QPointF left(frame.left(), frame.top() + h * 0.25);
+    const QPointF right(frame.right(), frame.top() + h * 0.25);
+    const QPointF middle(frame.left() + w / 2, frame.top() + h * 0.5);
+    const QPointF bottom(frame.left() + w / 2, frame.bottom());
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawPolygon(QPolygonF({ left, middle, bottom, QPointF(frame.left(), frame.top() + h * 0.75) }));
+    p.setBrush(ink.darker(125));
+    p.drawPolygon(QPolygonF({ middle, right, QPointF(frame.right(), frame.top() + h * 0.75), bottom }));
+    p.setBrush(ink.lighter(135));
+    p.drawPolygon(QPolygonF({ top, right, middle, left }));
+}
+
+// A word in bold type, left-aligned and centred vertically in the frame.
+void logoWord(QPainter &p, const QRectF &frame, const QString &word, const QColor &ink)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(int(frame.height() * 0.62));
+    p.setFont(font);
+    p.setPen(ink);
+    p.drawText(frame, Qt::AlignLeft | Qt::AlignVCenter, word);
+}
+
+const QColor SkyBlue(40, 110, 190);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -55,5 +86,16 @@ int main(int argc, char **argv)
             QPointF(9.5, 18), QPointF(5, 19) }));
         p.drawLine(QPointF(13.5, 7), QPointF(17, 10.5));
     });
+    // The storages' logos in the provider list, and their small marks in the accounts list.
+    ok &= draw("box_logo", { 120, 34 }, [](QPainter &p) {
+        cubeShape(p, QRectF(14, 5, 22, 24), Blue);
+        logoWord(p, QRectF(44, 2, 76, 30), QStringLiteral("Box"), Black);
+    });
+    ok &= draw("box", { 30, 30 }, [](QPainter &p) { cubeShape(p, QRectF(5, 3, 20, 24), Blue); });
+    ok &= draw("SkyDrive_logo", { 160, 34 }, [](QPainter &p) {
+        cloudShape(p, QRectF(6, 8, 32, 20), SkyBlue);
+        logoWord(p, QRectF(46, 2, 114, 30), QStringLiteral("OneDrive"), Black);
+    });
+    ok &= draw("SkyDrive", { 30, 30 }, [](QPainter &p) { cloudShape(p, QRectF(2, 7, 26, 17), SkyBlue); });
     return ok ? 0 : 1;
 }

@@ -1,0 +1,25 @@
+#include "Sources/Controllers/ContentSources/Cloud/Box/MPBoxCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/SkyDrive/KRSkyDriveCloudStorage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The backends of the library register themselves; these tests meet only the storages they make
+// or register, so the built-in ones are set aside for the whole program.
+class BuiltInCloudBackendsAside : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        MPCloudStorage::unregisterCloudStorageClass(MPCloudStorageClassOf<MPBoxCloudStorage>::instance());
+        MPCloudStorage::unregisterCloudStorageClass(MPCloudStorageClassOf<KRSkyDriveCloudStorage>::instance());
+        MPAccountProvidersRegistry::unregisterAccountProvider(MPBoxCloudStorage::sharedStorage());
+        MPAccountProvidersRegistry::unregisterAccountProvider(KRSkyDriveCloudStorage::sharedStorage());
+    }
+};
+
+[[maybe_unused]] ::testing::Environment *const builtInCloudBackendsAside
+    = ::testing::AddGlobalTestEnvironment(new BuiltInCloudBackendsAside);
+
+} // namespace
