@@ -8,6 +8,7 @@
 #include "Sources/Controllers/ContentSources/Message/KRNumberOfAttachmentsView.h"
 #include "TestSupport.h"
 #include "platform/Device.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "tests/Sources/ui/UIFixture.h"

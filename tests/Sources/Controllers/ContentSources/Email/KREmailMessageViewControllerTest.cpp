@@ -10,9 +10,11 @@
 
 #include "Sources/Controllers/ContentSources/Message/KRMessageAttachmentsViewController.h"
 #include "Sources/Controllers/ContentSources/Message/KRMessageDescriptionView.h"
-#include "Sources/preview/KRDocumentLoader.h"
+#include "documents/Loaders/KRDocumentLoader.h"
 #include "platform/Scheduler.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
 
 #include <QtCore/QFile>
 

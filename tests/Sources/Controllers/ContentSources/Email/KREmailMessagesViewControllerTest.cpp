@@ -70,17 +70,17 @@ public:
             std::lock_guard lock(m_state->mutex);
             m_state->ranges << range;
             if (m_state->failFetches) {
-                notifyDelegateDidFailWithError(EmailClientError::emailClientErrorWithCode(EmailClientError::UnknownError));
+                notifyDelegateDidFailWithError(EmailClientError::emailClientErrorWithCode(EmailClientError::HostUnreachableError));
                 return;
             }
             total = m_state->total;
         }
         box->setNumberOfMessages(total);
+        // The client files the messages into the mailbox on its own thread.
         QList<KREmailMessageBasePtr> messages;
         const quint64 end = std::min(total, range.location + range.length);
         for (quint64 position = range.location; position < end; ++position)
             messages << listedMessage(total - position);
-        box->setEmailMessages(messages, range.location, range.length);
         notifyDelegateDidFetchMessages(messages, range, box);
     }
     void searchForMessagesWithCriteria(quint32, const QString &, const KREmailBoxBasePtr &) override { }
@@ -96,6 +96,18 @@ private:
     std::shared_ptr<ListedMailboxState> m_state;
 };
 
+// Counts the page fetches whose end has reached the main thread.
+struct ListedMailboxDeliveries : KREmailClientDelegate
+{
+    int ended = 0;
+    void emailClientDidFetchMessages(
+        KREmailClient *, const QList<KREmailMessageBasePtr> &, const KREmailMessagesRange &, const KREmailBoxBasePtr &) override
+    {
+        ++ended;
+    }
+    void emailClientDidFailWithError(KREmailClient *, const KRErrorPtr &) override { ++ended; }
+};
+
 class EmailMessagesScreenTest : public EmailClientsScreensTest
 {
 protected:
@@ -107,6 +119,8 @@ protected:
     }
     void TearDown() override
     {
+        if (client)
+            client->removeDelegate(&deliveries);
         EmailClientsScreensTest::TearDown();
         client.reset();
         KREmailClientProvider::setProviderFactory({});
@@ -122,19 +136,26 @@ protected:
         });
         KREmailAccountBasePtr account = mailAccount("listed", "secret", "Listed");
         account->setProtocol(protocol);
+        if (client)
+            client->removeDelegate(&deliveries);
         client = KREmailClient::create(account);
+        deliveries.ended = 0;
+        client->addDelegate(&deliveries);
         box = KREmailBoxBase::create(QStringLiteral("INBOX"));
     }
     void openList()
     {
         screen = std::make_shared<KREmailMessagesViewController>(client, box);
         show(screen);
-        ASSERT_TRUE(serveUntil([this] { return client->isIdle(); }));
-        settle();
+        ASSERT_TRUE(serveIdle());
     }
+    // Until the screen's operations have ended.
     bool serveIdle()
     {
-        const bool idle = serveUntil([this] { return client->isIdle(); });
+        const bool idle = serveUntil([this] {
+            return client->isIdle() && screen->loadOperationID().isEmpty() && screen->refreshOperationID().isEmpty()
+                && deliveries.ended == state->recorded().size();
+        });
         settle();
         return idle;
     }
@@ -155,6 +176,7 @@ protected:
     }
 
     std::shared_ptr<ListedMailboxState> state = std::make_shared<ListedMailboxState>();
+    ListedMailboxDeliveries deliveries;
     KREmailClientPtr client;
     KREmailBoxBasePtr box;
     std::shared_ptr<KREmailMessagesViewController> screen;
@@ -241,8 +263,8 @@ TEST_F(EmailMessagesScreenTest, PagesOfTwentyFiveUntilTheMailboxIsLoaded)
     const QList<std::pair<qsizetype, quint64>> steps { { 35, 35 }, { 60, 60 } };
     for (const auto &[rows, asked] : steps) {
         screen->refreshTableViewSectionDidRefresh(screen->loadSection().get());
-        EXPECT_EQ(state->recorded().constLast(), (KREmailMessagesRange { 0, asked }));
         ASSERT_TRUE(serveIdle());
+        EXPECT_EQ(state->recorded().constLast(), (KREmailMessagesRange { 0, asked }));
         EXPECT_EQ(subjects().size(), rows);
     }
     EXPECT_EQ(screen->loadSection()->numberOfRows(), 0u);
@@ -330,9 +352,21 @@ TEST_F(EmailMessagesScreenTest, MailboxOpensItsNewestMessagesFromTheServer)
     ASSERT_TRUE(serveUntil([messages] { return messages->emailMessages().size() == 10; }));
     ASSERT_TRUE(serveUntil([this] { return client->isIdle(); }));
     settle();
-    EXPECT_EQ(messages->emailMessages().constFirst()->subject(), QStringLiteral("Message 120"));
-    EXPECT_EQ(messages->emailMessages().constLast()->subject(), QStringLiteral("Message 111"));
+    // The newest ten by position, the next 25 below them (their order is their dates').
+    const auto loaded = [messages] {
+        QSet<QString> out;
+        for (const KREmailMessageBasePtr &message : messages->emailMessages())
+            out << message->subject();
+        return out;
+    };
+    const auto expected = [](int from) {
+        QSet<QString> out;
+        for (int number = from; number <= 120; ++number)
+            out << QStringLiteral("Message %1").arg(number);
+        return out;
+    };
+    EXPECT_EQ(loaded(), expected(111));
     messages->refreshTableViewSectionDidRefresh(messages->loadSection().get());
     ASSERT_TRUE(serveUntil([messages] { return messages->emailMessages().size() == 35; }));
-    EXPECT_EQ(messages->emailMessages().constLast()->subject(), QStringLiteral("Message 86"));
+    EXPECT_EQ(loaded(), expected(86));
 }
