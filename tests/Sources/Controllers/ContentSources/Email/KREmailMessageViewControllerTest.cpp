@@ -10,6 +10,7 @@
 
 #include "Sources/Controllers/ContentSources/Message/KRMessageAttachmentsViewController.h"
 #include "Sources/Controllers/ContentSources/Message/KRMessageDescriptionView.h"
+#include "Sources/preview/KRSimpleContentPreviewController.h"
 #include "documents/Loaders/KRDocumentLoader.h"
 #include "platform/Scheduler.h"
 #include "platform/ui/AlertView.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/NavigationItem.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +188,16 @@ TEST_F(EmailMessageScreenTest, PhonePrintsTheBodyAndTheTickedAttachmentFetchedFr
 TEST_F(EmailMessageScreenTest, TabletTapOnTheBodyRowPrintsTheBodyAlone)
 {
     useTablet();
+    // The tablet previews are not in this binary: the simple preview stands in for them.
+    for (const QString &name : { KRContentPreviewController::iPadClassName, KRContentPreviewController::iPadComplexClassName })
+        KRContentPreviewController::registerPreviewClass(name,
+            [](const QList<KRDocumentInfoPtr> &documents, int, const GBPrintInfo::Ptr &printInfo) -> KRContentPreviewControllerPtr {
+                return documents.isEmpty() ? nullptr : std::make_shared<KRSimpleContentPreviewController>(documents, printInfo);
+            });
+    const auto unregister = qScopeGuard([] {
+        KRContentPreviewController::unregisterPreviewClass(KRContentPreviewController::iPadClassName);
+        KRContentPreviewController::unregisterPreviewClass(KRContentPreviewController::iPadComplexClassName);
+    });
     serverMessage();
     open();
     ASSERT_TRUE(serveUntil([this] { return message->didLoadBody() && !screen->isDownloadingContent(); }));
@@ -243,6 +255,7 @@ TEST_F(EmailMessageScreenTest, DownloadInterruptedByTheBackgroundResumesOnReturn
     script->setBehaviour("fetchEmailMessageBody", EmailProviderScript::Outcome::Block);
     open();
     ASSERT_TRUE(script->waitUntilBlocked());
+    ASSERT_TRUE(serveUntil([this] { return !client->isIdle(); }));
     client->backgroundTaskDidEnterBackground();
     ASSERT_TRUE(serveUntil([this] { return screen->shouldResumeDownloadInForeground(); }));
     ASSERT_TRUE(serveUntil([this] { return client->isIdle(); }));

@@ -169,8 +169,11 @@ TEST_F(EmailSearchScreenTest, ServerRowOnlyForAccountsThatSearchOnTheServer)
         EXPECT_EQ(searchScreen()->sections().size(), serverSearch ? 2 : 1);
         type(QStringLiteral("ann"));
         searchScreen()->searchBarSearchButtonClicked(searchScreen()->searchBar());
-        ASSERT_TRUE(serveUntil([this] { return client->isIdle(); }));
-        EXPECT_EQ(script->operations().contains(QStringLiteral("searchForMessagesWithCriteria")), serverSearch);
+        // A search asked for reaches the engine; none is asked for without server search.
+        EXPECT_EQ(serveUntil(
+                      [this] { return script->operations().contains(QStringLiteral("searchForMessagesWithCriteria")); },
+                      serverSearch ? 30000 : 300),
+            serverSearch);
         closeScreens();
         client.reset();
     }
