@@ -128,6 +128,10 @@ void KRiPhoneEmailMessageTableViewCell::updateWithEmailMessage(const KREmailMess
 void KRiPhoneEmailMessageTableViewCell::layoutSubviews()
 {
     KREmailMessageTableViewCell::layoutSubviews();
+    // The header's date line reaches over the arrow: the content spans the whole row.
+    const QRectF whole(0, contentView()->frame().top(), bounds().width(), contentView()->frame().height());
+    if (contentView()->frame() != whole)
+        contentView()->setFrame(whole);
     // Places in the cell's bounds, then into the content view's coordinates.
     const QRectF content = emailCellInset(bounds(), contentInsets());
     const QPointF origin = contentView()->frame().topLeft();

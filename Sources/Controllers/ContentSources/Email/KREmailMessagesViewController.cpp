@@ -244,24 +244,12 @@ void KREmailMessagesViewController::layoutViews()
 {
     KRPullToRefreshTableViewController::layoutViews();
     if (!MPUIBuilder::isTablet() && isViewLoaded())
-        layoutAndReloadActionBar();
+        layoutActionBar();
 }
 
 View *KREmailMessagesViewController::actionBar()
 {
-    if (!m_actionBar) {
-        const QRectF table = tableView()->frame();
-        auto *bar = new View(QRectF(0, table.bottom(), view()->bounds().width(), ActionBarHeight));
-        bar->setBackgroundColor(Qt::white);
-        bar->setAutoresizingMask(platform::ui::FlexibleTopMargin | platform::ui::FlexibleWidth);
-        auto *line = new View(QRectF(0, 0, bar->frame().width(), 1));
-        line->setAutoresizingMask(platform::ui::FlexibleWidth);
-        line->setBackgroundColor(QColor::fromRgbF(0.73, 0.73, 0.73, 1.0));
-        line->setObjectName(QStringLiteral("line"));
-        bar->addSubview(line);
-        view()->addSubview(bar);
-        m_actionBar = bar;
-    }
+    makeActionBar();
     // The load row's cell, made without a table, behind the line.
     const auto load = loadSection();
     for (View *child : m_actionBar->subviews())
@@ -276,16 +264,47 @@ View *KREmailMessagesViewController::actionBar()
     return m_actionBar;
 }
 
+void KREmailMessagesViewController::makeActionBar()
+{
+    if (!m_actionBar) {
+        const QRectF table = tableView()->frame();
+        auto *bar = new View(QRectF(0, table.bottom(), view()->bounds().width(), ActionBarHeight));
+        bar->setBackgroundColor(Qt::white);
+        bar->setAutoresizingMask(platform::ui::FlexibleTopMargin | platform::ui::FlexibleWidth);
+        auto *line = new View(QRectF(0, 0, bar->frame().width(), 1));
+        line->setAutoresizingMask(platform::ui::FlexibleWidth);
+        line->setBackgroundColor(QColor::fromRgbF(0.73, 0.73, 0.73, 1.0));
+        line->setObjectName(QStringLiteral("line"));
+        bar->addSubview(line);
+        view()->addSubview(bar);
+        m_actionBar = bar;
+    }
+}
+
+void KREmailMessagesViewController::layoutActionBar()
+{
+    if (!isViewLoaded())
+        return;
+    makeActionBar();
+    const bool hasRow = loadSection()->numberOfRows() > 0;
+    const QRectF bounds = view()->bounds();
+    const QRectF table(0, 0, bounds.width(), bounds.height() - (hasRow ? ActionBarHeight : 0));
+    if (tableView()->frame() != table)
+        tableView()->setFrame(table);
+    const QRectF bar(0, bounds.height() - ActionBarHeight, bounds.width(), ActionBarHeight);
+    if (m_actionBar->frame() != bar)
+        m_actionBar->setFrame(bar);
+    const bool hidden = !hasRow || tableView()->isHidden();
+    if (m_actionBar->isHidden() != hidden)
+        m_actionBar->setHidden(hidden);
+}
+
 void KREmailMessagesViewController::layoutAndReloadActionBar()
 {
     if (!isViewLoaded())
         return;
-    const bool hasRow = loadSection()->numberOfRows() > 0;
-    const QRectF bounds = view()->bounds();
-    tableView()->setFrame(QRectF(0, 0, bounds.width(), bounds.height() - (hasRow ? ActionBarHeight : 0)));
-    View *bar = actionBar();
-    bar->setFrame(QRectF(0, bounds.height() - ActionBarHeight, bounds.width(), ActionBarHeight));
-    bar->setHidden(!hasRow);
+    actionBar();
+    layoutActionBar();
 }
 
 void KREmailMessagesViewController::reloadData()

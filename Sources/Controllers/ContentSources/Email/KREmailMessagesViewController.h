@@ -121,6 +121,9 @@ private:
         KREmailMessagesViewController *m_owner;
     };
 
+    void makeActionBar();
+    // Frames only: the row it carries stays.
+    void layoutActionBar();
     void joinClient();
     void leaveClient();
     void setSectionsDelegate(bool set);
