@@ -14,6 +14,7 @@
 #include "Sources/ui/ViewControllerUIAdditions.h"
 #include "foundation/KRGATracker.h"
 #include "platform/Bundle.h"
+#include "platform/Scheduler.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 
@@ -459,7 +460,12 @@ void KREmailMessagesViewController::hideSearchViewControllerAnimated(bool animat
 std::optional<bool> KREmailMessagesViewController::SearchRowDelegate::searchBarSectionShouldBeginEditing(
     KRSearchBarTableViewSection *)
 {
-    m_owner->showSearchViewController();
+    // On the next pass: the row's bar is still handling its own event, and the table reloads.
+    QPointer<KREmailMessagesViewController> guard(m_owner);
+    platform::Scheduler::current().schedule(std::chrono::milliseconds(0), &m_owner->m_deferredContext, [guard] {
+        if (guard)
+            guard->showSearchViewController();
+    });
     return false;
 }
 

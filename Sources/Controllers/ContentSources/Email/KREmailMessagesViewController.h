@@ -144,4 +144,6 @@ private:
     quint64 m_messagesCount = KREmailBox::NotFound;
     QPointer<platform::ui::View> m_actionBar;
     bool m_joinedClient = false;
+    // Context of the deferred calls: none runs after the screen is gone.
+    QObject m_deferredContext;
 };
