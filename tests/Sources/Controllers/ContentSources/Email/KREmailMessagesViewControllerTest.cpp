@@ -75,8 +75,7 @@ public:
             }
             total = m_state->total;
         }
-        box->setNumberOfMessages(total);
-        // The client files the messages into the mailbox on its own thread.
+        // The mailbox belongs to the main thread: the client files the messages there.
         QList<KREmailMessageBasePtr> messages;
         const quint64 end = std::min(total, range.location + range.length);
         for (quint64 position = range.location; position < end; ++position)
@@ -142,6 +141,7 @@ protected:
         deliveries.ended = 0;
         client->addDelegate(&deliveries);
         box = KREmailBoxBase::create(QStringLiteral("INBOX"));
+        box->setNumberOfMessages(state->total);
     }
     void openList()
     {
