@@ -3718,7 +3718,7 @@ public:
         QList<KREmailMessageBasePtr> messages;
         for (quint64 i = range.location; i < std::min(Total, range.location + range.length); ++i)
             messages << demoMailMessage(int(i), folder);
-        box->setEmailMessages(messages, range.location, range.length);
+        // The client files the messages into the mailbox on the main thread.
         notifyDelegateDidFetchMessages(messages, range, box);
     }
     void searchForMessagesWithCriteria(quint32, const QString &, const KREmailBoxBasePtr &) override { }
