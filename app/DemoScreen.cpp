@@ -3705,16 +3705,16 @@ public:
     void verifyAccount() override { notifyDelegateDidVerify(); }
     void interrupt() override { }
     void fetchEmailBoxes() override { }
+    // The mailbox's count is set on the main thread before the list opens: the engine runs on the
+    // client's worker and leaves the mailbox alone.
     void fetchNumberOfMessagesInEmailBox(const KREmailBoxBasePtr &box) override
     {
-        box->setNumberOfMessages(Total);
         notifyDelegateDidFetchNumberOfMessagesInEmailBox(box);
     }
     void fetchMessagesFromRange(const KREmailMessagesRange &range, const KREmailBoxBasePtr &box) override
     {
         const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/email-demo");
         QDir().mkpath(folder);
-        box->setNumberOfMessages(Total);
         QList<KREmailMessageBasePtr> messages;
         for (quint64 i = range.location; i < std::min(Total, range.location + range.length); ++i)
             messages << demoMailMessage(int(i), folder);
@@ -3755,9 +3755,13 @@ bool showEmailMessagesScreen(platform::ui::Window &window, const QString &name)
     installDefaultBuilder();
     KREmailClientProvider::setProviderFactory(
         [](const KREmailAccountBasePtr &account) { return std::make_shared<DemoMailListProvider>(account); });
-    static KREmailClientPtr client
+    // Held by the screens only: they go with the window, while the application still runs. Kept
+    // past the application's end, the messages' files would be removed through a thread pool
+    // that is gone by then.
+    const KREmailClientPtr client
         = KREmailClient::create(demoEmailAccount(QStringLiteral("Home"), QStringLiteral("jane.doe@example.org")));
-    static KREmailBoxBasePtr inbox = KREmailBoxBase::create(QStringLiteral("INBOX"));
+    const KREmailBoxBasePtr inbox = KREmailBoxBase::create(QStringLiteral("INBOX"));
+    inbox->setNumberOfMessages(DemoMailListProvider::Total);
     const bool tablet = MPUIBuilder::isTablet();
     auto list = std::make_shared<KREmailMessagesViewController>(client, inbox);
     std::shared_ptr<platform::ui::ViewController> root;
