@@ -8,7 +8,9 @@
 
 #include "Sources/printers/KRRefreshCell.h"
 #include "Sources/ui/KRAlertController.h"
+#include "Sources/ui/KRSearchBar.h"
 #include "Sources/ui/KRTableViewCell.h"
+#include "Sources/ui/KRTextField.h"
 #include "Sources/ui/MPUIManager.h"
 #include "Sources/ui/ViewControllerNavigationAdditions.h"
 #include "Sources/ui/ViewControllerUIAdditions.h"
@@ -17,6 +19,8 @@
 #include "platform/Scheduler.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
+
+#include <QtWidgets/QLineEdit>
 
 #include <cmath>
 
@@ -528,6 +532,11 @@ TableViewCell *KREmailMessagesViewController::cellForRowAtIndexPath(TableView *t
     if (!cell)
         return nullptr;
     UIBuilderOrPlain(this)->setupCell(cell, tableView, indexPath);
+    if (section == m_searchSection)
+        if (auto *searchCell = qobject_cast<KRSearchBarCell *>(cell); searchCell && searchCell->searchBar())
+            // Only a touch opens the search: the row's field takes no focus when the window becomes
+            // active or the focus moves on by itself.
+            searchCell->searchBar()->textField()->lineEdit()->setFocusPolicy(Qt::ClickFocus);
     if (MPUIBuilder::isTablet() && section == m_messagesSection)
         if (auto *styled = qobject_cast<KRTableViewCell *>(cell))
             styled->setForceSelected(

@@ -370,3 +370,21 @@ TEST_F(EmailMessagesScreenTest, MailboxOpensItsNewestMessagesFromTheServer)
     ASSERT_TRUE(serveUntil([messages] { return messages->emailMessages().size() == 35; }));
     EXPECT_EQ(loaded(), expected(86));
 }
+
+TEST_F(EmailMessagesScreenTest, TheSearchRowTakesNoFocusByItself)
+{
+    for (const bool tablet : { false, true }) {
+        SCOPED_TRACE(tablet ? "tablet" : "phone");
+        if (tablet)
+            useTablet();
+        state = std::make_shared<ListedMailboxState>();
+        listedClient();
+        openList();
+        // The window becoming active hands the keyboard focus on by itself; the list stays.
+        QApplication::setActiveWindow(window.get());
+        window->activateWindow();
+        settle();
+        EXPECT_FALSE(screen->searchViewControllerVisible());
+        closeScreens();
+    }
+}
