@@ -8,6 +8,7 @@
 
 #include "Sources/ui/KRSearchBar.h"
 #include "Sources/ui/KRSegmentedControl.h"
+#include "Sources/ui/ViewControllerUIAdditions.h"
 
 #include <gtest/gtest.h>
 
@@ -247,4 +248,33 @@ TEST_F(EmailSearchScreenTest, ServerSearchFindsMessagesOnTheServer)
     searchScreen()->refreshTableViewSectionDidRefresh(searchScreen()->refreshSection().get());
     ASSERT_TRUE(serveUntil([this] { return client->isIdle() && !searchScreen()->emailMessages().isEmpty(); }));
     EXPECT_EQ(searchSubjects(searchScreen()->emailMessages()), QStringList({ "Quarterly report" }));
+}
+
+// Going back from the messages list (the back button's action) ends the client's work: the
+// running page load is interrupted and what waited behind it is dropped, on phones and tablets.
+TEST_F(EmailSearchScreenTest, GoingBackFromTheListAbortsTheClientsWork)
+{
+    for (const bool tablet : { false, true }) {
+        SCOPED_TRACE(tablet ? "tablet" : "phone");
+        if (tablet)
+            useTablet();
+        scriptedClient(false);
+        script->setBehaviour(QStringLiteral("fetchMessagesFromRange"), EmailProviderScript::Outcome::Block);
+        box = KREmailBoxBase::create(QStringLiteral("INBOX"));
+        show(std::make_shared<platform::ui::ViewController>());
+        list = std::make_shared<KREmailMessagesViewController>(client, box);
+        navigation->pushViewController(list, false);
+        settle();
+        ASSERT_TRUE(script->waitUntilBlocked());
+        const QString queued = client->fetchNumberOfMessagesInEmailBox(box);
+        ASSERT_TRUE(client->containsOperationWithID(queued));
+        ViewControllerUIAdditions::back(list.get());
+        settle();
+        EXPECT_FALSE(client->containsOperationWithID(queued));
+        EXPECT_TRUE(serveUntil([this] { return client->isIdle() && !script->isBlocked(); }));
+        EXPECT_TRUE(script->calls().contains(QStringLiteral("interrupt")));
+        EXPECT_FALSE(script->calls().contains(QStringLiteral("fetchNumberOfMessagesInEmailBox")));
+        closeScreens();
+        client.reset();
+    }
 }
