@@ -159,9 +159,10 @@ TEST_F(EmailMessageScreenTest, PhonePrintsTheBodyAndTheTickedAttachmentFetchedFr
     ASSERT_TRUE(screen->descriptionView());
     EXPECT_TRUE(shownTexts().contains(QStringLiteral("Ann Lee")));
 
+    // The second attachment is ticked by a tap on its row.
     const KRMessageAttachmentPtr second = screen->attachments().at(2);
-    second->setSelected(true);
-    screen->messageAttachmentsViewControllerDidSelectAttachment(screen->attachmentsController(), second);
+    tapRow(screen->attachmentsController()->attachmentsTableView(), 2);
+    EXPECT_TRUE(second->isSelected());
     ASSERT_TRUE(navigation->topViewController()->navigationItem()->rightBarButtonItem());
     EXPECT_EQ(screen->navigationItem()->rightBarButtonItem()->title(),
         platform::localizedString(QStringLiteral("cPrintNumber")).arg(2));
@@ -205,7 +206,7 @@ TEST_F(EmailMessageScreenTest, TabletTapOnTheBodyRowPrintsTheBodyAlone)
     const KRMessageAttachmentList rows = screen->attachments();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_FALSE(rows.constFirst()->isSelected());
-    screen->messageAttachmentsViewControllerDidSelectAttachment(screen->attachmentsController(), rows.constFirst());
+    tapRow(screen->attachmentsController()->attachmentsTableView(), 0);
     ASSERT_EQ(screen->previews.size(), 1);
     EXPECT_EQ(documentsOf(screen->previews.constFirst()), QStringList({ "body" }));
     for (const KRMessageAttachmentPtr &row : rows)
