@@ -8,6 +8,7 @@
 
 #include "Sources/ui/KRSearchBar.h"
 #include "Sources/ui/KRSegmentedControl.h"
+#include "Sources/ui/KRTextField.h"
 #include "Sources/ui/ViewControllerUIAdditions.h"
 
 #include <gtest/gtest.h>
@@ -80,10 +81,11 @@ protected:
         ASSERT_TRUE(list->searchViewControllerVisible());
     }
     KREmailMessagesSearchViewController *searchScreen() { return list->searchViewController(); }
+    // Types into the search bar's field as the keyboard would.
     void type(const QString &text)
     {
-        searchScreen()->searchBar()->setText(text);
-        searchScreen()->searchBarTextDidChange(searchScreen()->searchBar(), text);
+        typeInto(searchScreen()->searchBar()->textField(), text);
+        settle();
     }
 
     std::shared_ptr<EmailProviderScript> script;
