@@ -7,6 +7,7 @@
 #include "KREmailClientTableViewCell.h"
 #include "KREmailClientsViewController.h"
 #include "KREmailMessagesScreenFactory.h"
+#include "KREmailMessagesViewController.h"
 #include "KRiPadEmailClientsViewController.h"
 #include "KRiPhoneEmailClientsViewController.h"
 
@@ -314,10 +315,10 @@ TEST_F(EmailAccountsHolderTest, ATabletAccountWithOneMailboxOpensItsMessages)
     open(true, true);
     // The only account is opened at once; its one mailbox arrives and replaces the mailboxes column.
     ASSERT_TRUE(serveUntil([this] {
-        return std::dynamic_pointer_cast<KREmailMessagesPlaceholderViewController>(stack().back()) != nullptr;
+        return std::dynamic_pointer_cast<KREmailMessagesViewController>(stack().back()) != nullptr;
     }));
     settle();
-    auto messages = std::dynamic_pointer_cast<KREmailMessagesPlaceholderViewController>(stack().back());
+    auto messages = std::dynamic_pointer_cast<KREmailMessagesViewController>(stack().back());
     EXPECT_EQ(messages->emailBox()->emailBoxID(), QStringLiteral("INBOX"));
     EXPECT_EQ(messages->emailClient(), client(0));
     for (const auto &column : stack())
@@ -328,7 +329,7 @@ TEST_F(EmailAccountsHolderTest, ATabletAccountWithOneMailboxOpensItsMessages)
     EXPECT_EQ(stackSize(), 1);
     list()->selectEmailClient(client(0), false);
     settle();
-    EXPECT_TRUE(std::dynamic_pointer_cast<KREmailMessagesPlaceholderViewController>(stack().back()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<KREmailMessagesViewController>(stack().back()));
 }
 
 TEST_F(EmailAccountsHolderTest, ARepeatedAppearanceReportsAndFetchesNothing)

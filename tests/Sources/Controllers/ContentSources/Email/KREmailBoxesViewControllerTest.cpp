@@ -4,6 +4,7 @@
 #include "KREmailBoxesViewController.h"
 #include "KREmailClient.h"
 #include "KREmailMessagesScreenFactory.h"
+#include "KREmailMessagesViewController.h"
 #include "ScriptedEmailClientProvider.h"
 
 #include "Sources/printers/KRRefreshCell.h"
@@ -115,7 +116,7 @@ TEST_F(EmailBoxesScreenTest, ListsTheTreeFlatAndChoosesTheInbox)
         ASSERT_TRUE(screen->emailBox());
         EXPECT_EQ(screen->emailBox()->humanReadableName(), c.chosen);
         // The automatic choice shows the messages and is not remembered.
-        auto *messages = qobject_cast<KREmailMessagesPlaceholderViewController *>(split->detailViewController());
+        auto *messages = qobject_cast<KREmailMessagesViewController *>(split->detailViewController());
         ASSERT_TRUE(messages);
         EXPECT_EQ(messages->emailBox(), screen->emailBox());
         EXPECT_TRUE(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(client->emailAccount()).isEmpty());
