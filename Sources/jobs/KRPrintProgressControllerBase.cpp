@@ -1,4 +1,5 @@
 #include "KRPrintProgressControllerBase.h"
+#include "KRAlertController.h"
 
 #include "GBPrintJob.h"
 #include "GBPrintJobState.h"
@@ -498,4 +499,22 @@ void KRPrintProgressControllerBase::cancelAllDelayedCalls()
 void KRPrintProgressControllerBase::trackScreen(const QString &path) const
 {
     KRGATracker::trackScreen(path);
+}
+
+platform::ui::AlertView *KRPrintProgressControllerBase::makeAlert(platform::ui::AlertViewDelegate *delegate,
+    const QString &title, const QString &message, const QString &cancel, const QString &other)
+{
+    return new KRDismissableAlertView(
+        title, message, delegate, cancel, other.isEmpty() ? QStringList() : QStringList { other });
+}
+
+void KRPrintProgressControllerBase::detach(QPointer<platform::ui::AlertView> &alert, bool dismiss)
+{
+    if (!alert)
+        return;
+    platform::ui::AlertView *open = alert;
+    alert.clear();
+    open->setDelegate(nullptr);
+    if (dismiss)
+        open->dismissWithClickedButtonIndex(open->cancelButtonIndex(), false);
 }

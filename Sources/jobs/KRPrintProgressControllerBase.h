@@ -6,6 +6,7 @@
 #include "KRPrintProgressWarningInfo.h"
 
 #include "platform/Scheduler.h"
+#include "platform/ui/AlertView.h"
 
 #include <QtCore/QMultiHash>
 #include <QtCore/QObject>
@@ -83,6 +84,12 @@ public:
     void printJobProcessorWillBeRestored(KRPrintJobProcessor *processor) override;
 
 protected:
+    // The screens' alerts: dismissable, their buttons answered by the delegate.
+    static platform::ui::AlertView *makeAlert(platform::ui::AlertViewDelegate *delegate, const QString &title,
+        const QString &message, const QString &cancel, const QString &other);
+    // Lets an open alert go: it tells nothing more, and is closed when asked.
+    static void detach(QPointer<platform::ui::AlertView> &alert, bool dismiss);
+
     // Display operations of the screens.
     virtual void updateWithStatus(const QString &status) { Q_UNUSED(status); }
     virtual void updateWithStatus(const QString &status, double progress)

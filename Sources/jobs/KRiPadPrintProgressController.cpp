@@ -612,24 +612,6 @@ void KRiPadPrintProgressController::setupCrossPromoController(const KRCrossPromo
 
 // Alerts
 
-AlertView *KRiPadPrintProgressController::makeAlert(
-    const QString &title, const QString &message, const QString &cancel, const QString &other)
-{
-    auto *alert = new KRDismissableAlertView(
-        title, message, this, cancel, other.isEmpty() ? QStringList() : QStringList { other });
-    return alert;
-}
-
-void KRiPadPrintProgressController::detach(QPointer<AlertView> &alert, bool dismiss)
-{
-    if (!alert)
-        return;
-    AlertView *open = alert;
-    alert.clear();
-    open->setDelegate(nullptr);
-    if (dismiss)
-        open->dismissWithClickedButtonIndex(open->cancelButtonIndex(), false);
-}
 
 void KRiPadPrintProgressController::showErrorWithTitle(
     const QString &title, const QString &message, const QString &actionButtonTitle)
@@ -638,7 +620,7 @@ void KRiPadPrintProgressController::showErrorWithTitle(
         return;
     hideStopJob();
     hideWarning();
-    m_errorAlertView = makeAlert(title, message,
+    m_errorAlertView = makeAlert(this, title, message,
         tabletProgressText(actionButtonTitle.isEmpty() ? "cOK" : "cCancel"), actionButtonTitle);
     static_cast<KRDismissableAlertView *>(m_errorAlertView.data())->show();
 }
@@ -655,7 +637,7 @@ void KRiPadPrintProgressController::showWarningWithWarningInfo(const KRPrintProg
         m_waitingWarning = info;
         return;
     }
-    m_warningAlertView = makeAlert(info->title(), info->message(), info->cancelTitle(), info->actionTitle());
+    m_warningAlertView = makeAlert(this, info->title(), info->message(), info->cancelTitle(), info->actionTitle());
     static_cast<KRDismissableAlertView *>(m_warningAlertView.data())->show();
 }
 
@@ -683,7 +665,7 @@ void KRiPadPrintProgressController::stop()
     KRGATracker::trackScreen(QStringLiteral("/printing/stop-printing"));
     if (m_stopJobAlertView)
         return;
-    m_stopJobAlertView = makeAlert(tabletProgressText("cStopPrinting"),
+    m_stopJobAlertView = makeAlert(this, tabletProgressText("cStopPrinting"),
         tabletProgressText("cAreYouSureYouWantToStopPrinting"), tabletProgressText("cNo"), tabletProgressText("cYes"));
     static_cast<KRDismissableAlertView *>(m_stopJobAlertView.data())->show();
 }

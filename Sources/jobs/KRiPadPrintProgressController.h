@@ -163,9 +163,6 @@ private:
     QRectF centredPanelFrame(const QSizeF &size) const;
     void stopThePrint();
     void showResultInBar(bool statusHidden, const char *messageKey);
-    platform::ui::AlertView *makeAlert(
-        const QString &title, const QString &message, const QString &cancel, const QString &other);
-    static void detach(QPointer<platform::ui::AlertView> &alert, bool dismiss);
 
     std::shared_ptr<KRiPadPrintProgressViewController> m_viewController;
     QPointer<platform::ui::View> m_progressHolderView;

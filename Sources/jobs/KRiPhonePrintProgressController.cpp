@@ -221,24 +221,6 @@ void KRiPhonePrintProgressController::willStartPrinting()
     m_printProgressBar->setEnableBackgroundPrint(true);
 }
 
-AlertView *KRiPhonePrintProgressController::makeAlert(
-    const QString &title, const QString &message, const QString &cancel, const QString &other)
-{
-    auto *alert = new KRDismissableAlertView(
-        title, message, this, cancel, other.isEmpty() ? QStringList() : QStringList { other });
-    return alert;
-}
-
-void KRiPhonePrintProgressController::detach(QPointer<AlertView> &alert, bool dismiss)
-{
-    if (!alert)
-        return;
-    AlertView *open = alert;
-    alert.clear();
-    open->setDelegate(nullptr);
-    if (dismiss)
-        open->dismissWithClickedButtonIndex(open->cancelButtonIndex(), false);
-}
 
 void KRiPhonePrintProgressController::showWarningWithWarningInfo(const KRPrintProgressWarningInfoPtr &info)
 {
@@ -253,7 +235,7 @@ void KRiPhonePrintProgressController::showWarningWithWarningInfo(const KRPrintPr
         m_waitingWarning = info;
         return;
     }
-    m_warningAlertView = makeAlert(info->title(), info->message(), info->cancelTitle(), info->actionTitle());
+    m_warningAlertView = makeAlert(this, info->title(), info->message(), info->cancelTitle(), info->actionTitle());
     static_cast<KRDismissableAlertView *>(m_warningAlertView.data())->show();
 }
 
@@ -272,7 +254,7 @@ void KRiPhonePrintProgressController::showErrorWithTitle(
     hideStopJob();
     hideWarning();
     m_errorAlertView = makeAlert(
-        title, message, phoneProgressText(actionButtonTitle.isEmpty() ? "cOK" : "cCancel"), actionButtonTitle);
+        this, title, message, phoneProgressText(actionButtonTitle.isEmpty() ? "cOK" : "cCancel"), actionButtonTitle);
     static_cast<KRDismissableAlertView *>(m_errorAlertView.data())->show();
 }
 
@@ -292,7 +274,7 @@ void KRiPhonePrintProgressController::stop()
     KRGATracker::trackScreen(QStringLiteral("/printing/stop-printing"));
     if (m_stopJobAlertView)
         return;
-    m_stopJobAlertView = makeAlert(phoneProgressText("cStopPrinting"),
+    m_stopJobAlertView = makeAlert(this, phoneProgressText("cStopPrinting"),
         phoneProgressText("cAreYouSureYouWantToStopPrinting"), phoneProgressText("cNo"), phoneProgressText("cYes"));
     static_cast<KRDismissableAlertView *>(m_stopJobAlertView.data())->show();
 }

@@ -90,9 +90,6 @@ private:
     void endAfterDelay(std::function<void()> end);
     void showCrossPromoPanel();
     void setBarButtonsEnabled(bool enabled);
-    platform::ui::AlertView *makeAlert(
-        const QString &title, const QString &message, const QString &cancel, const QString &other);
-    static void detach(QPointer<platform::ui::AlertView> &alert, bool dismiss);
 
     std::shared_ptr<KRiPhonePrintProgressViewController> m_viewController;
     std::shared_ptr<KRPrintProgressHolderController> m_printProgressBar;
