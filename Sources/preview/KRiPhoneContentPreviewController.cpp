@@ -648,7 +648,8 @@ void KRiPhoneContentPreviewController::printProgressControllerDidFinish(
             platform::NotificationCenter::defaultCenter().postNotificationName(KRPrintJobProgressDidFinishNotification,
                 nullptr, QVariantMap { { KRPrintJobProgressDidFinishNotificationSuccessKey, success } });
         }
-        if (guard->m_printProgressController == finishing)
+        // An observer of the end may have closed this screen (the home screen does after a success).
+        if (guard && guard->m_printProgressController == finishing)
             guard->setPrintProgressController(nullptr);
     });
 }

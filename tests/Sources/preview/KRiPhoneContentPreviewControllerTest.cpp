@@ -325,6 +325,31 @@ TEST_F(KRiPhoneContentPreviewControllerTest, StartAndFinishAreAnnounced)
     center.removeObserver(&log);
 }
 
+// The home screen closes the content screens when a print ends well: the preview is gone before
+// its own end of the print has run to its end.
+TEST_F(KRiPhoneContentPreviewControllerTest, APreviewClosedByTheEndsAnnouncementIsNotTouchedAfterIt)
+{
+    show();
+    auto progress = std::make_shared<StandInPhoneProgress>(QList<KRDocumentInfoBindingPtr> {}, preview->printInfo());
+    QStringList log;
+    progress->log = &log;
+    preview->setPrintProgressController(progress);
+    preview->showPrintProgress();
+    preview->printProgressControllerWillStart(progress.get());
+    QPointer<KRiPhoneContentPreviewController> watched(preview.get());
+    auto &center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(&log, KRPrintJobProgressDidFinishNotification, [this](const platform::Notification &) {
+        window.setRootViewController(nullptr);
+        navigation.reset();
+        preview.reset();
+    });
+    KRiPhoneContentPreviewController *finishing = preview.get();
+    finishing->printProgressControllerDidFinish(progress.get(), { { KRPrintJobProgressFinishingResultInfo::SuccessKey, true } });
+    center.removeObserver(&log);
+    EXPECT_FALSE(watched);
+    EXPECT_EQ(log, QStringList({ "present", "dismiss" }));
+}
+
 TEST_F(KRiPhoneContentPreviewControllerTest, SpoolsThatWaitedOnlyForTheProgressScreenGoWhenItEnds)
 {
     const QString cacheName = QStringLiteral("spool-after-progress");
