@@ -140,6 +140,7 @@ void RestClient::start(const RestRequestPtr &request, const QByteArray &method, 
 {
     request->m_url = url;
     QNetworkRequest networkRequest(url);
+    networkRequest.setTransferTimeout(int(m_transferTimeout.count()));
     networkRequest.setRawHeader("Accept", "application/json");
     for (const auto &[name, value] : headers)
         networkRequest.setRawHeader(name, value);
@@ -182,7 +183,11 @@ void RestClient::finish(const RestRequestPtr &request, QNetworkReply *reply, con
             }
         } else {
             response.json = QJsonDocument::fromJson(response.body);
-            response.error = errorForResponse(response.status, response.body, reply->error(), reply->errorString());
+            // A cancel lets go of the reply before aborting it, so an abort seen here is the transfer time-out.
+            const int networkError = reply->error() == QNetworkReply::OperationCanceledError
+                ? int(QNetworkReply::TimeoutError)
+                : int(reply->error());
+            response.error = errorForResponse(response.status, response.body, networkError, reply->errorString());
         }
     }
     request->m_finished = true;

@@ -10,6 +10,7 @@
 #include <QtCore/QUrl>
 #include <QtCore/QUrlQuery>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -83,6 +84,9 @@ public:
     void setBaseURL(const QUrl &url) { m_baseURL = url; }
     const QString &accessToken() const { return m_accessToken; }
     void setAccessToken(const QString &token) { m_accessToken = token; }
+    // A call that moves no byte for this long ends with URLDomain -1001 (timed out).
+    std::chrono::milliseconds transferTimeout() const { return m_transferTimeout; }
+    void setTransferTimeout(std::chrono::milliseconds timeout) { m_transferTimeout = timeout; }
 
     // The base URL with the path appended (a leading "/" is dropped, so paths stay below the base)
     // and the query set.
@@ -109,6 +113,7 @@ private:
 
     QUrl m_baseURL;
     QString m_accessToken;
+    std::chrono::milliseconds m_transferTimeout { std::chrono::seconds(60) };
     std::unique_ptr<QNetworkAccessManager> m_manager;
     std::shared_ptr<qsizetype> m_running = std::make_shared<qsizetype>(0);
 };

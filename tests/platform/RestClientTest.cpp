@@ -78,6 +78,17 @@ TEST(RestClientTest, StatusesOutsideTwoHundredAreErrorsWithTheServicesReason)
     server.setHoldResponses(false);
     server.releaseAll();
     EXPECT_EQ(client.runningRequestCount(), 0);
+
+    // A service that takes the call and never answers: the call ends as timed out, not never.
+    server.setHoldResponses(true);
+    client.setTransferTimeout(std::chrono::milliseconds(200));
+    const platform::RestResponse silent = restCall(client, "ok");
+    ASSERT_TRUE(silent.error);
+    EXPECT_EQ(silent.error->domain(), platform::Error::URLDomain);
+    EXPECT_EQ(silent.error->code(), -1001);
+    EXPECT_NE(silent.error->userInfo().value(platform::RestClient::ErrorKey).toString(), platform::RestClient::CanceledText);
+    server.setHoldResponses(false);
+    server.releaseAll();
 }
 
 TEST(RestClientTest, TheBearerTokenStaysWithTheServicesOriginAcrossRedirects)
