@@ -95,8 +95,33 @@ QList<KREmailBoxPtr> KREmailBoxBase::successors() const
     return list;
 }
 
+quint64 KREmailBoxBase::numberOfMessages() const
+{
+    std::lock_guard lock(m_messagesMutex);
+    return m_numberOfMessages;
+}
+
+QList<KREmailMessageBasePtr> KREmailBoxBase::sortedMessages() const
+{
+    std::lock_guard lock(m_messagesMutex);
+    return m_messages;
+}
+
+void KREmailBoxBase::removeAllEmailMessages()
+{
+    std::lock_guard lock(m_messagesMutex);
+    m_messages.clear();
+}
+
+KREmailMessageBasePtr KREmailBoxBase::messageAtPosition(quint64 position) const
+{
+    std::lock_guard lock(m_messagesMutex);
+    return m_byNumber.value(position);
+}
+
 QList<std::shared_ptr<KREmailMessage>> KREmailBoxBase::emailMessages() const
 {
+    std::lock_guard lock(m_messagesMutex);
     return QList<std::shared_ptr<KREmailMessage>>(m_messages.cbegin(), m_messages.cend());
 }
 
@@ -144,6 +169,7 @@ void KREmailBoxBase::releaseMessage(const KREmailMessageBasePtr &message)
 
 void KREmailBoxBase::setNumberOfMessages(quint64 count)
 {
+    std::lock_guard lock(m_messagesMutex);
     if (count == m_numberOfMessages)
         return;
     m_numberOfMessages = count;
@@ -163,6 +189,7 @@ void KREmailBoxBase::setNumberOfMessages(quint64 count)
 
 void KREmailBoxBase::setEmailMessages(const QList<KREmailMessageBasePtr> &messages, quint64 location, quint64 length)
 {
+    std::lock_guard lock(m_messagesMutex);
     // Bounded by the count and by the messages given: a short list never reads past its end.
     const quint64 available = quint64(messages.size());
     for (quint64 i = 0; i < length && i < available && location + i < m_numberOfMessages; ++i) {
@@ -189,6 +216,7 @@ void KREmailBoxBase::setEmailMessages(const QList<KREmailMessageBasePtr> &messag
 
 void KREmailBoxBase::setEmailMessages(const QList<KREmailMessageBasePtr> &messages)
 {
+    std::lock_guard lock(m_messagesMutex);
     for (const auto &message : messages) {
         if (!message || message->serverID().isNull())
             continue;
@@ -202,6 +230,7 @@ void KREmailBoxBase::setEmailMessages(const QList<KREmailMessageBasePtr> &messag
 
 KREmailMessageBasePtr KREmailBoxBase::messageWithServerID(const QString &serverID) const
 {
+    std::lock_guard lock(m_messagesMutex);
     return m_byServerID.value(serverID);
 }
 

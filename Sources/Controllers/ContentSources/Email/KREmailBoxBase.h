@@ -6,6 +6,8 @@
 #include <QtCore/QMap>
 #include <QtCore/QStringList>
 
+#include <mutex>
+
 class KREmailMessageBase;
 class KREmailBoxBase;
 using KREmailBoxBasePtr = std::shared_ptr<KREmailBoxBase>;
@@ -13,6 +15,8 @@ using KREmailMessageBasePtr = std::shared_ptr<KREmailMessageBase>;
 
 // A mailbox of the server's listing. Its messages are held by position (0-based, as the engine
 // numbers them) and by server ID; the message list is the position holder's messages, newest first.
+// The mail engine fills a box on its worker while the screens read it: count and messages are
+// guarded.
 class KREmailBoxBase : public KREmailBox, public std::enable_shared_from_this<KREmailBoxBase>
 {
 public:
@@ -40,11 +44,11 @@ public:
     QList<KREmailBoxPtr> childEmailBoxes() const override;
     const QList<KREmailBoxBasePtr> &mutableChildEmailBoxes() const { return m_children; }
     QList<KREmailBoxPtr> successors() const override;
-    quint64 numberOfMessages() const override { return m_numberOfMessages; }
+    quint64 numberOfMessages() const override;
     QList<std::shared_ptr<KREmailMessage>> emailMessages() const override;
-    QList<KREmailMessageBasePtr> sortedMessages() const { return m_messages; }
+    QList<KREmailMessageBasePtr> sortedMessages() const;
     QString emailBoxID() const override { return m_name; }
-    void removeAllEmailMessages() override { m_messages.clear(); }
+    void removeAllEmailMessages() override;
 
     bool addChildEmailBox(const KREmailBoxBasePtr &box);
     // Messages held at positions at or beyond the new count are let go.
@@ -55,7 +59,7 @@ public:
     // Found messages (search results), held by server ID only.
     void setEmailMessages(const QList<KREmailMessageBasePtr> &messages);
     KREmailMessageBasePtr messageWithServerID(const QString &serverID) const;
-    KREmailMessageBasePtr messageAtPosition(quint64 position) const { return m_byNumber.value(position); }
+    KREmailMessageBasePtr messageAtPosition(quint64 position) const;
 
 private:
     KREmailBoxBase() = default; // the tree builder's root
@@ -70,6 +74,7 @@ private:
     QList<KREmailBoxBasePtr> m_children;
     quint64 m_numberOfMessages = NotFound;
     bool m_canBeSelected = false;
+    mutable std::recursive_mutex m_messagesMutex;
     QMap<quint64, KREmailMessageBasePtr> m_byNumber;
     QHash<QString, KREmailMessageBasePtr> m_byServerID;
     QList<KREmailMessageBasePtr> m_messages;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 KREmailMessageBasePtr boxTestMessage(const QString &serverID, int day = 1)
@@ -144,4 +146,30 @@ TEST(KREmailBoxBaseTest, MessageFieldsFromHeaders)
     EXPECT_EQ(message->senderAddress(), QString("b@x.org"));
     EXPECT_TRUE(message->senderName().isNull());
     EXPECT_FALSE(message->representation()); // no body, nothing to show
+}
+
+// The mail engine's worker counts and fills a box while the screens read it (a thread-checking
+// build reports any unguarded access here).
+TEST(KREmailBoxBaseTest, TheWorkerFillsABoxWhileTheScreensReadIt)
+{
+    auto box = KREmailBoxBase::create("INBOX");
+    const QList<KREmailMessageBasePtr> messages = boxTestMessages(0, 20);
+    box->setNumberOfMessages(20);
+    std::thread worker([&] {
+        for (int round = 0; round < 200; ++round) {
+            box->setNumberOfMessages(quint64(20 - round % 10));
+            box->setEmailMessages(messages, 0, 20);
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        EXPECT_LE(box->emailMessages().size(), 20);
+        EXPECT_LE(box->sortedMessages().size(), 20);
+        if (const auto first = box->messageAtPosition(0)) {
+            EXPECT_EQ(first->serverID(), "0");
+        }
+        EXPECT_LE(box->numberOfMessages(), 20u);
+    }
+    worker.join();
+    EXPECT_EQ(box->numberOfMessages(), 11u);
+    EXPECT_EQ(box->emailMessages().size(), 11);
 }
