@@ -6,6 +6,7 @@
 #include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
 #include "Sources/ui/MPProgressViewController.h"
 #include "platform/Bundle.h"
+#include "platform/Reachability.h"
 #include "platform/ui/View.h"
 
 #include <QtCore/QJsonArray>
@@ -569,4 +570,85 @@ TEST_F(DropboxStorageTest, TheAppKeyAndSecretAreSettingsAndTheCallbackSchemeFoll
     QUrl own = former;
     own.setScheme("db-otherkey42");
     EXPECT_TRUE(dropbox.session().handleOpenURL(own));
+}
+
+namespace {
+
+// Records the REST client's answers: "<kind> <detail>".
+class DropboxRestRecorder : public DropboxRestClientDelegate
+{
+public:
+    void restClientLoadedMetadata(DropboxRestClient *, const DropboxMetadataPtr &metadata) override
+    {
+        lines << "metadata " + metadata->path();
+    }
+    void restClientLoadMetadataFailedWithError(DropboxRestClient *, const platform::ErrorPtr &error) override
+    {
+        lines << "metadata failed " + error->userInfo().value(DropboxRestClient::PathKey).toString();
+    }
+    void restClientLoadedDeltaEntries(DropboxRestClient *, const QList<DropboxDeltaEntry> &, bool, const QString &cursor, bool) override
+    {
+        lines << "delta " + cursor;
+    }
+    void restClientLoadDeltaFailedWithError(DropboxRestClient *, const platform::ErrorPtr &) override { lines << "delta failed"; }
+    QStringList lines;
+};
+
+} // namespace
+
+TEST_F(DropboxStorageTest, TheCancelsFindTheirOwnRequestsAndACancelledRequestReportsNothing)
+{
+    standIn.addFolder("/A");
+    standIn.addFolder("/AB");
+    MPDropboxCloudStorage &dropbox = signedInStorage();
+    DropboxRestClient client(dropbox.session(), dropbox.userId());
+    DropboxRestRecorder recorder;
+    client.setDelegate(&recorder);
+    standIn.server().setHoldResponses(true);
+    client.loadMetadata("/A");
+    client.loadMetadata("/AB");
+    client.loadDelta(QString());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return standIn.server().heldCount() == 3; }));
+    const auto kindsLeft = [&client] {
+        QStringList kinds;
+        for (const DropboxRestClient::PendingRequest &pending : client.requests())
+            kinds << (pending.kind == DropboxRestClient::Kind::Delta ? QStringLiteral("delta") : pending.path);
+        return kinds;
+    };
+    // A listing's cancel takes its own path only, not one that merely starts alike.
+    client.cancelMetadataLoad("/A");
+    EXPECT_EQ(kindsLeft(), QStringList({ "/AB", "delta" }));
+    client.cancelDeltaLoading();
+    EXPECT_EQ(kindsLeft(), QStringList({ "/AB" }));
+    standIn.server().setHoldResponses(false);
+    standIn.server().releaseAll();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.requests().isEmpty(); }));
+    testsupport::flushMainQueue();
+    EXPECT_EQ(recorder.lines, QStringList({ "metadata /AB" }));
+
+    standIn.server().setHoldResponses(true);
+    client.loadMetadata("/A");
+    client.loadDelta("cursor-0");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return standIn.server().heldCount() == 2; }));
+    client.cancelAllRequests();
+    EXPECT_TRUE(client.requests().isEmpty());
+    standIn.server().setHoldResponses(false);
+    standIn.server().releaseAll();
+    testsupport::flushMainQueue();
+    EXPECT_EQ(recorder.lines, QStringList({ "metadata /AB" }));
+}
+
+TEST_F(DropboxStorageTest, WithoutANetworkTheSignInEndsWithTheAlertAndNothingOpens)
+{
+    platform::ScopedReachabilitySource noNetwork(0);
+    MPDropboxCloudStorage &dropbox = makeStorage();
+    dropbox.configureWithIssuer(&issuer);
+    testsupport::flushMainQueue();
+    EXPECT_TRUE(interface.openedUrls.empty());
+    EXPECT_FALSE(dropbox.isConfigurationStarted());
+    EXPECT_FALSE(dropbox.progressController());
+    EXPECT_EQ(issuer.lines, QStringList({ "cancel" }));
+    ASSERT_EQ(interface.alerts.size(), 1u);
+    EXPECT_EQ(interface.alerts[0].title, platform::localizedString("cCouldNotLoginToDropbox"));
+    EXPECT_FALSE(dropbox.session().isLinkStarted());
 }
