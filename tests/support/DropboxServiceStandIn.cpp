@@ -36,7 +36,8 @@ void DropboxServiceStandIn::addFolder(const QString &path)
 void DropboxServiceStandIn::addFile(const QString &path, const QByteArray &body, const QByteArray &contentType)
 {
     QMutexLocker lock(&m_mutex);
-    m_items.insert(path.toLower(), { path, false, body, contentType.isEmpty() ? QByteArray("application/octet-stream") : contentType });
+    m_items.insert(path.toLower(),
+        { path, false, body, contentType.isEmpty() ? QByteArray("application/octet-stream") : contentType });
 }
 
 void DropboxServiceStandIn::spellListedFolder(const QString &path, const QString &spelling)
@@ -55,7 +56,8 @@ void DropboxServiceStandIn::setAccount(const QString &uid, const QString &displa
 QUrl DropboxServiceStandIn::linkCallbackFor(const QUrl &authorizeURL, bool deny)
 {
     const QUrlQuery query(authorizeURL);
-    const auto value = [&query](const char *name) { return query.queryItemValue(QLatin1String(name), QUrl::FullyDecoded); };
+    const auto value
+        = [&query](const char *name) { return query.queryItemValue(QLatin1String(name), QUrl::FullyDecoded); };
     const QUrl back(value("redirect_uri"));
     if (authorizeURL.path() != QString::fromLatin1(LinkPath) || value("response_type") != QLatin1String("token")
         || value("client_id") != AppKey || back.scheme() != QStringLiteral("db-") + AppKey || value("state").isEmpty())
@@ -105,7 +107,8 @@ QVariantMap DropboxServiceStandIn::defaults() const
     return {
         { QStringLiteral("DropboxAPIBaseURL"), apiBaseURL().toString() },
         { QStringLiteral("DropboxContentBaseURL"), apiBaseURL().toString() },
-        { QStringLiteral("DropboxAuthorizeURL"), apiBaseURL().resolved(QUrl(QStringLiteral("oauth2/authorize"))).toString() },
+        { QStringLiteral("DropboxAuthorizeURL"),
+            apiBaseURL().resolved(QUrl(QStringLiteral("oauth2/authorize"))).toString() },
         { QStringLiteral("DropboxAppKey"), AppKey },
         { QStringLiteral("DropboxAppSecret"), AppSecret },
     };
@@ -121,25 +124,29 @@ QJsonObject DropboxServiceStandIn::record(const Item &item) const
     return object;
 }
 
-HttpResponse DropboxServiceStandIn::answerApi(const HttpRequest &request, const QStringList &segments, const QUrlQuery &)
+HttpResponse DropboxServiceStandIn::answerApi(
+    const HttpRequest &request, const QStringList &segments, const QUrlQuery &)
 {
     const auto notFound = [](const QString &path) {
-        return json(404, QJsonDocument(QJsonObject { { QStringLiteral("error"), QStringLiteral("Path '%1' not found").arg(path) } })
-                             .toJson(QJsonDocument::Compact));
+        return json(404,
+            QJsonDocument(QJsonObject { { QStringLiteral("error"), QStringLiteral("Path '%1' not found").arg(path) } })
+                .toJson(QJsonDocument::Compact));
     };
     const auto pathOf = [&segments] { return QLatin1Char('/') + segments.mid(2).join(QLatin1Char('/')); };
     if (request.method == "GET" && segments == QStringList { QStringLiteral("account"), QStringLiteral("info") }) {
-        const QJsonObject info { { QStringLiteral("uid"), m_uid.toLongLong() }, { QStringLiteral("display_name"), m_displayName },
-            { QStringLiteral("country"), QStringLiteral("DE") },
+        const QJsonObject info { { QStringLiteral("uid"), m_uid.toLongLong() },
+            { QStringLiteral("display_name"), m_displayName }, { QStringLiteral("country"), QStringLiteral("DE") },
             { QStringLiteral("referral_link"), QStringLiteral("https://dropbox.example/referrals/x") },
             { QStringLiteral("quota_info"),
-                QJsonObject { { QStringLiteral("normal"), 1024 }, { QStringLiteral("shared"), 0 }, { QStringLiteral("quota"), 2048 } } } };
+                QJsonObject { { QStringLiteral("normal"), 1024 }, { QStringLiteral("shared"), 0 },
+                    { QStringLiteral("quota"), 2048 } } } };
         return json(200, QJsonDocument(info).toJson(QJsonDocument::Compact));
     }
     if (request.method == "GET" && segments.size() >= 2 && segments[0] == QLatin1String("metadata")
         && segments[1] == QLatin1String("dropbox")) {
         const QString path = pathOf();
-        const QString key = path.size() > 1 && path.endsWith(QLatin1Char('/')) ? path.chopped(1).toLower() : path.toLower();
+        const QString key
+            = path.size() > 1 && path.endsWith(QLatin1Char('/')) ? path.chopped(1).toLower() : path.toLower();
         if (!m_items.contains(key))
             return notFound(path);
         const Item item = m_items.value(key);

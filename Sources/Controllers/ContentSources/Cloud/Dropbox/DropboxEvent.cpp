@@ -8,7 +8,8 @@ KRCloudEventPtr initWithDeltaEntry(const DropboxDeltaEntry &entry)
         return std::make_shared<KRCloudEvent>(entry.metadata, KRCloudEvent::KRCloudEventTypeChanged);
     if (entry.lowercasePath.isEmpty())
         return nullptr;
-    return std::make_shared<KRCloudEvent>(nullptr, KRCloudEvent::KRCloudEventTypeDeleted, entry.lowercasePath.toLower());
+    return std::make_shared<KRCloudEvent>(
+        nullptr, KRCloudEvent::KRCloudEventTypeDeleted, entry.lowercasePath.toLower());
 }
 
 } // namespace DropboxEvent

@@ -57,7 +57,8 @@ QString DropboxRestClient::metadataURLPath(const QString &path) const
 platform::ErrorPtr DropboxRestClient::badReply(const QString &what, const QString &path)
 {
     QVariantMap info;
-    info.insert(platform::Error::LocalizedDescriptionKey, QStringLiteral("The service's %1 answer cannot be read.").arg(what));
+    info.insert(
+        platform::Error::LocalizedDescriptionKey, QStringLiteral("The service's %1 answer cannot be read.").arg(what));
     if (!path.isNull())
         info.insert(PathKey, path);
     return std::make_shared<platform::Error>(ErrorDomain, BadReplyError, info);
@@ -79,7 +80,8 @@ void DropboxRestClient::start(Kind kind, const QString &path, const QByteArray &
             if (alive.expired())
                 return;
             const platform::RestRequestPtr request = std::exchange(*holder, nullptr);
-            const bool wasPending = m_requests.removeIf([&](const PendingRequest &pending) { return pending.request == request; }) > 0;
+            const bool wasPending
+                = m_requests.removeIf([&](const PendingRequest &pending) { return pending.request == request; }) > 0;
             if (!wasPending || dropboxIsCancellation(response.error))
                 return;
             if (response.error && response.status == 304 && kind == Kind::Metadata) {
@@ -94,7 +96,8 @@ void DropboxRestClient::start(Kind kind, const QString &path, const QByteArray &
                     info.insert(PathKey, path);
                     error = std::make_shared<platform::Error>(error->domain(), error->code(), info);
                 }
-                if (error->domain() == platform::RestClient::ErrorDomain && error->code() == 401 && !m_userId.isEmpty()) {
+                if (error->domain() == platform::RestClient::ErrorDomain && error->code() == 401
+                    && !m_userId.isEmpty()) {
                     std::weak_ptr<bool> stillAlive = m_alive;
                     m_session.reportAuthorizationFailure(m_userId);
                     if (stillAlive.expired())
@@ -149,7 +152,8 @@ void DropboxRestClient::loadMetadata(const QString &path)
     QUrl url = dropboxResourceURL(m_api.baseURL(), QStringLiteral("metadata/") + m_session.root() + path);
     url.setQuery(QStringLiteral("list=true"));
     start(Kind::Metadata, path, "GET", url, {}, [this, path](const platform::RestResponse &response) {
-        const DropboxMetadataPtr metadata = response.json.isObject() ? DropboxMetadata::fromJson(response.json.object()) : nullptr;
+        const DropboxMetadataPtr metadata
+            = response.json.isObject() ? DropboxMetadata::fromJson(response.json.object()) : nullptr;
         if (!metadata) {
             fail(Kind::Metadata, badReply(QStringLiteral("metadata"), path));
             return;
@@ -198,7 +202,8 @@ void DropboxRestClient::loadDelta(const QString &cursor)
                 const QString path = pair.at(0).toString();
                 if (pair.size() != 2 || !path.startsWith(QLatin1Char('/')))
                     continue;
-                read.append({ path.toLower(), pair.at(1).isObject() ? DropboxMetadata::fromJson(pair.at(1).toObject()) : nullptr });
+                read.append({ path.toLower(),
+                    pair.at(1).isObject() ? DropboxMetadata::fromJson(pair.at(1).toObject()) : nullptr });
             }
             if (m_delegate)
                 m_delegate->restClientLoadedDeltaEntries(this, read, page.value(QStringLiteral("reset")).toBool(), next,
@@ -229,7 +234,8 @@ void DropboxRestClient::cancelAllRequests()
 
 void DropboxRestClient::cancelFileLoad(const QString &path)
 {
-    cancelWhere([&](const PendingRequest &pending) { return pending.kind == Kind::File && pending.path == path; }, false);
+    cancelWhere(
+        [&](const PendingRequest &pending) { return pending.kind == Kind::File && pending.path == path; }, false);
 }
 
 void DropboxRestClient::cancelMetadataLoad(const QString &path)
@@ -242,5 +248,6 @@ void DropboxRestClient::cancelMetadataLoad(const QString &path)
 void DropboxRestClient::cancelDeltaLoading()
 {
     const QString wanted = deltaURL().toString(QUrl::RemoveQuery);
-    cancelWhere([&](const PendingRequest &pending) { return pending.request->url().toString().contains(wanted); }, true);
+    cancelWhere(
+        [&](const PendingRequest &pending) { return pending.request->url().toString().contains(wanted); }, true);
 }

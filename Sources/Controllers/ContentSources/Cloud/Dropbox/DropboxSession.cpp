@@ -119,9 +119,8 @@ bool DropboxSession::handleOpenURL(const QUrl &url)
     if (m_pendingState.isEmpty() || url.scheme().compare(callbackScheme(), Qt::CaseInsensitive) != 0)
         return false;
     const QUrlQuery answer(url.fragment(QUrl::FullyEncoded));
-    const auto value = [&answer](const char *name) {
-        return answer.queryItemValue(QLatin1String(name), QUrl::FullyDecoded);
-    };
+    const auto value
+        = [&answer](const char *name) { return answer.queryItemValue(QLatin1String(name), QUrl::FullyDecoded); };
     // Another sign-in's callback, or a forged one, leaves this sign-in waiting for its own.
     if (value("state") != m_pendingState)
         return false;
@@ -132,7 +131,8 @@ bool DropboxSession::handleOpenURL(const QUrl &url)
     if (answer.hasQueryItem(QStringLiteral("error")) || token.isEmpty() || userId.isEmpty())
         return false;
     QList<LinkedUser> users = linkedUsers();
-    const auto same = std::find_if(users.begin(), users.end(), [&](const LinkedUser &user) { return user.userId == userId; });
+    const auto same
+        = std::find_if(users.begin(), users.end(), [&](const LinkedUser &user) { return user.userId == userId; });
     if (same != users.end())
         same->token = token;
     else
@@ -142,7 +142,8 @@ bool DropboxSession::handleOpenURL(const QUrl &url)
 
 QList<DropboxSession::LinkedUser> DropboxSession::linkedUsers() const
 {
-    const QByteArray stored = KRCredentialsStoreManager::sharedCredentialsStoreManager().objectForKeyedSubscript(CredentialsKey);
+    const QByteArray stored
+        = KRCredentialsStoreManager::sharedCredentialsStoreManager().objectForKeyedSubscript(CredentialsKey);
     QList<LinkedUser> users;
     for (const QJsonValue &entry : QJsonDocument::fromJson(stored).array()) {
         const QString userId = entry.toObject().value(QStringLiteral("uid")).toString();

@@ -161,7 +161,8 @@ bool MPDropboxCloudStorage::isReachable()
 {
     // The network state the system reports for the host: no name lookup, which could hold up the
     // main thread on a slow network.
-    const std::shared_ptr<MPReachability> reachability = MPReachability::createWithHostName(m_session.apiBaseURL().host());
+    const std::shared_ptr<MPReachability> reachability
+        = MPReachability::createWithHostName(m_session.apiBaseURL().host());
     return reachability && reachability->isReachable();
 }
 
@@ -365,7 +366,8 @@ platform::ErrorPtr MPDropboxCloudStorage::processRestClientError(const platform:
 MPCloudStorageFolderPtr MPDropboxCloudStorage::rootItem()
 {
     if (!m_rootItem)
-        m_rootItem = std::make_shared<MPDropboxCloudStorageFolder>(QUrl::fromLocalFile(QStringLiteral("/")), proxy(), true);
+        m_rootItem
+            = std::make_shared<MPDropboxCloudStorageFolder>(QUrl::fromLocalFile(QStringLiteral("/")), proxy(), true);
     return m_rootItem;
 }
 
@@ -474,7 +476,8 @@ void MPDropboxCloudStorage::loadDeltaWithCursor(const QString &cursor)
         client->loadDelta(cursor);
         return;
     }
-    restClientLoadDeltaFailedWithError(nullptr, revokedAccessErrorFromError(platform::makeError(ErrorDomain, -1, QString())));
+    restClientLoadDeltaFailedWithError(
+        nullptr, revokedAccessErrorFromError(platform::makeError(ErrorDomain, -1, QString())));
 }
 
 QList<KRCloudEventPtr> MPDropboxCloudStorage::eventsFromDeltaEntries(const QList<DropboxDeltaEntry> &entries)
@@ -499,7 +502,8 @@ void MPDropboxCloudStorage::restClientLoadedDeltaEntries(
     }
     const bool positionKnown = !nextStreamPosition().isNull();
     setNextStreamPosition(cursor);
-    const QList<KRCloudEventPtr> gathered = std::exchange(m_mutableEvents, std::nullopt).value_or(QList<KRCloudEventPtr>());
+    const QList<KRCloudEventPtr> gathered
+        = std::exchange(m_mutableEvents, std::nullopt).value_or(QList<KRCloudEventPtr>());
     if (positionKnown)
         onDidLoadChanges(gathered);
     else

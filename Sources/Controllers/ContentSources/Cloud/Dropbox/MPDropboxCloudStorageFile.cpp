@@ -14,7 +14,8 @@ QString MPDropboxCloudStorageFile::name() const
     return record ? record->filename() : MPCloudStorageFile::name();
 }
 
-bool MPDropboxCloudStorageFile::updateWithMetadata(const KRCloudStorageItemMetadataPtr &metadata, platform::ErrorPtr *error)
+bool MPDropboxCloudStorageFile::updateWithMetadata(
+    const KRCloudStorageItemMetadataPtr &metadata, platform::ErrorPtr *error)
 {
     if (!MPCloudStorageFile::updateWithMetadata(metadata, error))
         return false;

@@ -14,5 +14,6 @@ public:
     QUrl URL() const override;
     QString name() const override;
     // The size of the record's bytes (-1 without) and the MIME type of its path's extension.
-    bool updateWithMetadata(const KRCloudStorageItemMetadataPtr &metadata, platform::ErrorPtr *error = nullptr) override;
+    bool updateWithMetadata(
+        const KRCloudStorageItemMetadataPtr &metadata, platform::ErrorPtr *error = nullptr) override;
 };

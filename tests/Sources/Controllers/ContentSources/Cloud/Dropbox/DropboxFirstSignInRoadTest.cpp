@@ -33,7 +33,8 @@ QByteArray dropboxRoadPDF()
 struct DropboxRoadDocumentRecorder : KRDocumentManagerDelegate
 {
     QStringList calls;
-    void documentManagerDidLoadDocument(KRDocumentManager *, const KRDocumentInfoPtr &, const KRDocumentInfoPtr &) override
+    void documentManagerDidLoadDocument(
+        KRDocumentManager *, const KRDocumentInfoPtr &, const KRDocumentInfoPtr &) override
     {
         calls << QStringLiteral("loaded");
     }
@@ -112,7 +113,9 @@ TEST_F(DropboxFirstSignInRoadTest, SignInBrowseAndOpenAPDFThatLandsInTheStorages
             platform::ui::TableViewCell *cell = homeTable->cellForRowAtIndexPath(platform::ui::IndexPath(section, row));
             if (cell && cell->textLabel()->text() == platform::localizedString(QStringLiteral("cCloud"))) {
                 testsupport::tap(*window,
-                    homeTable->convertRectToView(homeTable->rectForRowAtIndexPath(platform::ui::IndexPath(section, row)), nullptr)
+                    homeTable
+                        ->convertRectToView(
+                            homeTable->rectForRowAtIndexPath(platform::ui::IndexPath(section, row)), nullptr)
                         .center());
                 tapped = true;
             }
@@ -165,7 +168,8 @@ TEST_F(DropboxFirstSignInRoadTest, SignInBrowseAndOpenAPDFThatLandsInTheStorages
     ASSERT_EQ(previewsMade, 1);
     const std::shared_ptr<cloudtest::CloudStandInPreview> preview = lastPreview.lock();
     ASSERT_TRUE(preview);
-    EXPECT_TRUE(preview->presentingViewController() || preview->parentViewController() || preview->navigationController());
+    EXPECT_TRUE(
+        preview->presentingViewController() || preview->parentViewController() || preview->navigationController());
     ASSERT_EQ(preview->documentInfos().size(), 1);
     KRDocumentManager manager(preview->documentInfos(), std::make_shared<GBPrintInfo>());
     DropboxRoadDocumentRecorder recorder;
@@ -178,7 +182,8 @@ TEST_F(DropboxFirstSignInRoadTest, SignInBrowseAndOpenAPDFThatLandsInTheStorages
     EXPECT_EQ(recorder.calls, QStringList({ "loaded" }));
     const KRDocumentInfoPtr document = preview->documentInfos().first();
     ASSERT_TRUE(document->file());
-    EXPECT_TRUE(document->file()->path().contains("/Dropbox_TempCloudStorage/")) << document->file()->path().toStdString();
+    EXPECT_TRUE(document->file()->path().contains("/Dropbox_TempCloudStorage/"))
+        << document->file()->path().toStdString();
     EXPECT_EQ(testsupport::readFile(document->file()->path()), pdf);
     EXPECT_TRUE(standIn.apiLog().contains("GET files/dropbox/Reports/Plan.pdf"));
 }

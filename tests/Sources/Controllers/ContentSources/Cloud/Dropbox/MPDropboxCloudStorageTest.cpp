@@ -39,8 +39,9 @@ TEST(DropboxMetadataTest, RecordsAreIdentifiedByTheirLowerCasePathAndCarryChildr
         QString filename;
     };
     QJsonObject listed = dropboxRecord("/Reports", true);
-    listed.insert("contents", QJsonArray { dropboxRecord("/Reports/Q1.PDF", false, 10), dropboxRecord("/Reports/Old", true),
-                                  QJsonObject { { "is_dir", false } } });
+    listed.insert("contents",
+        QJsonArray { dropboxRecord("/Reports/Q1.PDF", false, 10), dropboxRecord("/Reports/Old", true),
+            QJsonObject { { "is_dir", false } } });
     const QList<Case> cases {
         { dropboxRecord("/", true), "/", QString(), true, false, "" },
         { dropboxRecord("/Plan.PDF", false, 5), "/plan.pdf", "/", false, false, "Plan.PDF" },
@@ -80,7 +81,8 @@ TEST_F(DropboxStorageTest, FilesTakeSizeAndTypeFromTheRecordAndFoldersKeepChildr
         { dropboxRecord("/README", false), -1, QString() },
     };
     for (const Case &c : cases) {
-        auto file = MPCloudStorageItem::itemWithMetadata<MPDropboxCloudStorageFile>(DropboxMetadata::fromJson(c.record), nullptr);
+        auto file = MPCloudStorageItem::itemWithMetadata<MPDropboxCloudStorageFile>(
+            DropboxMetadata::fromJson(c.record), nullptr);
         ASSERT_TRUE(file);
         EXPECT_EQ(file->size(), c.size) << file->name().toStdString();
         EXPECT_EQ(file->MIMEType(), c.MIMEType) << file->name().toStdString();
@@ -88,7 +90,8 @@ TEST_F(DropboxStorageTest, FilesTakeSizeAndTypeFromTheRecordAndFoldersKeepChildr
         EXPECT_EQ(file->URL().path(), c.record.value("path").toString());
     }
     QJsonObject listed = dropboxRecord("/Reports", true);
-    listed.insert("contents", QJsonArray { dropboxRecord("/Reports/a.pdf", false, 1), dropboxRecord("/Reports/b.pdf", false, 1) });
+    listed.insert("contents",
+        QJsonArray { dropboxRecord("/Reports/a.pdf", false, 1), dropboxRecord("/Reports/b.pdf", false, 1) });
     // Signed out: nothing goes to the service.
     auto folder = MPCloudStorageItem::itemWithMetadata<MPDropboxCloudStorageFolder>(
         DropboxMetadata::fromJson(listed), makeStorage().proxy());
@@ -111,8 +114,8 @@ TEST(DropboxEventTest, ARecordIsAChangeAndNoRecordRemovesTheLowerCasePath)
     const QList<Case> cases {
         { { "/reports/q1.pdf", DropboxMetadata::fromJson(dropboxRecord("/Reports/Q1.pdf", false, 3)) },
             KRCloudEvent::KRCloudEventTypeChanged, "/reports/q1.pdf" },
-        { { "/reports", DropboxMetadata::fromJson(dropboxRecord("/Reports", true)) }, KRCloudEvent::KRCloudEventTypeChanged,
-            "/reports" },
+        { { "/reports", DropboxMetadata::fromJson(dropboxRecord("/Reports", true)) },
+            KRCloudEvent::KRCloudEventTypeChanged, "/reports" },
         { { "/Old/Scan.PDF", nullptr }, KRCloudEvent::KRCloudEventTypeDeleted, "/old/scan.pdf" },
         { { QString(), nullptr }, -1, QString() },
     };
@@ -127,7 +130,8 @@ TEST(DropboxEventTest, ARecordIsAChangeAndNoRecordRemovesTheLowerCasePath)
         EXPECT_EQ(event->itemID(), c.itemID);
         EXPECT_EQ(event->itemMetadata() != nullptr, c.entry.metadata != nullptr);
     }
-    EXPECT_EQ(MPDropboxCloudStorage::eventsFromDeltaEntries({ cases[0].entry, cases[3].entry, cases[2].entry }).size(), 2);
+    EXPECT_EQ(
+        MPDropboxCloudStorage::eventsFromDeltaEntries({ cases[0].entry, cases[3].entry, cases[2].entry }).size(), 2);
 }
 
 TEST_F(DropboxStorageTest, AccountRecordsAreKeptInTheWireFormAndLoadBack)
@@ -142,12 +146,14 @@ TEST_F(DropboxStorageTest, AccountRecordsAreKeptInTheWireFormAndLoadBack)
     EXPECT_EQ(written, wire);
     EXPECT_EQ(written.value("uid").typeId(), QMetaType::LongLong);
     // A property with no value is left out.
-    EXPECT_EQ(DropboxAccountInfo::fromDictionary({ { "uid", "12" } })->dictionaryRepresentation(), QVariantMap({ { "uid", 12 } }));
+    EXPECT_EQ(DropboxAccountInfo::fromDictionary({ { "uid", "12" } })->dictionaryRepresentation(),
+        QVariantMap({ { "uid", 12 } }));
     EXPECT_FALSE(DropboxAccountInfo::fromDictionary({ { "display_name", "Nobody" } }));
 
     MPDropboxCloudStorage::updateAccountInfo(info, "4711");
     MPDropboxCloudStorage::updateAccountInfo(DropboxAccountInfo::fromDictionary({ { "uid", 99 } }), "");
-    const QVariantList saved = platform::UserDefaults::standard().arrayForKey(MPDropboxCloudStorage::SavedAccountInfosKey);
+    const QVariantList saved
+        = platform::UserDefaults::standard().arrayForKey(MPDropboxCloudStorage::SavedAccountInfosKey);
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved.first().toMap(), wire);
     ASSERT_TRUE(MPDropboxCloudStorage::accountInfoForUserId("4711"));
@@ -168,7 +174,8 @@ TEST_F(DropboxStorageTest, ACallbackLinkingANewUserCompletesTheSignInAndLoadsThe
     ASSERT_EQ(interface.openedUrls.size(), 1u);
     const QUrlQuery page(interface.openedUrls[0]);
     EXPECT_EQ(page.queryItemValue("client_id"), testsupport::DropboxServiceStandIn::AppKey);
-    EXPECT_EQ(page.queryItemValue("redirect_uri", QUrl::FullyDecoded), "db-" + testsupport::DropboxServiceStandIn::AppKey + "://1/connect");
+    EXPECT_EQ(page.queryItemValue("redirect_uri", QUrl::FullyDecoded),
+        "db-" + testsupport::DropboxServiceStandIn::AppKey + "://1/connect");
 
     const QUrl callback = browserCallback();
     ASSERT_FALSE(callback.isEmpty()) << standIn.lastRefusal().toStdString();
@@ -249,26 +256,30 @@ TEST_F(DropboxStorageTest, OnlyTheCallbackOfASignInStartedHereWithItsStateIsTake
         std::function<QUrl(const QUrl &)> change; // of the right callback
     };
     const QList<Case> cases {
-        { "no sign-in started", false, [](const QUrl &) {
-             return QUrl("db-" + testsupport::DropboxServiceStandIn::AppKey
-                 + "://1/connect#access_token=forged&token_type=bearer&uid=666&state=abc");
-         } },
-        { "another state", true, [](const QUrl &url) {
-             QUrl changed = url;
-             changed.setFragment(url.fragment().replace("state=", "state=x"));
-             return changed;
-         } },
-        { "another application's scheme", true, [](const QUrl &url) {
-             QUrl changed = url;
-             changed.setScheme("db-otherkey");
-             return changed;
-         } },
+        { "no sign-in started", false,
+            [](const QUrl &) {
+                return QUrl("db-" + testsupport::DropboxServiceStandIn::AppKey
+                    + "://1/connect#access_token=forged&token_type=bearer&uid=666&state=abc");
+            } },
+        { "another state", true,
+            [](const QUrl &url) {
+                QUrl changed = url;
+                changed.setFragment(url.fragment().replace("state=", "state=x"));
+                return changed;
+            } },
+        { "another application's scheme", true,
+            [](const QUrl &url) {
+                QUrl changed = url;
+                changed.setScheme("db-otherkey");
+                return changed;
+            } },
         { "the user refused", true, [this](const QUrl &) { return browserCallback(true); } },
-        { "no user", true, [](const QUrl &url) {
-             QUrl changed = url;
-             changed.setFragment(url.fragment().replace("uid=", "user="));
-             return changed;
-         } },
+        { "no user", true,
+            [](const QUrl &url) {
+                QUrl changed = url;
+                changed.setFragment(url.fragment().replace("uid=", "user="));
+                return changed;
+            } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -374,7 +385,8 @@ TEST_F(DropboxStorageTest, TheRootListsByPathWithLowerCasePathsAsIDs)
     EXPECT_EQ(root->childWithID("/reports")->URL().path(), "/Reports");
     const QString bearer = "Bearer " + dropbox.session().accessTokenForUserId("4711");
     for (const testsupport::HttpRequest &request : standIn.server().requests()) {
-        if (request.path().startsWith("/1/") && !request.path().startsWith(testsupport::DropboxServiceStandIn::LinkPath)) {
+        if (request.path().startsWith("/1/")
+            && !request.path().startsWith(testsupport::DropboxServiceStandIn::LinkPath)) {
             EXPECT_EQ(request.header("Authorization"), bearer.toUtf8()) << request.target.constData();
         }
     }
@@ -500,7 +512,8 @@ TEST_F(DropboxStorageTest, A401SignsOutUnlinksTheUserAndRemovesBothEntries)
         } else {
             dropbox.setNextStreamPosition("cursor-0");
         }
-        standIn.failNext(c.failingPath, { 401, R"({"error":"The given OAuth 2 access token doesn't exist or has expired."})" });
+        standIn.failNext(
+            c.failingPath, { 401, R"({"error":"The given OAuth 2 access token doesn't exist or has expired."})" });
         cloudtest::StorageEventsRecorder recorder;
         dropbox.addDelegate(&recorder);
         ASSERT_TRUE(download(target));
@@ -552,7 +565,8 @@ TEST_F(DropboxStorageTest, TheAppKeyAndSecretAreSettingsAndTheCallbackSchemeFoll
     const QVariantMap defaults = bundled->toMap();
     EXPECT_EQ(defaults.value(DropboxSession::AppKeyKey).toString(), "k2hr7tnb9cplx5a");
     EXPECT_EQ(defaults.value(DropboxSession::AppSecretKey).toString(), "q9ve4ogt1jrn6ux");
-    for (const QString &key : { DropboxSession::APIBaseURLKey, DropboxSession::ContentBaseURLKey, DropboxSession::AuthorizeURLKey })
+    for (const QString &key :
+        { DropboxSession::APIBaseURLKey, DropboxSession::ContentBaseURLKey, DropboxSession::AuthorizeURLKey })
         EXPECT_EQ(QUrl(defaults.value(key).toString()).scheme(), "https") << key.toStdString();
 
     platform::UserDefaults::standard().setObject(QStringLiteral("otherkey42"), DropboxSession::AppKeyKey);
@@ -586,11 +600,15 @@ public:
     {
         lines << "metadata failed " + error->userInfo().value(DropboxRestClient::PathKey).toString();
     }
-    void restClientLoadedDeltaEntries(DropboxRestClient *, const QList<DropboxDeltaEntry> &, bool, const QString &cursor, bool) override
+    void restClientLoadedDeltaEntries(
+        DropboxRestClient *, const QList<DropboxDeltaEntry> &, bool, const QString &cursor, bool) override
     {
         lines << "delta " + cursor;
     }
-    void restClientLoadDeltaFailedWithError(DropboxRestClient *, const platform::ErrorPtr &) override { lines << "delta failed"; }
+    void restClientLoadDeltaFailedWithError(DropboxRestClient *, const platform::ErrorPtr &) override
+    {
+        lines << "delta failed";
+    }
     QStringList lines;
 };
 
