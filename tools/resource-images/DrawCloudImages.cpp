@@ -53,6 +53,19 @@ void logoWord(QPainter &p, const QRectF &frame, const QString &word, const QColo
 }
 
 const QColor SkyBlue(40, 110, 190);
+const QColor DriveGreen(30, 140, 90);
+
+// A storage drive seen from the front: a rounded case with a slot and a light.
+void driveShape(QPainter &p, const QRectF &frame, const QColor &ink)
+{
+    const qreal w = frame.width(), h = frame.height();
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawRoundedRect(frame, h * 0.22, h * 0.22);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(frame.left() + w * 0.14, frame.top() + h * 0.42, w * 0.5, h * 0.16), h * 0.08, h * 0.08);
+    p.drawEllipse(QPointF(frame.left() + w * 0.8, frame.top() + h * 0.5), h * 0.11, h * 0.11);
+}
 
 } // namespace
 
@@ -97,5 +110,10 @@ int main(int argc, char **argv)
         logoWord(p, QRectF(46, 2, 114, 30), QStringLiteral("OneDrive"), Black);
     });
     ok &= draw("SkyDrive", { 30, 30 }, [](QPainter &p) { cloudShape(p, QRectF(2, 7, 26, 17), SkyBlue); });
+    ok &= draw("google_drive_logo", { 180, 34 }, [](QPainter &p) {
+        driveShape(p, QRectF(6, 9, 32, 17), DriveGreen);
+        logoWord(p, QRectF(46, 2, 134, 30), QStringLiteral("Google Drive"), Black);
+    });
+    ok &= draw("google_drive", { 30, 30 }, [](QPainter &p) { driveShape(p, QRectF(2, 8, 26, 14), DriveGreen); });
     return ok ? 0 : 1;
 }
