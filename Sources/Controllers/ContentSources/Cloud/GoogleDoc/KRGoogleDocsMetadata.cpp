@@ -44,7 +44,11 @@ QString KRGoogleDocsMetadata::parentID() const
 QDateTime KRGoogleDocsMetadata::lastModificationTime() const
 {
     const QJsonValue modified = value(QStringLiteral("modifiedDate"));
-    return modified.isString() ? MPExtension::dateFromISO8601String(modified.toString()) : QDateTime();
+    if (!modified.isString())
+        return {};
+    const QDateTime date = MPExtension::dateFromISO8601String(modified.toString());
+    // The service writes milliseconds ("2026-12-01T10:00:00.000Z").
+    return date.isValid() ? date : QDateTime::fromString(modified.toString(), Qt::ISODateWithMs);
 }
 
 std::optional<QList<KRCloudStorageItemMetadataPtr>> KRGoogleDocsMetadata::childrenMetadata() const

@@ -4,12 +4,12 @@
 #include "GoogleDriveSignInViewController.h"
 
 #include "Sources/Controllers/ContentSources/Cloud/MPCloudStorage.h"
+#include "Sources/ui/KRAlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 
 #include <QtCore/QPointer>
 
-class KRDismissableAlertView;
 class KRNavigationController;
 
 // The Google Drive storage: OAuth 2 sign-in (the authorisation in the keychain item, the user's
