@@ -344,3 +344,19 @@ TEST_F(GoogleDriveRoadTest, SignInBrowseAFolderAndOpenAnExportedDocumentThatLand
     EXPECT_TRUE(standIn.apiLog().contains("GET files/g1/export?mimeType=application%2Fpdf"))
         << standIn.apiLog().join(", ").toStdString();
 }
+
+TEST(GoogleDriveBundleSettingsTest, TheClientAndTheServiceAddressesAreSettingsWithTheirDefaults)
+{
+    const auto bundled = platform::Bundle::main().propertyListForResource(QStringLiteral("Defaults"));
+    ASSERT_TRUE(bundled);
+    const QVariantMap defaults = bundled->toMap();
+    for (const QString &key : { GoogleDriveService::APIBaseURLKey, GoogleDriveSignInViewController::AuthorizeURLKey,
+             GoogleDriveSignInViewController::TokenURLKey, MPGoogleDocsCloudStorage::ReadOnlyScopeKey,
+             MPGoogleDocsCloudStorage::FullScopeKey }) {
+        EXPECT_EQ(QUrl(defaults.value(key).toString()).scheme(), "https") << key.toStdString();
+    }
+    EXPECT_TRUE(QUrl(defaults.value(MPGoogleDocsCloudStorage::ReadOnlyScopeKey).toString()).path().endsWith("/auth/drive.readonly"));
+    EXPECT_TRUE(QUrl(defaults.value(MPGoogleDocsCloudStorage::FullScopeKey).toString()).path().endsWith("/auth/drive"));
+    EXPECT_TRUE(defaults.value(MPGoogleDocsCloudStorage::ClientIDKey).toString().startsWith("271048316072."));
+    EXPECT_EQ(defaults.value(MPGoogleDocsCloudStorage::ClientSecretKey).toString(), "Zx4fNc8vRa2LpE6hJw1sUd9Q");
+}

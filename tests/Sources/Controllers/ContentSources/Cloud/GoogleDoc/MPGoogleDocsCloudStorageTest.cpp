@@ -118,6 +118,45 @@ TEST_F(GoogleDocsStorageTest, GoogleDocumentsDownloadThroughTheirExportLinksAndF
     (void)drive;
 }
 
+TEST_F(GoogleDocsStorageTest, AGoogleDocumentWithoutItsExportLinkFailsAndTheQueueGoesOn)
+{
+    standIn.addGoogleDocument("g3", "Sketch", "application/vnd.google-apps.drawing", { { "application/pdf", "pdf" } });
+    standIn.addFile("d1", "plan.pdf", "application/pdf", "%PDF-1.4 plan");
+    signedInStorage();
+    const MPCloudStorageFolderPtr root = listedRoot();
+    const MPCloudStorageItemPtr drawing = root->childWithID("g3");
+    const MPCloudStorageItemPtr file = root->childWithID("d1");
+    ASSERT_TRUE(drawing && file);
+    EXPECT_EQ(drawing->document()->MIMEType(), "image/png");
+    cloudtest::ItemEventsRecorder recorder;
+    drawing->addDelegate(&recorder);
+    drawing->downloadItem();
+    file->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return file->isDownloaded(); }));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(recorder.lines, QStringList({ "fail g3 -1" }));
+    EXPECT_FALSE(drawing->isDownloaded());
+    EXPECT_EQ(apiCalls("files/g3"), 0);
+    drawing->removeDelegate(&recorder);
+}
+
+TEST_F(GoogleDocsStorageTest, AFolderIDCannotChangeTheSearchTextsQuotes)
+{
+    MPGoogleDocsCloudStorage &drive = signedInStorage();
+    drive.setNextStreamPosition(QStringLiteral("10"));
+    const MPCloudStorageItemPtr folder = drive.cloudStorageItemForMetadata(KRGoogleDocsMetadata::metadataWithDriveFile(
+        QJsonObject { { "id", "x' in parents or 'a\\" }, { "title", "Odd" },
+            { "mimeType", "application/vnd.google-apps.folder" } },
+        std::nullopt));
+    cloudtest::ItemEventsRecorder recorder;
+    folder->addDelegate(&recorder);
+    folder->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !recorder.lines.isEmpty(); }));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(standIn.searchTexts(), QStringList({ "'x\\' in parents or \\'a\\\\' in parents and trashed = false" }));
+    folder->removeDelegate(&recorder);
+}
+
 TEST(MPGoogleDocsCloudStorageFileTest, SizeAndTypeComeFromTheRecordAndGoogleKindsTakeTheirExportType)
 {
     struct Case
