@@ -13,14 +13,15 @@ GoogleDriveServiceStandIn::GoogleDriveServiceStandIn()
 void GoogleDriveServiceStandIn::addFolder(const QString &id, const QString &title, const QString &parentId)
 {
     QMutexLocker lock(&m_mutex);
-    m_items.insert(id, { QJsonObject { { "id", id }, { "title", title }, { "mimeType", FolderType },
-                           { "modifiedDate", "2026-12-01T10:00:00.000Z" } },
-                           resolved(parentId), {}, {} });
+    m_items.insert(id,
+        { QJsonObject { { "id", id }, { "title", title }, { "mimeType", FolderType },
+              { "modifiedDate", "2026-12-01T10:00:00.000Z" } },
+            resolved(parentId), {}, {} });
     m_order << id;
 }
 
-void GoogleDriveServiceStandIn::addFile(
-    const QString &id, const QString &title, const QString &mimeType, const QByteArray &body, const QString &parentId, qint64 quota)
+void GoogleDriveServiceStandIn::addFile(const QString &id, const QString &title, const QString &mimeType,
+    const QByteArray &body, const QString &parentId, qint64 quota)
 {
     QMutexLocker lock(&m_mutex);
     QJsonObject record { { "id", id }, { "title", title }, { "mimeType", mimeType },
@@ -104,7 +105,8 @@ QJsonObject GoogleDriveServiceStandIn::recordLocked(const QString &id) const
     if (item == m_items.cend())
         return {};
     QJsonObject record = item->record;
-    record.insert("parents", QJsonArray { QJsonObject { { "id", item->parentId }, { "isRoot", item->parentId == RootId } } });
+    record.insert(
+        "parents", QJsonArray { QJsonObject { { "id", item->parentId }, { "isRoot", item->parentId == RootId } } });
     return record;
 }
 
@@ -122,12 +124,15 @@ QVariantMap GoogleDriveServiceStandIn::defaults() const
         { QStringLiteral("GoogleDriveTokenURL"), tokenURL().toString() },
         { QStringLiteral("GoogleDriveClientID"), ClientId },
         { QStringLiteral("GoogleDriveClientSecret"), ClientSecret },
-        { QStringLiteral("GoogleDriveReadOnlyScope"), authorizeURL().resolved(QUrl(QStringLiteral("/auth/drive.readonly"))).toString() },
-        { QStringLiteral("GoogleDriveFullScope"), authorizeURL().resolved(QUrl(QStringLiteral("/auth/drive"))).toString() },
+        { QStringLiteral("GoogleDriveReadOnlyScope"),
+            authorizeURL().resolved(QUrl(QStringLiteral("/auth/drive.readonly"))).toString() },
+        { QStringLiteral("GoogleDriveFullScope"),
+            authorizeURL().resolved(QUrl(QStringLiteral("/auth/drive"))).toString() },
     };
 }
 
-HttpResponse GoogleDriveServiceStandIn::page(const QJsonArray &entries, const QUrlQuery &query, QJsonObject answer) const
+HttpResponse GoogleDriveServiceStandIn::page(
+    const QJsonArray &entries, const QUrlQuery &query, QJsonObject answer) const
 {
     const QString token = query.queryItemValue(QStringLiteral("pageToken"), QUrl::FullyDecoded);
     qsizetype offset = 0;
@@ -146,14 +151,16 @@ HttpResponse GoogleDriveServiceStandIn::page(const QJsonArray &entries, const QU
     return json(200, QJsonDocument(answer).toJson(QJsonDocument::Compact));
 }
 
-HttpResponse GoogleDriveServiceStandIn::answerApi(const HttpRequest &request, const QStringList &segments, const QUrlQuery &query)
+HttpResponse GoogleDriveServiceStandIn::answerApi(
+    const HttpRequest &request, const QStringList &segments, const QUrlQuery &query)
 {
     const auto notFound = [] { return json(404, R"({"error":{"code":404,"message":"File not found."}})"); };
     if (request.method != "GET" || segments.isEmpty())
         return notFound();
     if (segments == QStringList { "about" })
-        return json(200, QJsonDocument(QJsonObject { { "user", QJsonObject { { "emailAddress", m_email } } } })
-                             .toJson(QJsonDocument::Compact));
+        return json(200,
+            QJsonDocument(QJsonObject { { "user", QJsonObject { { "emailAddress", m_email } } } })
+                .toJson(QJsonDocument::Compact));
     if (segments == QStringList { "files" }) {
         const QString search = query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
         m_searchTexts << search;
@@ -180,7 +187,8 @@ HttpResponse GoogleDriveServiceStandIn::answerApi(const HttpRequest &request, co
             if (change.toObject().value("id").toString().toLongLong() >= start)
                 entries.append(change);
         }
-        return page(entries, query, { { "kind", "drive#changeList" }, { "largestChangeId", QString::number(m_largestChangeId) } });
+        return page(entries, query,
+            { { "kind", "drive#changeList" }, { "largestChangeId", QString::number(m_largestChangeId) } });
     }
     if (segments.size() >= 2 && segments[0] == QLatin1String("files") && m_items.contains(segments[1])) {
         const Item &item = m_items[segments[1]];

@@ -54,8 +54,8 @@ bool GoogleDriveAuthorization::saveToKeychain(const QString &name, const GoogleD
     registerKeychainItem(name);
     // Only the refresh token is kept: an access token is short-lived and got again from it.
     QUrlQuery fields;
-    fields.addQueryItem(driveKeychainRefreshToken,
-        QString::fromLatin1(QUrl::toPercentEncoding(authorization.flow().refreshToken())));
+    fields.addQueryItem(
+        driveKeychainRefreshToken, QString::fromLatin1(QUrl::toPercentEncoding(authorization.flow().refreshToken())));
     fields.addQueryItem(driveKeychainEmail, QString::fromLatin1(QUrl::toPercentEncoding(authorization.userEmail())));
     return KRCredentialsStoreManager::sharedCredentialsStoreManager().setString(
         fields.toString(QUrl::FullyEncoded), name);

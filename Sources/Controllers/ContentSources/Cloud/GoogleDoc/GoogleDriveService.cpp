@@ -122,7 +122,8 @@ void GoogleDriveService::fetchPage(const GoogleDriveServiceTicketPtr &ticket, co
 {
     GoogleDriveQuery page = query;
     if (!tokens.isEmpty())
-        page.parameters.addQueryItem(QStringLiteral("pageToken"), QString::fromLatin1(QUrl::toPercentEncoding(tokens.last())));
+        page.parameters.addQueryItem(
+            QStringLiteral("pageToken"), QString::fromLatin1(QUrl::toPercentEncoding(tokens.last())));
     send(ticket, m_rest.urlForPath(page.path, page.parameters),
         [this, ticket, query, gathered, tokens, completion](const platform::RestResponse &response) mutable {
             if (response.error) {
@@ -146,8 +147,9 @@ void GoogleDriveService::fetchPage(const GoogleDriveServiceTicketPtr &ticket, co
             // A token given before would ask for the same pages for ever.
             if (tokens.contains(next)) {
                 if (completion)
-                    completion({}, platform::makeError(ErrorDomain, RepeatedPageToken,
-                                       QStringLiteral("The service answered a page it had answered before.")));
+                    completion({},
+                        platform::makeError(ErrorDomain, RepeatedPageToken,
+                            QStringLiteral("The service answered a page it had answered before.")));
                 return;
             }
             tokens.append(next);
@@ -155,7 +157,8 @@ void GoogleDriveService::fetchPage(const GoogleDriveServiceTicketPtr &ticket, co
         });
 }
 
-GoogleDriveServiceTicketPtr GoogleDriveService::fetchFile(const QUrl &url, const QString &downloadPath, FetchCompletion completion)
+GoogleDriveServiceTicketPtr GoogleDriveService::fetchFile(
+    const QUrl &url, const QString &downloadPath, FetchCompletion completion)
 {
     auto ticket = std::make_shared<GoogleDriveServiceTicket>();
     send(ticket, url, [downloadPath, completion](const platform::RestResponse &response) {

@@ -44,8 +44,9 @@ void GoogleDriveSignInViewController::startSigningIn()
     if (!page.isEmpty() && platform::ui::Application::shared().openURL(page))
         return;
     m_authorization->flow().cancelSignIn();
-    if (!error || (error->domain() == platform::OAuth2CodeFlow::ErrorDomain
-                      && error->code() == platform::OAuth2CodeFlow::Unreachable)) {
+    if (!error
+        || (error->domain() == platform::OAuth2CodeFlow::ErrorDomain
+            && error->code() == platform::OAuth2CodeFlow::Unreachable)) {
         // The page could not load: no connection, as a web view would report it.
         QVariantMap info;
         info.insert(platform::Error::LocalizedDescriptionKey,
@@ -53,8 +54,8 @@ void GoogleDriveSignInViewController::startSigningIn()
         error = std::make_shared<platform::Error>(platform::Error::URLDomain, page.isEmpty() ? -1009 : -1, info);
     }
     dismissProgress();
-    platform::NotificationCenter::defaultCenter().postNotificationName(
-        StoppedLoadingNotification, this, { { StopKindKey, StopKindFailed }, { ErrorKey, QVariant::fromValue(error) } });
+    platform::NotificationCenter::defaultCenter().postNotificationName(StoppedLoadingNotification, this,
+        { { StopKindKey, StopKindFailed }, { ErrorKey, QVariant::fromValue(error) } });
 }
 
 void GoogleDriveSignInViewController::cancelSigningIn()
@@ -90,7 +91,8 @@ void GoogleDriveSignInViewController::tokensArrived(const platform::ErrorPtr &er
         });
 }
 
-void GoogleDriveSignInViewController::finish(const GoogleDriveAuthorizationPtr &authorization, const platform::ErrorPtr &error)
+void GoogleDriveSignInViewController::finish(
+    const GoogleDriveAuthorizationPtr &authorization, const platform::ErrorPtr &error)
 {
     m_signingIn = false;
     dismissProgress();

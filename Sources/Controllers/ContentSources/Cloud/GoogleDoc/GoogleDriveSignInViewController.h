@@ -13,9 +13,8 @@ public:
     virtual ~GoogleDriveSignInDelegate() = default;
     // The sign-in's end: an authorisation, or why there is none (WindowClosed when it was
     // cancelled).
-    virtual void loginViewControllerFinishedWithAuthentication(
-        GoogleDriveSignInViewController *controller, const GoogleDriveAuthorizationPtr &authorization,
-        const platform::ErrorPtr &error)
+    virtual void loginViewControllerFinishedWithAuthentication(GoogleDriveSignInViewController *controller,
+        const GoogleDriveAuthorizationPtr &authorization, const platform::ErrorPtr &error)
         = 0;
 };
 
@@ -36,7 +35,8 @@ public:
     };
     static inline const QString AuthorizeURLKey = QStringLiteral("GoogleDriveAuthorizeURL");
     static inline const QString TokenURLKey = QStringLiteral("GoogleDriveTokenURL");
-    static inline const QString StoppedLoadingNotification = QStringLiteral("GoogleDriveSignInStoppedLoadingNotification");
+    static inline const QString StoppedLoadingNotification
+        = QStringLiteral("GoogleDriveSignInStoppedLoadingNotification");
     static inline const QString StopKindKey = QStringLiteral("kind");
     static inline const QString StopKindFailed = QStringLiteral("failed");
     static inline const QString ErrorKey = QStringLiteral("error");

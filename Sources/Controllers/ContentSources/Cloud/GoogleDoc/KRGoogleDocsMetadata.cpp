@@ -10,7 +10,8 @@ KRGoogleDocsMetadataPtr KRGoogleDocsMetadata::metadataWithDriveFile(
     return std::make_shared<KRGoogleDocsMetadata>(driveFile, driveFileList);
 }
 
-KRGoogleDocsMetadata::KRGoogleDocsMetadata(std::optional<QJsonObject> driveFile, std::optional<QJsonObject> driveFileList)
+KRGoogleDocsMetadata::KRGoogleDocsMetadata(
+    std::optional<QJsonObject> driveFile, std::optional<QJsonObject> driveFileList)
     : m_driveFile(std::move(driveFile))
     , m_driveFileList(std::move(driveFileList))
 { }

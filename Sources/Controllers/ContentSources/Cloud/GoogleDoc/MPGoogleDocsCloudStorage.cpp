@@ -35,7 +35,7 @@ const MPCloudStorageRegistrar<MPGoogleDocsCloudStorage> googleDocsStorageRegistr
 template <class T> void googleDocsReleaseLater(std::shared_ptr<T> object)
 {
     if (object)
-        platform::RunLoop::main()->perform([kept = std::move(object)] { });
+        platform::RunLoop::main()->perform([kept = std::move(object)] {});
 }
 
 // The search text's quotes stay quotes whatever an identifier holds.
@@ -121,8 +121,10 @@ GoogleDriveService &MPGoogleDocsCloudStorage::driveService()
         m_driveService = std::make_shared<GoogleDriveService>();
         const auto settings = GoogleDriveSignInViewController::flowSettings(
             setting(ReadOnlyScopeKey), setting(ClientIDKey), setting(ClientSecretKey));
-        GoogleDriveAuthorizationPtr authorization = GoogleDriveAuthorization::authorizationFromKeychain(KeychainItemName, settings);
-        m_driveService->setAuthorizer(authorization ? authorization : std::make_shared<GoogleDriveAuthorization>(settings));
+        GoogleDriveAuthorizationPtr authorization
+            = GoogleDriveAuthorization::authorizationFromKeychain(KeychainItemName, settings);
+        m_driveService->setAuthorizer(
+            authorization ? authorization : std::make_shared<GoogleDriveAuthorization>(settings));
         m_driveService->setShouldFetchNextPages(true);
     }
     return *m_driveService;
@@ -171,7 +173,8 @@ void MPGoogleDocsCloudStorage::configureWithIssuer(MPModalOperationIssuer *issue
     platform::ui::ViewController *from = issuer ? issuer->rootViewControllerForModalOperationInterface() : nullptr;
     if (from) {
         from->presentViewController(m_loginController, true);
-        if (ViewControllerUIAdditions::shouldChangeModalPresentationStyleAfterPresentingController(from, m_loginController.get())) {
+        if (ViewControllerUIAdditions::shouldChangeModalPresentationStyleAfterPresentingController(
+                from, m_loginController.get())) {
             using Style = platform::ui::ViewController::ModalPresentationStyle;
             m_loginController->setModalPresentationStyle(
                 m_loginController->modalPresentationStyle() == Style::FormSheet ? Style::PageSheet : Style::FormSheet);
@@ -201,8 +204,9 @@ void MPGoogleDocsCloudStorage::signInStoppedLoading(const QVariantMap &userInfo)
         onAuthenticationFailure(userInfo.value(GoogleDriveSignInViewController::ErrorKey).value<platform::ErrorPtr>());
 }
 
-void MPGoogleDocsCloudStorage::loginViewControllerFinishedWithAuthentication(GoogleDriveSignInViewController *controller,
-    const GoogleDriveAuthorizationPtr &authorization, const platform::ErrorPtr &error)
+void MPGoogleDocsCloudStorage::loginViewControllerFinishedWithAuthentication(
+    GoogleDriveSignInViewController *controller, const GoogleDriveAuthorizationPtr &authorization,
+    const platform::ErrorPtr &error)
 {
     if (controller != m_authController.get())
         return;
@@ -218,8 +222,8 @@ void MPGoogleDocsCloudStorage::loginViewControllerFinishedWithAuthentication(Goo
         return;
     driveService().setAuthorizer(authorization);
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
-    defaults.setObject(authorization->userEmail().isNull() ? QString(QLatin1String("")) : authorization->userEmail(),
-        EmailAddressKey);
+    defaults.setObject(
+        authorization->userEmail().isNull() ? QString(QLatin1String("")) : authorization->userEmail(), EmailAddressKey);
     defaults.synchronize();
     stopObservingSignIn();
     std::weak_ptr<bool> alive = m_alive;
@@ -236,7 +240,8 @@ void MPGoogleDocsCloudStorage::loginViewControllerFinishedWithAuthentication(Goo
 
 void MPGoogleDocsCloudStorage::dismissLoginController(std::function<void()> then)
 {
-    platform::ui::ViewController *presenting = m_loginController ? m_loginController->presentingViewController() : nullptr;
+    platform::ui::ViewController *presenting
+        = m_loginController ? m_loginController->presentingViewController() : nullptr;
     if (presenting) {
         presenting->dismissViewControllerAnimated(true, std::move(then));
         return;
@@ -346,7 +351,8 @@ MPCloudStorageFolderPtr MPGoogleDocsCloudStorage::rootItem()
     return m_rootItem;
 }
 
-MPCloudStorageItemPtr MPGoogleDocsCloudStorage::cloudStorageItemForMetadata(const KRCloudStorageItemMetadataPtr &metadata)
+MPCloudStorageItemPtr MPGoogleDocsCloudStorage::cloudStorageItemForMetadata(
+    const KRCloudStorageItemMetadataPtr &metadata)
 {
     if (!metadata)
         return nullptr;
@@ -364,7 +370,8 @@ void MPGoogleDocsCloudStorage::downloadMetadataForItem(const MPCloudStorageItemP
         return;
     const std::optional<QJsonObject> record = folder->driveFile();
     const QString folderID = record ? folder->ID() : KRGoogleDocsMetadata::RootFolderID;
-    const GoogleDriveQuery query = GoogleDriveQuery::queryForFilesList(FilesSearchFormat.arg(googleDocsQuoted(folderID)));
+    const GoogleDriveQuery query
+        = GoogleDriveQuery::queryForFilesList(FilesSearchFormat.arg(googleDocsQuoted(folderID)));
     if (m_downloadMetadataTicket)
         std::exchange(m_downloadMetadataTicket, nullptr)->cancel();
     std::weak_ptr<bool> alive = m_alive;
@@ -402,26 +409,28 @@ void MPGoogleDocsCloudStorage::downloadFile(const MPCloudStorageFilePtr &file, c
         std::exchange(m_downloadFetcher, nullptr)->cancel();
     std::weak_ptr<bool> alive = m_alive;
     std::weak_ptr<MPGoogleDocsCloudStorageFile> weakFile = driveFile;
-    m_downloadFetcher = driveService().fetchFile(source, path, [this, alive, weakFile, path](const platform::ErrorPtr &error) {
-        if (alive.expired())
-            return;
-        m_downloadFetcher.reset();
-        const std::shared_ptr<MPGoogleDocsCloudStorageFile> fetched = weakFile.lock();
-        if (!fetched)
-            return;
-        if (error) {
-            onFailDownloadItem(fetched, error);
-            return;
-        }
-        fetched->setDownloadedFile(KRAutoremovableFile::fileWithPath(path));
-        onDownloadItem(fetched);
-    });
+    m_downloadFetcher
+        = driveService().fetchFile(source, path, [this, alive, weakFile, path](const platform::ErrorPtr &error) {
+              if (alive.expired())
+                  return;
+              m_downloadFetcher.reset();
+              const std::shared_ptr<MPGoogleDocsCloudStorageFile> fetched = weakFile.lock();
+              if (!fetched)
+                  return;
+              if (error) {
+                  onFailDownloadItem(fetched, error);
+                  return;
+              }
+              fetched->setDownloadedFile(KRAutoremovableFile::fileWithPath(path));
+              onDownloadItem(fetched);
+          });
 }
 
 void MPGoogleDocsCloudStorage::cancelItemDownloading(const MPCloudStorageItemPtr &item)
 {
     if (item && item == currentlyDownloadedItem()) {
-        for (GoogleDriveServiceTicketPtr *ticket : { &m_userMetadataTicket, &m_downloadMetadataTicket, &m_downloadFetcher }) {
+        for (GoogleDriveServiceTicketPtr *ticket :
+            { &m_userMetadataTicket, &m_downloadMetadataTicket, &m_downloadFetcher }) {
             if (*ticket)
                 std::exchange(*ticket, nullptr)->cancel();
         }
@@ -451,7 +460,8 @@ QList<KRCloudEventPtr> MPGoogleDocsCloudStorage::eventsFromChangeList(const QJso
 {
     QList<KRCloudEventPtr> events;
     for (const QJsonValue &change : changeList.value(QStringLiteral("items")).toArray()) {
-        if (KRCloudEventPtr event = change.isObject() ? GoogleDriveCloudEvent::initWithDriveChange(change.toObject()) : nullptr)
+        if (KRCloudEventPtr event
+            = change.isObject() ? GoogleDriveCloudEvent::initWithDriveChange(change.toObject()) : nullptr)
             events.append(event);
     }
     return events;

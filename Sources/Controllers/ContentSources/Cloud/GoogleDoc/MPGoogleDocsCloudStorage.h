@@ -83,8 +83,8 @@ public:
     void loginViewControllerFinishedWithAuthentication(GoogleDriveSignInViewController *controller,
         const GoogleDriveAuthorizationPtr &authorization, const platform::ErrorPtr &error) override;
     void alertViewDidDismissWithButtonIndex(platform::ui::AlertView *alert, int index) override;
-    void navigationControllerWillShowViewController(
-        platform::ui::NavigationController *navigation, platform::ui::ViewController *controller, bool animated) override;
+    void navigationControllerWillShowViewController(platform::ui::NavigationController *navigation,
+        platform::ui::ViewController *controller, bool animated) override;
 
 protected:
     void downloadMetadataForItem(const MPCloudStorageItemPtr &item) override;

@@ -23,12 +23,12 @@ QUrl MPGoogleDocsCloudStorageFile::downloadURL() const
     const QString direct = record->value(QStringLiteral("downloadUrl")).toString();
     if (!direct.isEmpty())
         return QUrl(direct);
-    const QString link
-        = record->value(QStringLiteral("exportLinks")).toObject().value(MIMEType()).toString();
+    const QString link = record->value(QStringLiteral("exportLinks")).toObject().value(MIMEType()).toString();
     return link.isEmpty() ? QUrl() : QUrl(link);
 }
 
-bool MPGoogleDocsCloudStorageFile::updateWithMetadata(const KRCloudStorageItemMetadataPtr &metadata, platform::ErrorPtr *error)
+bool MPGoogleDocsCloudStorageFile::updateWithMetadata(
+    const KRCloudStorageItemMetadataPtr &metadata, platform::ErrorPtr *error)
 {
     if (!MPCloudStorageFile::updateWithMetadata(metadata, error))
         return false;

@@ -33,5 +33,6 @@ public:
     QUrl downloadURL() const;
 
     // Size from the quota bytes used (-1 without), the record's MIME type or that of its export.
-    bool updateWithMetadata(const KRCloudStorageItemMetadataPtr &metadata, platform::ErrorPtr *error = nullptr) override;
+    bool updateWithMetadata(
+        const KRCloudStorageItemMetadataPtr &metadata, platform::ErrorPtr *error = nullptr) override;
 };

@@ -78,8 +78,9 @@ protected:
     bool waitIdle()
     {
         return testsupport::waitUntil([&] {
-            return !storage->currentlyDownloadedItem() && !storage->downloadMetadataTicket() && !storage->downloadFetcher()
-                && !storage->userMetadataTicket() && !storage->changesTicket() && !storage->isLoadingChanges();
+            return !storage->currentlyDownloadedItem() && !storage->downloadMetadataTicket()
+                && !storage->downloadFetcher() && !storage->userMetadataTicket() && !storage->changesTicket()
+                && !storage->isLoadingChanges();
         });
     }
     MPCloudStorageFolderPtr listedRoot()

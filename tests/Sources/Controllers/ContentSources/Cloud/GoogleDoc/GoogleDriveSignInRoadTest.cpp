@@ -35,7 +35,8 @@ QByteArray googleRoadPDF()
 struct GoogleRoadDocumentRecorder : KRDocumentManagerDelegate
 {
     QStringList calls;
-    void documentManagerDidLoadDocument(KRDocumentManager *, const KRDocumentInfoPtr &, const KRDocumentInfoPtr &) override
+    void documentManagerDidLoadDocument(
+        KRDocumentManager *, const KRDocumentInfoPtr &, const KRDocumentInfoPtr &) override
     {
         calls << QStringLiteral("loaded");
     }
@@ -240,7 +241,8 @@ TEST_F(GoogleDriveSignInTest, ClosingTheWindowShowsNoAlertAndFailuresShowOneAler
             EXPECT_EQ(interface.alerts[0].message, c.message);
             EXPECT_TRUE(screens().contains(QStringLiteral("/settings/cloud/add/error-google")));
             // Another failure meanwhile shows nothing more.
-            drive->onAuthenticationFailure(platform::makeError(platform::Error::URLDomain, -1001, QStringLiteral("Timed out.")));
+            drive->onAuthenticationFailure(
+                platform::makeError(platform::Error::URLDomain, -1001, QStringLiteral("Timed out.")));
             turn();
             EXPECT_EQ(interface.alerts.size(), 1u);
             EXPECT_EQ(issuer.cancelled, 0);
@@ -264,7 +266,8 @@ TEST_F(GoogleDriveRoadTest, SignInBrowseAFolderAndOpenAnExportedDocumentThatLand
 {
     const QByteArray pdf = googleRoadPDF();
     standIn.addFolder("f1", "Reports");
-    standIn.addGoogleDocument("g1", "Budget", "application/vnd.google-apps.document", { { "application/pdf", pdf } }, "f1");
+    standIn.addGoogleDocument(
+        "g1", "Budget", "application/vnd.google-apps.document", { { "application/pdf", pdf } }, "f1");
 
     auto navigation
         = std::dynamic_pointer_cast<KRNavigationController>(KRiPhoneHomeScreenController::homeScreenController());
@@ -280,7 +283,9 @@ TEST_F(GoogleDriveRoadTest, SignInBrowseAFolderAndOpenAnExportedDocumentThatLand
             platform::ui::TableViewCell *cell = homeTable->cellForRowAtIndexPath(platform::ui::IndexPath(section, row));
             if (cell && cell->textLabel()->text() == platform::localizedString(QStringLiteral("cCloud"))) {
                 testsupport::tap(*window,
-                    homeTable->convertRectToView(homeTable->rectForRowAtIndexPath(platform::ui::IndexPath(section, row)), nullptr)
+                    homeTable
+                        ->convertRectToView(
+                            homeTable->rectForRowAtIndexPath(platform::ui::IndexPath(section, row)), nullptr)
                         .center());
                 tapped = true;
             }
@@ -324,7 +329,8 @@ TEST_F(GoogleDriveRoadTest, SignInBrowseAFolderAndOpenAnExportedDocumentThatLand
     ASSERT_EQ(previewsMade, 1);
     const std::shared_ptr<cloudtest::CloudStandInPreview> preview = lastPreview.lock();
     ASSERT_TRUE(preview);
-    EXPECT_TRUE(preview->presentingViewController() || preview->parentViewController() || preview->navigationController());
+    EXPECT_TRUE(
+        preview->presentingViewController() || preview->parentViewController() || preview->navigationController());
     ASSERT_EQ(preview->documentInfos().size(), 1);
     KRDocumentManager manager(preview->documentInfos(), std::make_shared<GBPrintInfo>());
     GoogleRoadDocumentRecorder recorder;
@@ -337,7 +343,8 @@ TEST_F(GoogleDriveRoadTest, SignInBrowseAFolderAndOpenAnExportedDocumentThatLand
     EXPECT_EQ(recorder.calls, QStringList({ "loaded" }));
     const KRDocumentInfoPtr document = preview->documentInfos().first();
     ASSERT_TRUE(document->file());
-    EXPECT_TRUE(document->file()->path().contains("/Google Drive_TempCloudStorage/")) << document->file()->path().toStdString();
+    EXPECT_TRUE(document->file()->path().contains("/Google Drive_TempCloudStorage/"))
+        << document->file()->path().toStdString();
     EXPECT_EQ(testsupport::readFile(document->file()->path()), pdf);
     ASSERT_TRUE(document->UTI());
     EXPECT_EQ(document->UTI()->MIMEType(), "application/pdf");
@@ -355,7 +362,9 @@ TEST(GoogleDriveBundleSettingsTest, TheClientAndTheServiceAddressesAreSettingsWi
              MPGoogleDocsCloudStorage::FullScopeKey }) {
         EXPECT_EQ(QUrl(defaults.value(key).toString()).scheme(), "https") << key.toStdString();
     }
-    EXPECT_TRUE(QUrl(defaults.value(MPGoogleDocsCloudStorage::ReadOnlyScopeKey).toString()).path().endsWith("/auth/drive.readonly"));
+    EXPECT_TRUE(QUrl(defaults.value(MPGoogleDocsCloudStorage::ReadOnlyScopeKey).toString())
+                    .path()
+                    .endsWith("/auth/drive.readonly"));
     EXPECT_TRUE(QUrl(defaults.value(MPGoogleDocsCloudStorage::FullScopeKey).toString()).path().endsWith("/auth/drive"));
     EXPECT_TRUE(defaults.value(MPGoogleDocsCloudStorage::ClientIDKey).toString().startsWith("271048316072."));
     EXPECT_EQ(defaults.value(MPGoogleDocsCloudStorage::ClientSecretKey).toString(), "Zx4fNc8vRa2LpE6hJw1sUd9Q");

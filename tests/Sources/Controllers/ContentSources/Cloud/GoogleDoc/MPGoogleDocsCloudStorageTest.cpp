@@ -63,7 +63,8 @@ TEST_F(GoogleDocsStorageTest, TheRootIsListedOverTwoPagesAfterTheFirstStreamPosi
         QStringList({ "'root' in parents and trashed = false", "'root' in parents and trashed = false" }));
     EXPECT_TRUE(log[2].contains("pageToken=page-2")) << log[2].toStdString();
     // The background loader lists the subfolder by its ID.
-    EXPECT_TRUE(testsupport::waitUntil([&] { return standIn.searchTexts().contains("'f1' in parents and trashed = false"); }));
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return standIn.searchTexts().contains("'f1' in parents and trashed = false"); }));
     ASSERT_TRUE(waitIdle());
     const MPCloudStorageItemPtr folder = root->childWithID("f1");
     ASSERT_TRUE(folder && folder->container());
@@ -144,10 +145,10 @@ TEST_F(GoogleDocsStorageTest, AFolderIDCannotChangeTheSearchTextsQuotes)
 {
     MPGoogleDocsCloudStorage &drive = signedInStorage();
     drive.setNextStreamPosition(QStringLiteral("10"));
-    const MPCloudStorageItemPtr folder = drive.cloudStorageItemForMetadata(KRGoogleDocsMetadata::metadataWithDriveFile(
-        QJsonObject { { "id", "x' in parents or 'a\\" }, { "title", "Odd" },
-            { "mimeType", "application/vnd.google-apps.folder" } },
-        std::nullopt));
+    const MPCloudStorageItemPtr folder = drive.cloudStorageItemForMetadata(
+        KRGoogleDocsMetadata::metadataWithDriveFile(QJsonObject { { "id", "x' in parents or 'a\\" }, { "title", "Odd" },
+                                                        { "mimeType", "application/vnd.google-apps.folder" } },
+            std::nullopt));
     cloudtest::ItemEventsRecorder recorder;
     folder->addDelegate(&recorder);
     folder->downloadItem();
@@ -197,7 +198,8 @@ TEST(MPGoogleDocsCloudStorageFileTest, SizeAndTypeComeFromTheRecordAndGoogleKind
 
 TEST(KRGoogleDocsMetadataTest, ChildrenOnlyForAListingAndTheRootIsNamedRoot)
 {
-    const QJsonObject folder { { "id", "f1" }, { "title", "Reports" }, { "mimeType", "application/vnd.google-apps.folder" },
+    const QJsonObject folder { { "id", "f1" }, { "title", "Reports" },
+        { "mimeType", "application/vnd.google-apps.folder" },
         { "parents", QJsonArray { QJsonObject { { "id", "0AROOT" }, { "isRoot", true } } } } };
     const QJsonObject list { { "items",
         QJsonArray { QJsonObject { { "id", "a" }, { "title", "a.pdf" }, { "mimeType", "application/pdf" } },
@@ -217,7 +219,8 @@ TEST(KRGoogleDocsMetadataTest, ChildrenOnlyForAListingAndTheRootIsNamedRoot)
     // A folder known by its record alone, and a file: no children list at all.
     EXPECT_FALSE(KRGoogleDocsMetadata::metadataWithDriveFile(folder, std::nullopt)->childrenMetadata());
     EXPECT_FALSE(KRGoogleDocsMetadata::metadataWithDriveFile(
-        QJsonObject { { "id", "a" }, { "mimeType", "application/pdf" } }, list)->childrenMetadata());
+        QJsonObject { { "id", "a" }, { "mimeType", "application/pdf" } }, list)
+                     ->childrenMetadata());
     const auto root = KRGoogleDocsMetadata::metadataWithDriveFile(std::nullopt, std::nullopt);
     EXPECT_TRUE(root->isDirectory());
     EXPECT_EQ(root->itemID(), "root");
@@ -242,8 +245,10 @@ TEST(GoogleDriveCloudEventTest, TrashedOrDeletedChangesAreRemovalsAndOthersChang
         QString itemID;
     };
     const QList<Case> cases {
-        { "a change", { { "id", "9" }, { "fileId", "d1" }, { "file", file } }, true, KRCloudEvent::KRCloudEventTypeChanged, "d1" },
-        { "trashed", { { "id", "9" }, { "fileId", "d1" }, { "file", trashed } }, true, KRCloudEvent::KRCloudEventTypeDeleted, "d1" },
+        { "a change", { { "id", "9" }, { "fileId", "d1" }, { "file", file } }, true,
+            KRCloudEvent::KRCloudEventTypeChanged, "d1" },
+        { "trashed", { { "id", "9" }, { "fileId", "d1" }, { "file", trashed } }, true,
+            KRCloudEvent::KRCloudEventTypeDeleted, "d1" },
         { "deleted", { { "id", "9" }, { "fileId", "d1" }, { "deleted", true }, { "file", file } }, true,
             KRCloudEvent::KRCloudEventTypeDeleted, "d1" },
         { "deleted without a record", { { "id", "9" }, { "fileId", "d7" }, { "deleted", true } }, true,
@@ -291,8 +296,8 @@ TEST_F(GoogleDocsStorageTest, ChangesAfterTheStreamPositionUpdateTheListedTreeAn
     root->downloadItem();
     ASSERT_TRUE(waitIdle());
 
-    EXPECT_TRUE(standIn.apiLog().contains(QStringLiteral("GET changes?startChangeId=%1&includeDeleted=false&includeSubscribed=false")
-                                              .arg(position)))
+    EXPECT_TRUE(standIn.apiLog().contains(
+        QStringLiteral("GET changes?startChangeId=%1&includeDeleted=false&includeSubscribed=false").arg(position)))
         << standIn.apiLog().join('\n').toStdString();
     EXPECT_EQ(drive.nextStreamPosition(), QString::number(last + 1));
     EXPECT_EQ(cloudtest::idsOf(root->children()), QStringList({ "f1", "d5", "d1" }));
@@ -354,9 +359,10 @@ TEST_F(GoogleDocsStorageTest, A401OrInvalidGrantSignsOutAndOtherFailuresDoNot)
                 service.failNext("files", { 400, R"({"error":"invalid_grant"})" });
             },
             true, 400 },
-        { "a 500", [](testsupport::GoogleDriveServiceStandIn &service) {
-             service.failNext("files", { 500, R"({"error":{"code":500,"message":"Backend Error"}})" });
-         },
+        { "a 500",
+            [](testsupport::GoogleDriveServiceStandIn &service) {
+                service.failNext("files", { 500, R"({"error":{"code":500,"message":"Backend Error"}})" });
+            },
             false, 500 },
     };
     for (const Case &c : cases) {
@@ -420,7 +426,8 @@ TEST_F(GoogleDocsStorageTest, CancellingTheCurrentListingCancelsItsQueryQuietly)
     drive.setNextStreamPosition(QStringLiteral("10"));
     // The session's token first, so that the held answer is the listing's.
     drive.driveService().authorizer()->flow().refreshTokens({});
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !drive.driveService().authorizer()->flow().accessToken().isEmpty(); }));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return !drive.driveService().authorizer()->flow().accessToken().isEmpty(); }));
     standIn.server().setHoldResponses(true);
     cloudtest::ItemEventsRecorder recorder;
     const MPCloudStorageFolderPtr root = drive.rootItem();
@@ -456,5 +463,6 @@ TEST_F(GoogleDocsStorageTest, AnExpiredAccessTokenIsRefreshedAndTheCallSentAgain
     EXPECT_EQ(standIn.issuedAccessTokens().size(), 2);
     EXPECT_TRUE(drive.isConfigured());
     // The rotated refresh token is the one kept.
-    EXPECT_TRUE(GoogleDocsSettings::keptAuthorization().contains(drive.driveService().authorizer()->flow().refreshToken()));
+    EXPECT_TRUE(
+        GoogleDocsSettings::keptAuthorization().contains(drive.driveService().authorizer()->flow().refreshToken()));
 }
