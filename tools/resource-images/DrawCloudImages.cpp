@@ -67,6 +67,19 @@ void trayShape(QPainter &p, const QRectF &frame, const QColor &ink)
 
 const QColor SkyBlue(40, 110, 190);
 const QColor Teal(20, 140, 130);
+const QColor DriveGreen(30, 140, 90);
+
+// A storage drive seen from the front: a rounded case with a slot and a light.
+void driveShape(QPainter &p, const QRectF &frame, const QColor &ink)
+{
+    const qreal w = frame.width(), h = frame.height();
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawRoundedRect(frame, h * 0.22, h * 0.22);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(frame.left() + w * 0.14, frame.top() + h * 0.42, w * 0.5, h * 0.16), h * 0.08, h * 0.08);
+    p.drawEllipse(QPointF(frame.left() + w * 0.8, frame.top() + h * 0.5), h * 0.11, h * 0.11);
+}
 
 } // namespace
 
@@ -116,5 +129,10 @@ int main(int argc, char **argv)
         logoWord(p, QRectF(44, 2, 106, 30), QStringLiteral("Dropbox"), Black);
     });
     ok &= draw("dropbox", { 30, 30 }, [](QPainter &p) { trayShape(p, QRectF(5, 4, 20, 21), Teal); });
+    ok &= draw("google_drive_logo", { 180, 34 }, [](QPainter &p) {
+        driveShape(p, QRectF(6, 9, 32, 17), DriveGreen);
+        logoWord(p, QRectF(46, 2, 134, 30), QStringLiteral("Google Drive"), Black);
+    });
+    ok &= draw("google_drive", { 30, 30 }, [](QPainter &p) { driveShape(p, QRectF(2, 8, 26, 14), DriveGreen); });
     return ok ? 0 : 1;
 }

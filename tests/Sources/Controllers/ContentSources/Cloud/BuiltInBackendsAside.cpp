@@ -1,5 +1,6 @@
 #include "Sources/Controllers/ContentSources/Cloud/Box/MPBoxCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/Dropbox/MPDropboxCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/GoogleDoc/MPGoogleDocsCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/SkyDrive/KRSkyDriveCloudStorage.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@ public:
         MPAccountProvidersRegistry::unregisterAccountProvider(KRSkyDriveCloudStorage::sharedStorage());
         MPCloudStorage::unregisterCloudStorageClass(MPCloudStorageClassOf<MPDropboxCloudStorage>::instance());
         MPAccountProvidersRegistry::unregisterAccountProvider(MPDropboxCloudStorage::sharedStorage());
+        MPCloudStorage::unregisterCloudStorageClass(MPCloudStorageClassOf<MPGoogleDocsCloudStorage>::instance());
+        MPAccountProvidersRegistry::unregisterAccountProvider(MPGoogleDocsCloudStorage::sharedStorage());
     }
 };
 
