@@ -275,6 +275,22 @@ QStringList emailMessagesScreenNames();
 bool showEmailMessagesScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+namespace demo {
+// The Dropbox folder browser on a Dropbox storage that answers from made-up listings (the block
+// at the end of the file).
+QStringList dropboxCloudScreenNames();
+bool showDropboxCloudScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+namespace demo {
+// The Google Drive folder browser on a Drive storage that answers from made-up listings (the
+// block at the end of the file).
+QStringList googleDriveScreenNames();
+bool showGoogleDriveScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #include "platform/ui/ImageView.h"
 
 #include "platform/ui/ActionSheet.h"
@@ -1680,6 +1696,12 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_EMAIL
     names << emailMessagesScreenNames();
 #endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+    names << dropboxCloudScreenNames();
+#endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+    names << googleDriveScreenNames();
+#endif
     return names;
 }
 
@@ -1847,6 +1869,14 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_EMAIL
     if (showEmailMessagesScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+    if (showDropboxCloudScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+    if (showGoogleDriveScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -4694,6 +4724,234 @@ bool showEmailMessagesScreen(platform::ui::Window &window, const QString &name)
     }
     window.layoutIfNeeded();
     serveDemoMail(300);
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+#include "Sources/Controllers/ContentSources/Cloud/Dropbox/MPDropboxCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRCloudAccountsHolderController.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRCloudContentSource.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRFavouriteAccountsPickerViewController.h"
+#include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
+
+#include <QtCore/QJsonArray>
+
+namespace demo {
+
+namespace {
+
+// The Dropbox storage, signed in, listing made-up folders instead of asking the service.
+class DemoDropboxCloudStorage : public MPDropboxCloudStorage
+{
+public:
+    bool isConfigured() const override { return true; }
+    bool isReachable() override { return true; }
+    std::shared_ptr<MPAccount> account() override
+    {
+        auto made = MPDropboxCloudStorage::account();
+        made->setAccountIdentifier(QStringLiteral("Sam Reader"));
+        return made;
+    }
+
+protected:
+    void getNextStreamPosition() override
+    {
+        setNextStreamPosition(QStringLiteral("demo-cursor"));
+        onDidGetNextStreamPositionWithError(nullptr);
+    }
+    void loadChangesForItem(const MPCloudStorageFolderPtr &) override { onDidLoadChanges({}); }
+    void downloadMetadataForItem(const MPCloudStorageItemPtr &item) override
+    {
+        const auto entry = [](const QString &path, bool folder, qint64 bytes = 0) {
+            return QJsonObject { { QStringLiteral("path"), path }, { QStringLiteral("is_dir"), folder },
+                { QStringLiteral("bytes"), bytes } };
+        };
+        const QString path = item->URL().path();
+        QJsonArray contents;
+        if (path == QLatin1String("/")) {
+            contents = { entry(QStringLiteral("/Camera Uploads"), true), entry(QStringLiteral("/Invoices"), true),
+                entry(QStringLiteral("/Boarding pass.pdf"), false, 184320),
+                entry(QStringLiteral("/Floor plan.png"), false, 1258291),
+                entry(QStringLiteral("/Minutes.docx"), false, 24576), entry(QStringLiteral("/Scan 2026-03-02"), false, 96256) };
+        } else {
+            contents = { entry(path + QStringLiteral("/March.pdf"), false, 48128) };
+        }
+        QJsonObject folder = entry(path, true);
+        folder.insert(QStringLiteral("contents"), contents);
+        item->updateWithMetadata(DropboxMetadata::fromJson(folder));
+        onDownloadItem(item);
+    }
+};
+
+} // namespace
+
+QStringList dropboxCloudScreenNames()
+{
+    return { QStringLiteral("cloud-dropbox-browser") };
+}
+
+bool showDropboxCloudScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!dropboxCloudScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    static platform::ManualScheduler clock;
+    platform::Scheduler::install(&clock);
+    static DemoDropboxCloudStorage storage;
+    MPAccountProvidersRegistry::registerAccountProvider(&storage);
+    static std::shared_ptr<KRContentSource> source;
+    source = std::make_shared<KRCloudContentSource>();
+    qAddPostRoutine([] { source.reset(); });
+    std::shared_ptr<ViewController> content = source->contentViewController();
+    if (MPUIBuilder::isTablet() || std::dynamic_pointer_cast<KRNavigationController>(content))
+        window.setRootViewController(content);
+    else
+        window.setRootViewController(std::make_shared<KRNavigationController>(content));
+    window.makeKeyAndVisible();
+    const auto settleDropboxDemo = [&window] {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            clock.advance(std::chrono::milliseconds(500));
+        }
+        window.layoutIfNeeded();
+    };
+    settleDropboxDemo();
+    KRCloudAccountsHolderController *holder = nullptr;
+    if (auto *column = dynamic_cast<KRColumnViewController *>(content.get())) {
+        if (auto *columnHolder = dynamic_cast<KRColumnHolderViewController *>(column->rootViewController()))
+            holder = dynamic_cast<KRCloudAccountsHolderController *>(columnHolder->viewController());
+    } else {
+        holder = dynamic_cast<KRCloudAccountsHolderController *>(content.get());
+    }
+    if (holder && holder->favoriteAccountPicker()) {
+        auto picker = holder->favoriteAccountPicker();
+        for (const auto &account : picker->accounts()) {
+            if (account->accountProvider() == &storage)
+                picker->showDocumentStorageForAccount(account, false);
+        }
+    }
+    settleDropboxDemo();
+    platform::Scheduler::install(nullptr);
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+#include "Sources/Controllers/ContentSources/Cloud/GoogleDoc/KRGoogleDocsMetadata.h"
+#include "Sources/Controllers/ContentSources/Cloud/GoogleDoc/MPGoogleDocsCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/GoogleDoc/MPGoogleDocsCloudStorageFolder.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRCloudAccountsHolderController.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRCloudContentSource.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRFavouriteAccountsPickerViewController.h"
+#include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
+
+#include <QtCore/QJsonArray>
+
+namespace demo {
+
+namespace {
+
+// The Google Drive storage, signed in, listing made-up folders instead of asking the service.
+class DemoGoogleDriveStorage : public MPGoogleDocsCloudStorage
+{
+public:
+    bool isConfigured() const override { return true; }
+    bool isReachable() override { return true; }
+    std::shared_ptr<MPAccount> account() override
+    {
+        auto made = MPGoogleDocsCloudStorage::account();
+        made->setAccountIdentifier(QStringLiteral("sam.reader@example.org"));
+        return made;
+    }
+
+protected:
+    void getNextStreamPosition() override
+    {
+        setNextStreamPosition(QStringLiteral("1"));
+        onDidGetNextStreamPositionWithError(nullptr);
+    }
+    void loadChangesForItem(const MPCloudStorageFolderPtr &) override { onDidLoadChanges({}); }
+    void downloadMetadataForItem(const MPCloudStorageItemPtr &item) override
+    {
+        const auto entry = [](const char *id, const char *title, const char *type, qint64 size = -1) {
+            QJsonObject record { { QStringLiteral("id"), QLatin1String(id) }, { QStringLiteral("title"), QString::fromUtf8(title) },
+                { QStringLiteral("mimeType"), QLatin1String(type) } };
+            if (size >= 0)
+                record.insert(QStringLiteral("quotaBytesUsed"), QString::number(size));
+            return record;
+        };
+        const char *folder = "application/vnd.google-apps.folder";
+        QJsonArray items;
+        if (item->ID() == KRGoogleDocsMetadata::RootFolderID) {
+            items = { entry("f1", "Projects", folder), entry("f2", "Holiday photos", folder),
+                entry("g1", "Budget 2027", "application/vnd.google-apps.document"),
+                entry("g2", "Sales figures", "application/vnd.google-apps.spreadsheet"),
+                entry("d1", "Boarding pass.pdf", "application/pdf", 184320),
+                entry("d2", "Garden plan.png", "image/png", 1258291) };
+        } else {
+            items = { entry("d3", "Brief.pdf", "application/pdf", 96256) };
+        }
+        const auto *driveFolder = dynamic_cast<MPGoogleDocsCloudStorageFolder *>(item->container());
+        item->updateWithMetadata(KRGoogleDocsMetadata::metadataWithDriveFile(
+            driveFolder ? driveFolder->driveFile() : std::nullopt, QJsonObject { { QStringLiteral("items"), items } }));
+        onDownloadItem(item);
+    }
+};
+
+} // namespace
+
+QStringList googleDriveScreenNames()
+{
+    return { QStringLiteral("cloud-drive-browser") };
+}
+
+bool showGoogleDriveScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!googleDriveScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    static platform::ManualScheduler clock;
+    platform::Scheduler::install(&clock);
+    static DemoGoogleDriveStorage storage;
+    MPAccountProvidersRegistry::registerAccountProvider(&storage);
+    static std::shared_ptr<KRContentSource> source;
+    source = std::make_shared<KRCloudContentSource>();
+    qAddPostRoutine([] { source.reset(); });
+    std::shared_ptr<ViewController> content = source->contentViewController();
+    if (MPUIBuilder::isTablet() || std::dynamic_pointer_cast<KRNavigationController>(content))
+        window.setRootViewController(content);
+    else
+        window.setRootViewController(std::make_shared<KRNavigationController>(content));
+    window.makeKeyAndVisible();
+    const auto settleDriveDemo = [&window] {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            clock.advance(std::chrono::milliseconds(500));
+        }
+        window.layoutIfNeeded();
+    };
+    settleDriveDemo();
+    KRCloudAccountsHolderController *holder = nullptr;
+    if (auto *column = dynamic_cast<KRColumnViewController *>(content.get())) {
+        if (auto *columnHolder = dynamic_cast<KRColumnHolderViewController *>(column->rootViewController()))
+            holder = dynamic_cast<KRCloudAccountsHolderController *>(columnHolder->viewController());
+    } else {
+        holder = dynamic_cast<KRCloudAccountsHolderController *>(content.get());
+    }
+    if (holder && holder->favoriteAccountPicker()) {
+        auto picker = holder->favoriteAccountPicker();
+        for (const auto &account : picker->accounts()) {
+            if (account->accountProvider() == &storage)
+                picker->showDocumentStorageForAccount(account, false);
+        }
+    }
+    settleDriveDemo();
+    platform::Scheduler::install(nullptr);
     return true;
 }
 

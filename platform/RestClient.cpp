@@ -167,6 +167,7 @@ void RestClient::finish(const RestRequestPtr &request, QNetworkReply *reply, con
     {
         response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         response.body = reply->readAll();
+        response.contentType = reply->rawHeader("Content-Type");
         const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
         if (response.status >= 300 && response.status < 400 && location.isValid()) {
             const QUrl next = request->m_url.resolved(location);

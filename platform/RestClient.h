@@ -27,6 +27,7 @@ struct RestResponse
     QByteArray body;
     QJsonDocument json;
     QUrl url; // the last URL asked, after redirects
+    QByteArray contentType; // the answer's "Content-Type" as sent
     ErrorPtr error;
 };
 

@@ -116,6 +116,15 @@ QString OAuthServiceStandIn::issueRefreshToken()
     return token;
 }
 
+QString OAuthServiceStandIn::issueAccessToken()
+{
+    QMutexLocker lock(&m_mutex);
+    const QString token = QStringLiteral("access-%1").arg(++m_serial);
+    m_accessTokens.insert(token);
+    m_accessTokenOrder << token;
+    return token;
+}
+
 QStringList OAuthServiceStandIn::issuedAccessTokens() const
 {
     QMutexLocker lock(&m_mutex);

@@ -53,6 +53,8 @@ public:
     void setRefreshRefused(bool refused);
     // A refresh token the stand-in accepts, as one left from an earlier sign-in.
     QString issueRefreshToken();
+    // An access token the stand-in accepts, as a sign-in that hands the token over directly gives.
+    QString issueAccessToken();
     QStringList issuedAccessTokens() const;
     // The authorize requests' parameters, in order.
     QList<QUrlQuery> authorizeRequests() const;

@@ -52,7 +52,34 @@ void logoWord(QPainter &p, const QRectF &frame, const QString &word, const QColo
     p.drawText(frame, Qt::AlignLeft | Qt::AlignVCenter, word);
 }
 
+// An open tray with an arrow dropping into it, in the frame.
+void trayShape(QPainter &p, const QRectF &frame, const QColor &ink)
+{
+    const qreal w = frame.width(), h = frame.height();
+    p.setPen(QPen(ink, w * 0.11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF({ QPointF(frame.left(), frame.top() + h * 0.5), QPointF(frame.left(), frame.bottom()),
+        QPointF(frame.right(), frame.bottom()), QPointF(frame.right(), frame.top() + h * 0.5) }));
+    p.drawLine(QPointF(frame.left() + w / 2, frame.top()), QPointF(frame.left() + w / 2, frame.top() + h * 0.68));
+    p.drawPolyline(QPolygonF({ QPointF(frame.left() + w * 0.28, frame.top() + h * 0.46),
+        QPointF(frame.left() + w / 2, frame.top() + h * 0.68), QPointF(frame.left() + w * 0.72, frame.top() + h * 0.46) }));
+}
+
 const QColor SkyBlue(40, 110, 190);
+const QColor Teal(20, 140, 130);
+const QColor DriveGreen(30, 140, 90);
+
+// A storage drive seen from the front: a rounded case with a slot and a light.
+void driveShape(QPainter &p, const QRectF &frame, const QColor &ink)
+{
+    const qreal w = frame.width(), h = frame.height();
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawRoundedRect(frame, h * 0.22, h * 0.22);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(frame.left() + w * 0.14, frame.top() + h * 0.42, w * 0.5, h * 0.16), h * 0.08, h * 0.08);
+    p.drawEllipse(QPointF(frame.left() + w * 0.8, frame.top() + h * 0.5), h * 0.11, h * 0.11);
+}
 
 } // namespace
 
@@ -97,5 +124,15 @@ int main(int argc, char **argv)
         logoWord(p, QRectF(46, 2, 114, 30), QStringLiteral("OneDrive"), Black);
     });
     ok &= draw("SkyDrive", { 30, 30 }, [](QPainter &p) { cloudShape(p, QRectF(2, 7, 26, 17), SkyBlue); });
+    ok &= draw("dropbox_logo", { 150, 34 }, [](QPainter &p) {
+        trayShape(p, QRectF(10, 6, 24, 22), Teal);
+        logoWord(p, QRectF(44, 2, 106, 30), QStringLiteral("Dropbox"), Black);
+    });
+    ok &= draw("dropbox", { 30, 30 }, [](QPainter &p) { trayShape(p, QRectF(5, 4, 20, 21), Teal); });
+    ok &= draw("google_drive_logo", { 180, 34 }, [](QPainter &p) {
+        driveShape(p, QRectF(6, 9, 32, 17), DriveGreen);
+        logoWord(p, QRectF(46, 2, 134, 30), QStringLiteral("Google Drive"), Black);
+    });
+    ok &= draw("google_drive", { 30, 30 }, [](QPainter &p) { driveShape(p, QRectF(2, 8, 26, 14), DriveGreen); });
     return ok ? 0 : 1;
 }

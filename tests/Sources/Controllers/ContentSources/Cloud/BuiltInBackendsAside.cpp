@@ -1,4 +1,6 @@
 #include "Sources/Controllers/ContentSources/Cloud/Box/MPBoxCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/Dropbox/MPDropboxCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/GoogleDoc/MPGoogleDocsCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/SkyDrive/KRSkyDriveCloudStorage.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,10 @@ public:
         MPCloudStorage::unregisterCloudStorageClass(MPCloudStorageClassOf<KRSkyDriveCloudStorage>::instance());
         MPAccountProvidersRegistry::unregisterAccountProvider(MPBoxCloudStorage::sharedStorage());
         MPAccountProvidersRegistry::unregisterAccountProvider(KRSkyDriveCloudStorage::sharedStorage());
+        MPCloudStorage::unregisterCloudStorageClass(MPCloudStorageClassOf<MPDropboxCloudStorage>::instance());
+        MPAccountProvidersRegistry::unregisterAccountProvider(MPDropboxCloudStorage::sharedStorage());
+        MPCloudStorage::unregisterCloudStorageClass(MPCloudStorageClassOf<MPGoogleDocsCloudStorage>::instance());
+        MPAccountProvidersRegistry::unregisterAccountProvider(MPGoogleDocsCloudStorage::sharedStorage());
     }
 };
 

@@ -1,0 +1,529 @@
+#include "MPDropboxCloudStorage.h"
+
+#include "DropboxEvent.h"
+#include "MPDropboxCloudStorageFile.h"
+#include "MPDropboxCloudStorageFolder.h"
+
+#include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
+#include "Sources/ui/ApplicationAdditions.h"
+#include "Sources/ui/MPProgressView.h"
+#include "Sources/ui/MPProgressViewController.h"
+#include "foundation/KRAutoremovableFile.h"
+#include "foundation/KRGATracker.h"
+#include "foundation/MIMETypeStringExtension.h"
+#include "foundation/MPReachability.h"
+#include "platform/Application.h"
+#include "platform/Bundle.h"
+#include "platform/NamedImageCache.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+
+#include <QtCore/QFileInfo>
+
+namespace {
+
+const MPCloudStorageRegistrar<MPDropboxCloudStorage> dropboxStorageRegistrar;
+
+const QString dropboxErrorScreen = QStringLiteral("/settings/cloud/add/error-dropbox");
+
+} // namespace
+
+MPDropboxCloudStorage *MPDropboxCloudStorage::sharedStorage()
+{
+    static MPDropboxCloudStorage *storage = new MPDropboxCloudStorage;
+    return storage;
+}
+
+MPDropboxCloudStorage::MPDropboxCloudStorage()
+    : m_session(Root)
+{
+    m_session.setDelegate(this);
+    DropboxSession::setSharedSession(&m_session);
+    QObject::connect(platform::Application::shared(), &platform::Application::willEnterForeground, &m_context,
+        [this] { applicationWillEnterForeground(); });
+    // Users the session kept from a sign-in that never finished.
+    if (userId().isEmpty() && m_session.isLinked())
+        m_session.unlinkAll();
+}
+
+MPDropboxCloudStorage::~MPDropboxCloudStorage()
+{
+    cancelScheduledCheck();
+    if (m_RESTClient)
+        m_RESTClient->setDelegate(nullptr);
+    m_session.setDelegate(nullptr);
+    dismissProgress();
+    if (m_rootItem)
+        m_rootItem->invalidate();
+}
+
+QImage MPDropboxCloudStorage::logo() const
+{
+    return platform::NamedImageCache::imageNamed(QStringLiteral("dropbox_logo"));
+}
+
+QImage MPDropboxCloudStorage::smallLogo() const
+{
+    return platform::NamedImageCache::imageNamed(QStringLiteral("dropbox"));
+}
+
+std::shared_ptr<MPAccount> MPDropboxCloudStorage::account()
+{
+    auto made = MPCloudStorage::account();
+    const DropboxAccountInfoPtr info = accountInfoForUserId(userId());
+    made->setAccountIdentifier(info ? info->displayName() : QString());
+    made->setDisplayName(providerName());
+    return made;
+}
+
+// Account records -----------------------------------------------------------------------------------
+
+QVariantList MPDropboxCloudStorage::savedAccountInfos()
+{
+    return platform::UserDefaults::standard().arrayForKey(SavedAccountInfosKey);
+}
+
+QHash<QString, DropboxAccountInfoPtr> MPDropboxCloudStorage::accountInfos()
+{
+    QHash<QString, DropboxAccountInfoPtr> infos;
+    for (const QVariant &saved : savedAccountInfos()) {
+        if (DropboxAccountInfoPtr info = DropboxAccountInfo::fromDictionary(saved.toMap()))
+            infos.insert(info->userId(), info);
+    }
+    return infos;
+}
+
+void MPDropboxCloudStorage::saveAccountInfos(const QHash<QString, DropboxAccountInfoPtr> &infos)
+{
+    QStringList ids = infos.keys();
+    ids.sort();
+    QVariantList records;
+    for (const QString &id : std::as_const(ids))
+        records.append(infos.value(id)->dictionaryRepresentation());
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.setObject(records.isEmpty() ? QVariant() : QVariant(records), SavedAccountInfosKey);
+    defaults.synchronize();
+}
+
+void MPDropboxCloudStorage::updateAccountInfo(const DropboxAccountInfoPtr &info, const QString &userId)
+{
+    if (userId.isEmpty())
+        return;
+    QHash<QString, DropboxAccountInfoPtr> infos = accountInfos();
+    if (info)
+        infos.insert(userId, info);
+    else
+        infos.remove(userId);
+    saveAccountInfos(infos);
+}
+
+DropboxAccountInfoPtr MPDropboxCloudStorage::accountInfoForUserId(const QString &userId)
+{
+    return userId.isEmpty() ? nullptr : accountInfos().value(userId);
+}
+
+// State -------------------------------------------------------------------------------------------
+
+QString MPDropboxCloudStorage::userId() const
+{
+    return platform::UserDefaults::standard().stringForKey(SharedAccountUserIdKey);
+}
+
+bool MPDropboxCloudStorage::isConfigured() const
+{
+    return m_session.isLinked() && !userId().isEmpty();
+}
+
+DropboxRestClient *MPDropboxCloudStorage::RESTClient()
+{
+    if (!m_RESTClient) {
+        const QString stored = userId();
+        if (stored.isEmpty())
+            return nullptr;
+        m_RESTClient = std::make_unique<DropboxRestClient>(m_session, stored);
+        m_RESTClient->setDelegate(this);
+        m_RESTClientUserId = stored;
+    }
+    return m_RESTClient.get();
+}
+
+void MPDropboxCloudStorage::setRESTClient(std::unique_ptr<DropboxRestClient> client)
+{
+    if (m_RESTClient)
+        m_RESTClient->setDelegate(nullptr);
+    m_RESTClient = std::move(client);
+    if (m_RESTClient)
+        m_RESTClient->setDelegate(this);
+}
+
+bool MPDropboxCloudStorage::isReachable()
+{
+    // The network state the system reports for the host: no name lookup, which could hold up the
+    // main thread on a slow network.
+    const std::shared_ptr<MPReachability> reachability
+        = MPReachability::createWithHostName(m_session.apiBaseURL().host());
+    return reachability && reachability->isReachable();
+}
+
+// Sign-in ------------------------------------------------------------------------------------------
+
+MPProgressViewController *MPDropboxCloudStorage::progressController() const
+{
+    if (!m_progressController || !m_progressController->isViewLoaded() || !m_progressController->view()->superview())
+        return nullptr;
+    return m_progressController.get();
+}
+
+void MPDropboxCloudStorage::showProgressOver(platform::ui::ViewController *controller)
+{
+    dismissProgress();
+    m_progressController = std::make_shared<MPProgressViewController>(1);
+    m_progressController->view()->setBackgroundColor(QColor(0, 0, 0, 153));
+    if (controller)
+        m_progressController->showInView(controller->view());
+}
+
+void MPDropboxCloudStorage::dismissProgress()
+{
+    if (m_progressController)
+        m_progressController->dismiss();
+    m_progressController.reset();
+}
+
+void MPDropboxCloudStorage::configureWithIssuer(MPModalOperationIssuer *issuer)
+{
+    if (isConfigured() || m_configurationStarted) {
+        MPCloudStorage::configureWithIssuer(issuer);
+        return;
+    }
+    m_configurationStarted = true;
+    setConfigureIssuer(issuer);
+    platform::ui::ViewController *from = issuer ? issuer->rootViewControllerForModalOperationInterface() : nullptr;
+    showProgressOver(from);
+    m_session.linkFromController(from);
+    // Nothing presented: the sign-in went on in the browser.
+    m_configurationInBackgroundMode = !(from && from->presentedViewController());
+}
+
+void MPDropboxCloudStorage::sessionDidHandOverLinking(DropboxSession *)
+{
+    m_configurationInBackgroundMode = true;
+}
+
+void MPDropboxCloudStorage::sessionDidCancelLinking(DropboxSession *)
+{
+    cancelAuthentication();
+}
+
+void MPDropboxCloudStorage::applicationWillEnterForeground()
+{
+    if (!m_configurationStarted)
+        return;
+    cancelScheduledCheck();
+    m_checkForCancel = platform::Scheduler::current().schedule(AuthenticationCancelDelay, &m_context, [this] {
+        m_checkForCancel = 0;
+        checkForAuthenticationCancel();
+    });
+}
+
+void MPDropboxCloudStorage::cancelScheduledCheck()
+{
+    if (m_checkForCancel)
+        platform::Scheduler::current().cancel(std::exchange(m_checkForCancel, 0));
+}
+
+void MPDropboxCloudStorage::checkForAuthenticationCancel()
+{
+    if (!m_configurationStarted || isConfigured() || !m_configurationInBackgroundMode)
+        return;
+    cancelAuthentication();
+    m_configurationInBackgroundMode = false;
+}
+
+bool MPDropboxCloudStorage::handleAuthenticationCallbackURL(const QUrl &url)
+{
+    cancelScheduledCheck();
+    const QStringList before = m_session.userIds();
+    const bool handled = m_session.handleOpenURL(url);
+    QStringList linked = m_session.userIds();
+    linked.removeIf([&before](const QString &id) { return before.contains(id); });
+    if (handled && !linked.isEmpty()) {
+        const QString newUser = linked.last();
+        if (progressController() || m_configurationStarted) {
+            m_configurationInBackgroundMode = false;
+        } else {
+            m_configurationStarted = true;
+            m_configurationInBackgroundMode = true;
+            showProgressOver(ApplicationAdditions::topViewController());
+        }
+        setRESTClient(std::make_unique<DropboxRestClient>(m_session, newUser));
+        m_RESTClientUserId = newUser;
+        m_RESTClient->loadAccountInfo();
+    } else if (m_configurationStarted) {
+        checkForAuthenticationCancel();
+    } else {
+        KRGATracker::trackScreen(dropboxErrorScreen);
+        setupAlertWithTitle(platform::localizedString(QStringLiteral("cCouldNotLoginToDropbox")), QString(), nullptr);
+    }
+    return true;
+}
+
+void MPDropboxCloudStorage::restClientLoadedAccountInfo(DropboxRestClient *, const DropboxAccountInfoPtr &info)
+{
+    dismissProgress();
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.setObject(info->userId(), SharedAccountUserIdKey);
+    defaults.synchronize();
+    updateAccountInfo(info, info->userId());
+    onConfigurationSuccess();
+    setConfigureIssuer(nullptr);
+}
+
+void MPDropboxCloudStorage::restClientLoadAccountInfoFailedWithError(DropboxRestClient *, const platform::ErrorPtr &)
+{
+    onAuthenticationFailure();
+    onConfigurationCancel();
+    setConfigureIssuer(nullptr);
+}
+
+void MPDropboxCloudStorage::onConfigurationSuccess()
+{
+    m_configurationStarted = false;
+    MPCloudStorage::onConfigurationSuccess();
+}
+
+void MPDropboxCloudStorage::onConfigurationCancel()
+{
+    m_configurationStarted = false;
+    MPCloudStorage::onConfigurationCancel();
+}
+
+void MPDropboxCloudStorage::onAuthenticationFailure()
+{
+    dismissProgress();
+    // A user linked by this sign-in but never signed in would make the next sign-in of the same
+    // account link no new user.
+    if (!m_RESTClientUserId.isEmpty() && m_RESTClientUserId != userId())
+        m_session.unlinkUserId(m_RESTClientUserId);
+    authorizationFailure();
+    if (m_configurationInBackgroundMode) {
+        KRGATracker::trackScreen(dropboxErrorScreen);
+        setupAlertWithTitle(platform::localizedString(QStringLiteral("cCouldNotLoginToDropbox")), QString(), nullptr);
+    }
+}
+
+void MPDropboxCloudStorage::cancelAuthentication()
+{
+    onAuthenticationFailure();
+    onConfigurationCancel();
+    setConfigureIssuer(nullptr);
+}
+
+void MPDropboxCloudStorage::sessionDidReceiveAuthorizationFailure(DropboxSession *, const QString &)
+{
+    authorizationFailure();
+}
+
+void MPDropboxCloudStorage::authorizationFailure()
+{
+    const QString stored = userId();
+    if (!stored.isEmpty())
+        m_session.unlinkUserId(stored);
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.removeObjectForKey(SharedAccountUserIdKey);
+    defaults.synchronize();
+}
+
+void MPDropboxCloudStorage::invalidateConfiguration()
+{
+    m_configurationStarted = false;
+    if (m_RESTClient)
+        m_RESTClient->cancelAllRequests();
+    const QString stored = userId();
+    const QString user = stored.isEmpty() ? m_RESTClientUserId : stored;
+    if (!user.isEmpty()) {
+        m_session.unlinkUserId(user);
+        updateAccountInfo(nullptr, user);
+    }
+    m_RESTClientUserId.clear();
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.removeObjectForKey(SharedAccountUserIdKey);
+    defaults.synchronize();
+}
+
+platform::ErrorPtr MPDropboxCloudStorage::processRestClientError(const platform::ErrorPtr &error)
+{
+    if (!error || error->domain() != platform::RestClient::ErrorDomain || error->code() != 401 || !userId().isEmpty())
+        return error;
+    const platform::ErrorPtr revoked = revokedAccessErrorFromError(error);
+    invalidateConfiguration();
+    return revoked;
+}
+
+// Items --------------------------------------------------------------------------------------------
+
+MPCloudStorageFolderPtr MPDropboxCloudStorage::rootItem()
+{
+    if (!m_rootItem)
+        m_rootItem
+            = std::make_shared<MPDropboxCloudStorageFolder>(QUrl::fromLocalFile(QStringLiteral("/")), proxy(), true);
+    return m_rootItem;
+}
+
+MPCloudStorageItemPtr MPDropboxCloudStorage::cloudStorageItemForMetadata(const KRCloudStorageItemMetadataPtr &metadata)
+{
+    if (!metadata)
+        return nullptr;
+    if (metadata->isDirectory())
+        return MPCloudStorageItem::itemWithMetadata<MPDropboxCloudStorageFolder>(metadata, proxy());
+    return MPCloudStorageItem::itemWithMetadata<MPDropboxCloudStorageFile>(metadata, proxy());
+}
+
+// Requests -----------------------------------------------------------------------------------------
+
+void MPDropboxCloudStorage::downloadMetadataForItem(const MPCloudStorageItemPtr &item)
+{
+    DropboxRestClient *client = RESTClient();
+    if (!item)
+        return;
+    if (!client) {
+        onFailDownloadItem(item, revokedAccessErrorFromError(platform::makeError(ErrorDomain, -1, QString())));
+        return;
+    }
+    client->loadMetadata(item->URL().path());
+}
+
+void MPDropboxCloudStorage::restClientLoadedMetadata(DropboxRestClient *, const DropboxMetadataPtr &metadata)
+{
+    const MPCloudStorageItemPtr item = currentlyDownloadedItem();
+    // Paths are case-insensitive at the service: a reply may spell the folder otherwise.
+    if (!item || !item->container() || metadata->path().compare(item->URL().path(), Qt::CaseInsensitive) != 0)
+        return;
+    item->updateWithMetadata(metadata);
+    onDownloadItem(item);
+}
+
+void MPDropboxCloudStorage::restClientLoadMetadataFailedWithError(DropboxRestClient *, const platform::ErrorPtr &error)
+{
+    const platform::ErrorPtr processed = processRestClientError(error);
+    if (const MPCloudStorageItemPtr item = currentlyDownloadedItem())
+        onFailDownloadItem(item, processed);
+}
+
+void MPDropboxCloudStorage::downloadFile(const MPCloudStorageFilePtr &file, const QString &path)
+{
+    DropboxRestClient *client = RESTClient();
+    if (!file)
+        return;
+    if (!client) {
+        onFailDownloadItem(file, revokedAccessErrorFromError(platform::makeError(ErrorDomain, -1, QString())));
+        return;
+    }
+    client->loadFile(file->URL().path(), path);
+}
+
+void MPDropboxCloudStorage::restClientLoadedFile(DropboxRestClient *, const QString &path, const QString &contentType)
+{
+    const MPCloudStorageItemPtr item = currentlyDownloadedItem();
+    MPCloudStorageFile *file = item ? item->document() : nullptr;
+    if (!file)
+        return;
+    // A copy written for another item does not become this one's.
+    if (QFileInfo(path).absolutePath() != QFileInfo(pathForTempRepresentationOfCloudDocument(*item)).absolutePath())
+        return;
+    file->setDownloadedFile(KRAutoremovableFile::fileWithPath(path));
+    using namespace MPMIMETypeStringExtension;
+    const QString answered = MIMETypeFromContentType(contentType);
+    if (documentTypeFromMIMEType(answered) != MPDocumentTypeUnknown
+        && documentTypeFromMIMEType(file->MIMEType()) == MPDocumentTypeUnknown)
+        file->setMIMEType(answered);
+    onDownloadItem(item);
+}
+
+void MPDropboxCloudStorage::restClientLoadFileFailedWithError(DropboxRestClient *, const platform::ErrorPtr &error)
+{
+    const platform::ErrorPtr processed = processRestClientError(error);
+    if (const MPCloudStorageItemPtr item = currentlyDownloadedItem())
+        onFailDownloadItem(item, processed);
+}
+
+void MPDropboxCloudStorage::cancelItemDownloading(const MPCloudStorageItemPtr &item)
+{
+    if (item && item == currentlyDownloadedItem() && m_RESTClient) {
+        const QString path = item->URL().path();
+        m_RESTClient->cancelMetadataLoad(path);
+        m_RESTClient->cancelFileLoad(path);
+    }
+    MPCloudStorage::cancelItemDownloading(item);
+}
+
+// Delta feed ---------------------------------------------------------------------------------------
+
+void MPDropboxCloudStorage::getNextStreamPosition()
+{
+    loadDeltaWithCursor(QString());
+}
+
+void MPDropboxCloudStorage::loadChangesForItem(const MPCloudStorageFolderPtr &)
+{
+    loadDeltaWithCursor(nextStreamPosition());
+}
+
+void MPDropboxCloudStorage::loadDeltaWithCursor(const QString &cursor)
+{
+    if (DropboxRestClient *client = RESTClient()) {
+        client->loadDelta(cursor);
+        return;
+    }
+    restClientLoadDeltaFailedWithError(
+        nullptr, revokedAccessErrorFromError(platform::makeError(ErrorDomain, -1, QString())));
+}
+
+QList<KRCloudEventPtr> MPDropboxCloudStorage::eventsFromDeltaEntries(const QList<DropboxDeltaEntry> &entries)
+{
+    QList<KRCloudEventPtr> events;
+    for (const DropboxDeltaEntry &entry : entries) {
+        if (KRCloudEventPtr event = DropboxEvent::initWithDeltaEntry(entry))
+            events.append(event);
+    }
+    return events;
+}
+
+void MPDropboxCloudStorage::restClientLoadedDeltaEntries(
+    DropboxRestClient *, const QList<DropboxDeltaEntry> &entries, bool, const QString &cursor, bool hasMore)
+{
+    if (!m_mutableEvents)
+        m_mutableEvents = QList<KRCloudEventPtr>();
+    m_mutableEvents->append(eventsFromDeltaEntries(entries));
+    if (hasMore) {
+        loadDeltaWithCursor(cursor);
+        return;
+    }
+    const bool positionKnown = !nextStreamPosition().isNull();
+    setNextStreamPosition(cursor);
+    const QList<KRCloudEventPtr> gathered
+        = std::exchange(m_mutableEvents, std::nullopt).value_or(QList<KRCloudEventPtr>());
+    if (positionKnown)
+        onDidLoadChanges(gathered);
+    else
+        onDidGetNextStreamPositionWithError(nullptr);
+}
+
+void MPDropboxCloudStorage::restClientLoadDeltaFailedWithError(DropboxRestClient *, const platform::ErrorPtr &error)
+{
+    m_mutableEvents.reset();
+    const platform::ErrorPtr processed = processRestClientError(error);
+    if (!nextStreamPosition().isNull())
+        onFailLoadChangesWithError(processed);
+    else
+        onDidGetNextStreamPositionWithError(processed);
+}
+
+void MPDropboxCloudStorage::cancelChangesLoading()
+{
+    if (m_RESTClient)
+        m_RESTClient->cancelDeltaLoading();
+    m_mutableEvents.reset();
+    MPCloudStorage::cancelChangesLoading();
+}

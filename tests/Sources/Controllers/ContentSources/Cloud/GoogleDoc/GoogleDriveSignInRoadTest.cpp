@@ -1,0 +1,371 @@
+#include "../CloudScreensTestSupport.h"
+
+#include "GoogleDocsStorageTestSupport.h"
+
+#include "Sources/Controllers/ContentSources/Cloud/KRAccountProviderPickerViewController.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRCloudAccountsHolderController.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRDocumentStorageController.h"
+#include "Sources/shell/KRiPhoneHomeScreenController.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "Spoolcraft/PrintService/core/GBPrintInfo.h"
+#include "documents/Manager/KRDocumentManager.h"
+#include "platform/Reachability.h"
+#include "platform/ui/Label.h"
+
+#include <QtCore/QBuffer>
+#include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+
+namespace {
+
+QByteArray googleRoadPDF()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        painter.fillRect(QRect(10, 10, 100, 100), Qt::black);
+    }
+    return buffer.data();
+}
+
+struct GoogleRoadDocumentRecorder : KRDocumentManagerDelegate
+{
+    QStringList calls;
+    void documentManagerDidLoadDocument(
+        KRDocumentManager *, const KRDocumentInfoPtr &, const KRDocumentInfoPtr &) override
+    {
+        calls << QStringLiteral("loaded");
+    }
+    void documentManagerDidFailWithError(KRDocumentManager *, const platform::ErrorPtr &error) override
+    {
+        calls << QStringLiteral("failed %1").arg(error->code());
+    }
+};
+
+// The issuer of a sign-in, with a screen to present from; counts what it is told.
+class GoogleRecordingIssuer : public MPModalOperationIssuer
+{
+public:
+    platform::ui::ViewController *rootViewControllerForModalOperationInterface() override { return root.get(); }
+    void modalOperationDidFinish() override { ++finished; }
+    void modalOperationDidCancel() override { ++cancelled; }
+    std::shared_ptr<platform::ui::ViewController> root = std::make_shared<platform::ui::ViewController>();
+    int finished = 0;
+    int cancelled = 0;
+};
+
+class GoogleDriveSignInTest : public cloudtest::CloudScreensTest
+{
+protected:
+    void SetUp() override
+    {
+        CloudScreensTest::SetUp();
+        settings = std::make_unique<googledocstest::GoogleDocsSettings>(standIn);
+        drive = std::make_unique<MPGoogleDocsCloudStorage>();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        settle();
+        drive.reset();
+        settle();
+        settings.reset();
+        CloudScreensTest::TearDown();
+    }
+    void turn()
+    {
+        settle();
+        if (window)
+            window->layoutIfNeeded();
+    }
+    // A browser's visit; the HTTP status it got.
+    int visit(const QUrl &url)
+    {
+        QNetworkAccessManager browser;
+        std::unique_ptr<QNetworkReply> reply(browser.get(QNetworkRequest(url)));
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            turn();
+            return reply->isFinished();
+        }));
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
+    void presentFrom(GoogleRecordingIssuer &issuer)
+    {
+        window->setRootViewController(issuer.root);
+        turn();
+    }
+
+    testsupport::GoogleDriveServiceStandIn standIn;
+    std::unique_ptr<googledocstest::GoogleDocsSettings> settings;
+    std::unique_ptr<MPGoogleDocsCloudStorage> drive;
+};
+
+// A new user's first visit of Google Drive on a phone.
+class GoogleDriveRoadTest : public GoogleDriveSignInTest
+{
+protected:
+    void SetUp() override
+    {
+        GoogleDriveSignInTest::SetUp();
+        for (const QString &name : previewNames()) {
+            KRContentPreviewController::registerPreviewClass(
+                name, [this](const QList<KRDocumentInfoPtr> &documents, int, const GBPrintInfo::Ptr &) {
+                    ++previewsMade;
+                    auto made = std::make_shared<cloudtest::CloudStandInPreview>(documents);
+                    lastPreview = made;
+                    return made;
+                });
+        }
+        MPAccountProvidersRegistry::registerAccountProvider(drive.get());
+    }
+    void TearDown() override
+    {
+        MPAccountProvidersRegistry::unregisterAccountProvider(drive.get());
+        KRCloudContentSource::defaultCloudAccountsManager()->setLastConfiguredAccount(nullptr);
+        GoogleDriveSignInTest::TearDown();
+    }
+    static int rowOf(KRDocumentStorageController *browser, const QString &ID)
+    {
+        const auto &items = browser->documentStorageTableViewItems();
+        for (int row = 0; row < items.size(); ++row) {
+            if (items[row]->storageItem()->ID() == ID)
+                return row;
+        }
+        return -1;
+    }
+
+    std::weak_ptr<cloudtest::CloudStandInPreview> lastPreview;
+};
+
+} // namespace
+
+TEST_F(GoogleDriveSignInTest, ASignInInTheBrowserKeepsTheAuthorisationInTheKeychainAndTheAddressInTheDefaults)
+{
+    GoogleRecordingIssuer issuer;
+    presentFrom(issuer);
+    drive->configureWithIssuer(&issuer);
+    turn();
+    ASSERT_TRUE(drive->authController());
+    EXPECT_EQ(drive->authController()->title(), platform::localizedString(QStringLiteral("cGoogle")));
+    EXPECT_EQ(issuer.root->presentedViewController(), drive->loginController());
+    ASSERT_EQ(interface.openedUrls.size(), 1u);
+    const QUrlQuery page(interface.openedUrls[0]);
+    EXPECT_EQ(page.queryItemValue("client_id", QUrl::FullyDecoded), testsupport::GoogleDriveServiceStandIn::ClientId);
+    EXPECT_EQ(page.queryItemValue("scope", QUrl::FullyDecoded),
+        standIn.defaults().value(MPGoogleDocsCloudStorage::ReadOnlyScopeKey).toString());
+
+    EXPECT_EQ(visit(interface.openedUrls[0]), 200);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        turn();
+        return issuer.finished == 1;
+    })) << standIn.lastRefusal().toStdString();
+    EXPECT_TRUE(drive->isConfigured());
+    EXPECT_EQ(drive->emailAddress(), "sam.reader@example.org");
+    EXPECT_EQ(drive->account()->accountIdentifier(), "sam.reader@example.org");
+    EXPECT_EQ(drive->account()->displayName(), "Google Drive");
+    EXPECT_EQ(issuer.cancelled, 0);
+    EXPECT_TRUE(interface.alerts.empty());
+    EXPECT_FALSE(drive->authController());
+    EXPECT_FALSE(issuer.root->presentedViewController());
+    // The tokens are in the keychain item only: never in the defaults.
+    const QString kept = googledocstest::GoogleDocsSettings::keptAuthorization();
+    const QString refreshToken = drive->driveService().authorizer()->flow().refreshToken();
+    EXPECT_FALSE(refreshToken.isEmpty());
+    EXPECT_TRUE(kept.contains(refreshToken));
+    const QVariantMap everything = platform::UserDefaults::standard().dictionaryRepresentation();
+    for (auto it = everything.cbegin(); it != everything.cend(); ++it) {
+        EXPECT_FALSE(it.value().toString().contains(refreshToken)) << it.key().toStdString();
+        for (const QString &access : standIn.issuedAccessTokens())
+            EXPECT_FALSE(it.value().toString().contains(access)) << it.key().toStdString();
+    }
+
+    // Signing out removes both.
+    drive->invalidateConfiguration();
+    EXPECT_FALSE(drive->isConfigured());
+    EXPECT_TRUE(googledocstest::GoogleDocsSettings::keptAuthorization().isEmpty());
+    EXPECT_FALSE(platform::UserDefaults::standard().objectForKey(MPGoogleDocsCloudStorage::EmailAddressKey).isValid());
+}
+
+TEST_F(GoogleDriveSignInTest, ClosingTheWindowShowsNoAlertAndFailuresShowOneAlertAtATime)
+{
+    struct Case
+    {
+        const char *what;
+        bool offline;
+        // How the sign-in ends after it started; null: it does not start.
+        std::function<void()> end;
+        bool alert;
+        QString message;
+    };
+    const QList<Case> cases {
+        { "the user closes the window", false,
+            [this] {
+                ASSERT_TRUE(drive->authController());
+                drive->authController()->cancel();
+            },
+            false, {} },
+        { "no network", true, nullptr, true, platform::localizedString(QStringLiteral("cCheckNetworkSettings")) },
+        { "the user refuses", false,
+            [this] {
+                ASSERT_FALSE(interface.openedUrls.empty());
+                const QUrl back = standIn.browserRedirectFor(interface.openedUrls.at(0), true);
+                EXPECT_EQ(visit(back), 200);
+            },
+            true, QString() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        interface.alerts.clear();
+        interface.openedUrls.clear();
+        GoogleRecordingIssuer issuer;
+        presentFrom(issuer);
+        std::optional<platform::ScopedReachabilitySource> offline;
+        if (c.offline)
+            offline.emplace(0);
+        drive->configureWithIssuer(&issuer);
+        turn();
+        EXPECT_EQ(interface.openedUrls.size(), c.offline ? 0u : 1u);
+        if (c.end)
+            c.end();
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            turn();
+            return issuer.cancelled + int(interface.alerts.size()) > 0;
+        }));
+        ASSERT_EQ(interface.alerts.size(), c.alert ? 1u : 0u);
+        if (c.alert) {
+            EXPECT_EQ(interface.alerts[0].title, platform::localizedString(QStringLiteral("cCouldNotLoginToGoogle")));
+            EXPECT_EQ(interface.alerts[0].message, c.message);
+            EXPECT_TRUE(screens().contains(QStringLiteral("/settings/cloud/add/error-google")));
+            // Another failure meanwhile shows nothing more.
+            drive->onAuthenticationFailure(
+                platform::makeError(platform::Error::URLDomain, -1001, QStringLiteral("Timed out.")));
+            turn();
+            EXPECT_EQ(interface.alerts.size(), 1u);
+            EXPECT_EQ(issuer.cancelled, 0);
+            ASSERT_TRUE(interface.tapAlertButton(0));
+            turn();
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            turn();
+            return issuer.cancelled == 1;
+        }));
+        EXPECT_EQ(issuer.finished, 0);
+        EXPECT_FALSE(drive->isConfigured());
+        EXPECT_FALSE(drive->errorAlertView());
+        EXPECT_FALSE(drive->authController());
+        EXPECT_FALSE(issuer.root->presentedViewController());
+        EXPECT_TRUE(googledocstest::GoogleDocsSettings::keptAuthorization().isEmpty());
+    }
+}
+
+TEST_F(GoogleDriveRoadTest, SignInBrowseAFolderAndOpenAnExportedDocumentThatLandsInTheStoragesFolder)
+{
+    const QByteArray pdf = googleRoadPDF();
+    standIn.addFolder("f1", "Reports");
+    standIn.addGoogleDocument(
+        "g1", "Budget", "application/vnd.google-apps.document", { { "application/pdf", pdf } }, "f1");
+
+    auto navigation
+        = std::dynamic_pointer_cast<KRNavigationController>(KRiPhoneHomeScreenController::homeScreenController());
+    ASSERT_TRUE(navigation);
+    window->setRootViewController(navigation);
+    turn();
+    // "Cloud" on the home screen.
+    KRiPhoneHomeScreenController *home = KRiPhoneHomeScreenController::fromNavigationController(navigation.get());
+    platform::ui::TableView *homeTable = home->tableView();
+    bool tapped = false;
+    for (int section = 0; section < homeTable->numberOfSections() && !tapped; ++section) {
+        for (int row = 0; row < homeTable->numberOfRowsInSection(section) && !tapped; ++row) {
+            platform::ui::TableViewCell *cell = homeTable->cellForRowAtIndexPath(platform::ui::IndexPath(section, row));
+            if (cell && cell->textLabel()->text() == platform::localizedString(QStringLiteral("cCloud"))) {
+                testsupport::tap(*window,
+                    homeTable
+                        ->convertRectToView(
+                            homeTable->rectForRowAtIndexPath(platform::ui::IndexPath(section, row)), nullptr)
+                        .center());
+                tapped = true;
+            }
+        }
+    }
+    ASSERT_TRUE(tapped);
+    turn();
+    auto *holder = dynamic_cast<KRCloudAccountsHolderController *>(navigation->topViewController());
+    ASSERT_TRUE(holder && holder->accountProviderPicker());
+    ASSERT_EQ(holder->accountProviderPicker()->tableView()->numberOfRowsInSection(0), 1);
+
+    // Google Drive: the sign-in page opens in the browser, the waiting screen over the list.
+    tapRow(holder->accountProviderPicker()->tableView(), 0);
+    turn();
+    ASSERT_EQ(interface.openedUrls.size(), 1u);
+    ASSERT_TRUE(drive->authController());
+    EXPECT_EQ(visit(interface.openedUrls[0]), 200);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        turn();
+        return drive->isConfigured() && !drive->authController();
+    })) << standIn.lastRefusal().toStdString();
+    EXPECT_EQ(drive->emailAddress(), "sam.reader@example.org");
+
+    // The new account opens in the folder browser with the root listed; the folder, then the
+    // document.
+    KRDocumentStorageController *rootBrowser = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        turn();
+        rootBrowser = dynamic_cast<KRDocumentStorageController *>(navigation->topViewController());
+        return rootBrowser && rowOf(rootBrowser, "f1") >= 0;
+    })) << standIn.apiLog().join(", ").toStdString();
+    tapRow(rootBrowser->tableView(), rowOf(rootBrowser, "f1"));
+    KRDocumentStorageController *folderBrowser = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        turn();
+        folderBrowser = dynamic_cast<KRDocumentStorageController *>(navigation->topViewController());
+        return folderBrowser && folderBrowser != rootBrowser && rowOf(folderBrowser, "g1") >= 0;
+    }));
+    tapRow(folderBrowser->tableView(), rowOf(folderBrowser, "g1"));
+    turn();
+    ASSERT_EQ(previewsMade, 1);
+    const std::shared_ptr<cloudtest::CloudStandInPreview> preview = lastPreview.lock();
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(
+        preview->presentingViewController() || preview->parentViewController() || preview->navigationController());
+    ASSERT_EQ(preview->documentInfos().size(), 1);
+    KRDocumentManager manager(preview->documentInfos(), std::make_shared<GBPrintInfo>());
+    GoogleRoadDocumentRecorder recorder;
+    manager.setDelegate(&recorder);
+    manager.load();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        turn();
+        return !recorder.calls.isEmpty();
+    }));
+    EXPECT_EQ(recorder.calls, QStringList({ "loaded" }));
+    const KRDocumentInfoPtr document = preview->documentInfos().first();
+    ASSERT_TRUE(document->file());
+    EXPECT_TRUE(document->file()->path().contains("/Google Drive_TempCloudStorage/"))
+        << document->file()->path().toStdString();
+    EXPECT_EQ(testsupport::readFile(document->file()->path()), pdf);
+    ASSERT_TRUE(document->UTI());
+    EXPECT_EQ(document->UTI()->MIMEType(), "application/pdf");
+    EXPECT_TRUE(standIn.apiLog().contains("GET files/g1/export?mimeType=application%2Fpdf"))
+        << standIn.apiLog().join(", ").toStdString();
+}
+
+TEST(GoogleDriveBundleSettingsTest, TheClientAndTheServiceAddressesAreSettingsWithTheirDefaults)
+{
+    const auto bundled = platform::Bundle::main().propertyListForResource(QStringLiteral("Defaults"));
+    ASSERT_TRUE(bundled);
+    const QVariantMap defaults = bundled->toMap();
+    for (const QString &key : { GoogleDriveService::APIBaseURLKey, GoogleDriveSignInViewController::AuthorizeURLKey,
+             GoogleDriveSignInViewController::TokenURLKey, MPGoogleDocsCloudStorage::ReadOnlyScopeKey,
+             MPGoogleDocsCloudStorage::FullScopeKey }) {
+        EXPECT_EQ(QUrl(defaults.value(key).toString()).scheme(), "https") << key.toStdString();
+    }
+    EXPECT_TRUE(QUrl(defaults.value(MPGoogleDocsCloudStorage::ReadOnlyScopeKey).toString())
+                    .path()
+                    .endsWith("/auth/drive.readonly"));
+    EXPECT_TRUE(QUrl(defaults.value(MPGoogleDocsCloudStorage::FullScopeKey).toString()).path().endsWith("/auth/drive"));
+    EXPECT_TRUE(defaults.value(MPGoogleDocsCloudStorage::ClientIDKey).toString().startsWith("271048316072."));
+    EXPECT_EQ(defaults.value(MPGoogleDocsCloudStorage::ClientSecretKey).toString(), "Zx4fNc8vRa2LpE6hJw1sUd9Q");
+}
