@@ -69,7 +69,7 @@ QJsonArray SocialGraphStandIn::imagesForPhoto(const QString &photoId) const
     return images;
 }
 
-void SocialGraphStandIn::addAlbum(const QString &id, const QString &name, int photoCount, bool withCount)
+void SocialGraphStandIn::addAlbum(const QString &id, const QString &name, int photoCount, int declaredCount)
 {
     QJsonArray photos;
     for (int i = 0; i < photoCount; ++i) {
@@ -79,8 +79,8 @@ void SocialGraphStandIn::addAlbum(const QString &id, const QString &name, int ph
     }
     QJsonObject album { { "id", id }, { "name", name }, { "type", "normal" },
         { "updated_time", "2026-11-02T10:00:00+0000" } };
-    if (withCount)
-        album.insert("count", photoCount);
+    if (declaredCount != -1)
+        album.insert("count", declaredCount == -2 ? photoCount : declaredCount);
     QMutexLocker lock(&m_mutex);
     m_albums.append(album);
     m_albumObjects.insert(id, album);

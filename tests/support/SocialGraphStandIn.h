@@ -44,8 +44,9 @@ public:
     void revokeTokens();
 
     void setMe(const QJsonObject &me);
-    // An album of photos; photo i has the images of imagesForPhoto(i).
-    void addAlbum(const QString &id, const QString &name, int photoCount, bool withCount = true);
+    // An album of photos with the images of imagesForPhoto(); its "count" is declaredCount, the
+    // number of photos when -2, none when -1.
+    void addAlbum(const QString &id, const QString &name, int photoCount, int declaredCount = -2);
     void setPageSize(int size);
     // The bytes of an image of the size (the support library draws none itself).
     using ImageMaker = std::function<QByteArray(int width, int height, const QString &name)>;
