@@ -12,6 +12,8 @@
 
 #include <QtCore/QPointer>
 
+#include <functional>
+
 class KRStorageTableViewCell;
 class MPCloudStorage;
 

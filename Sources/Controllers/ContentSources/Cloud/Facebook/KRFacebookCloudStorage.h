@@ -73,6 +73,7 @@ public:
     void backgroundTaskWillTerminate() override;
 
     // Image provider.
+    using KRImageProviderDelegate::imageProvider;
     void imageProvider(KRImageProvider *, const QUrl &URL, const QString &path) override;
     void imageProvider(KRImageProvider *, const QUrl &URL, const platform::ErrorPtr &error) override;
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-const bool facebookControllersRegistered = [] {
+[[maybe_unused]] const bool facebookControllersRegistered = [] {
     KRDocumentStorageController::registerControllerFactory(&KRFacebookDocumentStorageController::controllerForCloudStorageItem);
     return true;
 }();

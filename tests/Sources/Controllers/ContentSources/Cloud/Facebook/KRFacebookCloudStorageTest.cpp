@@ -153,7 +153,7 @@ TEST_F(FacebookStorageTest, SignInReturnIsTakenOnlyForItsOwnStartedSignIn)
     // The token lives in the keychain only; the defaults keep the user record.
     const QString token = QUrlQuery(good.fragment()).queryItemValue("access_token");
     EXPECT_EQ(facebookStoredToken(), token);
-    EXPECT_EQ(platform::UserDefaults::standard().dictionaryForKey(KRFacebookCloudStorage::UserInfoKey).value("name"), "Jane Doe");
+    EXPECT_EQ(platform::UserDefaults::standard().dictionaryForKey(KRFacebookCloudStorage::UserInfoKey).value("name").toString(), "Jane Doe");
     for (const QString &key : platform::UserDefaults::standard().dictionaryRepresentation().keys())
         EXPECT_FALSE(platform::UserDefaults::standard().objectForKey(key).toString().contains(token)) << key.toStdString();
 
@@ -161,7 +161,7 @@ TEST_F(FacebookStorageTest, SignInReturnIsTakenOnlyForItsOwnStartedSignIn)
     storage.reset();
     storage = std::make_unique<KRFacebookCloudStorage>();
     EXPECT_TRUE(storage->isConfigured());
-    EXPECT_EQ(storage->user().value("name"), "Jane Doe");
+    EXPECT_EQ(storage->user().value("name").toString(), "Jane Doe");
 
     storage->invalidateConfiguration();
     EXPECT_FALSE(storage->isConfigured());

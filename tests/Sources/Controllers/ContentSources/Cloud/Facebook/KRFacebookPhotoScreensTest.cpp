@@ -14,6 +14,7 @@
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRiPadFacebookPhotosStorageController.h"
 #include "Sources/Controllers/ContentSources/Cloud/KRCloudAccountsHolderController.h"
 #include "Sources/Controllers/ContentSources/Cloud/KRAccountProviderPickerViewController.h"
+#include "Sources/Controllers/ContentSources/Photos/KRImageWithCheckmarkView.h"
 #include "Sources/shell/KRiPhoneHomeScreenController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
@@ -270,9 +271,9 @@ TEST_F(FacebookScreensTest, PreviewDocumentAsksForAScreenSizedImageOnce)
     ASSERT_EQ(answers.size(), 1);
     EXPECT_TRUE(answers.first().isNull());
 
-    // 640 by 960 pixels: the 320-wide image fits, the 960-wide one does not.
+    // 640 by 960 pixels: the 960 by 720 image is the largest whose height fits.
     KRFacebookContentPreviewDocumentInfo info(photoWith(standIn.imagesForPhoto("p7")));
-    EXPECT_EQ(info.URLToLargeThumbnail(), standIn.imageURL("p7-320.png"));
+    EXPECT_EQ(info.URLToLargeThumbnail(), standIn.imageURL("p7-960.png"));
     EXPECT_EQ(info.imageSize(), QSizeF(960, 720));
     answers.clear();
     info.loadLargeThumbnailWithCompletionHandler([&](const QImage &image) { answers.append(image); });
@@ -280,11 +281,11 @@ TEST_F(FacebookScreensTest, PreviewDocumentAsksForAScreenSizedImageOnce)
         settle();
         return !answers.isEmpty();
     }));
-    EXPECT_EQ(answers.first().width(), 320);
+    EXPECT_EQ(answers.first().width(), 960);
     info.loadLargeThumbnailWithCompletionHandler([&](const QImage &image) { answers.append(image); });
     ASSERT_EQ(answers.size(), 2);
-    EXPECT_EQ(answers.last().width(), 320);
-    EXPECT_EQ(standIn.imageLog().count("p7-320.png"), 1);
+    EXPECT_EQ(answers.last().width(), 960);
+    EXPECT_EQ(standIn.imageLog().count("p7-960.png"), 1);
 }
 
 TEST_F(FacebookScreensTest, ANewUserSignsInAndOpensAPhotoOfAnAlbumInThePreview)
