@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 class SocialGraphClientTest : public ::testing::Test
@@ -105,6 +107,7 @@ TEST_F(SocialGraphClientTest, ADeniedOrAbandonedSignInFails)
 
 TEST_F(SocialGraphClientTest, AnswersBecomeResultsOrErrorsOfTheClient)
 {
+    platform::SocialGraphSession signedOut({});
     platform::SocialGraphSession session({});
     ASSERT_TRUE(session.handleOpenURL(standIn.browserReturnFor(startSignIn(session)), {}));
     standIn.failNext("/me", { 500, R"({"error":{"message":"Down."}})" });
@@ -116,7 +119,6 @@ TEST_F(SocialGraphClientTest, AnswersBecomeResultsOrErrorsOfTheClient)
         qint64 code;
         int status;
     };
-    platform::SocialGraphSession signedOut({});
     for (const Case &answer : { Case { "a server failure", &session, platform::SocialGraph::HTTPError, 500 },
              Case { "no object", &session, platform::SocialGraph::InvalidAnswer, 0 },
              Case { "a good answer", &session, 0, 0 },
