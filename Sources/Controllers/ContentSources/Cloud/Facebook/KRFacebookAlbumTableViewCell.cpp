@@ -11,7 +11,8 @@ void KRFacebookAlbumTableViewCell::setArrowAccessory()
 {
     if (!MPUIBuilder::isTablet())
         return;
-    auto *arrow = new platform::ui::ImageView(platform::NamedImageCache::imageNamed(QStringLiteral("list-menu-arrow-normal")));
+    auto *arrow = new platform::ui::ImageView;
+    arrow->setImage(platform::NamedImageCache::imageNamed(QStringLiteral("list-menu-arrow-normal")));
     arrow->setHighlightedImage(platform::NamedImageCache::imageNamed(QStringLiteral("list-menu-arrow-pressed")));
     arrow->sizeToFit();
     setAccessoryView(arrow);

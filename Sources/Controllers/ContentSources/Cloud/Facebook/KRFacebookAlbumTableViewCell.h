@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Sources/ui/KRActivityIndicatorView.h"
 #include "Sources/Controllers/ContentSources/Cloud/KRStorageTableViewCell.h"
+#include "Sources/Controllers/ContentSources/Cloud/MPCloudStorageItem.h"
 
 #include <QtCore/QPointer>
 
-class KRActivityIndicatorView;
 
 // An album row: its cover at the left in a square of the row's height, with a spinner there
 // while the cover loads.

@@ -11,7 +11,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QVariantMap>
 
-class KRDismissableAlertView;
+#include "Sources/ui/KRAlertController.h"
 
 // The user's photo albums at the social network as a storage: the root lists the albums, an
 // album its photos page by page, and a photo's bytes come through the image provider. One

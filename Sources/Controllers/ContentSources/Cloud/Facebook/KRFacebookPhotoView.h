@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/ui/KRActivityIndicatorView.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/View.h"
 
@@ -7,7 +8,6 @@
 
 #include <memory>
 
-class KRActivityIndicatorView;
 class KRFacebookCloudStoragePhotosFile;
 class KRImageWithCheckmarkView;
 

@@ -37,7 +37,7 @@ std::shared_ptr<platform::ui::ViewController> KRiPadFacebookPhotosStorageControl
 
 void KRiPadFacebookPhotosStorageController::setTopBarHidden(bool hidden)
 {
-    if (KRColumnHolderViewController *holder = ViewControllerFinderAdditions::columnHolderViewController(this))
+    if (KRColumnHolderViewController *holder = ViewControllerColumnHolderAdditions::columnHolderViewController(this))
         holder->setTopBarHidden(hidden, true);
 }
 
