@@ -57,7 +57,7 @@ platform::ui::TableViewCell *KRFacebookPhotosStorageController::cellForRowAtInde
         cell->setBackgroundColor(Qt::transparent);
     }
     cell->setContentInsets(cellContentInsets(indexPath.row));
-    cell->setEditing(multipleSelectionMode());
+    cell->setShowSelection(multipleSelectionMode());
     cell->updateWithTableViewItems(storageTableViewItemsForRow(indexPath.row));
     return cell;
 }

@@ -34,9 +34,8 @@ void KRFacebookPhotosTableViewCell::setContentInsets(const platform::ui::EdgeIns
     setNeedsLayout();
 }
 
-void KRFacebookPhotosTableViewCell::setEditing(bool editing, bool animated)
+void KRFacebookPhotosTableViewCell::setShowSelection(bool editing)
 {
-    KRStorageTableViewCell::setEditing(editing, animated);
     m_showSelection = editing;
     for (KRFacebookPhotoView *view : std::as_const(m_facebookPhotoViews))
         view->setEditing(editing);

@@ -44,7 +44,8 @@ public:
     const QList<KRFacebookPhotoView *> &facebookPhotoViews() const { return m_facebookPhotoViews; }
     bool showSelection() const { return m_showSelection; }
 
-    void setEditing(bool editing, bool animated = false) override;
+    // The choosing state, kept apart from the table's own editing, which the table resets.
+    void setShowSelection(bool show);
     void updateWithTableViewItems(const QList<std::shared_ptr<KRDocumentStorageTableViewItem>> &items);
     void updateWithTableViewItem(const KRDocumentStorageTableViewItem &item) override;
     KRFacebookPhotoView *photoViewAtPoint(const QPointF &point) const;

@@ -237,10 +237,10 @@ TEST_F(FacebookStorageTest, AnAnswerReplacedByANewerRequestIsIgnored)
     standIn.server().setHoldResponses(true);
     const MPCloudStorageFolderPtr root = storage->rootItem();
     root->downloadItem();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return standIn.server().heldCount() == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return standIn.server().requestCount() == 2; }));
     // A newer request for the same listing replaces the one in flight.
     storage->sendRequestForItem(root, "/me/albums");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return standIn.server().heldCount() == 2; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return standIn.server().requestCount() == 3; }));
     standIn.server().releaseAll();
     standIn.server().setHoldResponses(false);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !storage->currentlyDownloadedItem(); }));
@@ -260,17 +260,18 @@ TEST_F(FacebookStorageTest, FailedListingsEndWithAnError)
         QByteArray body;
         QString domain;
         qint64 code;
-        bool unretryable;
+        int unretryable; // -1: not asked
         bool staysSignedIn;
     };
     const QString storageDomain = KRFacebookCloudStorage::StorageErrorDomain;
     const Case cases[] = {
-        { "signed out", false, 0, {}, storageDomain, -1, true, false },
-        { "an OAuth refusal", true, 400, R"({"error":{"type":"OAuthException","message":"Gone."}})", storageDomain, -2, true, false },
-        { "another refusal", true, 400, R"({"error":{"type":"GraphMethodException"}})", platform::SocialGraph::ErrorDomain, 5, false, true },
-        { "a server failure", true, 500, "{}", platform::SocialGraph::ErrorDomain, 5, false, true },
-        { "an answer that is no object", true, 200, "[1,2]", platform::SocialGraph::ErrorDomain, 1, false, true },
-        { "an answer that lists nothing", true, 200, R"({"id":"x"})", storageDomain, -3, false, true },
+        // The framework refuses a signed-out storage's listing before asking the storage.
+        { "signed out", false, 0, {}, MPCloudStorage::ErrorDomain, -1, -1, false },
+        { "an OAuth refusal", true, 400, R"({"error":{"type":"OAuthException","message":"Gone."}})", storageDomain, -2, 1, false },
+        { "another refusal", true, 400, R"({"error":{"type":"GraphMethodException"}})", platform::SocialGraph::ErrorDomain, 5, 0, true },
+        { "a server failure", true, 500, "{}", platform::SocialGraph::ErrorDomain, 5, 0, true },
+        { "an answer that is no object", true, 200, "[1,2]", platform::SocialGraph::ErrorDomain, 1, 0, true },
+        { "an answer that lists nothing", true, 200, R"({"id":"x"})", storageDomain, -3, 0, true },
     };
     for (const Case &failing : cases) {
         SCOPED_TRACE(failing.what);
@@ -289,7 +290,8 @@ TEST_F(FacebookStorageTest, FailedListingsEndWithAnError)
         const platform::ErrorPtr error = events.errors.first();
         EXPECT_EQ(error->domain(), failing.domain);
         EXPECT_EQ(error->code(), failing.code);
-        EXPECT_EQ(error->userInfo().value(MPCloudStorage::UnretryableKey).toBool(), failing.unretryable);
+        if (failing.unretryable >= 0)
+            EXPECT_EQ(error->userInfo().value(MPCloudStorage::UnretryableKey).toBool(), bool(failing.unretryable));
         EXPECT_EQ(storage->isConfigured(), failing.staysSignedIn);
         EXPECT_FALSE(storage->currentlyDownloadedItem()) << "the queue moves on";
     }

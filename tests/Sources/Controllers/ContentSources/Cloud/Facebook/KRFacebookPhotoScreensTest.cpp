@@ -50,7 +50,7 @@ struct FacebookScreensDocumentRecorder : KRDocumentManagerDelegate
     }
     void documentManagerDidFailWithError(KRDocumentManager *, const platform::ErrorPtr &error) override
     {
-        calls << QStringLiteral("failed %1").arg(error->code());
+        calls << QStringLiteral("failed %1 %2 %3").arg(error->domain()).arg(error->code()).arg(error->localizedDescription());
     }
 };
 
@@ -150,8 +150,8 @@ TEST_F(FacebookScreensTest, NinePhotosFillRowsOfFourOnAPhoneAndFiveOnATablet)
     };
     const Case cases[] = {
         { "phone", false, 9, { 4, 4, 1 } },
-        { "tablet", true, 9, { 5, 4 } },
         { "no photos", false, 0, {} },
+        { "tablet", true, 9, { 5, 4 } },
     };
     signIn();
     int album = 0;
@@ -277,10 +277,8 @@ TEST_F(FacebookScreensTest, PreviewDocumentAsksForAScreenSizedImageOnce)
     EXPECT_EQ(info.imageSize(), QSizeF(960, 720));
     answers.clear();
     info.loadLargeThumbnailWithCompletionHandler([&](const QImage &image) { answers.append(image); });
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        settle();
-        return !answers.isEmpty();
-    }));
+    // Loads time out by the manual clock: it stands still while they run.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !answers.isEmpty(); }));
     EXPECT_EQ(answers.first().width(), 960);
     info.loadLargeThumbnailWithCompletionHandler([&](const QImage &image) { answers.append(image); });
     ASSERT_EQ(answers.size(), 2);
@@ -374,10 +372,8 @@ TEST_F(FacebookScreensTest, ANewUserSignsInAndOpensAPhotoOfAnAlbumInThePreview)
     FacebookScreensDocumentRecorder recorder;
     manager.setDelegate(&recorder);
     manager.load();
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        turn();
-        return !recorder.calls.isEmpty();
-    }));
+    // The photo's download times out by the manual clock: it stands still while it runs.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !recorder.calls.isEmpty(); }));
     EXPECT_EQ(recorder.calls, QStringList({ "loaded" }));
     const KRDocumentInfoPtr document = preview->documentInfos().first();
     ASSERT_TRUE(document->file());
