@@ -183,7 +183,8 @@ TEST_F(FacebookStorageTest, ASecondFailedSignInShowsNoSecondAlert)
     EXPECT_EQ(storage->errorAlertView(), first.data());
     EXPECT_EQ(issuer.cancelled, 0);
 
-    storage->alertViewDidDismissWithButtonIndex(first, 0);
+    first->dismissWithClickedButtonIndex(0, false);
+    ASSERT_TRUE(testsupport::flushMainQueue());
     EXPECT_EQ(issuer.cancelled, 1);
     EXPECT_FALSE(storage->errorAlertView());
 }
