@@ -210,6 +210,14 @@ QStringList boxCloudScreenNames();
 bool showBoxCloudScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+namespace demo {
+// The social network's album list and photo grid on made-up albums (the block at the end of
+// the file).
+QStringList facebookScreenNames();
+bool showFacebookScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #ifdef ORVIO_HAS_PREVIEW
 namespace demo {
 // One photo in the preview screen's photo holder (the block at the end of the file).
@@ -1702,6 +1710,9 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_CLOUDSTORAGE
     names << googleDriveScreenNames();
 #endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+    names << facebookScreenNames();
+#endif
     return names;
 }
 
@@ -1865,6 +1876,10 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_CLOUDSTORAGE
     if (showBoxCloudScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+    if (showFacebookScreen(window, name))
         return true;
 #endif
 #ifdef ORVIO_HAS_EMAIL
@@ -4951,6 +4966,125 @@ bool showGoogleDriveScreen(platform::ui::Window &window, const QString &name)
         }
     }
     settleDriveDemo();
+    platform::Scheduler::install(nullptr);
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+#include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStoragePhotosFolder.h"
+#include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookDocumentStorageController.h"
+#include "platform/StandardPaths.h"
+
+#include <QtCore/QThread>
+
+namespace demo {
+
+namespace {
+
+// A signed-in photo storage answering from made-up albums whose images are local files.
+class DemoFacebookCloudStorage : public KRFacebookCloudStorage
+{
+public:
+    bool isConfigured() const override { return true; }
+    bool isReachable() override { return true; }
+
+    static QString demoImage(int index, int width, int height)
+    {
+        const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/demo-social-photos");
+        QDir().mkpath(folder);
+        const QString path = QStringLiteral("%1/photo-%2-%3.png").arg(folder).arg(index).arg(width);
+        if (!QFile::exists(path)) {
+            QImage image(width, height, QImage::Format_RGB32);
+            QPainter painter(&image);
+            const QColor sky = QColor::fromHsv((index * 47) % 360, 90, 235);
+            painter.fillRect(image.rect(), sky);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(sky.darker(160));
+            painter.drawEllipse(QPointF(width * 0.3, height * 1.05), width * 0.6, height * 0.5);
+            painter.setBrush(QColor(255, 236, 160));
+            painter.drawEllipse(QPointF(width * 0.75, height * 0.28), width * 0.09, width * 0.09);
+            painter.end();
+            image.save(path, "PNG");
+        }
+        return QUrl::fromLocalFile(path).toString();
+    }
+    static QJsonObject demoPhoto(int index)
+    {
+        QJsonArray images;
+        for (const int width : { 640, 160 })
+            images.append(QJsonObject { { QStringLiteral("width"), width }, { QStringLiteral("height"), width * 3 / 4 },
+                { QStringLiteral("source"), demoImage(index, width, width * 3 / 4) } });
+        return QJsonObject { { QStringLiteral("id"), QStringLiteral("photo%1").arg(index) },
+            { QStringLiteral("images"), images } };
+    }
+
+protected:
+    void downloadMetadataForItem(const MPCloudStorageItemPtr &item) override
+    {
+        auto *folder = dynamic_cast<KRFacebookCloudStoragePhotosFolder *>(item->container());
+        QJsonArray data;
+        if (folder && folder->photosURL().isEmpty()) {
+            const char *names[] = { "Summer trip", "Family", "Garden", "Birthday" };
+            const int counts[] = { 9, 14, 5, 21 };
+            for (int album = 0; album < 4; ++album) {
+                data.append(QJsonObject { { QStringLiteral("id"), QStringLiteral("album%1").arg(album) },
+                    { QStringLiteral("name"), QString::fromLatin1(names[album]) }, { QStringLiteral("type"), QStringLiteral("normal") },
+                    { QStringLiteral("count"), counts[album] },
+                    { QStringLiteral("data"), QJsonArray { demoPhoto(album * 3 + 1) } } });
+            }
+        } else {
+            for (int photo = 0; photo < 9; ++photo)
+                data.append(demoPhoto(photo));
+        }
+        item->updateWithMetadata(std::make_shared<KRFacebookAlbumsMetadata>(QJsonObject { { QStringLiteral("data"), data } }));
+        onDownloadItem(item);
+    }
+};
+
+} // namespace
+
+QStringList facebookScreenNames()
+{
+    return { QStringLiteral("facebook-albums"), QStringLiteral("facebook-photos") };
+}
+
+bool showFacebookScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!facebookScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    static platform::ManualScheduler clock;
+    platform::Scheduler::install(&clock);
+    static DemoFacebookCloudStorage storage;
+    MPCloudStorageItemPtr shown = storage.rootItem();
+    if (name == QLatin1String("facebook-photos")) {
+        const auto album = std::make_shared<KRFacebookAlbumsMetadata>(QJsonObject { { QStringLiteral("id"), QStringLiteral("album0") },
+            { QStringLiteral("name"), QStringLiteral("Summer trip") }, { QStringLiteral("type"), QStringLiteral("normal") },
+            { QStringLiteral("count"), 9 } });
+        shown = storage.cloudStorageItemForMetadata(album);
+    }
+    static std::shared_ptr<KRDocumentStorageController> browser;
+    browser = KRDocumentStorageController::controllerForCloudStorageItem(shown);
+    browser->setTitle(name == QLatin1String("facebook-photos") ? QStringLiteral("Summer trip") : storage.storageName());
+    static MPCloudStorageItemPtr kept;
+    kept = shown;
+    qAddPostRoutine([] {
+        browser.reset();
+        kept.reset();
+    });
+    window.setRootViewController(std::make_shared<KRNavigationController>(browser));
+    window.makeKeyAndVisible();
+    // The thumbnails load from files on the thumbnail threads: give them a moment.
+    for (int i = 0; i < 60; ++i) {
+        QCoreApplication::processEvents();
+        clock.advance(std::chrono::milliseconds(100));
+        window.layoutIfNeeded();
+        QThread::msleep(25);
+    }
     platform::Scheduler::install(nullptr);
     return true;
 }

@@ -44,7 +44,28 @@ std::shared_ptr<KRDocumentStorageController> KRDocumentStorageController::contro
 {
     if (!item)
         return nullptr;
+    for (const ControllerFactory &factory : controllerFactories()) {
+        if (auto controller = factory(item))
+            return controller;
+    }
     return std::make_shared<KRDocumentStorageController>(item);
+}
+
+QList<KRDocumentStorageController::ControllerFactory> &KRDocumentStorageController::controllerFactories()
+{
+    static QList<ControllerFactory> factories;
+    return factories;
+}
+
+void KRDocumentStorageController::registerControllerFactory(ControllerFactory factory)
+{
+    if (factory)
+        controllerFactories().append(std::move(factory));
+}
+
+KRDocumentInfoPtr KRDocumentStorageController::contentPreviewDocumentInfoForFile(const MPCloudStorageFilePtr &file)
+{
+    return std::make_shared<KRStorageContentPreviewDocumentInfo>(file);
 }
 
 KRDocumentStorageController::KRDocumentStorageController(const MPCloudStorageItemPtr &rootItem)
@@ -350,7 +371,8 @@ std::shared_ptr<KRContentPreviewController> KRDocumentStorageController::content
         auto file = std::dynamic_pointer_cast<MPCloudStorageFile>(item->storageItem());
         if (!file)
             continue;
-        documents.append(std::make_shared<KRStorageContentPreviewDocumentInfo>(file));
+        if (KRDocumentInfoPtr document = contentPreviewDocumentInfoForFile(file))
+            documents.append(document);
     }
     if (documents.isEmpty())
         return nullptr;

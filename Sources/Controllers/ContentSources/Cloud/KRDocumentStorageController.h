@@ -12,6 +12,8 @@
 
 #include <QtCore/QPointer>
 
+#include <functional>
+
 class KRStorageTableViewCell;
 class MPCloudStorage;
 
@@ -31,6 +33,10 @@ public:
     static std::shared_ptr<KRDocumentStorageController> controllerForCloudStorageRoot(MPCloudStorage *storage);
     static std::shared_ptr<KRDocumentStorageController> controllerForCloudStorageItem(
         const MPCloudStorageItemPtr &item);
+    // A backend's own browser for its items: answers null for items it does not take. Asked in
+    // registration order before the plain browser is made.
+    using ControllerFactory = std::function<std::shared_ptr<KRDocumentStorageController>(const MPCloudStorageItemPtr &)>;
+    static void registerControllerFactory(ControllerFactory factory);
 
     explicit KRDocumentStorageController(const MPCloudStorageItemPtr &rootItem);
     ~KRDocumentStorageController() override;
@@ -77,6 +83,8 @@ public:
     virtual std::shared_ptr<KRContentPreviewController> contentViewControllerForTableViewItems(
         const QList<KRDocumentStorageTableViewItemPtr> &items);
     virtual void setupNavigationItemButtons();
+    // The document a chosen file is previewed as.
+    virtual KRDocumentInfoPtr contentPreviewDocumentInfoForFile(const MPCloudStorageFilePtr &file);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -104,7 +112,11 @@ public:
     void contentPreviewControllerShouldClose(KRContentPreviewController *preview) override;
     void alertViewDidDismissWithButtonIndex(platform::ui::AlertView *alert, int buttonIndex) override;
 
+protected:
+    void setSelectedTableViewItem(const KRDocumentStorageTableViewItemPtr &item) { m_selectedTableViewItem = item; }
+
 private:
+    static QList<ControllerFactory> &controllerFactories();
     void reloadTable();
     void trackLoadedScreen();
     void presentLater(const std::shared_ptr<platform::ui::ViewController> &controller, bool preview);

@@ -1,6 +1,7 @@
 #include "Sources/Controllers/ContentSources/Cloud/Box/MPBoxCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/Dropbox/MPDropboxCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/GoogleDoc/MPGoogleDocsCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/SkyDrive/KRSkyDriveCloudStorage.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@ public:
         MPAccountProvidersRegistry::unregisterAccountProvider(MPDropboxCloudStorage::sharedStorage());
         MPCloudStorage::unregisterCloudStorageClass(MPCloudStorageClassOf<MPGoogleDocsCloudStorage>::instance());
         MPAccountProvidersRegistry::unregisterAccountProvider(MPGoogleDocsCloudStorage::sharedStorage());
+        MPCloudStorage::unregisterCloudStorageClass(MPCloudStorageClassOf<KRFacebookCloudStorage>::instance());
+        MPAccountProvidersRegistry::unregisterAccountProvider(KRFacebookCloudStorage::sharedStorage());
     }
 };
 
