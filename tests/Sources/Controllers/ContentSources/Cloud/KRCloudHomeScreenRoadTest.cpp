@@ -14,6 +14,7 @@
 #include "Sources/ui/KRNavigationController.h"
 
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 
 using namespace cloudtest;
