@@ -29,6 +29,12 @@ bool isCloudStorageFileItem(const MPCloudStorageItemPtr &item)
     return item && dynamic_cast<MPCloudStorageFile *>(item.get());
 }
 
+QList<KRDocumentStorageController::ControllerMaker> &documentStorageControllerMakers()
+{
+    static QList<KRDocumentStorageController::ControllerMaker> makers;
+    return makers;
+}
+
 } // namespace
 
 std::shared_ptr<KRDocumentStorageController> KRDocumentStorageController::controllerForCloudStorageRoot(
@@ -44,7 +50,17 @@ std::shared_ptr<KRDocumentStorageController> KRDocumentStorageController::contro
 {
     if (!item)
         return nullptr;
+    for (const ControllerMaker &maker : std::as_const(documentStorageControllerMakers())) {
+        if (auto controller = maker(item))
+            return controller;
+    }
     return std::make_shared<KRDocumentStorageController>(item);
+}
+
+void KRDocumentStorageController::registerControllerMaker(ControllerMaker maker)
+{
+    if (maker)
+        documentStorageControllerMakers().append(std::move(maker));
 }
 
 KRDocumentStorageController::KRDocumentStorageController(const MPCloudStorageItemPtr &rootItem)
@@ -340,7 +356,7 @@ void KRDocumentStorageController::cancelPresentationForViewController(
     m_viewControllerToPresent.reset();
 }
 
-std::shared_ptr<KRContentPreviewController> KRDocumentStorageController::contentViewControllerForTableViewItems(
+std::shared_ptr<platform::ui::ViewController> KRDocumentStorageController::contentViewControllerForTableViewItems(
     const QList<KRDocumentStorageTableViewItemPtr> &items)
 {
     QList<KRDocumentInfoPtr> documents;

@@ -12,6 +12,8 @@
 
 #include <QtCore/QPointer>
 
+#include <functional>
+
 class KRStorageTableViewCell;
 class MPCloudStorage;
 
@@ -29,8 +31,12 @@ public:
     static inline const QString CellIdentifier = QStringLiteral("kKRStorageItemCellIdentifier");
 
     static std::shared_ptr<KRDocumentStorageController> controllerForCloudStorageRoot(MPCloudStorage *storage);
+    // The browser for the item: the first registered maker that answers one, else this class.
     static std::shared_ptr<KRDocumentStorageController> controllerForCloudStorageItem(
         const MPCloudStorageItemPtr &item);
+    // A backend's own browser class for its folders; the maker answers null for other items.
+    using ControllerMaker = std::function<std::shared_ptr<KRDocumentStorageController>(const MPCloudStorageItemPtr &)>;
+    static void registerControllerMaker(ControllerMaker maker);
 
     explicit KRDocumentStorageController(const MPCloudStorageItemPtr &rootItem);
     ~KRDocumentStorageController() override;
@@ -74,7 +80,8 @@ public:
     virtual KRDocumentStorageTableViewItemPtr makeTableViewItem(const MPCloudStorageItemPtr &item);
     virtual KRStorageTableViewCell *makeCell();
     virtual void updateCell(KRStorageTableViewCell *cell, const KRDocumentStorageTableViewItem &item);
-    virtual std::shared_ptr<KRContentPreviewController> contentViewControllerForTableViewItems(
+    // The preview of the items' documents; a backend may answer a screen of its own instead.
+    virtual std::shared_ptr<platform::ui::ViewController> contentViewControllerForTableViewItems(
         const QList<KRDocumentStorageTableViewItemPtr> &items);
     virtual void setupNavigationItemButtons();
 
