@@ -210,6 +210,14 @@ QStringList boxCloudScreenNames();
 bool showBoxCloudScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+namespace demo {
+// The notes storage's notebooks on a storage that answers from made-up listings (the block at the
+// end of the file).
+QStringList evernoteCloudScreenNames();
+bool showEvernoteCloudScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #ifdef ORVIO_HAS_PREVIEW
 namespace demo {
 // One photo in the preview screen's photo holder (the block at the end of the file).
@@ -1677,6 +1685,9 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_CLOUDSTORAGE
     names << boxCloudScreenNames();
 #endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+    names << evernoteCloudScreenNames();
+#endif
 #ifdef ORVIO_HAS_EMAIL
     names << emailMessagesScreenNames();
 #endif
@@ -1843,6 +1854,10 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_CLOUDSTORAGE
     if (showBoxCloudScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+    if (showEvernoteCloudScreen(window, name))
         return true;
 #endif
 #ifdef ORVIO_HAS_EMAIL
@@ -4502,6 +4517,120 @@ bool showBoxCloudScreen(platform::ui::Window &window, const QString &name)
         }
     }
     settleBoxDemo();
+    platform::Scheduler::install(nullptr);
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteNotebookMetadata.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteRootMetadata.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorageFolder.h"
+
+namespace demo {
+
+namespace {
+
+// The notes storage, signed in, listing made-up notebooks and notes instead of asking the service.
+class DemoEvernoteCloudStorage : public MPEvernoteCloudStorage
+{
+public:
+    bool isConfigured() const override { return true; }
+    bool isReachable() override { return true; }
+    std::shared_ptr<MPAccount> account() override
+    {
+        auto made = MPEvernoteCloudStorage::account();
+        made->setAccountIdentifier(QStringLiteral("sam.reader"));
+        return made;
+    }
+
+protected:
+    void getNextStreamPosition() override
+    {
+        setNextStreamPosition(QStringLiteral("1"));
+        onDidGetNextStreamPositionWithError(nullptr);
+    }
+    void loadChangesForItem(const MPCloudStorageFolderPtr &) override { onDidLoadChanges({}); }
+    void downloadMetadataForItem(const MPCloudStorageItemPtr &item) override
+    {
+        const auto folder = std::dynamic_pointer_cast<MPEvernoteCloudStorageFolder>(item);
+        if (!folder)
+            return;
+        const auto notebook = [](const char *guid, const char *name) {
+            platform::notes::Notebook made;
+            made.guid = QLatin1String(guid);
+            made.name = QString::fromUtf8(name);
+            return made;
+        };
+        if (folder->isRoot()) {
+            folder->updateWithMetadata(std::make_shared<KREvernoteRootMetadata>(QList<platform::notes::Notebook> {
+                notebook("nb1", "Recipes"), notebook("nb2", "Travel"), notebook("nb3", "Work meetings") }));
+        } else if (const auto listed = folder->notebook()) {
+            platform::notes::NoteList list;
+            for (const char *title : { "Packing list", "Hotel booking", "Train times" }) {
+                platform::notes::Note note;
+                note.guid = listed->guid + QLatin1Char('-') + QString::fromUtf8(title);
+                note.title = QString::fromUtf8(title);
+                note.notebookGuid = listed->guid;
+                list.notes.append(note);
+            }
+            folder->updateWithMetadata(std::make_shared<KREvernoteNotebookMetadata>(*listed, list));
+        }
+        onDownloadItem(item);
+    }
+};
+
+} // namespace
+
+QStringList evernoteCloudScreenNames()
+{
+    return { QStringLiteral("cloud-evernote-notebooks") };
+}
+
+bool showEvernoteCloudScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!evernoteCloudScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    static platform::ManualScheduler clock;
+    platform::Scheduler::install(&clock);
+    static DemoEvernoteCloudStorage storage;
+    MPAccountProvidersRegistry::registerAccountProvider(&storage);
+    static std::shared_ptr<KRContentSource> source;
+    source = std::make_shared<KRCloudContentSource>();
+    qAddPostRoutine([] { source.reset(); });
+    std::shared_ptr<ViewController> content = source->contentViewController();
+    if (MPUIBuilder::isTablet() || std::dynamic_pointer_cast<KRNavigationController>(content))
+        window.setRootViewController(content);
+    else
+        window.setRootViewController(std::make_shared<KRNavigationController>(content));
+    window.makeKeyAndVisible();
+    const auto settleNotesDemo = [&window] {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            clock.advance(std::chrono::milliseconds(500));
+        }
+        window.layoutIfNeeded();
+    };
+    settleNotesDemo();
+    KRCloudAccountsHolderController *holder = nullptr;
+    if (auto *column = dynamic_cast<KRColumnViewController *>(content.get())) {
+        if (auto *columnHolder = dynamic_cast<KRColumnHolderViewController *>(column->rootViewController()))
+            holder = dynamic_cast<KRCloudAccountsHolderController *>(columnHolder->viewController());
+    } else {
+        holder = dynamic_cast<KRCloudAccountsHolderController *>(content.get());
+    }
+    if (holder && holder->favoriteAccountPicker()) {
+        auto picker = holder->favoriteAccountPicker();
+        for (const auto &account : picker->accounts()) {
+            if (account->accountProvider() == &storage)
+                picker->showDocumentStorageForAccount(account, false);
+        }
+    }
+    settleNotesDemo();
     platform::Scheduler::install(nullptr);
     return true;
 }
