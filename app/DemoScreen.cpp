@@ -218,6 +218,13 @@ QStringList evernoteCloudScreenNames();
 bool showEvernoteCloudScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+namespace demo {
+// One note on the note screen, rendered from made-up content (the block at the end of the file).
+QStringList evernoteScreenNames();
+bool showEvernoteScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #ifdef ORVIO_HAS_PREVIEW
 namespace demo {
 // One photo in the preview screen's photo holder (the block at the end of the file).
@@ -1688,6 +1695,9 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_CLOUDSTORAGE
     names << evernoteCloudScreenNames();
 #endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+    names << evernoteScreenNames();
+#endif
 #ifdef ORVIO_HAS_EMAIL
     names << emailMessagesScreenNames();
 #endif
@@ -1858,6 +1868,10 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_CLOUDSTORAGE
     if (showEvernoteCloudScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+    if (showEvernoteScreen(window, name))
         return true;
 #endif
 #ifdef ORVIO_HAS_EMAIL
@@ -4823,6 +4837,129 @@ bool showEmailMessagesScreen(platform::ui::Window &window, const QString &name)
     }
     window.layoutIfNeeded();
     serveDemoMail(300);
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/EvernoteMetadata.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteMessageViewController.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernote.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorageFile.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteRenderOperation.h"
+#include "foundation/KRAutoremovableFile.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QElapsedTimer>
+
+namespace demo {
+
+namespace {
+
+// A notes storage that knows one made-up note with a picture and two attachments; it never
+// asks a service.
+class DemoEvernoteStorage : public MPCloudStorage
+{
+public:
+    QString storageName() const override { return QStringLiteral("Evernote"); }
+    bool supportsDownload() const override { return true; }
+    bool isConfigured() const override { return true; }
+    MPCloudStorageFolderPtr rootItem() override { return nullptr; }
+    MPCloudStorageItemPtr cloudStorageItemForMetadata(const KRCloudStorageItemMetadataPtr &metadata) override
+    {
+        if (auto resource = std::dynamic_pointer_cast<EvernoteResourceMetadata>(metadata))
+            return MPEvernoteCloudStorageFile::fileForResource(resource->resource(), proxy());
+        return nullptr;
+    }
+};
+
+QByteArray demoEvernotePicture()
+{
+    QImage image(240, 120, QImage::Format_RGB32);
+    image.fill(QColor(0x3a, 0x8f, 0x5c));
+    QPainter painter(&image);
+    painter.fillRect(QRect(20, 20, 80, 80), QColor(0xf2, 0xc1, 0x4e));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void serveDemoEvernote(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+QStringList evernoteScreenNames()
+{
+    return { QStringLiteral("evernote-note") };
+}
+
+bool showEvernoteScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!evernoteScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    static DemoEvernoteStorage storage;
+    const QByteArray picture = demoEvernotePicture();
+    const QByteArray hash = QCryptographicHash::hash(picture, QCryptographicHash::Md5);
+
+    platform::notes::Note note;
+    note.guid = QStringLiteral("demo-note");
+    note.title = QStringLiteral("Camping trip: packing list");
+    note.notebookGuid = QStringLiteral("demo-notebook");
+    note.updated = QDateTime::currentMSecsSinceEpoch();
+    note.content = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><en-note>"
+                                  "<h2>Before Friday</h2><ul><li>Tent and poles</li><li>Sleeping bags</li>"
+                                  "<li>Stove and two gas cans</li><li>Head torches</li></ul>"
+                                  "<p>The site map is attached; the route is in the itinerary.</p>"
+                                  "<en-media type=\"image/png\" hash=\"%1\"/></en-note>")
+                       .arg(QString::fromLatin1(hash.toHex()));
+    note.contentLength = qint32(note.content.size());
+    const auto resource = [&note](const QString &guid, const QString &mime, const QString &fileName, qint32 size) {
+        platform::notes::Resource made;
+        made.guid = guid;
+        made.noteGuid = note.guid;
+        made.mime = mime;
+        made.data.size = size;
+        made.attributes = platform::notes::ResourceAttributes { fileName, {}, {} };
+        return made;
+    };
+    platform::notes::Resource photo = resource(QStringLiteral("demo-photo"), QStringLiteral("image/png"), QStringLiteral("site.png"), qint32(picture.size()));
+    photo.data.bodyHash = hash;
+    note.resources = { photo, resource(QStringLiteral("demo-map"), QStringLiteral("application/pdf"), QStringLiteral("Site map.pdf"), 182304),
+        resource(QStringLiteral("demo-route"), QStringLiteral("text/plain"), QStringLiteral("Itinerary.txt"), 2048) };
+
+    const MPEvernotePtr evernote = MPEvernote::noteForNoteRecord(note, storage.proxy());
+    const QString folder = storage.tempStorageRootPath() + QStringLiteral("/demo/Camping trip.html");
+    QDir().mkpath(QFileInfo(folder).path());
+    const QString page = folder + QLatin1Char('/') + MPEvernoteRenderOperation::IndexFileName;
+    if (MPEvernoteRenderOperation::renderNote(note, page, storage.tempStorageRootPath(),
+            [&picture](const QString &, platform::ErrorPtr *) { return picture; }, {}))
+        evernote->setDownloadedFile(KRAutoremovableFile::fileWithPath(page));
+
+    auto screen = std::make_shared<KREvernoteMessageViewController>(evernote);
+    QString title = platform::localizedString(QStringLiteral("cCurrentOfTotalNumber"));
+    for (const int number : { 3, 12 })
+        if (const qsizetype at = title.indexOf(QLatin1String("%d")); at >= 0)
+            title.replace(at, 2, QString::number(number));
+    screen->setTitle(title);
+    window.setRootViewController(std::make_shared<KRNavigationController>(screen));
+    window.makeKeyAndVisible();
+    window.layoutIfNeeded();
+    serveDemoEvernote(2500);
+    window.layoutIfNeeded();
+    serveDemoEvernote(300);
     return true;
 }
 

@@ -136,6 +136,20 @@ QByteArray NoteStore::getResourceData(const QString &token, const QString &guid,
         error);
 }
 
+Note NoteStore::getNote(const QString &token, const QString &guid, bool withContent, bool withResourcesData,
+    bool withResourcesRecognition, bool withResourcesAlternateData, ErrorPtr *error) const
+{
+    return callNoteStore<Note>(m_url, QStringLiteral("getNote"), token,
+        [&](Writer &out) {
+            out.writeStringField(2, guid);
+            out.writeBoolField(3, withContent);
+            out.writeBoolField(4, withResourcesData);
+            out.writeBoolField(5, withResourcesRecognition);
+            out.writeBoolField(6, withResourcesAlternateData);
+        },
+        structReader(wire::readNote), error);
+}
+
 SyncState NoteStore::getSyncState(const QString &token, ErrorPtr *error) const
 {
     return callNoteStore<SyncState>(m_url, QStringLiteral("getSyncState"), token, {}, structReader(wire::readSyncState), error);

@@ -30,6 +30,9 @@ public:
     NoteList findNotes(const QString &token, const NoteFilter &filter, qint32 offset, qint32 maxNotes,
         ErrorPtr *error = nullptr) const;
     QByteArray getResourceData(const QString &token, const QString &guid, ErrorPtr *error = nullptr) const;
+    // One note; its markup, its resources' bodies, recognition and alternate data only when asked.
+    Note getNote(const QString &token, const QString &guid, bool withContent, bool withResourcesData,
+        bool withResourcesRecognition, bool withResourcesAlternateData, ErrorPtr *error = nullptr) const;
     SyncState getSyncState(const QString &token, ErrorPtr *error = nullptr) const;
     SyncChunk getSyncChunk(const QString &token, qint32 afterUSN, qint32 maxEntries, bool fullSyncOnly,
         ErrorPtr *error = nullptr) const;

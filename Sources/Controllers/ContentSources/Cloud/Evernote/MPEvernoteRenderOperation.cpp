@@ -1,5 +1,6 @@
 #include "MPEvernoteRenderOperation.h"
 
+#include "MPEvernote.h"
 #include "MPEvernoteXMLNote.h"
 
 #include "Sources/Controllers/ContentSources/Cloud/MPCloudStorage.h"
@@ -39,6 +40,42 @@ bool evernoteIsInside(const QString &canonicalPath, const QString &canonicalFold
 }
 
 } // namespace
+
+MPEvernoteRenderOperation::MPEvernoteRenderOperation(
+    platform::notes::NoteStoreSession &session, const std::shared_ptr<MPEvernote> &note, const QString &path)
+    : MPEvernoteOperation(session)
+    , m_note(note)
+    , m_guid(note ? note->GUID() : QString())
+    , m_outputFilePath(path + QLatin1Char('/') + IndexFileName)
+    , m_storageFolder(note && note->storage() ? note->storage()->tempStorageRootPath() : QString())
+{
+}
+
+MPEvernoteRenderOperation::~MPEvernoteRenderOperation() = default;
+
+bool MPEvernoteRenderOperation::servesItem(const MPCloudStorageItem &item) const
+{
+    return &item == m_note.get();
+}
+
+platform::ErrorPtr MPEvernoteRenderOperation::operationBody()
+{
+    if (isCancelled())
+        return nullptr;
+    platform::ErrorPtr error;
+    // The markup and the resource records; the images' bytes come one at a time below.
+    const platform::notes::Note fetched
+        = noteStore()->getNote(authenticationToken(), m_guid, true, false, false, false, &error);
+    if (error || isCancelled())
+        return error;
+    renderNote(
+        fetched, m_outputFilePath, m_storageFolder,
+        [this](const QString &guid, platform::ErrorPtr *failure) {
+            return noteStore()->getResourceData(authenticationToken(), guid, failure);
+        },
+        [this] { return isCancelled(); }, &error);
+    return error;
+}
 
 QString MPEvernoteRenderOperation::resourceFileName(const platform::notes::Resource &resource)
 {
