@@ -1,4 +1,5 @@
 #include "Sources/Controllers/ContentSources/Cloud/Box/MPBoxCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/SkyDrive/KRSkyDriveCloudStorage.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@ public:
         MPCloudStorage::unregisterCloudStorageClass(MPCloudStorageClassOf<KRSkyDriveCloudStorage>::instance());
         MPAccountProvidersRegistry::unregisterAccountProvider(MPBoxCloudStorage::sharedStorage());
         MPAccountProvidersRegistry::unregisterAccountProvider(KRSkyDriveCloudStorage::sharedStorage());
+        MPCloudStorage::unregisterCloudStorageClass(MPCloudStorageClassOf<MPEvernoteCloudStorage>::instance());
+        MPAccountProvidersRegistry::unregisterAccountProvider(MPEvernoteCloudStorage::sharedStorage());
     }
 };
 
