@@ -254,10 +254,14 @@ void MPEvernoteCloudStorage::reportOnMainThread(
 {
     const std::weak_ptr<bool> alive = m_alive;
     const std::weak_ptr<Op> weak = operation;
+    // The block holds the operation weakly (the operation holds the block); the report holds it
+    // until the main thread has run the handler.
     operation->setCompletionBlock([this, alive, weak, handler] {
-        platform::performOnMainThread([this, alive, weak, handler] {
-            const std::shared_ptr<Op> finished = weak.lock();
-            if (alive.expired() || !finished || finished->isCancelled())
+        const std::shared_ptr<Op> finished = weak.lock();
+        if (!finished)
+            return;
+        platform::performOnMainThread([this, alive, finished, handler] {
+            if (alive.expired() || finished->isCancelled())
                 return;
             (this->*handler)(finished);
         });
