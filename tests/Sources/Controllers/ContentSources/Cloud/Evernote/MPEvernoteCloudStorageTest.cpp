@@ -9,6 +9,7 @@
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/EvernoteMetadata.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteNotebookMetadata.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteSyncOperation.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernote.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorageFile.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorageFolder.h"
@@ -274,7 +275,11 @@ TEST_F(EvernoteStorageTest, NotebooksThenNotesThenAttachmentsWithoutACall)
     // The note's folder of attachments lists at once from its record: only resources with a
     // file name that are no images.
     standIn.clearCalls();
-    const MPCloudStorageFolderPtr attachments = listed(work->childWithID("n1"));
+    // A note is a printable document; its attachments sit in its own folder.
+    const auto trip = std::dynamic_pointer_cast<MPEvernote>(work->childWithID("n1"));
+    ASSERT_TRUE(trip);
+    const MPCloudStorageFolderPtr attachments = listed(trip->attachmentsContainer());
+    ASSERT_TRUE(attachments);
     EXPECT_EQ(cloudtest::idsOf(attachments->children()), QStringList({ "r1" }));
     EXPECT_TRUE(evernoteListingCalls(standIn.calls()).isEmpty()) << standIn.calls().join(", ").toStdString();
 
