@@ -132,7 +132,7 @@ HttpResponse NoteStoreStandIn::answerNoteStore(const HttpRequest &request, bool 
         logged += QStringLiteral(" notebook=%1 offset=%2 max=%3").arg(filter.notebookGuid.value_or(QString())).arg(first).arg(second);
     else if (name == QLatin1String("getSyncChunk"))
         logged += QStringLiteral(" after=%1 max=%2 full=%3").arg(first).arg(second).arg(flag ? 1 : 0);
-    else if (name == QLatin1String("getResourceData"))
+    else if (name == QLatin1String("getResourceData") || name == QLatin1String("getNote"))
         logged += QLatin1Char(' ') + text;
     m_calls.append(logged);
 
@@ -173,6 +173,13 @@ HttpResponse NoteStoreStandIn::answerNoteStore(const HttpRequest &request, bool 
             return noteStoreThriftReply(wire::encodeNotFoundException(name, sequence, QStringLiteral("Resource.guid")));
         const QByteArray body = m_resourceBodies.value(text);
         return noteStoreThriftReply(wire::encodeReply(name, sequence, thrift::String, [&](thrift::Writer &out) { out.writeBinary(body); }));
+    }
+    if (name == QLatin1String("getNote")) {
+        for (const Note &note : std::as_const(m_notes))
+            if (note.guid == text)
+                return noteStoreThriftReply(
+                    wire::encodeReply(name, sequence, thrift::Struct, [&](thrift::Writer &out) { wire::writeNote(out, note); }));
+        return noteStoreThriftReply(wire::encodeNotFoundException(name, sequence, QStringLiteral("Note.guid")));
     }
     if (name == QLatin1String("getSyncState")) {
         SyncState state;

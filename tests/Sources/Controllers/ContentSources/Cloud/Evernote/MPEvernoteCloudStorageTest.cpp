@@ -21,6 +21,8 @@
 
 #include <QtCore/QThread>
 
+#include <QtCore/QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace platform::notes;
@@ -425,4 +427,33 @@ TEST_F(EvernoteStorageTest, SyncGathersEveryChunkNotebooksBeforeNotes)
         EXPECT_EQ(operation->nextStreamPosition(), c.next) << c.name;
         EXPECT_EQ(standIn.calls(), c.calls) << c.name;
     }
+}
+
+TEST_F(EvernoteStorageTest, ANotesDownloadRendersItsPageWithItsImagesBeside)
+{
+    Note trip = evernoteNote("n1", "Trip", "b1",
+        { evernoteResource("r1", "n1", "image/png", QStringLiteral("photo.png")),
+            evernoteResource("r2", "n1", "application/pdf", QStringLiteral("plan.pdf")) });
+    trip.resources[0].data.bodyHash = QByteArray::fromHex("0a0b0c");
+    trip.content = QStringLiteral("<en-note><p>Tent</p><en-media type=\"image/png\" hash=\"0A0B0C\"/></en-note>");
+    standIn.addNotebook(evernoteNotebook("b1", "Work"));
+    standIn.addNote(trip);
+    standIn.setResourceBody("r1", "png bytes");
+    EvernoteTestStorage &notes = signedInStorage();
+    const MPCloudStorageFolderPtr root = listed(notes.rootItem());
+    const MPCloudStorageFolderPtr work = listed(root->childWithID("b1"));
+    const auto note = std::dynamic_pointer_cast<MPEvernote>(work->childWithID("n1"));
+    ASSERT_TRUE(note);
+    standIn.clearCalls();
+    note->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return note->isDownloaded(); }));
+    // The note without resource bodies, then its one image; the attachment is not fetched.
+    EXPECT_EQ(evernoteListingCalls(standIn.calls()), QStringList({ "getNote n1", "getResourceData r1" }));
+    const QString page = note->downloadedFile()->path();
+    EXPECT_TRUE(page.endsWith(QStringLiteral(".html/index.html"))) << page.toStdString();
+    EXPECT_TRUE(page.startsWith(notes.tempStorageRootPath() + QLatin1Char('/')));
+    const QByteArray text = testsupport::readFile(page);
+    EXPECT_TRUE(text.startsWith("<html>")) << text.constData();
+    EXPECT_TRUE(text.contains("src=\"resources/r1.png\"")) << text.constData();
+    EXPECT_EQ(testsupport::readFile(QFileInfo(page).path() + QStringLiteral("/resources/r1.png")), "png bytes");
 }
