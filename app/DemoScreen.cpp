@@ -212,6 +212,21 @@ bool showBoxCloudScreen(platform::ui::Window &window, const QString &name);
 #endif
 #ifdef ORVIO_HAS_CLOUDSTORAGE
 namespace demo {
+// The notes storage's notebooks on a storage that answers from made-up listings (the block at the
+// end of the file).
+QStringList evernoteCloudScreenNames();
+bool showEvernoteCloudScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+namespace demo {
+// One note on the note screen, rendered from made-up content (the block at the end of the file).
+QStringList evernoteScreenNames();
+bool showEvernoteScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+namespace demo {
 // The social network's album list and photo grid on made-up albums (the block at the end of
 // the file).
 QStringList facebookScreenNames();
@@ -1701,6 +1716,12 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_CLOUDSTORAGE
     names << boxCloudScreenNames();
 #endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+    names << evernoteCloudScreenNames();
+#endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+    names << evernoteScreenNames();
+#endif
 #ifdef ORVIO_HAS_EMAIL
     names << emailMessagesScreenNames();
 #endif
@@ -1876,6 +1897,14 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_CLOUDSTORAGE
     if (showBoxCloudScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+    if (showEvernoteCloudScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+    if (showEvernoteScreen(window, name))
         return true;
 #endif
 #ifdef ORVIO_HAS_CLOUDSTORAGE
@@ -4554,6 +4583,120 @@ bool showBoxCloudScreen(platform::ui::Window &window, const QString &name)
 } // namespace demo
 #endif
 
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteNotebookMetadata.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteRootMetadata.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorageFolder.h"
+
+namespace demo {
+
+namespace {
+
+// The notes storage, signed in, listing made-up notebooks and notes instead of asking the service.
+class DemoEvernoteCloudStorage : public MPEvernoteCloudStorage
+{
+public:
+    bool isConfigured() const override { return true; }
+    bool isReachable() override { return true; }
+    std::shared_ptr<MPAccount> account() override
+    {
+        auto made = MPEvernoteCloudStorage::account();
+        made->setAccountIdentifier(QStringLiteral("sam.reader"));
+        return made;
+    }
+
+protected:
+    void getNextStreamPosition() override
+    {
+        setNextStreamPosition(QStringLiteral("1"));
+        onDidGetNextStreamPositionWithError(nullptr);
+    }
+    void loadChangesForItem(const MPCloudStorageFolderPtr &) override { onDidLoadChanges({}); }
+    void downloadMetadataForItem(const MPCloudStorageItemPtr &item) override
+    {
+        const auto folder = std::dynamic_pointer_cast<MPEvernoteCloudStorageFolder>(item);
+        if (!folder)
+            return;
+        const auto notebook = [](const char *guid, const char *name) {
+            platform::notes::Notebook made;
+            made.guid = QLatin1String(guid);
+            made.name = QString::fromUtf8(name);
+            return made;
+        };
+        if (folder->isRoot()) {
+            folder->updateWithMetadata(std::make_shared<KREvernoteRootMetadata>(QList<platform::notes::Notebook> {
+                notebook("nb1", "Recipes"), notebook("nb2", "Travel"), notebook("nb3", "Work meetings") }));
+        } else if (const auto listed = folder->notebook()) {
+            platform::notes::NoteList list;
+            for (const char *title : { "Packing list", "Hotel booking", "Train times" }) {
+                platform::notes::Note note;
+                note.guid = listed->guid + QLatin1Char('-') + QString::fromUtf8(title);
+                note.title = QString::fromUtf8(title);
+                note.notebookGuid = listed->guid;
+                list.notes.append(note);
+            }
+            folder->updateWithMetadata(std::make_shared<KREvernoteNotebookMetadata>(*listed, list));
+        }
+        onDownloadItem(item);
+    }
+};
+
+} // namespace
+
+QStringList evernoteCloudScreenNames()
+{
+    return { QStringLiteral("cloud-evernote-notebooks") };
+}
+
+bool showEvernoteCloudScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!evernoteCloudScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    static platform::ManualScheduler clock;
+    platform::Scheduler::install(&clock);
+    static DemoEvernoteCloudStorage storage;
+    MPAccountProvidersRegistry::registerAccountProvider(&storage);
+    static std::shared_ptr<KRContentSource> source;
+    source = std::make_shared<KRCloudContentSource>();
+    qAddPostRoutine([] { source.reset(); });
+    std::shared_ptr<ViewController> content = source->contentViewController();
+    if (MPUIBuilder::isTablet() || std::dynamic_pointer_cast<KRNavigationController>(content))
+        window.setRootViewController(content);
+    else
+        window.setRootViewController(std::make_shared<KRNavigationController>(content));
+    window.makeKeyAndVisible();
+    const auto settleNotesDemo = [&window] {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            clock.advance(std::chrono::milliseconds(500));
+        }
+        window.layoutIfNeeded();
+    };
+    settleNotesDemo();
+    KRCloudAccountsHolderController *holder = nullptr;
+    if (auto *column = dynamic_cast<KRColumnViewController *>(content.get())) {
+        if (auto *columnHolder = dynamic_cast<KRColumnHolderViewController *>(column->rootViewController()))
+            holder = dynamic_cast<KRCloudAccountsHolderController *>(columnHolder->viewController());
+    } else {
+        holder = dynamic_cast<KRCloudAccountsHolderController *>(content.get());
+    }
+    if (holder && holder->favoriteAccountPicker()) {
+        auto picker = holder->favoriteAccountPicker();
+        for (const auto &account : picker->accounts()) {
+            if (account->accountProvider() == &storage)
+                picker->showDocumentStorageForAccount(account, false);
+        }
+    }
+    settleNotesDemo();
+    platform::Scheduler::install(nullptr);
+    return true;
+}
+
+} // namespace demo
+#endif
+
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -5086,6 +5229,129 @@ bool showFacebookScreen(platform::ui::Window &window, const QString &name)
         QThread::msleep(25);
     }
     platform::Scheduler::install(nullptr);
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_CLOUDSTORAGE
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/EvernoteMetadata.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteMessageViewController.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernote.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorageFile.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteRenderOperation.h"
+#include "foundation/KRAutoremovableFile.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QElapsedTimer>
+
+namespace demo {
+
+namespace {
+
+// A notes storage that knows one made-up note with a picture and two attachments; it never
+// asks a service.
+class DemoEvernoteStorage : public MPCloudStorage
+{
+public:
+    QString storageName() const override { return QStringLiteral("Evernote"); }
+    bool supportsDownload() const override { return true; }
+    bool isConfigured() const override { return true; }
+    MPCloudStorageFolderPtr rootItem() override { return nullptr; }
+    MPCloudStorageItemPtr cloudStorageItemForMetadata(const KRCloudStorageItemMetadataPtr &metadata) override
+    {
+        if (auto resource = std::dynamic_pointer_cast<EvernoteResourceMetadata>(metadata))
+            return MPEvernoteCloudStorageFile::fileForResource(resource->resource(), proxy());
+        return nullptr;
+    }
+};
+
+QByteArray demoEvernotePicture()
+{
+    QImage image(240, 120, QImage::Format_RGB32);
+    image.fill(QColor(0x3a, 0x8f, 0x5c));
+    QPainter painter(&image);
+    painter.fillRect(QRect(20, 20, 80, 80), QColor(0xf2, 0xc1, 0x4e));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void serveDemoEvernote(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+QStringList evernoteScreenNames()
+{
+    return { QStringLiteral("evernote-note") };
+}
+
+bool showEvernoteScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!evernoteScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    static DemoEvernoteStorage storage;
+    const QByteArray picture = demoEvernotePicture();
+    const QByteArray hash = QCryptographicHash::hash(picture, QCryptographicHash::Md5);
+
+    platform::notes::Note note;
+    note.guid = QStringLiteral("demo-note");
+    note.title = QStringLiteral("Camping trip: packing list");
+    note.notebookGuid = QStringLiteral("demo-notebook");
+    note.updated = QDateTime::currentMSecsSinceEpoch();
+    note.content = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><en-note>"
+                                  "<h2>Before Friday</h2><ul><li>Tent and poles</li><li>Sleeping bags</li>"
+                                  "<li>Stove and two gas cans</li><li>Head torches</li></ul>"
+                                  "<p>The site map is attached; the route is in the itinerary.</p>"
+                                  "<en-media type=\"image/png\" hash=\"%1\"/></en-note>")
+                       .arg(QString::fromLatin1(hash.toHex()));
+    note.contentLength = qint32(note.content.size());
+    const auto resource = [&note](const QString &guid, const QString &mime, const QString &fileName, qint32 size) {
+        platform::notes::Resource made;
+        made.guid = guid;
+        made.noteGuid = note.guid;
+        made.mime = mime;
+        made.data.size = size;
+        made.attributes = platform::notes::ResourceAttributes { fileName, {}, {} };
+        return made;
+    };
+    platform::notes::Resource photo = resource(QStringLiteral("demo-photo"), QStringLiteral("image/png"), QStringLiteral("site.png"), qint32(picture.size()));
+    photo.data.bodyHash = hash;
+    note.resources = { photo, resource(QStringLiteral("demo-map"), QStringLiteral("application/pdf"), QStringLiteral("Site map.pdf"), 182304),
+        resource(QStringLiteral("demo-route"), QStringLiteral("text/plain"), QStringLiteral("Itinerary.txt"), 2048) };
+
+    const MPEvernotePtr evernote = MPEvernote::noteForNoteRecord(note, storage.proxy());
+    const QString folder = storage.tempStorageRootPath() + QStringLiteral("/demo/Camping trip.html");
+    QDir().mkpath(QFileInfo(folder).path());
+    const QString page = folder + QLatin1Char('/') + MPEvernoteRenderOperation::IndexFileName;
+    if (MPEvernoteRenderOperation::renderNote(note, page, storage.tempStorageRootPath(),
+            [&picture](const QString &, platform::ErrorPtr *) { return picture; }, {}))
+        evernote->setDownloadedFile(KRAutoremovableFile::fileWithPath(page));
+
+    auto screen = std::make_shared<KREvernoteMessageViewController>(evernote);
+    QString title = platform::localizedString(QStringLiteral("cCurrentOfTotalNumber"));
+    for (const int number : { 3, 12 })
+        if (const qsizetype at = title.indexOf(QLatin1String("%d")); at >= 0)
+            title.replace(at, 2, QString::number(number));
+    screen->setTitle(title);
+    window.setRootViewController(std::make_shared<KRNavigationController>(screen));
+    window.makeKeyAndVisible();
+    window.layoutIfNeeded();
+    serveDemoEvernote(2500);
+    window.layoutIfNeeded();
+    serveDemoEvernote(300);
     return true;
 }
 

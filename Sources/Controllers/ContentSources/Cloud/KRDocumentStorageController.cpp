@@ -361,7 +361,7 @@ void KRDocumentStorageController::cancelPresentationForViewController(
     m_viewControllerToPresent.reset();
 }
 
-std::shared_ptr<KRContentPreviewController> KRDocumentStorageController::contentViewControllerForTableViewItems(
+std::shared_ptr<platform::ui::ViewController> KRDocumentStorageController::contentViewControllerForTableViewItems(
     const QList<KRDocumentStorageTableViewItemPtr> &items)
 {
     QList<KRDocumentInfoPtr> documents;

@@ -31,6 +31,7 @@ public:
     static inline const QString CellIdentifier = QStringLiteral("kKRStorageItemCellIdentifier");
 
     static std::shared_ptr<KRDocumentStorageController> controllerForCloudStorageRoot(MPCloudStorage *storage);
+    // The browser for the item: the first registered factory that answers one, else this class.
     static std::shared_ptr<KRDocumentStorageController> controllerForCloudStorageItem(
         const MPCloudStorageItemPtr &item);
     // A backend's own browser for its items: answers null for items it does not take. Asked in
@@ -80,7 +81,8 @@ public:
     virtual KRDocumentStorageTableViewItemPtr makeTableViewItem(const MPCloudStorageItemPtr &item);
     virtual KRStorageTableViewCell *makeCell();
     virtual void updateCell(KRStorageTableViewCell *cell, const KRDocumentStorageTableViewItem &item);
-    virtual std::shared_ptr<KRContentPreviewController> contentViewControllerForTableViewItems(
+    // The preview of the items' documents; a backend may answer a screen of its own instead.
+    virtual std::shared_ptr<platform::ui::ViewController> contentViewControllerForTableViewItems(
         const QList<KRDocumentStorageTableViewItemPtr> &items);
     virtual void setupNavigationItemButtons();
     // The document a chosen file is previewed as.

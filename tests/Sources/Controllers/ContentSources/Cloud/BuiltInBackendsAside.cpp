@@ -2,6 +2,7 @@
 #include "Sources/Controllers/ContentSources/Cloud/Dropbox/MPDropboxCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/GoogleDoc/MPGoogleDocsCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/SkyDrive/KRSkyDriveCloudStorage.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@ public:
         MPAccountProvidersRegistry::unregisterAccountProvider(MPGoogleDocsCloudStorage::sharedStorage());
         MPCloudStorage::unregisterCloudStorageClass(MPCloudStorageClassOf<KRFacebookCloudStorage>::instance());
         MPAccountProvidersRegistry::unregisterAccountProvider(KRFacebookCloudStorage::sharedStorage());
+        MPCloudStorage::unregisterCloudStorageClass(MPCloudStorageClassOf<MPEvernoteCloudStorage>::instance());
+        MPAccountProvidersRegistry::unregisterAccountProvider(MPEvernoteCloudStorage::sharedStorage());
     }
 };
 

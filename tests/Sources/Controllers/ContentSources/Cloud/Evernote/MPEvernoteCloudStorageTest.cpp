@@ -1,0 +1,459 @@
+#include "../CloudStorageTestRecorders.h"
+
+#include "MainQueue.h"
+#include "NoteStoreStandIn.h"
+#include "RecordingAnalytics.h"
+#include "TestSupport.h"
+#include "ui/RecordingInterface.h"
+
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/EvernoteMetadata.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteNotebookMetadata.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteSyncOperation.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernote.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorageFile.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorageFolder.h"
+#include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
+#include "platform/Bundle.h"
+#include "platform/Keychain.h"
+#include "platform/NoteStoreProtocol.h"
+#include "platform/UserDefaults.h"
+
+#include <QtCore/QThread>
+
+#include <QtCore/QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace platform::notes;
+
+namespace {
+
+class EvernoteRecordingIssuer : public MPModalOperationIssuer
+{
+public:
+    platform::ui::ViewController *rootViewControllerForModalOperationInterface() override { return nullptr; }
+    void modalOperationDidFinish() override { ++finished; }
+    void modalOperationDidCancel() override { ++cancelled; }
+    int finished = 0;
+    int cancelled = 0;
+};
+
+// Exposes the change loading the framework drives.
+class EvernoteTestStorage : public MPEvernoteCloudStorage
+{
+public:
+    using MPEvernoteCloudStorage::MPEvernoteCloudStorage;
+    using MPEvernoteCloudStorage::getNextStreamPosition;
+    using MPEvernoteCloudStorage::loadChangesForItem;
+};
+
+Notebook evernoteNotebook(const QString &guid, const QString &name)
+{
+    Notebook notebook;
+    notebook.guid = guid;
+    notebook.name = name;
+    return notebook;
+}
+
+Resource evernoteResource(const QString &guid, const QString &noteGuid, const QString &mime, std::optional<QString> fileName,
+    bool withAttributes = true)
+{
+    Resource resource;
+    resource.guid = guid;
+    resource.noteGuid = noteGuid;
+    resource.mime = mime;
+    resource.data.size = 11;
+    resource.data.bodyHash = QByteArray(16, 'h');
+    if (withAttributes)
+        resource.attributes = ResourceAttributes { fileName, std::nullopt, std::nullopt };
+    return resource;
+}
+
+Note evernoteNote(const QString &guid, const QString &title, const QString &notebookGuid, QList<Resource> resources = {})
+{
+    Note note;
+    note.guid = guid;
+    note.title = title;
+    note.notebookGuid = notebookGuid;
+    note.updated = 1700000000000;
+    note.resources = std::move(resources);
+    return note;
+}
+
+QStringList evernoteEventLines(const QList<KRCloudEventPtr> &events)
+{
+    QStringList lines;
+    for (const KRCloudEventPtr &event : events)
+        lines << QStringLiteral("%1 %2%3")
+                     .arg(event->eventType())
+                     .arg(event->itemID())
+                     .arg(event->itemMetadata() ? QString() : QStringLiteral(" (id only)"));
+    return lines;
+}
+
+// The calls that list or download, without the change stream's.
+QStringList evernoteListingCalls(const QStringList &calls)
+{
+    QStringList listing;
+    for (const QString &call : calls)
+        if (!call.startsWith(QLatin1String("getSync")))
+            listing << call;
+    return listing;
+}
+
+class EvernoteStorageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::UserDefaults &defaults = platform::UserDefaults::standard();
+        const QVariantMap values = standIn.defaults();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            defaults.setObject(it.value(), it.key());
+        defaults.removeObjectForKey(MPEvernoteCloudStorage::SharedUserKey);
+    }
+    void TearDown() override
+    {
+        storage.reset();
+        testsupport::flushMainQueue();
+        platform::UserDefaults &defaults = platform::UserDefaults::standard();
+        for (const QString &key : standIn.defaults().keys())
+            defaults.removeObjectForKey(key);
+        defaults.removeObjectForKey(MPEvernoteCloudStorage::SharedUserKey);
+    }
+    // Signs in as a new user would: the browser opens the service's page and comes back.
+    EvernoteTestStorage &signedInStorage()
+    {
+        storage = std::make_unique<EvernoteTestStorage>(&session);
+        EXPECT_FALSE(storage->isConfigured());
+        storage->configureWithIssuer(&issuer);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !interface.openedUrls.empty(); }));
+        const QUrl back = standIn.browserRedirectFor(interface.openedUrls.back());
+        EXPECT_TRUE(storage->handleOpenURL(back));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return issuer.finished == 1; }));
+        EXPECT_TRUE(storage->isConfigured());
+        standIn.clearCalls();
+        return *storage;
+    }
+    bool waitIdle()
+    {
+        return testsupport::waitUntil([&] {
+            return !storage->currentlyDownloadedItem() && storage->operationQueue().operationCount() == 0;
+        });
+    }
+    MPCloudStorageFolderPtr listed(const MPCloudStorageItemPtr &item)
+    {
+        const MPCloudStorageFolderPtr folder = std::dynamic_pointer_cast<MPCloudStorageFolder>(item);
+        EXPECT_TRUE(folder);
+        if (!folder)
+            return nullptr;
+        folder->downloadItem();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return folder->isDownloaded(); }));
+        EXPECT_TRUE(waitIdle());
+        return folder;
+    }
+    // Runs a sync operation as the queue would, on a thread of its own.
+    std::shared_ptr<KREvernoteSyncOperation> runSync(const QString &position)
+    {
+        auto operation = std::make_shared<KREvernoteSyncOperation>(session, position);
+        QThread *thread = QThread::create([operation] { operation->start(); });
+        thread->start();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return thread->isFinished(); }));
+        thread->wait();
+        delete thread;
+        return operation;
+    }
+
+    platform::MemoryKeychainBackend keychain;
+    platform::ScopedKeychainBackend scopedKeychain { &keychain };
+    testsupport::RecordingInterface interface;
+    testsupport::NoteStoreStandIn standIn;
+    NoteStoreSession session;
+    EvernoteRecordingIssuer issuer;
+    std::unique_ptr<EvernoteTestStorage> storage;
+};
+
+} // namespace
+
+TEST_F(EvernoteStorageTest, SettingsDefaultToTheBuiltInConsumerAndTheSchemeFollowsTheKey)
+{
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.removeObjectForKey(MPEvernoteCloudStorage::ConsumerKeyKey);
+    defaults.removeObjectForKey(MPEvernoteCloudStorage::ConsumerSecretKey);
+    storage = std::make_unique<EvernoteTestStorage>(&session);
+    EXPECT_EQ(session.settings().consumerKey, "qz-deskprint-4062");
+    EXPECT_EQ(session.settings().consumerSecret, "b3a71f9c26e4d850");
+    EXPECT_EQ(storage->URLScheme(), "en-qz-deskprint-4062");
+
+    defaults.setObject(QStringLiteral("other-key"), MPEvernoteCloudStorage::ConsumerKeyKey);
+    storage = std::make_unique<EvernoteTestStorage>(&session);
+    EXPECT_EQ(storage->URLScheme(), "en-other-key");
+    EXPECT_EQ(storage->storageName(), "Evernote");
+    EXPECT_EQ(storage->providerGroup(), 1);
+    EXPECT_FALSE(storage->logo().isNull());
+    EXPECT_FALSE(storage->smallLogo().isNull());
+}
+
+TEST_F(EvernoteStorageTest, SignInKeepsTheUserInTheDefaultsAndTheTokenOnlyInTheKeychain)
+{
+    EvernoteTestStorage &notes = signedInStorage();
+    EXPECT_EQ(notes.account()->accountIdentifier(), "jane");
+    EXPECT_EQ(notes.account()->displayName(), "Evernote");
+    EXPECT_FALSE(notes.isConfigurationStarted());
+    // The callback was for the scheme of the stand-in's key and our temporary token only.
+    EXPECT_FALSE(notes.handleOpenURL(QUrl(QStringLiteral("en-standin-key://response?oauth_token=temp-1&oauth_verifier=x"))));
+
+    const QByteArray archived = platform::UserDefaults::standard().dataForKey(MPEvernoteCloudStorage::SharedUserKey);
+    EXPECT_FALSE(archived.isEmpty());
+    EXPECT_FALSE(archived.contains(testsupport::NoteStoreStandIn::AccountToken.toUtf8()));
+    ASSERT_EQ(keychain.items().size(), 1);
+    EXPECT_TRUE(keychain.items()[0].data.contains(testsupport::NoteStoreStandIn::AccountToken.toUtf8()));
+
+    // A later start finds both again.
+    storage = std::make_unique<EvernoteTestStorage>(&session);
+    EXPECT_TRUE(storage->isConfigured());
+    EXPECT_EQ(storage->user()->username, "jane");
+
+    // Signing in again while signed in does nothing.
+    storage->configureWithIssuer(&issuer);
+    EXPECT_FALSE(storage->isConfigurationStarted());
+    EXPECT_EQ(interface.openedUrls.size(), 1u);
+}
+
+TEST_F(EvernoteStorageTest, DeclinedAndFailedSignIns)
+{
+    testsupport::ScopedRecordingAnalytics analytics;
+    storage = std::make_unique<EvernoteTestStorage>(&session);
+    storage->configureWithIssuer(&issuer);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !interface.openedUrls.empty(); }));
+    // A second request while one is under way does nothing.
+    storage->configureWithIssuer(&issuer);
+    EXPECT_EQ(interface.openedUrls.size(), 1u);
+    EXPECT_TRUE(storage->handleOpenURL(standIn.browserRedirectFor(interface.openedUrls.back(), true)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return issuer.cancelled == 1; }));
+    EXPECT_TRUE(interface.alerts.empty());
+    EXPECT_FALSE(storage->isConfigured());
+
+    // The user store refuses: the sign-in fails with the alert.
+    standIn.failNextWithUserError(QStringLiteral("getUser"), 3);
+    storage->configureWithIssuer(&issuer);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return interface.openedUrls.size() == 2u; }));
+    EXPECT_TRUE(storage->handleOpenURL(standIn.browserRedirectFor(interface.openedUrls.back())));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return issuer.cancelled == 2; }));
+    ASSERT_EQ(interface.alerts.size(), 1u);
+    EXPECT_EQ(interface.alerts[0].title, platform::localizedString("cCouldNotLoginToEvernote"));
+    EXPECT_TRUE(interface.alerts[0].message.isEmpty());
+    EXPECT_TRUE(analytics.lines().contains("screen /settings/cloud/add/error-evernote"));
+    EXPECT_FALSE(storage->isConfigured());
+    EXPECT_TRUE(platform::UserDefaults::standard().dataForKey(MPEvernoteCloudStorage::SharedUserKey).isEmpty());
+}
+
+TEST_F(EvernoteStorageTest, NotebooksThenNotesThenAttachmentsWithoutACall)
+{
+    standIn.addNotebook(evernoteNotebook("b1", "Work"));
+    standIn.addNotebook(evernoteNotebook("b2", "Home"));
+    standIn.addNote(evernoteNote("n1", "Trip", "b1",
+        { evernoteResource("r1", "n1", "application/pdf", QStringLiteral("plan.pdf")),
+            evernoteResource("r2", "n1", "image/png", QStringLiteral("photo.png")),
+            evernoteResource("r3", "n1", "application/pdf", std::nullopt),
+            evernoteResource("r4", "n1", "application/pdf", std::nullopt, false),
+            evernoteResource("r5", "n1", "text/plain", QString()) }));
+    standIn.addNote(evernoteNote("n2", "Shopping", "b2"));
+    standIn.setResourceBody("r1", "%PDF-1.4 plan");
+    EvernoteTestStorage &notes = signedInStorage();
+
+    const MPCloudStorageFolderPtr root = listed(notes.rootItem());
+    EXPECT_EQ(cloudtest::idsOf(root->children()), QStringList({ "b2", "b1" })); // sorted by name
+    EXPECT_EQ(root->childWithID("b1")->name(), "Work");
+
+    const MPCloudStorageFolderPtr work = listed(root->childWithID("b1"));
+    EXPECT_EQ(cloudtest::idsOf(work->children()), QStringList({ "n1" }));
+    EXPECT_EQ(work->children()[0]->name(), "Trip");
+    // (The background loader lists the other notebook and the change stream starts as well.)
+    EXPECT_EQ(standIn.calls().filter("listNotebooks"), QStringList({ "listNotebooks" }));
+    EXPECT_TRUE(standIn.calls().contains("findNotes notebook=b1 offset=0 max=32767"));
+
+    // The note's folder of attachments lists at once from its record: only resources with a
+    // file name that are no images.
+    standIn.clearCalls();
+    // A note is a printable document; its attachments sit in its own folder.
+    const auto trip = std::dynamic_pointer_cast<MPEvernote>(work->childWithID("n1"));
+    ASSERT_TRUE(trip);
+    const MPCloudStorageFolderPtr attachments = listed(trip->attachmentsContainer());
+    ASSERT_TRUE(attachments);
+    EXPECT_EQ(cloudtest::idsOf(attachments->children()), QStringList({ "r1" }));
+    EXPECT_TRUE(evernoteListingCalls(standIn.calls()).isEmpty()) << standIn.calls().join(", ").toStdString();
+
+    const auto file = std::dynamic_pointer_cast<MPEvernoteCloudStorageFile>(attachments->childWithID("r1"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->name(), "plan.pdf");
+    EXPECT_EQ(file->MIMEType(), "application/pdf");
+    EXPECT_EQ(file->size(), 11);
+    file->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return file->isDownloaded(); }));
+    EXPECT_EQ(testsupport::readFile(file->downloadedFile()->path()), QByteArray("%PDF-1.4 plan"));
+    EXPECT_EQ(evernoteListingCalls(standIn.calls()), QStringList({ "getResourceData r1" }));
+}
+
+TEST_F(EvernoteStorageTest, AttachmentFilesComeOnlyFromNamedResources)
+{
+    EvernoteTestStorage &notes = signedInStorage();
+    struct Case
+    {
+        const char *name;
+        Resource resource;
+        bool file;
+    };
+    const QList<Case> cases {
+        { "named", evernoteResource("r1", "n1", "application/pdf", QStringLiteral("a.pdf")), true },
+        { "no attributes", evernoteResource("r2", "n1", "application/pdf", QStringLiteral("a.pdf"), false), false },
+        { "attributes without a name", evernoteResource("r3", "n1", "application/pdf", std::nullopt), false },
+        { "an empty name", evernoteResource("r4", "n1", "application/pdf", QString()), false },
+    };
+    for (const Case &c : cases) {
+        const MPCloudStorageItemPtr item
+            = notes.cloudStorageItemForMetadata(std::make_shared<EvernoteResourceMetadata>(c.resource));
+        EXPECT_EQ(item != nullptr, c.file) << c.name;
+    }
+    // Images are part of the note's body, never its attachments.
+    const EvernoteNoteMetadata note(evernoteNote("n1", "T", "b1",
+        { evernoteResource("i1", "n1", "image/jpeg", QStringLiteral("x.jpg")),
+            evernoteResource("p1", "n1", "application/pdf", QStringLiteral("x.pdf")) }));
+    QStringList children;
+    const QList<KRCloudStorageItemMetadataPtr> childMetadata = note.childrenMetadata().value_or(QList<KRCloudStorageItemMetadataPtr>());
+    for (const KRCloudStorageItemMetadataPtr &child : childMetadata)
+        children << child->itemID();
+    EXPECT_EQ(children, QStringList({ "p1" }));
+    EXPECT_EQ(note.parentID(), "b1");
+}
+
+TEST_F(EvernoteStorageTest, RevokedAccessSignsOutAndForgetsTheUser)
+{
+    standIn.addNotebook(evernoteNotebook("b1", "Work"));
+    EvernoteTestStorage &notes = signedInStorage();
+    cloudtest::StorageEventsRecorder recorder;
+    notes.addDelegate(&recorder);
+    standIn.failNextWithUserError(QStringLiteral("listNotebooks"), platform::notes::AuthExpired);
+    const MPCloudStorageFolderPtr root = notes.rootItem();
+    root->downloadItem();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(recorder.lines, QStringList({ "failed  9" })  /* the root has no ID before its first listing */);
+    EXPECT_FALSE(notes.isConfigured());
+    EXPECT_FALSE(notes.user().has_value());
+    EXPECT_TRUE(platform::UserDefaults::standard().dataForKey(MPEvernoteCloudStorage::SharedUserKey).isEmpty());
+    EXPECT_TRUE(keychain.items().isEmpty());
+    notes.removeDelegate(&recorder);
+}
+
+TEST_F(EvernoteStorageTest, OtherFailuresKeepTheSessionAndReportCode1002)
+{
+    EvernoteTestStorage &notes = signedInStorage();
+    cloudtest::StorageEventsRecorder recorder;
+    notes.addDelegate(&recorder);
+    standIn.failNextWithServerError(QStringLiteral("listNotebooks"));
+    notes.rootItem()->downloadItem();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(recorder.lines, QStringList({ "failed  1002" }));
+    EXPECT_TRUE(notes.isConfigured());
+    notes.removeDelegate(&recorder);
+}
+
+TEST_F(EvernoteStorageTest, FirstChangeLoadOnlyTakesThePosition)
+{
+    standIn.setUpdateCount(120);
+    EvernoteTestStorage &notes = signedInStorage();
+    notes.getNextStreamPosition();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !notes.nextStreamPosition().isEmpty(); }));
+    EXPECT_EQ(notes.nextStreamPosition(), "120");
+    EXPECT_EQ(standIn.calls(), QStringList({ "getSyncState" }));
+
+    // Nothing new since: one chunk without a highest number ends the load, no replay from 0.
+    standIn.clearCalls();
+    notes.loadChangesForItem(nullptr);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(standIn.calls(), QStringList({ "getSyncChunk after=120 max=1000 full=0" }));
+    EXPECT_EQ(notes.nextStreamPosition(), "120");
+}
+
+TEST_F(EvernoteStorageTest, SyncGathersEveryChunkNotebooksBeforeNotes)
+{
+    signedInStorage();
+    standIn.setUpdateCount(300);
+    Note trashed = evernoteNote("n2", "Old", "b1");
+    trashed.deleted = 1700000000000;
+    SyncChunk first;
+    first.chunkHighUSN = 150;
+    first.updateCount = 300;
+    first.notes = { evernoteNote("n1", "New", "b1") };
+    first.notebooks = { evernoteNotebook("b1", "Work") };
+    SyncChunk second;
+    second.chunkHighUSN = 220;
+    second.updateCount = 300;
+    second.notes = { trashed };
+    second.expungedNotes = { QStringLiteral("n3") };
+    second.expungedNotebooks = { QStringLiteral("b9") };
+    SyncChunk third;
+    third.chunkHighUSN = 300;
+    third.updateCount = 300;
+    third.notebooks = { evernoteNotebook("b2", "Home") };
+    standIn.setSyncChunk(100, first);
+    standIn.setSyncChunk(150, second);
+    standIn.setSyncChunk(220, third);
+
+    struct Case
+    {
+        const char *name;
+        QString position;
+        QStringList events;
+        QString next;
+        QStringList calls;
+    };
+    const QList<Case> cases {
+        { "three chunks", QStringLiteral("100"),
+            { "4 b1", "4 n1", "2 b9 (id only)", "2 n2", "2 n3 (id only)", "4 b2" }, QStringLiteral("300"),
+            { "getSyncChunk after=100 max=1000 full=0", "getSyncChunk after=150 max=1000 full=0",
+                "getSyncChunk after=220 max=1000 full=0" } },
+        { "the last chunk", QStringLiteral("220"), { "4 b2" }, QStringLiteral("300"),
+            { "getSyncChunk after=220 max=1000 full=0" } },
+        { "nothing new", QStringLiteral("300"), {}, QStringLiteral("300"), { "getSyncChunk after=300 max=1000 full=0" } },
+        { "no position yet", QString(), {}, QStringLiteral("300"), { "getSyncState" } },
+    };
+    for (const Case &c : cases) {
+        standIn.clearCalls();
+        const auto operation = runSync(c.position);
+        EXPECT_FALSE(operation->error()) << c.name;
+        EXPECT_EQ(evernoteEventLines(operation->events()), c.events) << c.name;
+        EXPECT_EQ(operation->nextStreamPosition(), c.next) << c.name;
+        EXPECT_EQ(standIn.calls(), c.calls) << c.name;
+    }
+}
+
+TEST_F(EvernoteStorageTest, ANotesDownloadRendersItsPageWithItsImagesBeside)
+{
+    Note trip = evernoteNote("n1", "Trip", "b1",
+        { evernoteResource("r1", "n1", "image/png", QStringLiteral("photo.png")),
+            evernoteResource("r2", "n1", "application/pdf", QStringLiteral("plan.pdf")) });
+    trip.resources[0].data.bodyHash = QByteArray::fromHex("0a0b0c");
+    trip.content = QStringLiteral("<en-note><p>Tent</p><en-media type=\"image/png\" hash=\"0A0B0C\"/></en-note>");
+    standIn.addNotebook(evernoteNotebook("b1", "Work"));
+    standIn.addNote(trip);
+    standIn.setResourceBody("r1", "png bytes");
+    EvernoteTestStorage &notes = signedInStorage();
+    const MPCloudStorageFolderPtr root = listed(notes.rootItem());
+    const MPCloudStorageFolderPtr work = listed(root->childWithID("b1"));
+    const auto note = std::dynamic_pointer_cast<MPEvernote>(work->childWithID("n1"));
+    ASSERT_TRUE(note);
+    standIn.clearCalls();
+    note->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return note->isDownloaded(); }));
+    // The note without resource bodies, then its one image; the attachment is not fetched.
+    EXPECT_EQ(evernoteListingCalls(standIn.calls()), QStringList({ "getNote n1", "getResourceData r1" }));
+    const QString page = note->downloadedFile()->path();
+    EXPECT_TRUE(page.endsWith(QStringLiteral(".html/index.html"))) << page.toStdString();
+    EXPECT_TRUE(page.startsWith(notes.tempStorageRootPath() + QLatin1Char('/')));
+    const QByteArray text = testsupport::readFile(page);
+    EXPECT_TRUE(text.startsWith("<html>")) << text.constData();
+    EXPECT_TRUE(text.contains("src=\"resources/r1.png\"")) << text.constData();
+    EXPECT_EQ(testsupport::readFile(QFileInfo(page).path() + QStringLiteral("/resources/r1.png")), "png bytes");
+}
