@@ -262,6 +262,52 @@ TEST_F(GoogleDriveSignInTest, ClosingTheWindowShowsNoAlertAndFailuresShowOneAler
     }
 }
 
+// A sign-in sheet over a sheet of the same style would hide it exactly: it takes the other one.
+TEST_F(GoogleDriveSignInTest, TheSignInSheetTakesTheOtherStyleOverASheetOfItsOwnStyleOnATablet)
+{
+    using Style = platform::ui::ViewController::ModalPresentationStyle;
+    struct Case
+    {
+        const char *what;
+        bool tablet;
+        std::optional<Style> issuerSheet; // the issuer's screen presented so; none: the window's root
+        Style expected;
+    };
+    const QList<Case> cases {
+        { "phone, over a form sheet", false, Style::FormSheet, Style::FormSheet },
+        { "tablet, over the root", true, std::nullopt, Style::FormSheet },
+        { "tablet, over a form sheet", true, Style::FormSheet, Style::PageSheet },
+        { "tablet, over a page sheet", true, Style::PageSheet, Style::FormSheet },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.tablet)
+            useTablet();
+        GoogleRecordingIssuer issuer;
+        const auto base = std::make_shared<platform::ui::ViewController>();
+        if (c.issuerSheet) {
+            window->setRootViewController(base);
+            issuer.root->setModalPresentationStyle(*c.issuerSheet);
+            base->presentViewController(issuer.root, false);
+            turn();
+        } else {
+            presentFrom(issuer);
+        }
+        drive->configureWithIssuer(&issuer);
+        turn();
+        ASSERT_TRUE(drive->loginController());
+        EXPECT_EQ(issuer.root->presentedViewController(), drive->loginController());
+        EXPECT_EQ(drive->loginController()->modalPresentationStyle(), c.expected);
+        drive->loginViewControllerDidCancel();
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            turn();
+            return issuer.cancelled == 1;
+        }));
+        window->setRootViewController(nullptr);
+        turn();
+    }
+}
+
 TEST_F(GoogleDriveRoadTest, SignInBrowseAFolderAndOpenAnExportedDocumentThatLandsInTheStoragesFolder)
 {
     const QByteArray pdf = googleRoadPDF();
