@@ -42,6 +42,8 @@ MPDropboxCloudStorage::MPDropboxCloudStorage()
     DropboxSession::setSharedSession(&m_session);
     QObject::connect(platform::Application::shared(), &platform::Application::willEnterForeground, &m_context,
         [this] { applicationWillEnterForeground(); });
+    QObject::connect(platform::Application::shared(), &platform::Application::didBecomeActive, &m_context,
+        [this] { applicationDidBecomeActive(); });
     // Users the session kept from a sign-in that never finished.
     if (userId().isEmpty() && m_session.isLinked())
         m_session.unlinkAll();
@@ -227,6 +229,14 @@ void MPDropboxCloudStorage::applicationWillEnterForeground()
     });
 }
 
+void MPDropboxCloudStorage::applicationDidBecomeActive()
+{
+    // After a callback the account info decides; a check then would undo a finished sign-in.
+    if (m_loadingLinkedAccount)
+        return;
+    applicationWillEnterForeground();
+}
+
 void MPDropboxCloudStorage::cancelScheduledCheck()
 {
     if (m_checkForCancel)
@@ -259,6 +269,7 @@ bool MPDropboxCloudStorage::handleAuthenticationCallbackURL(const QUrl &url)
         }
         setRESTClient(std::make_unique<DropboxRestClient>(m_session, newUser));
         m_RESTClientUserId = newUser;
+        m_loadingLinkedAccount = true;
         m_RESTClient->loadAccountInfo();
     } else if (m_configurationStarted) {
         checkForAuthenticationCancel();
@@ -271,6 +282,7 @@ bool MPDropboxCloudStorage::handleAuthenticationCallbackURL(const QUrl &url)
 
 void MPDropboxCloudStorage::restClientLoadedAccountInfo(DropboxRestClient *, const DropboxAccountInfoPtr &info)
 {
+    m_loadingLinkedAccount = false;
     dismissProgress();
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     defaults.setObject(info->userId(), SharedAccountUserIdKey);
@@ -282,6 +294,7 @@ void MPDropboxCloudStorage::restClientLoadedAccountInfo(DropboxRestClient *, con
 
 void MPDropboxCloudStorage::restClientLoadAccountInfoFailedWithError(DropboxRestClient *, const platform::ErrorPtr &)
 {
+    m_loadingLinkedAccount = false;
     onAuthenticationFailure();
     onConfigurationCancel();
     setConfigureIssuer(nullptr);
@@ -338,6 +351,7 @@ void MPDropboxCloudStorage::authorizationFailure()
 void MPDropboxCloudStorage::invalidateConfiguration()
 {
     m_configurationStarted = false;
+    m_loadingLinkedAccount = false;
     if (m_RESTClient)
         m_RESTClient->cancelAllRequests();
     const QString stored = userId();

@@ -78,6 +78,9 @@ public:
     void onAuthenticationFailure();
     void cancelAuthentication();
     void applicationWillEnterForeground();
+    // A desktop keeps the application running, only inactive, while the browser has the focus:
+    // coming back to it counts as coming back to the foreground.
+    void applicationDidBecomeActive();
     void checkForAuthenticationCancel();
     platform::ErrorPtr processRestClientError(const platform::ErrorPtr &error);
     void loadDeltaWithCursor(const QString &cursor);
@@ -117,6 +120,8 @@ private:
     std::shared_ptr<MPProgressViewController> m_progressController;
     bool m_configurationStarted = false;
     bool m_configurationInBackgroundMode = false;
+    // A callback linked a user whose account info is on its way.
+    bool m_loadingLinkedAccount = false;
     std::optional<QList<KRCloudEventPtr>> m_mutableEvents;
     platform::Scheduler::TimerId m_checkForCancel = 0;
     // The context of the foreground observation and of the scheduled check.

@@ -247,6 +247,52 @@ TEST_F(DropboxStorageTest, ComingBackWithoutACallbackCancelsTheSignInATenthOfASe
     }
 }
 
+// A desktop keeps the application running, only inactive, while the browser has the focus; a
+// sign-in left in the browser must not keep the overlay up until a callback that never comes.
+TEST_F(DropboxStorageTest, BackFromTheBrowserOnADesktopCancelsASignInWithoutACallbackAndAnotherCanStart)
+{
+    struct Case
+    {
+        const char *what;
+        bool callbackBeforeReturn;
+    };
+    const QList<Case> cases { { "no callback", false }, { "the callback first", true } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clearAccounts();
+        interface.alerts.clear();
+        interface.openedUrls.clear();
+        issuer.lines.clear();
+        MPDropboxCloudStorage &dropbox = makeStorage();
+        dropbox.configureWithIssuer(&issuer);
+        const QUrl callback = browserCallback();
+        platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationInactive);
+        if (c.callbackBeforeReturn)
+            dropbox.handleAuthenticationCallbackURL(callback);
+        platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationActive);
+        advance(99);
+        EXPECT_TRUE(dropbox.isConfigurationStarted() || dropbox.isConfigured());
+        advance(1);
+        if (!c.callbackBeforeReturn) {
+            EXPECT_FALSE(dropbox.isConfigurationStarted());
+            EXPECT_FALSE(dropbox.progressController());
+            EXPECT_EQ(issuer.lines, QStringList({ "cancel" }));
+            ASSERT_EQ(interface.alerts.size(), 1u);
+            // A second tap on the provider starts a new sign-in in the browser.
+            issuer.lines.clear();
+            dropbox.configureWithIssuer(&issuer);
+            EXPECT_TRUE(dropbox.isConfigurationStarted());
+            EXPECT_TRUE(dropbox.progressController());
+            ASSERT_EQ(interface.openedUrls.size(), 2u);
+            dropbox.handleAuthenticationCallbackURL(browserCallback());
+        }
+        ASSERT_TRUE(waitForSignIn());
+        EXPECT_TRUE(dropbox.isConfigured());
+        EXPECT_EQ(issuer.lines, QStringList({ "finish" }));
+        storage.reset();
+    }
+}
+
 TEST_F(DropboxStorageTest, OnlyTheCallbackOfASignInStartedHereWithItsStateIsTaken)
 {
     struct Case

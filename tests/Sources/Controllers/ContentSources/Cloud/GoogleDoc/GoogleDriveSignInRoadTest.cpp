@@ -5,7 +5,14 @@
 #include "Sources/Controllers/ContentSources/Cloud/KRAccountProviderPickerViewController.h"
 #include "Sources/Controllers/ContentSources/Cloud/KRCloudAccountsHolderController.h"
 #include "Sources/Controllers/ContentSources/Cloud/KRDocumentStorageController.h"
+#include "Sources/shell/KRContentSourceGadget.h"
+#include "Sources/shell/KRContentSourcesGadgetsHolder.h"
+#include "Sources/shell/KRHomeScreenGadgetsHolder.h"
+#include "Sources/shell/KRMainGadgetsHolder.h"
+#include "Sources/shell/KRiPadHomeScreenController.h"
 #include "Sources/shell/KRiPhoneHomeScreenController.h"
+#include "Sources/ui/KRColumnHolderViewController.h"
+#include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "documents/Manager/KRDocumentManager.h"
@@ -124,6 +131,9 @@ protected:
     }
     void TearDown() override
     {
+        window.reset();
+        settle();
+        tabletRoot.reset();
         MPAccountProvidersRegistry::unregisterAccountProvider(drive.get());
         KRCloudContentSource::defaultCloudAccountsManager()->setLastConfiguredAccount(nullptr);
         GoogleDriveSignInTest::TearDown();
@@ -138,6 +148,28 @@ protected:
         return -1;
     }
 
+    void showTabletHome(const std::shared_ptr<platform::ui::ViewController> &home)
+    {
+        tabletRoot = std::make_shared<platform::ui::ViewController>();
+        tabletRoot->addChildViewController(home);
+        home->view()->setFrame(tabletRoot->view()->bounds());
+        tabletRoot->view()->addSubview(home->view());
+        home->didMoveToParentViewController(tabletRoot.get());
+        window->setRootViewController(tabletRoot);
+        turn();
+    }
+    static KRContentSourceGadget *cloudTile(const std::shared_ptr<KRMainGadgetsHolder> &page)
+    {
+        for (const auto &gadget : page->homeScreenHolder()->contentSourcesHolder()->gadgets()) {
+            auto *source = dynamic_cast<KRContentSourceGadget *>(gadget.get());
+            if (source && source->contentSource()
+                && source->contentSource()->name() == KRCloudContentSource::SourceName)
+                return source;
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<platform::ui::ViewController> tabletRoot;
     std::weak_ptr<cloudtest::CloudStandInPreview> lastPreview;
 };
 
@@ -262,6 +294,52 @@ TEST_F(GoogleDriveSignInTest, ClosingTheWindowShowsNoAlertAndFailuresShowOneAler
     }
 }
 
+// A sign-in sheet over a sheet of the same style would hide it exactly: it takes the other one.
+TEST_F(GoogleDriveSignInTest, TheSignInSheetTakesTheOtherStyleOverASheetOfItsOwnStyleOnATablet)
+{
+    using Style = platform::ui::ViewController::ModalPresentationStyle;
+    struct Case
+    {
+        const char *what;
+        bool tablet;
+        std::optional<Style> issuerSheet; // the issuer's screen presented so; none: the window's root
+        Style expected;
+    };
+    const QList<Case> cases {
+        { "phone, over a form sheet", false, Style::FormSheet, Style::FormSheet },
+        { "tablet, over the root", true, std::nullopt, Style::FormSheet },
+        { "tablet, over a form sheet", true, Style::FormSheet, Style::PageSheet },
+        { "tablet, over a page sheet", true, Style::PageSheet, Style::FormSheet },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.tablet)
+            useTablet();
+        GoogleRecordingIssuer issuer;
+        const auto base = std::make_shared<platform::ui::ViewController>();
+        if (c.issuerSheet) {
+            window->setRootViewController(base);
+            issuer.root->setModalPresentationStyle(*c.issuerSheet);
+            base->presentViewController(issuer.root, false);
+            turn();
+        } else {
+            presentFrom(issuer);
+        }
+        drive->configureWithIssuer(&issuer);
+        turn();
+        ASSERT_TRUE(drive->loginController());
+        EXPECT_EQ(issuer.root->presentedViewController(), drive->loginController());
+        EXPECT_EQ(drive->loginController()->modalPresentationStyle(), c.expected);
+        drive->loginViewControllerDidCancel();
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            turn();
+            return issuer.cancelled == 1;
+        }));
+        window->setRootViewController(nullptr);
+        turn();
+    }
+}
+
 TEST_F(GoogleDriveRoadTest, SignInBrowseAFolderAndOpenAnExportedDocumentThatLandsInTheStoragesFolder)
 {
     const QByteArray pdf = googleRoadPDF();
@@ -350,6 +428,97 @@ TEST_F(GoogleDriveRoadTest, SignInBrowseAFolderAndOpenAnExportedDocumentThatLand
     EXPECT_EQ(document->UTI()->MIMEType(), "application/pdf");
     EXPECT_TRUE(standIn.apiLog().contains("GET files/g1/export?mimeType=application%2Fpdf"))
         << standIn.apiLog().join(", ").toStdString();
+}
+
+TEST_F(GoogleDriveRoadTest, OnATabletTheAccountOpensInTheHomeScreensColumnAndAnExportedDocumentLandsInTheStoragesFolder)
+{
+    useTablet();
+    const QByteArray pdf = googleRoadPDF();
+    standIn.addFolder("f1", "Reports");
+    standIn.addGoogleDocument(
+        "g1", "Budget", "application/vnd.google-apps.document", { { "application/pdf", pdf } }, "f1");
+
+    auto home = std::make_shared<KRiPadHomeScreenController>();
+    showTabletHome(home);
+    KRContentSourceGadget *tile = cloudTile(home->homeScreenGadgetsHolder());
+    ASSERT_TRUE(tile);
+    window->layoutIfNeeded();
+    testsupport::tap(*window, tile->view()->convertPointToView(tile->view()->bounds().center(), nullptr));
+    turn();
+
+    // No account yet: the add screen in a sheet, Google Drive on it; the sign-in sheet over it
+    // while the browser signs in.
+    auto sheet = std::dynamic_pointer_cast<KRNavigationController>(
+        tabletRoot->presentedViewController() ? tabletRoot->presentedViewController()->shared_from_this() : nullptr);
+    ASSERT_TRUE(sheet);
+    auto *adding = dynamic_cast<KRCloudAccountsHolderController *>(sheet->topViewController());
+    ASSERT_TRUE(adding && adding->accountProviderPicker());
+    ASSERT_EQ(adding->accountProviderPicker()->tableView()->numberOfRowsInSection(0), 1);
+    tapRow(adding->accountProviderPicker()->tableView(), 0);
+    turn();
+    ASSERT_EQ(interface.openedUrls.size(), 1u);
+    ASSERT_TRUE(drive->loginController());
+    EXPECT_TRUE(drive->loginController()->presentingViewController());
+    EXPECT_EQ(visit(interface.openedUrls[0]), 200);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        turn();
+        return drive->isConfigured() && !drive->authController();
+    })) << standIn.lastRefusal().toStdString();
+
+    KRColumnViewController *column = nullptr;
+    KRDocumentStorageController *rootBrowser = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        turn();
+        column = home->columnViewController();
+        rootBrowser = column ? dynamic_cast<KRDocumentStorageController *>(column->topViewController()) : nullptr;
+        return !tabletRoot->presentedViewController() && rootBrowser;
+    }));
+    // The content area puts the column in without an appearance; the browser lists its folder
+    // when it appears.
+    if (column->appearanceState() != platform::ui::ViewController::AppearanceState::Appeared) {
+        column->beginAppearanceTransition(true, false);
+        column->endAppearanceTransition();
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        turn();
+        return rowOf(rootBrowser, "f1") >= 0;
+    })) << standIn.apiLog().join(", ").toStdString();
+    auto *columnRoot = dynamic_cast<KRColumnHolderViewController *>(column->rootViewController());
+    ASSERT_TRUE(columnRoot);
+    auto *accounts = dynamic_cast<KRCloudAccountsHolderController *>(columnRoot->viewController());
+    ASSERT_TRUE(accounts && accounts->favoriteAccountPicker());
+    ASSERT_TRUE(accounts->favoriteAccountPicker()->selectedAccount());
+    EXPECT_EQ(accounts->favoriteAccountPicker()->selectedAccount()->name(), drive->storageName());
+
+    tapRow(rootBrowser->tableView(), rowOf(rootBrowser, "f1"));
+    KRDocumentStorageController *folderBrowser = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        turn();
+        folderBrowser = dynamic_cast<KRDocumentStorageController *>(column->topViewController());
+        return folderBrowser && folderBrowser != rootBrowser && rowOf(folderBrowser, "g1") >= 0;
+    }));
+    tapRow(folderBrowser->tableView(), rowOf(folderBrowser, "g1"));
+    turn();
+    ASSERT_EQ(previewsMade, 1);
+    const std::shared_ptr<cloudtest::CloudStandInPreview> preview = lastPreview.lock();
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(
+        preview->presentingViewController() || preview->parentViewController() || preview->navigationController());
+    ASSERT_EQ(preview->documentInfos().size(), 1);
+    KRDocumentManager manager(preview->documentInfos(), std::make_shared<GBPrintInfo>());
+    GoogleRoadDocumentRecorder recorder;
+    manager.setDelegate(&recorder);
+    manager.load();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        turn();
+        return !recorder.calls.isEmpty();
+    }));
+    EXPECT_EQ(recorder.calls, QStringList({ "loaded" }));
+    const KRDocumentInfoPtr document = preview->documentInfos().first();
+    ASSERT_TRUE(document->file());
+    EXPECT_TRUE(document->file()->path().contains("/Google Drive_TempCloudStorage/"))
+        << document->file()->path().toStdString();
+    EXPECT_EQ(testsupport::readFile(document->file()->path()), pdf);
 }
 
 TEST(GoogleDriveBundleSettingsTest, TheClientAndTheServiceAddressesAreSettingsWithTheirDefaults)
