@@ -178,7 +178,18 @@ void RestClient::finish(const RestRequestPtr &request, QNetworkReply *reply, con
                 response.error = makeError(Error::URLDomain, -1007, QStringLiteral("Too many or unsafe redirects."));
             } else {
                 const bool keepsMethod = response.status == 307 || response.status == 308;
-                start(request, keepsMethod ? method : QByteArray("GET"), next, keepsMethod ? headers : decltype(headers) {},
+                // Credentials the caller set by hand stay with the origin they were meant for.
+                QList<QPair<QByteArray, QByteArray>> nextHeaders;
+                if (keepsMethod) {
+                    const bool sameHost = next.scheme() == request->m_url.scheme()
+                        && next.host().compare(request->m_url.host(), Qt::CaseInsensitive) == 0
+                        && restDefaultPort(next) == restDefaultPort(request->m_url);
+                    for (const auto &header : headers) {
+                        if (sameHost || header.first.compare("Authorization", Qt::CaseInsensitive) != 0)
+                            nextHeaders.append(header);
+                    }
+                }
+                start(request, keepsMethod ? method : QByteArray("GET"), next, nextHeaders,
                     keepsMethod ? body : QByteArray(), withToken);
                 return;
             }

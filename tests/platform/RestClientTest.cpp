@@ -132,6 +132,23 @@ TEST(RestClientTest, TheBearerTokenStaysWithTheServicesOriginAcrossRedirects)
     // A leading "/" stays below the base path.
     EXPECT_EQ(service.requests().at(service.requests().size() - 1).path(), "/api/away");
 
+    // A hand-set credential follows a 307 on its own origin only.
+    service.route("/api/keep", [away](const testsupport::HttpRequest &) {
+        testsupport::HttpResponse moved;
+        moved.status = 307;
+        moved.headers.append({ "Location", away });
+        return moved;
+    });
+    std::optional<platform::RestResponse> kept;
+    const platform::RestRequestPtr keep = client.send("POST", service.url("/api/keep"),
+        { { "Authorization", "Bearer by-hand" }, { "X-Trace", "1" } }, "body", false,
+        [&](const platform::RestResponse &response) { kept = response; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return kept.has_value(); }));
+    EXPECT_FALSE(kept->error);
+    ASSERT_EQ(elsewhere.requests().size(), 2);
+    EXPECT_TRUE(elsewhere.requests().last().header("Authorization").isEmpty());
+    EXPECT_EQ(elsewhere.requests().last().header("X-Trace"), "1");
+
     const platform::RestResponse loop = restCall(client, "loop");
     ASSERT_TRUE(loop.error);
     EXPECT_EQ(loop.error->code(), -1007);
