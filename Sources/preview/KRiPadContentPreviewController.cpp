@@ -549,10 +549,10 @@ void KRiPadContentPreviewController::previewHolderControllerWillLoadContent(KRPr
 void KRiPadContentPreviewController::previewHolderControllerDidLoadContent(KRPreviewHolderController *holder)
 {
     KRContentPreviewControllerBase::previewHolderControllerDidLoadContent(holder);
-    giveSettingsPrintInfo(configurationPrintInfo() && holder ? holder->printInfo() : nullptr);
     // After a load only a vanished photo stops printing; the print command refuses what the
-    // printer cannot take.
+    // printer cannot take. Decided first: the settings ask whether the content is valid.
     setPrintEnabled(!hasInvalidDocumentInfos());
+    giveSettingsPrintInfo(configurationPrintInfo() && holder ? holder->printInfo() : nullptr);
 }
 
 void KRiPadContentPreviewController::previewHolderControllerDidFailLoadContent(
