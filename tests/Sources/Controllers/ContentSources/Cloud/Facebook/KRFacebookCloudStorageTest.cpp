@@ -291,8 +291,9 @@ TEST_F(FacebookStorageTest, FailedListingsEndWithAnError)
         const platform::ErrorPtr error = events.errors.first();
         EXPECT_EQ(error->domain(), failing.domain);
         EXPECT_EQ(error->code(), failing.code);
-        if (failing.unretryable >= 0)
+        if (failing.unretryable >= 0) {
             EXPECT_EQ(error->userInfo().value(MPCloudStorage::UnretryableKey).toBool(), bool(failing.unretryable));
+        }
         EXPECT_EQ(storage->isConfigured(), failing.staysSignedIn);
         EXPECT_FALSE(storage->currentlyDownloadedItem()) << "the queue moves on";
     }

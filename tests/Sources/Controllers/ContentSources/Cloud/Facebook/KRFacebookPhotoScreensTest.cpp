@@ -337,6 +337,10 @@ TEST_F(FacebookScreensTest, ANewUserSignsInAndOpensAPhotoOfAnAlbumInThePreview)
             tripRow = row;
     }
     ASSERT_GE(tripRow, 0);
+    // An album's row counts its photos by the album's "count", before any photo is listed.
+    auto *tripCell = albums->tableView()->cellForRowAtIndexPath(platform::ui::IndexPath(0, tripRow));
+    ASSERT_TRUE(tripCell);
+    EXPECT_EQ(tripCell->textLabel()->text(), "Trip (3)");
     tapRow(albums->tableView(), tripRow);
     KRFacebookPhotosStorageController *grid = nullptr;
     ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -378,4 +382,49 @@ TEST_F(FacebookScreensTest, ANewUserSignsInAndOpensAPhotoOfAnAlbumInThePreview)
     const KRDocumentInfoPtr document = preview->documentInfos().first();
     ASSERT_TRUE(document->file());
     EXPECT_EQ(testsupport::readFile(document->file()->path()), facebookScreensPng(960, 720, {}));
+}
+
+TEST_F(FacebookScreensTest, AlbumCountIsTheAlbumsOwnNotItsKnownPhotos)
+{
+    struct Case
+    {
+        const char *what;
+        QJsonObject album;
+        qint64 count;
+    };
+    const QJsonObject onePhoto { { "id", "p1" } };
+    const Case cases[] = {
+        { "count beyond the known photo", { { "id", "a" }, { "type", "normal" }, { "count", 21 }, { "data", QJsonArray { onePhoto } } }, 21 },
+        { "no count", { { "id", "b" }, { "type", "normal" }, { "data", QJsonArray { onePhoto } } }, 0 },
+    };
+    for (const Case &album : cases) {
+        SCOPED_TRACE(album.what);
+        auto folder = std::dynamic_pointer_cast<MPCloudStorageFolder>(
+            storage->cloudStorageItemForMetadata(std::make_shared<KRFacebookAlbumsMetadata>(album.album)));
+        ASSERT_TRUE(folder);
+        // As the generic row asks it.
+        EXPECT_EQ(static_cast<MPCloudStorageFolder &>(*folder).numberOfChildDocuments(), album.count);
+    }
+}
+
+TEST_F(FacebookScreensTest, APhotoViewMadeWhileAnEarlierOneWaitsGetsTheThumbnail)
+{
+    platform::Device::current().setMainScreen(QSizeF(320, 480), 2.0);
+    auto file = std::dynamic_pointer_cast<KRFacebookCloudStoragePhotosFile>(storage->cloudStorageItemForMetadata(
+        std::make_shared<KRFacebookMetadata>(QJsonObject { { "id", "p3" }, { "images", standIn.imagesForPhoto("p3") } })));
+    ASSERT_TRUE(file);
+    // The row is rebuilt while the first view's load runs: the old view goes after the new one
+    // asked, as a cell replaces its views.
+    auto *earlier = new KRFacebookPhotoView(file);
+    earlier->setFrame(QRectF(0, 0, 80, 80));
+    earlier->layoutIfNeeded();
+    KRFacebookPhotoView later(file);
+    later.setFrame(QRectF(0, 0, 80, 80));
+    later.layoutIfNeeded();
+    delete earlier;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        later.layoutIfNeeded();
+        return !later.thumbnailView()->image().isNull();
+    }));
+    EXPECT_FALSE(later.thumbnailView()->image().isNull());
 }
