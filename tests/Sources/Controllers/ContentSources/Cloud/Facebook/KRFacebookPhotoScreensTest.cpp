@@ -8,7 +8,9 @@
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStoragePhotosFile.h"
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStoragePhotosFolder.h"
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookContentPreviewDocumentInfo.h"
+#include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookAlbumTableViewCell.h"
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookDocumentStorageController.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRDocumentStorageTableViewItem.h"
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookPhotoView.h"
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookPhotosStorageController.h"
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRiPadFacebookPhotosStorageController.h"
@@ -427,4 +429,22 @@ TEST_F(FacebookScreensTest, APhotoViewMadeWhileAnEarlierOneWaitsGetsTheThumbnail
         return !later.thumbnailView()->image().isNull();
     }));
     EXPECT_FALSE(later.thumbnailView()->image().isNull());
+}
+
+TEST_F(FacebookScreensTest, AnAlbumCellUpdatedWhileAnEarlierOneWaitsGetsTheCover)
+{
+    platform::Device::current().setMainScreen(QSizeF(320, 480), 2.0);
+    const QJsonObject cover { { "id", "p4" }, { "images", standIn.imagesForPhoto("p4") } };
+    const MPCloudStorageItemPtr album = storage->cloudStorageItemForMetadata(std::make_shared<KRFacebookAlbumsMetadata>(
+        QJsonObject { { "id", "a" }, { "type", "normal" }, { "name", "Trip" }, { "data", QJsonArray { cover } } }));
+    ASSERT_TRUE(album);
+    const KRDocumentStorageTableViewItem row(album);
+    // A reload hands the album to another cell while the first one's load runs.
+    auto *earlier = new KRFacebookAlbumTableViewCell;
+    earlier->updateWithTableViewItem(row);
+    KRFacebookAlbumTableViewCell later;
+    later.updateWithTableViewItem(row);
+    delete earlier;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return later.hasThumbnailLoaded(); }));
+    EXPECT_FALSE(later.imageView()->image().isNull());
 }
