@@ -18,6 +18,8 @@
 #include "Sources/Controllers/ContentSources/Cloud/KRAccountProviderPickerViewController.h"
 #include "Sources/Controllers/ContentSources/Photos/KRImageWithCheckmarkView.h"
 #include "Sources/shell/KRiPhoneHomeScreenController.h"
+#include "Sources/ui/KRColumnHolderViewController.h"
+#include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "documents/Manager/KRDocumentManager.h"
@@ -447,4 +449,45 @@ TEST_F(FacebookScreensTest, AnAlbumCellUpdatedWhileAnEarlierOneWaitsGetsTheCover
     delete earlier;
     ASSERT_TRUE(testsupport::waitUntil([&] { return later.hasThumbnailLoaded(); }));
     EXPECT_FALSE(later.imageView()->image().isNull());
+}
+
+TEST_F(FacebookScreensTest, TabletGridInItsColumnShowsThePrintBarExactlyWhileChoosing)
+{
+    signIn();
+    useTablet();
+    standIn.addAlbum("a1", "Trip", 3);
+    auto made = KRDocumentStorageController::controllerForCloudStorageItem(listedAlbum("a1"));
+    auto grid = std::dynamic_pointer_cast<KRiPadFacebookPhotosStorageController>(made);
+    ASSERT_TRUE(grid);
+    grid->setTitle(QStringLiteral("Trip"));
+    EXPECT_TRUE(grid->title().isEmpty());
+    KRColumnViewController column;
+    auto holder = std::dynamic_pointer_cast<KRColumnHolderViewController>(grid->controllerToBePresentedInParentController(&column));
+    ASSERT_TRUE(holder);
+    window->setRootViewController(holder);
+    turn();
+    EXPECT_TRUE(holder->isTopBarHidden());
+
+    // The select button, then a photo, then the cancel button, as the user taps them.
+    grid->customNavigationItem()->rightBarButtonItem()->trigger();
+    turn();
+    EXPECT_TRUE(grid->multipleSelectionMode());
+    EXPECT_FALSE(holder->isTopBarHidden());
+    const auto print = grid->customTopNavigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(print);
+    EXPECT_EQ(print->title(), platform::localizedString(QStringLiteral("cPrint")));
+    EXPECT_FALSE(print->isEnabled());
+    KRFacebookPhotosTableViewCell *cell = rowCell(grid.get(), 0);
+    ASSERT_TRUE(cell);
+    testsupport::tap(*window, centreOf(cell->facebookPhotoViews().at(1)));
+    turn();
+    EXPECT_TRUE(grid->customTopNavigationItem()->rightBarButtonItem()->isEnabled());
+    const auto cancel = grid->customNavigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->title(), platform::localizedString(QStringLiteral("cCancel")));
+    cancel->trigger();
+    turn();
+    EXPECT_FALSE(grid->multipleSelectionMode());
+    EXPECT_TRUE(holder->isTopBarHidden());
+    EXPECT_FALSE(rowCell(grid.get(), 0)->facebookPhotoViews().at(1)->isEditing());
 }
