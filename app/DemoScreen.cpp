@@ -4719,6 +4719,8 @@ bool showEmailMessagesScreen(platform::ui::Window &window, const QString &name)
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStoragePhotosFolder.h"
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookDocumentStorageController.h"
+#include "Sources/ui/KRColumnViewController.h"
+#include "Sources/ui/ViewControllerNavigationAdditions.h"
 #include "platform/StandardPaths.h"
 
 #include <QtCore/QBuffer>
@@ -4867,9 +4869,16 @@ bool showFacebookScreen(platform::ui::Window &window, const QString &name)
         browser.reset();
         kept.reset();
     });
-    window.setRootViewController(std::make_shared<KRNavigationController>(browser));
+    if (MPUIBuilder::isTablet()) {
+        // As the cloud source shows it on tablets: a column of the column container.
+        auto column = std::make_shared<KRColumnViewController>();
+        column->pushViewController(ViewControllerNavigationAdditions::controllerToBePresentedInParentController(browser, column.get()), false);
+        window.setRootViewController(column);
+    } else {
+        window.setRootViewController(std::make_shared<KRNavigationController>(browser));
+    }
     window.makeKeyAndVisible();
-    // The thumbnails load from files on the thumbnail threads: give them a moment.
+    // The thumbnails load on the thumbnail threads from the loopback server: give them a moment.
     for (int i = 0; i < 60; ++i) {
         QCoreApplication::processEvents();
         clock.advance(std::chrono::milliseconds(100));
