@@ -5135,15 +5135,61 @@ bool showGoogleDriveScreen(platform::ui::Window &window, const QString &name)
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStoragePhotosFolder.h"
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookDocumentStorageController.h"
+#include "Sources/ui/KRColumnViewController.h"
+#include "Sources/ui/ViewControllerNavigationAdditions.h"
 #include "platform/StandardPaths.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QThread>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 
 namespace demo {
 
 namespace {
 
-// A signed-in photo storage answering from made-up albums whose images are local files.
+// Serves the demo's photos on loopback: the image downloads fetch only http and https.
+class DemoSocialPhotoServer : public QTcpServer
+{
+public:
+    DemoSocialPhotoServer()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+            }
+        });
+    }
+    QString add(const QString &name, const QByteArray &bytes)
+    {
+        m_files.insert(QLatin1Char('/') + name, bytes);
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(name);
+    }
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        QByteArray &request = m_requests[socket];
+        request += socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        const QList<QByteArray> line = request.left(request.indexOf("\r\n")).split(' ');
+        m_requests.remove(socket);
+        const QByteArray body = line.size() >= 2 ? m_files.value(QString::fromLatin1(line[1])) : QByteArray();
+        const QByteArray status = body.isEmpty() ? "404 Not Found" : "200 OK";
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: image/png\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QHash<QString, QByteArray> m_files;
+    QHash<QTcpSocket *, QByteArray> m_requests;
+};
+
+// A signed-in photo storage answering from made-up albums whose images come from the loopback
+// server above.
 class DemoFacebookCloudStorage : public KRFacebookCloudStorage
 {
 public:
@@ -5152,23 +5198,28 @@ public:
 
     static QString demoImage(int index, int width, int height)
     {
-        const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/demo-social-photos");
-        QDir().mkpath(folder);
-        const QString path = QStringLiteral("%1/photo-%2-%3.png").arg(folder).arg(index).arg(width);
-        if (!QFile::exists(path)) {
-            QImage image(width, height, QImage::Format_RGB32);
-            QPainter painter(&image);
-            const QColor sky = QColor::fromHsv((index * 47) % 360, 90, 235);
-            painter.fillRect(image.rect(), sky);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(sky.darker(160));
-            painter.drawEllipse(QPointF(width * 0.3, height * 1.05), width * 0.6, height * 0.5);
-            painter.setBrush(QColor(255, 236, 160));
-            painter.drawEllipse(QPointF(width * 0.75, height * 0.28), width * 0.09, width * 0.09);
-            painter.end();
-            image.save(path, "PNG");
-        }
-        return QUrl::fromLocalFile(path).toString();
+        // Goes with the application object, before the process ends.
+        static DemoSocialPhotoServer *server = [] {
+            auto *made = new DemoSocialPhotoServer;
+            qAddPostRoutine([] { delete server; server = nullptr; });
+            return made;
+        }();
+        const QString name = QStringLiteral("photo-%1-%2.png").arg(index).arg(width);
+        QImage image(width, height, QImage::Format_RGB32);
+        QPainter painter(&image);
+        const QColor sky = QColor::fromHsv((index * 47) % 360, 90, 235);
+        painter.fillRect(image.rect(), sky);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(sky.darker(160));
+        painter.drawEllipse(QPointF(width * 0.3, height * 1.05), width * 0.6, height * 0.5);
+        painter.setBrush(QColor(255, 236, 160));
+        painter.drawEllipse(QPointF(width * 0.75, height * 0.28), width * 0.09, width * 0.09);
+        painter.end();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return server->add(name, bytes);
     }
     static QJsonObject demoPhoto(int index)
     {
@@ -5234,9 +5285,16 @@ bool showFacebookScreen(platform::ui::Window &window, const QString &name)
         browser.reset();
         kept.reset();
     });
-    window.setRootViewController(std::make_shared<KRNavigationController>(browser));
+    if (MPUIBuilder::isTablet()) {
+        // As the cloud source shows it on tablets: a column of the column container.
+        auto column = std::make_shared<KRColumnViewController>();
+        column->pushViewController(ViewControllerNavigationAdditions::controllerToBePresentedInParentController(browser, column.get()), false);
+        window.setRootViewController(column);
+    } else {
+        window.setRootViewController(std::make_shared<KRNavigationController>(browser));
+    }
     window.makeKeyAndVisible();
-    // The thumbnails load from files on the thumbnail threads: give them a moment.
+    // The thumbnails load on the thumbnail threads from the loopback server: give them a moment.
     for (int i = 0; i < 60; ++i) {
         QCoreApplication::processEvents();
         clock.advance(std::chrono::milliseconds(100));

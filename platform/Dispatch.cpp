@@ -11,6 +11,13 @@ namespace {
 const char dispatchHandOffKey = 0;
 }
 
+QThreadPool *threadPool()
+{
+    // Lives for the whole process, as the global pool does.
+    static QThreadPool *pool = new QThreadPool;
+    return pool;
+}
+
 void async(std::function<void()> work)
 {
     std::function<void()> runnable = [work = std::move(work)] {
@@ -22,12 +29,12 @@ void async(std::function<void()> work)
     };
     // Marked once the runnable is complete: the pool hands it over inside Qt.
     tsan::release(&dispatchHandOffKey);
-    QThreadPool::globalInstance()->start(std::move(runnable));
+    threadPool()->start(std::move(runnable));
 }
 
 void waitForGlobalQueue()
 {
-    QThreadPool::globalInstance()->waitForDone();
+    threadPool()->waitForDone();
 }
 
 } // namespace platform::Dispatch

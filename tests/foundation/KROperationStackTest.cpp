@@ -52,7 +52,7 @@ protected:
         // Completion handlers wait for this thread: turn its loop until the background queue is idle.
         EXPECT_TRUE(testsupport::waitUntil([&] {
             return std::none_of(made.begin(), made.end(), [](const auto &op) { return op->isExecuting(); })
-                && QThreadPool::globalInstance()->activeThreadCount() == 0;
+                && platform::Dispatch::threadPool()->activeThreadCount() == 0;
         }));
     }
 

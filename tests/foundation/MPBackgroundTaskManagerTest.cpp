@@ -5,6 +5,8 @@
 #include "FakeApplication.h"
 #include "TestSupport.h"
 
+#include "platform/Dispatch.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QThreadPool>
@@ -75,7 +77,7 @@ protected:
     void TearDown() override
     {
         // Waiters still waiting are released by the managers' destruction; let their hops through.
-        EXPECT_TRUE(testsupport::waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+        EXPECT_TRUE(testsupport::waitUntil([] { return platform::Dispatch::threadPool()->activeThreadCount() == 0; }));
         platform::RunLoop::main()->runFor(0);
     }
 
@@ -163,7 +165,7 @@ TEST_F(MPBackgroundTaskManagerTest, BecomingActiveEndsTheOpenSystemTaskAtOnce)
     // The released waiter finds nothing to end, not even the system task of a later visit.
     application.setApplicationState(Application::State::Background);
     manager.applicationDidEnterBackground(&application);
-    EXPECT_TRUE(testsupport::waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 1; }));
+    EXPECT_TRUE(testsupport::waitUntil([] { return platform::Dispatch::threadPool()->activeThreadCount() == 1; }));
     platform::RunLoop::main()->runFor(0);
     EXPECT_EQ(application.openBackgroundTasks(), 1);
     manager.applicationDidBecomeActive(&application);

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QSemaphore>
 #include <QtCore/QThread>
+#include <QtCore/QThreadPool>
+#include <QtGui/QImage>
 
 #include <atomic>
 #include <thread>
@@ -110,4 +113,35 @@ TEST(RunLoop, ObjectsReleasedWithDeleteLaterOnAPoolThreadGoWhenTheWorkEnds)
     });
     Dispatch::waitForGlobalQueue();
     EXPECT_TRUE(destroyed.load());
+}
+
+TEST(DispatchTest, BackgroundWorkWaitingForTheMainThreadBlocksNoImageScaling)
+{
+    // The main thread's painting scales large images on Qt's own pool and waits for it; work of
+    // the shared queue that waits for the main thread must not be holding that pool's threads.
+    const int workers = QThreadPool::globalInstance()->maxThreadCount() + 1;
+    std::atomic<int> onQtsPool = 0;
+    std::atomic<int> started = 0;
+    QSemaphore release;
+    for (int i = 0; i < workers; ++i) {
+        Dispatch::async([&] {
+            if (QThreadPool::globalInstance()->contains(QThread::currentThread()))
+                ++onQtsPool;
+            ++started;
+            release.acquire();
+        });
+    }
+    const bool allStarted = testsupport::waitUntil([&] { return started.load() >= std::min(workers, Dispatch::threadPool()->maxThreadCount()); });
+    QImage scaled;
+    // Scaled only when Qt's pool is free: otherwise the scaling would wait for good.
+    if (allStarted && onQtsPool.load() == 0) {
+        QImage source(2048, 2048, QImage::Format_ARGB32_Premultiplied);
+        source.fill(Qt::green);
+        scaled = source.scaled(1024, 1024, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    release.release(workers);
+    Dispatch::waitForGlobalQueue();
+    EXPECT_TRUE(allStarted);
+    EXPECT_EQ(onQtsPool.load(), 0);
+    EXPECT_EQ(scaled.size(), QSize(1024, 1024));
 }

@@ -66,8 +66,9 @@ public:
     void discardDocumentStorageTableViewItems() { m_documentStorageTableViewItems.reset(); }
     KRDocumentStorageTableViewItemPtr tableViewItemForRow(int row);
 
-    void selectDocuments();
-    void cancelMultipleSelection();
+    // Screens that show more while choosing (a top bar, a rebuilt grid) extend these.
+    virtual void selectDocuments();
+    virtual void cancelMultipleSelection();
     void print();
     void showLoadingControllerAnimated(bool animated);
     void hideLoadingControllerAnimated(bool animated);

@@ -30,7 +30,8 @@ public:
     void updateChildWithMetadata(const KRCloudStorageItemMetadataPtr &metadata);
 
     void refreshChildren() { prepareForPresentation(); }
-    qint64 numberOfChildDocuments();
+    // What a folder row shows beside its name; a backend may know it better than its children do.
+    virtual qint64 numberOfChildDocuments();
     QImage thumbnail() override;
     void cleanUp() override;
     // Visible children flagged for a refresh.

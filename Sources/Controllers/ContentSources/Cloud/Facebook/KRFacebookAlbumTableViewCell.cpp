@@ -29,6 +29,8 @@ void KRFacebookAlbumTableViewCell::updateWithTableViewItem(const KRDocumentStora
     m_loadingItem = album;
     QPointer<KRFacebookAlbumTableViewCell> guard(this);
     const auto row = std::make_shared<KRDocumentStorageTableViewItem>(album);
+    // The album keeps one handler: a cell that showed it before a reload may still hold it.
+    album->unbindThumbnailLoadingCompletionHandler();
     album->loadThumbnailWithCompletionHandler([guard, row](MPCloudStorageItem *loaded, const QImage &, const platform::ErrorPtr &) {
         if (!guard || guard->m_loadingItem.lock().get() != loaded)
             return;

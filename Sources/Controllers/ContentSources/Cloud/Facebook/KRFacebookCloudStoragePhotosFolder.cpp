@@ -25,7 +25,7 @@ QString KRFacebookCloudStoragePhotosFolder::name() const
     return record ? record->name() : MPCloudStorageFolder::name();
 }
 
-qint64 KRFacebookCloudStoragePhotosFolder::numberOfChildDocuments() const
+qint64 KRFacebookCloudStoragePhotosFolder::numberOfChildDocuments()
 {
     const KRFacebookAlbumsMetadataPtr record = albumsMetadata();
     return record ? record->count() : 0;

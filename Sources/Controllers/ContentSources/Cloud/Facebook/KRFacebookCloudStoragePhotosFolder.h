@@ -20,7 +20,7 @@ public:
 
     QUrl URL() const override;
     QString name() const override;
-    qint64 numberOfChildDocuments() const;
+    qint64 numberOfChildDocuments() override;
     QString pathToThumbnailSource() const override;
     QImage thumbnail() override;
 

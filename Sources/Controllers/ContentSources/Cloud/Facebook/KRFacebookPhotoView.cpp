@@ -14,11 +14,9 @@ KRFacebookPhotoView::KRFacebookPhotoView(const std::shared_ptr<KRFacebookCloudSt
     updateThumbnailView();
 }
 
-KRFacebookPhotoView::~KRFacebookPhotoView()
-{
-    if (m_file && !m_hasThumbnailLoaded)
-        m_file->unbindThumbnailLoadingCompletionHandler();
-}
+// The load's handler holds only a guard of this view: a view that goes before its load ends
+// leaves nothing to unbind, and must not unbind the handler of the view that took the load over.
+KRFacebookPhotoView::~KRFacebookPhotoView() = default;
 
 void KRFacebookPhotoView::setContentInsets(const platform::ui::EdgeInsets &insets)
 {
@@ -37,6 +35,9 @@ void KRFacebookPhotoView::layoutSubviews()
         addSubview(m_activityIndicator);
         if (m_file) {
             QPointer<KRFacebookPhotoView> guard(this);
+            // A view made for this file earlier (its row was rebuilt) may still wait for the load,
+            // and the file keeps one handler only: this view takes the load over.
+            m_file->unbindThumbnailLoadingCompletionHandler();
             // Any end of the loading ends the spinner, a photo without a thumbnail source too.
             m_file->loadThumbnailWithCompletionHandler([guard](MPCloudStorageItem *, const QImage &, const platform::ErrorPtr &) {
                 if (!guard)

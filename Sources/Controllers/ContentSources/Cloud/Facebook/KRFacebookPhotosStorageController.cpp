@@ -79,6 +79,12 @@ void KRFacebookPhotosStorageController::storageItemDidUpdate(MPCloudStorageItem 
     reloadGrid();
 }
 
+void KRFacebookPhotosStorageController::cancelMultipleSelection()
+{
+    KRDocumentStorageController::cancelMultipleSelection();
+    reloadGrid();
+}
+
 KRDocumentInfoPtr KRFacebookPhotosStorageController::contentPreviewDocumentInfoForFile(const MPCloudStorageFilePtr &file)
 {
     return std::make_shared<KRFacebookContentPreviewDocumentInfo>(file);

@@ -29,6 +29,7 @@ public:
         return std::nullopt;
     }
     void storageItemDidUpdate(MPCloudStorageItem *item) override;
+    void cancelMultipleSelection() override;
     KRDocumentInfoPtr contentPreviewDocumentInfoForFile(const MPCloudStorageFilePtr &file) override;
 
     void facebookPhotosTableViewCell(

@@ -41,15 +41,15 @@ void KRiPadFacebookPhotosStorageController::setTopBarHidden(bool hidden)
         holder->setTopBarHidden(hidden, true);
 }
 
-void KRiPadFacebookPhotosStorageController::selectPhotos()
+void KRiPadFacebookPhotosStorageController::selectDocuments()
 {
-    selectDocuments();
+    KRFacebookPhotosStorageController::selectDocuments();
     setTopBarHidden(false);
 }
 
-void KRiPadFacebookPhotosStorageController::cancelPhotoSelection()
+void KRiPadFacebookPhotosStorageController::cancelMultipleSelection()
 {
-    cancelMultipleSelection();
+    KRFacebookPhotosStorageController::cancelMultipleSelection();
     setTopBarHidden(true);
 }
 
@@ -71,7 +71,7 @@ void KRiPadFacebookPhotosStorageController::setupNavigationItemButtons()
         auto cancel = std::make_shared<platform::ui::BarButtonItem>(platform::localizedString(QStringLiteral("cCancel")),
             platform::ui::BarButtonItem::Style::Bordered, [guard](platform::ui::BarButtonItem *) {
                 if (guard)
-                    guard->cancelPhotoSelection();
+                    guard->cancelMultipleSelection();
             });
         if (builder)
             cancel = builder->setupNavigationBarButtonItem(cancel, MPUIBuilder::PositionRight);
@@ -82,7 +82,7 @@ void KRiPadFacebookPhotosStorageController::setupNavigationItemButtons()
     auto select = std::make_shared<platform::ui::BarButtonItem>(KRUIBuilder::image(QStringLiteral("multi-select")),
         platform::ui::BarButtonItem::Style::Plain, [guard](platform::ui::BarButtonItem *) {
             if (guard)
-                guard->selectPhotos();
+                guard->selectDocuments();
         });
     if (builder)
         select = builder->setupNavigationBarButtonItem(select, MPUIBuilder::PositionRight);

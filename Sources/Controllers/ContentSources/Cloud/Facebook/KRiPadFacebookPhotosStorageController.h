@@ -22,8 +22,10 @@ public:
         platform::ui::ViewController *container) override;
     void setupNavigationItemButtons() override;
     // The base's, with the holder's top bar shown exactly while choosing.
-    void selectPhotos();
-    void cancelPhotoSelection();
+    void selectDocuments() override;
+    void cancelMultipleSelection() override;
+    // The grid has no title in its column: whatever the browser names it, it keeps none.
+    void setTitle(const QString &) override { KRFacebookPhotosStorageController::setTitle(QString()); }
     std::optional<qreal> heightForRowAtIndexPath(
         platform::ui::TableView *tableView, const platform::ui::IndexPath &indexPath) override;
 

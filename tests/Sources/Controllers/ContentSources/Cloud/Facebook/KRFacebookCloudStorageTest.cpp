@@ -189,6 +189,21 @@ TEST_F(FacebookStorageTest, ASecondFailedSignInShowsNoSecondAlert)
     EXPECT_FALSE(storage->errorAlertView());
 }
 
+TEST_F(FacebookStorageTest, AStorageGoneBeforeItsSignInAlertIsDismissedLeavesTheAlertHarmless)
+{
+    storage->configureWithIssuer(&issuer);
+    ASSERT_TRUE(storage->handleOpenURL(standIn.browserReturnFor(opened.last(), true), QString()));
+    QPointer<KRDismissableAlertView> alert = storage->errorAlertView();
+    ASSERT_TRUE(alert);
+    storage->removeDelegate(&events);
+    storage.reset();
+    alert->dismissWithClickedButtonIndex(0, false);
+    ASSERT_TRUE(testsupport::flushMainQueue());
+    EXPECT_EQ(issuer.cancelled, 0);
+    storage = std::make_unique<KRFacebookCloudStorage>();
+    storage->addDelegate(&events);
+}
+
 TEST_F(FacebookStorageTest, AlbumsAreReadPageByPage)
 {
     struct Case

@@ -8,7 +8,9 @@
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStoragePhotosFile.h"
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStoragePhotosFolder.h"
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookContentPreviewDocumentInfo.h"
+#include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookAlbumTableViewCell.h"
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookDocumentStorageController.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRDocumentStorageTableViewItem.h"
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookPhotoView.h"
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookPhotosStorageController.h"
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRiPadFacebookPhotosStorageController.h"
@@ -16,6 +18,8 @@
 #include "Sources/Controllers/ContentSources/Cloud/KRAccountProviderPickerViewController.h"
 #include "Sources/Controllers/ContentSources/Photos/KRImageWithCheckmarkView.h"
 #include "Sources/shell/KRiPhoneHomeScreenController.h"
+#include "Sources/ui/KRColumnHolderViewController.h"
+#include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "documents/Manager/KRDocumentManager.h"
@@ -337,6 +341,10 @@ TEST_F(FacebookScreensTest, ANewUserSignsInAndOpensAPhotoOfAnAlbumInThePreview)
             tripRow = row;
     }
     ASSERT_GE(tripRow, 0);
+    // An album's row counts its photos by the album's "count", before any photo is listed.
+    auto *tripCell = albums->tableView()->cellForRowAtIndexPath(platform::ui::IndexPath(0, tripRow));
+    ASSERT_TRUE(tripCell);
+    EXPECT_EQ(tripCell->textLabel()->text(), "Trip (3)");
     tapRow(albums->tableView(), tripRow);
     KRFacebookPhotosStorageController *grid = nullptr;
     ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -378,4 +386,108 @@ TEST_F(FacebookScreensTest, ANewUserSignsInAndOpensAPhotoOfAnAlbumInThePreview)
     const KRDocumentInfoPtr document = preview->documentInfos().first();
     ASSERT_TRUE(document->file());
     EXPECT_EQ(testsupport::readFile(document->file()->path()), facebookScreensPng(960, 720, {}));
+}
+
+TEST_F(FacebookScreensTest, AlbumCountIsTheAlbumsOwnNotItsKnownPhotos)
+{
+    struct Case
+    {
+        const char *what;
+        QJsonObject album;
+        qint64 count;
+    };
+    const QJsonObject onePhoto { { "id", "p1" } };
+    const Case cases[] = {
+        { "count beyond the known photo", { { "id", "a" }, { "type", "normal" }, { "count", 21 }, { "data", QJsonArray { onePhoto } } }, 21 },
+        { "no count", { { "id", "b" }, { "type", "normal" }, { "data", QJsonArray { onePhoto } } }, 0 },
+    };
+    for (const Case &album : cases) {
+        SCOPED_TRACE(album.what);
+        auto folder = std::dynamic_pointer_cast<MPCloudStorageFolder>(
+            storage->cloudStorageItemForMetadata(std::make_shared<KRFacebookAlbumsMetadata>(album.album)));
+        ASSERT_TRUE(folder);
+        // As the generic row asks it.
+        EXPECT_EQ(static_cast<MPCloudStorageFolder &>(*folder).numberOfChildDocuments(), album.count);
+    }
+}
+
+TEST_F(FacebookScreensTest, APhotoViewMadeWhileAnEarlierOneWaitsGetsTheThumbnail)
+{
+    platform::Device::current().setMainScreen(QSizeF(320, 480), 2.0);
+    auto file = std::dynamic_pointer_cast<KRFacebookCloudStoragePhotosFile>(storage->cloudStorageItemForMetadata(
+        std::make_shared<KRFacebookMetadata>(QJsonObject { { "id", "p3" }, { "images", standIn.imagesForPhoto("p3") } })));
+    ASSERT_TRUE(file);
+    // The row is rebuilt while the first view's load runs: the old view goes after the new one
+    // asked, as a cell replaces its views.
+    auto *earlier = new KRFacebookPhotoView(file);
+    earlier->setFrame(QRectF(0, 0, 80, 80));
+    earlier->layoutIfNeeded();
+    KRFacebookPhotoView later(file);
+    later.setFrame(QRectF(0, 0, 80, 80));
+    later.layoutIfNeeded();
+    delete earlier;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        later.layoutIfNeeded();
+        return !later.thumbnailView()->image().isNull();
+    }));
+    EXPECT_FALSE(later.thumbnailView()->image().isNull());
+}
+
+TEST_F(FacebookScreensTest, AnAlbumCellUpdatedWhileAnEarlierOneWaitsGetsTheCover)
+{
+    platform::Device::current().setMainScreen(QSizeF(320, 480), 2.0);
+    const QJsonObject cover { { "id", "p4" }, { "images", standIn.imagesForPhoto("p4") } };
+    const MPCloudStorageItemPtr album = storage->cloudStorageItemForMetadata(std::make_shared<KRFacebookAlbumsMetadata>(
+        QJsonObject { { "id", "a" }, { "type", "normal" }, { "name", "Trip" }, { "data", QJsonArray { cover } } }));
+    ASSERT_TRUE(album);
+    const KRDocumentStorageTableViewItem row(album);
+    // A reload hands the album to another cell while the first one's load runs.
+    auto *earlier = new KRFacebookAlbumTableViewCell;
+    earlier->updateWithTableViewItem(row);
+    KRFacebookAlbumTableViewCell later;
+    later.updateWithTableViewItem(row);
+    delete earlier;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return later.hasThumbnailLoaded(); }));
+    EXPECT_FALSE(later.imageView()->image().isNull());
+}
+
+TEST_F(FacebookScreensTest, TabletGridInItsColumnShowsThePrintBarExactlyWhileChoosing)
+{
+    signIn();
+    useTablet();
+    standIn.addAlbum("a1", "Trip", 3);
+    auto made = KRDocumentStorageController::controllerForCloudStorageItem(listedAlbum("a1"));
+    auto grid = std::dynamic_pointer_cast<KRiPadFacebookPhotosStorageController>(made);
+    ASSERT_TRUE(grid);
+    grid->setTitle(QStringLiteral("Trip"));
+    EXPECT_TRUE(grid->title().isEmpty());
+    KRColumnViewController column;
+    auto holder = std::dynamic_pointer_cast<KRColumnHolderViewController>(grid->controllerToBePresentedInParentController(&column));
+    ASSERT_TRUE(holder);
+    window->setRootViewController(holder);
+    turn();
+    EXPECT_TRUE(holder->isTopBarHidden());
+
+    // The select button, then a photo, then the cancel button, as the user taps them.
+    grid->customNavigationItem()->rightBarButtonItem()->trigger();
+    turn();
+    EXPECT_TRUE(grid->multipleSelectionMode());
+    EXPECT_FALSE(holder->isTopBarHidden());
+    const auto print = grid->customTopNavigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(print);
+    EXPECT_EQ(print->title(), platform::localizedString(QStringLiteral("cPrint")));
+    EXPECT_FALSE(print->isEnabled());
+    KRFacebookPhotosTableViewCell *cell = rowCell(grid.get(), 0);
+    ASSERT_TRUE(cell);
+    testsupport::tap(*window, centreOf(cell->facebookPhotoViews().at(1)));
+    turn();
+    EXPECT_TRUE(grid->customTopNavigationItem()->rightBarButtonItem()->isEnabled());
+    const auto cancel = grid->customNavigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->title(), platform::localizedString(QStringLiteral("cCancel")));
+    cancel->trigger();
+    turn();
+    EXPECT_FALSE(grid->multipleSelectionMode());
+    EXPECT_TRUE(holder->isTopBarHidden());
+    EXPECT_FALSE(rowCell(grid.get(), 0)->facebookPhotoViews().at(1)->isEditing());
 }

@@ -1,6 +1,8 @@
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRImageProvider.h"
 
+#include "FakeApplication.h"
 #include "LocalHttpServer.h"
+#include "foundation/MPBackgroundTaskManager.h"
 #include "MainQueue.h"
 #include "TestSupport.h"
 
@@ -164,4 +166,18 @@ TEST_F(ImageProviderTest, GoingToTheBackgroundEmptiesTheCacheButLeavesLoadsRunni
     ASSERT_TRUE(settled());
     EXPECT_EQ(recorder.events, QStringList({ "image /red.png", "image /blue.png" }));
     EXPECT_EQ(provider.cache().count(), 1);
+}
+
+TEST_F(ImageProviderTest, TheApplicationsBackgroundNoticeReachesTheProvider)
+{
+    ImageProviderRecorder recorder;
+    provider.loadIconWithURL(server.url("/red.png"), &recorder);
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(provider.cache().count(), 1);
+    MPBackgroundTaskManager *manager = MPBackgroundTaskManager::sharedManager();
+    ASSERT_TRUE(manager);
+    FakeApplication application;
+    manager->applicationDidEnterBackground(&application);
+    EXPECT_EQ(provider.cache().count(), 0);
+    manager->applicationWillEnterForeground(&application);
 }
