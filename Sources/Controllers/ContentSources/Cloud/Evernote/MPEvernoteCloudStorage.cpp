@@ -10,7 +10,10 @@
 #include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
 #include "foundation/KRAutoremovableFile.h"
 #include "foundation/KRGATracker.h"
+#include "foundation/MPBackgroundTaskManager.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
+#include "platform/FileManager.h"
 #include "platform/KeyedUnarchiver.h"
 #include "platform/NamedImageCache.h"
 #include "platform/NoteStoreProtocol.h"
@@ -18,6 +21,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Application.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 
 namespace {
@@ -53,6 +57,30 @@ public:
     }
 
     platform::notes::User user;
+};
+
+// A rendered note's page: when its last owner lets go, the note's whole folder goes with it (the
+// page and its images), and only when that folder still lies inside the storage's own folder.
+class EvernoteRenderedNotePage : public KRFile
+{
+public:
+    EvernoteRenderedNotePage(const QString &page, const QString &storageFolder)
+        : KRFile(fileURLForPath(page)), m_storageFolder(storageFolder)
+    { }
+    ~EvernoteRenderedNotePage() override
+    {
+        const QString folder = QFileInfo(path()).path();
+        const QString storageFolder = m_storageFolder;
+        platform::Dispatch::async([folder, storageFolder] {
+            const QString root = QFileInfo(storageFolder).canonicalFilePath();
+            const QString target = QFileInfo(folder).canonicalFilePath();
+            if (!root.isEmpty() && target.startsWith(root + QLatin1Char('/')))
+                platform::FileManager::removeItemAtPath(target);
+        });
+    }
+
+private:
+    const QString m_storageFolder;
 };
 
 void registerEvernoteUserArchive()
@@ -92,6 +120,8 @@ MPEvernoteCloudStorage::MPEvernoteCloudStorage(platform::notes::NoteStoreSession
     : m_session(session ? session : &platform::notes::NoteStoreSession::sharedSession())
 {
     registerEvernoteUserArchive();
+    if (MPBackgroundTaskManager *manager = MPBackgroundTaskManager::sharedManager())
+        manager->addBackgroundTask(this);
     const platform::UserDefaults &defaults = platform::UserDefaults::standard();
     const auto setting = [&](const QString &key, const QString &fallback) {
         const QString value = defaults.stringForKey(key);
@@ -111,11 +141,22 @@ MPEvernoteCloudStorage::MPEvernoteCloudStorage(platform::notes::NoteStoreSession
 
 MPEvernoteCloudStorage::~MPEvernoteCloudStorage()
 {
+    if (MPBackgroundTaskManager *manager = MPBackgroundTaskManager::sharedManager())
+        manager->removeBackgroundTask(this);
     *m_alive = false;
     m_operationQueue.cancelAllOperations();
     m_operationQueue.waitUntilAllOperationsAreFinished();
     if (m_rootItem)
         m_rootItem->invalidate();
+}
+
+void MPEvernoteCloudStorage::backgroundTaskDidBecomeActive()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    platform::RunLoop::main()->perform([this, alive] {
+        if (!alive.expired())
+            m_session->applicationDidBecomeActive();
+    });
 }
 
 QImage MPEvernoteCloudStorage::logo() const
@@ -381,8 +422,14 @@ void MPEvernoteCloudStorage::handleFileOperationCompletion(const MPEvernoteOpera
         onFailDownloadItem(item, processEvernoteError(operation->error()));
         return;
     }
-    if (MPCloudStorageFile *file = item ? item->document() : nullptr)
-        file->setDownloadedFile(KRAutoremovableFile::fileWithPath(operation->outputFilePath()));
+    if (MPCloudStorageFile *file = item ? item->document() : nullptr) {
+        const QString output = operation->outputFilePath();
+        const bool isNote = std::dynamic_pointer_cast<EvernoteNoteMetadata>(item->metadata()) != nullptr;
+        if (isNote && !output.isEmpty())
+            file->setDownloadedFile(std::make_shared<EvernoteRenderedNotePage>(output, tempStorageRootPath()));
+        else
+            file->setDownloadedFile(KRAutoremovableFile::fileWithPath(output));
+    }
     onDownloadItem(item);
 }
 

@@ -3,6 +3,7 @@
 #include "MPEvernoteOperation.h"
 
 #include "Sources/Controllers/ContentSources/Cloud/MPCloudStorage.h"
+#include "foundation/MPBackgroundTask.h"
 #include "platform/NoteStoreSession.h"
 #include "platform/OperationQueue.h"
 
@@ -12,7 +13,7 @@ class KREvernoteSyncOperation;
 // attachments in its hidden folder. Service calls run one at a time, in order, on the storage's
 // queue and report on the main thread; change events follow the account's update numbers.
 // Main thread only.
-class MPEvernoteCloudStorage : public MPCloudStorage
+class MPEvernoteCloudStorage : public MPCloudStorage, public MPBackgroundTask
 {
 public:
     static inline const QString SharedUserKey = QStringLiteral("MPEvernoteSharedUserKey");
@@ -42,6 +43,10 @@ public:
     ~MPEvernoteCloudStorage() override;
 
     static MPEvernoteCloudStorage *sharedStorage();
+
+    // Back from the browser: a sign-in page left unanswered ends the sign-in (queued, so that a
+    // callback delivered in the same pass is taken first).
+    void backgroundTaskDidBecomeActive() override;
     // The note's modification time as the note headers show it; empty without one.
     static QString localizedModificationDateForNote(const platform::notes::Note &note);
 

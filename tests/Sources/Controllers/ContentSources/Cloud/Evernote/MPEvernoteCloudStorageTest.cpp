@@ -14,7 +14,10 @@
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorageFile.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorageFolder.h"
 #include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
+#include "foundation/MPBackgroundTaskManager.h"
+#include "platform/Application.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
 #include "platform/Keychain.h"
 #include "platform/NoteStoreProtocol.h"
 #include "platform/UserDefaults.h"
@@ -249,6 +252,28 @@ TEST_F(EvernoteStorageTest, DeclinedAndFailedSignIns)
     EXPECT_TRUE(platform::UserDefaults::standard().dataForKey(MPEvernoteCloudStorage::SharedUserKey).isEmpty());
 }
 
+TEST_F(EvernoteStorageTest, ASignInLeftInTheBrowserCanBeStartedAgain)
+{
+    ASSERT_TRUE(MPBackgroundTaskManager::sharedManager());
+    storage = std::make_unique<EvernoteTestStorage>(&session);
+    storage->configureWithIssuer(&issuer);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !interface.openedUrls.empty(); }));
+    // The person comes back to the application without answering the service's page.
+    MPBackgroundTaskManager::sharedManager()->applicationDidBecomeActive(platform::Application::shared());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return issuer.cancelled == 1; }));
+    EXPECT_TRUE(interface.alerts.empty());
+    EXPECT_FALSE(storage->isConfigured());
+
+    // Tapping the service again opens the page again, and this time the sign-in goes through.
+    storage->configureWithIssuer(&issuer);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return interface.openedUrls.size() == 2u; }));
+    EXPECT_TRUE(storage->handleOpenURL(standIn.browserRedirectFor(interface.openedUrls.back())));
+    MPBackgroundTaskManager::sharedManager()->applicationDidBecomeActive(platform::Application::shared());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return issuer.finished == 1; }));
+    EXPECT_EQ(issuer.cancelled, 1);
+    EXPECT_TRUE(storage->isConfigured());
+}
+
 TEST_F(EvernoteStorageTest, NotebooksThenNotesThenAttachmentsWithoutACall)
 {
     standIn.addNotebook(evernoteNotebook("b1", "Work"));
@@ -456,4 +481,55 @@ TEST_F(EvernoteStorageTest, ANotesDownloadRendersItsPageWithItsImagesBeside)
     EXPECT_TRUE(text.startsWith("<html>")) << text.constData();
     EXPECT_TRUE(text.contains("src=\"resources/r1.png\"")) << text.constData();
     EXPECT_EQ(testsupport::readFile(QFileInfo(page).path() + QStringLiteral("/resources/r1.png")), "png bytes");
+}
+
+TEST_F(EvernoteStorageTest, ARenderedNotesFolderGoesWithItsPageAndARerenderTakesItsPlace)
+{
+    Note trip = evernoteNote("n1", "Trip", "b1", { evernoteResource("r1", "n1", "image/png", QStringLiteral("photo.png")) });
+    trip.resources[0].data.bodyHash = QByteArray::fromHex("0a0b0c");
+    trip.content = QStringLiteral("<en-note><en-media type=\"image/png\" hash=\"0a0b0c\"/></en-note>");
+    standIn.addNotebook(evernoteNotebook("b1", "Work"));
+    standIn.addNote(trip);
+    standIn.setResourceBody("r1", "png bytes");
+    EvernoteTestStorage &notes = signedInStorage();
+    const MPCloudStorageFolderPtr work = listed(listed(notes.rootItem())->childWithID("b1"));
+    const auto note = std::dynamic_pointer_cast<MPEvernote>(work->childWithID("n1"));
+    ASSERT_TRUE(note);
+    const auto render = [&] {
+        note->downloadItem();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return note->isDownloaded(); }));
+        EXPECT_TRUE(waitIdle());
+        return note->downloadedFile();
+    };
+
+    KRFilePtr first = render();
+    ASSERT_TRUE(first);
+    const QString firstFolder = QFileInfo(first->path()).path();
+    ASSERT_TRUE(QFileInfo::exists(firstFolder + QStringLiteral("/resources/r1.png")));
+
+    // Changed on the service: the note lets go of its page. A copy still held elsewhere stays,
+    // and the new rendering gets a folder of its own beside it.
+    ASSERT_TRUE(note->updateWithMetadata(std::make_shared<EvernoteNoteMetadata>(trip)));
+    EXPECT_FALSE(note->downloadedFile());
+    KRFilePtr second = render();
+    ASSERT_TRUE(second);
+    const QString secondFolder = QFileInfo(second->path()).path();
+    EXPECT_NE(secondFolder, firstFolder);
+    platform::Dispatch::waitForGlobalQueue();
+    EXPECT_TRUE(QFileInfo::exists(first->path()));
+
+    // Once nobody holds the first page, its whole folder goes, images included; the second stays.
+    first.reset();
+    platform::Dispatch::waitForGlobalQueue();
+    EXPECT_FALSE(QFileInfo::exists(firstFolder));
+    EXPECT_TRUE(QFileInfo::exists(secondFolder + QStringLiteral("/resources/r1.png")));
+
+    // Dropping the note's rendering leaves nothing behind, and the next one takes the first name.
+    note->cleanUp();
+    second.reset();
+    platform::Dispatch::waitForGlobalQueue();
+    EXPECT_FALSE(QFileInfo::exists(secondFolder));
+    const KRFilePtr third = render();
+    ASSERT_TRUE(third);
+    EXPECT_EQ(QFileInfo(third->path()).path(), firstFolder);
 }
