@@ -18,6 +18,7 @@
 #include "platform/NamedImageCache.h"
 #include "platform/NoteStoreProtocol.h"
 #include "platform/RunLoop.h"
+#include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Application.h"
 
@@ -183,7 +184,7 @@ QString MPEvernoteCloudStorage::localizedModificationDateForNote(const platform:
     if (!updated.isValid())
         return QString(QLatin1String(""));
     const QLocale locale;
-    if (updated.date() == QDate::currentDate())
+    if (updated.date() == platform::Scheduler::current().now().toLocalTime().date())
         return locale.toString(updated.time(), QLocale::ShortFormat);
     return locale.toString(updated.date(), QLocale::ShortFormat);
 }

@@ -19,6 +19,7 @@
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/Keychain.h"
+#include "platform/Scheduler.h"
 #include "platform/NoteStoreProtocol.h"
 #include "platform/UserDefaults.h"
 
@@ -532,4 +533,28 @@ TEST_F(EvernoteStorageTest, ARenderedNotesFolderGoesWithItsPageAndARerenderTakes
     const KRFilePtr third = render();
     ASSERT_TRUE(third);
     EXPECT_EQ(QFileInfo(third->path()).path(), firstFolder);
+}
+
+TEST(EvernoteModificationText, TimeForTodayDateOtherwiseNothingWithoutATime)
+{
+    platform::ScopedManualScheduler clock;
+    const QDateTime now = clock.now().toLocalTime();
+    const QLocale locale;
+    struct Case
+    {
+        const char *name;
+        std::optional<QDateTime> updated;
+        QString expected;
+    };
+    const QList<Case> cases {
+        { "modified today", now, locale.toString(now.time(), QLocale::ShortFormat) },
+        { "modified two days ago", now.addDays(-2), locale.toString(now.addDays(-2).date(), QLocale::ShortFormat) },
+        { "modified tomorrow by another clock", now.addDays(1), locale.toString(now.addDays(1).date(), QLocale::ShortFormat) },
+        { "no modification time", std::nullopt, QString() },
+    };
+    for (const Case &c : cases) {
+        Note note = evernoteNote("n1", "Trip", "b1");
+        note.updated = c.updated ? std::optional<qint64>(c.updated->toMSecsSinceEpoch()) : std::nullopt;
+        EXPECT_EQ(MPEvernoteCloudStorage::localizedModificationDateForNote(note), c.expected) << c.name;
+    }
 }
