@@ -253,6 +253,39 @@ TEST_F(EvernoteStorageTest, DeclinedAndFailedSignIns)
     EXPECT_TRUE(platform::UserDefaults::standard().dataForKey(MPEvernoteCloudStorage::SharedUserKey).isEmpty());
 }
 
+TEST_F(EvernoteStorageTest, SignInFailuresAlertWithTheNetworkHintOnlyWhenOffline)
+{
+    struct Case
+    {
+        const char *name;
+        platform::ErrorPtr error;
+        bool alert;
+        QString message;
+    };
+    const QString title = platform::localizedString("cCouldNotLoginToEvernote");
+    const QList<Case> cases {
+        { "no connection", std::make_shared<platform::Error>(platform::Error::URLDomain, -1009), true,
+            platform::localizedString("cCheckNetworkSettings") },
+        { "host refused", std::make_shared<platform::Error>(platform::Error::URLDomain, -1004), true, QString() },
+        { "same code, other domain", std::make_shared<platform::Error>(ErrorDomain, -1009), true, QString() },
+        { "the user's cancel", std::make_shared<platform::Error>(ErrorDomain, SignInCancelled), false, QString() },
+    };
+    storage = std::make_unique<EvernoteTestStorage>(&session);
+    for (const Case &c : cases) {
+        interface.alerts.clear();
+        const int cancelled = issuer.cancelled;
+        storage->configureWithIssuer(&issuer);
+        storage->completeAuthenticationWithError(c.error);
+        EXPECT_EQ(issuer.cancelled, cancelled + 1) << c.name;
+        ASSERT_EQ(interface.alerts.size(), c.alert ? 1u : 0u) << c.name;
+        if (c.alert) {
+            EXPECT_EQ(interface.alerts[0].title, title) << c.name;
+            EXPECT_EQ(interface.alerts[0].message, c.message) << c.name;
+        }
+        session.logout();
+    }
+}
+
 TEST_F(EvernoteStorageTest, ASignInLeftInTheBrowserCanBeStartedAgain)
 {
     ASSERT_TRUE(MPBackgroundTaskManager::sharedManager());
