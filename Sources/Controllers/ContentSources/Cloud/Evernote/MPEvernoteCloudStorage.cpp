@@ -8,6 +8,9 @@
 #include "MPEvernoteCloudStorageFolder.h"
 
 #include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
+#include "Sources/ui/MPProgressViewController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/View.h"
 #include "foundation/KRAutoremovableFile.h"
 #include "foundation/KRGATracker.h"
 #include "foundation/MPBackgroundTaskManager.h"
@@ -142,6 +145,7 @@ MPEvernoteCloudStorage::MPEvernoteCloudStorage(platform::notes::NoteStoreSession
 
 MPEvernoteCloudStorage::~MPEvernoteCloudStorage()
 {
+    dismissProgressController();
     if (MPBackgroundTaskManager *manager = MPBackgroundTaskManager::sharedManager())
         manager->removeBackgroundTask(this);
     *m_alive = false;
@@ -211,7 +215,12 @@ void MPEvernoteCloudStorage::configureWithIssuer(MPModalOperationIssuer *issuer)
     if (isConfigured() || m_configurationStarted)
         return;
     m_configurationStarted = true;
+    setupProgressController();
     setConfigureIssuer(issuer);
+    platform::ui::ViewController *root = issuer ? issuer->rootViewControllerForModalOperationInterface() : nullptr;
+    platform::ui::ViewController *host = root && root->navigationController() ? root->navigationController() : root;
+    if (host)
+        m_progressController->showInView(host->view());
     const std::weak_ptr<bool> alive = m_alive;
     m_session->authenticate([](const QUrl &url) { return platform::ui::Application::shared().openURL(url); },
         [this, alive](const platform::ErrorPtr &error) {
@@ -223,6 +232,7 @@ void MPEvernoteCloudStorage::configureWithIssuer(MPModalOperationIssuer *issuer)
 void MPEvernoteCloudStorage::completeAuthenticationWithError(const platform::ErrorPtr &error)
 {
     if (error && error->domain() == platform::notes::ErrorDomain && error->code() == platform::notes::SignInCancelled) {
+        dismissProgressController();
         onConfigurationCancel();
         setConfigureIssuer(nullptr);
     } else if (error) {
@@ -234,6 +244,7 @@ void MPEvernoteCloudStorage::completeAuthenticationWithError(const platform::Err
                 if (alive.expired())
                     return;
                 setupUser(user);
+                dismissProgressController();
                 onConfigurationSuccess();
                 setConfigureIssuer(nullptr);
             },
@@ -245,9 +256,23 @@ void MPEvernoteCloudStorage::completeAuthenticationWithError(const platform::Err
     m_configurationStarted = false;
 }
 
+void MPEvernoteCloudStorage::setupProgressController()
+{
+    dismissProgressController();
+    m_progressController = std::make_shared<MPProgressViewController>(1);
+    m_progressController->view()->setBackgroundColor(QColor(0, 0, 0, 153));
+}
+
+void MPEvernoteCloudStorage::dismissProgressController()
+{
+    if (const std::shared_ptr<MPProgressViewController> progress = std::exchange(m_progressController, nullptr))
+        progress->dismiss();
+}
+
 void MPEvernoteCloudStorage::onAuthenticationFailure(const platform::ErrorPtr &error)
 {
     m_configurationStarted = false;
+    dismissProgressController();
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     defaults.removeObjectForKey(SharedUserKey);
     defaults.synchronize();

@@ -13,6 +13,8 @@ class KREvernoteSyncOperation;
 // attachments in its hidden folder. Service calls run one at a time, in order, on the storage's
 // queue and report on the main thread; change events follow the account's update numbers.
 // Main thread only.
+class MPProgressViewController;
+
 class MPEvernoteCloudStorage : public MPCloudStorage, public MPBackgroundTask
 {
 public:
@@ -84,6 +86,8 @@ public:
     platform::ErrorPtr processEvernoteError(const platform::ErrorPtr &error);
     void completeAuthenticationWithError(const platform::ErrorPtr &error);
     void onAuthenticationFailure(const platform::ErrorPtr &error);
+    // The activity overlay shown while a sign-in is under way; null when none is shown.
+    MPProgressViewController *progressController() const { return m_progressController.get(); }
 
 protected:
     void downloadMetadataForItem(const MPCloudStorageItemPtr &item) override;
@@ -103,7 +107,11 @@ private:
     platform::notes::NoteStoreSession *m_session;
     platform::OperationQueue m_operationQueue;
     MPCloudStorageFolderPtr m_rootItem;
+    void setupProgressController();
+    void dismissProgressController();
+
     bool m_configurationStarted = false;
+    std::shared_ptr<MPProgressViewController> m_progressController;
     std::optional<platform::notes::User> m_user;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

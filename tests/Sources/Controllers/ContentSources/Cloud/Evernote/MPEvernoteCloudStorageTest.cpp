@@ -297,6 +297,7 @@ TEST_F(EvernoteStorageTest, ASignInLeftInTheBrowserCanBeStartedAgain)
     ASSERT_TRUE(testsupport::waitUntil([&] { return issuer.cancelled == 1; }));
     EXPECT_TRUE(interface.alerts.empty());
     EXPECT_FALSE(storage->isConfigured());
+    EXPECT_FALSE(storage->progressController());
 
     // Tapping the service again opens the page again, and this time the sign-in goes through.
     storage->configureWithIssuer(&issuer);

@@ -13,6 +13,7 @@
 #include "Sources/Controllers/ContentSources/Cloud/KRDocumentStorageTableViewItem.h"
 #include "Sources/shell/KRContentSourcesRegistry.h"
 #include "Sources/ui/KRNavigationController.h"
+#include "Sources/ui/MPProgressViewController.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 
@@ -105,9 +106,13 @@ TEST_F(EvernoteRoadTest, PhoneSignInThenNotebooksThenANotebooksNotes)
     tapRow(holder->accountProviderPicker()->tableView(), 0);
     ASSERT_TRUE(settleUntil([&] { return !interface.openedUrls.empty(); }));
     EXPECT_EQ(interface.openedUrls.back().path(), "/OAuth.action");
+    // While the browser has the sign-in, the screens wait under the activity overlay.
+    ASSERT_TRUE(storage->progressController());
+    EXPECT_EQ(storage->progressController()->view()->superview(), navigation->view());
 
     EXPECT_TRUE(storage->handleOpenURL(standIn.browserRedirectFor(interface.openedUrls.back())));
     ASSERT_TRUE(settleUntil([&] { return holder->favoriteAccountPicker() != nullptr; }));
+    EXPECT_FALSE(storage->progressController());
     KRDocumentStorageController *notebooks = nullptr;
     ASSERT_TRUE(settleUntil([&] {
         notebooks = dynamic_cast<KRDocumentStorageController *>(navigation->topViewController());
