@@ -123,11 +123,14 @@ TEST(NoteStoreProtocolTest, MalformedRepliesAreErrorsNotCrashes)
     const QList<Case> cases {
         { "empty", QByteArray() },
         { "half a header", good.left(2) },
-        { "old unversioned header", noteStoreBytes({ 0, 0, 0, 13 }) + "listNotebooks" + noteStoreBytes({ 2, 0, 0, 0, 7, 0 }) },
+        { "old unversioned header",
+            noteStoreBytes({ 0, 0, 0, 13 }) + "listNotebooks" + noteStoreBytes({ 2, 0, 0, 0, 7, 0 }) },
         { "unknown message type", noteStoreHeader("listNotebooks", 7, 9) + noteStoreBytes({ 0 }) },
         { "a call, not a reply", noteStoreHeader("listNotebooks", 7, 1) + noteStoreBytes({ 0 }) },
-        { "reply to another call", noteStoreHeader("listNotebookz", 7) + good.mid(noteStoreHeader("listNotebooks", 7).size()) },
-        { "another sequence number", noteStoreHeader("listNotebooks", 8) + good.mid(noteStoreHeader("listNotebooks", 7).size()) },
+        { "reply to another call",
+            noteStoreHeader("listNotebookz", 7) + good.mid(noteStoreHeader("listNotebooks", 7).size()) },
+        { "another sequence number",
+            noteStoreHeader("listNotebooks", 8) + good.mid(noteStoreHeader("listNotebooks", 7).size()) },
         { "string longer than the reply", hugeString },
         { "negative string length", negativeString },
         { "list longer than the reply", hugeList },
@@ -333,7 +336,8 @@ TEST(NoteStoreClientTest, GetNoteSendsItsFlagsAndReadsTheNoteWithItsResources)
         image.data.bodyHash = QByteArray::fromHex("00ff");
         note.resources = { image };
         return testsupport::LocalHttpServer::text(200,
-            wire::encodeReply(received.name, sequence, thrift::Struct, [&](thrift::Writer &out) { wire::writeNote(out, note); }),
+            wire::encodeReply(
+                received.name, sequence, thrift::Struct, [&](thrift::Writer &out) { wire::writeNote(out, note); }),
             "application/x-thrift");
     });
     server.route("/cut", [](const testsupport::HttpRequest &request) {
@@ -345,8 +349,8 @@ TEST(NoteStoreClientTest, GetNoteSendsItsFlagsAndReadsTheNoteWithItsResources)
         Note note;
         note.guid = QStringLiteral("n1");
         note.content = QStringLiteral("<en-note/>");
-        const QByteArray whole
-            = wire::encodeReply(name, sequence, thrift::Struct, [&](thrift::Writer &out) { wire::writeNote(out, note); });
+        const QByteArray whole = wire::encodeReply(
+            name, sequence, thrift::Struct, [&](thrift::Writer &out) { wire::writeNote(out, note); });
         return testsupport::LocalHttpServer::text(200, whole.left(whole.size() - 3), "application/x-thrift");
     });
 
@@ -504,7 +508,11 @@ TEST(NoteStoreSessionTest, ASignInLeftInTheBrowserEndsAsCancelledAndCanStartAgai
     QList<QUrl> opened;
     QList<platform::ErrorPtr> outcomes;
     const auto start = [&] {
-        session.authenticate([&](const QUrl &url) { opened.append(url); return true; },
+        session.authenticate(
+            [&](const QUrl &url) {
+                opened.append(url);
+                return true;
+            },
             [&](const platform::ErrorPtr &error) { outcomes.append(error); });
     };
 

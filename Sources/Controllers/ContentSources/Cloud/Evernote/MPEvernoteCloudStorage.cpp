@@ -9,8 +9,6 @@
 
 #include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
 #include "Sources/ui/MPProgressViewController.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/View.h"
 #include "foundation/KRAutoremovableFile.h"
 #include "foundation/KRGATracker.h"
 #include "foundation/MPBackgroundTaskManager.h"
@@ -24,6 +22,8 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/View.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
@@ -69,7 +69,8 @@ class EvernoteRenderedNotePage : public KRFile
 {
 public:
     EvernoteRenderedNotePage(const QString &page, const QString &storageFolder)
-        : KRFile(fileURLForPath(page)), m_storageFolder(storageFolder)
+        : KRFile(fileURLForPath(page))
+        , m_storageFolder(storageFolder)
     { }
     ~EvernoteRenderedNotePage() override
     {

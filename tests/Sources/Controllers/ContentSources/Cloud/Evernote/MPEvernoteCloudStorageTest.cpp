@@ -19,8 +19,8 @@
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/Keychain.h"
-#include "platform/Scheduler.h"
 #include "platform/NoteStoreProtocol.h"
+#include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
 #include <QtCore/QThread>
@@ -520,7 +520,8 @@ TEST_F(EvernoteStorageTest, ANotesDownloadRendersItsPageWithItsImagesBeside)
 
 TEST_F(EvernoteStorageTest, ARenderedNotesFolderGoesWithItsPageAndARerenderTakesItsPlace)
 {
-    Note trip = evernoteNote("n1", "Trip", "b1", { evernoteResource("r1", "n1", "image/png", QStringLiteral("photo.png")) });
+    Note trip
+        = evernoteNote("n1", "Trip", "b1", { evernoteResource("r1", "n1", "image/png", QStringLiteral("photo.png")) });
     trip.resources[0].data.bodyHash = QByteArray::fromHex("0a0b0c");
     trip.content = QStringLiteral("<en-note><en-media type=\"image/png\" hash=\"0a0b0c\"/></en-note>");
     standIn.addNotebook(evernoteNotebook("b1", "Work"));
@@ -583,7 +584,8 @@ TEST(EvernoteModificationText, TimeForTodayDateOtherwiseNothingWithoutATime)
     const QList<Case> cases {
         { "modified today", now, locale.toString(now.time(), QLocale::ShortFormat) },
         { "modified two days ago", now.addDays(-2), locale.toString(now.addDays(-2).date(), QLocale::ShortFormat) },
-        { "modified tomorrow by another clock", now.addDays(1), locale.toString(now.addDays(1).date(), QLocale::ShortFormat) },
+        { "modified tomorrow by another clock", now.addDays(1),
+            locale.toString(now.addDays(1).date(), QLocale::ShortFormat) },
         { "no modification time", std::nullopt, QString() },
     };
     for (const Case &c : cases) {
