@@ -87,6 +87,7 @@ void NoteStoreSession::authenticate(const OpenURL &openURL, Completion completio
     if (m_completion)
         finish(signInError(SignInCancelled, QStringLiteral("The sign-in was replaced.")));
     m_completion = std::move(completion);
+    m_waitingForBrowser = false;
     m_temporaryToken.clear();
     m_temporarySecret.clear();
     const QString callback = QStringLiteral("%1://%2").arg(callbackScheme(), CallbackHost);
@@ -112,8 +113,18 @@ void NoteStoreSession::onTemporaryToken(const QByteArray &body, const ErrorPtr &
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("oauth_token"), percentEncoded(m_temporaryToken));
     page.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
-    if (!openURL || !openURL(page))
+    if (!openURL || !openURL(page)) {
         finish(signInError(SignInFailed, QStringLiteral("The sign-in page could not be opened.")));
+        return;
+    }
+    m_waitingForBrowser = true;
+}
+
+void NoteStoreSession::applicationDidBecomeActive()
+{
+    if (!m_waitingForBrowser || !m_completion || m_temporaryToken.isEmpty() || m_request)
+        return;
+    finish(signInError(SignInCancelled, QStringLiteral("The sign-in was left unfinished.")));
 }
 
 bool NoteStoreSession::handleOpenURL(const QUrl &url)
@@ -136,6 +147,7 @@ bool NoteStoreSession::handleOpenURL(const QUrl &url)
                                        { QStringLiteral("oauth_verifier"), verifier } },
         secret);
     // One exchange per temporary token.
+    m_waitingForBrowser = false;
     m_temporaryToken.clear();
     m_temporarySecret.clear();
     m_request = m_client->send("GET", exchange, {}, {}, false,
@@ -176,6 +188,7 @@ void NoteStoreSession::onAccessToken(const QByteArray &body, const ErrorPtr &err
 
 void NoteStoreSession::finish(const ErrorPtr &error)
 {
+    m_waitingForBrowser = false;
     m_temporaryToken.clear();
     m_temporarySecret.clear();
     const Completion completion = std::exchange(m_completion, nullptr);
@@ -199,6 +212,7 @@ void NoteStoreSession::logout()
 {
     m_request.reset();
     m_completion = nullptr;
+    m_waitingForBrowser = false;
     m_temporaryToken.clear();
     m_temporarySecret.clear();
     m_token.clear();

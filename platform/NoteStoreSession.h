@@ -64,8 +64,10 @@ public:
     // The browser's return. Accepted only with our scheme, during a sign-in, and carrying the
     // temporary token this session asked for.
     bool handleOpenURL(const QUrl &url);
-    // Nothing to do: the browser's return arrives through handleOpenURL.
-    void applicationDidBecomeActive() { }
+    // The browser's return arrives through handleOpenURL. Coming back to the application while
+    // the sign-in page is still waiting means the person left it: the sign-in ends as cancelled,
+    // so that it can be started again.
+    void applicationDidBecomeActive();
 
     bool isAuthenticated() const { return !m_token.isEmpty() && m_noteStoreURL.isValid(); }
     QString authenticationToken() const { return m_token; }
@@ -93,6 +95,8 @@ private:
     std::unique_ptr<UserStore> m_userStore;
     Completion m_completion;
     QString m_temporaryToken;
+    // The sign-in page was handed to the browser and its answer has not come back.
+    bool m_waitingForBrowser = false;
     QString m_temporarySecret;
     QString m_token;
     QUrl m_noteStoreURL;

@@ -6,6 +6,7 @@
 #include "platform/NoteStoreProtocol.h"
 #include "platform/NoteStoreSession.h"
 
+#include <QtCore/QMap>
 #include <QtCore/QThread>
 #include <QtCore/QUrlQuery>
 
@@ -103,6 +104,15 @@ TEST(NoteStoreProtocolTest, MalformedRepliesAreErrorsNotCrashes)
     negativeList.replace(QByteArray("\x0c\x00\x00\x00\x01", 5), QByteArray("\x0c\xff\xff\xff\xff", 5));
     QByteArray unknownType = good;
     unknownType[noteStoreHeader("listNotebooks", 7).size()] = char(99);
+    // Fields the reader does not know are skipped, and their lengths are checked all the same.
+    const auto withUnknownField = [&good](const QByteArray &field) {
+        QByteArray reply = good;
+        return reply.insert(reply.size() - 2, field);
+    };
+    const QByteArray hugeSkippedBinary = withUnknownField(noteStoreBytes({ 11, 0, 99, 0x7f, 0xff, 0xff, 0xff }));
+    const QByteArray hugeSkippedMap = withUnknownField(noteStoreBytes({ 13, 0, 98, 11, 11, 0x00, 0xff, 0xff, 0xff }));
+    const QByteArray mapOfUnknownType = withUnknownField(noteStoreBytes({ 13, 0, 98, 99, 11, 0, 0, 0, 1 }));
+    const QByteArray hugeSkippedList = withUnknownField(noteStoreBytes({ 15, 0, 97, 10, 0x00, 0x10, 0x00, 0x00 }));
     const QByteArray wrongResultType = noteStoreHeader("listNotebooks", 7) + noteStoreBytes({ 8, 0, 0, 0, 0, 0, 1, 0 });
 
     struct Case
@@ -113,11 +123,14 @@ TEST(NoteStoreProtocolTest, MalformedRepliesAreErrorsNotCrashes)
     const QList<Case> cases {
         { "empty", QByteArray() },
         { "half a header", good.left(2) },
-        { "old unversioned header", noteStoreBytes({ 0, 0, 0, 13 }) + "listNotebooks" + noteStoreBytes({ 2, 0, 0, 0, 7, 0 }) },
+        { "old unversioned header",
+            noteStoreBytes({ 0, 0, 0, 13 }) + "listNotebooks" + noteStoreBytes({ 2, 0, 0, 0, 7, 0 }) },
         { "unknown message type", noteStoreHeader("listNotebooks", 7, 9) + noteStoreBytes({ 0 }) },
         { "a call, not a reply", noteStoreHeader("listNotebooks", 7, 1) + noteStoreBytes({ 0 }) },
-        { "reply to another call", noteStoreHeader("listNotebookz", 7) + good.mid(noteStoreHeader("listNotebooks", 7).size()) },
-        { "another sequence number", noteStoreHeader("listNotebooks", 8) + good.mid(noteStoreHeader("listNotebooks", 7).size()) },
+        { "reply to another call",
+            noteStoreHeader("listNotebookz", 7) + good.mid(noteStoreHeader("listNotebooks", 7).size()) },
+        { "another sequence number",
+            noteStoreHeader("listNotebooks", 8) + good.mid(noteStoreHeader("listNotebooks", 7).size()) },
         { "string longer than the reply", hugeString },
         { "negative string length", negativeString },
         { "list longer than the reply", hugeList },
@@ -126,6 +139,10 @@ TEST(NoteStoreProtocolTest, MalformedRepliesAreErrorsNotCrashes)
         { "result of the wrong type", wrongResultType },
         { "no result at all", noteStoreHeader("listNotebooks", 7) + noteStoreBytes({ 0 }) },
         { "nested too deeply", deep },
+        { "skipped binary longer than the reply", hugeSkippedBinary },
+        { "skipped map longer than the reply", hugeSkippedMap },
+        { "skipped map of an unknown type", mapOfUnknownType },
+        { "skipped list longer than the reply", hugeSkippedList },
     };
     for (const Case &c : cases) {
         QList<Notebook> notebooks;
@@ -279,6 +296,88 @@ TEST(NoteStoreClientTest, CallsArePostsOfTheTokenAndArguments)
     EXPECT_EQ(server.requests().value(0).header("Content-Type"), "application/x-thrift");
 }
 
+TEST(NoteStoreClientTest, GetNoteSendsItsFlagsAndReadsTheNoteWithItsResources)
+{
+    // What the service received, field by field, and the reply it gives: a note with content and
+    // one image resource whose data carries only its hash and size.
+    struct GetNoteArguments
+    {
+        QString name;
+        QString token;
+        QString guid;
+        QMap<qint16, bool> flags;
+    };
+    GetNoteArguments received;
+    testsupport::LocalHttpServer server;
+    server.route("/shard/notestore", [&received](const testsupport::HttpRequest &request) {
+        thrift::Reader in(request.body);
+        thrift::MessageType type;
+        qint32 sequence = 0;
+        in.readMessageBegin(&received.name, &type, &sequence);
+        in.readStruct([&](thrift::Type fieldType, qint16 id) {
+            if (id == 1 && fieldType == thrift::String)
+                received.token = in.readString();
+            else if (id == 2 && fieldType == thrift::String)
+                received.guid = in.readString();
+            else if (id >= 3 && id <= 6 && fieldType == thrift::Bool)
+                received.flags.insert(id, in.readBool());
+            else
+                return false;
+            return true;
+        });
+        Note note;
+        note.guid = received.guid;
+        note.title = QStringLiteral("Trip");
+        note.content = QStringLiteral("<en-note><en-media hash=\"00ff\"/></en-note>");
+        Resource image;
+        image.guid = QStringLiteral("r1");
+        image.mime = QStringLiteral("image/png");
+        image.data.size = 2;
+        image.data.bodyHash = QByteArray::fromHex("00ff");
+        note.resources = { image };
+        return testsupport::LocalHttpServer::text(200,
+            wire::encodeReply(
+                received.name, sequence, thrift::Struct, [&](thrift::Writer &out) { wire::writeNote(out, note); }),
+            "application/x-thrift");
+    });
+    server.route("/cut", [](const testsupport::HttpRequest &request) {
+        thrift::Reader in(request.body);
+        QString name;
+        thrift::MessageType type;
+        qint32 sequence = 0;
+        in.readMessageBegin(&name, &type, &sequence);
+        Note note;
+        note.guid = QStringLiteral("n1");
+        note.content = QStringLiteral("<en-note/>");
+        const QByteArray whole = wire::encodeReply(
+            name, sequence, thrift::Struct, [&](thrift::Writer &out) { wire::writeNote(out, note); });
+        return testsupport::LocalHttpServer::text(200, whole.left(whole.size() - 3), "application/x-thrift");
+    });
+
+    Note note;
+    platform::ErrorPtr error;
+    platform::ErrorPtr truncated;
+    onNoteStoreThread([&] {
+        note = NoteStore(server.url(QStringLiteral("/shard/notestore")))
+                   .getNote(QStringLiteral("secret-token"), QStringLiteral("n1"), true, false, false, false, &error);
+        NoteStore(server.url(QStringLiteral("/cut")))
+            .getNote(QStringLiteral("secret-token"), QStringLiteral("n1"), true, false, false, false, &truncated);
+    });
+    ASSERT_FALSE(error) << error->localizedDescription().toStdString();
+    EXPECT_EQ(received.name, "getNote");
+    EXPECT_EQ(received.token, "secret-token");
+    EXPECT_EQ(received.guid, "n1");
+    const QMap<qint16, bool> expectedFlags { { 3, true }, { 4, false }, { 5, false }, { 6, false } };
+    EXPECT_EQ(received.flags, expectedFlags);
+    EXPECT_EQ(note.guid, "n1");
+    EXPECT_EQ(note.content, "<en-note><en-media hash=\"00ff\"/></en-note>");
+    ASSERT_EQ(note.resources.size(), 1);
+    EXPECT_EQ(note.resources[0].mime, "image/png");
+    EXPECT_EQ(note.resources[0].data.bodyHash, QByteArray::fromHex("00ff"));
+    ASSERT_TRUE(truncated);
+    EXPECT_EQ(truncated->code(), MalformedReply);
+}
+
 namespace {
 
 // The service's OAuth endpoint: a temporary token for the consumer, then the account's token for
@@ -397,4 +496,47 @@ TEST(NoteStoreSessionTest, DeclinedOrUnusableSignInsFail)
         EXPECT_FALSE(session.isAuthenticated()) << c.name;
         EXPECT_TRUE(keychain.items().isEmpty()) << c.name;
     }
+}
+
+TEST(NoteStoreSessionTest, ASignInLeftInTheBrowserEndsAsCancelledAndCanStartAgain)
+{
+    platform::MemoryKeychainBackend keychain;
+    platform::ScopedKeychainBackend scopedKeychain(&keychain);
+    NoteStoreOAuthEndpoint endpoint;
+    NoteStoreSession session;
+    session.setupSharedSession({ endpoint.server.url(QString()), QStringLiteral("k"), QStringLiteral("s3cret") });
+    QList<QUrl> opened;
+    QList<platform::ErrorPtr> outcomes;
+    const auto start = [&] {
+        session.authenticate(
+            [&](const QUrl &url) {
+                opened.append(url);
+                return true;
+            },
+            [&](const platform::ErrorPtr &error) { outcomes.append(error); });
+    };
+
+    // Becoming active before the page was handed to the browser ends nothing.
+    start();
+    session.applicationDidBecomeActive();
+    EXPECT_TRUE(outcomes.isEmpty());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 1; }));
+
+    // Back without an answer from the page: cancelled, once.
+    session.applicationDidBecomeActive();
+    session.applicationDidBecomeActive();
+    ASSERT_EQ(outcomes.size(), 1);
+    ASSERT_TRUE(outcomes[0]);
+    EXPECT_EQ(outcomes[0]->code(), SignInCancelled);
+    EXPECT_FALSE(session.isAuthenticating());
+    EXPECT_FALSE(session.handleOpenURL(QUrl(QStringLiteral("en-k://response?oauth_token=temp-1&oauth_verifier=v"))));
+
+    // A new sign-in goes through, and the return that brings the application back is not undone.
+    start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 2; }));
+    EXPECT_TRUE(session.handleOpenURL(QUrl(QStringLiteral("en-k://response?oauth_token=temp-1&oauth_verifier=v"))));
+    session.applicationDidBecomeActive();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return outcomes.size() == 2; }));
+    EXPECT_FALSE(outcomes[1]);
+    EXPECT_TRUE(session.isAuthenticated());
 }

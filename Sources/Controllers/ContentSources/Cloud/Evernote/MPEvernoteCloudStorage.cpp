@@ -8,16 +8,24 @@
 #include "MPEvernoteCloudStorageFolder.h"
 
 #include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
+#include "Sources/ui/MPProgressViewController.h"
 #include "foundation/KRAutoremovableFile.h"
 #include "foundation/KRGATracker.h"
+#include "foundation/MPBackgroundTaskManager.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
+#include "platform/FileManager.h"
 #include "platform/KeyedUnarchiver.h"
 #include "platform/NamedImageCache.h"
 #include "platform/NoteStoreProtocol.h"
 #include "platform/RunLoop.h"
+#include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/View.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 
 namespace {
@@ -53,6 +61,31 @@ public:
     }
 
     platform::notes::User user;
+};
+
+// A rendered note's page: when its last owner lets go, the note's whole folder goes with it (the
+// page and its images), and only when that folder still lies inside the storage's own folder.
+class EvernoteRenderedNotePage : public KRFile
+{
+public:
+    EvernoteRenderedNotePage(const QString &page, const QString &storageFolder)
+        : KRFile(fileURLForPath(page))
+        , m_storageFolder(storageFolder)
+    { }
+    ~EvernoteRenderedNotePage() override
+    {
+        const QString folder = QFileInfo(path()).path();
+        const QString storageFolder = m_storageFolder;
+        platform::Dispatch::async([folder, storageFolder] {
+            const QString root = QFileInfo(storageFolder).canonicalFilePath();
+            const QString target = QFileInfo(folder).canonicalFilePath();
+            if (!root.isEmpty() && target.startsWith(root + QLatin1Char('/')))
+                platform::FileManager::removeItemAtPath(target);
+        });
+    }
+
+private:
+    const QString m_storageFolder;
 };
 
 void registerEvernoteUserArchive()
@@ -92,6 +125,8 @@ MPEvernoteCloudStorage::MPEvernoteCloudStorage(platform::notes::NoteStoreSession
     : m_session(session ? session : &platform::notes::NoteStoreSession::sharedSession())
 {
     registerEvernoteUserArchive();
+    if (MPBackgroundTaskManager *manager = MPBackgroundTaskManager::sharedManager())
+        manager->addBackgroundTask(this);
     const platform::UserDefaults &defaults = platform::UserDefaults::standard();
     const auto setting = [&](const QString &key, const QString &fallback) {
         const QString value = defaults.stringForKey(key);
@@ -111,11 +146,23 @@ MPEvernoteCloudStorage::MPEvernoteCloudStorage(platform::notes::NoteStoreSession
 
 MPEvernoteCloudStorage::~MPEvernoteCloudStorage()
 {
+    dismissProgressController();
+    if (MPBackgroundTaskManager *manager = MPBackgroundTaskManager::sharedManager())
+        manager->removeBackgroundTask(this);
     *m_alive = false;
     m_operationQueue.cancelAllOperations();
     m_operationQueue.waitUntilAllOperationsAreFinished();
     if (m_rootItem)
         m_rootItem->invalidate();
+}
+
+void MPEvernoteCloudStorage::backgroundTaskDidBecomeActive()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    platform::RunLoop::main()->perform([this, alive] {
+        if (!alive.expired())
+            m_session->applicationDidBecomeActive();
+    });
 }
 
 QImage MPEvernoteCloudStorage::logo() const
@@ -142,7 +189,7 @@ QString MPEvernoteCloudStorage::localizedModificationDateForNote(const platform:
     if (!updated.isValid())
         return QString(QLatin1String(""));
     const QLocale locale;
-    if (updated.date() == QDate::currentDate())
+    if (updated.date() == platform::Scheduler::current().now().toLocalTime().date())
         return locale.toString(updated.time(), QLocale::ShortFormat);
     return locale.toString(updated.date(), QLocale::ShortFormat);
 }
@@ -169,7 +216,12 @@ void MPEvernoteCloudStorage::configureWithIssuer(MPModalOperationIssuer *issuer)
     if (isConfigured() || m_configurationStarted)
         return;
     m_configurationStarted = true;
+    setupProgressController();
     setConfigureIssuer(issuer);
+    platform::ui::ViewController *root = issuer ? issuer->rootViewControllerForModalOperationInterface() : nullptr;
+    platform::ui::ViewController *host = root && root->navigationController() ? root->navigationController() : root;
+    if (host)
+        m_progressController->showInView(host->view());
     const std::weak_ptr<bool> alive = m_alive;
     m_session->authenticate([](const QUrl &url) { return platform::ui::Application::shared().openURL(url); },
         [this, alive](const platform::ErrorPtr &error) {
@@ -181,6 +233,7 @@ void MPEvernoteCloudStorage::configureWithIssuer(MPModalOperationIssuer *issuer)
 void MPEvernoteCloudStorage::completeAuthenticationWithError(const platform::ErrorPtr &error)
 {
     if (error && error->domain() == platform::notes::ErrorDomain && error->code() == platform::notes::SignInCancelled) {
+        dismissProgressController();
         onConfigurationCancel();
         setConfigureIssuer(nullptr);
     } else if (error) {
@@ -192,6 +245,7 @@ void MPEvernoteCloudStorage::completeAuthenticationWithError(const platform::Err
                 if (alive.expired())
                     return;
                 setupUser(user);
+                dismissProgressController();
                 onConfigurationSuccess();
                 setConfigureIssuer(nullptr);
             },
@@ -203,9 +257,23 @@ void MPEvernoteCloudStorage::completeAuthenticationWithError(const platform::Err
     m_configurationStarted = false;
 }
 
+void MPEvernoteCloudStorage::setupProgressController()
+{
+    dismissProgressController();
+    m_progressController = std::make_shared<MPProgressViewController>(1);
+    m_progressController->view()->setBackgroundColor(QColor(0, 0, 0, 153));
+}
+
+void MPEvernoteCloudStorage::dismissProgressController()
+{
+    if (const std::shared_ptr<MPProgressViewController> progress = std::exchange(m_progressController, nullptr))
+        progress->dismiss();
+}
+
 void MPEvernoteCloudStorage::onAuthenticationFailure(const platform::ErrorPtr &error)
 {
     m_configurationStarted = false;
+    dismissProgressController();
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     defaults.removeObjectForKey(SharedUserKey);
     defaults.synchronize();
@@ -381,8 +449,14 @@ void MPEvernoteCloudStorage::handleFileOperationCompletion(const MPEvernoteOpera
         onFailDownloadItem(item, processEvernoteError(operation->error()));
         return;
     }
-    if (MPCloudStorageFile *file = item ? item->document() : nullptr)
-        file->setDownloadedFile(KRAutoremovableFile::fileWithPath(operation->outputFilePath()));
+    if (MPCloudStorageFile *file = item ? item->document() : nullptr) {
+        const QString output = operation->outputFilePath();
+        const bool isNote = std::dynamic_pointer_cast<EvernoteNoteMetadata>(item->metadata()) != nullptr;
+        if (isNote && !output.isEmpty())
+            file->setDownloadedFile(std::make_shared<EvernoteRenderedNotePage>(output, tempStorageRootPath()));
+        else
+            file->setDownloadedFile(KRAutoremovableFile::fileWithPath(output));
+    }
     onDownloadItem(item);
 }
 

@@ -3,6 +3,7 @@
 #include "MPEvernoteOperation.h"
 
 #include "Sources/Controllers/ContentSources/Cloud/MPCloudStorage.h"
+#include "foundation/MPBackgroundTask.h"
 #include "platform/NoteStoreSession.h"
 #include "platform/OperationQueue.h"
 
@@ -12,7 +13,9 @@ class KREvernoteSyncOperation;
 // attachments in its hidden folder. Service calls run one at a time, in order, on the storage's
 // queue and report on the main thread; change events follow the account's update numbers.
 // Main thread only.
-class MPEvernoteCloudStorage : public MPCloudStorage
+class MPProgressViewController;
+
+class MPEvernoteCloudStorage : public MPCloudStorage, public MPBackgroundTask
 {
 public:
     static inline const QString SharedUserKey = QStringLiteral("MPEvernoteSharedUserKey");
@@ -42,6 +45,10 @@ public:
     ~MPEvernoteCloudStorage() override;
 
     static MPEvernoteCloudStorage *sharedStorage();
+
+    // Back from the browser: a sign-in page left unanswered ends the sign-in (queued, so that a
+    // callback delivered in the same pass is taken first).
+    void backgroundTaskDidBecomeActive() override;
     // The note's modification time as the note headers show it; empty without one.
     static QString localizedModificationDateForNote(const platform::notes::Note &note);
 
@@ -79,6 +86,8 @@ public:
     platform::ErrorPtr processEvernoteError(const platform::ErrorPtr &error);
     void completeAuthenticationWithError(const platform::ErrorPtr &error);
     void onAuthenticationFailure(const platform::ErrorPtr &error);
+    // The activity overlay shown while a sign-in is under way; null when none is shown.
+    MPProgressViewController *progressController() const { return m_progressController.get(); }
 
 protected:
     void downloadMetadataForItem(const MPCloudStorageItemPtr &item) override;
@@ -98,7 +107,11 @@ private:
     platform::notes::NoteStoreSession *m_session;
     platform::OperationQueue m_operationQueue;
     MPCloudStorageFolderPtr m_rootItem;
+    void setupProgressController();
+    void dismissProgressController();
+
     bool m_configurationStarted = false;
+    std::shared_ptr<MPProgressViewController> m_progressController;
     std::optional<platform::notes::User> m_user;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

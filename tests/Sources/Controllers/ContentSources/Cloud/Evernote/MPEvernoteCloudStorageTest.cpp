@@ -14,9 +14,13 @@
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorageFile.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorageFolder.h"
 #include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
+#include "foundation/MPBackgroundTaskManager.h"
+#include "platform/Application.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
 #include "platform/Keychain.h"
 #include "platform/NoteStoreProtocol.h"
+#include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
 #include <QtCore/QThread>
@@ -249,6 +253,62 @@ TEST_F(EvernoteStorageTest, DeclinedAndFailedSignIns)
     EXPECT_TRUE(platform::UserDefaults::standard().dataForKey(MPEvernoteCloudStorage::SharedUserKey).isEmpty());
 }
 
+TEST_F(EvernoteStorageTest, SignInFailuresAlertWithTheNetworkHintOnlyWhenOffline)
+{
+    struct Case
+    {
+        const char *name;
+        platform::ErrorPtr error;
+        bool alert;
+        QString message;
+    };
+    const QString title = platform::localizedString("cCouldNotLoginToEvernote");
+    const QList<Case> cases {
+        { "no connection", std::make_shared<platform::Error>(platform::Error::URLDomain, -1009), true,
+            platform::localizedString("cCheckNetworkSettings") },
+        { "host refused", std::make_shared<platform::Error>(platform::Error::URLDomain, -1004), true, QString() },
+        { "same code, other domain", std::make_shared<platform::Error>(ErrorDomain, -1009), true, QString() },
+        { "the user's cancel", std::make_shared<platform::Error>(ErrorDomain, SignInCancelled), false, QString() },
+    };
+    storage = std::make_unique<EvernoteTestStorage>(&session);
+    for (const Case &c : cases) {
+        interface.alerts.clear();
+        const int cancelled = issuer.cancelled;
+        storage->configureWithIssuer(&issuer);
+        storage->completeAuthenticationWithError(c.error);
+        EXPECT_EQ(issuer.cancelled, cancelled + 1) << c.name;
+        ASSERT_EQ(interface.alerts.size(), c.alert ? 1u : 0u) << c.name;
+        if (c.alert) {
+            EXPECT_EQ(interface.alerts[0].title, title) << c.name;
+            EXPECT_EQ(interface.alerts[0].message, c.message) << c.name;
+        }
+        session.logout();
+    }
+}
+
+TEST_F(EvernoteStorageTest, ASignInLeftInTheBrowserCanBeStartedAgain)
+{
+    ASSERT_TRUE(MPBackgroundTaskManager::sharedManager());
+    storage = std::make_unique<EvernoteTestStorage>(&session);
+    storage->configureWithIssuer(&issuer);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !interface.openedUrls.empty(); }));
+    // The person comes back to the application without answering the service's page.
+    MPBackgroundTaskManager::sharedManager()->applicationDidBecomeActive(platform::Application::shared());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return issuer.cancelled == 1; }));
+    EXPECT_TRUE(interface.alerts.empty());
+    EXPECT_FALSE(storage->isConfigured());
+    EXPECT_FALSE(storage->progressController());
+
+    // Tapping the service again opens the page again, and this time the sign-in goes through.
+    storage->configureWithIssuer(&issuer);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return interface.openedUrls.size() == 2u; }));
+    EXPECT_TRUE(storage->handleOpenURL(standIn.browserRedirectFor(interface.openedUrls.back())));
+    MPBackgroundTaskManager::sharedManager()->applicationDidBecomeActive(platform::Application::shared());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return issuer.finished == 1; }));
+    EXPECT_EQ(issuer.cancelled, 1);
+    EXPECT_TRUE(storage->isConfigured());
+}
+
 TEST_F(EvernoteStorageTest, NotebooksThenNotesThenAttachmentsWithoutACall)
 {
     standIn.addNotebook(evernoteNotebook("b1", "Work"));
@@ -456,4 +516,81 @@ TEST_F(EvernoteStorageTest, ANotesDownloadRendersItsPageWithItsImagesBeside)
     EXPECT_TRUE(text.startsWith("<html>")) << text.constData();
     EXPECT_TRUE(text.contains("src=\"resources/r1.png\"")) << text.constData();
     EXPECT_EQ(testsupport::readFile(QFileInfo(page).path() + QStringLiteral("/resources/r1.png")), "png bytes");
+}
+
+TEST_F(EvernoteStorageTest, ARenderedNotesFolderGoesWithItsPageAndARerenderTakesItsPlace)
+{
+    Note trip
+        = evernoteNote("n1", "Trip", "b1", { evernoteResource("r1", "n1", "image/png", QStringLiteral("photo.png")) });
+    trip.resources[0].data.bodyHash = QByteArray::fromHex("0a0b0c");
+    trip.content = QStringLiteral("<en-note><en-media type=\"image/png\" hash=\"0a0b0c\"/></en-note>");
+    standIn.addNotebook(evernoteNotebook("b1", "Work"));
+    standIn.addNote(trip);
+    standIn.setResourceBody("r1", "png bytes");
+    EvernoteTestStorage &notes = signedInStorage();
+    const MPCloudStorageFolderPtr work = listed(listed(notes.rootItem())->childWithID("b1"));
+    const auto note = std::dynamic_pointer_cast<MPEvernote>(work->childWithID("n1"));
+    ASSERT_TRUE(note);
+    const auto render = [&] {
+        note->downloadItem();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return note->isDownloaded(); }));
+        EXPECT_TRUE(waitIdle());
+        return note->downloadedFile();
+    };
+
+    KRFilePtr first = render();
+    ASSERT_TRUE(first);
+    const QString firstFolder = QFileInfo(first->path()).path();
+    ASSERT_TRUE(QFileInfo::exists(firstFolder + QStringLiteral("/resources/r1.png")));
+
+    // Changed on the service: the note lets go of its page. A copy still held elsewhere stays,
+    // and the new rendering gets a folder of its own beside it.
+    ASSERT_TRUE(note->updateWithMetadata(std::make_shared<EvernoteNoteMetadata>(trip)));
+    EXPECT_FALSE(note->downloadedFile());
+    KRFilePtr second = render();
+    ASSERT_TRUE(second);
+    const QString secondFolder = QFileInfo(second->path()).path();
+    EXPECT_NE(secondFolder, firstFolder);
+    platform::Dispatch::waitForGlobalQueue();
+    EXPECT_TRUE(QFileInfo::exists(first->path()));
+
+    // Once nobody holds the first page, its whole folder goes, images included; the second stays.
+    first.reset();
+    platform::Dispatch::waitForGlobalQueue();
+    EXPECT_FALSE(QFileInfo::exists(firstFolder));
+    EXPECT_TRUE(QFileInfo::exists(secondFolder + QStringLiteral("/resources/r1.png")));
+
+    // Dropping the note's rendering leaves nothing behind, and the next one takes the first name.
+    note->cleanUp();
+    second.reset();
+    platform::Dispatch::waitForGlobalQueue();
+    EXPECT_FALSE(QFileInfo::exists(secondFolder));
+    const KRFilePtr third = render();
+    ASSERT_TRUE(third);
+    EXPECT_EQ(QFileInfo(third->path()).path(), firstFolder);
+}
+
+TEST(EvernoteModificationText, TimeForTodayDateOtherwiseNothingWithoutATime)
+{
+    platform::ScopedManualScheduler clock;
+    const QDateTime now = clock.now().toLocalTime();
+    const QLocale locale;
+    struct Case
+    {
+        const char *name;
+        std::optional<QDateTime> updated;
+        QString expected;
+    };
+    const QList<Case> cases {
+        { "modified today", now, locale.toString(now.time(), QLocale::ShortFormat) },
+        { "modified two days ago", now.addDays(-2), locale.toString(now.addDays(-2).date(), QLocale::ShortFormat) },
+        { "modified tomorrow by another clock", now.addDays(1),
+            locale.toString(now.addDays(1).date(), QLocale::ShortFormat) },
+        { "no modification time", std::nullopt, QString() },
+    };
+    for (const Case &c : cases) {
+        Note note = evernoteNote("n1", "Trip", "b1");
+        note.updated = c.updated ? std::optional<qint64>(c.updated->toMSecsSinceEpoch()) : std::nullopt;
+        EXPECT_EQ(MPEvernoteCloudStorage::localizedModificationDateForNote(note), c.expected) << c.name;
+    }
 }

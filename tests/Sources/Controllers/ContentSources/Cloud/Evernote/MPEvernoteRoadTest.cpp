@@ -3,6 +3,9 @@
 #include "NoteStoreStandIn.h"
 #include "TestSupport.h"
 
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteDocumentStorageController.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteMessageViewController.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernote.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/KRAccountProviderPickerViewController.h"
 #include "Sources/Controllers/ContentSources/Cloud/KRCloudAccountsHolderController.h"
@@ -10,6 +13,7 @@
 #include "Sources/Controllers/ContentSources/Cloud/KRDocumentStorageTableViewItem.h"
 #include "Sources/shell/KRContentSourcesRegistry.h"
 #include "Sources/ui/KRNavigationController.h"
+#include "Sources/ui/MPProgressViewController.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 
@@ -85,6 +89,7 @@ TEST_F(EvernoteRoadTest, PhoneSignInThenNotebooksThenANotebooksNotes)
         note.guid = QLatin1String(title);
         note.title = QLatin1String(title);
         note.notebookGuid = QStringLiteral("b1");
+        note.content = QStringLiteral("<en-note><p>%1</p></en-note>").arg(note.title);
         standIn.addNote(note);
     }
     storage = std::make_unique<MPEvernoteCloudStorage>(&session);
@@ -101,9 +106,13 @@ TEST_F(EvernoteRoadTest, PhoneSignInThenNotebooksThenANotebooksNotes)
     tapRow(holder->accountProviderPicker()->tableView(), 0);
     ASSERT_TRUE(settleUntil([&] { return !interface.openedUrls.empty(); }));
     EXPECT_EQ(interface.openedUrls.back().path(), "/OAuth.action");
+    // While the browser has the sign-in, the screens wait under the activity overlay.
+    ASSERT_TRUE(storage->progressController());
+    EXPECT_EQ(storage->progressController()->view()->superview(), navigation->view());
 
     EXPECT_TRUE(storage->handleOpenURL(standIn.browserRedirectFor(interface.openedUrls.back())));
     ASSERT_TRUE(settleUntil([&] { return holder->favoriteAccountPicker() != nullptr; }));
+    EXPECT_FALSE(storage->progressController());
     KRDocumentStorageController *notebooks = nullptr;
     ASSERT_TRUE(settleUntil([&] {
         notebooks = dynamic_cast<KRDocumentStorageController *>(navigation->topViewController());
@@ -119,6 +128,21 @@ TEST_F(EvernoteRoadTest, PhoneSignInThenNotebooksThenANotebooksNotes)
     }));
     EXPECT_EQ(browserNames(notes), QStringList({ "Budget", "Minutes" }));
     EXPECT_TRUE(standIn.calls().contains("findNotes notebook=b1 offset=0 max=32767"));
+
+    // A notebook is shown by the notes browser, and a tapped note opens the note screen, whose
+    // body the storage renders from the service's markup.
+    EXPECT_TRUE(dynamic_cast<KREvernoteDocumentStorageController *>(notes));
+    tapRow(notes->tableView(), 0);
+    KREvernoteMessageViewController *screen = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        screen = dynamic_cast<KREvernoteMessageViewController *>(navigation->topViewController());
+        return screen && screen->isBodyLoaded();
+    }));
+    EXPECT_EQ(screen->evernote()->GUID(), "Budget");
+    EXPECT_TRUE(standIn.calls().contains("getNote Budget"));
+    const QByteArray page = testsupport::readFile(screen->evernote()->downloadedFile()->path());
+    EXPECT_TRUE(page.startsWith("<html>")) << page.constData();
+    EXPECT_TRUE(page.contains("<p>Budget</p>")) << page.constData();
     window.reset();
     settle();
 }
