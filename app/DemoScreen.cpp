@@ -283,6 +283,14 @@ QStringList tabSelectionScreenNames();
 bool showTabSelectionScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_PREVIEW
+namespace demo {
+// The tablet preview with a photo and with PDF pages, and its printers sheet (the block at the end
+// of the file).
+QStringList tabletPreviewScreenNames();
+bool showTabletPreviewScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #include "platform/ui/ImageView.h"
 
 #include "platform/ui/ActionSheet.h"
@@ -1692,6 +1700,9 @@ QStringList screenNames()
     // sheet choice
     names << tabSelectionScreenNames();
 #endif
+#ifdef ORVIO_HAS_PREVIEW
+    names << tabletPreviewScreenNames();
+#endif
     return names;
 }
 
@@ -1864,6 +1875,10 @@ bool showScreen(Window &window, const QString &name)
 #ifdef ORVIO_HAS_PREVIEW
     // sheet choice
     if (showTabSelectionScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_PREVIEW
+    if (showTabletPreviewScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -4793,6 +4808,137 @@ bool showTabSelectionScreen(platform::ui::Window &window, const QString &name)
         window.setRootViewController(std::make_shared<NavigationController>(screen));
     window.makeKeyAndVisible();
     waitForWebDocument([] { return true; });
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_PREVIEW
+// tablet preview
+#include "Sources/preview/KRPreviewHolderPDFController.h"
+#include "Sources/preview/KRPreviewHolderSpooledDocumentController.h"
+#include "Sources/preview/KRiPadContentPreviewController.h"
+#include "Sources/ui/KRIPadPseudoModalViewController.h"
+#include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
+#include "Spoolcraft/PrintService/core/GBPrintersManager.h"
+#include "documents/DocumentInfos/KRFileDocumentInfo.h"
+#include "foundation/KRFile.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+
+namespace demo {
+
+QStringList tabletPreviewScreenNames()
+{
+    return { QStringLiteral("tablet-preview-photo"), QStringLiteral("tablet-preview-pdf"),
+        QStringLiteral("tablet-printers-sheet") };
+}
+
+namespace {
+
+// The printer the tablet preview offers: on the local network, ready, with its papers and settings.
+class TabletPreviewDemoPrintService : public GBPrintServiceBase
+{
+public:
+    QString name() const override { return QStringLiteral("Model T"); }
+    QString serialNumber() const override { return QStringLiteral("TABLET-PREVIEW-1"); }
+    QString printServiceType() const override { return GBPrintService::TRAKPrintServiceType; }
+    QString humanReadableName() const override { return QObject::tr("Studio Printer"); }
+    bool isAvailable() const override { return true; }
+    bool isReady() const override { return true; }
+    bool isAddedManually() const override { return true; }
+    bool startJob(const JobPtr &) override { return false; }
+    std::optional<QStringList> namesOfChangeableSettings() const override
+    {
+        return QStringList { "numberOfCopies", "colorMode", "paper-option", "media", "quality", "selectedPageRange",
+            "orientation" };
+    }
+
+protected:
+    bool isKindOfClassOf(const GBPrintService &other) const override
+    {
+        return dynamic_cast<const TabletPreviewDemoPrintService *>(&other) != nullptr;
+    }
+    JobPtr newJobWithPreviewJob(const PreviewJobPtr &, const PrintInfoPtr &) override { return nullptr; }
+    JobPtr newJobWithPrintableContent(const PrintableContentPtr &, const PrintInfoPtr &) override { return nullptr; }
+    JobPtr newJobWithPrintableContents(const QList<PrintableContentPtr> &, const PrintInfoPtr &) override
+    {
+        return nullptr;
+    }
+    JobPtr newJobWithPrintJob(const JobPtr &, const PrintInfoPtr &) override { return nullptr; }
+    std::optional<QList<GBPaper>> buildAvailablePapers() override
+    {
+        return QList<GBPaper> { GBPaper(QStringLiteral("na-letter"), QSizeF(612, 792), QRectF(18, 18, 576, 756)),
+            GBPaper(QStringLiteral("iso-a4"), QSizeF(595, 842), QRectF(18, 18, 559, 806)),
+            GBPaper(QStringLiteral("photo-4x6-10x15"), QSizeF(288, 432), QRectF(0, 0, 288, 432)) };
+    }
+};
+
+void serveTabletPreviewDemo(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+// The tablet preview a content source opens, with a printer chosen; its coach marks were seen.
+bool showTabletPreviewScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!tabletPreviewScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    static const GBPrinter::Ptr printer
+        = GBPrinter::printerWithPrintService(std::make_shared<TabletPreviewDemoPrintService>());
+    GBPrintersManager::defaultManager().setCurrentPrinter(printer);
+    KRContentPreviewControllerBase::setSuggestionHintCounter(KRContentPreviewControllerBase::MaxSuggestionCount);
+    const QSet<QString> seen { KRiPadContentPreviewController::PrinterSelectionHintName,
+        KRiPadContentPreviewController::SwipePagesHintName, KRiPadContentPreviewController::PrintSettingsHintName };
+    for (const QString &coachMark :
+        { KRContentPreviewControllerBase::ImageCoachMarkID, KRContentPreviewControllerBase::DocumentCoachMarkID })
+        KRCoachMarkViewController::setShownHints(seen, coachMark);
+
+    KRDocumentInfoPtr document;
+    if (name == QLatin1String("tablet-preview-pdf")) {
+        auto pdf = std::make_shared<KRFileDocumentInfo>();
+        pdf->setFile(KRFile::fileWithPath(writePhotoRowDemoPDF()));
+        document = pdf;
+    } else {
+        document = KRDocumentInfo::documentInfoWithUIImage(demoPhoto(true));
+    }
+    auto preview = std::dynamic_pointer_cast<KRiPadContentPreviewController>(
+        KRContentPreviewController::printPreviewWithDocumentInfos({ document }, 0, nullptr));
+    if (!preview)
+        return false;
+    preview->setSource(name == QLatin1String("tablet-preview-pdf") ? QStringLiteral("Documents") : QStringLiteral("Photos"));
+    window.setRootViewController(preview);
+    window.makeKeyAndVisible();
+    window.layoutIfNeeded();
+    if (const auto spooled
+        = std::dynamic_pointer_cast<KRPreviewHolderSpooledDocumentController>(preview->previewHolderController())) {
+        // A PDF is its own spool: the pages come once the holder has looked at it.
+        QElapsedTimer waited;
+        waited.start();
+        while (!spooled->isPDFViewInstalled() && !spooled->isErrorViewInstalled() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (const auto pdf = std::dynamic_pointer_cast<KRPreviewHolderPDFController>(spooled->PDFHolderController())) {
+            pdf->layoutViews();
+            pdf->scrollView()->layoutSubviews();
+        }
+    } else {
+        waitForPhotoHolder(preview->previewHolderController());
+    }
+    serveTabletPreviewDemo(300);
+    if (name == QLatin1String("tablet-printers-sheet")) {
+        preview->contentPreviewToolbarControllerRequiresPrinterSelection(preview->toolbarController());
+        serveTabletPreviewDemo(1500);
+    }
+    platform::ui::Animation::finishAll();
+    window.layoutIfNeeded();
     return true;
 }
 

@@ -123,7 +123,7 @@ public:
     virtual std::shared_ptr<KRPrintProgressController> printProgressController() { return nullptr; }
 
     QString coachMarkID() const;
-    bool shouldShowCoachMark() const;
+    virtual bool shouldShowCoachMark() const;
     KRCoachMarkViewController *coachMarkController() const { return m_coachMarkController.get(); }
     KRDisclaimerToPrintViewController *disclaimerViewController() const { return m_disclaimerViewController.get(); }
     // The alert or sheet the last print attempt ended in; null when it ended otherwise.
@@ -169,8 +169,8 @@ public:
     static void setShouldShowActivationRequiredAlert(bool show);
 
     // Coach marks.
-    void showCoachMarksIfNeeded();
-    void didShowCoachMark();
+    virtual void showCoachMarksIfNeeded();
+    virtual void didShowCoachMark();
     virtual void shouldUpdateCoachMark() { }
 
     void viewDidLoad() override;
