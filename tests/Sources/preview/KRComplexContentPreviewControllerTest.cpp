@@ -239,7 +239,7 @@ TEST_F(KRiPhoneComplexContentPreviewControllerTest, WithoutSheetChoiceThePreview
 {
     for (const auto printer : { SheetChoicePrinter::MobileLocation, SheetChoicePrinter::None }) {
         SCOPED_TRACE(int(printer));
-        show(printer);
+        ASSERT_NO_FATAL_FAILURE(show(printer));
         const auto preview = std::dynamic_pointer_cast<KRiPhoneContentPreviewController>(wrapper->printPreviewController());
         ASSERT_TRUE(preview);
         EXPECT_FALSE(wrapper->contentPreviewController());
@@ -261,7 +261,7 @@ TEST_F(KRiPhoneComplexContentPreviewControllerTest, WithoutSheetChoiceThePreview
 
 TEST_F(KRiPhoneComplexContentPreviewControllerTest, AWorkbookForAWiFiPrinterAsksForTheSheetFirst)
 {
-    show(SheetChoicePrinter::WiFi);
+    ASSERT_NO_FATAL_FAILURE(show(SheetChoicePrinter::WiFi));
     const auto tab = tabSelection();
     ASSERT_TRUE(tab);
     EXPECT_FALSE(wrapper->printPreviewController());
@@ -309,7 +309,7 @@ TEST_F(KRiPhoneComplexContentPreviewControllerTest, AWorkbookForAWiFiPrinterAsks
 
 TEST_F(KRiPhoneComplexContentPreviewControllerTest, APrinterThatArrivesLaterBringsTheSheetChoice)
 {
-    show(SheetChoicePrinter::None);
+    ASSERT_NO_FATAL_FAILURE(show(SheetChoicePrinter::None));
     ASSERT_TRUE(wrapper->printPreviewController());
     EXPECT_FALSE(wrapper->contentPreviewController());
     setPrinter(SheetChoicePrinter::WiFi);
@@ -327,7 +327,7 @@ TEST_F(KRiPhoneComplexContentPreviewControllerTest, ARemoteWorkbookTakesTheSheet
 {
     auto document = sheetChoiceDocument();
     document->remote = true;
-    show(SheetChoicePrinter::WiFi, document);
+    ASSERT_NO_FATAL_FAILURE(show(SheetChoicePrinter::WiFi, document));
     const auto preview = wrapper->printPreviewController();
     ASSERT_TRUE(preview);
     EXPECT_FALSE(wrapper->contentPreviewController());
@@ -459,7 +459,7 @@ TEST_F(KRiPadComplexContentPreviewControllerTest, EachRowOfTheColumnTableOnTheCo
         SCOPED_TRACE(testing::Message() << r.applies << r.selected << r.tabInColumns << r.previewInColumns);
         setPrinter(r.applies ? SheetChoicePrinter::WiFi : SheetChoicePrinter::None);
         const auto document = sheetChoiceDocument();
-        show(std::make_shared<ColumnTableWrapper>(QList<KRDocumentInfoPtr> { document }));
+        ASSERT_NO_FATAL_FAILURE(show(std::make_shared<ColumnTableWrapper>(QList<KRDocumentInfoPtr> { document })));
         // The state of the row: the columns right of the wrapper as given.
         columns->popToViewController(wrapper.get(), false);
         wrapper->setContentPreviewController(nullptr);
@@ -489,7 +489,7 @@ TEST_F(KRiPadComplexContentPreviewControllerTest, EachRowOfTheColumnTableOnTheCo
 TEST_F(KRiPadComplexContentPreviewControllerTest, PrinterChangesMoveBetweenTheSheetChoiceAndThePreview)
 {
     setPrinter(SheetChoicePrinter::MobileLocation);
-    show(std::make_shared<ColumnTableWrapper>(QList<KRDocumentInfoPtr> { sheetChoiceDocument() }));
+    ASSERT_NO_FATAL_FAILURE(show(std::make_shared<ColumnTableWrapper>(QList<KRDocumentInfoPtr> { sheetChoiceDocument() })));
     EXPECT_EQ(columnKinds(), (QStringList { "wrapper", "preview" }));
     EXPECT_FALSE(analytics.lines().contains("screen /preview/spreadsheet-additional-step"));
 
