@@ -216,8 +216,8 @@ protected:
     {
         setPrinter(printer);
         platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Phone);
-        wrapper = std::dynamic_pointer_cast<KRiPhoneComplexContentPreviewController>(
-            KRContentPreviewController::contentPreviewWithDocumentInfos({ document }));
+        // Made directly: other tests put stand-ins under the factory's names.
+        wrapper = std::make_shared<KRiPhoneComplexContentPreviewController>(QList<KRDocumentInfoPtr> { document });
         ASSERT_TRUE(wrapper);
         wrapper->setSource(QStringLiteral("Documents"));
         navigation = std::make_shared<KRNavigationController>(wrapper);
@@ -344,8 +344,8 @@ TEST_F(KRiPhoneComplexContentPreviewControllerTest, ARemoteWorkbookTakesTheSheet
 TEST_F(KRiPhoneComplexContentPreviewControllerTest, ASinglePhotoCarriesItsSourceIntoTheSettings)
 {
     setPrinter(SheetChoicePrinter::WiFi);
-    auto wrapperOfPhoto = std::dynamic_pointer_cast<KRComplexContentPreviewController>(
-        KRContentPreviewController::contentPreviewWithImage(previewTestPhoto(40, 30, Qt::red)));
+    auto wrapperOfPhoto = std::make_shared<KRiPhoneComplexContentPreviewController>(
+        QList<KRDocumentInfoPtr> { KRDocumentInfo::documentInfoWithUIImage(previewTestPhoto(40, 30, Qt::red)) });
     ASSERT_TRUE(wrapperOfPhoto);
     wrapperOfPhoto->setSource(QStringLiteral("Photos"));
     auto photoNavigation = std::make_shared<KRNavigationController>(wrapperOfPhoto);
