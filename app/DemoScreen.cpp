@@ -4892,8 +4892,9 @@ bool showTabletPreviewScreen(platform::ui::Window &window, const QString &name)
     if (!tabletPreviewScreenNames().contains(name))
         return false;
     installDefaultBuilder();
+    // In the printers manager's list, so the printers sheet lists it.
     static const GBPrinter::Ptr printer
-        = GBPrinter::printerWithPrintService(std::make_shared<TabletPreviewDemoPrintService>());
+        = GBPrintersManager::defaultManager().registerPrintService(std::make_shared<TabletPreviewDemoPrintService>());
     GBPrintersManager::defaultManager().setCurrentPrinter(printer);
     KRContentPreviewControllerBase::setSuggestionHintCounter(KRContentPreviewControllerBase::MaxSuggestionCount);
     const QSet<QString> seen { KRiPadContentPreviewController::PrinterSelectionHintName,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KRViewController.h"
+#include "Sources/ui/ViewControllerFinderAdditions.h"
 
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "documents/DocumentInfos/KRDocumentInfo.h"
@@ -31,7 +32,7 @@ public:
 // The preview screen every content source opens, with the factory that picks its class by the
 // number of documents, the preview type and the device idiom. Screen classes register by name
 // from their own source files; an unregistered name gives no screen.
-class KRContentPreviewController : public KRViewController
+class KRContentPreviewController : public KRViewController, public KRColumnAdditionsHooks
 {
     Q_OBJECT
 
@@ -79,7 +80,8 @@ public:
     virtual void setDisableUIRotation(bool disable) = 0;
     virtual QList<KRDocumentInfoPtr> documentInfos() const = 0;
     virtual bool isContentValid() const { return false; }
-    qreal controllerWidthInColumn() const { return 700; }
+    // Every preview asks the tablet column containers for the same width.
+    double controllerWidthInColumn() override { return 700; }
     virtual void willBeDismissed() { }
 
     // The storage file of the last document, for the cloud-storage browser; null without one.

@@ -22,8 +22,7 @@ class KRiPadContentPreviewToolbarController;
 class KRiPadContentPreviewController : public KRContentPreviewControllerBase,
                                        public KRiPadPrintConfigurationViewControllerDelegate,
                                        public KRPrintProgressControllerDelegate,
-                                       public KRPseudoModalViewControllerAdditions::Hooks,
-                                       public KRColumnAdditionsHooks
+                                       public KRPseudoModalViewControllerAdditions::Hooks
 {
     Q_OBJECT
 
@@ -92,7 +91,6 @@ public:
     // Pseudo-modal sheet and column container.
     platform::ui::View *presentingViewForPseudoModalViewController() override;
     QSizeF contentViewSizeForPseudoModalViewController() override { return PrintersSheetSize; }
-    double controllerWidthInColumn() override { return KRContentPreviewController::controllerWidthInColumn(); }
     void columnViewControllerDidChangeOffset() override;
 
     // Print settings screen.

@@ -177,6 +177,7 @@ void KRIPadPseudoModalViewController::applyPresentingTransform()
 
 void KRIPadPseudoModalViewController::presentInMode(int mode, View *fromView, CompletionHandler handler)
 {
+    const auto keepSheet = weak_from_this().lock(); // see dismissAnimated
     if (m_presented || m_gone)
         return;
     view();
@@ -416,6 +417,7 @@ void KRIPadPseudoModalViewController::stopStageAnimations()
 
 void KRIPadPseudoModalViewController::finishAnimations()
 {
+    const auto keepSheet = weak_from_this().lock(); // see dismissAnimated
     if (!isAnimating())
         return;
     stopStageAnimations();
@@ -438,6 +440,7 @@ void KRIPadPseudoModalViewController::finishAnimations()
 
 void KRIPadPseudoModalViewController::updateContentPosition()
 {
+    const auto keepSheet = weak_from_this().lock(); // see dismissAnimated
     if (isAnimating())
         finishAnimations();
     else if (m_presented)
@@ -446,6 +449,9 @@ void KRIPadPseudoModalViewController::updateContentPosition()
 
 void KRIPadPseudoModalViewController::dismissAnimated(bool animated)
 {
+    // Without animation time a closing runs all its stages inside this call and the sheet lets
+    // go of itself at the end; it must live until the call is over.
+    const auto keepSheet = weak_from_this().lock();
     if (!m_presented)
         return;
     m_presented = false;
@@ -486,6 +492,7 @@ void KRIPadPseudoModalViewController::dismissAnimated(bool animated)
 
 void KRIPadPseudoModalViewController::tap()
 {
+    const auto keepSheet = weak_from_this().lock(); // see dismissAnimated
     if (!isAnimating())
         dismissAnimated(true);
 }
@@ -521,6 +528,7 @@ void KRIPadPseudoModalViewController::gestureRecognizerDidFinish(bool cancelled)
 
 void KRIPadPseudoModalViewController::handleGesture(GestureRecognizer::State state, const QPointF &translation)
 {
+    const auto keepSheet = weak_from_this().lock(); // see dismissAnimated
     if (m_gone)
         return;
     if (state == GestureRecognizer::State::Ended) {

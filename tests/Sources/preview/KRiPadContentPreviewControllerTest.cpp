@@ -17,6 +17,7 @@
 #include "Sources/printconfig/KRPrintSettingTabBarItemBase.h"
 #include "Sources/printers/KRiPadPrintersViewController.h"
 #include "Sources/ui/KRBarButtonItem.h"
+#include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRCoachMarkViewController.h"
 #include "Sources/ui/KRIPadPseudoModalViewController.h"
 #include "Sources/ui/KRNavigationController.h"
@@ -517,4 +518,49 @@ TEST_F(KRiPadContentPreviewControllerTest, ADisclaimerIsAFormSheetAndPrintingGoe
     ASSERT_TRUE(progress);
     EXPECT_TRUE(progress->isPresented());
     progress->dismissAnimated(false);
+}
+
+// Content sources push their previews from a column of the tablet's column container: every
+// preview kind asks it for 700 points, and a sheet shown from the tablet preview follows the scroll.
+TEST_F(KRiPadContentPreviewControllerTest, PreviewsTakeTheirWidthInTheColumnContainer)
+{
+    struct Case
+    {
+        const char *name;
+        int type;
+    };
+    for (const Case &c : { Case { "tablet preview", 0 }, Case { "simple preview", 1 } }) {
+        SCOPED_TRACE(c.name);
+        auto source = std::make_shared<KRViewController>();
+        auto columns = std::make_shared<KRColumnViewController>(source);
+        window.setRootViewController(columns);
+        window.makeKeyAndVisible();
+        columns->view()->setFrame(QRectF(0, 0, 1024, 768));
+        const auto made
+            = KRContentPreviewController::printPreviewWithDocumentInfos({ standInImage(), standInImage() }, c.type, nullptr);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(bool(std::dynamic_pointer_cast<KRiPadContentPreviewController>(made)), c.type == 0);
+        ViewControllerNavigationAdditions::pushViewController(source.get(), made, false);
+        flush();
+        ASSERT_EQ(columns->topViewController(), made.get());
+        EXPECT_EQ(columns->frameForViewController(made.get()).width(), 700);
+        EXPECT_EQ(made->view()->frame().width(), 700);
+
+        if (auto tablet = std::dynamic_pointer_cast<KRiPadContentPreviewController>(made)) {
+            // A sheet still moving when the columns scroll stands at once where it ends.
+            platform::ui::ScopedAnimationMode clocked { platform::ui::Animation::Mode::Clocked };
+            tablet->contentPreviewToolbarControllerRequiresPrinterSelection(tablet->toolbarController());
+            auto *sheet = KRPseudoModalViewControllerAdditions::presentingPseudoViewController();
+            ASSERT_TRUE(sheet);
+            ASSERT_TRUE(sheet->isAnimating());
+            columns->scrollView()->setContentOffset(QPointF(40, 0));
+            EXPECT_FALSE(sheet->isAnimating());
+            EXPECT_TRUE(sheet->isPresented());
+            EXPECT_TRUE(tablet->iPadToolbarController()->isHighlighted());
+            KRPseudoModalViewControllerAdditions::dismissPseudoModalViewControllerAnimated(false);
+            EXPECT_FALSE(tablet->iPadToolbarController()->isHighlighted());
+        }
+        window.setRootViewController(nullptr);
+        flush();
+    }
 }

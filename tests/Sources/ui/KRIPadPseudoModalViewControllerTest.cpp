@@ -4,7 +4,10 @@
 
 #include "platform/ui/ViewController.h"
 
+#include <QtCore/QPointer>
+
 #include <cmath>
+#include <functional>
 
 using namespace platform::ui;
 namespace Additions = KRPseudoModalViewControllerAdditions;
@@ -209,6 +212,49 @@ TEST_F(KRIPadPseudoModalViewControllerTest, NonAnimatedDismissalAndASecondSheetL
     EXPECT_EQ(Additions::presentingPseudoViewController(), nullptr);
     Additions::dismissPseudoModalViewControllerAnimated(false); // nothing presented: nothing happens
     EXPECT_EQ(answers.size(), 4u);
+}
+
+// Without animation time every stage of a closing runs inside the call that starts it, and the
+// sheet lets go of itself at the end: the call must not read it afterwards.
+TEST_F(KRIPadPseudoModalViewControllerTest, ClosingWithImmediateStagesEndsInsideTheCall)
+{
+    ScopedAnimationMode immediate { Animation::Mode::Immediate };
+    struct Case
+    {
+        const char *name;
+        std::function<void(KRIPadPseudoModalViewController *)> close;
+    };
+    const std::vector<Case> cases = {
+        { "tap outside", [](KRIPadPseudoModalViewController *sheet) { sheet->tap(); } },
+        { "dismissal", [](KRIPadPseudoModalViewController *) { Additions::dismissPseudoModalViewControllerAnimated(true); } },
+        { "pan back down",
+            [](KRIPadPseudoModalViewController *sheet) {
+                sheet->handleGesture(State::Began, QPointF(0, -1));
+                sheet->handleGesture(State::Changed, QPointF(0, -61));
+                sheet->handleGesture(State::Changed, QPointF(0, -50));
+                sheet->handleGesture(State::Ended, QPointF(0, -50));
+            } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.clear();
+        const bool byPan = QByteArray(c.name) == "pan back down";
+        QPointer<KRIPadPseudoModalViewController> sheet
+            = present(byPan ? KRPseudoModalPresentByGesture : KRPseudoModalPresentAnimated, true);
+        ASSERT_TRUE(sheet);
+        if (!byPan) {
+            EXPECT_EQ(answers, std::vector<bool> { true });
+            EXPECT_FALSE(sheet->isAnimating());
+        }
+        c.close(sheet.data());
+        ASSERT_FALSE(answers.empty());
+        EXPECT_EQ(answers.back(), false);
+        EXPECT_EQ(Additions::presentingPseudoViewController(), nullptr);
+        EXPECT_TRUE(sheet.isNull());
+        EXPECT_TRUE(root->childViewControllers().empty());
+        EXPECT_FALSE(control->isHidden());
+        EXPECT_EQ(control->transform(), QTransform());
+    }
 }
 
 } // namespace

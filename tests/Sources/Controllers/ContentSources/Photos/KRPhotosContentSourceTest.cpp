@@ -6,8 +6,11 @@
 #include "Sources/jobs/KRPrintProgressController.h"
 #include "Sources/preview/KRContentPreviewController.h"
 #include "Sources/preview/KRPreviewHolderImageController.h"
+#include "Sources/preview/KRiPadContentPreviewController.h"
 #include "Sources/preview/KRiPhoneContentPreviewController.h"
 #include "Sources/printconfig/KRiPhonePhotoEditViewController.h"
+#include "Sources/printconfig/KRiPadPrintConfigurationViewController.h"
+#include "Sources/jobs/KRiPadPrintProgressController.h"
 #include "Sources/shell/KRContentSourcesRegistry.h"
 #include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRNavigationController.h"
@@ -337,5 +340,55 @@ TEST_F(KRPhotosContentSourceTest, APhotoOpensThePhonePreviewWithThePhotoHolder)
     progress->dismissAnimated(false, {});
     preview->setPrintProgressController(nullptr);
     KRPrintProgressController::setIsActive(false);
+    GBPrintersManager::defaultManager().setCurrentPrinter(nullptr);
+}
+
+// The tablet's road: one photo chosen in the grid's column opens the tablet preview in the next
+// column, and the source's name reaches the settings it prints with.
+TEST_F(KRPhotosContentSourceTest, APhotoOnATabletOpensTheTabletPreviewThatPrintsAsPhotos)
+{
+    for (const QString &name : kPhotosStandInPreviewNames) {
+        KRContentPreviewController::unregisterPreviewClass(name);
+        KRContentPreviewController::registerPreviewClass(name, makersBefore.value(name));
+    }
+    useTablet();
+    const auto printer = GBPrinter::printerWithPrintService(rasterService(QStringLiteral("PHOTOS-TABLET-ROAD")));
+    GBPrintersManager::defaultManager().setCurrentPrinter(printer);
+    store->addAlbumWithPhotos(QStringLiteral("a"), 1);
+    const auto columns = std::dynamic_pointer_cast<KRColumnViewController>(source->contentViewController());
+    ASSERT_TRUE(columns);
+    window->setRootViewController(columns);
+    settle();
+    store->answerEnumerations();
+    auto *list = source->assetsLibraryViewController().get();
+    list->didSelectRowAtIndexPath(list->tableView(), platform::ui::IndexPath(0, 0));
+    settle();
+    const auto grid = source->assetsGroupController();
+    ASSERT_TRUE(grid);
+    source->assetsGroupViewControllerDidSelectAssets(grid.get(), { grid->assetsGroup()->assets()->at(0) });
+    settle();
+
+    // The single-document wrapper, where there is one, places the tablet preview in the last column.
+    auto preview = std::dynamic_pointer_cast<KRiPadContentPreviewController>(source->previewController());
+    if (!preview)
+        preview = std::dynamic_pointer_cast<KRiPadContentPreviewController>(
+            columns->topViewController() ? columns->topViewController()->shared_from_this() : nullptr);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(columns->topViewController(), preview.get());
+    EXPECT_EQ(preview->source(), QStringLiteral("Photos"));
+    const auto holder = std::dynamic_pointer_cast<KRPreviewHolderImageController>(preview->previewHolderController());
+    ASSERT_TRUE(holder);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        advance(50);
+        return holder->previewView() && !holder->isProgressInstalled();
+    }));
+    EXPECT_TRUE(preview->isPrintEnabled());
+    ASSERT_TRUE(preview->configurationController());
+    EXPECT_EQ(preview->configurationController()->printInfo(), holder->printInfo());
+
+    const auto progress = std::dynamic_pointer_cast<KRiPadPrintProgressController>(preview->printProgressController());
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->printJobProcessor()->printInfo()->contentSource(), QStringLiteral("Photos"));
+    preview->setPrintProgressController(nullptr);
     GBPrintersManager::defaultManager().setCurrentPrinter(nullptr);
 }
