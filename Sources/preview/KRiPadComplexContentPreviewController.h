@@ -19,7 +19,7 @@ enum class KRComplexColumnChange {
 
 // The single-document preview on tablets: a column of no width in a column container, with the
 // tab-selection screen and the print preview in the columns to its right.
-class KRiPadComplexContentPreviewController : public KRComplexContentPreviewController, public KRColumnAdditionsHooks
+class KRiPadComplexContentPreviewController : public KRComplexContentPreviewController
 {
     Q_OBJECT
 
