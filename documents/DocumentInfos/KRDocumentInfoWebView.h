@@ -16,7 +16,9 @@ public:
 };
 
 // The view a document is shown in as the user left it (a workbook on the sheet chosen), kept in
-// the document's properties under "webView" without owning it: null once the view is gone.
+// the document's properties under "webView". A screen that shows the view owns it; a view taken
+// out of every screen stays with the document info for the next screen, until the last copy of
+// the info lets it go. A screen that closes hands a kept view back instead of deleting it.
 namespace KRDocumentInfoWebView {
 
 QObject *webView(const KRDocumentInfo &documentInfo);

@@ -35,6 +35,8 @@
 #include "platform/ui/Window.h"
 #include "platform/web/OfficeDocumentConverter.h"
 
+#include <QtCore/QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -305,6 +307,48 @@ TEST_F(KRiPhoneComplexContentPreviewControllerTest, AWorkbookForAWiFiPrinterAsks
     clock.advance(1s);
     EXPECT_NE(wrapper->printPreviewController(), preview);
     EXPECT_EQ(navigation->topViewController(), wrapper->printPreviewController().get());
+}
+
+// The document info keeps the view on the chosen sheet: a sheet choice opened later for the same
+// document shows it again, loaded, after the first one has closed.
+TEST_F(KRiPhoneComplexContentPreviewControllerTest, ALaterSheetChoiceShowsTheKeptViewWithoutReloading)
+{
+    const KRDocumentInfoPtr document = sheetChoiceDocument();
+    ASSERT_NO_FATAL_FAILURE(show(SheetChoicePrinter::WiFi, document));
+    ASSERT_TRUE(tabSelection());
+    finishWorkbookLoad();
+    const QPointer<ScriptedPreviewWebView> page = webViews.last();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(KRDocumentInfoWebView::webView(*document), page.data());
+
+    // The first preview closes.
+    window.setRootViewController(nullptr);
+    navigation.reset();
+    wrapper.reset();
+    testsupport::flushMainQueue();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(KRDocumentInfoWebView::webView(*document), page.data());
+    const qsizetype madeBefore = webViews.made.size();
+
+    ASSERT_NO_FATAL_FAILURE(show(SheetChoicePrinter::WiFi, document));
+    const auto tab = tabSelection();
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(tab->previewHolderDocumentController());
+    EXPECT_EQ(tab->previewHolderDocumentController()->webView(), page.data());
+    EXPECT_EQ(page->superview(), tab->previewHolderDocumentController()->view());
+    EXPECT_EQ(webViews.made.size(), madeBefore);
+    EXPECT_EQ(page->loads.size(), 1);
+    EXPECT_TRUE(tab->doneButton()->isEnabled());
+
+    // Once no document info keeps it and no screen shows it, the view goes.
+    window.setRootViewController(nullptr);
+    navigation.reset();
+    wrapper.reset();
+    KRDocumentInfoWebView::setWebView(*document, nullptr);
+    testsupport::flushMainQueue();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(page);
 }
 
 TEST_F(KRiPhoneComplexContentPreviewControllerTest, APrinterThatArrivesLaterBringsTheSheetChoice)
