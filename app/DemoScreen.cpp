@@ -316,6 +316,14 @@ bool showGoogleDriveScreen(platform::ui::Window &window, const QString &name);
 #endif
 #ifdef ORVIO_HAS_PREVIEW
 namespace demo {
+// sheet choice: a workbook on the tab-selection screen of the idiom (the block at the end of the
+// file).
+QStringList tabSelectionScreenNames();
+bool showTabSelectionScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_PREVIEW
+namespace demo {
 // The tablet preview with a photo and with PDF pages, and its printers sheet (the block at the end
 // of the file).
 QStringList tabletPreviewScreenNames();
@@ -1743,6 +1751,10 @@ QStringList screenNames()
     names << facebookScreenNames();
 #endif
 #ifdef ORVIO_HAS_PREVIEW
+    // sheet choice
+    names << tabSelectionScreenNames();
+#endif
+#ifdef ORVIO_HAS_PREVIEW
     names << tabletPreviewScreenNames();
 #endif
     return names;
@@ -1932,6 +1944,11 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_CLOUDSTORAGE
     if (showGoogleDriveScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_PREVIEW
+    // sheet choice
+    if (showTabSelectionScreen(window, name))
         return true;
 #endif
 #ifdef ORVIO_HAS_PREVIEW
@@ -5425,6 +5442,88 @@ bool showEvernoteScreen(platform::ui::Window &window, const QString &name)
     serveDemoEvernote(2500);
     window.layoutIfNeeded();
     serveDemoEvernote(300);
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_PREVIEW
+// sheet choice
+#include "Sources/preview/KRWebView.h"
+#include "Sources/preview/KRWorkbookPageConverter.h"
+#include "Sources/preview/KRiPadTabSelectionViewController.h"
+#include "Sources/preview/KRiPhoneTabSelectionViewController.h"
+#include "documents/DocumentInfos/KRDocumentInfoWebView.h"
+#include "platform/Device.h"
+
+namespace demo {
+
+QStringList tabSelectionScreenNames()
+{
+    return { QStringLiteral("tab-selection") };
+}
+
+namespace {
+
+// What the office suite exports for a small household workbook of three sheets.
+QString tabSelectionDemoExport()
+{
+    QString html = QStringLiteral("<html><head><style>td{font-family:sans-serif;font-size:13px;padding:4px 10px;"
+                                  "border-bottom:1px solid #ddd}</style></head><body>");
+    const char *sheets[] = { "Budget", "Groceries", "Travel" };
+    for (int i = 0; i < 3; ++i) {
+        html += QStringLiteral("<A NAME=\"table%1\"><h1>Sheet %2: <em>%3</em></h1></A><table>").arg(i).arg(i + 1).arg(
+            QLatin1String(sheets[i]));
+        const char *rows[][2] = { { "Rent", "950.00" }, { "Power", "64.20" }, { "Phone", "29.99" },
+            { "Insurance", "41.50" }, { "Savings", "200.00" } };
+        for (const auto &row : rows)
+            html += QStringLiteral("<tr><td>%1</td><td align=right>%2</td></tr>")
+                        .arg(QLatin1String(row[0]), QLatin1String(row[1]));
+        html += QStringLiteral("</table>");
+    }
+    return html + QStringLiteral("</body></html>");
+}
+
+} // namespace
+
+// The sheet choice of a workbook whose page was shown before: the kept view comes back as it was.
+// The page is made from a sample export, so the screen shows without an office suite.
+bool showTabSelectionScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!tabSelectionScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/demo-workbook");
+    QDir().mkpath(folder);
+    QFile workbook(folder + QStringLiteral("/Household.xlsx"));
+    if (workbook.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        workbook.write("PK");
+    workbook.close();
+    QFile page(folder + QLatin1Char('/') + KRWorkbookPageConverter::PageFileName);
+    if (page.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        page.write(KRWorkbookPageConverter::tabbedPage(tabSelectionDemoExport()).toUtf8());
+    page.close();
+    const KRDocumentInfoPtr document = KRDocumentInfo::documentInfoWithFile(KRFile::fileWithPath(workbook.fileName()));
+
+    KRWebView *shown = KRWebView::create(QRectF(0, 0, 320, 480));
+    shown->setConfinedToDocument(true);
+    shown->loadRequest(QUrl::fromLocalFile(page.fileName()));
+    waitForWebDocument([shown] { return !shown->isLoading(); });
+    KRDocumentInfoWebView::setWebView(*document, shown);
+
+    const bool tablet = platform::Device::current().userInterfaceIdiom() == platform::Device::UserInterfaceIdiom::Pad;
+    std::shared_ptr<KRTabSelectionViewController> screen;
+    if (tablet)
+        screen = std::make_shared<KRiPadTabSelectionViewController>(QList<KRDocumentInfoPtr> { document });
+    else
+        screen = std::make_shared<KRiPhoneTabSelectionViewController>(QList<KRDocumentInfoPtr> { document });
+    if (tablet)
+        window.setRootViewController(screen);
+    else
+        window.setRootViewController(std::make_shared<NavigationController>(screen));
+    window.makeKeyAndVisible();
+    waitForWebDocument([] { return true; });
     return true;
 }
 

@@ -55,7 +55,7 @@ public:
     static bool shouldAutorotateHolder();
 
     KRPreviewHolderControllerPtr setupPreviewHolder();
-    KRPreviewHolderControllerPtr resetPreviewHolderForDocumentInfo(const KRDocumentInfoPtr &documentInfo);
+    virtual KRPreviewHolderControllerPtr resetPreviewHolderForDocumentInfo(const KRDocumentInfoPtr &documentInfo);
     virtual void showPreviewHolder(KRPreviewHolderControllerPtr holder);
     void dismissPreviewHolder() { setPreviewHolderController(nullptr); }
     void setPreviewHolderController(const KRPreviewHolderControllerPtr &holder);

@@ -1,10 +1,13 @@
 #include "KRPreviewHolderDocumentController.h"
 
+#include "KRWorkbookPageConverter.h"
+
 #include "documents/Types/KRUTI.h"
 #include "foundation/KRFile.h"
 #include "platform/URLConnection.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 
 namespace {
 
@@ -29,6 +32,8 @@ platform::ErrorPtr documentHolderUnknownError()
 }
 
 } // namespace
+
+KRPreviewHolderDocumentController::~KRPreviewHolderDocumentController() = default;
 
 bool KRPreviewHolderDocumentController::isContentLoaded() const
 {
@@ -58,6 +63,10 @@ void KRPreviewHolderDocumentController::loadDocument()
         notifyDidFailLoadContentWithError(documentHolderUnknownError());
         return;
     }
+    // The web engine shows no workbook: without the office suite the file is loaded as it is and
+    // fails like any file the engine cannot show.
+    if (const KRUTIPtr type = document->UTI(); type && type->isMSExcelUTI() && KRWorkbookPageConverter::isAvailable())
+        return loadWorkbook(document);
     platform::ErrorPtr error;
     if (loadDocumentInfo(document, &error)) {
         m_contentLoading = true;
@@ -67,6 +76,33 @@ void KRPreviewHolderDocumentController::loadDocument()
         installNoPreviewAvailableErrorView();
         notifyDidFailLoadContentWithError(error);
     }
+}
+
+void KRPreviewHolderDocumentController::loadWorkbook(const KRDocumentInfoPtr &document)
+{
+    m_contentLoading = true;
+    setupPrintOrientation();
+    installWebView();
+    // The conversion takes a while: the loading overlay shows from now on.
+    onDidStartLoading();
+    if (!m_workbookConverter)
+        m_workbookConverter = std::make_unique<KRWorkbookPageConverter>();
+    const QString path = document->file()->path();
+    QString extension = document->UTI()->fileNameExtension();
+    if (extension.isEmpty())
+        extension = QFileInfo(path).suffix();
+    // The converter belongs to this holder: its report never outlives it.
+    m_workbookConverter->convert(path, extension, [this](const QString &pagePath, const platform::ErrorPtr &error) {
+        if (error || !webView()) {
+            m_contentLoading = false;
+            uninstallProgress();
+            installNoPreviewAvailableErrorView();
+            notifyDidFailLoadContentWithError(error ? error : documentHolderUnknownError());
+            return;
+        }
+        m_workbookPagePath = pagePath;
+        webView()->loadRequest(QUrl::fromLocalFile(pagePath));
+    });
 }
 
 void KRPreviewHolderDocumentController::onDidFinishLoadingWithError(const platform::ErrorPtr &error)
@@ -80,8 +116,9 @@ void KRPreviewHolderDocumentController::onDidFinishLoadingWithError(const platfo
     const KRDocumentInfoPtr document = documentInfo();
     const auto file = document ? document->file() : nullptr;
     const QString failing = documentHolderFailingPath(error);
-    const bool ownFile
-        = documentHolderSamePath(file, failing) || (document && documentHolderSamePath(document->linkFile(), failing));
+    const bool ownFile = documentHolderSamePath(file, failing)
+        || (document && documentHolderSamePath(document->linkFile(), failing))
+        || (!m_workbookPagePath.isEmpty() && QDir::cleanPath(m_workbookPagePath) == failing);
     // Another resource of the page (a style sheet, a picture) failed: the document still shows.
     if (!ownFile && file && !file->path().isEmpty())
         return;

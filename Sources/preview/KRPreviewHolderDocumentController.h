@@ -1,6 +1,9 @@
 #pragma once
 
 #include "KRPreviewHolderWebViewController.h"
+#include "KRWorkbookPageConverter.h"
+
+#include <memory>
 
 // Shows the document's own file in a web view (the spreadsheet screen, where the user picks the
 // sheet from the tabs the view shows).
@@ -10,6 +13,7 @@ class KRPreviewHolderDocumentController : public KRPreviewHolderWebViewControlle
 
 public:
     using KRPreviewHolderWebViewController::KRPreviewHolderWebViewController;
+    ~KRPreviewHolderDocumentController() override;
 
     bool isContentLoading() const { return m_contentLoading; }
     // The view has a document, or the error view is up.
@@ -23,5 +27,10 @@ public:
     bool canZoom() const override { return !isErrorViewInstalled(); }
 
 private:
+    // A workbook shows as a page with its sheets as tabs, which the office suite makes first.
+    void loadWorkbook(const KRDocumentInfoPtr &document);
+
     bool m_contentLoading = false;
+    std::unique_ptr<KRWorkbookPageConverter> m_workbookConverter;
+    QString m_workbookPagePath;
 };

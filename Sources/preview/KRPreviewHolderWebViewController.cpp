@@ -1,5 +1,6 @@
 #include "KRPreviewHolderWebViewController.h"
 
+#include "documents/DocumentInfos/KRDocumentInfoWebView.h"
 #include "documents/Types/KRUTI.h"
 #include "platform/Bundle.h"
 #include "platform/ui/View.h"
@@ -18,11 +19,28 @@ bool isPreviewableWebAddress(const QUrl &URL)
         || URL.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0;
 }
 
+// A view the document info keeps (a workbook on its chosen sheet) goes back to it still loaded,
+// out of this holder's views, and is not deleted. It may already show in another holder.
+bool handBackKeptPreviewWebView(
+    KRWebView *webView, platform::ui::View *holderView, const KRDocumentInfoPtr &document, KRWebViewDelegate *holder)
+{
+    if (!document || KRDocumentInfoWebView::webView(*document) != webView)
+        return false;
+    if (webView->delegate() == holder)
+        webView->setDelegate(nullptr);
+    if (holderView && webView->superview() == holderView)
+        webView->removeFromSuperview();
+    return true;
+}
+
 } // namespace
 
 KRPreviewHolderWebViewController::~KRPreviewHolderWebViewController()
 {
     cancelSettle();
+    if (m_webView
+        && handBackKeptPreviewWebView(m_webView.data(), isViewLoaded() ? view() : nullptr, documentInfo(), this))
+        return;
     if (m_webView) {
         m_webView->setDelegate(nullptr);
         m_webView->stopLoading();
@@ -57,6 +75,8 @@ void KRPreviewHolderWebViewController::uninstallWebView()
     KRWebView *webView = m_webView.data();
     m_webView.clear();
     m_documentInfoToLoad.reset();
+    if (handBackKeptPreviewWebView(webView, isViewLoaded() ? view() : nullptr, documentInfo(), this))
+        return;
     webView->stopLoading();
     webView->removeFromSuperview();
     webView->setDelegate(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/DocumentInfos/KRDocumentInfoWebView.h"
 #include "platform/Error.h"
 #include "platform/HTTPURLResponse.h"
 #include "platform/ui/View.h"
@@ -35,7 +36,7 @@ public:
 
 // The one web view the application's screens make. The abstraction does nothing; create() gives
 // the working view, KRUIKitWebView, which the web library registers at start-up.
-class KRWebView : public platform::ui::View
+class KRWebView : public platform::ui::View, public KRPrintableWebViewSource
 {
     Q_OBJECT
     Q_PROPERTY(QUrl URL READ URL NOTIFY URLChanged)
@@ -74,7 +75,7 @@ public:
     virtual bool allowCatchSupportedDocumentTypes() const { return false; }
     virtual void setAllowCatchSupportedDocumentTypes(bool) { }
     // The platform view that prints the page; null when there is none.
-    virtual platform::WebView *printableWebView() const { return nullptr; }
+    platform::WebView *printableWebView() const override { return nullptr; }
     // The size of the page laid out in the view; empty while unknown. Changes are told through
     // contentSizeChanged().
     virtual QSizeF contentSize() const { return {}; }

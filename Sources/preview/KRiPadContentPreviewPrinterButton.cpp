@@ -15,6 +15,11 @@ void KRiPadContentPreviewPrinterButton::setMaker(Maker maker)
     iPadContentPreviewPrinterButtonMaker() = std::move(maker);
 }
 
+KRiPadContentPreviewPrinterButton::Maker KRiPadContentPreviewPrinterButton::maker()
+{
+    return iPadContentPreviewPrinterButtonMaker();
+}
+
 KRiPadContentPreviewPrinterButton *KRiPadContentPreviewPrinterButton::make()
 {
     const auto &maker = iPadContentPreviewPrinterButtonMaker();

@@ -18,6 +18,8 @@ public:
     using Maker = std::function<KRiPadContentPreviewPrinterButton *()>;
 
     static void setMaker(Maker maker);
+    // The installed maker, so that a stand-in can put it back.
+    static Maker maker();
     // A new button from the maker; null while none is installed.
     static KRiPadContentPreviewPrinterButton *make();
 

@@ -1,5 +1,6 @@
 #include "documents/Processors/KRHTMLDocumentProcessor.h"
 
+#include "documents/DocumentInfos/KRDocumentInfoWebView.h"
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/Processors/KRPrintProcessorsContext.h"
 
@@ -36,7 +37,7 @@ QRectF mainScreenBounds()
 bool KRHTMLDocumentProcessor::needsOfficeConversion(const KRDocumentInfo &documentInfo)
 {
     const KRUTIPtr type = documentInfo.UTI();
-    return type && (type->isMSOfficeUTI() || type->isRTFUTI());
+    return type && (type->isMSOfficeUTI() || type->isRTFUTI()) && !KRDocumentInfoWebView::printableWebView(documentInfo);
 }
 
 KRDocumentInfoPtr KRHTMLDocumentProcessor::outputDocumentWithInputDocument(
@@ -76,8 +77,7 @@ void KRHTMLDocumentProcessor::performDocumentProcessing()
         return convertOfficeDocument();
 
     // A document already shown in a view is rendered from it, in a later pass.
-    if (auto *shown
-        = qobject_cast<platform::WebView *>(input->propertyForKey(KRDocumentInfo::WebViewKey).value<QObject *>())) {
+    if (auto *shown = KRDocumentInfoWebView::printableWebView(*input)) {
         m_webView = shown;
         const std::weak_ptr<KRDocumentProcessorBase> weak = shared_from_this();
         platform::RunLoop::main()->perform([weak] {

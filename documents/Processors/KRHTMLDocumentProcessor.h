@@ -24,7 +24,8 @@ public:
     static KRDocumentInfoPtr outputDocumentWithInputDocument(
         const KRDocumentInfoPtr &input, const KRProcessorsContext &context);
     static int classCachePolicy() { return 1; }
-    // Whether the document goes through the office document converter.
+    // Whether the document goes through the office document converter: an office document that
+    // is not shown in a kept view (a workbook on the sheet the user chose renders from its view).
     static bool needsOfficeConversion(const KRDocumentInfo &documentInfo);
 
     KRHTMLDocumentProcessor(const KRDocumentProcessorClass *processorClass, const KRDocumentInfoPtr &input,

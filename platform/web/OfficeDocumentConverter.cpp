@@ -76,7 +76,8 @@ void OfficeDocumentConverter::convert(const QString &inputPath, const QString &e
         return fail(NoConverter, QStringLiteral("No office document converter is installed."));
     // The extension names the copy the converter reads, so it may only be a plain word.
     static const QRegularExpression plainExtension(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
-    if (!plainExtension.match(extension).hasMatch() || !QFileInfo(inputPath).isFile() || workFolder.isEmpty())
+    if (!plainExtension.match(extension).hasMatch() || !plainExtension.match(m_outputFormat).hasMatch()
+        || !QFileInfo(inputPath).isFile() || workFolder.isEmpty())
         return fail(Failed, QStringLiteral("The document cannot be converted."));
 
     // The converter reads a copy with a plain name in the private folder: no name of outside
@@ -84,8 +85,12 @@ void OfficeDocumentConverter::convert(const QString &inputPath, const QString &e
     const QDir folder(workFolder);
     const QString copyPath = folder.filePath(DocumentName + QLatin1Char('.') + extension.toLower());
     const QString profilePath = folder.filePath(ProfileFolderName);
+    const QString format = m_outputFormat.toLower();
+    const QString outputPath = folder.filePath(DocumentName + QLatin1Char('.') + format);
+    if (outputPath == copyPath)
+        return fail(Failed, QStringLiteral("The document cannot be converted."));
     QFile::remove(copyPath);
-    QFile::remove(folder.filePath(DocumentName + QStringLiteral(".pdf")));
+    QFile::remove(outputPath);
     if (!folder.mkpath(QStringLiteral(".")) || !QFile::copy(inputPath, copyPath) || !folder.mkpath(ProfileFolderName))
         return fail(Failed, QStringLiteral("The document cannot be converted."));
 
@@ -95,7 +100,7 @@ void OfficeDocumentConverter::convert(const QString &inputPath, const QString &e
         { QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--norestore"),
             QStringLiteral("--nologo"), QStringLiteral("--nodefault"), QStringLiteral("--nolockcheck"),
             QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profilePath).toString(QUrl::FullyEncoded),
-            QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), workFolder, copyPath });
+            QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), workFolder, copyPath });
     m_process->setStandardOutputFile(QProcess::nullDevice());
     m_process->setStandardErrorFile(QProcess::nullDevice());
     // A group of its own, so that a time-out ends the helpers the converter starts as well.
@@ -107,10 +112,11 @@ void OfficeDocumentConverter::convert(const QString &inputPath, const QString &e
                 {}, converterError(CannotStart, QStringLiteral("The office document converter could not be started.")));
     });
     connect(
-        m_process, &QProcess::finished, this, [this, copyPath, profilePath](int exitCode, QProcess::ExitStatus status) {
+        m_process, &QProcess::finished, this,
+        [this, copyPath, profilePath, outputPath](int exitCode, QProcess::ExitStatus status) {
             QFile::remove(copyPath);
             QDir(profilePath).removeRecursively();
-            const QString pdfPath = QDir(m_workFolder).filePath(DocumentName + QStringLiteral(".pdf"));
+            const QString &pdfPath = outputPath;
             if (status != QProcess::NormalExit || exitCode != 0)
                 finish({}, converterError(Failed, QStringLiteral("The office document converter failed.")));
             else if (QFileInfo(pdfPath).size() <= 0)

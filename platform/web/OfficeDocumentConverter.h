@@ -36,11 +36,16 @@ public:
     // the lookup.
     static void setProgram(const QString &path);
 
+    // The format converted to, a plain word ("pdf" by default, "html", ...); the output is
+    // "document.<format>".
+    QString outputFormat() const { return m_outputFormat; }
+    void setOutputFormat(const QString &format) { m_outputFormat = format; }
+
     std::chrono::milliseconds timeout() const { return m_timeout; }
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
     // Converts the document at inputPath, whose type the extension tells ("docx", "rtf", ...), into
-    // "document.pdf" in workFolder, a private folder the caller owns and removes. done runs once,
+    // "document.pdf" (or the output format's name) in workFolder, a private folder the caller owns and removes. done runs once,
     // on the main thread after this call returned, with the PDF's path or an error. A conversion
     // already running is stopped first, unreported.
     void convert(const QString &inputPath, const QString &extension, const QString &workFolder,
@@ -54,6 +59,7 @@ private:
     void stopProcess();
 
     std::chrono::milliseconds m_timeout { std::chrono::minutes(3) };
+    QString m_outputFormat = QStringLiteral("pdf");
     QProcess *m_process = nullptr;
     Scheduler::TimerId m_timer = 0;
     QString m_workFolder;

@@ -13,6 +13,7 @@
 #include "platform/Scheduler.h"
 #include "platform/URLConnection.h"
 #include "platform/ui/View.h"
+#include "platform/web/OfficeDocumentConverter.h"
 
 #include <QtCore/QDir>
 
@@ -27,6 +28,8 @@ class KRPreviewHolderDocumentControllerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Workbooks load into the scripted view as they are: no office suite makes their page here.
+        platform::OfficeDocumentConverter::setProgram(QStringLiteral("/nonexistent/office-suite"));
         KRGATracker::setBackend(analytics);
         KRPrinterStateSaver::defaultPrinterStateSaver().reset();
         GBPrinter::resetData();
@@ -36,7 +39,11 @@ protected:
         sheet->fileReference = KRFile::fileWithPath(folder + QStringLiteral("/sheet.xls"));
         sheet->pages = 3;
     }
-    void TearDown() override { KRGATracker::setBackend(nullptr); }
+    void TearDown() override
+    {
+        KRGATracker::setBackend(nullptr);
+        platform::OfficeDocumentConverter::setProgram(QString());
+    }
 
     std::shared_ptr<KRPreviewHolderDocumentController> shownHolder(const KRDocumentInfoPtr &document)
     {

@@ -227,6 +227,8 @@ TEST_F(KRiPadContentPreviewControllerTest, TheFactoryGivesItForSeveralDocumentsO
 TEST_F(KRiPadContentPreviewControllerTest, TheDetailsBarHidesTheToolbarAndGivesTheHolderTheWholeArea)
 {
     show({ standInImage() });
+    // The printers screens' info button, not a stand-in an earlier test left behind.
+    ASSERT_TRUE(printerButton());
     auto settings = preview->configurationController();
     ASSERT_TRUE(settings);
     ASSERT_TRUE(settings->isTabBarPresented());

@@ -41,9 +41,11 @@ protected:
     }
     void TearDown() override
     {
-        KRiPadContentPreviewPrinterButton::setMaker(nullptr);
+        KRiPadContentPreviewPrinterButton::setMaker(installedMaker);
         KRUITest::TearDown();
     }
+
+    const KRiPadContentPreviewPrinterButton::Maker installedMaker = KRiPadContentPreviewPrinterButton::maker();
 };
 
 } // namespace

@@ -66,12 +66,15 @@ protected:
         GBPrinter::resetData();
         KRiPadContentPreviewPrinterButton::setMaker([] { return new StandInPrinterButton(); });
     }
-    void TearDown() override { KRiPadContentPreviewPrinterButton::setMaker(nullptr); }
+    // The application's button goes back for the tests that follow.
+    void TearDown() override { KRiPadContentPreviewPrinterButton::setMaker(installedMaker); }
 
     static StandInPrinterButton *buttonOf(const KRiPadContentPreviewToolbarController &toolbar)
     {
         return static_cast<StandInPrinterButton *>(toolbar.printerButton());
     }
+
+    const KRiPadContentPreviewPrinterButton::Maker installedMaker = KRiPadContentPreviewPrinterButton::maker();
 };
 
 } // namespace

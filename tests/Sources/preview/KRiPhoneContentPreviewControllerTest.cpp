@@ -1,3 +1,4 @@
+#include "Sources/preview/KRiPhoneComplexContentPreviewController.h"
 #include "Sources/preview/KRiPhoneContentPreviewController.h"
 #include "Sources/preview/KRPreviewHolderControllerBase.h"
 #include "Sources/preview/KRPreviewSpoolCacheKeeper.h"
@@ -173,8 +174,15 @@ TEST_F(KRiPhoneContentPreviewControllerTest, TheFactoryGivesItForPhotosOnAPhone)
         QList<KRDocumentInfoPtr> documents;
         for (int i = 0; i < count; ++i)
             documents << standInImage();
-        EXPECT_TRUE(std::dynamic_pointer_cast<KRiPhoneContentPreviewController>(
-            KRContentPreviewController::contentPreviewWithDocumentInfos(documents)));
+        const auto made = KRContentPreviewController::contentPreviewWithDocumentInfos(documents);
+        if (count == 1) {
+            // One document gets the single-document preview, which shows this one inside.
+            EXPECT_TRUE(std::dynamic_pointer_cast<KRiPhoneComplexContentPreviewController>(made));
+            EXPECT_TRUE(std::dynamic_pointer_cast<KRiPhoneContentPreviewController>(
+                KRContentPreviewController::printPreviewWithDocumentInfos(documents, 0, nullptr)));
+        } else {
+            EXPECT_TRUE(std::dynamic_pointer_cast<KRiPhoneContentPreviewController>(made));
+        }
     }
 }
 

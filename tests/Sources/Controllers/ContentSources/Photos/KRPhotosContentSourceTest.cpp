@@ -4,6 +4,8 @@
 #include "Sources/Controllers/ContentSources/Photos/KRAssetsLibraryViewController.h"
 #include "Sources/Controllers/ContentSources/Photos/KRPhotosContentSource.h"
 #include "Sources/jobs/KRPrintProgressController.h"
+#include "Sources/jobs/KRPrintProgressControllerBase.h"
+#include "Sources/preview/KRComplexContentPreviewController.h"
 #include "Sources/preview/KRContentPreviewController.h"
 #include "Sources/preview/KRPreviewHolderImageController.h"
 #include "Sources/preview/KRiPadContentPreviewController.h"
@@ -314,9 +316,13 @@ TEST_F(KRPhotosContentSourceTest, APhotoOpensThePhonePreviewWithThePhotoHolder)
     source->assetsGroupViewControllerDidSelectAssets(grid.get(), { grid->assetsGroup()->assets()->at(0) });
     settle();
 
-    const auto preview = std::dynamic_pointer_cast<KRiPhoneContentPreviewController>(source->previewController());
+    // One document opens the single-document wrapper, which shows the phone preview inside it.
+    const auto wrapper = std::dynamic_pointer_cast<KRComplexContentPreviewController>(source->previewController());
+    ASSERT_TRUE(wrapper);
+    EXPECT_EQ(navigation->topViewController(), wrapper.get());
+    const auto preview = std::dynamic_pointer_cast<KRiPhoneContentPreviewController>(wrapper->printPreviewController());
     ASSERT_TRUE(preview);
-    EXPECT_EQ(navigation->topViewController(), preview.get());
+    EXPECT_EQ(preview->source(), QStringLiteral("Photos"));
     const auto holder = std::dynamic_pointer_cast<KRPreviewHolderImageController>(preview->previewHolderController());
     ASSERT_TRUE(holder);
     // The photo's picture is made off the main thread, then handed over on the clock.
@@ -331,11 +337,14 @@ TEST_F(KRPhotosContentSourceTest, APhotoOpensThePhonePreviewWithThePhotoHolder)
     EXPECT_TRUE(dynamic_cast<KRiPhonePhotoEditViewController *>(navigation->topViewController()));
     navigation->popViewControllerAnimated(false);
     settle();
-    ASSERT_EQ(navigation->topViewController(), preview.get());
+    ASSERT_EQ(navigation->topViewController(), wrapper.get());
 
     preview->contentPreviewToolbarControllerRequiresPrint(preview->toolbarController());
     const auto progress = preview->existingPrintProgressController();
     ASSERT_TRUE(progress);
+    const auto running = std::dynamic_pointer_cast<KRPrintProgressControllerBase>(progress);
+    ASSERT_TRUE(running && running->printJobProcessor());
+    EXPECT_EQ(running->printJobProcessor()->printInfo()->contentSource(), QStringLiteral("Photos"));
     EXPECT_TRUE(KRPrintProgressController::isActive());
     progress->dismissAnimated(false, {});
     preview->setPrintProgressController(nullptr);
@@ -388,7 +397,9 @@ TEST_F(KRPhotosContentSourceTest, APhotoOnATabletOpensTheTabletPreviewThatPrints
 
     const auto progress = std::dynamic_pointer_cast<KRiPadPrintProgressController>(preview->printProgressController());
     ASSERT_TRUE(progress);
-    EXPECT_EQ(progress->printJobProcessor()->printInfo()->contentSource(), QStringLiteral("Photos"));
+    const auto running = std::dynamic_pointer_cast<KRPrintProgressControllerBase>(progress);
+    ASSERT_TRUE(running && running->printJobProcessor());
+    EXPECT_EQ(running->printJobProcessor()->printInfo()->contentSource(), QStringLiteral("Photos"));
     preview->setPrintProgressController(nullptr);
     GBPrintersManager::defaultManager().setCurrentPrinter(nullptr);
 }
