@@ -48,5 +48,10 @@ int main(int argc, char **argv)
 #endif
     QCoreApplication::setApplicationName(QStringLiteral("orvio"));
     testsupport::AvahiLauncher::reserveSystemBusAddress();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Work still queued holds what it was given (screens let go of later, say); it is dropped
+    // unrun here, while the application stands, and not in the application's own teardown,
+    // where destroying widgets deadlocks or crashes.
+    QCoreApplication::removePostedEvents(nullptr);
+    return result;
 }

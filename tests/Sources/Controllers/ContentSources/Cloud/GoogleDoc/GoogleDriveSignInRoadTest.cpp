@@ -82,6 +82,9 @@ protected:
         settle();
         settings.reset();
         CloudScreensTest::TearDown();
+        // Screens the storage let go of after the sign-in go now, while the application still
+        // stands (a test run alone ends right after this one).
+        QCoreApplication::sendPostedEvents();
     }
     void turn()
     {
