@@ -1,10 +1,14 @@
 // Test entry: gives every test process its own home folders and a Qt application object.
 #include "AvahiLauncher.h"
 
+#include "platform/Dispatch.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QThreadPool>
 #include <QtCore/QTemporaryDir>
 #ifdef ORVIO_TEST_GUI
 #include <QtWidgets/QApplication>
@@ -49,6 +53,13 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("orvio"));
     testsupport::AvahiLauncher::reserveSystemBusAddress();
     const int result = RUN_ALL_TESTS();
+    // Background work a test left running ends while the application stands; the main thread
+    // keeps turning meanwhile, as such work may wait for it.
+    const QDeadlineTimer backgroundDeadline(10000);
+    while (platform::Dispatch::threadPool()->activeThreadCount() > 0 && !backgroundDeadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        platform::Dispatch::threadPool()->waitForDone(5);
+    }
     // Work still queued holds what it was given (screens let go of later, say); it is dropped
     // unrun here, while the application stands, and not in the application's own teardown,
     // where destroying widgets deadlocks or crashes.
