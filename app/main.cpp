@@ -3,6 +3,7 @@
 #include "MSVEnterpriseSDK/OVAccountManagerOperations.h"
 #endif
 #include "platform/Device.h"
+#include "platform/Dispatch.h"
 #ifdef ORVIO_HAS_SHELL
 #include "Sources/shell/KRApplication.h"
 #include "Sources/shell/KRApplicationDelegate.h"
@@ -14,6 +15,8 @@
 #include "platform/ui/Window.h"
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QThreadPool>
 #include <QtCore/QDir>
 #include <QtCore/QUrl>
 #include <QtWidgets/QApplication>
@@ -44,6 +47,21 @@ QStringList applicationScreenNames()
     return {};
 #endif
 }
+
+// Ends the run's leftovers while the application still stands: background work finishes (the main
+// thread keeps turning, as such work may wait for it), then work still queued is dropped unrun. Left
+// to the application's own teardown, queued work holding screens destroys widgets too late.
+struct RunLeftovers {
+    ~RunLeftovers()
+    {
+        const QDeadlineTimer deadline(10000);
+        while (platform::Dispatch::threadPool()->activeThreadCount() > 0 && !deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            platform::Dispatch::threadPool()->waitForDone(5);
+        }
+        QCoreApplication::removePostedEvents(nullptr);
+    }
+};
 
 } // namespace
 
@@ -131,6 +149,7 @@ int main(int argc, char *argv[])
 #else
     QApplication app(argc, argv);
 #endif
+    const RunLeftovers leftovers;
     QApplication::setFont(platform::ui::Font::systemFont(17));
     setUpDevice(idiom == QLatin1String("tablet"));
     if (screenshot)
