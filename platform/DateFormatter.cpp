@@ -1,5 +1,8 @@
 #include "DateFormatter.h"
 
+#include <QtCore/QLocale>
+#include <QtCore/QRegularExpression>
+
 #include <unicode/locid.h>
 #include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
@@ -121,6 +124,20 @@ bool DateFormatter::isAvailableLocale(const QString &localeIdentifier)
             return true;
     }
     return false;
+}
+
+QString DateFormatter::shortTimeOrDate(const QDateTime &date, const QDate &today)
+{
+    if (!date.isValid())
+        return QString();
+    const QDateTime local = date.toLocalTime();
+    const QLocale locale;
+    if (local.date() != today)
+        return locale.toString(local.date(), QLocale::ShortFormat);
+    // Some locales' short pattern (the C locale's among them) shows seconds.
+    QString pattern = locale.timeFormat(QLocale::ShortFormat);
+    pattern.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    return locale.toString(local.time(), pattern);
 }
 
 } // namespace platform

@@ -32,6 +32,10 @@ public:
     // Invalid when the text does not match the pattern as a whole.
     QDateTime dateFromString(const QString &text) const;
 
+    // The device locale's short style: the time of day when the date is today's, else the date. The
+    // short time never carries seconds, whatever the locale's short pattern says.
+    static QString shortTimeOrDate(const QDateTime &date, const QDate &today);
+
     // Whether the device's locale data knows the locale (not merely falls back to the root locale).
     static bool isAvailableLocale(const QString &localeIdentifier);
 

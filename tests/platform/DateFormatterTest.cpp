@@ -36,3 +36,29 @@ TEST(DateFormatter, ReadsOnlyWholeMatchingTexts)
     EXPECT_TRUE(DateFormatter::isAvailableLocale("en_US"));
     EXPECT_FALSE(DateFormatter::isAvailableLocale("xx_YY"));
 }
+
+TEST(DateFormatter, ShortStyleShowsTodaysTimeWithoutSecondsAndOtherDaysDate)
+{
+    const QLocale saved;
+    const QDate today(2026, 12, 14);
+    const QDateTime morning(today, QTime(8, 5, 42));
+    const QDateTime yesterday(QDate(2026, 12, 13), QTime(23, 59, 1));
+    struct Case
+    {
+        QLocale locale;
+        const char *todayText;
+        const char *yesterdayText;
+    };
+    const QList<Case> cases {
+        { QLocale::c(), "08:05", "13 Dec 2026" },
+        { QLocale(QStringLiteral("en_US")), "8:05 AM", "12/13/26" },
+        { QLocale(QStringLiteral("de_DE")), "08:05", "13.12.26" },
+    };
+    for (const Case &c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(DateFormatter::shortTimeOrDate(morning, today), QString::fromUtf8(c.todayText)) << qPrintable(c.locale.name());
+        EXPECT_EQ(DateFormatter::shortTimeOrDate(yesterday, today), QString::fromUtf8(c.yesterdayText)) << qPrintable(c.locale.name());
+    }
+    QLocale::setDefault(saved);
+    EXPECT_TRUE(DateFormatter::shortTimeOrDate(QDateTime(), today).isEmpty());
+}

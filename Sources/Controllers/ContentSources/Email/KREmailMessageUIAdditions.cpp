@@ -1,17 +1,10 @@
 #include "KREmailMessageUIAdditions.h"
 
-#include <QtCore/QLocale>
+#include "platform/DateFormatter.h"
 
 QString EmailMessageUIAdditions::dateString(const KREmailMessage &message, const QDateTime &now)
 {
-    const QDateTime date = message.date();
-    if (!date.isValid())
-        return QString();
-    const QDateTime local = date.toLocalTime();
-    const QLocale locale;
-    if (local.date() == now.toLocalTime().date())
-        return locale.toString(local.time(), QLocale::ShortFormat);
-    return locale.toString(local.date(), QLocale::ShortFormat);
+    return platform::DateFormatter::shortTimeOrDate(message.date(), now.toLocalTime().date());
 }
 
 QString EmailMessageUIAdditions::senderText(const KREmailMessage &message)

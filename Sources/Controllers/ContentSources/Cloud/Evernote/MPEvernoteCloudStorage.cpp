@@ -13,6 +13,7 @@
 #include "foundation/KRGATracker.h"
 #include "foundation/MPBackgroundTaskManager.h"
 #include "platform/Bundle.h"
+#include "platform/DateFormatter.h"
 #include "platform/Dispatch.h"
 #include "platform/FileManager.h"
 #include "platform/KeyedUnarchiver.h"
@@ -185,13 +186,8 @@ std::shared_ptr<MPAccount> MPEvernoteCloudStorage::account()
 
 QString MPEvernoteCloudStorage::localizedModificationDateForNote(const platform::notes::Note &note)
 {
-    const QDateTime updated = note.updatedDate().toLocalTime();
-    if (!updated.isValid())
-        return QString(QLatin1String(""));
-    const QLocale locale;
-    if (updated.date() == platform::Scheduler::current().now().toLocalTime().date())
-        return locale.toString(updated.time(), QLocale::ShortFormat);
-    return locale.toString(updated.date(), QLocale::ShortFormat);
+    return platform::DateFormatter::shortTimeOrDate(note.updatedDate(),
+        platform::Scheduler::current().now().toLocalTime().date());
 }
 
 // Sign-in ------------------------------------------------------------------------------------------

@@ -61,28 +61,26 @@ class EmailMessageCellsTest : public KRUITest
 TEST_F(EmailMessageCellsTest, DateTextIsTheTimeForTodayAndTheDateOtherwise)
 {
     const QDateTime now(QDate(2026, 12, 14), QTime(15, 30));
-    const QLocale locale;
+    const QLocale saved;
+    QLocale::setDefault(QLocale::c());
     struct Case
     {
         const char *name;
         QDateTime date;
         QString expected;
     };
-    const QDateTime earlier(QDate(2026, 12, 14), QTime(8, 5));
-    const QDateTime yesterday(QDate(2026, 12, 13), QTime(23, 59));
-    const QDateTime otherMonth(QDate(2026, 11, 14), QTime(8, 5));
-    const QDateTime otherYear(QDate(2025, 12, 14), QTime(8, 5));
     const QList<Case> cases {
-        { "earlier today", earlier, locale.toString(earlier.time(), QLocale::ShortFormat) },
-        { "yesterday", yesterday, locale.toString(yesterday.date(), QLocale::ShortFormat) },
-        { "same day another month", otherMonth, locale.toString(otherMonth.date(), QLocale::ShortFormat) },
-        { "same day another year", otherYear, locale.toString(otherYear.date(), QLocale::ShortFormat) },
+        { "earlier today, no seconds", QDateTime(QDate(2026, 12, 14), QTime(8, 5, 42)), "08:05" },
+        { "yesterday", QDateTime(QDate(2026, 12, 13), QTime(23, 59)), "13 Dec 2026" },
+        { "same day another month", QDateTime(QDate(2026, 11, 14), QTime(8, 5)), "14 Nov 2026" },
+        { "same day another year", QDateTime(QDate(2025, 12, 14), QTime(8, 5)), "14 Dec 2025" },
     };
     for (const Case &c : cases) {
         const auto message = cellsTestMessage(QStringLiteral("Date: %1\r\n").arg(mailDate(c.date)));
         EXPECT_EQ(EmailMessageUIAdditions::dateString(*message, now), c.expected) << c.name;
     }
     EXPECT_EQ(EmailMessageUIAdditions::dateString(*cellsTestMessage(QStringLiteral("Subject: x\r\n")), now), QString());
+    QLocale::setDefault(saved);
 }
 
 TEST_F(EmailMessageCellsTest, SenderTextFallsBackToTheAddress)

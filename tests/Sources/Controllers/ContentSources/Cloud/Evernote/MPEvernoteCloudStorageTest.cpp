@@ -574,6 +574,8 @@ TEST(EvernoteModificationText, TimeForTodayDateOtherwiseNothingWithoutATime)
 {
     platform::ScopedManualScheduler clock;
     const QDateTime now = clock.now().toLocalTime();
+    const QLocale saved;
+    QLocale::setDefault(QLocale::c());
     const QLocale locale;
     struct Case
     {
@@ -582,7 +584,7 @@ TEST(EvernoteModificationText, TimeForTodayDateOtherwiseNothingWithoutATime)
         QString expected;
     };
     const QList<Case> cases {
-        { "modified today", now, locale.toString(now.time(), QLocale::ShortFormat) },
+        { "modified today", now, now.time().toString(QStringLiteral("HH:mm")) },
         { "modified two days ago", now.addDays(-2), locale.toString(now.addDays(-2).date(), QLocale::ShortFormat) },
         { "modified tomorrow by another clock", now.addDays(1),
             locale.toString(now.addDays(1).date(), QLocale::ShortFormat) },
@@ -593,4 +595,5 @@ TEST(EvernoteModificationText, TimeForTodayDateOtherwiseNothingWithoutATime)
         note.updated = c.updated ? std::optional<qint64>(c.updated->toMSecsSinceEpoch()) : std::nullopt;
         EXPECT_EQ(MPEvernoteCloudStorage::localizedModificationDateForNote(note), c.expected) << c.name;
     }
+    QLocale::setDefault(saved);
 }
