@@ -41,8 +41,11 @@ void KRMessageAttachmentTableViewCell::setup()
 void KRMessageAttachmentTableViewCell::updateWithMessageAttachment(const KRMessageAttachment &attachment)
 {
     textLabel()->setText(attachment.fileName());
-    detailTextLabel()->setText(
-        KRExtension::fileSizeStringRepresentation(quint64(std::max<qint64>(0, attachment.size()))));
+    // The body's row has no size of its own to show: "0 bytes" would be wrong.
+    const bool sizeKnown = !(attachment.isMessageBody() && attachment.size() <= 0);
+    detailTextLabel()->setText(sizeKnown
+            ? KRExtension::fileSizeStringRepresentation(quint64(std::max<qint64>(0, attachment.size())))
+            : QString());
     setNeedsLayout();
 }
 

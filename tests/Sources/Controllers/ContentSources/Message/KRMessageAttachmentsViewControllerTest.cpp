@@ -126,6 +126,22 @@ TEST_F(MessageAttachmentsTest, PhoneRowIsACheckBoxAndTheDelegateHearsOnTheNextTu
     EXPECT_FALSE(first->isSelected());
 }
 
+TEST_F(MessageAttachmentsTest, BodyRowShowsNoSizeOfItsOwn)
+{
+    auto body = messageRow(QStringLiteral("Note text"), true, true);
+    body->setSize(0);
+    auto attached = messageRow(QStringLiteral("empty.txt"));
+    attached->setSize(0);
+    auto list = listInHost({ body, attached });
+    const auto detail = [&](int row) {
+        auto *cell = qobject_cast<KRMessageAttachmentTableViewCell *>(
+            list->attachmentsTableView()->cellForRowAtIndexPath(platform::ui::IndexPath::forRow(row, 0)));
+        return cell ? cell->detailTextLabel()->text() : QStringLiteral("no cell");
+    };
+    EXPECT_EQ(QString(), detail(0));
+    EXPECT_EQ(QStringLiteral("0 bytes"), detail(1)); // an attached file that is empty says so
+}
+
 TEST_F(MessageAttachmentsTest, TabletTapMovesTheHighlightAndTellsOnce)
 {
     platform::Device::current().setUserInterfaceIdiom(Idiom::Pad);
