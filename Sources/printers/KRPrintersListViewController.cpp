@@ -131,10 +131,13 @@ void KRPrintersListViewController::viewDidLoad()
 {
     KRViewController::viewDidLoad();
     View *holder = holderView();
-    m_searchBar = new KRPrintersListSearchBar(QRectF(0, 0, holder->bounds().width(), 44));
+    m_searchBar = new KRPrintersListSearchBar(QRectF(0, 0, holder->bounds().width(), 37));
     m_searchBar->setAutoresizingMask(platform::ui::FlexibleWidth);
     m_searchBar->setDelegate(this);
     m_searchBar->setPlaceholder(searchPlaceholder());
+    // The list's bar draws its own borders: the field has neither background nor border.
+    m_searchBar->searchTextField()->setBackground({});
+    m_searchBar->searchTextField()->setBorderStyle(platform::ui::TextField::BorderStyle::None);
     // Only a touch opens the search: the focus a window hands its first field when it becomes
     // active must not.
     m_searchBar->searchTextField()->lineEdit()->setFocusPolicy(Qt::ClickFocus);

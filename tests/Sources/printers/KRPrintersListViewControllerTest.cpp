@@ -145,7 +145,7 @@ TEST_F(KRPrintersListViewControllerTest, EmptyListShowsTheNoPrintersScreenOnlyWh
         bool keepSearchBar;
         qreal top;
     };
-    for (const Case &check : { Case { false, 0 }, Case { true, 44 } }) {
+    for (const Case &check : { Case { false, 0 }, Case { true, 37 } }) {
         SCOPED_TRACE(check.keepSearchBar);
         auto made = std::make_unique<ScriptedPrintersListController>(&manager);
         made->noPrinters = std::make_unique<platform::ui::ViewController>();
