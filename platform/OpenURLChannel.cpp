@@ -3,6 +3,7 @@
 #include "StandardPaths.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QFileInfo>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
@@ -39,21 +40,19 @@ bool OpenURLChannel::listen(const QString &socketPath)
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
         connect(m_server, &QLocalServer::newConnection, this, &OpenURLChannel::acceptConnections);
     }
+    // Listening would take the socket over from an instance that answers there.
+    QLocalSocket probe;
+    probe.connectToServer(socketPath);
+    if (probe.waitForConnected(1000)) {
+        probe.disconnectFromServer();
+        m_errorString = QStringLiteral("Another instance listens at %1.").arg(socketPath);
+        return false;
+    }
+    // Nobody answers: a file there was left by an instance that ended without closing it.
+    if (QFileInfo::exists(socketPath))
+        QLocalServer::removeServer(socketPath);
     if (m_server->listen(socketPath))
         return true;
-    if (m_server->serverError() == QAbstractSocket::AddressInUseError) {
-        QLocalSocket probe;
-        probe.connectToServer(socketPath);
-        if (probe.waitForConnected(1000)) {
-            probe.disconnectFromServer();
-            m_errorString = QStringLiteral("Another instance listens at %1.").arg(socketPath);
-            return false;
-        }
-        // Nobody answers: the file was left by an instance that ended without closing it.
-        QLocalServer::removeServer(socketPath);
-        if (m_server->listen(socketPath))
-            return true;
-    }
     m_errorString = m_server->errorString();
     return false;
 }
