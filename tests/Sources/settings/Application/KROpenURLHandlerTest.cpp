@@ -1,9 +1,11 @@
 #include "IntentTestSupport.h"
 
 #include "MainQueue.h"
+#include "SocialGraphStandIn.h"
 
 #include "Sources/Controllers/ContentSources/Cloud/Dropbox/DropboxSession.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStorage.h"
 #include "Sources/jobs/KRPrintProgressController.h"
 #include "platform/OpenURLChannel.h"
 #include "platform/SocialGraphClient.h"
@@ -99,6 +101,45 @@ TEST_F(OpenURLHandlerTest, RoutingTable)
         while (interface.visibleAlert())
             interface.tapAlertButton(0);
     }
+}
+
+struct SignInIssuer : MPModalOperationIssuer
+{
+    platform::ui::ViewController *rootViewControllerForModalOperationInterface() override { return nullptr; }
+    void modalOperationDidFinish() override { ++finished; }
+    void modalOperationDidCancel() override { ++cancelled; }
+    int finished = 0;
+    int cancelled = 0;
+};
+
+// The browser's return from the social network's sign-in page comes back as a URL and reaches the
+// shared photos storage, which signs in with it.
+TEST_F(OpenURLHandlerTest, SocialNetworkSignInReturnsThroughTheRouter)
+{
+    testsupport::SocialGraphStandIn standIn;
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    const QVariantMap values = standIn.defaults();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        defaults.setObject(it.value(), it.key());
+    KRFacebookCloudStorage *storage = KRFacebookCloudStorage::sharedStorage();
+    QList<QUrl> opened;
+    storage->setURLOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    SignInIssuer issuer;
+    storage->configureWithIssuer(&issuer);
+    ASSERT_FALSE(opened.isEmpty());
+    const QUrl back = standIn.browserReturnFor(opened.last());
+    EXPECT_EQ(back.scheme(), "fb" + testsupport::SocialGraphStandIn::AppID);
+    EXPECT_TRUE(KROpenURLHandler::handleURL(back, QStringLiteral("org.example.browser")));
+    EXPECT_TRUE(storage->isConfigured());
+
+    storage->invalidateConfiguration();
+    storage->setURLOpener({});
+    testsupport::flushMainQueue();
+    for (const QString &key : values.keys())
+        defaults.removeObjectForKey(key);
 }
 
 TEST_F(OpenURLHandlerTest, DocumentsAreCopiedUnderFreeNames)
