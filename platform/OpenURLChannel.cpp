@@ -12,8 +12,7 @@ namespace platform {
 OpenURLChannel::OpenURLChannel(Handler handler, QObject *parent)
     : QObject(parent)
     , m_handler(std::move(handler))
-{
-}
+{ }
 
 OpenURLChannel::~OpenURLChannel()
 {

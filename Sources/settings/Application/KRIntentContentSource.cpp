@@ -47,8 +47,9 @@ void KRIntentContentSource::documentInteractionManager(KRDocumentInteractionMana
 {
     if (KRAlertController::hasActiveAlerts())
         return;
-    const std::shared_ptr<KRFile> file
-        = isOwnCopy(path) ? std::shared_ptr<KRFile>(KRAutoremovableFile::fileWithPath(path)) : KRFile::fileWithPath(path);
+    const std::shared_ptr<KRFile> file = isOwnCopy(path)
+        ? std::shared_ptr<KRFile>(KRAutoremovableFile::fileWithPath(path))
+        : KRFile::fileWithPath(path);
     const KRDocumentInfoPtr documentInfo = KRDocumentInfo::documentInfoWithFile(file);
     const KRContentPreviewControllerPtr preview
         = documentInfo ? KRContentPreviewController::contentPreviewWithDocumentInfos({ documentInfo }) : nullptr;
@@ -64,7 +65,8 @@ void KRIntentContentSource::documentInteractionManager(KRDocumentInteractionMana
         showOnPhone(preview);
 }
 
-void KRIntentContentSource::showOnTablet(const KRDocumentInfoPtr &documentInfo, const KRContentPreviewControllerPtr &preview)
+void KRIntentContentSource::showOnTablet(
+    const KRDocumentInfoPtr &documentInfo, const KRContentPreviewControllerPtr &preview)
 {
     // The earlier document's preview lets go of this source before it is replaced.
     if (m_previewController)

@@ -7,8 +7,8 @@
 
 #include "TestSupport.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QBuffer>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>

@@ -1,5 +1,5 @@
-#include "IntentTestSupport.h"
 #include "KRIntentContentSource.h"
+#include "IntentTestSupport.h"
 #include "KRIntentSuggestionViewController.h"
 
 #include "MainQueue.h"
@@ -95,8 +95,8 @@ TEST_F(IntentContentSourceTest, PhoneUserOpensAReportPrintsItAndReturnsHome)
 
     // A failed print leaves the preview open.
     auto &center = platform::NotificationCenter::defaultCenter();
-    center.postNotificationName(
-        KRPrintJobProgressDidFinishNotification, nullptr, { { KRPrintJobProgressDidFinishNotificationSuccessKey, false } });
+    center.postNotificationName(KRPrintJobProgressDidFinishNotification, nullptr,
+        { { KRPrintJobProgressDidFinishNotificationSuccessKey, false } });
     settle();
     EXPECT_EQ(source->previewController(), preview);
     EXPECT_EQ(holder->presentingViewController(), root.get());
@@ -104,8 +104,8 @@ TEST_F(IntentContentSourceTest, PhoneUserOpensAReportPrintsItAndReturnsHome)
     // A print that succeeded closes it and brings the home screen back to its first screen.
     std::weak_ptr<KRContentPreviewController> gone = preview;
     preview.reset();
-    center.postNotificationName(
-        KRPrintJobProgressDidFinishNotification, nullptr, { { KRPrintJobProgressDidFinishNotificationSuccessKey, true } });
+    center.postNotificationName(KRPrintJobProgressDidFinishNotification, nullptr,
+        { { KRPrintJobProgressDidFinishNotificationSuccessKey, true } });
     settle();
     settle();
     EXPECT_EQ(source->previewController(), nullptr);
@@ -203,8 +203,8 @@ TEST_F(TabletIntentContentSourceTest, SuggestionColumnShowsIconNameAndSize)
 
     // The preview's close request and a finished print change nothing on tablets.
     source->contentPreviewControllerShouldClose(source->previewController().get());
-    platform::NotificationCenter::defaultCenter().postNotificationName(
-        KRPrintJobProgressDidFinishNotification, nullptr, { { KRPrintJobProgressDidFinishNotificationSuccessKey, true } });
+    platform::NotificationCenter::defaultCenter().postNotificationName(KRPrintJobProgressDidFinishNotification, nullptr,
+        { { KRPrintJobProgressDidFinishNotificationSuccessKey, true } });
     settle();
     EXPECT_NE(source->previewController(), nullptr);
     EXPECT_EQ(source->intentViewController(), suggestion);

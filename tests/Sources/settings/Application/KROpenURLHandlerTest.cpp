@@ -28,7 +28,8 @@ protected:
     void SetUp() override
     {
         IntentFixture::SetUp();
-        platform::UserDefaults::standard().registerDefaults({ { DropboxSession::AppKeyKey, QStringLiteral("dbkey42") } });
+        platform::UserDefaults::standard().registerDefaults(
+            { { DropboxSession::AppKeyKey, QStringLiteral("dbkey42") } });
         manager().addDelegate(&documents);
     }
     void TearDown() override
@@ -69,11 +70,10 @@ TEST_F(OpenURLHandlerTest, RoutingTable)
             } },
         { "a document is taken and handed on", {}, [&] { return QUrl::fromLocalFile(report); }, true,
             [&] { return documents.paths.size() == 1 && copiedNames() == QStringList { "report.pdf" }; } },
-        { "a verification link with no sign-in waiting", {}, [] { return QUrl("nqkorvana://Orvio?vc=123456"); },
-            false, {} },
-        { "the sign-in host under a web scheme does not complete a waiting sign-in",
-            [&] { waitForCode(address); }, [&] { return QUrl("https://Orvio?vc=" + code()); }, false,
-            [&] { return !center().isAuthorized(); } },
+        { "a verification link with no sign-in waiting", {}, [] { return QUrl("nqkorvana://Orvio?vc=123456"); }, false,
+            {} },
+        { "the sign-in host under a web scheme does not complete a waiting sign-in", [&] { waitForCode(address); },
+            [&] { return QUrl("https://Orvio?vc=" + code()); }, false, [&] { return !center().isAuthorized(); } },
         { "another host under the application's scheme", {}, [&] { return QUrl("nqkorvana://Other?vc=" + code()); },
             false, [&] { return !center().isAuthorized(); } },
         { "the verification link completes the waiting sign-in", {},
@@ -82,10 +82,10 @@ TEST_F(OpenURLHandlerTest, RoutingTable)
         { "a Dropbox callback is always taken", {}, [] { return QUrl("db-dbkey42://1/connect?state=unknown"); }, true,
             {} },
         { "a Dropbox scheme with another key", {}, [] { return QUrl("db-otherkey://1/connect"); }, false, {} },
-        { "a notes callback with no sign-in started: the storage refuses",
-            {}, [&] { return QUrl(notesScheme + "://response?oauth_token=t&oauth_verifier=v"); }, false, {} },
-        { "a social-network callback with no sign-in started: the storage refuses",
-            {}, [&] { return QUrl(photosScheme + "://authorize#access_token=t&state=s"); }, false, {} },
+        { "a notes callback with no sign-in started: the storage refuses", {},
+            [&] { return QUrl(notesScheme + "://response?oauth_token=t&oauth_verifier=v"); }, false, {} },
+        { "a social-network callback with no sign-in started: the storage refuses", {},
+            [&] { return QUrl(photosScheme + "://authorize#access_token=t&state=s"); }, false, {} },
         { "a web page", {}, [] { return QUrl("https://example.com/report.pdf"); }, false, {} },
         { "a mail address", {}, [] { return QUrl("mailto:ann@example.com"); }, false, {} },
     };
@@ -158,11 +158,13 @@ TEST_F(OpenURLHandlerTest, DocumentsAreCopiedUnderFreeNames)
         copies + "/notes." };
     EXPECT_EQ(documents.paths, expected);
     for (const QString &copy : expected) {
-        EXPECT_EQ(testsupport::readFile(copy), testsupport::readFile(copy.contains("notes") ? plain
-                                                       : copy.contains("final")        ? other
-                                                                                       : report))
+        EXPECT_EQ(testsupport::readFile(copy),
+            testsupport::readFile(copy.contains("notes") ? plain
+                    : copy.contains("final")             ? other
+                                                         : report))
             << copy.toStdString();
-        EXPECT_EQ(QFileInfo(copy).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0) << copy.toStdString();
+        EXPECT_EQ(QFileInfo(copy).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0)
+            << copy.toStdString();
     }
     // The user's files stay where they are.
     for (const QString &path : { report, other, plain })
@@ -211,18 +213,17 @@ TEST_F(OpenURLHandlerTest, SecondStartHandsItsArgumentsToTheRunningInstance)
             return false;
         socket.write(QByteArray(platform::OpenURLChannel::MaxLineLength + 10, 'a'));
         socket.flush();
-        while (socket.state() == QLocalSocket::ConnectedState && socket.waitForDisconnected(5000)) {
-        }
+        while (socket.state() == QLocalSocket::ConnectedState && socket.waitForDisconnected(5000)) { }
         return socket.state() == QLocalSocket::UnconnectedState && socket.bytesAvailable() == 0;
     });
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return flooded.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return flooded.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_TRUE(flooded.get());
 
     // No instance: the second start runs on its own.
-    EXPECT_FALSE(platform::OpenURLChannel::sendToRunningInstance(
-        { QUrl::fromLocalFile(report) }, socketPath + ".none", 2000)
-                     .has_value());
+    EXPECT_FALSE(
+        platform::OpenURLChannel::sendToRunningInstance({ QUrl::fromLocalFile(report) }, socketPath + ".none", 2000)
+            .has_value());
 }
 
 // The program itself, twice, as a user starts it: the second start hands report.pdf to the first.
