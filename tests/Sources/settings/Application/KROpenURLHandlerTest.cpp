@@ -8,6 +8,7 @@
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStorage.h"
 #include "Sources/jobs/KRPrintProgressController.h"
 #include "platform/OpenURLChannel.h"
+#include "platform/PropertyList.h"
 #include "platform/SocialGraphClient.h"
 #include "platform/UserDefaults.h"
 
@@ -224,6 +225,22 @@ TEST_F(OpenURLHandlerTest, SecondStartHandsItsArgumentsToTheRunningInstance)
     EXPECT_FALSE(
         platform::OpenURLChannel::sendToRunningInstance({ QUrl::fromLocalFile(report) }, socketPath + ".none", 2000)
             .has_value());
+}
+
+// The desktop entry declares the callback schemes with the keys the application ships with.
+TEST(OrvioDesktopEntryTest, DeclaresTheSchemesOfTheShippedKeys)
+{
+    const auto shipped = platform::PropertyList::readFile(QStringLiteral(":/Resources/Defaults.plist"));
+    ASSERT_TRUE(shipped.has_value());
+    const QVariantMap keys = shipped->toMap();
+    QStringList declared;
+    for (const QByteArray &line : testsupport::readFile(testsupport::sourcePath("Resources/orvio.desktop")).split('\n'))
+        if (line.startsWith("MimeType="))
+            declared = QString::fromUtf8(line.mid(9)).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &scheme : { QStringLiteral("nqkorvana"), "db-" + keys.value("DropboxAppKey").toString(),
+             "en-" + keys.value("EvernoteConsumerKey").toString(), "fb" + keys.value("FacebookAppID").toString() })
+        EXPECT_TRUE(declared.contains("x-scheme-handler/" + scheme)) << scheme.toStdString();
+    EXPECT_TRUE(declared.contains("application/pdf"));
 }
 
 // The program itself, twice, as a user starts it: the second start hands report.pdf to the first.
