@@ -1,12 +1,14 @@
 #include "IntentTestSupport.h"
 
 #include "MainQueue.h"
+#include "NoteStoreStandIn.h"
 #include "SocialGraphStandIn.h"
 
 #include "Sources/Controllers/ContentSources/Cloud/Dropbox/DropboxSession.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStorage.h"
 #include "Sources/jobs/KRPrintProgressController.h"
+#include "platform/NoteStoreSession.h"
 #include "platform/OpenURLChannel.h"
 #include "platform/PropertyList.h"
 #include "platform/SocialGraphClient.h"
@@ -141,6 +143,31 @@ TEST_F(OpenURLHandlerTest, SocialNetworkSignInReturnsThroughTheRouter)
     testsupport::flushMainQueue();
     for (const QString &key : values.keys())
         defaults.removeObjectForKey(key);
+}
+
+// The notes service's sign-in page returns to "en-<consumer key>": the router hands it to the shared
+// notes storage, which completes the sign-in.
+TEST_F(OpenURLHandlerTest, NotesSignInReturnsThroughTheRouter)
+{
+    testsupport::NoteStoreStandIn standIn;
+    MPEvernoteCloudStorage *storage = MPEvernoteCloudStorage::sharedStorage();
+    platform::notes::NoteStoreSession &session = platform::notes::NoteStoreSession::sharedSession();
+    const platform::notes::NoteStoreSession::Settings saved = session.settings();
+    const QVariantMap values = standIn.defaults();
+    session.setupSharedSession({ QUrl(values.value(MPEvernoteCloudStorage::ServiceURLKey).toString()),
+        testsupport::NoteStoreStandIn::ConsumerKey, testsupport::NoteStoreStandIn::ConsumerSecret });
+    SignInIssuer issuer;
+    storage->configureWithIssuer(&issuer);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !interface.openedUrls.empty(); }));
+    const QUrl back = standIn.browserRedirectFor(interface.openedUrls.back());
+    EXPECT_EQ(back.scheme(), "en-" + testsupport::NoteStoreStandIn::ConsumerKey);
+    EXPECT_TRUE(KROpenURLHandler::handleURL(back, QStringLiteral("org.example.browser")));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return issuer.finished == 1; }));
+    EXPECT_TRUE(storage->isConfigured());
+
+    storage->invalidateConfiguration();
+    testsupport::flushMainQueue();
+    session.setupSharedSession(saved);
 }
 
 TEST_F(OpenURLHandlerTest, DocumentsAreCopiedUnderFreeNames)
