@@ -4,6 +4,7 @@
 #endif
 #include "platform/Device.h"
 #include "platform/Dispatch.h"
+#include "platform/OpenURLChannel.h"
 #ifdef ORVIO_HAS_SHELL
 #include "Sources/shell/KRApplication.h"
 #include "Sources/shell/KRApplicationDelegate.h"
@@ -165,15 +166,37 @@ int main(int argc, char *argv[])
 
 #ifdef ORVIO_HAS_SHELL
     if (screen.isEmpty()) {
+        // Read against this start's folder: the running instance may have another.
+        QList<QUrl> urls;
+        for (const QString &argument : parser.positionalArguments())
+            urls << QUrl::fromUserInput(argument, QDir::currentPath(), QUrl::AssumeLocalFile);
+        // The query is left out of the message: a sign-in link carries its code there.
+        const auto reportRefused = [](const QUrl &url) {
+            std::fprintf(stderr, "Could not open %s.\n",
+                qPrintable(url.isLocalFile() ? url.toLocalFile()
+                                             : url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)));
+        };
+        // A second start hands its URLs to the instance already running and ends.
+        if (!screenshot && !urls.isEmpty()) {
+            if (const auto answers = platform::OpenURLChannel::sendToRunningInstance(urls)) {
+                bool allTaken = true;
+                for (qsizetype i = 0; i < urls.size(); ++i)
+                    if (!answers->value(i)) {
+                        reportRefused(urls[i]);
+                        allTaken = false;
+                    }
+                return allTaken ? 0 : 1;
+            }
+        }
         KRApplicationMain application;
         application.launch();
-        for (const QString &argument : parser.positionalArguments()) {
-            const QUrl url = QUrl::fromUserInput(argument, QDir::currentPath(), QUrl::AssumeLocalFile);
-            // The query is left out of the message: a sign-in link carries its code there.
+        for (const QUrl &url : urls)
             if (!application.delegate().applicationOpenURL(url, QString()))
-                std::fprintf(stderr, "Could not open %s.\n",
-                    qPrintable(url.isLocalFile() ? url.toLocalFile() : url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)));
-        }
+                reportRefused(url);
+        platform::OpenURLChannel channel(
+            [&application](const QUrl &url) { return application.delegate().applicationOpenURL(url, QString()); });
+        if (!screenshot && !channel.listen())
+            std::fprintf(stderr, "Other programs cannot open URLs here: %s\n", qPrintable(channel.errorString()));
         if (screenshot) {
             const bool written = takeScreenshot(*application.window());
             // The run ends as any run does: through the application's termination.

@@ -1,0 +1,48 @@
+#include "KRDocumentInteractionManager.h"
+
+#include "foundation/FileManagerExtension.h"
+#include "platform/StandardPaths.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+KRDocumentInteractionManager &KRDocumentInteractionManager::sharedInstance()
+{
+    // Never destroyed: listeners may still remove themselves while the process ends.
+    static auto *instance = new KRDocumentInteractionManager;
+    return *instance;
+}
+
+QString KRDocumentInteractionManager::folder() const
+{
+    return m_folder.isEmpty() ? platform::StandardPaths::temporaryDirectory() : m_folder;
+}
+
+QString KRDocumentInteractionManager::uniqueCopyPath(const QString &folder, const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    return MPExtension::uniquePathInFolder(folder, info.completeBaseName(), nullptr, info.suffix());
+}
+
+void KRDocumentInteractionManager::handleDocument(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return;
+    const QString delivered = url.toLocalFile();
+    if (delivered.isEmpty())
+        return;
+    // A copy, not a move: the original stays where the user keeps it.
+    const QString copy = uniqueCopyPath(folder(), QFileInfo(delivered).fileName());
+    if (QFileInfo(delivered).isFile() && QFile::copy(delivered, copy)) {
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        notifyDelegateWantsToOpenFileAtPath(copy);
+    } else {
+        notifyDelegateWantsToOpenFileAtPath(delivered);
+    }
+}
+
+void KRDocumentInteractionManager::notifyDelegateWantsToOpenFileAtPath(const QString &path)
+{
+    m_delegatesHolder.makeDelegatesPerform(
+        &KRDocumentInteractionManagerDelegate::documentInteractionManager, this, path);
+}

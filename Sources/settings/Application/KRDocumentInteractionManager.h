@@ -1,0 +1,48 @@
+#pragma once
+
+#include "foundation/GBDelegateMultiplexer.h"
+
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+class KRDocumentInteractionManager;
+
+// Told of each document another program handed over.
+class KRDocumentInteractionManagerDelegate
+{
+public:
+    virtual ~KRDocumentInteractionManagerDelegate() = default;
+    // The path of the application's own copy, or the delivered path when no copy could be made.
+    virtual void documentInteractionManager(KRDocumentInteractionManager *manager, const QString &path) = 0;
+};
+
+// Receives documents other programs open here. The handed-over file is the user's own: it is
+// copied under a free name into the private temporary folder, and the copy is what the listeners
+// get (and may remove). Main thread only.
+class KRDocumentInteractionManager
+{
+public:
+    static KRDocumentInteractionManager &sharedInstance();
+    static void handleDocumentWithURL(const QUrl &url) { sharedInstance().handleDocument(url); }
+
+    // A URL without a local path is ignored.
+    void handleDocument(const QUrl &url);
+
+    // Listeners are not retained; each removes itself before it goes.
+    void addDelegate(KRDocumentInteractionManagerDelegate *delegate) { m_delegatesHolder.addDelegate(delegate); }
+    void removeDelegate(KRDocumentInteractionManagerDelegate *delegate) { m_delegatesHolder.removeDelegate(delegate); }
+    void notifyDelegateWantsToOpenFileAtPath(const QString &path);
+
+    // The folder the copies go to; the private temporary folder unless a test chose another.
+    QString folder() const;
+    void setFolder(const QString &folder) { m_folder = folder; }
+
+    // A free path in the folder for the file's name: "name.ext", then "name_1.ext", "name_2.ext", ...
+    static QString uniqueCopyPath(const QString &folder, const QString &fileName);
+
+private:
+    KRDocumentInteractionManager() = default;
+
+    GBDelegateMultiplexer<KRDocumentInteractionManagerDelegate> m_delegatesHolder;
+    QString m_folder;
+};

@@ -1,0 +1,323 @@
+#include "IntentTestSupport.h"
+
+#include "MainQueue.h"
+#include "NoteStoreStandIn.h"
+#include "SocialGraphStandIn.h"
+
+#include "Sources/Controllers/ContentSources/Cloud/Dropbox/DropboxSession.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStorage.h"
+#include "Sources/jobs/KRPrintProgressController.h"
+#include "platform/NoteStoreSession.h"
+#include "platform/OpenURLChannel.h"
+#include "platform/PropertyList.h"
+#include "platform/SocialGraphClient.h"
+#include "platform/UserDefaults.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtNetwork/QLocalSocket>
+
+#include <future>
+
+namespace {
+
+using namespace intenttest;
+
+class OpenURLHandlerTest : public IntentFixture
+{
+protected:
+    void SetUp() override
+    {
+        IntentFixture::SetUp();
+        platform::UserDefaults::standard().registerDefaults(
+            { { DropboxSession::AppKeyKey, QStringLiteral("dbkey42") } });
+        manager().addDelegate(&documents);
+    }
+    void TearDown() override
+    {
+        manager().removeDelegate(&documents);
+        KRPrintProgressController::setIsActive(false);
+        // An alert a callback raised goes with the test.
+        while (interface.visibleAlert())
+            interface.tapAlertButton(0);
+        IntentFixture::TearDown();
+    }
+    RecordingDocumentListener documents;
+};
+
+TEST_F(OpenURLHandlerTest, RoutingTable)
+{
+    const QString report = userFile(QStringLiteral("report.pdf"));
+    const QString address = QStringLiteral("ann@example.com");
+    const auto code = [&] { return standIn().lastCodeFor(address); };
+    const QString notesScheme = MPEvernoteCloudStorage::sharedStorage()->URLScheme();
+    const QString photosScheme = platform::SocialGraph::returnURLScheme();
+    ASSERT_FALSE(notesScheme.isEmpty());
+    ASSERT_FALSE(photosScheme.isEmpty());
+
+    const struct
+    {
+        const char *what;
+        std::function<void()> before;
+        std::function<QUrl()> url;
+        bool answer;
+        std::function<bool()> after;
+    } cases[] = {
+        { "a print in progress refuses even a document, and keeps nothing",
+            [] { KRPrintProgressController::setIsActive(true); }, [&] { return QUrl::fromLocalFile(report); }, false,
+            [&] {
+                KRPrintProgressController::setIsActive(false);
+                return documents.paths.isEmpty() && copiedNames().isEmpty();
+            } },
+        { "a document is taken and handed on", {}, [&] { return QUrl::fromLocalFile(report); }, true,
+            [&] { return documents.paths.size() == 1 && copiedNames() == QStringList { "report.pdf" }; } },
+        { "a verification link with no sign-in waiting", {}, [] { return QUrl("nqkorvana://Orvio?vc=123456"); }, false,
+            {} },
+        { "the sign-in host under a web scheme does not complete a waiting sign-in", [&] { waitForCode(address); },
+            [&] { return QUrl("https://Orvio?vc=" + code()); }, false, [&] { return !center().isAuthorized(); } },
+        { "another host under the application's scheme", {}, [&] { return QUrl("nqkorvana://Other?vc=" + code()); },
+            false, [&] { return !center().isAuthorized(); } },
+        { "the verification link completes the waiting sign-in", {},
+            [&] { return QUrl("nqkorvana://Orvio?vc=" + code()); }, true,
+            [&] { return testsupport::waitUntil([&] { return center().isAuthorized(); }); } },
+        { "a Dropbox callback is always taken", {}, [] { return QUrl("db-dbkey42://1/connect?state=unknown"); }, true,
+            {} },
+        { "a Dropbox scheme with another key", {}, [] { return QUrl("db-otherkey://1/connect"); }, false, {} },
+        { "a notes callback with no sign-in started: the storage refuses", {},
+            [&] { return QUrl(notesScheme + "://response?oauth_token=t&oauth_verifier=v"); }, false, {} },
+        { "a social-network callback with no sign-in started: the storage refuses", {},
+            [&] { return QUrl(photosScheme + "://authorize#access_token=t&state=s"); }, false, {} },
+        { "a web page", {}, [] { return QUrl("https://example.com/report.pdf"); }, false, {} },
+        { "a mail address", {}, [] { return QUrl("mailto:ann@example.com"); }, false, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before)
+            c.before();
+        EXPECT_EQ(KROpenURLHandler::handleURL(c.url(), QStringLiteral("org.example.mail")), c.answer);
+        settle();
+        if (c.after) {
+            EXPECT_TRUE(c.after());
+        }
+        while (interface.visibleAlert())
+            interface.tapAlertButton(0);
+    }
+}
+
+struct SignInIssuer : MPModalOperationIssuer
+{
+    platform::ui::ViewController *rootViewControllerForModalOperationInterface() override { return nullptr; }
+    void modalOperationDidFinish() override { ++finished; }
+    void modalOperationDidCancel() override { ++cancelled; }
+    int finished = 0;
+    int cancelled = 0;
+};
+
+// The browser's return from the social network's sign-in page comes back as a URL and reaches the
+// shared photos storage, which signs in with it.
+TEST_F(OpenURLHandlerTest, SocialNetworkSignInReturnsThroughTheRouter)
+{
+    testsupport::SocialGraphStandIn standIn;
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    const QVariantMap values = standIn.defaults();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        defaults.setObject(it.value(), it.key());
+    KRFacebookCloudStorage *storage = KRFacebookCloudStorage::sharedStorage();
+    QList<QUrl> opened;
+    storage->setURLOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    SignInIssuer issuer;
+    storage->configureWithIssuer(&issuer);
+    ASSERT_FALSE(opened.isEmpty());
+    const QUrl back = standIn.browserReturnFor(opened.last());
+    EXPECT_EQ(back.scheme(), "fb" + testsupport::SocialGraphStandIn::AppID);
+    EXPECT_TRUE(KROpenURLHandler::handleURL(back, QStringLiteral("org.example.browser")));
+    EXPECT_TRUE(storage->isConfigured());
+
+    storage->invalidateConfiguration();
+    storage->setURLOpener({});
+    testsupport::flushMainQueue();
+    for (const QString &key : values.keys())
+        defaults.removeObjectForKey(key);
+}
+
+// The notes service's sign-in page returns to "en-<consumer key>": the router hands it to the shared
+// notes storage, which completes the sign-in.
+TEST_F(OpenURLHandlerTest, NotesSignInReturnsThroughTheRouter)
+{
+    testsupport::NoteStoreStandIn standIn;
+    MPEvernoteCloudStorage *storage = MPEvernoteCloudStorage::sharedStorage();
+    platform::notes::NoteStoreSession &session = platform::notes::NoteStoreSession::sharedSession();
+    const platform::notes::NoteStoreSession::Settings saved = session.settings();
+    const QVariantMap values = standIn.defaults();
+    session.setupSharedSession({ QUrl(values.value(MPEvernoteCloudStorage::ServiceURLKey).toString()),
+        testsupport::NoteStoreStandIn::ConsumerKey, testsupport::NoteStoreStandIn::ConsumerSecret });
+    SignInIssuer issuer;
+    storage->configureWithIssuer(&issuer);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !interface.openedUrls.empty(); }));
+    const QUrl back = standIn.browserRedirectFor(interface.openedUrls.back());
+    EXPECT_EQ(back.scheme(), "en-" + testsupport::NoteStoreStandIn::ConsumerKey);
+    EXPECT_TRUE(KROpenURLHandler::handleURL(back, QStringLiteral("org.example.browser")));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return issuer.finished == 1; }));
+    EXPECT_TRUE(storage->isConfigured());
+
+    storage->invalidateConfiguration();
+    testsupport::flushMainQueue();
+    session.setupSharedSession(saved);
+}
+
+TEST_F(OpenURLHandlerTest, DocumentsAreCopiedUnderFreeNames)
+{
+    const QString report = userFile(QStringLiteral("report.pdf"));
+    const QString other = userFile(QStringLiteral("report.final.pdf"));
+    const QString plain = userFile(QStringLiteral("notes"), "plain text");
+
+    for (const QString &path : { report, report, other, plain })
+        KRDocumentInteractionManager::handleDocumentWithURL(QUrl::fromLocalFile(path));
+    // Not documents: nothing to tell.
+    KRDocumentInteractionManager::handleDocumentWithURL(QUrl());
+    KRDocumentInteractionManager::handleDocumentWithURL(QUrl("https://example.com/report.pdf"));
+
+    const QStringList expected { copies + "/report.pdf", copies + "/report_1.pdf", copies + "/report.final.pdf",
+        copies + "/notes." };
+    EXPECT_EQ(documents.paths, expected);
+    for (const QString &copy : expected) {
+        EXPECT_EQ(testsupport::readFile(copy),
+            testsupport::readFile(copy.contains("notes") ? plain
+                    : copy.contains("final")             ? other
+                                                         : report))
+            << copy.toStdString();
+        EXPECT_EQ(QFileInfo(copy).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0)
+            << copy.toStdString();
+    }
+    // The user's files stay where they are.
+    for (const QString &path : { report, other, plain })
+        EXPECT_TRUE(QFileInfo::exists(path));
+
+    // A file that cannot be read is handed on at its own path.
+    documents.paths.clear();
+    const QString missing = userFolder + "/missing.pdf";
+    KRDocumentInteractionManager::handleDocumentWithURL(QUrl::fromLocalFile(missing));
+    EXPECT_EQ(documents.paths, QStringList { missing });
+}
+
+// The running instance's side of the local socket, here in the test process; the second start's
+// side runs on a thread of its own, as the other process would.
+TEST_F(OpenURLHandlerTest, SecondStartHandsItsArgumentsToTheRunningInstance)
+{
+    // Short: a local socket's path has room for about a hundred bytes.
+    const QString socketPath = QFile::decodeName(qgetenv("HOME")) + "/open-url.socket";
+    // A socket file left by an instance that ended abruptly is taken over.
+    ASSERT_TRUE(testsupport::writeFile(socketPath, "stale"));
+    platform::OpenURLChannel running([](const QUrl &url) { return KROpenURLHandler::handleURL(url, QString()); });
+    ASSERT_TRUE(running.listen(socketPath)) << running.errorString().toStdString();
+    platform::OpenURLChannel other([](const QUrl &) { return true; });
+    EXPECT_FALSE(other.listen(socketPath)) << "a second instance must not take the socket over";
+
+    const auto send = [&](const QList<QUrl> &urls) {
+        auto answers = std::async(std::launch::async,
+            [&socketPath, urls] { return platform::OpenURLChannel::sendToRunningInstance(urls, socketPath); });
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return answers.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return answers.get();
+    };
+    const QString report = userFile(QStringLiteral("report.pdf"));
+    const auto answers = send({ QUrl::fromLocalFile(report), QUrl("mailto:ann@example.com"), QUrl("relative/path") });
+    ASSERT_TRUE(answers.has_value());
+    EXPECT_EQ(*answers, (QList<bool> { true, false, false }));
+    EXPECT_EQ(documents.paths, QStringList { copies + "/report.pdf" });
+    EXPECT_EQ(send({ QUrl::fromLocalFile(report) }), (QList<bool> { true }));
+    EXPECT_EQ(documents.paths.value(1), copies + "/report_1.pdf");
+
+    // A line longer than any URL ends the connection unanswered.
+    auto flooded = std::async(std::launch::async, [&socketPath] {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath);
+        if (!socket.waitForConnected(5000))
+            return false;
+        socket.write(QByteArray(platform::OpenURLChannel::MaxLineLength + 10, 'a'));
+        socket.flush();
+        while (socket.state() == QLocalSocket::ConnectedState && socket.waitForDisconnected(5000)) { }
+        return socket.state() == QLocalSocket::UnconnectedState && socket.bytesAvailable() == 0;
+    });
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return flooded.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(flooded.get());
+
+    // No instance: the second start runs on its own.
+    EXPECT_FALSE(
+        platform::OpenURLChannel::sendToRunningInstance({ QUrl::fromLocalFile(report) }, socketPath + ".none", 2000)
+            .has_value());
+}
+
+// The desktop entry declares the callback schemes with the keys the application ships with.
+TEST(OrvioDesktopEntryTest, DeclaresTheSchemesOfTheShippedKeys)
+{
+    const auto shipped = platform::PropertyList::readFile(QStringLiteral(":/Resources/Defaults.plist"));
+    ASSERT_TRUE(shipped.has_value());
+    const QVariantMap keys = shipped->toMap();
+    QStringList declared;
+    for (const QByteArray &line : testsupport::readFile(testsupport::sourcePath("Resources/orvio.desktop")).split('\n'))
+        if (line.startsWith("MimeType="))
+            declared = QString::fromUtf8(line.mid(9)).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &scheme : { QStringLiteral("nqkorvana"), "db-" + keys.value("DropboxAppKey").toString(),
+             "en-" + keys.value("EvernoteConsumerKey").toString(), "fb" + keys.value("FacebookAppID").toString() })
+        EXPECT_TRUE(declared.contains("x-scheme-handler/" + scheme)) << scheme.toStdString();
+    EXPECT_TRUE(declared.contains("application/pdf"));
+}
+
+// The program itself, twice, as a user starts it: the second start hands report.pdf to the first.
+TEST(OrvioProgramTest, SecondStartHandsADocumentToTheRunningProgram)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio");
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "no orvio beside the tests";
+    // Short: a local socket's path has room for about a hundred bytes.
+    const QString home = QFile::decodeName(qgetenv("HOME")) + QStringLiteral("/orvio-user");
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QString runtime = home + "/run";
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home);
+    environment.insert("XDG_CONFIG_HOME", home + "/.config");
+    environment.insert("XDG_CACHE_HOME", home + "/.cache");
+    environment.insert("XDG_DATA_HOME", home + "/.local/share");
+    environment.insert("XDG_RUNTIME_DIR", runtime);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    const QString documents = home + "/Documents";
+    ASSERT_TRUE(testsupport::writeFile(documents + "/report.pdf", minimalPdf()));
+    const QString copies = runtime + "/orvio/tmp";
+
+    QProcess running;
+    running.setProcessEnvironment(environment);
+    running.setProcessChannelMode(QProcess::MergedChannels);
+    running.start(program, {});
+    ASSERT_TRUE(running.waitForStarted());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(copies + "/open-url.socket"); }, 30000));
+
+    const auto start = [&](const QString &argument) {
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.setWorkingDirectory(documents);
+        second.start(program, { argument });
+        EXPECT_TRUE(second.waitForFinished(60000));
+        return std::make_pair(second.exitCode(), second.readAllStandardError());
+    };
+    EXPECT_EQ(start("report.pdf").first, 0);
+    EXPECT_TRUE(QFileInfo::exists(copies + "/report.pdf"));
+    EXPECT_EQ(start("report.pdf").first, 0);
+    EXPECT_TRUE(QFileInfo::exists(copies + "/report_1.pdf"));
+    EXPECT_TRUE(QFileInfo::exists(documents + "/report.pdf"));
+    const auto refused = start("mailto:ann@example.com");
+    EXPECT_EQ(refused.first, 1);
+    EXPECT_TRUE(refused.second.contains("Could not open")) << refused.second.toStdString();
+    EXPECT_EQ(running.state(), QProcess::Running) << running.readAll().toStdString();
+    testsupport::stopProcess(running);
+}
+
+} // namespace
