@@ -330,6 +330,13 @@ QStringList tabletPreviewScreenNames();
 bool showTabletPreviewScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
+#ifdef ORVIO_HAS_SETTINGSAPP
+namespace demo {
+// The application settings, signed out and signed in (the block at the end of the file).
+QStringList applicationSettingsScreenNames();
+bool showApplicationSettingsScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
 #include "platform/ui/ImageView.h"
 
 #include "platform/ui/ActionSheet.h"
@@ -1757,6 +1764,9 @@ QStringList screenNames()
 #ifdef ORVIO_HAS_PREVIEW
     names << tabletPreviewScreenNames();
 #endif
+#ifdef ORVIO_HAS_SETTINGSAPP
+    names << applicationSettingsScreenNames();
+#endif
     return names;
 }
 
@@ -1953,6 +1963,10 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_PREVIEW
     if (showTabletPreviewScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_SETTINGSAPP
+    if (showApplicationSettingsScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -5655,6 +5669,81 @@ bool showTabletPreviewScreen(platform::ui::Window &window, const QString &name)
         serveTabletPreviewDemo(1500);
     }
     platform::ui::Animation::finishAll();
+    window.layoutIfNeeded();
+    return true;
+}
+
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_SETTINGSAPP
+#include "Sources/Controllers/ContentSources/Email/KREmailAccountsManager.h"
+#include "Sources/settings/Application/KRApplicationSettingsViewController.h"
+#include "Sources/shell/KRApplicationMain.h"
+#include "Sources/shell/KRSignInCenterBinding.h"
+#include "Sources/ui/KRApplicationSettingsUIBuilder.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "platform/FileKeychainBackend.h"
+#include "platform/Keychain.h"
+
+#include <QtCore/QTemporaryDir>
+
+namespace demo {
+
+namespace {
+
+// Answers "signed in" for the settings' signed-in form; nothing is stored.
+class SettingsDemoSignIn : public KRSignInCenterBackend
+{
+public:
+    bool isAuthorized() const override { return true; }
+    void invalidate() override { }
+    QString preferredActivationTitle() const override { return {}; }
+};
+
+} // namespace
+
+QStringList applicationSettingsScreenNames()
+{
+    return { QStringLiteral("settings"), QStringLiteral("settings-signed-in") };
+}
+
+// The settings as the home screen's gear opens them: pushed on phones, a form sheet over the home
+// on tablets. Two e-mail accounts in a keychain of the demonstration's own.
+bool showApplicationSettingsScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!applicationSettingsScreenNames().contains(name))
+        return false;
+    static QTemporaryDir folder;
+    static platform::FileKeychainBackend keychain(
+        folder.filePath(QStringLiteral("items.store")), folder.filePath(QStringLiteral("items.key")));
+    platform::KeychainBackend::install(&keychain);
+    KREmailAccountsManager::registerCredentials();
+    KREmailAccountsManager &accounts = KREmailAccountsManager::sharedEmailAccountsManager();
+    if (accounts.emailAccounts().isEmpty()) {
+        for (const QString &address : { QStringLiteral("jane.doe@example.org"), QStringLiteral("jane@corp.example") }) {
+            KREmailAccountBasePtr account = KREmailAccountBase::emailAccount();
+            account->setAddress(address);
+            account->setHostname(QStringLiteral("mail.example.org"));
+            account->setProtocol(KREmailAccountBase::IMAPProtocol);
+            accounts.addEmailAccount(account);
+        }
+    }
+    if (name == QLatin1String("settings-signed-in")) {
+        static SettingsDemoSignIn signedIn;
+        KRSignInCenterBinding::defaultCenter().setBackend(&signedIn);
+        platform::UserDefaults::standard().registerDefaults(
+            { { MPOAuthCenter::EmailAddressDefaultsKey, QStringLiteral("jane.doe@example.com") } });
+        KRApplicationSettingsUIBuilder::setCloudAccountAuthorizedQuery([] { return true; });
+    }
+    KRApplicationMain::showHomeScreen(window);
+    auto settings = KRApplicationSettingsViewController::applicationSettingsViewController();
+    if (platform::Device::current().userInterfaceIdiom() == platform::Device::UserInterfaceIdiom::Pad) {
+        auto navigation = std::make_shared<KRNavigationController>(settings);
+        navigation->setModalPresentationStyle(ViewController::ModalPresentationStyle::FormSheet);
+        window.rootViewController()->presentViewController(navigation, false);
+    } else if (auto *home = dynamic_cast<NavigationController *>(window.rootViewController())) {
+        home->pushViewController(settings, false);
+    }
     window.layoutIfNeeded();
     return true;
 }

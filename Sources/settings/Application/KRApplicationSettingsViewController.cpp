@@ -27,6 +27,9 @@ using platform::ui::ViewController;
 
 namespace {
 
+// Half the space between two groups, above and below each.
+constexpr qreal kSectionGap = 9;
+
 const bool kApplicationSettingsRegistered = [] {
     KRAppServicesBinding::setApplicationSettingsViewControllerFactory(
         []() -> std::shared_ptr<ViewController> {
@@ -166,7 +169,9 @@ std::optional<qreal> KRApplicationSettingsViewController::heightForHeaderInSecti
     const qreal height = s ? s->heightForHeaderInTableView(tableView, section) : tableView->sectionHeaderHeight();
     if (height != tableView->sectionHeaderHeight())
         return height;
-    return builder()->headerHeightForSection(section, tableView);
+    // No header view of the builder's either: the grouped gap between sections.
+    const qreal builderHeight = builder()->headerHeightForSection(section, tableView);
+    return builderHeight > 0 ? builderHeight : kSectionGap;
 }
 
 std::optional<qreal> KRApplicationSettingsViewController::heightForFooterInSection(TableView *tableView, int section)
@@ -175,7 +180,8 @@ std::optional<qreal> KRApplicationSettingsViewController::heightForFooterInSecti
     const qreal height = s ? s->heightForFooterInTableView(tableView, section) : tableView->sectionFooterHeight();
     if (height != tableView->sectionFooterHeight())
         return height;
-    return builder()->footerHeightForSection(section, tableView);
+    const qreal builderHeight = builder()->footerHeightForSection(section, tableView);
+    return builderHeight > 0 ? builderHeight : kSectionGap;
 }
 
 View *KRApplicationSettingsViewController::viewForHeaderInSection(TableView *tableView, int section)
