@@ -58,7 +58,7 @@ std::shared_ptr<platform::ui::ViewController> KRNQScannersTableViewSection::cont
     platform::ui::Application &application = platform::ui::Application::shared();
     if (application.canOpenURL(scanURL()))
         application.openURL(scanURL());
-    else
-        application.openURL(storePageURL());
+    else if (const QUrl store = storePageURL(); store.isValid() && !store.isEmpty())
+        application.openURL(store);
     return nullptr;
 }

@@ -1,7 +1,10 @@
 #include "Sources/settings/Application/KRAccountsTableViewSection.h"
 #include "Sources/settings/Application/KRApplicationSettingsViewController.h"
+#include "Sources/settings/Application/KRLegalPrivacyViewController.h"
+#include "Sources/settings/Application/KRNQScannersTableViewSection.h"
 #include "Sources/settings/Application/KROtherAppSettingsTableViewSection.h"
 #include "Sources/settings/Application/KRResetAppDataButtonSection.h"
+#include "Sources/settings/Application/KRSettingsContentSource.h"
 #include "Sources/settings/Application/KRiPadApplicationSettingsUIBuilder.h"
 
 #include "Sources/Controllers/ContentSources/Cloud/KRCloudAccountsHolderController.h"
@@ -16,7 +19,9 @@
 #include "Sources/settings/KRRestrictionsManager.h"
 #include "Sources/settings/KRRestrictionsTableViewSections.h"
 #include "Sources/settings/KRRestrictionsViewController.h"
+#include "Sources/settings/KRTonebridgeCrossPromoViewController.h"
 #include "Sources/shell/KRApplicationMain.h"
+#include "Sources/shell/KRSignInCenterBinding.h"
 #include "Sources/shell/KRHomeScreenGadgetsHolder.h"
 #include "Sources/shell/KRMainGadgetsHolder.h"
 #include "Sources/shell/KRSettingsGadget.h"
@@ -36,6 +41,8 @@
 #include "platform/FileKeychainBackend.h"
 #include "platform/Keychain.h"
 #include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageView.h"
@@ -339,6 +346,35 @@ TEST_F(SettingsScreenTest, IntroFlowIsLetGoWhenItSaysItWillClose)
     EXPECT_TRUE(flow.expired());
 }
 
+// Signed in for as long as it is installed.
+class SignedInCenter : public KRSignInCenterBackend
+{
+public:
+    SignedInCenter()
+        : m_previous(KRSignInCenterBinding::defaultCenter().backend())
+    {
+        KRSignInCenterBinding::defaultCenter().setBackend(this);
+    }
+    ~SignedInCenter() override { KRSignInCenterBinding::defaultCenter().setBackend(m_previous); }
+    bool isAuthorized() const override { return true; }
+    void invalidate() override { }
+    QString preferredActivationTitle() const override { return {}; }
+
+private:
+    KRSignInCenterBackend *m_previous;
+};
+
+TEST_F(SettingsScreenTest, TableIsReloadedEachTimeTheScreenIsAboutToAppear)
+{
+    showSettings();
+    platform::ui::TableView *table = settings->tableView();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 0) << "signed out: the section offers the sign-in in its header";
+    SignedInCenter signedIn;
+    EXPECT_EQ(table->numberOfRowsInSection(0), 0);
+    settings->viewWillAppear(false);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 1);
+}
+
 TEST_F(SettingsScreenTest, ParentalControlRowFollowsTheLock)
 {
     showSettings();
@@ -452,6 +488,75 @@ TEST_F(SettingsScreenTest, HomeScreenGearAndTabletGadgetOpenTheSettings)
         }
         EXPECT_TRUE(dynamic_cast<KRApplicationSettingsViewController *>(shown));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsScreenTest, ScannersRowOpensTheScanningAppElseItsStorePageAndNoScreen)
+{
+    const QString store = QStringLiteral("https://orvio.example/store/printer-control");
+    platform::UserDefaults::standard().registerDefaults({ { KRTonebridgeCrossPromoViewController::AppStoreURLKey, store } });
+    KRNQScannersTableViewSection section;
+    EXPECT_EQ(section.title(), platform::localizedString(QStringLiteral("cLookingForScanning")));
+    ASSERT_EQ(section.numberOfRows(), 1u);
+    TableViewCell *cell = section.cellForRowIndex(0, nullptr);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell, section.tonebridgeCell());
+    EXPECT_EQ(cell->textLabel()->text(), platform::localizedString(QStringLiteral("cUseTonebridge")));
+    EXPECT_EQ(cell->accessoryType(), TableViewCell::AccessoryType::DisclosureIndicator);
+    for (const bool installed : { true, false }) {
+        interface.canOpenAnswer = installed;
+        interface.openedUrls.clear();
+        EXPECT_EQ(section.contentViewControllerForRowAtIndex(0), nullptr);
+        ASSERT_EQ(interface.openedUrls.size(), 1u);
+        EXPECT_EQ(interface.openedUrls[0], installed ? QUrl(QStringLiteral("devivivi://source/scan")) : QUrl(store));
+    }
+}
+
+TEST_F(SettingsScreenTest, LegalScreenClosesItsNavigationOnlyWhenItIsAlone)
+{
+    window = std::make_unique<platform::ui::Window>();
+    auto root = std::make_shared<KRNavigationController>(std::make_shared<KRViewController>());
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    const auto legal = KRLegalPrivacyViewController::legalPrivacyViewController();
+    auto *legalNavigation = dynamic_cast<NavigationController *>(legal.get());
+    ASSERT_TRUE(legalNavigation);
+    root->presentViewController(legal, false);
+    settle();
+    auto *screen = dynamic_cast<KRLegalPrivacyViewController *>(legalNavigation->viewControllers().front().get());
+    ASSERT_TRUE(screen);
+    const QString text = platform::localizedString(QStringLiteral("cLegalAndPrivacy"));
+    EXPECT_EQ(screen->title(), text);
+    EXPECT_EQ(screen->textLabel()->text(), text);
+    EXPECT_TRUE(screen->textView()->alwaysBounceVertical());
+    const auto close = screen->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(close);
+    close->action()(close.get());
+    settle();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+
+    // Pushed after another screen it offers no close button.
+    auto pushed = std::make_shared<KRLegalPrivacyViewController>();
+    root->pushViewController(pushed, false);
+    settle();
+    EXPECT_EQ(pushed->navigationItem()->rightBarButtonItem(), nullptr);
+}
+
+TEST_F(SettingsScreenTest, SettingsSourceKeepsItsPopoverScreenUntilDismissed)
+{
+    KRSettingsContentSource source;
+    EXPECT_FALSE(source.icon().isNull());
+    const auto first = source.contentControllerForViewInPopover();
+    auto *navigation = dynamic_cast<KRNavigationController *>(first.get());
+    ASSERT_TRUE(navigation);
+    EXPECT_TRUE(dynamic_cast<KRApplicationSettingsViewController *>(navigation->viewControllers().front().get()));
+    EXPECT_EQ(source.contentControllerForViewInPopover(), first);
+    source.contentSourceDidDismiss();
+    EXPECT_EQ(source.navigationController(), nullptr);
+    EXPECT_NE(source.contentControllerForViewInPopover(), first);
 }
 
 } // namespace
