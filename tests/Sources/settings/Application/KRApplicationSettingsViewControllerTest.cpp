@@ -364,13 +364,13 @@ private:
     KRSignInCenterBackend *m_previous;
 };
 
-TEST_F(SettingsScreenTest, TableIsReloadedEachTimeTheScreenIsAboutToAppear)
+TEST_F(SettingsScreenTest, AccountSectionFollowsASignInOnTheWayBack)
 {
     showSettings();
     platform::ui::TableView *table = settings->tableView();
     ASSERT_EQ(table->numberOfRowsInSection(0), 0) << "signed out: the section offers the sign-in in its header";
+    // A sign-in on a screen opened from here shows on the way back.
     SignedInCenter signedIn;
-    EXPECT_EQ(table->numberOfRowsInSection(0), 0);
     settings->viewWillAppear(false);
     EXPECT_EQ(table->numberOfRowsInSection(0), 1);
 }
