@@ -31,13 +31,7 @@ template <typename T> void registerAccountsHolderBuilder()
 
 KRAccountsTableViewSection::KRAccountsTableViewSection() = default;
 
-KRAccountsTableViewSection::~KRAccountsTableViewSection()
-{
-    // Cells the table does not hold are the section's own.
-    for (TableViewCell *cell : { static_cast<TableViewCell *>(m_emailCell), static_cast<TableViewCell *>(m_cloudCell) })
-        if (cell && !cell->parent())
-            delete cell;
-}
+KRAccountsTableViewSection::~KRAccountsTableViewSection() = default;
 
 KRTextSizableTableViewCell *KRAccountsTableViewSection::makeCell(const QString &textKey)
 {
@@ -47,17 +41,25 @@ KRTextSizableTableViewCell *KRAccountsTableViewSection::makeCell(const QString &
     return cell;
 }
 
+void KRAccountsTableViewSection::makeCellsIfNeeded()
+{
+    if (m_emailCell && m_cloudCell)
+        return;
+    m_emailCell = makeCell(QStringLiteral("cEmailAccounts"));
+    m_cloudCell = makeCell(QStringLiteral("cCloudAccounts"));
+    // The base keeps them across reloads and deletes them with the section.
+    setCells({ m_emailCell, m_cloudCell });
+}
+
 KRTextSizableTableViewCell *KRAccountsTableViewSection::emailCell()
 {
-    if (!m_emailCell)
-        m_emailCell = makeCell(QStringLiteral("cEmailAccounts"));
+    makeCellsIfNeeded();
     return m_emailCell;
 }
 
 KRTextSizableTableViewCell *KRAccountsTableViewSection::cloudCell()
 {
-    if (!m_cloudCell)
-        m_cloudCell = makeCell(QStringLiteral("cCloudAccounts"));
+    makeCellsIfNeeded();
     return m_cloudCell;
 }
 
@@ -69,12 +71,6 @@ QString KRAccountsTableViewSection::numberOfEmailAccounts()
 QString KRAccountsTableViewSection::numberOfCloudAccounts()
 {
     return accountsCountText(KRCloudAccountsManager::favouriteAccounts().size());
-}
-
-QList<TableViewCell *> KRAccountsTableViewSection::cells() const
-{
-    auto *self = const_cast<KRAccountsTableViewSection *>(this);
-    return { self->emailCell(), self->cloudCell() };
 }
 
 TableViewCell *KRAccountsTableViewSection::cellForRowIndex(quint64 row, platform::ui::TableView *)

@@ -24,12 +24,12 @@ public:
     static QString numberOfCloudAccounts();
 
     quint64 numberOfRows() const override { return 2; }
-    QList<platform::ui::TableViewCell *> cells() const override;
     platform::ui::TableViewCell *cellForRowIndex(quint64 row, platform::ui::TableView *tableView) override;
     std::shared_ptr<platform::ui::ViewController> contentViewControllerForRowAtIndex(quint64 row) override;
 
 private:
-    KRTextSizableTableViewCell *makeCell(const QString &textKey);
+    static KRTextSizableTableViewCell *makeCell(const QString &textKey);
+    void makeCellsIfNeeded();
 
     QPointer<KRTextSizableTableViewCell> m_emailCell;
     QPointer<KRTextSizableTableViewCell> m_cloudCell;

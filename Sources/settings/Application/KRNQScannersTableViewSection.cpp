@@ -14,11 +14,7 @@ KRNQScannersTableViewSection::KRNQScannersTableViewSection()
     setTitle(platform::localizedString(QStringLiteral("cLookingForScanning")));
 }
 
-KRNQScannersTableViewSection::~KRNQScannersTableViewSection()
-{
-    if (m_tonebridgeCell && !m_tonebridgeCell->parent())
-        delete m_tonebridgeCell.data();
-}
+KRNQScannersTableViewSection::~KRNQScannersTableViewSection() = default;
 
 QUrl KRNQScannersTableViewSection::scanURL()
 {
@@ -36,13 +32,10 @@ TableViewCell *KRNQScannersTableViewSection::tonebridgeCell()
         m_tonebridgeCell = new TableViewCell(TableViewCell::Style::Value1);
         m_tonebridgeCell->setAccessoryType(TableViewCell::AccessoryType::DisclosureIndicator);
         m_tonebridgeCell->textLabel()->setText(platform::localizedString(QStringLiteral("cUseTonebridge")));
+        // The base keeps it across reloads and deletes it with the section.
+        setCells({ m_tonebridgeCell });
     }
     return m_tonebridgeCell;
-}
-
-QList<TableViewCell *> KRNQScannersTableViewSection::cells() const
-{
-    return { const_cast<KRNQScannersTableViewSection *>(this)->tonebridgeCell() };
 }
 
 TableViewCell *KRNQScannersTableViewSection::cellForRowIndex(quint64 row, platform::ui::TableView *)

@@ -22,7 +22,6 @@ public:
     platform::ui::TableViewCell *tonebridgeCell();
 
     quint64 numberOfRows() const override { return 1; }
-    QList<platform::ui::TableViewCell *> cells() const override;
     platform::ui::TableViewCell *cellForRowIndex(quint64 row, platform::ui::TableView *tableView) override;
     std::shared_ptr<platform::ui::ViewController> contentViewControllerForRowAtIndex(quint64 row) override;
 

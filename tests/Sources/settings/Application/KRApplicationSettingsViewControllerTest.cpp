@@ -32,6 +32,7 @@
 #include "Sources/ui/GBInformationViewController.h"
 #include "Sources/ui/KRApplicationSettingsUIBuilder.h"
 #include "Sources/ui/KRNavigationController.h"
+#include "Sources/ui/KRTextSizableTableViewCell.h"
 #include "Sources/ui/KRUIBuilder.h"
 #include "Sources/ui/MPUIManager.h"
 #include "Spoolcraft/PrintService/core/GBPrintersManager.h"
@@ -255,6 +256,9 @@ TEST_F(SettingsScreenTest, AccountRowsCountTheAccountsAgainEachTimeTheScreenAppe
         TableViewCell *email = settings->tableView()->cellForRowAtIndexPath(IndexPath::forRow(0, kAccounts));
         TableViewCell *cloud = settings->tableView()->cellForRowAtIndexPath(IndexPath::forRow(1, kAccounts));
         ASSERT_TRUE(email && cloud);
+        auto *accounts = dynamic_cast<KRAccountsTableViewSection *>(settings->sections()[kAccounts].get());
+        EXPECT_EQ(email, static_cast<TableViewCell *>(accounts->emailCell())) << "the section's own cells outlive the reloads";
+        EXPECT_EQ(cloud, static_cast<TableViewCell *>(accounts->cloudCell()));
         EXPECT_EQ(email->textLabel()->text(), platform::localizedString(QStringLiteral("cEmailAccounts")));
         EXPECT_EQ(cloud->textLabel()->text(), platform::localizedString(QStringLiteral("cCloudAccounts")));
         EXPECT_EQ(email->detailTextLabel()->text(), c.emailDetail);
