@@ -336,6 +336,9 @@ namespace demo {
 // tablets (the block at the end of the file).
 QStringList openInScreenNames();
 bool showOpenInScreen(platform::ui::Window &window, const QString &name);
+// The application settings, signed out and signed in (the block at the end of the file).
+QStringList applicationSettingsScreenNames();
+bool showApplicationSettingsScreen(platform::ui::Window &window, const QString &name);
 } // namespace demo
 #endif
 #include "platform/ui/ImageView.h"
@@ -1767,6 +1770,7 @@ QStringList screenNames()
 #endif
 #ifdef ORVIO_HAS_SETTINGSAPP
     names << openInScreenNames();
+    names << applicationSettingsScreenNames();
 #endif
     return names;
 }
@@ -1968,6 +1972,7 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_SETTINGSAPP
     if (showOpenInScreen(window, name))
+    if (showApplicationSettingsScreen(window, name))
         return true;
 #endif
     if (name == QLatin1String("widgets") || name == QLatin1String("search")) {
@@ -5708,6 +5713,29 @@ public:
 
 private:
     platform::ui::Window &m_window;
+#ifdef ORVIO_HAS_SETTINGSAPP
+#include "Sources/Controllers/ContentSources/Email/KREmailAccountsManager.h"
+#include "Sources/settings/Application/KRApplicationSettingsViewController.h"
+#include "Sources/shell/KRApplicationMain.h"
+#include "Sources/shell/KRSignInCenterBinding.h"
+#include "Sources/ui/KRApplicationSettingsUIBuilder.h"
+#include "Sources/ui/KRNavigationController.h"
+#include "platform/FileKeychainBackend.h"
+#include "platform/Keychain.h"
+
+#include <QtCore/QTemporaryDir>
+
+namespace demo {
+
+namespace {
+
+// Answers "signed in" for the settings' signed-in form; nothing is stored.
+class SettingsDemoSignIn : public KRSignInCenterBackend
+{
+public:
+    bool isAuthorized() const override { return true; }
+    void invalidate() override { }
+    QString preferredActivationTitle() const override { return {}; }
 };
 
 } // namespace
@@ -5752,6 +5780,48 @@ bool showOpenInScreen(platform::ui::Window &window, const QString &name)
     while (waited.elapsed() < 2500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     platform::ui::Animation::finishAll();
+QStringList applicationSettingsScreenNames()
+{
+    return { QStringLiteral("settings"), QStringLiteral("settings-signed-in") };
+}
+
+// The settings as the home screen's gear opens them: pushed on phones, a form sheet over the home
+// on tablets. Two e-mail accounts in a keychain of the demonstration's own.
+bool showApplicationSettingsScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!applicationSettingsScreenNames().contains(name))
+        return false;
+    static QTemporaryDir folder;
+    static platform::FileKeychainBackend keychain(
+        folder.filePath(QStringLiteral("items.store")), folder.filePath(QStringLiteral("items.key")));
+    platform::KeychainBackend::install(&keychain);
+    KREmailAccountsManager::registerCredentials();
+    KREmailAccountsManager &accounts = KREmailAccountsManager::sharedEmailAccountsManager();
+    if (accounts.emailAccounts().isEmpty()) {
+        for (const QString &address : { QStringLiteral("jane.doe@example.org"), QStringLiteral("jane@corp.example") }) {
+            KREmailAccountBasePtr account = KREmailAccountBase::emailAccount();
+            account->setAddress(address);
+            account->setHostname(QStringLiteral("mail.example.org"));
+            account->setProtocol(KREmailAccountBase::IMAPProtocol);
+            accounts.addEmailAccount(account);
+        }
+    }
+    if (name == QLatin1String("settings-signed-in")) {
+        static SettingsDemoSignIn signedIn;
+        KRSignInCenterBinding::defaultCenter().setBackend(&signedIn);
+        platform::UserDefaults::standard().registerDefaults(
+            { { MPOAuthCenter::EmailAddressDefaultsKey, QStringLiteral("jane.doe@example.com") } });
+        KRApplicationSettingsUIBuilder::setCloudAccountAuthorizedQuery([] { return true; });
+    }
+    KRApplicationMain::showHomeScreen(window);
+    auto settings = KRApplicationSettingsViewController::applicationSettingsViewController();
+    if (platform::Device::current().userInterfaceIdiom() == platform::Device::UserInterfaceIdiom::Pad) {
+        auto navigation = std::make_shared<KRNavigationController>(settings);
+        navigation->setModalPresentationStyle(ViewController::ModalPresentationStyle::FormSheet);
+        window.rootViewController()->presentViewController(navigation, false);
+    } else if (auto *home = dynamic_cast<NavigationController *>(window.rootViewController())) {
+        home->pushViewController(settings, false);
+    }
     window.layoutIfNeeded();
     return true;
 }

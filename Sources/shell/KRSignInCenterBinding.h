@@ -41,6 +41,7 @@ public:
 
     // Installs the backend (not owned); null goes back to nobody signed in.
     void setBackend(KRSignInCenterBackend *backend);
+    KRSignInCenterBackend *backend() const { return m_backend; }
 
     bool isAuthorized() const;
     // Signs the user out.
