@@ -336,6 +336,10 @@ namespace demo {
 // tablets (the block at the end of the file).
 QStringList openInScreenNames();
 bool showOpenInScreen(platform::ui::Window &window, const QString &name);
+} // namespace demo
+#endif
+#ifdef ORVIO_HAS_SETTINGSAPP
+namespace demo {
 // The application settings, signed out and signed in (the block at the end of the file).
 QStringList applicationSettingsScreenNames();
 bool showApplicationSettingsScreen(platform::ui::Window &window, const QString &name);
@@ -1770,6 +1774,8 @@ QStringList screenNames()
 #endif
 #ifdef ORVIO_HAS_SETTINGSAPP
     names << openInScreenNames();
+#endif
+#ifdef ORVIO_HAS_SETTINGSAPP
     names << applicationSettingsScreenNames();
 #endif
     return names;
@@ -1972,6 +1978,9 @@ bool showScreen(Window &window, const QString &name)
 #endif
 #ifdef ORVIO_HAS_SETTINGSAPP
     if (showOpenInScreen(window, name))
+        return true;
+#endif
+#ifdef ORVIO_HAS_SETTINGSAPP
     if (showApplicationSettingsScreen(window, name))
         return true;
 #endif
@@ -5681,38 +5690,6 @@ bool showTabletPreviewScreen(platform::ui::Window &window, const QString &name)
 
 } // namespace demo
 #endif
-
-#ifdef ORVIO_HAS_SETTINGSAPP
-#include "Sources/settings/Application/KRDocumentInteractionManager.h"
-#include "Sources/settings/Application/KRIntentContentSource.h"
-#include "Sources/shell/KRContentSourcesRegistry.h"
-
-namespace demo {
-
-QStringList openInScreenNames()
-{
-    return { QStringLiteral("open-in"), QStringLiteral("tablet-open-in") };
-}
-
-namespace {
-
-// Stands for the tablet home screen: shows what the source asks to present.
-class OpenInDemoHome : public KRContentSourceDelegate
-{
-public:
-    explicit OpenInDemoHome(platform::ui::Window &window)
-        : m_window(window)
-    {
-    }
-    void contentSourceWantToPresentViewController(
-        KRContentSource *, const std::shared_ptr<platform::ui::ViewController> &controller) override
-    {
-        if (controller)
-            m_window.setRootViewController(controller);
-    }
-
-private:
-    platform::ui::Window &m_window;
 #ifdef ORVIO_HAS_SETTINGSAPP
 #include "Sources/Controllers/ContentSources/Email/KREmailAccountsManager.h"
 #include "Sources/settings/Application/KRApplicationSettingsViewController.h"
@@ -5740,46 +5717,6 @@ public:
 
 } // namespace
 
-// "Quarterly report.pdf" opened here from a file manager, as the open-in source shows it.
-bool showOpenInScreen(platform::ui::Window &window, const QString &name)
-{
-    if (!openInScreenNames().contains(name))
-        return false;
-    installDefaultBuilder();
-    KRContentPreviewControllerBase::setSuggestionHintCounter(KRContentPreviewControllerBase::MaxSuggestionCount);
-    // The coach marks were seen on an earlier document.
-    for (const QString &coachMark :
-        { KRContentPreviewControllerBase::ImageCoachMarkID, KRContentPreviewControllerBase::DocumentCoachMarkID }) {
-        KRCoachMarkViewController::setShownHints({ KRiPadContentPreviewController::PrinterSelectionHintName,
-                                                     KRiPadContentPreviewController::SwipePagesHintName,
-                                                     KRiPadContentPreviewController::PrintSettingsHintName },
-            coachMark);
-        KRCoachMarkViewController::setWasShown(true, coachMark);
-    }
-
-    // The copies go to a folder of their own, so the copy keeps the document's name.
-    const QString copies = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/open-in-demo");
-    QDir(copies).removeRecursively();
-    QDir().mkpath(copies);
-    KRDocumentInteractionManager::sharedInstance().setFolder(copies);
-
-    auto home = std::make_shared<KRViewController>();
-    window.setRootViewController(home);
-    window.makeKeyAndVisible();
-    window.layoutIfNeeded();
-    static const std::shared_ptr<KRContentSource> source
-        = KRContentSourcesRegistry::newContentSource(KRIntentContentSource::ClassName);
-    static OpenInDemoHome presenter(window);
-    if (!source)
-        return false;
-    source->addDelegate(&presenter);
-    KRDocumentInteractionManager::handleDocumentWithURL(QUrl::fromLocalFile(writePhotoRowDemoPDF()));
-    // The pages come once the preview has looked at the file.
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 2500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    platform::ui::Animation::finishAll();
 QStringList applicationSettingsScreenNames()
 {
     return { QStringLiteral("settings"), QStringLiteral("settings-signed-in") };
@@ -5822,6 +5759,90 @@ bool showApplicationSettingsScreen(platform::ui::Window &window, const QString &
     } else if (auto *home = dynamic_cast<NavigationController *>(window.rootViewController())) {
         home->pushViewController(settings, false);
     }
+    window.layoutIfNeeded();
+    return true;
+}
+
+} // namespace demo
+#endif
+
+#ifdef ORVIO_HAS_SETTINGSAPP
+#include "Sources/settings/Application/KRDocumentInteractionManager.h"
+#include "Sources/settings/Application/KRIntentContentSource.h"
+#include "Sources/shell/KRContentSourcesRegistry.h"
+
+namespace demo {
+
+QStringList openInScreenNames()
+{
+    return { QStringLiteral("open-in"), QStringLiteral("tablet-open-in") };
+}
+
+namespace {
+
+// Stands for the tablet home screen: shows what the source asks to present.
+class OpenInDemoHome : public KRContentSourceDelegate
+{
+public:
+    explicit OpenInDemoHome(platform::ui::Window &window)
+        : m_window(window)
+    {
+    }
+    void contentSourceWantToPresentViewController(
+        KRContentSource *, const std::shared_ptr<platform::ui::ViewController> &controller) override
+    {
+        if (controller)
+            m_window.setRootViewController(controller);
+    }
+
+private:
+    platform::ui::Window &m_window;
+};
+
+} // namespace
+
+// "Quarterly report.pdf" opened here from a file manager, as the open-in source shows it.
+bool showOpenInScreen(platform::ui::Window &window, const QString &name)
+{
+    if (!openInScreenNames().contains(name))
+        return false;
+    installDefaultBuilder();
+    KRContentPreviewControllerBase::setSuggestionHintCounter(KRContentPreviewControllerBase::MaxSuggestionCount);
+    // The coach marks were seen on an earlier document.
+    for (const QString &coachMark :
+        { KRContentPreviewControllerBase::ImageCoachMarkID, KRContentPreviewControllerBase::DocumentCoachMarkID }) {
+        KRCoachMarkViewController::setShownHints({ KRiPadContentPreviewController::PrinterSelectionHintName,
+                                                     KRiPadContentPreviewController::SwipePagesHintName,
+                                                     KRiPadContentPreviewController::PrintSettingsHintName },
+            coachMark);
+        KRCoachMarkViewController::setWasShown(true, coachMark);
+    }
+
+    // The copies go to a folder of their own, so the copy keeps the document's name.
+    const QString copies = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/open-in-demo");
+    QDir(copies).removeRecursively();
+    QDir().mkpath(copies);
+    KRDocumentInteractionManager::sharedInstance().setFolder(copies);
+
+    auto home = std::make_shared<KRViewController>();
+    window.setRootViewController(home);
+    window.makeKeyAndVisible();
+    window.layoutIfNeeded();
+    static std::shared_ptr<KRContentSource> source;
+    source = KRContentSourcesRegistry::newContentSource(KRIntentContentSource::ClassName);
+    // The source holds screens: it goes while the application stands.
+    qAddPostRoutine([] { source.reset(); });
+    static OpenInDemoHome presenter(window);
+    if (!source)
+        return false;
+    source->addDelegate(&presenter);
+    KRDocumentInteractionManager::handleDocumentWithURL(QUrl::fromLocalFile(writePhotoRowDemoPDF()));
+    // The pages come once the preview has looked at the file.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 2500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    platform::ui::Animation::finishAll();
     window.layoutIfNeeded();
     return true;
 }

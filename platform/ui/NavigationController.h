@@ -2,6 +2,8 @@
 
 #include "ViewController.h"
 
+#include <QtCore/QPointer>
+
 #include <memory>
 #include <vector>
 
@@ -73,7 +75,8 @@ private:
     bool isOnScreen() const;
 
     std::vector<Ptr> m_stack;
-    NavigationBar *m_bar = nullptr;
+    // The bar goes with the view, which a window may take down first.
+    QPointer<NavigationBar> m_bar;
     bool m_barHidden = false;
     bool m_transitioning = false;
     NavigationControllerDelegate *m_delegate = nullptr;

@@ -157,6 +157,20 @@ TEST_F(ViewControllerTest, PresentAndDismissCallAppearanceAndCompletionsInOrder)
     EXPECT_EQ(recorder.dismissals.size(), 1u);
 }
 
+TEST_F(ViewControllerTest, PresentedNavigationOutlivesTheWindowThatShowedIt)
+{
+    QStringList log;
+    window->setRootViewController(std::make_shared<ViewControllerRecorder>(QStringLiteral("Root"), &log));
+    auto navigation = std::make_shared<NavigationController>(
+        std::make_shared<ViewControllerRecorder>(QStringLiteral("Top"), &log));
+    window->rootViewController()->presentViewController(navigation, false);
+    settle();
+    ASSERT_TRUE(navigation->navigationBar());
+    // The window takes the presented views down with it; whoever still holds the controller lets go later.
+    window.reset();
+    navigation.reset();
+}
+
 TEST_F(ViewControllerTest, ImmediateAnimationsFinishInsideTheCall)
 {
     ScopedAnimationMode immediate(Animation::Mode::Immediate);
