@@ -39,7 +39,7 @@ TRAKBitmapContext *TRAKRasterizer::bitmapContext()
 {
     if (!m_bitmapContext && !m_failed && m_document && m_document->rasterBander()) {
         const quint64 width = wholeRasterPixels(m_imageableArea.width());
-        const quint64 band = m_document->rasterBander()->bandHeight();
+        const quint64 band = m_bandHeight > 0 ? m_bandHeight : m_document->rasterBander()->bandHeight();
         if (width > 0 && band > 0 && width <= 1000000 && band <= 1000000)
             m_bitmapContext = TRAKBitmapContext::bitmapContextWithSize(QSize(int(width), int(band)));
         m_failed = !m_bitmapContext;
