@@ -48,8 +48,8 @@ ratios=()
 keep() { kept_wall=$wall_s kept_size=$size_b kept_rss=$rss_kib; }
 ratio() {
   local name=$1
-  if [ "$kept_rss" -eq 0 ] || [ "$rss_kib" -eq 0 ]; then
-    ratios+=("$(printf '%-44s not comparable (a run failed)' "$name")")
+  if [ "$kept_rss" -eq 0 ] || [ "$rss_kib" -eq 0 ] || [ "$kept_size" -lt 1024 ] || [ "$size_b" -lt 1024 ]; then
+    ratios+=("$(printf '%-44s not comparable (a run failed or printed nothing)' "$name")")
     return
   fi
   ratios+=("$(printf '%-44s time %5.2f  size %5.2f  memory %5.2f' "$name" \
