@@ -9,6 +9,8 @@
 
 #include <poppler-qt6.h>
 
+#include <poppler/GfxFont.h>
+#include <poppler/GfxState.h>
 #include <poppler/GlobalParams.h>
 #include <poppler/PDFDoc.h>
 #include <poppler/Page.h>
@@ -16,12 +18,49 @@
 #include <poppler/goo/GooString.h>
 #include <poppler/splash/SplashBitmap.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 // A piece of a page rasterised for one band never exceeds this many pixels.
 constexpr double MaximumPiecePixels = 64.0 * 1000 * 1000;
+
+// Characters far off the band are left out before the rasteriser loads their glyphs only to
+// find them clipped: every band goes through all the text of its page.
+class BandOutputDevice : public SplashOutputDev
+{
+public:
+    using SplashOutputDev::SplashOutputDev;
+
+    void drawChar(GfxState *state, double x, double y, double dx, double dy, double originX, double originY,
+        CharCode code, int nBytes, const Unicode *u, int uLen) override
+    {
+        // Modes 4 to 7 add the glyph to the clip: those always go through.
+        if (state->getRender() < 4 && isOffTheBand(state, x - originX, y - originY))
+            return;
+        SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
+    }
+
+private:
+    bool isOffTheBand(GfxState *state, double x, double y)
+    {
+        // How far a glyph reaches from its origin, in ems: the font's box, and never less than 2.
+        double reach = 2;
+        if (const std::shared_ptr<GfxFont> &font = state->getFont()) {
+            const double *box = font->getFontBBox();
+            for (int i = 0; i < 4; ++i)
+                reach = std::max(reach, std::abs(box[i]));
+        }
+        reach *= state->getTransformedFontSize() * std::max(1.0, std::abs(state->getHorizScaling()));
+        if (!std::isfinite(reach) || reach > 1e6)
+            return false;
+        double deviceX = 0, deviceY = 0;
+        state->transform(x, y, &deviceX, &deviceY);
+        return deviceX + reach < 0 || deviceY + reach < 0 || deviceX - reach > getBitmapWidth()
+            || deviceY - reach > getBitmapHeight();
+    }
+};
 
 } // namespace
 
@@ -40,7 +79,7 @@ public:
             return nullptr;
         SplashColor paper;
         paper[0] = paper[1] = paper[2] = paper[3] = 0xFF;
-        renderer->m_output = std::make_unique<SplashOutputDev>(splashModeXBGR8, 4, false, paper, true);
+        renderer->m_output = std::make_unique<BandOutputDevice>(splashModeXBGR8, 4, false, paper, true);
         // At printer resolutions edges need no smoothing: hard edges print as sharp and pack far
         // tighter than grey fringes.
         renderer->m_output->setFontAntialias(false);

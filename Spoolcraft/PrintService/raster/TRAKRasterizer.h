@@ -50,7 +50,7 @@ public:
 
 private:
     TRAKRasterSlice *sliceWithOffset(quint64 offset);
-    void renderDataWithOffset(quint64 offset);
+    void renderDataWithOffset(quint64 offset, bool restoreLayout = true);
 
     TRAKDocument *m_document;
     QSizeF m_outputDPI;
