@@ -29,7 +29,6 @@
 #include "TRAKPDFDocument.h"
 #include "TRAKPrintContext.h"
 #include "TRAKPrintJob.h"
-#include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/ImageEnhancement/GBHVRasterEngine.h"
 
 #include "platform/NetService.h"
@@ -43,6 +42,8 @@
 #include <QtCore/QMimeDatabase>
 #include <QtCore/QScopeGuard>
 #include <QtGui/QImageReader>
+
+#include <poppler-qt6.h>
 #include <QtNetwork/QHostInfo>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -731,10 +732,11 @@ int main(int argc, char **argv)
         quint64 pageCount = 0;
         heldMessages([&] { pageCount = pdf ? pdf->pageCount() : 0; });
         if (pageCount == 0) {
-            KRFileDocumentInfo info;
-            info.setFile(KRFile::fileWithPath(QFileInfo(path).absoluteFilePath()));
             bool encrypted = false;
-            heldMessages([&] { encrypted = info.isEncrypted(); });
+            heldMessages([&] {
+                const std::unique_ptr<Poppler::Document> opened = Poppler::Document::load(path);
+                encrypted = opened && (opened->isEncrypted() || opened->isLocked());
+            });
             fail(encrypted
                     ? QStringLiteral("%1 needs a password to open; save a copy without one and print that").arg(path)
                     : QStringLiteral("%1 is not a readable PDF").arg(path));

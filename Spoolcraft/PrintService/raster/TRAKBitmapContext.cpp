@@ -45,22 +45,27 @@ void TRAKBitmapContext::swapByteOrder()
     }
 }
 
-QPainter *TRAKBitmapContext::beginDrawing()
+QPainter *TRAKBitmapContext::beginDrawing(bool keepContent)
 {
     if (!m_painter) {
-        swapByteOrder();
+        if (keepContent && !m_drawingLayout)
+            swapByteOrder();
+        m_drawingLayout = true;
         m_painter = std::make_unique<QPainter>(&m_image);
     }
     return m_painter.get();
 }
 
-void TRAKBitmapContext::endDrawing()
+void TRAKBitmapContext::endDrawing(bool restoreLayout)
 {
-    if (!m_painter)
-        return;
-    m_painter->end();
-    m_painter.reset();
-    swapByteOrder();
+    if (m_painter) {
+        m_painter->end();
+        m_painter.reset();
+    }
+    if (restoreLayout && m_drawingLayout) {
+        swapByteOrder();
+        m_drawingLayout = false;
+    }
 }
 
 QByteArray TRAKBitmapContext::dataForRect(const QRectF &rect) const

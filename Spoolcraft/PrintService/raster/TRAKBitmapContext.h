@@ -23,10 +23,14 @@ public:
     TRAKBitmapContext(const TRAKBitmapContext &) = delete;
     TRAKBitmapContext &operator=(const TRAKBitmapContext &) = delete;
 
-    // A painter over the bitmap in its drawing layout; ended by endDrawing().
-    QPainter *beginDrawing();
-    void endDrawing();
+    // A painter over the bitmap in its drawing layout; ended by endDrawing(). Without keepContent
+    // the bitmap is about to be painted over whole and is not brought into that layout first.
+    QPainter *beginDrawing(bool keepContent = true);
+    // Without restoreLayout the memory stays in the drawing layout (native 0xAARRGGBB words) for a
+    // reader that takes it so, until the next drawing.
+    void endDrawing(bool restoreLayout = true);
     bool isDrawing() const { return m_painter != nullptr; }
+    bool isInDrawingLayout() const { return m_drawingLayout; }
 
     // A full-width rectangle from x = 0 is a view onto the bitmap's own memory (valid until the
     // next drawing); any other rectangle is copied.
@@ -47,4 +51,5 @@ private:
 
     QImage m_image;
     std::unique_ptr<QPainter> m_painter;
+    bool m_drawingLayout = false;
 };

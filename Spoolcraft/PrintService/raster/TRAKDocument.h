@@ -44,4 +44,8 @@ public:
     virtual void setPageSize(const QSizeF &size) = 0;
     // Empty to let the job processor build one.
     virtual QString progressMessage() const = 0;
+    // Whether the bands of a page may be rendered on several threads at once, from now until
+    // endConcurrentRendering(); no by default.
+    virtual bool beginConcurrentRendering() { return false; }
+    virtual void endConcurrentRendering() { }
 };

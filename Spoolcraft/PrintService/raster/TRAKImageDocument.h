@@ -33,6 +33,9 @@ public:
     void setPageSize(const QSizeF &size) override { m_pageSize = size; }
     QString progressMessage() const override { return {}; }
 
+    // Drawing the image only reads it: bands may be drawn at once unless they are enhanced.
+    bool beginConcurrentRendering() override { return contentRenderer() && !rasterProcessor(); }
+
     // The first call with a small image and enhancement on enlarges the image once.
     GBContentRendering *contentRenderer() override;
 

@@ -11,10 +11,22 @@
 #include "KitStatus.h"
 #include "PrintContext.h"
 
+#include "Printer.h"
+
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
+
+// Renderers run this much below the thread that writes.
+constexpr int RendererNiceness = 5;
 
 // Whole rows or columns of a pixel size; 0 for anything not a positive finite number.
 quint64 wholeJobPixels(double value)
@@ -43,10 +55,17 @@ TRAKJobProcessor::TRAKJobProcessor(std::shared_ptr<TRAKDocument> document, GBPri
     , m_printInfo(std::move(printInfo))
 { }
 
+int TRAKJobProcessor::defaultWorkerThreads()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+}
+
 TRAKJobProcessor::~TRAKJobProcessor()
 {
     // The rasterizer draws the document, the kit job writes through the context: both go first.
     m_rasterizer.reset();
+    if (m_concurrentRendering > 0 && m_document)
+        m_document->endConcurrentRendering();
     m_jobHandle.reset();
 }
 
@@ -72,6 +91,9 @@ bool TRAKJobProcessor::beginWithContext(TRAKPrintContext *context)
     const quint64 width = wholeJobPixels(context->imageablePageArea().width());
     if (width == 0 || kit->SetRowWidths(uint32_t(width), 0) != trak::StatusOk || kit->InputWidth() != width)
         return false;
+    // Strips are compressed beside the rendering when there are threads for both.
+    if (trak::Printer *printer = kit->CurrentPrinter())
+        printer->SetCompressionThreads(m_workerThreads > 1 ? std::max(1, m_workerThreads / 2) : 0);
     auto job = std::make_unique<trak::Job>(*kit);
     if (job->ConstructionStatus() != trak::StatusOk)
         return false;
@@ -103,6 +125,12 @@ bool TRAKJobProcessor::processPage(int page, TRAKPrintContext *context)
 {
     if (!m_jobHandle || !context || page < 0 || page >= numberOfPages() || !m_rasterizer)
         return false;
+    if (m_workerThreads > 1) {
+        if (m_concurrentRendering == 0)
+            m_concurrentRendering = m_document->beginConcurrentRendering() ? 1 : -1;
+        if (m_concurrentRendering > 0)
+            return processPageConcurrently(page, context);
+    }
     int status = trak::StatusOk;
     quint64 rows = 0;
     const quint64 width = m_jobHandle ? context->trakPrintContext()->InputWidth() : 0;
@@ -112,20 +140,141 @@ bool TRAKJobProcessor::processPage(int page, TRAKPrintContext *context)
             break;
         if (slice->bytesPerRow() < width * 3)
             return false;
-        const uint8_t *row = slice->bytes();
-        for (quint64 y = 0; y < slice->height(); ++y, row += slice->bytesPerRow()) {
-            if (isCancelled())
-                break;
-            status = m_jobHandle->PushRasterRow(nullptr, row);
-            if (status > trak::StatusOk)
-                break;
-            ++rows;
-            if (rows % ProgressRowInterval == 1)
-                reportProgressForPage(page, rows, context);
-        }
+        status = pushRows(slice->bytes(), slice->height(), slice->bytesPerRow(), page, rows, context);
+        if (status > trak::StatusOk)
+            break;
     }
     // A page that could not be rendered is not a blank page that printed.
     if (m_rasterizer->hasFailed())
+        return false;
+    if (!isCancelled())
+        ++m_printedPagesCount;
+    return status == trak::StatusOk;
+}
+
+int TRAKJobProcessor::pushRows(const uint8_t *row, quint64 count, quint64 bytesPerRow, int page, quint64 &pushed,
+    TRAKPrintContext *context)
+{
+    int status = trak::StatusOk;
+    for (quint64 y = 0; y < count; ++y, row += bytesPerRow) {
+        if (isCancelled())
+            break;
+        status = m_jobHandle->PushRasterRow(nullptr, row);
+        if (status > trak::StatusOk)
+            break;
+        ++pushed;
+        if (pushed % ProgressRowInterval == 1)
+            reportProgressForPage(page, pushed, context);
+    }
+    return status;
+}
+
+bool TRAKJobProcessor::processPageConcurrently(int page, TRAKPrintContext *context)
+{
+    const quint64 width = context->trakPrintContext()->InputWidth();
+    const quint64 height = wholeJobPixels(context->imageablePageArea().height());
+    const quint64 bandHeight = ConcurrentBandHeight;
+    const quint64 bands = (height + bandHeight - 1) / bandHeight;
+    // Each renderer holds a band in its bitmap, the PDF library's piece, its slice and a slot:
+    // about 18 bytes a pixel. The budget bounds them on wide pages.
+    const quint64 perRenderer = std::max<quint64>(width * bandHeight * 18, 1);
+    const quint64 affordable = std::max<quint64>(RenderingMemoryBudget / perRenderer, 1);
+    const int threads = int(std::min({ quint64(m_workerThreads), affordable, std::max<quint64>(bands, 1) }));
+    // Band b goes to slot b % inFlight and is rendered only once band b - inFlight has been pushed:
+    // at most this many bands exist at a time.
+    const quint64 inFlight = quint64(threads) + 2;
+    enum class State { Empty, Ready, Failed };
+    struct Slot
+    {
+        std::vector<uint8_t> rows;
+        quint64 count = 0;
+        quint64 bytesPerRow = 0;
+        State state = State::Empty;
+    };
+    std::vector<Slot> bandSlots(inFlight);
+    std::mutex mutex;
+    // Room for one more band for a renderer; the band the writer waits for is ready.
+    std::condition_variable roomFreed;
+    std::condition_variable bandReady;
+    quint64 nextBand = 0;
+    quint64 pushedBands = 0;
+    bool stop = false;
+
+    const QSizeF dpi = m_rasterizer->outputDPI();
+    const QSizeF area = m_rasterizer->imageableArea();
+    const QTransform extra = m_rasterizer->extraContentTransform();
+    auto render = [&] {
+        // Below the writing thread: the rows go out in order from one thread, and a renderer
+        // that takes its processor away holds every band behind it up.
+        setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), RendererNiceness);
+        TRAKRasterizer rasterizer(m_document.get(), dpi, area, quint64(page), extra);
+        rasterizer.setBandHeight(bandHeight);
+        for (;;) {
+            quint64 band = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                roomFreed.wait(lock, [&] { return stop || nextBand >= bands || nextBand < pushedBands + inFlight; });
+                if (stop || nextBand >= bands)
+                    return;
+                band = nextBand++;
+            }
+            Slot &target = bandSlots[band % inFlight];
+            TRAKRasterSlice *slice = isCancelled() ? nullptr : rasterizer.rasterSliceAtOffset(band * bandHeight);
+            const bool ok = slice && !rasterizer.hasFailed() && slice->bytesPerRow() >= width * 3;
+            if (ok) {
+                target.rows.assign(slice->bytes(), slice->bytes() + slice->height() * slice->bytesPerRow());
+                target.count = slice->height();
+                target.bytesPerRow = slice->bytesPerRow();
+            }
+            bool awaited = false;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                target.state = ok ? State::Ready : State::Failed;
+                awaited = band == pushedBands;
+            }
+            if (awaited)
+                bandReady.notify_one();
+        }
+    };
+    std::vector<std::thread> renderers;
+    for (int i = 0; i < threads; ++i)
+        renderers.emplace_back(render);
+
+    int status = trak::StatusOk;
+    bool failed = false;
+    quint64 rows = 0;
+    for (quint64 band = 0; band < bands; ++band) {
+        Slot &source = bandSlots[band % inFlight];
+        {
+            // Cancelling sets a flag and wakes nobody: look at it now and then.
+            std::unique_lock<std::mutex> lock(mutex);
+            while (source.state == State::Empty && !isCancelled())
+                bandReady.wait_for(lock, std::chrono::milliseconds(100));
+        }
+        if (isCancelled())
+            break;
+        if (source.state == State::Failed) {
+            failed = true;
+            break;
+        }
+        status = pushRows(source.rows.data(), source.count, source.bytesPerRow, page, rows, context);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            source.state = State::Empty;
+            pushedBands = band + 1;
+        }
+        roomFreed.notify_one();
+        if (status > trak::StatusOk)
+            break;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+    }
+    roomFreed.notify_all();
+    for (std::thread &renderer : renderers)
+        renderer.join();
+    if (failed)
         return false;
     if (!isCancelled())
         ++m_printedPagesCount;
@@ -163,6 +312,9 @@ bool TRAKJobProcessor::finishWithContext(TRAKPrintContext *context)
     if (!context)
         return false;
     m_rasterizer.reset();
+    if (m_concurrentRendering > 0)
+        m_document->endConcurrentRendering();
+    m_concurrentRendering = 0;
     // Deleting the kit job ends an open page and writes the job's end.
     m_jobHandle.reset();
     return true;

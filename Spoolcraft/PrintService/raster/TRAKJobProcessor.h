@@ -10,6 +10,7 @@
 #include <QtCore/QVariantMap>
 #include <QtGui/QTransform>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -26,6 +27,10 @@ class TRAKJobProcessor : public TRAKJobProcessing
 {
 public:
     static constexpr quint64 ProgressRowInterval = 60;
+    // Rows of a band rendered beside others: small, so that the bands in flight stay small.
+    static constexpr quint64 ConcurrentBandHeight = 32;
+    // The bands being rendered at once stay within this many bytes.
+    static constexpr quint64 RenderingMemoryBudget = 12 * 1024 * 1024;
 
     // Null without a document or a print info.
     static std::unique_ptr<TRAKJobProcessor> processorWithDocument(
@@ -42,6 +47,12 @@ public:
     quint64 printedPagesCount() const override { return m_printedPagesCount; }
     quint64 finishedPagesCount() const { return m_finishedPagesCount; }
     trak::Job *jobHandle() const { return m_jobHandle.get(); }
+    // Threads that render a page's bands and compress its strips while the calling thread hands
+    // rows to the kit in order; 1 does everything on the calling thread. Set before the job
+    // begins; the processor count (at most 8) by default.
+    void setWorkerThreads(int threads) { m_workerThreads = std::max(1, threads); }
+    int workerThreads() const { return m_workerThreads; }
+    static int defaultWorkerThreads();
 
     bool beginWithContext(TRAKPrintContext *context) override;
     bool printEmptyPageForContext(TRAKPrintContext *context) override;
@@ -58,6 +69,11 @@ public:
 
 private:
     void reportProgressForPage(int page, quint64 rows, TRAKPrintContext *context);
+    // Pushes the band's rows to the kit until it refuses one.
+    // The kit's status of the last row pushed.
+    int pushRows(const uint8_t *rows, quint64 count, quint64 bytesPerRow, int page, quint64 &pushed,
+        TRAKPrintContext *context);
+    bool processPageConcurrently(int page, TRAKPrintContext *context);
 
     std::shared_ptr<TRAKDocument> m_document;
     GBPrintInfo::Ptr m_printInfo;
@@ -66,6 +82,9 @@ private:
     quint64 m_printedPagesCount = 0;
     quint64 m_finishedPagesCount = 0;
     std::atomic<bool> m_cancelled { false };
+    int m_workerThreads = defaultWorkerThreads();
+    // Whether the document renders bands at once: 0 not asked yet, 1 yes, -1 no.
+    int m_concurrentRendering = 0;
 };
 
 // Runs a job on the calling (rendering) thread: begin, every page, and the job's end, which is

@@ -4,6 +4,8 @@
 #include "TRAKDocument.h"
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 // A PDF file as a raster print document, in bands of 128 rows. Each page is laid out on the
 // job's paper (turned for a landscape print of a wide page), and only the part of the page that
@@ -30,6 +32,11 @@ public:
     QSizeF pageSize() const override { return m_pageSize; }
     void setPageSize(const QSizeF &size) override { m_pageSize = size; }
     QString progressMessage() const override { return {}; }
+    // Each band being rendered at once opens the file for itself: the PDF library's documents
+    // are not shared between threads.
+    bool beginConcurrentRendering() override;
+    void endConcurrentRendering() override;
+    ~TRAKPDFDocument() override;
 
     QTransform renderingTransformForPage(const Poppler::Page &page) const override;
     // The layout of a page of the given size (in points) on the job's paper.
@@ -38,7 +45,17 @@ public:
     using GBPDFDocument::renderPage;
     void renderPage(quint64 pageIndex, QPainter *context, unsigned contextType) override;
 
+    // The file opened for rendering bands, with its rasteriser: fonts are loaded once, not once
+    // a band.
+    class BandRenderer;
+
 private:
+    std::unique_ptr<BandRenderer> takeBandRenderer();
+    void returnBandRenderer(std::unique_ptr<BandRenderer> renderer);
+
     std::shared_ptr<GBFilePrintableContent> m_PDFPrintableContent;
+    std::mutex m_renderingMutex;
+    bool m_concurrent = false;
+    std::vector<std::unique_ptr<BandRenderer>> m_bandRenderers;
     QSizeF m_pageSize;
 };

@@ -5,18 +5,24 @@
 #include <cstring>
 #include <limits>
 
-void PackXRGBPixelsToRGB(uint8_t *destination, const uint8_t *source, std::size_t pixelCount)
+namespace {
+
+// Sixteen pixels a step: four 32-bit source words give three destination words, four times.
+template<bool Native>
+void PackPixels(uint8_t *destination, const uint8_t *source, std::size_t pixelCount)
 {
     if (!destination || !source)
         return;
-    // Sixteen pixels a step: four 32-bit source words give three destination words, four times.
+    const auto load = [](const uint8_t *at) {
+        return Native ? qFromUnaligned<quint32>(at) : qFromBigEndian<quint32>(at);
+    };
     std::size_t blocks = pixelCount / 16;
     while (blocks--) {
         for (int quad = 0; quad < 4; ++quad) {
-            const quint32 p0 = qFromBigEndian<quint32>(source);
-            const quint32 p1 = qFromBigEndian<quint32>(source + 4);
-            const quint32 p2 = qFromBigEndian<quint32>(source + 8);
-            const quint32 p3 = qFromBigEndian<quint32>(source + 12);
+            const quint32 p0 = load(source);
+            const quint32 p1 = load(source + 4);
+            const quint32 p2 = load(source + 8);
+            const quint32 p3 = load(source + 12);
             qToBigEndian<quint32>((p0 << 8) | ((p1 >> 16) & 0xFF), destination);
             qToBigEndian<quint32>((p1 << 16) | ((p2 >> 8) & 0xFFFF), destination + 4);
             qToBigEndian<quint32>((p2 << 24) | (p3 & 0xFFFFFF), destination + 8);
@@ -25,12 +31,25 @@ void PackXRGBPixelsToRGB(uint8_t *destination, const uint8_t *source, std::size_
         }
     }
     for (std::size_t rest = pixelCount % 16; rest > 0; --rest) {
-        destination[0] = source[1];
-        destination[1] = source[2];
-        destination[2] = source[3];
+        const quint32 p = load(source);
+        destination[0] = uint8_t(p >> 16);
+        destination[1] = uint8_t(p >> 8);
+        destination[2] = uint8_t(p);
         source += 4;
         destination += 3;
     }
+}
+
+} // namespace
+
+void PackXRGBPixelsToRGB(uint8_t *destination, const uint8_t *source, std::size_t pixelCount)
+{
+    PackPixels<false>(destination, source, pixelCount);
+}
+
+void PackNativeXRGBPixelsToRGB(uint8_t *destination, const uint8_t *source, std::size_t pixelCount)
+{
+    PackPixels<true>(destination, source, pixelCount);
 }
 
 std::unique_ptr<TRAKRasterSlice> TRAKRasterSlice::sliceWithHeight(
@@ -62,6 +81,11 @@ void TRAKRasterSlice::setEffectiveHeight(quint64 height)
 void TRAKRasterSlice::adoptXRGBData(const uint8_t *data)
 {
     PackXRGBPixelsToRGB(reinterpret_cast<uint8_t *>(m_storage.data()), data, std::size_t(pixelsNumber()));
+}
+
+void TRAKRasterSlice::adoptNativeXRGBData(const uint8_t *data)
+{
+    PackNativeXRGBPixelsToRGB(reinterpret_cast<uint8_t *>(m_storage.data()), data, std::size_t(pixelsNumber()));
 }
 
 QString TRAKRasterSlice::debugDescription() const

@@ -11,6 +11,8 @@
 // Packs 32-bit pixels stored X, R, G, B (in memory order) into 24-bit R, G, B; the first byte of
 // every source pixel is dropped. Source and destination must not overlap.
 void PackXRGBPixelsToRGB(uint8_t *destination, const uint8_t *source, std::size_t pixelCount);
+// The same from native 0xXXRRGGBB words (a painter's layout).
+void PackNativeXRGBPixelsToRGB(uint8_t *destination, const uint8_t *source, std::size_t pixelCount);
 
 // A reusable band of 24-bit RGB rows handed to the kit: allocated once, refilled for every band.
 class TRAKRasterSlice
@@ -31,6 +33,8 @@ public:
 
     // Packs pixelsNumber() pixels of X, R, G, B data into the store; the data must hold that many.
     void adoptXRGBData(const uint8_t *data);
+    // The same from native 0xXXRRGGBB words.
+    void adoptNativeXRGBData(const uint8_t *data);
 
     QString debugDescription() const;
 

@@ -39,7 +39,7 @@ TRAKBitmapContext *TRAKRasterizer::bitmapContext()
 {
     if (!m_bitmapContext && !m_failed && m_document && m_document->rasterBander()) {
         const quint64 width = wholeRasterPixels(m_imageableArea.width());
-        const quint64 band = m_document->rasterBander()->bandHeight();
+        const quint64 band = m_bandHeight > 0 ? m_bandHeight : m_document->rasterBander()->bandHeight();
         if (width > 0 && band > 0 && width <= 1000000 && band <= 1000000)
             m_bitmapContext = TRAKBitmapContext::bitmapContextWithSize(QSize(int(width), int(band)));
         m_failed = !m_bitmapContext;
@@ -72,8 +72,10 @@ TRAKRasterSlice *TRAKRasterizer::sliceWithOffset(quint64 offset)
     TRAKRasterSlice *slice = cachedRGBSlice();
     if (!bitmap || !slice)
         return nullptr;
-    renderDataWithOffset(offset);
-    if (TRAKRasterProcessing *processor = m_document->rasterProcessor())
+    // A processor works on the bitmap's own layout; without one the painter's is packed as it is.
+    TRAKRasterProcessing *processor = m_document->rasterProcessor();
+    renderDataWithOffset(offset, processor != nullptr);
+    if (processor)
         processor->processData(*bitmap);
     const quint64 bandHeight = quint64(bitmap->size().height());
     const quint64 rows = std::min(left, bandHeight);
@@ -81,15 +83,19 @@ TRAKRasterSlice *TRAKRasterizer::sliceWithOffset(quint64 offset)
     if (data.isEmpty())
         return nullptr;
     slice->setEffectiveHeight(rows);
-    slice->adoptXRGBData(reinterpret_cast<const uint8_t *>(data.constData()));
+    if (bitmap->isInDrawingLayout())
+        slice->adoptNativeXRGBData(reinterpret_cast<const uint8_t *>(data.constData()));
+    else
+        slice->adoptXRGBData(reinterpret_cast<const uint8_t *>(data.constData()));
     m_currentRenderingOffset = offset + bandHeight;
     return slice;
 }
 
-void TRAKRasterizer::renderDataWithOffset(quint64 offset)
+void TRAKRasterizer::renderDataWithOffset(quint64 offset, bool restoreLayout)
 {
     TRAKBitmapContext *bitmap = bitmapContext();
-    QPainter *painter = bitmap->beginDrawing();
+    // The band is filled whole before anything is drawn.
+    QPainter *painter = bitmap->beginDrawing(false);
     painter->save();
     painter->setCompositionMode(QPainter::CompositionMode_Source);
     painter->fillRect(QRectF(QPointF(0, 0), bitmap->size()), Qt::white);
@@ -104,5 +110,5 @@ void TRAKRasterizer::renderDataWithOffset(quint64 offset)
     if (GBContentRendering *renderer = m_document->contentRenderer())
         renderer->renderPage(m_pageIndex, painter, GBContentRendering::BitmapContext);
     painter->restore();
-    bitmap->endDrawing();
+    bitmap->endDrawing(restoreLayout);
 }

@@ -33,6 +33,14 @@ public:
     // The next band, or null when the page is done (or cannot be rendered). The slice is the
     // same object every time and is valid until the next call.
     TRAKRasterSlice *nextRasterSlice();
+    // The band that starts at page row `offset`, in any order; the same slice as above.
+    TRAKRasterSlice *rasterSliceAtOffset(quint64 offset)
+    {
+        m_currentRenderingOffset = offset;
+        return sliceWithOffset(offset);
+    }
+    // Rows of a band: the document's unless set before the first band.
+    void setBandHeight(quint64 rows) { m_bandHeight = rows; }
     quint64 rowsLeftToRender() const;
     // The band's bitmap or slice could not be made: the page cannot be rendered.
     bool hasFailed() const { return m_failed; }
@@ -42,7 +50,7 @@ public:
 
 private:
     TRAKRasterSlice *sliceWithOffset(quint64 offset);
-    void renderDataWithOffset(quint64 offset);
+    void renderDataWithOffset(quint64 offset, bool restoreLayout = true);
 
     TRAKDocument *m_document;
     QSizeF m_outputDPI;
@@ -52,5 +60,6 @@ private:
     std::unique_ptr<TRAKBitmapContext> m_bitmapContext;
     std::unique_ptr<TRAKRasterSlice> m_cachedRGBSlice;
     quint64 m_currentRenderingOffset = 0;
+    quint64 m_bandHeight = 0;
     bool m_failed = false;
 };

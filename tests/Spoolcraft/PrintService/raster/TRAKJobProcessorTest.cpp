@@ -3,6 +3,9 @@
 
 #include "GBModelInfo.h"
 #include "TRAKDocument.h"
+#include "TRAKPDFDocument.h"
+
+#include "platform/StandardPaths.h"
 
 #include "PrintContext.h"
 
@@ -10,10 +13,15 @@
 #include "TcpSink.h"
 #include "TestSupport.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -294,3 +302,110 @@ TEST_F(TRAKJobProcessorTest, AJobsOwnContextIsNotChangedBySettingsQueries)
 }
 
 } // namespace
+
+TEST(TRAKJobProcessorThreads, BandsRenderedAtOnceMakeThePageOneThreadMakes)
+{
+    if (!testsupport::haveProgram("pdftoppm"))
+        GTEST_SKIP() << "pdftoppm is missing";
+    QTemporaryDir dir(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/trakthreads-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    // Filled shapes, thin lines and text across the bands of an A6 page.
+    QByteArray content;
+    for (int i = 0; i < 12; ++i)
+        content += QStringLiteral("%1 %2 %3 rg %4 %5 84 88 re f\n")
+                       .arg((i * 37 % 100) / 100.0)
+                       .arg((i * 53 % 100) / 100.0)
+                       .arg((i * 71 % 100) / 100.0)
+                       .arg(12 + (i % 3) * 92)
+                       .arg(12 + (i / 3) * 96)
+                       .toLatin1();
+    content += "0.3 w 0 0 1 RG\n";
+    for (int i = 0; i < 40; ++i) {
+        const double a = i * M_PI / 20;
+        content += QStringLiteral("149 210 m %1 %2 l S\n")
+                       .arg(149 + 140 * std::cos(a), 0, 'f', 1)
+                       .arg(210 + 200 * std::sin(a), 0, 'f', 1)
+                       .toLatin1();
+    }
+    content += "0 0 0 rg BT /F1 9 Tf 16 20 Td (The quick brown fox jumps over the lazy dog.) Tj ET\n";
+    const QList<QByteArray> objects {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 298 420] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    const QString path = dir.filePath("page.pdf");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pdf);
+    }
+
+    // The page printed to PCLm with the given threads, read back at the printer's resolution.
+    const auto print = [&](int threads) {
+        auto info = std::make_shared<GBPrintInfo>();
+        info->setPaper(GBPaper("iso-a6", QSizeF(298, 420), QRectF(0, 0, 298, 420)), false);
+        info->setQuality("normal");
+        info->setMediaType("plain-paper");
+        info->setColorMode("color");
+        info->setContentMode(1);
+        info->setDocumentPageCount(1);
+        auto document = std::make_shared<TRAKPDFDocument>(QUrl::fromLocalFile(path), info);
+        auto processor = TRAKJobProcessor::processorWithDocument(document, info);
+        processor->setWorkerThreads(threads);
+        const GBModelInfoImpl model({ { "MakeAndModelName", "PCLm" }, { "TRAKFamilyName", "PCLm" } });
+        const auto context = TRAKPrintContext::printContextForModelInfo(&model, {});
+        if (!context)
+            return QImage();
+        testsupport::TcpSink sink(1 << 20);
+        JobProcessorRecorder recorder;
+        context->setDelegate(&recorder);
+        const auto pair = platform::createStreamPairToHost(QHostAddress::LocalHost, sink.port());
+        context->setInputStream(nullptr, pair.output);
+        context->prepareForDataSending();
+        platform::ErrorPtr error;
+        std::atomic<bool> rendered = false;
+        std::thread renderer([&] {
+            error = TRAKRenderJob(context.get(), processor.get());
+            rendered = true;
+        });
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return rendered && (recorder.completed || recorder.error) && sink.peerClosed(); }, 60000));
+        renderer.join();
+        context->setDelegate(nullptr);
+        EXPECT_FALSE(error);
+        const QString stream = dir.filePath(QStringLiteral("threads%1.pdf").arg(threads));
+        QFile file(stream);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(sink.data());
+        file.close();
+        const QString prefix = dir.filePath(QStringLiteral("threads%1").arg(threads));
+        const auto decoded = testsupport::runProcess("pdftoppm", { "-r", "600", "-singlefile", stream, prefix });
+        EXPECT_TRUE(decoded.ok) << decoded.err.constData();
+        return QImage(prefix + ".ppm");
+    };
+    const QImage single = print(1);
+    const QImage several = print(4);
+    ASSERT_FALSE(single.isNull());
+    ASSERT_EQ(single.size(), several.size());
+    // Not a blank page that would match any other.
+    EXPECT_NE(single.pixel(single.width() / 2, single.height() / 2), qRgb(255, 255, 255));
+    qsizetype differing = 0;
+    for (int y = 0; y < single.height(); ++y)
+        differing += std::memcmp(single.constScanLine(y), several.constScanLine(y), size_t(single.bytesPerLine())) != 0;
+    EXPECT_EQ(differing, 0) << "rows differ";
+}

@@ -1,6 +1,13 @@
 #include "genPCLm.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include <algorithm>
 #include <cmath>
@@ -172,10 +179,138 @@ size_t RunLengthBound(size_t n)
     return n + n / 128 + 2;
 }
 
+// The deflate level of strips. Measured on text and photo pages at 600 dpi: libdeflate's 6 packs
+// them tighter than zlib's default in a fraction of its time; 8 gains a tenth on text pages for
+// half as much time again.
+constexpr int kStripDeflateLevel = 6;
+
+struct CompressorDeleter
+{
+    void operator()(libdeflate_compressor *c) const { libdeflate_free_compressor(c); }
+};
+
+// One band compressed into `out` (resized to the compressed length); false when it failed.
+bool CompressBand(int32_t compression, const uint8_t *band, size_t raw, std::vector<uint8_t> &out)
+{
+    if (compression == PCLmCompressFlate) {
+        // A compressor holds its own work space: one for each thread.
+        thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
+            libdeflate_alloc_compressor(kStripDeflateLevel));
+        if (!compressor)
+            return false;
+        out.resize(libdeflate_zlib_compress_bound(compressor.get(), raw));
+        const size_t length = libdeflate_zlib_compress(compressor.get(), band, raw, out.data(), out.size());
+        out.resize(length);
+        return length != 0;
+    }
+    out.resize(RunLengthBound(raw));
+    out.resize(RunLengthEncode(band, raw, out.data()));
+    return true;
+}
+
 } // namespace
+
+struct genPCLm::Strip
+{
+    std::vector<uint8_t> raw;
+    std::vector<uint8_t> packed;
+    int32_t compression = PCLmCompressFlate;
+    int rows = 0;
+    bool white = false;
+    bool done = false; // guarded by the workers' lock while they exist
+    bool ok = false;
+};
+
+// Compression threads: bands go in, compressed strips come out; the generator writes them in
+// the order it queued them.
+class genPCLm::Workers
+{
+public:
+    explicit Workers(int threads)
+    {
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { Run(); });
+    }
+    ~Workers()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_work.notify_all();
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+    int Count() const { return int(m_threads.size()); }
+    void Submit(std::shared_ptr<Strip> strip)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_tasks.push_back(std::move(strip));
+        }
+        m_work.notify_one();
+    }
+    bool IsDone(const Strip &strip)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return strip.done;
+    }
+    void WaitFor(const Strip &strip)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [&] { return strip.done; });
+    }
+
+private:
+    void Run()
+    {
+        for (;;) {
+            std::shared_ptr<Strip> strip;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_work.wait(lock, [&] { return m_stop || !m_tasks.empty(); });
+                if (m_tasks.empty())
+                    return;
+                strip = std::move(m_tasks.front());
+                m_tasks.pop_front();
+            }
+            std::vector<uint8_t> packed;
+            const bool ok = CompressBand(strip->compression, strip->raw.data(), strip->raw.size(), packed);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                strip->packed.swap(packed);
+                strip->raw = std::vector<uint8_t>();
+                strip->ok = ok;
+                strip->done = true;
+            }
+            m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_done;
+    std::deque<std::shared_ptr<Strip>> m_tasks;
+    std::vector<std::thread> m_threads;
+    bool m_stop = false;
+};
 
 genPCLm::genPCLm() = default;
 genPCLm::~genPCLm() = default;
+
+void genPCLm::SetCompressionThreads(int threads)
+{
+    if (!m_pending.empty() || threads == CompressionThreads())
+        return;
+    m_workers.reset();
+    if (threads > 0)
+        m_workers = std::make_unique<Workers>(threads);
+}
+
+int genPCLm::CompressionThreads() const
+{
+    return m_workers ? m_workers->Count() : 0;
+}
 
 int genPCLm::Fail()
 {
@@ -185,6 +320,8 @@ int genPCLm::Fail()
     m_scratch.shrink_to_fit();
     m_shifted.clear();
     m_white.clear();
+    // Strips still with the workers are theirs until done; none of them is written.
+    m_pending.clear();
     m_haveBuffer = false;
     m_jobState = JobFailed;
     return -1;
@@ -510,7 +647,7 @@ int genPCLm::Encapsulate(uint8_t *rows, int n, const uint8_t **outBuffer, int *o
     if (m_firstStrip) {
         auto margin = [&](int32_t h) {
             m_white.assign(rowOut * size_t(h), 0xFF);
-            return WriteStrip(m_white.data(), h, true);
+            return WriteStrip(m_white.data(), h, true, true);
         };
         for (int i = 0; i < m_marginStrips; ++i)
             if (margin(m_marginStripHeight) != 0)
@@ -521,39 +658,75 @@ int genPCLm::Encapsulate(uint8_t *rows, int n, const uint8_t **outBuffer, int *o
         m_white.shrink_to_fit();
         m_firstStrip = false;
     }
-    if (WriteStrip(band, n, white) != 0)
+    if (WriteStrip(band, n, white, white) != 0)
         return -1;
     ++m_stripsWritten;
     Hand(outBuffer, outBytes);
     return 0;
 }
 
-int genPCLm::WriteStrip(const uint8_t *band, int rows, bool white)
+int genPCLm::WriteStrip(const uint8_t *band, int rows, bool white, bool allWhite)
 {
     const size_t raw = size_t(RowBytesWritten()) * size_t(rows);
-    size_t length = 0;
-    if (m_compression == PCLmCompressFlate) {
-        uLongf bound = compressBound(uLong(raw));
-        m_scratch.resize(bound);
-        if (compress(m_scratch.data(), &bound, band, uLong(raw)) != Z_OK)
+    auto strip = std::make_shared<Strip>();
+    strip->compression = m_compression;
+    strip->rows = rows;
+    strip->white = white;
+    if (allWhite && m_whiteRaw == raw && m_whiteCompression == m_compression) {
+        strip->packed = m_whitePacked;
+        strip->done = strip->ok = true;
+    } else if (!m_workers || allWhite) {
+        if (!CompressBand(m_compression, band, raw, strip->packed))
             return Fail();
-        length = bound;
+        strip->done = strip->ok = true;
+        if (allWhite) {
+            m_whitePacked = strip->packed;
+            m_whiteRaw = raw;
+            m_whiteCompression = m_compression;
+        }
     } else {
-        m_scratch.resize(RunLengthBound(raw));
-        length = RunLengthEncode(band, raw, m_scratch.data());
+        strip->raw.assign(band, band + raw);
+        m_pending.push_back(strip);
+        m_workers->Submit(std::move(strip));
+        return WriteReadyStrips(false);
     }
+    m_pending.push_back(std::move(strip));
+    return WriteReadyStrips(false);
+}
+
+int genPCLm::WriteReadyStrips(bool all)
+{
+    // A few strips a worker in flight: enough to keep them busy, few enough to bound memory.
+    const size_t inFlight = m_workers ? size_t(m_workers->Count()) * 2 : 0;
+    while (!m_pending.empty()) {
+        const std::shared_ptr<Strip> strip = m_pending.front();
+        if (m_workers) {
+            if (all || m_pending.size() > inFlight)
+                m_workers->WaitFor(*strip);
+            else if (!m_workers->IsDone(*strip))
+                break;
+        }
+        if (!strip->ok)
+            return Fail();
+        m_pending.pop_front();
+        WriteStripObjects(strip->packed.data(), strip->packed.size(), strip->rows, strip->white);
+    }
+    return 0;
+}
+
+void genPCLm::WriteStripObjects(const uint8_t *data, size_t length, int rows, bool white)
+{
     if (m_destColorSpace == PCLmAdobeRGB && !m_profileWritten)
         WriteColorProfile();
     const int m = m_objectCounter;
     if (IsBackSide()) {
         WriteTransformObject(m + 1);
-        WriteStripObject(m, m_scratch.data(), length, rows, white);
+        WriteStripObject(m, data, length, rows, white);
     } else {
-        WriteStripObject(m, m_scratch.data(), length, rows, white);
+        WriteStripObject(m, data, length, rows, white);
         WriteTransformObject(m + 1);
     }
     m_objectCounter = m + 2;
-    return 0;
 }
 
 void genPCLm::WriteColorProfile()
@@ -637,6 +810,9 @@ int genPCLm::FinishPage(const uint8_t **outBuffer, int *outBytes)
     if (!m_haveBuffer || m_jobState != JobRunning)
         return Fail();
     BeginCall();
+    // The strips still being compressed come first.
+    if (WriteReadyStrips(true) != 0)
+        return -1;
     m_scratch.clear();
     m_scratch.shrink_to_fit();
     m_shifted.clear();
@@ -707,6 +883,8 @@ int genPCLm::EndJob(const uint8_t **outBuffer, int *outBytes)
     if (!m_haveBuffer || m_jobState != JobRunning)
         return Fail();
     BeginCall();
+    if (WriteReadyStrips(true) != 0)
+        return -1;
     WriteTrailer();
     m_jobState = JobIdle;
     Hand(outBuffer, outBytes);

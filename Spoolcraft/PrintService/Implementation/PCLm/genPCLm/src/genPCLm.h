@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,12 @@ public:
     int EndJob(const uint8_t **outBuffer, int *outBytes);
     void ReleaseBuffer(const uint8_t *buffer);
 
+    // Strips are compressed on this many threads of the generator's own and written in the order
+    // they came, a few calls later (0: each strip is compressed and written by its own call).
+    // Taken only while no strip waits.
+    void SetCompressionThreads(int threads);
+    int CompressionThreads() const;
+
     int State() const { return m_jobState; }
     int PageCount() const { return int(m_kids.size()); }
     // Strips the current page's content stream announced and the ones written so far.
@@ -82,7 +90,13 @@ private:
     void BeginCall();
     void WriteTicketComments(const TicketValues &ticket);
     void WritePage();
-    int WriteStrip(const uint8_t *band, int rows, bool white);
+    struct Strip;
+    class Workers;
+    // Queues a band for compression (allWhite: every byte is 0xFF) and writes the strips ready.
+    int WriteStrip(const uint8_t *band, int rows, bool white, bool allWhite);
+    // Writes the compressed strips at the head of the queue; all of them, waiting, when `all`.
+    int WriteReadyStrips(bool all);
+    void WriteStripObjects(const uint8_t *data, size_t length, int rows, bool white);
     void WriteStripObject(int object, const uint8_t *data, size_t length, int rows, bool white);
     void WriteTransformObject(int object);
     void WriteColorProfile();
@@ -135,4 +149,10 @@ private:
     std::vector<uint8_t> m_scratch;
     std::vector<uint8_t> m_shifted;
     std::vector<uint8_t> m_white;
+    // A white band of one size is compressed once.
+    std::vector<uint8_t> m_whitePacked;
+    size_t m_whiteRaw = 0;
+    int32_t m_whiteCompression = -1;
+    std::deque<std::shared_ptr<Strip>> m_pending;
+    std::unique_ptr<Workers> m_workers;
 };

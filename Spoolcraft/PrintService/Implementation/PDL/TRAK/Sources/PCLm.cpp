@@ -19,7 +19,9 @@ namespace {
 
 constexpr int kModeResolution = 600;
 constexpr float kMarginInches = 0.167f;
-constexpr uint32_t kPageEndWait = 100;
+// The page end only asks whether the job was cancelled: with waits that take their time, a
+// longer one would hold every page up for nothing.
+constexpr uint32_t kPageEndWait = 0;
 constexpr size_t kStatusBytes = 256;
 
 struct ModeSettings

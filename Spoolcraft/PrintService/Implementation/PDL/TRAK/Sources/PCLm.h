@@ -33,6 +33,7 @@ public:
         int paper, int32_t &kind, float &horizontal, float &vertical, float *third, float *fourth) override;
     int PrinterMargins(int paper, float &left, float &right, float &top, float &bottom) override;
     int NeedsBlankRows() override { return 1; }
+    void SetCompressionThreads(int threads) override { m_generator.SetCompressionThreads(threads); }
 
     // The page end and the job end, for the job header.
     int EndPage();

@@ -108,6 +108,8 @@ public:
     virtual int SetPrinterSetting(int kind, int value);
     virtual int GetPrinterSetting(int kind);
     virtual int VerifyPens() = 0;
+    // Threads of its own the printer may compress on (0: none); for printers that can use them.
+    virtual void SetCompressionThreads(int threads) { (void)threads; }
     virtual int CoverOpen(uint8_t statusByte);
     virtual int NeedsBlankRows();
     virtual void FamilyHook();
