@@ -17,9 +17,9 @@
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDeadlineTimer>
-#include <QtCore/QThreadPool>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QThreadPool>
 #include <QtCore/QUrl>
 #include <QtWidgets/QApplication>
 
