@@ -66,6 +66,8 @@ struct RunLeftovers {
 };
 
 #ifdef ORVIO_HAS_SHELL
+constexpr int ScreenshotSettleMilliseconds = 1000;
+
 // Why an argument cannot be opened, or nothing when it can be handed on.
 QString argumentProblem(const QUrl &url)
 {
@@ -229,6 +231,13 @@ int main(int argc, char *argv[])
         if (!screenshot && !channel.listen())
             std::fprintf(stderr, "Other programs cannot open URLs here: %s\n", qPrintable(channel.errorString()));
         if (screenshot) {
+            // What a handed-over document starts runs on the clock (the tablet home scrolls to its
+            // column): a short while lets it end before the capture.
+            if (!urls.isEmpty()) {
+                const QDeadlineTimer settled(ScreenshotSettleMilliseconds);
+                while (!settled.hasExpired())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
             const bool written = takeScreenshot(*application.window());
             // The run ends as any run does: through the application's termination.
             QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
