@@ -223,17 +223,21 @@ int main(int argc, char *argv[])
         }
         KRApplicationMain application;
         application.launch();
-        for (const QUrl &url : urls)
-            if (!application.delegate().applicationOpenURL(url, QString()))
+        bool anyTaken = false;
+        for (const QUrl &url : urls) {
+            if (application.delegate().applicationOpenURL(url, QString()))
+                anyTaken = true;
+            else
                 reportRefused(url);
+        }
         platform::OpenURLChannel channel(
             [&application](const QUrl &url) { return application.delegate().applicationOpenURL(url, QString()); });
         if (!screenshot && !channel.listen())
             std::fprintf(stderr, "Other programs cannot open URLs here: %s\n", qPrintable(channel.errorString()));
         if (screenshot) {
-            // What a handed-over document starts runs on the clock (the tablet home scrolls to its
-            // column): a short while lets it end before the capture.
-            if (!urls.isEmpty()) {
+            // What a taken document starts runs on the clock (the tablet home scrolls to its
+            // column, the preview draws its pages): a short while lets it end before the capture.
+            if (anyTaken) {
                 const QDeadlineTimer settled(ScreenshotSettleMilliseconds);
                 while (!settled.hasExpired())
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
