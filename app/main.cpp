@@ -17,8 +17,9 @@
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDeadlineTimer>
-#include <QtCore/QThreadPool>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QThreadPool>
 #include <QtCore/QUrl>
 #include <QtWidgets/QApplication>
 
@@ -63,6 +64,27 @@ struct RunLeftovers {
         QCoreApplication::removePostedEvents(nullptr);
     }
 };
+
+#ifdef ORVIO_HAS_SHELL
+constexpr int ScreenshotSettleMilliseconds = 1000;
+
+// Why an argument cannot be opened, or nothing when it can be handed on.
+QString argumentProblem(const QUrl &url)
+{
+    if (url.isEmpty() || !url.isValid())
+        return QStringLiteral("neither a URL nor a file");
+    if (!url.isLocalFile())
+        return {};
+    const QFileInfo file(url.toLocalFile());
+    if (!file.exists())
+        return QStringLiteral("no such file");
+    if (!file.isFile())
+        return QStringLiteral("not a file");
+    if (!file.isReadable())
+        return QStringLiteral("permission denied");
+    return {};
+}
+#endif
 
 } // namespace
 
@@ -166,20 +188,31 @@ int main(int argc, char *argv[])
 
 #ifdef ORVIO_HAS_SHELL
     if (screen.isEmpty()) {
-        // Read against this start's folder: the running instance may have another.
+        // Read against this start's folder: the running instance may have another. Every file URL
+        // is taken as a document, so a file that is not there is refused here, before it is handed on.
         QList<QUrl> urls;
-        for (const QString &argument : parser.positionalArguments())
-            urls << QUrl::fromUserInput(argument, QDir::currentPath(), QUrl::AssumeLocalFile);
+        bool allReadable = true;
+        for (const QString &argument : parser.positionalArguments()) {
+            const QUrl url = QUrl::fromUserInput(argument, QDir::currentPath(), QUrl::AssumeLocalFile);
+            const QString problem = argumentProblem(url);
+            if (problem.isEmpty()) {
+                urls << url;
+                continue;
+            }
+            std::fprintf(stderr, "Could not open \"%s\": %s.\n", qPrintable(argument), qPrintable(problem));
+            allReadable = false;
+        }
         // The query is left out of the message: a sign-in link carries its code there.
         const auto reportRefused = [](const QUrl &url) {
             std::fprintf(stderr, "Could not open %s.\n",
                 qPrintable(url.isLocalFile() ? url.toLocalFile()
                                              : url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)));
         };
-        // A second start hands its URLs to the instance already running and ends.
-        if (!screenshot && !urls.isEmpty()) {
+        // A second start hands its URLs to the instance already running and ends, also when none of
+        // its arguments was left to hand on.
+        if (!screenshot && !parser.positionalArguments().isEmpty()) {
             if (const auto answers = platform::OpenURLChannel::sendToRunningInstance(urls)) {
-                bool allTaken = true;
+                bool allTaken = allReadable;
                 for (qsizetype i = 0; i < urls.size(); ++i)
                     if (!answers->value(i)) {
                         reportRefused(urls[i]);
@@ -190,14 +223,25 @@ int main(int argc, char *argv[])
         }
         KRApplicationMain application;
         application.launch();
-        for (const QUrl &url : urls)
-            if (!application.delegate().applicationOpenURL(url, QString()))
+        bool anyTaken = false;
+        for (const QUrl &url : urls) {
+            if (application.delegate().applicationOpenURL(url, QString()))
+                anyTaken = true;
+            else
                 reportRefused(url);
+        }
         platform::OpenURLChannel channel(
             [&application](const QUrl &url) { return application.delegate().applicationOpenURL(url, QString()); });
         if (!screenshot && !channel.listen())
             std::fprintf(stderr, "Other programs cannot open URLs here: %s\n", qPrintable(channel.errorString()));
         if (screenshot) {
+            // What a taken document starts runs on the clock (the tablet home scrolls to its
+            // column, the preview draws its pages): a short while lets it end before the capture.
+            if (anyTaken) {
+                const QDeadlineTimer settled(ScreenshotSettleMilliseconds);
+                while (!settled.hasExpired())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
             const bool written = takeScreenshot(*application.window());
             // The run ends as any run does: through the application's termination.
             QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -316,6 +316,24 @@ TEST(OrvioProgramTest, SecondStartHandsADocumentToTheRunningProgram)
     const auto refused = start("mailto:ann@example.com");
     EXPECT_EQ(refused.first, 1);
     EXPECT_TRUE(refused.second.contains("Could not open")) << refused.second.toStdString();
+    // What is not a readable file is refused by the second start itself and never reaches the preview.
+    ASSERT_TRUE(QDir().mkpath(documents + "/Scans"));
+    const struct
+    {
+        const char *argument;
+        const char *message;
+    } unopenable[] = {
+        { "missing.pdf", "no such file" },
+        { "Scans", "not a file" },
+        { "", "neither a URL nor a file" },
+    };
+    for (const auto &c : unopenable) {
+        const auto answer = start(c.argument);
+        EXPECT_EQ(answer.first, 1) << c.argument;
+        EXPECT_TRUE(answer.second.contains(c.message)) << answer.second.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(copies + "/missing.pdf"));
+    EXPECT_FALSE(QFileInfo::exists(copies + "/Scans"));
     EXPECT_EQ(running.state(), QProcess::Running) << running.readAll().toStdString();
     testsupport::stopProcess(running);
 }
