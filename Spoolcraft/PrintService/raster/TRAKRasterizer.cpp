@@ -73,9 +73,9 @@ TRAKRasterSlice *TRAKRasterizer::sliceWithOffset(quint64 offset)
     if (!bitmap || !slice)
         return nullptr;
     // A processor works on the bitmap's own layout; without one the painter's is packed as it is.
-    TRAKRasterProcessing *processor = m_document->rasterProcessor();
-    renderDataWithOffset(offset, processor != nullptr);
-    if (processor)
+    // Rendering may let the processor go (a small image is enlarged once instead): ask again after.
+    renderDataWithOffset(offset, m_document->rasterProcessor() != nullptr);
+    if (TRAKRasterProcessing *processor = m_document->rasterProcessor())
         processor->processData(*bitmap);
     const quint64 bandHeight = quint64(bitmap->size().height());
     const quint64 rows = std::min(left, bandHeight);

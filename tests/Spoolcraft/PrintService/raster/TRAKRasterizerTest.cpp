@@ -112,6 +112,46 @@ TEST(TRAKRasterizerTest, TheProcessorWorksOnEveryBandBeforePacking)
     EXPECT_EQ(rows[0].size(), 48);
 }
 
+// Counts its work into a place that outlives it.
+class CountingProcessor : public TRAKRasterProcessing
+{
+public:
+    explicit CountingProcessor(int *count)
+        : m_count(count)
+    { }
+    void processData(TRAKRasterData &) override { ++*m_count; }
+
+private:
+    int *m_count;
+};
+
+// Lets its processor go while drawing the first band, as an image enlarged once instead does.
+class ProcessorDroppingDocument : public StripedDocument
+{
+public:
+    std::unique_ptr<CountingProcessor> processor;
+    TRAKRasterProcessing *rasterProcessor() override { return processor.get(); }
+    void renderPage(quint64 page, QPainter *painter, unsigned context) override
+    {
+        processor.reset();
+        StripedDocument::renderPage(page, painter, context);
+    }
+};
+
+TEST(TRAKRasterizerTest, AProcessorLetGoWhileDrawingIsNotUsed)
+{
+    int processed = 0;
+    ProcessorDroppingDocument document;
+    document.processor = std::make_unique<CountingProcessor>(&processed);
+    TRAKRasterizer rasterizer(&document, QSizeF(72, 72), QSizeF(16, 300), 0);
+    QList<QByteArray> rows;
+    EXPECT_EQ(drain(rasterizer, &rows), QList<quint64>({ 128, 128, 44 }));
+    EXPECT_EQ(processed, 0);
+    // Packed from the painter's layout: red, green, blue of row 1.
+    EXPECT_EQ(uint8_t(rows[1][0]), 1);
+    EXPECT_EQ(uint8_t(rows[1][2]), 254);
+}
+
 TEST(TRAKRasterizerTest, BitmapMemoryIsAlphaRedGreenBlueAndFullWidthRowsAreNotCopied)
 {
     auto bitmap = TRAKBitmapContext::bitmapContextWithSize(QSize(4, 3));
