@@ -32,6 +32,8 @@ public:
     void addDelegate(KRDocumentInteractionManagerDelegate *delegate) { m_delegatesHolder.addDelegate(delegate); }
     void removeDelegate(KRDocumentInteractionManagerDelegate *delegate) { m_delegatesHolder.removeDelegate(delegate); }
     void notifyDelegateWantsToOpenFileAtPath(const QString &path);
+    // Whether anyone would show a document now (nobody does before the home screen is made).
+    bool hasDelegates() const { return !m_delegatesHolder.isEmpty(); }
 
     // The folder the copies go to; the private temporary folder unless a test chose another.
     QString folder() const;

@@ -52,6 +52,10 @@ bool KROpenURLHandler::handleURL(const QUrl &url, const QString &sourceApplicati
     if (KRPrintProgressController::isActive())
         return false;
     if (url.isLocalFile()) {
+        // Before the home screen is made (the first start's welcome) nobody would show it: refused
+        // rather than taken and lost.
+        if (!KRDocumentInteractionManager::sharedInstance().hasDelegates())
+            return false;
         KRDocumentInteractionManager::handleDocumentWithURL(url);
         return true;
     }

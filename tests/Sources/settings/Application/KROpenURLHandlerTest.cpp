@@ -71,6 +71,12 @@ TEST_F(OpenURLHandlerTest, RoutingTable)
                 KRPrintProgressController::setIsActive(false);
                 return documents.paths.isEmpty() && copiedNames().isEmpty();
             } },
+        { "a document before anyone could show it is refused, and nothing is kept",
+            [&] { manager().removeDelegate(&documents); }, [&] { return QUrl::fromLocalFile(report); }, false,
+            [&] {
+                manager().addDelegate(&documents);
+                return documents.paths.isEmpty() && copiedNames().isEmpty();
+            } },
         { "a document is taken and handed on", {}, [&] { return QUrl::fromLocalFile(report); }, true,
             [&] { return documents.paths.size() == 1 && copiedNames() == QStringList { "report.pdf" }; } },
         { "a verification link with no sign-in waiting", {}, [] { return QUrl("nqkorvana://Orvio?vc=123456"); }, false,
@@ -289,6 +295,10 @@ TEST(OrvioProgramTest, SecondStartHandsADocumentToTheRunningProgram)
     environment.insert("XDG_DATA_HOME", home + "/.local/share");
     environment.insert("XDG_RUNTIME_DIR", runtime);
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // A user who has been through the welcome: the home screen, which shows documents, is made at start.
+    ASSERT_TRUE(testsupport::writeFile(home + "/.config/orvio/defaults.plist",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>SkipWelcomeScreens</key><true/></dict></plist>\n"));
     const QString documents = home + "/Documents";
     ASSERT_TRUE(testsupport::writeFile(documents + "/report.pdf", minimalPdf()));
     const QString copies = runtime + "/orvio/tmp";
