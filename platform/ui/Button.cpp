@@ -225,10 +225,12 @@ QRectF Button::imageRectForContentRect(const QRectF &content) const
     if (image.isEmpty())
         return QRectF(content.center(), QSizeF());
     const QSizeF title = titleSize();
-    const qreal totalWidth = image.width() + title.width();
-    QRectF r(alignX(contentHorizontalAlignment(), content, std::min(totalWidth, content.width())),
-        alignY(contentVerticalAlignment(), content, image.height()), image.width(), image.height());
-    return r.translated(m_imageInsets.left() - m_imageInsets.right(), m_imageInsets.top() - m_imageInsets.bottom());
+    const qreal totalWidth = image.width() + (title.isEmpty() ? 0 : title.width());
+    // The image is aligned inside the content less its insets (negative insets widen it), so a
+    // centred image moves by half the difference of opposite insets.
+    const QRectF area = content.marginsRemoved(m_imageInsets);
+    return QRectF(alignX(contentHorizontalAlignment(), area, std::min(totalWidth, std::max<qreal>(0, area.width()))),
+        alignY(contentVerticalAlignment(), area, image.height()), image.width(), image.height());
 }
 
 QRectF Button::titleRectForContentRect(const QRectF &content) const

@@ -63,6 +63,12 @@ KRTextSizableTableViewCell *KRAccountsTableViewSection::cloudCell()
     return m_cloudCell;
 }
 
+QList<TableViewCell *> KRAccountsTableViewSection::cells() const
+{
+    auto *self = const_cast<KRAccountsTableViewSection *>(this);
+    return { self->emailCell(), self->cloudCell() };
+}
+
 QString KRAccountsTableViewSection::numberOfEmailAccounts()
 {
     return accountsCountText(KREmailAccountsManager::sharedEmailAccountsManager().emailAccounts().size());

@@ -23,6 +23,8 @@ public:
     static QString numberOfEmailAccounts();
     static QString numberOfCloudAccounts();
 
+    // Both rows' cells, made on first use.
+    QList<platform::ui::TableViewCell *> cells() const override;
     quint64 numberOfRows() const override { return 2; }
     platform::ui::TableViewCell *cellForRowIndex(quint64 row, platform::ui::TableView *tableView) override;
     std::shared_ptr<platform::ui::ViewController> contentViewControllerForRowAtIndex(quint64 row) override;

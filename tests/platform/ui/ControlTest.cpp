@@ -3,6 +3,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
@@ -59,6 +60,35 @@ TEST_F(ControlTest, ButtonSendsTouchUpInsideOnlyWhenReleasedOverIt)
     button->setEnabled(false);
     testsupport::tap(*window, QPointF(100, 70));
     EXPECT_EQ(events.size(), 4);
+}
+
+TEST_F(ControlTest, ButtonImageSitsInsideTheContentLessItsInsets)
+{
+    // A 13 x 21 image in a 30 x 30 button; negative insets widen the area it is aligned in.
+    struct Case
+    {
+        Control::HorizontalAlignment alignment;
+        EdgeInsets insets;
+        qreal x;
+    };
+    const Case cases[] = {
+        { Control::HorizontalAlignment::Center, EdgeInsets(), 9 },
+        { Control::HorizontalAlignment::Center, EdgeInsets(-9, 0, 9, 0), 0 },
+        { Control::HorizontalAlignment::Center, EdgeInsets(1, 0, 9, 0), 5 },
+        { Control::HorizontalAlignment::Left, EdgeInsets(4, 0, 9, 0), 4 },
+        { Control::HorizontalAlignment::Right, EdgeInsets(4, 0, 9, 0), 8 },
+    };
+    QImage image(13, 21, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.alignment) << " " << c.insets.left() << "," << c.insets.right());
+        Button button(Button::Type::Custom, QRectF(0, 0, 30, 30));
+        button.setImage(image, Control::Normal);
+        button.setContentHorizontalAlignment(c.alignment);
+        button.setImageEdgeInsets(c.insets);
+        button.layoutIfNeeded();
+        EXPECT_EQ(button.imageView()->frame(), QRectF(c.x, 5, 13, 21));
+    }
 }
 
 TEST_F(ControlTest, SwitchFlipsOnTap)

@@ -16,6 +16,7 @@
 #include "Sources/cloudprint/MPOAuth1Center.h"
 #include "Sources/settings/KRAppServicesBinding.h"
 #include "Sources/settings/KRDiagnosticViewController.h"
+#include "Sources/settings/KRInformationViewControllerBase.h"
 #include "Sources/settings/KRRestrictionsManager.h"
 #include "Sources/settings/KRRestrictionsTableViewSections.h"
 #include "Sources/settings/KRRestrictionsViewController.h"
@@ -244,6 +245,12 @@ TEST_F(SettingsScreenTest, AccountRowsCountTheAccountsAgainEachTimeTheScreenAppe
         { 3, 0, QStringLiteral("3"), QString() },
         { 1, 2, QStringLiteral("1"), QStringLiteral("2") },
     };
+    {
+        // A section asked for its cells before any row gives both, in row order.
+        KRAccountsTableViewSection fresh;
+        EXPECT_EQ(fresh.cells(),
+            QList<TableViewCell *>({ fresh.cellForRowIndex(0, nullptr), fresh.cellForRowIndex(1, nullptr) }));
+    }
     showSettings();
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.email << " e-mail, " << c.cloud << " cloud");
@@ -282,7 +289,11 @@ TEST_F(SettingsScreenTest, RowsOpenTheirScreensPushedOrPresented)
         auto *diagnostics = dynamic_cast<KRDiagnosticViewController *>(c);
         return diagnostics && !diagnostics->delegate();
     };
-    const auto isLegal = [](ViewController *c) { return dynamic_cast<GBInformationViewController *>(c) != nullptr; };
+    // The information screen of the device at hand.
+    const auto isLegal = [](ViewController *c) {
+        return MPUIBuilder::isTablet() ? dynamic_cast<KRiPadInformationViewController *>(c) != nullptr
+                                       : dynamic_cast<KRiPhoneInformationViewController *>(c) != nullptr;
+    };
     const auto isEmail = [](ViewController *c) {
         auto *holder = dynamic_cast<KREmailAccountsHolderController *>(c);
         return holder && !holder->allowBrowsing()
@@ -299,9 +310,13 @@ TEST_F(SettingsScreenTest, RowsOpenTheirScreensPushedOrPresented)
         { false, kOther, 1, Shown::Pushed, isDiagnostics },
         { true, kOther, 1, Shown::Pushed, isDiagnostics },
         { false, kOther, 2, Shown::Pushed, isLegal },
+        { true, kOther, 2, Shown::Pushed, isLegal },
         { false, kAccounts, 0, Shown::Pushed, isEmail },
+        { true, kAccounts, 0, Shown::Pushed, isEmail },
+        { false, kAccounts, 1, Shown::Pushed, isCloud },
         { true, kAccounts, 1, Shown::Pushed, isCloud },
         { false, kParental, 0, Shown::Pushed, isParental },
+        { true, kParental, 0, Shown::Pushed, isParental },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.tablet ? "tablet" : "phone") << " row " << c.section << "." << c.row);
