@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sources/ui/KRTableViewSection.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
@@ -30,32 +32,38 @@ public:
 
 // The last section of the settings: one red button that, once confirmed, resets all application
 // data, reports it, switches analytics off and tells the application.
-class KRResetAppDataTableViewSection : public QObject
+class KRResetAppDataTableViewSection : public KRTableViewSection
 {
     Q_OBJECT
 public:
     static const QString cellReuseIdentifier;
     static constexpr int messageDisplayMilliseconds = 3000;
 
-    // The screens are not owned and must outlive the section.
-    explicit KRResetAppDataTableViewSection(KRResetAppDataSectionUI *ui, QObject *parent = nullptr);
+    // With the application's alert and activity box; the reload goes to the section's delegate.
+    KRResetAppDataTableViewSection();
+    // With screens of the caller's, not owned, which must outlive the section.
+    explicit KRResetAppDataTableViewSection(KRResetAppDataSectionUI *ui);
     ~KRResetAppDataTableViewSection() override;
 
-    int numberOfRows() const { return 1; }
-    double cellHeightForRowIndex(int rowIndex) const;
+    quint64 numberOfRows() const override { return 1; }
+    qreal cellHeightForRowIndex(quint64 row, platform::ui::TableView *tableView = nullptr) override;
+    platform::ui::TableViewCell *cellForRowIndex(quint64 row, platform::ui::TableView *tableView) override;
     // The button's text.
     QString cellTitle() const;
     static QString normalBackgroundImageName() { return QStringLiteral("Button_red_normal"); }
     static QString selectedBackgroundImageName() { return QStringLiteral("Button_red_pressed"); }
 
-    // Choosing the row asks for confirmation; the settings screen shows no other screen for it.
-    void contentViewControllerForRowAtIndex(int rowIndex);
+    // Choosing the row asks for confirmation; no screen is shown for it.
+    std::shared_ptr<platform::ui::ViewController> contentViewControllerForRowAtIndex(quint64 row) override;
     // Shows "your data has been reset" for three seconds.
     void showDataHasBeenResetMessage();
+
+    KRResetAppDataSectionUI *ui() const { return m_ui; }
 
 private:
     void resetConfirmed();
 
+    std::unique_ptr<KRResetAppDataSectionUI> m_ownUI;
     KRResetAppDataSectionUI *m_ui;
     std::unique_ptr<platform::Timer> m_messageTimer;
 };

@@ -2,11 +2,11 @@
 
 #include "KRAccountsTableViewSection.h"
 #include "KROtherAppSettingsTableViewSection.h"
-#include "KRResetAppDataButtonSection.h"
 #include "KRiPadApplicationSettingsUIBuilder.h"
 
 #include "Sources/cloudprint/KROrvioActivationTableViewSection.h"
 #include "Sources/settings/KRAppServicesBinding.h"
+#include "Sources/settings/KRResetAppDataTableViewSection.h"
 #include "Sources/settings/KRRestrictionsTableViewSections.h"
 #include "Sources/ui/KRApplicationSettingsUIBuilder.h"
 #include "Sources/ui/MPUIManager.h"
@@ -77,7 +77,7 @@ const QList<std::shared_ptr<KRTableViewSection>> &KRApplicationSettingsViewContr
             KRTableViewSection::section<KRAccountsTableViewSection>(),
             KRTableViewSection::section<KRParentalControlTableViewSection>(),
             KRTableViewSection::section<KROtherAppSettingsTableViewSection>(),
-            KRTableViewSection::section<KRResetAppDataButtonSection>(),
+            KRTableViewSection::section<KRResetAppDataTableViewSection>(),
         };
         for (const auto &section : m_sections)
             section->setDelegate(const_cast<KRApplicationSettingsViewController *>(this));

@@ -3,7 +3,7 @@
 #include "Sources/settings/Application/KRLegalPrivacyViewController.h"
 #include "Sources/settings/Application/KRNQScannersTableViewSection.h"
 #include "Sources/settings/Application/KROtherAppSettingsTableViewSection.h"
-#include "Sources/settings/Application/KRResetAppDataButtonSection.h"
+#include "Sources/settings/KRResetAppDataTableViewSection.h"
 #include "Sources/settings/Application/KRSettingsContentSource.h"
 #include "Sources/settings/Application/KRiPadApplicationSettingsUIBuilder.h"
 
@@ -213,7 +213,7 @@ TEST_F(SettingsScreenTest, FiveSectionsInOrderReportToTheScreenUntilItGoes)
     EXPECT_TRUE(dynamic_cast<KRAccountsTableViewSection *>(sections[kAccounts].get()));
     EXPECT_TRUE(dynamic_cast<KRParentalControlTableViewSection *>(sections[kParental].get()));
     EXPECT_TRUE(dynamic_cast<KROtherAppSettingsTableViewSection *>(sections[kOther].get()));
-    EXPECT_TRUE(dynamic_cast<KRResetAppDataButtonSection *>(sections[kReset].get()));
+    EXPECT_TRUE(dynamic_cast<KRResetAppDataTableViewSection *>(sections[kReset].get()));
     for (const auto &section : sections)
         EXPECT_EQ(section->delegate(), settings.get());
     EXPECT_EQ(settings->sections(), sections) << "the list is made once";
