@@ -18,6 +18,8 @@
 #include "Sources/jobs/KRiPhonePrintProgressController.h"
 #include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRNavigationController.h"
+#include "Sources/ui/KRUIBuilder.h"
+#include "Sources/ui/MPUIManager.h"
 #include "Sources/ui/KRViewController.h"
 #include "Spoolcraft/PrintService/core/KRPrinterStateSaver.h"
 #include "documents/DocumentInfos/KRDocumentInfoWebView.h"
@@ -177,9 +179,13 @@ protected:
         platform::UserDefaults::standard().setInteger(7, KRContentPreviewControllerBase::PreviewSuggestionCounterKey);
         KRCoachMarkViewController::setWasShown(true, KRContentPreviewControllerBase::DocumentCoachMarkID);
         platform::OfficeDocumentConverter::setProgram(QStringLiteral("/nonexistent/office-suite"));
+        // The application's bar buttons, as the application installs them.
+        previousBuilder = MPUIManager::sharedManager().defaultUIBuilder();
+        MPUIManager::sharedManager().setDefaultUIBuilder(std::make_shared<KRUIBuilder>());
     }
     void TearDown() override
     {
+        MPUIManager::sharedManager().setDefaultUIBuilder(previousBuilder);
         window.setRootViewController(nullptr);
         GBPrintersManager::defaultManager().setCurrentPrinter(nullptr);
         platform::OfficeDocumentConverter::setProgram(QString());
@@ -204,6 +210,7 @@ protected:
         testsupport::flushMainQueue();
     }
 
+    std::shared_ptr<MPUIBuilder> previousBuilder;
     platform::ScopedManualScheduler clock;
     testsupport::ScopedRecordingAnalytics analytics;
     testsupport::FakeSignInCenter signIn { true };
@@ -383,6 +390,109 @@ TEST_F(KRiPhoneComplexContentPreviewControllerTest, ARemoteWorkbookTakesTheSheet
     EXPECT_FALSE(*answer);
     ASSERT_TRUE(tabSelection());
     EXPECT_EQ(wrapper->installedController(), tabSelection());
+}
+
+TEST_F(KRiPhoneComplexContentPreviewControllerTest, BackFromTheSettingsKeepsTheChosenSheet)
+{
+    ASSERT_NO_FATAL_FAILURE(show(SheetChoicePrinter::WiFi));
+    const auto tab = tabSelection();
+    ASSERT_TRUE(tab);
+    finishWorkbookLoad();
+    const auto page = tab->previewHolderDocumentController()->webView();
+    const auto made = webViews.made.size();
+    tab->done();
+    clock.advance(1s);
+    const auto preview = std::dynamic_pointer_cast<KRiPhoneContentPreviewController>(wrapper->printPreviewController());
+    ASSERT_TRUE(preview);
+
+    // The settings' back button re-runs the set-up: the sheet choice stays as it was.
+    preview->printSettings();
+    clock.advance(1s);
+    const auto settings = navigation->topViewController();
+    ASSERT_NE(settings, preview.get());
+    ASSERT_TRUE(settings->navigationItem()->leftBarButtonItem());
+    settings->navigationItem()->leftBarButtonItem()->trigger();
+    clock.advance(1s);
+    testsupport::flushMainQueue();
+    EXPECT_EQ(navigation->topViewController(), preview.get());
+    EXPECT_EQ(wrapper->printPreviewController(), preview);
+    EXPECT_EQ(wrapper->installedController(), tab);
+    EXPECT_EQ(tab->previewHolderDocumentController()->webView(), page);
+    EXPECT_EQ(webViews.made.size(), made);
+    EXPECT_EQ(webViews.last()->loads.size(), 1);
+
+    // A mobile print location chosen in the settings: the shown preview stays on its own screen,
+    // and its left button now closes.
+    preview->printSettings();
+    clock.advance(1s);
+    setPrinter(SheetChoicePrinter::MobileLocation);
+    navigation->topViewController()->navigationItem()->leftBarButtonItem()->trigger();
+    clock.advance(1s);
+    testsupport::flushMainQueue();
+    EXPECT_EQ(navigation->topViewController(), preview.get());
+    EXPECT_NE(preview->view()->superview(), wrapper->view());
+    EXPECT_EQ(wrapper->installedController(), tab);
+    ASSERT_TRUE(preview->navigationItem()->leftBarButtonItem());
+    EXPECT_EQ(preview->navigationItem()->leftBarButtonItem()->title(), platform::localizedString("cClose"));
+}
+
+TEST_F(KRiPhoneComplexContentPreviewControllerTest, APrinterChosenInTheSettingsBringsTheSheetChoice)
+{
+    ASSERT_NO_FATAL_FAILURE(show(SheetChoicePrinter::None));
+    const auto preview = std::dynamic_pointer_cast<KRiPhoneContentPreviewController>(wrapper->printPreviewController());
+    ASSERT_TRUE(preview);
+    preview->printSettings();
+    clock.advance(1s);
+    setPrinter(SheetChoicePrinter::WiFi);
+    // Not the top screen: the queued set-up leaves the preview installed until the settings close.
+    EXPECT_EQ(wrapper->installedController(), preview);
+    ASSERT_TRUE(navigation->topViewController()->navigationItem()->leftBarButtonItem());
+    navigation->topViewController()->navigationItem()->leftBarButtonItem()->trigger();
+    clock.advance(1s);
+    testsupport::flushMainQueue();
+    EXPECT_EQ(navigation->topViewController(), wrapper.get());
+    ASSERT_TRUE(tabSelection());
+    EXPECT_EQ(wrapper->installedController(), tabSelection());
+    EXPECT_FALSE(wrapper->printPreviewController());
+}
+
+// A screen with its own rotation answers, to tell whose answers the wrapper gives.
+class TurningStandInPreview : public KRContentPreviewHolderController
+{
+public:
+    using KRContentPreviewHolderController::KRContentPreviewHolderController;
+    bool shouldAutorotate() const override { return true; }
+    unsigned supportedInterfaceOrientations() const override { return 1u << 3; }
+    bool shouldAutorotateToInterfaceOrientation(int orientation) const override { return orientation == 3; }
+};
+
+TEST(KRComplexContentPreviewControllerRotation, TheWrapperAnswersRotationFromTheScreenItShows)
+{
+    platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Phone);
+    const QList<KRDocumentInfoPtr> documents { sheetChoiceDocument() };
+    // The phone form asks the installed child; the tablet form the print preview.
+    auto phone = std::make_shared<KRiPhoneComplexContentPreviewController>(documents);
+    auto tablet = std::make_shared<KRiPadComplexContentPreviewController>(documents);
+    for (const std::shared_ptr<KRComplexContentPreviewController> &wrapper :
+        { std::static_pointer_cast<KRComplexContentPreviewController>(phone),
+            std::static_pointer_cast<KRComplexContentPreviewController>(tablet) }) {
+        SCOPED_TRACE(wrapper == phone ? "phone" : "tablet");
+        // Without a child, its own (phone) answers: portrait only.
+        EXPECT_FALSE(wrapper->shouldAutorotateToInterfaceOrientation(3));
+        EXPECT_TRUE(wrapper->shouldAutorotateToInterfaceOrientation(1));
+        EXPECT_FALSE(wrapper->shouldAutorotate());
+        const auto child = std::make_shared<TurningStandInPreview>(documents, nullptr);
+        // Loaded first: loading installs the phone's own choice.
+        wrapper->view();
+        if (wrapper == phone)
+            phone->installViewController(child);
+        else
+            wrapper->setPrintPreviewController(child);
+        EXPECT_TRUE(wrapper->shouldAutorotateToInterfaceOrientation(3));
+        EXPECT_FALSE(wrapper->shouldAutorotateToInterfaceOrientation(1));
+        EXPECT_TRUE(wrapper->shouldAutorotate());
+        EXPECT_EQ(wrapper->supportedInterfaceOrientations(), 1u << 3);
+    }
 }
 
 TEST_F(KRiPhoneComplexContentPreviewControllerTest, ASinglePhotoCarriesItsSourceIntoTheSettings)
