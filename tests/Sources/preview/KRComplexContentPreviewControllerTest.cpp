@@ -2,6 +2,7 @@
 // the tablet form on the column container.
 #include "Sources/preview/KRPreviewHolderDocumentController.h"
 #include "Sources/preview/KRiPadComplexContentPreviewController.h"
+#include "Sources/preview/KRiPadContentPreviewController.h"
 #include "Sources/preview/KRiPadTabSelectionViewController.h"
 #include "Sources/preview/KRiPhoneComplexContentPreviewController.h"
 #include "Sources/preview/KRiPhoneContentPreviewController.h"
@@ -13,6 +14,7 @@
 #include "RecordingAnalytics.h"
 #include "TestSupport.h"
 #include "WebHolderTestSupport.h"
+#include "ui/InputSynthesis.h"
 #include "tests/Spoolcraft/PrintService/core/PrintServiceFakes.h"
 
 #include "Sources/jobs/KRiPhonePrintProgressController.h"
@@ -28,6 +30,7 @@
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/Scheduler.h"
+#include "platform/URLConnection.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/BarButtonItem.h"
@@ -290,7 +293,7 @@ TEST_F(KRiPhoneComplexContentPreviewControllerTest, AWorkbookForAWiFiPrinterAsks
 
     // Done pushes the print preview, whose back button returns to the sheet choice.
     const int loads = int(webViews.made.size());
-    tab->doneButton()->sendActionsForControlEvents(platform::ui::Control::TouchUpInside);
+    testsupport::tap(window, tab->doneButton()->convertPointToView(tab->doneButton()->bounds().center(), nullptr));
     clock.advance(1s);
     EXPECT_TRUE(wrapper->didSelectTab());
     const auto preview = wrapper->printPreviewController();
@@ -314,6 +317,29 @@ TEST_F(KRiPhoneComplexContentPreviewControllerTest, AWorkbookForAWiFiPrinterAsks
     clock.advance(1s);
     EXPECT_NE(wrapper->printPreviewController(), preview);
     EXPECT_EQ(navigation->topViewController(), wrapper->printPreviewController().get());
+}
+
+TEST_F(KRiPhoneComplexContentPreviewControllerTest, AWorkbookThatFailsToLoadKeepsDoneDisabled)
+{
+    const KRDocumentInfoPtr document = sheetChoiceDocument();
+    ASSERT_NO_FATAL_FAILURE(show(SheetChoicePrinter::WiFi, document));
+    const auto tab = tabSelection();
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(webViews.last());
+    webViews.last()->playStart();
+    QVariantMap info;
+    info.insert(platform::ErrorFailingURLKey, QUrl::fromLocalFile(document->file()->path()));
+    webViews.last()->playFailure(std::make_shared<platform::Error>(QStringLiteral("WebKitErrorDomain"), 102, info));
+    clock.advance(1100ms);
+    testsupport::flushMainQueue();
+    EXPECT_FALSE(tab->doneButton()->isEnabled());
+    EXPECT_TRUE(tab->previewHolderDocumentController()->isErrorViewInstalled());
+    EXPECT_FALSE(KRDocumentInfoWebView::webView(*document));
+    // A tap on Done cannot open the preview.
+    testsupport::tap(window, tab->doneButton()->convertPointToView(tab->doneButton()->bounds().center(), nullptr));
+    clock.advance(1s);
+    EXPECT_FALSE(wrapper->didSelectTab());
+    EXPECT_EQ(navigation->topViewController(), wrapper.get());
 }
 
 // The document info keeps the view on the chosen sheet: a sheet choice opened later for the same
@@ -517,27 +543,12 @@ TEST_F(KRiPhoneComplexContentPreviewControllerTest, ASinglePhotoCarriesItsSource
     EXPECT_EQ(progress->printJobProcessor()->printInfo()->contentSource(), QStringLiteral("Photos"));
 }
 
-// A print preview that shows only its holder, standing in for the tablet preview.
-class ColumnStandInPreview : public KRContentPreviewHolderController
-{
-public:
-    using KRContentPreviewHolderController::KRContentPreviewHolderController;
-};
-
-// The tablet wrapper with stand-in print previews; the test may set the sheet-choice flag.
+// The tablet wrapper; the test may set the sheet-choice flag.
 class ColumnTableWrapper : public KRiPadComplexContentPreviewController
 {
 public:
     using KRiPadComplexContentPreviewController::KRiPadComplexContentPreviewController;
     using KRComplexContentPreviewController::setDidSelectTab;
-
-    std::shared_ptr<KRContentPreviewHolderController> printPreviewControllerForDocumentInfos(
-        const QList<KRDocumentInfoPtr> &documentInfos) override
-    {
-        auto preview = std::make_shared<ColumnStandInPreview>(documentInfos, nullptr);
-        preview->setAutoupdatingPrinter(false);
-        return preview;
-    }
 };
 
 class KRiPadComplexContentPreviewControllerTest : public SheetChoiceScreensTest
@@ -547,6 +558,7 @@ protected:
     {
         platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
         wrapper = shown;
+        wrapper->setSource(QStringLiteral("Documents"));
         root = std::make_shared<KRViewController>();
         columns = std::make_shared<KRColumnViewController>(root);
         window.setFrame(QRectF(0, 0, 1024, 768));
@@ -590,6 +602,9 @@ TEST_F(KRiPadComplexContentPreviewControllerTest, EachRowOfTheColumnTableOnTheCo
         bool tabInColumns;
         bool previewInColumns;
         QStringList after;
+        int type = 0;
+        // Whether the preview's column ends at the right edge of the visible columns afterwards.
+        std::optional<bool> previewAtRightEdge = std::nullopt;
     };
     const QStringList w { QStringLiteral("wrapper") };
     const QStringList wt { QStringLiteral("wrapper"), QStringLiteral("tab") };
@@ -605,15 +620,18 @@ TEST_F(KRiPadComplexContentPreviewControllerTest, EachRowOfTheColumnTableOnTheCo
         { true, false, true, false, wt },
         { true, false, true, true, wt },
         { true, true, false, false, wt },
-        { true, true, false, true, wtp },
+        { true, true, false, true, wtp, 0, true },
+        { true, true, false, true, wtp, 1, false },
         { true, true, true, false, wtp },
         { true, true, true, true, wtp },
     };
     for (const Row &r : rows) {
-        SCOPED_TRACE(testing::Message() << r.applies << r.selected << r.tabInColumns << r.previewInColumns);
+        SCOPED_TRACE(testing::Message() << r.applies << r.selected << r.tabInColumns << r.previewInColumns << " type "
+                                        << r.type);
         setPrinter(r.applies ? SheetChoicePrinter::WiFi : SheetChoicePrinter::None);
         const auto document = sheetChoiceDocument();
-        ASSERT_NO_FATAL_FAILURE(show(std::make_shared<ColumnTableWrapper>(QList<KRDocumentInfoPtr> { document })));
+        ASSERT_NO_FATAL_FAILURE(
+            show(std::make_shared<ColumnTableWrapper>(QList<KRDocumentInfoPtr> { document }, r.type)));
         // The state of the row: the columns right of the wrapper as given.
         columns->popToViewController(wrapper.get(), false);
         wrapper->setContentPreviewController(nullptr);
@@ -627,12 +645,20 @@ TEST_F(KRiPadComplexContentPreviewControllerTest, EachRowOfTheColumnTableOnTheCo
             last = tab.get();
         }
         if (r.previewInColumns) {
-            auto preview = std::make_shared<ColumnStandInPreview>(QList<KRDocumentInfoPtr> { document }, nullptr);
+            auto preview = wrapper->printPreviewControllerForDocumentInfos(wrapper->documentInfos());
+            ASSERT_TRUE(preview);
             wrapper->setPrintPreviewController(preview);
             columns->pushViewController(preview, last, false);
         }
         wrapper->setupControllerAnimated(false);
         EXPECT_EQ(columnKinds(), r.after);
+        if (r.previewAtRightEdge) {
+            const auto *scroll = columns->scrollView();
+            const QRectF previewColumn = columns->frameForViewController(wrapper->printPreviewController().get());
+            EXPECT_EQ(qFuzzyCompare(scroll->contentOffset().x() + scroll->bounds().width(), previewColumn.right()),
+                *r.previewAtRightEdge)
+                << scroll->contentOffset().x() << " + " << scroll->bounds().width() << " vs " << previewColumn.right();
+        }
         // The wrapper's own column takes no room.
         EXPECT_EQ(columns->frameForViewController(wrapper.get()).width(), 0);
         window.setRootViewController(nullptr);
@@ -646,6 +672,11 @@ TEST_F(KRiPadComplexContentPreviewControllerTest, PrinterChangesMoveBetweenTheSh
     ASSERT_NO_FATAL_FAILURE(show(std::make_shared<ColumnTableWrapper>(QList<KRDocumentInfoPtr> { sheetChoiceDocument() })));
     EXPECT_EQ(columnKinds(), (QStringList { "wrapper", "preview" }));
     EXPECT_FALSE(analytics.lines().contains("screen /preview/spreadsheet-additional-step"));
+    // The tablet preview, following the printers through the wrapper, with the content source.
+    const auto tabletPreview = std::dynamic_pointer_cast<KRiPadContentPreviewController>(wrapper->printPreviewController());
+    ASSERT_TRUE(tabletPreview);
+    EXPECT_FALSE(tabletPreview->autoupdatingPrinter());
+    EXPECT_EQ(tabletPreview->source(), QStringLiteral("Documents"));
 
     // A Wi-Fi printer: back to the wrapper, and the sheet choice.
     const auto oldPrinter = GBPrintersManager::defaultManager().currentPrinter();
