@@ -714,4 +714,32 @@ TEST_F(KRiPadComplexContentPreviewControllerTest, PrinterChangesMoveBetweenTheSh
     EXPECT_EQ(columnKinds(), (QStringList { "wrapper", "preview" }));
 }
 
+TEST_F(KRiPadComplexContentPreviewControllerTest, ARemoteWorkbookTakesTheSheetChoiceOnceItsHolderShows)
+{
+    auto document = sheetChoiceDocument();
+    document->remote = true;
+    setPrinter(SheetChoicePrinter::WiFi);
+    ASSERT_NO_FATAL_FAILURE(show(std::make_shared<ColumnTableWrapper>(QList<KRDocumentInfoPtr> { document })));
+    EXPECT_EQ(columnKinds(), (QStringList { "wrapper", "preview" }));
+    const auto preview = wrapper->printPreviewController();
+    ASSERT_TRUE(preview);
+
+    // The download ends and the preview shows its new holder: it keeps it, being in a column,
+    // and the queued set-up brings the sheet choice in its place.
+    document->loaded = true;
+    const auto holder = std::make_shared<KRPreviewHolderControllerBase>(KRDocumentInfoList { document }, nullptr);
+    const auto answer = wrapper->contentPreviewControllerWillShowHolderController(preview.get(), holder);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, holder);
+    EXPECT_EQ(columnKinds(), (QStringList { "wrapper", "preview" }));
+    testsupport::flushMainQueue();
+    clock.advance(1s);
+    EXPECT_EQ(columnKinds(), (QStringList { "wrapper", "tab" }));
+    // A screen not in a column yet shows no holder.
+    const auto loose = std::make_shared<KRiPadTabSelectionViewController>(QList<KRDocumentInfoPtr> { document });
+    const auto none = wrapper->contentPreviewControllerWillShowHolderController(loose.get(), holder);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(*none);
+}
+
 } // namespace
