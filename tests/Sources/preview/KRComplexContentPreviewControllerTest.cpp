@@ -238,6 +238,16 @@ protected:
         testsupport::flushMainQueue();
         clock.advance(1ms);
     }
+    // The user picks a printer on a list pushed over the settings, then comes back to them.
+    void choosePrinterOverTheSettings(SheetChoicePrinter printer)
+    {
+        navigation->pushViewController(std::make_shared<KRViewController>(), false);
+        clock.advance(1s);
+        setPrinter(printer);
+        navigation->popViewControllerAnimated(false);
+        clock.advance(1s);
+        testsupport::flushMainQueue();
+    }
     std::shared_ptr<KRiPhoneTabSelectionViewController> tabSelection() const
     {
         return std::dynamic_pointer_cast<KRiPhoneTabSelectionViewController>(wrapper->contentPreviewController());
@@ -451,7 +461,7 @@ TEST_F(KRiPhoneComplexContentPreviewControllerTest, BackFromTheSettingsKeepsTheC
     // and its left button now closes.
     preview->printSettings();
     clock.advance(1s);
-    setPrinter(SheetChoicePrinter::MobileLocation);
+    choosePrinterOverTheSettings(SheetChoicePrinter::MobileLocation);
     navigation->topViewController()->navigationItem()->leftBarButtonItem()->trigger();
     clock.advance(1s);
     testsupport::flushMainQueue();
@@ -469,7 +479,7 @@ TEST_F(KRiPhoneComplexContentPreviewControllerTest, APrinterChosenInTheSettingsB
     ASSERT_TRUE(preview);
     preview->printSettings();
     clock.advance(1s);
-    setPrinter(SheetChoicePrinter::WiFi);
+    choosePrinterOverTheSettings(SheetChoicePrinter::WiFi);
     // Not the top screen: the queued set-up leaves the preview installed until the settings close.
     EXPECT_EQ(wrapper->installedController(), preview);
     ASSERT_TRUE(navigation->topViewController()->navigationItem()->leftBarButtonItem());
