@@ -116,6 +116,12 @@ void KRComplexContentPreviewController::viewDidDisappear(bool animated)
     KRContentPreviewController::viewDidDisappear(animated);
 }
 
+bool KRComplexContentPreviewController::shouldAutorotateToInterfaceOrientation(int orientation) const
+{
+    return m_printPreviewController ? m_printPreviewController->shouldAutorotateToInterfaceOrientation(orientation)
+                                    : KRContentPreviewController::shouldAutorotateToInterfaceOrientation(orientation);
+}
+
 bool KRComplexContentPreviewController::shouldAutorotate() const
 {
     return m_printPreviewController ? m_printPreviewController->shouldAutorotate()

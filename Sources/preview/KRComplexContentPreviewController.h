@@ -57,6 +57,7 @@ public:
 
     void viewWillAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
+    bool shouldAutorotateToInterfaceOrientation(int orientation) const override;
     bool shouldAutorotate() const override;
     unsigned supportedInterfaceOrientations() const override;
     void willRotateToInterfaceOrientation(int orientation, double duration) override;

@@ -14,6 +14,8 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/View.h"
 
+#include <algorithm>
+
 using platform::ui::BarButtonItem;
 
 namespace {
@@ -53,6 +55,15 @@ bool KRiPhoneComplexContentPreviewController::isTopOfNavigation() const
 {
     const auto *navigation = navigationController();
     return navigation && navigation->topViewController() == this;
+}
+
+bool KRiPhoneComplexContentPreviewController::isOnNavigationStack(const platform::ui::ViewController *controller) const
+{
+    const auto *navigation = navigationController();
+    if (!navigation || !controller)
+        return false;
+    const auto stack = navigation->viewControllers();
+    return std::any_of(stack.begin(), stack.end(), [controller](const auto &c) { return c.get() == controller; });
 }
 
 bool KRiPhoneComplexContentPreviewController::isRootOfNavigation() const
@@ -145,7 +156,10 @@ void KRiPhoneComplexContentPreviewController::setupControllerForce(bool force)
         } else {
             if (!printPreviewController())
                 setPrintPreviewController(printPreviewControllerForDocumentInfos(documentInfos()));
-            installViewController(printPreviewController());
+            // A preview pushed after the sheet choice stays a screen of its own: its view cannot
+            // fill the wrapper as well.
+            if (!isOnNavigationStack(printPreviewController().get()))
+                installViewController(printPreviewController());
         }
     }
     setupPrintPreviewLeftButton();
@@ -164,9 +178,6 @@ void KRiPhoneComplexContentPreviewController::setupPrintPreviewLeftButton(KRCont
             item = builder->setupNavigationBarButtonItem(item, MPUIBuilder::PositionLeft);
     } else if (builder) {
         item = builder->backNavigationBarButtonItemWithTarget([this](BarButtonItem *) { backPrintPreview(); });
-    } else {
-        item = std::make_shared<BarButtonItem>(platform::localizedString(QStringLiteral("cBack")),
-            BarButtonItem::Style::Bordered, [this](BarButtonItem *) { backPrintPreview(); });
     }
     printPreview->navigationItem()->setLeftBarButtonItem(item);
 }
@@ -262,6 +273,12 @@ void KRiPhoneComplexContentPreviewController::willBeDismissed()
 {
     if (m_installedController)
         m_installedController->willBeDismissed();
+}
+
+bool KRiPhoneComplexContentPreviewController::shouldAutorotateToInterfaceOrientation(int orientation) const
+{
+    return m_installedController ? m_installedController->shouldAutorotateToInterfaceOrientation(orientation)
+                                 : KRComplexContentPreviewController::shouldAutorotateToInterfaceOrientation(orientation);
 }
 
 bool KRiPhoneComplexContentPreviewController::shouldAutorotate() const

@@ -42,6 +42,7 @@ public:
     bool canSwipeBack() const override;
     void willBeDismissed() override;
     int closeButtonSide() const override { return 1; }
+    bool shouldAutorotateToInterfaceOrientation(int orientation) const override;
     bool shouldAutorotate() const override;
     unsigned supportedInterfaceOrientations() const override;
 
@@ -54,6 +55,7 @@ public:
 private:
     bool isTopOfNavigation() const;
     bool isRootOfNavigation() const;
+    bool isOnNavigationStack(const platform::ui::ViewController *controller) const;
     void handOverNavigationController();
 
     std::shared_ptr<KRContentPreviewHolderController> m_installedController;

@@ -48,7 +48,7 @@ public:
 
     unsigned supportedInterfaceOrientations() const override;
     bool shouldAutorotate() const override;
-    bool shouldAutorotateToInterfaceOrientation(int orientation) const;
+    virtual bool shouldAutorotateToInterfaceOrientation(int orientation) const;
     void willAnimateRotationToInterfaceOrientation(int orientation, double duration) override;
     bool disablesAutomaticKeyboardDismissal() const { return false; }
 

@@ -2,6 +2,7 @@
 // the tablet form on the column container.
 #include "Sources/preview/KRPreviewHolderDocumentController.h"
 #include "Sources/preview/KRiPadComplexContentPreviewController.h"
+#include "Sources/preview/KRiPadContentPreviewController.h"
 #include "Sources/preview/KRiPadTabSelectionViewController.h"
 #include "Sources/preview/KRiPhoneComplexContentPreviewController.h"
 #include "Sources/preview/KRiPhoneContentPreviewController.h"
@@ -13,11 +14,14 @@
 #include "RecordingAnalytics.h"
 #include "TestSupport.h"
 #include "WebHolderTestSupport.h"
+#include "ui/InputSynthesis.h"
 #include "tests/Spoolcraft/PrintService/core/PrintServiceFakes.h"
 
 #include "Sources/jobs/KRiPhonePrintProgressController.h"
 #include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRNavigationController.h"
+#include "Sources/ui/KRUIBuilder.h"
+#include "Sources/ui/MPUIManager.h"
 #include "Sources/ui/KRViewController.h"
 #include "Spoolcraft/PrintService/core/KRPrinterStateSaver.h"
 #include "documents/DocumentInfos/KRDocumentInfoWebView.h"
@@ -26,6 +30,7 @@
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/Scheduler.h"
+#include "platform/URLConnection.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/BarButtonItem.h"
@@ -177,9 +182,13 @@ protected:
         platform::UserDefaults::standard().setInteger(7, KRContentPreviewControllerBase::PreviewSuggestionCounterKey);
         KRCoachMarkViewController::setWasShown(true, KRContentPreviewControllerBase::DocumentCoachMarkID);
         platform::OfficeDocumentConverter::setProgram(QStringLiteral("/nonexistent/office-suite"));
+        // The application's bar buttons, as the application installs them.
+        previousBuilder = MPUIManager::sharedManager().defaultUIBuilder();
+        MPUIManager::sharedManager().setDefaultUIBuilder(std::make_shared<KRUIBuilder>());
     }
     void TearDown() override
     {
+        MPUIManager::sharedManager().setDefaultUIBuilder(previousBuilder);
         window.setRootViewController(nullptr);
         GBPrintersManager::defaultManager().setCurrentPrinter(nullptr);
         platform::OfficeDocumentConverter::setProgram(QString());
@@ -204,6 +213,7 @@ protected:
         testsupport::flushMainQueue();
     }
 
+    std::shared_ptr<MPUIBuilder> previousBuilder;
     platform::ScopedManualScheduler clock;
     testsupport::ScopedRecordingAnalytics analytics;
     testsupport::FakeSignInCenter signIn { true };
@@ -227,6 +237,16 @@ protected:
         window.makeKeyAndVisible();
         testsupport::flushMainQueue();
         clock.advance(1ms);
+    }
+    // The user picks a printer on a list pushed over the settings, then comes back to them.
+    void choosePrinterOverTheSettings(SheetChoicePrinter printer)
+    {
+        navigation->pushViewController(std::make_shared<KRViewController>(), false);
+        clock.advance(1s);
+        setPrinter(printer);
+        navigation->popViewControllerAnimated(false);
+        clock.advance(1s);
+        testsupport::flushMainQueue();
     }
     std::shared_ptr<KRiPhoneTabSelectionViewController> tabSelection() const
     {
@@ -283,7 +303,7 @@ TEST_F(KRiPhoneComplexContentPreviewControllerTest, AWorkbookForAWiFiPrinterAsks
 
     // Done pushes the print preview, whose back button returns to the sheet choice.
     const int loads = int(webViews.made.size());
-    tab->doneButton()->sendActionsForControlEvents(platform::ui::Control::TouchUpInside);
+    testsupport::tap(window, tab->doneButton()->convertPointToView(tab->doneButton()->bounds().center(), nullptr));
     clock.advance(1s);
     EXPECT_TRUE(wrapper->didSelectTab());
     const auto preview = wrapper->printPreviewController();
@@ -307,6 +327,29 @@ TEST_F(KRiPhoneComplexContentPreviewControllerTest, AWorkbookForAWiFiPrinterAsks
     clock.advance(1s);
     EXPECT_NE(wrapper->printPreviewController(), preview);
     EXPECT_EQ(navigation->topViewController(), wrapper->printPreviewController().get());
+}
+
+TEST_F(KRiPhoneComplexContentPreviewControllerTest, AWorkbookThatFailsToLoadKeepsDoneDisabled)
+{
+    const KRDocumentInfoPtr document = sheetChoiceDocument();
+    ASSERT_NO_FATAL_FAILURE(show(SheetChoicePrinter::WiFi, document));
+    const auto tab = tabSelection();
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(webViews.last());
+    webViews.last()->playStart();
+    QVariantMap info;
+    info.insert(platform::ErrorFailingURLKey, QUrl::fromLocalFile(document->file()->path()));
+    webViews.last()->playFailure(std::make_shared<platform::Error>(QStringLiteral("WebKitErrorDomain"), 102, info));
+    clock.advance(1100ms);
+    testsupport::flushMainQueue();
+    EXPECT_FALSE(tab->doneButton()->isEnabled());
+    EXPECT_TRUE(tab->previewHolderDocumentController()->isErrorViewInstalled());
+    EXPECT_FALSE(KRDocumentInfoWebView::webView(*document));
+    // A tap on Done cannot open the preview.
+    testsupport::tap(window, tab->doneButton()->convertPointToView(tab->doneButton()->bounds().center(), nullptr));
+    clock.advance(1s);
+    EXPECT_FALSE(wrapper->didSelectTab());
+    EXPECT_EQ(navigation->topViewController(), wrapper.get());
 }
 
 // The document info keeps the view on the chosen sheet: a sheet choice opened later for the same
@@ -385,6 +428,109 @@ TEST_F(KRiPhoneComplexContentPreviewControllerTest, ARemoteWorkbookTakesTheSheet
     EXPECT_EQ(wrapper->installedController(), tabSelection());
 }
 
+TEST_F(KRiPhoneComplexContentPreviewControllerTest, BackFromTheSettingsKeepsTheChosenSheet)
+{
+    ASSERT_NO_FATAL_FAILURE(show(SheetChoicePrinter::WiFi));
+    const auto tab = tabSelection();
+    ASSERT_TRUE(tab);
+    finishWorkbookLoad();
+    const auto page = tab->previewHolderDocumentController()->webView();
+    const auto made = webViews.made.size();
+    tab->done();
+    clock.advance(1s);
+    const auto preview = std::dynamic_pointer_cast<KRiPhoneContentPreviewController>(wrapper->printPreviewController());
+    ASSERT_TRUE(preview);
+
+    // The settings' back button re-runs the set-up: the sheet choice stays as it was.
+    preview->printSettings();
+    clock.advance(1s);
+    const auto settings = navigation->topViewController();
+    ASSERT_NE(settings, preview.get());
+    ASSERT_TRUE(settings->navigationItem()->leftBarButtonItem());
+    settings->navigationItem()->leftBarButtonItem()->trigger();
+    clock.advance(1s);
+    testsupport::flushMainQueue();
+    EXPECT_EQ(navigation->topViewController(), preview.get());
+    EXPECT_EQ(wrapper->printPreviewController(), preview);
+    EXPECT_EQ(wrapper->installedController(), tab);
+    EXPECT_EQ(tab->previewHolderDocumentController()->webView(), page);
+    EXPECT_EQ(webViews.made.size(), made);
+    EXPECT_EQ(webViews.last()->loads.size(), 1);
+
+    // A mobile print location chosen in the settings: the shown preview stays on its own screen,
+    // and its left button now closes.
+    preview->printSettings();
+    clock.advance(1s);
+    choosePrinterOverTheSettings(SheetChoicePrinter::MobileLocation);
+    navigation->topViewController()->navigationItem()->leftBarButtonItem()->trigger();
+    clock.advance(1s);
+    testsupport::flushMainQueue();
+    EXPECT_EQ(navigation->topViewController(), preview.get());
+    EXPECT_NE(preview->view()->superview(), wrapper->view());
+    EXPECT_EQ(wrapper->installedController(), tab);
+    ASSERT_TRUE(preview->navigationItem()->leftBarButtonItem());
+    EXPECT_EQ(preview->navigationItem()->leftBarButtonItem()->title(), platform::localizedString("cClose"));
+}
+
+TEST_F(KRiPhoneComplexContentPreviewControllerTest, APrinterChosenInTheSettingsBringsTheSheetChoice)
+{
+    ASSERT_NO_FATAL_FAILURE(show(SheetChoicePrinter::None));
+    const auto preview = std::dynamic_pointer_cast<KRiPhoneContentPreviewController>(wrapper->printPreviewController());
+    ASSERT_TRUE(preview);
+    preview->printSettings();
+    clock.advance(1s);
+    choosePrinterOverTheSettings(SheetChoicePrinter::WiFi);
+    // Not the top screen: the queued set-up leaves the preview installed until the settings close.
+    EXPECT_EQ(wrapper->installedController(), preview);
+    ASSERT_TRUE(navigation->topViewController()->navigationItem()->leftBarButtonItem());
+    navigation->topViewController()->navigationItem()->leftBarButtonItem()->trigger();
+    clock.advance(1s);
+    testsupport::flushMainQueue();
+    EXPECT_EQ(navigation->topViewController(), wrapper.get());
+    ASSERT_TRUE(tabSelection());
+    EXPECT_EQ(wrapper->installedController(), tabSelection());
+    EXPECT_FALSE(wrapper->printPreviewController());
+}
+
+// A screen with its own rotation answers, to tell whose answers the wrapper gives.
+class TurningStandInPreview : public KRContentPreviewHolderController
+{
+public:
+    using KRContentPreviewHolderController::KRContentPreviewHolderController;
+    bool shouldAutorotate() const override { return true; }
+    unsigned supportedInterfaceOrientations() const override { return 1u << 3; }
+    bool shouldAutorotateToInterfaceOrientation(int orientation) const override { return orientation == 3; }
+};
+
+TEST(KRComplexContentPreviewControllerRotation, TheWrapperAnswersRotationFromTheScreenItShows)
+{
+    platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Phone);
+    const QList<KRDocumentInfoPtr> documents { sheetChoiceDocument() };
+    // The phone form asks the installed child; the tablet form the print preview.
+    auto phone = std::make_shared<KRiPhoneComplexContentPreviewController>(documents);
+    auto tablet = std::make_shared<KRiPadComplexContentPreviewController>(documents);
+    for (const std::shared_ptr<KRComplexContentPreviewController> &wrapper :
+        { std::static_pointer_cast<KRComplexContentPreviewController>(phone),
+            std::static_pointer_cast<KRComplexContentPreviewController>(tablet) }) {
+        SCOPED_TRACE(wrapper == phone ? "phone" : "tablet");
+        // Without a child, its own (phone) answers: portrait only.
+        EXPECT_FALSE(wrapper->shouldAutorotateToInterfaceOrientation(3));
+        EXPECT_TRUE(wrapper->shouldAutorotateToInterfaceOrientation(1));
+        EXPECT_FALSE(wrapper->shouldAutorotate());
+        const auto child = std::make_shared<TurningStandInPreview>(documents, nullptr);
+        // Loaded first: loading installs the phone's own choice.
+        wrapper->view();
+        if (wrapper == phone)
+            phone->installViewController(child);
+        else
+            wrapper->setPrintPreviewController(child);
+        EXPECT_TRUE(wrapper->shouldAutorotateToInterfaceOrientation(3));
+        EXPECT_FALSE(wrapper->shouldAutorotateToInterfaceOrientation(1));
+        EXPECT_TRUE(wrapper->shouldAutorotate());
+        EXPECT_EQ(wrapper->supportedInterfaceOrientations(), 1u << 3);
+    }
+}
+
 TEST_F(KRiPhoneComplexContentPreviewControllerTest, ASinglePhotoCarriesItsSourceIntoTheSettings)
 {
     setPrinter(SheetChoicePrinter::WiFi);
@@ -407,27 +553,12 @@ TEST_F(KRiPhoneComplexContentPreviewControllerTest, ASinglePhotoCarriesItsSource
     EXPECT_EQ(progress->printJobProcessor()->printInfo()->contentSource(), QStringLiteral("Photos"));
 }
 
-// A print preview that shows only its holder, standing in for the tablet preview.
-class ColumnStandInPreview : public KRContentPreviewHolderController
-{
-public:
-    using KRContentPreviewHolderController::KRContentPreviewHolderController;
-};
-
-// The tablet wrapper with stand-in print previews; the test may set the sheet-choice flag.
+// The tablet wrapper; the test may set the sheet-choice flag.
 class ColumnTableWrapper : public KRiPadComplexContentPreviewController
 {
 public:
     using KRiPadComplexContentPreviewController::KRiPadComplexContentPreviewController;
     using KRComplexContentPreviewController::setDidSelectTab;
-
-    std::shared_ptr<KRContentPreviewHolderController> printPreviewControllerForDocumentInfos(
-        const QList<KRDocumentInfoPtr> &documentInfos) override
-    {
-        auto preview = std::make_shared<ColumnStandInPreview>(documentInfos, nullptr);
-        preview->setAutoupdatingPrinter(false);
-        return preview;
-    }
 };
 
 class KRiPadComplexContentPreviewControllerTest : public SheetChoiceScreensTest
@@ -437,6 +568,7 @@ protected:
     {
         platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
         wrapper = shown;
+        wrapper->setSource(QStringLiteral("Documents"));
         root = std::make_shared<KRViewController>();
         columns = std::make_shared<KRColumnViewController>(root);
         window.setFrame(QRectF(0, 0, 1024, 768));
@@ -480,6 +612,9 @@ TEST_F(KRiPadComplexContentPreviewControllerTest, EachRowOfTheColumnTableOnTheCo
         bool tabInColumns;
         bool previewInColumns;
         QStringList after;
+        int type = 0;
+        // Whether the preview's column ends at the right edge of the visible columns afterwards.
+        std::optional<bool> previewAtRightEdge = std::nullopt;
     };
     const QStringList w { QStringLiteral("wrapper") };
     const QStringList wt { QStringLiteral("wrapper"), QStringLiteral("tab") };
@@ -495,15 +630,18 @@ TEST_F(KRiPadComplexContentPreviewControllerTest, EachRowOfTheColumnTableOnTheCo
         { true, false, true, false, wt },
         { true, false, true, true, wt },
         { true, true, false, false, wt },
-        { true, true, false, true, wtp },
+        { true, true, false, true, wtp, 0, true },
+        { true, true, false, true, wtp, 1, false },
         { true, true, true, false, wtp },
         { true, true, true, true, wtp },
     };
     for (const Row &r : rows) {
-        SCOPED_TRACE(testing::Message() << r.applies << r.selected << r.tabInColumns << r.previewInColumns);
+        SCOPED_TRACE(testing::Message() << r.applies << r.selected << r.tabInColumns << r.previewInColumns << " type "
+                                        << r.type);
         setPrinter(r.applies ? SheetChoicePrinter::WiFi : SheetChoicePrinter::None);
         const auto document = sheetChoiceDocument();
-        ASSERT_NO_FATAL_FAILURE(show(std::make_shared<ColumnTableWrapper>(QList<KRDocumentInfoPtr> { document })));
+        ASSERT_NO_FATAL_FAILURE(
+            show(std::make_shared<ColumnTableWrapper>(QList<KRDocumentInfoPtr> { document }, r.type)));
         // The state of the row: the columns right of the wrapper as given.
         columns->popToViewController(wrapper.get(), false);
         wrapper->setContentPreviewController(nullptr);
@@ -517,12 +655,20 @@ TEST_F(KRiPadComplexContentPreviewControllerTest, EachRowOfTheColumnTableOnTheCo
             last = tab.get();
         }
         if (r.previewInColumns) {
-            auto preview = std::make_shared<ColumnStandInPreview>(QList<KRDocumentInfoPtr> { document }, nullptr);
+            auto preview = wrapper->printPreviewControllerForDocumentInfos(wrapper->documentInfos());
+            ASSERT_TRUE(preview);
             wrapper->setPrintPreviewController(preview);
             columns->pushViewController(preview, last, false);
         }
         wrapper->setupControllerAnimated(false);
         EXPECT_EQ(columnKinds(), r.after);
+        if (r.previewAtRightEdge) {
+            const auto *scroll = columns->scrollView();
+            const QRectF previewColumn = columns->frameForViewController(wrapper->printPreviewController().get());
+            EXPECT_EQ(qFuzzyCompare(scroll->contentOffset().x() + scroll->bounds().width(), previewColumn.right()),
+                *r.previewAtRightEdge)
+                << scroll->contentOffset().x() << " + " << scroll->bounds().width() << " vs " << previewColumn.right();
+        }
         // The wrapper's own column takes no room.
         EXPECT_EQ(columns->frameForViewController(wrapper.get()).width(), 0);
         window.setRootViewController(nullptr);
@@ -536,6 +682,11 @@ TEST_F(KRiPadComplexContentPreviewControllerTest, PrinterChangesMoveBetweenTheSh
     ASSERT_NO_FATAL_FAILURE(show(std::make_shared<ColumnTableWrapper>(QList<KRDocumentInfoPtr> { sheetChoiceDocument() })));
     EXPECT_EQ(columnKinds(), (QStringList { "wrapper", "preview" }));
     EXPECT_FALSE(analytics.lines().contains("screen /preview/spreadsheet-additional-step"));
+    // The tablet preview, following the printers through the wrapper, with the content source.
+    const auto tabletPreview = std::dynamic_pointer_cast<KRiPadContentPreviewController>(wrapper->printPreviewController());
+    ASSERT_TRUE(tabletPreview);
+    EXPECT_FALSE(tabletPreview->autoupdatingPrinter());
+    EXPECT_EQ(tabletPreview->source(), QStringLiteral("Documents"));
 
     // A Wi-Fi printer: back to the wrapper, and the sheet choice.
     const auto oldPrinter = GBPrintersManager::defaultManager().currentPrinter();
@@ -571,6 +722,34 @@ TEST_F(KRiPadComplexContentPreviewControllerTest, PrinterChangesMoveBetweenTheSh
     setPrinter(SheetChoicePrinter::MobileLocation);
     testsupport::flushMainQueue();
     EXPECT_EQ(columnKinds(), (QStringList { "wrapper", "preview" }));
+}
+
+TEST_F(KRiPadComplexContentPreviewControllerTest, ARemoteWorkbookTakesTheSheetChoiceOnceItsHolderShows)
+{
+    auto document = sheetChoiceDocument();
+    document->remote = true;
+    setPrinter(SheetChoicePrinter::WiFi);
+    ASSERT_NO_FATAL_FAILURE(show(std::make_shared<ColumnTableWrapper>(QList<KRDocumentInfoPtr> { document })));
+    EXPECT_EQ(columnKinds(), (QStringList { "wrapper", "preview" }));
+    const auto preview = wrapper->printPreviewController();
+    ASSERT_TRUE(preview);
+
+    // The download ends and the preview shows its new holder: it keeps it, being in a column,
+    // and the queued set-up brings the sheet choice in its place.
+    document->loaded = true;
+    const auto holder = std::make_shared<KRPreviewHolderControllerBase>(KRDocumentInfoList { document }, nullptr);
+    const auto answer = wrapper->contentPreviewControllerWillShowHolderController(preview.get(), holder);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, holder);
+    EXPECT_EQ(columnKinds(), (QStringList { "wrapper", "preview" }));
+    testsupport::flushMainQueue();
+    clock.advance(1s);
+    EXPECT_EQ(columnKinds(), (QStringList { "wrapper", "tab" }));
+    // A screen not in a column yet shows no holder.
+    const auto loose = std::make_shared<KRiPadTabSelectionViewController>(QList<KRDocumentInfoPtr> { document });
+    const auto none = wrapper->contentPreviewControllerWillShowHolderController(loose.get(), holder);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(*none);
 }
 
 } // namespace
