@@ -3,6 +3,7 @@
 #include <QtCore/QList>
 
 #include <mutex>
+#include <type_traits>
 
 // Keeps the listeners of one object, in the order they were added, without owning them, and
 // tells each of them through one fan-out call. A listener removes itself before it is destroyed.
@@ -46,14 +47,38 @@ public:
         return m_delegates.isEmpty();
     }
 
+    bool containsDelegate(Protocol *delegate) const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_delegates.contains(delegate);
+    }
+
     // Calls the method on every delegate of a snapshot, outside the lock, on the calling thread.
-    // Delegates may add or remove delegates (themselves too) meanwhile; that counts from the next
-    // fan-out on. Protocol methods are optional: their default bodies do nothing.
+    // Delegates may add or remove delegates (themselves too) meanwhile: one added counts from the
+    // next fan-out on; one removed before its turn is skipped, since nothing keeps it alive (a
+    // screen rebuilt in a callback destroys the listeners it removed). Protocol methods are
+    // optional: their default bodies do nothing.
     template <class Method, class... Args>
     void makeDelegatesPerform(Method method, Args &&...args) const
     {
-        for (Protocol *delegate : delegates())
-            (delegate->*method)(args...);
+        forEachDelegate([&](Protocol *delegate) { (delegate->*method)(args...); });
+    }
+
+    // The same walk for callers that look at each delegate's answer; `call` returns nothing, or
+    // false to stop.
+    template <class Call>
+    void forEachDelegate(Call &&call) const
+    {
+        for (Protocol *delegate : delegates()) {
+            if (!containsDelegate(delegate))
+                continue;
+            if constexpr (std::is_same_v<std::invoke_result_t<Call &, Protocol *>, bool>) {
+                if (!call(delegate))
+                    return;
+            } else {
+                call(delegate);
+            }
+        }
     }
 
 private:

@@ -5,6 +5,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <memory>
+
 namespace {
 
 struct Listener
@@ -81,4 +83,42 @@ TEST(GBDelegateMultiplexer, ADelegateRemovingItselfGetsTheCurrentCallOnly)
     EXPECT_EQ(leaving.calls.size(), 1);
     EXPECT_EQ(staying.calls.size(), 2);
     EXPECT_EQ(snapshot.size(), 2); // a snapshot is not changed by later removals
+}
+
+namespace {
+
+// On a ping, removes and destroys the listener after it, as a screen rebuilt in a callback does.
+struct Rebuilder : Listener
+{
+    GBDelegateMultiplexer<Listener> *owner = nullptr;
+    std::unique_ptr<Recorder> next;
+    void didPing() override
+    {
+        owner->removeDelegate(next.get());
+        next.reset();
+    }
+};
+
+} // namespace
+
+TEST(GBDelegateMultiplexer, ADelegateRemovedBeforeItsTurnIsNotCalled)
+{
+    GBDelegateMultiplexer<Listener> mux;
+    Rebuilder rebuilder;
+    rebuilder.owner = &mux;
+    rebuilder.next = std::make_unique<Recorder>();
+    Recorder last;
+    mux.addDelegate(&rebuilder);
+    mux.addDelegate(rebuilder.next.get());
+    mux.addDelegate(&last);
+    mux.makeDelegatesPerform(&Listener::didPing); // the removed one is gone: calling it would crash
+    EXPECT_EQ(last.calls, QStringList { "ping" });
+
+    // Callers that weigh answers walk the same way and may stop early.
+    QList<Listener *> seen;
+    mux.forEachDelegate([&](Listener *delegate) {
+        seen << delegate;
+        return false;
+    });
+    EXPECT_EQ(seen, QList<Listener *> { &rebuilder });
 }
