@@ -20,6 +20,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
@@ -326,6 +327,21 @@ protected:
         ASSERT_TRUE(waitForText(QStringLiteral("Print")));
     }
 
+    // Back to the home screen and through its bell to the job history.
+    void openHistory()
+    {
+        for (int i = 0; i < 5 && !findText(QStringLiteral("Orvio")); ++i) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return barItem(true) || findText(QStringLiteral("Orvio")); }));
+            if (findText(QStringLiteral("Orvio")))
+                break;
+            ASSERT_NO_FATAL_FAILURE(tapBack());
+            testsupport::waitUntil([&] { return findText(QStringLiteral("Orvio")) != nullptr; }, 1000);
+        }
+        ASSERT_TRUE(waitForText(QStringLiteral("Orvio"))) << qPrintable(shownTexts().join(" | "));
+        ASSERT_NO_FATAL_FAILURE(tapBack());
+        ASSERT_TRUE(waitForText(QStringLiteral("History")));
+    }
+
     QTemporaryDir pictures;
     QString picturesFolder;
     QString prefix = QStringLiteral("phone");
@@ -396,9 +412,7 @@ TEST_F(ApplicationPrintRoadTest, PhoneRoadPrintsThePictureAndRecordsTheJob)
     tapText(QStringLiteral("Done"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("Printing complete")); }));
     shot(QStringLiteral("12-home-after"));
-    // The bell on the home screen opens the job history.
-    ASSERT_NO_FATAL_FAILURE(tapBack());
-    ASSERT_TRUE(waitForText(QStringLiteral("History")));
+    ASSERT_NO_FATAL_FAILURE(openHistory());
     ASSERT_TRUE(waitForText(QStringLiteral("Harbour.jpg"))) << qPrintable(shownTexts().join(" | "));
     EXPECT_TRUE(findText(QStringLiteral("Road Printer")));
     shot(QStringLiteral("13-history"));
@@ -411,6 +425,87 @@ TEST_F(ApplicationPrintRoadTest, PhoneRoadPrintsThePictureAndRecordsTheJob)
     ASSERT_FALSE(page.isNull());
     EXPECT_GT(shareOf(page, QColor(220, 120, 40)), 0.15);
     EXPECT_GT(shareOf(page, QColor(30, 80, 200)), 0.15);
+}
+
+TEST_F(ApplicationPrintRoadTest, DroppedConnectionEndsInAReadableError)
+{
+    prefix = QStringLiteral("phone-drop");
+    FakeNetworkPrinter::Options options;
+    options.announceName = QStringLiteral("Drop Road Printer");
+    FakeNetworkPrinter printer(options);
+    ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
+    if (IsSkipped())
+        return;
+    printer.sink().closeAfter(64 * 1024);
+    setDevice(false);
+    launch();
+    ASSERT_NO_FATAL_FAILURE(walkToPrint(QStringLiteral("Drop Road Printer")));
+    tapText(QStringLiteral("Print"));
+    // An error a person can read, with the way to try again.
+    // The job's check of the printer after the drop says offline or, when the printer answers
+    // again at once, that the job could not be completed.
+    ASSERT_TRUE(waitForText(QStringLiteral("Retry"), 120000)) << qPrintable(shownTexts().join(" | "));
+    EXPECT_TRUE(findText(QStringLiteral("The printer is offline. Check that it is turned on and connected to the network."))
+        || findText(QStringLiteral("We couldn't complete your print job")))
+        << qPrintable(shownTexts().join(" | "));
+    EXPECT_TRUE(waitForShown(QStringLiteral("There was a problem during printing")));
+    shot(QStringLiteral("09-dropped"));
+    // Part of the job had arrived when the printer dropped the connection.
+    EXPECT_EQ(printer.sink().received(), 64 * 1024);
+    EXPECT_FALSE(printer.sink().data().contains("%%EOF"));
+    tapText(QStringLiteral("Cancel"));
+    ASSERT_NO_FATAL_FAILURE(openHistory());
+    ASSERT_TRUE(waitForText(QStringLiteral("Harbour.jpg"))) << qPrintable(shownTexts().join(" | "));
+    shot(QStringLiteral("10-history"));
+}
+
+TEST_F(ApplicationPrintRoadTest, CancelFromTheProgressScreenStopsTheData)
+{
+    prefix = QStringLiteral("phone-cancel");
+    FakeNetworkPrinter::Options options;
+    options.announceName = QStringLiteral("Cancel Road Printer");
+    options.receiveBufferSize = 16 * 1024;
+    FakeNetworkPrinter printer(options);
+    ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
+    if (IsSkipped())
+        return;
+    printer.sink().pauseAfter(64 * 1024);
+    setDevice(false);
+    launch();
+    ASSERT_NO_FATAL_FAILURE(walkToPrint(QStringLiteral("Cancel Road Printer")));
+    tapText(QStringLiteral("Print"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Print in background")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().received() >= 64 * 1024; }, 60000));
+    // The stop button: the untitled button in the bar at the bottom.
+    platform::ui::Button *stop = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (auto *button : window().findChildren<platform::ui::Button *>())
+            if (button->currentTitle().isEmpty() && isTappable(button)
+                && button->mapTo(&window(), button->rect().center()).y() > window().height() * 2 / 3)
+                stop = button;
+        return stop != nullptr;
+    }));
+    shot(QStringLiteral("09-progress"));
+    tapView(stop);
+    ASSERT_TRUE(waitForText(QStringLiteral("Are you sure you want to stop printing?")));
+    shot(QStringLiteral("10-stop"));
+    tapText(QStringLiteral("Yes"));
+    // The printer reads what was already on its way and then sees the application end the
+    // connection: nothing more comes.
+    printer.sink().pauseAfter(-1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().peerClosed(); }, 60000))
+        << printer.sink().received() << " bytes, connected " << printer.sink().hasConnection() << "; shown: "
+        << qPrintable(shownTexts().join(" | "));
+    // The job was cut short: no end of document reached the printer.
+    EXPECT_FALSE(printer.sink().data().contains("%%EOF")) << printer.sink().received() << " bytes";
+    ASSERT_TRUE(waitForShown(QStringLiteral("Print job cancelled"))) << qPrintable(shownTexts().join(" | "));
+    shot(QStringLiteral("11-cancelled"));
+    ASSERT_NO_FATAL_FAILURE(openHistory());
+    ASSERT_TRUE(waitForText(QStringLiteral("Harbour.jpg"))) << qPrintable(shownTexts().join(" | "));
+    shot(QStringLiteral("12-history"));
+    tapText(QStringLiteral("Harbour.jpg"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Current state: Cancelled"))) << qPrintable(shownTexts().join(" | "));
+    shot(QStringLiteral("13-job"));
 }
 
 } // namespace
