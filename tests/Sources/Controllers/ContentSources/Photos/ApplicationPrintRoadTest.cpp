@@ -508,4 +508,23 @@ TEST_F(ApplicationPrintRoadTest, CancelFromTheProgressScreenStopsTheData)
     shot(QStringLiteral("13-job"));
 }
 
+// The tablet home screen finds the printer and opens the Photos content page.
+TEST_F(ApplicationPrintRoadTest, TabletHomeFindsThePrinterAndOpensPhotos)
+{
+    prefix = QStringLiteral("tablet");
+    FakeNetworkPrinter::Options options;
+    options.announceName = QStringLiteral("Tablet Road Printer");
+    FakeNetworkPrinter printer(options);
+    ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
+    if (IsSkipped())
+        return;
+    setDevice(true);
+    launch();
+    ASSERT_TRUE(waitForText(QStringLiteral("Tablet Road Printer"), 30000)) << qPrintable(shownTexts().join(" | "));
+    shot(QStringLiteral("01-home"));
+    tapText(QStringLiteral("Photos"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("More Apps")); }));
+    shot(QStringLiteral("02-photos"));
+}
+
 } // namespace
