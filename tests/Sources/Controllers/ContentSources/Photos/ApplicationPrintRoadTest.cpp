@@ -523,7 +523,13 @@ TEST_F(ApplicationPrintRoadTest, TabletHomeFindsThePrinterAndOpensPhotos)
     ASSERT_TRUE(waitForText(QStringLiteral("Tablet Road Printer"), 30000)) << qPrintable(shownTexts().join(" | "));
     shot(QStringLiteral("01-home"));
     tapText(QStringLiteral("Photos"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("More Apps")); }));
+    // The content page's album list reads the library as it appears.
+    ASSERT_TRUE(waitForText(QStringLiteral("Pictures"))) << qPrintable(shownTexts().join(" | "));
+    // The page has slid in: the list stands beside the source bar.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        View *album = findText(QStringLiteral("Pictures"));
+        return album && album->mapTo(&window(), QPoint()).x() <= 124;
+    }));
     shot(QStringLiteral("02-photos"));
 }
 
