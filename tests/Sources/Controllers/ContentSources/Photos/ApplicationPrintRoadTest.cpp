@@ -397,6 +397,9 @@ TEST_F(ApplicationPrintRoadTest, PhoneRoadPrintsThePictureAndRecordsTheJob)
     StallWatchdog watchdog;
     tapText(QStringLiteral("Print"));
     ASSERT_TRUE(waitForText(QStringLiteral("Print in background"))) << qPrintable(shownTexts().join(" | "));
+    // The promotion panel over the picture names its action.
+    if (shownTexts().contains(QStringLiteral("Scan your files")))
+        EXPECT_TRUE(shownTexts().contains(QStringLiteral("Install"))) << qPrintable(shownTexts().join(" | "));
     shot(QStringLiteral("09-progress"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTexts().join(" | "));
     std::printf("[ stall    ] longest interface-thread stall while printing: %lld ms\n", watchdog.longestMs());
