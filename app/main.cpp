@@ -5,6 +5,10 @@
 #include "platform/Device.h"
 #include "platform/Dispatch.h"
 #include "platform/OpenURLChannel.h"
+#ifdef ORVIO_HAS_PRINTERS
+#include "GBSNMPService.h"
+#include "MPNDXProvider.h"
+#endif
 #ifdef ORVIO_HAS_SHELL
 #include "Sources/shell/KRApplication.h"
 #include "Sources/shell/KRApplicationDelegate.h"
@@ -118,6 +122,18 @@ int main(int argc, char *argv[])
             .arg(screenNames.join(QStringLiteral(", "))),
         QStringLiteral("name"));
     parser.addOption(idiomOption);
+#ifdef ORVIO_HAS_PRINTERS
+    // A printer on loopback answers on ports of its own: build/bin/fake-printer prints them.
+    const QCommandLineOption snmpPortOption(QStringLiteral("snmp-port"),
+        QStringLiteral("Port of the printers' SNMP agents (default 161), as fake-printer prints it."),
+        QStringLiteral("port"));
+    const QCommandLineOption ndxPortOption(QStringLiteral("ndx-port"),
+        QStringLiteral("Port of the printers' management data (default %1), as fake-printer prints it.")
+            .arg(MPNDXProvider::DefaultPort),
+        QStringLiteral("port"));
+    parser.addOption(snmpPortOption);
+    parser.addOption(ndxPortOption);
+#endif
     parser.addOption(screenshotOption);
     parser.addOption(screenOption);
 #ifdef ORVIO_HAS_SHELL
@@ -137,6 +153,22 @@ int main(int argc, char *argv[])
         std::printf("orvio %s\n", ORVIO_VERSION);
         return 0;
     }
+#ifdef ORVIO_HAS_PRINTERS
+    for (const QCommandLineOption *option : { &snmpPortOption, &ndxPortOption }) {
+        if (!parser.isSet(*option))
+            continue;
+        bool ok = false;
+        const uint port = parser.value(*option).toUInt(&ok);
+        if (!ok || port == 0 || port > 65535) {
+            std::fprintf(stderr, "--%s needs a port from 1 to 65535.\n", qPrintable(option->names().constFirst()));
+            return 2;
+        }
+        if (option == &snmpPortOption)
+            GBSNMPService::setDefaultAgentPort(quint16(port));
+        else
+            MPNDXProvider::setDefaultPort(quint16(port));
+    }
+#endif
     const QString idiom = parser.value(idiomOption).toLower();
     if (idiom != QLatin1String("phone") && idiom != QLatin1String("tablet")) {
         std::fprintf(stderr, "Unknown idiom \"%s\": use phone or tablet.\n", qPrintable(idiom));

@@ -239,6 +239,9 @@ void KRCrossPromoViewController::viewDidLoad()
     m_actionButton->setTitle(m_actionButtonTitle, platform::ui::Control::Normal);
     m_actionButton->setEnabled(m_available);
     view()->addSubview(m_actionButton);
+    // The progress screens show the panel's view without appearance calls: the button's title
+    // is there from the start.
+    update();
 }
 
 void KRCrossPromoViewController::setupPendingMessage()

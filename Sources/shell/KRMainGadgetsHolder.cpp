@@ -245,13 +245,26 @@ void KRMainGadgetsHolder::setContentController(const ViewControllerPtr &controll
 {
     if (controller == m_contentController)
         return;
+    const auto onScreen = [](const ViewControllerPtr &screen) {
+        return screen && screen->isViewLoaded() && screen->view()->window() != nullptr;
+    };
+    const bool oldShown = onScreen(m_contentController);
+    if (oldShown)
+        m_contentController->viewWillDisappear(false);
     if (const auto content = contentGadget())
         content->setContentController(controller);
     const ViewControllerPtr old = std::exchange(m_contentController, controller);
+    if (old && oldShown)
+        old->viewDidDisappear(false);
     if (old)
         didDismissViewController(old);
     if (controller)
         addSubController(controller);
+    // A screen put in while the page is on screen appears now; otherwise it appears with the page.
+    if (onScreen(controller)) {
+        controller->viewWillAppear(false);
+        controller->viewDidAppear(false);
+    }
 }
 
 void KRMainGadgetsHolder::selectContentSourceGadgetOfClass(const std::type_info &sourceClass)

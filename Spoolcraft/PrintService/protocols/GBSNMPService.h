@@ -51,4 +51,9 @@ public:
     // The UDP port requests are sent to: 161, other values only for agents on loopback in tests.
     virtual quint16 agentPort() const = 0;
     virtual void setAgentPort(quint16 port) = 0;
+
+    // The agent port of every thread's service whose port was not set on it (0: 161); for
+    // printers on loopback, such as the fake printer a person tries the application with.
+    static quint16 defaultAgentPort();
+    static void setDefaultAgentPort(quint16 port);
 };

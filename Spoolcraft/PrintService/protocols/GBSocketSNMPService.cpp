@@ -12,7 +12,23 @@
 #include <QtNetwork/QNetworkDatagram>
 #include <QtNetwork/QUdpSocket>
 
+#include <atomic>
+
 Q_LOGGING_CATEGORY(lcSNMP, "orvio.snmp")
+
+namespace {
+std::atomic<quint16> defaultAgentPortValue { GBSNMPRequestBase::DefaultPort };
+}
+
+quint16 GBSNMPService::defaultAgentPort()
+{
+    return defaultAgentPortValue.load();
+}
+
+void GBSNMPService::setDefaultAgentPort(quint16 port)
+{
+    defaultAgentPortValue.store(port ? port : GBSNMPRequestBase::DefaultPort);
+}
 
 std::shared_ptr<GBSNMPService> GBSNMPService::defaultService()
 {
@@ -48,19 +64,19 @@ GBSocketSNMPService::~GBSocketSNMPService()
 std::shared_ptr<GBSNMPRequest> GBSocketSNMPService::requestForIPAddresses(
     const QList<KRIPAddressPtr> &addresses, const QString &OID)
 {
-    return prepared(GBSNMPRequest::requestWithIPAddresses(addresses, OID, m_agentPort));
+    return prepared(GBSNMPRequest::requestWithIPAddresses(addresses, OID, agentPort()));
 }
 
 std::shared_ptr<GBSNMPGetNextRequest> GBSocketSNMPService::requestGETNEXTForIPAddresses(
     const QList<KRIPAddressPtr> &addresses, const QString &OID)
 {
-    return prepared(GBSNMPGetNextRequest::requestWithIPAddresses(addresses, OID, m_agentPort));
+    return prepared(GBSNMPGetNextRequest::requestWithIPAddresses(addresses, OID, agentPort()));
 }
 
 std::shared_ptr<MPSNMPSetRequest> GBSocketSNMPService::requestSETForIPAddresses(
     const QList<KRIPAddressPtr> &addresses, const QString &OID)
 {
-    return prepared(MPSNMPSetRequest::requestWithIPAddresses(addresses, OID, m_agentPort));
+    return prepared(MPSNMPSetRequest::requestWithIPAddresses(addresses, OID, agentPort()));
 }
 
 void GBSocketSNMPService::scheduleInRunLoop(platform::RunLoop *runLoop, const QString &mode)

@@ -35,7 +35,7 @@ public:
     void removeRequest(const GBSNMPRequestPtr &request) override;
     void removeRequestsWithDelegate(const GBSNMPRequestDelegate *delegate) override;
 
-    quint16 agentPort() const override { return m_agentPort; }
+    quint16 agentPort() const override { return m_agentPort ? m_agentPort : defaultAgentPort(); }
     void setAgentPort(quint16 port) override { m_agentPort = port; }
 
     const QList<GBSNMPRequestPtr> &requests() const { return m_requests; }
@@ -57,7 +57,8 @@ private:
     std::unique_ptr<platform::Timer> m_requestsTimer;
     template <class Request> std::shared_ptr<Request> prepared(std::shared_ptr<Request> request) const;
 
-    quint16 m_agentPort = GBSNMPRequestBase::DefaultPort;
+    // 0: the process's default.
+    quint16 m_agentPort = 0;
     QString m_community;
     qint64 m_lastRequestID;
 };

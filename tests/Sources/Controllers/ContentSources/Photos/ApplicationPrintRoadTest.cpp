@@ -1,0 +1,539 @@
+// The whole road a new user takes through the started application: home screen, Photos, one
+// picture, preview, printer list, the fake network printer, settings, print, progress and history,
+// driven with taps on what the window shows. The printer's captured stream is read back and
+// compared with the picture.
+#include "Sources/shell/KRApplicationMain.h"
+#include "Sources/shell/KRWelcomeScreenController.h"
+#include "Sources/ui/KRSegmentedControl.h"
+
+#include "GBSNMPService.h"
+#include "MPNDXProvider.h"
+
+#include "FakeNetworkPrinter.h"
+#include "TestSupport.h"
+#include "ui/InputSynthesis.h"
+
+#include "platform/Device.h"
+#include "platform/UserDefaults.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Window.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+using testsupport::FakeNetworkPrinter;
+using platform::ui::View;
+
+QString textOf(const View *view)
+{
+    if (const auto *label = qobject_cast<const platform::ui::Label *>(view))
+        return label->text();
+    if (const auto *button = qobject_cast<const platform::ui::Button *>(view))
+        return button->currentTitle();
+    return QString();
+}
+
+// True when the view and every view above it are shown.
+bool isShown(const View *view)
+{
+    for (const QWidget *w = view; w; w = w->parentWidget()) {
+        if (!w->isVisible())
+            return false;
+        if (const auto *v = qobject_cast<const View *>(w); v && (v->isHidden() || v->alpha() <= 0.01))
+            return false;
+    }
+    return true;
+}
+
+// The longest time the interface thread went without turning its event loop while it ran.
+class StallWatchdog
+{
+public:
+    StallWatchdog()
+    {
+        m_ticker.setInterval(5);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_since.restart());
+        });
+        m_since.start();
+        m_ticker.start();
+    }
+    qint64 longestMs() const { return m_longest; }
+
+private:
+    QTimer m_ticker;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};
+
+class ApplicationPrintRoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!FakeNetworkPrinter::isAvailable())
+            GTEST_SKIP() << "snmpd is not installed";
+        ASSERT_TRUE(pictures.isValid());
+        ASSERT_TRUE(QDir(pictures.path()).mkdir(QStringLiteral("Pictures")));
+        picturesFolder = pictures.filePath(QStringLiteral("Pictures"));
+        // A sunset-like picture: warm top half, blue bottom half.
+        QImage picture(1200, 900, QImage::Format_RGB32);
+        picture.fill(QColor(220, 120, 40));
+        QPainter(&picture).fillRect(0, 450, 1200, 450, QColor(30, 80, 200));
+        ASSERT_TRUE(picture.save(picturesFolder + QStringLiteral("/Harbour.jpg"), "JPEG", 92));
+        auto &defaults = platform::UserDefaults::standard();
+        defaults.setObject(picturesFolder, platform::PhotoLibrary::RootFolderKey);
+        defaults.setBool(true, QString::fromLatin1(KRWelcomeScreenController::SkipWelcomeScreensKey));
+        platform::ui::Animation::setMode(platform::ui::Animation::Mode::Immediate);
+        // The test programs live in build/bin: the screenshots go beside, in build/road-screens.
+        screensFolder = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../road-screens"));
+        screensFolder.mkpath(QStringLiteral("."));
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+        GBSNMPService::setDefaultAgentPort(0);
+        MPNDXProvider::setDefaultPort(MPNDXProvider::DefaultPort);
+        platform::ui::Animation::setMode(platform::ui::Animation::Mode::Clocked);
+    }
+
+    void setDevice(bool tablet)
+    {
+        platform::Device::current().setUserInterfaceIdiom(
+            tablet ? platform::Device::UserInterfaceIdiom::Pad : platform::Device::UserInterfaceIdiom::Phone);
+        platform::Device::current().setMainScreen(tablet ? QSizeF(1024, 768) : QSizeF(375, 667), 2);
+        platform::ui::Application::shared().setDeviceOrientation(tablet ? 3 : 1);
+    }
+
+    void launch()
+    {
+        main = std::make_unique<KRApplicationMain>();
+        main->launch();
+        ASSERT_NE(main->window(), nullptr);
+    }
+
+    platform::ui::Window &window() { return *main->window(); }
+
+    // The shown view whose text is the text and which a tap at its centre reaches.
+    View *findText(const QString &text) const
+    {
+        platform::ui::Window *w = main->window();
+        const auto views = w->findChildren<View *>();
+        for (auto it = views.rbegin(); it != views.rend(); ++it) {
+            View *view = *it;
+            if (textOf(view) != text || !isShown(view))
+                continue;
+            const QPoint centre = view->mapTo(w, view->rect().center());
+            if (!w->rect().contains(centre))
+                continue;
+            QWidget *hit = w->childAt(centre);
+            if (hit && (hit == view || view->isAncestorOf(hit) || hit->isAncestorOf(view)))
+                return view;
+        }
+        return nullptr;
+    }
+
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (View *view : main->window()->findChildren<View *>())
+            if (!textOf(view).isEmpty() && isShown(view))
+                texts << textOf(view);
+        return texts;
+    }
+
+    bool waitForText(const QString &text, int limitMs = 20000)
+    {
+        return testsupport::waitUntil([&] { return findText(text) != nullptr; }, limitMs);
+    }
+
+    // The text is on show, maybe under an alert.
+    bool waitForShown(const QString &text, int limitMs = 20000)
+    {
+        return testsupport::waitUntil([&] { return shownTexts().contains(text); }, limitMs);
+    }
+
+    void tapText(const QString &text)
+    {
+        ASSERT_TRUE(waitForText(text)) << qPrintable(text) << " not shown; shown: "
+                                       << qPrintable(shownTexts().join(QStringLiteral(" | ")));
+        tapView(findText(text));
+    }
+
+    // True when a tap at the view's centre reaches it.
+    bool isTappable(View *view)
+    {
+        if (!view || !isShown(view))
+            return false;
+        const QPoint centre = view->mapTo(&window(), view->rect().center());
+        QWidget *hit = window().childAt(centre);
+        return hit && (hit == view || view->isAncestorOf(hit));
+    }
+    void tapView(View *view) { tapAt(view->mapTo(&window(), view->rect().center())); }
+    // A person's pace: the screen a tap brought has turned its loop for a moment before the next.
+    void tapAt(const QPoint &point)
+    {
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < 400)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        testsupport::tap(window(), point);
+    }
+
+    // The navigation bar item a tap reaches: the back button (or the first item on the left), or
+    // the item on the right counted from the right.
+    View *barItem(bool back, int index = 0)
+    {
+        for (auto *bar : window().findChildren<platform::ui::NavigationBar *>()) {
+            if (!isShown(bar))
+                continue;
+            View *item = nullptr;
+            if (back)
+                item = bar->backButtonView() && isShown(bar->backButtonView()) ? bar->backButtonView()
+                    : !bar->leftItemViews().empty()                              ? bar->leftItemViews().front()
+                                                                                 : nullptr;
+            else if (int(bar->rightItemViews().size()) > index)
+                item = bar->rightItemViews()[std::size_t(index)];
+            if (isTappable(item))
+                return item;
+        }
+        return nullptr;
+    }
+    void tapBack()
+    {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return barItem(true) != nullptr; })) << "no back button";
+        tapView(barItem(true));
+    }
+    void tapRightBarItem(int index)
+    {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return barItem(false, index) != nullptr; })) << "no bar item";
+        tapView(barItem(false, index));
+    }
+
+    // Taps the "+" half of the copies control on show.
+    void tapPlus()
+    {
+        KRSegmentedControl *stepper = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            for (auto *control : window().findChildren<KRSegmentedControl *>())
+                if (isTappable(control))
+                    stepper = control;
+            return stepper != nullptr;
+        }));
+        tapAt(stepper->mapTo(&window(), QPoint(stepper->width() * 3 / 4, stepper->height() / 2)));
+    }
+
+    // Taps the first tile of the photo grid on show.
+    void tapFirstTile()
+    {
+        platform::ui::CollectionView *grid = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            for (auto *view : window().findChildren<platform::ui::CollectionView *>())
+                if (isShown(view) && view->numberOfItemsInSection(0) > 0)
+                    grid = view;
+            return grid != nullptr;
+        }));
+        const QRectF frame = grid->frameForItemAtIndexPath(platform::ui::IndexPath(0, 0));
+        tapAt(grid->convertRectToView(frame, nullptr).center().toPoint());
+    }
+
+    void shot(const QString &name)
+    {
+        QCoreApplication::processEvents();
+        const QString file = screensFolder.filePath(prefix + QLatin1Char('-') + name + QStringLiteral(".png"));
+        EXPECT_TRUE(window().saveScreenshot(file)) << qPrintable(file);
+    }
+
+    // Starts the printer, announced under the name, with the application pointed at its ports.
+    void startPrinter(FakeNetworkPrinter &printer)
+    {
+        ASSERT_TRUE(printer.start()) << qPrintable(printer.snmp().log());
+        if (!printer.isAnnounced())
+            GTEST_SKIP() << "no DNS-SD announcement: " << qPrintable(printer.announceSkipReason());
+        GBSNMPService::setDefaultAgentPort(printer.snmpPort());
+        MPNDXProvider::setDefaultPort(printer.ndxPort());
+    }
+
+    // From the home screen to the preview of the one picture with the printer chosen in the
+    // printer list, two copies on A4 set, up to the Print button. Screenshots are named
+    // prefix-NN-step.
+    void walkToPrint(const QString &printerName)
+    {
+        ASSERT_TRUE(waitForText(printerName, 30000)) << "printer not found; shown: " << qPrintable(shownTexts().join(" | "));
+        shot(QStringLiteral("01-home"));
+        tapText(QStringLiteral("Photos"));
+        ASSERT_TRUE(waitForText(QStringLiteral("Pictures")));
+        shot(QStringLiteral("02-albums"));
+        tapText(QStringLiteral("Pictures"));
+        ASSERT_NO_FATAL_FAILURE(tapFirstTile());
+        ASSERT_TRUE(waitForText(QStringLiteral("Print")));
+        // The first preview explains its buttons; a tap on a hint puts them away.
+        if (waitForText(QStringLiteral("Choose another printer near you"), 3000)) {
+            shot(QStringLiteral("03-preview-hints"));
+            tapText(QStringLiteral("Choose another printer near you"));
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("Choose another printer near you")); }));
+        shot(QStringLiteral("04-preview"));
+
+        // The printer list, through the printer under the preview.
+        tapText(printerName);
+        if (waitForText(QStringLiteral("Swipe left to rename or remove a printer"), 5000)) {
+            shot(QStringLiteral("05-printers-hints"));
+            tapText(QStringLiteral("Swipe left to rename or remove a printer"));
+        }
+        ASSERT_TRUE(waitForText(QStringLiteral("Refresh")));
+        ASSERT_TRUE(waitForText(printerName));
+        shot(QStringLiteral("06-printers"));
+        tapText(printerName);
+        ASSERT_NO_FATAL_FAILURE(tapBack());
+        ASSERT_TRUE(waitForText(QStringLiteral("Preview")));
+
+        // Settings: two copies on A4.
+        ASSERT_NO_FATAL_FAILURE(tapRightBarItem(0));
+        ASSERT_TRUE(waitForText(QStringLiteral("1 Copy"))) << (shot(QStringLiteral("failed")), "");
+        ASSERT_NO_FATAL_FAILURE(tapPlus());
+        ASSERT_TRUE(waitForText(QStringLiteral("2 Copies")));
+        tapText(QStringLiteral("Paper Size"));
+        ASSERT_TRUE(waitForText(QStringLiteral("A4 Borderless")));
+        tapText(QStringLiteral("A4"));
+        shot(QStringLiteral("07-paper"));
+        ASSERT_NO_FATAL_FAILURE(tapBack());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("A4 Borderless")); }));
+        ASSERT_TRUE(waitForText(QStringLiteral("A4")));
+        shot(QStringLiteral("08-settings"));
+        ASSERT_NO_FATAL_FAILURE(tapBack());
+        ASSERT_TRUE(waitForText(QStringLiteral("Print")));
+    }
+
+    // Back to the home screen and through its bell to the job history.
+    void openHistory()
+    {
+        for (int i = 0; i < 5 && !findText(QStringLiteral("Orvio")); ++i) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return barItem(true) || findText(QStringLiteral("Orvio")); }));
+            if (findText(QStringLiteral("Orvio")))
+                break;
+            ASSERT_NO_FATAL_FAILURE(tapBack());
+            testsupport::waitUntil([&] { return findText(QStringLiteral("Orvio")) != nullptr; }, 1000);
+        }
+        ASSERT_TRUE(waitForText(QStringLiteral("Orvio"))) << qPrintable(shownTexts().join(" | "));
+        ASSERT_NO_FATAL_FAILURE(tapBack());
+        ASSERT_TRUE(waitForText(QStringLiteral("History")));
+    }
+
+    QTemporaryDir pictures;
+    QString picturesFolder;
+    QString prefix = QStringLiteral("phone");
+    QDir screensFolder;
+    std::unique_ptr<KRApplicationMain> main;
+};
+
+// The first page of a PCLm (PDF) stream as a picture, through pdftoppm.
+QImage firstPageOf(const QByteArray &stream)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("job.pdf")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(stream) != stream.size())
+        return QImage();
+    file.close();
+    QProcess pdftoppm;
+    pdftoppm.start(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-f"),
+        QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), file.fileName(),
+        folder.filePath(QStringLiteral("page")) });
+    if (!pdftoppm.waitForFinished(60000) || pdftoppm.exitCode() != 0)
+        return QImage();
+    const QStringList pages = QDir(folder.path()).entryList({ QStringLiteral("page*.png") });
+    return pages.isEmpty() ? QImage() : QImage(folder.filePath(pages.first()));
+}
+
+// The share of the page's pixels near the colour.
+double shareOf(const QImage &page, const QColor &colour)
+{
+    qint64 near = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                    + std::abs(c.blue() - colour.blue())
+                < 90)
+                ++near;
+        }
+    return double(near) / std::max<qint64>(1, qint64(page.width()) * page.height());
+}
+
+TEST_F(ApplicationPrintRoadTest, PhoneRoadPrintsThePictureAndRecordsTheJob)
+{
+    FakeNetworkPrinter::Options options;
+    options.announceName = QStringLiteral("Road Printer");
+    FakeNetworkPrinter printer(options);
+    ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
+    if (IsSkipped())
+        return;
+    setDevice(false);
+    launch();
+    ASSERT_NO_FATAL_FAILURE(walkToPrint(QStringLiteral("Road Printer")));
+
+    StallWatchdog watchdog;
+    tapText(QStringLiteral("Print"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Print in background"))) << qPrintable(shownTexts().join(" | "));
+    // The promotion panel over the picture names its action.
+    if (shownTexts().contains(QStringLiteral("Scan your files")))
+        EXPECT_TRUE(shownTexts().contains(QStringLiteral("Install"))) << qPrintable(shownTexts().join(" | "));
+    shot(QStringLiteral("09-progress"));
+    ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTexts().join(" | "));
+    std::printf("[ stall    ] longest interface-thread stall while printing: %lld ms\n", watchdog.longestMs());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().peerClosed(); }, 30000));
+    // The first print asks for a rating.
+    if (waitForText(QStringLiteral("No, thanks"), 5000)) {
+        shot(QStringLiteral("10-rate"));
+        tapText(QStringLiteral("No, thanks"));
+    }
+    ASSERT_TRUE(waitForText(QStringLiteral("Printing complete")));
+    EXPECT_TRUE(findText(QStringLiteral("1 photo(s) printed")));
+    shot(QStringLiteral("11-printed"));
+    tapText(QStringLiteral("Done"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("Printing complete")); }));
+    shot(QStringLiteral("12-home-after"));
+    ASSERT_NO_FATAL_FAILURE(openHistory());
+    ASSERT_TRUE(waitForText(QStringLiteral("Harbour.jpg"))) << qPrintable(shownTexts().join(" | "));
+    EXPECT_TRUE(findText(QStringLiteral("Road Printer")));
+    shot(QStringLiteral("13-history"));
+
+    // The stream the printer took holds the picture: warm above, blue below (or side by side on a
+    // turned page), two copies.
+    const QByteArray stream = printer.sink().data();
+    ASSERT_TRUE(stream.startsWith("%PDF")) << stream.left(16).toHex().constData();
+    const QImage page = firstPageOf(stream);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(shareOf(page, QColor(220, 120, 40)), 0.15);
+    EXPECT_GT(shareOf(page, QColor(30, 80, 200)), 0.15);
+}
+
+TEST_F(ApplicationPrintRoadTest, DroppedConnectionEndsInAReadableError)
+{
+    prefix = QStringLiteral("phone-drop");
+    FakeNetworkPrinter::Options options;
+    options.announceName = QStringLiteral("Drop Road Printer");
+    FakeNetworkPrinter printer(options);
+    ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
+    if (IsSkipped())
+        return;
+    printer.sink().closeAfter(64 * 1024);
+    setDevice(false);
+    launch();
+    ASSERT_NO_FATAL_FAILURE(walkToPrint(QStringLiteral("Drop Road Printer")));
+    tapText(QStringLiteral("Print"));
+    // An error a person can read, with the way to try again.
+    // The job's check of the printer after the drop says offline or, when the printer answers
+    // again at once, that the job could not be completed.
+    ASSERT_TRUE(waitForText(QStringLiteral("Retry"), 120000)) << qPrintable(shownTexts().join(" | "));
+    EXPECT_TRUE(findText(QStringLiteral("The printer is offline. Check that it is turned on and connected to the network."))
+        || findText(QStringLiteral("We couldn't complete your print job")))
+        << qPrintable(shownTexts().join(" | "));
+    EXPECT_TRUE(waitForShown(QStringLiteral("There was a problem during printing")));
+    shot(QStringLiteral("09-dropped"));
+    // Part of the job had arrived when the printer dropped the connection.
+    EXPECT_EQ(printer.sink().received(), 64 * 1024);
+    EXPECT_FALSE(printer.sink().data().contains("%%EOF"));
+    tapText(QStringLiteral("Cancel"));
+    ASSERT_NO_FATAL_FAILURE(openHistory());
+    ASSERT_TRUE(waitForText(QStringLiteral("Harbour.jpg"))) << qPrintable(shownTexts().join(" | "));
+    shot(QStringLiteral("10-history"));
+}
+
+TEST_F(ApplicationPrintRoadTest, CancelFromTheProgressScreenStopsTheData)
+{
+    prefix = QStringLiteral("phone-cancel");
+    FakeNetworkPrinter::Options options;
+    options.announceName = QStringLiteral("Cancel Road Printer");
+    options.receiveBufferSize = 16 * 1024;
+    FakeNetworkPrinter printer(options);
+    ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
+    if (IsSkipped())
+        return;
+    printer.sink().pauseAfter(64 * 1024);
+    setDevice(false);
+    launch();
+    ASSERT_NO_FATAL_FAILURE(walkToPrint(QStringLiteral("Cancel Road Printer")));
+    tapText(QStringLiteral("Print"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Print in background")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().received() >= 64 * 1024; }, 60000));
+    // The stop button: the untitled button in the bar at the bottom.
+    platform::ui::Button *stop = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (auto *button : window().findChildren<platform::ui::Button *>())
+            if (button->currentTitle().isEmpty() && isTappable(button)
+                && button->mapTo(&window(), button->rect().center()).y() > window().height() * 2 / 3)
+                stop = button;
+        return stop != nullptr;
+    }));
+    shot(QStringLiteral("09-progress"));
+    tapView(stop);
+    ASSERT_TRUE(waitForText(QStringLiteral("Are you sure you want to stop printing?")));
+    shot(QStringLiteral("10-stop"));
+    tapText(QStringLiteral("Yes"));
+    // The printer reads what was already on its way and then sees the application end the
+    // connection: nothing more comes.
+    printer.sink().pauseAfter(-1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().peerClosed(); }, 60000))
+        << printer.sink().received() << " bytes, connected " << printer.sink().hasConnection() << "; shown: "
+        << qPrintable(shownTexts().join(" | "));
+    // The job was cut short: no end of document reached the printer.
+    EXPECT_FALSE(printer.sink().data().contains("%%EOF")) << printer.sink().received() << " bytes";
+    ASSERT_TRUE(waitForShown(QStringLiteral("Print job cancelled"))) << qPrintable(shownTexts().join(" | "));
+    shot(QStringLiteral("11-cancelled"));
+    ASSERT_NO_FATAL_FAILURE(openHistory());
+    ASSERT_TRUE(waitForText(QStringLiteral("Harbour.jpg"))) << qPrintable(shownTexts().join(" | "));
+    shot(QStringLiteral("12-history"));
+    tapText(QStringLiteral("Harbour.jpg"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Current state: Cancelled"))) << qPrintable(shownTexts().join(" | "));
+    shot(QStringLiteral("13-job"));
+}
+
+// The tablet home screen finds the printer and opens the Photos content page.
+TEST_F(ApplicationPrintRoadTest, TabletHomeFindsThePrinterAndOpensPhotos)
+{
+    prefix = QStringLiteral("tablet");
+    FakeNetworkPrinter::Options options;
+    options.announceName = QStringLiteral("Tablet Road Printer");
+    FakeNetworkPrinter printer(options);
+    ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
+    if (IsSkipped())
+        return;
+    setDevice(true);
+    launch();
+    ASSERT_TRUE(waitForText(QStringLiteral("Tablet Road Printer"), 30000)) << qPrintable(shownTexts().join(" | "));
+    shot(QStringLiteral("01-home"));
+    tapText(QStringLiteral("Photos"));
+    // The content page's album list reads the library as it appears.
+    ASSERT_TRUE(waitForText(QStringLiteral("Pictures"))) << qPrintable(shownTexts().join(" | "));
+    // The page has slid in: the list stands beside the source bar.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        View *album = findText(QStringLiteral("Pictures"));
+        return album && album->mapTo(&window(), QPoint()).x() <= 124;
+    }));
+    shot(QStringLiteral("02-photos"));
+}
+
+} // namespace
