@@ -245,26 +245,42 @@ void KRMainGadgetsHolder::setContentController(const ViewControllerPtr &controll
 {
     if (controller == m_contentController)
         return;
-    const auto onScreen = [](const ViewControllerPtr &screen) {
-        return screen && screen->isViewLoaded() && screen->view()->window() != nullptr;
-    };
-    const bool oldShown = onScreen(m_contentController);
-    if (oldShown)
+    // The page forwards its appearance to its screens: one that leaves or joins while the page
+    // appears or is shown is told here what it misses.
+    const PageState page = m_pageState;
+    if (m_contentController && page != PageState::Gone)
         m_contentController->viewWillDisappear(false);
     if (const auto content = contentGadget())
         content->setContentController(controller);
     const ViewControllerPtr old = std::exchange(m_contentController, controller);
-    if (old && oldShown)
+    if (old && page != PageState::Gone)
         old->viewDidDisappear(false);
     if (old)
         didDismissViewController(old);
     if (controller)
         addSubController(controller);
-    // A screen put in while the page is on screen appears now; otherwise it appears with the page.
-    if (onScreen(controller)) {
+    if (controller && page != PageState::Gone)
         controller->viewWillAppear(false);
+    if (controller && page == PageState::Shown)
         controller->viewDidAppear(false);
-    }
+}
+
+void KRMainGadgetsHolder::viewWillAppear(bool animated)
+{
+    m_pageState = PageState::Appearing;
+    KRGadgetsHolder::viewWillAppear(animated);
+}
+
+void KRMainGadgetsHolder::viewDidAppear(bool animated)
+{
+    m_pageState = PageState::Shown;
+    KRGadgetsHolder::viewDidAppear(animated);
+}
+
+void KRMainGadgetsHolder::viewDidDisappear(bool animated)
+{
+    m_pageState = PageState::Gone;
+    KRGadgetsHolder::viewDidDisappear(animated);
 }
 
 void KRMainGadgetsHolder::selectContentSourceGadgetOfClass(const std::type_info &sourceClass)

@@ -40,6 +40,10 @@ public:
     void setupAutoresizingMask() override;
     void layoutGadgets() override;
     void update() override;
+    // The page's own appearance, which a content screen put in meanwhile joins.
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
     void gadgetShouldLayoutContent(KRGadget *gadget, bool force) override;
     bool gadgetWantToPresentViewController(KRGadget *gadget, const ViewControllerPtr &controller) override;
@@ -78,6 +82,8 @@ public:
 private:
     bool m_shouldAutoUpdateRepresentationStyle = true;
     ViewControllerPtr m_contentController;
+    enum class PageState { Gone, Appearing, Shown };
+    PageState m_pageState = PageState::Gone;
     std::shared_ptr<platform::ui::PopoverController> m_popoverController;
     ViewControllerPtr m_popoverContent;
     QList<KRModalViewControllerItem> m_modalViewControllerItems;
