@@ -100,8 +100,12 @@ TEST_F(GBCPProcessingRenderJobTest, StartingAgainCancelsTheRunningRenderJob)
     ASSERT_TRUE(uploaded(*job));
     EXPECT_EQ(standIn().renderJobs().last().number, number + 1);
     EXPECT_FALSE(standIn().renderJobs().last().cancelled);
-    // The replaced render job keeps itself only until its cancel is answered.
+    // A render job cancelled by a new start or by its preview going keeps itself only until its
+    // cancel is answered.
     EXPECT_TRUE(runUntil([&] { return first.expired(); }));
+    const std::weak_ptr<GBCPProcessingRenderJob> second = job->renderJob();
+    job.reset();
+    EXPECT_TRUE(runUntil([&] { return second.expired(); }));
 }
 
 TEST_F(GBCPProcessingRenderJobTest, AJobTheServiceEndsUnsuccessfullyIsAFailureNamingItsState)
