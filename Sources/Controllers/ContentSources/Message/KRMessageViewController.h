@@ -18,7 +18,6 @@
 
 #include <memory>
 
-
 namespace platform::ui {
 class ScrollView;
 }
