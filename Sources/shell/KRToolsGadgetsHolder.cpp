@@ -10,7 +10,14 @@
 
 using namespace platform::ui;
 
-KRToolsGadgetsHolder::~KRToolsGadgetsHolder() = default;
+KRToolsGadgetsHolder::~KRToolsGadgetsHolder()
+{
+    // The sidebar takes the title and the bar's image out of the view; then nothing else owns them.
+    if (m_titleLabel && !m_titleLabel->parent())
+        delete m_titleLabel.data();
+    if (m_backgroundImageView && !m_backgroundImageView->parent())
+        delete m_backgroundImageView.data();
+}
 
 void KRToolsGadgetsHolder::viewDidLoad()
 {

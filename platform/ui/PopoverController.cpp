@@ -195,10 +195,8 @@ void PopoverController::presentPopoverFromRect(const QRectF &rect, View *view, u
     m_content->view()->layoutIfNeeded();
     if (wasShown)
         return;
-    auto done = [this](bool) {
-        if (m_content)
-            m_content->endAppearanceTransition();
-    };
+    // The content that began appearing ends it, even when the controller is gone by then.
+    auto done = [content = m_content](bool) { content->endAppearanceTransition(); };
     if (animated) {
         m_background->setAlpha(0);
         View *background = m_background;

@@ -63,6 +63,10 @@ int main(int argc, char **argv)
     // Work still queued holds what it was given (screens let go of later, say); it is dropped
     // unrun here, while the application stands, and not in the application's own teardown,
     // where destroying widgets deadlocks or crashes.
+    // Objects handed to deleteLater go, as the running event loop would have done: those pending,
+    // then those the dropped work let go of.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::removePostedEvents(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;
 }

@@ -315,9 +315,12 @@ TEST_F(GBCPPrintJobTest, AReleasedPreviewRemovesItsRecordAndCancelsItsServiceJob
     ASSERT_TRUE(runUntil([&] { return cloud->printJob()->processingStatus() == 7; }));
     settle();
     const QString jobID = cloud->printJob()->jobID();
+    const std::weak_ptr<GBCPProcessingPrintJob> serviceJob = cloud->printJob();
     preview.reset();
     ASSERT_TRUE(runUntil([&] { return standIn().printJobs().last().cancelled; }));
     EXPECT_EQ(removed, QStringList({ jobID }));
+    // The service job keeps itself only until its cancel is answered.
+    EXPECT_TRUE(runUntil([&] { return serviceJob.expired(); }));
     KRCloudPrintJobHistoryBinding::setRemover(nullptr);
 }
 

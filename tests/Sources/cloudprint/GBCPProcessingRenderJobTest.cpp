@@ -92,14 +92,20 @@ TEST_F(GBCPProcessingRenderJobTest, StartingAgainCancelsTheRunningRenderJob)
     auto job = previewJob();
     job->startWithPrintInfo(printInfo());
     ASSERT_TRUE(uploaded(*job));
-    const auto first = job->renderJob();
+    const std::weak_ptr<GBCPProcessingRenderJob> first = job->renderJob();
     const int number = standIn().renderJobs().last().number;
     job->startWithPrintInfo(printInfo(0));
-    EXPECT_NE(job->renderJob(), first);
+    EXPECT_NE(job->renderJob(), first.lock());
     ASSERT_TRUE(runUntil([&] { return standIn().renderJobs().value(number - 1).cancelled; }));
     ASSERT_TRUE(uploaded(*job));
     EXPECT_EQ(standIn().renderJobs().last().number, number + 1);
     EXPECT_FALSE(standIn().renderJobs().last().cancelled);
+    // A render job cancelled by a new start or by its preview going keeps itself only until its
+    // cancel is answered.
+    EXPECT_TRUE(runUntil([&] { return first.expired(); }));
+    const std::weak_ptr<GBCPProcessingRenderJob> second = job->renderJob();
+    job.reset();
+    EXPECT_TRUE(runUntil([&] { return second.expired(); }));
 }
 
 TEST_F(GBCPProcessingRenderJobTest, AJobTheServiceEndsUnsuccessfullyIsAFailureNamingItsState)

@@ -79,7 +79,7 @@ TEST_F(KRPreviewHolderDocumentControllerTest, TheFileLoadsOnceAndCountsAsLoadedA
     auto holder = shownHolder(sheet);
     ScriptedPreviewWebView *view = webViews.last();
     ASSERT_TRUE(view);
-    EXPECT_EQ(view->loads, QList<KRDocumentInfoPtr>({ sheet }));
+    EXPECT_EQ(view->loads, QList<const KRDocumentInfo *>({ sheet.get() }));
     EXPECT_TRUE(view->isConfinedToDocument());
     EXPECT_TRUE(holder->isContentLoading());
     EXPECT_EQ(holder->printInfo()->documentPageCount(), 3u);

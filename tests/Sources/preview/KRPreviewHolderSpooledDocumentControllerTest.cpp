@@ -226,7 +226,7 @@ TEST_F(KRPreviewHolderSpooledDocumentControllerTest, AWebSpoolLoadsUnderTheLoadi
     generator->playCompletion(text);
     ScriptedPreviewWebView *view = webViews.last();
     ASSERT_TRUE(view);
-    EXPECT_EQ(view->loads, QList<KRDocumentInfoPtr>({ text }));
+    EXPECT_EQ(view->loads, QList<const KRDocumentInfo *>({ text.get() }));
     EXPECT_TRUE(view->isConfinedToDocument());
     EXPECT_EQ(holder->documentInfoToLoad(), text);
     EXPECT_EQ(holder->printInfo()->documentPageCount(), 2u);
@@ -278,7 +278,7 @@ TEST_F(KRPreviewHolderSpooledDocumentControllerTest, ACachedSpoolShowsAtOnceWith
     EXPECT_FALSE(generator->spooling);
     EXPECT_EQ(generator->cancels, 1);
     ASSERT_TRUE(webViews.last());
-    EXPECT_EQ(webViews.last()->loads, QList<KRDocumentInfoPtr>({ cached }));
+    EXPECT_EQ(webViews.last()->loads, QList<const KRDocumentInfo *>({ cached.get() }));
     EXPECT_EQ(holder->printInfo()->documentPageCount(), 3u);
     // The rendering that was pending from the earlier update does not follow.
     clock.advance(2s);
@@ -301,7 +301,7 @@ TEST_F(KRPreviewHolderSpooledDocumentControllerTest, AChangeThatNeedsNoSpoolLeav
     const auto text = spool(QStringLiteral("text/plain"), 1);
     generator->playCompletion(text);
     ASSERT_TRUE(webViews.last());
-    EXPECT_EQ(webViews.last()->loads, QList<KRDocumentInfoPtr>({ text }));
+    EXPECT_EQ(webViews.last()->loads, QList<const KRDocumentInfo *>({ text.get() }));
 
     // Later updates that need nothing show the finished output.
     holder->update();

@@ -16,7 +16,8 @@ class ScriptedPreviewWebView : public KRWebView
 public:
     using KRWebView::KRWebView;
 
-    QList<KRDocumentInfoPtr> loads;
+    // Identity only: a page that held its document would keep it, and the document keeps the page.
+    QList<const KRDocumentInfo *> loads;
     QStringList scripts;
     int stops = 0;
     platform::ErrorPtr loadFailure; // set: the next load cannot start
@@ -28,7 +29,7 @@ public:
             platform::setError(error, loadFailure);
             return false;
         }
-        loads << documentInfo;
+        loads << documentInfo.get();
         const auto file = documentInfo ? documentInfo->file() : nullptr;
         shown = file ? QUrl::fromLocalFile(file->path()) : QUrl(QStringLiteral("about:blank"));
         return true;

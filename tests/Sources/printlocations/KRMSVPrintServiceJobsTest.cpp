@@ -109,6 +109,8 @@ TEST(KRMSVPrintServiceJobs, FilesAndImagesBecomeOneUploadJobNamedAfterTheirKind)
 
     // A foreign job is left alone.
     EXPECT_FALSE(location->startJob(std::make_shared<FakeJob>(std::make_shared<GBPrintInfo>())));
+    // Each job keeps its location until it completes; these were never started.
+    location->removeAllJobs();
 }
 
 TEST(KRMSVPrintServiceResolve, AsksTheRequestManagerAndTakesItsAnswer)

@@ -135,3 +135,12 @@ TEST_F(PopoverControllerTest, ContentSizeComesFromThePopoverThePreferenceThePopo
     EXPECT_EQ(stack->contentSizeForViewInPopover(), QSizeF(100, 100));
     EXPECT_EQ(std::make_shared<NavigationController>()->contentSizeForViewInPopover(), QSizeF());
 }
+
+TEST_F(PopoverControllerTest, AControllerGoneWhileItsPopoverFadesInLeavesTheContentAppeared)
+{
+    popover->presentPopoverFromRect(QRectF(100, 100, 40, 40), window.get(), PopoverArrowAny, true);
+    EXPECT_EQ(content->appearanceState(), ViewController::AppearanceState::Appearing);
+    popover.reset();
+    settle();
+    EXPECT_EQ(content->appearanceState(), ViewController::AppearanceState::Appeared);
+}

@@ -48,7 +48,7 @@ public:
     // The same rows again change nothing.
     virtual void setAttachments(const KRMessageAttachmentList &attachments);
 
-    platform::ui::TableView *attachmentsTableView() const { return m_attachmentsTableView; }
+    platform::ui::TableView *attachmentsTableView() const { return m_attachmentsTableView.data(); }
     KRMessageAttachmentsTableViewSection *attachmentsSection();
     qreal topOffset() const { return m_topOffset; }
     void setTopOffset(qreal offset) { m_topOffset = offset; }
@@ -90,7 +90,8 @@ private:
     void cancelPendingNotification();
 
     KRMessageAttachmentList m_attachments;
-    platform::ui::TableView *m_attachmentsTableView = nullptr;
+    // In the controller's view, which goes with a host that goes first.
+    QPointer<platform::ui::TableView> m_attachmentsTableView;
     std::unique_ptr<KRMessageAttachmentsTableViewSection> m_attachmentsSection;
     qreal m_topOffset = 0;
     // It may live in the host, which can go first.

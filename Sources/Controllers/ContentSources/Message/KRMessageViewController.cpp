@@ -63,6 +63,8 @@ KRMessageViewController::~KRMessageViewController()
         m_attachmentsController->removeFromView();
     if (m_readMoreController)
         m_readMoreController->dismiss();
+    if (m_activityView && !m_activityView->parent())
+        delete m_activityView.data();
 }
 
 bool KRMessageViewController::shouldInitiallySelectBody() const

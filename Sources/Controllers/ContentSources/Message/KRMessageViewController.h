@@ -7,15 +7,16 @@
 
 #include "Sources/preview/KRWebView.h"
 #include "Sources/ui/KRViewController.h"
+#include "Sources/ui/MPActivityView.h"
 #include "Sources/ui/ViewControllerFinderAdditions.h"
 
 #include "platform/Error.h"
 #include "platform/KeyValueObserving.h"
 #include "platform/Scheduler.h"
 
-#include <memory>
+#include <QtCore/QPointer>
 
-class MPActivityView;
+#include <memory>
 
 namespace platform::ui {
 class ScrollView;
@@ -61,7 +62,7 @@ public:
     virtual double readMoreHeight() const;
     KRWebView *webView() const { return m_webView; }
     platform::ui::ScrollView *webScrollView() const { return m_webScrollView; }
-    MPActivityView *activityView() const { return m_activityView; }
+    MPActivityView *activityView() const { return m_activityView.data(); }
     KRMessageAttachmentsViewController *attachmentsController();
     KRMessageReadMoreViewController *readMoreController();
     bool isDownloadingContent() const { return m_downloadingContent; }
@@ -124,7 +125,8 @@ private:
 
     KRWebView *m_webView = nullptr;
     platform::ui::ScrollView *m_webScrollView = nullptr;
-    MPActivityView *m_activityView = nullptr;
+    // In the screen's view while loading; out of it, this screen alone holds it.
+    QPointer<MPActivityView> m_activityView;
     std::unique_ptr<KRMessageAttachmentsViewController> m_attachmentsController;
     std::unique_ptr<KRMessageReadMoreViewController> m_readMoreController;
     bool m_downloadingContent = false;

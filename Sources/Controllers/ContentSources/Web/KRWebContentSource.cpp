@@ -54,12 +54,15 @@ QImage KRWebContentSource::homeScreenIconHighlighted() const
 
 platform::ui::TableViewCell *KRWebContentSource::contentCell()
 {
-    auto *cell = new KRContentSourceTableViewCell(QStringLiteral("kKRWebContentSourceCellIdentifier"));
-    cell->imageView()->setImage(KRUIBuilder::image(QStringLiteral("Main_menu_web_icon")));
-    cell->imageView()->setHighlightedImage(KRUIBuilder::image(QStringLiteral("Main_menu_web_icon_pressed")));
-    cell->textLabel()->setText(title());
-    m_contentCell = cell;
-    return cell;
+    // One cell for as long as it lives: the home screen asks more than once.
+    if (!m_contentCell) {
+        m_contentCell = new KRContentSourceTableViewCell(QStringLiteral("kKRWebContentSourceCellIdentifier"));
+        m_contentCell->imageView()->setImage(KRUIBuilder::image(QStringLiteral("Main_menu_web_icon")));
+        m_contentCell->imageView()->setHighlightedImage(
+            KRUIBuilder::image(QStringLiteral("Main_menu_web_icon_pressed")));
+        m_contentCell->textLabel()->setText(title());
+    }
+    return m_contentCell;
 }
 
 bool KRWebContentSource::isAccessGranted() const

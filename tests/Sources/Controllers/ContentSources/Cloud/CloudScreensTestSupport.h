@@ -98,9 +98,7 @@ protected:
             KRContentPreviewController::unregisterPreviewClass(name);
             KRContentPreviewController::registerPreviewClass(name, makersBefore.value(name));
         }
-        for (auto &storage : storages)
-            MPAccountProvidersRegistry::unregisterAccountProvider(&storage);
-        KRCloudContentSource::defaultCloudAccountsManager()->setLastConfiguredAccount(nullptr);
+        removeStorages();
         KRUITest::TearDown();
     }
     static QStringList previewNames()
@@ -115,6 +113,15 @@ protected:
         platform::Device::current().setMainScreen(QSizeF(1024, 768), 2);
         window = std::make_unique<platform::ui::Window>();
         window->makeKeyAndVisible();
+    }
+    // The storages leave the registry, and the account remembered as the last one configured
+    // (which points at its storage) is forgotten, before the storages go.
+    void removeStorages()
+    {
+        for (auto &storage : storages)
+            MPAccountProvidersRegistry::unregisterAccountProvider(&storage);
+        KRCloudContentSource::defaultCloudAccountsManager()->setLastConfiguredAccount(nullptr);
+        storages.clear();
     }
     SigningInCloudStorage &addStorage(const QString &name, bool signedIn)
     {

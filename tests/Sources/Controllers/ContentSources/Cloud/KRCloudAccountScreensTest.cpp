@@ -172,7 +172,7 @@ TEST_F(KRCloudAccountScreensTest, APickerThatGoesAwayLeavesNoSignInIssuerBehind)
     // Gone while its sign-in runs, and gone after the sign-in was cancelled.
     for (const bool cancelledFirst : { false, true }) {
         SCOPED_TRACE(cancelledFirst);
-        storages.clear();
+        removeStorages();
         SigningInCloudStorage &storage = addStorage(QStringLiteral("alpha"), false);
         auto picker = std::make_shared<KRAccountProviderPickerViewController>(
             KRCloudContentSource::defaultCloudAccountsManager());
@@ -438,7 +438,7 @@ TEST_F(KRCloudAccountScreensTest, LastAccountRemovedBringsBackTheProviderPickerU
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        storages.clear();
+        removeStorages();
         if (c.tablet)
             useTablet();
         SigningInCloudStorage &alpha = addStorage(QStringLiteral("alpha"), true);
@@ -503,7 +503,7 @@ TEST_F(KRCloudAccountScreensTest, ASwipeOnAnAccountDeletesItOnPhoneAndTablet)
     const Case cases[] = { { "phone", false }, { "tablet", true } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        storages.clear();
+        removeStorages();
         if (c.tablet)
             useTablet();
         SigningInCloudStorage &alpha = addStorage(QStringLiteral("alpha"), true);

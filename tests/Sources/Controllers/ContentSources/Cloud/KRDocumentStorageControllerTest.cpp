@@ -121,7 +121,7 @@ TEST_F(KRDocumentStorageControllerTest, LoadErrorsOfferRetryOnlyWhenRetryable)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        storages.clear();
+        removeStorages();
         SigningInCloudStorage &storage = addStorage(QStringLiteral("alpha"), true);
         QVariantMap info;
         if (!c.description.isNull())

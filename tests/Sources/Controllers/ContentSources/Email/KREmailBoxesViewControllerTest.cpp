@@ -69,9 +69,10 @@ protected:
             out << box->humanReadableName();
         return out;
     }
-    KREmailBoxTableViewCell *boxCell(int row) const
+    // A cell made for the test, which owns it.
+    std::unique_ptr<platform::ui::TableViewCell> boxCell(int row) const
     {
-        return qobject_cast<KREmailBoxTableViewCell *>(
+        return std::unique_ptr<platform::ui::TableViewCell>(
             screen->cellForRowAtIndexPath(screen->tableView(), IndexPath::forRow(row, 0)));
     }
 
@@ -121,7 +122,8 @@ TEST_F(EmailBoxesScreenTest, ListsTheTreeFlatAndChoosesTheInbox)
         EXPECT_EQ(messages->emailBox(), screen->emailBox());
         EXPECT_TRUE(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(client->emailAccount()).isEmpty());
         const int chosenRow = int(rows().indexOf(c.chosen));
-        EXPECT_TRUE(qobject_cast<KRTableViewCell *>(boxCell(chosenRow))->isForceSelected());
+        const auto chosenCell = boxCell(chosenRow);
+        EXPECT_TRUE(qobject_cast<KRTableViewCell *>(chosenCell.get())->isForceSelected());
         closeScreens();
     }
 }
@@ -190,7 +192,8 @@ TEST_F(EmailBoxesScreenTest, ParentOnlyMailboxesDoNotReactAndShowNoNumber)
     };
     for (const Case &c : { Case { parent, false, "" }, Case { inbox, true, "30" } }) {
         SCOPED_TRACE(c.row);
-        KREmailBoxTableViewCell *cell = boxCell(c.row);
+        const auto made = boxCell(c.row);
+        auto *cell = qobject_cast<KREmailBoxTableViewCell *>(made.get());
         ASSERT_TRUE(cell);
         EXPECT_EQ(screen->willSelectRowAtIndexPath(screen->tableView(), IndexPath::forRow(c.row, 0)).has_value(),
             c.selectable);

@@ -370,6 +370,8 @@ TEST_F(KRWebViewControllerTest, TheSourceIsRegisteredWithItsEntryData)
     EXPECT_EQ(source.title(), platform::localizedString(QStringLiteral("cWeb")));
     std::unique_ptr<platform::ui::TableViewCell> cell(source.contentCell());
     EXPECT_EQ(cell->reuseIdentifier(), "kKRWebContentSourceCellIdentifier");
+    // The home screen asks more than once; every answer is the one cell.
+    EXPECT_EQ(source.contentCell(), cell.get());
     // A phone always opens the browser: it asks for the PIN inside.
     restrictions->required = true;
     KRWebContentSource locked;
