@@ -12,17 +12,159 @@
 #include "SystemServices.h"
 
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace trak {
 
 namespace {
+
+// Records waiting for the stage thread: enough to keep it busy, few enough to stay small.
+constexpr size_t kStageQueueRecords = 32;
 
 // Every so many blank rows in a row one is sent as white, so the printer keeps receiving data.
 constexpr int32_t kBlankRowsBeforeWhite = 200;
 constexpr uint32_t kJobStartFlush = 10000;
 
 } // namespace
+
+// The colour stages on a thread of their own. Records go in copied; the rows the stages make come
+// back copied, in order, for the stages after them on the calling thread. A flush passes through
+// in turn, so that it reaches the later stages after the rows before it.
+class Job::StageThread
+{
+public:
+    struct Record
+    {
+        std::vector<uint8_t> planes[2];
+        bool present[2] = { false, false };
+        bool flush = false;
+
+        RowPlanes View() const
+        {
+            RowPlanes rows;
+            for (int plane = 0; plane < 2; ++plane) {
+                if (present[plane]) {
+                    rows.row[plane] = planes[plane].data();
+                    rows.size[plane] = uint32_t(planes[plane].size());
+                }
+            }
+            return rows;
+        }
+        static Record Of(const RowPlanes &rows)
+        {
+            Record record;
+            for (int plane = 0; plane < 2; ++plane) {
+                if (rows.row[plane]) {
+                    record.present[plane] = true;
+                    record.planes[plane].assign(rows.row[plane], rows.row[plane] + rows.size[plane]);
+                }
+            }
+            return record;
+        }
+    };
+
+    // The last stage of the head part: hands each row it gets back to the calling thread.
+    class Collector : public Processor
+    {
+    public:
+        explicit Collector(StageThread *owner)
+            : m_owner(owner)
+        { }
+        bool Process(const RowPlanes *input) override
+        {
+            if (input && !input->IsEmpty())
+                m_owner->Emit(Record::Of(*input));
+            return false;
+        }
+        void Flush() override { }
+        const uint8_t *TakeOutputRow(int) override { return nullptr; }
+        uint32_t OutputRowWidth(int) const override { return 0; }
+
+    private:
+        StageThread *m_owner;
+    };
+
+    explicit StageThread(Pipeline &head)
+        : m_head(head)
+    { }
+    ~StageThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void Start() { m_thread = std::thread([this] { Run(); }); }
+
+    // Queues a record, or a flush; waits while the queue is full.
+    void Push(Record record)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_in.size() < kStageQueueRecords; });
+        m_in.push_back(std::move(record));
+        m_changed.notify_all();
+    }
+    // The next finished row or flush; waits for one when `wait`, else false when none is ready.
+    bool Take(Record &record, bool wait)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (wait)
+            m_changed.wait(lock, [&] { return !m_out.empty(); });
+        if (m_out.empty())
+            return false;
+        record = std::move(m_out.front());
+        m_out.pop_front();
+        return true;
+    }
+
+private:
+    void Emit(Record record)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_out.push_back(std::move(record));
+        }
+        m_changed.notify_all();
+    }
+    void Run()
+    {
+        for (;;) {
+            Record record;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || !m_in.empty(); });
+                if (m_in.empty())
+                    return;
+                record = std::move(m_in.front());
+                m_in.pop_front();
+            }
+            m_changed.notify_all();
+            if (record.flush) {
+                m_head.Flush();
+                Emit(std::move(record));
+            } else {
+                const RowPlanes rows = record.View();
+                m_head.Execute(&rows);
+            }
+        }
+    }
+
+    Pipeline &m_head;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Record> m_in;
+    std::deque<Record> m_out;
+    bool m_stop = false;
+    std::thread m_thread;
+};
 
 Job::Job(PrintContext &context)
     : m_context(context)
@@ -85,6 +227,7 @@ Job::~Job()
     if (m_header)
         m_header->SendJobEnd();
 
+    m_stageThread.reset();
     m_rasterSender.reset();
     m_halftoner.reset();
     m_colorMatcher.reset();
@@ -93,6 +236,8 @@ Job::~Job()
     m_services.ReleaseBlock(m_neutralRow);
     m_scaler.reset();
     m_pipeline.reset();
+    m_headPipeline.reset();
+    m_headCollector.reset();
     m_header.reset();
     m_rowFilter.reset();
     m_compressor.reset();
@@ -166,6 +311,13 @@ int Job::BuildPipeline()
     }
     if (m_mode->m_scaler)
         AppendStage(m_scaler.get());
+    if (colorMatching && m_pipeline && m_printer->StageThread()) {
+        // Colour matching, the heaviest stage, runs beside the halftoner and what follows it.
+        m_stageThread = std::make_unique<StageThread>(*m_pipeline);
+        m_headCollector = std::make_unique<StageThread::Collector>(m_stageThread.get());
+        m_headPipeline = std::move(m_pipeline);
+        m_headPipeline->Append(std::make_unique<Pipeline>(m_headCollector.get()));
+    }
     if (colorMatching) {
         m_halftoner
             = StageFactory::MakeHalftoner(m_services, *m_mode, m_scaledWidth, m_rowMultipliers, m_resolutionRatio, 1);
@@ -204,7 +356,44 @@ int Job::BuildPipeline()
     if (!m_rasterSender)
         return StatusOutOfMemory;
     AppendStage(m_rasterSender.get());
+    if (m_stageThread)
+        m_stageThread->Start();
     return m_rasterSender->ConstructionStatus();
+}
+
+int Job::DrainStageThread(bool all)
+{
+    int status = StatusOk;
+    StageThread::Record record;
+    while (m_stageThread->Take(record, all)) {
+        if (record.flush)
+            return status;
+        const RowPlanes rows = record.View();
+        // After a failure the rows still coming are taken and dropped.
+        if (status == StatusOk)
+            status = m_pipeline->Execute(&rows);
+    }
+    return status;
+}
+
+int Job::RunRows(const RowPlanes &input)
+{
+    if (!m_stageThread)
+        return m_pipeline->Execute(&input);
+    m_stageThread->Push(StageThread::Record::Of(input));
+    return DrainStageThread(false);
+}
+
+int Job::FlushRows()
+{
+    if (m_stageThread) {
+        StageThread::Record flush;
+        flush.flush = true;
+        m_stageThread->Push(std::move(flush));
+        if (const int status = DrainStageThread(true))
+            return status;
+    }
+    return m_pipeline->Flush();
 }
 
 int Job::AdvanceRow()
@@ -222,7 +411,7 @@ int Job::PushRasterRow(const uint8_t *black, const uint8_t *rgb)
         m_blankRows = 0;
         m_pageHasData = 1;
     } else {
-        if (const int status = m_pipeline->Flush())
+        if (const int status = FlushRows())
             return status;
         ++m_blankRows;
         if (m_printer->NeedsBlankRows() || m_blankRows >= kBlankRowsBeforeWhite) {
@@ -276,7 +465,7 @@ int Job::PushRasterRow(const uint8_t *black, const uint8_t *rgb)
         input.row[RowPlanes::kColor] = rgb;
         input.size[RowPlanes::kColor] = m_inputWidth * 3;
     }
-    return m_pipeline->Execute(&input);
+    return RunRows(input);
 }
 
 int Job::ClosePage()

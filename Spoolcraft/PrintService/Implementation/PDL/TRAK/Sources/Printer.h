@@ -110,6 +110,9 @@ public:
     virtual int VerifyPens() = 0;
     // Threads of its own the printer may compress on (0: none); for printers that can use them.
     virtual void SetCompressionThreads(int threads) { (void)threads; }
+    // Whether a job may run its colour stages on a thread of their own beside the writing one.
+    void SetStageThread(bool on) { m_stageThread = on; }
+    bool StageThread() const { return m_stageThread; }
     virtual int CoverOpen(uint8_t statusByte);
     virtual int NeedsBlankRows();
     virtual void FamilyHook();
@@ -161,6 +164,7 @@ protected:
     int32_t m_modeCount = 2;
     int32_t m_blackPlane = 0;
     int32_t m_pjlStatus = 0;
+    bool m_stageThread = false;
 };
 
 } // namespace trak
