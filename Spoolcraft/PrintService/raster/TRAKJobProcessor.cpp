@@ -94,7 +94,7 @@ bool TRAKJobProcessor::beginWithContext(TRAKPrintContext *context)
     // Strips are compressed beside the rendering when there are threads for both.
     if (trak::Printer *printer = kit->CurrentPrinter()) {
         printer->SetCompressionThreads(m_workerThreads > 1 ? std::max(1, m_workerThreads / 2) : 0);
-        printer->SetStageThread(m_workerThreads > 1);
+        printer->SetStageThreads(m_workerThreads > 1 ? std::clamp(m_workerThreads / 2, 1, 4) : 0);
     }
     auto job = std::make_unique<trak::Job>(*kit);
     if (job->ConstructionStatus() != trak::StatusOk)

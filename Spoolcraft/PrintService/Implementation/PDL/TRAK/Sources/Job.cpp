@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -32,9 +33,11 @@ constexpr uint32_t kJobStartFlush = 10000;
 
 } // namespace
 
-// The colour stages on a thread of their own. Records go in copied; the rows the stages make come
-// back copied, in order, for the stages after them on the calling thread. A flush passes through
-// in turn, so that it reaches the later stages after the rows before it.
+// The colour stages on threads of their own. Records go in copied, each numbered; a thread takes
+// the next one through its own copy of the stages, and the rows they make come back copied, in the
+// records' order, for the stages after them on the calling thread. A flush passes through in turn,
+// so that it reaches the later stages after the rows before it. Several threads only for stages
+// that keep nothing from one row to the next.
 class Job::StageThread
 {
 public:
@@ -67,31 +70,30 @@ public:
             return record;
         }
     };
+    // What one record became: the rows its stages made, or the flush.
+    struct Result
+    {
+        std::vector<Record> rows;
+        bool flush = false;
+        bool done = false;
+    };
 
-    // The last stage of the head part: hands each row it gets back to the calling thread.
+    // The last stage of a thread's part: keeps each row it gets for the record being run.
     class Collector : public Processor
     {
     public:
-        explicit Collector(StageThread *owner)
-            : m_owner(owner)
-        { }
         bool Process(const RowPlanes *input) override
         {
-            if (input && !input->IsEmpty())
-                m_owner->Emit(Record::Of(*input));
+            if (input && !input->IsEmpty() && m_result)
+                m_result->rows.push_back(Record::Of(*input));
             return false;
         }
         void Flush() override { }
         const uint8_t *TakeOutputRow(int) override { return nullptr; }
         uint32_t OutputRowWidth(int) const override { return 0; }
-
-    private:
-        StageThread *m_owner;
+        Result *m_result = nullptr;
     };
 
-    explicit StageThread(Pipeline &head)
-        : m_head(head)
-    { }
     ~StageThread()
     {
         {
@@ -99,71 +101,106 @@ public:
             m_stop = true;
         }
         m_changed.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
+        for (std::thread &thread : m_threads)
+            thread.join();
     }
-    void Start() { m_thread = std::thread([this] { Run(); }); }
+    // A thread's part: its stages, the first of which is `head`; taken before Start.
+    void AddPart(Pipeline &head, std::unique_ptr<Processor> ownStage = nullptr)
+    {
+        auto part = std::make_unique<Part>();
+        part->head = &head;
+        part->ownStage = std::move(ownStage);
+        part->collector = std::make_unique<Collector>();
+        head.Append(std::make_unique<Pipeline>(part->collector.get()));
+        m_parts.push_back(std::move(part));
+    }
+    void Start()
+    {
+        for (const std::unique_ptr<Part> &part : m_parts)
+            m_threads.emplace_back([this, p = part.get()] { Run(*p); });
+    }
 
-    // Queues a record, or a flush; waits while the queue is full.
+    // Queues a record, or a flush; waits while too many wait for a thread.
     void Push(Record record)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [&] { return m_in.size() < kStageQueueRecords; });
-        m_in.push_back(std::move(record));
+        m_in.push_back({ m_pushed++, std::move(record) });
         m_changed.notify_all();
     }
-    // The next finished row or flush; waits for one when `wait`, else false when none is ready.
-    bool Take(Record &record, bool wait)
+    // What the next record became; waits for it when `wait`, else false when it is not done.
+    bool Take(Result &result, bool wait)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
+        const auto ready = [&] {
+            const auto it = m_out.find(m_taken);
+            return it != m_out.end() && it->second.done;
+        };
         if (wait)
-            m_changed.wait(lock, [&] { return !m_out.empty(); });
-        if (m_out.empty())
+            m_changed.wait(lock, ready);
+        if (!ready())
             return false;
-        record = std::move(m_out.front());
-        m_out.pop_front();
+        const auto it = m_out.find(m_taken);
+        result = std::move(it->second);
+        m_out.erase(it);
+        ++m_taken;
         return true;
     }
 
 private:
-    void Emit(Record record)
+    struct Part
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_out.push_back(std::move(record));
-        }
-        m_changed.notify_all();
-    }
-    void Run()
+        Pipeline *head = nullptr;
+        std::unique_ptr<Processor> ownStage;
+        std::unique_ptr<Collector> collector;
+    };
+    struct Numbered
+    {
+        uint64_t number;
+        Record record;
+    };
+
+    void Run(Part &part)
     {
         for (;;) {
-            Record record;
+            Numbered next;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_changed.wait(lock, [&] { return m_stop || !m_in.empty(); });
                 if (m_in.empty())
                     return;
-                record = std::move(m_in.front());
+                next = std::move(m_in.front());
                 m_in.pop_front();
             }
             m_changed.notify_all();
-            if (record.flush) {
-                m_head.Flush();
-                Emit(std::move(record));
+            Result result;
+            part.collector->m_result = &result;
+            if (next.record.flush) {
+                part.head->Flush();
+                result.flush = true;
             } else {
-                const RowPlanes rows = record.View();
-                m_head.Execute(&rows);
+                const RowPlanes rows = next.record.View();
+                part.head->Execute(&rows);
             }
+            part.collector->m_result = nullptr;
+            result.done = true;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_out[next.number] = std::move(result);
+            }
+            m_changed.notify_all();
         }
     }
 
-    Pipeline &m_head;
+    std::vector<std::unique_ptr<Part>> m_parts;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<Record> m_in;
-    std::deque<Record> m_out;
+    std::deque<Numbered> m_in;
+    std::map<uint64_t, Result> m_out;
+    uint64_t m_pushed = 0;
+    uint64_t m_taken = 0;
     bool m_stop = false;
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
 };
 
 Job::Job(PrintContext &context)
@@ -236,8 +273,8 @@ Job::~Job()
     m_services.ReleaseBlock(m_neutralRow);
     m_scaler.reset();
     m_pipeline.reset();
+    m_ownHeads.clear();
     m_headPipeline.reset();
-    m_headCollector.reset();
     m_header.reset();
     m_rowFilter.reset();
     m_compressor.reset();
@@ -309,15 +346,24 @@ int Job::BuildPipeline()
             return status;
         AppendStage(m_colorMatcher.get());
     }
+    const int stageThreads = m_printer->StageThreads();
+    if (colorMatching && stageThreads > 0) {
+        // Colour matching, the heaviest stage, runs beside the scaler, the halftoner and what
+        // follows them. A row filter keeps rows: then one thread.
+        m_stageThread = std::make_unique<StageThread>();
+        m_headPipeline = std::move(m_pipeline);
+        m_stageThread->AddPart(*m_headPipeline);
+        for (int i = 1; i < stageThreads && !m_rowFilter; ++i) {
+            std::unique_ptr<Processor> matcher
+                = StageFactory::MakeColorMatcher(m_services, m_mode->m_colorMaps, uint32_t(m_mode->m_inkCount), input);
+            if (!matcher || matcher->ConstructionStatus() != StatusOk)
+                break;
+            m_ownHeads.push_back(std::make_unique<Pipeline>(matcher.get()));
+            m_stageThread->AddPart(*m_ownHeads.back(), std::move(matcher));
+        }
+    }
     if (m_mode->m_scaler)
         AppendStage(m_scaler.get());
-    if (colorMatching && m_pipeline && m_printer->StageThread()) {
-        // Colour matching, the heaviest stage, runs beside the halftoner and what follows it.
-        m_stageThread = std::make_unique<StageThread>(*m_pipeline);
-        m_headCollector = std::make_unique<StageThread::Collector>(m_stageThread.get());
-        m_headPipeline = std::move(m_pipeline);
-        m_headPipeline->Append(std::make_unique<Pipeline>(m_headCollector.get()));
-    }
     if (colorMatching) {
         m_halftoner
             = StageFactory::MakeHalftoner(m_services, *m_mode, m_scaledWidth, m_rowMultipliers, m_resolutionRatio, 1);
@@ -364,14 +410,16 @@ int Job::BuildPipeline()
 int Job::DrainStageThread(bool all)
 {
     int status = StatusOk;
-    StageThread::Record record;
-    while (m_stageThread->Take(record, all)) {
-        if (record.flush)
+    StageThread::Result result;
+    while (m_stageThread->Take(result, all)) {
+        for (const StageThread::Record &record : result.rows) {
+            const RowPlanes rows = record.View();
+            // After a failure the rows still coming are taken and dropped.
+            if (status == StatusOk)
+                status = m_pipeline->Execute(&rows);
+        }
+        if (result.flush)
             return status;
-        const RowPlanes rows = record.View();
-        // After a failure the rows still coming are taken and dropped.
-        if (status == StatusOk)
-            status = m_pipeline->Execute(&rows);
     }
     return status;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace trak {
 
@@ -62,7 +63,8 @@ private:
     std::unique_ptr<Pipeline> m_pipeline;
     // With a stage thread, the stages before the halftoner run there; m_pipeline holds the rest.
     std::unique_ptr<Pipeline> m_headPipeline;
-    std::unique_ptr<Processor> m_headCollector;
+    // The heads of the other stage threads' parts.
+    std::vector<std::unique_ptr<Pipeline>> m_ownHeads;
     std::unique_ptr<StageThread> m_stageThread;
     std::unique_ptr<RasterSender> m_rasterSender;
     std::unique_ptr<Halftoner> m_halftoner;
