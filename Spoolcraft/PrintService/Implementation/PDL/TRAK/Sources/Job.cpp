@@ -409,19 +409,18 @@ int Job::BuildPipeline()
 
 int Job::DrainStageThread(bool all)
 {
-    int status = StatusOk;
     StageThread::Result result;
     while (m_stageThread->Take(result, all)) {
         for (const StageThread::Record &record : result.rows) {
             const RowPlanes rows = record.View();
-            // After a failure the rows still coming are taken and dropped.
-            if (status == StatusOk)
-                status = m_pipeline->Execute(&rows);
+            // After a failure the rows still coming are taken and dropped, also at the page's end.
+            if (m_stageStatus <= StatusOk)
+                m_stageStatus = m_pipeline->Execute(&rows);
         }
         if (result.flush)
-            return status;
+            break;
     }
-    return status;
+    return m_stageStatus > StatusOk ? m_stageStatus : int(StatusOk);
 }
 
 int Job::RunRows(const RowPlanes &input)

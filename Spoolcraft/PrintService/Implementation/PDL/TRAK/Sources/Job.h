@@ -66,6 +66,8 @@ private:
     // The heads of the other stage threads' parts.
     std::vector<std::unique_ptr<Pipeline>> m_ownHeads;
     std::unique_ptr<StageThread> m_stageThread;
+    // The first failure of the stages after the stage threads.
+    int m_stageStatus = 0;
     std::unique_ptr<RasterSender> m_rasterSender;
     std::unique_ptr<Halftoner> m_halftoner;
     std::unique_ptr<Processor> m_colorMatcher;
