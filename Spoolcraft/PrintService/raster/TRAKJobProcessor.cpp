@@ -92,8 +92,10 @@ bool TRAKJobProcessor::beginWithContext(TRAKPrintContext *context)
     if (width == 0 || kit->SetRowWidths(uint32_t(width), 0) != trak::StatusOk || kit->InputWidth() != width)
         return false;
     // Strips are compressed beside the rendering when there are threads for both.
-    if (trak::Printer *printer = kit->CurrentPrinter())
+    if (trak::Printer *printer = kit->CurrentPrinter()) {
         printer->SetCompressionThreads(m_workerThreads > 1 ? std::max(1, m_workerThreads / 2) : 0);
+        printer->SetStageThreads(m_workerThreads > 1 ? std::clamp(m_workerThreads / 2, 1, 4) : 0);
+    }
     auto job = std::make_unique<trak::Job>(*kit);
     if (job->ConstructionStatus() != trak::StatusOk)
         return false;

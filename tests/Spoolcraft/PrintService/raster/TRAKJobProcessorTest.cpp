@@ -15,6 +15,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 
@@ -301,15 +302,9 @@ TEST_F(TRAKJobProcessorTest, AJobsOwnContextIsNotChangedBySettingsQueries)
     EXPECT_EQ(paper, "iso-a6");
 }
 
-} // namespace
-
-TEST(TRAKJobProcessorThreads, BandsRenderedAtOnceMakeThePageOneThreadMakes)
+// Filled shapes, thin lines and text across the bands of an A6 page, written as a PDF to `path`.
+bool writeBandTestPdf(const QString &path)
 {
-    if (!testsupport::haveProgram("pdftoppm"))
-        GTEST_SKIP() << "pdftoppm is missing";
-    QTemporaryDir dir(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/trakthreads-XXXXXX"));
-    ASSERT_TRUE(dir.isValid());
-    // Filled shapes, thin lines and text across the bands of an A6 page.
     QByteArray content;
     for (int i = 0; i < 12; ++i)
         content += QStringLiteral("%1 %2 %3 rg %4 %5 84 88 re f\n")
@@ -348,12 +343,23 @@ TEST(TRAKJobProcessorThreads, BandsRenderedAtOnceMakeThePageOneThreadMakes)
         pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
         + QByteArray::number(xref) + "\n%%EOF\n";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    return file.write(pdf) == pdf.size();
+
+}
+
+} // namespace
+
+TEST(TRAKJobProcessorThreads, BandsRenderedAtOnceMakeThePageOneThreadMakes)
+{
+    if (!testsupport::haveProgram("pdftoppm"))
+        GTEST_SKIP() << "pdftoppm is missing";
+    QTemporaryDir dir(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/trakthreads-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("page.pdf");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(pdf);
-    }
+    ASSERT_TRUE(writeBandTestPdf(path));
 
     // The page printed to PCLm with the given threads, read back at the printer's resolution.
     const auto print = [&](int threads) {
@@ -408,4 +414,57 @@ TEST(TRAKJobProcessorThreads, BandsRenderedAtOnceMakeThePageOneThreadMakes)
     for (int y = 0; y < single.height(); ++y)
         differing += std::memcmp(single.constScanLine(y), several.constScanLine(y), size_t(single.bytesPerLine())) != 0;
     EXPECT_EQ(differing, 0) << "rows differ";
+}
+
+TEST(TRAKJobProcessorThreads, PCLFamiliesWriteTheSameBytesOnSeveralThreadsAsOnOne)
+{
+    QTemporaryDir dir(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/trakthreads-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("page.pdf");
+    ASSERT_TRUE(writeBandTestPdf(path));
+    // The printer's stream of the page with the given threads.
+    const auto print = [&](const char *family, int threads) {
+        auto info = std::make_shared<GBPrintInfo>();
+        info->setPaper(GBPaper("iso-a6", QSizeF(298, 420), QRectF(0, 0, 298, 420)), false);
+        info->setQuality("normal");
+        info->setMediaType("plain-paper");
+        info->setColorMode("color");
+        info->setDocumentPageCount(1);
+        auto document = std::make_shared<TRAKPDFDocument>(QUrl::fromLocalFile(path), info);
+        auto processor = TRAKJobProcessor::processorWithDocument(document, info);
+        processor->setWorkerThreads(threads);
+        const GBModelInfoImpl model({ { "MakeAndModelName", family }, { "TRAKFamilyName", family } });
+        const auto context = TRAKPrintContext::printContextForModelInfo(&model, {});
+        if (!context)
+            return QByteArray();
+        testsupport::TcpSink sink(1 << 20);
+        JobProcessorRecorder recorder;
+        context->setDelegate(&recorder);
+        const auto pair = platform::createStreamPairToHost(QHostAddress::LocalHost, sink.port());
+        context->setInputStream(nullptr, pair.output);
+        context->prepareForDataSending();
+        platform::ErrorPtr error;
+        std::atomic<bool> rendered = false;
+        std::thread renderer([&] {
+            error = TRAKRenderJob(context.get(), processor.get());
+            rendered = true;
+        });
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return rendered && (recorder.completed || recorder.error) && sink.peerClosed(); }, 60000));
+        renderer.join();
+        context->setDelegate(nullptr);
+        EXPECT_FALSE(error) << family;
+        // Laser jobs are named by a counter: the name is not the page's.
+        return QString::fromLatin1(sink.data())
+            .replace(QRegularExpression(QStringLiteral("NAME = \"[^\"]*\"")), QStringLiteral("NAME"))
+            .toLatin1();
+    };
+    // Colour matched and halftoned inkjet rows (the colour stages on a thread of their own), and
+    // the colour laser's delta rows.
+    for (const char *family : { "RBSpruce", "GenericVIP", "ColorLaser" }) {
+        const QByteArray single = print(family, 1);
+        const QByteArray several = print(family, 4);
+        ASSERT_GT(single.size(), 4096) << family;
+        EXPECT_TRUE(single == several) << family << ": " << single.size() << " and " << several.size() << " bytes";
+    }
 }

@@ -180,8 +180,9 @@ size_t RunLengthBound(size_t n)
 }
 
 // The deflate level of strips. Measured on text and photo pages at 600 dpi: libdeflate's 6 packs
-// them tighter than zlib's default in a fraction of its time; 8 gains a tenth on text pages for
-// half as much time again.
+// them tighter than zlib's default in a fraction of its time; 8 and 9 pack text pages a tenth
+// tighter for twice the processor time, and photos gain nothing below 10, which takes three times
+// as long.
 constexpr int kStripDeflateLevel = 6;
 
 struct CompressorDeleter

@@ -12,17 +12,196 @@
 #include "SystemServices.h"
 
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace trak {
 
 namespace {
+
+// Records waiting for the stage thread: enough to keep it busy, few enough to stay small.
+constexpr size_t kStageQueueRecords = 32;
 
 // Every so many blank rows in a row one is sent as white, so the printer keeps receiving data.
 constexpr int32_t kBlankRowsBeforeWhite = 200;
 constexpr uint32_t kJobStartFlush = 10000;
 
 } // namespace
+
+// The colour stages on threads of their own. Records go in copied, each numbered; a thread takes
+// the next one through its own copy of the stages, and the rows they make come back copied, in the
+// records' order, for the stages after them on the calling thread. A flush passes through in turn,
+// so that it reaches the later stages after the rows before it. Several threads only for stages
+// that keep nothing from one row to the next.
+class Job::StageThread
+{
+public:
+    struct Record
+    {
+        std::vector<uint8_t> planes[2];
+        bool present[2] = { false, false };
+        bool flush = false;
+
+        RowPlanes View() const
+        {
+            RowPlanes rows;
+            for (int plane = 0; plane < 2; ++plane) {
+                if (present[plane]) {
+                    rows.row[plane] = planes[plane].data();
+                    rows.size[plane] = uint32_t(planes[plane].size());
+                }
+            }
+            return rows;
+        }
+        static Record Of(const RowPlanes &rows)
+        {
+            Record record;
+            for (int plane = 0; plane < 2; ++plane) {
+                if (rows.row[plane]) {
+                    record.present[plane] = true;
+                    record.planes[plane].assign(rows.row[plane], rows.row[plane] + rows.size[plane]);
+                }
+            }
+            return record;
+        }
+    };
+    // What one record became: the rows its stages made, or the flush.
+    struct Result
+    {
+        std::vector<Record> rows;
+        bool flush = false;
+        bool done = false;
+    };
+
+    // The last stage of a thread's part: keeps each row it gets for the record being run.
+    class Collector : public Processor
+    {
+    public:
+        bool Process(const RowPlanes *input) override
+        {
+            if (input && !input->IsEmpty() && m_result)
+                m_result->rows.push_back(Record::Of(*input));
+            return false;
+        }
+        void Flush() override { }
+        const uint8_t *TakeOutputRow(int) override { return nullptr; }
+        uint32_t OutputRowWidth(int) const override { return 0; }
+        Result *m_result = nullptr;
+    };
+
+    ~StageThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+    // A thread's part: its stages, the first of which is `head`; taken before Start.
+    void AddPart(Pipeline &head, std::unique_ptr<Processor> ownStage = nullptr)
+    {
+        auto part = std::make_unique<Part>();
+        part->head = &head;
+        part->ownStage = std::move(ownStage);
+        part->collector = std::make_unique<Collector>();
+        head.Append(std::make_unique<Pipeline>(part->collector.get()));
+        m_parts.push_back(std::move(part));
+    }
+    void Start()
+    {
+        for (const std::unique_ptr<Part> &part : m_parts)
+            m_threads.emplace_back([this, p = part.get()] { Run(*p); });
+    }
+
+    // Queues a record, or a flush; waits while too many wait for a thread.
+    void Push(Record record)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_in.size() < kStageQueueRecords; });
+        m_in.push_back({ m_pushed++, std::move(record) });
+        m_changed.notify_all();
+    }
+    // What the next record became; waits for it when `wait`, else false when it is not done.
+    bool Take(Result &result, bool wait)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const auto ready = [&] {
+            const auto it = m_out.find(m_taken);
+            return it != m_out.end() && it->second.done;
+        };
+        if (wait)
+            m_changed.wait(lock, ready);
+        if (!ready())
+            return false;
+        const auto it = m_out.find(m_taken);
+        result = std::move(it->second);
+        m_out.erase(it);
+        ++m_taken;
+        return true;
+    }
+
+private:
+    struct Part
+    {
+        Pipeline *head = nullptr;
+        std::unique_ptr<Processor> ownStage;
+        std::unique_ptr<Collector> collector;
+    };
+    struct Numbered
+    {
+        uint64_t number;
+        Record record;
+    };
+
+    void Run(Part &part)
+    {
+        for (;;) {
+            Numbered next;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || !m_in.empty(); });
+                if (m_in.empty())
+                    return;
+                next = std::move(m_in.front());
+                m_in.pop_front();
+            }
+            m_changed.notify_all();
+            Result result;
+            part.collector->m_result = &result;
+            if (next.record.flush) {
+                part.head->Flush();
+                result.flush = true;
+            } else {
+                const RowPlanes rows = next.record.View();
+                part.head->Execute(&rows);
+            }
+            part.collector->m_result = nullptr;
+            result.done = true;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_out[next.number] = std::move(result);
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    std::vector<std::unique_ptr<Part>> m_parts;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Numbered> m_in;
+    std::map<uint64_t, Result> m_out;
+    uint64_t m_pushed = 0;
+    uint64_t m_taken = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
 
 Job::Job(PrintContext &context)
     : m_context(context)
@@ -85,6 +264,7 @@ Job::~Job()
     if (m_header)
         m_header->SendJobEnd();
 
+    m_stageThread.reset();
     m_rasterSender.reset();
     m_halftoner.reset();
     m_colorMatcher.reset();
@@ -93,6 +273,8 @@ Job::~Job()
     m_services.ReleaseBlock(m_neutralRow);
     m_scaler.reset();
     m_pipeline.reset();
+    m_ownHeads.clear();
+    m_headPipeline.reset();
     m_header.reset();
     m_rowFilter.reset();
     m_compressor.reset();
@@ -164,6 +346,22 @@ int Job::BuildPipeline()
             return status;
         AppendStage(m_colorMatcher.get());
     }
+    const int stageThreads = m_printer->StageThreads();
+    if (colorMatching && stageThreads > 0) {
+        // Colour matching, the heaviest stage, runs beside the scaler, the halftoner and what
+        // follows them. A row filter keeps rows: then one thread.
+        m_stageThread = std::make_unique<StageThread>();
+        m_headPipeline = std::move(m_pipeline);
+        m_stageThread->AddPart(*m_headPipeline);
+        for (int i = 1; i < stageThreads && !m_rowFilter; ++i) {
+            std::unique_ptr<Processor> matcher
+                = StageFactory::MakeColorMatcher(m_services, m_mode->m_colorMaps, uint32_t(m_mode->m_inkCount), input);
+            if (!matcher || matcher->ConstructionStatus() != StatusOk)
+                break;
+            m_ownHeads.push_back(std::make_unique<Pipeline>(matcher.get()));
+            m_stageThread->AddPart(*m_ownHeads.back(), std::move(matcher));
+        }
+    }
     if (m_mode->m_scaler)
         AppendStage(m_scaler.get());
     if (colorMatching) {
@@ -204,7 +402,45 @@ int Job::BuildPipeline()
     if (!m_rasterSender)
         return StatusOutOfMemory;
     AppendStage(m_rasterSender.get());
+    if (m_stageThread)
+        m_stageThread->Start();
     return m_rasterSender->ConstructionStatus();
+}
+
+int Job::DrainStageThread(bool all)
+{
+    StageThread::Result result;
+    while (m_stageThread->Take(result, all)) {
+        for (const StageThread::Record &record : result.rows) {
+            const RowPlanes rows = record.View();
+            // After a failure the rows still coming are taken and dropped, also at the page's end.
+            if (m_stageStatus <= StatusOk)
+                m_stageStatus = m_pipeline->Execute(&rows);
+        }
+        if (result.flush)
+            break;
+    }
+    return m_stageStatus > StatusOk ? m_stageStatus : int(StatusOk);
+}
+
+int Job::RunRows(const RowPlanes &input)
+{
+    if (!m_stageThread)
+        return m_pipeline->Execute(&input);
+    m_stageThread->Push(StageThread::Record::Of(input));
+    return DrainStageThread(false);
+}
+
+int Job::FlushRows()
+{
+    if (m_stageThread) {
+        StageThread::Record flush;
+        flush.flush = true;
+        m_stageThread->Push(std::move(flush));
+        if (const int status = DrainStageThread(true))
+            return status;
+    }
+    return m_pipeline->Flush();
 }
 
 int Job::AdvanceRow()
@@ -222,7 +458,7 @@ int Job::PushRasterRow(const uint8_t *black, const uint8_t *rgb)
         m_blankRows = 0;
         m_pageHasData = 1;
     } else {
-        if (const int status = m_pipeline->Flush())
+        if (const int status = FlushRows())
             return status;
         ++m_blankRows;
         if (m_printer->NeedsBlankRows() || m_blankRows >= kBlankRowsBeforeWhite) {
@@ -276,7 +512,7 @@ int Job::PushRasterRow(const uint8_t *black, const uint8_t *rgb)
         input.row[RowPlanes::kColor] = rgb;
         input.size[RowPlanes::kColor] = m_inputWidth * 3;
     }
-    return m_pipeline->Execute(&input);
+    return RunRows(input);
 }
 
 int Job::ClosePage()

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "PrintMode.h"
+#include "RowPlanes.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace trak {
 
@@ -44,8 +46,14 @@ public:
     int32_t VerticalPosition() const { return m_verticalPosition; }
 
 private:
+    class StageThread;
     int BuildPipeline();
     int AppendStage(Processor *stage);
+    // Runs a record through the stages (both parts when the colour stages have a thread).
+    int RunRows(const RowPlanes &input);
+    int FlushRows();
+    // Hands the rows the colour stages finished to the stages after them, in order.
+    int DrainStageThread(bool all);
 
     int m_status = 0;
     PrintContext &m_context;
@@ -53,6 +61,13 @@ private:
     Printer *m_printer;
     PrintMode *m_mode;
     std::unique_ptr<Pipeline> m_pipeline;
+    // With a stage thread, the stages before the halftoner run there; m_pipeline holds the rest.
+    std::unique_ptr<Pipeline> m_headPipeline;
+    // The heads of the other stage threads' parts.
+    std::vector<std::unique_ptr<Pipeline>> m_ownHeads;
+    std::unique_ptr<StageThread> m_stageThread;
+    // The first failure of the stages after the stage threads.
+    int m_stageStatus = 0;
     std::unique_ptr<RasterSender> m_rasterSender;
     std::unique_ptr<Halftoner> m_halftoner;
     std::unique_ptr<Processor> m_colorMatcher;

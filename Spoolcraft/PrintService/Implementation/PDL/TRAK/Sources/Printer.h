@@ -110,6 +110,9 @@ public:
     virtual int VerifyPens() = 0;
     // Threads of its own the printer may compress on (0: none); for printers that can use them.
     virtual void SetCompressionThreads(int threads) { (void)threads; }
+    // Threads a job may run its colour stages on beside the writing one (0: none).
+    void SetStageThreads(int threads) { m_stageThreads = threads; }
+    int StageThreads() const { return m_stageThreads; }
     virtual int CoverOpen(uint8_t statusByte);
     virtual int NeedsBlankRows();
     virtual void FamilyHook();
@@ -161,6 +164,7 @@ protected:
     int32_t m_modeCount = 2;
     int32_t m_blackPlane = 0;
     int32_t m_pjlStatus = 0;
+    int m_stageThreads = 0;
 };
 
 } // namespace trak
