@@ -516,7 +516,6 @@ TEST_F(ApplicationPrintRoadTest, OutOfPaperWarnsBeforeSendingAndRetryPrints)
     prefix = QStringLiteral("phone-paper");
     FakeNetworkPrinter::Options options;
     options.announceName = QStringLiteral("Paper Road Printer");
-    options.status = QStringLiteral("trayEmptyOrOpen");
     FakeNetworkPrinter printer(options);
     ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
     if (IsSkipped())
@@ -524,6 +523,8 @@ TEST_F(ApplicationPrintRoadTest, OutOfPaperWarnsBeforeSendingAndRetryPrints)
     setDevice(false);
     launch();
     ASSERT_NO_FATAL_FAILURE(walkToPrint(QStringLiteral("Paper Road Printer")));
+    // The tray runs empty while the user sets up the job.
+    printer.setStatus(QStringLiteral("trayEmptyOrOpen"));
     tapText(QStringLiteral("Print"));
     // The state check before sending finds the empty tray: nothing is sent.
     ASSERT_TRUE(waitForText(QStringLiteral("Retry"), 60000)) << qPrintable(shownTexts().join(" | "));
@@ -531,7 +532,6 @@ TEST_F(ApplicationPrintRoadTest, OutOfPaperWarnsBeforeSendingAndRetryPrints)
         << qPrintable(shownTexts().join(" | "));
     shot(QStringLiteral("09-out-of-paper"));
     EXPECT_EQ(printer.sink().received(), 0);
-    std::printf("[ texts ] %s\n", qPrintable(shownTexts().join(" | ")));
 
     // Paper back in, and the same job goes on.
     printer.setStatus(QStringLiteral("ready"));
