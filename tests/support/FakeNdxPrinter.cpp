@@ -23,7 +23,12 @@ QList<QPair<QByteArray, QString>> FakeNdxPrinter::standardResources()
 QByteArray FakeNdxPrinter::fixture(const QString &fileName)
 {
     QFile file(sourcePath(QStringLiteral("tests/support/printer-fixtures/") + fileName));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Empty management data makes the printer look as if it had none: say why.
+        qWarning("printer fixture %s not readable (is ORVIO_SOURCE_DIR set?)", qPrintable(file.fileName()));
+        return QByteArray();
+    }
+    return file.readAll();
 }
 
 FakeNdxPrinter::FakeNdxPrinter(Mode mode, const QString &discoveryTreeFile)

@@ -511,8 +511,48 @@ TEST_F(ApplicationPrintRoadTest, CancelFromTheProgressScreenStopsTheData)
     shot(QStringLiteral("13-job"));
 }
 
-// The tablet home screen finds the printer and opens the Photos content page.
-TEST_F(ApplicationPrintRoadTest, TabletHomeFindsThePrinterAndOpensPhotos)
+TEST_F(ApplicationPrintRoadTest, OutOfPaperWarnsBeforeSendingAndRetryPrints)
+{
+    prefix = QStringLiteral("phone-paper");
+    FakeNetworkPrinter::Options options;
+    options.announceName = QStringLiteral("Paper Road Printer");
+    FakeNetworkPrinter printer(options);
+    ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
+    if (IsSkipped())
+        return;
+    setDevice(false);
+    launch();
+    ASSERT_NO_FATAL_FAILURE(walkToPrint(QStringLiteral("Paper Road Printer")));
+    // The tray runs empty while the user sets up the job.
+    printer.setStatus(QStringLiteral("trayEmptyOrOpen"));
+    tapText(QStringLiteral("Print"));
+    // The state check before sending finds the empty tray: nothing is sent.
+    ASSERT_TRUE(waitForText(QStringLiteral("Retry"), 60000)) << qPrintable(shownTexts().join(" | "));
+    EXPECT_TRUE(waitForShown(QStringLiteral("The printer is out of paper. Load paper to go on printing.")))
+        << qPrintable(shownTexts().join(" | "));
+    shot(QStringLiteral("09-out-of-paper"));
+    EXPECT_EQ(printer.sink().received(), 0);
+
+    // Paper back in, and the same job goes on.
+    printer.setStatus(QStringLiteral("ready"));
+    tapText(QStringLiteral("Retry"));
+    ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTexts().join(" | "));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().peerClosed(); }, 30000));
+    if (waitForText(QStringLiteral("No, thanks"), 5000))
+        tapText(QStringLiteral("No, thanks"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Printing complete")));
+    shot(QStringLiteral("10-printed"));
+    const QByteArray stream = printer.sink().data();
+    ASSERT_TRUE(stream.startsWith("%PDF")) << stream.left(16).toHex().constData();
+    EXPECT_TRUE(stream.contains("%%EOF"));
+    const QImage page = firstPageOf(stream);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(shareOf(page, QColor(30, 80, 200)), 0.15);
+}
+
+// The tablet road: the home screen finds the printer, the Photos content page opens the album's
+// grid beside the list, the photo its preview; printed through the printers sheet, then history.
+TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
 {
     prefix = QStringLiteral("tablet");
     FakeNetworkPrinter::Options options;
@@ -534,6 +574,63 @@ TEST_F(ApplicationPrintRoadTest, TabletHomeFindsThePrinterAndOpensPhotos)
         return album && album->mapTo(&window(), QPoint()).x() <= 124;
     }));
     shot(QStringLiteral("02-photos"));
+
+    // The album opens its grid in the next column; the photo opens the tablet preview.
+    tapText(QStringLiteral("Pictures"));
+    ASSERT_NO_FATAL_FAILURE(tapFirstTile()) << qPrintable(shownTexts().join(" | "));
+    shot(QStringLiteral("03-grid"));
+    ASSERT_TRUE(waitForShown(QStringLiteral("Print"))) << qPrintable(shownTexts().join(" | "));
+    if (waitForText(QStringLiteral("Choose another printer near you"), 3000)) {
+        shot(QStringLiteral("04-preview-hints"));
+        tapText(QStringLiteral("Choose another printer near you"));
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("Choose another printer near you")); }));
+    ASSERT_TRUE(waitForText(QStringLiteral("Print")));
+    shot(QStringLiteral("05-preview"));
+
+    // The printers sheet over the preview.
+    tapText(QStringLiteral("Tablet Road Printer"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Refresh")));
+    shot(QStringLiteral("06-printers"));
+    tapText(QStringLiteral("Tablet Road Printer"));
+    // The printer was already the chosen one: a tap beside the sheet puts it away.
+    tapAt(QPoint(100, 100));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("Refresh")); }));
+
+    tapText(QStringLiteral("Print"));
+    ASSERT_TRUE(waitForText(QStringLiteral("You are printing"))) << qPrintable(shownTexts().join(" | "));
+    shot(QStringLiteral("07-progress"));
+    ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTexts().join(" | "));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().peerClosed(); }, 30000));
+    if (waitForText(QStringLiteral("No, thanks"), 5000))
+        tapText(QStringLiteral("No, thanks"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Printing complete")));
+    EXPECT_TRUE(findText(QStringLiteral("1 photo(s) printed")));
+    shot(QStringLiteral("08-printed"));
+    tapText(QStringLiteral("Done"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("Printing complete")); }));
+
+    // The job history behind the bell, the upper of the two buttons at the foot of the source bar.
+    platform::ui::Button *bell = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (auto *button : window().findChildren<platform::ui::Button *>()) {
+            const QPoint centre = button->mapTo(&window(), button->rect().center());
+            if (isTappable(button) && centre.x() < 64 && centre.y() > window().height() / 2
+                && (!bell || centre.y() < bell->mapTo(&window(), bell->rect().center()).y()))
+                bell = button;
+        }
+        return bell != nullptr;
+    }));
+    tapView(bell);
+    ASSERT_TRUE(waitForText(QStringLiteral("Harbour.jpg"))) << (shot(QStringLiteral("failed")), qPrintable(shownTexts().join(" | ")));
+    shot(QStringLiteral("09-history"));
+
+    const QByteArray stream = printer.sink().data();
+    ASSERT_TRUE(stream.startsWith("%PDF")) << stream.left(16).toHex().constData();
+    const QImage page = firstPageOf(stream);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(shareOf(page, QColor(220, 120, 40)), 0.15);
+    EXPECT_GT(shareOf(page, QColor(30, 80, 200)), 0.15);
 }
 
 } // namespace
