@@ -5,6 +5,7 @@
 #include "ApplicationAdditions.h"
 #include "KRAlertController.h"
 #include "KRHintController.h"
+#include "Sources/jobs/KRPrintProgressController.h"
 #include "Sources/printconfig/KRPrintConfigurationOptions.h"
 #include "Sources/printconfig/KRPrintConfigurationPopoverBackgroundView.h"
 #include "Sources/shell/KRActivationManagerViewController.h"
@@ -742,4 +743,36 @@ void KRContentPreviewControllerBase::previewSuggestionViewControllerShouldOpenUR
     KRPreviewSuggestionViewController *, const QUrl &url)
 {
     platform::ui::Application::shared().openURL(url);
+}
+
+void KRContentPreviewControllerBase::setPrintProgressController(
+    const std::shared_ptr<KRPrintProgressController> &controller)
+{
+    if (controller == m_printProgressController)
+        return;
+    if (m_printProgressController)
+        m_printProgressController->setDelegate(nullptr);
+    m_printProgressController = controller;
+    if (controller)
+        controller->setDelegate(printProgressDelegate());
+}
+
+std::shared_ptr<KRPrintProgressController> KRContentPreviewControllerBase::printProgressControllerMadeBy(
+    const PrintProgressMaker &make)
+{
+    if (m_printProgressController)
+        return m_printProgressController;
+    const auto holder = previewHolderController();
+    const auto info = printInfo();
+    if (!holder || !info)
+        return nullptr;
+    // What prints is this copy: later edits in the preview do not reach the running print.
+    const auto copy = info->copyPrintInfo();
+    copy->setTransform(holder->transform());
+    QList<KRDocumentInfoBindingPtr> documents;
+    for (const auto &document : holder->documentInfos())
+        documents << document;
+    setPrintProgressController(make(documents, copy));
+    copy->setContentSource(source());
+    return m_printProgressController;
 }

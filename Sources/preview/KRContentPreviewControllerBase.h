@@ -11,12 +11,14 @@
 #include <QtCore/QPointer>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class KRAlertController;
 class KRContentPreviewControllerBase;
 class KRHintController;
 class KRPrintProgressController;
+class KRPrintProgressControllerDelegate;
 
 namespace platform::ui {
 class NavigationController;
@@ -121,6 +123,9 @@ public:
 
     virtual KRContentPreviewToolbarController *toolbarController() { return nullptr; }
     virtual std::shared_ptr<KRPrintProgressController> printProgressController() { return nullptr; }
+    // The print started from here, once made; the form listens to it.
+    std::shared_ptr<KRPrintProgressController> existingPrintProgressController() const { return m_printProgressController; }
+    void setPrintProgressController(const std::shared_ptr<KRPrintProgressController> &controller);
 
     QString coachMarkID() const;
     virtual bool shouldShowCoachMark() const;
@@ -200,6 +205,13 @@ public:
 
 protected:
     void presentAlertController(const std::shared_ptr<KRAlertController> &alert);
+    // The form's own progress screen for the documents and a copy of the settings of this moment.
+    using PrintProgressMaker = std::function<std::shared_ptr<KRPrintProgressController>(
+        const QList<KRDocumentInfoBindingPtr> &, const GBPrintInfo::Ptr &)>;
+    // The print made once: later edits in the preview do not reach it. None without holder or settings.
+    std::shared_ptr<KRPrintProgressController> printProgressControllerMadeBy(const PrintProgressMaker &make);
+    // Who hears the print: the form.
+    virtual KRPrintProgressControllerDelegate *printProgressDelegate() { return nullptr; }
 
 private:
     void sendPhotoEditAnalytics();
@@ -213,6 +225,7 @@ private:
     std::shared_ptr<KRDisclaimerToPrintViewController> m_disclaimerViewController;
     std::shared_ptr<KRHintController> m_suggestionHintController;
     std::weak_ptr<KRAlertController> m_alertController;
+    std::shared_ptr<KRPrintProgressController> m_printProgressController;
     QPointer<platform::ui::NavigationController> m_navigationController;
     platform::Scheduler::TimerId m_coachMarkTimer = 0;
 };

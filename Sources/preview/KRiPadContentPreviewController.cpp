@@ -88,8 +88,8 @@ KRiPadContentPreviewController::~KRiPadContentPreviewController()
     }
     if (m_toolbarController)
         m_toolbarController->setDelegate(nullptr);
-    if (m_printProgressController)
-        m_printProgressController->setDelegate(nullptr);
+    if (const auto progress = existingPrintProgressController())
+        progress->setDelegate(nullptr);
 }
 
 KRContentPreviewToolbarController *KRiPadContentPreviewController::toolbarController()
@@ -109,33 +109,9 @@ KRiPadContentPreviewToolbarController *KRiPadContentPreviewController::iPadToolb
 
 std::shared_ptr<KRPrintProgressController> KRiPadContentPreviewController::printProgressController()
 {
-    if (m_printProgressController)
-        return m_printProgressController;
-    const auto holder = previewHolderController();
-    const auto info = printInfo();
-    if (!holder || !info)
-        return nullptr;
-    // What prints is this copy: later edits in the preview do not reach the running print.
-    const auto copy = info->copyPrintInfo();
-    copy->setTransform(holder->transform());
-    QList<KRDocumentInfoBindingPtr> documents;
-    for (const auto &document : holder->documentInfos())
-        documents << document;
-    setPrintProgressController(std::make_shared<KRiPadPrintProgressController>(documents, copy));
-    copy->setContentSource(source());
-    return m_printProgressController;
-}
-
-void KRiPadContentPreviewController::setPrintProgressController(
-    const std::shared_ptr<KRPrintProgressController> &controller)
-{
-    if (controller == m_printProgressController)
-        return;
-    if (m_printProgressController)
-        m_printProgressController->setDelegate(nullptr);
-    m_printProgressController = controller;
-    if (controller)
-        controller->setDelegate(this);
+    return printProgressControllerMadeBy([](const QList<KRDocumentInfoBindingPtr> &documents, const GBPrintInfo::Ptr &info) {
+        return std::make_shared<KRiPadPrintProgressController>(documents, info);
+    });
 }
 
 ViewController *KRiPadContentPreviewController::mainViewController() const
@@ -184,8 +160,8 @@ void KRiPadContentPreviewController::showPrintProgress()
 
 void KRiPadContentPreviewController::stopPrinting()
 {
-    if (m_printProgressController)
-        m_printProgressController->stop();
+    if (const auto progress = existingPrintProgressController())
+        progress->stop();
 }
 
 void KRiPadContentPreviewController::showPreviewHolder(KRPreviewHolderControllerPtr holder)
@@ -535,7 +511,7 @@ void KRiPadContentPreviewController::printProgressControllerDidFinish(
     // The screen that reports may be the last owner of itself: it lives until it has gone.
     const auto finishing = controller->weak_from_this().lock();
     controller->dismissAnimated(true, [finishing] { KRPreviewSpoolCacheKeeper::printProgressDidEnd(); });
-    if (m_printProgressController.get() == controller)
+    if (existingPrintProgressController().get() == controller)
         setPrintProgressController(nullptr);
     m_printing = false;
 }

@@ -51,9 +51,8 @@ public:
 
     // Made on first use on a copy of the print info.
     std::shared_ptr<KRPrintProgressController> printProgressController() override;
+    KRPrintProgressControllerDelegate *printProgressDelegate() override { return this; }
     // The progress screen of the running print, without making one.
-    std::shared_ptr<KRPrintProgressController> existingPrintProgressController() const { return m_printProgressController; }
-    void setPrintProgressController(const std::shared_ptr<KRPrintProgressController> &controller);
     bool isPrinting() const { return m_printing; }
     QSet<QString> currentHintNames() const { return m_currentHintNames; }
 
@@ -137,7 +136,6 @@ private:
     std::unique_ptr<SettingsDataSource> m_settingsDataSource;
     std::shared_ptr<KRiPadPrintConfigurationViewController> m_configurationController;
     std::shared_ptr<KRiPadContentPreviewToolbarController> m_toolbarController;
-    std::shared_ptr<KRPrintProgressController> m_printProgressController;
     bool m_printing = false;
     QSet<QString> m_currentHintNames;
     QSizeF m_holderAreaSize;

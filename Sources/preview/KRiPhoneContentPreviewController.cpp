@@ -58,8 +58,8 @@ KRiPhoneContentPreviewController::~KRiPhoneContentPreviewController()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     cancelFullScreenTimer();
-    if (m_printProgressController)
-        m_printProgressController->setDelegate(nullptr);
+    if (const auto progress = existingPrintProgressController())
+        progress->setDelegate(nullptr);
     if (m_configurationController)
         m_configurationController->setDelegate(nullptr);
     if (m_toolbarController)
@@ -122,33 +122,9 @@ void KRiPhoneContentPreviewController::setToolbarHidden(bool hidden)
 
 std::shared_ptr<KRPrintProgressController> KRiPhoneContentPreviewController::printProgressController()
 {
-    if (m_printProgressController)
-        return m_printProgressController;
-    const auto holder = previewHolderController();
-    const auto info = printInfo();
-    if (!holder || !info)
-        return nullptr;
-    // The running print keeps the settings of this moment; later changes in the preview do not reach it.
-    const auto copy = info->copyPrintInfo();
-    copy->setTransform(holder->transform());
-    QList<KRDocumentInfoBindingPtr> documents;
-    for (const auto &document : holder->documentInfos())
-        documents << document;
-    setPrintProgressController(std::make_shared<KRiPhonePrintProgressController>(documents, copy));
-    copy->setContentSource(source());
-    return m_printProgressController;
-}
-
-void KRiPhoneContentPreviewController::setPrintProgressController(
-    const std::shared_ptr<KRPrintProgressController> &controller)
-{
-    if (controller == m_printProgressController)
-        return;
-    if (m_printProgressController)
-        m_printProgressController->setDelegate(nullptr);
-    m_printProgressController = controller;
-    if (controller)
-        controller->setDelegate(this);
+    return printProgressControllerMadeBy([](const QList<KRDocumentInfoBindingPtr> &documents, const GBPrintInfo::Ptr &info) {
+        return std::make_shared<KRiPhonePrintProgressController>(documents, info);
+    });
 }
 
 ViewController *KRiPhoneContentPreviewController::mainViewController()
@@ -191,7 +167,7 @@ QSizeF KRiPhoneContentPreviewController::suggestionHintContentSize() const
 bool KRiPhoneContentPreviewController::canSwipeBack() const
 {
     // Asked before the back swipe starts; it never makes a progress screen.
-    if (const auto progress = std::dynamic_pointer_cast<KRiPhonePrintProgressController>(m_printProgressController);
+    if (const auto progress = std::dynamic_pointer_cast<KRiPhonePrintProgressController>(existingPrintProgressController());
         progress && !progress->canSwipeBack())
         return false;
     if (auto *navigation = previewNavigationController()) {
@@ -649,7 +625,7 @@ void KRiPhoneContentPreviewController::printProgressControllerDidFinish(
                 nullptr, QVariantMap { { KRPrintJobProgressDidFinishNotificationSuccessKey, success } });
         }
         // An observer of the end may have closed this screen (the home screen does after a success).
-        if (guard && guard->m_printProgressController == finishing)
+        if (guard && guard->existingPrintProgressController() == finishing)
             guard->setPrintProgressController(nullptr);
     });
 }

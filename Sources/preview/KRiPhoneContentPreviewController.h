@@ -52,9 +52,8 @@ public:
 
     // Made on first use on a copy of the print info.
     std::shared_ptr<KRPrintProgressController> printProgressController() override;
+    KRPrintProgressControllerDelegate *printProgressDelegate() override { return this; }
     // The progress screen of the running print, without making one.
-    std::shared_ptr<KRPrintProgressController> existingPrintProgressController() const { return m_printProgressController; }
-    void setPrintProgressController(const std::shared_ptr<KRPrintProgressController> &controller);
     std::shared_ptr<KRiPhonePrintConfigurationViewController> configurationController() const
     {
         return m_configurationController;
@@ -151,7 +150,6 @@ private:
     std::shared_ptr<KRContentPreviewToolbarController> m_toolbarController;
     QPointer<platform::ui::View> m_toolbar;
     bool m_toolbarHidden = false;
-    std::shared_ptr<KRPrintProgressController> m_printProgressController;
     std::shared_ptr<KRiPhonePrintConfigurationViewController> m_configurationController;
     QPointer<platform::ui::BarButtonItem> m_settingsItem;
     QPointer<platform::ui::BarButtonItem> m_editItem;
