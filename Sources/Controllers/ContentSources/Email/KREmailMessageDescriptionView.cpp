@@ -55,21 +55,9 @@ void KRiPhoneEmailMessageDescriptionView::setupSubviews()
     m_headerView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     addSubview(m_headerView);
 
-    m_printButton = new Button(Button::Type::Custom);
-    m_printButton->addTarget([this](Control *) { printButtonPressed(); }, Control::TouchUpInside);
-    KRUIBuilder().setupButton(m_printButton);
-    platform::ResizableImage background = KRUIBuilder::stretchableImage(QStringLiteral("Button_blue_normal"));
-    background.capInsets = QMarginsF(4, 0, 4, 0);
-    m_printButton->setBackgroundImage(background);
-    m_printButton->setAutoresizingMask(FlexibleLeftMargin | FlexibleTopMargin | FlexibleBottomMargin);
+    m_printButton = addPhonePrintButton();
     m_printButton->sizeToFit();
-    m_printButton->setHidden(true);
-    addSubview(m_printButton);
-
-    m_separatorView = new View(QRectF(0, 0, 0, 1));
-    m_separatorView->setAutoresizingMask(FlexibleWidth);
-    m_separatorView->setBackgroundColor(QColor::fromRgbF(0.84, 0.84, 0.84));
-    addSubview(m_separatorView);
+    m_separatorView = addBottomSeparator();
 }
 
 void KRiPhoneEmailMessageDescriptionView::update()
@@ -77,24 +65,6 @@ void KRiPhoneEmailMessageDescriptionView::update()
     if (emailMessage())
         m_headerView->updateWithEmailMessage(*emailMessage());
     setNeedsLayout();
-}
-
-void KRiPhoneEmailMessageDescriptionView::setPrintButtonTitle(const QString &title)
-{
-    KREmailMessageDescriptionView::setPrintButtonTitle(title);
-    m_printButton->setTitle(title);
-    layoutSubviews();
-}
-
-bool KRiPhoneEmailMessageDescriptionView::isPrintButtonEnabled() const
-{
-    return m_printButton->isEnabled();
-}
-
-void KRiPhoneEmailMessageDescriptionView::setPrintButtonEnabled(bool enabled)
-{
-    KREmailMessageDescriptionView::setPrintButtonEnabled(enabled);
-    m_printButton->setEnabled(enabled);
 }
 
 std::pair<qreal, QRectF> KRiPhoneEmailMessageDescriptionView::placeHeader(qreal width) const

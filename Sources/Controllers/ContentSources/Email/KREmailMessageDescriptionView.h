@@ -48,9 +48,6 @@ public:
     explicit KRiPhoneEmailMessageDescriptionView(const KREmailMessageBasePtr &message);
 
     void update() override;
-    void setPrintButtonTitle(const QString &title) override;
-    bool isPrintButtonEnabled() const override;
-    void setPrintButtonEnabled(bool enabled) override;
 
     KREmailMessageHeaderView *headerView() const { return m_headerView; }
     platform::ui::Button *printButton() const { return m_printButton; }

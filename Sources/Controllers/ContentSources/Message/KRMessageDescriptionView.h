@@ -2,6 +2,12 @@
 
 #include "platform/ui/View.h"
 
+#include <QtCore/QPointer>
+
+namespace platform::ui {
+class Button;
+}
+
 class KRMessageDescriptionView;
 
 // What a message header tells its screen.
@@ -29,15 +35,21 @@ public:
     void setDelegate(KRMessageDescriptionViewDelegate *delegate) { m_delegate = delegate; }
 
     virtual QString printButtonTitle() const { return m_printButtonTitle; }
-    virtual void setPrintButtonTitle(const QString &title) { m_printButtonTitle = title; }
+    // Passed on to the phone print button when there is one.
+    virtual void setPrintButtonTitle(const QString &title);
     virtual bool isPrintButtonEnabled() const { return m_printButtonEnabled; }
-    virtual void setPrintButtonEnabled(bool enabled) { m_printButtonEnabled = enabled; }
+    virtual void setPrintButtonEnabled(bool enabled);
 
 protected:
     // For the print button's action: tells the delegate when it answers.
     void printButtonPressed();
+    // The phone headers' blue print button (hidden, pressing it calls printButtonPressed) and their
+    // one-point bottom line, each added to the header.
+    platform::ui::Button *addPhonePrintButton();
+    platform::ui::View *addBottomSeparator();
 
 private:
+    QPointer<platform::ui::Button> m_phonePrintButton;
     KRMessageDescriptionViewDelegate *m_delegate = nullptr;
     QString m_printButtonTitle;
     bool m_printButtonEnabled = false;

@@ -58,20 +58,8 @@ void KRiPhoneEvernoteMessageDescriptionView::setupSubviews()
     m_dateLabel->setBackgroundColor(Qt::transparent);
     addSubview(m_dateLabel);
 
-    m_printButton = new Button(Button::Type::Custom);
-    m_printButton->addTarget([this](Control *) { printButtonPressed(); }, Control::TouchUpInside);
-    KRUIBuilder().setupButton(m_printButton);
-    platform::ResizableImage background = KRUIBuilder::stretchableImage(QStringLiteral("Button_blue_normal"));
-    background.capInsets = QMarginsF(4, 0, 4, 0);
-    m_printButton->setBackgroundImage(background);
-    m_printButton->setAutoresizingMask(FlexibleLeftMargin | FlexibleTopMargin | FlexibleBottomMargin);
-    m_printButton->setHidden(true);
-    addSubview(m_printButton);
-
-    m_separatorView = new View(QRectF(0, 0, 0, 1));
-    m_separatorView->setAutoresizingMask(FlexibleWidth);
-    m_separatorView->setBackgroundColor(QColor::fromRgbF(0.84, 0.84, 0.84));
-    addSubview(m_separatorView);
+    m_printButton = addPhonePrintButton();
+    m_separatorView = addBottomSeparator();
 }
 
 void KRiPhoneEvernoteMessageDescriptionView::updateWithEvernote(const MPEvernote &note)
@@ -79,24 +67,6 @@ void KRiPhoneEvernoteMessageDescriptionView::updateWithEvernote(const MPEvernote
     m_titleLabel->setText(note.humanReadableName());
     m_dateLabel->setText(evernoteModificationText(note));
     setNeedsLayout();
-}
-
-void KRiPhoneEvernoteMessageDescriptionView::setPrintButtonTitle(const QString &title)
-{
-    KREvernoteMessageDescriptionView::setPrintButtonTitle(title);
-    m_printButton->setTitle(title);
-    layoutSubviews();
-}
-
-bool KRiPhoneEvernoteMessageDescriptionView::isPrintButtonEnabled() const
-{
-    return m_printButton->isEnabled();
-}
-
-void KRiPhoneEvernoteMessageDescriptionView::setPrintButtonEnabled(bool enabled)
-{
-    KREvernoteMessageDescriptionView::setPrintButtonEnabled(enabled);
-    m_printButton->setEnabled(enabled);
 }
 
 qreal KRiPhoneEvernoteMessageDescriptionView::layoutForWidth(qreal width, qreal height) const

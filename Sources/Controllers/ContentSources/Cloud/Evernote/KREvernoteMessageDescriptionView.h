@@ -43,10 +43,6 @@ public:
     platform::ui::Button *printButton() const { return m_printButton; }
     platform::ui::View *separatorView() const { return m_separatorView; }
 
-    void setPrintButtonTitle(const QString &title) override;
-    bool isPrintButtonEnabled() const override;
-    void setPrintButtonEnabled(bool enabled) override;
-
     void layoutSubviews() override;
     QSizeF sizeThatFits(const QSizeF &size) const override;
 
