@@ -2,10 +2,14 @@
 
 #include "KRPreviewHolderDocumentController.h"
 
+#include "Sources/ui/KRUIBuilder.h"
+#include "Sources/ui/ViewControllerUIAdditions.h"
 #include "documents/DocumentInfos/KRDocumentInfoWebView.h"
 
 #include "documents/Spooling/KRDocumentSpoolGenerator.h"
+#include "platform/Bundle.h"
 #include "platform/RunLoop.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 
 #include <QtCore/QPointer>
@@ -92,4 +96,29 @@ void KRTabSelectionViewController::previewHolderControllerDidFailLoadContent(
 {
     setDoneButtonEnabled(false);
     KRContentPreviewHolderController::previewHolderControllerDidFailLoadContent(holder, error);
+}
+
+bool KRTabSelectionViewController::doneButtonEnabled() const
+{
+    return m_doneButton ? m_doneButton->isEnabled() : m_doneButtonEnabled;
+}
+
+void KRTabSelectionViewController::setDoneButtonEnabled(bool enabled)
+{
+    m_doneButtonEnabled = enabled;
+    if (m_doneButton)
+        m_doneButton->setEnabled(enabled);
+}
+
+platform::ui::Button *KRTabSelectionViewController::addDoneButton(platform::ui::View *bar)
+{
+    auto *button = new platform::ui::Button(platform::ui::Button::Type::Custom);
+    if (const auto builder = std::dynamic_pointer_cast<KRUIBuilder>(ViewControllerUIAdditions::UIBuilder(this)))
+        builder->setupButton(button, KRUIBuilder::ButtonStyleBlue);
+    button->addTarget([this](platform::ui::Control *) { done(); }, platform::ui::Control::TouchUpInside);
+    button->setTitle(platform::localizedString(QStringLiteral("cDone")));
+    button->setEnabled(m_doneButtonEnabled);
+    bar->addSubview(button);
+    m_doneButton = button;
+    return button;
 }

@@ -2,6 +2,10 @@
 
 #include "KRContentPreviewHolderController.h"
 
+#include "platform/ui/Button.h"
+
+#include <QtCore/QPointer>
+
 class KRPreviewHolderDocumentController;
 class KRTabSelectionViewController;
 
@@ -14,7 +18,7 @@ public:
 
 // Shows one workbook in a web view with its sheet tabs, so that the user picks the sheet to print
 // before the print preview. The view left on the chosen sheet is kept on the document info, and
-// the preview and the print render from it. Each idiom keeps its own Done button.
+// the preview and the print render from it. Each idiom places the Done button in a bar of its own.
 class KRTabSelectionViewController : public KRContentPreviewHolderController
 {
     Q_OBJECT
@@ -27,8 +31,10 @@ public:
     KRDocumentInfoPtr documentInfo() const;
     std::shared_ptr<KRPreviewHolderDocumentController> previewHolderDocumentController() const;
 
-    virtual bool doneButtonEnabled() const { return m_doneButtonEnabled; }
-    virtual void setDoneButtonEnabled(bool enabled) { m_doneButtonEnabled = enabled; }
+    bool doneButtonEnabled() const;
+    void setDoneButtonEnabled(bool enabled);
+    // Null until the form's view is loaded.
+    platform::ui::Button *doneButton() const { return m_doneButton; }
     // The Done button's action.
     void done();
 
@@ -41,6 +47,11 @@ public:
     void previewHolderControllerDidLoadContent(KRPreviewHolderController *holder) override;
     void previewHolderControllerDidFailLoadContent(KRPreviewHolderController *, const platform::ErrorPtr &) override;
 
+protected:
+    // The blue Done button in the given bar, in the state set so far.
+    platform::ui::Button *addDoneButton(platform::ui::View *bar);
+
 private:
     bool m_doneButtonEnabled = false;
+    QPointer<platform::ui::Button> m_doneButton;
 };

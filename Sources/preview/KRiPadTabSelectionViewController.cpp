@@ -12,18 +12,6 @@
 
 #include <QtGui/QFont>
 
-bool KRiPadTabSelectionViewController::doneButtonEnabled() const
-{
-    return m_doneButton ? m_doneButton->isEnabled() : KRTabSelectionViewController::doneButtonEnabled();
-}
-
-void KRiPadTabSelectionViewController::setDoneButtonEnabled(bool enabled)
-{
-    KRTabSelectionViewController::setDoneButtonEnabled(enabled);
-    if (m_doneButton)
-        m_doneButton->setEnabled(enabled);
-}
-
 void KRiPadTabSelectionViewController::viewWillAppear(bool animated)
 {
     KRGATracker::trackScreen(AnalyticsScreen);
@@ -42,13 +30,7 @@ void KRiPadTabSelectionViewController::viewDidLoad()
         view()->setBackgroundColor(builder->lightGreyBackgroundColor());
     view()->addSubview(m_toolbarView);
 
-    m_doneButton = new platform::ui::Button(platform::ui::Button::Type::Custom);
-    if (builder)
-        builder->setupButton(m_doneButton, KRUIBuilder::ButtonStyleBlue);
-    m_doneButton->addTarget([this](platform::ui::Control *) { done(); }, platform::ui::Control::TouchUpInside);
-    m_doneButton->setTitle(platform::localizedString(QStringLiteral("cDone")));
-    m_doneButton->setEnabled(KRTabSelectionViewController::doneButtonEnabled());
-    m_toolbarView->addSubview(m_doneButton);
+    addDoneButton(m_toolbarView);
 
     m_textLabel = new platform::ui::Label;
     m_textLabel->setNumberOfLines(0);
@@ -76,7 +58,7 @@ void KRiPadTabSelectionViewController::layoutPreviewHolder()
     m_toolbarView->setFrame(bar);
     const qreal innerWidth = BarWidth - 2 * SideMargin;
     const qreal buttonTop = BarHeight - VerticalMargin - DoneButtonHeight;
-    m_doneButton->setFrame(QRectF(SideMargin, buttonTop, innerWidth, DoneButtonHeight));
+    doneButton()->setFrame(QRectF(SideMargin, buttonTop, innerWidth, DoneButtonHeight));
     const qreal labelHeight = qMin(m_textLabel->sizeThatFits(QSizeF(innerWidth, 10000)).height(), buttonTop - VerticalMargin);
     m_textLabel->setFrame(
         QRectF(SideMargin, VerticalMargin + (buttonTop - VerticalMargin - labelHeight) / 2, innerWidth, labelHeight));

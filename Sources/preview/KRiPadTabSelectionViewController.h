@@ -28,11 +28,8 @@ public:
     using KRTabSelectionViewController::KRTabSelectionViewController;
 
     platform::ui::ImageView *toolbarView() const { return m_toolbarView; }
-    platform::ui::Button *doneButton() const { return m_doneButton; }
     platform::ui::Label *textLabel() const { return m_textLabel; }
 
-    bool doneButtonEnabled() const override;
-    void setDoneButtonEnabled(bool enabled) override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -41,6 +38,5 @@ public:
 
 private:
     QPointer<platform::ui::ImageView> m_toolbarView;
-    QPointer<platform::ui::Button> m_doneButton;
     QPointer<platform::ui::Label> m_textLabel;
 };

@@ -17,18 +17,6 @@ QColor phoneTabSelectionGrey(qreal white)
 }
 } // namespace
 
-bool KRiPhoneTabSelectionViewController::doneButtonEnabled() const
-{
-    return m_doneButton ? m_doneButton->isEnabled() : KRTabSelectionViewController::doneButtonEnabled();
-}
-
-void KRiPhoneTabSelectionViewController::setDoneButtonEnabled(bool enabled)
-{
-    KRTabSelectionViewController::setDoneButtonEnabled(enabled);
-    if (m_doneButton)
-        m_doneButton->setEnabled(enabled);
-}
-
 bool KRiPhoneTabSelectionViewController::canSwipeBack() const
 {
     const auto current = printersManager().currentPrinter();
@@ -47,13 +35,7 @@ void KRiPhoneTabSelectionViewController::viewDidLoad()
     m_toolbarView->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleTopMargin);
     view()->addSubview(m_toolbarView);
 
-    m_doneButton = new platform::ui::Button(platform::ui::Button::Type::Custom);
-    m_doneButton->setTitle(platform::localizedString(QStringLiteral("cDone")));
-    if (builder)
-        builder->setupButton(m_doneButton, KRUIBuilder::ButtonStyleBlue);
-    m_doneButton->addTarget([this](platform::ui::Control *) { done(); }, platform::ui::Control::TouchUpInside);
-    m_doneButton->setEnabled(KRTabSelectionViewController::doneButtonEnabled());
-    m_toolbarView->addSubview(m_doneButton);
+    addDoneButton(m_toolbarView);
 
     m_textLabel = new platform::ui::Label;
     m_textLabel->setNumberOfLines(0);
@@ -82,7 +64,7 @@ void KRiPhoneTabSelectionViewController::layoutPreviewHolder()
     m_toolbarView->setFrame(QRectF(0, bounds.height() - barHeight, bounds.width(), barHeight));
     m_separatorView->setFrame(QRectF(0, 0, bounds.width(), SeparatorHeight));
     m_textLabel->setFrame(QRectF(SideMargin, TopMargin, innerWidth, labelHeight));
-    m_doneButton->setFrame(
+    doneButton()->setFrame(
         QRectF(SideMargin, TopMargin + labelHeight + LabelButtonGap, innerWidth, DoneButtonHeight));
     if (const auto holder = previewHolderController())
         holder->view()->setFrame(QRectF(0, 0, bounds.width(), bounds.height() - barHeight));

@@ -26,12 +26,9 @@ public:
     using KRTabSelectionViewController::KRTabSelectionViewController;
 
     platform::ui::View *toolbarView() const { return m_toolbarView; }
-    platform::ui::Button *doneButton() const { return m_doneButton; }
     platform::ui::Label *textLabel() const { return m_textLabel; }
     platform::ui::View *separatorView() const { return m_separatorView; }
 
-    bool doneButtonEnabled() const override;
-    void setDoneButtonEnabled(bool enabled) override;
     bool canSwipeBack() const override;
 
     void viewDidLoad() override;
@@ -39,7 +36,6 @@ public:
 
 private:
     QPointer<platform::ui::View> m_toolbarView;
-    QPointer<platform::ui::Button> m_doneButton;
     QPointer<platform::ui::Label> m_textLabel;
     QPointer<platform::ui::View> m_separatorView;
 };
