@@ -1,4 +1,5 @@
-#include "../CloudScreensTestSupport.h"
+#include "../CloudRoadTestSupport.h"
+#include "tests/documents/Loaders/DocumentFixtures.h"
 
 #include "BoxServiceStandIn.h"
 #include "TestSupport.h"
@@ -24,57 +25,19 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Label.h"
 
-#include <QtCore/QBuffer>
-#include <QtGui/QPainter>
-#include <QtGui/QPdfWriter>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
 namespace {
 
-QByteArray boxRoadPDF()
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        QPainter painter(&writer);
-        painter.fillRect(QRect(10, 10, 100, 100), Qt::black);
-    }
-    return buffer.data();
-}
-
-struct BoxRoadDocumentRecorder : KRDocumentManagerDelegate
-{
-    QStringList calls;
-    void documentManagerDidLoadDocument(KRDocumentManager *, const KRDocumentInfoPtr &, const KRDocumentInfoPtr &) override
-    {
-        calls << QStringLiteral("loaded");
-    }
-    void documentManagerDidFailWithError(KRDocumentManager *, const platform::ErrorPtr &error) override
-    {
-        calls << QStringLiteral("failed %1").arg(error->code());
-    }
-};
-
 // A new user's first visit of Box: the phone's home screen, "Cloud", the provider list, the
 // sign-in in the browser, a folder, a PDF into the preview.
-class BoxFirstSignInRoadTest : public cloudtest::CloudScreensTest
+class BoxFirstSignInRoadTest : public cloudtest::CloudRoadTest<cloudtest::CloudScreensTest>
 {
 protected:
     void SetUp() override
     {
-        CloudScreensTest::SetUp();
-        // The stand-in previews, kept where the test finds them however they are shown.
-        for (const QString &name : previewNames()) {
-            KRContentPreviewController::registerPreviewClass(
-                name, [this](const QList<KRDocumentInfoPtr> &documents, int, const GBPrintInfo::Ptr &) {
-                    ++previewsMade;
-                    auto made = std::make_shared<cloudtest::CloudStandInPreview>(documents);
-                    lastPreview = made;
-                    return made;
-                });
-        }
+        CloudRoadTest::SetUp();
         platform::UserDefaults &defaults = platform::UserDefaults::standard();
         const QVariantMap values = standIn.defaults();
         for (auto it = values.cbegin(); it != values.cend(); ++it)
@@ -98,24 +61,8 @@ protected:
             defaults.removeObjectForKey(key);
         defaults.removeObjectForKey(MPBoxCloudStorage::UserNameKey);
         KRCredentialsStoreManager::sharedCredentialsStoreManager().setObject({}, MPBoxCloudStorage::RefreshTokenKey);
-        CloudScreensTest::TearDown();
+        CloudRoadTest::TearDown();
     }
-    void turn()
-    {
-        settle();
-        window->layoutIfNeeded();
-    }
-    // The row of the browser that shows the item.
-    static int rowOf(KRDocumentStorageController *browser, const QString &ID)
-    {
-        const auto &items = browser->documentStorageTableViewItems();
-        for (int row = 0; row < items.size(); ++row) {
-            if (items[row]->storageItem()->ID() == ID)
-                return row;
-        }
-        return -1;
-    }
-
     // The browser opens the sign-in page, which sends it back to the application's loopback
     // address; waits until the storage is signed in.
     void signInInTheBrowser()
@@ -138,43 +85,14 @@ protected:
             ADD_FAILURE() << "no preview with one document";
             return nullptr;
         }
-        KRDocumentManager manager(preview->documentInfos(), std::make_shared<GBPrintInfo>());
-        BoxRoadDocumentRecorder recorder;
-        manager.setDelegate(&recorder);
-        manager.load();
-        EXPECT_TRUE(testsupport::waitUntil([&] {
-            turn();
-            return !recorder.calls.isEmpty();
-        }));
-        EXPECT_EQ(recorder.calls, QStringList({ "loaded" }));
+        cloudtest::RoadDocumentLoad load(preview->documentInfos());
+        EXPECT_TRUE(load.answers([&] { turn(); }));
+        EXPECT_EQ(load.recorder.calls, QStringList({ "loaded" }));
         return preview->documentInfos().first();
-    }
-    // The tablet's home screen is the first child of the window's root.
-    void showTabletHome(const std::shared_ptr<platform::ui::ViewController> &home)
-    {
-        tabletRoot = std::make_shared<platform::ui::ViewController>();
-        tabletRoot->addChildViewController(home);
-        home->view()->setFrame(tabletRoot->view()->bounds());
-        tabletRoot->view()->addSubview(home->view());
-        home->didMoveToParentViewController(tabletRoot.get());
-        // The window's root appears with its child, as at launch.
-        window->setRootViewController(tabletRoot);
-        turn();
-    }
-    static KRContentSourceGadget *cloudTile(const std::shared_ptr<KRMainGadgetsHolder> &page)
-    {
-        for (const auto &gadget : page->homeScreenHolder()->contentSourcesHolder()->gadgets()) {
-            auto *source = dynamic_cast<KRContentSourceGadget *>(gadget.get());
-            if (source && source->contentSource() && source->contentSource()->name() == KRCloudContentSource::SourceName)
-                return source;
-        }
-        return nullptr;
     }
 
     testsupport::BoxServiceStandIn standIn;
     std::unique_ptr<MPBoxCloudStorage> box;
-    std::shared_ptr<platform::ui::ViewController> tabletRoot;
-    std::weak_ptr<cloudtest::CloudStandInPreview> lastPreview;
 };
 
 } // namespace
@@ -182,35 +100,14 @@ protected:
 TEST_F(BoxFirstSignInRoadTest, SignInBrowseAndOpenAPDFThatLandsInTheStoragesFolder)
 {
     standIn.addFolder("11", "Reports");
-    const QByteArray pdf = boxRoadPDF();
+    const QByteArray pdf = documentfixtures::pdfBytes();
     standIn.addFile("21", "plan.pdf", pdf, "11");
     standIn.setUserName("Sam Reader");
 
-    auto navigation
-        = std::dynamic_pointer_cast<KRNavigationController>(KRiPhoneHomeScreenController::homeScreenController());
-    ASSERT_TRUE(navigation);
-    window->setRootViewController(navigation);
-    turn();
+    std::shared_ptr<KRNavigationController> navigation;
+    KRCloudAccountsHolderController *holder = nullptr;
     // "Cloud" on the home screen.
-    KRiPhoneHomeScreenController *home = KRiPhoneHomeScreenController::fromNavigationController(navigation.get());
-    platform::ui::TableView *homeTable = home->tableView();
-    bool tapped = false;
-    for (int section = 0; section < homeTable->numberOfSections() && !tapped; ++section) {
-        for (int row = 0; row < homeTable->numberOfRowsInSection(section) && !tapped; ++row) {
-            platform::ui::TableViewCell *cell = homeTable->cellForRowAtIndexPath(platform::ui::IndexPath(section, row));
-            if (cell && cell->textLabel()->text() == platform::localizedString(QStringLiteral("cCloud"))) {
-                testsupport::tap(*window,
-                    homeTable->convertRectToView(homeTable->rectForRowAtIndexPath(platform::ui::IndexPath(section, row)), nullptr)
-                        .center());
-                tapped = true;
-            }
-        }
-    }
-    ASSERT_TRUE(tapped);
-    turn();
-    auto *holder = dynamic_cast<KRCloudAccountsHolderController *>(navigation->topViewController());
-    ASSERT_TRUE(holder && holder->accountProviderPicker());
-    ASSERT_EQ(holder->accountProviderPicker()->tableView()->numberOfRowsInSection(0), 1);
+    ASSERT_NO_FATAL_FAILURE(openCloudOnThePhone(navigation, holder));
 
     // Box: the sign-in page opens in the browser, the waiting screen over the list.
     tapRow(holder->accountProviderPicker()->tableView(), 0);
@@ -242,17 +139,9 @@ TEST_F(BoxFirstSignInRoadTest, SignInBrowseAndOpenAPDFThatLandsInTheStoragesFold
         rootBrowser = dynamic_cast<KRDocumentStorageController *>(navigation->topViewController());
         return rootBrowser && rowOf(rootBrowser, "11") >= 0;
     }));
-    tapRow(rootBrowser->tableView(), rowOf(rootBrowser, "11"));
-    KRDocumentStorageController *folderBrowser = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        turn();
-        folderBrowser = dynamic_cast<KRDocumentStorageController *>(navigation->topViewController());
-        return folderBrowser && folderBrowser != rootBrowser && rowOf(folderBrowser, "21") >= 0;
-    }));
-
     // The PDF opens the preview with its cloud document, which loads through the storage.
-    tapRow(folderBrowser->tableView(), rowOf(folderBrowser, "21"));
-    turn();
+    ASSERT_NO_FATAL_FAILURE(
+        openFolderAndItem([&] { return navigation->topViewController(); }, rootBrowser, "11", "21"));
     ASSERT_EQ(previewsMade, 1);
     cloudtest::CloudStandInPreview *preview = nullptr;
     for (const auto &presentation : interface.presentations) {
@@ -268,15 +157,9 @@ TEST_F(BoxFirstSignInRoadTest, SignInBrowseAndOpenAPDFThatLandsInTheStoragesFold
     }
     ASSERT_TRUE(preview);
     ASSERT_EQ(preview->documentInfos().size(), 1);
-    KRDocumentManager manager(preview->documentInfos(), std::make_shared<GBPrintInfo>());
-    BoxRoadDocumentRecorder recorder;
-    manager.setDelegate(&recorder);
-    manager.load();
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        turn();
-        return !recorder.calls.isEmpty();
-    }));
-    EXPECT_EQ(recorder.calls, QStringList({ "loaded" }));
+    cloudtest::RoadDocumentLoad load(preview->documentInfos());
+    ASSERT_TRUE(load.answers([&] { turn(); }));
+    EXPECT_EQ(load.recorder.calls, QStringList({ "loaded" }));
     const KRDocumentInfoPtr document = preview->documentInfos().first();
     ASSERT_TRUE(document->file());
     EXPECT_TRUE(document->file()->path().contains("/Box_TempCloudStorage/")) << document->file()->path().toStdString();
@@ -288,27 +171,13 @@ TEST_F(BoxFirstSignInRoadTest, OnATabletTheAccountOpensInTheHomeScreensColumnAnd
 {
     useTablet();
     standIn.addFolder("11", "Reports");
-    const QByteArray pdf = boxRoadPDF();
+    const QByteArray pdf = documentfixtures::pdfBytes();
     standIn.addFile("21", "plan.pdf", pdf, "11");
     standIn.setUserName("Sam Reader");
 
-    auto home = std::make_shared<KRiPadHomeScreenController>();
-    showTabletHome(home);
-    KRContentSourceGadget *tile = cloudTile(home->homeScreenGadgetsHolder());
-    ASSERT_TRUE(tile);
-    window->layoutIfNeeded();
-    testsupport::tap(*window, tile->view()->convertPointToView(tile->view()->bounds().center(), nullptr));
-    turn();
-
+    std::shared_ptr<KRiPadHomeScreenController> home;
     // No account yet: the add screen in a sheet, Box on it.
-    auto sheet = std::dynamic_pointer_cast<KRNavigationController>(
-        tabletRoot->presentedViewController() ? tabletRoot->presentedViewController()->shared_from_this() : nullptr);
-    ASSERT_TRUE(sheet);
-    auto *adding = dynamic_cast<KRCloudAccountsHolderController *>(sheet->topViewController());
-    ASSERT_TRUE(adding && adding->accountProviderPicker());
-    ASSERT_EQ(adding->accountProviderPicker()->tableView()->numberOfRowsInSection(0), 1);
-    tapRow(adding->accountProviderPicker()->tableView(), 0);
-    turn();
+    ASSERT_NO_FATAL_FAILURE(addTheAccountOnTheTablet(home));
     EXPECT_TRUE(box->isConfigurationStarted());
     ASSERT_TRUE(box->loginController());
     signInInTheBrowser();
@@ -319,40 +188,11 @@ TEST_F(BoxFirstSignInRoadTest, OnATabletTheAccountOpensInTheHomeScreensColumnAnd
     // the right.
     KRColumnViewController *column = nullptr;
     KRDocumentStorageController *rootBrowser = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        turn();
-        column = home->columnViewController();
-        rootBrowser = column ? dynamic_cast<KRDocumentStorageController *>(column->topViewController()) : nullptr;
-        return !tabletRoot->presentedViewController() && rootBrowser;
-    }));
-    // The home screen's content area puts the column in without an appearance; the browser lists
-    // its folder when it appears, so the test gives the column the appearance the content area
-    // does not.
-    if (column->appearanceState() != platform::ui::ViewController::AppearanceState::Appeared) {
-        column->beginAppearanceTransition(true, false);
-        column->endAppearanceTransition();
-    }
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        turn();
-        return rowOf(rootBrowser, "11") >= 0;
-    })) << standIn.apiLog().join(", ").toStdString();
-    auto *columnRoot = dynamic_cast<KRColumnHolderViewController *>(column->rootViewController());
-    ASSERT_TRUE(columnRoot);
-    auto *accounts = dynamic_cast<KRCloudAccountsHolderController *>(columnRoot->viewController());
-    ASSERT_TRUE(accounts && accounts->favoriteAccountPicker());
-    ASSERT_TRUE(accounts->favoriteAccountPicker()->selectedAccount());
-    EXPECT_EQ(accounts->favoriteAccountPicker()->selectedAccount()->name(), box->storageName());
+    ASSERT_NO_FATAL_FAILURE(waitForTheAccountsColumn(
+        *home, "11", box->storageName(), [&] { return standIn.apiLog(); }, column, rootBrowser));
 
     // The folder opens in the column; the PDF opens the preview.
-    tapRow(rootBrowser->tableView(), rowOf(rootBrowser, "11"));
-    KRDocumentStorageController *folderBrowser = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        turn();
-        folderBrowser = dynamic_cast<KRDocumentStorageController *>(column->topViewController());
-        return folderBrowser && folderBrowser != rootBrowser && rowOf(folderBrowser, "21") >= 0;
-    }));
-    tapRow(folderBrowser->tableView(), rowOf(folderBrowser, "21"));
-    turn();
+    ASSERT_NO_FATAL_FAILURE(openFolderAndItem([&] { return column->topViewController(); }, rootBrowser, "11", "21"));
     ASSERT_EQ(previewsMade, 1);
     // On screen: presented, or held by a container.
     ASSERT_FALSE(lastPreview.expired());

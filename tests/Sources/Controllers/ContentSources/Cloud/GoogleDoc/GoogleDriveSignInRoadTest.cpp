@@ -1,4 +1,5 @@
-#include "../CloudScreensTestSupport.h"
+#include "../CloudRoadTestSupport.h"
+#include "tests/documents/Loaders/DocumentFixtures.h"
 
 #include "GoogleDocsStorageTestSupport.h"
 
@@ -19,39 +20,10 @@
 #include "platform/Reachability.h"
 #include "platform/ui/Label.h"
 
-#include <QtCore/QBuffer>
-#include <QtGui/QPainter>
-#include <QtGui/QPdfWriter>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
 namespace {
-
-QByteArray googleRoadPDF()
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        QPainter painter(&writer);
-        painter.fillRect(QRect(10, 10, 100, 100), Qt::black);
-    }
-    return buffer.data();
-}
-
-struct GoogleRoadDocumentRecorder : KRDocumentManagerDelegate
-{
-    QStringList calls;
-    void documentManagerDidLoadDocument(
-        KRDocumentManager *, const KRDocumentInfoPtr &, const KRDocumentInfoPtr &) override
-    {
-        calls << QStringLiteral("loaded");
-    }
-    void documentManagerDidFailWithError(KRDocumentManager *, const platform::ErrorPtr &error) override
-    {
-        calls << QStringLiteral("failed %1").arg(error->code());
-    }
-};
 
 // The issuer of a sign-in, with a screen to present from; counts what it is told.
 class GoogleRecordingIssuer : public MPModalOperationIssuer
@@ -115,21 +87,12 @@ protected:
 };
 
 // A new user's first visit of Google Drive on a phone.
-class GoogleDriveRoadTest : public GoogleDriveSignInTest
+class GoogleDriveRoadTest : public cloudtest::CloudRoadTest<GoogleDriveSignInTest>
 {
 protected:
     void SetUp() override
     {
-        GoogleDriveSignInTest::SetUp();
-        for (const QString &name : previewNames()) {
-            KRContentPreviewController::registerPreviewClass(
-                name, [this](const QList<KRDocumentInfoPtr> &documents, int, const GBPrintInfo::Ptr &) {
-                    ++previewsMade;
-                    auto made = std::make_shared<cloudtest::CloudStandInPreview>(documents);
-                    lastPreview = made;
-                    return made;
-                });
-        }
+        CloudRoadTest::SetUp();
         MPAccountProvidersRegistry::registerAccountProvider(drive.get());
     }
     void TearDown() override
@@ -139,41 +102,8 @@ protected:
         tabletRoot.reset();
         MPAccountProvidersRegistry::unregisterAccountProvider(drive.get());
         KRCloudContentSource::defaultCloudAccountsManager()->setLastConfiguredAccount(nullptr);
-        GoogleDriveSignInTest::TearDown();
+        CloudRoadTest::TearDown();
     }
-    static int rowOf(KRDocumentStorageController *browser, const QString &ID)
-    {
-        const auto &items = browser->documentStorageTableViewItems();
-        for (int row = 0; row < items.size(); ++row) {
-            if (items[row]->storageItem()->ID() == ID)
-                return row;
-        }
-        return -1;
-    }
-
-    void showTabletHome(const std::shared_ptr<platform::ui::ViewController> &home)
-    {
-        tabletRoot = std::make_shared<platform::ui::ViewController>();
-        tabletRoot->addChildViewController(home);
-        home->view()->setFrame(tabletRoot->view()->bounds());
-        tabletRoot->view()->addSubview(home->view());
-        home->didMoveToParentViewController(tabletRoot.get());
-        window->setRootViewController(tabletRoot);
-        turn();
-    }
-    static KRContentSourceGadget *cloudTile(const std::shared_ptr<KRMainGadgetsHolder> &page)
-    {
-        for (const auto &gadget : page->homeScreenHolder()->contentSourcesHolder()->gadgets()) {
-            auto *source = dynamic_cast<KRContentSourceGadget *>(gadget.get());
-            if (source && source->contentSource()
-                && source->contentSource()->name() == KRCloudContentSource::SourceName)
-                return source;
-        }
-        return nullptr;
-    }
-
-    std::shared_ptr<platform::ui::ViewController> tabletRoot;
-    std::weak_ptr<cloudtest::CloudStandInPreview> lastPreview;
 };
 
 } // namespace
@@ -345,38 +275,15 @@ TEST_F(GoogleDriveSignInTest, TheSignInSheetTakesTheOtherStyleOverASheetOfItsOwn
 
 TEST_F(GoogleDriveRoadTest, SignInBrowseAFolderAndOpenAnExportedDocumentThatLandsInTheStoragesFolder)
 {
-    const QByteArray pdf = googleRoadPDF();
+    const QByteArray pdf = documentfixtures::pdfBytes();
     standIn.addFolder("f1", "Reports");
     standIn.addGoogleDocument(
         "g1", "Budget", "application/vnd.google-apps.document", { { "application/pdf", pdf } }, "f1");
 
-    auto navigation
-        = std::dynamic_pointer_cast<KRNavigationController>(KRiPhoneHomeScreenController::homeScreenController());
-    ASSERT_TRUE(navigation);
-    window->setRootViewController(navigation);
-    turn();
+    std::shared_ptr<KRNavigationController> navigation;
+    KRCloudAccountsHolderController *holder = nullptr;
     // "Cloud" on the home screen.
-    KRiPhoneHomeScreenController *home = KRiPhoneHomeScreenController::fromNavigationController(navigation.get());
-    platform::ui::TableView *homeTable = home->tableView();
-    bool tapped = false;
-    for (int section = 0; section < homeTable->numberOfSections() && !tapped; ++section) {
-        for (int row = 0; row < homeTable->numberOfRowsInSection(section) && !tapped; ++row) {
-            platform::ui::TableViewCell *cell = homeTable->cellForRowAtIndexPath(platform::ui::IndexPath(section, row));
-            if (cell && cell->textLabel()->text() == platform::localizedString(QStringLiteral("cCloud"))) {
-                testsupport::tap(*window,
-                    homeTable
-                        ->convertRectToView(
-                            homeTable->rectForRowAtIndexPath(platform::ui::IndexPath(section, row)), nullptr)
-                        .center());
-                tapped = true;
-            }
-        }
-    }
-    ASSERT_TRUE(tapped);
-    turn();
-    auto *holder = dynamic_cast<KRCloudAccountsHolderController *>(navigation->topViewController());
-    ASSERT_TRUE(holder && holder->accountProviderPicker());
-    ASSERT_EQ(holder->accountProviderPicker()->tableView()->numberOfRowsInSection(0), 1);
+    ASSERT_NO_FATAL_FAILURE(openCloudOnThePhone(navigation, holder));
 
     // Google Drive: the sign-in page opens in the browser, the waiting screen over the list.
     tapRow(holder->accountProviderPicker()->tableView(), 0);
@@ -398,35 +305,10 @@ TEST_F(GoogleDriveRoadTest, SignInBrowseAFolderAndOpenAnExportedDocumentThatLand
         rootBrowser = dynamic_cast<KRDocumentStorageController *>(navigation->topViewController());
         return rootBrowser && rowOf(rootBrowser, "f1") >= 0;
     })) << standIn.apiLog().join(", ").toStdString();
-    tapRow(rootBrowser->tableView(), rowOf(rootBrowser, "f1"));
-    KRDocumentStorageController *folderBrowser = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        turn();
-        folderBrowser = dynamic_cast<KRDocumentStorageController *>(navigation->topViewController());
-        return folderBrowser && folderBrowser != rootBrowser && rowOf(folderBrowser, "g1") >= 0;
-    }));
-    tapRow(folderBrowser->tableView(), rowOf(folderBrowser, "g1"));
-    turn();
-    ASSERT_EQ(previewsMade, 1);
-    const std::shared_ptr<cloudtest::CloudStandInPreview> preview = lastPreview.lock();
-    ASSERT_TRUE(preview);
-    EXPECT_TRUE(
-        preview->presentingViewController() || preview->parentViewController() || preview->navigationController());
-    ASSERT_EQ(preview->documentInfos().size(), 1);
-    KRDocumentManager manager(preview->documentInfos(), std::make_shared<GBPrintInfo>());
-    GoogleRoadDocumentRecorder recorder;
-    manager.setDelegate(&recorder);
-    manager.load();
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        turn();
-        return !recorder.calls.isEmpty();
-    }));
-    EXPECT_EQ(recorder.calls, QStringList({ "loaded" }));
-    const KRDocumentInfoPtr document = preview->documentInfos().first();
-    ASSERT_TRUE(document->file());
-    EXPECT_TRUE(document->file()->path().contains("/Google Drive_TempCloudStorage/"))
-        << document->file()->path().toStdString();
-    EXPECT_EQ(testsupport::readFile(document->file()->path()), pdf);
+    ASSERT_NO_FATAL_FAILURE(
+        openFolderAndItem([&] { return navigation->topViewController(); }, rootBrowser, "f1", "g1"));
+    KRDocumentInfoPtr document;
+    ASSERT_NO_FATAL_FAILURE(loadTheShownPreviewsDocument("/Google Drive_TempCloudStorage/", pdf, document));
     ASSERT_TRUE(document->UTI());
     EXPECT_EQ(document->UTI()->MIMEType(), "application/pdf");
     EXPECT_TRUE(standIn.apiLog().contains("GET files/g1/export?mimeType=application%2Fpdf"))
@@ -436,29 +318,15 @@ TEST_F(GoogleDriveRoadTest, SignInBrowseAFolderAndOpenAnExportedDocumentThatLand
 TEST_F(GoogleDriveRoadTest, OnATabletTheAccountOpensInTheHomeScreensColumnAndAnExportedDocumentLandsInTheStoragesFolder)
 {
     useTablet();
-    const QByteArray pdf = googleRoadPDF();
+    const QByteArray pdf = documentfixtures::pdfBytes();
     standIn.addFolder("f1", "Reports");
     standIn.addGoogleDocument(
         "g1", "Budget", "application/vnd.google-apps.document", { { "application/pdf", pdf } }, "f1");
 
-    auto home = std::make_shared<KRiPadHomeScreenController>();
-    showTabletHome(home);
-    KRContentSourceGadget *tile = cloudTile(home->homeScreenGadgetsHolder());
-    ASSERT_TRUE(tile);
-    window->layoutIfNeeded();
-    testsupport::tap(*window, tile->view()->convertPointToView(tile->view()->bounds().center(), nullptr));
-    turn();
-
+    std::shared_ptr<KRiPadHomeScreenController> home;
     // No account yet: the add screen in a sheet, Google Drive on it; the sign-in sheet over it
     // while the browser signs in.
-    auto sheet = std::dynamic_pointer_cast<KRNavigationController>(
-        tabletRoot->presentedViewController() ? tabletRoot->presentedViewController()->shared_from_this() : nullptr);
-    ASSERT_TRUE(sheet);
-    auto *adding = dynamic_cast<KRCloudAccountsHolderController *>(sheet->topViewController());
-    ASSERT_TRUE(adding && adding->accountProviderPicker());
-    ASSERT_EQ(adding->accountProviderPicker()->tableView()->numberOfRowsInSection(0), 1);
-    tapRow(adding->accountProviderPicker()->tableView(), 0);
-    turn();
+    ASSERT_NO_FATAL_FAILURE(addTheAccountOnTheTablet(home));
     ASSERT_EQ(interface.openedUrls.size(), 1u);
     ASSERT_TRUE(drive->loginController());
     EXPECT_TRUE(drive->loginController()->presentingViewController());
@@ -470,58 +338,12 @@ TEST_F(GoogleDriveRoadTest, OnATabletTheAccountOpensInTheHomeScreensColumnAndAnE
 
     KRColumnViewController *column = nullptr;
     KRDocumentStorageController *rootBrowser = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        turn();
-        column = home->columnViewController();
-        rootBrowser = column ? dynamic_cast<KRDocumentStorageController *>(column->topViewController()) : nullptr;
-        return !tabletRoot->presentedViewController() && rootBrowser;
-    }));
-    // The content area puts the column in without an appearance; the browser lists its folder
-    // when it appears.
-    if (column->appearanceState() != platform::ui::ViewController::AppearanceState::Appeared) {
-        column->beginAppearanceTransition(true, false);
-        column->endAppearanceTransition();
-    }
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        turn();
-        return rowOf(rootBrowser, "f1") >= 0;
-    })) << standIn.apiLog().join(", ").toStdString();
-    auto *columnRoot = dynamic_cast<KRColumnHolderViewController *>(column->rootViewController());
-    ASSERT_TRUE(columnRoot);
-    auto *accounts = dynamic_cast<KRCloudAccountsHolderController *>(columnRoot->viewController());
-    ASSERT_TRUE(accounts && accounts->favoriteAccountPicker());
-    ASSERT_TRUE(accounts->favoriteAccountPicker()->selectedAccount());
-    EXPECT_EQ(accounts->favoriteAccountPicker()->selectedAccount()->name(), drive->storageName());
+    ASSERT_NO_FATAL_FAILURE(waitForTheAccountsColumn(
+        *home, "f1", drive->storageName(), [&] { return standIn.apiLog(); }, column, rootBrowser));
 
-    tapRow(rootBrowser->tableView(), rowOf(rootBrowser, "f1"));
-    KRDocumentStorageController *folderBrowser = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        turn();
-        folderBrowser = dynamic_cast<KRDocumentStorageController *>(column->topViewController());
-        return folderBrowser && folderBrowser != rootBrowser && rowOf(folderBrowser, "g1") >= 0;
-    }));
-    tapRow(folderBrowser->tableView(), rowOf(folderBrowser, "g1"));
-    turn();
-    ASSERT_EQ(previewsMade, 1);
-    const std::shared_ptr<cloudtest::CloudStandInPreview> preview = lastPreview.lock();
-    ASSERT_TRUE(preview);
-    EXPECT_TRUE(
-        preview->presentingViewController() || preview->parentViewController() || preview->navigationController());
-    ASSERT_EQ(preview->documentInfos().size(), 1);
-    KRDocumentManager manager(preview->documentInfos(), std::make_shared<GBPrintInfo>());
-    GoogleRoadDocumentRecorder recorder;
-    manager.setDelegate(&recorder);
-    manager.load();
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        turn();
-        return !recorder.calls.isEmpty();
-    }));
-    EXPECT_EQ(recorder.calls, QStringList({ "loaded" }));
-    const KRDocumentInfoPtr document = preview->documentInfos().first();
-    ASSERT_TRUE(document->file());
-    EXPECT_TRUE(document->file()->path().contains("/Google Drive_TempCloudStorage/"))
-        << document->file()->path().toStdString();
-    EXPECT_EQ(testsupport::readFile(document->file()->path()), pdf);
+    ASSERT_NO_FATAL_FAILURE(openFolderAndItem([&] { return column->topViewController(); }, rootBrowser, "f1", "g1"));
+    KRDocumentInfoPtr document;
+    ASSERT_NO_FATAL_FAILURE(loadTheShownPreviewsDocument("/Google Drive_TempCloudStorage/", pdf, document));
 }
 
 TEST(GoogleDriveBundleSettingsTest, TheClientAndTheServiceAddressesAreSettingsWithTheirDefaults)
