@@ -17,7 +17,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 
-#include <limits>
 
 using platform::ui::IndexPath;
 using platform::ui::TableView;
@@ -56,7 +55,7 @@ void KRApplicationSettingsViewController::load()
 }
 
 KRApplicationSettingsViewController::KRApplicationSettingsViewController()
-    : KRTableViewController(1)
+    : KRSectionsTableViewController(1)
 {
     // The device idiom is known only once the application runs, so the builder follows it here.
     load();
@@ -69,7 +68,7 @@ KRApplicationSettingsViewController::~KRApplicationSettingsViewController()
             section->setDelegate(nullptr);
 }
 
-const QList<std::shared_ptr<KRTableViewSection>> &KRApplicationSettingsViewController::sections() const
+QList<std::shared_ptr<KRTableViewSection>> KRApplicationSettingsViewController::sections() const
 {
     if (m_sections.isEmpty()) {
         m_sections = {
@@ -85,82 +84,23 @@ const QList<std::shared_ptr<KRTableViewSection>> &KRApplicationSettingsViewContr
     return m_sections;
 }
 
-std::shared_ptr<KRTableViewSection> KRApplicationSettingsViewController::sectionAt(int index) const
-{
-    const auto &list = sections();
-    return index >= 0 && index < list.size() ? list[index] : nullptr;
-}
-
-std::shared_ptr<MPUIBuilder> KRApplicationSettingsViewController::builder() const
-{
-    return UIBuilderOrPlain(this);
-}
-
 void KRApplicationSettingsViewController::viewDidLoad()
 {
-    KRTableViewController::viewDidLoad();
+    KRSectionsTableViewController::viewDidLoad();
     KRGATracker::trackScreen(QStringLiteral("/settings"));
 }
 
 void KRApplicationSettingsViewController::viewWillAppear(bool animated)
 {
-    KRTableViewController::viewWillAppear(animated);
+    KRSectionsTableViewController::viewWillAppear(animated);
     // Counts and states may have changed on the screens opened from here.
     tableView()->reloadData();
 }
 
-int KRApplicationSettingsViewController::numberOfSectionsInTableView(TableView *)
+void KRApplicationSettingsViewController::viewDidDisappear(bool animated)
 {
-    return int(sections().size());
-}
-
-int KRApplicationSettingsViewController::numberOfRowsInSection(TableView *, int section)
-{
-    const auto s = sectionAt(section);
-    return s ? int(std::min<quint64>(s->numberOfRows(), quint64(std::numeric_limits<int>::max()))) : 0;
-}
-
-TableViewCell *KRApplicationSettingsViewController::cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
-{
-    const auto s = sectionAt(indexPath.section);
-    TableViewCell *cell = s && indexPath.row >= 0 ? s->cellForRowIndex(quint64(indexPath.row), tableView) : nullptr;
-    if (cell)
-        builder()->setupCell(cell, tableView, indexPath);
-    return cell;
-}
-
-std::optional<QString> KRApplicationSettingsViewController::titleForHeaderInSection(TableView *, int section)
-{
-    const auto s = sectionAt(section);
-    if (!s || s->title().isNull())
-        return std::nullopt;
-    return s->title();
-}
-
-std::optional<QString> KRApplicationSettingsViewController::titleForFooterInSection(TableView *, int section)
-{
-    const auto s = sectionAt(section);
-    if (!s || s->footerTitle().isNull())
-        return std::nullopt;
-    return s->footerTitle();
-}
-
-std::optional<int> KRApplicationSettingsViewController::titleAlignmentForHeaderInSection(TableView *, int section)
-{
-    const auto s = sectionAt(section);
-    return s ? std::optional<int>(int(s->titleAlignment())) : std::nullopt;
-}
-
-std::optional<qreal> KRApplicationSettingsViewController::heightForRowAtIndexPath(
-    TableView *tableView, const IndexPath &indexPath)
-{
-    const auto s = sectionAt(indexPath.section);
-    if (s && indexPath.row >= 0) {
-        const qreal height = s->cellHeightForRowIndex(quint64(indexPath.row), tableView);
-        if (height != tableView->rowHeight())
-            return height;
-    }
-    return builder()->heightForRowAtIndexPath(indexPath, tableView);
+    // The sections keep reporting while a screen opened from here covers this one.
+    KRTableViewController::viewDidDisappear(animated);
 }
 
 std::optional<qreal> KRApplicationSettingsViewController::heightForHeaderInSection(TableView *tableView, int section)
@@ -170,7 +110,7 @@ std::optional<qreal> KRApplicationSettingsViewController::heightForHeaderInSecti
     if (height != tableView->sectionHeaderHeight())
         return height;
     // No header view of the builder's either: the grouped gap between sections.
-    const qreal builderHeight = builder()->headerHeightForSection(section, tableView);
+    const qreal builderHeight = UIBuilderOrPlain(this)->headerHeightForSection(section, tableView);
     return builderHeight > 0 ? builderHeight : kSectionGap;
 }
 
@@ -180,33 +120,8 @@ std::optional<qreal> KRApplicationSettingsViewController::heightForFooterInSecti
     const qreal height = s ? s->heightForFooterInTableView(tableView, section) : tableView->sectionFooterHeight();
     if (height != tableView->sectionFooterHeight())
         return height;
-    const qreal builderHeight = builder()->footerHeightForSection(section, tableView);
+    const qreal builderHeight = UIBuilderOrPlain(this)->footerHeightForSection(section, tableView);
     return builderHeight > 0 ? builderHeight : kSectionGap;
-}
-
-View *KRApplicationSettingsViewController::viewForHeaderInSection(TableView *tableView, int section)
-{
-    const auto s = sectionAt(section);
-    if (View *view = s ? s->headerView() : nullptr)
-        return view;
-    return builder()->headerForSection(section, tableView);
-}
-
-View *KRApplicationSettingsViewController::viewForFooterInSection(TableView *tableView, int section)
-{
-    const auto s = sectionAt(section);
-    if (View *view = s ? s->footerView() : nullptr)
-        return view;
-    return builder()->footerForSection(section, tableView);
-}
-
-std::optional<IndexPath> KRApplicationSettingsViewController::willSelectRowAtIndexPath(
-    TableView *tableView, const IndexPath &indexPath)
-{
-    const auto s = sectionAt(indexPath.section);
-    if (s && indexPath.row >= 0 && s->canSelectCellatIndex(quint64(indexPath.row), tableView))
-        return indexPath;
-    return std::nullopt;
 }
 
 void KRApplicationSettingsViewController::didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
@@ -241,11 +156,6 @@ void KRApplicationSettingsViewController::showContentViewController(
     if (ViewControllerUIAdditions::shouldChangeModalPresentationStyleAfterPresentingController(this, controller.get()))
         controller->setModalPresentationStyle(
             controller->modalPresentationStyle() == Style::FormSheet ? Style::PageSheet : Style::FormSheet);
-}
-
-void KRApplicationSettingsViewController::tableViewSectionNeedsReload(KRTableViewSection *)
-{
-    tableView()->reloadData();
 }
 
 void KRApplicationSettingsViewController::tableViewSectionNeedsShowActionSheet(
