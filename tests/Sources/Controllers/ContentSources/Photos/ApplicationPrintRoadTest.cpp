@@ -276,6 +276,63 @@ protected:
         MPNDXProvider::setDefaultPort(printer.ndxPort());
     }
 
+    // The options of a fake printer announced under the name.
+    static FakeNetworkPrinter::Options printerNamed(const QString &name)
+    {
+        FakeNetworkPrinter::Options options;
+        options.announceName = name;
+        return options;
+    }
+
+    // The application on a phone, walked up to the Print button with the printer chosen.
+    void launchPhoneAndWalkToPrint(const QString &printerName)
+    {
+        setDevice(false);
+        launch();
+        ASSERT_NO_FATAL_FAILURE(walkToPrint(printerName));
+    }
+
+    // The first preview explains its buttons; a tap on a hint puts them away. The hints are
+    // screenshot under the name when they show.
+    void putAwayPreviewHints(const QString &hintsShot)
+    {
+        if (waitForText(QStringLiteral("Choose another printer near you"), 3000)) {
+            shot(hintsShot);
+            tapText(QStringLiteral("Choose another printer near you"));
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("Choose another printer near you")); }));
+    }
+
+    // After "Printing complete" first shows: the printer has read the whole job, the rating
+    // question (the first print asks for one) is put away, screenshot under the name when given,
+    // and the completion screen is on top.
+    void seePrintingComplete(FakeNetworkPrinter &printer, const QString &rateShot = QString())
+    {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().peerClosed(); }, 30000));
+        if (waitForText(QStringLiteral("No, thanks"), 5000)) {
+            if (!rateShot.isEmpty())
+                shot(rateShot);
+            tapText(QStringLiteral("No, thanks"));
+        }
+        ASSERT_TRUE(waitForText(QStringLiteral("Printing complete")));
+    }
+
+    // The completion screen counts the one photo; Done puts it away.
+    void closePrintedScreen(const QString &printedShot)
+    {
+        EXPECT_TRUE(findText(QStringLiteral("1 photo(s) printed")));
+        shot(printedShot);
+        tapText(QStringLiteral("Done"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("Printing complete")); }));
+    }
+
+    // The job history, with the picture's job in it.
+    void openHistoryOfThePicture()
+    {
+        ASSERT_NO_FATAL_FAILURE(openHistory());
+        ASSERT_TRUE(waitForText(QStringLiteral("Harbour.jpg"))) << qPrintable(shownTexts().join(" | "));
+    }
+
     // From the home screen to the preview of the one picture with the printer chosen in the
     // printer list, two copies on A4 set, up to the Print button. Screenshots are named
     // prefix-NN-step.
@@ -289,12 +346,7 @@ protected:
         tapText(QStringLiteral("Pictures"));
         ASSERT_NO_FATAL_FAILURE(tapFirstTile());
         ASSERT_TRUE(waitForText(QStringLiteral("Print")));
-        // The first preview explains its buttons; a tap on a hint puts them away.
-        if (waitForText(QStringLiteral("Choose another printer near you"), 3000)) {
-            shot(QStringLiteral("03-preview-hints"));
-            tapText(QStringLiteral("Choose another printer near you"));
-        }
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("Choose another printer near you")); }));
+        ASSERT_NO_FATAL_FAILURE(putAwayPreviewHints(QStringLiteral("03-preview-hints")));
         shot(QStringLiteral("04-preview"));
 
         // The printer list, through the printer under the preview.
@@ -367,6 +419,14 @@ QImage firstPageOf(const QByteArray &stream)
     return pages.isEmpty() ? QImage() : QImage(folder.filePath(pages.first()));
 }
 
+// The stream is a PDF one; its first page as a picture.
+void readFirstPage(const QByteArray &stream, QImage &page)
+{
+    ASSERT_TRUE(stream.startsWith("%PDF")) << stream.left(16).toHex().constData();
+    page = firstPageOf(stream);
+    ASSERT_FALSE(page.isNull());
+}
+
 // The share of the page's pixels near the colour.
 double shareOf(const QImage &page, const QColor &colour)
 {
@@ -384,15 +444,11 @@ double shareOf(const QImage &page, const QColor &colour)
 
 TEST_F(ApplicationPrintRoadTest, PhoneRoadPrintsThePictureAndRecordsTheJob)
 {
-    FakeNetworkPrinter::Options options;
-    options.announceName = QStringLiteral("Road Printer");
-    FakeNetworkPrinter printer(options);
+    FakeNetworkPrinter printer(printerNamed(QStringLiteral("Road Printer")));
     ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
     if (IsSkipped())
         return;
-    setDevice(false);
-    launch();
-    ASSERT_NO_FATAL_FAILURE(walkToPrint(QStringLiteral("Road Printer")));
+    ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Road Printer")));
 
     StallWatchdog watchdog;
     tapText(QStringLiteral("Print"));
@@ -403,29 +459,17 @@ TEST_F(ApplicationPrintRoadTest, PhoneRoadPrintsThePictureAndRecordsTheJob)
     shot(QStringLiteral("09-progress"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTexts().join(" | "));
     std::printf("[ stall    ] longest interface-thread stall while printing: %lld ms\n", watchdog.longestMs());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().peerClosed(); }, 30000));
-    // The first print asks for a rating.
-    if (waitForText(QStringLiteral("No, thanks"), 5000)) {
-        shot(QStringLiteral("10-rate"));
-        tapText(QStringLiteral("No, thanks"));
-    }
-    ASSERT_TRUE(waitForText(QStringLiteral("Printing complete")));
-    EXPECT_TRUE(findText(QStringLiteral("1 photo(s) printed")));
-    shot(QStringLiteral("11-printed"));
-    tapText(QStringLiteral("Done"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("Printing complete")); }));
+    ASSERT_NO_FATAL_FAILURE(seePrintingComplete(printer, QStringLiteral("10-rate")));
+    ASSERT_NO_FATAL_FAILURE(closePrintedScreen(QStringLiteral("11-printed")));
     shot(QStringLiteral("12-home-after"));
-    ASSERT_NO_FATAL_FAILURE(openHistory());
-    ASSERT_TRUE(waitForText(QStringLiteral("Harbour.jpg"))) << qPrintable(shownTexts().join(" | "));
+    ASSERT_NO_FATAL_FAILURE(openHistoryOfThePicture());
     EXPECT_TRUE(findText(QStringLiteral("Road Printer")));
     shot(QStringLiteral("13-history"));
 
     // The stream the printer took holds the picture: warm above, blue below (or side by side on a
     // turned page), two copies.
-    const QByteArray stream = printer.sink().data();
-    ASSERT_TRUE(stream.startsWith("%PDF")) << stream.left(16).toHex().constData();
-    const QImage page = firstPageOf(stream);
-    ASSERT_FALSE(page.isNull());
+    QImage page;
+    ASSERT_NO_FATAL_FAILURE(readFirstPage(printer.sink().data(), page));
     EXPECT_GT(shareOf(page, QColor(220, 120, 40)), 0.15);
     EXPECT_GT(shareOf(page, QColor(30, 80, 200)), 0.15);
 }
@@ -433,16 +477,12 @@ TEST_F(ApplicationPrintRoadTest, PhoneRoadPrintsThePictureAndRecordsTheJob)
 TEST_F(ApplicationPrintRoadTest, DroppedConnectionEndsInAReadableError)
 {
     prefix = QStringLiteral("phone-drop");
-    FakeNetworkPrinter::Options options;
-    options.announceName = QStringLiteral("Drop Road Printer");
-    FakeNetworkPrinter printer(options);
+    FakeNetworkPrinter printer(printerNamed(QStringLiteral("Drop Road Printer")));
     ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
     if (IsSkipped())
         return;
     printer.sink().closeAfter(64 * 1024);
-    setDevice(false);
-    launch();
-    ASSERT_NO_FATAL_FAILURE(walkToPrint(QStringLiteral("Drop Road Printer")));
+    ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Drop Road Printer")));
     tapText(QStringLiteral("Print"));
     // An error a person can read, with the way to try again.
     // The job's check of the printer after the drop says offline or, when the printer answers
@@ -457,25 +497,21 @@ TEST_F(ApplicationPrintRoadTest, DroppedConnectionEndsInAReadableError)
     EXPECT_EQ(printer.sink().received(), 64 * 1024);
     EXPECT_FALSE(printer.sink().data().contains("%%EOF"));
     tapText(QStringLiteral("Cancel"));
-    ASSERT_NO_FATAL_FAILURE(openHistory());
-    ASSERT_TRUE(waitForText(QStringLiteral("Harbour.jpg"))) << qPrintable(shownTexts().join(" | "));
+    ASSERT_NO_FATAL_FAILURE(openHistoryOfThePicture());
     shot(QStringLiteral("10-history"));
 }
 
 TEST_F(ApplicationPrintRoadTest, CancelFromTheProgressScreenStopsTheData)
 {
     prefix = QStringLiteral("phone-cancel");
-    FakeNetworkPrinter::Options options;
-    options.announceName = QStringLiteral("Cancel Road Printer");
+    FakeNetworkPrinter::Options options = printerNamed(QStringLiteral("Cancel Road Printer"));
     options.receiveBufferSize = 16 * 1024;
     FakeNetworkPrinter printer(options);
     ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
     if (IsSkipped())
         return;
     printer.sink().pauseAfter(64 * 1024);
-    setDevice(false);
-    launch();
-    ASSERT_NO_FATAL_FAILURE(walkToPrint(QStringLiteral("Cancel Road Printer")));
+    ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Cancel Road Printer")));
     tapText(QStringLiteral("Print"));
     ASSERT_TRUE(waitForText(QStringLiteral("Print in background")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().received() >= 64 * 1024; }, 60000));
@@ -503,8 +539,7 @@ TEST_F(ApplicationPrintRoadTest, CancelFromTheProgressScreenStopsTheData)
     EXPECT_FALSE(printer.sink().data().contains("%%EOF")) << printer.sink().received() << " bytes";
     ASSERT_TRUE(waitForShown(QStringLiteral("Print job cancelled"))) << qPrintable(shownTexts().join(" | "));
     shot(QStringLiteral("11-cancelled"));
-    ASSERT_NO_FATAL_FAILURE(openHistory());
-    ASSERT_TRUE(waitForText(QStringLiteral("Harbour.jpg"))) << qPrintable(shownTexts().join(" | "));
+    ASSERT_NO_FATAL_FAILURE(openHistoryOfThePicture());
     shot(QStringLiteral("12-history"));
     tapText(QStringLiteral("Harbour.jpg"));
     ASSERT_TRUE(waitForText(QStringLiteral("Current state: Cancelled"))) << qPrintable(shownTexts().join(" | "));
@@ -514,15 +549,11 @@ TEST_F(ApplicationPrintRoadTest, CancelFromTheProgressScreenStopsTheData)
 TEST_F(ApplicationPrintRoadTest, OutOfPaperWarnsBeforeSendingAndRetryPrints)
 {
     prefix = QStringLiteral("phone-paper");
-    FakeNetworkPrinter::Options options;
-    options.announceName = QStringLiteral("Paper Road Printer");
-    FakeNetworkPrinter printer(options);
+    FakeNetworkPrinter printer(printerNamed(QStringLiteral("Paper Road Printer")));
     ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
     if (IsSkipped())
         return;
-    setDevice(false);
-    launch();
-    ASSERT_NO_FATAL_FAILURE(walkToPrint(QStringLiteral("Paper Road Printer")));
+    ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Paper Road Printer")));
     // The tray runs empty while the user sets up the job.
     printer.setStatus(QStringLiteral("trayEmptyOrOpen"));
     tapText(QStringLiteral("Print"));
@@ -537,16 +568,12 @@ TEST_F(ApplicationPrintRoadTest, OutOfPaperWarnsBeforeSendingAndRetryPrints)
     printer.setStatus(QStringLiteral("ready"));
     tapText(QStringLiteral("Retry"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTexts().join(" | "));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().peerClosed(); }, 30000));
-    if (waitForText(QStringLiteral("No, thanks"), 5000))
-        tapText(QStringLiteral("No, thanks"));
-    ASSERT_TRUE(waitForText(QStringLiteral("Printing complete")));
+    ASSERT_NO_FATAL_FAILURE(seePrintingComplete(printer));
     shot(QStringLiteral("10-printed"));
     const QByteArray stream = printer.sink().data();
-    ASSERT_TRUE(stream.startsWith("%PDF")) << stream.left(16).toHex().constData();
+    QImage page;
+    ASSERT_NO_FATAL_FAILURE(readFirstPage(stream, page));
     EXPECT_TRUE(stream.contains("%%EOF"));
-    const QImage page = firstPageOf(stream);
-    ASSERT_FALSE(page.isNull());
     EXPECT_GT(shareOf(page, QColor(30, 80, 200)), 0.15);
 }
 
@@ -555,9 +582,7 @@ TEST_F(ApplicationPrintRoadTest, OutOfPaperWarnsBeforeSendingAndRetryPrints)
 TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
 {
     prefix = QStringLiteral("tablet");
-    FakeNetworkPrinter::Options options;
-    options.announceName = QStringLiteral("Tablet Road Printer");
-    FakeNetworkPrinter printer(options);
+    FakeNetworkPrinter printer(printerNamed(QStringLiteral("Tablet Road Printer")));
     ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
     if (IsSkipped())
         return;
@@ -580,11 +605,7 @@ TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
     ASSERT_NO_FATAL_FAILURE(tapFirstTile()) << qPrintable(shownTexts().join(" | "));
     shot(QStringLiteral("03-grid"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Print"))) << qPrintable(shownTexts().join(" | "));
-    if (waitForText(QStringLiteral("Choose another printer near you"), 3000)) {
-        shot(QStringLiteral("04-preview-hints"));
-        tapText(QStringLiteral("Choose another printer near you"));
-    }
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("Choose another printer near you")); }));
+    ASSERT_NO_FATAL_FAILURE(putAwayPreviewHints(QStringLiteral("04-preview-hints")));
     ASSERT_TRUE(waitForText(QStringLiteral("Print")));
     shot(QStringLiteral("05-preview"));
 
@@ -601,14 +622,8 @@ TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
     ASSERT_TRUE(waitForText(QStringLiteral("You are printing"))) << qPrintable(shownTexts().join(" | "));
     shot(QStringLiteral("07-progress"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTexts().join(" | "));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().peerClosed(); }, 30000));
-    if (waitForText(QStringLiteral("No, thanks"), 5000))
-        tapText(QStringLiteral("No, thanks"));
-    ASSERT_TRUE(waitForText(QStringLiteral("Printing complete")));
-    EXPECT_TRUE(findText(QStringLiteral("1 photo(s) printed")));
-    shot(QStringLiteral("08-printed"));
-    tapText(QStringLiteral("Done"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("Printing complete")); }));
+    ASSERT_NO_FATAL_FAILURE(seePrintingComplete(printer));
+    ASSERT_NO_FATAL_FAILURE(closePrintedScreen(QStringLiteral("08-printed")));
 
     // The job history behind the bell, the upper of the two buttons at the foot of the source bar.
     platform::ui::Button *bell = nullptr;
@@ -625,10 +640,8 @@ TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
     ASSERT_TRUE(waitForText(QStringLiteral("Harbour.jpg"))) << (shot(QStringLiteral("failed")), qPrintable(shownTexts().join(" | ")));
     shot(QStringLiteral("09-history"));
 
-    const QByteArray stream = printer.sink().data();
-    ASSERT_TRUE(stream.startsWith("%PDF")) << stream.left(16).toHex().constData();
-    const QImage page = firstPageOf(stream);
-    ASSERT_FALSE(page.isNull());
+    QImage page;
+    ASSERT_NO_FATAL_FAILURE(readFirstPage(printer.sink().data(), page));
     EXPECT_GT(shareOf(page, QColor(220, 120, 40)), 0.15);
     EXPECT_GT(shareOf(page, QColor(30, 80, 200)), 0.15);
 }
