@@ -285,11 +285,11 @@ protected:
     }
 
     // The application on a phone, walked up to the Print button with the printer chosen.
-    void launchPhoneAndWalkToPrint(const QString &printerName)
+    void launchPhoneAndWalkToPrint(const QString &printerName, int copies = 2)
     {
         setDevice(false);
         launch();
-        ASSERT_NO_FATAL_FAILURE(walkToPrint(printerName));
+        ASSERT_NO_FATAL_FAILURE(walkToPrint(printerName, copies));
     }
 
     // The first preview explains its buttons; a tap on a hint puts them away. The hints are
@@ -334,9 +334,9 @@ protected:
     }
 
     // From the home screen to the preview of the one picture with the printer chosen in the
-    // printer list, two copies on A4 set, up to the Print button. Screenshots are named
-    // prefix-NN-step.
-    void walkToPrint(const QString &printerName)
+    // printer list, the copies (two unless said) on A4 set, up to the Print button. Screenshots are
+    // named prefix-NN-step.
+    void walkToPrint(const QString &printerName, int copies = 2)
     {
         ASSERT_TRUE(waitForText(printerName, 30000)) << "printer not found; shown: " << qPrintable(shownTexts().join(" | "));
         shot(QStringLiteral("01-home"));
@@ -362,11 +362,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(tapBack());
         ASSERT_TRUE(waitForText(QStringLiteral("Preview")));
 
-        // Settings: two copies on A4.
+        // Settings: the copies on A4.
         ASSERT_NO_FATAL_FAILURE(tapRightBarItem(0));
         ASSERT_TRUE(waitForText(QStringLiteral("1 Copy"))) << (shot(QStringLiteral("failed")), "");
-        ASSERT_NO_FATAL_FAILURE(tapPlus());
-        ASSERT_TRUE(waitForText(QStringLiteral("2 Copies")));
+        for (int copy = 2; copy <= copies; ++copy) {
+            ASSERT_NO_FATAL_FAILURE(tapPlus());
+            ASSERT_TRUE(waitForText(QStringLiteral("%1 Copies").arg(copy)));
+        }
         tapText(QStringLiteral("Paper Size"));
         ASSERT_TRUE(waitForText(QStringLiteral("A4 Borderless")));
         tapText(QStringLiteral("A4"));
@@ -454,8 +456,9 @@ TEST_F(ApplicationPrintRoadTest, PhoneRoadPrintsThePictureAndRecordsTheJob)
     tapText(QStringLiteral("Print"));
     ASSERT_TRUE(waitForText(QStringLiteral("Print in background"))) << qPrintable(shownTexts().join(" | "));
     // The promotion panel over the picture names its action.
-    if (shownTexts().contains(QStringLiteral("Scan your files")))
+    if (shownTexts().contains(QStringLiteral("Scan your files"))) {
         EXPECT_TRUE(shownTexts().contains(QStringLiteral("Install"))) << qPrintable(shownTexts().join(" | "));
+    }
     shot(QStringLiteral("09-progress"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTexts().join(" | "));
     std::printf("[ stall    ] longest interface-thread stall while printing: %lld ms\n", watchdog.longestMs());
@@ -511,7 +514,9 @@ TEST_F(ApplicationPrintRoadTest, CancelFromTheProgressScreenStopsTheData)
     if (IsSkipped())
         return;
     printer.sink().pauseAfter(64 * 1024);
-    ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Cancel Road Printer")));
+    // The most copies (pages of about 250 KB each): far more than the connection's buffers hold, so
+    // the end of the job is not on its way when the stop comes, however fast the application renders.
+    ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Cancel Road Printer"), 10));
     tapText(QStringLiteral("Print"));
     ASSERT_TRUE(waitForText(QStringLiteral("Print in background")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().received() >= 64 * 1024; }, 60000));
