@@ -26,7 +26,8 @@ void KRSectionsTableViewController::viewWillAppear(bool animated)
     for (const auto &section : sections())
         if (section) {
             section->setDelegate(this);
-            m_linkedSections.append(section.get());
+            if (!m_linkedSections.contains(section.get()))
+                m_linkedSections.append(section.get());
         }
 }
 
