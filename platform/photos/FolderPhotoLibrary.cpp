@@ -58,10 +58,11 @@ QImage folderScaledImage(const QString &path, int side)
 }
 
 // Whether making a thumbnail of the file takes long: JPEG decodes at an eighth of its size, other
-// formats decode whole.
+// formats decode whole. A camera's 12-megapixel JPEG takes tens of milliseconds; a screen of
+// them would hold the interface for a second.
 bool folderThumbnailIsSlow(const QString &path)
 {
-    constexpr qint64 QuickPixels = 250'000;
+    constexpr qint64 QuickPixels = 40'000;
     QImageReader reader(path);
     const QSize size = reader.size();
     if (!size.isValid())
@@ -110,11 +111,16 @@ public:
         }
         Dispatch::async([this, key, path] {
             keep(key, folderScaledImage(path, kFolderThumbnailSide));
+            bool allMade = false;
             {
                 QMutexLocker lock(&m_mutex);
                 m_pending.remove(key);
+                allMade = m_pending.isEmpty();
             }
-            announce();
+            // Every change makes the screens read the store again: thumbnails asked for together
+            // are announced once, when the last of them is there.
+            if (allMade)
+                announce();
         });
         return {};
     }
@@ -127,7 +133,6 @@ private:
         m_made.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
     }
 
-    // Thumbnails made together are announced once.
     void announce()
     {
         if (m_announcing.exchange(true))

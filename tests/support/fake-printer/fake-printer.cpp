@@ -54,7 +54,8 @@ int main(int argc, char **argv)
     parser.addOptions({
         { QStringLiteral("family"), QStringLiteral("pclm (default) or color-laser."), QStringLiteral("name") },
         { QStringLiteral("device-id"), QStringLiteral("The IEEE 1284 device ID to report."), QStringLiteral("id") },
-        { QStringLiteral("state"), QStringLiteral("Status category of the management data (default ready)."),
+        { QStringLiteral("state"), QStringLiteral("Status category of the management data: ready (default), trayEmptyOrOpen, jamInPrinter, "
+                           "closeDoorOrCover, ..."),
             QStringLiteral("category"), QStringLiteral("ready") },
         { QStringLiteral("name"), QStringLiteral("Announce the printer under this DNS-SD name."),
             QStringLiteral("name") },
