@@ -157,8 +157,9 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(QStringLiteral("help"))) {
         // Without an application object yet the parser cannot name the program.
-        std::printf("%s", qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
-                              QFileInfo(QString::fromLocal8Bit(argv[0])).fileName())));
+        std::printf("%s",
+            qPrintable(parser.helpText().replace(
+                QStringLiteral("<executable_name>"), QFileInfo(QString::fromLocal8Bit(argv[0])).fileName())));
         return 0;
     }
     if (parser.isSet(QStringLiteral("version"))) {

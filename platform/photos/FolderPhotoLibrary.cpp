@@ -89,10 +89,8 @@ public:
     QImage thumbnail(const QString &path)
     {
         const QFileInfo file(path);
-        const QString key = QStringLiteral("%1|%2|%3")
-                                .arg(path)
-                                .arg(file.lastModified().toMSecsSinceEpoch())
-                                .arg(file.size());
+        const QString key
+            = QStringLiteral("%1|%2|%3").arg(path).arg(file.lastModified().toMSecsSinceEpoch()).arg(file.size());
         {
             QMutexLocker lock(&m_mutex);
             if (const QImage *made = m_made.object(key))

@@ -92,9 +92,8 @@ QByteArray FakeNetworkPrinter::announcementBusAddress() const
 bool FakeNetworkPrinter::start()
 {
     if (!m_sink->isListening()) {
-        m_errorString = QStringLiteral("the data port %1 cannot be used: %2")
-                            .arg(m_options.dataPort)
-                            .arg(m_sink->errorString());
+        m_errorString
+            = QStringLiteral("the data port %1 cannot be used: %2").arg(m_options.dataPort).arg(m_sink->errorString());
         return false;
     }
     m_snmp.addValue(DeviceIDOID, QStringLiteral("octet_str"), m_options.deviceID);

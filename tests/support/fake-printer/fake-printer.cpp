@@ -54,7 +54,8 @@ int main(int argc, char **argv)
     parser.addOptions({
         { QStringLiteral("family"), QStringLiteral("pclm (default) or color-laser."), QStringLiteral("name") },
         { QStringLiteral("device-id"), QStringLiteral("The IEEE 1284 device ID to report."), QStringLiteral("id") },
-        { QStringLiteral("state"), QStringLiteral("Status category of the management data: ready (default), trayEmptyOrOpen, jamInPrinter, "
+        { QStringLiteral("state"),
+            QStringLiteral("Status category of the management data: ready (default), trayEmptyOrOpen, jamInPrinter, "
                            "closeDoorOrCover, ..."),
             QStringLiteral("category"), QStringLiteral("ready") },
         { QStringLiteral("name"), QStringLiteral("Announce the printer under this DNS-SD name."),
@@ -119,7 +120,8 @@ int main(int argc, char **argv)
         if (!options.announceName.isEmpty())
             std::printf("not announced: %s\n", qPrintable(printer.announceSkipReason()));
         if (printer.dataPort() == ApplicationRawPort)
-            std::printf("try:      ./run.sh %s, then add the printer 127.0.0.1 in the printer list\n", qPrintable(ports));
+            std::printf(
+                "try:      ./run.sh %s, then add the printer 127.0.0.1 in the printer list\n", qPrintable(ports));
         else
             std::printf("try:      start with --data-port %u to add the printer 127.0.0.1 in the application\n",
                 unsigned(ApplicationRawPort));

@@ -605,8 +605,8 @@ TEST_F(ApplicationPrintRoadTest, VeryLargePicturePrints)
     StallWatchdog watchdog;
     tapText(QStringLiteral("Print"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTexts().join(" | "));
-    std::printf("[ stall    ] longest interface-thread stall while printing 48 megapixels: %lld ms\n",
-        watchdog.longestMs());
+    std::printf(
+        "[ stall    ] longest interface-thread stall while printing 48 megapixels: %lld ms\n", watchdog.longestMs());
     ASSERT_NO_FATAL_FAILURE(seePrintingComplete(printer));
     shot(QStringLiteral("09-printed"));
     QImage page;
