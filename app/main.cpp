@@ -107,8 +107,16 @@ int main(int argc, char *argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Prints photos, documents, web pages and mail to network, cloud and public printers."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Prints photos, documents, web pages and mail to network, cloud and public printers."
+#ifdef ORVIO_HAS_PRINTERS
+        "\n\n"
+        "To print to a fake network printer on this machine, start build/bin/fake-printer --name NAME (as\n"
+        "root, so that it is announced over DNS-SD) and start orvio with the DBUS_SYSTEM_BUS_ADDRESS,\n"
+        "--snmp-port and --ndx-port it prints; the printer then shows on the home screen. Without the\n"
+        "announcement, start fake-printer --data-port 9100 and add the printer 127.0.0.1 in the printer list."
+#endif
+        ));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption idiomOption(QStringLiteral("idiom"),
@@ -116,7 +124,9 @@ int main(int argc, char *argv[])
         QStringLiteral("phone"));
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
         QStringLiteral("Draws the window into a PNG file and exits."), QStringLiteral("file"));
-    const QStringList screenNames = applicationScreenNames() + demo::screenNames();
+    QStringList screenNames = applicationScreenNames() + demo::screenNames();
+    // A demonstration screen of the same name as an application screen is not reachable.
+    screenNames.removeDuplicates();
     const QCommandLineOption screenOption(QStringLiteral("screen"),
         QStringLiteral("Shows one screen instead of starting the application: %1.")
             .arg(screenNames.join(QStringLiteral(", "))),
@@ -146,7 +156,10 @@ int main(int argc, char *argv[])
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        std::printf("%s", qPrintable(parser.helpText()));
+        // Without an application object yet the parser cannot name the program.
+        std::printf("%s",
+            qPrintable(parser.helpText().replace(
+                QStringLiteral("<executable_name>"), QFileInfo(QString::fromLocal8Bit(argv[0])).fileName())));
         return 0;
     }
     if (parser.isSet(QStringLiteral("version"))) {

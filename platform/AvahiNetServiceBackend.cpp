@@ -151,7 +151,12 @@ std::shared_ptr<ClientContext> contextForCurrentThread()
     int error = 0;
     context->client = avahi_client_new(&context->poll, AvahiClientFlags(0), nullptr, nullptr, &error);
     if (!context->client) {
-        qWarning("DNS-SD unavailable: %s", avahi_strerror(error));
+        // Say which bus was asked: a private one (of a test printer, say) may have gone away.
+        const QByteArray bus = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        qWarning("DNS-SD unavailable: %s%s. Printers on the network are not found; printers added by their "
+                 "address are.",
+            avahi_strerror(error),
+            bus.isEmpty() ? "" : qPrintable(QStringLiteral(" on the bus %1").arg(QString::fromLocal8Bit(bus))));
         return nullptr;
     }
     threadContext = context;

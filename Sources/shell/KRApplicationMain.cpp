@@ -13,6 +13,7 @@
 #include "platform/ui/Window.h"
 
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImageReader>
 
 KRApplicationMain::KRApplicationMain(platform::Application *application)
     : m_delegate(std::make_unique<KRApplicationDelegate>(application))
@@ -22,6 +23,11 @@ KRApplicationMain::~KRApplicationMain() = default;
 
 void KRApplicationMain::launch()
 {
+    // Photos and document images of up to 64 million pixels are decoded for printing (four bytes
+    // each); Qt's own limit of 128 MB would refuse a 48-megapixel photo.
+    constexpr int ImageDecodingMegabytes = 256;
+    if (QImageReader::allocationLimit() < ImageDecodingMegabytes)
+        QImageReader::setAllocationLimit(ImageDecodingMegabytes);
     NavigationBarCustomHeight::install();
     auto *window = new platform::ui::Window;
     window->setWindowTitle(QStringLiteral("Orvio"));

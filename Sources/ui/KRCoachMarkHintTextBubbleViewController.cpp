@@ -52,8 +52,10 @@ void KRCoachMarkHintTextBubbleViewController::layoutHint()
     const QRectF bubble = textBackgroundImageView() ? textBackgroundImageView()->frame() : textBlockFrame();
 
     if (m_tailImageView) {
-        m_tailImageView->setTransform(QTransform());
-        const QSizeF tail = m_tailImageView->image().size();
+        // The tail image points down; it is turned into a copy that points at the anchor, as the
+        // views draw no transform of their own.
+        const QImage tailImage = m_textBubbleHint->tailImage();
+        const QSizeF tail = tailImage.deviceIndependentSize();
         const double tw = tail.width();
         const double th = tail.height();
         const QPointF offset = m_textBubbleHint->textOffset();
@@ -62,24 +64,31 @@ void KRCoachMarkHintTextBubbleViewController::layoutHint()
         quarterTurn.rotateRadians(-std::numbers::pi / 2);
         const QTransform flip = QTransform::fromScale(1, -1);
 
+        QTransform turn;
+        QRectF frame;
         if (bubble.left() < anchor.x() && anchor.x() < bubble.right()) {
             const double x = anchor.x() + offset.x() - roundHalfAway(tw * 0.5) + along;
             if (anchor.y() < bubble.top()) {
-                m_tailImageView->setFrame(QRectF(x, bubble.top() - th, tw, th));
-                m_tailImageView->setTransform(flip);
+                frame = QRectF(x, bubble.top() - th, tw, th);
+                turn = flip;
             } else {
-                m_tailImageView->setFrame(QRectF(x, bubble.bottom(), tw, th));
+                frame = QRectF(x, bubble.bottom(), tw, th);
             }
         } else {
-            const double y = anchor.y() + offset.y() - roundHalfAway(th * 0.5) + along;
+            // Turned on its side: th wide, tw high, centred on the anchor's height.
+            const double y = anchor.y() + offset.y() - roundHalfAway(tw * 0.5) + along;
             if (anchor.x() < bubble.left()) {
-                m_tailImageView->setFrame(QRectF(bubble.left() - th, y, tw, th));
-                m_tailImageView->setTransform(flip * quarterTurn);
+                frame = QRectF(bubble.left() - th, y, th, tw);
+                turn = flip * quarterTurn;
             } else {
-                m_tailImageView->setFrame(QRectF(bubble.right(), y, tw, th));
-                m_tailImageView->setTransform(quarterTurn);
+                frame = QRectF(bubble.right(), y, th, tw);
+                turn = quarterTurn;
             }
         }
+        QImage turned = turn.isIdentity() ? tailImage : tailImage.transformed(turn);
+        turned.setDevicePixelRatio(tailImage.devicePixelRatio());
+        m_tailImageView->setImage(turned);
+        m_tailImageView->setFrame(frame);
     }
 
     if (m_pointImageView) {

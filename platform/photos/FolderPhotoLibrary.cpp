@@ -2,16 +2,22 @@
 
 #include "PhotoFileMetadata.h"
 
+#include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
+#include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
 
+#include <QtCore/QCache>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMutex>
+#include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QImageReader>
 
 #include <algorithm>
+#include <atomic>
 
 namespace platform {
 
@@ -50,6 +56,97 @@ QImage folderScaledImage(const QString &path, int side)
     }
     return reader.read();
 }
+
+// Whether making a thumbnail of the file takes long: JPEG decodes at an eighth of its size, other
+// formats decode whole. A camera's 12-megapixel JPEG takes tens of milliseconds; a screen of
+// them would hold the interface for a second.
+bool folderThumbnailIsSlow(const QString &path)
+{
+    constexpr qint64 QuickPixels = 40'000;
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return false;
+    qint64 pixels = qint64(size.width()) * size.height();
+    if (reader.format() == "jpeg")
+        pixels /= 64;
+    return pixels > QuickPixels;
+}
+
+// The thumbnails the store keeps ready, one per version of a file, up to a memory budget. A
+// picture that is slow to decode (a large PNG, say) is made on a background thread: until it is
+// there the photo has none, and once it is the store's change is posted so that screens read
+// the photos again. Any thread.
+class FolderThumbnails
+{
+public:
+    static FolderThumbnails &shared()
+    {
+        static FolderThumbnails thumbnails;
+        return thumbnails;
+    }
+
+    QImage thumbnail(const QString &path)
+    {
+        const QFileInfo file(path);
+        const QString key
+            = QStringLiteral("%1|%2|%3").arg(path).arg(file.lastModified().toMSecsSinceEpoch()).arg(file.size());
+        {
+            QMutexLocker lock(&m_mutex);
+            if (const QImage *made = m_made.object(key))
+                return *made;
+            if (m_pending.contains(key))
+                return {};
+        }
+        if (!folderThumbnailIsSlow(path)) {
+            const QImage image = folderScaledImage(path, kFolderThumbnailSide);
+            keep(key, image);
+            return image;
+        }
+        {
+            QMutexLocker lock(&m_mutex);
+            m_pending.insert(key);
+        }
+        Dispatch::async([this, key, path] {
+            keep(key, folderScaledImage(path, kFolderThumbnailSide));
+            bool allMade = false;
+            {
+                QMutexLocker lock(&m_mutex);
+                m_pending.remove(key);
+                allMade = m_pending.isEmpty();
+            }
+            // Every change makes the screens read the store again: thumbnails asked for together
+            // are announced once, when the last of them is there.
+            if (allMade)
+                announce();
+        });
+        return {};
+    }
+
+private:
+    // A picture that cannot be read is kept as none, so that it is not decoded again and again.
+    void keep(const QString &key, const QImage &image)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_made.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    }
+
+    void announce()
+    {
+        if (m_announcing.exchange(true))
+            return;
+        performOnMainThread([this] {
+            m_announcing = false;
+            NotificationCenter::defaultCenter().postNotificationName(PhotoLibrary::ChangedNotification);
+        });
+    }
+
+    QMutex m_mutex;
+    // Costs in kilobytes.
+    QCache<QString, QImage> m_made { 48 * 1024 };
+    QSet<QString> m_pending;
+    std::atomic<bool> m_announcing { false };
+};
 
 // The photo files of a folder, by name.
 QStringList folderPhotoFiles(const QString &folder)
@@ -132,7 +229,7 @@ public:
             = PhotoFileMetadata::dateFromExif(exif.value(QStringLiteral("DateTimeOriginal")).toString());
         return original.isValid() ? original : QFileInfo(m_path).lastModified();
     }
-    QImage aspectRatioThumbnail() const override { return folderScaledImage(m_path, kFolderThumbnailSide); }
+    QImage aspectRatioThumbnail() const override { return FolderThumbnails::shared().thumbnail(m_path); }
     PhotoRepresentationPtr defaultRepresentation() const override
     {
         return std::make_shared<FolderPhotoRepresentation>(m_path);
@@ -157,7 +254,7 @@ public:
     QImage posterImage() const override
     {
         const QStringList files = folderPhotoFiles(m_folder);
-        return files.isEmpty() ? QImage() : folderScaledImage(files.constLast(), kFolderThumbnailSide);
+        return files.isEmpty() ? QImage() : FolderThumbnails::shared().thumbnail(files.constLast());
     }
     int numberOfAssets() const override { return int(folderPhotoFiles(m_folder).size()); }
     void enumerateAssets(const std::function<void(const PhotoAssetPtr &, bool *)> &block) override

@@ -73,7 +73,8 @@ class PhotoAsset
 public:
     virtual ~PhotoAsset() = default;
     virtual QDateTime date() const = 0;
-    // A small image keeping the photo's proportions, upright; null when there is none.
+    // A small image keeping the photo's proportions, upright; null when there is none, or none yet
+    // (the store posts its change notification once it has made it).
     virtual QImage aspectRatioThumbnail() const = 0;
     virtual PhotoRepresentationPtr defaultRepresentation() const = 0;
 };

@@ -25,6 +25,8 @@ public:
     bool isRunning() const { return m_running; }
     // Why the responder could not start.
     QString skipReason() const { return m_skipReason; }
+    // The private bus its clients reach the responder on.
+    QByteArray busAddress() const { return m_avahi.busAddress(); }
 
     // Announces a service with avahi-publish until the returned process is stopped; null when
     // the announcement was not established.

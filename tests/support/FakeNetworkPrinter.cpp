@@ -33,7 +33,7 @@ FakeNetworkPrinter::FakeNetworkPrinter()
 
 FakeNetworkPrinter::FakeNetworkPrinter(Options options)
     : m_options(std::move(options))
-    , m_sink(std::make_unique<TcpSink>(m_options.receiveBufferSize))
+    , m_sink(std::make_unique<TcpSink>(m_options.receiveBufferSize, m_options.dataPort))
     , m_ndx(m_options.managementData ? FakeNdxPrinter::Mode::Normal : FakeNdxPrinter::Mode::NotFound)
 {
     setStatus(m_options.status);
@@ -84,16 +84,28 @@ std::optional<qint64> FakeNetworkPrinter::cancelledJob() const
     return number;
 }
 
+QByteArray FakeNetworkPrinter::announcementBusAddress() const
+{
+    return isAnnounced() && m_avahi ? m_avahi->busAddress() : QByteArray();
+}
+
 bool FakeNetworkPrinter::start()
 {
+    if (!m_sink->isListening()) {
+        m_errorString
+            = QStringLiteral("the data port %1 cannot be used: %2").arg(m_options.dataPort).arg(m_sink->errorString());
+        return false;
+    }
     m_snmp.addValue(DeviceIDOID, QStringLiteral("octet_str"), m_options.deviceID);
     // Host resources device status: running.
     m_snmp.addValue(DeviceStatusOID, QStringLiteral("integer"), QStringLiteral("2"));
     // A laser printer with no job of its own; the cancel object can be written.
     m_snmp.addValue(CurrentJobIdOID, QStringLiteral("integer"), QStringLiteral("-1"), true);
     m_snmp.addValue(CancelJobOID, QStringLiteral("integer"), QStringLiteral("0"), true);
-    if (!m_snmp.start())
+    if (!m_snmp.start()) {
+        m_errorString = QStringLiteral("the SNMP agent did not start\n") + m_snmp.log();
         return false;
+    }
 
     if (m_options.announceName.isEmpty())
         return true;

@@ -33,6 +33,8 @@ public:
         QString status = QStringLiteral("ready");
         // Receive buffer of the data port; small buffers make a stalled printer felt quickly.
         int receiveBufferSize = 1 << 20;
+        // The data port; 0 takes a free one.
+        quint16 dataPort = 0;
         // The make and model the management data names; empty: the fixture's inkjet.
         QString makeAndModel;
         // The announced service name; empty: no announcement.
@@ -58,9 +60,10 @@ public:
 
     static bool isAvailable() { return SnmpAgent::isAvailable(); }
 
-    // Starts the agent and announces the printer; false when the agent does not come up (the
-    // announcement is optional: see isAnnounced).
+    // Starts the agent and announces the printer; false when the data port or the agent does not
+    // come up (errorString says why; the announcement is optional: see isAnnounced).
     bool start();
+    QString errorString() const { return m_errorString; }
 
     quint16 dataPort() const { return m_sink->port(); }
     quint16 snmpPort() const { return m_snmp.port(); }
@@ -81,6 +84,9 @@ public:
     FakeNdxPrinter &ndx() { return m_ndx; }
 
     bool isAnnounced() const { return m_publisher != nullptr; }
+    // The address of the private message bus the announcement is made on (a DNS-SD client finds
+    // the printer with DBUS_SYSTEM_BUS_ADDRESS set to it); empty when not announced.
+    QByteArray announcementBusAddress() const;
     // Why the printer is not announced.
     QString announceSkipReason() const { return m_announceSkipReason; }
 
@@ -92,6 +98,7 @@ private:
     std::unique_ptr<AvahiLauncher> m_avahi;
     std::unique_ptr<QProcess> m_publisher;
     QString m_announceSkipReason;
+    QString m_errorString;
 };
 
 } // namespace testsupport

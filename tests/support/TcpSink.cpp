@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -16,6 +17,7 @@ struct TcpSink::Private
 {
     int listener = -1;
     quint16 port = 0;
+    QString error;
     std::thread thread;
     std::atomic<bool> stop { false };
     std::atomic<bool> paused { false };
@@ -122,17 +124,27 @@ struct TcpSink::Private
     }
 };
 
-TcpSink::TcpSink(int receiveBufferSize)
+TcpSink::TcpSink(int receiveBufferSize, quint16 port)
     : d(std::make_unique<Private>())
 {
     d->listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ::setsockopt(d->listener, SOL_SOCKET, SO_RCVBUF, &receiveBufferSize, sizeof(receiveBufferSize));
+    if (port != 0) {
+        // A fixed port is taken again at once after an earlier run.
+        const int on = 1;
+        ::setsockopt(d->listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    }
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    ::bind(d->listener, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-    ::listen(d->listener, 1);
+    address.sin_port = htons(port);
+    if (::bind(d->listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0
+        || ::listen(d->listener, 1) != 0) {
+        d->error = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(d->listener);
+        d->listener = -1;
+        return;
+    }
     socklen_t length = sizeof(address);
     ::getsockname(d->listener, reinterpret_cast<sockaddr *>(&address), &length);
     d->port = ntohs(address.sin_port);
@@ -142,8 +154,20 @@ TcpSink::TcpSink(int receiveBufferSize)
 TcpSink::~TcpSink()
 {
     d->stop = true;
-    d->thread.join();
-    ::close(d->listener);
+    if (d->thread.joinable())
+        d->thread.join();
+    if (d->listener >= 0)
+        ::close(d->listener);
+}
+
+bool TcpSink::isListening() const
+{
+    return d->listener >= 0;
+}
+
+QString TcpSink::errorString() const
+{
+    return d->error;
 }
 
 quint16 TcpSink::port() const

@@ -1,25 +1,30 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QString>
 
 #include <memory>
 
 namespace testsupport {
 
-// A raw TCP sink on 127.0.0.1 with an ephemeral port, standing in for a printer's raw data
+// A raw TCP sink on 127.0.0.1 with an ephemeral (or a given) port, standing in for a printer's raw data
 // port. It takes one connection and reads it on a thread of its own; the test can pause the
 // reading (the sender then feels the back-pressure), make it close its side after some bytes,
 // and send bytes back.
 class TcpSink
 {
 public:
-    // The receive buffer is kept small so that a paused sink stops the sender quickly.
-    explicit TcpSink(int receiveBufferSize = 65536);
+    // The receive buffer is kept small so that a paused sink stops the sender quickly. Port 0
+    // takes a free one; a given port that is taken leaves the sink not listening.
+    explicit TcpSink(int receiveBufferSize = 65536, quint16 port = 0);
     ~TcpSink();
     TcpSink(const TcpSink &) = delete;
     TcpSink &operator=(const TcpSink &) = delete;
 
     quint16 port() const;
+    // False when the port could not be had (errorString says why).
+    bool isListening() const;
+    QString errorString() const;
     void setPaused(bool paused);
     // Stops reading (as setPaused(true)) once this many bytes have arrived.
     void pauseAfter(qint64 bytes);

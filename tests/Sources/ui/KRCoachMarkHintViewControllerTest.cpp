@@ -127,41 +127,61 @@ TEST_F(KRCoachMarkHintViewControllerTest, tooTallAtThePreferredWidthIsFittedAtTh
     EXPECT_LE(c->textBlockFrame().height(), 2 * label->sizeThatFits(QSizeF(300, 100000)).height());
 }
 
+// Where the tail's tip is drawn: the blue pixel of the image the tail view shows, in the holder.
+QPointF tipOf(const ImageView *tail)
+{
+    const QImage image = tail->image().image;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == QColor(Qt::blue))
+                return tail->frame().topLeft() + QPointF(x + 0.5, y + 0.5);
+    return {};
+}
+
 TEST_F(KRCoachMarkHintViewControllerTest, bubbleTailSitsOnTheEdgeFacingTheAnchor)
 {
-    const QTransform flip = QTransform::fromScale(1, -1);
-    QTransform quarter;
-    quarter.rotateRadians(-std::numbers::pi / 2);
     struct Case
     {
         const char *name;
         QPointF textAnchor;
         QPointF textOffset;
-        QTransform transform;
     };
     const Case cases[] = {
-        { "below the anchor: tail on top, flipped", { 0.5, 0 }, { 0, 30 }, flip },
-        { "above the anchor: tail below", { 0.5, 1 }, { 0, -30 }, QTransform() },
-        { "right of the anchor: tail on the left", { 0, 0.5 }, { 40, 0 }, flip * quarter },
-        { "left of the anchor: tail on the right", { 1, 0.5 }, { -40, 0 }, quarter },
+        { "below the anchor: tail on top, pointing up", { 0.5, 0 }, { 0, 30 } },
+        { "above the anchor: tail below, pointing down", { 0.5, 1 }, { 0, -30 } },
+        { "right of the anchor: tail on the left, pointing left", { 0, 0.5 }, { 40, 0 } },
+        { "left of the anchor: tail on the right, pointing right", { 1, 0.5 }, { -40, 0 } },
     };
+    // A tail pointing down, its tip a blue pixel in the middle of the bottom row.
+    QImage tailImage = imageOfSize(20, 12);
+    tailImage.setPixelColor(10, 11, Qt::blue);
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         auto hint = makeHint<KRCoachMarkHintTextBubble>({ "Tap here" });
-        hint->setTailImage(imageOfSize(20, 12));
+        hint->setTailImage(tailImage);
         hint->setPointImage(imageOfSize(8, 8));
         hint->setTailOffset(3);
         hint->setTextAnchorPoint(k.textAnchor);
         hint->setTextOffset(k.textOffset);
         auto *c = static_cast<KRCoachMarkHintTextBubbleViewController *>(present(hint));
         const QRectF b = c->textBackgroundImageView()->frame();
+        // On the bubble's edge, lying along it: 20 by 12 on top or below, 12 by 20 on a side.
         QRectF expected;
         if (k.textOffset.x() == 0)
             expected = QRectF(anchor.x() - 10 + 3, k.textOffset.y() > 0 ? b.top() - 12 : b.bottom(), 20, 12);
         else
-            expected = QRectF(k.textOffset.x() > 0 ? b.left() - 12 : b.right(), anchor.y() - 6 + 3, 20, 12);
+            expected = QRectF(k.textOffset.x() > 0 ? b.left() - 12 : b.right(), anchor.y() - 10 + 3, 12, 20);
         EXPECT_EQ(c->tailImageView()->frame(), expected);
-        EXPECT_EQ(c->tailImageView()->transform(), k.transform);
+        // The tip is drawn on the tail's side nearest the anchor.
+        const QPointF tip = tipOf(c->tailImageView());
+        const QPointF centre = expected.center();
+        if (k.textOffset.x() == 0) {
+            EXPECT_EQ(tip.y() < centre.y(), anchor.y() < centre.y()) << tip.y();
+            EXPECT_TRUE(tip.y() < expected.top() + 1 || tip.y() > expected.bottom() - 1) << tip.y();
+        } else {
+            EXPECT_EQ(tip.x() < centre.x(), anchor.x() < centre.x()) << tip.x();
+            EXPECT_TRUE(tip.x() < expected.left() + 1 || tip.x() > expected.right() - 1) << tip.x();
+        }
         EXPECT_EQ(c->pointImageView()->frame(), QRectF(anchor.x() - 4, anchor.y() - 4, 8, 8));
         // Tail and point lie above the labels.
         const auto &order = holder->subviews();

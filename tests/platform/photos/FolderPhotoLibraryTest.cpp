@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 
 #include <QtCore/QCoreApplication>
@@ -186,4 +187,38 @@ TEST_F(FolderPhotoLibraryTest, PicturesCopiedInGiveOneEnumeration)
     ASSERT_EQ(library.groups().size(), 2);
     EXPECT_EQ(library.numberOfAssets(), 9);
     library.removeDelegate(&counter);
+}
+
+TEST_F(FolderPhotoLibraryTest, SlowThumbnailIsMadeInTheBackgroundAndAnnounced)
+{
+    // A large PNG decodes whole, which the interface must not wait for; a JPEG decodes small at once.
+    QImage large(2400, 1600, QImage::Format_RGB32);
+    large.fill(Qt::blue);
+    QPainter(&large).fillRect(0, 0, 2400, 800, Qt::red);
+    ASSERT_TRUE(large.save(root + QStringLiteral("/wide.png"), "PNG"));
+    savePicture(QStringLiteral("small.jpg"));
+    KRAssetsLibrary library(std::make_shared<platform::FolderPhotoLibrary>(root));
+    const auto albums = readAlbums(library);
+    ASSERT_EQ(albums.size(), 1);
+    albums.at(0)->enumerate();
+    const QList<KRAssetPtr> photos = *albums.at(0)->assets();
+    KRAssetPtr big, small;
+    for (const KRAssetPtr &asset : photos)
+        (asset->filename() == QStringLiteral("wide.png") ? big : small) = asset;
+    ASSERT_TRUE(big && small);
+    int changes = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::PhotoLibrary::ChangedNotification, [&](const platform::Notification &) { ++changes; });
+
+    EXPECT_FALSE(small->thumbnail().isNull());
+    EXPECT_TRUE(big->thumbnail().isNull());
+    EXPECT_TRUE(albums.at(0)->thumbnail().isNull()) << "the poster is the last picture by name, the large one";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return changes > 0; }));
+    const QImage thumbnail = big->thumbnail();
+    ASSERT_EQ(thumbnail.size(), QSize(150, 100));
+    EXPECT_EQ(thumbnail.pixelColor(75, 20), QColor(Qt::red));
+    EXPECT_EQ(thumbnail.pixelColor(75, 80), QColor(Qt::blue));
+    EXPECT_EQ(albums.at(0)->thumbnail().size(), QSize(150, 100));
+    EXPECT_EQ(changes, 1);
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
 }

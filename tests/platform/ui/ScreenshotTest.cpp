@@ -74,8 +74,11 @@ TEST(ScreenshotTest, RefusesUnknownScreenAndIdiom)
         const auto result = testsupport::runProcess(orvio(), arguments);
         EXPECT_EQ(result.exitCode, 2);
     }
-    // Help needs no display.
-    EXPECT_TRUE(testsupport::runProcess(orvio(), { QStringLiteral("--help") }).ok);
+    // Help needs no display; it names the program and each screen once.
+    const auto help = testsupport::runProcess(orvio(), { QStringLiteral("--help") });
+    EXPECT_TRUE(help.ok);
+    EXPECT_TRUE(help.out.startsWith("Usage: orvio ")) << help.out.left(60).constData();
+    EXPECT_EQ(help.out.count(" welcome,"), 1) << help.out.constData();
 }
 
 // A URL on the command line goes to the application's URL router; with nothing to route it, the

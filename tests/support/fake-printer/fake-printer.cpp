@@ -1,10 +1,12 @@
 // fake-printer: starts a fake network printer on 127.0.0.1 (SNMP agent, management data, raw data
 // port and, where possible, a DNS-SD announcement), prints its ports and keeps it running until
 // Ctrl-C. It takes one job: its bytes are written to the captured file when the sender ends it;
-// start it again for the next job.
+// start it again for the next job. The announcement is made on a private message bus (the avahi
+// daemon runs in a network namespace of its own, which needs root): it prints the bus address
+// that a DNS-SD client needs.
 //
 //   fake-printer [--family pclm|color-laser | --device-id ID] [--state CATEGORY] [--name NAME]
-//                [--output FILE]
+//                [--data-port PORT] [--output FILE]
 #include "FakeNetworkPrinter.h"
 
 #include "platform/Scheduler.h"
@@ -52,10 +54,16 @@ int main(int argc, char **argv)
     parser.addOptions({
         { QStringLiteral("family"), QStringLiteral("pclm (default) or color-laser."), QStringLiteral("name") },
         { QStringLiteral("device-id"), QStringLiteral("The IEEE 1284 device ID to report."), QStringLiteral("id") },
-        { QStringLiteral("state"), QStringLiteral("Status category of the management data (default ready)."),
+        { QStringLiteral("state"),
+            QStringLiteral("Status category of the management data: ready (default), trayEmptyOrOpen, jamInPrinter, "
+                           "closeDoorOrCover, ..."),
             QStringLiteral("category"), QStringLiteral("ready") },
         { QStringLiteral("name"), QStringLiteral("Announce the printer under this DNS-SD name."),
             QStringLiteral("name") },
+        { QStringLiteral("data-port"),
+            QStringLiteral("The raw data port (default: a free one); 9100 lets the application add the printer by "
+                           "its address 127.0.0.1."),
+            QStringLiteral("port") },
         { QStringLiteral("output"), QStringLiteral("Where the captured job goes."), QStringLiteral("file") },
     });
     parser.process(app);
@@ -71,6 +79,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "fake-printer: the family is pclm or color-laser\n");
         return 2;
     }
+    if (parser.isSet("data-port")) {
+        bool ok = false;
+        const uint port = parser.value("data-port").toUInt(&ok);
+        if (!ok || port == 0 || port > 65535) {
+            std::fprintf(stderr, "fake-printer: --data-port needs a port from 1 to 65535\n");
+            return 2;
+        }
+        options.dataPort = quint16(port);
+    }
     options.status = parser.value("state");
     options.announceName = parser.value("name");
     const QString output = parser.isSet("output")
@@ -83,22 +100,33 @@ int main(int argc, char **argv)
     }
     testsupport::FakeNetworkPrinter printer(options);
     if (!printer.start()) {
-        std::fprintf(stderr, "fake-printer: the SNMP agent did not start\n%s\n", qPrintable(printer.snmp().log()));
+        std::fprintf(stderr, "fake-printer: %s\n", qPrintable(printer.errorString()));
         return 1;
     }
+    // The application's own raw data port, where a printer added by its address is reached.
+    constexpr quint16 ApplicationRawPort = 9100;
     std::printf("data      %s\n", qPrintable(printer.address()));
     std::printf("snmp      %u\n", unsigned(printer.snmpPort()));
     std::printf("ndx       %u\n", unsigned(printer.ndxPort()));
     std::printf("device id %s\n", qPrintable(options.deviceID));
     std::printf("captured  %s (one job)\n", qPrintable(output));
-    if (!options.announceName.isEmpty()) {
-        if (printer.isAnnounced())
-            std::printf("announced %s\n", qPrintable(options.announceName));
-        else
+    const QString ports = QStringLiteral("--snmp-port %1 --ndx-port %2").arg(printer.snmpPort()).arg(printer.ndxPort());
+    if (printer.isAnnounced()) {
+        std::printf("announced %s on the private bus %s\n", qPrintable(options.announceName),
+            printer.announcementBusAddress().constData());
+        std::printf("try:      DBUS_SYSTEM_BUS_ADDRESS=%s ./run.sh %s\n", printer.announcementBusAddress().constData(),
+            qPrintable(ports));
+    } else {
+        if (!options.announceName.isEmpty())
             std::printf("not announced: %s\n", qPrintable(printer.announceSkipReason()));
+        if (printer.dataPort() == ApplicationRawPort)
+            std::printf(
+                "try:      ./run.sh %s, then add the printer 127.0.0.1 in the printer list\n", qPrintable(ports));
+        else
+            std::printf("try:      start with --data-port %u to add the printer 127.0.0.1 in the application\n",
+                unsigned(ApplicationRawPort));
     }
-    std::printf("try: orvio-print --printer %s --snmp-port %u --ndx-port %u PHOTO\n", qPrintable(printer.address()),
-        unsigned(printer.snmpPort()), unsigned(printer.ndxPort()));
+    std::printf("try:      orvio-print --printer %s %s PHOTO\n", qPrintable(printer.address()), qPrintable(ports));
     std::fflush(stdout);
 
     if (::pipe(signalPipe) != 0)

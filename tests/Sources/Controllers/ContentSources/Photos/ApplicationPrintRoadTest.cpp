@@ -582,6 +582,39 @@ TEST_F(ApplicationPrintRoadTest, OutOfPaperWarnsBeforeSendingAndRetryPrints)
     EXPECT_GT(shareOf(page, QColor(30, 80, 200)), 0.15);
 }
 
+// A 48-megapixel photo (more than Qt decodes by default) is chosen, previewed and printed.
+TEST_F(ApplicationPrintRoadTest, VeryLargePicturePrints)
+{
+    prefix = QStringLiteral("phone-large");
+    {
+        QImage picture(8000, 6000, QImage::Format_RGB32);
+        picture.fill(QColor(220, 120, 40));
+        QPainter(&picture).fillRect(0, 3000, 8000, 3000, QColor(30, 80, 200));
+        const QString path = picturesFolder + QStringLiteral("/Panorama.jpg");
+        ASSERT_TRUE(picture.save(path, "JPEG", 85));
+        // The newest photo: the first tile.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    }
+    FakeNetworkPrinter printer(printerNamed(QStringLiteral("Large Road Printer")));
+    ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Large Road Printer"), 1));
+    StallWatchdog watchdog;
+    tapText(QStringLiteral("Print"));
+    ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTexts().join(" | "));
+    std::printf(
+        "[ stall    ] longest interface-thread stall while printing 48 megapixels: %lld ms\n", watchdog.longestMs());
+    ASSERT_NO_FATAL_FAILURE(seePrintingComplete(printer));
+    shot(QStringLiteral("09-printed"));
+    QImage page;
+    ASSERT_NO_FATAL_FAILURE(readFirstPage(printer.sink().data(), page));
+    EXPECT_GT(shareOf(page, QColor(220, 120, 40)), 0.15);
+    EXPECT_GT(shareOf(page, QColor(30, 80, 200)), 0.15);
+}
+
 // The tablet road: the home screen finds the printer, the Photos content page opens the album's
 // grid beside the list, the photo its preview; printed through the printers sheet, then history.
 TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
@@ -652,3 +685,4 @@ TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
 }
 
 } // namespace
+
