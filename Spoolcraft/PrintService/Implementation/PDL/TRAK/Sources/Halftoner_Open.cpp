@@ -115,15 +115,39 @@ void Halftoner_Open::Dither(int ink, const uint8_t *source, uint8_t *bits0, uint
     const uint32_t *table = ink == 0 ? m_blackTable : m_colorTable;
     const uint8_t *matrix = KitTables::ThresholdMatrix();
     const int offset = matrix[2 + std::min(ink, 2)];
-    for (uint32_t x = 0; x < m_planeWidth[ink]; ++x) {
-        const uint32_t entry = table[source[x]];
-        const int threshold = m_matrixRow[(x + uint32_t(offset)) % 8];
-        const int level = int(entry & 0xFF) + (int((entry >> 8) & 0xFF) >= threshold ? 1 : 0);
-        const uint8_t bit = uint8_t(0x80 >> (x % 8));
-        if (level & 1)
-            bits0[x / 8] |= bit;
-        if ((level & 2) && bits1)
-            bits1[x / 8] |= bit;
+    // Plane widths are whole bytes, so each output byte meets the same eight thresholds.
+    int threshold[8];
+    for (uint32_t k = 0; k < 8; ++k)
+        threshold[k] = m_matrixRow[(k + uint32_t(offset)) % 8];
+    const auto screen = [&](const uint8_t *pixels, uint8_t &byte0, uint8_t &byte1) {
+        uint32_t b0 = 0;
+        uint32_t b1 = 0;
+        for (int k = 0; k < 8; ++k) {
+            const uint32_t entry = table[pixels[k]];
+            const uint32_t level = (entry & 0xFF) + (int((entry >> 8) & 0xFF) >= threshold[k] ? 1u : 0u);
+            b0 = (b0 << 1) | (level & 1);
+            b1 = (b1 << 1) | ((level >> 1) & 1);
+        }
+        byte0 = uint8_t(b0);
+        byte1 = uint8_t(b1);
+    };
+    // Runs of no ink are the most common bytes of a page: their bits are worked out once.
+    static const uint8_t noInk[8] = {};
+    uint8_t blank0 = 0;
+    uint8_t blank1 = 0;
+    screen(noInk, blank0, blank1);
+    const uint32_t bytes = m_planeWidth[ink] / 8;
+    for (uint32_t i = 0; i < bytes; ++i) {
+        const uint8_t *pixels = source + size_t(i) * 8;
+        uint64_t group;
+        std::memcpy(&group, pixels, sizeof group);
+        uint8_t byte0 = blank0;
+        uint8_t byte1 = blank1;
+        if (group != 0)
+            screen(pixels, byte0, byte1);
+        bits0[i] |= byte0;
+        if (bits1)
+            bits1[i] |= byte1;
     }
 }
 
@@ -218,6 +242,12 @@ bool Halftoner_Open::Process(const RowPlanes *input)
             for (int r = 0; r < m_rows[i]; ++r) {
                 uint8_t *bits0 = m_output[i][r][0];
                 uint8_t *bits1 = m_bits[i] > 1 ? m_output[i][r][1] : nullptr;
+                if (m_dithering && r > 0) {
+                    // The matrix row is the ink's for the whole input row: its rows are alike.
+                    for (int b = 0; b < m_bits[i]; ++b)
+                        std::memcpy(m_output[i][r][b], m_output[i][0][b], RowBytes(i));
+                    continue;
+                }
                 if (m_dithering) {
                     std::memset(bits0, 0, RowBytes(i));
                     if (bits1)
