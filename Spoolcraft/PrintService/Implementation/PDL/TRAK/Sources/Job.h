@@ -52,7 +52,8 @@ private:
     int AppendStage(Processor *stage);
     // Runs a record through the stages (both parts when the colour stages have a thread).
     int RunRows(const RowPlanes &input);
-    int FlushRows();
+    // Ends a run of rows; with stage threads, waits for the rows on them only when `wait`.
+    int FlushRows(bool wait);
     // Hands the rows the colour stages finished to the stages after them, in order.
     int DrainStageThread(bool all);
 
