@@ -81,15 +81,12 @@ public:
     struct Batch
     {
         std::vector<Record> records;
-        // Blank rows the printer skips before the batch's rows.
-        int32_t skipRows = 0;
         bool flush = false;
     };
-    // What one batch became: the skip before it, the rows its stages made, and the flush.
+    // What one batch became: the rows its stages made, and the flush.
     struct Result
     {
         std::vector<Record> rows;
-        int32_t skipRows = 0;
         bool flush = false;
         bool done = false;
     };
@@ -155,19 +152,15 @@ public:
         if (m_pending.records.size() >= kStageBatchRows)
             Push(std::exchange(m_pending, {}));
     }
-    // Blank rows to skip before the next rows.
-    void AddSkip(int32_t rows) { m_pending.skipRows += rows; }
-    // Queues the batch being filled with a flush at its end, unless nothing is queued or on the
-    // threads and not `always`: false then, the caller flushes the stages after the threads.
-    bool PushFlush(bool always)
+    // Queues the batch being filled with a flush at its end; false when no row came since the
+    // last flush, which then has nothing to pass on.
+    bool PushFlush()
     {
-        if (!always && m_pending.records.empty() && m_pending.skipRows == 0) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_taken == m_pushed)
-                return false;
-        }
+        if (m_pending.records.empty() && m_pushedSinceFlush == 0)
+            return false;
         m_pending.flush = true;
         Push(std::exchange(m_pending, {}));
+        m_pushedSinceFlush = 0;
         return true;
     }
 
@@ -175,6 +168,7 @@ private:
     // Queues a batch; waits while too many wait for a thread.
     void Push(Batch batch)
     {
+        ++m_pushedSinceFlush;
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [&] { return m_in.size() < kStageQueueBatches; });
         m_in.push_back({ m_pushed++, std::move(batch) });
@@ -182,13 +176,10 @@ private:
     }
 
 public:
-    // What the next batch became; waits for it when `wait`, else false when it is not done. False
-    // when every batch queued was taken.
+    // What the next batch became; waits for it when `wait`, else false when it is not done.
     bool Take(Result &result, bool wait)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_taken == m_pushed)
-            return false;
         const auto ready = [&] {
             const auto it = m_out.find(m_taken);
             return it != m_out.end() && it->second.done;
@@ -243,7 +234,6 @@ private:
                 part.head->Flush();
                 result.flush = true;
             }
-            result.skipRows = next.batch.skipRows;
             part.collector->m_result = nullptr;
             result.done = true;
             {
@@ -257,6 +247,7 @@ private:
     std::vector<std::unique_ptr<Part>> m_parts;
     // Filled and queued by the calling thread only.
     Batch m_pending;
+    uint64_t m_pushedSinceFlush = 0;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Numbered> m_in;
@@ -560,21 +551,16 @@ int Job::DrainStageThread(bool all)
 {
     StageThread::Result result;
     while (m_stageThread->Take(result, all)) {
-        // After a failure what is still coming is taken and dropped, also at the page's end.
-        if (result.skipRows != 0) {
-            m_verticalPosition += result.skipRows;
-            if (m_stageStatus <= StatusOk)
-                m_stageStatus = m_printer->SkipRows(int(result.skipRows));
-        }
         for (const StageThread::Record &record : result.rows) {
             if (m_halftonedRows)
                 m_halftonedRows->Mark(record);
             const RowPlanes rows = record.View();
+            // After a failure the rows still coming are taken and dropped, also at the page's end.
             if (m_stageStatus <= StatusOk)
                 m_stageStatus = m_pipeline->Execute(&rows);
         }
-        if (result.flush && m_stageStatus <= StatusOk)
-            m_stageStatus = m_pipeline->Flush();
+        if (result.flush)
+            break;
     }
     return m_stageStatus > StatusOk ? m_stageStatus : int(StatusOk);
 }
@@ -594,18 +580,15 @@ int Job::RunRows(const RowPlanes &input)
     return DrainStageThread(false);
 }
 
-int Job::FlushRows(bool wait)
+int Job::FlushRows()
 {
-    if (!m_stageThread)
-        return m_pipeline->Flush();
-    // The flush follows the rows before it through the threads; the later stages are flushed
-    // when its turn comes, or at once when the threads have nothing. A row filter keeps rows:
-    // its flush always goes through.
-    m_halftoneRows = 0;
-    if (m_stageThread->PushFlush(m_rowFilter != nullptr))
-        return DrainStageThread(wait);
-    if (m_stageStatus > StatusOk)
-        return m_stageStatus;
+    if (m_stageThread) {
+        m_halftoneRows = 0;
+        if (m_stageThread->PushFlush()) {
+            if (const int status = DrainStageThread(true))
+                return status;
+        }
+    }
     return m_pipeline->Flush();
 }
 
@@ -624,7 +607,7 @@ int Job::PushRasterRow(const uint8_t *black, const uint8_t *rgb)
         m_blankRows = 0;
         m_pageHasData = 1;
     } else {
-        if (const int status = FlushRows(false))
+        if (const int status = FlushRows())
             return status;
         ++m_blankRows;
         if (m_printer->NeedsBlankRows() || m_blankRows >= kBlankRowsBeforeWhite) {
@@ -641,15 +624,10 @@ int Job::PushRasterRow(const uint8_t *black, const uint8_t *rgb)
     // The skipped rows become one jump of the printing position.
     if (m_verticalAccumulator >= 1000) {
         const uint32_t rows = m_verticalAccumulator / 1000;
+        m_verticalPosition += int32_t(rows);
+        if (const int status = m_printer->SkipRows(int(rows)))
+            return status;
         m_verticalAccumulator %= 1000;
-        if (m_stageThread) {
-            // After the rows still on the threads.
-            m_stageThread->AddSkip(int32_t(rows));
-        } else {
-            m_verticalPosition += int32_t(rows);
-            if (const int status = m_printer->SkipRows(int(rows)))
-                return status;
-        }
     }
 
     RowPlanes input;
@@ -694,10 +672,6 @@ int Job::ClosePage()
         m_header->SetBlankRowsWanted(1);
     if (const int status = PushRasterRow(nullptr, nullptr); status > 0)
         return status;
-    if (m_stageThread) {
-        if (const int status = FlushRows(true))
-            return status;
-    }
     if (m_context.CurrentMediaSource() == PrintContext::kNoFormFeedSource) {
         m_verticalPosition = 0;
     } else {

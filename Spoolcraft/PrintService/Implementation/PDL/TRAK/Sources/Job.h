@@ -52,8 +52,7 @@ private:
     int AppendStage(Processor *stage);
     // Runs a record through the stages (both parts when the colour stages have a thread).
     int RunRows(const RowPlanes &input);
-    // Ends a run of rows; with stage threads, waits for the rows on them only when `wait`.
-    int FlushRows(bool wait);
+    int FlushRows();
     // Hands the rows the colour stages finished to the stages after them, in order.
     int DrainStageThread(bool all);
 
