@@ -145,20 +145,27 @@ int ColorMatcher::MakeGrayMap(ColorMatcher &matcher, const uint32_t *colorMap, u
 
 void ColorMatcher_Open::MatchRow(const uint32_t *map, uint8_t R, uint8_t G, uint8_t B, uint8_t out[4])
 {
+    // The four inks side by side in the lanes of one vector.
+    typedef int32_t Inks __attribute__((vector_size(16)));
     const int i = R >> 5, j = G >> 5, k = B >> 5;
-    const int fr = R & 31, fg = G & 31, fb = B & 31;
     const uint32_t *base = map + 81 * i + 9 * j + k;
-    const uint32_t c[8] = { base[0], base[1], base[9], base[10], base[81], base[82], base[90], base[91] };
+    const Inks shifts = { 0, 8, 16, 24 };
+    const auto inks = [&](uint32_t packed) {
+        const Inks value = { int32_t(packed), int32_t(packed), int32_t(packed), int32_t(packed) };
+        return (value >> shifts) & 0xFF;
+    };
     // Floor division by 32 of possibly negative products: an arithmetic shift.
-    auto lerp = [](int from, int to, int f) { return from + ((to - from) * f >> 5); };
-    for (int ink = 0; ink < 4; ++ink) {
-        const int shift = 8 * ink;
-        auto v = [&](int n) { return int((c[n] >> shift) & 0xFF); };
-        const int a = lerp(v(0), v(4), fr), b = lerp(v(2), v(6), fr), cc = lerp(v(1), v(5), fr),
-                  d = lerp(v(3), v(7), fr);
-        const int x = lerp(a, b, fg), y = lerp(cc, d, fg);
-        out[ink] = uint8_t(lerp(x, y, fb) & 0xFF);
-    }
+    const auto lerp = [](Inks from, Inks to, int f) {
+        const Inks by = { f, f, f, f };
+        return from + (((to - from) * by) >> 5);
+    };
+    const int fr = R & 31, fg = G & 31, fb = B & 31;
+    const Inks a = lerp(inks(base[0]), inks(base[81]), fr), b = lerp(inks(base[9]), inks(base[90]), fr),
+               c = lerp(inks(base[1]), inks(base[82]), fr), d = lerp(inks(base[10]), inks(base[91]), fr);
+    const Inks x = lerp(a, b, fg), y = lerp(c, d, fg);
+    const Inks result = lerp(x, y, fb) & 0xFF;
+    for (int ink = 0; ink < 4; ++ink)
+        out[ink] = uint8_t(result[ink]);
 }
 
 } // namespace trak

@@ -122,7 +122,7 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
         }
-        m_changed.notify_all();
+        m_work.notify_all();
         for (std::thread &thread : m_threads)
             thread.join();
     }
@@ -153,10 +153,10 @@ public:
             Push(std::exchange(m_pending, {}));
     }
     // Queues the batch being filled with a flush at its end; false when no row came since the
-    // last flush, which then has nothing to pass on.
-    bool PushFlush()
+    // last flush, which then has nothing to pass on, unless `always`.
+    bool PushFlush(bool always)
     {
-        if (m_pending.records.empty() && m_pushedSinceFlush == 0)
+        if (!always && m_pending.records.empty() && m_pushedSinceFlush == 0)
             return false;
         m_pending.flush = true;
         Push(std::exchange(m_pending, {}));
@@ -170,9 +170,9 @@ private:
     {
         ++m_pushedSinceFlush;
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_in.size() < kStageQueueBatches; });
+        m_room.wait(lock, [&] { return m_in.size() < kStageQueueBatches; });
         m_in.push_back({ m_pushed++, std::move(batch) });
-        m_changed.notify_all();
+        m_work.notify_one();
     }
 
 public:
@@ -185,7 +185,7 @@ public:
             return it != m_out.end() && it->second.done;
         };
         if (wait)
-            m_changed.wait(lock, ready);
+            m_finished.wait(lock, ready);
         if (!ready())
             return false;
         const auto it = m_out.find(m_taken);
@@ -215,13 +215,13 @@ private:
             Numbered next;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_changed.wait(lock, [&] { return m_stop || !m_in.empty(); });
+                m_work.wait(lock, [&] { return m_stop || !m_in.empty(); });
                 if (m_in.empty())
                     return;
                 next = std::move(m_in.front());
                 m_in.pop_front();
             }
-            m_changed.notify_all();
+            m_room.notify_one();
             Result result;
             part.collector->m_result = &result;
             for (const Record &record : next.batch.records) {
@@ -240,7 +240,7 @@ private:
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_out[next.number] = std::move(result);
             }
-            m_changed.notify_all();
+            m_finished.notify_one();
         }
     }
 
@@ -249,7 +249,10 @@ private:
     Batch m_pending;
     uint64_t m_pushedSinceFlush = 0;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    // Batches queued for the threads; room in the queue; a batch finished.
+    std::condition_variable m_work;
+    std::condition_variable m_room;
+    std::condition_variable m_finished;
     std::deque<Numbered> m_in;
     std::map<uint64_t, Result> m_out;
     uint64_t m_pushed = 0;
@@ -584,7 +587,8 @@ int Job::FlushRows()
 {
     if (m_stageThread) {
         m_halftoneRows = 0;
-        if (m_stageThread->PushFlush()) {
+        // A row filter keeps rows: its flush always goes through.
+        if (m_stageThread->PushFlush(m_rowFilter != nullptr)) {
             if (const int status = DrainStageThread(true))
                 return status;
         }
