@@ -69,6 +69,8 @@ bool ColorMatcher::Process(const RowPlanes *input)
     uint8_t *cyan = m_cmy ? m_output : m_output + w;
     uint8_t *magenta = cyan + w;
     uint8_t *yellow = magenta + w;
+    // A row of one colour (a white stretch of a page) is matched once and filled.
+    const bool uniform = pixels > 1 && std::memcmp(rgb, rgb + 3, 3 * size_t(pixels - 1)) == 0;
     for (int map = 0; map < 2; ++map) {
         const uint32_t *colorMap = m_maps[map];
         if (!colorMap || (map == 1 && m_lastInk <= 3))
@@ -76,6 +78,23 @@ bool ColorMatcher::Process(const RowPlanes *input)
         uint8_t *lightCyan = m_output + 4 * w;
         uint8_t *lightMagenta = m_output + 5 * w;
         uint8_t ink[4] = { 0, 0, 0, 0 };
+        if (uniform) {
+            MatchRow(colorMap, rgb[0], rgb[1], rgb[2], ink);
+            ++m_lookups;
+            if (map == 1) {
+                std::memset(lightCyan, ink[1], pixels);
+                std::memset(lightMagenta, ink[2], pixels);
+            } else if (m_inkCount == 1) {
+                std::memset(black, ink[0], pixels);
+            } else {
+                if (!m_cmy)
+                    std::memset(black, ink[0], pixels);
+                std::memset(cyan, ink[1], pixels);
+                std::memset(magenta, ink[2], pixels);
+                std::memset(yellow, ink[3], pixels);
+            }
+            continue;
+        }
         for (uint32_t x = 0; x < pixels; ++x) {
             const uint8_t *p = rgb + 3 * size_t(x);
             if (x == 0 || std::memcmp(p, p - 3, 3) != 0) {

@@ -131,20 +131,34 @@ void Halftoner_Open::Dither(int ink, const uint8_t *source, uint8_t *bits0, uint
         byte0 = uint8_t(b0);
         byte1 = uint8_t(b1);
     };
-    // Runs of no ink are the most common bytes of a page: their bits are worked out once.
+    // Flat areas repeat their eight pixels: the bits of the last group are kept for the next.
     static const uint8_t noInk[8] = {};
-    uint8_t blank0 = 0;
-    uint8_t blank1 = 0;
-    screen(noInk, blank0, blank1);
+    uint64_t last = 0;
+    uint8_t byte0 = 0;
+    uint8_t byte1 = 0;
+    screen(noInk, byte0, byte1);
     const uint32_t bytes = m_planeWidth[ink] / 8;
-    for (uint32_t i = 0; i < bytes; ++i) {
+    // The stretch of no ink a row starts with (often the whole row) is passed at once.
+    uint32_t inked = 0;
+    for (; inked < bytes; ++inked) {
+        uint64_t group;
+        std::memcpy(&group, source + size_t(inked) * 8, sizeof group);
+        if (group != 0)
+            break;
+    }
+    for (uint32_t i = 0; i < inked && (byte0 | byte1) != 0; ++i) {
+        bits0[i] |= byte0;
+        if (bits1)
+            bits1[i] |= byte1;
+    }
+    for (uint32_t i = inked; i < bytes; ++i) {
         const uint8_t *pixels = source + size_t(i) * 8;
         uint64_t group;
         std::memcpy(&group, pixels, sizeof group);
-        uint8_t byte0 = blank0;
-        uint8_t byte1 = blank1;
-        if (group != 0)
+        if (group != last) {
             screen(pixels, byte0, byte1);
+            last = group;
+        }
         bits0[i] |= byte0;
         if (bits1)
             bits1[i] |= byte1;
@@ -227,14 +241,22 @@ bool Halftoner_Open::Process(const RowPlanes *input)
         for (int i = m_firstInk; i <= m_lastInk; ++i) {
             const uint64_t start = uint64_t(i - m_firstInk) * m_width;
             const uint32_t count = start >= available ? 0 : uint32_t(std::min<uint64_t>(m_width, available - start));
-            std::memset(m_replication, 0, m_replicationSize);
-            if (count)
-                std::memcpy(m_replication, colour + start, count);
             const uint32_t m = m_planeWidth[i] / m_paddedWidth;
-            if (m > 1)
-                for (int64_t x = int64_t(m_width) - 1; x >= 0; --x)
-                    for (int64_t k = int64_t(m) - 1; k >= 0; --k)
-                        m_replication[size_t(x) * m + size_t(k)] = m_replication[size_t(x)];
+            if (m == 2) {
+                // Each pixel twice, straight from the row; the pad reads zeros.
+                std::memset(m_replication + size_t(count) * 2, 0, m_replicationSize - size_t(count) * 2);
+                const uint8_t *from = colour + start;
+                for (uint32_t x = 0; x < count; ++x)
+                    m_replication[2 * size_t(x)] = m_replication[2 * size_t(x) + 1] = from[x];
+            } else {
+                std::memset(m_replication, 0, m_replicationSize);
+                if (count)
+                    std::memcpy(m_replication, colour + start, count);
+                if (m > 1)
+                    for (int64_t x = int64_t(m_width) - 1; x >= 0; --x)
+                        for (int64_t k = int64_t(m) - 1; k >= 0; --k)
+                            m_replication[size_t(x) * m + size_t(k)] = m_replication[size_t(x)];
+            }
             if (m_dithering) {
                 const int offset = matrix[2 + std::min(i, 2)];
                 m_matrixRow = matrix + 5 + 8 * ((m_rowCounter + offset) % 8);
