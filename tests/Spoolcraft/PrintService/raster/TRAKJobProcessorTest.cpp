@@ -328,7 +328,8 @@ bool writeBandTestPdf(const QString &path, bool textPage = false)
     // offset of the band it is drawn in, and several threads cut the page into other bands.
     QByteArray text;
     for (int i = 0; i < 12; ++i)
-        text += QStringLiteral("%1 %2 %3 rg BT /F1 %4 Tf 16 %5 Td (Line %6: a page of text with gaps between its lines.) Tj ET\n")
+        text += QStringLiteral(
+            "%1 %2 %3 rg BT /F1 %4 Tf 16 %5 Td (Line %6: a page of text with gaps between its lines.) Tj ET\n")
                     .arg((i * 29 % 100) / 100.0)
                     .arg((i * 61 % 100) / 100.0)
                     .arg((i * 83 % 100) / 100.0)
@@ -365,7 +366,6 @@ bool writeBandTestPdf(const QString &path, bool textPage = false)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     return file.write(pdf) == pdf.size();
-
 }
 
 } // namespace

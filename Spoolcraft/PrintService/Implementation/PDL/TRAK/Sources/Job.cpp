@@ -465,8 +465,8 @@ int Job::BuildPipeline()
         // Colour matching, the heaviest stage, runs beside what follows it. A row filter keeps
         // rows: then one thread. Halftoning joins it when rows are halftoned one by one and pass
         // the scaler unchanged.
-        const bool halftoning = !m_rowFilter && m_halftoner->RowsIndependent()
-            && (!m_mode->m_scaler || !m_scaler->Scaling());
+        const bool halftoning
+            = !m_rowFilter && m_halftoner->RowsIndependent() && (!m_mode->m_scaler || !m_scaler->Scaling());
         m_stageThread = std::make_unique<StageThread>();
         m_headPipeline = std::move(m_pipeline);
         if (halftoning) {
@@ -486,8 +486,8 @@ int Job::BuildPipeline()
             Halftoner *halftoner = nullptr;
             if (halftoning) {
                 if (m_mode->m_scaler) {
-                    std::unique_ptr<Processor> scaler(new (std::nothrow)
-                            Scaler_Open(m_services, input, numerator, denominator, false, uint32_t(m_mode->m_inkCount)));
+                    std::unique_ptr<Processor> scaler(new (std::nothrow) Scaler_Open(
+                        m_services, input, numerator, denominator, false, uint32_t(m_mode->m_inkCount)));
                     if (!scaler || scaler->ConstructionStatus() != StatusOk)
                         break;
                     head->Append(std::make_unique<Pipeline>(scaler.get()));
