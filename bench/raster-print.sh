@@ -58,6 +58,29 @@ ratio() {
 }
 gs_run=(gs -q -dSAFER -dBATCH -dNOPAUSE -r600 -sPAPERSIZE=a4)
 
+# gs_pcl3_pages PAGES OUTPUT INPUT: Ghostscript's pcl3 device writes the later pages of a run of
+# several empty (and keeps only the last in the file), so each page is a run of its own, the pages
+# joined in OUTPUT; the time of the extra start-ups, measured once, is taken off.
+gs_pcl3_pages() {
+  local pages=$1 output=$2 input=$3
+  local startup
+  /usr/bin/time -f %e -o "$work/startup.time" "${gs_run[@]}" -sDEVICE=pcl3 -o /dev/null -c quit >/dev/null 2>&1
+  startup=$(tail -1 "$work/startup.time")
+  run "gs pcl3, $pages-page PDF (a run a page)" "$pages" "$output" bash -c '
+    pages=$1 output=$2 input=$3
+    shift 3
+    : >"$output"
+    for page in $(seq 1 "$pages"); do
+      "$@" -dFirstPage="$page" -dLastPage="$page" -o "$output.page" "$input" || exit 1
+      cat "$output.page" >>"$output"
+    done
+    rm -f "$output.page"' _ "$pages" "$output" "$input" "${gs_run[@]}" -sDEVICE=pcl3
+  if [ "$rss_kib" -ne 0 ]; then
+    wall_s=$(echo "$wall_s - ($pages - 1) * $startup" | bc -l)
+    printf '%-44s %3d pages %8.2f s  (start-up of %.2f s taken off %d times)\n' "" "$pages" "$wall_s" "$startup" $((pages - 1))
+  fi
+}
+
 echo "== A4 at 600 dpi"
 run "orvio-print PCLm, 10-page PDF" 10 "$work/ours-doc.pclm" "$print" --quiet --family PCLm --paper iso-a4 --output "$work/ours-doc.pclm" "$work/document.pdf"
 keep
@@ -73,7 +96,7 @@ families=()
 for family in "${families[@]}"; do
   run "orvio-print $family, 10-page PDF" 10 "$work/ours-doc.pcl" "$print" --quiet --family "$family" --paper iso-a4 --output "$work/ours-doc.pcl" "$work/document.pdf"
   keep
-  run "gs pcl3, 10-page PDF" 10 "$work/gs-doc.pcl" "${gs_run[@]}" -sDEVICE=pcl3 -o "$work/gs-doc.pcl" "$work/document.pdf"
+  gs_pcl3_pages 10 "$work/gs-doc.pcl" "$work/document.pdf"
   ratio "$family / pcl3, 10-page PDF"
   run "orvio-print $family, A4 photo (PNG)" 1 "$work/ours-photo.pcl" "$print" --quiet --family "$family" --paper iso-a4 --output "$work/ours-photo.pcl" "$work/photo.png"
   keep

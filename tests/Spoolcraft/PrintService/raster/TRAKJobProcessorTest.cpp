@@ -302,8 +302,9 @@ TEST_F(TRAKJobProcessorTest, AJobsOwnContextIsNotChangedBySettingsQueries)
     EXPECT_EQ(paper, "iso-a6");
 }
 
-// Filled shapes, thin lines and text across the bands of an A6 page, written as a PDF to `path`.
-bool writeBandTestPdf(const QString &path)
+// Filled shapes, thin lines and text across the bands of an A6 page, written as a PDF to `path`;
+// with `textPage`, a second page of coloured text lines with white rows between them.
+bool writeBandTestPdf(const QString &path, bool textPage = false)
 {
     QByteArray content;
     for (int i = 0; i < 12; ++i)
@@ -323,14 +324,32 @@ bool writeBandTestPdf(const QString &path)
                        .toLatin1();
     }
     content += "0 0 0 rg BT /F1 9 Tf 16 20 Td (The quick brown fox jumps over the lazy dog.) Tj ET\n";
-    const QList<QByteArray> objects {
+    // Lines sit off the half points: a glyph origin on a half pixel rounds either way with the
+    // offset of the band it is drawn in, and several threads cut the page into other bands.
+    QByteArray text;
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral(
+            "%1 %2 %3 rg BT /F1 %4 Tf 16 %5 Td (Line %6: a page of text with gaps between its lines.) Tj ET\n")
+                    .arg((i * 29 % 100) / 100.0)
+                    .arg((i * 61 % 100) / 100.0)
+                    .arg((i * 83 % 100) / 100.0)
+                    .arg(8 + i % 4)
+                    .arg(396.3 - i * 32.1)
+                    .arg(i)
+                    .toLatin1();
+    QList<QByteArray> objects {
         "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        textPage ? "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>" : "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 298 420] /Contents 4 0 R "
         "/Resources << /Font << /F1 5 0 R >> >> >>",
         "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
     };
+    if (textPage) {
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 298 420] /Contents 7 0 R "
+                       "/Resources << /Font << /F1 5 0 R >> >> >>");
+        objects.append("<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "endstream");
+    }
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;
     for (int i = 0; i < objects.size(); ++i) {
@@ -347,7 +366,6 @@ bool writeBandTestPdf(const QString &path)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     return file.write(pdf) == pdf.size();
-
 }
 
 } // namespace
@@ -421,7 +439,7 @@ TEST(TRAKJobProcessorThreads, PCLFamiliesWriteTheSameBytesOnSeveralThreadsAsOnOn
     QTemporaryDir dir(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/trakthreads-XXXXXX"));
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("page.pdf");
-    ASSERT_TRUE(writeBandTestPdf(path));
+    ASSERT_TRUE(writeBandTestPdf(path, true));
     // The printer's stream of the page with the given threads.
     const auto print = [&](const char *family, int threads) {
         auto info = std::make_shared<GBPrintInfo>();
@@ -429,7 +447,7 @@ TEST(TRAKJobProcessorThreads, PCLFamiliesWriteTheSameBytesOnSeveralThreadsAsOnOn
         info->setQuality("normal");
         info->setMediaType("plain-paper");
         info->setColorMode("color");
-        info->setDocumentPageCount(1);
+        info->setDocumentPageCount(2);
         auto document = std::make_shared<TRAKPDFDocument>(QUrl::fromLocalFile(path), info);
         auto processor = TRAKJobProcessor::processorWithDocument(document, info);
         processor->setWorkerThreads(threads);
@@ -459,9 +477,10 @@ TEST(TRAKJobProcessorThreads, PCLFamiliesWriteTheSameBytesOnSeveralThreadsAsOnOn
             .replace(QRegularExpression(QStringLiteral("NAME = \"[^\"]*\"")), QStringLiteral("NAME"))
             .toLatin1();
     };
-    // Colour matched and halftoned inkjet rows (the colour stages on a thread of their own), and
-    // the colour laser's delta rows.
-    for (const char *family : { "RBSpruce", "GenericVIP", "ColorLaser" }) {
+    // Colour matched and halftoned inkjet rows (colour matching and halftoning on the stage threads,
+    // a second page after the first one's end; method 9 picks its seed by the halftoner's plane
+    // row), VIP rows, and the colour laser's delta rows.
+    for (const char *family : { "RBSpruce", "RBAlder", "GenericVIP", "ColorLaser" }) {
         const QByteArray single = print(family, 1);
         const QByteArray several = print(family, 4);
         ASSERT_GT(single.size(), 4096) << family;

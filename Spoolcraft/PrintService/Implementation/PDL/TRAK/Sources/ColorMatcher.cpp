@@ -69,6 +69,8 @@ bool ColorMatcher::Process(const RowPlanes *input)
     uint8_t *cyan = m_cmy ? m_output : m_output + w;
     uint8_t *magenta = cyan + w;
     uint8_t *yellow = magenta + w;
+    // A row of one colour (a white stretch of a page) is matched once and filled.
+    const bool uniform = pixels > 1 && std::memcmp(rgb, rgb + 3, 3 * size_t(pixels - 1)) == 0;
     for (int map = 0; map < 2; ++map) {
         const uint32_t *colorMap = m_maps[map];
         if (!colorMap || (map == 1 && m_lastInk <= 3))
@@ -76,6 +78,23 @@ bool ColorMatcher::Process(const RowPlanes *input)
         uint8_t *lightCyan = m_output + 4 * w;
         uint8_t *lightMagenta = m_output + 5 * w;
         uint8_t ink[4] = { 0, 0, 0, 0 };
+        if (uniform) {
+            MatchRow(colorMap, rgb[0], rgb[1], rgb[2], ink);
+            ++m_lookups;
+            if (map == 1) {
+                std::memset(lightCyan, ink[1], pixels);
+                std::memset(lightMagenta, ink[2], pixels);
+            } else if (m_inkCount == 1) {
+                std::memset(black, ink[0], pixels);
+            } else {
+                if (!m_cmy)
+                    std::memset(black, ink[0], pixels);
+                std::memset(cyan, ink[1], pixels);
+                std::memset(magenta, ink[2], pixels);
+                std::memset(yellow, ink[3], pixels);
+            }
+            continue;
+        }
         for (uint32_t x = 0; x < pixels; ++x) {
             const uint8_t *p = rgb + 3 * size_t(x);
             if (x == 0 || std::memcmp(p, p - 3, 3) != 0) {
@@ -145,20 +164,27 @@ int ColorMatcher::MakeGrayMap(ColorMatcher &matcher, const uint32_t *colorMap, u
 
 void ColorMatcher_Open::MatchRow(const uint32_t *map, uint8_t R, uint8_t G, uint8_t B, uint8_t out[4])
 {
+    // The four inks side by side in the lanes of one vector.
+    typedef int32_t Inks __attribute__((vector_size(16)));
     const int i = R >> 5, j = G >> 5, k = B >> 5;
-    const int fr = R & 31, fg = G & 31, fb = B & 31;
     const uint32_t *base = map + 81 * i + 9 * j + k;
-    const uint32_t c[8] = { base[0], base[1], base[9], base[10], base[81], base[82], base[90], base[91] };
+    const Inks shifts = { 0, 8, 16, 24 };
+    const auto inks = [&](uint32_t packed) {
+        const Inks value = { int32_t(packed), int32_t(packed), int32_t(packed), int32_t(packed) };
+        return (value >> shifts) & 0xFF;
+    };
     // Floor division by 32 of possibly negative products: an arithmetic shift.
-    auto lerp = [](int from, int to, int f) { return from + ((to - from) * f >> 5); };
-    for (int ink = 0; ink < 4; ++ink) {
-        const int shift = 8 * ink;
-        auto v = [&](int n) { return int((c[n] >> shift) & 0xFF); };
-        const int a = lerp(v(0), v(4), fr), b = lerp(v(2), v(6), fr), cc = lerp(v(1), v(5), fr),
-                  d = lerp(v(3), v(7), fr);
-        const int x = lerp(a, b, fg), y = lerp(cc, d, fg);
-        out[ink] = uint8_t(lerp(x, y, fb) & 0xFF);
-    }
+    const auto lerp = [](Inks from, Inks to, int f) {
+        const Inks by = { f, f, f, f };
+        return from + (((to - from) * by) >> 5);
+    };
+    const int fr = R & 31, fg = G & 31, fb = B & 31;
+    const Inks a = lerp(inks(base[0]), inks(base[81]), fr), b = lerp(inks(base[9]), inks(base[90]), fr),
+               c = lerp(inks(base[1]), inks(base[82]), fr), d = lerp(inks(base[10]), inks(base[91]), fr);
+    const Inks x = lerp(a, b, fg), y = lerp(c, d, fg);
+    const Inks result = lerp(x, y, fb) & 0xFF;
+    for (int ink = 0; ink < 4; ++ink)
+        out[ink] = uint8_t(result[ink]);
 }
 
 } // namespace trak

@@ -15,6 +15,11 @@ public:
     virtual bool IsFirstPlaneRow() const = 0;
     // The row handed out last is the last plane row of its input row.
     virtual bool IsLastPlaneRow() const = 0;
+    // True when a row's dots depend only on the row and its number since the last restart, so
+    // that several halftoners can share a run of rows.
+    virtual bool RowsIndependent() const { return false; }
+    // The rows halftoned since the last restart, as if this halftoner had taken them.
+    virtual void SetRowsBefore(uint16_t) { }
 };
 
 } // namespace trak

@@ -115,15 +115,53 @@ void Halftoner_Open::Dither(int ink, const uint8_t *source, uint8_t *bits0, uint
     const uint32_t *table = ink == 0 ? m_blackTable : m_colorTable;
     const uint8_t *matrix = KitTables::ThresholdMatrix();
     const int offset = matrix[2 + std::min(ink, 2)];
-    for (uint32_t x = 0; x < m_planeWidth[ink]; ++x) {
-        const uint32_t entry = table[source[x]];
-        const int threshold = m_matrixRow[(x + uint32_t(offset)) % 8];
-        const int level = int(entry & 0xFF) + (int((entry >> 8) & 0xFF) >= threshold ? 1 : 0);
-        const uint8_t bit = uint8_t(0x80 >> (x % 8));
-        if (level & 1)
-            bits0[x / 8] |= bit;
-        if ((level & 2) && bits1)
-            bits1[x / 8] |= bit;
+    // Plane widths are whole bytes, so each output byte meets the same eight thresholds.
+    int threshold[8];
+    for (uint32_t k = 0; k < 8; ++k)
+        threshold[k] = m_matrixRow[(k + uint32_t(offset)) % 8];
+    const auto screen = [&](const uint8_t *pixels, uint8_t &byte0, uint8_t &byte1) {
+        uint32_t b0 = 0;
+        uint32_t b1 = 0;
+        for (int k = 0; k < 8; ++k) {
+            const uint32_t entry = table[pixels[k]];
+            const uint32_t level = (entry & 0xFF) + (int((entry >> 8) & 0xFF) >= threshold[k] ? 1u : 0u);
+            b0 = (b0 << 1) | (level & 1);
+            b1 = (b1 << 1) | ((level >> 1) & 1);
+        }
+        byte0 = uint8_t(b0);
+        byte1 = uint8_t(b1);
+    };
+    // Flat areas repeat their eight pixels: the bits of the last group are kept for the next.
+    static const uint8_t noInk[8] = {};
+    uint64_t last = 0;
+    uint8_t byte0 = 0;
+    uint8_t byte1 = 0;
+    screen(noInk, byte0, byte1);
+    const uint32_t bytes = m_planeWidth[ink] / 8;
+    // The stretch of no ink a row starts with (often the whole row) is passed at once.
+    uint32_t inked = 0;
+    for (; inked < bytes; ++inked) {
+        uint64_t group;
+        std::memcpy(&group, source + size_t(inked) * 8, sizeof group);
+        if (group != 0)
+            break;
+    }
+    for (uint32_t i = 0; i < inked && (byte0 | byte1) != 0; ++i) {
+        bits0[i] |= byte0;
+        if (bits1)
+            bits1[i] |= byte1;
+    }
+    for (uint32_t i = inked; i < bytes; ++i) {
+        const uint8_t *pixels = source + size_t(i) * 8;
+        uint64_t group;
+        std::memcpy(&group, pixels, sizeof group);
+        if (group != last) {
+            screen(pixels, byte0, byte1);
+            last = group;
+        }
+        bits0[i] |= byte0;
+        if (bits1)
+            bits1[i] |= byte1;
     }
 }
 
@@ -203,14 +241,22 @@ bool Halftoner_Open::Process(const RowPlanes *input)
         for (int i = m_firstInk; i <= m_lastInk; ++i) {
             const uint64_t start = uint64_t(i - m_firstInk) * m_width;
             const uint32_t count = start >= available ? 0 : uint32_t(std::min<uint64_t>(m_width, available - start));
-            std::memset(m_replication, 0, m_replicationSize);
-            if (count)
-                std::memcpy(m_replication, colour + start, count);
             const uint32_t m = m_planeWidth[i] / m_paddedWidth;
-            if (m > 1)
-                for (int64_t x = int64_t(m_width) - 1; x >= 0; --x)
-                    for (int64_t k = int64_t(m) - 1; k >= 0; --k)
-                        m_replication[size_t(x) * m + size_t(k)] = m_replication[size_t(x)];
+            if (m == 2) {
+                // Each pixel twice, straight from the row; the pad reads zeros.
+                std::memset(m_replication + size_t(count) * 2, 0, m_replicationSize - size_t(count) * 2);
+                const uint8_t *from = colour + start;
+                for (uint32_t x = 0; x < count; ++x)
+                    m_replication[2 * size_t(x)] = m_replication[2 * size_t(x) + 1] = from[x];
+            } else {
+                std::memset(m_replication, 0, m_replicationSize);
+                if (count)
+                    std::memcpy(m_replication, colour + start, count);
+                if (m > 1)
+                    for (int64_t x = int64_t(m_width) - 1; x >= 0; --x)
+                        for (int64_t k = int64_t(m) - 1; k >= 0; --k)
+                            m_replication[size_t(x) * m + size_t(k)] = m_replication[size_t(x)];
+            }
             if (m_dithering) {
                 const int offset = matrix[2 + std::min(i, 2)];
                 m_matrixRow = matrix + 5 + 8 * ((m_rowCounter + offset) % 8);
@@ -218,6 +264,12 @@ bool Halftoner_Open::Process(const RowPlanes *input)
             for (int r = 0; r < m_rows[i]; ++r) {
                 uint8_t *bits0 = m_output[i][r][0];
                 uint8_t *bits1 = m_bits[i] > 1 ? m_output[i][r][1] : nullptr;
+                if (m_dithering && r > 0) {
+                    // The matrix row is the ink's for the whole input row: its rows are alike.
+                    for (int b = 0; b < m_bits[i]; ++b)
+                        std::memcpy(m_output[i][r][b], m_output[i][0][b], RowBytes(i));
+                    continue;
+                }
                 if (m_dithering) {
                     std::memset(bits0, 0, RowBytes(i));
                     if (bits1)

@@ -29,6 +29,8 @@ public:
     uint32_t MaxOutputRowWidth(int colorType) const override;
     bool IsFirstPlaneRow() const override;
     bool IsLastPlaneRow() const override;
+    bool RowsIndependent() const override { return m_dithering != 0; }
+    void SetRowsBefore(uint16_t rows) override { m_rowCounter = rows; }
 
     virtual void Restart();
 

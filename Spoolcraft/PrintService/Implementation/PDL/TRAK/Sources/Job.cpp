@@ -18,14 +18,17 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace trak {
 
 namespace {
 
-// Records waiting for the stage thread: enough to keep it busy, few enough to stay small.
-constexpr size_t kStageQueueRecords = 32;
+// Batches of rows waiting for the stage threads: enough to keep them busy, few enough to stay
+// small. Rows go in batches so that the threads meet rarely.
+constexpr size_t kStageQueueBatches = 8;
+constexpr size_t kStageBatchRows = 16;
 
 // Every so many blank rows in a row one is sent as white, so the printer keeps receiving data.
 constexpr int32_t kBlankRowsBeforeWhite = 200;
@@ -33,11 +36,11 @@ constexpr uint32_t kJobStartFlush = 10000;
 
 } // namespace
 
-// The colour stages on threads of their own. Records go in copied, each numbered; a thread takes
-// the next one through its own copy of the stages, and the rows they make come back copied, in the
-// records' order, for the stages after them on the calling thread. A flush passes through in turn,
-// so that it reaches the later stages after the rows before it. Several threads only for stages
-// that keep nothing from one row to the next.
+// The colour stages on threads of their own. Records go in copied, in numbered batches; a thread
+// takes the next batch through its own copy of the stages, and the rows they make come back
+// copied, in the batches' order, for the stages after them on the calling thread. A flush ends a
+// batch and passes through in turn, so that it reaches the later stages after the rows before it.
+// Several threads only for stages that keep nothing from one row to the next.
 class Job::StageThread
 {
 public:
@@ -45,7 +48,12 @@ public:
     {
         std::vector<uint8_t> planes[2];
         bool present[2] = { false, false };
-        bool flush = false;
+        // Going in: the rows the halftoner took since its restart. Coming out of a halftoner: where
+        // the row stands among its input row's plane rows.
+        uint16_t halftoneRows = 0;
+        bool firstPlaneRow = false;
+        bool lastPlaneRow = false;
+        int32_t rowsDelivered = 0;
 
         RowPlanes View() const
         {
@@ -70,7 +78,12 @@ public:
             return record;
         }
     };
-    // What one record became: the rows its stages made, or the flush.
+    struct Batch
+    {
+        std::vector<Record> records;
+        bool flush = false;
+    };
+    // What one batch became: the rows its stages made, and the flush.
     struct Result
     {
         std::vector<Record> rows;
@@ -84,14 +97,23 @@ public:
     public:
         bool Process(const RowPlanes *input) override
         {
-            if (input && !input->IsEmpty() && m_result)
+            if (input && !input->IsEmpty() && m_result) {
                 m_result->rows.push_back(Record::Of(*input));
+                if (m_halftoner) {
+                    Record &row = m_result->rows.back();
+                    row.firstPlaneRow = m_halftoner->IsFirstPlaneRow();
+                    row.lastPlaneRow = m_halftoner->IsLastPlaneRow();
+                    row.rowsDelivered = m_halftoner->RowsDelivered();
+                }
+            }
             return false;
         }
         void Flush() override { }
         const uint8_t *TakeOutputRow(int) override { return nullptr; }
         uint32_t OutputRowWidth(int) const override { return 0; }
         Result *m_result = nullptr;
+        // The part's halftoner, when it has one: each row keeps where it stands.
+        const Halftoner *m_halftoner = nullptr;
     };
 
     ~StageThread()
@@ -100,17 +122,20 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
         }
-        m_changed.notify_all();
+        m_work.notify_all();
         for (std::thread &thread : m_threads)
             thread.join();
     }
-    // A thread's part: its stages, the first of which is `head`; taken before Start.
-    void AddPart(Pipeline &head, std::unique_ptr<Processor> ownStage = nullptr)
+    // A thread's part: its stages, the first of which is `head`, the last the halftoner when
+    // given; taken before Start, with the stages it owns.
+    void AddPart(Pipeline &head, std::vector<std::unique_ptr<Processor>> ownStages = {}, Halftoner *halftoner = nullptr)
     {
         auto part = std::make_unique<Part>();
         part->head = &head;
-        part->ownStage = std::move(ownStage);
+        part->ownStages = std::move(ownStages);
+        part->halftoner = halftoner;
         part->collector = std::make_unique<Collector>();
+        part->collector->m_halftoner = halftoner;
         head.Append(std::make_unique<Pipeline>(part->collector.get()));
         m_parts.push_back(std::move(part));
     }
@@ -120,15 +145,38 @@ public:
             m_threads.emplace_back([this, p = part.get()] { Run(*p); });
     }
 
-    // Queues a record, or a flush; waits while too many wait for a thread.
-    void Push(Record record)
+    // Adds a record to the batch being filled, queued once full.
+    void Add(Record record)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_in.size() < kStageQueueRecords; });
-        m_in.push_back({ m_pushed++, std::move(record) });
-        m_changed.notify_all();
+        m_pending.records.push_back(std::move(record));
+        if (m_pending.records.size() >= kStageBatchRows)
+            Push(std::exchange(m_pending, {}));
     }
-    // What the next record became; waits for it when `wait`, else false when it is not done.
+    // Queues the batch being filled with a flush at its end; false when no row came since the
+    // last flush, which then has nothing to pass on, unless `always`.
+    bool PushFlush(bool always)
+    {
+        if (!always && m_pending.records.empty() && m_pushedSinceFlush == 0)
+            return false;
+        m_pending.flush = true;
+        Push(std::exchange(m_pending, {}));
+        m_pushedSinceFlush = 0;
+        return true;
+    }
+
+private:
+    // Queues a batch; waits while too many wait for a thread.
+    void Push(Batch batch)
+    {
+        ++m_pushedSinceFlush;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_room.wait(lock, [&] { return m_in.size() < kStageQueueBatches; });
+        m_in.push_back({ m_pushed++, std::move(batch) });
+        m_work.notify_one();
+    }
+
+public:
+    // What the next batch became; waits for it when `wait`, else false when it is not done.
     bool Take(Result &result, bool wait)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -137,7 +185,7 @@ public:
             return it != m_out.end() && it->second.done;
         };
         if (wait)
-            m_changed.wait(lock, ready);
+            m_finished.wait(lock, ready);
         if (!ready())
             return false;
         const auto it = m_out.find(m_taken);
@@ -151,13 +199,14 @@ private:
     struct Part
     {
         Pipeline *head = nullptr;
-        std::unique_ptr<Processor> ownStage;
+        std::vector<std::unique_ptr<Processor>> ownStages;
+        Halftoner *halftoner = nullptr;
         std::unique_ptr<Collector> collector;
     };
     struct Numbered
     {
         uint64_t number;
-        Record record;
+        Batch batch;
     };
 
     void Run(Part &part)
@@ -166,21 +215,24 @@ private:
             Numbered next;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_changed.wait(lock, [&] { return m_stop || !m_in.empty(); });
+                m_work.wait(lock, [&] { return m_stop || !m_in.empty(); });
                 if (m_in.empty())
                     return;
                 next = std::move(m_in.front());
                 m_in.pop_front();
             }
-            m_changed.notify_all();
+            m_room.notify_one();
             Result result;
             part.collector->m_result = &result;
-            if (next.record.flush) {
+            for (const Record &record : next.batch.records) {
+                if (part.halftoner)
+                    part.halftoner->SetRowsBefore(record.halftoneRows);
+                const RowPlanes rows = record.View();
+                part.head->Execute(&rows);
+            }
+            if (next.batch.flush) {
                 part.head->Flush();
                 result.flush = true;
-            } else {
-                const RowPlanes rows = next.record.View();
-                part.head->Execute(&rows);
             }
             part.collector->m_result = nullptr;
             result.done = true;
@@ -188,19 +240,72 @@ private:
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_out[next.number] = std::move(result);
             }
-            m_changed.notify_all();
+            m_finished.notify_one();
         }
     }
 
     std::vector<std::unique_ptr<Part>> m_parts;
+    // Filled and queued by the calling thread only.
+    Batch m_pending;
+    uint64_t m_pushedSinceFlush = 0;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    // Batches queued for the threads; room in the queue; a batch finished.
+    std::condition_variable m_work;
+    std::condition_variable m_room;
+    std::condition_variable m_finished;
     std::deque<Numbered> m_in;
     std::map<uint64_t, Result> m_out;
     uint64_t m_pushed = 0;
     uint64_t m_taken = 0;
     bool m_stop = false;
     std::vector<std::thread> m_threads;
+};
+
+// Halftoned rows made on the stage threads, handed on one by one as the halftoner would have:
+// the stages after it ask where each row stands among its input row's plane rows.
+class Job::HalftonedRows : public Halftoner
+{
+public:
+    explicit HalftonedRows(const Halftoner &model)
+        : m_model(model)
+    { }
+    void Mark(const StageThread::Record &record)
+    {
+        m_first = record.firstPlaneRow;
+        m_last = record.lastPlaneRow;
+        m_delivered = record.rowsDelivered;
+    }
+    bool Process(const RowPlanes *input) override
+    {
+        m_input = input ? *input : RowPlanes {};
+        m_taken[0] = m_taken[1] = false;
+        return !m_input.IsEmpty();
+    }
+    void Flush() override { }
+    const uint8_t *TakeOutputRow(int colorType) override
+    {
+        if (colorType != RowPlanes::kColor && colorType != RowPlanes::kBlack)
+            return nullptr;
+        if (std::exchange(m_taken[colorType], true))
+            return nullptr;
+        if (colorType == RowPlanes::kColor && m_input.row[colorType])
+            m_rowsDelivered = m_delivered;
+        return m_input.row[colorType];
+    }
+    uint32_t OutputRowWidth(int colorType) const override
+    {
+        return colorType == RowPlanes::kColor || colorType == RowPlanes::kBlack ? m_input.size[colorType] : 0;
+    }
+    uint32_t MaxOutputRowWidth(int colorType) const override { return m_model.MaxOutputRowWidth(colorType); }
+    bool IsFirstPlaneRow() const override { return m_first; }
+    bool IsLastPlaneRow() const override { return m_last; }
+
+private:
+    const Halftoner &m_model;
+    bool m_taken[2] = { false, false };
+    bool m_first = false;
+    bool m_last = false;
+    int32_t m_delivered = 0;
 };
 
 Job::Job(PrintContext &context)
@@ -266,6 +371,7 @@ Job::~Job()
 
     m_stageThread.reset();
     m_rasterSender.reset();
+    m_halftonedRows.reset();
     m_halftoner.reset();
     m_colorMatcher.reset();
     m_services.ReleaseBlock(m_whiteRow);
@@ -346,24 +452,6 @@ int Job::BuildPipeline()
             return status;
         AppendStage(m_colorMatcher.get());
     }
-    const int stageThreads = m_printer->StageThreads();
-    if (colorMatching && stageThreads > 0) {
-        // Colour matching, the heaviest stage, runs beside the scaler, the halftoner and what
-        // follows them. A row filter keeps rows: then one thread.
-        m_stageThread = std::make_unique<StageThread>();
-        m_headPipeline = std::move(m_pipeline);
-        m_stageThread->AddPart(*m_headPipeline);
-        for (int i = 1; i < stageThreads && !m_rowFilter; ++i) {
-            std::unique_ptr<Processor> matcher
-                = StageFactory::MakeColorMatcher(m_services, m_mode->m_colorMaps, uint32_t(m_mode->m_inkCount), input);
-            if (!matcher || matcher->ConstructionStatus() != StatusOk)
-                break;
-            m_ownHeads.push_back(std::make_unique<Pipeline>(matcher.get()));
-            m_stageThread->AddPart(*m_ownHeads.back(), std::move(matcher));
-        }
-    }
-    if (m_mode->m_scaler)
-        AppendStage(m_scaler.get());
     if (colorMatching) {
         m_halftoner
             = StageFactory::MakeHalftoner(m_services, *m_mode, m_scaledWidth, m_rowMultipliers, m_resolutionRatio, 1);
@@ -371,7 +459,61 @@ int Job::BuildPipeline()
             return StatusOutOfMemory;
         if (const int status = m_halftoner->ConstructionStatus())
             return status;
-        AppendStage(m_halftoner.get());
+    }
+    const int stageThreads = m_printer->StageThreads();
+    if (colorMatching && stageThreads > 0) {
+        // Colour matching, the heaviest stage, runs beside what follows it. A row filter keeps
+        // rows: then one thread. Halftoning joins it when rows are halftoned one by one and pass
+        // the scaler unchanged.
+        const bool halftoning
+            = !m_rowFilter && m_halftoner->RowsIndependent() && (!m_mode->m_scaler || !m_scaler->Scaling());
+        m_stageThread = std::make_unique<StageThread>();
+        m_headPipeline = std::move(m_pipeline);
+        if (halftoning) {
+            if (m_mode->m_scaler)
+                m_headPipeline->Append(std::make_unique<Pipeline>(m_scaler.get()));
+            m_headPipeline->Append(std::make_unique<Pipeline>(m_halftoner.get()));
+        }
+        m_stageThread->AddPart(*m_headPipeline, {}, halftoning ? m_halftoner.get() : nullptr);
+        for (int i = 1; i < stageThreads && !m_rowFilter; ++i) {
+            std::vector<std::unique_ptr<Processor>> own;
+            std::unique_ptr<Processor> matcher
+                = StageFactory::MakeColorMatcher(m_services, m_mode->m_colorMaps, uint32_t(m_mode->m_inkCount), input);
+            if (!matcher || matcher->ConstructionStatus() != StatusOk)
+                break;
+            auto head = std::make_unique<Pipeline>(matcher.get());
+            own.push_back(std::move(matcher));
+            Halftoner *halftoner = nullptr;
+            if (halftoning) {
+                if (m_mode->m_scaler) {
+                    std::unique_ptr<Processor> scaler(new (std::nothrow) Scaler_Open(
+                        m_services, input, numerator, denominator, false, uint32_t(m_mode->m_inkCount)));
+                    if (!scaler || scaler->ConstructionStatus() != StatusOk)
+                        break;
+                    head->Append(std::make_unique<Pipeline>(scaler.get()));
+                    own.push_back(std::move(scaler));
+                }
+                std::unique_ptr<Halftoner> made = StageFactory::MakeHalftoner(
+                    m_services, *m_mode, m_scaledWidth, m_rowMultipliers, m_resolutionRatio, 1);
+                if (!made || made->ConstructionStatus() != StatusOk)
+                    break;
+                halftoner = made.get();
+                head->Append(std::make_unique<Pipeline>(made.get()));
+                own.push_back(std::move(made));
+            }
+            m_ownHeads.push_back(std::move(head));
+            m_stageThread->AddPart(*m_ownHeads.back(), std::move(own), halftoner);
+        }
+        if (halftoning) {
+            m_halftonedRows = std::make_unique<HalftonedRows>(*m_halftoner);
+            AppendStage(m_halftonedRows.get());
+        }
+    }
+    if (!m_halftonedRows) {
+        if (m_mode->m_scaler)
+            AppendStage(m_scaler.get());
+        if (m_halftoner)
+            AppendStage(m_halftoner.get());
     }
     if (m_mode->m_compression) {
         uint32_t width = input;
@@ -398,7 +540,8 @@ int Job::BuildPipeline()
             AppendStage(m_blackCompressor.get());
         }
     }
-    m_rasterSender.reset(new (std::nothrow) RasterSender(*m_printer, *this, m_halftoner.get()));
+    Halftoner *planeRows = m_halftonedRows ? static_cast<Halftoner *>(m_halftonedRows.get()) : m_halftoner.get();
+    m_rasterSender.reset(new (std::nothrow) RasterSender(*m_printer, *this, planeRows));
     if (!m_rasterSender)
         return StatusOutOfMemory;
     AppendStage(m_rasterSender.get());
@@ -412,6 +555,8 @@ int Job::DrainStageThread(bool all)
     StageThread::Result result;
     while (m_stageThread->Take(result, all)) {
         for (const StageThread::Record &record : result.rows) {
+            if (m_halftonedRows)
+                m_halftonedRows->Mark(record);
             const RowPlanes rows = record.View();
             // After a failure the rows still coming are taken and dropped, also at the page's end.
             if (m_stageStatus <= StatusOk)
@@ -427,18 +572,26 @@ int Job::RunRows(const RowPlanes &input)
 {
     if (!m_stageThread)
         return m_pipeline->Execute(&input);
-    m_stageThread->Push(StageThread::Record::Of(input));
+    StageThread::Record record = StageThread::Record::Of(input);
+    if (m_halftonedRows) {
+        // The halftoner's own count of rows since its restart.
+        record.halftoneRows = m_halftoneRows;
+        if (input.row[RowPlanes::kColor])
+            m_halftoneRows = m_halftoneRows == 65534 ? 0 : uint16_t(m_halftoneRows + 1);
+    }
+    m_stageThread->Add(std::move(record));
     return DrainStageThread(false);
 }
 
 int Job::FlushRows()
 {
     if (m_stageThread) {
-        StageThread::Record flush;
-        flush.flush = true;
-        m_stageThread->Push(std::move(flush));
-        if (const int status = DrainStageThread(true))
-            return status;
+        m_halftoneRows = 0;
+        // A row filter keeps rows: its flush always goes through.
+        if (m_stageThread->PushFlush(m_rowFilter != nullptr)) {
+            if (const int status = DrainStageThread(true))
+                return status;
+        }
     }
     return m_pipeline->Flush();
 }

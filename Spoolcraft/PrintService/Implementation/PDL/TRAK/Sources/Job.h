@@ -47,6 +47,7 @@ public:
 
 private:
     class StageThread;
+    class HalftonedRows;
     int BuildPipeline();
     int AppendStage(Processor *stage);
     // Runs a record through the stages (both parts when the colour stages have a thread).
@@ -66,6 +67,10 @@ private:
     // The heads of the other stage threads' parts.
     std::vector<std::unique_ptr<Pipeline>> m_ownHeads;
     std::unique_ptr<StageThread> m_stageThread;
+    // With halftoning on the stage threads: their rows for the stages after them.
+    std::unique_ptr<HalftonedRows> m_halftonedRows;
+    // The rows the halftoners took since the last flush.
+    uint16_t m_halftoneRows = 0;
     // The first failure of the stages after the stage threads.
     int m_stageStatus = 0;
     std::unique_ptr<RasterSender> m_rasterSender;

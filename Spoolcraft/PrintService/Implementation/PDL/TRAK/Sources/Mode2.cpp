@@ -1,5 +1,6 @@
 #include "Mode2.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace trak {
@@ -21,6 +22,15 @@ uint32_t Mode2::Encode(const uint8_t *row, uint32_t n, uint8_t *out)
             ++a;
         } else if (row[a] == row[a + 1]) {
             uint32_t length = 2;
+            // Long runs (blank stretches of a row) are measured eight bytes at a time.
+            const uint64_t repeated = uint64_t(row[a]) * 0x0101010101010101u;
+            while (a + length + 8 <= n && length + 8 <= 128) {
+                uint64_t next;
+                std::memcpy(&next, row + a + length, 8);
+                if (next != repeated)
+                    break;
+                length += 8;
+            }
             while (a + length < n && length < 128 && row[a + length] == row[a])
                 ++length;
             out[o++] = uint8_t(int8_t(1 - int(length)));

@@ -2,6 +2,7 @@
 
 #include "Printer.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace trak {
@@ -19,6 +20,16 @@ uint32_t Mode3::Encode(const uint8_t *row, const uint8_t *seed, uint32_t n, uint
     uint32_t at = 0;
     while (at < n) {
         uint32_t offset = 0;
+        // Unchanged bytes are skipped eight at a time.
+        while (at + offset + 8 <= n) {
+            uint64_t now;
+            uint64_t before;
+            std::memcpy(&now, row + at + offset, 8);
+            std::memcpy(&before, seed + at + offset, 8);
+            if (now != before)
+                break;
+            offset += 8;
+        }
         while (at + offset < n && row[at + offset] == seed[at + offset])
             ++offset;
         if (at + offset == n)

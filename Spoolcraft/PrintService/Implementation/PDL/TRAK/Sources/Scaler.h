@@ -27,6 +27,8 @@ public:
     uint32_t MaxOutputRowWidth(int colorType) const override;
 
     float Scale() const { return m_scale; }
+    // False when rows pass unchanged.
+    bool Scaling() const { return m_scaling; }
     uint32_t Numerator() const { return m_numerator; }
     uint32_t Denominator() const { return m_denominator; }
     // Pixels of an output row.
