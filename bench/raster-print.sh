@@ -57,6 +57,9 @@ ratio() {
     "$(echo "$kept_rss / $rss_kib" | bc -l)")")
 }
 gs_run=(gs -q -dSAFER -dBATCH -dNOPAUSE -r600 -sPAPERSIZE=a4)
+# The pcl3 device prints grey unless told otherwise; the families print colour, so it prints
+# cyan, magenta, yellow and black too (the cheaper of its two four-ink models).
+pcl3=(-sDEVICE=pcl3 -sColourModel=CMY+K)
 
 # gs_pcl3_pages PAGES OUTPUT INPUT: Ghostscript's pcl3 device writes the later pages of a run of
 # several empty (and keeps only the last in the file), so each page is a run of its own, the pages
@@ -64,7 +67,7 @@ gs_run=(gs -q -dSAFER -dBATCH -dNOPAUSE -r600 -sPAPERSIZE=a4)
 gs_pcl3_pages() {
   local pages=$1 output=$2 input=$3
   local startup
-  /usr/bin/time -f %e -o "$work/startup.time" "${gs_run[@]}" -sDEVICE=pcl3 -o /dev/null -c quit >/dev/null 2>&1
+  /usr/bin/time -f %e -o "$work/startup.time" "${gs_run[@]}" "${pcl3[@]}" -o /dev/null -c quit >/dev/null 2>&1
   startup=$(tail -1 "$work/startup.time")
   run "gs pcl3, $pages-page PDF (a run a page)" "$pages" "$output" bash -c '
     pages=$1 output=$2 input=$3
@@ -74,7 +77,7 @@ gs_pcl3_pages() {
       "$@" -dFirstPage="$page" -dLastPage="$page" -o "$output.page" "$input" || exit 1
       cat "$output.page" >>"$output"
     done
-    rm -f "$output.page"' _ "$pages" "$output" "$input" "${gs_run[@]}" -sDEVICE=pcl3
+    rm -f "$output.page"' _ "$pages" "$output" "$input" "${gs_run[@]}" "${pcl3[@]}"
   if [ "$rss_kib" -ne 0 ]; then
     wall_s=$(echo "$wall_s - ($pages - 1) * $startup" | bc -l)
     printf '%-44s %3d pages %8.2f s  (start-up of %.2f s taken off %d times)\n' "" "$pages" "$wall_s" "$startup" $((pages - 1))
@@ -100,7 +103,7 @@ for family in "${families[@]}"; do
   ratio "$family / pcl3, 10-page PDF"
   run "orvio-print $family, A4 photo (PNG)" 1 "$work/ours-photo.pcl" "$print" --quiet --family "$family" --paper iso-a4 --output "$work/ours-photo.pcl" "$work/photo.png"
   keep
-  run "gs pcl3, A4 photo (PDF)" 1 "$work/gs-photo.pcl" "${gs_run[@]}" -sDEVICE=pcl3 -o "$work/gs-photo.pcl" "$work/photo.pdf"
+  run "gs pcl3, A4 photo (PDF)" 1 "$work/gs-photo.pcl" "${gs_run[@]}" "${pcl3[@]}" -o "$work/gs-photo.pcl" "$work/photo.pdf"
   ratio "$family / pcl3, A4 photo"
 done
 [ -n "$pcl_family" ] || echo "(no PCL family given: the pcl3 comparison is skipped; pass one as the first argument)"
