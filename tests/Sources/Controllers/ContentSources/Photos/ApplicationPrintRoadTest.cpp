@@ -259,6 +259,16 @@ protected:
         tapAt(grid->convertRectToView(frame, nullptr).center().toPoint());
     }
 
+    // The tiles of photo grids that a tap reaches.
+    int tappableTiles()
+    {
+        int tiles = 0;
+        for (auto *grid : window().findChildren<platform::ui::CollectionView *>())
+            for (auto *cell : grid->visibleCells())
+                tiles += isTappable(cell) ? 1 : 0;
+        return tiles;
+    }
+
     void shot(const QString &name)
     {
         QCoreApplication::processEvents();
@@ -613,6 +623,8 @@ TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
     ASSERT_NO_FATAL_FAILURE(putAwayPreviewHints(QStringLiteral("04-preview-hints")));
     ASSERT_TRUE(waitForText(QStringLiteral("Print")));
     shot(QStringLiteral("05-preview"));
+    // The grid beside the preview still shows the album's photo.
+    EXPECT_EQ(tappableTiles(), 1);
 
     // The printers sheet over the preview.
     tapText(QStringLiteral("Tablet Road Printer"));
