@@ -630,6 +630,12 @@ TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
     tapText(QStringLiteral("Tablet Road Printer"));
     ASSERT_TRUE(waitForText(QStringLiteral("Refresh")));
     shot(QStringLiteral("06-printers"));
+    {
+        // Left of the sheet the preview's warm top half shows, dimmed.
+        const QColor dimmed = window().screenshot(1).pixelColor(400, 200);
+        EXPECT_TRUE(dimmed.red() > 60 && dimmed.red() < 160 && dimmed.red() > dimmed.blue() + 40)
+            << qPrintable(dimmed.name());
+    }
     tapText(QStringLiteral("Tablet Road Printer"));
     // The printer was already the chosen one: a tap beside the sheet puts it away.
     tapAt(QPoint(100, 100));
