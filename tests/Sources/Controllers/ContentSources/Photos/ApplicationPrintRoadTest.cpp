@@ -605,6 +605,12 @@ TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
     launch();
     ASSERT_TRUE(waitForText(QStringLiteral("Tablet Road Printer"), 30000)) << qPrintable(shownTexts().join(" | "));
     shot(QStringLiteral("01-home"));
+    // The home's printer button shows the printer's name and model whole.
+    for (const QString &text : { QStringLiteral("Tablet Road Printer"), QStringLiteral("NQ Inkline 3630 All-in-One") }) {
+        const auto *label = qobject_cast<platform::ui::Label *>(findText(text));
+        ASSERT_NE(label, nullptr) << qPrintable(text);
+        EXPECT_LE(label->sizeThatFits(QSizeF()).width(), label->width()) << qPrintable(text);
+    }
     tapText(QStringLiteral("Photos"));
     // The content page's album list reads the library as it appears.
     ASSERT_TRUE(waitForText(QStringLiteral("Pictures"))) << qPrintable(shownTexts().join(" | "));
