@@ -308,6 +308,10 @@ protected:
     {
         if (waitForText(QStringLiteral("Choose another printer near you"), 3000)) {
             shot(hintsShot);
+            // The hint's text lies whole inside the window.
+            View *hint = findText(QStringLiteral("Choose another printer near you"));
+            const QRect shown(hint->mapTo(&window(), QPoint()), hint->size());
+            EXPECT_TRUE(window().rect().contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width();
             tapText(QStringLiteral("Choose another printer near you"));
         }
         ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("Choose another printer near you")); }));
