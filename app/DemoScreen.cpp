@@ -5818,10 +5818,11 @@ bool showOpenInScreen(platform::ui::Window &window, const QString &name)
         platform::UserDefaults::standard().removeObjectForKey(KRCoachMarkViewController::ShownHintsKey);
     for (const QString &coachMark :
         { KRContentPreviewControllerBase::ImageCoachMarkID, KRContentPreviewControllerBase::DocumentCoachMarkID }) {
-        KRCoachMarkViewController::setShownHints(hints ? QSet<QString>()
-                                                       : QSet<QString> { KRiPadContentPreviewController::PrinterSelectionHintName,
-                                                             KRiPadContentPreviewController::SwipePagesHintName,
-                                                             KRiPadContentPreviewController::PrintSettingsHintName },
+        KRCoachMarkViewController::setShownHints(hints
+                ? QSet<QString>()
+                : QSet<QString> { KRiPadContentPreviewController::PrinterSelectionHintName,
+                    KRiPadContentPreviewController::SwipePagesHintName,
+                    KRiPadContentPreviewController::PrintSettingsHintName },
             coachMark);
         KRCoachMarkViewController::setWasShown(!hints, coachMark);
     }

@@ -197,8 +197,8 @@ TEST_F(KRCoachMarkHintViewControllerTest, bubbleNearAnEdgeMovesInsideTheScreen)
         hint->setTailImage(imageOfSize(20, 12));
         auto *c = static_cast<KRCoachMarkHintTextBubbleViewController *>(present(hint));
         const QRectF bubble = c->textBackgroundImageView()->frame();
-        EXPECT_TRUE(inside.contains(bubble)) << bubble.x() << "," << bubble.y() << " " << bubble.width() << "x"
-                                             << bubble.height();
+        EXPECT_TRUE(inside.contains(bubble))
+            << bubble.x() << "," << bubble.y() << " " << bubble.width() << "x" << bubble.height();
         EXPECT_EQ(c->hintLabels().front()->frame(), c->textBlockFrame());
         // It moved along its side: it does not cover the control it points at.
         EXPECT_FALSE(bubble.intersects(holder->convertRectFromView(k.related, window.get())));

@@ -610,7 +610,8 @@ TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
     ASSERT_TRUE(waitForText(QStringLiteral("Tablet Road Printer"), 30000)) << qPrintable(shownTexts().join(" | "));
     shot(QStringLiteral("01-home"));
     // The home's printer button shows the printer's name and model whole.
-    for (const QString &text : { QStringLiteral("Tablet Road Printer"), QStringLiteral("NQ Inkline 3630 All-in-One") }) {
+    for (const QString &text :
+        { QStringLiteral("Tablet Road Printer"), QStringLiteral("NQ Inkline 3630 All-in-One") }) {
         const auto *label = qobject_cast<platform::ui::Label *>(findText(text));
         ASSERT_NE(label, nullptr) << qPrintable(text);
         EXPECT_LE(label->sizeThatFits(QSizeF()).width(), label->width()) << qPrintable(text);
