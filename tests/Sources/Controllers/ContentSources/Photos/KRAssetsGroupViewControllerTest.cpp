@@ -202,8 +202,7 @@ class WideColumn : public platform::ui::ViewController, public KRColumnAdditions
 public:
     explicit WideColumn(double width)
         : m_width(width)
-    {
-    }
+    { }
     double controllerWidthInColumn() override { return m_width; }
 
 private:
