@@ -5578,7 +5578,7 @@ namespace demo {
 QStringList tabletPreviewScreenNames()
 {
     return { QStringLiteral("tablet-preview-photo"), QStringLiteral("tablet-preview-pdf"),
-        QStringLiteral("tablet-printers-sheet") };
+        QStringLiteral("tablet-preview-pdf-hints"), QStringLiteral("tablet-printers-sheet") };
 }
 
 namespace {
@@ -5642,14 +5642,18 @@ bool showTabletPreviewScreen(platform::ui::Window &window, const QString &name)
         = GBPrintersManager::defaultManager().registerPrintService(std::make_shared<TabletPreviewDemoPrintService>());
     GBPrintersManager::defaultManager().setCurrentPrinter(printer);
     KRContentPreviewControllerBase::setSuggestionHintCounter(KRContentPreviewControllerBase::MaxSuggestionCount);
+    const bool hints = name.endsWith(QLatin1String("-hints"));
     const QSet<QString> seen { KRiPadContentPreviewController::PrinterSelectionHintName,
         KRiPadContentPreviewController::SwipePagesHintName, KRiPadContentPreviewController::PrintSettingsHintName };
+    if (hints)
+        platform::UserDefaults::standard().removeObjectForKey(KRCoachMarkViewController::ShownHintsKey);
     for (const QString &coachMark :
         { KRContentPreviewControllerBase::ImageCoachMarkID, KRContentPreviewControllerBase::DocumentCoachMarkID })
-        KRCoachMarkViewController::setShownHints(seen, coachMark);
+        KRCoachMarkViewController::setShownHints(hints ? QSet<QString>() : seen, coachMark);
 
     KRDocumentInfoPtr document;
-    if (name == QLatin1String("tablet-preview-pdf")) {
+    const bool pdfDocument = name.startsWith(QLatin1String("tablet-preview-pdf"));
+    if (pdfDocument) {
         auto pdf = std::make_shared<KRFileDocumentInfo>();
         pdf->setFile(KRFile::fileWithPath(writePhotoRowDemoPDF()));
         document = pdf;
@@ -5660,7 +5664,7 @@ bool showTabletPreviewScreen(platform::ui::Window &window, const QString &name)
         KRContentPreviewController::printPreviewWithDocumentInfos({ document }, 0, nullptr));
     if (!preview)
         return false;
-    preview->setSource(name == QLatin1String("tablet-preview-pdf") ? QStringLiteral("Documents") : QStringLiteral("Photos"));
+    preview->setSource(pdfDocument ? QStringLiteral("Documents") : QStringLiteral("Photos"));
     window.setRootViewController(preview);
     window.makeKeyAndVisible();
     window.layoutIfNeeded();
@@ -5775,7 +5779,7 @@ namespace demo {
 
 QStringList openInScreenNames()
 {
-    return { QStringLiteral("open-in"), QStringLiteral("tablet-open-in") };
+    return { QStringLiteral("open-in"), QStringLiteral("tablet-open-in"), QStringLiteral("tablet-open-in-hints") };
 }
 
 namespace {
@@ -5808,14 +5812,19 @@ bool showOpenInScreen(platform::ui::Window &window, const QString &name)
         return false;
     installDefaultBuilder();
     KRContentPreviewControllerBase::setSuggestionHintCounter(KRContentPreviewControllerBase::MaxSuggestionCount);
-    // The coach marks were seen on an earlier document.
+    // The coach marks were seen on an earlier document, unless the hints are the point.
+    const bool hints = name.endsWith(QLatin1String("-hints"));
+    if (hints)
+        platform::UserDefaults::standard().removeObjectForKey(KRCoachMarkViewController::ShownHintsKey);
     for (const QString &coachMark :
         { KRContentPreviewControllerBase::ImageCoachMarkID, KRContentPreviewControllerBase::DocumentCoachMarkID }) {
-        KRCoachMarkViewController::setShownHints({ KRiPadContentPreviewController::PrinterSelectionHintName,
-                                                     KRiPadContentPreviewController::SwipePagesHintName,
-                                                     KRiPadContentPreviewController::PrintSettingsHintName },
+        KRCoachMarkViewController::setShownHints(hints
+                ? QSet<QString>()
+                : QSet<QString> { KRiPadContentPreviewController::PrinterSelectionHintName,
+                    KRiPadContentPreviewController::SwipePagesHintName,
+                    KRiPadContentPreviewController::PrintSettingsHintName },
             coachMark);
-        KRCoachMarkViewController::setWasShown(true, coachMark);
+        KRCoachMarkViewController::setWasShown(!hints, coachMark);
     }
 
     // The copies go to a folder of their own, so the copy keeps the document's name.

@@ -16,7 +16,7 @@ KRPrintersListSearchBar::KRPrintersListSearchBar(const QRectF &frame)
     KRTextField *field = searchTextField();
     field->setReturnKeyType(platform::ui::TextField::ReturnKeyType::Search);
     field->setLeftViewOffset(QPointF(tablet ? 21 : 5, 0));
-    field->setTextInsets(platform::ui::EdgeInsets(0, tablet ? 11 : 4, 0, 0));
+    field->setTextInsets(platform::ui::EdgeInsets(tablet ? 11 : 4, 0, 0, 0)); // left, top, right, bottom
     field->setFrame(searchTextFieldFrame());
 }
 

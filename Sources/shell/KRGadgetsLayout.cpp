@@ -116,10 +116,11 @@ QMarginsF printerSelectionInsets(const QSizeF &size)
     return QMarginsF(side, 13, side, size.height() - 80 - 13);
 }
 
-QRectF printerButtonFrame(const QSizeF &gadgetSize, qreal fittedHeight)
+QRectF printerButtonFrame(const QSizeF &gadgetSize, const QSizeF &fittedSize)
 {
-    const qreal height = std::min(fittedHeight, gadgetSize.height());
-    return QRectF(gadgetSize.width() / 2 - 168, gadgetSize.height() / 2 - height / 2, 336, height);
+    const qreal height = std::min(fittedSize.height(), gadgetSize.height());
+    const qreal width = std::min(std::max<qreal>(336, std::ceil(fittedSize.width())), gadgetSize.width());
+    return QRectF(gadgetSize.width() / 2 - std::round(width / 2), gadgetSize.height() / 2 - height / 2, width, height);
 }
 
 } // namespace KRGadgetsLayout

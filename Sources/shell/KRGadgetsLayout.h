@@ -42,7 +42,8 @@ QMarginsF contentSourcesInsets(int style, const QSizeF &size, quint64 systemVers
 
 // The printer holder's insets: one band about 670 points wide and 80 high, 13 points down.
 QMarginsF printerSelectionInsets(const QSizeF &size);
-// The printer button: 336 points wide, its fitted height but never taller than the gadget, centred.
-QRectF printerButtonFrame(const QSizeF &gadgetSize, qreal fittedHeight);
+// The printer button, centred: at least 336 points wide, wider when its texts need it so that a
+// printer's name shows whole, never wider or taller than the gadget.
+QRectF printerButtonFrame(const QSizeF &gadgetSize, const QSizeF &fittedSize);
 
 } // namespace KRGadgetsLayout

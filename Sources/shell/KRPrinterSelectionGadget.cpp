@@ -50,7 +50,7 @@ void KRPrinterSelectionGadget::layoutViews()
     if (!shown)
         return;
     const QSizeF size = view()->bounds().size();
-    shown->setFrame(KRGadgetsLayout::printerButtonFrame(size, shown->sizeThatFits(size).height()));
+    shown->setFrame(KRGadgetsLayout::printerButtonFrame(size, shown->sizeThatFits(size)));
 }
 
 void KRPrinterSelectionGadget::selectPrinter()

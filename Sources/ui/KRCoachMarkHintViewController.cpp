@@ -168,6 +168,25 @@ QPointF KRCoachMarkHintViewController::anchorPointOfRelatedView() const
     return QPointF(r.x() + roundHalfAway(r.width() * unit.x()), r.y() + roundHalfAway(r.height() * unit.y()));
 }
 
+QPointF KRCoachMarkHintViewController::shiftInside(const QRectF &rect, const QRectF &area)
+{
+    // Along each axis: off the far side moves back, off the near side moves forth; wider than the
+    // area starts at its near side.
+    const auto along = [](double low, double high, double areaLow, double areaHigh) {
+        if (high - low >= areaHigh - areaLow)
+            return areaLow - low;
+        if (low < areaLow)
+            return areaLow - low;
+        if (high > areaHigh)
+            return areaHigh - high;
+        return 0.0;
+    };
+    if (area.isEmpty())
+        return QPointF();
+    return QPointF(along(rect.left(), rect.right(), area.left(), area.right()),
+        along(rect.top(), rect.bottom(), area.top(), area.bottom()));
+}
+
 void KRCoachMarkHintViewController::layoutHint()
 {
     if (!m_hint)
@@ -189,8 +208,21 @@ void KRCoachMarkHintViewController::layoutHint()
     const QPointF anchor = anchorPointOfRelatedView();
     const QPointF offset = m_hint->textOffset();
     const QPointF unit = m_hint->textAnchorPoint();
-    const double x = anchor.x() + offset.x() - roundHalfAway(blockWidth * unit.x());
+    double x = anchor.x() + offset.x() - roundHalfAway(blockWidth * unit.x());
     double y = anchor.y() + offset.y() - roundHalfAway(blockHeight * unit.y());
+    // A hint near an edge is moved in so that its bubble stays whole on screen: along the edge it
+    // points from, so that it never covers what it points at.
+    if (View *h = holder()) {
+        const QMarginsF insets = m_textBackgroundImageView ? m_hint->textBackgroundImageInsets() : QMarginsF();
+        const QRectF shown = QRectF(x, y, blockWidth, blockHeight)
+                                 .adjusted(insets.left(), insets.top(), -insets.right(), -insets.bottom());
+        const QPointF shift
+            = shiftInside(shown, h->bounds().marginsRemoved(QMarginsF(EdgeMargin, EdgeMargin, EdgeMargin, EdgeMargin)));
+        if (shown.left() < anchor.x() && anchor.x() < shown.right())
+            x += shift.x();
+        else
+            y += shift.y();
+    }
     m_textBlockFrame = QRectF(x, y, blockWidth, blockHeight);
 
     QTransform turn;

@@ -52,6 +52,10 @@ public:
     const std::vector<QPointer<platform::ui::Label>> &hintLabels() const { return m_hintLabels; }
     // Where the text block went at the last layout, in the holder's coordinates.
     QRectF textBlockFrame() const { return m_textBlockFrame; }
+    // The gap kept between a bubble and the edges of the screen.
+    static constexpr double EdgeMargin = 8.0;
+    // How far the rectangle moves to lie inside the area.
+    static QPointF shiftInside(const QRectF &rect, const QRectF &area);
 
     void observeValueForKeyPath(
         const QString &keyPath, QObject *object, const QVariantMap &change, void *context) override;

@@ -45,6 +45,11 @@ double KRColumnHolderViewController::controllerWidthInColumn()
     return ViewControllerFinderAdditions::controllerWidthInColumn(viewController());
 }
 
+void KRColumnHolderViewController::columnViewControllerDidChangeOffset()
+{
+    ViewControllerFinderAdditions::columnViewControllerDidChangeOffset(viewController());
+}
+
 QRectF KRColumnHolderViewController::topBarFrame() const
 {
     const double y = GBSystemVersion::version() >= 70000 ? 20 : 0;

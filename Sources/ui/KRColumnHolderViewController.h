@@ -29,6 +29,8 @@ public:
     void setFullScreen(bool fullScreen) { m_fullScreen = fullScreen; }
 
     double controllerWidthInColumn() override;
+    // The wrapped controller follows the columns' scrolling as if it were the column.
+    void columnViewControllerDidChangeOffset() override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

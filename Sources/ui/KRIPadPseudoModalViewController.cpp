@@ -82,6 +82,11 @@ View *KRIPadPseudoModalViewController::contentShadowedView()
 void KRIPadPseudoModalViewController::loadView()
 {
     KRViewController::loadView();
+    makeViewClear();
+}
+
+void KRIPadPseudoModalViewController::makeViewClear()
+{
     view()->setBackgroundColor(Qt::transparent);
     view()->setOpaque(false);
 }
@@ -89,6 +94,8 @@ void KRIPadPseudoModalViewController::loadView()
 void KRIPadPseudoModalViewController::viewDidLoad()
 {
     KRViewController::viewDidLoad();
+    // The builder styles holder views (white on tablets); the screen under the sheet must show.
+    makeViewClear();
     m_dimmingView = new View(view()->bounds());
     m_dimmingView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     setDimming(0);

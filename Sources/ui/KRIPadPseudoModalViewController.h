@@ -92,6 +92,7 @@ public:
         platform::ui::GestureRecognizer *, const platform::ui::Touch &touch) override;
 
 private:
+    void makeViewClear();
     enum class Stage {
         None,
         PresentingViewRotation,

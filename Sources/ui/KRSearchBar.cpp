@@ -53,7 +53,7 @@ void KRSearchBar::setupSubviews()
     m_textField->setBackground(KRUIBuilder::stretchableImage(QStringLiteral("Search_field")));
     m_textField->setLeftViewOffset(QPointF(5, 0));
     m_textField->setClearButtonOffset(GBSystemVersion::version() >= 70000 ? QPointF(1, 0) : QPointF(-3, 0));
-    m_textField->setTextInsets(platform::ui::EdgeInsets(0, 4, 0, 0));
+    m_textField->setTextInsets(platform::ui::EdgeInsets(4, 0, 0, 0)); // left, top, right, bottom
     addSubview(m_textField);
 }
 

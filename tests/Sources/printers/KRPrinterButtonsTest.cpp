@@ -198,7 +198,12 @@ TEST_F(KRPrinterButtonsTest, TabletHomePrinterBandShowsTheTabletButton)
     auto *button = dynamic_cast<KRiPadHomePrinterSelectionButton *>(gadget->printerSelectionButton());
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->superview(), gadget->view());
-    EXPECT_EQ(button->frame().width(), 336);
+    // At least 336 wide, and wide enough that both lines show whole.
+    EXPECT_GE(button->frame().width(), 336);
+    EXPECT_LE(button->frame().width(), 670);
+    button->layoutIfNeeded();
+    for (const auto *label : { button->humanReadableNameLabel(), button->nameLabel() })
+        EXPECT_LE(label->sizeThatFits(QSizeF()).width(), label->frame().width()) << qPrintable(label->text());
 }
 
 TEST_F(KRPrinterButtonsTest, HomeCellKeepsItsColoursAndItsSpinnerHidesAndRestoresTheContent)

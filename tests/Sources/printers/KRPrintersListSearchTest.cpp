@@ -5,6 +5,7 @@
 #include "Sources/printers/KRPrinterSearchCell.h"
 #include "Sources/printers/KRPrinterSearchViewController.h"
 #include "Sources/printers/KRPrintersListScreenFactories.h"
+#include "Sources/printers/KRPrintersListSearchBar.h"
 #include "Sources/printers/KRPrintersListSearchViewController.h"
 #include "Sources/ui/KRAttributedLabel.h"
 #include "Sources/ui/KRCoachMarkHintTextBubble.h"
@@ -215,6 +216,31 @@ TEST_F(KRPrintersListSearchTest, TabletKeepsTheOwnersBarAndDeactivationClosesThe
     controller->setActive(false);
     EXPECT_FALSE(controller->isSearchViewControllerVisible());
     controller->setOwner(nullptr);
+}
+
+// The typed text and the placeholder sit on the field's middle, as the lens does, on both devices
+// and in both bars.
+TEST_F(KRPrintersListSearchTest, SearchFieldTextSitsOnTheFieldsMiddle)
+{
+    for (const bool tablet : { false, true }) {
+        platform::Device::current().setUserInterfaceIdiom(
+            tablet ? platform::Device::UserInterfaceIdiom::Pad : platform::Device::UserInterfaceIdiom::Phone);
+        const std::unique_ptr<KRSearchBar> bars[] = { std::make_unique<KRSearchBar>(QRectF(0, 0, 400, 46)),
+            std::make_unique<KRPrintersListSearchBar>(QRectF(0, 0, 400, 37)) };
+        for (const auto &bar : bars) {
+            SCOPED_TRACE(std::string(tablet ? "tablet " : "phone ") + bar->metaObject()->className());
+            bar->setText(QStringLiteral("laser"));
+            KRTextField *field = bar->searchTextField();
+            field->layoutIfNeeded();
+            const QRect edit = field->lineEdit()->geometry();
+            EXPECT_LE(std::abs(QRectF(edit).center().y() - field->bounds().height() / 2), 1.0)
+                << edit.y() << "+" << edit.height() << " in " << field->bounds().height();
+            const QRectF placeholder = field->placeholderRectForBounds(field->bounds());
+            EXPECT_LE(std::abs(placeholder.center().y() - field->bounds().center().y()), 1.0);
+            // The text starts past the lens.
+            EXPECT_GE(edit.left(), field->leftViewRectForBounds(field->bounds()).right());
+        }
+    }
 }
 
 TEST_F(KRPrintersListSearchTest, ExtraRowSearchesAndShowsTheOutcome)

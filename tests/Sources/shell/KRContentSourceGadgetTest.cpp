@@ -97,9 +97,21 @@ TEST(KRContentSourcesLayoutTest, InsetsAndPrinterBand)
     EXPECT_EQ(KRGadgetsLayout::cellFrames(KRGadgetRepresentationStyleFull, { 768, 170 }, band, 1),
         QList<QRectF> { QRectF(49, 13, 670, 80) });
 
-    // The printer button: 336 wide whatever it fits, never taller than the gadget.
-    EXPECT_EQ(KRGadgetsLayout::printerButtonFrame({ 670, 80 }, 90), QRectF(167, 0, 336, 80));
-    EXPECT_EQ(KRGadgetsLayout::printerButtonFrame({ 670, 80 }, 60), QRectF(167, 10, 336, 60));
+    // The printer button: 336 wide at least, as wide as its texts need up to the gadget's width,
+    // never taller than the gadget.
+    const struct
+    {
+        QSizeF fitted;
+        QRectF frame;
+    } buttons[] = {
+        { { 200, 90 }, QRectF(167, 0, 336, 80) },
+        { { 300, 60 }, QRectF(167, 10, 336, 60) },
+        { { 341.4, 80 }, QRectF(164, 0, 342, 80) },
+        { { 500, 80 }, QRectF(85, 0, 500, 80) },
+        { { 900, 80 }, QRectF(0, 0, 670, 80) },
+    };
+    for (const auto &b : buttons)
+        EXPECT_EQ(KRGadgetsLayout::printerButtonFrame({ 670, 80 }, b.fitted), b.frame) << b.fitted.width();
 }
 
 TEST_F(KRContentSourceGadgetTest, ButtonFollowsTheStyle)

@@ -34,11 +34,11 @@ TEST_F(KRPrinterSelectionGadgetTest, BandIsCentredNearTheTopOfTheArea)
         unsigned(platform::ui::FlexibleLeftMargin | platform::ui::FlexibleRightMargin | platform::ui::FlexibleTopMargin
             | platform::ui::FlexibleBottomMargin));
 
-    // The button: 336 wide whatever it fits, never taller than the band.
+    // The button: as wide as its texts need, never taller than the band.
     ASSERT_NE(button(), nullptr);
     button()->fitted = QSizeF(500, 120);
     gadget->layoutViews();
-    EXPECT_EQ(button()->frame(), QRectF(167, 0, 336, 80));
+    EXPECT_EQ(button()->frame(), QRectF(85, 0, 500, 80));
 
     // The sidebar has no printer button.
     holder->setRepresentationStyle(KRGadgetRepresentationStyleSidebar);

@@ -191,6 +191,46 @@ TEST_F(KRCoachMarkHintViewControllerTest, bubbleTailSitsOnTheEdgeFacingTheAnchor
     }
 }
 
+TEST_F(KRCoachMarkHintViewControllerTest, bubbleNearAnEdgeMovesInsideTheScreen)
+{
+    struct Case
+    {
+        const char *name;
+        QRectF related; // in the window
+        QPointF textAnchor;
+        QPointF textOffset;
+    };
+    const Case cases[] = {
+        { "below a control at the right edge", { 345, 300, 30, 20 }, { 0.5, 0 }, { 0, 20 } },
+        { "below a control at the left edge", { 0, 300, 30, 20 }, { 0.5, 0 }, { 0, 20 } },
+        { "beside a control at the foot", { 20, 640, 30, 20 }, { 0, 0.5 }, { 40, 0 } },
+    };
+    const QRectF inside = holder->bounds().adjusted(8, 8, -8, -8);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        auto *control = new View(k.related);
+        window->addSubview(control);
+        auto hint = KRCoachMarkHintTextBubble::coachmarkHintWithText({ "Choose another printer near you" }, control);
+        hint->setRelatedViewAnchorPoint(QPointF(0.5, 1));
+        hint->setTextAnchorPoint(k.textAnchor);
+        hint->setTextOffset(k.textOffset);
+        hint->setTailImage(imageOfSize(20, 12));
+        auto *c = static_cast<KRCoachMarkHintTextBubbleViewController *>(present(hint));
+        const QRectF bubble = c->textBackgroundImageView()->frame();
+        EXPECT_TRUE(inside.contains(bubble))
+            << bubble.x() << "," << bubble.y() << " " << bubble.width() << "x" << bubble.height();
+        EXPECT_EQ(c->hintLabels().front()->frame(), c->textBlockFrame());
+        // It moved along its side: it does not cover the control it points at.
+        EXPECT_FALSE(bubble.intersects(holder->convertRectFromView(k.related, window.get())));
+        c->dismiss();
+        delete control;
+    }
+    // A bubble already inside stays where its anchor puts it.
+    EXPECT_EQ(KRCoachMarkHintViewController::shiftInside({ 10, 10, 50, 20 }, { 0, 0, 100, 100 }), QPointF());
+    // One wider than the screen starts at its left side.
+    EXPECT_EQ(KRCoachMarkHintViewController::shiftInside({ -30, 10, 150, 20 }, { 0, 0, 100, 100 }), QPointF(30, 0));
+}
+
 TEST_F(KRCoachMarkHintViewControllerTest, arrowTurnsAboutItsAnchorPoint)
 {
     auto hint = makeHint<KRCoachMarkHintWithArrow>({ "Swipe" });

@@ -1,10 +1,13 @@
 #include "UIFixture.h"
 
 #include "Sources/ui/KRIPadPseudoModalViewController.h"
+#include "Sources/ui/KRiPadUIBuilder.h"
+#include "Sources/ui/MPUIManager.h"
 
 #include "platform/ui/ViewController.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QImage>
 
 #include <cmath>
 #include <functional>
@@ -33,9 +36,12 @@ protected:
     {
         KRUITest::SetUp();
         platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
+        // The tablet look paints screens' holder views white; the sheet must stay clear.
+        MPUIManager::sharedManager().setDefaultUIBuilder(std::make_shared<KRiPadUIBuilder>());
         root = std::make_shared<Presenter>();
         window->setRootViewController(root);
         root->view()->setFrame(QRectF(0, 0, 768, 1024));
+        root->view()->setBackgroundColor(QColor(0, 200, 0));
         control = new View(QRectF(100, 980, 60, 44));
         root->view()->addSubview(control);
     }
@@ -66,6 +72,9 @@ TEST_F(KRIPadPseudoModalViewControllerTest, AtOnceWithoutControlThenTapOutsideDi
     EXPECT_EQ(sheet->contentShadowedView()->frame(), QRectF(184, (1024 - 500) / 2 + 10, 400, 500));
     EXPECT_EQ(sheet->dimmingAlpha(), 0.5);
     EXPECT_EQ(answers, std::vector<bool> { true });
+    // Beside the card, the screen under the sheet shows through, dimmed by half-black.
+    const QImage shown = window->screenshot(1);
+    EXPECT_EQ(shown.pixelColor(20, 20), QColor(0, 100, 0)) << qPrintable(shown.pixelColor(20, 20).name());
 
     sheet->presentInMode(KRPseudoModalPresentAtOnce, nullptr); // already presented: nothing
     EXPECT_EQ(answers.size(), 1u);

@@ -1,6 +1,7 @@
 #include "KRiPadAssetsGroupViewController.h"
 
 #include "Sources/ui/KRColumnHolderViewController.h"
+#include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRUIBuilder.h"
 
 #include "platform/Bundle.h"
@@ -28,6 +29,39 @@ void KRiPadAssetsGroupViewController::viewDidLoad()
 {
     KRAssetsGroupViewController::viewDidLoad();
     collectionView()->setShowsHorizontalScrollIndicator(false);
+}
+
+void KRiPadAssetsGroupViewController::viewDidLayoutSubviews()
+{
+    KRAssetsGroupViewController::viewDidLayoutSubviews();
+    fitTilesToVisibleColumn();
+}
+
+void KRiPadAssetsGroupViewController::columnViewControllerDidChangeOffset()
+{
+    fitTilesToVisibleColumn();
+}
+
+void KRiPadAssetsGroupViewController::fitTilesToVisibleColumn()
+{
+    platform::ui::CollectionView *grid = isViewLoaded() ? collectionView() : nullptr;
+    if (!grid)
+        return;
+    platform::ui::EdgeInsets inset = layoutValues().sectionInset;
+    KRColumnViewController *columns = ViewControllerFinderAdditions::columnViewController(this);
+    if (columns && columns->isViewLoaded() && grid->superview()) {
+        const QRectF shown = grid->superview()->convertRectToView(grid->frame(), columns->view());
+        // The strip left of the first column lies under the home screen's source bar.
+        const QRectF area = columns->view()->bounds().adjusted(columns->leftOffset(), 0, 0, 0);
+        const QRectF visible = shown.intersected(area);
+        // Wholly out of sight: nothing to follow.
+        if (visible.width() > 0) {
+            inset.setLeft(inset.left() + (visible.left() - shown.left()));
+            inset.setRight(inset.right() + (shown.right() - visible.right()));
+        }
+    }
+    if (grid->sectionInset() != inset)
+        grid->setSectionInset(inset);
 }
 
 std::shared_ptr<platform::ui::BarButtonItem> KRiPadAssetsGroupViewController::printButtonItem()

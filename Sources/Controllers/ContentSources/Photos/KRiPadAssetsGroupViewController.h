@@ -26,12 +26,18 @@ public:
     void reloadData() override;
     LayoutValues layoutValues() const override;
     void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+    void columnViewControllerDidChangeOffset() override;
 
 protected:
     void setupNavigationItems() override;
     QColor suggestionBackgroundColor() const override;
 
 private:
+    // Lays the tiles out in the part of the column that shows: a column scrolled partly out of
+    // the container (under the preview beside it) would otherwise show only empty grid.
+    void fitTilesToVisibleColumn();
+
     std::unique_ptr<KRNavigationItem> m_customTopNavigationItem;
     double m_cachedContentInsetTopValue = 0;
 };

@@ -259,6 +259,16 @@ protected:
         tapAt(grid->convertRectToView(frame, nullptr).center().toPoint());
     }
 
+    // The tiles of photo grids that a tap reaches.
+    int tappableTiles()
+    {
+        int tiles = 0;
+        for (auto *grid : window().findChildren<platform::ui::CollectionView *>())
+            for (auto *cell : grid->visibleCells())
+                tiles += isTappable(cell) ? 1 : 0;
+        return tiles;
+    }
+
     void shot(const QString &name)
     {
         QCoreApplication::processEvents();
@@ -298,6 +308,10 @@ protected:
     {
         if (waitForText(QStringLiteral("Choose another printer near you"), 3000)) {
             shot(hintsShot);
+            // The hint's text lies whole inside the window.
+            View *hint = findText(QStringLiteral("Choose another printer near you"));
+            const QRect shown(hint->mapTo(&window(), QPoint()), hint->size());
+            EXPECT_TRUE(window().rect().contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width();
             tapText(QStringLiteral("Choose another printer near you"));
         }
         ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("Choose another printer near you")); }));
@@ -628,6 +642,13 @@ TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
     launch();
     ASSERT_TRUE(waitForText(QStringLiteral("Tablet Road Printer"), 30000)) << qPrintable(shownTexts().join(" | "));
     shot(QStringLiteral("01-home"));
+    // The home's printer button shows the printer's name and model whole.
+    for (const QString &text :
+        { QStringLiteral("Tablet Road Printer"), QStringLiteral("NQ Inkline 3630 All-in-One") }) {
+        const auto *label = qobject_cast<platform::ui::Label *>(findText(text));
+        ASSERT_NE(label, nullptr) << qPrintable(text);
+        EXPECT_LE(label->sizeThatFits(QSizeF()).width(), label->width()) << qPrintable(text);
+    }
     tapText(QStringLiteral("Photos"));
     // The content page's album list reads the library as it appears.
     ASSERT_TRUE(waitForText(QStringLiteral("Pictures"))) << qPrintable(shownTexts().join(" | "));
@@ -646,11 +667,19 @@ TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
     ASSERT_NO_FATAL_FAILURE(putAwayPreviewHints(QStringLiteral("04-preview-hints")));
     ASSERT_TRUE(waitForText(QStringLiteral("Print")));
     shot(QStringLiteral("05-preview"));
+    // The grid beside the preview still shows the album's photo.
+    EXPECT_EQ(tappableTiles(), 1);
 
     // The printers sheet over the preview.
     tapText(QStringLiteral("Tablet Road Printer"));
     ASSERT_TRUE(waitForText(QStringLiteral("Refresh")));
     shot(QStringLiteral("06-printers"));
+    {
+        // Left of the sheet the preview's warm top half shows, dimmed.
+        const QColor dimmed = window().screenshot(1).pixelColor(400, 200);
+        EXPECT_TRUE(dimmed.red() > 60 && dimmed.red() < 160 && dimmed.red() > dimmed.blue() + 40)
+            << qPrintable(dimmed.name());
+    }
     tapText(QStringLiteral("Tablet Road Printer"));
     // The printer was already the chosen one: a tap beside the sheet puts it away.
     tapAt(QPoint(100, 100));

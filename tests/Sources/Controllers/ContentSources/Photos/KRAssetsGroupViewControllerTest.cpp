@@ -6,6 +6,7 @@
 #include "Sources/Controllers/ContentSources/Photos/KRiPadAssetsGroupViewController.h"
 #include "Sources/ui/KRBarButtonItem.h"
 #include "Sources/ui/KRColumnHolderViewController.h"
+#include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/KRViewWithLabel.h"
 
@@ -191,6 +192,65 @@ TEST_F(KRAssetsGroupViewControllerTest, TabletSelectionMovesTheTopInsetAndShowsT
     EXPECT_FALSE(tabletGrid->multipleSelectionMode());
     EXPECT_DOUBLE_EQ(tiles->contentInset().top(), 30.0);
     EXPECT_TRUE(holder->isTopBarHidden());
+}
+
+namespace {
+
+// A column of a given width, as the album list and the preview beside the grid are.
+class WideColumn : public platform::ui::ViewController, public KRColumnAdditionsHooks
+{
+public:
+    explicit WideColumn(double width)
+        : m_width(width)
+    { }
+    double controllerWidthInColumn() override { return m_width; }
+
+private:
+    double m_width;
+};
+
+} // namespace
+
+// The grid beside a preview is scrolled partly out of the columns: its tiles move into the part
+// that shows, and back when the preview goes.
+TEST_F(KRAssetsGroupViewControllerTest, TabletTilesStayInThePartOfTheColumnThatShows)
+{
+    useTablet();
+    store->addAlbumWithPhotos(QStringLiteral("Trip"), 3);
+    readLibrary(library);
+    auto tabletGrid = std::make_shared<KRiPadAssetsGroupViewController>(library.groups().at(0), &library);
+    auto columns = std::make_shared<KRColumnViewController>(std::make_shared<WideColumn>(262));
+    window->setRootViewController(columns);
+    columns->pushViewController(std::make_shared<KRColumnHolderViewController>(tabletGrid), false);
+    settle();
+    window->layoutIfNeeded();
+    platform::ui::CollectionView *tiles = tabletGrid->collectionView();
+    const platform::ui::EdgeInsets spread = tabletGrid->layoutValues().sectionInset;
+    EXPECT_EQ(tiles->sectionInset(), spread);
+
+    const auto shownTiles = [&] {
+        const QRectF area = columns->view()->bounds().adjusted(columns->leftOffset(), 0, 0, 0);
+        int shown = 0;
+        for (int i = 0; i < 3; ++i) {
+            const QRectF tile = tiles->convertRectToView(
+                tiles->frameForItemAtIndexPath(platform::ui::IndexPath(0, i)), columns->view());
+            shown += area.contains(tile) ? 1 : 0;
+        }
+        return shown;
+    };
+    EXPECT_EQ(shownTiles(), 3);
+
+    columns->pushViewController(std::make_shared<WideColumn>(700), false);
+    settle();
+    window->layoutIfNeeded();
+    EXPECT_EQ(shownTiles(), 3);
+    EXPECT_GT(tiles->sectionInset().left(), spread.left());
+
+    columns->popViewControllerAnimated(false);
+    settle();
+    window->layoutIfNeeded();
+    EXPECT_EQ(tiles->sectionInset(), spread);
+    EXPECT_EQ(shownTiles(), 3);
 }
 
 TEST(KRImageWithCheckmarkViewTest, CheckBoxSitsInTheBottomRightCorner)
