@@ -2,6 +2,7 @@
 // picture, preview, printer list, the fake network printer, settings, print, progress and history,
 // driven with taps on what the window shows. The printer's captured stream is read back and
 // compared with the picture.
+#include "Sources/jobs/KRPrintJobHistoryCell.h"
 #include "Sources/shell/KRApplicationMain.h"
 #include "Sources/shell/KRWelcomeScreenController.h"
 #include "Sources/ui/KRSegmentedControl.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
@@ -326,11 +328,28 @@ protected:
         ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("Printing complete")); }));
     }
 
-    // The job history, with the picture's job in it.
+    // The job history, with the picture's job in it, shown as ended.
     void openHistoryOfThePicture()
     {
         ASSERT_NO_FATAL_FAILURE(openHistory());
         ASSERT_TRUE(waitForText(QStringLiteral("Harbour.jpg"))) << qPrintable(shownTexts().join(" | "));
+        expectEndedRow(QStringLiteral("Harbour.jpg"));
+    }
+
+    // The history row of the job shows its end (a status icon) and no spinner: the job ended
+    // before the history opened.
+    void expectEndedRow(const QString &name)
+    {
+        View *label = findText(name);
+        ASSERT_NE(label, nullptr);
+        KRPrintJobHistoryCell *cell = nullptr;
+        for (QWidget *w = label; w && !cell; w = w->parentWidget())
+            cell = qobject_cast<KRPrintJobHistoryCell *>(w);
+        ASSERT_NE(cell, nullptr) << "no history cell around " << qPrintable(name);
+        EXPECT_EQ(cell->activityView(), nullptr) << "the row still shows its spinner";
+        ASSERT_NE(cell->statusImageView(), nullptr);
+        EXPECT_TRUE(isShown(cell->statusImageView()));
+        EXPECT_FALSE(cell->statusImageView()->image().isNull());
     }
 
     // From the home screen to the preview of the one picture with the printer chosen in the
@@ -643,6 +662,7 @@ TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
     }));
     tapView(bell);
     ASSERT_TRUE(waitForText(QStringLiteral("Harbour.jpg"))) << (shot(QStringLiteral("failed")), qPrintable(shownTexts().join(" | ")));
+    expectEndedRow(QStringLiteral("Harbour.jpg"));
     shot(QStringLiteral("09-history"));
 
     QImage page;
