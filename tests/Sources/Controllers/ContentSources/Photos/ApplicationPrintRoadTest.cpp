@@ -601,6 +601,27 @@ TEST_F(ApplicationPrintRoadTest, OutOfPaperWarnsBeforeSendingAndRetryPrints)
     EXPECT_GT(shareOf(page, QColor(30, 80, 200)), 0.15);
 }
 
+// A printer already out of paper when it is found is still the one the application finds and
+// offers; the state check before sending then shows the warning and sends nothing.
+TEST_F(ApplicationPrintRoadTest, PrinterOutOfPaperWhenFoundIsOfferedAndWarnsBeforeSending)
+{
+    prefix = QStringLiteral("phone-empty");
+    FakeNetworkPrinter::Options options = printerNamed(QStringLiteral("Empty Tray Printer"));
+    options.status = QStringLiteral("trayEmptyOrOpen");
+    FakeNetworkPrinter printer(options);
+    ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Empty Tray Printer"), 1));
+    tapText(QStringLiteral("Print"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Retry"), 60000)) << qPrintable(shownTexts().join(" | "));
+    EXPECT_TRUE(waitForShown(QStringLiteral("The printer is out of paper. Load paper to go on printing.")))
+        << qPrintable(shownTexts().join(" | "));
+    shot(QStringLiteral("09-out-of-paper"));
+    EXPECT_EQ(printer.sink().received(), 0);
+    tapText(QStringLiteral("Cancel"));
+}
+
 // The tablet road: the home screen finds the printer, the Photos content page opens the album's
 // grid beside the list, the photo its preview; printed through the printers sheet, then history.
 TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
@@ -672,3 +693,4 @@ TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
 }
 
 } // namespace
+
