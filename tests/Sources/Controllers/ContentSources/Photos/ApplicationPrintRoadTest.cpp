@@ -328,6 +328,18 @@ protected:
         ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("Printing complete")); }));
     }
 
+    // The progress screen dims the whole window, its top included: no light band is left over
+    // the screen below.
+    void expectWholeWindowDimmed()
+    {
+        QCoreApplication::processEvents();
+        const QImage image = window().screenshot(1.0);
+        ASSERT_FALSE(image.isNull());
+        for (int y : { 1, 10, 19 })
+            for (int x : { 2, image.width() / 4, image.width() - 3 })
+                EXPECT_LT(qGray(image.pixel(x, y)), 220) << "light at " << x << "," << y;
+    }
+
     // The job history, with the picture's job in it, shown as ended.
     void openHistoryOfThePicture()
     {
@@ -478,6 +490,7 @@ TEST_F(ApplicationPrintRoadTest, PhoneRoadPrintsThePictureAndRecordsTheJob)
     if (shownTexts().contains(QStringLiteral("Scan your files"))) {
         EXPECT_TRUE(shownTexts().contains(QStringLiteral("Install"))) << qPrintable(shownTexts().join(" | "));
     }
+    expectWholeWindowDimmed();
     shot(QStringLiteral("09-progress"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTexts().join(" | "));
     std::printf("[ stall    ] longest interface-thread stall while printing: %lld ms\n", watchdog.longestMs());
