@@ -310,6 +310,12 @@ void KRPrintJobHistoryManager::printJobHistoryFinderDidUpdateJob(
     Q_UNUSED(finder);
     m_delegatesHolder.makeDelegatesPerform(
         &KRPrintJobHistoryManagerDelegate::printJobHistoryManagerDidUpdateJob, this, job);
+    // An update may be the job's end: the record is brought up to date now rather than at the next
+    // browse, so that a finished job does not show as running for up to five seconds.
+    if (!job || !m_started)
+        return;
+    if (const qsizetype shown = indexOfEqualJob(m_resolvedJobs, *job); shown >= 0)
+        refreshJob(m_resolvedJobs.at(shown), 1);
 }
 
 void KRPrintJobHistoryManager::printJobHistoryFinderDidRemoveJob(
@@ -402,14 +408,8 @@ void KRPrintJobHistoryManager::processResolvedJob(const KRPrintJobHistoryJobPtr 
 void KRPrintJobHistoryManager::browse()
 {
     const auto resolved = m_resolvedJobs;
-    for (const auto &job : resolved) {
-        if (job->isCompleted() || isRemoved(*job))
-            continue;
-        if (const QString state = job->state(); !state.isNull())
-            job->userInfo().insert(StateInfoKey, state);
-        job->userInfo().insert(StateCodeInfoKey, job->stateCode());
-        resolveJob(job, 0);
-    }
+    for (const auto &job : resolved)
+        refreshJob(job, 0);
     // A record whose first resolution failed is tried again, or one network error would hide a
     // new job until the finders restart.
     const auto found = m_foundJobs;
@@ -417,6 +417,16 @@ void KRPrintJobHistoryManager::browse()
         if (indexOfEqualJob(m_resolvedJobs, *job) < 0 && !isRemoved(*job))
             resolveJob(job, 0);
     }
+}
+
+void KRPrintJobHistoryManager::refreshJob(const KRPrintJobHistoryJobPtr &job, int priority)
+{
+    if (job->isCompleted() || isRemoved(*job))
+        return;
+    if (const QString state = job->state(); !state.isNull())
+        job->userInfo().insert(StateInfoKey, state);
+    job->userInfo().insert(StateCodeInfoKey, job->stateCode());
+    resolveJob(job, priority);
 }
 
 QDateTime KRPrintJobHistoryManager::orderingDate(KRPrintJobHistoryJob &job) const

@@ -123,6 +123,8 @@ public:
 private:
     void applicationDidResetSettings();
     void resolveJob(const KRPrintJobHistoryJobPtr &job, int priority);
+    // Stores an unfinished record's state and code and has it resolved again.
+    void refreshJob(const KRPrintJobHistoryJobPtr &job, int priority);
     void processResolvedJob(const KRPrintJobHistoryJobPtr &job);
     void insertResolvedJob(const KRPrintJobHistoryJobPtr &job);
     QDateTime orderingDate(KRPrintJobHistoryJob &job) const;

@@ -54,6 +54,19 @@ void KRTRAKPrintJobHistoryJobFinder::printJobQueueDidStartQueueItem(
     addStartedItem(item);
 }
 
+void KRTRAKPrintJobHistoryJobFinder::printJobQueueDidStopQueueItem(
+    KRPrintJobQueue *queue, const KRPrintJobQueueItemPtr &item)
+{
+    Q_UNUSED(queue);
+    if (!item || !item->job())
+        return;
+    for (const auto &job : jobs()) {
+        const auto *record = dynamic_cast<KRTRAKPrintJobHistoryJob *>(job.get());
+        if (record && record->job() == item->job())
+            notifyDidUpdateJob(job);
+    }
+}
+
 void KRTRAKPrintJobHistoryJobFinder::addStartedItem(const KRPrintJobQueueItemPtr &item)
 {
     if (!item || !item->job() || item->isPending() || !KRTRAKPrintJobHistoryJob::canInitWithPrintJob(*item->job()))

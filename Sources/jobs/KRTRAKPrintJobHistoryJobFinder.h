@@ -6,7 +6,7 @@
 #include "KRPrintJobQueue.h"
 
 // Reports the raster driver's jobs of the local queue once they started, and follows their
-// printers' availability. It scans the queue once, at start.
+// printers' availability and their ends. It scans the queue once, at start.
 class KRTRAKPrintJobHistoryJobFinder : public KRPrintJobHistoryJobFinderBase,
                                        public KRPrintJobQueueDelegate,
                                        public GBPrintersManagerDelegate
@@ -19,6 +19,8 @@ public:
     void stop() override;
 
     void printJobQueueDidStartQueueItem(KRPrintJobQueue *queue, const KRPrintJobQueueItemPtr &item) override;
+    // The job ended: its record is reported updated, so the history shows the end at once.
+    void printJobQueueDidStopQueueItem(KRPrintJobQueue *queue, const KRPrintJobQueueItemPtr &item) override;
     void printersManagerPrinterAvailabilityDidChange(
         GBPrintersManager *manager, const GBPrinter::Ptr &printer, qint32 availability) override;
 

@@ -98,6 +98,10 @@ void Application::setStatusBarOrientation(int orientation)
 
 QRectF Application::statusBarFrame() const
 {
+    // Phone screens take the whole window: their bars start at its top, with no status bar over
+    // them.
+    if (Device::current().userInterfaceIdiom() != Device::UserInterfaceIdiom::Pad)
+        return QRectF();
     if (Window *window = keyWindow())
         return QRectF(0, 0, window->bounds().width(), 20);
     return QRectF(0, 0, Device::current().mainScreenSize().width(), 20);

@@ -91,8 +91,9 @@ public:
     // landscape sides. A change is posted as StatusBarOrientationDidChangeNotification.
     int statusBarOrientation() const { return m_statusBarOrientation; }
     void setStatusBarOrientation(int orientation);
-    // The status bar's frame in window coordinates: the top 20 points across the key window (the
-    // main screen without one).
+    // The status bar's frame in window coordinates: on tablets the top 20 points across the key
+    // window (the main screen without one); empty on phones, whose screens have no status bar
+    // over them.
     QRectF statusBarFrame() const;
 
     // How the device is held: 0 unknown, 1 portrait, 2 upside down, 3 landscape left,

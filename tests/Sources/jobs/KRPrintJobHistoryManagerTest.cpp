@@ -197,6 +197,31 @@ TEST_F(JobHistoryManagerTest, BrowsingEveryFiveSecondsReportsEachChangeOnce)
     EXPECT_TRUE(history.take().isEmpty());
 }
 
+TEST_F(JobHistoryManagerTest, AFindersUpdateBringsAnUnfinishedRecordUpToDateAtOnce)
+{
+    auto manager = makeManager();
+    auto record = job("j");
+    record->currentState = QStringLiteral("Processing");
+    manager->start();
+    finder->report(record);
+    history.take();
+
+    // The job ended: the update shows it without waiting for the next browse.
+    record->onResolve = [](ScriptedHistoryJob &r) {
+        r.currentState = QStringLiteral("Completed");
+        r.done = true;
+    };
+    manager->printJobHistoryFinderDidUpdateJob(finder.get(), record);
+    EXPECT_EQ(history.take(), QStringList({ "update j", "status j" }));
+    EXPECT_TRUE(record->isCompleted());
+
+    // A finished record is not resolved again.
+    const int before = resolver->resolutions;
+    manager->printJobHistoryFinderDidUpdateJob(finder.get(), record);
+    EXPECT_EQ(history.take(), QStringList({ "update j" }));
+    EXPECT_EQ(resolver->resolutions, before);
+}
+
 TEST_F(JobHistoryManagerTest, AfterCancelTheStateStaysCancelingUntilCompleted)
 {
     auto manager = makeManager();

@@ -170,9 +170,10 @@ TEST_F(JobHistoryNetworkPrinterTest, ARasterJobIsFollowedFromPendingToCompleted)
     EXPECT_TRUE(history.codes.contains(2));
     EXPECT_TRUE(manager->jobs().contains(runningRecord));
 
-    // The printer reads; the job completes and the next browse shows it done.
+    // The printer reads; the job completes and the history shows it done at once: no browse ran
+    // since the end (a browse runs only as the clock moves, before the loop serves the job).
     fake.sink().setPaused(false);
-    for (int i = 0; i < 100 && !history.codes.contains(4); ++i)
+    for (int i = 0; i < 100 && !job->isCompleted(); ++i)
         browseOnce([&] { return job->isCompleted(); });
     ASSERT_TRUE(job->isCompleted());
     EXPECT_GT(fake.sink().received(), 0) << history.events.join(" | ").toStdString() << " error: "

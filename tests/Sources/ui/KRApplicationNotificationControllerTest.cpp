@@ -52,7 +52,8 @@ TEST_F(KRApplicationNotificationControllerTest, RootViewSlidesDownForFourSeconds
     const qreal h = bar->frame().height();
     ASSERT_GT(h, 0);
     EXPECT_EQ(bar->superview(), root->view());
-    EXPECT_EQ(bar->frame().y(), 20 - h);
+    // No status bar over a phone's screens: the bar comes in at the window's top.
+    EXPECT_EQ(bar->frame().y(), -h);
     EXPECT_EQ(root->view()->transform().dy(), h);
     // The default icon stands in for a missing one.
     EXPECT_FALSE(controller.notificationImageView()->image().isNull());

@@ -1,5 +1,6 @@
 #include "UITestFixture.h"
 
+#include "platform/Device.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
@@ -111,7 +112,12 @@ TEST_F(RotationTest, DeviceTurnReachesEveryControllerOnScreenAroundTheWindowsTur
             "Loose:animate 3 0.4 667x375/3/100" }));
     EXPECT_TRUE(window->isRotating());
     EXPECT_EQ(Application::shared().deviceOrientation(), 3);
+    // A phone has no status bar over its screens; a tablet's spans the turned window.
+    EXPECT_TRUE(Application::shared().statusBarFrame().isEmpty());
+    const auto idiom = platform::Device::current().userInterfaceIdiom();
+    platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
     EXPECT_EQ(Application::shared().statusBarFrame(), QRectF(0, 0, 667, 20));
+    platform::Device::current().setUserInterfaceIdiom(idiom);
     EXPECT_EQ(deviceNotes, 1);
     EXPECT_EQ(statusNotes, 1);
 

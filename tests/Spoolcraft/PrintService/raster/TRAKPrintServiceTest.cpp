@@ -166,6 +166,28 @@ TEST_F(TRAKPrintServiceTest, LaserPrinterIsAskedForItsDuplexUnitAndColourSupplie
     EXPECT_FALSE(service->isMonochrome());
 }
 
+// A printer with a warning it can be rid of (out of paper, a door open, ...) is usable: the state
+// check before sending shows the warning. Only an unknown, down or unheard-of status is not.
+TEST_F(TRAKPrintServiceTest, ReadinessByPrinterStatus)
+{
+    const struct
+    {
+        qint64 status;
+        bool ready;
+    } cases[] = { { GBPrinterStatusUnknown, false }, { GBPrinterStatusReady, true }, { GBPrinterStatusError, true },
+        { GBPrinterStatusTesting, true }, { GBPrinterStatusDown, false }, { GBPrinterStatusDoorOpen, true },
+        { GBPrinterStatusJammed, true }, { GBPrinterStatusCartridgeProblem, true },
+        { GBPrinterStatusPaperProblem, true }, { GBPrinterStatusCartridgeMissing, true }, { 10, false }, { -1, false } };
+    for (const auto &c : cases) {
+        values = { { GBStatusProviderKey::DeviceID, "MFG:NQ;MDL:NQ Jet 5;CLS:PRINTER;CMD:PCLM;" },
+            { GBStatusProviderKey::PrinterStatus, c.status } };
+        Outcome outcome;
+        const auto service = resolve({}, outcome);
+        ASSERT_TRUE(outcome.resolved) << c.status;
+        EXPECT_EQ(service->isReady(), c.ready) << "status " << c.status;
+    }
+}
+
 TEST_F(TRAKPrintServiceTest, FamilyFromAValidDeviceIDOrTheAnnouncedLanguages)
 {
     // The loaded ID fails validation; the TXT one is valid: both the identity and the family

@@ -2,6 +2,7 @@
 // picture, preview, printer list, the fake network printer, settings, print, progress and history,
 // driven with taps on what the window shows. The printer's captured stream is read back and
 // compared with the picture.
+#include "Sources/jobs/KRPrintJobHistoryCell.h"
 #include "Sources/shell/KRApplicationMain.h"
 #include "Sources/shell/KRWelcomeScreenController.h"
 #include "Sources/ui/KRSegmentedControl.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
@@ -340,11 +342,40 @@ protected:
         ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("Printing complete")); }));
     }
 
-    // The job history, with the picture's job in it.
+    // The progress screen dims the whole window, its top included: no light band is left over
+    // the screen below.
+    void expectWholeWindowDimmed()
+    {
+        QCoreApplication::processEvents();
+        const QImage image = window().screenshot(1.0);
+        ASSERT_FALSE(image.isNull());
+        for (int y : { 1, 10, 19 })
+            for (int x : { 2, image.width() / 4, image.width() - 3 })
+                EXPECT_LT(qGray(image.pixel(x, y)), 220) << "light at " << x << "," << y;
+    }
+
+    // The job history, with the picture's job in it, shown as ended.
     void openHistoryOfThePicture()
     {
         ASSERT_NO_FATAL_FAILURE(openHistory());
         ASSERT_TRUE(waitForText(QStringLiteral("Harbour.jpg"))) << qPrintable(shownTexts().join(" | "));
+        expectEndedRow(QStringLiteral("Harbour.jpg"));
+    }
+
+    // The history row of the job shows its end (a status icon) and no spinner: the job ended
+    // before the history opened.
+    void expectEndedRow(const QString &name)
+    {
+        View *label = findText(name);
+        ASSERT_NE(label, nullptr);
+        KRPrintJobHistoryCell *cell = nullptr;
+        for (QWidget *w = label; w && !cell; w = w->parentWidget())
+            cell = qobject_cast<KRPrintJobHistoryCell *>(w);
+        ASSERT_NE(cell, nullptr) << "no history cell around " << qPrintable(name);
+        EXPECT_EQ(cell->activityView(), nullptr) << "the row still shows its spinner";
+        ASSERT_NE(cell->statusImageView(), nullptr);
+        EXPECT_TRUE(isShown(cell->statusImageView()));
+        EXPECT_FALSE(cell->statusImageView()->image().isNull());
     }
 
     // From the home screen to the preview of the one picture with the printer chosen in the
@@ -473,6 +504,7 @@ TEST_F(ApplicationPrintRoadTest, PhoneRoadPrintsThePictureAndRecordsTheJob)
     if (shownTexts().contains(QStringLiteral("Scan your files"))) {
         EXPECT_TRUE(shownTexts().contains(QStringLiteral("Install"))) << qPrintable(shownTexts().join(" | "));
     }
+    expectWholeWindowDimmed();
     shot(QStringLiteral("09-progress"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTexts().join(" | "));
     std::printf("[ stall    ] longest interface-thread stall while printing: %lld ms\n", watchdog.longestMs());
@@ -629,6 +661,27 @@ TEST_F(ApplicationPrintRoadTest, VeryLargePicturePrints)
     EXPECT_GT(shareOf(page, QColor(30, 80, 200)), 0.15);
 }
 
+// A printer already out of paper when it is found is still the one the application finds and
+// offers; the state check before sending then shows the warning and sends nothing.
+TEST_F(ApplicationPrintRoadTest, PrinterOutOfPaperWhenFoundIsOfferedAndWarnsBeforeSending)
+{
+    prefix = QStringLiteral("phone-empty");
+    FakeNetworkPrinter::Options options = printerNamed(QStringLiteral("Empty Tray Printer"));
+    options.status = QStringLiteral("trayEmptyOrOpen");
+    FakeNetworkPrinter printer(options);
+    ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Empty Tray Printer"), 1));
+    tapText(QStringLiteral("Print"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Retry"), 60000)) << qPrintable(shownTexts().join(" | "));
+    EXPECT_TRUE(waitForShown(QStringLiteral("The printer is out of paper. Load paper to go on printing.")))
+        << qPrintable(shownTexts().join(" | "));
+    shot(QStringLiteral("09-out-of-paper"));
+    EXPECT_EQ(printer.sink().received(), 0);
+    tapText(QStringLiteral("Cancel"));
+}
+
 // The tablet road: the home screen finds the printer, the Photos content page opens the album's
 // grid beside the list, the photo its preview; printed through the printers sheet, then history.
 TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
@@ -705,6 +758,7 @@ TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
     }));
     tapView(bell);
     ASSERT_TRUE(waitForText(QStringLiteral("Harbour.jpg"))) << (shot(QStringLiteral("failed")), qPrintable(shownTexts().join(" | ")));
+    expectEndedRow(QStringLiteral("Harbour.jpg"));
     shot(QStringLiteral("09-history"));
 
     QImage page;
