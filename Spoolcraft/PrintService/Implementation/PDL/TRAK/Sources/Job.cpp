@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -139,10 +140,17 @@ public:
         head.Append(std::make_unique<Pipeline>(part->collector.get()));
         m_parts.push_back(std::move(part));
     }
-    void Start()
+    // False when no thread could be had: nothing would take the rows.
+    bool Start()
     {
-        for (const std::unique_ptr<Part> &part : m_parts)
-            m_threads.emplace_back([this, p = part.get()] { Run(*p); });
+        try {
+            m_threads.reserve(m_parts.size());
+            for (const std::unique_ptr<Part> &part : m_parts)
+                m_threads.emplace_back([this, p = part.get()] { Run(*p); });
+        } catch (const std::exception &) {
+            // The parts are alike: the threads that started take every batch.
+        }
+        return !m_threads.empty();
     }
 
     // Adds a record to the batch being filled, queued once full.
@@ -545,8 +553,8 @@ int Job::BuildPipeline()
     if (!m_rasterSender)
         return StatusOutOfMemory;
     AppendStage(m_rasterSender.get());
-    if (m_stageThread)
-        m_stageThread->Start();
+    if (m_stageThread && !m_stageThread->Start())
+        return StatusOutOfMemory;
     return m_rasterSender->ConstructionStatus();
 }
 
