@@ -30,6 +30,9 @@ namespace {
 // small. Rows go in batches so that the threads meet rarely.
 constexpr size_t kStageQueueBatches = 8;
 constexpr size_t kStageBatchRows = 16;
+// Batches handed to the threads and not yet taken back: past this many, the calling thread waits
+// for the next one in order, so that batches finished ahead of a slow one do not pile up.
+constexpr size_t kStageBatchesOut = 2 * kStageQueueBatches;
 
 // Every so many blank rows in a row one is sent as white, so the printer keeps receiving data.
 constexpr int32_t kBlankRowsBeforeWhite = 200;
@@ -184,6 +187,12 @@ private:
     }
 
 public:
+    // Batches queued and not yet taken back.
+    size_t Outstanding()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return size_t(m_pushed - m_taken);
+    }
     // What the next batch became; waits for it when `wait`, else false when it is not done.
     bool Take(Result &result, bool wait)
     {
@@ -561,7 +570,7 @@ int Job::BuildPipeline()
 int Job::DrainStageThread(bool all)
 {
     StageThread::Result result;
-    while (m_stageThread->Take(result, all)) {
+    while (m_stageThread->Take(result, all || m_stageThread->Outstanding() > kStageBatchesOut)) {
         for (const StageThread::Record &record : result.rows) {
             if (m_halftonedRows)
                 m_halftonedRows->Mark(record);
