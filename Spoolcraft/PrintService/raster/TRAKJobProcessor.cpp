@@ -13,9 +13,12 @@
 
 #include "Printer.h"
 
+#include <QtCore/QScopeGuard>
+
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -142,9 +145,8 @@ bool TRAKJobProcessor::processPage(int page, TRAKPrintContext *context)
             break;
         if (slice->bytesPerRow() < width * 3)
             return false;
+        // A refused row ends its band only: the next band is still handed over.
         status = pushRows(slice->bytes(), slice->height(), slice->bytesPerRow(), page, rows, context);
-        if (status > trak::StatusOk)
-            break;
     }
     // A page that could not be rendered is not a blank page that printed.
     if (m_rasterizer->hasFailed())
@@ -221,12 +223,18 @@ bool TRAKJobProcessor::processPageConcurrently(int page, TRAKPrintContext *conte
                 band = nextBand++;
             }
             Slot &target = bandSlots[band % inFlight];
-            TRAKRasterSlice *slice = isCancelled() ? nullptr : rasterizer.rasterSliceAtOffset(band * bandHeight);
-            const bool ok = slice && !rasterizer.hasFailed() && slice->bytesPerRow() >= width * 3;
-            if (ok) {
-                target.rows.assign(slice->bytes(), slice->bytes() + slice->height() * slice->bytesPerRow());
-                target.count = slice->height();
-                target.bytesPerRow = slice->bytesPerRow();
+            bool ok = false;
+            try {
+                TRAKRasterSlice *slice = isCancelled() ? nullptr : rasterizer.rasterSliceAtOffset(band * bandHeight);
+                ok = slice && !rasterizer.hasFailed() && slice->bytesPerRow() >= width * 3;
+                if (ok) {
+                    target.rows.assign(slice->bytes(), slice->bytes() + slice->height() * slice->bytesPerRow());
+                    target.count = slice->height();
+                    target.bytesPerRow = slice->bytesPerRow();
+                }
+            } catch (const std::exception &) {
+                // A band that cannot be had (no memory for it) fails the page like one not drawn.
+                ok = false;
             }
             bool awaited = false;
             {
@@ -239,8 +247,27 @@ bool TRAKJobProcessor::processPageConcurrently(int page, TRAKPrintContext *conte
         }
     };
     std::vector<std::thread> renderers;
-    for (int i = 0; i < threads; ++i)
-        renderers.emplace_back(render);
+    const auto stopRenderers = [&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        roomFreed.notify_all();
+        for (std::thread &renderer : renderers)
+            if (renderer.joinable())
+                renderer.join();
+    };
+    // Stopped and joined however this ends.
+    const auto joinRenderers = qScopeGuard(stopRenderers);
+    try {
+        renderers.reserve(size_t(threads));
+        for (int i = 0; i < threads; ++i)
+            renderers.emplace_back(render);
+    } catch (const std::exception &) {
+        // Fewer renderers do; none would leave the page waiting for ever.
+        if (renderers.empty())
+            return false;
+    }
 
     int status = trak::StatusOk;
     bool failed = false;
@@ -266,16 +293,8 @@ bool TRAKJobProcessor::processPageConcurrently(int page, TRAKPrintContext *conte
             pushedBands = band + 1;
         }
         roomFreed.notify_one();
-        if (status > trak::StatusOk)
-            break;
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stop = true;
-    }
-    roomFreed.notify_all();
-    for (std::thread &renderer : renderers)
-        renderer.join();
+    stopRenderers();
     if (failed)
         return false;
     if (!isCancelled())

@@ -38,6 +38,8 @@ public:
     QList<QColor> pages { Qt::red };
     quint64 band = 128;
     QString message;
+    // Bands may be drawn on several threads at once.
+    bool concurrent = false;
     std::function<void(quint64 page)> onRender;
 
     GBPrintInfo::Ptr printInfo() const override { return m_info; }
@@ -50,6 +52,7 @@ public:
     QSizeF pageSize() const override { return m_pageSize; }
     void setPageSize(const QSizeF &size) override { m_pageSize = size; }
     QString progressMessage() const override { return message; }
+    bool beginConcurrentRendering() override { return concurrent; }
 
     using GBContentRendering::renderPage;
     void renderPage(quint64 page, QPainter *painter, unsigned) override
@@ -222,6 +225,22 @@ TEST_F(TRAKJobProcessorTest, CancellingStopsAtTheNextRowWithoutAnError)
     int bands = 0;
     document->onRender = [&](quint64 page) {
         // Cancelled while page 2 renders, as the job's abort does from the main thread.
+        if (page == 1 && ++bands == 2)
+            processor->cancel();
+    };
+    EXPECT_FALSE(print());
+    EXPECT_EQ(processor->printedPagesCount(), 1u);
+    EXPECT_FALSE(processor->beginPage(2, context.get()));
+    EXPECT_FALSE(recorder.error);
+}
+
+TEST_F(TRAKJobProcessorTest, CancellingWhileBandsRenderAtOnceStopsThePageWithoutAnError)
+{
+    document->concurrent = true;
+    processor->setWorkerThreads(4);
+    document->pages = { Qt::red, Qt::blue, Qt::green };
+    std::atomic<int> bands = 0;
+    document->onRender = [&](quint64 page) {
         if (page == 1 && ++bands == 2)
             processor->cancel();
     };

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -227,10 +228,15 @@ struct genPCLm::Strip
 class genPCLm::Workers
 {
 public:
+    // As many of the threads as can be had (Count() says how many).
     explicit Workers(int threads)
     {
-        for (int i = 0; i < threads; ++i)
-            m_threads.emplace_back([this] { Run(); });
+        try {
+            m_threads.reserve(size_t(threads));
+            for (int i = 0; i < threads; ++i)
+                m_threads.emplace_back([this] { Run(); });
+        } catch (const std::exception &) {
+        }
     }
     ~Workers()
     {
@@ -306,6 +312,9 @@ void genPCLm::SetCompressionThreads(int threads)
     m_workers.reset();
     if (threads > 0)
         m_workers = std::make_unique<Workers>(threads);
+    // Without a thread the strips are compressed by the calls themselves.
+    if (m_workers && m_workers->Count() == 0)
+        m_workers.reset();
 }
 
 int genPCLm::CompressionThreads() const

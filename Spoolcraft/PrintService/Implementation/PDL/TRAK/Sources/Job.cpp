@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -29,6 +30,9 @@ namespace {
 // small. Rows go in batches so that the threads meet rarely.
 constexpr size_t kStageQueueBatches = 8;
 constexpr size_t kStageBatchRows = 16;
+// Batches handed to the threads and not yet taken back: past this many, the calling thread waits
+// for the next one in order, so that batches finished ahead of a slow one do not pile up.
+constexpr size_t kStageBatchesOut = 2 * kStageQueueBatches;
 
 // Every so many blank rows in a row one is sent as white, so the printer keeps receiving data.
 constexpr int32_t kBlankRowsBeforeWhite = 200;
@@ -139,10 +143,17 @@ public:
         head.Append(std::make_unique<Pipeline>(part->collector.get()));
         m_parts.push_back(std::move(part));
     }
-    void Start()
+    // False when no thread could be had: nothing would take the rows.
+    bool Start()
     {
-        for (const std::unique_ptr<Part> &part : m_parts)
-            m_threads.emplace_back([this, p = part.get()] { Run(*p); });
+        try {
+            m_threads.reserve(m_parts.size());
+            for (const std::unique_ptr<Part> &part : m_parts)
+                m_threads.emplace_back([this, p = part.get()] { Run(*p); });
+        } catch (const std::exception &) {
+            // The parts are alike: the threads that started take every batch.
+        }
+        return !m_threads.empty();
     }
 
     // Adds a record to the batch being filled, queued once full.
@@ -176,6 +187,12 @@ private:
     }
 
 public:
+    // Batches queued and not yet taken back.
+    size_t Outstanding()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return size_t(m_pushed - m_taken);
+    }
     // What the next batch became; waits for it when `wait`, else false when it is not done.
     bool Take(Result &result, bool wait)
     {
@@ -545,15 +562,15 @@ int Job::BuildPipeline()
     if (!m_rasterSender)
         return StatusOutOfMemory;
     AppendStage(m_rasterSender.get());
-    if (m_stageThread)
-        m_stageThread->Start();
+    if (m_stageThread && !m_stageThread->Start())
+        return StatusOutOfMemory;
     return m_rasterSender->ConstructionStatus();
 }
 
 int Job::DrainStageThread(bool all)
 {
     StageThread::Result result;
-    while (m_stageThread->Take(result, all)) {
+    while (m_stageThread->Take(result, all || m_stageThread->Outstanding() > kStageBatchesOut)) {
         for (const StageThread::Record &record : result.rows) {
             if (m_halftonedRows)
                 m_halftonedRows->Mark(record);

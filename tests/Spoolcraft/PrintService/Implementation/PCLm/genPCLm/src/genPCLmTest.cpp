@@ -39,10 +39,13 @@ struct Output
     void Add(const uint8_t *data, int count) { bytes.append(reinterpret_cast<const char *>(data), count); }
 };
 
-// Runs a whole job of pages, each page the same picture, strip by strip.
-QByteArray WriteJob(const std::vector<PageDescription> &pages, const std::vector<Raster> &pictures)
+// Runs a whole job of pages, each page the same picture, strip by strip (compressed on `threads`
+// threads of the generator's own when not 0).
+QByteArray WriteJob(const std::vector<PageDescription> &pages, const std::vector<Raster> &pictures, int threads = 0)
 {
     genPCLm generator;
+    generator.SetCompressionThreads(threads);
+    EXPECT_EQ(generator.CompressionThreads(), threads);
     Output out;
     const uint8_t *buffer = nullptr;
     int count = 0;
@@ -62,7 +65,10 @@ QByteArray WriteJob(const std::vector<PageDescription> &pages, const std::vector
             out.Add(buffer, count);
         }
         EXPECT_EQ(generator.FinishPage(&buffer, &count), 0);
-        EXPECT_EQ(count, 0);
+        // Strips still being compressed are written by the page's end.
+        if (threads == 0)
+            EXPECT_EQ(count, 0);
+        out.Add(buffer, count);
     }
     EXPECT_EQ(generator.EndJob(&buffer, &count), 0);
     out.Add(buffer, count);
@@ -177,6 +183,32 @@ TEST_F(genPCLmTest, WideGamutProfileIsNumberedWhereItIsWritten)
     ASSERT_FALSE(images.empty());
     EXPECT_EQ(images.back().color, "icc");
     EXPECT_EQ(Render(scratch, path, 150).size(), 3u);
+}
+
+TEST_F(genPCLmTest, StripsCompressedOnThreadsMakeTheFileOneThreadMakes)
+{
+    // Strips in order, back sides with their transformation objects first, the profile where the
+    // first wide-gamut strip is, white strips and the offsets of every object.
+    const Raster picture = TestPicture(900, 600);
+    const Raster white = Filled(900, 600);
+    const PageDescription longEdge = SmallPage(PCLmDeviceRGB, PCLmCompressFlate, PCLmDuplexLongEdge);
+    const struct
+    {
+        const char *name;
+        std::vector<PageDescription> pages;
+        std::vector<Raster> pictures;
+    } jobs[] = {
+        { "colour", { SmallPage(), SmallPage() }, { picture, white } },
+        { "long edge", { longEdge, longEdge, longEdge }, { picture, picture, white } },
+        { "gray RLE", { SmallPage(PCLmGrayscale, PCLmCompressRLE) }, { picture } },
+        { "wide gamut", { SmallPage(), SmallPage(PCLmAdobeRGB) }, { picture, picture } },
+    };
+    for (const auto &job : jobs) {
+        const QByteArray one = WriteJob(job.pages, job.pictures);
+        const QByteArray threaded = WriteJob(job.pages, job.pictures, 3);
+        EXPECT_TRUE(threaded == one) << job.name << ": " << threaded.size() << " and " << one.size() << " bytes";
+        EXPECT_TRUE(one.endsWith("%%EOF\n")) << job.name;
+    }
 }
 
 TEST_F(genPCLmTest, CrossReferenceEntriesAreTwentyBytesAndMarkedContentIsClosed)
