@@ -435,12 +435,41 @@ QImage firstPageOf(const QByteArray &stream)
     return pages.isEmpty() ? QImage() : QImage(folder.filePath(pages.first()));
 }
 
-// The stream is a PDF one; its first page as a picture.
-void readFirstPage(const QByteArray &stream, QImage &page)
+// The number of pages of a PCLm (PDF) stream, through pdfinfo; 0 when it cannot be read.
+int pageCountOf(const QByteArray &stream)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("job.pdf")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(stream) != stream.size())
+        return 0;
+    file.close();
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), { file.fileName() });
+    if (!pdfinfo.waitForFinished(60000) || pdfinfo.exitCode() != 0)
+        return 0;
+    for (const QByteArray &line : pdfinfo.readAllStandardOutput().split('\n'))
+        if (line.startsWith("Pages:"))
+            return line.mid(6).trimmed().toInt();
+    return 0;
+}
+
+// The stream is a PDF one with a page for each copy; its first page as a picture.
+void readFirstPage(const QByteArray &stream, QImage &page, int copies)
 {
     ASSERT_TRUE(stream.startsWith("%PDF")) << stream.left(16).toHex().constData();
+    EXPECT_EQ(pageCountOf(stream), copies);
     page = firstPageOf(stream);
     ASSERT_FALSE(page.isNull());
+}
+
+const QColor Warm(220, 120, 40);
+const QColor Blue(30, 80, 200);
+
+bool isNear(const QColor &c, const QColor &colour)
+{
+    return std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+        + std::abs(c.blue() - colour.blue())
+        < 90;
 }
 
 // The share of the page's pixels near the colour.
@@ -448,14 +477,38 @@ double shareOf(const QImage &page, const QColor &colour)
 {
     qint64 near = 0;
     for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-            const QColor c = page.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
-                    + std::abs(c.blue() - colour.blue())
-                < 90)
-                ++near;
-        }
+        for (int x = 0; x < page.width(); ++x)
+            near += isNear(page.pixelColor(x, y), colour) ? 1 : 0;
     return double(near) / std::max<qint64>(1, qint64(page.width()) * page.height());
+}
+
+// The mean place of the page's pixels near the colour, in parts of the page's width and height.
+QPointF centreOf(const QImage &page, const QColor &colour)
+{
+    double x = 0, y = 0;
+    qint64 near = 0;
+    for (int row = 0; row < page.height(); ++row)
+        for (int column = 0; column < page.width(); ++column)
+            if (isNear(page.pixelColor(column, row), colour)) {
+                x += column;
+                y += row;
+                ++near;
+            }
+    if (near == 0)
+        return QPointF(-1, -1);
+    return QPointF(x / near / std::max(1, page.width()), y / near / std::max(1, page.height()));
+}
+
+// The page shows the picture: its warm half above its blue half (beside it on a turned page), each
+// a good part of the page. A picture printed upside down or without one of its halves fails.
+void expectThePicture(const QImage &page)
+{
+    EXPECT_GT(shareOf(page, Warm), 0.15);
+    EXPECT_GT(shareOf(page, Blue), 0.15);
+    const QPointF warm = centreOf(page, Warm);
+    const QPointF blue = centreOf(page, Blue);
+    EXPECT_TRUE(blue.y() - warm.y() > 0.1 || std::abs(blue.x() - warm.x()) > 0.1)
+        << "warm at " << warm.x() << "," << warm.y() << ", blue at " << blue.x() << "," << blue.y();
 }
 
 TEST_F(ApplicationPrintRoadTest, PhoneRoadPrintsThePictureAndRecordsTheJob)
@@ -483,12 +536,10 @@ TEST_F(ApplicationPrintRoadTest, PhoneRoadPrintsThePictureAndRecordsTheJob)
     EXPECT_TRUE(findText(QStringLiteral("Road Printer")));
     shot(QStringLiteral("13-history"));
 
-    // The stream the printer took holds the picture: warm above, blue below (or side by side on a
-    // turned page), two copies.
+    // The stream the printer took holds the picture, two copies.
     QImage page;
-    ASSERT_NO_FATAL_FAILURE(readFirstPage(printer.sink().data(), page));
-    EXPECT_GT(shareOf(page, QColor(220, 120, 40)), 0.15);
-    EXPECT_GT(shareOf(page, QColor(30, 80, 200)), 0.15);
+    ASSERT_NO_FATAL_FAILURE(readFirstPage(printer.sink().data(), page, 2));
+    expectThePicture(page);
 }
 
 TEST_F(ApplicationPrintRoadTest, DroppedConnectionEndsInAReadableError)
@@ -591,9 +642,9 @@ TEST_F(ApplicationPrintRoadTest, OutOfPaperWarnsBeforeSendingAndRetryPrints)
     shot(QStringLiteral("10-printed"));
     const QByteArray stream = printer.sink().data();
     QImage page;
-    ASSERT_NO_FATAL_FAILURE(readFirstPage(stream, page));
+    ASSERT_NO_FATAL_FAILURE(readFirstPage(stream, page, 2));
     EXPECT_TRUE(stream.contains("%%EOF"));
-    EXPECT_GT(shareOf(page, QColor(30, 80, 200)), 0.15);
+    expectThePicture(page);
 }
 
 // A 48-megapixel photo (more than Qt decodes by default) is chosen, previewed and printed.
@@ -624,9 +675,8 @@ TEST_F(ApplicationPrintRoadTest, VeryLargePicturePrints)
     ASSERT_NO_FATAL_FAILURE(seePrintingComplete(printer));
     shot(QStringLiteral("09-printed"));
     QImage page;
-    ASSERT_NO_FATAL_FAILURE(readFirstPage(printer.sink().data(), page));
-    EXPECT_GT(shareOf(page, QColor(220, 120, 40)), 0.15);
-    EXPECT_GT(shareOf(page, QColor(30, 80, 200)), 0.15);
+    ASSERT_NO_FATAL_FAILURE(readFirstPage(printer.sink().data(), page, 1));
+    expectThePicture(page);
 }
 
 // The tablet road: the home screen finds the printer, the Photos content page opens the album's
@@ -708,9 +758,8 @@ TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
     shot(QStringLiteral("09-history"));
 
     QImage page;
-    ASSERT_NO_FATAL_FAILURE(readFirstPage(printer.sink().data(), page));
-    EXPECT_GT(shareOf(page, QColor(220, 120, 40)), 0.15);
-    EXPECT_GT(shareOf(page, QColor(30, 80, 200)), 0.15);
+    ASSERT_NO_FATAL_FAILURE(readFirstPage(printer.sink().data(), page, 1));
+    expectThePicture(page);
 }
 
 } // namespace
