@@ -384,11 +384,12 @@ protected:
             ASSERT_TRUE(waitForText(QStringLiteral("%1 Copies").arg(copy)));
         }
         tapText(QStringLiteral("Paper Size"));
-        ASSERT_TRUE(waitForText(QStringLiteral("A4 Borderless")));
+        // The list of sizes in place of the settings.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("More options")); }));
         tapText(QStringLiteral("A4"));
         shot(QStringLiteral("07-paper"));
         ASSERT_NO_FATAL_FAILURE(tapBack());
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("A4 Borderless")); }));
+        ASSERT_TRUE(waitForText(QStringLiteral("More options")));
         ASSERT_TRUE(waitForText(QStringLiteral("A4")));
         shot(QStringLiteral("08-settings"));
         ASSERT_NO_FATAL_FAILURE(tapBack());
@@ -465,11 +466,10 @@ void readFirstPage(const QByteArray &stream, QImage &page, int copies)
 const QColor Warm(220, 120, 40);
 const QColor Blue(30, 80, 200);
 
+// The picture's warm and blue halves; a laser printer's dots, averaged, come out paler.
 bool isNear(const QColor &c, const QColor &colour)
 {
-    return std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
-        + std::abs(c.blue() - colour.blue())
-        < 90;
+    return colour == Warm ? c.red() - c.blue() > 80 : c.blue() - c.red() > 80;
 }
 
 // The share of the page's pixels near the colour.
@@ -762,5 +762,47 @@ TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
     expectThePicture(page);
 }
 
-} // namespace
+#ifdef PCL_REF_DECODE
+// A colour laser printer busy with another job: the state check's alert before anything is sent,
+// "Retry" once it is free, and the PCL stream it takes read back through the reference reader.
+TEST_F(ApplicationPrintRoadTest, BusyLaserPrinterWarnsAndPrintsWhenFree)
+{
+    prefix = QStringLiteral("phone-laser");
+    FakeNetworkPrinter::Options options = FakeNetworkPrinter::colorLaser();
+    options.announceName = QStringLiteral("Laser Road Printer");
+    FakeNetworkPrinter printer(options);
+    ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Laser Road Printer"), 1));
+    ASSERT_TRUE(printer.setCurrentJob(4711));
+    tapText(QStringLiteral("Print"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Retry"), 60000)) << qPrintable(shownTexts().join(" | "));
+    EXPECT_TRUE(waitForShown(QStringLiteral("This printer is busy with another job.")))
+        << qPrintable(shownTexts().join(" | "));
+    shot(QStringLiteral("09-busy"));
+    EXPECT_EQ(printer.sink().received(), 0);
 
+    ASSERT_TRUE(printer.setCurrentJob(-1));
+    tapText(QStringLiteral("Retry"));
+    ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTexts().join(" | "));
+    ASSERT_NO_FATAL_FAILURE(seePrintingComplete(printer));
+    shot(QStringLiteral("10-printed"));
+
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("job.pcl")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(printer.sink().data()), printer.sink().data().size());
+    file.close();
+    const auto decoded = testsupport::runProcess(
+        QStringLiteral(PCL_REF_DECODE), { file.fileName(), folder.filePath(QStringLiteral("page")) });
+    ASSERT_TRUE(decoded.ok) << decoded.err.constData();
+    // One page, the picture on it.
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("page-2.png"))));
+    const QImage page = QImage(folder.filePath(QStringLiteral("page-1.png")));
+    ASSERT_FALSE(page.isNull());
+    expectThePicture(page.scaledToWidth(200, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32));
+}
+#endif
+
+} // namespace
