@@ -356,6 +356,16 @@ protected:
         shot(QStringLiteral("01-home"));
         tapText(QStringLiteral("Photos"));
         ASSERT_TRUE(waitForText(QStringLiteral("Pictures")));
+        {
+            // The album's row shows its newest picture at its left end, in colour.
+            const auto poster = [&] {
+                View *album = findText(QStringLiteral("Pictures"));
+                const QColor c = window().screenshot(1).pixelColor(
+                    20, album ? album->mapTo(&window(), album->rect().center()).y() : 0);
+                return std::abs(c.red() - c.blue()) > 80;
+            };
+            EXPECT_TRUE(testsupport::waitUntil(poster, 20000));
+        }
         shot(QStringLiteral("02-albums"));
         tapText(QStringLiteral("Pictures"));
         ASSERT_NO_FATAL_FAILURE(tapFirstTile());
