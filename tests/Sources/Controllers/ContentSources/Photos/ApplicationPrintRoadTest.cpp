@@ -387,6 +387,16 @@ protected:
         shot(QStringLiteral("01-home"));
         tapText(QStringLiteral("Photos"));
         ASSERT_TRUE(waitForText(QStringLiteral("Pictures")));
+        {
+            // The album's row shows its newest picture at its left end, in colour.
+            const auto poster = [&] {
+                View *album = findText(QStringLiteral("Pictures"));
+                const QColor c = window().screenshot(1).pixelColor(
+                    20, album ? album->mapTo(&window(), album->rect().center()).y() : 0);
+                return std::abs(c.red() - c.blue()) > 80;
+            };
+            EXPECT_TRUE(testsupport::waitUntil(poster, 20000));
+        }
         shot(QStringLiteral("02-albums"));
         tapText(QStringLiteral("Pictures"));
         ASSERT_NO_FATAL_FAILURE(tapFirstTile());
@@ -415,11 +425,12 @@ protected:
             ASSERT_TRUE(waitForText(QStringLiteral("%1 Copies").arg(copy)));
         }
         tapText(QStringLiteral("Paper Size"));
-        ASSERT_TRUE(waitForText(QStringLiteral("A4 Borderless")));
+        // The list of sizes in place of the settings.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("More options")); }));
         tapText(QStringLiteral("A4"));
         shot(QStringLiteral("07-paper"));
         ASSERT_NO_FATAL_FAILURE(tapBack());
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("A4 Borderless")); }));
+        ASSERT_TRUE(waitForText(QStringLiteral("More options")));
         ASSERT_TRUE(waitForText(QStringLiteral("A4")));
         shot(QStringLiteral("08-settings"));
         ASSERT_NO_FATAL_FAILURE(tapBack());
@@ -466,12 +477,40 @@ QImage firstPageOf(const QByteArray &stream)
     return pages.isEmpty() ? QImage() : QImage(folder.filePath(pages.first()));
 }
 
-// The stream is a PDF one; its first page as a picture.
-void readFirstPage(const QByteArray &stream, QImage &page)
+// The number of pages of a PCLm (PDF) stream, through pdfinfo; 0 when it cannot be read.
+int pageCountOf(const QByteArray &stream)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("job.pdf")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(stream) != stream.size())
+        return 0;
+    file.close();
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), { file.fileName() });
+    if (!pdfinfo.waitForFinished(60000) || pdfinfo.exitCode() != 0)
+        return 0;
+    for (const QByteArray &line : pdfinfo.readAllStandardOutput().split('\n'))
+        if (line.startsWith("Pages:"))
+            return line.mid(6).trimmed().toInt();
+    return 0;
+}
+
+// The stream is a PDF one with a page for each copy; its first page as a picture.
+void readFirstPage(const QByteArray &stream, QImage &page, int copies)
 {
     ASSERT_TRUE(stream.startsWith("%PDF")) << stream.left(16).toHex().constData();
+    EXPECT_EQ(pageCountOf(stream), copies);
     page = firstPageOf(stream);
     ASSERT_FALSE(page.isNull());
+}
+
+const QColor Warm(220, 120, 40);
+const QColor Blue(30, 80, 200);
+
+// The picture's warm and blue halves; a laser printer's dots, averaged, come out paler.
+bool isNear(const QColor &c, const QColor &colour)
+{
+    return colour == Warm ? c.red() - c.blue() > 80 : c.blue() - c.red() > 80;
 }
 
 // The share of the page's pixels near the colour.
@@ -479,14 +518,38 @@ double shareOf(const QImage &page, const QColor &colour)
 {
     qint64 near = 0;
     for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-            const QColor c = page.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
-                    + std::abs(c.blue() - colour.blue())
-                < 90)
-                ++near;
-        }
+        for (int x = 0; x < page.width(); ++x)
+            near += isNear(page.pixelColor(x, y), colour) ? 1 : 0;
     return double(near) / std::max<qint64>(1, qint64(page.width()) * page.height());
+}
+
+// The mean place of the page's pixels near the colour, in parts of the page's width and height.
+QPointF centreOf(const QImage &page, const QColor &colour)
+{
+    double x = 0, y = 0;
+    qint64 near = 0;
+    for (int row = 0; row < page.height(); ++row)
+        for (int column = 0; column < page.width(); ++column)
+            if (isNear(page.pixelColor(column, row), colour)) {
+                x += column;
+                y += row;
+                ++near;
+            }
+    if (near == 0)
+        return QPointF(-1, -1);
+    return QPointF(x / near / std::max(1, page.width()), y / near / std::max(1, page.height()));
+}
+
+// The page shows the picture: its warm half above its blue half (beside it on a turned page), each
+// a good part of the page. A picture printed upside down or without one of its halves fails.
+void expectThePicture(const QImage &page)
+{
+    EXPECT_GT(shareOf(page, Warm), 0.15);
+    EXPECT_GT(shareOf(page, Blue), 0.15);
+    const QPointF warm = centreOf(page, Warm);
+    const QPointF blue = centreOf(page, Blue);
+    EXPECT_TRUE(blue.y() - warm.y() > 0.1 || std::abs(blue.x() - warm.x()) > 0.1)
+        << "warm at " << warm.x() << "," << warm.y() << ", blue at " << blue.x() << "," << blue.y();
 }
 
 TEST_F(ApplicationPrintRoadTest, PhoneRoadPrintsThePictureAndRecordsTheJob)
@@ -515,12 +578,10 @@ TEST_F(ApplicationPrintRoadTest, PhoneRoadPrintsThePictureAndRecordsTheJob)
     EXPECT_TRUE(findText(QStringLiteral("Road Printer")));
     shot(QStringLiteral("13-history"));
 
-    // The stream the printer took holds the picture: warm above, blue below (or side by side on a
-    // turned page), two copies.
+    // The stream the printer took holds the picture, two copies.
     QImage page;
-    ASSERT_NO_FATAL_FAILURE(readFirstPage(printer.sink().data(), page));
-    EXPECT_GT(shareOf(page, QColor(220, 120, 40)), 0.15);
-    EXPECT_GT(shareOf(page, QColor(30, 80, 200)), 0.15);
+    ASSERT_NO_FATAL_FAILURE(readFirstPage(printer.sink().data(), page, 2));
+    expectThePicture(page);
 }
 
 TEST_F(ApplicationPrintRoadTest, DroppedConnectionEndsInAReadableError)
@@ -623,9 +684,9 @@ TEST_F(ApplicationPrintRoadTest, OutOfPaperWarnsBeforeSendingAndRetryPrints)
     shot(QStringLiteral("10-printed"));
     const QByteArray stream = printer.sink().data();
     QImage page;
-    ASSERT_NO_FATAL_FAILURE(readFirstPage(stream, page));
+    ASSERT_NO_FATAL_FAILURE(readFirstPage(stream, page, 2));
     EXPECT_TRUE(stream.contains("%%EOF"));
-    EXPECT_GT(shareOf(page, QColor(30, 80, 200)), 0.15);
+    expectThePicture(page);
 }
 
 // A 48-megapixel photo (more than Qt decodes by default) is chosen, previewed and printed.
@@ -656,9 +717,8 @@ TEST_F(ApplicationPrintRoadTest, VeryLargePicturePrints)
     ASSERT_NO_FATAL_FAILURE(seePrintingComplete(printer));
     shot(QStringLiteral("09-printed"));
     QImage page;
-    ASSERT_NO_FATAL_FAILURE(readFirstPage(printer.sink().data(), page));
-    EXPECT_GT(shareOf(page, QColor(220, 120, 40)), 0.15);
-    EXPECT_GT(shareOf(page, QColor(30, 80, 200)), 0.15);
+    ASSERT_NO_FATAL_FAILURE(readFirstPage(printer.sink().data(), page, 1));
+    expectThePicture(page);
 }
 
 // A printer already out of paper when it is found is still the one the application finds and
@@ -762,10 +822,51 @@ TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
     shot(QStringLiteral("09-history"));
 
     QImage page;
-    ASSERT_NO_FATAL_FAILURE(readFirstPage(printer.sink().data(), page));
-    EXPECT_GT(shareOf(page, QColor(220, 120, 40)), 0.15);
-    EXPECT_GT(shareOf(page, QColor(30, 80, 200)), 0.15);
+    ASSERT_NO_FATAL_FAILURE(readFirstPage(printer.sink().data(), page, 1));
+    expectThePicture(page);
 }
 
-} // namespace
+#ifdef PCL_REF_DECODE
+// A colour laser printer busy with another job: the state check's alert before anything is sent,
+// "Retry" once it is free, and the PCL stream it takes read back through the reference reader.
+TEST_F(ApplicationPrintRoadTest, BusyLaserPrinterWarnsAndPrintsWhenFree)
+{
+    prefix = QStringLiteral("phone-laser");
+    FakeNetworkPrinter::Options options = FakeNetworkPrinter::colorLaser();
+    options.announceName = QStringLiteral("Laser Road Printer");
+    FakeNetworkPrinter printer(options);
+    ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Laser Road Printer"), 1));
+    ASSERT_TRUE(printer.setCurrentJob(4711));
+    tapText(QStringLiteral("Print"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Retry"), 60000)) << qPrintable(shownTexts().join(" | "));
+    EXPECT_TRUE(waitForShown(QStringLiteral("This printer is busy with another job.")))
+        << qPrintable(shownTexts().join(" | "));
+    shot(QStringLiteral("09-busy"));
+    EXPECT_EQ(printer.sink().received(), 0);
 
+    ASSERT_TRUE(printer.setCurrentJob(-1));
+    tapText(QStringLiteral("Retry"));
+    ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTexts().join(" | "));
+    ASSERT_NO_FATAL_FAILURE(seePrintingComplete(printer));
+    shot(QStringLiteral("10-printed"));
+
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("job.pcl")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(printer.sink().data()), printer.sink().data().size());
+    file.close();
+    const auto decoded = testsupport::runProcess(
+        QStringLiteral(PCL_REF_DECODE), { file.fileName(), folder.filePath(QStringLiteral("page")) });
+    ASSERT_TRUE(decoded.ok) << decoded.err.constData();
+    // One page, the picture on it.
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("page-2.png"))));
+    const QImage page = QImage(folder.filePath(QStringLiteral("page-1.png")));
+    ASSERT_FALSE(page.isNull());
+    expectThePicture(page.scaledToWidth(200, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32));
+}
+#endif
+
+} // namespace
