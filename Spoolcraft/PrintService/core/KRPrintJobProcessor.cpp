@@ -288,37 +288,47 @@ void KRPrintJobProcessor::appendJob(const GBPrintService::JobPtr &job)
 // several are read one at a time while it renders.
 void KRPrintJobProcessor::prepareLoadedDocuments()
 {
-    QList<KRDocumentInfoBindingPtr> documents;
-    QList<std::function<QImage()>> loaders;
+    // The loaders and what they hold come back to be let go here, with the images they made.
+    struct Prepared
+    {
+        QList<qsizetype> indexes;
+        QList<std::function<QImage()>> loaders;
+        QList<QImage> images;
+    };
+    auto prepared = std::make_shared<Prepared>();
     if (m_currentPrinter && (m_singleDocumentPrinting || m_loadedDocumentInfos.size() == 1)) {
-        for (const auto &document : std::as_const(m_loadedDocumentInfos)) {
+        for (qsizetype i = 0; i < m_loadedDocumentInfos.size(); ++i) {
+            const auto &document = m_loadedDocumentInfos.at(i);
             // Printing stops at this document: nothing from here on is read.
             if (!document->isValid() || !m_currentPrinter->canPrintContentOfMIMEType(document->MIMEType()))
                 break;
             auto loader = document->isImagePrintableContent() ? document->imageContentLoader() : nullptr;
             if (!loader)
                 continue;
-            documents.append(document);
-            loaders.append(std::move(loader));
+            prepared->indexes.append(i);
+            prepared->loaders.append(std::move(loader));
         }
     }
-    if (documents.isEmpty()) {
+    if (prepared->loaders.isEmpty()) {
         printLoadedDocuments();
         return;
     }
     const quint64 run = m_run;
     const std::weak_ptr<bool> alive = m_alive;
-    platform::Dispatch::async([this, alive, run, documents, loaders] {
-        QList<QImage> images;
-        for (const auto &loader : loaders)
-            images.append(loader());
-        platform::RunLoop::main()->perform([this, alive, run, documents, images] {
+    platform::Dispatch::async([this, alive, run, prepared]() mutable {
+        for (const auto &loader : std::as_const(prepared->loaders))
+            prepared->images.append(loader());
+        platform::RunLoop::main()->perform([this, alive, run, prepared = std::move(prepared)] {
             // Stopped, started again or gone meanwhile.
             if (alive.expired() || run != m_run || !m_processing)
                 return;
-            for (qsizetype i = 0; i < documents.size(); ++i)
+            for (qsizetype i = 0; i < prepared->indexes.size(); ++i) {
+                if (prepared->indexes.at(i) >= m_loadedDocumentInfos.size())
+                    continue;
+                const auto &document = m_loadedDocumentInfos.at(prepared->indexes.at(i));
                 m_preparedContents.insert(
-                    documents.at(i).get(), std::make_shared<PreparedImageContent>(documents.at(i), images.at(i)));
+                    document.get(), std::make_shared<PreparedImageContent>(document, prepared->images.at(i)));
+            }
             printLoadedDocuments();
         });
     });

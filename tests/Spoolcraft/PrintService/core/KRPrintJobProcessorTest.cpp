@@ -45,34 +45,50 @@ public:
     QTransform imageTransform() const override { return {}; }
 };
 
-// A photo: its image is slow to make, and its loader may run on any thread.
+// A photo: its image is slow to make, and its loader may run on any thread. What the loader
+// holds tells on which thread it was let go.
 class FakePhotoDocumentInfo : public FakeDocumentInfo
 {
 public:
+    struct Reads
+    {
+        std::atomic<int> mainThread { 0 };
+        std::atomic<int> loaderRuns { 0 };
+        std::atomic<int> loaderRunsOnMainThread { 0 };
+        std::atomic<int> releasedOffMainThread { 0 };
+    };
+    struct Hold
+    {
+        std::shared_ptr<Reads> reads;
+        ~Hold()
+        {
+            if (!platform::isMainThread())
+                ++reads->releasedOffMainThread;
+        }
+    };
+
     explicit FakePhotoDocumentInfo(QImage image)
         : FakeDocumentInfo(QStringLiteral("image/jpeg"))
         , image(std::move(image))
     { }
     QImage image;
-    mutable std::atomic<int> mainThreadReads { 0 };
-    mutable std::atomic<int> loaderRuns { 0 };
-    mutable std::atomic<int> loaderRunsOnMainThread { 0 };
+    std::shared_ptr<Reads> reads = std::make_shared<Reads>();
 
     bool isImagePrintableContent() const override { return true; }
     bool isFilePrintableContent() const override { return false; }
     QImage imageContent() const override
     {
         if (platform::isMainThread())
-            ++mainThreadReads;
+            ++reads->mainThread;
         return image;
     }
     std::function<QImage()> imageContentLoader() const override
     {
-        return [this] {
-            ++loaderRuns;
+        return [hold = std::make_shared<Hold>(Hold { reads }), made = image] {
+            ++hold->reads->loaderRuns;
             if (platform::isMainThread())
-                ++loaderRunsOnMainThread;
-            return image;
+                ++hold->reads->loaderRunsOnMainThread;
+            return made;
         };
     }
 };
@@ -507,9 +523,9 @@ TEST_F(KRPrintJobProcessorTest, APhotoPrintedOnItsOwnIsMadeOffTheMainThread)
         ASSERT_EQ(p->currentPrintJobs().size(), oneJobEach ? 2 : 1);
         ASSERT_EQ(service->images.size(), 1);
         EXPECT_EQ(service->images.first(), picture);
-        EXPECT_EQ(photo->loaderRuns, 1);
-        EXPECT_EQ(photo->loaderRunsOnMainThread, 0);
-        EXPECT_EQ(photo->mainThreadReads, 0);
+        EXPECT_EQ(photo->reads->loaderRuns, 1);
+        EXPECT_EQ(photo->reads->loaderRunsOnMainThread, 0);
+        EXPECT_EQ(photo->reads->mainThread, 0);
         // What the printer holds is still the document to everyone who reads it; the image made
         // beforehand is let go once the job is made, and the document answers again.
         const auto held = std::dynamic_pointer_cast<KRDocumentInfoBinding>(service->contents.first());
@@ -517,7 +533,7 @@ TEST_F(KRPrintJobProcessorTest, APhotoPrintedOnItsOwnIsMadeOffTheMainThread)
         EXPECT_EQ(held->title(), photo->title());
         EXPECT_EQ(held->MIMEType(), QStringLiteral("image/jpeg"));
         EXPECT_EQ(held->imageContent(), picture);
-        EXPECT_EQ(photo->mainThreadReads, 1);
+        EXPECT_EQ(photo->reads->mainThread, 1);
         EXPECT_TRUE(recorder.states.isEmpty());
         service->removeAllJobs();
     }
@@ -532,7 +548,7 @@ TEST_F(KRPrintJobProcessorTest, UnreadablePhotoFailsAsBeforeAndStopWhileMakingIt
     p->setDelegate(&recorder);
     p->start();
     settle();
-    EXPECT_EQ(broken->mainThreadReads, 1);
+    EXPECT_EQ(broken->reads->mainThread, 1);
     EXPECT_TRUE(p->currentPrintJobs().isEmpty());
     ASSERT_EQ(recorder.states.size(), 1);
     EXPECT_EQ(errorDomain(recorder.states.first()), "PrinterDomain");
@@ -541,7 +557,7 @@ TEST_F(KRPrintJobProcessorTest, UnreadablePhotoFailsAsBeforeAndStopWhileMakingIt
     service->submissions = 0;
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::blue);
-    const auto photo = std::make_shared<FakePhotoDocumentInfo>(picture);
+    auto photo = std::make_shared<FakePhotoDocumentInfo>(picture);
     p = std::make_shared<KRPrintJobProcessor>(QList<KRDocumentInfoBindingPtr> { photo }, info);
     p->setDelegate(&recorder);
     p->start();
@@ -551,11 +567,16 @@ TEST_F(KRPrintJobProcessorTest, UnreadablePhotoFailsAsBeforeAndStopWhileMakingIt
     ASSERT_EQ(recorder.states.size(), 1);
     EXPECT_EQ(GBPrintJobState::outcome(recorder.states.first()), GBPrintJobState::Outcome::Cancelled);
 
-    // Let go of while the photo is made: nothing arrives afterwards.
+    // Let go of, with its photo, while the photo is made: nothing arrives afterwards, and what
+    // the photo's loader held goes on the main thread.
+    const auto reads = photo->reads;
     p->start();
     p.reset();
+    photo.reset();
     settle();
     EXPECT_EQ(service->submissions, 0);
+    EXPECT_EQ(reads->loaderRuns, 2) << "made once for each start";
+    EXPECT_EQ(reads->releasedOffMainThread, 0);
 }
 
 // Photos printed together as one job are read one at a time while it renders: none is made
@@ -568,7 +589,7 @@ TEST_F(KRPrintJobProcessorTest, PhotosPrintedTogetherAreNotMadeBeforehand)
     p->setDelegate(&recorder);
     p->start();
     EXPECT_EQ(p->currentPrintJobs().size(), 1);
-    EXPECT_EQ(first->loaderRuns + second->loaderRuns, 0);
+    EXPECT_EQ(first->reads->loaderRuns + second->reads->loaderRuns, 0);
     ASSERT_EQ(service->contents.size(), 2);
     EXPECT_EQ(service->contents.first(), GBPrintService::PrintableContentPtr(first));
     EXPECT_EQ(service->contents.last(), GBPrintService::PrintableContentPtr(second));
