@@ -32,6 +32,13 @@ QString KRAssetDocumentInfo::title() const
     return m_asset ? m_asset->filename() : QString();
 }
 
+std::function<QImage()> KRAssetDocumentInfo::imageContentLoader() const
+{
+    if (!m_asset)
+        return {};
+    return [asset = m_asset] { return asset->fullResolutionImage(); };
+}
+
 KRUTIPtr KRAssetDocumentInfo::UTI() const
 {
     if (!m_asset)

@@ -18,6 +18,8 @@ public:
     bool isImageDocumentInfo() const override { return true; }
     QString title() const override;
     QImage UIImage() const override { return m_asset ? m_asset->fullResolutionImage() : QImage(); }
+    // The photo's images are safe to read on any thread.
+    std::function<QImage()> imageContentLoader() const override;
     QImage thumbnail() const override { return m_asset ? m_asset->fullScreenImage() : QImage(); }
     QSizeF imageSize() const override { return m_asset ? m_asset->dimensions() : QSizeF(); }
     int imageOrientation() const override { return m_asset ? m_asset->orientation() : 0; }

@@ -40,6 +40,9 @@ public:
     // Dots per inch across and down; zero when unknown.
     virtual QSizeF DPI() const { return {}; }
     virtual std::shared_ptr<KRFile> file() const { return nullptr; }
+    // Makes what imageContent answers, on any thread, for an image that is slow to make (a photo
+    // decoded whole); empty when imageContent is cheap or must be read on the main thread.
+    virtual std::function<QImage()> imageContentLoader() const { return {}; }
 };
 
 using KRDocumentInfoBindingPtr = std::shared_ptr<KRDocumentInfoBinding>;

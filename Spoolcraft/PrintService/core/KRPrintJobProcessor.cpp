@@ -4,8 +4,64 @@
 
 #include "foundation/MPBackgroundTaskManager.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
+#include "platform/RunLoop.h"
+
+#include <mutex>
 
 namespace {
+
+// A loaded document as the printer sees it, with its image already made. The image is kept only
+// until the job has been made from it; then, and when it could not be made, the document answers.
+class PreparedImageContent : public KRDocumentInfoBinding
+{
+public:
+    PreparedImageContent(KRDocumentInfoBindingPtr document, QImage image)
+        : m_document(std::move(document))
+        , m_image(std::move(image))
+    { }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_image = QImage();
+    }
+
+    QImage imageContent() const override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_image.isNull())
+                return m_image;
+        }
+        return m_document->imageContent();
+    }
+    QString contentTitle() const override { return m_document->contentTitle(); }
+    bool isImagePrintableContent() const override { return m_document->isImagePrintableContent(); }
+    QTransform imageContentTransform() const override { return m_document->imageContentTransform(); }
+    QRectF selectedImageArea() const override { return m_document->selectedImageArea(); }
+    bool isFilePrintableContent() const override { return m_document->isFilePrintableContent(); }
+    QString contentMIMEType() const override { return m_document->contentMIMEType(); }
+    std::shared_ptr<KRFile> contentFile() const override { return m_document->contentFile(); }
+    bool isValid() const override { return m_document->isValid(); }
+    QString MIMEType() const override { return m_document->MIMEType(); }
+    quint64 numberOfPages() const override { return m_document->numberOfPages(); }
+    QString title() const override { return m_document->title(); }
+    bool isPDFUTI() const override { return m_document->isPDFUTI(); }
+    bool isImageUTI() const override { return m_document->isImageUTI(); }
+    QTransform imageTransform() const override { return m_document->imageTransform(); }
+    QString UTIFileNameExtension() const override { return m_document->UTIFileNameExtension(); }
+    bool isWebContentUTI() const override { return m_document->isWebContentUTI(); }
+    bool isImageDocumentInfo() const override { return m_document->isImageDocumentInfo(); }
+    QSizeF imageSize() const override { return m_document->imageSize(); }
+    QSizeF DPI() const override { return m_document->DPI(); }
+    std::shared_ptr<KRFile> file() const override { return m_document->file(); }
+    std::function<QImage()> imageContentLoader() const override { return m_document->imageContentLoader(); }
+
+private:
+    const KRDocumentInfoBindingPtr m_document;
+    mutable std::mutex m_mutex;
+    QImage m_image;
+};
 
 platform::ErrorPtr documentManagerError(qint64 code)
 {
@@ -87,6 +143,8 @@ void KRPrintJobProcessor::start()
     m_processing = true;
     tell(&KRPrintJobProcessorDelegate::printJobProcessorWillStart);
 
+    ++m_run;
+    m_preparedContents.clear();
     m_currentDocumentIndex = 0;
     m_printPageCount = 0;
     m_refusalError.reset();
@@ -118,6 +176,7 @@ void KRPrintJobProcessor::start()
 void KRPrintJobProcessor::stop()
 {
     const auto keep = weak_from_this().lock();
+    ++m_run;
     setProcessing(false);
     // Jobs queued before the printer object was replaced are still queued under the old one.
     GBPrinter::Ptr printing = m_currentPrinter && m_currentPrinter->isPrinting() ? m_currentPrinter : nullptr;
@@ -202,7 +261,7 @@ void KRPrintJobProcessor::documentManagerDidLoadDocument(
         return;
     m_loadedDocumentInfos.append(document);
     if (quint64(m_loadedDocumentInfos.size()) >= manager->numberOfDocumentInfos()) {
-        printLoadedDocuments();
+        prepareLoadedDocuments();
         return;
     }
     manager->setCurrentDocumentInfo(manager->documentInfoAtIndex(quint64(m_loadedDocumentInfos.size())));
@@ -222,6 +281,63 @@ void KRPrintJobProcessor::appendJob(const GBPrintService::JobPtr &job)
 {
     m_currentPrintJobs.append(job);
     job->setShouldIgnoreSettingsMismatch(m_shouldIgnoreSettingsMismatch);
+}
+
+// A document handed to the printer on its own is read whole when its job is made, on this
+// thread: a photo's image is made beforehand on the background queue. The documents of a job of
+// several are read one at a time while it renders.
+void KRPrintJobProcessor::prepareLoadedDocuments()
+{
+    // The loaders and what they hold come back to be let go here, with the images they made.
+    struct Prepared
+    {
+        QList<qsizetype> indexes;
+        QList<std::function<QImage()>> loaders;
+        QList<QImage> images;
+    };
+    auto prepared = std::make_shared<Prepared>();
+    if (m_currentPrinter && (m_singleDocumentPrinting || m_loadedDocumentInfos.size() == 1)) {
+        for (qsizetype i = 0; i < m_loadedDocumentInfos.size(); ++i) {
+            const auto &document = m_loadedDocumentInfos.at(i);
+            // Printing stops at this document: nothing from here on is read.
+            if (!document->isValid() || !m_currentPrinter->canPrintContentOfMIMEType(document->MIMEType()))
+                break;
+            auto loader = document->isImagePrintableContent() ? document->imageContentLoader() : nullptr;
+            if (!loader)
+                continue;
+            prepared->indexes.append(i);
+            prepared->loaders.append(std::move(loader));
+        }
+    }
+    if (prepared->loaders.isEmpty()) {
+        printLoadedDocuments();
+        return;
+    }
+    const quint64 run = m_run;
+    const std::weak_ptr<bool> alive = m_alive;
+    platform::Dispatch::async([this, alive, run, prepared]() mutable {
+        for (const auto &loader : std::as_const(prepared->loaders))
+            prepared->images.append(loader());
+        platform::RunLoop::main()->perform([this, alive, run, prepared = std::move(prepared)] {
+            // Stopped, started again or gone meanwhile.
+            if (alive.expired() || run != m_run || !m_processing)
+                return;
+            for (qsizetype i = 0; i < prepared->indexes.size(); ++i) {
+                if (prepared->indexes.at(i) >= m_loadedDocumentInfos.size())
+                    continue;
+                const auto &document = m_loadedDocumentInfos.at(prepared->indexes.at(i));
+                m_preparedContents.insert(
+                    document.get(), std::make_shared<PreparedImageContent>(document, prepared->images.at(i)));
+            }
+            printLoadedDocuments();
+        });
+    });
+}
+
+GBPrintService::PrintableContentPtr KRPrintJobProcessor::contentOf(const KRDocumentInfoBindingPtr &document) const
+{
+    const auto prepared = m_preparedContents.value(document.get());
+    return prepared ? prepared : GBPrintService::PrintableContentPtr(document);
 }
 
 void KRPrintJobProcessor::printLoadedDocuments()
@@ -258,10 +374,14 @@ void KRPrintJobProcessor::printLoadedDocuments()
             info->setDocumentPageCount(m_printPageCount);
         QList<GBPrintService::PrintableContentPtr> contents;
         for (const auto &document : std::as_const(m_loadedDocumentInfos))
-            contents.append(document);
+            contents.append(contentOf(document));
         if (const auto job = m_currentPrinter->printContents(contents, info, &error))
             appendJob(job);
     }
+    // The jobs have what they need of the images made beforehand.
+    for (const auto &prepared : std::exchange(m_preparedContents, {}))
+        if (const auto content = std::dynamic_pointer_cast<PreparedImageContent>(prepared))
+            content->release();
     // When the printer refused every document nothing else would ever end the request.
     if (!error && m_singleDocumentPrinting && m_currentPrintJobs.isEmpty() && m_finishedPrintJobs.isEmpty())
         error = m_refusalError;
@@ -282,7 +402,7 @@ void KRPrintJobProcessor::printSingleDocument(const KRDocumentInfoBindingPtr &do
         m_printPageCount += 1;
     }
     platform::ErrorPtr error;
-    if (const auto job = m_currentPrinter->printContent(document, info, &error))
+    if (const auto job = m_currentPrinter->printContent(contentOf(document), info, &error))
         appendJob(job);
     else if (!m_refusalError)
         m_refusalError = error ? error : std::make_shared<platform::Error>(QStringLiteral("PrinterDomain"), 0);

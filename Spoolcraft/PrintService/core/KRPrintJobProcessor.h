@@ -6,6 +6,7 @@
 
 #include "foundation/MPBackgroundTask.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QSet>
 
 #include <functional>
@@ -111,7 +112,9 @@ public:
 private:
     template <class Method, class... Args> void tell(Method method, Args &&...args);
     KRDocumentManagerBinding *documentManager();
+    void prepareLoadedDocuments();
     void printLoadedDocuments();
+    GBPrintService::PrintableContentPtr contentOf(const KRDocumentInfoBindingPtr &document) const;
     void printSingleDocument(const KRDocumentInfoBindingPtr &document, const GBPrintInfo::Ptr &info);
     void printPreviewJob();
     void appendJob(const GBPrintService::JobPtr &job);
@@ -143,4 +146,9 @@ private:
     platform::ErrorPtr m_refusalError;
     // Jobs that already reported a final error state; their end adds no cancel state.
     QSet<const GBPrintJob *> m_jobsWithFinalError;
+    // Raised by every start and stop: images still being made for an earlier run are dropped.
+    quint64 m_run = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Loaded documents whose image was made on another thread, handed to the printer in their place.
+    QHash<const KRDocumentInfoBinding *, GBPrintService::PrintableContentPtr> m_preparedContents;
 };

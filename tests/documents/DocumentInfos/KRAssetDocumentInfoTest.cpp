@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 // A photo whose answers the test sets.
@@ -57,6 +59,22 @@ TEST(KRAssetDocumentInfoTest, AnswersFromItsPhoto)
     info.setProperty(7, QStringLiteral("Orientation"));
     EXPECT_EQ(info.propertyForKey(QStringLiteral("Orientation")).toInt(), 7);
     EXPECT_EQ(info.asset(), asset);
+}
+
+// The full image can be made on another thread, also after the document info has gone.
+TEST(KRAssetDocumentInfoTest, ImageLoaderReadsThePhotoOnAnyThread)
+{
+    EXPECT_FALSE(KRAssetDocumentInfo().imageContentLoader());
+    std::function<QImage()> loader;
+    {
+        KRAssetDocumentInfo info;
+        info.setAsset(std::make_shared<StandInDocumentAsset>());
+        loader = info.imageContentLoader();
+    }
+    ASSERT_TRUE(loader);
+    QImage made;
+    std::thread([&] { made = loader(); }).join();
+    EXPECT_EQ(made.size(), QSize(30, 20));
 }
 
 TEST(KRAssetDocumentInfoTest, ValidFollowsThePhotoAndCopiesFollowItToo)

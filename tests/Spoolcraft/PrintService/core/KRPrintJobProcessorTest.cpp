@@ -7,8 +7,14 @@
 
 #include "foundation/MPBackgroundTaskManager.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
+#include "platform/RunLoop.h"
+
+#include <QtCore/QCoreApplication>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -37,6 +43,54 @@ public:
     bool isPDFUTI() const override { return mime == QLatin1String("application/pdf"); }
     bool isImageUTI() const override { return mime.startsWith(QLatin1String("image/")); }
     QTransform imageTransform() const override { return {}; }
+};
+
+// A photo: its image is slow to make, and its loader may run on any thread. What the loader
+// holds tells on which thread it was let go.
+class FakePhotoDocumentInfo : public FakeDocumentInfo
+{
+public:
+    struct Reads
+    {
+        std::atomic<int> mainThread { 0 };
+        std::atomic<int> loaderRuns { 0 };
+        std::atomic<int> loaderRunsOnMainThread { 0 };
+        std::atomic<int> releasedOffMainThread { 0 };
+    };
+    struct Hold
+    {
+        std::shared_ptr<Reads> reads;
+        ~Hold()
+        {
+            if (!platform::isMainThread())
+                ++reads->releasedOffMainThread;
+        }
+    };
+
+    explicit FakePhotoDocumentInfo(QImage image)
+        : FakeDocumentInfo(QStringLiteral("image/jpeg"))
+        , image(std::move(image))
+    { }
+    QImage image;
+    std::shared_ptr<Reads> reads = std::make_shared<Reads>();
+
+    bool isImagePrintableContent() const override { return true; }
+    bool isFilePrintableContent() const override { return false; }
+    QImage imageContent() const override
+    {
+        if (platform::isMainThread())
+            ++reads->mainThread;
+        return image;
+    }
+    std::function<QImage()> imageContentLoader() const override
+    {
+        return [hold = std::make_shared<Hold>(Hold { reads }), made = image] {
+            ++hold->reads->loaderRuns;
+            if (platform::isMainThread())
+                ++hold->reads->loaderRunsOnMainThread;
+            return made;
+        };
+    }
 };
 
 // Loads the current document at once unless told to hold.
@@ -88,15 +142,34 @@ public:
     int refuseFrom = -1; // refuses every job from this submission on
     int submissions = 0;
     QList<bool> checks;
+    QList<PrintableContentPtr> contents;
+    // The image each image content answered when its job was made.
+    QList<QImage> images;
     bool canPrintContentOfMIMEType(const QString &) const override { return true; }
     bool supportsMultipleDocumentPrintingForMIMEType(const QString &) const override { return together; }
 
 protected:
-    JobPtr newJobWithPrintableContent(const PrintableContentPtr &, const PrintInfoPtr &info) override
+    JobPtr newJobWithPrintableContent(const PrintableContentPtr &content, const PrintInfoPtr &info) override
     {
         const int n = submissions++;
         checks.append(info->checkPrinterState());
+        contents.append(content);
+        // Like the raster service: an image content without an image makes no job.
+        if (const auto image = std::dynamic_pointer_cast<GBImagePrintableContent>(content);
+            image && image->isImagePrintableContent()) {
+            images.append(image->imageContent());
+            if (images.last().isNull())
+                return nullptr;
+        }
         return refuseFrom >= 0 && n >= refuseFrom ? nullptr : std::make_shared<FakeJob>(info);
+    }
+    JobPtr newJobWithPrintableContents(const QList<PrintableContentPtr> &list, const PrintInfoPtr &info) override
+    {
+        if (list.size() == 1)
+            return newJobWithPrintableContent(list.first(), info);
+        ++submissions;
+        contents.append(list);
+        return std::make_shared<FakeJob>(info);
     }
 };
 
@@ -167,6 +240,12 @@ struct KRPrintJobProcessorTest : ::testing::Test
         auto made = std::make_shared<KRPrintJobProcessor>(infos, info);
         made->setDelegate(&recorder);
         return made;
+    }
+    // Lets the background queue finish and the main thread take what it handed back.
+    static void settle()
+    {
+        platform::Dispatch::waitForGlobalQueue();
+        QCoreApplication::sendPostedEvents();
     }
     static QString errorDomain(const QVariantMap &state)
     {
@@ -413,6 +492,107 @@ TEST_F(KRPrintJobProcessorTest, JobEndingAfterItsErrorStateAddsNoCancelState)
     ASSERT_EQ(recorder.states.size(), 1);
     EXPECT_EQ(errorDomain(recorder.states.first()), "PrinterDomain");
     EXPECT_EQ(recorder.statuses.last(), platform::localizedString(QStringLiteral("cProblemDuringPrinting")));
+}
+
+} // namespace
+
+namespace {
+
+// A photo printed on its own is made whole on the background queue; the printer then gets it
+// without the main thread reading the photo, in both submission modes of one document.
+TEST_F(KRPrintJobProcessorTest, APhotoPrintedOnItsOwnIsMadeOffTheMainThread)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (const bool oneJobEach : { false, true }) {
+        SCOPED_TRACE(oneJobEach ? "one job per document" : "together");
+        service->together = !oneJobEach;
+        service->contents.clear();
+        service->images.clear();
+        recorder = PrintJobProcessorRecorder();
+        QList<KRDocumentInfoBindingPtr> infos;
+        const auto photo = std::make_shared<FakePhotoDocumentInfo>(picture);
+        infos << photo;
+        if (oneJobEach)
+            infos << std::make_shared<FakeDocumentInfo>();
+        const auto p = std::make_shared<KRPrintJobProcessor>(infos, info);
+        p->setDelegate(&recorder);
+        p->start();
+        EXPECT_TRUE(p->currentPrintJobs().isEmpty()) << "nothing goes to the printer before the photo is made";
+        settle();
+        ASSERT_EQ(p->currentPrintJobs().size(), oneJobEach ? 2 : 1);
+        ASSERT_EQ(service->images.size(), 1);
+        EXPECT_EQ(service->images.first(), picture);
+        EXPECT_EQ(photo->reads->loaderRuns, 1);
+        EXPECT_EQ(photo->reads->loaderRunsOnMainThread, 0);
+        EXPECT_EQ(photo->reads->mainThread, 0);
+        // What the printer holds is still the document to everyone who reads it; the image made
+        // beforehand is let go once the job is made, and the document answers again.
+        const auto held = std::dynamic_pointer_cast<KRDocumentInfoBinding>(service->contents.first());
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->title(), photo->title());
+        EXPECT_EQ(held->MIMEType(), QStringLiteral("image/jpeg"));
+        EXPECT_EQ(held->imageContent(), picture);
+        EXPECT_EQ(photo->reads->mainThread, 1);
+        EXPECT_TRUE(recorder.states.isEmpty());
+        service->removeAllJobs();
+    }
+}
+
+// A photo that cannot be made is asked of the document as before, and the refusal is reported
+// the same way; stopping while the photo is made sends nothing and reports one cancel.
+TEST_F(KRPrintJobProcessorTest, UnreadablePhotoFailsAsBeforeAndStopWhileMakingItSendsNothing)
+{
+    const auto broken = std::make_shared<FakePhotoDocumentInfo>(QImage());
+    auto p = std::make_shared<KRPrintJobProcessor>(QList<KRDocumentInfoBindingPtr> { broken }, info);
+    p->setDelegate(&recorder);
+    p->start();
+    settle();
+    EXPECT_EQ(broken->reads->mainThread, 1);
+    EXPECT_TRUE(p->currentPrintJobs().isEmpty());
+    ASSERT_EQ(recorder.states.size(), 1);
+    EXPECT_EQ(errorDomain(recorder.states.first()), "PrinterDomain");
+
+    recorder = PrintJobProcessorRecorder();
+    service->submissions = 0;
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    auto photo = std::make_shared<FakePhotoDocumentInfo>(picture);
+    p = std::make_shared<KRPrintJobProcessor>(QList<KRDocumentInfoBindingPtr> { photo }, info);
+    p->setDelegate(&recorder);
+    p->start();
+    p->stop();
+    settle();
+    EXPECT_EQ(service->submissions, 0);
+    ASSERT_EQ(recorder.states.size(), 1);
+    EXPECT_EQ(GBPrintJobState::outcome(recorder.states.first()), GBPrintJobState::Outcome::Cancelled);
+
+    // Let go of, with its photo, while the photo is made: nothing arrives afterwards, and what
+    // the photo's loader held goes on the main thread.
+    const auto reads = photo->reads;
+    p->start();
+    p.reset();
+    photo.reset();
+    settle();
+    EXPECT_EQ(service->submissions, 0);
+    EXPECT_EQ(reads->loaderRuns, 2) << "made once for each start";
+    EXPECT_EQ(reads->releasedOffMainThread, 0);
+}
+
+// Photos printed together as one job are read one at a time while it renders: none is made
+// beforehand, and the printer gets the documents themselves.
+TEST_F(KRPrintJobProcessorTest, PhotosPrintedTogetherAreNotMadeBeforehand)
+{
+    const auto first = std::make_shared<FakePhotoDocumentInfo>(QImage(4, 4, QImage::Format_RGB32));
+    const auto second = std::make_shared<FakePhotoDocumentInfo>(QImage(4, 4, QImage::Format_RGB32));
+    const auto p = std::make_shared<KRPrintJobProcessor>(QList<KRDocumentInfoBindingPtr> { first, second }, info);
+    p->setDelegate(&recorder);
+    p->start();
+    EXPECT_EQ(p->currentPrintJobs().size(), 1);
+    EXPECT_EQ(first->reads->loaderRuns + second->reads->loaderRuns, 0);
+    ASSERT_EQ(service->contents.size(), 2);
+    EXPECT_EQ(service->contents.first(), GBPrintService::PrintableContentPtr(first));
+    EXPECT_EQ(service->contents.last(), GBPrintService::PrintableContentPtr(second));
 }
 
 } // namespace
