@@ -333,6 +333,26 @@ protected:
         ASSERT_TRUE(waitForText(QStringLiteral("Printing complete")));
     }
 
+    // Print is tapped and the state check before sending stops the job with its alert, with the
+    // way to try again; nothing reaches the printer.
+    void printAndSeeTheStateAlert(FakeNetworkPrinter &printer, const QString &alert, const QString &alertShot)
+    {
+        tapText(QStringLiteral("Print"));
+        ASSERT_TRUE(waitForText(QStringLiteral("Retry"), 60000)) << qPrintable(shownTexts().join(" | "));
+        EXPECT_TRUE(waitForShown(alert)) << qPrintable(shownTexts().join(" | "));
+        shot(alertShot);
+        EXPECT_EQ(printer.sink().received(), 0);
+    }
+
+    // Retry after the printer is ready again: the job prints to its end.
+    void retryAndSeePrinted(FakeNetworkPrinter &printer, const QString &printedShot)
+    {
+        tapText(QStringLiteral("Retry"));
+        ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTexts().join(" | "));
+        ASSERT_NO_FATAL_FAILURE(seePrintingComplete(printer));
+        shot(printedShot);
+    }
+
     // The completion screen counts the one photo; Done puts it away.
     void closePrintedScreen(const QString &printedShot)
     {
@@ -668,20 +688,12 @@ TEST_F(ApplicationPrintRoadTest, OutOfPaperWarnsBeforeSendingAndRetryPrints)
     ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Paper Road Printer")));
     // The tray runs empty while the user sets up the job.
     printer.setStatus(QStringLiteral("trayEmptyOrOpen"));
-    tapText(QStringLiteral("Print"));
     // The state check before sending finds the empty tray: nothing is sent.
-    ASSERT_TRUE(waitForText(QStringLiteral("Retry"), 60000)) << qPrintable(shownTexts().join(" | "));
-    EXPECT_TRUE(waitForShown(QStringLiteral("The printer is out of paper. Load paper to go on printing.")))
-        << qPrintable(shownTexts().join(" | "));
-    shot(QStringLiteral("09-out-of-paper"));
-    EXPECT_EQ(printer.sink().received(), 0);
+    ASSERT_NO_FATAL_FAILURE(printAndSeeTheStateAlert(printer, QStringLiteral("The printer is out of paper. Load paper to go on printing."), QStringLiteral("09-out-of-paper")));
 
     // Paper back in, and the same job goes on.
     printer.setStatus(QStringLiteral("ready"));
-    tapText(QStringLiteral("Retry"));
-    ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTexts().join(" | "));
-    ASSERT_NO_FATAL_FAILURE(seePrintingComplete(printer));
-    shot(QStringLiteral("10-printed"));
+    ASSERT_NO_FATAL_FAILURE(retryAndSeePrinted(printer, QStringLiteral("10-printed")));
     const QByteArray stream = printer.sink().data();
     QImage page;
     ASSERT_NO_FATAL_FAILURE(readFirstPage(stream, page, 2));
@@ -733,12 +745,7 @@ TEST_F(ApplicationPrintRoadTest, PrinterOutOfPaperWhenFoundIsOfferedAndWarnsBefo
     if (IsSkipped())
         return;
     ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Empty Tray Printer"), 1));
-    tapText(QStringLiteral("Print"));
-    ASSERT_TRUE(waitForText(QStringLiteral("Retry"), 60000)) << qPrintable(shownTexts().join(" | "));
-    EXPECT_TRUE(waitForShown(QStringLiteral("The printer is out of paper. Load paper to go on printing.")))
-        << qPrintable(shownTexts().join(" | "));
-    shot(QStringLiteral("09-out-of-paper"));
-    EXPECT_EQ(printer.sink().received(), 0);
+    ASSERT_NO_FATAL_FAILURE(printAndSeeTheStateAlert(printer, QStringLiteral("The printer is out of paper. Load paper to go on printing."), QStringLiteral("09-out-of-paper")));
     tapText(QStringLiteral("Cancel"));
 }
 
@@ -840,18 +847,11 @@ TEST_F(ApplicationPrintRoadTest, BusyLaserPrinterWarnsAndPrintsWhenFree)
         return;
     ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Laser Road Printer"), 1));
     ASSERT_TRUE(printer.setCurrentJob(4711));
-    tapText(QStringLiteral("Print"));
-    ASSERT_TRUE(waitForText(QStringLiteral("Retry"), 60000)) << qPrintable(shownTexts().join(" | "));
-    EXPECT_TRUE(waitForShown(QStringLiteral("This printer is busy with another job.")))
-        << qPrintable(shownTexts().join(" | "));
-    shot(QStringLiteral("09-busy"));
-    EXPECT_EQ(printer.sink().received(), 0);
+    ASSERT_NO_FATAL_FAILURE(printAndSeeTheStateAlert(
+        printer, QStringLiteral("This printer is busy with another job."), QStringLiteral("09-busy")));
 
     ASSERT_TRUE(printer.setCurrentJob(-1));
-    tapText(QStringLiteral("Retry"));
-    ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTexts().join(" | "));
-    ASSERT_NO_FATAL_FAILURE(seePrintingComplete(printer));
-    shot(QStringLiteral("10-printed"));
+    ASSERT_NO_FATAL_FAILURE(retryAndSeePrinted(printer, QStringLiteral("10-printed")));
 
     QTemporaryDir folder;
     QFile file(folder.filePath(QStringLiteral("job.pcl")));
