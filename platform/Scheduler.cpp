@@ -2,11 +2,11 @@
 
 #include "RunLoop.h"
 
-#include <QtCore/QAtomicPointer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
 #include <QtCore/QPointer>
+#include <QtCore/QReadWriteLock>
 #include <QtCore/QTimer>
 
 #include <map>
@@ -68,25 +68,71 @@ private:
     QHash<TimerId, std::function<void()>> m_pending;
 };
 
+// Lives for the whole process: background work may still ask it while the process ends.
 SystemScheduler &systemScheduler()
 {
-    static SystemScheduler scheduler;
-    return scheduler;
+    static SystemScheduler *scheduler = new SystemScheduler;
+    return *scheduler;
 }
 
-QAtomicPointer<Scheduler> installedScheduler;
+// What current() hands out: it passes each call on to the installed scheduler, else the system's.
+// Background threads call it at any time (a connection's time-out, say), so a call holds the
+// installed scheduler while it runs, and install() waits for those calls before it returns: the
+// owner of the scheduler it replaced may then destroy it.
+class CurrentScheduler : public Scheduler
+{
+public:
+    QDateTime now() const override
+    {
+        QReadLocker lock(&m_lock);
+        return target().now();
+    }
+    qint64 monotonicMilliseconds() const override
+    {
+        QReadLocker lock(&m_lock);
+        return target().monotonicMilliseconds();
+    }
+    TimerId schedule(std::chrono::milliseconds delay, QObject *context, std::function<void()> work) override
+    {
+        QReadLocker lock(&m_lock);
+        return target().schedule(delay, context, std::move(work));
+    }
+    void cancel(TimerId id) override
+    {
+        QReadLocker lock(&m_lock);
+        target().cancel(id);
+    }
+
+    void install(Scheduler *scheduler)
+    {
+        QWriteLocker lock(&m_lock);
+        m_installed = scheduler == this ? nullptr : scheduler;
+    }
+
+private:
+    Scheduler &target() const { return m_installed ? *m_installed : systemScheduler(); }
+
+    // Not recursive: no scheduler calls back into current() while it is called.
+    mutable QReadWriteLock m_lock;
+    Scheduler *m_installed = nullptr;
+};
+
+CurrentScheduler &currentScheduler()
+{
+    static CurrentScheduler *scheduler = new CurrentScheduler;
+    return *scheduler;
+}
 
 } // namespace
 
 Scheduler &Scheduler::current()
 {
-    Scheduler *scheduler = installedScheduler.loadAcquire();
-    return scheduler ? *scheduler : systemScheduler();
+    return currentScheduler();
 }
 
 void Scheduler::install(Scheduler *scheduler)
 {
-    installedScheduler.storeRelease(scheduler);
+    currentScheduler().install(scheduler);
 }
 
 struct ManualScheduler::Private

@@ -27,9 +27,12 @@ public:
     // Cancelling an unknown or fired timer does nothing.
     virtual void cancel(TimerId id) = 0;
 
-    // The installed scheduler, else the system's.
+    // Passes each call on to the installed scheduler, else the system's; lives for the whole
+    // process, so it may be kept.
     static Scheduler &current();
-    // Installs a scheduler for the whole process; null restores the system's. The caller owns it.
+    // Installs a scheduler for the whole process; null restores the system's. The caller owns it
+    // and may destroy it once another is installed: calls on it from other threads have ended by
+    // then. Any thread.
     static void install(Scheduler *scheduler);
 };
 

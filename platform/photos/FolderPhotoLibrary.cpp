@@ -80,10 +80,12 @@ bool folderThumbnailIsSlow(const QString &path)
 class FolderThumbnails
 {
 public:
+    // Lives for the whole process, as the queue that makes the thumbnails does: a thumbnail still
+    // being made while the process ends must not find the store gone.
     static FolderThumbnails &shared()
     {
-        static FolderThumbnails thumbnails;
-        return thumbnails;
+        static FolderThumbnails *thumbnails = new FolderThumbnails;
+        return *thumbnails;
     }
 
     QImage thumbnail(const QString &path)

@@ -8,6 +8,9 @@
 #include <QtCore/QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace platform;
 using namespace std::chrono_literals;
@@ -58,6 +61,69 @@ TEST(ManualScheduler, WorkOfADestroyedContextNeverRuns)
     delete context;
     clock.advance(2s);
     EXPECT_FALSE(ran);
+}
+
+namespace {
+
+// A manual clock whose cancel() holds the calling thread until the test opens the gate.
+class GatedScheduler : public ManualScheduler
+{
+public:
+    void cancel(TimerId id) override
+    {
+        std::unique_lock lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return open; });
+        ManualScheduler::cancel(id);
+        events << QStringLiteral("cancel ended");
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool open = false;
+    QStringList events;
+};
+
+} // namespace
+
+// A connection's thread may be inside a call on the test's clock while the test ends: the clock is
+// destroyed right after it is uninstalled, so uninstalling waits for that call.
+TEST(Scheduler, InstallWaitsForCallsOnTheSchedulerItReplaces)
+{
+    Scheduler &kept = Scheduler::current();
+    auto gated = std::make_unique<GatedScheduler>();
+    Scheduler::install(gated.get());
+    EXPECT_EQ(kept.now().toMSecsSinceEpoch(), gated->now().toMSecsSinceEpoch());
+
+    std::thread caller([] { Scheduler::current().cancel(1); });
+    {
+        std::unique_lock lock(gated->mutex);
+        gated->changed.wait(lock, [&] { return gated->entered; });
+    }
+    std::thread uninstaller([&] {
+        Scheduler::install(nullptr);
+        std::lock_guard lock(gated->mutex);
+        gated->events << QStringLiteral("uninstalled");
+        gated->changed.notify_all();
+    });
+    {
+        // Room for a faulty uninstall to end first; a sound one cannot, however long this is.
+        std::unique_lock lock(gated->mutex);
+        gated->changed.wait_for(lock, 200ms, [&] { return !gated->events.isEmpty(); });
+        gated->open = true;
+        gated->changed.notify_all();
+    }
+    caller.join();
+    uninstaller.join();
+    EXPECT_EQ(gated->events.join(QStringLiteral(", ")).toStdString(), "cancel ended, uninstalled");
+
+    // The kept scheduler goes on with the system's clock.
+    const QDateTime manualNow = gated->now();
+    gated.reset();
+    EXPECT_NE(kept.now().toMSecsSinceEpoch(), manualNow.toMSecsSinceEpoch());
+    EXPECT_LE(qAbs(kept.now().msecsTo(QDateTime::currentDateTimeUtc())), 60000);
 }
 
 TEST(RunLoop, WorkQueuedFromAnotherThreadRunsOnTheMainThread)
