@@ -667,8 +667,10 @@ TEST_F(ApplicationPrintRoadTest, CancelFromTheProgressScreenStopsTheData)
     ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().peerClosed(); }, 60000))
         << printer.sink().received() << " bytes, connected " << printer.sink().hasConnection() << "; shown: "
         << qPrintable(shownTexts().join(" | "));
-    // The job was cut short: no end of document reached the printer.
-    EXPECT_FALSE(printer.sink().data().contains("%%EOF")) << printer.sink().received() << " bytes";
+    // The job was cut short: fewer of its ten pages reached the printer. (The end of the job is
+    // sent even for a cancelled job, so that the printer is left ready for the next.)
+    const qsizetype pages = printer.sink().data().count("/Type /Page\n");
+    EXPECT_LT(pages, 10) << printer.sink().received() << " bytes";
     ASSERT_TRUE(waitForShown(QStringLiteral("Print job cancelled"))) << qPrintable(shownTexts().join(" | "));
     shot(QStringLiteral("11-cancelled"));
     ASSERT_NO_FATAL_FAILURE(openHistoryOfThePicture());
