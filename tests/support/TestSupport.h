@@ -33,6 +33,10 @@ QByteArray readFile(const QString &path);
 // Writes the bytes as the whole file, making the folders it needs; false when not all were written.
 bool writeFile(const QString &path, const QByteArray &bytes);
 
+// A PDF file of the objects, numbered from 1 (the first is the catalogue), with its
+// cross-reference table at the offsets of this very text.
+QByteArray pdfWithObjects(const QList<QByteArray> &objects);
+
 // A new empty folder below the private temporary folder, named after the prefix.
 QString freshFolder(const QString &prefix = QStringLiteral("test"));
 

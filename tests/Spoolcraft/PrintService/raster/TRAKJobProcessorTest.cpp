@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -369,22 +370,47 @@ bool writeBandTestPdf(const QString &path, bool textPage = false)
                        "/Resources << /Font << /F1 5 0 R >> >> >>");
         objects.append("<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "endstream");
     }
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    return file.write(pdf) == pdf.size();
+    return testsupport::writeFile(path, testsupport::pdfWithObjects(objects));
+}
+
+// The printer's stream of an A6 PDF printed to the family with the given threads; empty when
+// the family has no print context.
+QByteArray printPdfToFamily(
+    const QString &path, const char *family, int pages, int threads, std::optional<int> contentMode = std::nullopt)
+{
+    auto info = std::make_shared<GBPrintInfo>();
+    info->setPaper(GBPaper("iso-a6", QSizeF(298, 420), QRectF(0, 0, 298, 420)), false);
+    info->setQuality("normal");
+    info->setMediaType("plain-paper");
+    info->setColorMode("color");
+    if (contentMode)
+        info->setContentMode(*contentMode);
+    info->setDocumentPageCount(pages);
+    auto document = std::make_shared<TRAKPDFDocument>(QUrl::fromLocalFile(path), info);
+    auto processor = TRAKJobProcessor::processorWithDocument(document, info);
+    processor->setWorkerThreads(threads);
+    const GBModelInfoImpl model({ { "MakeAndModelName", family }, { "TRAKFamilyName", family } });
+    const auto context = TRAKPrintContext::printContextForModelInfo(&model, {});
+    if (!context)
+        return {};
+    testsupport::TcpSink sink(1 << 20);
+    JobProcessorRecorder recorder;
+    context->setDelegate(&recorder);
+    const auto pair = platform::createStreamPairToHost(QHostAddress::LocalHost, sink.port());
+    context->setInputStream(nullptr, pair.output);
+    context->prepareForDataSending();
+    platform::ErrorPtr error;
+    std::atomic<bool> rendered = false;
+    std::thread renderer([&] {
+        error = TRAKRenderJob(context.get(), processor.get());
+        rendered = true;
+    });
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return rendered && (recorder.completed || recorder.error) && sink.peerClosed(); }, 60000));
+    renderer.join();
+    context->setDelegate(nullptr);
+    EXPECT_FALSE(error) << family;
+    return sink.data();
 }
 
 } // namespace
@@ -400,42 +426,11 @@ TEST(TRAKJobProcessorThreads, BandsRenderedAtOnceMakeThePageOneThreadMakes)
 
     // The page printed to PCLm with the given threads, read back at the printer's resolution.
     const auto print = [&](int threads) {
-        auto info = std::make_shared<GBPrintInfo>();
-        info->setPaper(GBPaper("iso-a6", QSizeF(298, 420), QRectF(0, 0, 298, 420)), false);
-        info->setQuality("normal");
-        info->setMediaType("plain-paper");
-        info->setColorMode("color");
-        info->setContentMode(1);
-        info->setDocumentPageCount(1);
-        auto document = std::make_shared<TRAKPDFDocument>(QUrl::fromLocalFile(path), info);
-        auto processor = TRAKJobProcessor::processorWithDocument(document, info);
-        processor->setWorkerThreads(threads);
-        const GBModelInfoImpl model({ { "MakeAndModelName", "PCLm" }, { "TRAKFamilyName", "PCLm" } });
-        const auto context = TRAKPrintContext::printContextForModelInfo(&model, {});
-        if (!context)
+        const QByteArray bytes = printPdfToFamily(path, "PCLm", 1, threads, 1);
+        if (bytes.isEmpty())
             return QImage();
-        testsupport::TcpSink sink(1 << 20);
-        JobProcessorRecorder recorder;
-        context->setDelegate(&recorder);
-        const auto pair = platform::createStreamPairToHost(QHostAddress::LocalHost, sink.port());
-        context->setInputStream(nullptr, pair.output);
-        context->prepareForDataSending();
-        platform::ErrorPtr error;
-        std::atomic<bool> rendered = false;
-        std::thread renderer([&] {
-            error = TRAKRenderJob(context.get(), processor.get());
-            rendered = true;
-        });
-        EXPECT_TRUE(testsupport::waitUntil(
-            [&] { return rendered && (recorder.completed || recorder.error) && sink.peerClosed(); }, 60000));
-        renderer.join();
-        context->setDelegate(nullptr);
-        EXPECT_FALSE(error);
         const QString stream = dir.filePath(QStringLiteral("threads%1.pdf").arg(threads));
-        QFile file(stream);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(sink.data());
-        file.close();
+        EXPECT_TRUE(testsupport::writeFile(stream, bytes));
         const QString prefix = dir.filePath(QStringLiteral("threads%1").arg(threads));
         const auto decoded = testsupport::runProcess("pdftoppm", { "-r", "600", "-singlefile", stream, prefix });
         EXPECT_TRUE(decoded.ok) << decoded.err.constData();
@@ -461,38 +456,9 @@ TEST(TRAKJobProcessorThreads, PCLFamiliesWriteTheSameBytesOnSeveralThreadsAsOnOn
     ASSERT_TRUE(writeBandTestPdf(path, true));
     // The printer's stream of the page with the given threads.
     const auto print = [&](const char *family, int threads) {
-        auto info = std::make_shared<GBPrintInfo>();
-        info->setPaper(GBPaper("iso-a6", QSizeF(298, 420), QRectF(0, 0, 298, 420)), false);
-        info->setQuality("normal");
-        info->setMediaType("plain-paper");
-        info->setColorMode("color");
-        info->setDocumentPageCount(2);
-        auto document = std::make_shared<TRAKPDFDocument>(QUrl::fromLocalFile(path), info);
-        auto processor = TRAKJobProcessor::processorWithDocument(document, info);
-        processor->setWorkerThreads(threads);
-        const GBModelInfoImpl model({ { "MakeAndModelName", family }, { "TRAKFamilyName", family } });
-        const auto context = TRAKPrintContext::printContextForModelInfo(&model, {});
-        if (!context)
-            return QByteArray();
-        testsupport::TcpSink sink(1 << 20);
-        JobProcessorRecorder recorder;
-        context->setDelegate(&recorder);
-        const auto pair = platform::createStreamPairToHost(QHostAddress::LocalHost, sink.port());
-        context->setInputStream(nullptr, pair.output);
-        context->prepareForDataSending();
-        platform::ErrorPtr error;
-        std::atomic<bool> rendered = false;
-        std::thread renderer([&] {
-            error = TRAKRenderJob(context.get(), processor.get());
-            rendered = true;
-        });
-        EXPECT_TRUE(testsupport::waitUntil(
-            [&] { return rendered && (recorder.completed || recorder.error) && sink.peerClosed(); }, 60000));
-        renderer.join();
-        context->setDelegate(nullptr);
-        EXPECT_FALSE(error) << family;
+        const QByteArray bytes = printPdfToFamily(path, family, 2, threads);
         // Laser jobs are named by a counter: the name is not the page's.
-        return QString::fromLatin1(sink.data())
+        return QString::fromLatin1(bytes)
             .replace(QRegularExpression(QStringLiteral("NAME = \"[^\"]*\"")), QStringLiteral("NAME"))
             .toLatin1();
     };
