@@ -458,13 +458,8 @@ void TRAKPrintService::statusProvider(GBStatusProvider *, const QVariant &value,
     } else if (key == GBStatusProviderKey::PrinterStatus) {
         info->setPrinterStatus(value);
         if (value.isValid()) {
-            // A warning the user can clear (paper, door, jam, cartridge) leaves the printer usable,
-            // as the general "error or warning" code does: the state check before sending shows it.
-            // The management data names these warnings where SNMP reports that general code, so
-            // the same printer would otherwise be usable or not by the protocol that answered.
             const qint64 status = value.toLongLong();
-            m_ready = status >= GBPrinterStatusReady && status <= GBPrinterStatusCartridgeMissing
-                && status != GBPrinterStatusDown;
+            m_ready = status == GBPrinterStatusReady || status == GBPrinterStatusError || status == GBPrinterStatusTesting;
         }
         askPrinterInfo(GBStatusProviderKey::SerialNumber);
     } else if (key == GBStatusProviderKey::SerialNumber) {

@@ -166,8 +166,8 @@ TEST_F(TRAKPrintServiceTest, LaserPrinterIsAskedForItsDuplexUnitAndColourSupplie
     EXPECT_FALSE(service->isMonochrome());
 }
 
-// A printer with a warning it can be rid of (out of paper, a door open, ...) is usable: the state
-// check before sending shows the warning. Only an unknown, down or unheard-of status is not.
+// Ready, the general error-or-warning code and testing make a printer usable; the named
+// conditions (down, door open, jam, cartridge, paper) and unheard-of codes do not.
 TEST_F(TRAKPrintServiceTest, ReadinessByPrinterStatus)
 {
     const struct
@@ -175,9 +175,9 @@ TEST_F(TRAKPrintServiceTest, ReadinessByPrinterStatus)
         qint64 status;
         bool ready;
     } cases[] = { { GBPrinterStatusUnknown, false }, { GBPrinterStatusReady, true }, { GBPrinterStatusError, true },
-        { GBPrinterStatusTesting, true }, { GBPrinterStatusDown, false }, { GBPrinterStatusDoorOpen, true },
-        { GBPrinterStatusJammed, true }, { GBPrinterStatusCartridgeProblem, true },
-        { GBPrinterStatusPaperProblem, true }, { GBPrinterStatusCartridgeMissing, true }, { 10, false }, { -1, false } };
+        { GBPrinterStatusTesting, true }, { GBPrinterStatusDown, false }, { GBPrinterStatusDoorOpen, false },
+        { GBPrinterStatusJammed, false }, { GBPrinterStatusCartridgeProblem, false },
+        { GBPrinterStatusPaperProblem, false }, { GBPrinterStatusCartridgeMissing, false }, { 10, false }, { -1, false } };
     for (const auto &c : cases) {
         values = { { GBStatusProviderKey::DeviceID, "MFG:NQ;MDL:NQ Jet 5;CLS:PRINTER;CMD:PCLM;" },
             { GBStatusProviderKey::PrinterStatus, c.status } };

@@ -735,22 +735,6 @@ TEST_F(ApplicationPrintRoadTest, VeryLargePicturePrints)
     expectThePicture(page);
 }
 
-// A printer already out of paper when it is found is still the one the application finds and
-// offers; the state check before sending then shows the warning and sends nothing.
-TEST_F(ApplicationPrintRoadTest, PrinterOutOfPaperWhenFoundIsOfferedAndWarnsBeforeSending)
-{
-    prefix = QStringLiteral("phone-empty");
-    FakeNetworkPrinter::Options options = printerNamed(QStringLiteral("Empty Tray Printer"));
-    options.status = QStringLiteral("trayEmptyOrOpen");
-    FakeNetworkPrinter printer(options);
-    ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
-    if (IsSkipped())
-        return;
-    ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Empty Tray Printer"), 1));
-    ASSERT_NO_FATAL_FAILURE(printAndSeeTheStateAlert(printer, QStringLiteral("The printer is out of paper. Load paper to go on printing."), QStringLiteral("09-out-of-paper")));
-    tapText(QStringLiteral("Cancel"));
-}
-
 // The tablet road: the home screen finds the printer, the Photos content page opens the album's
 // grid beside the list, the photo its preview; printed through the printers sheet, then history.
 TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
