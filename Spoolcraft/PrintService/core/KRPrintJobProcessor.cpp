@@ -288,6 +288,8 @@ void KRPrintJobProcessor::appendJob(const GBPrintService::JobPtr &job)
 // several are read one at a time while it renders.
 void KRPrintJobProcessor::prepareLoadedDocuments()
 {
+    const auto keep = weak_from_this().lock();
+    tell(&KRPrintJobProcessorDelegate::printJobProcessorWillStartPrinting);
     // The loaders and what they hold come back to be let go here, with the images they made.
     struct Prepared
     {
@@ -343,7 +345,6 @@ GBPrintService::PrintableContentPtr KRPrintJobProcessor::contentOf(const KRDocum
 void KRPrintJobProcessor::printLoadedDocuments()
 {
     const auto keep = weak_from_this().lock();
-    tell(&KRPrintJobProcessorDelegate::printJobProcessorWillStartPrinting);
     if (!m_currentPrinter) {
         updateState(finalStateWithError(std::make_shared<platform::Error>(platform::Error::POSIXDomain, 32)));
         return;
