@@ -1,5 +1,7 @@
 #include "ExecutionService.h"
 
+#include "platform/UserDefaults.h"
+
 #include "UserStorageService.h"
 
 #include "foundation/KRLocationManager.h"
@@ -154,35 +156,35 @@ void ExecutionService::setMSVDebugMode(bool debug)
     m_debugMode = debug;
 }
 
-QString ExecutionService::productionServiceHost() const
+namespace {
+
+QString executionServiceHost(const QString &key, const QString &fallback)
 {
-    QMutexLocker lock(&m_mutex);
-    return m_productionHost;
+    const QString host = platform::UserDefaults::standard().stringForKey(key).trimmed();
+    return host.isEmpty() ? fallback : host;
 }
 
-void ExecutionService::setProductionServiceHost(const QString &host)
+} // namespace
+
+QString ExecutionService::productionServiceHost() const
 {
-    QMutexLocker lock(&m_mutex);
-    m_productionHost = host;
+    return executionServiceHost(ProductionServiceHostDefaultsKey, DefaultProductionHost);
 }
 
 QString ExecutionService::testServiceHost() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_testHost;
-}
-
-void ExecutionService::setTestServiceHost(const QString &host)
-{
-    QMutexLocker lock(&m_mutex);
-    m_testHost = host;
+    return executionServiceHost(TestServiceHostDefaultsKey, DefaultTestHost);
 }
 
 QUrl ExecutionService::publicServiceURL() const
 {
-    QMutexLocker lock(&m_mutex);
-    const QString scheme = m_debugMode ? QStringLiteral("http") : QStringLiteral("https");
-    return QUrl(scheme + QStringLiteral("://") + (m_debugMode ? m_testHost : m_productionHost) + ServicePath);
+    bool debug;
+    {
+        QMutexLocker lock(&m_mutex);
+        debug = m_debugMode;
+    }
+    const QString scheme = debug ? QStringLiteral("http") : QStringLiteral("https");
+    return QUrl(scheme + QStringLiteral("://") + (debug ? testServiceHost() : productionServiceHost()) + ServicePath);
 }
 
 MPReachabilityPtr ExecutionService::internetReach() const

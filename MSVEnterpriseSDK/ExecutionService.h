@@ -62,11 +62,14 @@ public:
     bool MSVDebugMode() const;
     void setMSVDebugMode(bool debug);
 
-    // The hosts of the production (HTTPS) and test (HTTP) services; the path is always "/msv".
+    // The hosts (with a port when not the scheme's) of the production (HTTPS) and test (HTTP)
+    // services, read from the user defaults at each use, as the cloud print service's address is,
+    // so that a person or a test can point the application at another service; the built-in
+    // hosts when the defaults name none. The path is always "/msv".
+    static inline const QString ProductionServiceHostDefaultsKey = QStringLiteral("MSVProductionServiceHost");
+    static inline const QString TestServiceHostDefaultsKey = QStringLiteral("MSVTestServiceHost");
     QString productionServiceHost() const;
-    void setProductionServiceHost(const QString &host);
     QString testServiceHost() const;
-    void setTestServiceHost(const QString &host);
     // The address a public user made now gets: the test service while debugging, else production.
     QUrl publicServiceURL() const;
 
@@ -99,8 +102,6 @@ private:
     QString m_appVersion;
     platform::LocationPtr m_currentLocation;
     bool m_debugMode = false;
-    QString m_productionHost = DefaultProductionHost;
-    QString m_testHost = DefaultTestHost;
     MPReachabilityPtr m_internetReach;
     OVAuthenticationStatusUpdateDelegate *m_delegate = nullptr;
 };

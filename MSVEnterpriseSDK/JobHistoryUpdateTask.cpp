@@ -43,9 +43,8 @@ void JobHistoryUpdateTask::onAfterDataParsing(XmlParserHelper *, const MSVRespon
 
 void JobHistoryUpdateTask::onCancelingTask()
 {
-    // A failure is never reported with the success value.
-    if (errorStatus() == 0)
-        setErrorStatus(JobFetchNoJob);
+    // Other failures (an HTTP status other than 200 and 404, the transport) report the status the
+    // executor left, 0 when none.
     const qint32 code = errorStatus();
     if (m_delegate) {
         const OVPrintDelegatePtr delegate = m_delegate;

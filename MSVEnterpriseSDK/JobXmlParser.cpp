@@ -179,7 +179,7 @@ void JobXmlParser::endElement(const QString &path, const QString &text)
     else if (relative == QLatin1String("/content/files/file"))
         completeFile(job, text);
     else if (relative == QLatin1String("/content/files"))
-        job.setFiles(m_files);
+        job.mergeFiles(m_files);
     else if (relative == QLatin1String("/content/message"))
         job.setFileMessage(text);
     else if (relative == QLatin1String("/messages/message"))
@@ -241,14 +241,8 @@ void JobXmlParser::completeFile(OVJob &job, const QString &text)
     if (!m_fileInfo)
         return;
     m_fileInfo->setName(text);
-    // The job still holds the files of the earlier answer here.
-    const OVFileInfoPtr earlier = job.getFileWithId(m_fileInfo->fileId(), m_fileInfo->name());
-    if (earlier) {
-        m_fileInfo->setProgress(earlier->progress());
-        m_fileInfo->setFileSize(m_fileSize.isNull() ? earlier->fileSize() : m_fileSize);
-    } else {
-        m_fileInfo->setFileSize(m_fileSize);
-    }
+    // Null without a "size" attribute: the job's earlier record then keeps its size (mergeFiles).
+    m_fileInfo->setFileSize(m_fileSize);
     m_files.append(m_fileInfo);
     m_fileInfo.reset();
     m_fileSize.clear();

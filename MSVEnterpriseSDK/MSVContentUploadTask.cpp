@@ -45,8 +45,10 @@ void MSVContentUploadTask::onBeforeSavingData(XmlParserHelper *, const MSVRespon
         return;
     QMutexLocker lock(uploadLock());
     const QList<OVFileInfoPtr> files = answered->files();
+    // Matched file by file: an answer written before another upload ended must not put that
+    // file back as partial, nor lose a size or a progress.
     if (!files.isEmpty())
-        m_job->setFiles(files);
+        m_job->mergeFiles(files);
     if (answered->statusCode() != 0)
         m_job->setStatusCode(answered->statusCode());
 }

@@ -74,7 +74,7 @@ void MSVCreatePrintJobTask::onAfterDataParsing(XmlParserHelper *, const MSVRespo
         created->addFile(missing);
     }
     for (const OVFileInfoPtr &file : created->files()) {
-        if (const auto content = arguments->getPrintableContentWithId(file->fileId(), file->name()))
+        if (const auto content = arguments->matchingContent(file->fileId(), file->name()))
             file->setFileSize(QString::number(content->getFileSize().value_or(0)));
     }
 }

@@ -159,7 +159,7 @@ void MSVPrintTask::queuePendingFiles()
         auto executor = Task::taskExecutorForThisTask<MSVContentUploadTask>(arguments());
         auto *upload = static_cast<MSVContentUploadTask *>(executor->task().get());
         upload->setFile(file);
-        upload->setContent(args()->getPrintableContentWithId(file->fileId(), file->name()));
+        upload->setContent(args()->matchingContent(file->fileId(), file->name()));
         upload->setUser(user());
         upload->setJob(current);
         upload->setProgressUpdate(this);
@@ -260,7 +260,7 @@ void MSVPrintTask::totalBytesUploaded(quint64 bytes, const QString &fileId, cons
     bool numeric = false;
     const double id = fileId.toDouble(&numeric);
     const OVFileInfoPtr file
-        = current->getFileWithId(!fileId.isEmpty() && numeric ? std::optional<double>(id) : std::nullopt, name);
+        = current->matchingFile(!fileId.isEmpty() && numeric ? std::optional<double>(id) : std::nullopt, name);
     if (!file || bytes == 0 || file->fileSize().isEmpty())
         return;
     const qint64 size = file->fileSize().toLongLong();

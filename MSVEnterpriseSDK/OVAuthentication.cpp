@@ -112,7 +112,9 @@ void OVAuthentication::reportFailure(
 {
     if (!delegate)
         return;
-    const qint32 reportedCode = code != 0 ? code : qint32(UserTagRequestFailed);
+    // A failure without a code of its own (a transport failure, an answer of an unknown kind) is
+    // reported with 0 and the empty text.
+    const qint32 reportedCode = code;
     const QString text = description ? *description : OVConstants::getOVErrorDescription(reportedCode);
     const OVUserPtr reported = Task::delegateUser(user);
     Task::callTaskDelegate(

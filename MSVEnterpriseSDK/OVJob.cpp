@@ -46,6 +46,47 @@ void OVJob::addFile(const OVFileInfoPtr &file)
     m_files = files;
 }
 
+namespace {
+
+bool jobFileMatches(const OVFileInfo &file, std::optional<double> fileId, const QString &name)
+{
+    if (fileId && file.fileId())
+        return std::trunc(*file.fileId()) == std::trunc(*fileId);
+    return !name.isNull() && file.name().compare(name, Qt::CaseInsensitive) == 0;
+}
+
+OVFileInfoPtr jobMatchingFile(const QList<OVFileInfoPtr> &files, std::optional<double> fileId, const QString &name)
+{
+    for (const auto &file : files) {
+        if (file && jobFileMatches(*file, fileId, name))
+            return file;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+OVFileInfoPtr OVJob::matchingFile(std::optional<double> fileId, const QString &name) const
+{
+    return jobMatchingFile(files(), fileId, name);
+}
+
+void OVJob::mergeFiles(const QList<OVFileInfoPtr> &answered)
+{
+    QMutexLocker lock(&m_filesMutex);
+    for (const OVFileInfoPtr &file : answered) {
+        const OVFileInfoPtr earlier = jobMatchingFile(m_files, file->fileId(), file->name());
+        if (!earlier)
+            continue;
+        file->setProgress(earlier->progress());
+        if (file->fileSize().isNull())
+            file->setFileSize(earlier->fileSize());
+        if (earlier->status().compare(QLatin1String("ACCEPTED"), Qt::CaseInsensitive) == 0)
+            file->setStatus(earlier->status());
+    }
+    m_files = answered;
+}
+
 OVFileInfoPtr OVJob::getFileWithId(std::optional<double> fileId, const QString &name) const
 {
     const QList<OVFileInfoPtr> all = files();

@@ -50,6 +50,15 @@ public:
     // With an ID, the first file with the same integer ID (no name fallback); without one, the
     // first file whose name matches ignoring case.
     OVFileInfoPtr getFileWithId(std::optional<double> fileId, const QString &name) const;
+    // The file that stands for a file of the given ID and name: when both have an ID, by equal
+    // integer IDs, otherwise by the name ignoring case (an enterprise service numbers the files
+    // itself, the caller's contents carry no IDs).
+    OVFileInfoPtr matchingFile(std::optional<double> fileId, const QString &name) const;
+    // Replaces the set by the files of an answer, each matched to its earlier record: the
+    // earlier progress is kept, and so is its size when the answer names none, and a file once
+    // accepted stays accepted (answers to uploads running side by side come in any order). All
+    // under the files' lock, so that two answers never undo one another.
+    void mergeFiles(const QList<OVFileInfoPtr> &answered);
 
     OV_PROPERTY(QString, jobId, setJobId)
     OV_PROPERTY(QString, directoryId, setDirectoryId)

@@ -44,6 +44,9 @@ void OV_HttpConnection::setHttpRequestFileData(const QByteArray &data, const QSt
 void OV_HttpConnection::setHttpRequestStringEncoding(const QString &encoding)
 {
     m_stringEncoding = encoding;
+    // Named in the Content-Type of a multipart request.
+    if (!encoding.isEmpty())
+        m_request.setStringEncodingName(encoding.toLatin1());
 }
 
 void OV_HttpConnection::setHttpRequestFileTransferEncoding(const QString &encoding)

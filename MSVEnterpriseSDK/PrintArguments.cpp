@@ -32,6 +32,21 @@ OVPrintableContentPtr PrintArguments::getPrintableContentWithId(std::optional<do
     return nullptr;
 }
 
+OVPrintableContentPtr PrintArguments::matchingContent(std::optional<double> fileId, const QString &name) const
+{
+    for (const OVPrintableContentPtr &content : m_files) {
+        if (!content)
+            continue;
+        if (fileId && content->fileId()) {
+            if (qint64(*content->fileId()) == qint64(*fileId))
+                return content;
+        } else if (!name.isEmpty() && content->fileName().compare(name, Qt::CaseInsensitive) == 0) {
+            return content;
+        }
+    }
+    return nullptr;
+}
+
 QString PrintArguments::getFullQueryString(qint32 accountType) const
 {
     QStringList parameters;

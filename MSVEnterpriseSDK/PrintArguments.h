@@ -40,6 +40,9 @@ public:
     // With an ID, the first content with the same integer ID; without one, the first whose name
     // matches ignoring case.
     OVPrintableContentPtr getPrintableContentWithId(std::optional<double> fileId, const QString &name) const;
+    // The content that stands for a job's file: when both have an ID, by equal integer IDs,
+    // otherwise by the name ignoring case, as the create step matches them.
+    OVPrintableContentPtr matchingContent(std::optional<double> fileId, const QString &name) const;
     // The form-encoded parameters of the create request; a public user's files carry their IDs.
     QString getFullQueryString(qint32 accountType) const;
 

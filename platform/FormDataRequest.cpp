@@ -1,18 +1,15 @@
 #include "FormDataRequest.h"
 
 #include "Scheduler.h"
+#include "StreamedHTTPExchange.h"
 #include "URLConnection.h"
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeDatabase>
-#include <QtNetwork/QHttpMultiPart>
-#include <QtNetwork/QNetworkAccessManager>
+#include <QtCore/QUuid>
 #include <QtNetwork/QNetworkCookieJar>
-#include <QtNetwork/QNetworkReply>
-#include <QtNetwork/QNetworkRequest>
-#include <QtNetwork/QSslConfiguration>
 
 namespace platform {
 
@@ -59,28 +56,6 @@ QByteArray formDataQuoted(const QString &value)
     QByteArray bytes = value.toUtf8();
     bytes.replace('\\', "\\\\").replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
     return '"' + bytes + '"';
-}
-
-qint64 formDataErrorCode(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-        return URLError::CannotConnectToHost;
-    case QNetworkReply::HostNotFoundError:
-        return URLError::CannotFindHost;
-    case QNetworkReply::TimeoutError:
-        return URLError::TimedOut;
-    case QNetworkReply::RemoteHostClosedError:
-        return URLError::NetworkConnectionLost;
-    case QNetworkReply::SslHandshakeFailedError:
-        return URLError::ServerCertificateUntrusted;
-    case QNetworkReply::ProtocolUnknownError:
-        return URLError::UnsupportedURL;
-    case QNetworkReply::OperationCanceledError:
-        return URLError::Cancelled;
-    default:
-        return URLError::Unknown;
-    }
 }
 
 } // namespace
@@ -152,8 +127,8 @@ void FormDataRequest::cancel()
 {
     QMutexLocker lock(&m_mutex);
     m_cancelled = true;
-    if (m_reply)
-        QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    if (m_loop)
+        QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
 }
 
 bool FormDataRequest::isCancelled() const
@@ -180,21 +155,6 @@ void FormDataRequest::startSynchronous()
         return;
     }
 
-    QNetworkRequest request(m_url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    // Byte-accurate progress: every step is reported, not one per interval.
-    if (m_progress)
-        request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
-    // Certificates are always checked; sslErrors is never answered with ignoreSslErrors().
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    request.setSslConfiguration(tls);
-
     const QList<QNetworkCookie> cookies = HTTPCookieStorage::sharedStorage().cookiesForURL(m_url);
     if (!cookies.isEmpty() && requestHeader("Cookie").isEmpty()) {
         QByteArrayList pairs;
@@ -202,97 +162,125 @@ void FormDataRequest::startSynchronous()
             pairs.append(cookie.toRawForm(QNetworkCookie::NameAndValueOnly));
         addRequestHeader("Cookie", pairs.join("; "));
     }
-    for (const auto &field : std::as_const(m_requestHeaders))
-        request.setRawHeader(field.first, field.second);
 
-    // Parts and files are parented to the multipart object, which the reply outlives.
-    std::unique_ptr<QHttpMultiPart> multipart;
+    // Sent once, with exactly these fields (and Host, the length and "Connection: close"): the
+    // exchange adds no language, encoding or agent of its own and never re-sends the request.
+    URLRequest request(m_url);
+    request.setHTTPMethod(QString::fromLatin1(requestMethod()));
+    request.setFollowsRedirects(false);
+    request.setHTTPShouldHandleCookies(false);
+    for (const auto &field : std::as_const(m_requestHeaders))
+        request.setValue(QString::fromUtf8(field.second), QString::fromLatin1(field.first));
+
     if (!m_files.isEmpty()) {
-        multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+        const QByteArray boundary = "Boundary-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        QByteArray body;
         for (const FilePart &file : std::as_const(m_files)) {
-            QHttpPart part;
-            part.setRawHeader("Content-Disposition",
-                "form-data; name=" + formDataQuoted(file.key) + "; filename=" + formDataQuoted(file.fileName));
-            part.setRawHeader("Content-Type", file.contentType.toUtf8());
-            for (const auto &field : file.headers)
-                part.setRawHeader(field.first, field.second);
+            QByteArray bytes = file.data;
             if (!file.path.isEmpty()) {
-                auto *device = new QFile(file.path, multipart.get());
-                if (!device->open(QIODevice::ReadOnly)) {
+                QFile device(file.path);
+                if (!device.open(QIODevice::ReadOnly)) {
                     fail(URLError::Unknown, QStringLiteral("cannot read the file to upload: %1").arg(file.fileName));
                     return;
                 }
-                part.setBodyDevice(device);
-            } else {
-                part.setBody(file.data);
+                bytes = device.readAll();
             }
-            multipart->append(part);
+            body += "--" + boundary + "\r\n";
+            body += "Content-Disposition: form-data; name=" + formDataQuoted(file.key)
+                + "; filename=" + formDataQuoted(file.fileName) + "\r\n";
+            body += "Content-Type: " + file.contentType.toUtf8() + "\r\n";
+            for (const auto &field : file.headers) {
+                // A line break would start a header line of its own.
+                if (field.first.contains('\r') || field.first.contains('\n') || field.second.contains('\r')
+                    || field.second.contains('\n'))
+                    continue;
+                body += field.first + ": " + field.second + "\r\n";
+            }
+            body += "\r\n" + bytes + "\r\n";
         }
+        body += "--" + boundary + "--\r\n";
+        request.setHTTPBody(body);
+        request.setValue(QStringLiteral("multipart/form-data; charset=%1; boundary=%2")
+                             .arg(QString::fromLatin1(m_stringEncodingName), QString::fromLatin1(boundary)),
+            QStringLiteral("Content-Type"));
+    } else {
+        request.setHTTPBody(m_postBody);
     }
 
-    QNetworkAccessManager manager;
-    manager.setCookieJar(nullptr);
     QEventLoop loop;
-    QObject timerContext;
+    bool finished = false;
     bool timedOut = false;
-
-    QNetworkReply *reply = nullptr;
+    HTTPURLResponsePtr response;
+    QByteArray data;
+    StreamedHTTPExchange::Events events;
+    events.response = [&response](const HTTPURLResponsePtr &head) { response = head; };
+    events.data = [&data](const QByteArray &piece) { data += piece; };
+    events.finished = [&] {
+        finished = true;
+        loop.quit();
+    };
+    qint64 failureCode = 0;
+    QString failureText;
+    events.failed = [&](qint64 code, const QString &description) {
+        failureCode = code;
+        failureText = description;
+        loop.quit();
+    };
+    if (m_progress)
+        events.bodySent = [this](qint64 sent, qint64 total) { m_progress(sent, total); };
+    StreamedHTTPExchange exchange(request, std::move(events));
     {
         QMutexLocker lock(&m_mutex);
         if (m_cancelled) {
             fail(URLError::Cancelled, QStringLiteral("cancelled"));
             return;
         }
-        if (multipart)
-            reply = manager.sendCustomRequest(request, requestMethod(), multipart.get());
-        else
-            reply = manager.sendCustomRequest(request, requestMethod(), m_postBody);
-        m_reply = reply;
+        m_exchange = &exchange;
+        m_loop = &loop;
     }
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (m_progress) {
-        QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [this](qint64 sent, qint64 total) {
-            // The access manager ends with a (0, 0) report once the upload is done.
-            if (sent > 0 || total > 0)
-                m_progress(sent, total);
-        });
-    }
+    QObject timerContext;
     Scheduler &scheduler = Scheduler::current();
     // A scheduler may run its work on another thread: the abort itself runs on this one.
-    const Scheduler::TimerId timer = scheduler.schedule(m_timeout, &timerContext, [&timerContext, &timedOut, reply] {
+    const Scheduler::TimerId timer = scheduler.schedule(m_timeout, &timerContext, [&timerContext, &timedOut, &loop] {
         QMetaObject::invokeMethod(
             &timerContext,
-            [&timedOut, reply] {
+            [&timedOut, &loop] {
                 timedOut = true;
-                reply->abort();
+                loop.quit();
             },
             Qt::QueuedConnection);
     });
-    if (!reply->isFinished())
+    exchange.start();
+    if (!finished && failureCode == 0)
         loop.exec();
     scheduler.cancel(timer);
+    exchange.abort();
+    bool cancelled;
     {
         QMutexLocker lock(&m_mutex);
-        m_reply = nullptr;
+        m_exchange = nullptr;
+        m_loop = nullptr;
+        cancelled = m_cancelled;
     }
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && reply->error() != QNetworkReply::OperationCanceledError) {
+    if (finished && response && !cancelled) {
         // An answer, whatever its status.
-        m_status = status.toInt();
-        for (const auto &field : reply->rawHeaderPairs())
-            m_responseHeaders.append(field);
-        m_responseData = reply->readAll();
-        const QVariant setCookies = reply->header(QNetworkRequest::SetCookieHeader);
-        if (setCookies.isValid()) {
-            HTTPCookieStorage::sharedStorage().setCookiesFromURL(setCookies.value<QList<QNetworkCookie>>(), m_url);
-        }
+        m_status = response->statusCode();
+        const QVariantMap fields = response->allHeaderFields();
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+            m_responseHeaders.append({ it.key().toLatin1(), it.value().toString().toUtf8() });
+        m_responseData = data;
+        const QString setCookie = response->valueForHTTPHeaderField(QStringLiteral("Set-Cookie"));
+        if (!setCookie.isEmpty())
+            HTTPCookieStorage::sharedStorage().setCookiesFromURL(
+                QNetworkCookie::parseCookies(setCookie.toUtf8()), m_url);
+    } else if (cancelled) {
+        fail(URLError::Cancelled, QStringLiteral("cancelled"));
     } else if (timedOut) {
         fail(URLError::TimedOut, QStringLiteral("The request timed out."));
     } else {
-        fail(formDataErrorCode(reply->error()), reply->errorString());
+        fail(failureCode ? failureCode : URLError::Unknown, failureText);
     }
-    delete reply;
 }
 
 } // namespace platform

@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-class QNetworkReply;
+class QEventLoop;
 
 namespace platform {
 
@@ -39,11 +39,14 @@ private:
     std::unique_ptr<Jar> m_jar;
 };
 
-// One HTTP exchange run synchronously on the calling thread (with a network access manager and an
-// event loop of its own): a plain body, or multipart form data with file parts from a path or from
-// memory. Certificates are always verified; answers are never cached; redirects are handed back,
-// not followed; a 401 answer comes back with its body and no credentials are ever offered. The
-// cookies of the shared store go out with the request and the answer's cookies go into it.
+// One HTTP exchange run synchronously on the calling thread (over a connection and an event loop
+// of its own): a plain body, or multipart form data with file parts from a path or from memory,
+// labelled "multipart/form-data; charset=...; boundary=...". It is sent once, with the fields set
+// here and nothing the HTTP layer would add (no language or agent); a connection that drops before
+// the answer is a failure, never a second request. Certificates are always verified; answers are
+// never cached; redirects are handed back, not followed; a 401 answer comes back with its body and
+// no credentials are ever offered. The cookies of the shared store go out with the request and
+// the answer's cookies go into it.
 class FormDataRequest
 {
 public:
@@ -90,6 +93,8 @@ public:
     {
         m_progress = std::move(handler);
     }
+    // The charset named in a multipart request's Content-Type; "utf-8" unless set.
+    void setStringEncodingName(const QByteArray &name) { m_stringEncodingName = name; }
     std::chrono::milliseconds timeOutSeconds() const { return m_timeout; }
     void setTimeOut(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
@@ -119,9 +124,11 @@ private:
     QList<FilePart> m_files;
     std::function<void(qint64, qint64)> m_progress;
     std::chrono::milliseconds m_timeout = DefaultTimeout;
+    QByteArray m_stringEncodingName = "utf-8";
 
     mutable QMutex m_mutex;
-    QNetworkReply *m_reply = nullptr;
+    QObject *m_exchange = nullptr;
+    QEventLoop *m_loop = nullptr;
     bool m_cancelled = false;
     bool m_started = false;
 

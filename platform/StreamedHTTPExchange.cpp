@@ -20,7 +20,7 @@ constexpr qint64 StreamedWriteWindow = 64 * 1024;
 // Fields the exchange writes itself.
 bool isStreamedOwnField(const QString &name)
 {
-    for (const char *own : { "Host", "Content-Length", "Transfer-Encoding", "Connection", "Expect", "Authorization" }) {
+    for (const char *own : { "Host", "Content-Length", "Transfer-Encoding", "Connection", "Expect" }) {
         if (name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)
             return true;
     }
@@ -139,6 +139,10 @@ void StreamedHTTPExchange::sendHead()
         return;
     const URLRequest::BodyStreamFactory &factory = m_request.HTTPBodyStream();
     m_body = factory ? factory() : nullptr;
+    const bool streamed = bool(factory);
+    m_fixedBody = streamed ? QByteArray() : m_request.HTTPBody();
+    m_fixedTotal = streamed ? -1 : m_fixedBody.size();
+    m_bodyWritten = 0;
     if (m_body) {
         if (!m_body->isOpen())
             m_body->open(QIODevice::ReadOnly);
@@ -167,13 +171,20 @@ void StreamedHTTPExchange::sendHead()
         // A line break in a field would start a field or a request of its own.
         if (isStreamedOwnField(name) || n.contains('\r') || n.contains('\n') || v.contains('\r') || v.contains('\n'))
             continue;
+        if (m_credential && name.compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0)
+            continue;
         head += n + ": " + v + "\r\n";
     }
     if (m_credential) {
         head += "Authorization: Basic "
             + (m_credential->user + QLatin1Char(':') + m_credential->password).toUtf8().toBase64() + "\r\n";
     }
-    head += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    const QByteArray method = m_request.HTTPMethod().toLatin1().toUpper();
+    if (streamed)
+        head += "Transfer-Encoding: chunked\r\n";
+    else if (m_fixedTotal > 0 || (method != "GET" && method != "HEAD" && method != "DELETE" && method != "OPTIONS"))
+        head += "Content-Length: " + QByteArray::number(m_fixedTotal) + "\r\n";
+    head += "Connection: close\r\n\r\n";
     m_socket->write(head);
     m_sending = true;
     pump();
@@ -183,6 +194,26 @@ void StreamedHTTPExchange::pump()
 {
     if (!m_sending || ended() || !m_socket)
         return;
+    if (m_fixedTotal >= 0) {
+        // Head and body are queued in the socket; what has left it counts as sent.
+        const qint64 sent = qMax<qint64>(0, m_fixedTotal - m_fixedBody.size() - m_socket->bytesToWrite());
+        if (sent > m_bodyWritten) {
+            m_bodyWritten = sent;
+            if (m_events.bodySent) {
+                m_events.bodySent(sent, m_fixedTotal);
+                if (ended() || !m_socket)
+                    return;
+            }
+        }
+        while (!m_fixedBody.isEmpty() && m_socket->bytesToWrite() < StreamedWriteWindow) {
+            const QByteArray piece = m_fixedBody.left(StreamedPieceSize);
+            m_fixedBody.remove(0, piece.size());
+            m_socket->write(piece);
+        }
+        if (m_fixedBody.isEmpty() && m_socket->bytesToWrite() == 0)
+            m_sending = false;
+        return;
+    }
     while (m_socket->bytesToWrite() < StreamedWriteWindow) {
         char buffer[StreamedPieceSize];
         const qint64 n = m_body ? m_body->read(buffer, StreamedPieceSize) : -1;

@@ -16,12 +16,15 @@ class QTcpSocket;
 
 namespace platform {
 
-// One HTTP/1.1 exchange whose body is a stream sent with "Transfer-Encoding: chunked", piece by
-// piece as the socket takes it (the network access layer would read such a body whole first).
-// One connection per exchange; certificates are verified as for every connection. A server's
-// Basic challenge is offered once per answer; with a credential the exchange starts again with a
-// fresh body stream. Redirects are not followed. Lives on the thread it was made on; the owner
-// may abort it from inside any of its events.
+// One HTTP/1.1 exchange over a connection of its own, sent exactly once: a connection that drops
+// before the answer ends the exchange with a failure, never with the request sent again (the
+// network access layer re-sends such requests, POSTs included). A body stream goes with
+// "Transfer-Encoding: chunked", piece by piece as the socket takes it; otherwise the request's
+// body goes with its "Content-Length". Only the request's own fields are sent, besides Host,
+// the length and "Connection: close". Certificates are verified as for every connection. A
+// server's Basic challenge is offered once per answer; with a credential the exchange starts
+// again. Redirects are not followed. Lives on the thread it was made on; the owner may abort it
+// from inside any of its events.
 class StreamedHTTPExchange : public QObject
 {
 public:
@@ -34,6 +37,8 @@ public:
         std::function<void(qint64 code, const QString &description)> failed;
         // Bytes went out or came in: the time-out starts again.
         std::function<void()> activity;
+        // Body bytes written so far and the total (-1 for a stream).
+        std::function<void(qint64 sent, qint64 total)> bodySent;
     };
 
     StreamedHTTPExchange(URLRequest request, Events events, QObject *parent = nullptr);
@@ -70,6 +75,10 @@ private:
     Events m_events;
     QTcpSocket *m_socket = nullptr;
     std::unique_ptr<QIODevice> m_body;
+    // A body of known length: what is left of it to write, and its total.
+    QByteArray m_fixedBody;
+    qint64 m_fixedTotal = -1;
+    qint64 m_bodyWritten = 0;
     std::optional<URLCredential> m_credential;
     qint64 m_challengeFailures = 0;
     bool m_aborted = false;

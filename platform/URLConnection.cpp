@@ -7,6 +7,8 @@
 #include <QtCore/QThread>
 #include <QtNetwork/QAuthenticator>
 #include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkCookie>
+#include <QtNetwork/QNetworkCookieJar>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 #include <QtNetwork/QSslConfiguration>
@@ -111,6 +113,18 @@ bool isHTTPStatusError(QNetworkReply::NetworkError error)
         || error == QNetworkReply::ProtocolInvalidOperationError || error == QNetworkReply::AuthenticationRequiredError;
 }
 
+// Methods the access manager may send again by itself when a connection drops before the answer
+// (it does so for every method); any other request, a POST that creates or starts something, is
+// sent once over a connection of its own.
+bool mayBeSentAgain(const QString &method)
+{
+    for (const char *idempotent : { "GET", "HEAD", "PUT", "DELETE", "OPTIONS", "TRACE" }) {
+        if (method.compare(QLatin1String(idempotent), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 ErrorPtr urlError(qint64 code, const QString &description, const QUrl &url)
 {
     QVariantMap info;
@@ -189,7 +203,7 @@ void URLConnection::Core::begin()
         return;
     }
 
-    if (m_request.HTTPBodyStream()) {
+    if (m_request.HTTPBodyStream() || !mayBeSentAgain(m_request.HTTPMethod())) {
         beginStreamed();
         return;
     }
@@ -247,6 +261,15 @@ void URLConnection::Core::begin()
 
 void URLConnection::Core::beginStreamed()
 {
+    // Cookies as the thread's access manager keeps them for its own requests.
+    QNetworkCookieJar *jar = m_request.HTTPShouldHandleCookies() ? managerForCurrentThread()->cookieJar() : nullptr;
+    if (jar && m_request.valueForHTTPHeaderField(QStringLiteral("Cookie")).isEmpty()) {
+        QStringList pairs;
+        for (const QNetworkCookie &cookie : jar->cookiesForUrl(m_request.URL()))
+            pairs.append(QString::fromLatin1(cookie.toRawForm(QNetworkCookie::NameAndValueOnly)));
+        if (!pairs.isEmpty())
+            m_request.setValue(pairs.join(QStringLiteral("; ")), QStringLiteral("Cookie"));
+    }
     StreamedHTTPExchange::Events events;
     events.challenge = [this](URLAuthenticationChallenge &challenge) {
         if (!live())
@@ -254,9 +277,12 @@ void URLConnection::Core::beginStreamed()
         touch();
         m_delegate->connectionDidReceiveAuthenticationChallenge(m_owner, challenge);
     };
-    events.response = [this](const HTTPURLResponsePtr &response) {
+    events.response = [this, jar = QPointer<QNetworkCookieJar>(jar)](const HTTPURLResponsePtr &response) {
         if (!live())
             return;
+        const QString setCookie = response->valueForHTTPHeaderField(QStringLiteral("Set-Cookie"));
+        if (jar && !setCookie.isEmpty())
+            jar->setCookiesFromUrl(QNetworkCookie::parseCookies(setCookie.toUtf8()), m_request.URL());
         m_responseDelivered = true;
         m_delegate->connectionDidReceiveResponse(m_owner, response);
     };
@@ -276,6 +302,13 @@ void URLConnection::Core::beginStreamed()
     events.failed
         = [this](qint64 code, const QString &description) { fail(urlError(code, description, m_request.URL())); };
     events.activity = [this] { touch(); };
+    events.bodySent = [this](qint64 sent, qint64 total) {
+        if (!live() || total < 0 || sent <= m_lastSent)
+            return;
+        const qint64 step = sent - m_lastSent;
+        m_lastSent = sent;
+        m_delegate->connectionDidSendBodyData(m_owner, step, sent, total);
+    };
     m_exchange = new StreamedHTTPExchange(m_request, std::move(events), this);
     touch();
     m_timeoutMs = qint64(m_request.timeoutInterval() * 1000.0);
@@ -417,8 +450,8 @@ void URLConnection::Core::onFinished()
             && !m_reply->hasRawHeader("Content-Encoding")
             && m_request.HTTPMethod().compare(QLatin1String("HEAD"), Qt::CaseInsensitive) != 0
             && m_bodyReceived < announced.toLongLong()) {
-            fail(urlError(URLError::NetworkConnectionLost, QStringLiteral("The connection closed before the whole body arrived"),
-                m_request.URL()));
+            fail(urlError(URLError::NetworkConnectionLost,
+                QStringLiteral("The connection closed before the whole body arrived"), m_request.URL()));
             return;
         }
         m_done = true;

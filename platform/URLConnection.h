@@ -83,7 +83,10 @@ public:
 // One HTTP(S) exchange. Server certificates are always verified against the system's trust
 // store and the host name; there is no way to switch that off. Only http and https addresses
 // are fetched. At most one of finish and failure is reported, and nothing after cancel(). A
-// request with a body stream is sent chunked over a connection of its own (URLRequest).
+// request with a body stream is sent chunked over a connection of its own (URLRequest). A request
+// whose method is not idempotent (POST and the like) is sent exactly once, also over a connection
+// of its own: when that connection drops before the answer, the request fails with
+// NetworkConnectionLost and is never sent again; it follows no redirect.
 class URLConnection
 {
 public:

@@ -224,14 +224,19 @@ void GBCloudPrintServiceManager::failAtOnce(
 
 namespace {
 
-// The resource written as a document, without its own link.
+// The resource written as a document, without its own link. A body is always a document root
+// with the namespace declared, also for a resource that lives under another (a document's
+// preview): its parent is set aside while it is written.
 QByteArray cloudPrintRequestBody(GBCloudPrintObject &object)
 {
     const auto link = object.link();
     if (link)
         object.setLink(nullptr);
+    GBCloudPrintObject *const parent = object.parent();
+    object.setParent(nullptr);
     MPXMLCoder coder;
     const QByteArray body = coder.serializeRootObject(&object, object.resourceName());
+    object.setParent(parent);
     if (link)
         object.setLink(link);
     return body;

@@ -105,22 +105,10 @@ void MPCPPreviewOperation::operationDidFinish(MPCPOperation *operation)
         if (m_printPreview)
             previewOperationCopyURIs(*m_printPreview);
     } else if (step == GetStatusStep) {
-        if (isPreviewCompleted()) {
+        // A cancelled or aborted preview goes on to the download as well: without a link to a
+        // file the download fails with the client's error.
+        if (isPreviewCompleted())
             operation->setRepeats(false);
-            const QString state = m_printPreview->status()->state();
-            // A preview the service cancelled or aborted has no file to show: whatever its link
-            // names is not the document's preview.
-            if (state != QLatin1String("Completed")) {
-                const auto error = std::make_shared<platform::Error>(
-                    ErrorDomain, ErrorMissingInput, QVariantMap { { PreviewStateErrorKey, state } });
-                const std::weak_ptr<bool> alive = aliveToken();
-                if (delegate())
-                    delegate()->compositeOperationDidPerformOperation(this, operation);
-                if (!alive.expired() && delegate())
-                    delegate()->operationDidFailWithError(this, error);
-                return;
-            }
-        }
     } else if (step == DownloadPreviewStep) {
         m_outputFilePath = static_cast<MPCPDownloadActionOperation *>(operation)->filePath();
     }

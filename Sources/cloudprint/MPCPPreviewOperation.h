@@ -17,8 +17,6 @@ public:
     static inline const QString GetStatusStep = QStringLiteral("GetStatus");
     static inline const QString DownloadPreviewStep = QStringLiteral("DownloadPreview");
     static constexpr double StatusPollInterval = 5.0;
-    // User-info key of the state a preview ended in without being completed.
-    static inline const QString PreviewStateErrorKey = QStringLiteral("PreviewState");
 
     explicit MPCPPreviewOperation(std::shared_ptr<GBCloudPrintPrintJobDocument> document);
 

@@ -163,6 +163,16 @@ MPOAuthTokenPtr MPOAuth1Center::accessToken() const
     return m_accessToken;
 }
 
+bool MPOAuth1Center::isHeaderValueSendable(const QString &value)
+{
+    for (const QChar character : value) {
+        const char16_t unit = character.unicode();
+        if (unit < 0x20 || unit == 0x7f || unit == u'"' || unit == u'\\')
+            return false;
+    }
+    return true;
+}
+
 MPOAuthTokenPtr MPOAuth1Center::requestToken() const
 {
     std::lock_guard lock(m_tokensMutex);
@@ -195,6 +205,15 @@ void MPOAuth1Center::continueAuthorizationWithVerificationCode(const QString &co
             });
             return;
         }
+    }
+    // The code goes into the header as it is: one that would break out of its quoted value is
+    // refused, never sent.
+    if (!isHeaderValueSendable(code)) {
+        performAfterDelay(std::chrono::milliseconds(100), [this] {
+            notifyListeners(&MPOAuthCenterDelegate::OAuthCenterDidFailWithError,
+                makeError(ErrorInvalidVerifier, UnsendableValueDescription, {}));
+        });
+        return;
     }
     setVerificationRequestSent(true);
     const GBHTTPRequestPtr request
@@ -281,11 +300,18 @@ QString MPOAuth1Center::buildAuthorizationHeader(const GBHTTPRequestPtr &request
         signature = signer->signature();
     }
 
-    // Each value is escaped, so a quote, comma or line break in a token or a typed code stays
-    // inside its value. The signature comes escaped from its provider already.
-    QString header = QStringLiteral("OAuth realm=\"%1\"").arg(provider.realm().toString());
-    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
-        header += QStringLiteral(",%1=\"%2\"").arg(it.key(), MPExtension::persentEncodedString(it.value()));
+    // Values go out as they are (the service compares tokens byte for byte); the signature
+    // comes escaped from its provider. A value that cannot stand inside a quoted value makes no
+    // header at all.
+    const QString realm = provider.realm().toString();
+    if (!isHeaderValueSendable(realm) || !isHeaderValueSendable(signature))
+        return {};
+    QString header = QStringLiteral("OAuth realm=\"%1\"").arg(realm);
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
+        if (!isHeaderValueSendable(it.value()))
+            return {};
+        header += QStringLiteral(",%1=\"%2\"").arg(it.key(), it.value());
+    }
     header += QStringLiteral(",oauth_signature=\"%1\"").arg(signature);
     if (request)
         request->setValue(header, QStringLiteral("Authorization"));
@@ -301,18 +327,21 @@ void MPOAuth1Center::send(const GBHTTPRequestPtr &request, bool withToken, Excha
     }
     request->setValue(QStringLiteral("text/xml"), QStringLiteral("Content-Type"));
     request->setValue(QStringLiteral("Toolwright"), QStringLiteral("User-Agent"));
-    buildAuthorizationHeader(request, withToken);
+    if (buildAuthorizationHeader(request, withToken).isNull()) {
+        failLater(ErrorFailed, request, UnsendableValueDescription);
+        return;
+    }
     setResponseData(QByteArray());
     m_exchanges.insert(request.get(), { exchange, m_emailVerificationAddress });
     requestScheduler().scheduleRequest(request);
 }
 
-void MPOAuth1Center::failLater(qint64 code, const GBHTTPRequestPtr &request)
+void MPOAuth1Center::failLater(qint64 code, const GBHTTPRequestPtr &request, const QString &description)
 {
     const QVariantMap userInfo = request ? exchangeUserInfo(request, nullptr) : QVariantMap();
-    performAfterDelay(std::chrono::milliseconds(0), [this, code, userInfo] {
+    performAfterDelay(std::chrono::milliseconds(0), [this, code, userInfo, description] {
         m_emailVerificationAddress.clear();
-        notifyListeners(&MPOAuthCenterDelegate::OAuthCenterDidFailWithError, makeError(code, QString(), userInfo));
+        notifyListeners(&MPOAuthCenterDelegate::OAuthCenterDidFailWithError, makeError(code, description, userInfo));
     });
 }
 
@@ -355,7 +384,10 @@ void MPOAuth1Center::requestSchedulerDidFinishLoadingRequest(GBRequestScheduler 
         return;
     }
 
-    const MPOAuthTokenPtr token = MPOAuthToken::createWithData(body);
+    MPOAuthTokenPtr token = MPOAuthToken::createWithData(body);
+    // A token is sent back as it is: one that could not be is no valid token.
+    if (token && !isHeaderValueSendable(token->token()))
+        token = nullptr;
     if (exchange == Exchange::RequestToken) {
         if (!token) {
             failExchange(makeError(ErrorInvalidRequestToken, QStringLiteral("Invalid request token"),

@@ -42,6 +42,11 @@ public:
     static QByteArray requestTokenBody(const QString &emailAddress, const QString &language);
     // An exchange may carry secrets only over TLS, or to this machine.
     static bool isSecureDestination(const QUrl &url);
+    // Whether a value can stand as it is between the quotes of the "Authorization" header: no
+    // quote, backslash or control character.
+    static bool isHeaderValueSendable(const QString &value);
+    static inline const QString UnsendableValueDescription
+        = QStringLiteral("A sign-in value holds a character that cannot be sent in a header");
 
     unsigned OAuthVersion() const override { return 10000; }
     QString host() const override { return m_host; }
@@ -81,7 +86,7 @@ private:
     void send(const GBHTTPRequestPtr &request, bool withToken, Exchange exchange);
     void failExchange(const platform::ErrorPtr &error);
     // Reports a failure of an exchange that was never sent, on the next turn of the run loop.
-    void failLater(qint64 code, const GBHTTPRequestPtr &request = nullptr);
+    void failLater(qint64 code, const GBHTTPRequestPtr &request = nullptr, const QString &description = {});
     void signOut();
     void setAccessToken(const MPOAuthTokenPtr &token);
     void setRequestToken(const MPOAuthTokenPtr &token);

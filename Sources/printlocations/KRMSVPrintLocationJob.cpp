@@ -40,6 +40,8 @@ KRMSVPrintLocationJob::KRMSVPrintLocationJob(std::shared_ptr<GBPrintInfo> printI
     , m_printService(std::move(printService))
     , m_jobDocuments(std::move(documents))
 {
+    if (m_printService)
+        m_printService->actForCurrentUser();
     const auto service = m_printService ? m_printService->service() : nullptr;
     const auto user = service ? service->user() : nullptr;
     // Public users (and anonymous ones) get percent-encoded file names, enterprise users plain ones.
@@ -152,6 +154,8 @@ void KRMSVPrintLocationJob::submit()
         content->setFileExtension(pathExtension(fileName));
         contents.append(content);
     }
+    if (m_printService)
+        m_printService->actForCurrentUser();
     const auto service = m_printService ? m_printService->service() : nullptr;
     auto request = KRMSVPrintRequest::requestWithService(service, contents);
     platform::ErrorPtr refused;

@@ -51,6 +51,10 @@ public:
     }
 
     const OVServicePtr &service() const { return m_service; }
+    // Gives the SDK service this print service's user when it carries another: a location found
+    // before sign-in carries the anonymous user, which the SDK does not know, and after sign-in
+    // what is on screen is resolved and printed to as the signed-in user.
+    void actForCurrentUser() const;
     const KRMSVPrintServiceDirectory::Ptr &directory() const { return m_directory; }
     void setDirectory(const KRMSVPrintServiceDirectory::Ptr &directory) { m_directory = directory; }
     bool isSecureQueue() const { return m_secureQueue; }

@@ -2,8 +2,16 @@
 #include "KRMSVPrintService.h"
 #include "KRMSVServiceFindRequest.h"
 
+void KRMSVPrintService::actForCurrentUser() const
+{
+    const OVUserPtr acting = user();
+    if (m_service && acting && !(m_service->user() && m_service->user()->isEqual(acting)))
+        m_service->setUser(acting);
+}
+
 void KRMSVPrintService::resolve()
 {
+    actForCurrentUser();
     const OVUserPtr acting = user();
     if (acting && !acting->isActivated()) {
         platform::Scheduler::current().schedule(std::chrono::milliseconds(100), &m_timerContext,

@@ -34,7 +34,7 @@ public:
 class KRSignInCenterBinding
 {
 public:
-    static constexpr const char *ErrorDomain = "kKRSignInCenterBindingErrorDomain";
+    static constexpr const char *ErrorDomain = "kMPOAuthCenterErrorDomain";
     enum ErrorCode : qint64 { TokenInvalid = -1000, TokenExpired = -1002, RefreshFailed = -1003 };
 
     static KRSignInCenterBinding &defaultCenter();

@@ -27,6 +27,8 @@ public:
 TEST(OV_HttpConnection, FilePartsFromAPathAndFromABuffer)
 {
     PrintLocationsStandIn standIn;
+    // These exercise the connection alone, without the executor\'s header fields.
+    standIn.setWireChecks(false);
     ASSERT_TRUE(standIn.isListening());
     standIn.setAnswer("POST", QStringLiteral("/msv/job/"), { 200, "<response/>", "application/xml", {} });
     const QString folder = testsupport::freshFolder(QStringLiteral("sdk-upload"));
@@ -73,6 +75,8 @@ TEST(OV_HttpConnection, FilePartsFromAPathAndFromABuffer)
 TEST(OV_HttpConnection, FilePartLinesInOrderAndSetAfterTheFile)
 {
     PrintLocationsStandIn standIn;
+    // These exercise the connection alone, without the executor\'s header fields.
+    standIn.setWireChecks(false);
     ASSERT_TRUE(standIn.isListening());
     standIn.setAnswer("POST", QStringLiteral("/msv/job/J1"), { 200, "<response/>", "application/xml", {} });
     struct Case
@@ -116,6 +120,8 @@ TEST(OV_HttpConnection, FilePartLinesInOrderAndSetAfterTheFile)
 TEST(OV_HttpConnection, UnauthorizedAnswerComesBackWithItsBody)
 {
     PrintLocationsStandIn standIn;
+    // These exercise the connection alone, without the executor\'s header fields.
+    standIn.setWireChecks(false);
     standIn.setAnswer("GET", QStringLiteral("/msv/auth/"),
         { 401, "<response><header/></response>", "application/xml", { { "WWW-Authenticate", "Basic realm=\"x\"" } } });
     OV_HttpConnection connection;
@@ -130,6 +136,8 @@ TEST(OV_HttpConnection, TimesOutAfterFortySeconds)
 {
     platform::ScopedManualScheduler clock;
     PrintLocationsStandIn standIn;
+    // These exercise the connection alone, without the executor\'s header fields.
+    standIn.setWireChecks(false);
     standIn.setHeld(QStringLiteral("/msv/slow"), true);
     OV_HttpConnection connection;
     connection.setHttpRequestURL(standIn.url(QStringLiteral("/msv/slow")));
@@ -153,6 +161,8 @@ TEST(OV_HttpConnection, CookiesOfTheSharedStoreTravel)
 {
     platform::HTTPCookieStorage::sharedStorage().deleteAllCookies();
     PrintLocationsStandIn standIn;
+    // These exercise the connection alone, without the executor\'s header fields.
+    standIn.setWireChecks(false);
     standIn.setAnswer("GET", QStringLiteral("/msv/sync/"),
         { 200, "<response/>", "application/xml", { { "Set-Cookie", "session=abc; Path=/" } } });
     for (int i = 0; i < 2; ++i) {
@@ -179,6 +189,8 @@ TEST(OV_HttpConnection, HttpsIsVerified)
 
     PrintLocationsStandIn trusted(PrintLocationsStandIn::Scheme::Https);
     PrintLocationsStandIn untrusted(PrintLocationsStandIn::Scheme::Https, &stranger);
+    trusted.setWireChecks(false);
+    untrusted.setWireChecks(false);
     ASSERT_TRUE(trusted.isListening());
     ASSERT_TRUE(untrusted.isListening());
     for (auto *standIn : { &trusted, &untrusted })

@@ -255,3 +255,44 @@ TEST(OVJob, FilesAreFoundByIdOrElseByName)
     EXPECT_EQ(OVJob::MSVPrintJobStatusString(13), QStringLiteral("NotSupported"));
     EXPECT_EQ(OVJob::MSVPrintJobStatusString(5), QStringLiteral("Unknown"));
 }
+
+// Answers to uploads that run side by side arrive in any order: each file is matched to its
+// earlier record (by ID when both have one, else by name) and keeps its acceptance, size and
+// progress, whatever a later answer says.
+TEST(JobXmlParser, AFileKeepsItsAcceptanceSizeAndProgressAcrossAnswers)
+{
+    auto held = std::make_shared<OVJob>();
+    held->setJobId("job-8");
+    auto unnumbered = knownJobFile(0, "c.pdf", "PARTIAL", 30, "300");
+    unnumbered->setFileId(std::nullopt);
+    held->setFiles(
+        { knownJobFile(1, "a.pdf", "ACCEPTED", 0, "100"), knownJobFile(2, "b.pdf", "PARTIAL", 60, "200"), unnumbered });
+
+    JobXmlParser parser;
+    parser.setJob(held);
+    ASSERT_TRUE(sdktest::parseAnswer(jobAnswer("<job id='job-8'><status><code>2</code></status><content><files>"
+                                               "<file id='1' status='PARTIAL'>a.pdf</file>"
+                                               "<file id='2' status='PARTIAL'>b.pdf</file>"
+                                               "<file id='17' status='PARTIAL'>C.pdf</file>"
+                                               "</files></content></job>"),
+        { &parser }));
+    const auto files = held->files();
+    ASSERT_EQ(files.size(), 3);
+    const struct
+    {
+        const char *status;
+        double progress;
+        const char *size;
+    } expected[] = { { "ACCEPTED", 100, "100" }, { "PARTIAL", 60, "200" }, { "PARTIAL", 30, "300" } };
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(files[i]->status(), QLatin1String(expected[i].status));
+        EXPECT_EQ(files[i]->progress(), expected[i].progress);
+        EXPECT_EQ(files[i]->fileSize(), QLatin1String(expected[i].size));
+    }
+    // The service's own number now stands for the file.
+    EXPECT_EQ(files[2]->fileId(), 17.0);
+    EXPECT_EQ(held->matchingFile(std::nullopt, "c.PDF"), files[2]);
+    EXPECT_EQ(held->matchingFile(17, "other.pdf"), files[2]);
+    EXPECT_FALSE(held->matchingFile(5, "a.pdf"));
+}

@@ -1,4 +1,5 @@
 #include "SdkTaskTestSupport.h"
+#include "platform/UserDefaults.h"
 
 #include "OVAccountManagerOperations.h"
 #include "OVAuthentication.h"
@@ -74,14 +75,15 @@ protected:
     {
         SdkTaskTest::SetUp();
         ExecutionService &service = ExecutionService::sharedExecutionService();
-        service.setTestServiceHost(standIn.hostAndPort());
+        platform::UserDefaults::standard().setObject(
+            standIn.hostAndPort(), ExecutionService::TestServiceHostDefaultsKey);
         service.setMSVDebugMode(true);
     }
     void TearDown() override
     {
         ExecutionService &service = ExecutionService::sharedExecutionService();
         service.setMSVDebugMode(false);
-        service.setTestServiceHost(ExecutionService::DefaultTestHost);
+        platform::UserDefaults::standard().removeObjectForKey(ExecutionService::TestServiceHostDefaultsKey);
         SdkTaskTest::TearDown();
     }
     static OVUserPtr storedUser(const QString &email)
@@ -167,9 +169,8 @@ TEST_F(OVAuthenticationTest, OutcomesOfTheTagAndActivationRequests)
         { "activation refused otherwise", xmlAnswer(201, authenticationAnswer(0, 11, "T")),
             xmlAnswer(500, authenticationAnswer(3)), "failed", 102,
             "Failed while requesting activation for the userTag" },
-        // Neither 10 nor 11, and a refused tag: never the success value 0.
-        { "unknown tag type", xmlAnswer(201, authenticationAnswer(0, 12, "T")), {}, "failed", 101,
-            "Failed while requesting a userTag from the server" },
+        // Neither 10 nor 11: no code of its own, so 0 and no text; a refused tag request has 101.
+        { "unknown tag type", xmlAnswer(201, authenticationAnswer(0, 12, "T")), {}, "failed", 0, QString() },
         { "tag refused", xmlAnswer(500, authenticationAnswer(3)), {}, "failed", 101,
             "Failed while requesting a userTag from the server" },
     };
@@ -197,7 +198,7 @@ TEST_F(OVAuthenticationTest, OutcomesOfTheTagAndActivationRequests)
     }
 }
 
-TEST_F(OVAuthenticationTest, FailuresWithoutACodeOfTheirOwnReportTheGenericOne)
+TEST_F(OVAuthenticationTest, FailuresWithoutACodeOfTheirOwnReportZeroWithoutText)
 {
     // A signed-in user whose tag waits for activation, and a network that cannot be reached.
     standIn.setAnswer(
@@ -217,7 +218,8 @@ TEST_F(OVAuthenticationTest, FailuresWithoutACodeOfTheirOwnReportTheGenericOne)
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
         closedPort = probe.serverPort();
     }
-    ExecutionService::sharedExecutionService().setTestServiceHost(QStringLiteral("127.0.0.1:%1").arg(closedPort));
+    platform::UserDefaults::standard().setObject(
+        QStringLiteral("127.0.0.1:%1").arg(closedPort), ExecutionService::TestServiceHostDefaultsKey);
     AuthenticationRecorder unreachable;
     ASSERT_TRUE(OVAuthentication::addUser(QStringLiteral("e@example.org"), link, QString(), &unreachable));
     ASSERT_TRUE(unreachable.waitForOne());
@@ -225,7 +227,8 @@ TEST_F(OVAuthenticationTest, FailuresWithoutACodeOfTheirOwnReportTheGenericOne)
     for (const auto &calls : { recorder.calls(), offline.calls(), unreachable.calls() }) {
         ASSERT_EQ(calls.size(), 1);
         EXPECT_EQ(calls[0].what, "failed");
-        EXPECT_EQ(calls[0].code, 101);
+        EXPECT_EQ(calls[0].code, 0);
+        EXPECT_TRUE(calls[0].description.isEmpty());
     }
     EXPECT_FALSE(storedUser(QStringLiteral("c@example.org")));
     EXPECT_EQ(standIn.requestCount(), 1);
@@ -254,7 +257,7 @@ TEST_F(OVAuthenticationTest, ActivationSendsTheTrimmedKeyWithTheTag)
 
     const auto calls = recorder.calls();
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls[0].what, "activated");
+    EXPECT_EQ(calls[0].what, "activated") << standIn.refusals().join(", ").toStdString();
     EXPECT_TRUE(UserStorageService::getUser(user)->isActivated());
     const auto requests = standIn.requests();
     ASSERT_EQ(requests.size(), 1);

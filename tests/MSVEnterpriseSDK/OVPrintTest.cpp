@@ -334,6 +334,67 @@ TEST_F(OVPrintTest, PrintCreatesUploadsInParallelAndCloses)
     EXPECT_EQ(requestsOf("GET").size(), 1);
 }
 
+// An enterprise service numbers the files itself and the contents carry no IDs: each upload finds
+// its content by name. The two uploads run side by side and each answer was written before the
+// other file arrived: neither may put back the other file as partial, nor lose its size.
+TEST_F(OVPrintTest, EnterpriseFilesAreMatchedByNameAndAcceptedFilesStayAccepted)
+{
+    auto enterprise = std::make_shared<OVUser>();
+    enterprise->setEmailAddress(QStringLiteral("staff@corp.example"));
+    enterprise->setAccountType(OVUser::EnterpriseAccount);
+    enterprise->setHostname(standIn.url(QStringLiteral("/msv")));
+    enterprise->setUserTag(QStringLiteral("TAG-E"));
+    enterprise->setIsActivated(true);
+    ASSERT_TRUE(UserStorageService::storeUser(enterprise));
+    service->setUser(enterprise->copy());
+
+    // Files listed without sizes, the first under another case of its name.
+    auto files = [](const char *a, const char *b) {
+        return QStringLiteral("<file id=\"7\" status=\"%1\">A.pdf</file><file id=\"8\" status=\"%2\">b.pdf</file>")
+            .arg(QLatin1String(a), QLatin1String(b));
+    };
+    auto job = [&](int status, const QString &content) {
+        return printJobAnswer(0,
+            QStringLiteral("<job id=\"J1\" directory=\"dir-1\"><status><code>%1</code></status>"
+                           "<content><files>%2</files></content></job>")
+                .arg(status)
+                .arg(content));
+    };
+    standIn.setAnswer(
+        "PUT", QStringLiteral("/msv/gd/job/dir-1/svc-1/"), printXml(201, job(1, files("PARTIAL", "PARTIAL"))));
+    standIn.setUploadAnswer(
+        QStringLiteral("/msv/gd/job/J1"), "a.pdf", printXml(200, job(2, files("ACCEPTED", "PARTIAL"))));
+    standIn.setUploadAnswer(
+        QStringLiteral("/msv/gd/job/J1"), "b.pdf", printXml(200, job(2, files("PARTIAL", "ACCEPTED"))));
+    standIn.setAnswer(
+        "GET", QStringLiteral("/msv/gd/job/process/J1"), printXml(200, job(3, files("ACCEPTED", "ACCEPTED"))));
+    standIn.setHeld(QStringLiteral("/msv/gd/job/J1"), true);
+    ASSERT_TRUE(OVPrint::print({ bufferContent("a.pdf", 1000), bufferContent("b.pdf", 2000) }, service, 1, delegate));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return standIn.heldCount() == 2; }, 60000));
+    standIn.setHeld(QStringLiteral("/msv/gd/job/J1"), false);
+    standIn.releaseAll();
+    ASSERT_TRUE(delegate->waitForOutcome());
+
+    QStringList steps = delegate->lines();
+    steps.removeIf([](const QString &line) { return line.startsWith("progress"); });
+    QStringList kept;
+    if (const auto job = delegate->lastJob())
+        for (const auto &file : job->files())
+            kept << file->name() + QLatin1Char(' ') + file->status() + QLatin1Char(' ') + file->fileSize();
+    EXPECT_EQ(steps, QStringList({ "status 1", "status 3", "status 4", "complete" })) << kept.join(", ").toStdString();
+    EXPECT_TRUE(standIn.refusals().isEmpty()) << standIn.refusals().join(", ").toStdString();
+    QStringList uploaded;
+    for (const auto &upload : requestsOf("POST")) {
+        ASSERT_EQ(upload.parts.size(), 1);
+        uploaded << QString::fromUtf8(upload.parts[0].name + " " + upload.parts[0].headers.value(3).second + " "
+            + QByteArray::number(upload.parts[0].body.size()));
+    }
+    uploaded.sort();
+    EXPECT_EQ(uploaded, QStringList({ "a.pdf 7 1000", "b.pdf 8 2000" }));
+    EXPECT_EQ(requestsOf("PUT").size(), 1);
+    EXPECT_EQ(requestsOf("GET").size(), 1);
+}
+
 TEST_F(OVPrintTest, FailuresOfCreateUploadAndClose)
 {
     struct Case
@@ -478,8 +539,8 @@ TEST_F(OVPrintTest, JobFetchOutcomes)
     }
     ASSERT_TRUE(testsupport::waitUntil([this] { return delegate->lines().size() == 5; }, 60000));
     EXPECT_EQ(delegate->lines(),
-        QStringList({ "fetched J1", "fetch failed 206 J2", "fetch failed 204 J3", "fetch failed 204 J4",
-            "fetch failed 209 " }));
+        QStringList(
+            { "fetched J1", "fetch failed 206 J2", "fetch failed 204 J3", "fetch failed 0 J4", "fetch failed 209 " }));
 }
 
 TEST_F(OVPrintTest, CancelReachesARunningJobFetch)

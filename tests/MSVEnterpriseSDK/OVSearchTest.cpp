@@ -1,4 +1,5 @@
 #include "SdkTaskTestSupport.h"
+#include "platform/UserDefaults.h"
 
 #include "OVConfig.h"
 #include "OVSearch.h"
@@ -98,14 +99,15 @@ protected:
     {
         SdkTaskTest::SetUp();
         ExecutionService &service = ExecutionService::sharedExecutionService();
-        service.setTestServiceHost(standIn.hostAndPort());
+        platform::UserDefaults::standard().setObject(
+            standIn.hostAndPort(), ExecutionService::TestServiceHostDefaultsKey);
         service.setMSVDebugMode(true);
     }
     void TearDown() override
     {
         ExecutionService &service = ExecutionService::sharedExecutionService();
         service.setMSVDebugMode(false);
-        service.setTestServiceHost(ExecutionService::DefaultTestHost);
+        platform::UserDefaults::standard().removeObjectForKey(ExecutionService::TestServiceHostDefaultsKey);
         SdkTaskTest::TearDown();
     }
     SearchRecorder recorder;

@@ -47,8 +47,19 @@ TEST_F(TaskExecutorRunTest, StandardHeadersGoOutWithEveryRequest)
             << request.header("User-Agent").constData();
         EXPECT_EQ(request.header("X-Orvio-UserTag"), "TAG-1");
         EXPECT_FALSE(request.hasHeader("Authorization"));
-        EXPECT_FALSE(request.hasHeader("X-Orvio-ApiVersion"));
-        EXPECT_FALSE(request.hasHeader("From"));
+        EXPECT_TRUE(request.refusal.isEmpty()) << request.refusal.toStdString();
+    }
+    // Exactly the fields of the SDK's table (and those HTTP needs), nothing the HTTP layer adds
+    // of its own such as a language.
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        QList<QByteArray> names;
+        for (const auto &field : requests[i].headers)
+            names.append(field.first.toLower());
+        std::sort(names.begin(), names.end());
+        QList<QByteArray> expected { "connection", "host", "user-agent", "x-orvio-usertag" };
+        if (i == 1)
+            expected.insert(3, "x-orvio-location");
+        EXPECT_EQ(names, expected) << i;
     }
     EXPECT_FALSE(requests[0].hasHeader("X-Orvio-Location"));
     EXPECT_EQ(requests[1].header("X-Orvio-Location"), "48.858845/2.294351/65");

@@ -308,3 +308,63 @@ TEST(URLConnection, ABodyShorterThanItsAnnouncedLengthFails)
         }
     }
 }
+
+namespace {
+
+struct OutcomeRecorder : platform::URLConnectionDelegate
+{
+    platform::ErrorPtr error;
+    int status = 0;
+    bool ended = false;
+    void connectionDidReceiveResponse(platform::URLConnection *, const platform::HTTPURLResponsePtr &response) override
+    {
+        status = int(response->statusCode());
+    }
+    void connectionDidFinishLoading(platform::URLConnection *) override { ended = true; }
+    void connectionDidFailWithError(platform::URLConnection *, const platform::ErrorPtr &failure) override
+    {
+        error = failure;
+        ended = true;
+    }
+};
+
+} // namespace
+
+// A POST that creates or starts something is sent once: a service that read it whole, acted on it
+// and lost the connection before answering must not get it again (it would hold two jobs).
+TEST(URLConnection, ADroppedPOSTIsSentOnceAndFails)
+{
+    testsupport::LocalHttpServer server;
+    server.setFallback([](const testsupport::HttpRequest &) {
+        testsupport::HttpResponse dropped;
+        dropped.dropWithoutAnswer = true;
+        return dropped;
+    });
+    OutcomeRecorder recorder;
+    platform::URLRequest request(server.url(QStringLiteral("/jobs/printjobs/")));
+    request.setHTTPMethod(QStringLiteral("POST"));
+    request.setValue(QStringLiteral("application/xml"), QStringLiteral("Content-Type"));
+    request.setValue(QStringLiteral("OAuth realm=\"x\",oauth_token=\"a/b+c=\""), QStringLiteral("Authorization"));
+    request.setHTTPBody("<job/>");
+    platform::URLConnection connection(request, &recorder);
+    connection.start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended; }));
+    ASSERT_TRUE(recorder.error);
+    EXPECT_EQ(recorder.error->code(), platform::URLError::NetworkConnectionLost);
+    ASSERT_EQ(server.requestCount(), 1);
+    const testsupport::HttpRequest sent = server.requests().first();
+    EXPECT_EQ(sent.body, "<job/>");
+    EXPECT_EQ(sent.header("Content-Length"), "6");
+    EXPECT_EQ(sent.header("Authorization"), "OAuth realm=\"x\",oauth_token=\"a/b+c=\"");
+
+    // Answered, the same request is read as any other.
+    server.setFallback(
+        [](const testsupport::HttpRequest &) { return testsupport::LocalHttpServer::text(201, "made"); });
+    OutcomeRecorder answered;
+    platform::URLConnection again(request, &answered);
+    again.start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return answered.ended; }));
+    EXPECT_FALSE(answered.error);
+    EXPECT_EQ(answered.status, 201);
+    EXPECT_EQ(server.requestCount(), 2);
+}

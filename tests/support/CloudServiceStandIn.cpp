@@ -7,6 +7,7 @@
 #include <QtCore/QThread>
 #include <QtCore/QUrl>
 #include <QtCore/QUrlQuery>
+#include <QtCore/QXmlStreamReader>
 
 namespace testsupport {
 
@@ -23,6 +24,18 @@ QString standInRandomHex(int bytes)
 QString standInEscape(const QString &text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+// Tokens and secrets carry "/", "+" and "=", as base64 ones do: the client must send them back
+// byte for byte.
+QString standInTokenText(const QString &prefix, quint64 serial)
+{
+    return QStringLiteral("%1%2/%3+%4=").arg(prefix).arg(serial).arg(standInRandomHex(4), standInRandomHex(3));
+}
+
+QString standInSecretText()
+{
+    return standInRandomHex(6) + QStringLiteral("/+") + standInRandomHex(2) + QStringLiteral("==");
 }
 
 QString standInElementText(const QByteArray &body, const QString &name)
@@ -47,7 +60,7 @@ CloudServiceStandIn::Authorization CloudServiceStandIn::parseAuthorization(const
         if (!match.hasMatch())
             return result; // text outside of name="value" pairs
         const QString name = match.captured(1);
-        const QString value = QUrl::fromPercentEncoding(match.captured(2).toUtf8());
+        const QString value = match.captured(2);
         if (name == QLatin1String("realm"))
             result.realm = match.captured(2);
         else {
@@ -58,6 +71,12 @@ CloudServiceStandIn::Authorization CloudServiceStandIn::parseAuthorization(const
     }
     result.valid = true;
     return result;
+}
+
+QString CloudServiceStandIn::plainTextSignature(const QString &tokenSecret) const
+{
+    // Each secret escaped, joined with "&", and the whole escaped once more.
+    return standInEscape(standInEscape(m_consumerSecret) + QLatin1Char('&') + standInEscape(tokenSecret));
 }
 
 CloudServiceStandIn::CloudServiceStandIn(QString consumerKey, QString consumerSecret)
@@ -144,8 +163,7 @@ HttpResponse CloudServiceStandIn::refuse(int status, const QByteArray &body, con
     return LocalHttpServer::text(status, body);
 }
 
-bool CloudServiceStandIn::checkCommon(
-    const HttpRequest &request, const Authorization &authorization, QString *reason) const
+bool CloudServiceStandIn::checkCommon(const HttpRequest &request, const Authorization &authorization, QString *reason)
 {
     if (request.method != "POST")
         *reason = QStringLiteral("method is not POST");
@@ -165,6 +183,15 @@ bool CloudServiceStandIn::checkCommon(
         *reason = QStringLiteral("version is not 1.0");
     else if (authorization.parameters.value(QStringLiteral("oauth_nonce")).isEmpty())
         *reason = QStringLiteral("no nonce");
+    else {
+        // Every exchange builds its header afresh: a nonce seen before is a request sent again.
+        QMutexLocker lock(&m_mutex);
+        const QString nonce = authorization.parameters.value(QStringLiteral("oauth_nonce"));
+        if (m_exchangeNonces.contains(nonce))
+            *reason = QStringLiteral("the nonce was used before: the request was sent again");
+        else
+            m_exchangeNonces.insert(nonce);
+    }
     return reason->isEmpty();
 }
 
@@ -179,8 +206,10 @@ HttpResponse CloudServiceStandIn::answerRequestToken(const HttpRequest &request)
     if (authorization.parameters.contains(QStringLiteral("oauth_token"))
         || authorization.parameters.contains(QStringLiteral("oauth_verifier")))
         return refuse(400, "Bad request", QStringLiteral("token or verifier in the request-token exchange"));
-    if (authorization.parameters.value(QStringLiteral("oauth_signature")) != m_consumerSecret + QLatin1String("&"))
+    if (authorization.parameters.value(QStringLiteral("oauth_signature")) != plainTextSignature(QString()))
         return refuse(401, "Invalid signature", QStringLiteral("wrong signature"));
+    if (auto refused = checkXMLBody(request, "Tokens"))
+        return *refused;
     const QString emailAddress = standInElementText(request.body, QStringLiteral("ns1:EmailAddress"));
     const QString linkTemplate = standInElementText(request.body, QStringLiteral("ns1:LinkTemplate"));
     if (emailAddress.isEmpty() || !linkTemplate.contains(QLatin1String("#VerificationCode#")))
@@ -192,8 +221,8 @@ HttpResponse CloudServiceStandIn::answerRequestToken(const HttpRequest &request)
     std::function<void(const MailedCode &)> observer;
     {
         QMutexLocker lock(&m_mutex);
-        token = QStringLiteral("rt%1-%2").arg(++m_serial).arg(standInRandomHex(6));
-        issued = { standInRandomHex(8), emailAddress,
+        token = standInTokenText(QStringLiteral("rt"), ++m_serial);
+        issued = { standInSecretText(), emailAddress,
             QString::number(100000 + QRandomGenerator::global()->bounded(900000)) };
         m_requestTokens.insert(token, issued);
         mailed = { emailAddress, issued.code,
@@ -229,19 +258,18 @@ HttpResponse CloudServiceStandIn::answerAccessToken(const HttpRequest &request)
         }
         issued = *found;
     }
-    if (authorization.parameters.value(QStringLiteral("oauth_signature"))
-        != m_consumerSecret + QLatin1Char('&') + issued.secret)
+    if (authorization.parameters.value(QStringLiteral("oauth_signature")) != plainTextSignature(issued.secret))
         return refuse(401, "Invalid signature", QStringLiteral("wrong signature"));
     if (!authorization.parameters.contains(QStringLiteral("oauth_verifier"))
         || authorization.parameters.value(QStringLiteral("oauth_verifier")) != issued.code)
         return refuse(400, "Invalid verifier", QStringLiteral("wrong verification code"));
 
     QString accessToken;
-    IssuedToken access { standInRandomHex(8), issued.emailAddress, QString() };
+    IssuedToken access { standInSecretText(), issued.emailAddress, QString() };
     {
         QMutexLocker lock(&m_mutex);
         m_requestTokens.remove(token);
-        accessToken = QStringLiteral("at%1-%2").arg(++m_serial).arg(standInRandomHex(6));
+        accessToken = standInTokenText(QStringLiteral("at"), ++m_serial);
         m_accessTokens.insert(accessToken, access);
         m_accessTokenOrder.append(accessToken);
         m_lastRefusal.clear();
@@ -303,6 +331,66 @@ HttpResponse standInEmpty(int status = 200)
 
 } // namespace
 
+QString CloudServiceStandIn::xmlBodyRefusal(const QByteArray &body, const QByteArray &root)
+{
+    // Every body is a document of its own: the declaration, then the root element named for the
+    // resource with the "ns1" prefix, declaring that prefix for the service's namespace; every
+    // element and attribute below it with the same prefix.
+    const QString expected = QStringLiteral("ns1:") + QString::fromLatin1(root);
+    QString reason;
+    if (!body.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"))
+        reason = QStringLiteral("the body does not start with the XML declaration");
+    QXmlStreamReader reader(body);
+    bool first = true;
+    while (reason.isEmpty() && !reader.atEnd()) {
+        reader.readNext();
+        if (reader.hasError()) {
+            reason = QStringLiteral("the body is not well-formed XML: ") + reader.errorString();
+            break;
+        }
+        if (!reader.isStartElement())
+            continue;
+        if (first) {
+            first = false;
+            if (reader.qualifiedName() != expected) {
+                reason = QStringLiteral("the root element is <%1>, not <%2>").arg(reader.qualifiedName(), expected);
+                break;
+            }
+            bool declared = false;
+            for (const QXmlStreamNamespaceDeclaration &declaration : reader.namespaceDeclarations())
+                declared = declared
+                    || (declaration.prefix() == QLatin1String("ns1")
+                        && declaration.namespaceUri() == QLatin1String(standInNamespace));
+            if (!declared) {
+                reason = QStringLiteral("the root element does not declare xmlns:ns1 for the service's namespace");
+                break;
+            }
+        }
+        if (reader.prefix() != QLatin1String("ns1") || reader.namespaceUri() != QLatin1String(standInNamespace)) {
+            reason = QStringLiteral("the element <%1> is not in the ns1 namespace").arg(reader.qualifiedName());
+            break;
+        }
+        for (const QXmlStreamAttribute &attribute : reader.attributes()) {
+            if (attribute.prefix() != QLatin1String("ns1")) {
+                reason = QStringLiteral("the attribute %1 is not in the ns1 namespace")
+                             .arg(attribute.qualifiedName().toString());
+                break;
+            }
+        }
+    }
+    if (reason.isEmpty() && first)
+        reason = QStringLiteral("the body has no root element");
+    return reason;
+}
+
+std::optional<HttpResponse> CloudServiceStandIn::checkXMLBody(const HttpRequest &request, const QByteArray &root)
+{
+    const QString reason = xmlBodyRefusal(request.body, root);
+    if (reason.isEmpty())
+        return std::nullopt;
+    return refuse(400, "Bad request", reason);
+}
+
 void CloudServiceStandIn::setPrintJobStates(const QStringList &states)
 {
     QMutexLocker lock(&m_mutex);
@@ -337,6 +425,12 @@ void CloudServiceStandIn::setTokensExpired(bool expired)
 {
     QMutexLocker lock(&m_mutex);
     m_tokensExpired = expired;
+}
+
+void CloudServiceStandIn::forgetAccessTokens()
+{
+    QMutexLocker lock(&m_mutex);
+    m_accessTokens.clear();
 }
 
 QList<CloudServiceStandIn::PrintJobRecord> CloudServiceStandIn::printJobs() const
@@ -396,8 +490,7 @@ std::optional<HttpResponse> CloudServiceStandIn::checkServiceRequest(
         issued = *found;
         expired = m_tokensExpired;
     }
-    if (authorization.parameters.value(QStringLiteral("oauth_signature"))
-        != m_consumerSecret + QLatin1Char('&') + issued.secret)
+    if (authorization.parameters.value(QStringLiteral("oauth_signature")) != plainTextSignature(issued.secret))
         return refuse(401, "Invalid token", QStringLiteral("wrong signature"));
     if (expired)
         return refuse(401, "Expired token", QStringLiteral("token expired"));
@@ -459,6 +552,16 @@ HttpResponse CloudServiceStandIn::answerPrintJobs(const HttpRequest &request, co
         mediaType = standInMediaType("PrintJobStatus");
     if (auto refused = checkServiceRequest(request, mediaType))
         return *refused;
+    QByteArray xmlRoot;
+    if (list && request.method == "POST")
+        xmlRoot = "PrintJob";
+    else if (segments.size() == 4 && segments.at(1) == "documents" && segments.at(3) == "processingelements")
+        xmlRoot = "PrintJobDocumentProcessingElements";
+    else if (segments.size() == 4 && segments.at(1) == "documents" && segments.at(3) == "preview")
+        xmlRoot = "PrintPreview";
+    if (!xmlRoot.isEmpty())
+        if (auto refused = checkXMLBody(request, xmlRoot))
+            return *refused;
 
     QMutexLocker lock(&m_mutex);
     m_lastRefusal.clear();
@@ -500,9 +603,10 @@ HttpResponse CloudServiceStandIn::answerPrintJobs(const HttpRequest &request, co
         for (qsizetype index = qsizetype(page - 1) * perPage; index < qMin<qsizetype>(count, qsizetype(page) * perPage);
              ++index) {
             const PrintJobRecord &job = m_printJobs.at(count - 1 - index);
-            const QString state = job.cancelled ? QStringLiteral("Cancelled")
-                                                : m_printJobStates.value(qMin<qsizetype>(
-                                                    m_printJobPositions.value(job.number), m_printJobStates.size() - 1));
+            const QString state = job.cancelled
+                ? QStringLiteral("Cancelled")
+                : m_printJobStates.value(
+                    qMin<qsizetype>(m_printJobPositions.value(job.number), m_printJobStates.size() - 1));
             references += "<ns1:JobReference>" + standInLink(PrintJobsPath + QByteArray::number(job.number) + "/")
                 + standInElement("Name", standInXMLEscape(job.documentNames.value(0)))
                 + standInElement("JobState", standInXMLEscape(state)) + "</ns1:JobReference>";
@@ -580,6 +684,9 @@ HttpResponse CloudServiceStandIn::answerPreviews(const HttpRequest &request, con
     // GET /p/status/ ; PUT /p/elements/ ; GET /p/file.pdf
     if (auto refused = checkServiceRequest(request, {}))
         return *refused;
+    if (segments.value(1) == "elements")
+        if (auto refused = checkXMLBody(request, "PreviewProcessingElements"))
+            return *refused;
     QMutexLocker lock(&m_mutex);
     m_lastRefusal.clear();
     bool ok = false;
@@ -592,7 +699,10 @@ HttpResponse CloudServiceStandIn::answerPreviews(const HttpRequest &request, con
     const QByteArray what = segments.at(1);
     if (what == "status" && request.method == "GET") {
         const QString state = nextState(m_previewStates, preview.position);
-        const QByteArray content = standInLink(PreviewsPath + QByteArray::number(number) + "/file.pdf")
+        // Only a completed preview has a file to link to.
+        const QByteArray content = (state == QLatin1String("Completed")
+                                           ? standInLink(PreviewsPath + QByteArray::number(number) + "/file.pdf")
+                                           : QByteArray())
             + standInElement("NoOfPages", "1") + standInElement("PreviewState", standInXMLEscape(state));
         return standInXML(200, standInDocument("PreviewStatus", content, false));
     }
@@ -620,6 +730,9 @@ HttpResponse CloudServiceStandIn::answerRenderJobs(const HttpRequest &request, c
         mediaType = standInMediaType("RenderJobStatus");
     if (auto refused = checkServiceRequest(request, mediaType))
         return *refused;
+    if (list && request.method == "POST")
+        if (auto refused = checkXMLBody(request, "RenderJob"))
+            return *refused;
 
     QMutexLocker lock(&m_mutex);
     m_lastRefusal.clear();

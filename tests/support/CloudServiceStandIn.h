@@ -5,6 +5,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtCore/QMutex>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 
 #include <functional>
@@ -17,8 +18,12 @@ namespace testsupport {
 // request token and its code, remembering everything it issued. Its print side is the REST
 // service of print jobs and document previews under the same base address: it checks the
 // client's headers and token on every request and answers 401 "Invalid token" (or, scripted,
-// "Expired token") for a token it did not issue. Every request is logged by the server;
-// scripted failures answer the next requests of a path instead.
+// "Expired token") for a token it did not issue. Tokens and secrets hold "/", "+" and "=" and are
+// compared byte for byte as the header carries them; every XML body must be a document whose
+// root element is the resource's, prefixed "ns1" and declaring that prefix for the service's
+// namespace (else 400); an account exchange whose nonce it saw before is refused as a request
+// sent again. Every request is logged by the server (which also counts requests sent again after
+// a dropped answer); scripted failures answer the next requests of a path instead.
 class CloudServiceStandIn
 {
 public:
@@ -39,8 +44,9 @@ public:
         QString link;
     };
 
-    // The "Authorization" header taken apart: realm, the values (percent-decoded) and every
-    // parameter name in the order sent, so that repeated names show.
+    // The "Authorization" header taken apart: realm, the values byte for byte as sent (a
+    // token is compared as the service issued it) and every parameter name in the order sent, so
+    // that repeated names show.
     struct Authorization
     {
         bool valid = false;
@@ -49,6 +55,10 @@ public:
         QStringList names;
     };
     static Authorization parseAuthorization(const QByteArray &header);
+    // Why the service refuses an XML body whose root should be "ns1:" + root: not a document of
+    // its own, another root, no declaration of "ns1" for the service's namespace on the root, or
+    // an element or attribute outside it. Empty when it takes it.
+    static QString xmlBodyRefusal(const QByteArray &body, const QByteArray &root);
 
     CloudServiceStandIn(QString consumerKey, QString consumerSecret);
 
@@ -84,6 +94,8 @@ public:
     void setPreviewStates(const QStringList &states);
     // From now on every token it issued answers 401 "Expired token".
     void setTokensExpired(bool expired);
+    // Forgets every access token it issued: from now on they are answered 401 "Invalid token".
+    void forgetAccessTokens();
     // The bytes of the preview files it serves.
     static QByteArray previewPDF();
 
@@ -131,7 +143,12 @@ private:
     HttpResponse answerAccessToken(const HttpRequest &request);
     HttpResponse refuse(int status, const QByteArray &body, const QString &reason);
     std::optional<HttpResponse> scriptedFailure(const QByteArray &path);
-    bool checkCommon(const HttpRequest &request, const Authorization &authorization, QString *reason) const;
+    bool checkCommon(const HttpRequest &request, const Authorization &authorization, QString *reason);
+    // The "PLAINTEXT" signature the client must send with the token secret (empty for none).
+    QString plainTextSignature(const QString &tokenSecret) const;
+    // Null when the body is an XML document whose root is "ns1:" + root with the namespace
+    // declared on it and every element and attribute in that namespace; else the 400 refusal.
+    std::optional<HttpResponse> checkXMLBody(const HttpRequest &request, const QByteArray &root);
     HttpResponse answerService(const HttpRequest &request);
     // Null when the client's headers and token pass; else the refusal.
     std::optional<HttpResponse> checkServiceRequest(const HttpRequest &request, const QByteArray &mediaType);
@@ -166,6 +183,7 @@ private:
     QStringList m_accessTokenOrder;
     QList<MailedCode> m_mailed;
     QString m_lastRefusal;
+    QSet<QString> m_exchangeNonces;
     std::function<void(const MailedCode &)> m_mailObserver;
     quint64 m_serial = 0;
     QStringList m_printJobStates { QStringLiteral("Pending"), QStringLiteral("Processing"),

@@ -3,6 +3,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QThread>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -122,6 +123,17 @@ public:
     bool hold = false;
     QList<HttpRequest> received;
     int abandoned = 0;
+    int resent = 0;
+    // Requests whose answer was dropped, as fingerprints.
+    QSet<QByteArray> unanswered;
+
+    static QByteArray fingerprint(const HttpRequest &request)
+    {
+        QByteArray print = request.method + ' ' + request.target + '\n';
+        for (const auto &field : request.headers)
+            print += field.first.toLower() + ':' + field.second + '\n';
+        return print + '\n' + request.body;
+    }
 
     struct Held
     {
@@ -291,10 +303,16 @@ private:
         {
             QMutexLocker lock(&mutex);
             received.append(request);
+            if (unanswered.contains(fingerprint(request)))
+                ++resent;
             handler = routes.value(request.path(), fallback);
             holdIt = hold;
         }
         HttpResponse response = handler ? handler(request) : text(404, "No such page\n");
+        if (response.dropWithoutAnswer || response.truncateAfter >= 0) {
+            QMutexLocker lock(&mutex);
+            unanswered.insert(fingerprint(request));
+        }
         if (holdIt) {
             QMutexLocker lock(&mutex);
             held.append({ QPointer<QTcpSocket>(socket), response });
@@ -313,6 +331,10 @@ private:
     {
         if (socket->state() != QAbstractSocket::ConnectedState)
             return;
+        if (response.dropWithoutAnswer) {
+            socket->abort();
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonFor(response.status) + "\r\n";
         bool hasLength = false;
         for (const auto &h : response.headers) {
@@ -395,6 +417,12 @@ int LocalHttpServer::requestCount() const
 {
     QMutexLocker lock(&m_worker->mutex);
     return int(m_worker->received.size());
+}
+
+int LocalHttpServer::resentCount() const
+{
+    QMutexLocker lock(&m_worker->mutex);
+    return m_worker->resent;
 }
 
 int LocalHttpServer::abandonedCount() const

@@ -33,6 +33,9 @@ struct HttpResponse
     QList<qsizetype> chunkSizes;
     // Sends the head and this many body bytes, then drops the connection (a broken transfer).
     qsizetype truncateAfter = -1;
+    // Drops the connection without a byte of answer, after the whole request was read (a service
+    // that acted on the request and then lost its connection).
+    bool dropWithoutAnswer = false;
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 with an ephemeral port, serving from a thread of its own.
@@ -68,6 +71,10 @@ public:
     int requestCount() const;
     // Connections the server saw closed by the client before it answered.
     int abandonedCount() const;
+    // Requests that repeat, byte for byte (method, target, fields and body), a request whose
+    // answer never reached the client: a client that sends a request again after a dropped
+    // connection. One action is one request.
+    int resentCount() const;
 
     static HttpResponse text(int status, const QByteArray &body, const QByteArray &contentType = "text/plain");
 

@@ -8,6 +8,7 @@
 #include <QtCore/QMetaEnum>
 #include <QtCore/QMutex>
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QUrlQuery>
 #include <QtHttpServer/QAbstractHttpServer>
@@ -92,6 +93,56 @@ QList<StandInPart> standInParts(const QByteArray &contentType, const QByteArray 
 
 } // namespace
 
+QString PrintLocationsStandIn::wireRefusal(const StandInRequest &request)
+{
+    // The SDK's own fields, and those HTTP itself needs.
+    static const QList<QByteArray> allowed { "host", "connection", "content-length", "content-type", "user-agent",
+        "x-orvio-location", "authorization", "x-orvio-usertag", "cookie" };
+    QSet<QByteArray> seen;
+    for (const auto &field : request.headers) {
+        const QByteArray name = field.first.toLower();
+        if (!allowed.contains(name))
+            return QStringLiteral("the field %1 is not one the SDK sends").arg(QString::fromLatin1(field.first));
+        if (seen.contains(name))
+            return QStringLiteral("the field %1 is sent twice").arg(QString::fromLatin1(field.first));
+        seen.insert(name);
+    }
+    if (request.header("User-Agent").split('/').size() < 4)
+        return QStringLiteral("the User-Agent is not key/profile/device/version");
+    if (request.hasHeader("X-Orvio-Location")) {
+        static const QRegularExpression location(QStringLiteral("^-?\\d+\\.\\d{6}/-?\\d+\\.\\d{6}(/-?\\d+)?$"));
+        if (!location.match(QString::fromLatin1(request.header("X-Orvio-Location"))).hasMatch())
+            return QStringLiteral("the location is not latitude/longitude[/accuracy]");
+    }
+    const QByteArray type = request.header("Content-Type");
+    if (!request.body.isEmpty() && request.header("Content-Length").toLongLong() != request.body.size())
+        return QStringLiteral("the Content-Length is not the body's length");
+    if (type.startsWith("multipart/")) {
+        static const QRegularExpression multipart(
+            QStringLiteral("^multipart/form-data; charset=utf-8; boundary=[0-9A-Za-z'()+_,./:=?-]{1,70}$"));
+        if (!multipart.match(QString::fromLatin1(type)).hasMatch())
+            return QStringLiteral("the upload's Content-Type is %1").arg(QString::fromLatin1(type));
+        if (request.parts.size() != 1)
+            return QStringLiteral("the upload has %1 parts, not one").arg(request.parts.size());
+        const StandInPart &part = request.parts.first();
+        QList<QByteArray> names;
+        for (const auto &line : part.headers)
+            names.append(line.first);
+        QList<QByteArray> expected { "Content-Disposition", "Content-Type", "Content-Transfer-Encoding" };
+        if (names.size() == 4)
+            expected.append("cid");
+        if (names != expected)
+            return QStringLiteral("the part's lines are %1").arg(QString::fromLatin1(names.join(", ")));
+        if (!standInHeader(part.headers, "Content-Disposition").startsWith("form-data; name=\"")
+            || standInHeader(part.headers, "Content-Transfer-Encoding") != "binary")
+            return QStringLiteral("the part's disposition or transfer encoding is not the SDK's");
+    } else if (request.method == "PUT" && !request.body.isEmpty()
+        && type != "application/x-www-form-urlencoded; charset=utf-8") {
+        return QStringLiteral("the create body's Content-Type is %1").arg(QString::fromLatin1(type));
+    }
+    return {};
+}
+
 bool StandInRequest::hasHeader(const QByteArray &name) const
 {
     bool found = false;
@@ -121,6 +172,7 @@ public:
     QSet<QString> heldPaths;
     std::list<Held> held;
     QList<StandInRequest> recorded;
+    bool wireChecks = true;
 
     static void send(QHttpServerResponder &responder, const StandInAnswer &answer)
     {
@@ -144,11 +196,22 @@ protected:
         record.headers = request.headers();
         record.body = request.body();
         record.parts = standInParts(record.header("Content-Type"), record.body);
-
         QMutexLocker lock(&mutex);
+        if (wireChecks)
+            record.refusal = PrintLocationsStandIn::wireRefusal(record);
         recorded.append(record);
+        if (!record.refusal.isEmpty()) {
+            lock.unlock();
+            QHttpServerResponder responder = makeResponder(request, socket);
+            send(responder, StandInAnswer { 400, record.refusal.toUtf8(), "text/plain", {} });
+            return true;
+        }
         StandInAnswer answer = answers.value(QString::fromLatin1(record.method) + QLatin1Char(' ') + record.path,
             answers.value(QLatin1Char(' ') + record.path, fallback));
+        if (record.parts.size() == 1)
+            answer = answers.value(QStringLiteral("POST ") + record.path + QStringLiteral(" #")
+                    + QString::fromUtf8(record.parts.first().name),
+                answer);
         QHttpServerResponder responder = makeResponder(request, socket);
         if (heldPaths.contains(record.path)) {
             held.push_back(Held { std::move(responder), answer, socket });
@@ -219,6 +282,14 @@ void PrintLocationsStandIn::setAnswer(const QByteArray &method, const QString &p
     m_worker->server->answers.insert(QString::fromLatin1(method.toUpper()) + QLatin1Char(' ') + path, answer);
 }
 
+void PrintLocationsStandIn::setUploadAnswer(
+    const QString &path, const QByteArray &partName, const StandInAnswer &answer)
+{
+    QMutexLocker lock(&m_worker->server->mutex);
+    m_worker->server->answers.insert(
+        QStringLiteral("POST ") + path + QStringLiteral(" #") + QString::fromUtf8(partName), answer);
+}
+
 void PrintLocationsStandIn::setFixture(
     const QByteArray &method, const QString &path, const QString &fixtureName, int status)
 {
@@ -265,6 +336,22 @@ QList<StandInRequest> PrintLocationsStandIn::requests() const
 {
     QMutexLocker lock(&m_worker->server->mutex);
     return m_worker->server->recorded;
+}
+
+void PrintLocationsStandIn::setWireChecks(bool on)
+{
+    QMutexLocker lock(&m_worker->server->mutex);
+    m_worker->server->wireChecks = on;
+}
+
+QStringList PrintLocationsStandIn::refusals() const
+{
+    QMutexLocker lock(&m_worker->server->mutex);
+    QStringList reasons;
+    for (const StandInRequest &request : std::as_const(m_worker->server->recorded))
+        if (!request.refusal.isEmpty())
+            reasons.append(request.refusal);
+    return reasons;
 }
 
 int PrintLocationsStandIn::requestCount() const

@@ -4,6 +4,7 @@
 #include <QtCore/QList>
 #include <QtCore/QPair>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
 #include <memory>
@@ -36,6 +37,8 @@ struct StandInRequest
     StandInHeaders headers;
     QByteArray body;
     QList<StandInPart> parts;
+    // Why the request was refused with 400 for what it carried on the wire; empty when it passed.
+    QString refusal;
 
     bool hasHeader(const QByteArray &name) const;
     QByteArray header(const QByteArray &name) const;
@@ -53,6 +56,12 @@ struct StandInAnswer
 // certificate of a test authority, serving from a thread of its own. Answers are chosen per method
 // and path (fixture XML from tests/support/print-location-fixtures or given bytes, with a chosen
 // status); answers to a held path wait until the test releases them. Every request is recorded.
+// Before any answer it checks what the SDK puts on the wire and refuses with 400 (recording why)
+// a request that carries a field the SDK's header table does not have (besides Host, Connection,
+// the length and the body's type), a "User-Agent" that is not four "/"-separated parts, a create
+// body that is not labelled form-encoded UTF-8 with its
+// exact length, or an upload that is not one part labelled "multipart/form-data; charset=utf-8;
+// boundary=..." with the part's lines in the SDK's order.
 class PrintLocationsStandIn
 {
 public:
@@ -72,6 +81,9 @@ public:
 
     // An empty method answers every method of the path.
     void setAnswer(const QByteArray &method, const QString &path, const StandInAnswer &answer);
+    // The answer to an upload to the path whose one part carries this form field name; it wins
+    // over the path's answer (uploads running side by side get answers of their own).
+    void setUploadAnswer(const QString &path, const QByteArray &partName, const StandInAnswer &answer);
     void setFixture(const QByteArray &method, const QString &path, const QString &fixtureName, int status = 200);
     // For requests without an answer of their own; 404 with no body unless set.
     void setDefaultAnswer(const StandInAnswer &answer);
@@ -82,6 +94,12 @@ public:
 
     QList<StandInRequest> requests() const;
     int requestCount() const;
+    // On unless switched off (by tests of the HTTP layer itself, whose requests are not the SDK's).
+    void setWireChecks(bool on);
+    // The reasons of the requests refused for their wire format, in order.
+    QStringList refusals() const;
+    // Checks what a request carries on the wire; empty when it passes.
+    static QString wireRefusal(const StandInRequest &request);
 
     static QByteArray fixture(const QString &name);
 

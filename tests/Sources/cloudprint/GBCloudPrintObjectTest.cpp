@@ -7,6 +7,7 @@
 #include "GBCloudPrintRenderJob.h"
 
 #include "CloudPrintTestSupport.h"
+#include "CloudServiceStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -243,4 +244,42 @@ TEST(GBCloudPrintObjectTest, ResourcesWithoutAPathAreNotTheSameResource)
     EXPECT_FALSE(left.isEqualResource(left));
     GBCloudPrintRenderJob render;
     EXPECT_TRUE(render.isEqualResource(GBCloudPrintRenderJob()));
+}
+
+// The service's stand-in takes a body only in the form the client must write: a document whose
+// root is the resource's element with the "ns1" prefix declared for the service's namespace.
+TEST(GBCloudPrintObjectTest, TheServiceRefusesBodiesOfAnotherForm)
+{
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const QByteArray ns = GBCloudPrint::NamespaceURI.toUtf8();
+    const struct
+    {
+        const char *what;
+        QByteArray body;
+        bool taken;
+    } cases[] = {
+        { "as written",
+            declaration + "<ns1:PrintPreview xmlns:ns1=\"" + ns
+                + "\"><ns1:PreviewProcessingElements>"
+                  "<ns1:Type>PDF</ns1:Type></ns1:PreviewProcessingElements></ns1:PrintPreview>",
+            true },
+        { "no prefix, no declaration",
+            declaration
+                + "<PrintPreview><PreviewProcessingElements><Type>PDF</Type>"
+                  "</PreviewProcessingElements></PrintPreview>",
+            false },
+        { "default namespace", declaration + "<PrintPreview xmlns=\"" + ns + "\"><Type>PDF</Type></PrintPreview>",
+            false },
+        { "another namespace", declaration + "<ns1:PrintPreview xmlns:ns1=\"http://other.example/\"/>", false },
+        { "another root", declaration + "<ns1:PrintJob xmlns:ns1=\"" + ns + "\"/>", false },
+        { "an unprefixed child",
+            declaration + "<ns1:PrintPreview xmlns:ns1=\"" + ns + "\"><Type>PDF</Type></ns1:PrintPreview>", false },
+        { "no declaration line", "<ns1:PrintPreview xmlns:ns1=\"" + ns + "\"/>", false },
+        { "not XML", declaration + "<ns1:PrintPreview xmlns:ns1=\"" + ns + "\">", false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(testsupport::CloudServiceStandIn::xmlBodyRefusal(c.body, "PrintPreview").isEmpty(), c.taken)
+            << testsupport::CloudServiceStandIn::xmlBodyRefusal(c.body, "PrintPreview").toStdString();
+    }
 }

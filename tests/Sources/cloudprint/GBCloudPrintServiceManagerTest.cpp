@@ -174,7 +174,12 @@ TEST_F(GBCloudPrintServiceManagerTest, UpdateSendsTheResourceAndCreateWithoutLoc
     const int before = requestCount();
     elements->setURI(preview->processingElementsURI()->URI());
     elements->setPreviewImageShortEdgeWidth(QStringLiteral("Large"));
+    // Sent as a document of its own, the namespace declared on its root, although it lives
+    // under its preview.
+    ASSERT_EQ(elements->parent(), preview.get());
+    elements->setParent(nullptr);
     const QByteArray expected = elements->XMLData();
+    elements->setParent(preview.get());
     client->updateObject(elements, &sender);
     ASSERT_TRUE(waitForCalls(sender, 3));
     EXPECT_EQ(sender.calls.value(2), "updated");

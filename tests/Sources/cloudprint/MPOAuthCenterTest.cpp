@@ -195,7 +195,11 @@ TEST_F(MPOAuthCenterTest, SignsInWithTheMailedCodeAndSurvivesARestart)
     EXPECT_EQ(center->emailAddress(), QStringLiteral("bob@example.com"));
     const QString header = center->authorizationHeader();
     const auto parsed = CloudServiceStandIn::parseAuthorization(header.toUtf8());
-    EXPECT_EQ(parsed.parameters.value("oauth_token"), standIn().issuedAccessTokens().last());
+    // The token goes back byte for byte, its "/", "+" and "=" unescaped.
+    const QString issued = standIn().issuedAccessTokens().last();
+    ASSERT_TRUE(issued.contains('/') && issued.contains('+') && issued.contains('='));
+    EXPECT_EQ(parsed.parameters.value("oauth_token"), issued);
+    EXPECT_TRUE(header.contains(QStringLiteral(",oauth_token=\"") + issued + QLatin1Char('"')));
     EXPECT_FALSE(parsed.parameters.contains("oauth_verifier"));
 }
 
@@ -283,19 +287,30 @@ TEST_F(MPOAuthCenterTest, NonASCIICodeSendsNothingAndFailsLater)
     EXPECT_TRUE(newRequests().isEmpty());
 }
 
-TEST_F(MPOAuthCenterTest, HeaderValuesAreEscaped)
+TEST_F(MPOAuthCenterTest, ACodeThatCannotStandInAQuotedHeaderValueIsRefusedUnsent)
 {
     makeCenter();
     center->initiateAuthorizationWithEmail(QStringLiteral("fay@example.com"));
     ASSERT_TRUE(waitForCalls(3));
-    center->continueAuthorizationWithVerificationCode(QStringLiteral("1\",oauth_token=\"x\r\nX-Evil: 1"));
-    ASSERT_TRUE(waitForCalls(5));
-    const testsupport::HttpRequest request = newRequests().last();
-    EXPECT_TRUE(request.header("X-Evil").isEmpty());
-    const auto authorization = CloudServiceStandIn::parseAuthorization(request.header("Authorization"));
-    ASSERT_TRUE(authorization.valid);
-    EXPECT_EQ(authorization.names.count("oauth_token"), 1);
-    EXPECT_EQ(authorization.parameters.value("oauth_verifier"), QStringLiteral("1\",oauth_token=\"x\r\nX-Evil: 1"));
+    const QString codes[] = { QStringLiteral("1\",oauth_token=\"x"), QStringLiteral("12\\34"),
+        QStringLiteral("1\r\nX-Evil: 1"), QStringLiteral("12\t34"), QString(QChar(0x7f)) };
+    int calls = 3;
+    const qsizetype sent = newRequests().size();
+    for (const QString &code : codes) {
+        SCOPED_TRACE(code.toStdString());
+        center->continueAuthorizationWithVerificationCode(code);
+        clock.advance(std::chrono::milliseconds(100));
+        calls += 2;
+        ASSERT_TRUE(waitForCalls(calls));
+        EXPECT_EQ(recorder.calls.mid(calls - 2), QStringList({ "willContinue", "failed" }));
+        EXPECT_EQ(recorder.errors.last()->code(), MPOAuthCenter::ErrorInvalidVerifier);
+        EXPECT_FALSE(recorder.errors.last()->localizedDescription().isEmpty());
+        EXPECT_EQ(newRequests().size(), sent);
+    }
+    // A plain code still goes out, as it is.
+    center->continueAuthorizationWithVerificationCode(standIn().lastCodeFor(QStringLiteral("fay@example.com")));
+    ASSERT_TRUE(waitForCalls(calls + 2));
+    EXPECT_EQ(recorder.calls.last(), QStringLiteral("didFinish"));
 }
 
 TEST_F(MPOAuthCenterTest, SignOutEmptiesAccountsAndDefaults)

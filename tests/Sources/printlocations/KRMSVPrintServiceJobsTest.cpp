@@ -3,6 +3,7 @@
 #include "KRMSVImageDocument.h"
 #include "KRMSVPrintLocationJob.h"
 #include "KRMSVServiceFindRequest.h"
+#include "MSVEnterpriseSDK/OVSearch.h"
 
 #include "FakeMSVServiceManager.h"
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
@@ -168,4 +169,32 @@ TEST(KRMSVPrintServiceResolve, AsksTheRequestManagerAndTakesItsAnswer)
     sdk.fail();
     EXPECT_EQ(outcome.lines.last(), QStringLiteral("not resolved MSVSDKErrorDomain 1"));
     restored->removeDelegate(&outcome);
+}
+
+// A location found by a search before sign-in carries the anonymous SDK user, which the SDK does
+// not know once someone has signed in: after sign-in it is resolved and printed to as that user.
+TEST(KRMSVPrintServiceResolve, ALocationFoundBeforeSignInActsForTheUserSignedInSince)
+{
+    platform::ScopedManualScheduler clock;
+    testsupport::FakeMSVServiceManager sdk;
+    const auto location = jobsLocation(OVSearch::anonymousUser());
+    ASSERT_TRUE(location->service()->user()->emailAddress().isEmpty());
+
+    sdk.user = std::make_shared<OVUser>();
+    sdk.user->setEmailAddress(QStringLiteral("reader@example.org"));
+    sdk.user->setIsActivated(true);
+    location->resolve();
+    ASSERT_EQ(sdk.pending.size(), 1);
+    const auto find = std::dynamic_pointer_cast<KRMSVServiceFindRequest>(sdk.pending.constFirst());
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(find->user(), sdk.user);
+    EXPECT_EQ(find->service()->user(), sdk.user);
+    sdk.fail();
+
+    // A job made for what is on screen prints as the signed-in user too.
+    const auto other = jobsLocation(OVSearch::anonymousUser());
+    const auto job
+        = other->submitJobWithPrintableContent(fileContent(QStringLiteral("a.pdf")), std::make_shared<GBPrintInfo>());
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(other->service()->user(), sdk.user);
 }

@@ -2,6 +2,7 @@
 
 #include "KRMSVRequest.h"
 #include "KRMSVServiceManager.h"
+#include "platform/UserDefaults.h"
 
 #include "ExecutionService.h"
 #include "OVService.h"
@@ -93,7 +94,8 @@ protected:
         sdk.setAppKey(QStringLiteral("2e7a16c4"));
         sdk.setAppVersion(QStringLiteral("1.0"));
         sdk.setCurrentLocation(nullptr);
-        sdk.setTestServiceHost(standIn.hostAndPort());
+        platform::UserDefaults::standard().setObject(
+            standIn.hostAndPort(), ExecutionService::TestServiceHostDefaultsKey);
         sdk.setMSVDebugMode(true);
         ASSERT_TRUE(standIn.isListening());
         user = std::make_shared<OVUser>();
@@ -118,7 +120,7 @@ protected:
             60000));
         QCoreApplication::processEvents();
         sdk.setMSVDebugMode(false);
-        sdk.setTestServiceHost(ExecutionService::DefaultTestHost);
+        platform::UserDefaults::standard().removeObjectForKey(ExecutionService::TestServiceHostDefaultsKey);
         UserStorageService::resetKeychain();
     }
 

@@ -202,7 +202,7 @@ TEST_F(KRRootViewControllerTest, TabletShowsTheFlowItselfThenHomeWithTheConsentS
 
 TEST_F(KRRootViewControllerTest, ExpiredSignInPromptsOnceAndOnlyWhileSignedIn)
 {
-    const QString domain = QString::fromLatin1(KRSignInCenterBinding::ErrorDomain);
+    const QString domain = QStringLiteral("kMPOAuthCenterErrorDomain");
     const struct
     {
         const char *what;
@@ -246,7 +246,7 @@ TEST_F(KRRootViewControllerTest, TheCentresFailedRefreshPromptsToo)
     shelltest::FakeOAuthBackend signIn;
     signIn.authorized = true;
     auto root = launch();
-    const QString domain = QString::fromLatin1(KRSignInCenterBinding::ErrorDomain);
+    const QString domain = QStringLiteral("kMPOAuthCenterErrorDomain");
     KRSignInCenterBinding::defaultCenter().notifyDidFail(
         std::make_shared<platform::Error>(domain, KRSignInCenterBinding::TokenExpired));
     EXPECT_EQ(promptsShown(), 0);
@@ -273,7 +273,7 @@ TEST_F(KRRootViewControllerTest, EveryAnswerSignsOutAndOnlyActivateStartsASignIn
             },
             0 },
     };
-    const QString domain = QString::fromLatin1(KRSignInCenterBinding::ErrorDomain);
+    const QString domain = QStringLiteral("kMPOAuthCenterErrorDomain");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.answer);
         shelltest::FakeOAuthBackend signIn;
@@ -310,7 +310,7 @@ TEST_F(KRRootViewControllerTest, AnErrorArrivingAfterTheRootIsGoneIsDropped)
     auto root = launch();
     const QVariantMap info { { GBCloudPrintServiceManagerOAuthErrorKey,
         QVariant::fromValue(std::make_shared<platform::Error>(
-            QString::fromLatin1(KRSignInCenterBinding::ErrorDomain), KRSignInCenterBinding::TokenExpired)) } };
+            QStringLiteral("kMPOAuthCenterErrorDomain"), KRSignInCenterBinding::TokenExpired)) } };
     std::thread client([info] {
         platform::NotificationCenter::defaultCenter().postNotificationName(
             kGBCloudPrintServiceManagerDidGetOAuthErrorNotification, nullptr, info);
@@ -362,7 +362,7 @@ TEST_F(KRRootViewControllerTest, RepeatedAppearancesKeepOneChildAndOneObserver)
     for (const auto *subview : root->view()->subviews())
         inRoot += subview == root->childViewControllers().front()->view();
     EXPECT_EQ(inRoot, 1);
-    postOAuthErrorFromWorker(QString::fromLatin1(KRSignInCenterBinding::ErrorDomain), KRSignInCenterBinding::TokenExpired);
+    postOAuthErrorFromWorker(QStringLiteral("kMPOAuthCenterErrorDomain"), KRSignInCenterBinding::TokenExpired);
     EXPECT_EQ(signIn.reads.load(), 1); // one observer, one check
 }
 

@@ -70,7 +70,7 @@ TEST_F(KRSignInCenterBindingTest, ObserversHearWhatTheBackendReportsUntilTheyLea
     center.notifyWillInitiateAuthorization();
     center.removeDelegate(&second);
     center.notifyDidFail(
-        platform::makeError(QString::fromLatin1(KRSignInCenterBinding::ErrorDomain), KRSignInCenterBinding::RefreshFailed));
+        platform::makeError(QStringLiteral("kMPOAuthCenterErrorDomain"), KRSignInCenterBinding::RefreshFailed));
     center.notifyDidFinishAuthorization();
     center.removeDelegate(&first);
     center.notifyDidFinishAuthorization();
