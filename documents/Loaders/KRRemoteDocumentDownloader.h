@@ -21,9 +21,8 @@ public:
             KRRemoteDocumentDownloader *, float progress, qint64 expectedLength)
             = 0;
         // Once per download that is not cancelled: the document's file and MIME type, or the error.
-        virtual void remoteDocumentDownloaderDidFinish(
-            KRRemoteDocumentDownloader *, const std::shared_ptr<KRFile> &file, const QString &MIMEType,
-            const platform::ErrorPtr &error)
+        virtual void remoteDocumentDownloaderDidFinish(KRRemoteDocumentDownloader *,
+            const std::shared_ptr<KRFile> &file, const QString &MIMEType, const platform::ErrorPtr &error)
             = 0;
     };
 

@@ -398,12 +398,13 @@ void WebView::downloadRequested(QWebEngineDownloadRequest *download)
         return;
     }
     // A folder of its own, so that the engine keeps the suggested name as it is.
-    const QString folder = QDir(StandardPaths::temporaryDirectory())
-                               .filePath(QStringLiteral("Downloads/") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString folder
+        = QDir(StandardPaths::temporaryDirectory())
+              .filePath(QStringLiteral("Downloads/") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     if (!StandardPaths::makePrivateDirectory(folder)) {
         download->cancel();
-        m_delegate->webViewDidFinishDownload(this, requested,
-            makeError(Error::URLDomain, -3000, QStringLiteral("The document could not be saved.")));
+        m_delegate->webViewDidFinishDownload(
+            this, requested, makeError(Error::URLDomain, -3000, QStringLiteral("The document could not be saved.")));
         return;
     }
     QString name = QFileInfo(requested.suggestedFileName).fileName();
@@ -481,8 +482,7 @@ bool WebView::allowsNavigation(const QUrl &URL, WebViewNavigationType type, bool
     // The delegate hears of every navigation, also of those the confinement refuses, and cannot
     // overrule a refusal.
     if (m_delegate) {
-        if (const std::optional<bool> answer
-            = m_delegate->webViewShouldStartLoadWithRequestNavigationType(
+        if (const std::optional<bool> answer = m_delegate->webViewShouldStartLoadWithRequestNavigationType(
                 this, ownInlineContent ? m_request : URL, type, isMainFrame))
             allowed = allowed && *answer;
     }

@@ -313,12 +313,13 @@ void KRUIKitWebView::webViewEngineDidFinishDownload(
         m_loadingsCount = 0;
         setLoadingState(false, false);
         if (KRWebViewDelegate *listener = delegate())
-            listener->webViewDidFailLoadWithError(this,
-                error ? error : platform::makeError(platform::Error::URLDomain, -1, QString()));
+            listener->webViewDidFailLoadWithError(
+                this, error ? error : platform::makeError(platform::Error::URLDomain, -1, QString()));
         return;
     }
     const auto file = fileForDownload(download.path);
-    didCatchDocument(KRWebURLProtocol::catchDocument(responseForDownload(download), navigationRequest(download.URL)), file);
+    didCatchDocument(
+        KRWebURLProtocol::catchDocument(responseForDownload(download), navigationRequest(download.URL)), file);
 }
 
 void KRUIKitWebView::didCatchDocument(const platform::ErrorPtr &marker, const std::shared_ptr<KRFile> &file)

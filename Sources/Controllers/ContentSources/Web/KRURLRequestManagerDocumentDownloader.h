@@ -7,8 +7,7 @@
 // The network document loader's downloads go through a URL request manager: marked addresses are
 // cleaned, pages of the hosts that are complete at once end early, and the typed content chosen for
 // the response prepares the document's file.
-class KRURLRequestManagerDocumentDownloader : public KRRemoteDocumentDownloader,
-                                              private KRURLRequestManagerDelegate
+class KRURLRequestManagerDocumentDownloader : public KRRemoteDocumentDownloader, private KRURLRequestManagerDelegate
 {
 public:
     KRURLRequestManagerDocumentDownloader();

@@ -14,9 +14,9 @@
 
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/SavedPages/KRHTMLInfo.h"
-#include "foundation/MIMETypeStringExtension.h"
 #include "foundation/KRGATracker.h"
 #include "foundation/KRResetAppDataHandler.h"
+#include "foundation/MIMETypeStringExtension.h"
 #include "foundation/URLExtension.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
@@ -365,7 +365,8 @@ void KRWebViewController::webViewDidFinishLoad(KRWebView *)
     m_pendingSetup = platform::Scheduler::current().schedule(1000ms, this, [this] { setupUIForLoadedPage(); });
 }
 
-void KRWebViewController::webViewDidGetResponseForDocument(KRWebView *view, const platform::HTTPURLResponsePtr &response)
+void KRWebViewController::webViewDidGetResponseForDocument(
+    KRWebView *view, const platform::HTTPURLResponsePtr &response)
 {
     webViewDidGetResponseForDocument(view, response, nullptr);
 }

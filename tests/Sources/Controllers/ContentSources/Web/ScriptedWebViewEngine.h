@@ -76,8 +76,8 @@ public:
         calls << QStringLiteral("document ") + response->URL().toString();
         document = response;
     }
-    void webViewDidGetResponseForDocument(KRWebView *view, const platform::HTTPURLResponsePtr &response,
-        const std::shared_ptr<KRFile> &file) override
+    void webViewDidGetResponseForDocument(
+        KRWebView *view, const platform::HTTPURLResponsePtr &response, const std::shared_ptr<KRFile> &file) override
     {
         documentFile = file;
         webViewDidGetResponseForDocument(view, response);
