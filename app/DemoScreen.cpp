@@ -2281,7 +2281,8 @@ void waitForDemoPage(KRWebViewController *browser, platform::ui::Window &window)
 
 QStringList webScreenNames()
 {
-    return { QStringLiteral("web-browser"), QStringLiteral("web-error"), QStringLiteral("web-suggestions") };
+    return { QStringLiteral("web-start"), QStringLiteral("web-browser"), QStringLiteral("web-error"),
+        QStringLiteral("web-suggestions") };
 }
 
 bool showWebScreen(platform::ui::Window &window, const QString &name)
@@ -2291,7 +2292,13 @@ bool showWebScreen(platform::ui::Window &window, const QString &name)
     installDefaultBuilder();
     // The run's history lives in a folder of its own, never the user's.
     qputenv("XDG_DATA_HOME", QFile::encodeName(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/web-demo-data")));
-    const QUrl page = makeDemoWebPage();
+    const bool firstState = name == QLatin1String("web-start");
+    if (firstState) {
+        // Nothing remembered yet: the first opening shows the start page the application ships.
+        if (KRWebURLPrompter *prompter = KRWebURLPrompter::defaultPrompter())
+            prompter->removeAllURLs();
+    }
+    const QUrl page = firstState ? QUrl() : makeDemoWebPage();
     // The window keeps the screen; it goes with the window, while the engine's widgets still stand.
     const auto browser = std::make_shared<KRWebViewController>();
     const bool tablet = MPUIBuilder::isTablet();
@@ -2303,8 +2310,10 @@ bool showWebScreen(platform::ui::Window &window, const QString &name)
     window.setRootViewController(root);
     window.makeKeyAndVisible();
     QCoreApplication::processEvents();
-    browser->toolbarController()->setURL(page);
-    browser->loadURL(page);
+    if (!firstState) {
+        browser->toolbarController()->setURL(page);
+        browser->loadURL(page);
+    }
     waitForDemoPage(browser.get(), window);
     browser->setupUIForLoadedPage();
     auto *toolbar = static_cast<KRWebToolbarControllerBase *>(browser->toolbarController());

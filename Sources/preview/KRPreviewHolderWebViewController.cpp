@@ -12,11 +12,11 @@ namespace {
 // Frames and redirects finish several times; the load counts as done this long after the last.
 constexpr std::chrono::milliseconds kPreviewWebLoadSettleDelay = 1000ms;
 
-// Only local content loads: files, inline content and the empty page.
+// Only local content loads: files and the empty page (inline content the holder loads comes with
+// its base address). A data address carries whatever a page puts in it.
 bool isPreviewableWebAddress(const QUrl &URL)
 {
-    return URL.isLocalFile() || URL.toString() == QLatin1String("about:blank")
-        || URL.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0;
+    return URL.isLocalFile() || URL.toString() == QLatin1String("about:blank");
 }
 
 // A view the document info keeps (a workbook on its chosen sheet) goes back to it still loaded,

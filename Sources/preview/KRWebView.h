@@ -13,6 +13,7 @@
 #include <optional>
 
 class KRDocumentInfo;
+class KRFile;
 class KRWebView;
 
 // What a web view tells its owner; every call is optional.
@@ -31,6 +32,13 @@ public:
     // False: not answered, a caught document is dropped.
     virtual bool respondsToDidGetResponseForDocument() const { return false; }
     virtual void webViewDidGetResponseForDocument(KRWebView *, const platform::HTTPURLResponsePtr &) { }
+    // The same, with the document as the view's engine received it, saved to a file.
+    virtual void webViewDidGetResponseForDocument(
+        KRWebView *view, const platform::HTTPURLResponsePtr &response, const std::shared_ptr<KRFile> &file)
+    {
+        Q_UNUSED(file);
+        webViewDidGetResponseForDocument(view, response);
+    }
     virtual void webViewDidFailLoadWithError(KRWebView *, const platform::ErrorPtr &) { }
 };
 

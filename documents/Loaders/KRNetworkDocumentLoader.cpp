@@ -46,6 +46,10 @@ KRNetworkDocumentLoader::KRNetworkDocumentLoader() = default;
 
 KRNetworkDocumentLoader::~KRNetworkDocumentLoader()
 {
+    if (m_downloader) {
+        m_downloader->setDelegate(nullptr);
+        m_downloader->cancel();
+    }
     if (m_scheduler) {
         m_scheduler->setDelegate(nullptr);
         m_scheduler->cancel();
@@ -64,6 +68,8 @@ bool KRNetworkDocumentLoader::canLoadDocument(const KRDocumentInfoPtr &documentI
 
 void KRNetworkDocumentLoader::cancel()
 {
+    if (m_downloader)
+        m_downloader->cancel();
     if (m_scheduler)
         m_scheduler->cancel();
     resetTransfer();
@@ -86,8 +92,20 @@ void KRNetworkDocumentLoader::onStartLoadingDocument()
     if (!document)
         return;
     resetTransfer();
-    auto request = GBHTTPRequest::requestWithURL(document->documentURL());
     const QVariant referer = document->documentURLHeaders().value(QStringLiteral("Referer"));
+    if (!std::exchange(m_downloaderMade, true)) {
+        m_downloader = KRRemoteDocumentDownloader::make();
+        if (m_downloader)
+            m_downloader->setDelegate(this);
+    }
+    if (m_downloader) {
+        platform::URLRequest request(document->documentURL());
+        if (referer.isValid())
+            request.setValue(referer.toString(), QStringLiteral("Referer"));
+        m_downloader->scheduleRequest(request);
+        return;
+    }
+    auto request = GBHTTPRequest::requestWithURL(document->documentURL());
     if (referer.isValid())
         request->setValue(referer.toString(), QStringLiteral("Referer"));
     if (!m_scheduler) {
@@ -132,34 +150,50 @@ bool KRNetworkDocumentLoader::requestSchedulerDidReceiveData(
 void KRNetworkDocumentLoader::requestSchedulerDidFinishLoadingRequest(
     GBRequestScheduler *, const GBHTTPRequestPtr &, const GBHTTPResponsePtr &, const platform::ErrorPtr &error)
 {
-    platform::ErrorPtr result = error;
-    const KRDocumentInfoPtr document = currentDocument();
-    if (!result) {
-        if (m_output && !m_writeFailed && m_output->flush()) {
-            const QString path = m_output->fileName();
-            m_output->close();
-            auto *remote = dynamic_cast<KRFileDocumentInfo *>(document.get());
-            if (remote) {
-                // The file keeps its folder: the folder is removed with the last owner of the file.
-                auto folder = m_folder;
-                remote->setFile(std::shared_ptr<KRFile>(
-                    new KRFile(QUrl::fromLocalFile(path)), [folder](KRFile *file) { delete file; }));
-            }
-            QString type = MPMIMETypeStringExtension::MIMETypeFromContentType(m_MIMEType);
-            if (MPMIMETypeStringExtension::documentTypeFromMIMEType(type) == MPDocumentTypeUnknown) {
-                const QString byExtension
-                    = MPMIMETypeStringExtension::MIMETypeFromPathExtension(document->documentURL().path());
-                if (MPMIMETypeStringExtension::documentTypeFromMIMEType(byExtension) != MPDocumentTypeUnknown)
-                    type = byExtension;
-            }
-            document->setMIMEType(type);
-        } else {
-            result = std::make_shared<platform::Error>(QStringLiteral("NSUnknownDomain"), 0);
-        }
+    std::shared_ptr<KRFile> file;
+    if (!error && m_output && !m_writeFailed && m_output->flush()) {
+        const QString path = m_output->fileName();
+        m_output->close();
+        // The file keeps its folder: the folder is removed with the last owner of the file.
+        auto folder = m_folder;
+        file = std::shared_ptr<KRFile>(new KRFile(QUrl::fromLocalFile(path)), [folder](KRFile *made) { delete made; });
     }
     m_output.reset();
     m_folder.reset();
-    onFinishLoadingDocumentWithError(result);
+    finishDocument(file, m_MIMEType, error);
+}
+
+void KRNetworkDocumentLoader::remoteDocumentDownloaderDidChangeProgress(
+    KRRemoteDocumentDownloader *, float progress, qint64 expectedLength)
+{
+    notifyDidChangeProgress(progress, expectedLength);
+}
+
+void KRNetworkDocumentLoader::remoteDocumentDownloaderDidFinish(KRRemoteDocumentDownloader *,
+    const std::shared_ptr<KRFile> &file, const QString &MIMEType, const platform::ErrorPtr &error)
+{
+    finishDocument(file && !file->path().isEmpty() ? file : nullptr, MIMEType, error);
+}
+
+void KRNetworkDocumentLoader::finishDocument(
+    const std::shared_ptr<KRFile> &file, const QString &contentType, platform::ErrorPtr error)
+{
+    const KRDocumentInfoPtr document = currentDocument();
+    if (!error && file && document) {
+        if (auto *remote = dynamic_cast<KRFileDocumentInfo *>(document.get()))
+            remote->setFile(file);
+        QString type = MPMIMETypeStringExtension::MIMETypeFromContentType(contentType);
+        if (MPMIMETypeStringExtension::documentTypeFromMIMEType(type) == MPDocumentTypeUnknown) {
+            const QString byExtension
+                = MPMIMETypeStringExtension::MIMETypeFromPathExtension(document->documentURL().path());
+            if (MPMIMETypeStringExtension::documentTypeFromMIMEType(byExtension) != MPDocumentTypeUnknown)
+                type = byExtension;
+        }
+        document->setMIMEType(type);
+    } else if (!error) {
+        error = std::make_shared<platform::Error>(QStringLiteral("NSUnknownDomain"), 0);
+    }
+    onFinishLoadingDocumentWithError(error);
 }
 
 void KRNetworkDocumentLoader::onFinishLoadingDocumentWithError(const platform::ErrorPtr &error)

@@ -1,11 +1,13 @@
 #include "platform/web/WebView.h"
 
+#include "platform/StandardPaths.h"
 #include "platform/URLConnection.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMutex>
+#include <QtCore/QUuid>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPageLayout>
 #include <QtGui/QPageRanges>
@@ -216,6 +218,7 @@ WebView::WebView(const QRectF &frame, QObject *parent)
 WebView::~WebView()
 {
     m_delegate = nullptr;
+    cancelDownloads();
     // The page goes first: it still refers to the interceptor.
     m_page.reset();
 }
@@ -310,6 +313,7 @@ void WebView::beginLoad(const QUrl &document)
 void WebView::loadRequest(const QUrl &URL)
 {
     beginLoad(URL);
+    m_loadingInlineContent = false;
     m_page->load(URL);
 }
 
@@ -323,6 +327,7 @@ void WebView::loadData(
 {
     const QUrl base = baseURL.isEmpty() ? QUrl(QStringLiteral("about:blank")) : baseURL;
     beginLoad(base);
+    m_loadingInlineContent = true;
     if (data.size() > maximumInlineContentSize()) {
         // Reported like any failed load, after the current pass.
         QMetaObject::invokeMethod(
@@ -337,6 +342,7 @@ void WebView::loadData(
 
 void WebView::stopLoading()
 {
+    cancelDownloads();
     if (!m_loading)
         return;
     m_loading = false;
@@ -382,10 +388,68 @@ void WebView::loadStarted()
         m_delegate->webViewDidStartLoad(this);
 }
 
-void WebView::downloadRequested(const QUrl &URL, const QString &MIMEType)
+void WebView::downloadRequested(QWebEngineDownloadRequest *download)
 {
-    if (m_delegate)
-        m_delegate->webViewDidRequestDownload(this, URL, MIMEType);
+    const WebViewDownload requested { download->url(), download->mimeType(), download->suggestedFileName(), {} };
+    if (!m_delegate || !m_delegate->webViewShouldKeepDownload(this, requested)) {
+        download->cancel();
+        if (m_delegate)
+            m_delegate->webViewDidRequestDownload(this, requested.URL, requested.MIMEType);
+        return;
+    }
+    // A folder of its own, so that the engine keeps the suggested name as it is.
+    const QString folder
+        = QDir(StandardPaths::temporaryDirectory())
+              .filePath(QStringLiteral("Downloads/") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!StandardPaths::makePrivateDirectory(folder)) {
+        download->cancel();
+        m_delegate->webViewDidFinishDownload(
+            this, requested, makeError(Error::URLDomain, -3000, QStringLiteral("The document could not be saved.")));
+        return;
+    }
+    QString name = QFileInfo(requested.suggestedFileName).fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.size() > 200)
+        name = QStringLiteral("document");
+    download->setDownloadDirectory(folder);
+    download->setDownloadFileName(name);
+    m_downloads << download;
+    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download, requested, folder] {
+        if (!download->isFinished())
+            return;
+        m_downloads.removeAll(download);
+        disconnect(download, nullptr, this, nullptr);
+        WebViewDownload finished = requested;
+        ErrorPtr error;
+        if (download->state() == QWebEngineDownloadRequest::DownloadCompleted) {
+            finished.path = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
+        } else {
+            QDir(folder).removeRecursively();
+            QVariantMap info;
+            info.insert(ErrorFailingURLKey, requested.URL);
+            const QString reason = download->interruptReasonString();
+            if (!reason.isEmpty())
+                info.insert(Error::LocalizedDescriptionKey, reason);
+            const qint64 code = download->state() == QWebEngineDownloadRequest::DownloadCancelled ? -999 : -1;
+            error = std::make_shared<Error>(Error::URLDomain, code, info);
+        }
+        if (m_delegate)
+            m_delegate->webViewDidFinishDownload(this, finished, error);
+    });
+    download->accept();
+}
+
+void WebView::cancelDownloads()
+{
+    // Nobody waits for them any more: they end unheard, and their partial files go.
+    const auto downloads = std::exchange(m_downloads, {});
+    for (const QPointer<QWebEngineDownloadRequest> &download : downloads) {
+        if (!download)
+            continue;
+        disconnect(download, nullptr, this, nullptr);
+        const QString folder = download->downloadDirectory();
+        download->cancel();
+        QDir(folder).removeRecursively();
+    }
 }
 
 void WebView::insecureContentSeen()
@@ -396,6 +460,10 @@ void WebView::insecureContentSeen()
 
 bool WebView::allowsNavigation(const QUrl &URL, WebViewNavigationType type, bool isMainFrame, bool isRedirect)
 {
+    // Inline content the view loads itself travels as a data address; the delegate hears the
+    // document's base address instead, so that it can refuse data addresses a page goes to.
+    const bool ownInlineContent = isMainFrame && m_expectingOwnNavigation && m_loadingInlineContent
+        && URL.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0;
     bool allowed = true;
     if (m_confined) {
         if (isMainFrame) {
@@ -414,8 +482,8 @@ bool WebView::allowsNavigation(const QUrl &URL, WebViewNavigationType type, bool
     // The delegate hears of every navigation, also of those the confinement refuses, and cannot
     // overrule a refusal.
     if (m_delegate) {
-        if (const std::optional<bool> answer
-            = m_delegate->webViewShouldStartLoadWithRequestNavigationType(this, URL, type, isMainFrame))
+        if (const std::optional<bool> answer = m_delegate->webViewShouldStartLoadWithRequestNavigationType(
+                this, ownInlineContent ? m_request : URL, type, isMainFrame))
             allowed = allowed && *answer;
     }
     return allowed;
@@ -453,15 +521,13 @@ void WebView::loadFinished(bool ok)
     }
 }
 
-// Views never save downloads: the view whose page asked is told, and the download is dropped.
+// The view whose page asked decides whether the download is kept; anything else is dropped.
 void routeWebViewDownload(QWebEngineDownloadRequest *download)
 {
-    const QUrl URL = download->url();
-    const QString type = download->mimeType();
-    QPointer<QWebEnginePage> page = download->page();
-    download->cancel();
-    if (auto *owned = dynamic_cast<WebView::Page *>(page.data()))
-        owned->owner()->downloadRequested(URL, type);
+    if (auto *owned = dynamic_cast<WebView::Page *>(download->page()))
+        owned->owner()->downloadRequested(download);
+    else
+        download->cancel();
 }
 
 void WebPrintFormatter::printToPDF(const QSizeF &paperSize, const QRectF &printableRect, int firstPage, int lastPage,

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QRectF>
@@ -19,6 +20,16 @@ namespace platform {
 
 class WebView;
 void routeWebViewDownload(QWebEngineDownloadRequest *download);
+
+// A document the page led to that the view does not show, as the engine received it.
+struct WebViewDownload
+{
+    QUrl URL;
+    QString MIMEType;
+    QString suggestedFileName;
+    // The saved file, once the download has finished; the delegate's to remove.
+    QString path;
+};
 
 enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
 
@@ -47,6 +58,12 @@ public:
     virtual void webViewDidFailLoadWithError(WebView *, const ErrorPtr &) { }
     // The page led to content the view does not show (a download); the download is dropped.
     virtual void webViewDidRequestDownload(WebView *, const QUrl &, const QString &) { }
+    // Whether such content is kept instead: the engine then finishes the download within the
+    // page's session (its cookies, the navigation's own request and answer, no second request)
+    // into a private file, and webViewDidFinishDownload tells the end. By default dropped.
+    virtual bool webViewShouldKeepDownload(WebView *, const WebViewDownload &) { return false; }
+    // A kept download ended: the file's path is set, or the error tells why there is none.
+    virtual void webViewDidFinishDownload(WebView *, const WebViewDownload &, const ErrorPtr &) { }
     // A secure page loaded something over plain http, or a certificate was refused.
     virtual void webViewDidLoadInsecureContent(WebView *) { }
 };
@@ -149,7 +166,8 @@ private:
     void beginLoad(const QUrl &document);
     void loadFinished(bool ok);
     void loadStarted();
-    void downloadRequested(const QUrl &URL, const QString &MIMEType);
+    void downloadRequested(QWebEngineDownloadRequest *download);
+    void cancelDownloads();
     void insecureContentSeen();
     bool allowsNavigation(const QUrl &URL, WebViewNavigationType type, bool isMainFrame, bool isRedirect);
 
@@ -165,8 +183,11 @@ private:
     // The engine asks about the navigation of a load the view started once; later ones are the
     // page's own.
     bool m_expectingOwnNavigation = false;
+    bool m_loadingInlineContent = false;
     ErrorPtr m_lastFailure;
     bool m_lastFailureWasPage = false;
+    // Kept downloads still running; stopping the view or its end cancels them.
+    QList<QPointer<QWebEngineDownloadRequest>> m_downloads;
 };
 
 } // namespace platform

@@ -193,7 +193,7 @@ TEST_F(KRPreviewHolderDocumentControllerTest, NothingButTheDocumentItselfMayLoad
         { "a reload", file, Type::Reload, true },
         { "history", file, Type::BackForward, true },
         { "the empty page", QUrl(QStringLiteral("about:blank")), Type::Other, true },
-        { "inline content", QUrl(QStringLiteral("data:text/plain,hello")), Type::Other, true },
+        { "a data address", QUrl(QStringLiteral("data:text/html,<a href=x>hello</a>")), Type::Other, false },
         { "a tapped local link", file, Type::LinkClicked, false },
         { "a submitted form", file, Type::FormSubmitted, false },
         { "a web page", QUrl(QStringLiteral("http://127.0.0.1:9/page")), Type::Other, false },

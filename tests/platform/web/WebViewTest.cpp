@@ -372,3 +372,19 @@ TEST(WebViewTest, AConfinedViewWithRemoteResourcesLoadsThemButNoOtherLocalFile)
         << view.title().toStdString();
     EXPECT_FALSE(seen("/away"));
 }
+
+// Inline content travels as a data address inside the engine; the delegate is asked about its
+// base address, so that a data address it hears of is always one a page went to.
+TEST(WebViewTest, InlineContentIsAskedAboutByItsBaseAddress)
+{
+    WebView view;
+    LoadRecorder recorder;
+    view.setDelegate(&recorder);
+    view.loadHTMLString(QStringLiteral("<html><body>inline</body></html>"), QUrl(QStringLiteral("about:blank")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
+    EXPECT_EQ(recorder.finished, 1);
+    ASSERT_FALSE(recorder.asked.isEmpty());
+    EXPECT_EQ(recorder.asked.first(), QUrl(QStringLiteral("about:blank")));
+    for (const QUrl &asked : recorder.asked)
+        EXPECT_NE(asked.scheme(), QStringLiteral("data")) << asked.toString().left(40).toStdString();
+}

@@ -1,7 +1,11 @@
 #include "KRUIKitWebView.h"
 
+#include "foundation/KRAutoremovableFile.h"
 #include "foundation/URLExtension.h"
+#include "platform/URLConnection.h"
 #include "platform/ui/Application.h"
+
+#include <QtCore/QFileInfo>
 
 using namespace std::chrono_literals;
 
@@ -25,6 +29,27 @@ platform::URLRequest navigationRequest(const QUrl &URL)
     return request;
 }
 
+// The engine tells a download's type and the name it suggests, not the answer's header fields.
+platform::HTTPURLResponsePtr responseForDownload(const platform::WebViewDownload &download)
+{
+    QVariantMap headers;
+    if (!download.MIMEType.isEmpty())
+        headers.insert(QStringLiteral("Content-Type"), download.MIMEType);
+    if (!download.suggestedFileName.isEmpty()) {
+        QString name = download.suggestedFileName;
+        name.remove(QLatin1Char('"'));
+        headers.insert(QStringLiteral("Content-Disposition"), QStringLiteral("attachment; filename=\"%1\"").arg(name));
+    }
+    return std::make_shared<platform::HTTPURLResponse>(download.URL, 200, headers);
+}
+
+// The saved document; its folder goes with the last owner of the file.
+std::shared_ptr<KRFile> fileForDownload(const QString &path)
+{
+    auto folder = KRAutoremovableFile::fileWithPath(QFileInfo(path).path());
+    return std::shared_ptr<KRFile>(new KRFile(QUrl::fromLocalFile(path)), [folder](KRFile *file) { delete file; });
+}
+
 } // namespace
 
 KRUIKitWebView::KRUIKitWebView(const QRectF &frame, EngineFactory engineFactory)
@@ -35,9 +60,6 @@ KRUIKitWebView::KRUIKitWebView(const QRectF &frame, EngineFactory engineFactory)
 KRUIKitWebView::~KRUIKitWebView()
 {
     stopLoading();
-    // The protocol stays registered for the other views.
-    if (m_allowCatch)
-        KRWebURLProtocolManager::webURLProtocolManager().removeDelegate(this);
     if (m_engine)
         m_engine->setClient(nullptr);
     // The page goes before the widget that shows it.
@@ -137,7 +159,6 @@ void KRUIKitWebView::webViewEngineContentsSizeDidChange()
 void KRUIKitWebView::stopLoading()
 {
     cancelDelayedCalls();
-    endProbe();
     if (m_engine)
         m_engine->stopLoading();
     m_loadingsCount = 0;
@@ -149,15 +170,11 @@ void KRUIKitWebView::setAllowCatchSupportedDocumentTypes(bool allow)
     if (allow == m_allowCatch)
         return;
     auto &manager = KRWebURLProtocolManager::webURLProtocolManager();
-    if (m_allowCatch) {
-        manager.removeDelegate(this);
-        manager.stop();
-    }
     m_allowCatch = allow;
-    if (m_allowCatch) {
-        manager.addDelegate(this);
+    if (m_allowCatch)
         manager.start();
-    }
+    else
+        manager.stop();
 }
 
 void KRUIKitWebView::setLoadingState(bool loading, bool notify)
@@ -212,6 +229,7 @@ void KRUIKitWebView::cancelDelayedCalls()
 bool KRUIKitWebView::webViewEngineShouldStartLoad(
     const QUrl &URL, platform::WebViewNavigationType type, bool isMainFrame)
 {
+    Q_UNUSED(isMainFrame);
     if (KRWebViewDelegate *listener = delegate()) {
         if (const std::optional<bool> answer = listener->webViewShouldStartLoadWithRequest(this, URL, type))
             return *answer;
@@ -220,86 +238,13 @@ bool KRUIKitWebView::webViewEngineShouldStartLoad(
         platform::ui::Application::shared().openURL(URL);
         return false;
     }
-    // A navigation a probe let through is the engine's second go at it.
-    if (m_approvedURLs.removeOne(URL))
-        return true;
-    const platform::URLRequest request = navigationRequest(URL);
-    KRWebURLProtocolManager::webURLProtocolManager().addRequest(request);
+    KRWebURLProtocolManager::webURLProtocolManager().addRequest(navigationRequest(URL));
     cancelDelayedCalls();
     if (m_engine && MPExtension::isPointingToSameResourceAsURL(m_engine->requestURL(), URL))
         schedulePostponedDelegateCalls(0ms);
     else
         setLoadingState(true, true);
-    // With catching on, the head of the response decides before the engine sees the document.
-    if (m_allowCatch && isMainFrame && isWebAddress(URL) && type != platform::WebViewNavigationType::FormSubmitted
-        && m_engine && m_engine->platformWebView() && !m_probe) {
-        startProbe(URL, false);
-        if (m_probe)
-            return false;
-    }
     return true;
-}
-
-void KRUIKitWebView::startProbe(const QUrl &URL, bool forDownload)
-{
-    m_probe = KRWebURLProtocol::probeNavigation(navigationRequest(URL), this);
-    if (!m_probe)
-        return;
-    m_probedURL = URL;
-    m_probeForDownload = forDownload;
-    webViewEngineDidStartLoad();
-}
-
-void KRUIKitWebView::endProbe()
-{
-    if (auto probe = std::move(m_probe))
-        probe->stopLoading();
-}
-
-void KRUIKitWebView::URLProtocolDidReceiveResponse(
-    KRWebURLProtocol *probe, const platform::HTTPURLResponsePtr &, KRURLCacheStoragePolicy)
-{
-    if (probe != m_probe.get())
-        return;
-    const QUrl followed = probe->request().URL();
-    endProbe();
-    m_loadingsCount = std::max(0, m_loadingsCount - 1);
-    if (m_probeForDownload) {
-        // Content the page cannot show that is no document either.
-        if (KRWebViewDelegate *listener = delegate()) {
-            QVariantMap info;
-            info.insert(platform::ErrorFailingURLKey, m_probedURL);
-            listener->webViewDidFailLoadWithError(this,
-                std::make_shared<platform::Error>(UIKitWebViewEngineErrorDomain, UIKitWebViewCannotShowContent, info));
-        }
-        return;
-    }
-    m_approvedURLs << m_probedURL;
-    if (followed != m_probedURL)
-        m_approvedURLs << followed;
-    internalWebView()->loadRequest(m_probedURL);
-}
-
-void KRUIKitWebView::URLProtocolDidFailWithError(KRWebURLProtocol *probe, const platform::ErrorPtr &error)
-{
-    if (probe != m_probe.get())
-        return;
-    if (error && error->domain() == KRWebURLProtocolErrorDomain
-        && error->code() == KRWebURLProtocolCaughtDocumentError) {
-        endProbe();
-        webViewEngineDidFailLoad(error);
-        return;
-    }
-    // The engine meets the failure itself and reports it.
-    endProbe();
-    m_loadingsCount = std::max(0, m_loadingsCount - 1);
-    if (m_probeForDownload) {
-        if (KRWebViewDelegate *listener = delegate())
-            listener->webViewDidFailLoadWithError(this, error);
-        return;
-    }
-    m_approvedURLs << m_probedURL;
-    internalWebView()->loadRequest(m_probedURL);
 }
 
 void KRUIKitWebView::webViewEngineDidStartLoad()
@@ -335,38 +280,58 @@ void KRUIKitWebView::webViewEngineDidFailLoad(const platform::ErrorPtr &error)
     if (m_loadingsCount < 1)
         return;
     --m_loadingsCount;
-    if (error && error->domain() == KRWebURLProtocolErrorDomain
-        && error->code() == KRWebURLProtocolCaughtDocumentError) {
-        KRWebViewDelegate *listener = delegate();
-        if (!listener || !listener->respondsToDidGetResponseForDocument())
-            return;
-        const QVariantMap info = error->userInfo();
-        const auto caught = info.value(KRWebURLProtocolErrorResponse).value<platform::HTTPURLResponsePtr>();
-        const QUrl address = info.value(KRWebURLProtocolURLErrorKey).toUrl();
-        stopLoading();
-        const auto response = std::make_shared<platform::HTTPURLResponse>(
-            address, caught ? caught->statusCode() : 200, caught ? caught->allHeaderFields() : QVariantMap());
-        listener->webViewDidGetResponseForDocument(this, response);
-        return;
-    }
     if (KRWebViewDelegate *listener = delegate())
         listener->webViewDidFailLoadWithError(this, error);
 }
 
 void KRUIKitWebView::webViewEngineDidRequestDownload(const QUrl &URL, const QString &)
 {
-    if (m_allowCatch && isWebAddress(URL) && !m_probe) {
-        KRWebURLProtocolManager::webURLProtocolManager().addRequest(navigationRequest(URL));
-        startProbe(URL, true);
-        if (m_probe)
-            return;
-    }
     if (KRWebViewDelegate *listener = delegate()) {
         QVariantMap info;
         info.insert(platform::ErrorFailingURLKey, URL);
         listener->webViewDidFailLoadWithError(this,
             std::make_shared<platform::Error>(UIKitWebViewEngineErrorDomain, UIKitWebViewCannotShowContent, info));
     }
+}
+
+bool KRUIKitWebView::webViewEngineShouldKeepDownload(const platform::WebViewDownload &download)
+{
+    if (!m_allowCatch || !isWebAddress(download.URL))
+        return false;
+    // The engine downloads only what the page was navigated to.
+    if (!KRWebURLProtocol::shouldCatchResponse(*responseForDownload(download), true))
+        return false;
+    // Loading until the engine has the whole document.
+    setLoadingState(true, true);
+    return true;
+}
+
+void KRUIKitWebView::webViewEngineDidFinishDownload(
+    const platform::WebViewDownload &download, const platform::ErrorPtr &error)
+{
+    if (error || download.path.isEmpty()) {
+        m_loadingsCount = 0;
+        setLoadingState(false, false);
+        if (KRWebViewDelegate *listener = delegate())
+            listener->webViewDidFailLoadWithError(
+                this, error ? error : platform::makeError(platform::Error::URLDomain, -1, QString()));
+        return;
+    }
+    const auto file = fileForDownload(download.path);
+    didCatchDocument(
+        KRWebURLProtocol::catchDocument(responseForDownload(download), navigationRequest(download.URL)), file);
+}
+
+void KRUIKitWebView::didCatchDocument(const platform::ErrorPtr &marker, const std::shared_ptr<KRFile> &file)
+{
+    stopLoading();
+    KRWebViewDelegate *listener = delegate();
+    if (!listener || !listener->respondsToDidGetResponseForDocument())
+        return;
+    const QVariantMap info = marker->userInfo();
+    const auto caught = info.value(KRWebURLProtocolErrorResponse).value<platform::HTTPURLResponsePtr>();
+    if (caught)
+        listener->webViewDidGetResponseForDocument(this, caught, file);
 }
 
 void KRUIKitWebView::webViewEngineDidLoadInsecureContent()
@@ -387,10 +352,4 @@ void KRUIKitWebView::webViewEngineURLDidChange()
         if (!location.isEmpty() && location != QLatin1String("about:blank"))
             setURL(QUrl(location));
     }
-}
-
-void KRUIKitWebView::webURLProtocolManagerDidReceiveResponse(
-    KRWebURLProtocolManager *, const platform::HTTPURLResponsePtr &, const platform::URLRequest &)
-{
-    setLoadingState(true, true);
 }

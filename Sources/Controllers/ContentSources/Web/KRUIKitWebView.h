@@ -13,13 +13,12 @@
 #include <functional>
 #include <memory>
 
+class KRFile;
+
 // The working web view: keeps its own loading state from the engine's calls, relays or postpones
-// the delegate's calls, and with catching on tries each navigation first, so that a document it
-// leads to reaches the delegate as a response instead of being shown.
-class KRUIKitWebView : public KRWebView,
-                       private KRWebViewEngineClient,
-                       private KRWebURLProtocolManagerDelegate,
-                       private KRWebURLProtocolClient
+// the delegate's calls, and with catching on keeps a document a navigation leads to (the engine's
+// own answer, saved by the engine) and hands it to the delegate instead of showing it.
+class KRUIKitWebView : public KRWebView, private KRWebViewEngineClient
 {
     Q_OBJECT
 
@@ -63,6 +62,9 @@ public:
     void webViewEngineDidFinishLoad() override;
     void webViewEngineDidFailLoad(const platform::ErrorPtr &error) override;
     void webViewEngineDidRequestDownload(const QUrl &URL, const QString &MIMEType) override;
+    bool webViewEngineShouldKeepDownload(const platform::WebViewDownload &download) override;
+    void webViewEngineDidFinishDownload(
+        const platform::WebViewDownload &download, const platform::ErrorPtr &error) override;
     void webViewEngineDidLoadInsecureContent() override;
     void webViewEngineTitleDidChange() override;
     void webViewEngineURLDidChange() override;
@@ -77,14 +79,7 @@ private:
     void setURL(const QUrl &URL);
     void schedulePostponedDelegateCalls(std::chrono::milliseconds delay);
     void cancelDelayedCalls();
-    void startProbe(const QUrl &URL, bool forDownload);
-    void endProbe();
-
-    void webURLProtocolManagerDidReceiveResponse(
-        KRWebURLProtocolManager *, const platform::HTTPURLResponsePtr &, const platform::URLRequest &) override;
-    void URLProtocolDidReceiveResponse(
-        KRWebURLProtocol *, const platform::HTTPURLResponsePtr &, KRURLCacheStoragePolicy) override;
-    void URLProtocolDidFailWithError(KRWebURLProtocol *, const platform::ErrorPtr &error) override;
+    void didCatchDocument(const platform::ErrorPtr &marker, const std::shared_ptr<KRFile> &file);
 
     EngineFactory m_engineFactory;
     std::unique_ptr<KRWebViewEngine> m_engine;
@@ -95,9 +90,4 @@ private:
     bool m_allowCatch = false;
     int m_loadingsCount = 0;
     QList<platform::Scheduler::TimerId> m_delayedCalls;
-    std::unique_ptr<KRWebURLProtocol> m_probe;
-    QUrl m_probedURL;
-    bool m_probeForDownload = false;
-    // Navigations a probe let through, loaded again by the engine without a second probe.
-    QList<QUrl> m_approvedURLs;
 };

@@ -12,9 +12,11 @@
 #include "Sources/ui/ViewControllerNavigationAdditions.h"
 #include "Sources/ui/ViewControllerUIAdditions.h"
 
+#include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/SavedPages/KRHTMLInfo.h"
 #include "foundation/KRGATracker.h"
 #include "foundation/KRResetAppDataHandler.h"
+#include "foundation/MIMETypeStringExtension.h"
 #include "foundation/URLExtension.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
@@ -363,14 +365,21 @@ void KRWebViewController::webViewDidFinishLoad(KRWebView *)
     m_pendingSetup = platform::Scheduler::current().schedule(1000ms, this, [this] { setupUIForLoadedPage(); });
 }
 
-void KRWebViewController::webViewDidGetResponseForDocument(KRWebView *, const platform::HTTPURLResponsePtr &response)
+void KRWebViewController::webViewDidGetResponseForDocument(
+    KRWebView *view, const platform::HTTPURLResponsePtr &response)
+{
+    webViewDidGetResponseForDocument(view, response, nullptr);
+}
+
+void KRWebViewController::webViewDidGetResponseForDocument(
+    KRWebView *, const platform::HTTPURLResponsePtr &response, const std::shared_ptr<KRFile> &file)
 {
     QString name = response->suggestedFilename();
     if (name.isEmpty())
         name = QFileInfo(response->URL().path()).fileName();
     cancelPendingSetup();
     setupUIForLoadedPage();
-    printContentWithURL(response->URL(), response->allHeaderFields(), name);
+    printContentWithURL(response->URL(), response->allHeaderFields(), name, file);
 }
 
 void KRWebViewController::webViewDidFailLoadWithError(KRWebView *, const platform::ErrorPtr &error)
@@ -519,13 +528,25 @@ void KRWebViewController::printContent()
     presentPreview(KRContentPreviewController::contentPreviewWithDocumentInfo(info));
 }
 
-void KRWebViewController::printContentWithURL(const QUrl &URL, const QVariantMap &requestHeaders, const QString &title)
+void KRWebViewController::printContentWithURL(
+    const QUrl &URL, const QVariantMap &requestHeaders, const QString &title, const std::shared_ptr<KRFile> &file)
 {
     KRDocumentInfoPtr info = KRDocumentInfo::documentInfoWithURL(URL);
     if (!info)
         return;
     info->setDocumentURLHeaders(requestHeaders);
     info->setTitle(title);
+    // The browser's own answer, fetched in its session: nothing is fetched again without it.
+    if (auto *remote = dynamic_cast<KRFileDocumentInfo *>(info.get()); remote && file) {
+        remote->setFile(file);
+        const QString type = MPMIMETypeStringExtension::MIMETypeFromContentType(
+            requestHeaders.value(QStringLiteral("Content-Type")).toString());
+        if (MPMIMETypeStringExtension::documentTypeFromMIMEType(type) != MPDocumentTypeUnknown)
+            info->setMIMEType(type);
+        else if (const QString byName = MPMIMETypeStringExtension::MIMETypeFromPathExtension(title);
+                 MPMIMETypeStringExtension::documentTypeFromMIMEType(byName) != MPDocumentTypeUnknown)
+            info->setMIMEType(byName);
+    }
     presentPreview(KRContentPreviewController::contentPreviewWithDocumentInfos({ info }));
 }
 

@@ -60,7 +60,9 @@ public:
     void loadURL(const QUrl &URL);
     void loadLastVisitedURL();
     void printContent();
-    void printContentWithURL(const QUrl &URL, const QVariantMap &requestHeaders, const QString &title);
+    // With a file, the document as the browser received it; else it is fetched from its address.
+    void printContentWithURL(const QUrl &URL, const QVariantMap &requestHeaders, const QString &title,
+        const std::shared_ptr<KRFile> &file = nullptr);
     void showError(const platform::ErrorPtr &error, const QUrl &URL);
     void stopLoading();
     void setCanPrint(bool canPrint);
@@ -88,7 +90,9 @@ public:
     void webViewDidStartLoad(KRWebView *) override;
     void webViewDidFinishLoad(KRWebView *) override;
     bool respondsToDidGetResponseForDocument() const override { return true; }
-    void webViewDidGetResponseForDocument(KRWebView *, const platform::HTTPURLResponsePtr &response) override;
+    void webViewDidGetResponseForDocument(KRWebView *view, const platform::HTTPURLResponsePtr &response) override;
+    void webViewDidGetResponseForDocument(
+        KRWebView *, const platform::HTTPURLResponsePtr &response, const std::shared_ptr<KRFile> &file) override;
     void webViewDidFailLoadWithError(KRWebView *, const platform::ErrorPtr &error) override;
 
     void webToolbarControllerDidRequestPrint(KRWebToolbarController *) override;

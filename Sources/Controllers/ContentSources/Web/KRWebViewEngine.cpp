@@ -138,3 +138,15 @@ void KRPlatformWebViewEngine::webViewDidLoadInsecureContent(platform::WebView *)
     if (client())
         client()->webViewEngineDidLoadInsecureContent();
 }
+
+bool KRPlatformWebViewEngine::webViewShouldKeepDownload(platform::WebView *, const platform::WebViewDownload &download)
+{
+    return client() && client()->webViewEngineShouldKeepDownload(download);
+}
+
+void KRPlatformWebViewEngine::webViewDidFinishDownload(
+    platform::WebView *, const platform::WebViewDownload &download, const platform::ErrorPtr &error)
+{
+    if (client())
+        client()->webViewEngineDidFinishDownload(download, error);
+}

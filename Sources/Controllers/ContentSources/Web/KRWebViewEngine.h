@@ -22,6 +22,9 @@ public:
     virtual void webViewEngineDidFinishLoad() = 0;
     virtual void webViewEngineDidFailLoad(const platform::ErrorPtr &error) = 0;
     virtual void webViewEngineDidRequestDownload(const QUrl &URL, const QString &MIMEType) = 0;
+    // Whether content the page does not show is kept: the engine then finishes its download.
+    virtual bool webViewEngineShouldKeepDownload(const platform::WebViewDownload &) { return false; }
+    virtual void webViewEngineDidFinishDownload(const platform::WebViewDownload &, const platform::ErrorPtr &) { }
     virtual void webViewEngineDidLoadInsecureContent() = 0;
     virtual void webViewEngineTitleDidChange() = 0;
     virtual void webViewEngineURLDidChange() = 0;
@@ -100,6 +103,9 @@ private:
     void webViewDidFinishLoad(platform::WebView *) override;
     void webViewDidFailLoadWithError(platform::WebView *, const platform::ErrorPtr &error) override;
     void webViewDidRequestDownload(platform::WebView *, const QUrl &URL, const QString &MIMEType) override;
+    bool webViewShouldKeepDownload(platform::WebView *, const platform::WebViewDownload &download) override;
+    void webViewDidFinishDownload(
+        platform::WebView *, const platform::WebViewDownload &download, const platform::ErrorPtr &error) override;
     void webViewDidLoadInsecureContent(platform::WebView *) override;
 
     std::unique_ptr<platform::WebView> m_view;

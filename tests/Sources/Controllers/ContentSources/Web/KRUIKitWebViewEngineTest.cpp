@@ -8,6 +8,8 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestSupport.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtWebEngineCore/QWebEnginePage>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,8 @@ using testsupport::LocalHttpServer;
 
 namespace {
 
+const QByteArray PrivatePDF = "%PDF-1.4\n% private statement\n%%EOF\n";
+
 HttpResponse engineTestFile(const QByteArray &type, const QByteArray &body)
 {
     HttpResponse response;
@@ -26,6 +30,8 @@ HttpResponse engineTestFile(const QByteArray &type, const QByteArray &body)
     return response;
 }
 
+// A site with a login: the login page sets the session cookie; the statement is a PDF only with
+// it (else the login page again); the report is a PDF made from the fields of a form sent by POST.
 void serveEngineTestSite(LocalHttpServer &server)
 {
     server.route("/page.html", [](const HttpRequest &) {
@@ -38,12 +44,30 @@ void serveEngineTestSite(LocalHttpServer &server)
     server.route("/inline.jpg", [](const HttpRequest &) { return engineTestFile("image/jpeg", "jpeg"); });
     server.route("/doc.pdf", [](const HttpRequest &) { return engineTestFile("application/pdf", "%PDF-1.4\n"); });
     server.route("/file.docx", [](const HttpRequest &) { return engineTestFile("application/octet-stream", "PK"); });
-    server.route("/photo.jpg", [](const HttpRequest &) { return engineTestFile("image/jpeg", "jpeg"); });
-    server.route("/notes.txt", [](const HttpRequest &) { return engineTestFile("text/plain", "notes"); });
+    server.route("/login", [](const HttpRequest &) {
+        HttpResponse response = engineTestFile("text/html",
+            "<html><head><title>Account</title></head><body>"
+            "<a id='statement' href='/statement.pdf'>Statement</a>"
+            "<form id='report' method='post' action='/report'>"
+            "<input name='month' value='march'><input name='copies' value='2'></form>"
+            "</body></html>");
+        response.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("session=granted; Path=/")));
+        return response;
+    });
+    server.route("/statement.pdf", [](const HttpRequest &request) {
+        if (!request.header("Cookie").contains("session=granted"))
+            return engineTestFile("text/html", "<html><body>Please sign in</body></html>");
+        return engineTestFile("application/pdf", PrivatePDF);
+    });
+    server.route("/report", [](const HttpRequest &request) {
+        if (request.method != "POST" || !request.header("Cookie").contains("session=granted"))
+            return LocalHttpServer::text(405, "POST with the session only");
+        return engineTestFile("application/pdf", "%PDF-1.4\n% report " + request.body + "\n%%EOF\n");
+    });
 }
 
-// What the view told, but for cancelled loads: a navigation held back for its probe, or replaced
-// by the next, ends as cancelled, which the browser passes over.
+// What the view told, but for cancelled loads: a navigation that turns into a download, or one
+// replaced by the next, ends as cancelled, which the browser passes over.
 QStringList toldButCancellations(const QStringList &calls)
 {
     QStringList told;
@@ -53,14 +77,19 @@ QStringList toldButCancellations(const QStringList &calls)
     return told;
 }
 
-// Requests for the path the engine sent itself, without the probe's mark.
-int engineFetches(const LocalHttpServer &server, const QByteArray &path)
+QList<HttpRequest> requestsFor(const LocalHttpServer &server, const QByteArray &path)
 {
-    int count = 0;
+    QList<HttpRequest> found;
     for (const HttpRequest &request : server.requests())
-        if (request.path() == path && request.header("KR-Recursive-Request").isEmpty())
-            ++count;
-    return count;
+        if (request.path() == path)
+            found << request;
+    return found;
+}
+
+QByteArray fileContents(const std::shared_ptr<KRFile> &file)
+{
+    QFile read(file ? file->path() : QString());
+    return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray("(no file)");
 }
 
 class KRUIKitWebViewEngineTest : public ::testing::Test
@@ -77,10 +106,23 @@ protected:
         view.setAllowCatchSupportedDocumentTypes(false);
         view.setDelegate(nullptr);
     }
-    bool loadPage()
+    bool load(const QString &path)
     {
-        view.loadRequest(server.url(QStringLiteral("/page.html")));
+        recorder.calls.clear();
+        view.loadRequest(server.url(path));
         return testsupport::waitUntil([&] { return recorder.calls.contains("finish"); }, 120000);
+    }
+    bool loadPage() { return load(QStringLiteral("/page.html")); }
+    void runInPage(const QString &script)
+    {
+        recorder.calls.clear();
+        recorder.document.reset();
+        recorder.documentFile.reset();
+        view.internalWebView()->platformWebView()->page()->runJavaScript(script);
+    }
+    bool waitForDocument()
+    {
+        return testsupport::waitUntil([&] { return recorder.document != nullptr; }, 120000);
     }
 
     LocalHttpServer server;
@@ -96,35 +138,71 @@ TEST_F(KRUIKitWebViewEngineTest, APageLoadsWithItsImagesAndKeepsItsAddressAndTit
     EXPECT_EQ(toldButCancellations(recorder.calls), QStringList({ "start", "finish" }));
     EXPECT_EQ(view.URL(), server.url(QStringLiteral("/page.html")));
     EXPECT_TRUE(testsupport::waitUntil([&] { return view.title() == QLatin1String("A page"); }));
-    // An image inside the page is the page's, not a document.
-    EXPECT_EQ(engineFetches(server, "/inline.jpg"), 1);
+    // One request per navigation, and an image inside the page is the page's, not a document.
+    EXPECT_EQ(requestsFor(server, "/page.html").size(), 1);
+    EXPECT_EQ(requestsFor(server, "/inline.jpg").size(), 1);
     EXPECT_FALSE(recorder.document);
 }
 
-TEST_F(KRUIKitWebViewEngineTest, DocumentsAPageLeadsToAreCaughtAndNeverShown)
+TEST_F(KRUIKitWebViewEngineTest, DocumentsAPageLeadsToAreCaughtFromTheEnginesOwnAnswer)
 {
     ASSERT_TRUE(loadPage());
-    recorder.calls.clear();
-    view.internalWebView()->platformWebView()->page()->runJavaScript(
-        QStringLiteral("document.getElementById('pdf').click()"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.document != nullptr; }, 120000))
-        << recorder.calls.join(QLatin1Char(',')).toStdString();
+    runInPage(QStringLiteral("document.getElementById('pdf').click()"));
+    ASSERT_TRUE(waitForDocument()) << recorder.calls.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(recorder.document->URL(), server.url(QStringLiteral("/doc.pdf")));
     EXPECT_EQ(recorder.document->statusCode(), 200);
-    EXPECT_EQ(recorder.document->allHeaderFields().value(QStringLiteral("X-Served-By")).toString(), "loopback");
+    EXPECT_EQ(recorder.document->MIMEType(), "application/pdf");
+    EXPECT_EQ(recorder.document->suggestedFilename(), "doc.pdf");
+    EXPECT_EQ(fileContents(recorder.documentFile), "%PDF-1.4\n");
     EXPECT_FALSE(view.isLoading());
-    EXPECT_EQ(engineFetches(server, "/doc.pdf"), 0);
     EXPECT_FALSE(recorder.calls.contains("finish"));
-
-    // Opened directly: an office file sent as bytes, a photo, a text.
-    for (const char *path : { "/file.docx", "/photo.jpg", "/notes.txt" }) {
-        recorder.document.reset();
-        view.loadRequest(server.url(QString::fromLatin1(path)));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.document != nullptr; }, 120000)) << path;
-        EXPECT_EQ(recorder.document->URL(), server.url(QString::fromLatin1(path))) << path;
-        EXPECT_EQ(engineFetches(server, path), 0) << path;
-    }
+    // The engine's one request, with the page it came from.
+    const auto fetched = requestsFor(server, "/doc.pdf");
+    ASSERT_EQ(fetched.size(), 1);
+    EXPECT_EQ(fetched.first().header("Referer"), server.url(QStringLiteral("/page.html")).toEncoded());
     EXPECT_EQ(view.URL(), server.url(QStringLiteral("/page.html")));
+
+    // Opened directly: an office file sent as bytes, named by its address.
+    recorder.document.reset();
+    view.loadRequest(server.url(QStringLiteral("/file.docx")));
+    ASSERT_TRUE(waitForDocument());
+    EXPECT_EQ(recorder.document->URL(), server.url(QStringLiteral("/file.docx")));
+    EXPECT_EQ(fileContents(recorder.documentFile), "PK");
+    EXPECT_EQ(requestsFor(server, "/file.docx").size(), 1);
+
+    // The saved file goes with its last owner.
+    const QString saved = recorder.documentFile->path();
+    recorder.documentFile.reset();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !QFileInfo::exists(saved); }));
+}
+
+// Documents behind a login and documents a form makes come within the engine's session: its
+// cookie, the form's own POST with its fields, the engine's one answer.
+TEST_F(KRUIKitWebViewEngineTest, DocumentsBehindALoginOrAFormComeWithinTheSession)
+{
+    ASSERT_TRUE(load(QStringLiteral("/login")));
+    EXPECT_EQ(requestsFor(server, "/login").size(), 1);
+
+    runInPage(QStringLiteral("document.getElementById('statement').click()"));
+    ASSERT_TRUE(waitForDocument()) << recorder.calls.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(recorder.document->URL(), server.url(QStringLiteral("/statement.pdf")));
+    EXPECT_EQ(fileContents(recorder.documentFile), PrivatePDF);
+    const auto statement = requestsFor(server, "/statement.pdf");
+    ASSERT_EQ(statement.size(), 1);
+    EXPECT_TRUE(statement.first().header("Cookie").contains("session=granted"));
+
+    runInPage(QStringLiteral("document.getElementById('report').submit()"));
+    ASSERT_TRUE(waitForDocument()) << recorder.calls.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(recorder.document->URL(), server.url(QStringLiteral("/report")));
+    EXPECT_EQ(recorder.document->MIMEType(), "application/pdf");
+    EXPECT_EQ(fileContents(recorder.documentFile), "%PDF-1.4\n% report month=march&copies=2\n%%EOF\n");
+    const auto report = requestsFor(server, "/report");
+    ASSERT_EQ(report.size(), 1);
+    EXPECT_EQ(report.first().method, "POST");
+    EXPECT_EQ(report.first().body, "month=march&copies=2");
+    EXPECT_EQ(report.first().header("Referer"), server.url(QStringLiteral("/login")).toEncoded());
+    EXPECT_EQ(requestsFor(server, "/login").size(), 1);
+    EXPECT_EQ(view.URL(), server.url(QStringLiteral("/login")));
 }
 
 TEST_F(KRUIKitWebViewEngineTest, AnUnreachableHostFailsWithTheConnectionCode)
@@ -153,12 +231,7 @@ TEST_F(KRUIKitWebViewEngineTest, PagesIdentifyWithTheBrowsersUserAgent)
     ASSERT_TRUE(agent.endsWith(QLatin1String(" Safari/8536.25"))) << agent.toStdString();
     EXPECT_FALSE(agent.startsWith(QLatin1String("Safari/")));
     ASSERT_TRUE(loadPage());
-    int engineRequests = 0;
-    for (const HttpRequest &request : server.requests()) {
-        if (!request.header("KR-Recursive-Request").isEmpty())
-            continue;
-        ++engineRequests;
+    EXPECT_GT(server.requestCount(), 0);
+    for (const HttpRequest &request : server.requests())
         EXPECT_EQ(QString::fromUtf8(request.header("User-Agent")), agent) << request.target.toStdString();
-    }
-    EXPECT_GT(engineRequests, 0);
 }

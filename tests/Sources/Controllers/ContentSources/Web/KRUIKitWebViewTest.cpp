@@ -6,6 +6,8 @@
 #include "platform/Scheduler.h"
 #include "platform/ui/Application.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -35,17 +37,6 @@ protected:
     ScriptedWebView web;
     WebViewCallRecorder recorder;
 };
-
-platform::ErrorPtr caughtDocumentError(const QUrl &address)
-{
-    QVariantMap info;
-    info.insert(KRWebURLProtocolURLErrorKey, address);
-    info.insert(KRWebURLProtocolErrorResponse,
-        QVariant::fromValue(std::make_shared<platform::HTTPURLResponse>(address, 203,
-            QVariantMap { { QStringLiteral("Content-Type"), QStringLiteral("application/pdf") },
-                { QStringLiteral("X-Serial"), QStringLiteral("7") } })));
-    return std::make_shared<platform::Error>(KRWebURLProtocolErrorDomain, KRWebURLProtocolCaughtDocumentError, info);
-}
 
 } // namespace
 
@@ -165,23 +156,71 @@ TEST_F(KRUIKitWebViewTest, FailuresAreRelayedOnlyWhileALoadCounts)
     EXPECT_EQ(web.view->webViewLoadingsCount(), 0);
 }
 
-TEST_F(KRUIKitWebViewTest, ACaughtDocumentReachesTheDelegateAsAResponse)
+// The engine hands over what it does not show; with catching on the view keeps printable
+// documents (all are navigations), nothing else.
+TEST_F(KRUIKitWebViewTest, DownloadsAreKeptForPrintableDocumentsWhileCatchingIsOn)
 {
-    const QUrl address(QStringLiteral("http://example.test/files/report.pdf"));
-    web.client()->webViewEngineDidStartLoad();
-    web.client()->webViewEngineDidFailLoad(caughtDocumentError(address));
-    EXPECT_EQ(recorder.calls, QStringList({ "start", "document http://example.test/files/report.pdf" }));
+    struct Case
+    {
+        const char *URL;
+        const char *type;
+        const char *name;
+        bool kept;
+    } cases[] = {
+        { "http://example.test/report.pdf", "application/pdf", "report.pdf", true },
+        { "https://example.test/get?id=4", "application/octet-stream", "letter.docx", true },
+        { "http://example.test/photo", "image/jpeg", "photo.jpg", true },
+        { "http://example.test/notes.txt", "text/plain", "notes.txt", true },
+        { "http://example.test/a.zip", "application/zip", "a.zip", false },
+        { "http://example.test/page", "text/html", "page.html", false },
+        { "file:///tmp/report.pdf", "application/pdf", "report.pdf", false },
+    };
+    for (const Case &c : cases) {
+        const platform::WebViewDownload download { QUrl(QString::fromLatin1(c.URL)), QString::fromLatin1(c.type),
+            QString::fromLatin1(c.name), {} };
+        web.view->setAllowCatchSupportedDocumentTypes(false);
+        EXPECT_FALSE(web.client()->webViewEngineShouldKeepDownload(download)) << c.URL;
+        web.view->setAllowCatchSupportedDocumentTypes(true);
+        EXPECT_EQ(web.client()->webViewEngineShouldKeepDownload(download), c.kept) << c.URL;
+        web.view->stopLoading();
+    }
+}
+
+TEST_F(KRUIKitWebViewTest, AFinishedDownloadReachesTheDelegateWithItsFile)
+{
+    web.view->setAllowCatchSupportedDocumentTypes(true);
+    const QString folder = testsupport::freshFolder();
+    const QString path = folder + QStringLiteral("/report.pdf");
+    ASSERT_TRUE(testsupport::writeFile(path, "%PDF-1.4\n"));
+    platform::WebViewDownload download { QUrl(QStringLiteral("http://example.test/files/get?id=7")),
+        QStringLiteral("application/pdf"), QStringLiteral("report.pdf"), {} };
+    ASSERT_TRUE(web.client()->webViewEngineShouldKeepDownload(download));
+    EXPECT_TRUE(web.view->isLoading());
+    download.path = path;
+    web.client()->webViewEngineDidFinishDownload(download, nullptr);
+    EXPECT_EQ(recorder.calls, QStringList({ "start", "document http://example.test/files/get?id=7" }));
     ASSERT_TRUE(recorder.document);
-    EXPECT_EQ(recorder.document->statusCode(), 203);
-    EXPECT_EQ(recorder.document->allHeaderFields().value(QStringLiteral("X-Serial")).toString(), "7");
+    EXPECT_EQ(recorder.document->MIMEType(), "application/pdf");
+    EXPECT_EQ(recorder.document->suggestedFilename(), "report.pdf");
+    ASSERT_TRUE(recorder.documentFile);
+    EXPECT_EQ(recorder.documentFile->path(), path);
     EXPECT_FALSE(web.view->isLoading());
     EXPECT_TRUE(web.engine->calls.contains("stop"));
+    EXPECT_TRUE(KRWebURLProtocolManager::webURLProtocolManager().requestsPool().isEmpty());
 
-    // Without a taker it is dropped.
+    // A failed download is a failed load.
+    recorder.calls.clear();
+    ASSERT_TRUE(web.client()->webViewEngineShouldKeepDownload(download));
+    web.client()->webViewEngineDidFinishDownload(
+        download, platform::makeError(platform::Error::URLDomain, -1005, QStringLiteral("lost")));
+    EXPECT_EQ(recorder.calls, QStringList({ "start", "fail NSURLErrorDomain -1005" }));
+    EXPECT_FALSE(web.view->isLoading());
+
+    // Without a taker the document is dropped.
     recorder.calls.clear();
     recorder.takesDocuments = false;
-    web.client()->webViewEngineDidStartLoad();
-    web.client()->webViewEngineDidFailLoad(caughtDocumentError(address));
+    ASSERT_TRUE(web.client()->webViewEngineShouldKeepDownload(download));
+    web.client()->webViewEngineDidFinishDownload(download, nullptr);
     EXPECT_EQ(recorder.calls, QStringList({ "start" }));
 }
 

@@ -21,8 +21,10 @@
 #include "platform/ui/TextField.h"
 
 #include "tests/support/RecordingAnalytics.h"
+#include "tests/support/TestSupport.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 
 namespace {
 
@@ -111,8 +113,8 @@ TEST_F(KRWebViewControllerTest, TheFirstOpeningLoadsTheDefaultAddress)
 {
     showBrowser();
     ASSERT_TRUE(engine);
-    EXPECT_EQ(engine->calls, QStringList({ "load https://orvio.example/" }));
-    EXPECT_EQ(toolbar()->addressTextField()->text(), "orvio.example/");
+    EXPECT_EQ(engine->calls, QStringList({ "load qrc:/Resources/Web/StartPage.html" }));
+    EXPECT_EQ(toolbar()->addressTextField()->text(), "qrc:/Resources/Web/StartPage.html");
     EXPECT_TRUE(browser->webView()->allowCatchSupportedDocumentTypes());
     EXPECT_FALSE(printButtonEnabled());
     EXPECT_TRUE(analytics.lines().contains("screen /web"));
@@ -242,11 +244,11 @@ TEST_F(KRWebViewControllerTest, SearchTextIsSentAsOneEscapedQueryValue)
         const char *typed;
         const char *loaded;
     } cases[] = {
-        { "a&b", "http://search.orvio.example/search?q=a%26b" },
-        { "c++", "http://search.orvio.example/search?q=c%2B%2B" },
-        { "  two words ", "http://search.orvio.example/search?q=two%20words" },
-        { "x=1", "http://search.orvio.example/search?q=x%3D1" },
-        { "café", "http://search.orvio.example/search?q=caf%C3%A9" },
+        { "a&b", "http://www.google.com/search?q=a%26b" },
+        { "c++", "http://www.google.com/search?q=c%2B%2B" },
+        { "  two words ", "http://www.google.com/search?q=two%20words" },
+        { "x=1", "http://www.google.com/search?q=x%3D1" },
+        { "café", "http://www.google.com/search?q=caf%C3%A9" },
     };
     for (const auto &c : cases) {
         engine->calls.clear();
@@ -277,6 +279,46 @@ TEST_F(KRWebViewControllerTest, ACaughtDocumentOpensThePreviewWithItsAddressHead
     EXPECT_EQ(preview->source(), "Web");
     EXPECT_TRUE(preview->disableUIRotation());
     EXPECT_TRUE(browser->canPrint());
+    EXPECT_FALSE(info->isLoaded());
+}
+
+// The document as the browser's engine received it goes to the preview with its file: it is not
+// fetched again outside the browser's session.
+TEST_F(KRWebViewControllerTest, ACaughtDocumentWithItsFileIsPreviewedFromThatFile)
+{
+    showBrowser();
+    pageLoads(QStringLiteral("http://pages.example/"));
+    const QString path = testsupport::freshFolder() + QStringLiteral("/report");
+    ASSERT_TRUE(testsupport::writeFile(path, "%PDF-1.4\n"));
+    const auto file = std::make_shared<KRFile>(QUrl::fromLocalFile(path));
+    const QUrl address(QStringLiteral("http://pages.example/report"));
+    browser->webViewDidGetResponseForDocument(browser->webView(),
+        std::make_shared<platform::HTTPURLResponse>(
+            address, 200, QVariantMap { { QStringLiteral("Content-Type"), QStringLiteral("application/pdf") } }),
+        file);
+    settle();
+    auto *preview = dynamic_cast<WebStandInPreview *>(navigation->topViewController());
+    ASSERT_NE(preview, nullptr);
+    const KRDocumentInfoPtr info = preview->documentInfos().value(0);
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->isLoaded());
+    EXPECT_EQ(info->documentURL(), address);
+    EXPECT_EQ(info->MIMEType(), "application/pdf");
+    EXPECT_EQ(info->title(), "report");
+}
+
+// The start page ships with the application and needs no network.
+TEST(KRWebViewControllerStartPageTest, TheStartPageIsAShippedPageThatLoadsNothingFromTheNetwork)
+{
+    const QUrl start = KRWebViewController::defaultStartAddress();
+    ASSERT_EQ(start.scheme(), "qrc");
+    QFile page(QLatin1Char(':') + start.path());
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << start.toString().toStdString();
+    const QByteArray html = page.readAll();
+    EXPECT_TRUE(html.contains("<title>"));
+    EXPECT_FALSE(html.contains("http:")) << html.toStdString();
+    EXPECT_FALSE(html.contains("https:")) << html.toStdString();
+    EXPECT_FALSE(KRWebViewController::searchHost().endsWith(QLatin1String(".example")));
 }
 
 TEST_F(KRWebViewControllerTest, PrintingThePageHandsTheLiveViewToThePreview)
@@ -309,7 +351,7 @@ TEST_F(KRWebViewControllerTest, ThePhonePinViewBlocksLoadingUntilAccepted)
     restrictions->lastPin->accept();
     settle();
     ASSERT_TRUE(engine);
-    EXPECT_EQ(engine->calls, QStringList({ "load https://orvio.example/" }));
+    EXPECT_EQ(engine->calls, QStringList({ "load qrc:/Resources/Web/StartPage.html" }));
     EXPECT_FALSE(restrictions->lastPin->isPresented());
     EXPECT_NE(browser->navigationItem()->rightBarButtonItem(), nullptr);
 }

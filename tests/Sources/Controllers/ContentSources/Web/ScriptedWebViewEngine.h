@@ -3,6 +3,8 @@
 #include "Sources/Controllers/ContentSources/Web/KRUIKitWebView.h"
 #include "Sources/Controllers/ContentSources/Web/KRWebViewEngine.h"
 
+#include "foundation/KRFile.h"
+
 #include <QtCore/QStringList>
 
 #include <memory>
@@ -74,6 +76,12 @@ public:
         calls << QStringLiteral("document ") + response->URL().toString();
         document = response;
     }
+    void webViewDidGetResponseForDocument(
+        KRWebView *view, const platform::HTTPURLResponsePtr &response, const std::shared_ptr<KRFile> &file) override
+    {
+        documentFile = file;
+        webViewDidGetResponseForDocument(view, response);
+    }
     void webViewDidFailLoadWithError(KRWebView *, const platform::ErrorPtr &error) override
     {
         calls << QStringLiteral("fail %1 %2").arg(error->domain()).arg(error->code());
@@ -83,4 +91,5 @@ public:
     std::optional<bool> decision;
     bool takesDocuments = true;
     platform::HTTPURLResponsePtr document;
+    std::shared_ptr<KRFile> documentFile;
 };
