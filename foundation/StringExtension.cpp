@@ -5,6 +5,7 @@
 #include "platform/DateFormatter.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QUuid>
 
 #include <arpa/inet.h>
@@ -317,6 +318,16 @@ QString makeTemporaryFileNameFromTemplateWithSuffix(const QString &pathTemplate,
         return {};
     char buffer[1024];
     std::memcpy(buffer, path.constData(), size_t(path.size()) + 1);
+    // The system call replaces only the last six X's of the run; the ones before them are made
+    // random here, so that the whole run is replaced.
+    constexpr qsizetype SystemRun = 6;
+    const qsizetype runEnd = path.size() - suffixLength;
+    qsizetype runStart = runEnd;
+    while (runStart > 0 && runStart <= path.size() && buffer[runStart - 1] == 'X')
+        --runStart;
+    static constexpr char Characters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (qsizetype i = runStart; i < runEnd - SystemRun; ++i)
+        buffer[i] = Characters[QRandomGenerator::system()->bounded(int(sizeof Characters - 1))];
     // Both create the file with mode 0600 and O_EXCL, so the name is ours alone.
     const int descriptor = suffixLength > 0 ? ::mkstemps(buffer, int(suffixLength)) : ::mkstemp(buffer);
     if (descriptor < 0)

@@ -22,7 +22,8 @@ void KRJobNotificationsManager::processJobsHistoryWithNotification(bool notify)
 {
     qint64 count = 0;
     for (const auto &job : m_history.jobs()) {
-        if (job->isPending() || job->isError())
+        // A job that printed ("completed" is among the pending codes) needs nobody.
+        if ((job->isPending() && !job->isCompleted()) || job->isError())
             ++count;
     }
     if (count != m_numberOfPendingJobs) {

@@ -125,7 +125,8 @@ void KRPrintJobHistoryViewController::viewWillAppear(bool animated)
     m_manager.start();
     update();
     if (m_selectedJob) {
-        const qsizetype row = m_jobs.indexOf(m_selectedJob);
+        // By the job's identity: the history replaces a job's record as the job moves on.
+        const qsizetype row = indexOfEqualJob(m_jobs, *m_selectedJob);
         if (row >= 0) {
             m_selectedJob.reset();
             if (m_tableView)

@@ -590,10 +590,8 @@ void KRiPadPrintProgressController::updateWithStatus(const QString &status)
 
 void KRiPadPrintProgressController::updateWithStatus(const QString &status, double progress)
 {
-    if (status.isNull())
-        return;
-    m_printProgressView->setStatusMessage(status);
-    layoutViews();
+    // Progress without a text keeps the text shown and moves the bar.
+    updateWithStatus(status);
     m_printProgressView->setProgress(float(progress));
 }
 

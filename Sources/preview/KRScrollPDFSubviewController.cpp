@@ -57,8 +57,11 @@ ScrollView *KRScrollPDFSubviewController::scrollView()
 void KRScrollPDFSubviewController::loadView()
 {
     auto *scroll = new ScrollView(QRectF(0, 0, 320, 480));
+    m_scrollView = scroll;
     scroll->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);
     scroll->setDelegate(this);
+    scroll->setMinimumZoomScale(MinimumZoomScale);
+    scroll->setMaximumZoomScale(MaximumZoomScale);
     scroll->setScrollEnabled(true);
     scroll->setShowsHorizontalScrollIndicator(false);
     scroll->setShowsVerticalScrollIndicator(false);
@@ -87,31 +90,27 @@ void KRScrollPDFSubviewController::viewDidLoad()
     m_frameObservation = QObject::connect(scroll, &View::frameChanged, this, [this] { fixPaperFrame(); });
 }
 
+double KRScrollPDFSubviewController::zoomScale() const
+{
+    return m_scrollView ? m_scrollView->zoomScale() : 1.0;
+}
+
 void KRScrollPDFSubviewController::setZoomScale(double scale)
 {
-    scale = std::clamp(scale, MinimumZoomScale, MaximumZoomScale);
-    m_zoomScale = scale;
-    if (!m_paperView)
-        return;
-    auto *scroll = scrollView();
-    const QSizeF base = scroll->frame().size();
-    const QSizeF zoomed(base.width() * scale, base.height() * scale);
-    m_paperView->setFrame(QRectF(QPointF(0, 0), zoomed));
-    scroll->setContentSize(zoomed);
-    scroll->setContentOffset(
-        QPointF((zoomed.width() - base.width()) / 2, (zoomed.height() - base.height()) / 2));
+    if (m_paperView)
+        scrollView()->setZoomScale(scale);
 }
 
 void KRScrollPDFSubviewController::doubleTap(platform::ui::GestureRecognizer *)
 {
     if (!m_paperView)
         return;
-    const double target = m_zoomScale < MaximumZoomScale ? MaximumZoomScale : MinimumZoomScale;
+    const double target = zoomScale() < MaximumZoomScale ? MaximumZoomScale : MinimumZoomScale;
     platform::ui::Animation::animate(
         DoubleTapZoomDuration, [this, target] { setZoomScale(target); },
         [this, alive = std::weak_ptr<platform::ui::ViewController>(weak_from_this())](bool) {
             if (alive.lock() && m_paperView)
-                scrollViewDidEndZooming(scrollView(), m_paperView, m_zoomScale);
+                scrollViewDidEndZooming(scrollView(), m_paperView, zoomScale());
         });
 }
 
@@ -137,15 +136,16 @@ void KRScrollPDFSubviewController::fixPaperFrame()
     if (!m_paperView)
         return;
     auto *scroll = scrollView();
+    const double zoom = scroll->zoomScale();
     const QRectF v = scroll->frame();
     QRectF f = m_paperView->frame();
     double x = f.x(), y = f.y();
     double w = std::max(f.width(), v.width());
     double h = std::max(f.height(), v.height());
-    if (h / m_zoomScale > v.height())
-        h = v.height() * m_zoomScale;
-    if (w / m_zoomScale > v.width())
-        w = v.width() * m_zoomScale;
+    if (h / zoom > v.height())
+        h = v.height() * zoom;
+    if (w / zoom > v.width())
+        w = v.width() * zoom;
     if (x + w < v.width())
         x += v.width() - (x + w);
     if (y + h < v.height())

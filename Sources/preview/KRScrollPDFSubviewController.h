@@ -10,8 +10,9 @@ class GestureRecognizer;
 }
 
 // One zoomable sheet of a PDF page: the page on its paper in a scroll view. A double tap zooms the
-// sheet to three times its size and back; the zoomed sheet is laid out, and its page rendered,
-// at the zoomed size.
+// sheet to three times its size and back; two fingers, Ctrl+wheel and a touchpad's pinch zoom it
+// through the scroll view. The zoomed sheet is laid out, and its page rendered, at the zoomed
+// size.
 class KRScrollPDFSubviewController : public platform::ui::ViewController, public platform::ui::ScrollViewDelegate
 {
     Q_OBJECT
@@ -35,21 +36,23 @@ public:
     void setPrintInfo(const GBPrintInfo::Ptr &printInfo);
     KRPaperView *paperView() const { return m_paperView.data(); }
     platform::ui::ScrollView *scrollView();
-    double zoomScale() const { return m_zoomScale; }
-    // Sizes the sheet to the scale (within the scroll view's limits) and centres it.
+    double zoomScale() const;
+    // Sizes the sheet to the scale (within the scroll view's limits), keeping the middle of the
+    // slot in place.
     void setZoomScale(double scale);
 
     void loadView() override;
     void viewDidLoad() override;
     void doubleTap(platform::ui::GestureRecognizer *recognizer = nullptr);
     void fixPaperFrame();
-    platform::ui::View *viewForZoomingInScrollView(platform::ui::ScrollView *);
-    void scrollViewDidEndZooming(platform::ui::ScrollView *scrollView, platform::ui::View *view, double scale);
+    platform::ui::View *viewForZoomingInScrollView(platform::ui::ScrollView *) override;
+    void scrollViewDidEndZooming(
+        platform::ui::ScrollView *scrollView, platform::ui::View *view, double scale) override;
 
 private:
     KRPDFPageRef m_page;
     GBPrintInfo::Ptr m_printInfo;
     QPointer<KRPaperView> m_paperView;
-    double m_zoomScale = 1.0;
+    QPointer<platform::ui::ScrollView> m_scrollView;
     QMetaObject::Connection m_frameObservation;
 };

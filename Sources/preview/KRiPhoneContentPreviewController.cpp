@@ -469,9 +469,10 @@ void KRiPhoneContentPreviewController::layoutPreviewHolder()
     if (isFullScreenMode()) {
         Window *window = view()->window();
         frame = window ? view()->convertRectFromView(window->bounds(), window) : bounds;
+    } else if (holder->canBeOverlapped()) {
+        // A photo's sheet may lie under the bars.
+        frame = bounds;
     } else {
-        // Between the bars, also for a holder that may lie under them: the bars here are opaque and
-        // the toolbar tall, so under them a photo's sheet would be cut off.
         qreal top = 0;
         if (auto *navigation = previewNavigationController()) {
             NavigationBar *bar = navigation->navigationBar();

@@ -67,6 +67,9 @@ public:
     virtual void touchesCancelled(const Touch &touch);
     // Back to Possible after a gesture ended or failed.
     virtual void reset();
+    // Whether the window also hands it the fingers that land after the first (a pinch); others
+    // follow the first finger only.
+    virtual bool takesAdditionalTouches() const { return false; }
     bool isActive() const { return m_state == State::Began || m_state == State::Changed; }
 
     // Set by the window while it tracks a touch: told when a recognizer begins or recognizes.

@@ -1,6 +1,7 @@
 #include "ScrollView.h"
 
 #include "PanGestureRecognizer.h"
+#include "PinchGestureRecognizer.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtGui/QPainter>
@@ -40,18 +41,46 @@ private:
     ScrollView *m_owner;
 };
 
+// The pinch begins only while the scroll view has a view to zoom and room to zoom it.
+class ScrollView::Pinch : public PinchGestureRecognizer
+{
+public:
+    explicit Pinch(ScrollView *owner)
+        : m_owner(owner)
+    { }
+
+protected:
+    bool canBegin() const override { return m_owner->canZoom(); }
+
+private:
+    ScrollView *m_owner;
+};
+
 ScrollView::ScrollView(const QRectF &frame)
     : View(frame)
 {
     m_pan = new Pan(this);
     m_pan->addTarget([this](GestureRecognizer *) { handlePan(); });
     addGestureRecognizer(m_pan);
+    m_pinch = new Pinch(this);
+    m_pinch->addTarget([this](GestureRecognizer *) { handlePinch(); });
+    addGestureRecognizer(m_pinch);
 }
 
 ScrollView::~ScrollView()
 {
     if (m_timer)
         Scheduler::current().cancel(m_timer);
+    if (m_stepsTimer)
+        Scheduler::current().cancel(m_stepsTimer);
+}
+
+bool ScrollView::recognizeTogether(const GestureRecognizer *a, const GestureRecognizer *b)
+{
+    auto *scroll = a ? dynamic_cast<const ScrollView *>(a->view()) : nullptr;
+    if (!scroll || !b || b->view() != a->view())
+        return false;
+    return (a == scroll->m_pan && b == scroll->m_pinch) || (a == scroll->m_pinch && b == scroll->m_pan);
 }
 
 void ScrollView::setContentSize(const QSizeF &size)
@@ -102,7 +131,14 @@ QPointF ScrollView::maximumContentOffset() const
 
 QPointF ScrollView::clamp(const QPointF &offset) const
 {
-    const QPointF min = minimumContentOffset(), max = maximumContentOffset();
+    return clamp(offset, m_contentSize);
+}
+
+QPointF ScrollView::clamp(const QPointF &offset, const QSizeF &contentSize) const
+{
+    const QPointF min = minimumContentOffset();
+    const QPointF max(std::max(min.x(), contentSize.width() + m_contentInset.right() - frame().width()),
+        std::max(min.y(), contentSize.height() + m_contentInset.bottom() - frame().height()));
     return QPointF(std::clamp(offset.x(), min.x(), max.x()), std::clamp(offset.y(), min.y(), max.y()));
 }
 
@@ -161,23 +197,40 @@ void ScrollView::stopMotion()
     if (m_timer)
         Scheduler::current().cancel(m_timer);
     m_timer = 0;
-    m_animDone = nullptr;
+    auto done = std::exchange(m_animDone, nullptr);
     m_decelerating = false;
+    // A zoom is not left half way: it ends where it was going.
+    if (m_animFromScale != m_animToScale) {
+        const qreal scale = m_animToScale;
+        m_animFromScale = m_animToScale = m_zoomScale;
+        resizeForZoomScale(scale);
+        applyOffset(clamp(m_animTo));
+        if (m_delegate)
+            m_delegate->scrollViewDidZoom(this);
+        if (done)
+            done();
+    }
 }
 
 void ScrollView::handlePan()
 {
     switch (m_pan->state()) {
     case GestureRecognizer::State::Began:
-        stopMotion();
+        if (!m_zooming)
+            stopMotion();
         m_tracking = true;
         m_dragging = true;
         m_dragStartOffset = contentOffset();
         m_lockedAxis = 0;
+        m_pinchedDuringDrag = m_zooming;
+        m_rebaseDrag = false;
         if (m_delegate)
             m_delegate->scrollViewWillBeginDragging(this);
         break;
     case GestureRecognizer::State::Changed: {
+        // The pinch moves the content while it runs.
+        if (m_zooming)
+            break;
         QPointF t = m_pan->translationInView(this);
         if (m_directionalLock) {
             if (m_lockedAxis == 0 && !t.isNull())
@@ -187,6 +240,8 @@ void ScrollView::handlePan()
             else if (m_lockedAxis == 2)
                 t.setX(0);
         }
+        if (std::exchange(m_rebaseDrag, false))
+            m_dragStartOffset = contentOffset() + t;
         QPointF offset = m_dragStartOffset - t;
         if (!canScrollHorizontally())
             offset.setX(m_dragStartOffset.x());
@@ -201,6 +256,19 @@ void ScrollView::handlePan()
     case GestureRecognizer::State::Ended:
     case GestureRecognizer::State::Cancelled: {
         m_tracking = false;
+        if (std::exchange(m_pinchedDuringDrag, false)) {
+            // No fling after a pinch; content dragged past an edge goes back unless a zoom is
+            // still springing back.
+            m_dragging = false;
+            m_rebaseDrag = false;
+            const bool outside = clamp(contentOffset()) != contentOffset();
+            const bool settle = outside && !m_zooming && !m_timer;
+            if (m_delegate)
+                m_delegate->scrollViewDidEndDragging(this, settle);
+            if (settle)
+                animateOffset(clamp(contentOffset()), SettleMs, {});
+            break;
+        }
         QPointF velocity = -m_pan->velocityInView(this) / 1000.0;
         if (!canScrollHorizontally())
             velocity.setX(0);
@@ -301,7 +369,7 @@ void ScrollView::animateOffset(const QPointF &target, int durationMs, std::funct
     m_animStart = Scheduler::current().monotonicMilliseconds();
     m_animDuration = std::max(1, durationMs);
     m_animDone = std::move(done);
-    if (m_animFrom == m_animTo) {
+    if (m_animFrom == m_animTo && m_animFromScale == m_animToScale) {
         auto finished = std::move(m_animDone);
         m_animDone = nullptr;
         if (finished)
@@ -317,8 +385,14 @@ void ScrollView::animationTick()
     const qint64 elapsed = Scheduler::current().monotonicMilliseconds() - m_animStart;
     const qreal t = std::min<qreal>(1, qreal(elapsed) / m_animDuration);
     const qreal e = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
-    applyOffset(m_animFrom + (m_animTo - m_animFrom) * e);
+    const bool zooming = m_animFromScale != m_animToScale;
+    if (zooming)
+        resizeForZoomScale(t >= 1 ? m_animToScale : m_animFromScale + (m_animToScale - m_animFromScale) * e);
+    applyOffset(t >= 1 ? m_animTo : m_animFrom + (m_animTo - m_animFrom) * e);
+    if (zooming && m_delegate)
+        m_delegate->scrollViewDidZoom(this);
     if (t >= 1) {
+        m_animFromScale = m_animToScale = m_zoomScale;
         auto finished = std::move(m_animDone);
         m_animDone = nullptr;
         if (finished)
@@ -326,6 +400,187 @@ void ScrollView::animationTick()
         return;
     }
     m_timer = Scheduler::current().schedule(std::chrono::milliseconds(TickMs), this, [this] { animationTick(); });
+}
+
+// Zooming.
+
+void ScrollView::setMinimumZoomScale(qreal scale)
+{
+    m_minimumZoomScale = std::max<qreal>(0.01, scale);
+    m_maximumZoomScale = std::max(m_maximumZoomScale, m_minimumZoomScale);
+}
+
+void ScrollView::setMaximumZoomScale(qreal scale)
+{
+    m_maximumZoomScale = std::max<qreal>(0.01, scale);
+    m_minimumZoomScale = std::min(m_minimumZoomScale, m_maximumZoomScale);
+}
+
+View *ScrollView::zoomView() const
+{
+    return m_delegate ? m_delegate->viewForZoomingInScrollView(const_cast<ScrollView *>(this)) : nullptr;
+}
+
+bool ScrollView::canZoom() const
+{
+    return m_maximumZoomScale > m_minimumZoomScale && zoomView();
+}
+
+void ScrollView::resizeForZoomScale(qreal scale)
+{
+    const qreal ratio = scale / m_zoomScale;
+    m_zoomScale = scale;
+    if (View *view = zoomView()) {
+        const QRectF f = view->frame();
+        view->setFrame(QRectF(f.topLeft() * ratio, f.size() * ratio));
+    }
+    setContentSize(m_contentSize * ratio);
+}
+
+QPointF ScrollView::offsetKeeping(qreal scale, const QPointF &unzoomedPoint, const QPointF &visiblePoint) const
+{
+    return clamp(unzoomedPoint * scale - visiblePoint, m_contentSize * (scale / m_zoomScale));
+}
+
+void ScrollView::zoomKeeping(qreal scale, const QPointF &unzoomedPoint, const QPointF &visiblePoint)
+{
+    const QPointF offset = offsetKeeping(scale, unzoomedPoint, visiblePoint);
+    resizeForZoomScale(scale);
+    applyOffset(offset);
+    setNeedsLayout();
+    if (m_delegate)
+        m_delegate->scrollViewDidZoom(this);
+}
+
+void ScrollView::didEndZooming()
+{
+    if (m_delegate)
+        m_delegate->scrollViewDidEndZooming(this, zoomView(), m_zoomScale);
+}
+
+void ScrollView::animateZoom(qreal scale, const QPointF &offset, std::function<void()> done)
+{
+    stopMotion();
+    m_animFromScale = m_zoomScale;
+    m_animToScale = scale;
+    animateOffset(offset, SettleMs, std::move(done));
+}
+
+void ScrollView::setZoomScale(qreal scale, bool animated)
+{
+    scale = std::clamp(scale, m_minimumZoomScale, m_maximumZoomScale);
+    if (!zoomView()) {
+        m_zoomScale = scale;
+        return;
+    }
+    const QPointF centre(frame().width() / 2, frame().height() / 2);
+    const QPointF unzoomed = (contentOffset() + centre) / m_zoomScale;
+    if (!animated) {
+        stopMotion();
+        zoomKeeping(scale, unzoomed, centre);
+        return;
+    }
+    animateZoom(scale, offsetKeeping(scale, unzoomed, centre), [this] { didEndZooming(); });
+}
+
+void ScrollView::zoomToRect(const QRectF &rect, bool animated)
+{
+    View *view = zoomView();
+    if (!view)
+        return;
+    const QSizeF visible = frame().size();
+    qreal scale = m_maximumZoomScale;
+    if (rect.width() > 0 && rect.height() > 0)
+        scale = std::min(visible.width() / rect.width(), visible.height() / rect.height());
+    scale = std::clamp(scale, m_minimumZoomScale, m_maximumZoomScale);
+    // The zoomed view's origin moves with the scale; the rectangle is measured from it.
+    const QPointF unzoomed = view->frame().topLeft() / m_zoomScale + rect.center();
+    const QPointF centre(visible.width() / 2, visible.height() / 2);
+    if (!animated) {
+        stopMotion();
+        zoomKeeping(scale, unzoomed, centre);
+        return;
+    }
+    animateZoom(scale, offsetKeeping(scale, unzoomed, centre), [this] { didEndZooming(); });
+}
+
+void ScrollView::zoomStep(qreal factor, const QPointF &anchor)
+{
+    if (!canZoom() || m_zooming || !(factor > 0))
+        return;
+    if (!m_stepping) {
+        stopMotion();
+        m_stepping = true;
+        if (m_delegate)
+            m_delegate->scrollViewWillBeginZooming(this, zoomView());
+    }
+    const qreal scale = std::clamp(m_zoomScale * factor, m_minimumZoomScale, m_maximumZoomScale);
+    zoomKeeping(scale, anchor / m_zoomScale, anchor - contentOffset());
+    if (m_stepsTimer)
+        Scheduler::current().cancel(m_stepsTimer);
+    m_stepsTimer = Scheduler::current().schedule(std::chrono::milliseconds(ZoomStepsEndDelayMs), this, [this] {
+        m_stepsTimer = 0;
+        endZoomSteps();
+    });
+}
+
+void ScrollView::endZoomSteps()
+{
+    if (m_stepsTimer)
+        Scheduler::current().cancel(m_stepsTimer);
+    m_stepsTimer = 0;
+    if (!std::exchange(m_stepping, false))
+        return;
+    didEndZooming();
+}
+
+void ScrollView::handlePinch()
+{
+    switch (m_pinch->state()) {
+    case GestureRecognizer::State::Began: {
+        endZoomSteps();
+        stopMotion();
+        m_zooming = true;
+        m_pinchedDuringDrag = m_pinchedDuringDrag || m_dragging;
+        m_pinchStartScale = m_zoomScale;
+        m_pinchAnchor = m_pinch->startLocationInView(this) / m_zoomScale;
+        if (m_delegate)
+            m_delegate->scrollViewWillBeginZooming(this, zoomView());
+        [[fallthrough]];
+    }
+    case GestureRecognizer::State::Changed: {
+        if (!m_zooming)
+            break;
+        qreal scale = m_pinchStartScale * m_pinch->scale();
+        // Past a limit the sheet follows the fingers with resistance, or not at all.
+        const qreal limit = std::clamp(scale, m_minimumZoomScale, m_maximumZoomScale);
+        scale = m_bouncesZoom ? limit * std::sqrt(scale / limit) : limit;
+        zoomKeeping(scale, m_pinchAnchor, m_pinch->locationInView(this) - contentOffset());
+        break;
+    }
+    case GestureRecognizer::State::Ended:
+    case GestureRecognizer::State::Cancelled: {
+        if (!std::exchange(m_zooming, false))
+            break;
+        m_rebaseDrag = m_dragging;
+        const qreal target = std::clamp(m_zoomScale, m_minimumZoomScale, m_maximumZoomScale);
+        if (target == m_zoomScale) {
+            didEndZooming();
+            break;
+        }
+        // Back within the limits around the point the fingers left.
+        const QPointF visible = m_pinch->locationInView(this) - contentOffset();
+        const QPointF unzoomed = m_pinch->locationInView(this) / m_zoomScale;
+        m_zoomBouncing = true;
+        animateZoom(target, offsetKeeping(target, unzoomed, visible), [this] {
+            m_zoomBouncing = false;
+            didEndZooming();
+        });
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void ScrollView::drawRect(QPainter &painter, const QRectF &rect)

@@ -7,7 +7,9 @@
 
 namespace platform::ui {
 
+class GestureRecognizer;
 class PanGestureRecognizer;
+class PinchGestureRecognizer;
 class ScrollView;
 
 class ScrollViewDelegate
@@ -24,12 +26,24 @@ public:
     virtual void scrollViewWillBeginDecelerating(ScrollView *) { }
     virtual void scrollViewDidEndDecelerating(ScrollView *) { }
     virtual void scrollViewDidEndScrollingAnimation(ScrollView *) { }
+    // The view the scroll view zooms; none: it does not zoom.
+    virtual View *viewForZoomingInScrollView(ScrollView *) { return nullptr; }
+    virtual void scrollViewWillBeginZooming(ScrollView *, View * /*view*/) { }
+    virtual void scrollViewDidZoom(ScrollView *) { }
+    // After a pinch (and its spring back), a series of zoom steps, or an animated zoom.
+    virtual void scrollViewDidEndZooming(ScrollView *, View * /*view*/, qreal /*scale*/) { }
 };
 
 // A view whose bounds' origin (the content offset) moves over content of contentSize. A pan
 // drags the content; when the finger lifts with speed, the content decelerates (or settles on a
 // page) on the scheduler's clock, so tests advance time instead of waiting. Moving the bounds'
 // origin keeps every subview a view placed by frame.
+//
+// Zooming: the delegate names the view to zoom, and zooming sizes that view's frame (and the
+// content size with it) by the change of scale, so the view lays itself out and draws sharp at
+// the zoomed size. Two fingers pinch it, following the point between them (past the limits with
+// resistance, springing back when a finger lifts); Ctrl+wheel and a touchpad's pinch zoom it in
+// steps within the limits, keeping the point under the pointer in place.
 class ScrollView : public View
 {
     Q_OBJECT
@@ -88,6 +102,32 @@ public:
     // Scrolls by a wheel step, within the content.
     void scrollByWheel(const QPointF &delta);
 
+    qreal zoomScale() const { return m_zoomScale; }
+    // Within the limits; the centre of the visible area stays in place.
+    void setZoomScale(qreal scale, bool animated = false);
+    qreal minimumZoomScale() const { return m_minimumZoomScale; }
+    void setMinimumZoomScale(qreal scale);
+    qreal maximumZoomScale() const { return m_maximumZoomScale; }
+    void setMaximumZoomScale(qreal scale);
+    bool bouncesZoom() const { return m_bouncesZoom; }
+    void setBouncesZoom(bool v) { m_bouncesZoom = v; }
+    // Zooms so that the rectangle (in the zoomed view's coordinates at scale 1) fills the
+    // visible area as far as the limits allow, centred.
+    void zoomToRect(const QRectF &rect, bool animated);
+    // A view to zoom and room between the limits.
+    bool canZoom() const;
+    bool isZooming() const { return m_zooming || m_stepping; }
+    bool isZoomBouncing() const { return m_zoomBouncing; }
+    PinchGestureRecognizer *pinchGestureRecognizer() const { return m_pinch; }
+    // One zoom step of a pointer device: the scale times the factor, within the limits, with
+    // the point (in the bounds) kept in place. The steps end at endZoomSteps(), or this long
+    // after the last, and the delegate then hears that zooming ended.
+    static constexpr int ZoomStepsEndDelayMs = 300;
+    void zoomStep(qreal factor, const QPointF &anchor);
+    void endZoomSteps();
+    // The pan and the pinch of one scroll view run together.
+    static bool recognizeTogether(const GestureRecognizer *a, const GestureRecognizer *b);
+
     void drawRect(QPainter &painter, const QRectF &rect) override;
 
 protected:
@@ -99,15 +139,29 @@ protected:
 private:
     class Pan;
     friend class Pan;
+    class Pinch;
+    friend class Pinch;
 
     void handlePan();
+    void handlePinch();
     void applyOffset(const QPointF &offset);
     QPointF clamp(const QPointF &offset) const;
+    // Within the offsets the content of that size may rest at.
+    QPointF clamp(const QPointF &offset, const QSizeF &contentSize) const;
     void stopMotion();
     void startDeceleration(const QPointF &velocity);
     void decelerationTick();
     void animateOffset(const QPointF &target, int durationMs, std::function<void()> done);
+    void animateZoom(qreal scale, const QPointF &offset, std::function<void()> done);
     void animationTick();
+    View *zoomView() const;
+    // Sizes the zoomed view and the content to the scale.
+    void resizeForZoomScale(qreal scale);
+    // Zooms to the scale with the point of the content at scale 1 shown at the point of the
+    // visible area.
+    void zoomKeeping(qreal scale, const QPointF &unzoomedPoint, const QPointF &visiblePoint);
+    QPointF offsetKeeping(qreal scale, const QPointF &unzoomedPoint, const QPointF &visiblePoint) const;
+    void didEndZooming();
 
     QSizeF m_contentSize;
     EdgeInsets m_contentInset;
@@ -132,11 +186,28 @@ private:
     PanGestureRecognizer *m_pan = nullptr;
     QPointF m_dragStartOffset;
 
+    PinchGestureRecognizer *m_pinch = nullptr;
+    qreal m_zoomScale = 1;
+    qreal m_minimumZoomScale = 1;
+    qreal m_maximumZoomScale = 1;
+    bool m_bouncesZoom = true;
+    bool m_zooming = false; // a pinch runs
+    bool m_stepping = false; // zoom steps run
+    bool m_zoomBouncing = false;
+    qreal m_pinchStartScale = 1;
+    QPointF m_pinchAnchor; // the content point at scale 1 under the fingers
+    // A pinch took part in the current drag: it does not fling, and once the pinch is over
+    // the drag goes on from where the content is.
+    bool m_pinchedDuringDrag = false;
+    bool m_rebaseDrag = false;
+    Scheduler::TimerId m_stepsTimer = 0;
+
     // Motion on the scheduler's clock.
     Scheduler::TimerId m_timer = 0;
     QPointF m_velocity; // points per millisecond
     qint64 m_lastTick = 0;
     QPointF m_animFrom, m_animTo;
+    qreal m_animFromScale = 1, m_animToScale = 1;
     qint64 m_animStart = 0;
     int m_animDuration = 0;
     std::function<void()> m_animDone;

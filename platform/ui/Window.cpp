@@ -10,6 +10,7 @@
 #include "platform/Scheduler.h"
 
 #include <QtCore/QLineF>
+#include <QtGui/QNativeGestureEvent>
 #include <QtGui/QTouchEvent>
 #include <QtGui/QWheelEvent>
 
@@ -252,9 +253,30 @@ bool Window::saveScreenshot(const QString &path, qreal scale)
     return !image.isNull() && image.save(path, "PNG");
 }
 
+namespace {
+
+// The innermost scroll view at the point that can zoom.
+ScrollView *zoomableScrollViewAt(View *hit)
+{
+    for (View *v = hit; v; v = v->superview())
+        if (auto *scroll = dynamic_cast<ScrollView *>(v); scroll && scroll->canZoom())
+            return scroll;
+    return nullptr;
+}
+
+} // namespace
+
 void Window::wheelEvent(QWheelEvent *event)
 {
     const QPointF p = event->position();
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (ScrollView *scroll = zoomableScrollViewAt(hitTest(p))) {
+            const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->pixelDelta().y();
+            scroll->zoomStep(std::pow(WheelZoomFactorPerNotch, delta / 120.0), scroll->convertPointFromView(p, this));
+            event->accept();
+            return;
+        }
+    }
     // Over a view that takes several fingers the wheel pinches.
     if (View *hit = hitTest(p); hit && hit->isMultipleTouchEnabled() && !m_tracking) {
         wheelPinch(p, event->angleDelta().y());
@@ -312,7 +334,7 @@ bool Window::handleTouchEvent(QEvent *event)
         // Every finger ends as cancelled, the first last.
         const auto secondary = m_secondaryTouches;
         for (const auto &[id, t] : secondary)
-            sendSecondaryTouch(Touch::Phase::Cancelled, t.windowLocation, id);
+            sendSecondaryTouch(Touch::Phase::Cancelled, t.touch.windowLocation, id);
         if (m_tracking)
             sendPrimaryTouch(Touch::Phase::Cancelled, m_touch.windowLocation, m_touch.identifier);
         return true;
@@ -336,9 +358,43 @@ bool Window::handleTouchEvent(QEvent *event)
     return true;
 }
 
+bool Window::handleNativeGesture(QWidget *widget, QEvent *event)
+{
+    auto *gesture = static_cast<QNativeGestureEvent *>(event);
+    const QPointF p = gesture->position() + QPointF(widget->mapTo(this, QPoint(0, 0)));
+    switch (gesture->gestureType()) {
+    case Qt::BeginNativeGesture:
+        m_nativeZoomTarget = zoomableScrollViewAt(hitTest(p));
+        return false;
+    case Qt::ZoomNativeGesture: {
+        // Some systems send no begin.
+        if (!m_nativeZoomTarget)
+            m_nativeZoomTarget = zoomableScrollViewAt(hitTest(p));
+        if (!m_nativeZoomTarget)
+            return false;
+        const qreal factor = std::max<qreal>(0.01, 1 + gesture->value());
+        m_nativeZoomTarget->zoomStep(factor, m_nativeZoomTarget->convertPointFromView(p, this));
+        event->accept();
+        return true;
+    }
+    case Qt::EndNativeGesture:
+        if (ScrollView *scroll = m_nativeZoomTarget.data()) {
+            m_nativeZoomTarget = nullptr;
+            scroll->endZoomSteps();
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
 bool Window::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::NativeGesture) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        return widget && widget->window() == this && handleNativeGesture(widget, event);
+    }
     if (watched == this
         && (type == QEvent::TouchBegin || type == QEvent::TouchUpdate || type == QEvent::TouchEnd
             || type == QEvent::TouchCancel)) {
@@ -418,34 +474,65 @@ void Window::sendSecondaryTouch(Touch::Phase phase, const QPointF &p, int identi
         View *target = hitTest(p);
         if (!target)
             return;
+        bool toView = true;
         if (!target->isMultipleTouchEnabled()) {
             bool taken = m_tracking && m_touch.view == target;
             for (const auto &[id, t] : m_secondaryTouches)
-                taken = taken || t.view == target;
-            if (taken)
-                return;
+                taken = taken || (t.toView && t.touch.view == target);
+            toView = !taken;
         }
-        Touch touch;
+        SecondaryTouch secondary;
+        if (m_tracking) {
+            for (const auto &r : m_recognizers) {
+                if (r && r->takesAdditionalTouches() && r->view() && r->isEnabled()
+                    && (r->state() == GestureRecognizer::State::Possible || r->isActive())
+                    && (target == r->view() || target->isDescendantOfView(r->view())))
+                    secondary.recognizers.push_back(r);
+            }
+        }
+        if (!toView && secondary.recognizers.empty())
+            return;
+        Touch &touch = secondary.touch;
         touch.phase = phase;
         touch.identifier = identifier;
         touch.windowLocation = touch.previousWindowLocation = p;
         touch.timestamp = now;
         touch.view = target;
-        m_secondaryTouches[identifier] = touch;
-        target->touchesBegan(touch);
+        secondary.toView = toView;
+        m_secondaryTouches[identifier] = secondary;
+        const Touch copy = touch;
+        const auto recognizers = secondary.recognizers;
+        QPointer<View> guard(target);
+        if (toView)
+            target->touchesBegan(copy);
+        for (const auto &r : recognizers)
+            if (r)
+                r->touchesBegan(copy);
         return;
     }
     if (it == m_secondaryTouches.end())
         return;
-    Touch &touch = it->second;
+    Touch &touch = it->second.touch;
     touch.previousWindowLocation = touch.windowLocation;
     touch.windowLocation = p;
     touch.timestamp = now;
     touch.phase = phase;
     const Touch copy = touch;
+    const bool toView = it->second.toView;
+    const auto recognizers = it->second.recognizers;
     if (phase != Touch::Phase::Moved)
         m_secondaryTouches.erase(it);
-    if (!copy.view)
+    for (const auto &r : recognizers) {
+        if (!r || !(r->state() == GestureRecognizer::State::Possible || r->isActive()))
+            continue;
+        if (phase == Touch::Phase::Moved)
+            r->touchesMoved(copy);
+        else if (phase == Touch::Phase::Ended)
+            r->touchesEnded(copy);
+        else if (phase == Touch::Phase::Cancelled)
+            r->touchesCancelled(copy);
+    }
+    if (!toView || !copy.view)
         return;
     if (phase == Touch::Phase::Moved)
         copy.view->touchesMoved(copy);
@@ -558,8 +645,8 @@ void Window::recognizerStarted(GestureRecognizer *recognizer)
     for (const auto &other : std::vector<QPointer<GestureRecognizer>>(m_recognizers)) {
         if (!other || other == recognizer)
             continue;
-        const bool together
-            = (recognizer->delegate()
+        const bool together = ScrollView::recognizeTogether(recognizer, other)
+            || (recognizer->delegate()
                   && recognizer->delegate()->gestureRecognizerShouldRecognizeSimultaneously(recognizer, other) == true)
             || (other->delegate()
                 && other->delegate()->gestureRecognizerShouldRecognizeSimultaneously(other, recognizer) == true);

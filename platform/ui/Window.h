@@ -9,6 +9,7 @@
 
 namespace platform::ui {
 
+class ScrollView;
 class ViewController;
 
 // The application's window: the root of a view hierarchy, shown as a top-level Qt window the size
@@ -59,8 +60,9 @@ public:
     // Touch input in window coordinates; mouse events arrive here too (as finger 0).
     void sendTouch(Touch::Phase phase, const QPointF &windowPoint) { sendTouch(phase, windowPoint, 0); }
     // One finger of several. The first finger down goes to the gesture recognizers and the
-    // touched view; fingers added while it is down go only to the views they touch (a view that
-    // is not multiple-touch enabled takes no second finger).
+    // touched view; fingers added while it is down go to the views they touch (a view that is not
+    // multiple-touch enabled takes no second finger) and to the first finger's recognizers that
+    // take several fingers (a scroll view's pinch) on a view that holds the touched one.
     void sendTouch(Touch::Phase phase, const QPointF &windowPoint, int identifier);
     bool isTracking() const { return m_tracking; }
     // Fingers down besides the first.
@@ -71,6 +73,9 @@ public:
     static constexpr int WheelPinchEndDelayMs = 1000;
     static constexpr int WheelPinchFirstFinger = -2;
     static constexpr int WheelPinchSecondFinger = -3;
+    // With Ctrl held the wheel zooms the innermost zoomable scroll view under the pointer, by
+    // this factor a notch (120); a touchpad's pinch zooms it as the fingers do.
+    static constexpr qreal WheelZoomFactorPerNotch = 1.2;
 
     void setFrame(const QRectF &frame) override;
 
@@ -86,6 +91,7 @@ private:
     void sendSecondaryTouch(Touch::Phase phase, const QPointF &windowPoint, int identifier);
     bool handleTouchEvent(QEvent *event);
     void wheelPinch(const QPointF &point, int angleDelta);
+    bool handleNativeGesture(QWidget *widget, QEvent *event);
     void endWheelPinch();
     void endTracking();
     std::vector<QPointer<ViewController>> controllersOnScreen() const;
@@ -100,7 +106,15 @@ private:
     qint64 m_lastTapTime = -1;
     QPointF m_lastTapPoint;
     int m_tapCount = 0;
-    std::map<int, Touch> m_secondaryTouches;
+    struct SecondaryTouch
+    {
+        Touch touch;
+        // False when only recognizers follow the finger.
+        bool toView = true;
+        std::vector<QPointer<GestureRecognizer>> recognizers;
+    };
+    std::map<int, SecondaryTouch> m_secondaryTouches;
+    QPointer<ScrollView> m_nativeZoomTarget;
     bool m_wheelPinching = false;
     QPointF m_wheelPinchCenter;
     qreal m_wheelPinchRadius = 0;

@@ -375,6 +375,10 @@ TEST(StringExtension, TemporaryFilesFromTemplates)
     const QString plain = folder.path() + "/tmp_XXXXXXXX";
 
     QSet<QString> made;
+    // The first two characters of each eight-character run: the whole run is replaced, not only
+    // its last six characters.
+    QSet<QString> runHeads;
+    const qsizetype runStart = folder.path().size() + 5;
     for (int i = 0; i < 20; ++i) {
         const QString a = makeTemporaryFileNameFromTemplateWithSuffix(withSuffix, ".pdf");
         const QString b = makeTemporaryFileNameFromTemplateWithSuffix(plain);
@@ -388,14 +392,18 @@ TEST(StringExtension, TemporaryFilesFromTemplates)
             };
             ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
             EXPECT_EQ(status.st_mode & 07777, 0600u);
-            EXPECT_FALSE(path.contains("XXXX"));
-            EXPECT_EQ(path.size(), (path == a ? withSuffix : plain).size());
+            const QString &pathTemplate = path == a ? withSuffix : plain;
+            ASSERT_EQ(path.size(), pathTemplate.size());
+            EXPECT_EQ(path.left(runStart), pathTemplate.left(runStart));
+            EXPECT_EQ(path.mid(runStart + 8), pathTemplate.mid(runStart + 8));
+            runHeads << path.mid(runStart, 2);
         }
         EXPECT_TRUE(a.startsWith(folder.path() + "/tmp_"));
         EXPECT_TRUE(a.endsWith(".pdf"));
         made << a << b;
     }
     EXPECT_EQ(made.size(), 40);
+    EXPECT_GT(runHeads.size(), 1);
 
     // A non-ASCII suffix counts in bytes.
     const QString accented = makeTemporaryFileNameFromTemplateWithSuffix(

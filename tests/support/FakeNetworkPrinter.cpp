@@ -37,6 +37,8 @@ FakeNetworkPrinter::FakeNetworkPrinter(Options options)
     , m_ndx(m_options.managementData ? FakeNdxPrinter::Mode::Normal : FakeNdxPrinter::Mode::NotFound)
 {
     setStatus(m_options.status);
+    if (m_options.managementData && !m_options.trays.isEmpty())
+        m_ndx.serve("/DevMgmt/MediaHandlingDyn.xml", mediaHandling(m_options.trays));
     if (m_options.managementData && !m_options.makeAndModel.isEmpty()) {
         QString config = QString::fromUtf8(FakeNdxPrinter::fixture(QStringLiteral("ProductConfigDyn.xml")));
         const QString name = m_options.makeAndModel.toHtmlEscaped();
@@ -59,6 +61,20 @@ QByteArray FakeNetworkPrinter::productStatus(const QString &category)
     const QByteArray ready = "<pscat:StatusCategory>ready</pscat:StatusCategory>";
     return body.replace(
         ready, "<pscat:StatusCategory>" + category.toHtmlEscaped().toUtf8() + "</pscat:StatusCategory>");
+}
+
+QByteArray FakeNetworkPrinter::mediaHandling(const QList<Tray> &trays)
+{
+    QString body = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<mhdyn:MediaHandlingDyn xmlns:mhdyn=\"http://schemas.norvel-quade.example/ndx/mediahandling/2026\"\n"
+        "    xmlns:dd=\"http://schemas.norvel-quade.example/ndx/dictionary/2026\">\n");
+    for (const Tray &tray : trays)
+        body += QStringLiteral("  <mhdyn:InputTray>\n    <dd:InputBin>%1</dd:InputBin>\n    <dd:MediaType>%2</dd:MediaType>\n"
+                               "    <dd:MediaSizeName>%3</dd:MediaSizeName>\n  </mhdyn:InputTray>\n")
+                    .arg(tray.bin.toHtmlEscaped(), tray.mediaType.toHtmlEscaped(), tray.mediaSize.toHtmlEscaped());
+    body += QStringLiteral("</mhdyn:MediaHandlingDyn>\n");
+    return body.toUtf8();
 }
 
 void FakeNetworkPrinter::setStatus(const QString &category)
@@ -97,8 +113,7 @@ bool FakeNetworkPrinter::start()
         return false;
     }
     m_snmp.addValue(DeviceIDOID, QStringLiteral("octet_str"), m_options.deviceID);
-    // Host resources device status: running.
-    m_snmp.addValue(DeviceStatusOID, QStringLiteral("integer"), QStringLiteral("2"));
+    m_snmp.addValue(DeviceStatusOID, QStringLiteral("integer"), QString::number(m_options.deviceStatus));
     // A laser printer with no job of its own; the cancel object can be written.
     m_snmp.addValue(CurrentJobIdOID, QStringLiteral("integer"), QStringLiteral("-1"), true);
     m_snmp.addValue(CancelJobOID, QStringLiteral("integer"), QStringLiteral("0"), true);

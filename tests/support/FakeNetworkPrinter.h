@@ -25,6 +25,14 @@ public:
     static inline const QString ColorLaserDeviceID
         = QStringLiteral("MFG:NQ;MDL:NQ Corin Color C410dn;CLS:PRINTER;CMD:PCL,PJL;");
 
+    // An input tray as the management data lists it ("Tray1", "plain", "iso_a4_210x297mm").
+    struct Tray
+    {
+        QString bin;
+        QString mediaType;
+        QString mediaSize;
+    };
+
     struct Options
     {
         QString deviceID = PCLmDeviceID;
@@ -41,6 +49,10 @@ public:
         QString announceName;
         // False: the printer has no management data (every path of it answers 404).
         bool managementData = true;
+        // The trays the management data lists; empty: the fixture's.
+        QList<Tray> trays;
+        // The Host Resources MIB's device status: 2 running, 3 warning, 5 down.
+        int deviceStatus = 2;
     };
 
     // A colour laser printer whose management data names its model.
@@ -78,6 +90,7 @@ public:
     // Changes the status the management data reports from now on.
     void setStatus(const QString &category);
     static QByteArray productStatus(const QString &category);
+    static QByteArray mediaHandling(const QList<Tray> &trays);
 
     TcpSink &sink() { return *m_sink; }
     SnmpAgent &snmp() { return m_snmp; }

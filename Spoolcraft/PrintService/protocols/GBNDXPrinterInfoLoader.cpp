@@ -64,7 +64,8 @@ const QHash<QString, qint64> &GBNDXPrinterInfoLoader::statusCategoryMap()
         { QStringLiteral("cartridgeMissing"), GBPrinterStatusCartridgeMissing },
         { QStringLiteral("cartridgeFailure"), GBPrinterStatusCartridgeProblem },
         { QStringLiteral("cartridgeEmpty"), GBPrinterStatusCartridgeProblem },
-        { QStringLiteral("cartridgeVeryLow"), GBPrinterStatusCartridgeProblem },
+        // A warning the printer prints through, as the Host Resources MIB reports it.
+        { QStringLiteral("cartridgeVeryLow"), GBPrinterStatusError },
         { QStringLiteral("cartridgeCounterfeitQuestion"), GBPrinterStatusCartridgeProblem },
         { QStringLiteral("trayEmptyOrOpen"), GBPrinterStatusPaperProblem },
         { QStringLiteral("tray2EmptyOrOpen"), GBPrinterStatusPaperProblem },

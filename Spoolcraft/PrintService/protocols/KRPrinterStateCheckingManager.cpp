@@ -29,8 +29,14 @@ std::shared_ptr<GBStatusProvider> printersOwnProvider(const GBPrinter &printer, 
         return GBStatusLoaderBase::statusProviderForPrinter<GBLocalPrinterInfoLoader>(printer);
     if (key == GBStatusProviderKey::SuppliesState)
         return GBStatusLoaderBase::statusProviderForPrinter<GBLocalSuppliesStateLoader>(printer);
-    if (key == GBStatusProviderKey::TrayState)
-        return GBStatusLoaderBase::statusProviderForPrinter<GBNDXTrayStateLoader>(printer);
+    if (key == GBStatusProviderKey::TrayState) {
+        auto loader = GBStatusLoaderBase::statusProviderForPrinter<GBNDXTrayStateLoader>(printer);
+        // The maker's laser printers number their trays their own way: without the model, their
+        // bypass tray is taken for the main tray.
+        if (loader)
+            loader->setPrinterModelName(printer.makeAndModelName());
+        return loader;
+    }
     return nullptr;
 }
 

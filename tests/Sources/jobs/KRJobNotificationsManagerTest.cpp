@@ -37,15 +37,53 @@ protected:
 
 } // namespace
 
-TEST_F(JobNotificationsManagerTest, CountsPendingAndFailedRecordsOnly)
+TEST_F(JobNotificationsManagerTest, CountsOnlyRecordsThatNeedTheUser)
 {
-    // Codes 1 to 4 are pending, 0, 7 and 8 failed; 5 and 6 are neither.
-    const QList<quint64> codes { 0, 1, 2, 3, 4, 5, 6, 7, 8 };
-    for (quint64 code : codes)
-        history.report(QStringLiteral("job-%1").arg(code), code);
+    // Waiting and running jobs and failed ones count; a job that printed (code 4, completed),
+    // a cancelled one (5, 6) does not. Code 4 on a record that is not completed yet (a cloud job
+    // still marked "Canceling") is still pending.
+    struct Case
+    {
+        quint64 code;
+        bool completed;
+        bool counted;
+    };
+    const Case cases[] = {
+        { 0, false, true }, // timed out
+        { 0, true, true }, // completed with an error
+        { 1, false, true },
+        { 2, false, true },
+        { 3, false, true },
+        { 4, true, false },
+        { 4, false, true },
+        { 5, true, false },
+        { 6, false, false },
+        { 7, true, true },
+        { 8, true, true },
+    };
+    qint64 expected = 0;
+    int index = 0;
+    for (const Case &c : cases) {
+        history.report(QStringLiteral("job-%1").arg(index++), c.code)->done = c.completed;
+        expected += c.counted ? 1 : 0;
+    }
     KRJobNotificationsManager manager(history.manager);
-    EXPECT_EQ(manager.numberOfPendingJobs(), 7);
+    EXPECT_EQ(manager.numberOfPendingJobs(), expected);
     EXPECT_TRUE(manager.isActive());
+}
+
+TEST_F(JobNotificationsManagerTest, SevenDaysOfSuccessfulPrintsLeaveTheBellQuiet)
+{
+    KRJobNotificationsManager manager(history.manager);
+    manager.setDelegate(&calls);
+    const auto running = history.report("running", 2);
+    EXPECT_EQ(manager.numberOfPendingJobs(), 1);
+    for (int day = 0; day < 7; ++day)
+        history.report(QStringLiteral("printed-%1").arg(day), 4, day * 24 * 60);
+    // The running job prints: nothing is left for the user.
+    history.change(running, 4);
+    EXPECT_EQ(manager.numberOfPendingJobs(), 0);
+    EXPECT_FALSE(manager.isActive());
 }
 
 TEST_F(JobNotificationsManagerTest, TellsAvailabilityOnlyWhenActivityTurnsAndUpdatesEveryTime)
@@ -62,7 +100,7 @@ TEST_F(JobNotificationsManagerTest, TellsAvailabilityOnlyWhenActivityTurnsAndUpd
     const auto c = history.report("c", 3);
     calls.take();
     // A change that leaves the count as it was: only the update.
-    history.change(c, 4);
+    history.change(c, 2);
     EXPECT_EQ(calls.take().join(" | "), "update 3");
 
     // 3 -> 0 in one removal each: the last removal turns it inactive, before its update.

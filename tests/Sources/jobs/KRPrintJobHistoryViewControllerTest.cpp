@@ -402,6 +402,18 @@ TEST_F(JobHistoryListTest, TheSelectedRecordOpensWhenTheListAppears)
     settle();
     EXPECT_EQ(navigation2->topViewController(), list2.get());
     EXPECT_EQ(list2->selectedJob(), stale);
+
+    // The record chosen in the gadget was since replaced by a new record of the same job (a raster
+    // job that started): the history's record opens.
+    auto list3 = std::make_shared<KRPrintJobHistoryViewController>();
+    list3->setSelectedJob(std::make_shared<ListedJob>("wanted"));
+    auto navigation3 = std::make_shared<KRNavigationController>(list3);
+    window->setRootViewController(navigation3);
+    settle();
+    auto *opened = dynamic_cast<KRPrintJobHistoryInfoViewController *>(navigation3->topViewController());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->job(), wanted);
+    EXPECT_FALSE(list3->selectedJob());
 }
 
 TEST_F(JobHistoryListTest, OnTabletsTheListIsTitledNotificationsAndClosesWithDone)

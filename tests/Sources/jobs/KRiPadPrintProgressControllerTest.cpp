@@ -288,6 +288,21 @@ TEST_F(TabletProgressTest, RetryIgnoresWhatTheStoppedRunReports)
     EXPECT_EQ(screen->button(), screen->printInBackgroundButton());
 }
 
+TEST_F(TabletProgressTest, ProgressWithoutATextMovesTheBarAndKeepsTheText)
+{
+    auto screen = present();
+    const auto job = runningJob(*screen);
+    ASSERT_TRUE(job);
+    printer->jobStateDidChange(job.get(),
+        { { GBPrintJobState::ProgressMessageKey, QStringLiteral("Printing page 1") },
+            { GBPrintJobState::ProgressLevelKey, 20 } });
+    EXPECT_EQ(screen->printProgressView()->statusMessage(), QStringLiteral("Printing page 1"));
+    EXPECT_FLOAT_EQ(screen->printProgressView()->progress(), 0.2f);
+    printer->jobStateDidChange(job.get(), { { GBPrintJobState::ProgressLevelKey, 40 } });
+    EXPECT_EQ(screen->printProgressView()->statusMessage(), QStringLiteral("Printing page 1"));
+    EXPECT_FLOAT_EQ(screen->printProgressView()->progress(), 0.4f);
+}
+
 TEST_F(TabletProgressTest, SuccessShowsTheResultAndEndsThreeSecondsLaterWithTheSlide)
 {
     auto screen = present();

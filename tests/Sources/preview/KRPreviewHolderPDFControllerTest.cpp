@@ -19,8 +19,11 @@
 #include "platform/Device.h"
 #include "platform/Scheduler.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
+#include "ui/InputSynthesis.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtGui/QPainter>
@@ -512,4 +515,67 @@ TEST_F(KRPreviewHolderPDFControllerTest, ADoubleTapZoomsToThreeTimesAndBackRende
         clock.advance(std::chrono::milliseconds(50));
     }
     EXPECT_EQ(sheet->zoomScale(), 3.0);
+}
+
+TEST_F(KRPreviewHolderPDFControllerTest, TwoFingersZoomThePageInViewAndTheWheelWithCtrlToo)
+{
+    show(rangeInfo(0, 10));
+    const auto sheet
+        = std::dynamic_pointer_cast<KRScrollPDFSubviewController>(holder->scrollView()->currentVisiblePageViewController());
+    ASSERT_TRUE(sheet);
+    auto *paper = sheet->paperView();
+    const QRectF slot = sheet->scrollView()->convertRectToView(sheet->scrollView()->bounds(), window.get());
+    const QPointF centre = slot.center();
+    // Ink of the page in the middle half of the slot (the page number; the badge is below).
+    const auto ink = [&] {
+        const QImage shot = window->screenshot().convertToFormat(QImage::Format_RGB32);
+        int dark = 0;
+        for (int y = int(slot.top() + slot.height() / 4); y < int(slot.bottom() - slot.height() / 4); ++y)
+            for (int x = int(slot.left()); x < int(slot.right()); ++x)
+                dark += qGray(shot.pixel(x, y)) < 80 ? 1 : 0;
+        return dark;
+    };
+    const int unzoomedInk = ink();
+    ASSERT_GT(unzoomedInk, 0);
+
+    // Fingers 60 points apart spread to 120 around the middle of the sheet.
+    testsupport::touchPress(*window, 1, centre - QPointF(30, 0));
+    testsupport::touchPress(*window, 2, centre + QPointF(30, 0));
+    for (int step = 1; step <= 6; ++step) {
+        clock.advance(std::chrono::milliseconds(16));
+        const qreal half = 30 + 5 * step;
+        testsupport::touchMoveTwo(*window, 1, centre - QPointF(half, 0), 2, centre + QPointF(half, 0));
+    }
+    testsupport::touchRelease(*window, 2, centre + QPointF(60, 0));
+    testsupport::touchRelease(*window, 1, centre - QPointF(60, 0));
+    clock.advance(std::chrono::milliseconds(1000));
+
+    EXPECT_DOUBLE_EQ(sheet->zoomScale(), 2);
+    EXPECT_EQ(paper->frame().size(), QSizeF(600, 1000));
+    EXPECT_EQ(sheet->scrollView()->contentSize(), QSizeF(600, 1000));
+    // The middle of the sheet stays in the middle, and the row of pages did not move on.
+    EXPECT_EQ(sheet->scrollView()->contentOffset(), QPointF(150, 250));
+    EXPECT_EQ(pageInView(), 0u);
+    EXPECT_EQ(analytics->lines().count("screen /preview/zoom"), 1);
+    // The page is drawn twice as large, not its frame alone: four times the ink.
+    const int zoomedInk = ink();
+    EXPECT_GT(zoomedInk, 3 * unzoomedInk);
+    EXPECT_LT(zoomedInk, 5 * unzoomedInk);
+
+    // For the record, the zoomed page as it shows, beside the test programs.
+    const QDir screens(QCoreApplication::applicationDirPath() + QStringLiteral("/../zoom-screens"));
+    QDir().mkpath(screens.path());
+    window->saveScreenshot(screens.filePath(QStringLiteral("pdf-page-zoomed.png")), 2);
+
+    // Ctrl with the wheel zooms further, up to three times, and the end of it is reported once.
+    testsupport::wheel(*window, centre, 240, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(sheet->zoomScale(), 2 * 1.2 * 1.2);
+    testsupport::wheel(*window, centre, 240, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(sheet->zoomScale(), 3);
+    clock.advance(std::chrono::milliseconds(platform::ui::ScrollView::ZoomStepsEndDelayMs));
+    EXPECT_EQ(analytics->lines().count("screen /preview/zoom"), 2);
+    // A double tap at three times goes back to the sheet's own size.
+    sheet->doubleTap();
+    EXPECT_DOUBLE_EQ(sheet->zoomScale(), 1);
+    EXPECT_EQ(paper->frame(), QRectF(0, 0, 300, 500));
 }

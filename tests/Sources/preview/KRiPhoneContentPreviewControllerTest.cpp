@@ -186,7 +186,7 @@ TEST_F(KRiPhoneContentPreviewControllerTest, TheFactoryGivesItForPhotosOnAPhone)
     }
 }
 
-TEST_F(KRiPhoneContentPreviewControllerTest, HolderSitsBetweenTheNavigationBarAndTheToolbar)
+TEST_F(KRiPhoneContentPreviewControllerTest, HolderSitsBetweenTheBarsUnlessItMayLieUnderThem)
 {
     show();
     // The holder was given before the view loaded.
@@ -199,8 +199,11 @@ TEST_F(KRiPhoneContentPreviewControllerTest, HolderSitsBetweenTheNavigationBarAn
         navigation->navigationBar()->bounds(), preview->view()).bottom();
     EXPECT_EQ(top, 0);
     EXPECT_EQ(holder->view()->frame(), QRectF(0, 0, 320, bounds.height() - 132));
-    // A holder that may lie under the bars (a photo) still keeps clear of them: they are opaque.
+    // A holder that may lie under the bars (a photo) fills the whole view, under the toolbar.
     holder->overlappable = true;
+    preview->layoutPreviewHolder();
+    EXPECT_EQ(holder->view()->frame(), bounds);
+    holder->overlappable = false;
     preview->layoutPreviewHolder();
     EXPECT_EQ(holder->view()->frame(), QRectF(0, 0, 320, bounds.height() - 132));
     EXPECT_EQ(preview->title(), platform::localizedString("cPreview"));

@@ -3,7 +3,9 @@
 #include "platform/Scheduler.h"
 #include "platform/ui/Window.h"
 
+#include <QtGui/QNativeGestureEvent>
 #include <QtGui/QPointingDevice>
+#include <QtWidgets/QWidget>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 
@@ -86,12 +88,25 @@ void touchMoveTwo(
     sendSynthesisFingers(window, { { first, firstPoint.toPoint() }, { second, secondPoint.toPoint() } }, false, false);
 }
 
-void wheel(platform::ui::Window &window, const QPointF &point, int angleDelta)
+void wheel(platform::ui::Window &window, const QPointF &point, int angleDelta, Qt::KeyboardModifiers modifiers)
 {
     const QPointF global = window.mapToGlobal(point);
     QWheelEvent event(
-        point, global, QPoint(), QPoint(0, angleDelta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        point, global, QPoint(), QPoint(0, angleDelta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&window, &event);
+}
+
+void nativeGesture(platform::ui::Window &window, const QPointF &point, Qt::NativeGestureType type, qreal value)
+{
+    static QPointingDevice *touchpad = new QPointingDevice(QStringLiteral("synthesised touchpad"), 1002,
+        QInputDevice::DeviceType::TouchPad, QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position,
+        5, 0);
+    QWidget *target = window.childAt(point.toPoint());
+    if (!target)
+        target = &window;
+    const QPointF local = target->mapFrom(&window, point.toPoint());
+    QNativeGestureEvent event(type, touchpad, 2, local, point, window.mapToGlobal(point), value, QPointF());
+    QCoreApplication::sendEvent(target, &event);
 }
 
 void tap(platform::ui::Window &window, const QPointF &point)

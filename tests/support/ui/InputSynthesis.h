@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QPointF>
+#include <QtCore/qnamespace.h>
 
 #include <chrono>
 
@@ -32,6 +33,10 @@ void touchRelease(platform::ui::Window &window, int finger, const QPointF &point
 void touchMoveTwo(
     platform::ui::Window &window, int first, const QPointF &firstPoint, int second, const QPointF &secondPoint);
 // One step of the mouse wheel (120 a notch; positive away from the user) at a window point.
-void wheel(platform::ui::Window &window, const QPointF &point, int angleDelta);
+void wheel(platform::ui::Window &window, const QPointF &point, int angleDelta,
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A touchpad's native gesture at a window point, sent to the view there the way the platform
+// delivers it (for a zoom the value is the change of scale, 0.1 for a tenth larger).
+void nativeGesture(platform::ui::Window &window, const QPointF &point, Qt::NativeGestureType type, qreal value = 0);
 
 } // namespace testsupport

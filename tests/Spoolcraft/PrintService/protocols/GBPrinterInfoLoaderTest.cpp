@@ -75,8 +75,9 @@ TEST(GBPrinterInfoStatusTest, CategoryTable)
         { { QStringLiteral("tray2EmptyOrOpen") }, qint64(GBPrinterStatusPaperProblem) },
         { { QStringLiteral("inputTrayOverLoaded") }, qint64(GBPrinterStatusPaperProblem) },
         { { QString(), QStringLiteral("shuttingDown") }, qint64(GBPrinterStatusDown) },
-        // A very low or doubtful cartridge is a cartridge problem.
-        { { QStringLiteral("cartridgeVeryLow"), QStringLiteral("ready") }, qint64(GBPrinterStatusCartridgeProblem) },
+        // A very low cartridge is a warning the printer prints through; a doubtful one a cartridge
+        // problem.
+        { { QStringLiteral("cartridgeVeryLow"), QStringLiteral("ready") }, qint64(GBPrinterStatusError) },
         { { QStringLiteral("cartridgeCounterfeitQuestion") }, qint64(GBPrinterStatusCartridgeProblem) },
         { { QStringLiteral("somethingNew"), QStringLiteral("copying") }, qint64(GBPrinterStatusReady) },
         // Case matters; nothing known gives no value.
@@ -172,7 +173,7 @@ TEST_F(GBPrinterInfoLoaderTest, LocalLoaderFallsBackToSNMPKeyByKey)
     // With management data, it is asked first; the device ID still comes from SNMP without HTTP.
     FakeNdxPrinter printer;
     printer.serve("/DevMgmt/ProductStatusDyn.xml",
-        "<S><Status><StatusCategory>cartridgeVeryLow</StatusCategory></Status>"
+        "<S><Status><StatusCategory>cartridgeEmpty</StatusCategory></Status>"
         "<Status><StatusCategory>ready</StatusCategory></Status></S>");
     NdxPortForPrinter port(printer);
     GBLocalPrinterInfoLoader loader(loopback());

@@ -139,6 +139,87 @@ TEST_F(OrvioPrintNetworkPrinterTest, AColourLaserChecksThePaperInItsTrays)
 }
 #endif
 
+TEST_F(OrvioPrintNetworkPrinterTest, ThePaperChosenIsComparedWithTheTrayThatHoldsPaper)
+{
+    using Tray = FakeNetworkPrinter::Tray;
+    struct Case
+    {
+        const char *name;
+        FakeNetworkPrinter::Options printer;
+        QList<Tray> trays;
+        QString paper;
+        QByteArray mismatch; // empty: it prints
+    };
+    const QByteArray size = "The paper size loaded in the printer does not match";
+    const FakeNetworkPrinter::Options laser = FakeNetworkPrinter::colorLaser();
+    const QList<Case> cases {
+        { "4x6 in Tray1, A4 chosen", laser, { { "Tray1", "plain", "na_index-4x6_4x6in" } }, "iso-a4", size },
+        { "4x6 in Tray2, A4 chosen", laser, { { "Tray2", "plain", "na_index-4x6_4x6in" } }, "iso-a4", size },
+        { "A4 in Tray1, Letter chosen", laser, { { "Tray1", "plain", "iso_a4_210x297mm" } }, "na-letter", size },
+        { "A4 in Tray2, Letter chosen", laser, { { "Tray2", "plain", "iso_a4_210x297mm" } }, "na-letter", size },
+        { "A4 in Tray1, A4 chosen", laser, { { "Tray1", "plain", "iso_a4_210x297mm" } }, "iso-a4", {} },
+        { "Letter in Tray2, Letter chosen", laser, { { "Tray2", "plain", "na_letter_8.5x11in" } }, "na-letter", {} },
+        // The printer picks the tray: one holding the paper is enough.
+        { "4x6 and A4, A4 chosen", laser,
+            { { "Tray1", "plain", "na_index-4x6_4x6in" }, { "Tray2", "plain", "iso_a4_210x297mm" } }, "iso-a4", {} },
+        // Only models known to report their trays truly are checked; this one is not among them.
+        { "a model that is not checked", FakeNetworkPrinter::Options(),
+            { { "Tray1", "plain", "na_index-4x6_4x6in" } }, "iso-a4", {} },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeNetworkPrinter::Options options = c.printer;
+        options.trays = c.trays;
+        FakeNetworkPrinter printer(options);
+        ASSERT_TRUE(printer.start());
+        const auto run = print(printer, { "--quiet", "--paper", c.paper }, photo);
+        if (c.mismatch.isEmpty()) {
+            EXPECT_TRUE(run.ok) << run.err.constData();
+            EXPECT_GT(printer.sink().received(), 0);
+            continue;
+        }
+        EXPECT_FALSE(run.ok);
+        EXPECT_TRUE(run.err.contains("Paper Mismatch")) << run.err.constData();
+        EXPECT_TRUE(run.err.contains(c.mismatch)) << run.err.constData();
+        EXPECT_EQ(printer.sink().received(), 0);
+    }
+}
+
+TEST_F(OrvioPrintNetworkPrinterTest, AVeryLowCartridgeIsAWarningThatDoesNotStopPrinting)
+{
+    struct Case
+    {
+        const char *name;
+        QString status; // the management data's category
+        bool managementData;
+        int deviceStatus; // the Host Resources MIB's
+        QByteArray failure; // empty: it prints
+    };
+    const QList<Case> cases {
+        { "management data: very low", "cartridgeVeryLow", true, 3, {} },
+        { "no management data, SNMP warning", "ready", false, 3, {} },
+        { "management data: empty", "cartridgeEmpty", true, 3, "out of ink" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeNetworkPrinter::Options options;
+        options.status = c.status;
+        options.managementData = c.managementData;
+        options.deviceStatus = c.deviceStatus;
+        FakeNetworkPrinter printer(options);
+        ASSERT_TRUE(printer.start());
+        const auto run = print(printer, { "--quiet", "--paper", "iso-a4" }, photo);
+        if (c.failure.isEmpty()) {
+            EXPECT_TRUE(run.ok) << run.err.constData();
+            EXPECT_GT(printer.sink().received(), 0);
+        } else {
+            EXPECT_FALSE(run.ok);
+            EXPECT_TRUE(run.err.contains(c.failure)) << run.err.constData();
+            EXPECT_EQ(printer.sink().received(), 0);
+        }
+    }
+}
+
 TEST_F(OrvioPrintNetworkPrinterTest, PrinterProblemsAndUnknownPrintersFailWithTheirMessage)
 {
     struct Case

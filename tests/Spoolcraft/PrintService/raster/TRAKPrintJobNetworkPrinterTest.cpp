@@ -4,6 +4,7 @@
 #include "TRAKIPPrintService.h"
 #include "TRAKPrintJob.h"
 
+#include "GBPaperOption.h"
 #include "GBPrintInfo.h"
 #include "GBPrintJobState.h"
 #include "GBPrintableContent.h"
@@ -69,8 +70,8 @@ protected:
 
     // A resolved service for the printer and a job of a page of noise (it does not compress, so it
     // fills the socket's buffers), bound to the printer and started.
-    std::shared_ptr<TRAKPrintJob> startJob(
-        FakeNetworkPrinter &printer, Listener &listener, const QString &paperName = QStringLiteral("iso-a4"))
+    std::shared_ptr<TRAKPrintJob> startJob(FakeNetworkPrinter &printer, Listener &listener,
+        const QString &paperName = QStringLiteral("iso-a4"), const QString &paperSource = QString())
     {
         service = testsupport::resolvedServiceOf(printer, *snmp);
         if (!service)
@@ -85,6 +86,11 @@ protected:
         info->setQuality("normal");
         info->setColorMode("color");
         info->setMediaType("plain-paper");
+        // The paper compared with the trays, as the print settings screen sets it.
+        if (const auto option = GBPaperOption::singlePaperOptionForPaperName(paperName))
+            info->setValue(QVariant::fromValue(*option), GBPrintInfo::PaperOptionKey);
+        if (!paperSource.isEmpty())
+            info->setPaperSource(paperSource);
         info->setDocumentPageCount(1);
         QImage image(600, 850, QImage::Format_RGB32);
         QRandomGenerator random(11);
@@ -201,6 +207,40 @@ TEST_F(TRAKPrintJobNetworkPrinterTest, ALaserCancelWritesOnlyTheJobNumberTheStre
         EXPECT_EQ(printer.cancelledJob(), c.expectSet ? sent : 0);
         ASSERT_TRUE(advanceUntil([&] { return listener.completed > 0; }));
         EXPECT_TRUE(job->isCancelled());
+        job->removeDelegate(&listener);
+    }
+}
+
+TEST_F(TRAKPrintJobNetworkPrinterTest, ALaserPrintersChosenTrayIsItsMainTrayNotItsBypass)
+{
+    // The maker's laser printers call their main tray "Tray2" and their bypass "Tray1".
+    struct Case
+    {
+        const char *paper;
+        bool mismatch;
+    };
+    const Case cases[] = { { "iso-a4", false }, { "na-letter", true } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.paper);
+        FakeNetworkPrinter::Options options = FakeNetworkPrinter::colorLaser();
+        options.trays = { { "Tray1", "plain", "na_letter_8.5x11in" }, { "Tray2", "plain", "iso_a4_210x297mm" } };
+        FakeNetworkPrinter printer(options);
+        ASSERT_TRUE(printer.start());
+        Listener listener;
+        const auto job = startJob(printer, listener, QString::fromLatin1(c.paper), QStringLiteral("main-tray"));
+        ASSERT_TRUE(job);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return job->didStartJobSending() || listener.warning; }));
+        EXPECT_EQ(listener.warning.has_value(), c.mismatch)
+            << (listener.warning ? listener.warning->value(GBPrintJobState::WarningMessageKey).toString().toStdString()
+                                 : std::string());
+        if (listener.warning) {
+            EXPECT_EQ(listener.warning->value(GBPrintJobState::WarningTypeKey).toInt(),
+                GBPrintJobState::SettingsMismatchWarning);
+            EXPECT_EQ(listener.warning->value(GBPrintJobState::WarningMessageKey).toString(),
+                platform::localizedString("cPaperSizeMismatchDescription"));
+        }
+        job->cancel();
+        ASSERT_TRUE(advanceUntil([&] { return listener.completed > 0; }));
         job->removeDelegate(&listener);
     }
 }
