@@ -12,6 +12,7 @@
 #include <QtGui/QPainterPath>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace platform::ui {
@@ -30,15 +31,17 @@ constexpr qreal MapPanSlop = 6;
 // Beyond this many tiles across the drawing is cut short (a map far wider than the screen).
 constexpr int MapMaxTilesDrawn = 400;
 
-// The drawn world tiles, shared by all maps; an entry is about a megabyte.
+// The drawn world tiles, shared by all maps, up to this many kilobytes.
+constexpr int MapVectorTileCacheKilobytes = 64 * 1024;
+
 QImage mapVectorTile(int z, int x, int y, int pixelSize)
 {
-    static QCache<QString, QImage> cache(96);
+    static QCache<QString, QImage> cache(MapVectorTileCacheKilobytes);
     const QString key = QStringLiteral("%1/%2/%3@%4").arg(z).arg(x).arg(y).arg(pixelSize);
     if (const QImage *image = cache.object(key))
         return *image;
     QImage image = MapWorldData::shared().renderTile(z, x, y, pixelSize);
-    cache.insert(key, new QImage(image));
+    cache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
     return image;
 }
 
@@ -531,7 +534,8 @@ void MapView::drawTiles(QPainter &painter, const MapRect &rect)
     const double span = MapGeometry::WorldSize / count;
     const double pointsPerMapPoint = bounds().width() / rect.size.width;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-    const int pixels = std::clamp(int(std::ceil(span * pointsPerMapPoint * ratio)), 16, 1024);
+    // Drawn tiles come in a few sizes, so that a pinch reuses them instead of drawing anew.
+    const int pixels = std::clamp(int(std::bit_ceil(unsigned(std::ceil(span * pointsPerMapPoint * ratio)))), 256, 1024);
     // Tile edges on whole device pixels, so that neighbours meet without a seam.
     const auto snap = [ratio](qreal value) { return std::round(value * ratio) / ratio; };
     const qint64 firstX = qint64(std::floor(rect.minX() / span));
