@@ -2412,10 +2412,10 @@ public:
         };
         QSet<QString> locations;
         // A city on a lake shore, so that the map shows land and water under the pins.
-        for (const Shown &shown : { Shown { "L1", "Copy Corner", "12 Market Street", 41.8850, -87.6300 },
-                 Shown { "L2", "City Library", "3 Library Square", 41.8790, -87.6320 },
-                 Shown { "L3", "Print Shop West", "88 Station Road", 41.8820, -87.6400 },
-                 Shown { "L4", "University Hall", "1 Campus Way", 41.8880, -87.6350 } }) {
+        for (const Shown &shown : { Shown { "L1", "Copy Corner", "12 Market Street", 41.8850, -87.6240 },
+                 Shown { "L2", "City Library", "3 Library Square", 41.8790, -87.6290 },
+                 Shown { "L3", "Print Shop West", "88 Station Road", 41.8820, -87.6330 },
+                 Shown { "L4", "University Hall", "1 Campus Way", 41.8890, -87.6280 } }) {
             const GBPrinter::Ptr printer = m_manager.registerPrintService(std::make_shared<GalleryPrintService>(
                 QString::fromLatin1(shown.serial), QObject::tr(shown.address), QObject::tr(shown.name), true, true,
                 false));
@@ -2428,7 +2428,7 @@ public:
         hooks.isMSVPrinter = hooks.isMSRPrinter = hooks.isFoundAsNear = is;
         KRPrintLocationServices::registerServices(services);
         auto fix = std::make_shared<platform::Location>();
-        fix->coordinate = QGeoCoordinate(41.8830, -87.6260);
+        fix->coordinate = QGeoCoordinate(41.8830, -87.6265);
         fix->horizontalAccuracy = 5;
         KRLocationManager::sharedManager().setLocation(fix);
     }
