@@ -2420,10 +2420,11 @@ public:
             double latitude, longitude;
         };
         QSet<QString> locations;
-        for (const Shown &shown : { Shown { "L1", "Copy Corner", "12 Market Street", 47.3769, 8.5417 },
-                 Shown { "L2", "City Library", "3 Library Square", 47.3812, 8.5350 },
-                 Shown { "L3", "Print Shop West", "88 Station Road", 47.3720, 8.5290 },
-                 Shown { "L4", "University Hall", "1 Campus Way", 47.3840, 8.5480 } }) {
+        // A city on a lake shore, so that the map shows land and water under the pins.
+        for (const Shown &shown : { Shown { "L1", "Copy Corner", "12 Market Street", 41.8850, -87.6240 },
+                 Shown { "L2", "City Library", "3 Library Square", 41.8790, -87.6290 },
+                 Shown { "L3", "Print Shop West", "88 Station Road", 41.8820, -87.6330 },
+                 Shown { "L4", "University Hall", "1 Campus Way", 41.8890, -87.6280 } }) {
             const GBPrinter::Ptr printer = m_manager.registerPrintService(std::make_shared<GalleryPrintService>(
                 QString::fromLatin1(shown.serial), QObject::tr(shown.address), QObject::tr(shown.name), true, true,
                 false));
@@ -2436,7 +2437,7 @@ public:
         hooks.isMSVPrinter = hooks.isMSRPrinter = hooks.isFoundAsNear = is;
         KRPrintLocationServices::registerServices(services);
         auto fix = std::make_shared<platform::Location>();
-        fix->coordinate = QGeoCoordinate(47.3779, 8.5395);
+        fix->coordinate = QGeoCoordinate(41.8830, -87.6265);
         fix->horizontalAccuracy = 5;
         KRLocationManager::sharedManager().setLocation(fix);
     }

@@ -17,6 +17,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/MapTileLoader.h"
 #include "platform/ui/Window.h"
 
 #include <QtCore/QCommandLineParser>
@@ -222,6 +223,8 @@ int main(int argc, char *argv[])
     setUpDevice(idiom == QLatin1String("tablet"));
     if (screenshot)
         platform::ui::Animation::setMode(platform::ui::Animation::Mode::Immediate);
+    // Map tiles come from the network only for a person looking at the map.
+    platform::ui::MapTileLoader::setOnlineTilesEnabled(!screenshot);
 
     const auto takeScreenshot = [&](platform::ui::Window &window) {
         QCoreApplication::processEvents();

@@ -1,11 +1,14 @@
 #include "ContactsStore.h"
 
 #include "ContactsVCard.h"
+#include "EvolutionAddressBook.h"
 #include "StandardPaths.h"
 #include "UserDefaults.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QMutex>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
@@ -20,6 +23,9 @@ namespace {
 // A person's card is small; anything larger is not one of ours.
 constexpr qint64 kContactsMaxCardBytes = 64 * 1024;
 const QString kContactsCounterFile = QStringLiteral("next-record-id");
+// Record ID to the address book's UID, where the desktop's address book keeps the people.
+const QString kContactsAddressBookIDsFile = QStringLiteral("address-book-ids.json");
+constexpr qint64 kContactsMaxIDsFileBytes = 4 * 1024 * 1024;
 
 struct ContactsAccessState
 {
@@ -136,12 +142,59 @@ std::shared_ptr<ContactsStore> ContactsStore::create(ErrorPtr *error)
         setError(error, contactsError(OperationFailed, QStringLiteral("The contacts folder cannot be made")));
         return nullptr;
     }
-    return std::make_shared<ContactsStore>(folder);
+    return std::make_shared<ContactsStore>(folder, EvolutionAddressBook::connect());
 }
 
-ContactsStore::ContactsStore(QString folder)
+ContactsStore::ContactsStore(QString folder, std::shared_ptr<EvolutionAddressBook> addressBook)
     : m_folder(std::move(folder))
+    , m_addressBook(std::move(addressBook))
 { }
+
+ContactsStore::~ContactsStore() = default;
+
+QHash<qint32, QString> ContactsStore::readAddressBookIDs() const
+{
+    QHash<qint32, QString> ids;
+    QFile file(m_folder + QLatin1Char('/') + kContactsAddressBookIDsFile);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kContactsMaxIDsFileBytes)
+        return ids;
+    const QJsonObject object = QJsonDocument::fromJson(file.read(kContactsMaxIDsFileBytes)).object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        bool ok = false;
+        const qint64 id = it.key().toLongLong(&ok);
+        const QString uid = it.value().toString();
+        if (ok && id > 0 && id <= std::numeric_limits<qint32>::max() && !uid.isEmpty())
+            ids.insert(qint32(id), uid);
+    }
+    return ids;
+}
+
+bool ContactsStore::writeAddressBookIDs(const QHash<qint32, QString> &ids, ErrorPtr *error)
+{
+    QJsonObject object;
+    for (auto it = ids.begin(); it != ids.end(); ++it)
+        object.insert(QString::number(it.key()), it.value());
+    QSaveFile file(m_folder + QLatin1Char('/') + kContactsAddressBookIDsFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(object).toJson(QJsonDocument::Compact)) < 0
+        || !file.commit()) {
+        setError(error, contactsError(OperationFailed, QStringLiteral("The contacts cannot be written")));
+        return false;
+    }
+    QFile::setPermissions(file.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+QString ContactsStore::addressBookUIDForRecordID(qint32 recordID) const
+{
+    return m_addressBook ? readAddressBookIDs().value(recordID) : QString();
+}
+
+bool ContactsStore::recordExists(qint32 recordID) const
+{
+    if (m_addressBook)
+        return readAddressBookIDs().contains(recordID);
+    return QFile::exists(filePathForRecordID(recordID));
+}
 
 QString ContactsStore::filePathForRecordID(qint32 recordID) const
 {
@@ -181,7 +234,7 @@ bool ContactsStore::removeRecord(const ContactPersonPtr &person, ErrorPtr *error
     }
     if (m_added.removeAll(person) > 0)
         return true; // never saved
-    if (person->recordID() == ContactPerson::InvalidID || !QFile::exists(filePathForRecordID(person->recordID()))) {
+    if (person->recordID() == ContactPerson::InvalidID || !recordExists(person->recordID())) {
         setError(error, contactsError(NoSuchRecord, QStringLiteral("The record is not in the contacts")));
         return false;
     }
@@ -220,6 +273,19 @@ bool ContactsStore::writePerson(ContactPerson &person, ErrorPtr *error)
     const qint32 id = nextRecordID(error);
     if (id <= 0)
         return false;
+    if (m_addressBook) {
+        const QString uid = m_addressBook->addContact(ContactsVCard::encode(person), error);
+        if (uid.isEmpty())
+            return false;
+        QHash<qint32, QString> ids = readAddressBookIDs();
+        ids.insert(id, uid);
+        if (!writeAddressBookIDs(ids, error)) {
+            m_addressBook->removeContact(uid); // no contact that no record ID finds
+            return false;
+        }
+        person.m_recordID = id;
+        return true;
+    }
     QSaveFile file(filePathForRecordID(id));
     if (!file.open(QIODevice::WriteOnly)) {
         setError(error, contactsError(OperationFailed, QStringLiteral("The contacts cannot be written")));
@@ -247,13 +313,8 @@ bool ContactsStore::save(ErrorPtr *error)
         return false;
     }
     while (!m_removed.isEmpty()) {
-        const ContactPersonPtr person = m_removed.first();
-        QFile file(filePathForRecordID(person->recordID()));
-        if (file.exists() && !file.remove()) {
-            setError(error, contactsError(OperationFailed, QStringLiteral("The contacts cannot be written")));
+        if (!deletePerson(*m_removed.first(), error))
             return false;
-        }
-        person->m_recordID = ContactPerson::InvalidID;
         m_removed.removeFirst();
     }
     while (!m_added.isEmpty()) {
@@ -261,6 +322,28 @@ bool ContactsStore::save(ErrorPtr *error)
             return false;
         m_added.removeFirst();
     }
+    return true;
+}
+
+bool ContactsStore::deletePerson(ContactPerson &person, ErrorPtr *error)
+{
+    if (m_addressBook) {
+        QHash<qint32, QString> ids = readAddressBookIDs();
+        const QString uid = ids.value(person.recordID());
+        // A contact the person already deleted in the address book is gone as asked.
+        if (!uid.isEmpty() && m_addressBook->contact(uid) && !m_addressBook->removeContact(uid, error))
+            return false;
+        ids.remove(person.recordID());
+        if (!writeAddressBookIDs(ids, error))
+            return false;
+    } else {
+        QFile file(filePathForRecordID(person.recordID()));
+        if (file.exists() && !file.remove()) {
+            setError(error, contactsError(OperationFailed, QStringLiteral("The contacts cannot be written")));
+            return false;
+        }
+    }
+    person.m_recordID = ContactPerson::InvalidID;
     return true;
 }
 
@@ -274,10 +357,19 @@ ContactPersonPtr ContactsStore::personWithRecordID(qint32 recordID) const
 {
     if (recordID <= 0 || !contactsAccessAuthorized())
         return nullptr;
-    QFile file(filePathForRecordID(recordID));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kContactsMaxCardBytes)
-        return nullptr;
-    auto person = ContactsVCard::decode(file.read(kContactsMaxCardBytes));
+    QByteArray card;
+    if (m_addressBook) {
+        const auto stored = m_addressBook->contact(readAddressBookIDs().value(recordID));
+        if (!stored || stored->size() > kContactsMaxCardBytes)
+            return nullptr;
+        card = *stored;
+    } else {
+        QFile file(filePathForRecordID(recordID));
+        if (!file.open(QIODevice::ReadOnly) || file.size() > kContactsMaxCardBytes)
+            return nullptr;
+        card = file.read(kContactsMaxCardBytes);
+    }
+    auto person = ContactsVCard::decode(card);
     if (person)
         person->m_recordID = recordID;
     return person;
@@ -288,6 +380,11 @@ QList<qint32> ContactsStore::recordIDs() const
     QList<qint32> ids;
     if (!contactsAccessAuthorized())
         return ids;
+    if (m_addressBook) {
+        ids = readAddressBookIDs().keys();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
     for (const QString &name : QDir(m_folder).entryList(QDir::Files))
         if (const qint32 id = contactsRecordIDOfFile(name))
             ids << id;

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -10,6 +11,8 @@
 #include <memory>
 
 namespace platform {
+
+class EvolutionAddressBook;
 
 // Whether the application may use the contacts; kept as a setting.
 enum class ContactsAuthorizationStatus : int { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
@@ -42,9 +45,11 @@ private:
 };
 using ContactPersonPtr = std::shared_ptr<ContactPerson>;
 
-// The contacts: one vCard file a person in a private folder, named after its record ID alone.
-// Changes are staged by add and remove and written by save. Nothing is read or written while
-// access is not authorized. Main thread.
+// The contacts. Where the desktop's address book service runs, people live in its address book
+// and the private folder keeps only which record ID stands for which of its contacts; otherwise
+// the folder holds one vCard file a person, named after its record ID alone. Changes are staged
+// by add and remove and written by save. Nothing is read or written while access is not
+// authorized. Main thread.
 class ContactsStore
 {
 public:
@@ -71,12 +76,17 @@ public:
     // tells every waiter; with no asker installed the answer is no and stays undecided.
     static void requestAccess(AccessCompletion completion);
 
-    // The store in the user's data folder; null (with the reason) when the folder cannot be made.
+    // The store in the user's data folder, over the desktop's address book when its service
+    // answers; null (with the reason) when the folder cannot be made.
     static std::shared_ptr<ContactsStore> create(ErrorPtr *error = nullptr);
-    // The folder is made on first save.
-    explicit ContactsStore(QString folder);
+    // The folder is made on first save. Without an address book people are files of the folder.
+    explicit ContactsStore(QString folder, std::shared_ptr<EvolutionAddressBook> addressBook = nullptr);
+    ~ContactsStore();
 
     QString folderPath() const { return m_folder; }
+    bool usesDesktopAddressBook() const { return bool(m_addressBook); }
+    // The address book's name for a record; empty when there is none or no address book.
+    QString addressBookUIDForRecordID(qint32 recordID) const;
 
     // Staged; the person gets its ID when saved.
     bool addRecord(const ContactPersonPtr &person, ErrorPtr *error = nullptr);
@@ -96,9 +106,14 @@ public:
 
 private:
     bool writePerson(ContactPerson &person, ErrorPtr *error);
+    bool deletePerson(ContactPerson &person, ErrorPtr *error);
+    bool recordExists(qint32 recordID) const;
     qint32 nextRecordID(ErrorPtr *error);
+    QHash<qint32, QString> readAddressBookIDs() const;
+    bool writeAddressBookIDs(const QHash<qint32, QString> &ids, ErrorPtr *error);
 
     QString m_folder;
+    std::shared_ptr<EvolutionAddressBook> m_addressBook;
     QList<ContactPersonPtr> m_added;
     QList<ContactPersonPtr> m_removed;
 };

@@ -1,12 +1,18 @@
 #include "MapView.h"
 
 #include "Animation.h"
+#include "Font.h"
+#include "MapTileLoader.h"
+#include "MapWorldData.h"
 #include "Touch.h"
 
+#include <QtCore/QCache>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace platform::ui {
@@ -18,15 +24,25 @@ constexpr QSizeF UserDotSize(22, 22);
 // Views given up by removed annotations, kept per identifier.
 constexpr int MaxReusableViews = 32;
 
-// A graticule step (degrees) that draws a handful of lines across the span.
-double graticuleStep(double span)
+constexpr double MapTilePoints = 256;
+constexpr int MapMaxTileZoom = 19;
+// A finger moves this far before the map follows it, so that a tap stays a tap.
+constexpr qreal MapPanSlop = 6;
+// Beyond this many tiles across the drawing is cut short (a map far wider than the screen).
+constexpr int MapMaxTilesDrawn = 400;
+
+// The drawn world tiles, shared by all maps, up to this many kilobytes.
+constexpr int MapVectorTileCacheKilobytes = 64 * 1024;
+
+QImage mapVectorTile(int z, int x, int y, int pixelSize)
 {
-    static const double steps[] = { 30, 10, 5, 2, 1, 0.5, 0.2, 0.1, 0.05, 0.02, 0.01, 0.005, 0.002, 0.001 };
-    for (double step : steps) {
-        if (span / step >= 3)
-            return step;
-    }
-    return 0.0005;
+    static QCache<QString, QImage> cache(MapVectorTileCacheKilobytes);
+    const QString key = QStringLiteral("%1/%2/%3@%4").arg(z).arg(x).arg(y).arg(pixelSize);
+    if (const QImage *image = cache.object(key))
+        return *image;
+    QImage image = MapWorldData::shared().renderTile(z, x, y, pixelSize);
+    cache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    return image;
 }
 
 MapRect interpolatedRect(const MapRect &from, const MapRect &to, double t)
@@ -148,7 +164,8 @@ MapView::MapView(const QRectF &frame)
     : View(frame)
 {
     setClipsToBounds(true);
-    setBackgroundColor(QColor(170, 211, 223));
+    setMultipleTouchEnabled(true);
+    setBackgroundColor(MapWorldData::seaColor());
     m_visibleMapRect = m_drawnMapRect = fitted(MapGeometry::worldRect());
 }
 
@@ -473,43 +490,180 @@ void MapView::layoutSubviews()
     Animation::performWithoutAnimation([this] { placeAnnotationViews(); });
 }
 
+void MapView::setTileLoader(MapTileLoader *loader)
+{
+    m_tileLoader = loader;
+    m_tileLoaderSet = true;
+    update();
+}
+
+MapTileLoader *MapView::tileLoader() const
+{
+    return m_tileLoaderSet ? m_tileLoader.data() : MapTileLoader::shared();
+}
+
+int MapView::tileZoomLevel() const
+{
+    const double width = m_drawnMapRect.size.width;
+    if (width <= 0 || bounds().width() <= 0)
+        return 0;
+    const double tilesAcross = MapGeometry::WorldSize * bounds().width() / width / MapTilePoints;
+    return std::clamp(int(std::lround(std::log2(std::max(tilesAcross, 1.0)))), 0, MapMaxTileZoom);
+}
+
 void MapView::drawRect(QPainter &painter, const QRectF &)
 {
-    const QRectF box = bounds();
     const MapRect rect = m_drawnMapRect;
     if (rect.size.width <= 0 || rect.size.height <= 0)
         return;
-    painter.fillRect(box, QColor(170, 211, 223));
-    // The ground: the map between its northern and southern edges.
-    const QPointF topLeft = pointForMapPoint({ 0, 0 }, rect);
-    const QPointF bottomRight = pointForMapPoint({ MapGeometry::WorldSize, MapGeometry::WorldSize }, rect);
-    const QRectF ground = QRectF(topLeft, bottomRight).intersected(box);
-    painter.fillRect(ground, QColor(238, 234, 224));
+    painter.fillRect(bounds(), MapWorldData::seaColor());
+    drawTiles(painter, rect);
+}
 
-    const CoordinateRegion region = MapGeometry::regionForMapRect(rect);
-    const double west = region.center.longitude() - region.span.longitudeDelta / 2;
-    const double east = region.center.longitude() + region.span.longitudeDelta / 2;
-    const double north = MapGeometry::coordinateForMapPoint({ 0, std::max(0.0, rect.minY()) }).latitude();
-    const double south
-        = MapGeometry::coordinateForMapPoint({ 0, std::min(MapGeometry::WorldSize, rect.maxY()) }).latitude();
-    const double step = graticuleStep(std::max({ east - west, north - south, 1e-6 }));
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(QColor(200, 194, 180), 1));
-    for (double lon = std::ceil(std::max(-180.0, west) / step) * step; lon <= std::min(180.0, east); lon += step) {
-        const qreal x = pointForMapPoint(MapGeometry::mapPointForCoordinate(QGeoCoordinate(0, lon)), rect).x();
-        painter.drawLine(QPointF(x, ground.top()), QPointF(x, ground.bottom()));
+void MapView::drawTiles(QPainter &painter, const MapRect &rect)
+{
+    MapTileLoader *loader = tileLoader();
+    if (loader && loader != m_connectedLoader) {
+        if (m_connectedLoader)
+            disconnect(m_connectedLoader, nullptr, this, nullptr);
+        m_connectedLoader = loader;
+        connect(loader, &MapTileLoader::tileChanged, this, [this] { update(); });
     }
-    for (double lat = std::ceil(south / step) * step; lat <= north; lat += step) {
-        const qreal y = pointForMapPoint(MapGeometry::mapPointForCoordinate(QGeoCoordinate(lat, 0)), rect).y();
-        painter.drawLine(QPointF(ground.left(), y), QPointF(ground.right(), y));
+    const int z = tileZoomLevel();
+    const int count = 1 << z;
+    const double span = MapGeometry::WorldSize / count;
+    const double pointsPerMapPoint = bounds().width() / rect.size.width;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    // Drawn tiles come in a few sizes, so that a pinch reuses them instead of drawing anew.
+    const int pixels = std::clamp(int(std::bit_ceil(unsigned(std::ceil(span * pointsPerMapPoint * ratio)))), 256, 1024);
+    // Tile edges on whole device pixels, so that neighbours meet without a seam.
+    const auto snap = [ratio](qreal value) { return std::round(value * ratio) / ratio; };
+    const qint64 firstX = qint64(std::floor(rect.minX() / span));
+    const qint64 lastX = std::min<qint64>(qint64(std::floor(rect.maxX() / span)), firstX + MapMaxTilesDrawn);
+    const qint64 firstY = std::max<qint64>(0, qint64(std::floor(rect.minY() / span)));
+    const qint64 lastY = std::min<qint64>(count - 1, qint64(std::floor(rect.maxY() / span)));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    bool rasterShown = false;
+    for (qint64 ty = firstY; ty <= lastY; ++ty) {
+        for (qint64 tx = firstX; tx <= lastX; ++tx) {
+            const QPointF topLeft = pointForMapPoint({ tx * span, ty * span }, rect);
+            const QPointF bottomRight = pointForMapPoint({ (tx + 1) * span, (ty + 1) * span }, rect);
+            const QRectF target(
+                QPointF(snap(topLeft.x()), snap(topLeft.y())), QPointF(snap(bottomRight.x()), snap(bottomRight.y())));
+            // Beyond 180° the world repeats.
+            const int wrappedX = int(((tx % count) + count) % count);
+            const QImage raster = loader ? loader->tile(z, wrappedX, int(ty)) : QImage();
+            if (!raster.isNull()) {
+                painter.drawImage(target, raster);
+                rasterShown = true;
+            } else {
+                painter.drawImage(target, mapVectorTile(z, wrappedX, int(ty), pixels));
+            }
+        }
     }
+    if (!rasterShown)
+        return;
+    // The tiles' source, as its terms ask.
+    const QString attribution = MapTileLoader::configuredAttribution();
+    if (attribution.isEmpty())
+        return;
+    const QFont font = Font::systemFont(10);
+    const QFontMetricsF metrics(font);
+    const QSizeF size(metrics.horizontalAdvance(attribution) + 8, metrics.height() + 2);
+    const QRectF line(bounds().right() - size.width(), bounds().bottom() - size.height(), size.width(), size.height());
+    painter.fillRect(line, QColor(255, 255, 255, 190));
+    painter.setFont(font);
+    painter.setPen(QColor(60, 60, 60));
+    painter.drawText(line, Qt::AlignCenter, attribution);
+}
+
+void MapView::moveMap(const QPointF &from, const QPointF &to, double zoom)
+{
+    const QSizeF size = bounds().size();
+    if (size.width() <= 0 || size.height() <= 0 || zoom <= 0)
+        return;
+    const MapRect rect = m_visibleMapRect;
+    const double scale = rect.size.width / size.width();
+    const MapPoint held { rect.origin.x + from.x() * scale, rect.origin.y + from.y() * scale };
+    // No closer than a map point to a screen point, no further than the whole world.
+    const double widest = std::max(fitted(MapGeometry::worldRect()).size.width, size.width());
+    const double width = std::clamp(rect.size.width / zoom, size.width(), widest);
+    const double newScale = width / size.width();
+    MapRect moved { { held.x - to.x() * newScale, held.y - to.y() * newScale },
+        { width, width * size.height() / size.width() } };
+    // The middle stays on the world.
+    const MapPoint middle = moved.center();
+    moved.origin.x += std::clamp(middle.x, 0.0, MapGeometry::WorldSize) - middle.x;
+    moved.origin.y += std::clamp(middle.y, 0.0, MapGeometry::WorldSize) - middle.y;
+    ++m_animationGeneration; // a running animation gives way to the fingers
+    m_visibleMapRect = m_drawnMapRect = moved;
+    Animation::performWithoutAnimation([this] { placeAnnotationViews(); });
+    update();
+}
+
+void MapView::touchesBegan(const Touch &touch)
+{
+    const QPointF point = touch.locationInView(this);
+    m_fingers[touch.identifier] = point;
+    if (m_fingers.size() == 1)
+        m_touchStart = point;
+}
+
+void MapView::touchesMoved(const Touch &touch)
+{
+    const auto found = m_fingers.find(touch.identifier);
+    if (found == m_fingers.end())
+        return;
+    const std::map<int, QPointF> before = m_fingers;
+    const QPointF point = touch.locationInView(this);
+    found->second = point;
+    if (!m_gesturing) {
+        if (m_fingers.size() == 1 && QLineF(m_touchStart, point).length() < MapPanSlop)
+            return;
+        m_gesturing = true;
+        if (m_delegate)
+            m_delegate->regionWillChangeAnimated(this, false);
+    }
+    if (m_fingers.size() == 1) {
+        moveMap(before.at(touch.identifier), point, 1);
+        return;
+    }
+    // Two fingers: what lay under their middle follows it, zoomed as they spread or close.
+    const auto first = m_fingers.begin();
+    const auto second = std::next(first);
+    const QPointF a0 = before.at(first->first), b0 = before.at(second->first);
+    const QPointF a1 = first->second, b1 = second->second;
+    const double spreadBefore = QLineF(a0, b0).length();
+    const double spreadNow = QLineF(a1, b1).length();
+    const double zoom = spreadBefore > 1 && spreadNow > 1 ? spreadNow / spreadBefore : 1;
+    moveMap((a0 + b0) / 2, (a1 + b1) / 2, zoom);
+}
+
+void MapView::endTouch(const Touch &touch, bool cancelled)
+{
+    if (m_fingers.erase(touch.identifier) == 0)
+        return;
+    if (!m_fingers.empty())
+        return;
+    if (m_gesturing) {
+        m_gesturing = false;
+        if (m_delegate)
+            m_delegate->regionDidChangeAnimated(this, false);
+        return;
+    }
+    // A tap on the ground closes the selection; one on a view laid over the map (a callout) does not.
+    if (!cancelled && m_selected && touch.view == this && bounds().contains(touch.locationInView(this)))
+        deselectAnnotation(m_selected, true);
+}
+
+void MapView::touchesCancelled(const Touch &touch)
+{
+    endTouch(touch, true);
 }
 
 void MapView::touchesEnded(const Touch &touch)
 {
-    // A tap on the ground closes the selection; one on a view laid over the map (a callout) does not.
-    if (m_selected && touch.view == this && bounds().contains(touch.locationInView(this)))
-        deselectAnnotation(m_selected, true);
+    endTouch(touch, false);
 }
 
 } // namespace platform::ui

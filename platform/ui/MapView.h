@@ -9,10 +9,12 @@
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 
+#include <map>
 #include <memory>
 
 namespace platform::ui {
 
+class MapTileLoader;
 class MapView;
 
 // Something placed on the map at a coordinate.
@@ -97,9 +99,11 @@ public:
     virtual void didDeselectAnnotationView(MapView *, MapAnnotationView *) { }
 };
 
-// A map with no tiles: plain ground, the sea beyond the map's edges and a graticule, the
-// annotations' views placed at their coordinates and, when asked, the user's position. The
-// visible map rectangle always has the view's aspect: whatever is set is grown to it.
+// A map in the web map projection: the raster tiles of the tile loader where it has them, the
+// world drawn from its line data (coastlines, lakes, rivers, borders) for every other tile,
+// with the annotations' views placed at their coordinates and, when asked, the user's position.
+// One finger pans, two pinch. The visible map rectangle always has the view's aspect: whatever
+// is set is grown to it.
 class MapView : public View
 {
     Q_OBJECT
@@ -141,13 +145,22 @@ public:
     void selectAnnotation(const MapAnnotationPtr &annotation, bool animated);
     void deselectAnnotation(const MapAnnotationPtr &annotation, bool animated);
 
+    // Where raster tiles come from; by default the shared loader (none while tiles are off).
+    void setTileLoader(MapTileLoader *loader);
+    MapTileLoader *tileLoader() const;
+    // The tile zoom level drawn now.
+    int tileZoomLevel() const;
+
     QPointF convertCoordinateToPoint(const QGeoCoordinate &coordinate, const View *toView) const;
     QGeoCoordinate convertPointToCoordinate(const QPointF &point, const View *fromView) const;
 
     void setFrame(const QRectF &frame) override;
     void layoutSubviews() override;
     void drawRect(QPainter &painter, const QRectF &rect) override;
+    void touchesBegan(const Touch &touch) override;
+    void touchesMoved(const Touch &touch) override;
     void touchesEnded(const Touch &touch) override;
+    void touchesCancelled(const Touch &touch) override;
 
 private:
     struct Entry
@@ -165,6 +178,10 @@ private:
     void removeEntry(qsizetype index);
     qsizetype indexOf(const MapAnnotation *annotation) const;
     void updateUserLocationEntry();
+    // Moves the map so that what was under `from` lies under `to`, zoomed in by the factor.
+    void moveMap(const QPointF &from, const QPointF &to, double zoom);
+    void endTouch(const Touch &touch, bool cancelled);
+    void drawTiles(QPainter &painter, const MapRect &rect);
 
     MapViewDelegate *m_delegate = nullptr;
     bool m_showsUserLocation = false;
@@ -176,6 +193,13 @@ private:
     MapAnnotationPtr m_selected;
     QHash<QString, QList<QPointer<MapAnnotationView>>> m_reusable;
     int m_animationGeneration = 0;
+    QPointer<MapTileLoader> m_tileLoader;
+    bool m_tileLoaderSet = false;
+    QPointer<MapTileLoader> m_connectedLoader;
+    // Fingers on the map, in its coordinates; a gesture has begun once they moved.
+    std::map<int, QPointF> m_fingers;
+    QPointF m_touchStart;
+    bool m_gesturing = false;
 };
 
 } // namespace platform::ui

@@ -1,5 +1,6 @@
 #include "platform/ContactsStore.h"
 #include "platform/ContactsVCard.h"
+#include "platform/EvolutionAddressBook.h"
 #include "platform/UserDefaults.h"
 
 #include "TestSupport.h"
@@ -12,6 +13,8 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 
 using namespace platform;
 
@@ -318,4 +321,74 @@ print(json.dumps({'cards': len(cards), 'version': card.version.value, 'fn': card
     EXPECT_EQ(read.value("given").toString(), name);
     EXPECT_EQ(read.value("emails").toArray(), QJsonArray { "lab.printer@print.example" });
     EXPECT_EQ(read.value("types").toArray().at(0).toArray(), (QJsonArray { "INTERNET", "OTHER" }));
+}
+
+// The desktop's address book: evolution-data-server on a private session bus of this test, its
+// books in the test's own home folder.
+TEST_F(ContactsStoreTest, PeopleLiveInTheDesktopsAddressBookWhereItsServiceRuns)
+{
+    if (!testsupport::haveProgram(QStringLiteral("dbus-run-session"))
+        || !QFile::exists(
+            QStringLiteral("/usr/share/dbus-1/services/org.gnome.evolution.dataserver.AddressBook10.service")))
+        GTEST_SKIP() << "dbus-run-session or evolution-data-server is not installed";
+    QProcess bus;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+    bus.setProcessEnvironment(environment);
+    bus.start(QStringLiteral("dbus-run-session"),
+        { QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("echo \"bus=$DBUS_SESSION_BUS_ADDRESS\"; exec cat") });
+    QByteArray seen;
+    ASSERT_TRUE(testsupport::waitForOutput(bus, "\n", &seen)) << seen.constData();
+    const QByteArray address = seen.mid(seen.indexOf("bus=") + 4).trimmed();
+    ASSERT_FALSE(address.isEmpty());
+    const QByteArray previousBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    qputenv("GSETTINGS_BACKEND", "memory");
+    const auto cleanUp = qScopeGuard([&] {
+        bus.closeWriteChannel();
+        bus.waitForFinished(10000);
+        if (bus.state() != QProcess::NotRunning)
+            testsupport::stopProcess(bus);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", previousBus);
+    });
+
+    ErrorPtr error;
+    const auto book = EvolutionAddressBook::connect(&error);
+    ASSERT_TRUE(book) << error->localizedDescription().toStdString();
+    ContactsStore store(folder, book);
+    EXPECT_TRUE(store.usesDesktopAddressBook());
+    const qint32 id = stored(store, person(QStringLiteral("Office printer"), QStringLiteral("office@print.example")));
+    ASSERT_GT(id, 0);
+    // The contact is the address book's: under the UID it gave, with the name and address.
+    const QString uid = store.addressBookUIDForRecordID(id);
+    ASSERT_FALSE(uid.isEmpty());
+    const auto card = book->contact(uid);
+    ASSERT_TRUE(card.has_value());
+    EXPECT_TRUE(card->contains("Office printer")) << card->constData();
+    EXPECT_TRUE(card->contains("office@print.example")) << card->constData();
+    // No vCard file of its own in the private folder.
+    EXPECT_FALSE(QFile::exists(store.filePathForRecordID(id)));
+
+    // Read back from the address book by another store over the same folder.
+    ContactsStore later(folder, EvolutionAddressBook::connect());
+    ASSERT_TRUE(later.usesDesktopAddressBook());
+    const ContactPersonPtr back = later.personWithRecordID(id);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->firstName(), QStringLiteral("Office printer"));
+    ASSERT_EQ(back->emails().size(), 1);
+    EXPECT_EQ(back->emails().first().value, QStringLiteral("office@print.example"));
+    EXPECT_EQ(later.recordIDs(), QList<qint32> { id });
+
+    // Removing takes it out of the address book.
+    ASSERT_TRUE(later.removeRecord(back, &error));
+    ASSERT_TRUE(later.save(&error)) << error->localizedDescription().toStdString();
+    EXPECT_FALSE(book->contact(uid).has_value());
+    EXPECT_TRUE(later.recordIDs().isEmpty());
+
+    // A contact the person deleted in the address book reads as absent.
+    const qint32 second = stored(store, person(QStringLiteral("Lobby printer"), QStringLiteral("lobby@print.example")));
+    ASSERT_GT(second, id);
+    ASSERT_TRUE(book->removeContact(store.addressBookUIDForRecordID(second)));
+    EXPECT_FALSE(store.personWithRecordID(second));
 }

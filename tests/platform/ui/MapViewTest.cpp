@@ -1,6 +1,9 @@
 #include "UITestFixture.h"
 
 #include "platform/ui/MapView.h"
+#include "platform/ui/MapWorldData.h"
+
+#include <QtCore/QtEndian>
 
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -246,4 +249,98 @@ TEST_F(MapViewTest, TappingAPinSelectsItUnlessDisabled)
     testsupport::tap(*window, map->convertPointToView(QPointF(10, 190), nullptr));
     EXPECT_TRUE(map->selectedAnnotations().isEmpty());
     EXPECT_FALSE(view->isSelected());
+}
+
+TEST_F(MapViewTest, OneFingerPansAndTwoFingersPinchAboutTheirMiddle)
+{
+    const QGeoCoordinate where(47.37, 8.54);
+    map->setRegion({ where, { 1, 1 } }, false);
+    recorder.changes.clear();
+    const auto coordinateAt = [this](const QPointF &point) { return map->convertPointToCoordinate(point, map); };
+
+    // What lay under the finger stays under it.
+    const QGeoCoordinate grabbed = coordinateAt(QPointF(100, 100));
+    testsupport::drag(*window, QPointF(100, 100), QPointF(180, 60));
+    const QGeoCoordinate dropped = coordinateAt(QPointF(180, 60));
+    EXPECT_NEAR(dropped.latitude(), grabbed.latitude(), 1e-6);
+    EXPECT_NEAR(dropped.longitude(), grabbed.longitude(), 1e-6);
+    EXPECT_EQ(recorder.changes, (QList<bool> { false }));
+
+    // Fingers spread to twice their distance: half the map across, the middle held.
+    const double widthBefore = map->visibleMapRect().size.width;
+    const QGeoCoordinate middle = coordinateAt(QPointF(150, 100));
+    testsupport::touchPress(*window, 1, QPointF(130, 100));
+    testsupport::touchPress(*window, 2, QPointF(170, 100));
+    testsupport::touchMoveTwo(*window, 1, QPointF(110, 100), 2, QPointF(190, 100));
+    testsupport::touchRelease(*window, 2, QPointF(190, 100));
+    testsupport::touchRelease(*window, 1, QPointF(110, 100));
+    EXPECT_NEAR(map->visibleMapRect().size.width, widthBefore / 2, widthBefore * 1e-9);
+    EXPECT_NEAR(coordinateAt(QPointF(150, 100)).latitude(), middle.latitude(), 1e-6);
+    EXPECT_NEAR(coordinateAt(QPointF(150, 100)).longitude(), middle.longitude(), 1e-6);
+    EXPECT_EQ(recorder.changes, (QList<bool> { false, false }));
+
+    // Pinching far out stops at the whole world; panning stops with the middle on the map.
+    for (int i = 0; i < 30; ++i)
+        testsupport::wheel(*window, QPointF(150, 100), -120);
+    clock.advance(std::chrono::milliseconds(Window::WheelPinchEndDelayMs));
+    EXPECT_LE(map->visibleMapRect().size.width, World * 1.5 + 1);
+    testsupport::drag(*window, QPointF(150, 20), QPointF(150, 190));
+    EXPECT_GE(map->visibleMapRect().center().y, 0);
+}
+
+TEST_F(MapViewTest, DrawsTheWorldFromItsLineData)
+{
+    ASSERT_FALSE(MapWorldData::shared().isEmpty()) << "the world's line data is not installed";
+    map->setTileLoader(nullptr);
+    const auto colorAt = [this](const QGeoCoordinate &where) {
+        const QImage image = map->snapshotImage(1);
+        const QPointF point = map->convertCoordinateToPoint(where, map);
+        return image.pixelColor(point.toPoint());
+    };
+    struct Place
+    {
+        const char *name;
+        QGeoCoordinate where;
+        QColor expected;
+    };
+    map->setVisibleMapRect(MapGeometry::worldRect(), false);
+    const QColor glacier(250, 250, 250);
+    for (const Place &place : {
+             Place { "the Sahara", QGeoCoordinate(23, 10), MapWorldData::landColor() },
+             Place { "the Atlantic", QGeoCoordinate(0, -30), MapWorldData::seaColor() },
+             Place { "the Pacific", QGeoCoordinate(10, -150), MapWorldData::seaColor() },
+             Place { "Siberia", QGeoCoordinate(62, 100), MapWorldData::landColor() },
+             Place { "inner Antarctica", QGeoCoordinate(-82, 60), glacier },
+         })
+        EXPECT_EQ(colorAt(place.where), place.expected) << place.name;
+    // Closer in: a lake on the land.
+    map->setRegion({ QGeoCoordinate(-1, 34), { 6, 6 } }, false);
+    EXPECT_EQ(colorAt(QGeoCoordinate(-1, 33)), MapWorldData::seaColor()) << "Lake Victoria";
+    EXPECT_EQ(colorAt(QGeoCoordinate(-1.3, 36.8)), MapWorldData::landColor()) << "Nairobi";
+}
+
+TEST(MapWorldDataTest, RefusesBytesThatAreNotItsRecordsAndJoinsLinesAcross180)
+{
+    const auto record = [](qint16 header, qint16 latitude, qint16 longitude) {
+        QByteArray bytes(6, '\0');
+        qToLittleEndian(header, bytes.data());
+        qToLittleEndian(latitude, bytes.data() + 2);
+        qToLittleEndian(longitude, bytes.data() + 4);
+        return bytes;
+    };
+    MapWorldData data;
+    platform::ErrorPtr error;
+    EXPECT_FALSE(data.addFile(record(1001, 0, 0).left(5), MapWorldData::Layer::Land, &error));
+    ASSERT_TRUE(error);
+    error.reset();
+    EXPECT_FALSE(data.addFile(record(1001, 0, 0) + record(1, 5401, 0), MapWorldData::Layer::Land, &error));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(data.isEmpty());
+
+    // A line from 179° E to 179° W goes two degrees east, past the world's edge.
+    ASSERT_TRUE(data.addFile(record(1001, 600, 179 * 60) + record(1, 600, -179 * 60), MapWorldData::Layer::River));
+    ASSERT_EQ(data.shapes().size(), 1u);
+    const QPolygonF &line = data.shapes().front().points;
+    EXPECT_NEAR(line[1].x() - line[0].x(), World * 2 / 360, 1);
+    EXPECT_GT(line[1].x(), World);
 }

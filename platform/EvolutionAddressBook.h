@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Error.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// The desktop's own address book: the personal book of the address book service on the session
+// bus (Evolution Data Server). People go in and come out as vCards; the service names each by
+// its UID. Calls wait for the service's answer.
+class EvolutionAddressBook
+{
+public:
+    static inline const QString ErrorDomain = QStringLiteral("EvolutionAddressBookErrorDomain");
+
+    // Null (with the reason) when no session bus or no such service answers.
+    static std::shared_ptr<EvolutionAddressBook> connect(ErrorPtr *error = nullptr);
+    ~EvolutionAddressBook();
+    EvolutionAddressBook(const EvolutionAddressBook &) = delete;
+    EvolutionAddressBook &operator=(const EvolutionAddressBook &) = delete;
+
+    // The UID the service gave the new contact; empty on failure.
+    QString addContact(const QByteArray &vCard, ErrorPtr *error = nullptr);
+    bool removeContact(const QString &uid, ErrorPtr *error = nullptr);
+    // The contact as a vCard 3.0; nothing when it is not there (any more).
+    std::optional<QByteArray> contact(const QString &uid) const;
+
+private:
+    struct Private;
+    explicit EvolutionAddressBook(std::unique_ptr<Private> d);
+    std::unique_ptr<Private> d;
+};
+
+} // namespace platform
