@@ -43,6 +43,13 @@ targets=(
   "pdf_fuzzer pdf 32768"
   "saved_page_fuzzer saved_page 8192"
   "HalvardFuzzer halvard 4096"
+  "imap_response_fuzzer imap_response 8192"
+  "mime_message_fuzzer mime_message 16384"
+  "thrift_note_store_fuzzer thrift_note_store 16384"
+  "storage_json_fuzzer storage_json 8192"
+  "cloud_print_xml_fuzzer cloud_print_xml 16384"
+  "print_location_xml_fuzzer print_location_xml 16384"
+  "oauth_answer_fuzzer oauth_answer 4096"
 )
 
 names=()
@@ -81,6 +88,13 @@ fi
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export QT_QPA_PLATFORM=offscreen
+# Targets write each input (and what they decode from it) to files: a memory-backed folder keeps
+# the disk and its flushes out of the measured rate.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  TMPDIR=$(mktemp -d /dev/shm/orvio-fuzz-XXXXXX)
+  export TMPDIR
+  trap 'rm -rf "$TMPDIR"' EXIT
+fi
 
 summary=()
 status=0

@@ -51,11 +51,11 @@ function(orvio_add_library name)
   endif()
 endfunction()
 
-# orvio_add_tests(name DIRS dir... LIBS lib... [EXCLUDE dir...] [GUI] [WEB_ENGINE])
-# One test executable per source folder; every test is registered with CTest. WEB_ENGINE marks a
-# program whose tests open web pages.
+# orvio_add_tests(name DIRS dir... LIBS lib... [EXCLUDE dir...] [GUI] [WEB_ENGINE filter])
+# One test executable per source folder; every test is registered with CTest. WEB_ENGINE names, as
+# a test filter, the tests of the program that start the web engine.
 function(orvio_add_tests name)
-  cmake_parse_arguments(ARG "GUI;WEB_ENGINE" "" "DIRS;LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "WEB_ENGINE" "DIRS;LIBS;EXCLUDE" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
@@ -82,12 +82,23 @@ function(orvio_add_tests name)
   if(ORVIO_SANITIZE AND ARG_WEB_ENGINE)
     # When a page goes, the web engine deletes some of its own objects through a base of another
     # size; the address checker stops on that inside the library, so its check of delete sizes is
-    # off for these programs only.
+    # off for the tests that start the engine, and on for the rest of the program.
+    if(NOT ARG_WEB_ENGINE STREQUAL "*")
+      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+        TEST_FILTER "-${ARG_WEB_ENGINE}"
+        PROPERTIES ${properties})
+    endif()
     list(APPEND properties ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+      TEST_FILTER "${ARG_WEB_ENGINE}"
+      PROPERTIES ${properties})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+      PROPERTIES ${properties})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES ${properties})
 endfunction()
 
 # orvio_add_fuzzer(name SOURCES file... LIBS lib... [CORPUS dir])

@@ -3,6 +3,8 @@
 #include "platform/Dispatch.h"
 #include "platform/RunLoop.h"
 
+#include <QtCore/QThreadPool>
+
 std::shared_ptr<KROperationStack> KROperationStack::create()
 {
     return std::make_shared<KROperationStack>(Passkey{});
@@ -42,6 +44,11 @@ void KROperationStack::processNextOperation()
             platform::performOnMainThread([self, identity] { self->operationCompleted(identity); }, true);
         });
         m_activeOperations.append(operation);
+        // Operations hold their thread while they wait (a download waits for its answer): the
+        // shared pool keeps a thread for each new one, however few cores the machine has, so that
+        // the stack's own limit is the one that holds.
+        QThreadPool *pool = platform::Dispatch::threadPool();
+        pool->setMaxThreadCount(std::max(pool->maxThreadCount(), pool->activeThreadCount() + 1));
         platform::Dispatch::async([operation] { operation->start(); });
     }
 }

@@ -261,15 +261,26 @@ QImage imageOfFile(const QString &path, platform::ErrorPtr *error, qint64 maximu
 {
     QImageReader reader(path);
     reader.setAutoTransform(false);
-    // The declared size comes from the header alone; a size the decoder cannot tell is left to
-    // its own allocation limit.
-    const QSize declared = reader.size();
-    if (declared.isValid() && qint64(declared.width()) * declared.height() > maximumPixels) {
+    // The declared size comes from the header alone. Some readers report a dimension the file
+    // stores with a sign (a top-down BMP's negative height) and decode it as its magnitude; an
+    // image whose size cannot be told at all is refused, since the limit could not hold for it.
+    const QSize reported = reader.size();
+    const bool told = reported != QSize();
+    const qint64 width = told ? qAbs(qint64(reported.width())) : 0;
+    const qint64 height = told ? qAbs(qint64(reported.height())) : 0;
+    if (width == 0 || height == 0) {
+        platform::setError(error,
+            platform::makeError(DocumentErrorDomain, ImageFileUnreadable,
+                QStringLiteral("The image cannot be read: %1.")
+                    .arg(reader.canRead() ? QStringLiteral("its size is not known") : reader.errorString())));
+        return {};
+    }
+    if (width * height > maximumPixels) {
         platform::setError(error,
             platform::makeError(DocumentErrorDomain, ImageFileTooLarge,
                 QStringLiteral("The image is too large: %1 x %2 pixels (at most %3 pixels in all).")
-                    .arg(declared.width())
-                    .arg(declared.height())
+                    .arg(width)
+                    .arg(height)
                     .arg(maximumPixels)));
         return {};
     }

@@ -51,7 +51,9 @@ bool IMAPClient::Value::parseItems(const QByteArray &wire, qsizetype *at, int de
                 return false;
             bool ok = false;
             const qint64 n = wire.mid(*at + 1, close - *at - 1).toLongLong(&ok);
-            if (!ok || n < 0 || close + 3 + n > wire.size())
+            // The length comes from the peer: compared with what is left, never added to a
+            // position, so that no length can carry the reader outside the text.
+            if (!ok || n < 0 || n > wire.size() - (close + 3))
                 return false;
             v.kind = String;
             v.text = wire.mid(close + 3, qsizetype(n));

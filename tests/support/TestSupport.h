@@ -46,7 +46,10 @@ QString sourcePath(const QString &relative);
 // Whether the program is on PATH.
 bool haveProgram(const QString &program);
 
-// Spins the current thread's event loop until the predicate holds or the (generous) limit passes.
-bool waitUntil(const std::function<bool()> &predicate, int limitMs = 10000);
+// Spins the current thread's event loop until the predicate holds or the limit passes. The default
+// limit only stops a test that would otherwise hang: it is far above what any event takes on a
+// loaded two-core machine, and below the test runner's own time-out.
+inline constexpr int kWaitUntilHangLimitMs = 120000;
+bool waitUntil(const std::function<bool()> &predicate, int limitMs = kWaitUntilHangLimitMs);
 
 } // namespace testsupport

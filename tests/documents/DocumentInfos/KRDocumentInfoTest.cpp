@@ -26,6 +26,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -260,6 +261,73 @@ TEST(KRDocumentInfoTest, AnImageDeclaringTooManyPixelsIsRefusedBeforeDecoding)
     EXPECT_TRUE(ImageAttributes::imageOfFile(small, &error, 99).isNull());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), ImageAttributes::ImageFileTooLarge);
+}
+
+namespace {
+
+// A 24-bit BMP whose header names the given width and height (negative: rows stored top-down)
+// and carries the pixel rows for the magnitude of that height, at most `rows` of them.
+QByteArray bmpFile(qint32 width, qint32 height, qint32 rows)
+{
+    const qint32 stride = (width * 3 + 3) / 4 * 4;
+    const qint32 kept = std::min<qint64>(rows, qAbs(qint64(height)));
+    QByteArray bytes(14 + 40, '\0');
+    char *header = bytes.data();
+    header[0] = 'B';
+    header[1] = 'M';
+    qToLittleEndian<quint32>(quint32(bytes.size() + stride * kept), header + 2);
+    qToLittleEndian<quint32>(14 + 40, header + 10);
+    qToLittleEndian<quint32>(40, header + 14);
+    qToLittleEndian<qint32>(width, header + 18);
+    qToLittleEndian<qint32>(height, header + 22);
+    qToLittleEndian<quint16>(1, header + 26);
+    qToLittleEndian<quint16>(24, header + 28);
+    return bytes + QByteArray(stride * kept, '\x7f');
+}
+
+} // namespace
+
+// A top-down BMP (negative height) is held to the same limit as any other image: its size is the
+// magnitude of what the header names, and an image over the limit is refused before decoding.
+TEST(KRDocumentInfoTest, ATopDownBitmapIsHeldToThePixelLimit)
+{
+    ScratchFolder folder;
+    struct Case
+    {
+        qint32 width, height, rows;
+        qint64 limit;
+        int expectedCode; // 0: decoded
+    };
+    const Case cases[] = {
+        { 12, -10, 10, 120, 0 },
+        { 12, -10, 10, 119, ImageAttributes::ImageFileTooLarge },
+        { 12, 10, 10, 119, ImageAttributes::ImageFileTooLarge },
+        // Seven million pixels named against a limit of about one million: the rows are not there
+        // to decode, the header alone refuses it.
+        { 12, -589816, 16, qint64(1) << 20, ImageAttributes::ImageFileTooLarge },
+        // A height with no magnitude: the header cannot be read, and nothing is decoded.
+        { 12, std::numeric_limits<qint32>::min(), 16, ImageAttributes::MaximumImagePixels,
+            ImageAttributes::ImageFileUnreadable },
+        { 0, -10, 10, ImageAttributes::MaximumImagePixels, ImageAttributes::ImageFileUnreadable },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", limit " << c.limit);
+        const QString path = folder.file(QStringLiteral("top-down.bmp"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bmpFile(c.width, c.height, c.rows));
+        file.close();
+        platform::ErrorPtr error;
+        const QImage image = ImageAttributes::imageOfFile(path, &error, c.limit);
+        if (c.expectedCode == 0) {
+            EXPECT_FALSE(error);
+            EXPECT_EQ(image.size(), QSize(c.width, qAbs(c.height)));
+        } else {
+            EXPECT_TRUE(image.isNull());
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->code(), c.expectedCode);
+        }
+    }
 }
 
 TEST(KRDocumentInfoTest, ImageFilesReportTheResolutionTheyName)

@@ -59,7 +59,7 @@ TEST_F(TRAKDataSenderTest, KitOutputAndProgressArriveInStreamOrder)
     write("page two;");
     sender->reportJobState({ { "page", 2 } });
     sender->finishSending();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.completions == 1 && sink.peerClosed(); }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.completions == 1 && sink.peerClosed(); }));
     EXPECT_FALSE(recorder.error);
     EXPECT_EQ(sink.data(), QByteArray("page one;page two;"));
     ASSERT_EQ(recorder.notifications.size(), 2);
@@ -82,7 +82,7 @@ TEST_F(TRAKDataSenderTest, CancellingKeepsOnlyTheCriticalEndOfTheJob)
     EXPECT_TRUE(sender->trakConsumer()->IsCancelling());
     // A family waiting for the printer stops at once.
     EXPECT_EQ(services->WaitMilliseconds(1000), 1);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.completions == 1 && sink.peerClosed(); }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.completions == 1 && sink.peerClosed(); }));
     EXPECT_EQ(sink.data(), QByteArray("END"));
 }
 
@@ -99,7 +99,7 @@ TEST_F(TRAKDataSenderTest, AStreamThatCannotOpenFailsTheJob)
     sender->setInputStream(nullptr, pair.output);
     sender->startSending();
     write("bytes");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.error != nullptr; }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.error != nullptr; }));
 }
 
 } // namespace

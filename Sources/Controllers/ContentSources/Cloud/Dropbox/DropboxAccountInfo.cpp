@@ -10,6 +10,9 @@ std::optional<qint64> dropboxAccountNumber(const QVariant &value)
     const double number = value.toDouble(&ok);
     if (!ok || !std::isfinite(number) || value.typeId() == QMetaType::QString)
         return std::nullopt;
+    // A number past what a 64-bit integer holds is no account number.
+    if (number < -0x1p63 || number >= 0x1p63)
+        return std::nullopt;
     return static_cast<qint64>(number);
 }
 

@@ -149,6 +149,17 @@ TEST_F(DropboxStorageTest, AccountRecordsAreKeptInTheWireFormAndLoadBack)
     EXPECT_EQ(DropboxAccountInfo::fromDictionary({ { "uid", "12" } })->dictionaryRepresentation(),
         QVariantMap({ { "uid", 12 } }));
     EXPECT_FALSE(DropboxAccountInfo::fromDictionary({ { "display_name", "Nobody" } }));
+    // Numbers past a 64-bit integer are no numbers of the account (the service's text is not
+    // trusted to stay in range).
+    const DropboxAccountInfoPtr huge = DropboxAccountInfo::fromDictionary({ { "uid", 6.6e41 },
+        { "quota_info", QVariantMap { { "normal", 1024 }, { "quota", 6.6e41 }, { "shared", -1e19 } } } });
+    EXPECT_FALSE(huge);
+    const DropboxAccountInfoPtr bounded = DropboxAccountInfo::fromDictionary(
+        { { "uid", 7 }, { "quota_info", QVariantMap { { "normal", 1024 }, { "quota", 6.6e41 }, { "shared", -1e19 } } } });
+    ASSERT_TRUE(bounded && bounded->quota());
+    EXPECT_EQ(bounded->quota()->normalConsumedBytes, 1024);
+    EXPECT_FALSE(bounded->quota()->totalBytes);
+    EXPECT_FALSE(bounded->quota()->sharedConsumedBytes);
 
     MPDropboxCloudStorage::updateAccountInfo(info, "4711");
     MPDropboxCloudStorage::updateAccountInfo(DropboxAccountInfo::fromDictionary({ { "uid", 99 } }), "");

@@ -1,0 +1,125 @@
+// OAuth sign-ins take two answers from outside: the browser's request to the loopback redirect
+// listener, and the token endpoint's answer. The input is both, split at its first NUL byte: the
+// request head goes to the listener over a socket (each "STATE" in it stands for the sign-in's
+// own state, so that requests reach past the state check), and the rest is what a local token
+// endpoint answers when the flow exchanges a code. A malformed request or answer must be refused,
+// never a crash, a hang or tokens taken from an answer without them.
+#include "FuzzSupport.h"
+
+#include "platform/OAuth2CodeFlow.h"
+#include "platform/Reachability.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QUrlQuery>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+namespace {
+
+// Every host reachable: the flow checks before it listens.
+class OAuthFuzzReachability : public platform::ReachabilitySource
+{
+public:
+    quint32 flagsForHost(const QString &) override { return platform::ReachabilityFlag::Reachable; }
+    quint32 flagsForAddress(const QHostAddress &) override { return platform::ReachabilityFlag::Reachable; }
+};
+
+// A token endpoint that answers each request with the current answer and closes.
+class OAuthFuzzTokenEndpoint
+{
+public:
+    OAuthFuzzTokenEndpoint()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray received = socket->property("received").toByteArray() + socket->readAll();
+                    socket->setProperty("received", received);
+                    const qsizetype end = received.indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    socket->write(m_answer);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/token").arg(m_server.serverPort())); }
+    void setAnswer(const QByteArray &body)
+    {
+        // A body that starts like a status line is sent as it stands; anything else as JSON.
+        m_answer = body.startsWith("HTTP/") ? body
+                                             : "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_answer;
+};
+
+void oauthFuzzSpin(const std::function<bool()> &done)
+{
+    QDeadlineTimer deadline(2000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+} // namespace
+
+// Each input makes a sign-in and a few loopback connections: fewer pseudo-random inputs in the
+// ordinary test run.
+extern "C" const unsigned OrvioFuzzReplayRandomInputs = 300;
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    orviofuzz::startQt(false);
+    static OAuthFuzzReachability reachability;
+    platform::ReachabilitySource::install(&reachability);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static OAuthFuzzTokenEndpoint endpoint;
+    const QByteArray input = orviofuzz::bytes(data, size);
+    const qsizetype split = input.indexOf('\0');
+    QByteArray request = split < 0 ? input : input.left(split);
+    endpoint.setAnswer(split < 0 ? QByteArray() : input.mid(split + 1));
+
+    platform::OAuth2CodeFlow::Settings settings;
+    settings.authorizeURL = QUrl(QStringLiteral("http://127.0.0.1/authorize"));
+    settings.tokenURL = endpoint.url();
+    settings.clientId = QStringLiteral("orvio-fuzz");
+    platform::OAuth2CodeFlow flow(settings);
+    bool reported = false;
+    flow.setAuthenticationHandler([&](const platform::ErrorPtr &error) {
+        reported = true;
+        if (!error && flow.accessToken().isEmpty())
+            __builtin_trap();
+    });
+    const QUrl page = flow.startSignIn();
+    if (page.isEmpty())
+        return 0;
+    const QString state = QUrlQuery(page).queryItemValue(QStringLiteral("state"));
+    request.replace("STATE", state.toLatin1());
+
+    // The browser's request, as it would come to the listener.
+    QTcpSocket browser;
+    browser.connectToHost(QHostAddress::LocalHost, quint16(flow.redirectURI().port()));
+    oauthFuzzSpin([&] { return browser.state() == QAbstractSocket::ConnectedState; });
+    // The listener answers once the head is complete, and then closes: the head always ends.
+    browser.write(request + "\r\n\r\n");
+    browser.flush();
+    oauthFuzzSpin([&] { return browser.state() == QAbstractSocket::UnconnectedState; });
+    if (!flow.isSignInStarted())
+        oauthFuzzSpin([&] { return reported; });
+    // The same request taken as a redirect URL handed over directly.
+    (void)flow.handleRedirect(QUrl::fromEncoded(request));
+    browser.abort();
+    flow.cancelSignIn();
+    QCoreApplication::processEvents();
+    return 0;
+}
