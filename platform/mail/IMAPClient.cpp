@@ -90,6 +90,17 @@ bool imapPeerNameMatches(const QSslCertificate &certificate, const QString &host
     return matches;
 }
 
+QSslConfiguration imapTlsConfiguration()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
+    for (const QByteArray &pem : MailTransport::trustedAuthorities())
+        authorities += QSslCertificate::fromData(pem, QSsl::Pem);
+    configuration.setCaCertificates(authorities);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    return configuration;
+}
+
 } // namespace
 
 IMAPClient::IMAPClient() = default;
@@ -390,6 +401,79 @@ bool IMAPClient::run(const QByteArray &commandText, const UntaggedHandler &handl
     }
 }
 
+bool IMAPClient::isEncrypted() const
+{
+    return m_connected && m_socket && m_socket->isEncrypted();
+}
+
+// Waits for the connection, or for the TLS handshake when encrypted; a certificate that is not
+// trusted (chain or name) fails as such.
+bool IMAPClient::waitUntilConnected(bool encrypted)
+{
+    for (;;) {
+        if (m_interruptRequested.load()) {
+            closeSession();
+            return fail(Interrupted, QStringLiteral("Operation interrupted"));
+        }
+        if (encrypted ? m_socket->isEncrypted() : m_socket->state() == QAbstractSocket::ConnectedState)
+            break;
+        if (m_socket->state() == QAbstractSocket::UnconnectedState
+            || (encrypted && m_socket->error() == QAbstractSocket::SslHandshakeFailedError)) {
+            const QString reason = m_socket->errorString();
+            const bool refused = !m_socket->sslHandshakeErrors().isEmpty();
+            closeSession();
+            return fail(refused ? CertificateRefused : ConnectionFailed,
+                QStringLiteral("Cannot connect to %1: %2").arg(m_host, reason));
+        }
+        // The socket's own waits give the connection up when their time runs out (and move on to
+        // the host's next address), which a busy machine reaches: wait on the event loop instead.
+        QEventLoop wait;
+        QTimer::singleShot(kIMAPSliceMs, &wait, &QEventLoop::quit);
+        QObject::connect(m_socket.get(), &QAbstractSocket::stateChanged, &wait, &QEventLoop::quit);
+        QObject::connect(m_socket.get(), &QSslSocket::encrypted, &wait, &QEventLoop::quit);
+        QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    if (encrypted && !imapPeerNameMatches(m_socket->peerCertificate(), m_host)) {
+        closeSession();
+        return fail(CertificateRefused,
+            QStringLiteral("Cannot connect to %1: The host name did not match any of the valid hosts for this "
+                           "certificate")
+                .arg(m_host));
+    }
+    return true;
+}
+
+// STARTTLS when the capabilities list it. Once offered, the session goes on only over TLS.
+bool IMAPClient::upgradeWhenOffered()
+{
+    bool offered = false;
+    const UntaggedHandler capabilities = [&offered](const Value &response) {
+        if (!response.at(0) || !response.at(0)->isAtom("CAPABILITY"))
+            return;
+        for (const Value &item : response.items) {
+            if (item.isAtom("STARTTLS"))
+                offered = true;
+        }
+    };
+    if (!run("CAPABILITY", capabilities))
+        return false;
+    if (!offered)
+        return true;
+    if (!run("STARTTLS", nullptr)) {
+        closeSession();
+        return fail(ConnectionFailed, QStringLiteral("The server refused to start TLS"), m_lastError);
+    }
+    // Nothing the server sent before the handshake may be read as if it came over TLS.
+    m_input.clear();
+    m_busy = true;
+    m_socket->setSslConfiguration(imapTlsConfiguration());
+    m_socket->startClientEncryption();
+    const bool encrypted = waitUntilConnected(true);
+    m_busy = false;
+    return encrypted;
+}
+
 bool IMAPClient::connect()
 {
     if (m_host.isEmpty() || m_port <= 0 || m_port > 65535)
@@ -403,46 +487,16 @@ bool IMAPClient::connect()
         ~IMAPConnectBusyReset() { busy = false; }
     } busyReset { m_busy };
 
+    const bool implicitTLS = m_sslStartMode == 0;
     m_socket = std::make_unique<QSslSocket>();
-    if (m_tls) {
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
-        for (const QByteArray &pem : MailTransport::trustedAuthorities())
-            authorities += QSslCertificate::fromData(pem, QSsl::Pem);
-        configuration.setCaCertificates(authorities);
-        configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        m_socket->setSslConfiguration(configuration);
+    if (implicitTLS) {
+        m_socket->setSslConfiguration(imapTlsConfiguration());
         m_socket->connectToHostEncrypted(m_host, quint16(m_port));
     } else {
         m_socket->connectToHost(m_host, quint16(m_port));
     }
-    for (;;) {
-        if (m_interruptRequested.load()) {
-            closeSession();
-            return fail(Interrupted, QStringLiteral("Operation interrupted"));
-        }
-        if (m_tls ? m_socket->isEncrypted() : m_socket->state() == QAbstractSocket::ConnectedState)
-            break;
-        if (m_socket->state() == QAbstractSocket::UnconnectedState) {
-            const QString reason = m_socket->errorString();
-            closeSession();
-            return fail(ConnectionFailed, QStringLiteral("Cannot connect to %1: %2").arg(m_host, reason));
-        }
-        // The socket's own waits give the connection up when their time runs out (and move on to
-        // the host's next address), which a busy machine reaches: wait on the event loop instead.
-        QEventLoop wait;
-        QTimer::singleShot(kIMAPSliceMs, &wait, &QEventLoop::quit);
-        QObject::connect(m_socket.get(), &QAbstractSocket::stateChanged, &wait, &QEventLoop::quit);
-        QObject::connect(m_socket.get(), &QSslSocket::encrypted, &wait, &QEventLoop::quit);
-        wait.exec();
-    }
-    if (m_tls && !imapPeerNameMatches(m_socket->peerCertificate(), m_host)) {
-        closeSession();
-        return fail(ConnectionFailed,
-            QStringLiteral("Cannot connect to %1: The host name did not match any of the valid hosts for this "
-                           "certificate")
-                .arg(m_host));
-    }
+    if (!waitUntilConnected(implicitTLS))
+        return false;
     m_connected = true; // for the greeting and LOGIN; cleared again below on failure
     Response greeting;
     if (!readResponse(greeting))
@@ -454,8 +508,12 @@ bool IMAPClient::connect()
         return fail(ConnectionFailed, QStringLiteral("The server refused the session"),
             QString::fromUtf8(greeting.firstLine.left(200)));
     }
-    const QByteArray login = "LOGIN " + astring(m_user, true) + ' ' + astring(m_password, true);
     m_busy = false;
+    if (m_sslStartMode == 2 && !upgradeWhenOffered()) {
+        closeSession();
+        return false;
+    }
+    const QByteArray login = "LOGIN " + astring(m_user, true) + ' ' + astring(m_password, true);
     if (!run(login, nullptr, QStringLiteral("LOGIN ***"))) {
         closeSession();
         return false;

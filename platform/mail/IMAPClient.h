@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -15,7 +16,9 @@ class QSslSocket;
 namespace platform {
 
 // The mail kit's IMAP client: one logged-in session over implicit TLS (the chain checked against
-// the system's authorities and MailTransport's added ones, the host name checked) or without TLS.
+// the system's authorities and MailTransport's added ones, the host name checked), over a plain
+// connection upgraded with STARTTLS (checked the same way) when the server offers it, or without
+// TLS.
 // Calls block; while they wait they turn the calling thread's event loop, so its timers and queued
 // calls (an interrupt, a time-out) are served. Failures answer false and keep the server's last
 // answer (lastError()) and a reason (lastReason()). Responses are read with their "{n}" literals;
@@ -40,9 +43,14 @@ public:
     QString user() const { return m_user; }
     void setPassword(const QString &password) { m_password = password; }
     QString password() const { return m_password; }
-    // 0: implicit TLS; 3: no TLS. Other modes (STARTTLS) are not offered.
-    void setSSLStartMode(int mode) { m_tls = mode != 3; }
-    int SSLStartMode() const { return m_tls ? 0 : 3; }
+    // 0 (or 1): implicit TLS; 2: plain, upgraded with STARTTLS when the server offers it (the
+    // password then goes only over TLS: a refused upgrade ends the session); 3: no TLS.
+    void setSSLStartMode(int mode) { m_sslStartMode = mode == 1 ? 0 : std::clamp(mode, 0, 3); }
+    int SSLStartMode() const { return m_sslStartMode; }
+    // Whether the session runs over TLS (implicit or upgraded).
+    bool isEncrypted() const;
+    // The last failure was a server certificate that is not trusted.
+    bool isCertificateRefused() const { return m_lastErrorCode == CertificateRefused; }
 
     // Opens the connection and logs in (LOGIN, user name and password as quoted strings or literals).
     bool connect();
@@ -119,6 +127,7 @@ public:
         InvalidArgument = 5,
         WriteFailed = 6,
         NotConnected = 7,
+        CertificateRefused = 8, // the server's certificate (chain or name) is not trusted
     };
 
     // The text as an IMAP astring: a quoted string with "\" and the quote escaped, or a literal
@@ -169,12 +178,14 @@ private:
     bool readLine(QByteArray &line);
     bool writeBytes(const QByteArray &bytes);
     void closeSession();
+    bool waitUntilConnected(bool encrypted);
+    bool upgradeWhenOffered();
 
     QString m_host;
     int m_port = 0;
     QString m_user;
     QString m_password;
-    bool m_tls = true;
+    int m_sslStartMode = 0;
     bool m_connected = false;
     std::atomic<bool> m_busy = false;
     std::atomic<bool> m_interruptRequested = false;

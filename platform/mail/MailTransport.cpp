@@ -64,7 +64,26 @@ bool isMailCredentialLine(const QByteArray &line)
     return false;
 }
 
+// Whether a line the server sent while the session opened offers the upgrade to TLS: "STLS" in a
+// POP3 capability list, "STARTTLS" in an IMAP one (answer or greeting).
+bool mailLineOffersUpgrade(MailTransport::Protocol protocol, const QByteArray &line)
+{
+    if (protocol == MailTransport::Protocol::POP3)
+        return line.trimmed().compare("STLS", Qt::CaseInsensitive) == 0;
+    const QByteArray upper = line.toUpper();
+    if (!upper.startsWith("* CAPABILITY ") && !upper.startsWith("* OK [CAPABILITY "))
+        return false;
+    QByteArray capabilities = upper;
+    if (upper.startsWith("* OK [")) {
+        const qsizetype end = upper.indexOf(']');
+        capabilities = end < 0 ? upper : upper.left(end);
+    }
+    return capabilities.replace('[', ' ').split(' ').contains("STARTTLS");
+}
+
 } // namespace
+
+const int MailTransport::CertificateNotTrustedCode = int(CURLE_PEER_FAILED_VERIFICATION);
 
 struct MailTransport::Private
 {
@@ -79,6 +98,8 @@ struct MailTransport::Private
     qint64 received = 0;
     // Between an AUTH command and the server's verdict every line sent is a credential.
     bool inSaslExchange = false;
+    // The server listed the upgrade to TLS among its capabilities.
+    bool upgradeOffered = false;
 
     void close()
     {
@@ -123,13 +144,17 @@ struct MailTransport::Private
     static int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *user)
     {
         auto *p = static_cast<Private *>(user);
-        if (!p->owner->trailHandler || (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT))
+        if (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT)
             return 0;
         QByteArray text(data, qsizetype(size));
         const int direction = type == CURLINFO_HEADER_OUT ? 1 : 0;
         for (QByteArray line : text.split('\n')) {
             line = line.trimmed();
             if (line.isEmpty())
+                continue;
+            if (direction == 0 && !p->owner->m_connected && mailLineOffersUpgrade(p->owner->m_protocol, line))
+                p->upgradeOffered = true;
+            if (!p->owner->trailHandler)
                 continue;
             // Credentials never reach the trail.
             if (direction == 0) {
@@ -191,7 +216,19 @@ bool MailTransport::connect()
     }
     d->close();
     m_connected = false;
+    m_encrypted = false;
+    m_plainSession = false;
+    d->upgradeOffered = false;
     m_connected = perform("NOOP", false, nullptr, nullptr, {});
+    if (!m_connected && m_security == Security::UpgradeWhenOffered && m_lastErrorCode == int(CURLE_USE_SSL_FAILED)
+        && !d->upgradeOffered) {
+        // The server offers no upgrade: the session goes on in plain text. A server that offered
+        // it and then refused it, or whose certificate failed, never gets the password in the clear.
+        m_plainSession = true;
+        d->close();
+        m_connected = perform("NOOP", false, nullptr, nullptr, {});
+    }
+    m_encrypted = m_connected && m_security != Security::None && !m_plainSession;
     return m_connected;
 }
 
@@ -199,6 +236,7 @@ void MailTransport::disconnect()
 {
     d->close();
     m_connected = false;
+    m_encrypted = false;
 }
 
 void MailTransport::interrupt()
@@ -243,7 +281,9 @@ bool MailTransport::perform(
             m_lastReason = QStringLiteral("The mail transport could not be created");
             return false;
         }
-        const QString scheme = m_protocol == Protocol::POP3 ? (m_tls ? "pop3s" : "pop3") : (m_tls ? "imaps" : "imap");
+        const bool implicitTLS = m_security == Security::ImplicitTLS;
+        const QString scheme
+            = m_protocol == Protocol::POP3 ? (implicitTLS ? "pop3s" : "pop3") : (implicitTLS ? "imaps" : "imap");
         QUrl url;
         url.setScheme(scheme);
         url.setHost(m_host);
@@ -253,7 +293,10 @@ bool MailTransport::perform(
         curl_easy_setopt(d->easy, CURLOPT_URL, urlBytes.constData());
         curl_easy_setopt(d->easy, CURLOPT_USERNAME, m_user.toUtf8().constData());
         curl_easy_setopt(d->easy, CURLOPT_PASSWORD, m_password.toUtf8().constData());
-        curl_easy_setopt(d->easy, CURLOPT_USE_SSL, long(CURLUSESSL_NONE)); // implicit TLS or none
+        // Implicit TLS comes with the scheme; the upgrade, when asked for, is required: no fallback
+        // to plain text inside the session.
+        const bool upgrade = m_security == Security::UpgradeWhenOffered && !m_plainSession;
+        curl_easy_setopt(d->easy, CURLOPT_USE_SSL, long(upgrade ? CURLUSESSL_ALL : CURLUSESSL_NONE));
         curl_easy_setopt(d->easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(d->easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(d->easy, CURLOPT_SSL_CTX_FUNCTION, mailTransportSslContext);

@@ -11,8 +11,10 @@
 namespace platform {
 
 // The mail kit's connection to a POP3 or IMAP server: one logged-in session over implicit TLS
-// (the chain checked against the system's authorities and the added ones, the host name checked)
-// or without TLS, and raw commands over it. Calls block; while they wait they turn the calling
+// (the chain checked against the system's authorities and the added ones, the host name checked),
+// over a plain connection upgraded (STLS / STARTTLS, checked the same way) when the server offers
+// it, or without TLS, and raw commands over it. Where the server offered the upgrade the password
+// is sent only once it succeeded. Calls block; while they wait they turn the calling
 // thread's event loop, so timers and queued calls of that thread (an interrupt, a time-out) are
 // served. Failures keep the server's last answer and a reason text.
 class MailTransport
@@ -38,8 +40,13 @@ public:
     QString user() const { return m_user; }
     void setPassword(const QString &password) { m_password = password; }
     QString password() const { return m_password; }
-    void setImplicitTLS(bool tls) { m_tls = tls; }
-    bool isImplicitTLS() const { return m_tls; }
+    enum class Security { ImplicitTLS, UpgradeWhenOffered, None };
+    void setSecurity(Security security) { m_security = security; }
+    Security security() const { return m_security; }
+    void setImplicitTLS(bool tls) { m_security = tls ? Security::ImplicitTLS : Security::None; }
+    bool isImplicitTLS() const { return m_security == Security::ImplicitTLS; }
+    // Whether the session in use runs over TLS (implicit or upgraded).
+    bool isEncrypted() const { return m_encrypted; }
 
     // The protocol trail: every line sent (direction 1) and received (0); the password never.
     std::function<void(int direction, const QByteArray &line)> trailHandler;
@@ -61,6 +68,8 @@ public:
     bool command(const QByteArray &command, bool multiline, QByteArray *statusLine = nullptr,
         QByteArray *body = nullptr, const QString &bodyPath = {});
 
+    // The code of a failure because the server's certificate was not trusted (chain or name).
+    static const int CertificateNotTrustedCode;
     // The server's last answer line and the transport's code of the last failure (0 after success).
     QString lastError() const { return m_lastError; }
     int lastErrorCode() const { return m_lastErrorCode; }
@@ -78,8 +87,11 @@ private:
     int m_port = 0;
     QString m_user;
     QString m_password;
-    bool m_tls = true;
+    Security m_security = Security::ImplicitTLS;
     bool m_connected = false;
+    bool m_encrypted = false;
+    // While connecting without the upgrade, after a server that did not offer it.
+    bool m_plainSession = false;
     std::atomic<bool> m_busy = false;
     std::atomic<bool> m_interruptRequested = false;
     QString m_lastError;

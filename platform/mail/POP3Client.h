@@ -27,9 +27,30 @@ public:
     QString user() const { return m_transport.user(); }
     void setPassword(const QString &password) { m_transport.setPassword(password); }
     QString password() const { return m_transport.password(); }
-    // 0: implicit TLS; 3: no TLS. Other modes (STARTTLS) are not offered.
-    void setSSLStartMode(int mode) { m_transport.setImplicitTLS(mode != 3); }
-    int SSLStartMode() const { return m_transport.isImplicitTLS() ? 0 : 3; }
+    // 0 (or 1): implicit TLS; 2: plain, upgraded with STLS when the server offers it (the password
+    // then goes only over TLS); 3: no TLS.
+    void setSSLStartMode(int mode)
+    {
+        using Security = MailTransport::Security;
+        m_transport.setSecurity(mode == 2 ? Security::UpgradeWhenOffered
+                : mode == 3               ? Security::None
+                                          : Security::ImplicitTLS);
+    }
+    int SSLStartMode() const
+    {
+        switch (m_transport.security()) {
+        case MailTransport::Security::UpgradeWhenOffered:
+            return 2;
+        case MailTransport::Security::None:
+            return 3;
+        default:
+            return 0;
+        }
+    }
+    // Whether the session runs over TLS (implicit or upgraded).
+    bool isEncrypted() const { return m_transport.isEncrypted(); }
+    // The last failure was a server certificate that is not trusted.
+    bool isCertificateRefused() const { return lastErrorCode() == MailTransport::CertificateNotTrustedCode; }
 
     bool connect();
     void disconnect();

@@ -67,13 +67,19 @@ std::unique_ptr<MailCertificateFiles> makeMailTestAuthority()
     return ca;
 }
 
-QByteArray dovecotConfig(const DovecotServer &server, const MailCertificateFiles &ca)
+QByteArray dovecotConfig(const DovecotServer &server, const MailCertificateFiles &ca, const DovecotOptions &options)
 {
     const QString d = server.folder;
     QString c;
     c += QStringLiteral("base_dir = %1/run\nstate_dir = %1/state\nlog_path = %1/dovecot.log\n").arg(d);
     c += QStringLiteral("protocols = pop3 imap\nlisten = 127.0.0.1\n");
-    c += QStringLiteral("ssl = yes\nssl_cert = <%1\nssl_key = <%2\n").arg(ca.serverCertificatePath, ca.serverKeyPath);
+    if (options.tls) {
+        c += QStringLiteral("ssl = yes\nssl_cert = <%1\nssl_key = <%2\n")
+                 .arg(options.certificatePath.isEmpty() ? ca.serverCertificatePath : options.certificatePath,
+                     options.keyPath.isEmpty() ? ca.serverKeyPath : options.keyPath);
+    } else {
+        c += QStringLiteral("ssl = no\n");
+    }
     c += QStringLiteral("disable_plaintext_auth = no\nauth_mechanisms = plain login\n");
     // "/" as well: a user qualified by a Windows-style domain logs in as "domain/name".
     c += QStringLiteral("auth_username_chars = "
@@ -90,14 +96,17 @@ QByteArray dovecotConfig(const DovecotServer &server, const MailCertificateFiles
              .arg(d);
     c += QStringLiteral("userdb {\n  driver = static\n  args = uid=dovenull gid=dovenull home=%1/mail/./%u\n}\n")
              .arg(d);
+    const QString tlsListener = options.tls ? QStringLiteral("    ssl = yes\n") : QString();
     c += QStringLiteral("service pop3-login {\n  inet_listener pop3 {\n    port = %1\n  }\n"
-                        "  inet_listener pop3s {\n    port = %2\n    ssl = yes\n  }\n}\n")
+                        "  inet_listener pop3s {\n    port = %2\n%3  }\n}\n")
              .arg(server.pop3Port)
-             .arg(server.pop3sPort);
+             .arg(server.pop3sPort)
+             .arg(tlsListener);
     c += QStringLiteral("service imap-login {\n  inet_listener imap {\n    port = %1\n  }\n"
-                        "  inet_listener imaps {\n    port = %2\n    ssl = yes\n  }\n}\n")
+                        "  inet_listener imaps {\n    port = %2\n%3  }\n}\n")
              .arg(server.imapPort)
-             .arg(server.imapsPort);
+             .arg(server.imapsPort)
+             .arg(tlsListener);
     // Login processes refuse root: they run as dovenull, chrooted (as root) into base_dir, so the
     // private 0700 folders above stay closed to them.
     return c.toUtf8();
@@ -144,7 +153,7 @@ QString DovecotServer::log() const
     return QString::fromUtf8(readFile(folder + QStringLiteral("/dovecot.log")));
 }
 
-std::unique_ptr<DovecotServer> DovecotServer::start(const QList<DovecotUser> &users)
+std::unique_ptr<DovecotServer> DovecotServer::start(const QList<DovecotUser> &users, const DovecotOptions &options)
 {
     const MailCertificateFiles *ca = MailCertificateFiles::shared();
     const QString program = QStringLiteral("/usr/sbin/dovecot");
@@ -158,7 +167,9 @@ std::unique_ptr<DovecotServer> DovecotServer::start(const QList<DovecotUser> &us
     server->pop3Port = freeMailLoopbackPort();
     server->pop3sPort = freeMailLoopbackPort();
     server->imapPort = freeMailLoopbackPort();
-    server->imapsPort = freeMailLoopbackPort();
+    server->imapsPort = options.tls ? freeMailLoopbackPort() : 0;
+    if (!options.tls)
+        server->pop3sPort = 0;
     QByteArray passwd;
     for (const DovecotUser &user : users) {
         passwd += user.name.toUtf8() + ":{PLAIN}" + user.password.toUtf8() + "::::::\n";
@@ -182,7 +193,7 @@ std::unique_ptr<DovecotServer> DovecotServer::start(const QList<DovecotUser> &us
     runProcess(QStringLiteral("chown"),
         { QStringLiteral("-R"), QStringLiteral("dovenull:dovenull"), server->folder + QStringLiteral("/mail") });
     const QString config = server->folder + QStringLiteral("/dovecot.conf");
-    writeFile(config, dovecotConfig(*server, *ca));
+    writeFile(config, dovecotConfig(*server, *ca, options));
     server->m_process.setProcessChannelMode(QProcess::MergedChannels);
     server->m_process.start(program, { QStringLiteral("-F"), QStringLiteral("-c"), config });
     if (!server->m_process.waitForStarted(5000))
@@ -190,8 +201,8 @@ std::unique_ptr<DovecotServer> DovecotServer::start(const QList<DovecotUser> &us
     const bool up = waitUntil(
         [&] {
             return server->m_process.state() == QProcess::NotRunning
-                || (dovecotListening(server->pop3Port) && dovecotListening(server->pop3sPort)
-                    && dovecotListening(server->imapPort) && dovecotListening(server->imapsPort));
+                || (dovecotListening(server->pop3Port) && dovecotListening(server->imapPort)
+                    && (!options.tls || (dovecotListening(server->pop3sPort) && dovecotListening(server->imapsPort))));
         },
         15000);
     if (!up || server->m_process.state() == QProcess::NotRunning) {
@@ -207,6 +218,34 @@ DovecotServer *DovecotServer::shared(const QList<DovecotUser> &users)
     static std::unique_ptr<DovecotServer> server;
     std::call_once(once, [&] { server = start(users); });
     return server.get();
+}
+
+RecordingMailRelay::RecordingMailRelay(quint16 serverPort)
+    : m_server(std::make_unique<QTcpServer>())
+    , m_serverPort(serverPort)
+{
+    m_server->listen(QHostAddress::LocalHost, 0);
+    QObject::connect(m_server.get(), &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *client = m_server->nextPendingConnection()) {
+            auto *server = new QTcpSocket(client);
+            server->connectToHost(QHostAddress::LocalHost, m_serverPort);
+            QObject::connect(client, &QTcpSocket::readyRead, server, [this, client, server] {
+                const QByteArray bytes = client->readAll();
+                m_sent += bytes;
+                server->write(bytes);
+            });
+            QObject::connect(
+                server, &QTcpSocket::readyRead, client, [client, server] { client->write(server->readAll()); });
+            QObject::connect(server, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+            QObject::connect(client, &QTcpSocket::disconnected, server, &QTcpSocket::disconnectFromHost);
+            QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+        }
+    });
+}
+
+quint16 RecordingMailRelay::port() const
+{
+    return m_server->serverPort();
 }
 
 SelfSignedTlsServer::SelfSignedTlsServer()

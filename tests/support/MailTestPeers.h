@@ -5,6 +5,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtNetwork/QTcpServer>
 
 #include <memory>
 
@@ -40,8 +41,20 @@ struct DovecotUser
     QMap<QString, QList<QByteArray>> folders;
 };
 
+// How a private dovecot is set up beyond its users.
+struct DovecotOptions
+{
+    // With TLS: the TLS ports, and the upgrade (STLS, STARTTLS) offered on the plain ones. Without:
+    // plain ports only, no upgrade offered.
+    bool tls = true;
+    // The server's certificate and key; empty for the authority's certificate for 127.0.0.1.
+    QString certificatePath;
+    QString keyPath;
+};
+
 // A private dovecot on loopback: POP3 and IMAP, each with a TLS port (the test authority's
-// certificate) and a plain one, passwd-file users with Maildir folders.
+// certificate) and a plain one that offers the upgrade to TLS, passwd-file users with Maildir
+// folders. Its log names each log-in and whether it came over TLS.
 class DovecotServer
 {
 public:
@@ -50,7 +63,7 @@ public:
     // Started once per test binary with the users; null when dovecot cannot start.
     static DovecotServer *shared(const QList<DovecotUser> &users);
     // A new private server of its own (the caller owns it).
-    static std::unique_ptr<DovecotServer> start(const QList<DovecotUser> &users);
+    static std::unique_ptr<DovecotServer> start(const QList<DovecotUser> &users, const DovecotOptions &options = {});
 
     quint16 pop3Port = 0;
     quint16 pop3sPort = 0;
@@ -79,6 +92,21 @@ public:
 private:
     QProcess m_process;
     quint16 m_port = 0;
+};
+
+// A loopback relay to a server port that keeps every byte the client sent: what a capture on the
+// wire would show. It runs on the thread that made it (the mail kits turn that thread's events).
+class RecordingMailRelay : public QObject
+{
+public:
+    explicit RecordingMailRelay(quint16 serverPort);
+    quint16 port() const;
+    QByteArray sentByClient() const { return m_sent; }
+
+private:
+    std::unique_ptr<QTcpServer> m_server;
+    quint16 m_serverPort;
+    QByteArray m_sent;
 };
 
 // A free loopback TCP port (one that was free a moment ago).

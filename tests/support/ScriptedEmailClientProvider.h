@@ -23,7 +23,7 @@ namespace testsupport {
 class EmailProviderScript : public std::enable_shared_from_this<EmailProviderScript>
 {
 public:
-    enum class Outcome { Succeed, Fail, Block };
+    enum class Outcome { Succeed, Fail, Block, Throw };
 
     struct Behaviour
     {
@@ -285,6 +285,8 @@ private:
             notifyDelegateDidInterruptWithError(nullptr);
             return;
         }
+        if (behaviour.outcome == EmailProviderScript::Outcome::Throw)
+            throw std::bad_weak_ptr(); // what an engine met when the main thread freed what it used
         if (behaviour.outcome == EmailProviderScript::Outcome::Fail) {
             notifyDelegateDidFailWithError(EmailClientError::emailClientErrorWithCode(behaviour.code));
             return;

@@ -40,6 +40,41 @@ inline QStringList imapFixtureMessages()
         QStringLiteral("mixed-in-alternative.eml"), QStringLiteral("plain.eml"), QStringLiteral("search-marks.eml") };
 }
 
+// Messages of user "printed" (password "secret-printed"), one per way a text travels: its subject
+// names the case, and its text reads the same in every case once decoded.
+struct PrintedMailMessage
+{
+    QString subject;
+    QByteArray message;
+};
+
+inline QList<PrintedMailMessage> printedMailMessages()
+{
+    const auto message = [](const char *subject, const QByteArray &headers, const QByteArray &body) {
+        return PrintedMailMessage { QString::fromLatin1(subject),
+            QByteArray("From: Ann Lee <ann@example.org>\r\nTo: reader@example.org\r\n"
+                       "Date: Mon, 7 Dec 2026 10:00:00 +0000\r\nMIME-Version: 1.0\r\nSubject: ")
+                + subject + "\r\n" + headers + "\r\n" + body };
+    };
+    return {
+        message("plain", "Content-Type: text/plain; charset=utf-8\r\n",
+            "Se\xc3\xb1or M\xc3\xbcller wrote:\r\nthe second line.\r\n"),
+        message("base64", "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n",
+            QByteArray("Se\xc3\xb1or M\xc3\xbcller wrote:\r\nthe second line.\r\n").toBase64() + "\r\n"),
+        message("quoted-printable",
+            "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n",
+            "Se=C3=B1or M=C3=BCller =\r\nwrote:\r\nthe second line.\r\n"),
+        message("latin-1", "Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: 8bit\r\n",
+            "Se\xf1or M\xfcller wrote:\r\nthe second line.\r\n"),
+        message("attachment", "Content-Type: multipart/mixed; boundary=\"b1\"\r\n",
+            "--b1\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+            "Se=C3=B1or M=C3=BCller wrote:\r\nthe second line.\r\n"
+            "--b1\r\nContent-Type: application/pdf; name=\"report.pdf\"\r\n"
+            "Content-Disposition: attachment; filename=\"report.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                + QByteArray("%PDF-1.4\n%%EOF\n").toBase64() + "\r\n--b1--\r\n"),
+    };
+}
+
 inline DovecotServer *testMailServer()
 {
     QList<DovecotUser> users;
@@ -67,6 +102,10 @@ inline DovecotServer *testMailServer()
     users.append(imap);
     users.append({ QStringLiteral("imapflags"), QStringLiteral("secret-imapflags"),
         { testMailFixture(imapFixtureMessages().constFirst()), testMailMessage(2) }, {} });
+    DovecotUser printed { QStringLiteral("printed"), QStringLiteral("secret-printed"), {}, {} };
+    for (const PrintedMailMessage &message : printedMailMessages())
+        printed.messages.append(message.message);
+    users.append(printed);
     DovecotServer *server = DovecotServer::shared(users);
     if (server)
         platform::MailTransport::addTrustedAuthority(MailCertificateFiles::shared()->authorityCertificate());

@@ -1,6 +1,7 @@
 #include "KREmailAccountsManager.h"
 
 #include "EmailAdditions.h"
+#include "KREmailClientsStateSaver.h"
 
 #include "foundation/KRCredentialsStoreManager.h"
 #include "foundation/KRResetAppDataHandler.h"
@@ -141,6 +142,8 @@ void KREmailAccountsManager::removeEmailAccount(const KREmailAccountBasePtr &acc
     mutableEmailAccounts().removeIf(
         [&account](const KREmailAccountBasePtr &listed) { return listed->isEqual(*account); });
     synchronize();
+    // The screens' saved selection of the account goes with it.
+    KREmailClientsStateSaver::removeEmailAccount(account);
     m_delegatesHolder.makeDelegatesPerform(
         &KREmailAccountsManagerDelegate::emailAccountsManagerDidRemoveEmailAccount, this, account);
 }
@@ -155,6 +158,8 @@ void KREmailAccountsManager::updateEmailAccount(const KREmailAccountBasePtr &acc
     const KREmailAccountBasePtr listed = mutableEmailAccounts().at(index);
     listed->setupWithEmailAccount(*account);
     synchronize();
+    // A selection saved with the old password would hold it and never match again.
+    KREmailClientsStateSaver::removeEntriesWithOtherPasswordForEmailAccount(listed);
     m_delegatesHolder.makeDelegatesPerform(
         &KREmailAccountsManagerDelegate::emailAccountsManagerDidUpdateEmailAccount, this, listed);
 }

@@ -15,8 +15,16 @@ bool KREmailBoxItem::isEqual(const KREmailBoxItem &other) const
 {
     if (this == &other)
         return true;
-    return m_emailAccount && other.m_emailAccount
-        && m_emailAccount->isEqualToEmailAccountConnectionSettings(*other.m_emailAccount);
+    return m_emailAccount && other.m_emailAccount && isSameEmailAccount(*m_emailAccount, *other.m_emailAccount);
+}
+
+bool KREmailBoxItem::isSameEmailAccount(const KREmailAccount &a, const KREmailAccount &b)
+{
+    const KREmailAccountBasePtr probe = a.copy();
+    if (!probe)
+        return false;
+    probe->setPassword(b.password());
+    return probe->isEqualToEmailAccountConnectionSettings(b);
 }
 
 void KREmailBoxItem::encodeWithCoder(platform::KeyedArchiver &coder) const

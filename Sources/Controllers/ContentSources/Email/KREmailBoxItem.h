@@ -24,6 +24,9 @@ public:
 
     // The same account connection; the mailbox is not compared, so a list holds one item per account.
     bool isEqual(const KREmailBoxItem &other) const;
+    // The same connection settings but for the password: an account stays itself when its
+    // password changes.
+    static bool isSameEmailAccount(const KREmailAccount &a, const KREmailAccount &b);
 
     QString archiveClassName() const override { return ArchiveClassName; }
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;

@@ -1,5 +1,7 @@
 #include "KREmailClientOperationQueue.h"
 
+#include "KRErrorEmailClientError.h"
+
 KREmailClientOperationQueue::KREmailClientOperationQueue(KREmailClientProviderPtr provider)
     : m_provider(std::move(provider))
 {
@@ -108,8 +110,16 @@ void KREmailClientOperationQueue::objectQueueHasObject(
 
     notifyDelegateWillStartOperation(operation);
     setCurrentOperation(operation);
-    if (m_provider && operation->invocation())
-        operation->invocation()->invokeWithTarget(*m_provider);
+    if (m_provider && operation->invocation()) {
+        // Nothing thrown may end the worker thread (and with it the process): it is the operation's failure.
+        try {
+            operation->invocation()->invokeWithTarget(*m_provider);
+        } catch (...) {
+            if (KREmailClientProviderDelegate *delegate = m_provider->delegate())
+                delegate->emailClientProviderDidFailWithError(
+                    m_provider.get(), EmailClientError::unknownEmailClientError());
+        }
+    }
     setCurrentOperation(nullptr);
     notifyDelegateDidCompleteOperation(operation);
 

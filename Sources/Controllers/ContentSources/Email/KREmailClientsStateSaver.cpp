@@ -1,6 +1,7 @@
 #include "KREmailClientsStateSaver.h"
 
 #include "foundation/KRCredentialsStoreManager.h"
+#include "foundation/KRResetAppDataHandler.h"
 #include "platform/KeyedUnarchiver.h"
 #include "platform/UserDefaults.h"
 
@@ -27,6 +28,8 @@ public:
 
 const bool registeredKREmailBoxItemsArchive = [] {
     platform::KeyedUnarchiver::registerClass<KREmailBoxItemsArchive>(KREmailBoxItemsArchive::ArchiveClassName);
+    KRResetAppDataHandler::registerResetConsumerClass(
+        QStringLiteral("KREmailClientsStateSaver"), &KREmailClientsStateSaver::resetData);
     return true;
 }();
 
@@ -37,7 +40,7 @@ KRCredentialsStoreManager &stateSaverStore()
 
 bool sameEmailConnection(const KREmailAccount &a, const KREmailAccount &b)
 {
-    return a.isEqualToEmailAccountConnectionSettings(b);
+    return KREmailBoxItem::isSameEmailAccount(a, b);
 }
 
 } // namespace
@@ -140,6 +143,29 @@ void KREmailClientsStateSaver::saveEmailBoxID(const QString &boxID, const KREmai
     items.removeIf([&item](const KREmailBoxItemPtr &listed) { return listed->isEqual(*item); });
     items.append(item);
     storeEmailBoxItems(items);
+}
+
+void KREmailClientsStateSaver::removeEntriesWithOtherPasswordForEmailAccount(const KREmailAccountPtr &account)
+{
+    ensureRegistered();
+    if (!account)
+        return;
+    const auto stale = [&account](const KREmailAccount &saved) {
+        return sameEmailConnection(saved, *account) && saved.password() != account->password();
+    };
+    const KREmailAccountBasePtr saved = savedEmailAccount();
+    if (saved && stale(*saved))
+        saveEmailAccount(nullptr);
+    QList<KREmailBoxItemPtr> items = savedEmailBoxItems();
+    if (items.removeIf([&stale](const KREmailBoxItemPtr &item) { return stale(*item->emailAccount()); }) > 0)
+        storeEmailBoxItems(items);
+}
+
+void KREmailClientsStateSaver::resetData()
+{
+    ensureRegistered();
+    stateSaverStore().setObject(QByteArray(), SelectedEmailAccountKey);
+    stateSaverStore().setObject(QByteArray(), SelectedEmailBoxItemsKey);
 }
 
 void KREmailClientsStateSaver::storeEmailBoxItems(const QList<KREmailBoxItemPtr> &items)

@@ -27,10 +27,15 @@ public:
     // Forgets the selection when it is this account's connection, and the account's mailbox.
     static void removeEmailAccount(const KREmailAccountPtr &account);
 
+    // Accounts match on their connection settings without the password.
     // Null when none is remembered for an account of the same connection settings.
     static QString savedEmailBoxIDForEmailAccount(const KREmailAccountPtr &account);
     static void saveEmailBoxID(const QString &boxID, const KREmailAccountPtr &account);
 
+    // After the account's password changed: forgets what was saved with another password.
+    static void removeEntriesWithOtherPasswordForEmailAccount(const KREmailAccountPtr &account);
+    // Forgets every selection (the reset of the application's data).
+    static void resetData();
     // The stored item list; empty when absent or unreadable.
     static QList<KREmailBoxItemPtr> savedEmailBoxItems();
 

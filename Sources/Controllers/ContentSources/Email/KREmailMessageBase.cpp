@@ -71,7 +71,28 @@ QString KREmailMessageBase::ID() const
 
 KREmailBox *KREmailMessageBase::emailBox() const
 {
+    return emailBoxBase();
+}
+
+KREmailBoxBase *KREmailMessageBase::emailBoxBase() const
+{
+    std::lock_guard lock(m_emailBoxMutex);
     return m_emailBox;
+}
+
+std::shared_ptr<KREmailBoxBase> KREmailMessageBase::retainedEmailBox() const
+{
+    std::lock_guard lock(m_emailBoxMutex);
+    return m_retainableEmailBox.lock();
+}
+
+void KREmailMessageBase::setEmailBox(KREmailBoxBase *box)
+{
+    // A box being destroyed has no owner left to share: it clears itself here before it goes.
+    std::weak_ptr<KREmailBoxBase> retainable = box ? box->weak_from_this() : std::weak_ptr<KREmailBoxBase>();
+    std::lock_guard lock(m_emailBoxMutex);
+    m_emailBox = box;
+    m_retainableEmailBox = std::move(retainable);
 }
 
 QSet<QString> KREmailMessageBase::contentMIMETypes() const

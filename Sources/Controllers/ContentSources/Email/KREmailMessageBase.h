@@ -5,6 +5,7 @@
 
 #include <QtCore/QHash>
 
+#include <mutex>
 #include <optional>
 
 class KREmailBoxBase;
@@ -34,9 +35,12 @@ public:
     const QString &serverID() const { return m_serverID; }
     void setServerID(const QString &serverID) { m_serverID = serverID; }
     KREmailBox *emailBox() const override;
-    KREmailBoxBase *emailBoxBase() const { return m_emailBox; }
+    KREmailBoxBase *emailBoxBase() const;
+    // The box while it lives, held for the caller: what another thread uses (the box may go
+    // on the main thread at any time).
+    std::shared_ptr<KREmailBoxBase> retainedEmailBox() const;
     // Set and cleared by the box that holds the message.
-    void setEmailBox(KREmailBoxBase *box) { m_emailBox = box; }
+    void setEmailBox(KREmailBoxBase *box);
     KREmailMessageBodyPartBasePtr body() const override { return m_body; }
     void setBody(const KREmailMessageBodyPartBasePtr &body) { m_body = body; }
     bool didFetchAdditionalInfo() const { return m_didFetchAdditionalInfo; }
@@ -65,7 +69,9 @@ private:
     mutable std::optional<QString> m_ID;
     quint64 m_index;
     QString m_serverID;
+    mutable std::mutex m_emailBoxMutex;
     KREmailBoxBase *m_emailBox = nullptr;
+    std::weak_ptr<KREmailBoxBase> m_retainableEmailBox;
     KREmailMessageBodyPartBasePtr m_body;
     QHash<QString, KREmailMessageRepresentationPtr> m_representations;
     bool m_didFetchAdditionalInfo = false;

@@ -19,6 +19,8 @@ enum Code : qint32 {
     ApplicationSpecificPasswordRequiredError = -999,
     LoginLimitExceededError = -1000,
     WrongUserNameOrPasswordError = -1001,
+    // The server's certificate is not trusted: no retry can succeed until that changes.
+    ServerCertificateNotTrustedError = -1002,
 };
 
 // An error of the domain with empty user info; -998 is described as "Email host is unreachable".

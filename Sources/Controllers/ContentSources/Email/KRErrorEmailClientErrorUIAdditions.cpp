@@ -45,6 +45,10 @@ KRDismissableAlertView *alertViewForKnownError(const platform::Error &error)
         title = localizedString(QStringLiteral("cOops"));
         messageFormat = localizedString(QStringLiteral("cEmailRequiresAdditionalSecurityStep"));
         break;
+    case EmailClientError::ServerCertificateNotTrustedError:
+        title = localizedString(QStringLiteral("cServerCertificateNotTrusted"));
+        messageFormat = localizedString(QStringLiteral("cServerCertificateNotTrustedMessage"));
+        break;
     default:
         return nullptr;
     }

@@ -138,7 +138,9 @@ void KRIPWorksEmailClientProvider::configureEmailClientWithForm(const QString &f
     client.setMailServer(account->hostname());
     client.setPassword(account->password());
     client.setMailPort(qint32(account->port()));
-    client.setSSLStartMode(account->isUsingSSL() ? 0 : 3);
+    // Without SSL the connection is upgraded whenever the server offers it: the password never goes
+    // in the clear to a server that can take it over TLS.
+    client.setSSLStartMode(account->isUsingSSL() ? 0 : 2);
 }
 
 void KRIPWorksEmailClientProvider::configureEmailClient()
@@ -171,6 +173,8 @@ KRErrorPtr KRIPWorksEmailClientProvider::lastEmailClientError()
 {
     if (!m_emailClient)
         return nullptr;
+    if (m_emailClient->isCertificateRefused())
+        return EmailClientError::emailClientErrorWithCode(EmailClientError::ServerCertificateNotTrustedError);
     return emailClientErrorWithCode(m_emailClient->lastErrorCode(), m_emailClient->lastError());
 }
 
@@ -232,6 +236,10 @@ void KRIPWorksEmailClientProvider::runOperation(
         error = lastEmailClientErrorWithException(exception);
     } catch (const KRErrorPtr &thrown) {
         error = thrown;
+    } catch (const std::exception &exception) {
+        error = EmailClientError::unknownEmailClientErrorWithDescription(QString::fromUtf8(exception.what()));
+    } catch (...) {
+        error = EmailClientError::unknownEmailClientError();
     }
     onFinishOperationWithError(error);
     if (error)
@@ -426,10 +434,10 @@ void KRIPWorksEmailClientProvider::fetchEmailMessageAdditionalInfo(const KREmail
     }
     runOperation(
         [&] {
-            KREmailBoxBase *box = message->emailBoxBase();
+            const KREmailBoxBasePtr box = message->retainedEmailBox();
             if (!box)
                 throw EmailClientError::unknownEmailClientError();
-            selectEmailBox(box->shared_from_this());
+            selectEmailBox(box);
             requireEmailClient().fetchEmailMessageAdditionalInfo(message);
         },
         [&] { notifyDelegateDidFetchEmailMessageAdditionalInfo(message); });
@@ -441,10 +449,10 @@ void KRIPWorksEmailClientProvider::fetchEmailMessageBody(const KREmailMessageBas
     notifyDelegateWillFetchEmailMessageBody(message);
     runOperation(
         [&] {
-            KREmailBoxBase *box = message->emailBoxBase();
+            const KREmailBoxBasePtr box = message->retainedEmailBox();
             if (!box)
                 throw EmailClientError::unknownEmailClientError();
-            selectEmailBox(box->shared_from_this());
+            selectEmailBox(box);
             const KREmailMessageBodyPartBasePtr body
                 = requireEmailClient().fetchEmailMessageBody(message, [this, message](qint64 size, float fraction) {
                       notifyDelegateFetchingEmailMessageBody(message, double(fraction), size);
@@ -461,11 +469,11 @@ void KRIPWorksEmailClientProvider::fetchEmailMessage(
     notifyDelegateWillFetchEmailMessage(message, part);
     runOperation(
         [&] {
-            KREmailBoxBase *box = message->emailBoxBase();
+            const KREmailBoxBasePtr box = message->retainedEmailBox();
             if (!box)
                 throw EmailClientError::unknownEmailClientError();
             if (requireEmailClient().mailbox() != box->name())
-                selectEmailBox(box->shared_from_this());
+                selectEmailBox(box);
             requireEmailClient().fetchEmailMessage(message, part, [this, message, part](qint64, float fraction) {
                 notifyDelegateFetchingEmailMessage(message, part, double(fraction));
             });

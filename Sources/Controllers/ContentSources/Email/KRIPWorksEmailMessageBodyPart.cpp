@@ -43,36 +43,44 @@ QString KRIPWorksEmailMessageBodyPart::encodedFileName() const
     return m_decoderFileName.isEmpty() ? QString() : m_decoderFileName;
 }
 
-void KRIPWorksEmailMessageBodyPart::parse()
+bool KRIPWorksEmailMessageBodyPart::parse(platform::ErrorPtr *error)
 {
-    parse(0);
+    return parse(0, error);
 }
 
-void KRIPWorksEmailMessageBodyPart::parse(int depth)
+bool KRIPWorksEmailMessageBodyPart::parse(int depth, platform::ErrorPtr *error)
 {
     if (!m_encodedFile || isLoaded() || depth > MaximumNestingDepth)
-        return;
+        return true;
     platform::MIMEDecoder decoder;
     decoder.setMessageHeaders(m_headersString.toUtf8());
     decoder.setMessagePath(m_encodedFile->path());
-    if (!decoder.decode())
-        return;
+    if (!decoder.decode(error))
+        return false;
     if (m_headersString.isEmpty())
         setHeadersString(QString::fromUtf8(decoder.decodedHeaders()));
     if (isMultipart()) {
         const QList<KREmailMessageBodyPartBasePtr> children = emailPartsWithMIME(decoder);
         setEmailBodyParts(children);
+        bool decoded = true;
         for (const auto &child : children) {
             child->setParentBodyPart(shared_from_this());
             if (auto kitPart = std::dynamic_pointer_cast<KRIPWorksEmailMessageBodyPart>(child))
-                kitPart->parse(depth + 1);
+                decoded = kitPart->parse(depth + 1, decoded ? error : nullptr) && decoded;
         }
-    } else if (decoder.partCount() == 1) {
-        setFile(takeDecodedFile(decoder, 0));
-        const QString name = decoder.partFileName(0);
-        setEncodedFileName(name.isEmpty() ? QString() : name);
-        setSize(decoder.partSize(0));
+        return decoded;
     }
+    if (decoder.partCount() != 1) {
+        platform::setError(error,
+            platform::makeError(platform::MIMEDecoder::ErrorDomain, platform::MIMEDecoder::NotMIME,
+                QStringLiteral("The message body cannot be decoded.")));
+        return false;
+    }
+    setFile(takeDecodedFile(decoder, 0));
+    const QString name = decoder.partFileName(0);
+    setEncodedFileName(name.isEmpty() ? QString() : name);
+    setSize(decoder.partSize(0));
+    return true;
 }
 
 QList<KREmailMessageBodyPartBasePtr> KRIPWorksEmailMessageBodyPart::emailPartsWithMIME(platform::MIMEDecoder &decoder)

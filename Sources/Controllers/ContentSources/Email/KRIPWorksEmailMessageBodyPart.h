@@ -2,6 +2,8 @@
 
 #include "KREmailMessageBodyPartBase.h"
 
+#include "platform/Error.h"
+
 namespace platform {
 class MIMEDecoder;
 }
@@ -31,8 +33,9 @@ public:
     // Multiparts nested deeper than this are left undecoded: each level writes its content out again.
     static constexpr int MaximumNestingDepth = 16;
 
-    // Decodes the encoded file (once); children are decoded depth first.
-    void parse();
+    // Decodes the encoded file (once); children are decoded depth first. False, with the reason,
+    // when the file or one of the parts cannot be decoded.
+    bool parse(platform::ErrorPtr *error = nullptr);
     // Writes a From/Subject/Date/To summary of the part's headers at the start of its text.
     static void addInfoFromHeadersToBodyForEmailPart(const KRIPWorksEmailMessageBodyPartPtr &part);
     // The summary block: the line break, then "Name: value" and a line break for each header. With
@@ -40,7 +43,7 @@ public:
     static QString stringInfoFromHeaders(const QList<KRMIMEHeaderPtr> &headers, bool addBreakTag);
 
 private:
-    void parse(int depth);
+    bool parse(int depth, platform::ErrorPtr *error);
     QList<KREmailMessageBodyPartBasePtr> emailPartsWithMIME(platform::MIMEDecoder &decoder);
     static KRIPWorksEmailMessageBodyPartPtr emailPartWithMIME(
         platform::MIMEDecoder &decoder, const QString &headers, int index);

@@ -22,6 +22,7 @@ using KRIPWorksProgressBlock = std::function<void(qint64 bytesToTransfer, float 
 // What the protocol engine asks of a mail-kit client, IMAP or POP3. The kit's calls raise
 // KRIPWorksException with a reason on failure and keep the server's last answer in lastError().
 // There is no certificate acceptance hook: the kit checks the chain and the host name itself.
+// SSL start modes: 0 implicit TLS, 2 plain upgraded when the server offers it, 3 no TLS.
 class KRIPWorksSSLEmailClient
 {
 public:
@@ -45,6 +46,8 @@ public:
     virtual bool idle() const = 0;
     virtual QString lastError() const = 0;
     virtual qint32 lastErrorCode() const = 0;
+    // The last failure was a server certificate that is not trusted (chain or name).
+    virtual bool isCertificateRefused() const { return false; }
     virtual qint32 SSLStartMode() const = 0;
     virtual void setSSLStartMode(qint32 mode) = 0;
     virtual void listMailboxes() = 0;

@@ -353,7 +353,7 @@ void KRIPWorksSSLIMAPSClient::fetchEmailMessage(const KREmailMessageBasePtr &mes
 QString KRIPWorksSSLIMAPSClient::generateFilePathForMessage(
     const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part) const
 {
-    const KREmailBoxBase *box = message ? message->emailBoxBase() : nullptr;
+    const KREmailBoxBasePtr box = message ? message->retainedEmailBox() : nullptr;
     const QString mailboxName = box ? box->name() : IMAPClient::mailbox();
     const QStringList fields { imapsFileNameField(IMAPClient::mailServer()), imapsFileNameField(IMAPClient::user()),
         imapsFileNameField(mailboxName), imapsFileNameField(message ? message->serverID() : QString()),

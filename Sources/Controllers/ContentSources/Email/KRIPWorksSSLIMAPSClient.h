@@ -40,6 +40,7 @@ public:
     bool idle() const override { return IMAPClient::idle(); }
     QString lastError() const override { return IMAPClient::lastError(); }
     qint32 lastErrorCode() const override { return IMAPClient::lastErrorCode(); }
+    bool isCertificateRefused() const override { return IMAPClient::isCertificateRefused(); }
     qint32 SSLStartMode() const override { return IMAPClient::SSLStartMode(); }
     void setSSLStartMode(qint32 v) override { IMAPClient::setSSLStartMode(v); }
     void listMailboxes() override;

@@ -8,7 +8,38 @@
 #include "platform/Bundle.h"
 #include "platform/StandardPaths.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
 #include <QtCore/QUrl>
+
+namespace {
+
+// Rewrites a retrieved message file to hold only what follows the header block (and its blank line).
+bool removeHeaderBlock(const QString &path)
+{
+    QFile message(path);
+    if (!message.open(QIODevice::ReadOnly))
+        return false;
+    while (!message.atEnd()) {
+        const QByteArray line = message.readLine(64 * 1024);
+        if (line.isEmpty() || line == "\r\n" || line == "\n")
+            break;
+    }
+    QSaveFile body(path);
+    if (!body.open(QIODevice::WriteOnly))
+        return false;
+    while (!message.atEnd()) {
+        const QByteArray chunk = message.read(256 * 1024);
+        if (chunk.isEmpty() || body.write(chunk) != chunk.size()) {
+            body.cancelWriting();
+            return false;
+        }
+    }
+    message.close();
+    return body.commit();
+}
+
+} // namespace
 
 KRIPWorksSSLPOPSClient::KRIPWorksSSLPOPSClient() = default;
 
@@ -135,9 +166,14 @@ KREmailMessageBodyPartBasePtr KRIPWorksSSLPOPSClient::fetchEmailMessageBody(
     if (!retrieved)
         raiseKitFailure();
 
+    // The kit wrote the whole message; the part's encoded entity is what follows its header block.
+    if (!removeHeaderBlock(path))
+        throw KRIPWorksException { QStringLiteral("POP3Error"), QStringLiteral("The message cannot be saved") };
     auto body = std::make_shared<KRIPWorksPOP3EmailMessageBodyPart>(QString::fromUtf8(messageHeaders()), true);
     body->setEncodedFile(file);
-    body->parse();
+    platform::ErrorPtr error;
+    if (!body->parse(&error))
+        throw KRIPWorksException { QStringLiteral("POP3Error"), error->localizedDescription() };
     message->setDidLoadBody(true);
     setMessageNumber(-1);
     return body;

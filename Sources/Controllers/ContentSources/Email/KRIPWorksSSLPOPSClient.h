@@ -37,6 +37,7 @@ public:
     bool idle() const override { return POP3Client::idle(); }
     QString lastError() const override { return POP3Client::lastError(); }
     qint32 lastErrorCode() const override { return POP3Client::lastErrorCode(); }
+    bool isCertificateRefused() const override { return POP3Client::isCertificateRefused(); }
     qint32 SSLStartMode() const override { return POP3Client::SSLStartMode(); }
     void setSSLStartMode(qint32 v) override { POP3Client::setSSLStartMode(v); }
 

@@ -72,6 +72,9 @@ TEST(EmailClientErrorUIAdditions, AlertsByCodeThenByOperation)
         { "wrong password names the service", -1001, KREmailClientOperation::VerifyAccountName, gmail,
             "cCheckEmailOrPassword", { "cDismiss" } },
         { "additional security step", -999, QString(), host, "cOops", { "cDismiss" } },
+        // No Retry: trying again cannot help until the certificate changes.
+        { "certificate not trusted during verification", -1002, KREmailClientOperation::VerifyAccountName, host,
+            "cServerCertificateNotTrusted", { "cDismiss" } },
         { "unreachable during verification", -998, KREmailClientOperation::VerifyAccountName, host,
             "cVerificationError", { "cCancel", "cRetry" } },
         { "login limit during verification", -1000, KREmailClientOperation::VerifyAccountName, host,
@@ -99,7 +102,7 @@ TEST(EmailClientErrorUIAdditions, AlertsByCodeThenByOperation)
         for (int i = 0; i < c.buttons.size(); ++i)
             EXPECT_EQ(alert->buttonTitleAtIndex(i), alertText(c.buttons[i]));
         EXPECT_EQ(alert->cancelButtonIndex(), 0);
-        if (c.code == -1001 || c.code == -999) {
+        if (c.code == -1001 || c.code == -999 || c.code == -1002) {
             const QString shown = c.hostname == gmail ? QStringLiteral("gmail") : c.hostname;
             EXPECT_TRUE(alert->message().contains(shown)) << alert->message().toStdString();
         }

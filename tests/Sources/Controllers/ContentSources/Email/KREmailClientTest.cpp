@@ -141,6 +141,20 @@ TEST_F(EmailClientTest, FailureOfTheSecondOfThreeIsReportedOnceAndTheThirdNeverR
     EXPECT_EQ(attached->hostname(), QStringLiteral("imap.example.org"));
 }
 
+TEST_F(EmailClientTest, AnExceptionInTheEngineIsTheOperationsFailureAndTheWorkerGoesOn)
+{
+    script->setBehaviour("fetchEmailBoxes", Outcome::Throw);
+    client->fetchEmailBoxes();
+    ASSERT_TRUE(waitForEvent("fail:-1"));
+    ASSERT_TRUE(waitUntilSettled());
+    ASSERT_EQ(recorder.failures.size(), 1);
+    EXPECT_EQ(EmailClientError::emailClientOperationName(*recorder.failures.first()),
+        KREmailClientOperation::FetchEmailBoxesName);
+    // The worker still serves.
+    client->verifyAccount();
+    ASSERT_TRUE(waitForEvent("didVerify"));
+}
+
 TEST_F(EmailClientTest, AnOperationThatFailsAtOnceCarriesItsName)
 {
     script->setBehaviour("verifyAccount", Outcome::Fail, EmailClientError::HostUnreachableError);

@@ -1,8 +1,10 @@
 #include "KREmailClientsStateSaver.h"
+#include "KREmailAccountsManager.h"
 
 #include "TestSupport.h"
 
 #include "foundation/KRCredentialsStoreManager.h"
+#include "foundation/KRResetAppDataHandler.h"
 #include "platform/FileKeychainBackend.h"
 #include "platform/UserDefaults.h"
 
@@ -94,10 +96,68 @@ TEST_F(EmailClientsStateSaverTest, OneItemPerAccountConnection)
     EXPECT_EQ(KREmailClientsStateSaver::savedEmailBoxItems().size(), 1);
     EXPECT_EQ(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(jane), QStringLiteral("Sent"));
 
-    // A changed password no longer matches.
+    // The password is not part of the match: the account with another password is still the same.
     const auto changed = savedSelectionAccount(QStringLiteral("jane@example.org"));
     changed->setPassword(QStringLiteral("new"));
-    EXPECT_TRUE(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(changed).isNull());
+    EXPECT_EQ(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(changed), QStringLiteral("Sent"));
+    KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("Drafts"), changed);
+    ASSERT_EQ(KREmailClientsStateSaver::savedEmailBoxItems().size(), 1);
+    EXPECT_EQ(
+        KREmailClientsStateSaver::savedEmailBoxItems().first()->emailAccount()->password(), QStringLiteral("new"));
+    // Any other connection setting still tells accounts apart.
+    const auto otherHost
+        = savedSelectionAccount(QStringLiteral("jane@example.org"), QStringLiteral("mail.example.org"));
+    EXPECT_TRUE(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(otherHost).isNull());
+}
+
+TEST_F(EmailClientsStateSaverTest, AccountsManagerDropsEntriesOfAnOldPasswordAndOfAnAccountThatGoes)
+{
+    KREmailClientsStateSaver::registerCredentials();
+    KREmailAccountsManager::registerCredentials();
+    KREmailAccountsManager manager;
+    const auto jane = savedSelectionAccount(QStringLiteral("jane@example.org"));
+    const auto joe = savedSelectionAccount(QStringLiteral("joe@example.org"));
+    manager.addEmailAccount(jane);
+    manager.addEmailAccount(joe);
+    KREmailClientsStateSaver::saveEmailAccount(jane);
+    KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("INBOX"), jane);
+    KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("Work"), joe);
+
+    // A new description keeps the entries; a new password drops those that hold the old one.
+    auto edited = jane->copy();
+    edited->setAccountDescription(QStringLiteral("Home"));
+    manager.updateEmailAccount(edited);
+    EXPECT_EQ(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(jane), QStringLiteral("INBOX"));
+    edited = jane->copy();
+    edited->setPassword(QStringLiteral("changed"));
+    manager.updateEmailAccount(edited);
+    EXPECT_FALSE(KREmailClientsStateSaver::savedEmailAccount());
+    EXPECT_TRUE(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(jane).isNull());
+    for (const KREmailBoxItemPtr &item : KREmailClientsStateSaver::savedEmailBoxItems())
+        EXPECT_NE(item->emailAccount()->password(), QStringLiteral("pw-jane@example.org"));
+    EXPECT_EQ(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(joe), QStringLiteral("Work"));
+
+    // An account that goes takes its entries along.
+    KREmailClientsStateSaver::saveEmailAccount(joe);
+    manager.removeEmailAccount(joe);
+    EXPECT_FALSE(KREmailClientsStateSaver::savedEmailAccount());
+    EXPECT_TRUE(KREmailClientsStateSaver::savedEmailBoxItems().isEmpty());
+}
+
+TEST_F(EmailClientsStateSaverTest, ResetForgetsEverySelection)
+{
+    KREmailClientsStateSaver::registerCredentials();
+    EXPECT_TRUE(KRResetAppDataHandler::resetConsumersClassList().contains(QStringLiteral("KREmailClientsStateSaver")));
+    const auto jane = savedSelectionAccount(QStringLiteral("jane@example.org"));
+    // An account the accounts list no longer holds: the reset must not depend on it.
+    const auto gone = savedSelectionAccount(QStringLiteral("gone@example.org"));
+    KREmailClientsStateSaver::saveEmailAccount(jane);
+    KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("INBOX"), jane);
+    KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("Old"), gone);
+    KREmailClientsStateSaver::resetData();
+    restart();
+    EXPECT_FALSE(KREmailClientsStateSaver::savedEmailAccount());
+    EXPECT_TRUE(KREmailClientsStateSaver::savedEmailBoxItems().isEmpty());
 }
 
 TEST_F(EmailClientsStateSaverTest, RemovingAnAccountForgetsOnlyItsOwnState)

@@ -13,7 +13,7 @@
 
 namespace {
 
-// A fixture message decoded as POP3 delivers it: headers from its header block, body parsed.
+// A fixture message: headers from its header block, the whole file decoded as the body.
 std::shared_ptr<KRIPWorksEmailMessage> representationFixtureMessage(const QString &name)
 {
     const QString path

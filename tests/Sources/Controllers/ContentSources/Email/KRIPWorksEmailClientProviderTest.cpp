@@ -1,8 +1,10 @@
 #include "KRIPWorksEmailClientProvider.h"
 #include "KREmailAccountBase.h"
+#include "KREmailMessageRepresentationBase.h"
 #include "KRErrorEmailClientError.h"
 #include "KRIPWorksEmailMessage.h"
 #include "KRIPWorksSSLIMAPSClient.h"
+#include "KRIPWorksSSLPOPSClient.h"
 
 #include "../../../../platform/mail/TestMailServer.h"
 #include "platform/Bundle.h"
@@ -14,6 +16,8 @@
 #include <QtNetwork/QTcpSocket>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace testsupport;
 
@@ -69,10 +73,12 @@ public:
     }
 };
 
-KREmailAccountBasePtr ipworksPOP3Account(const QString &address, const QString &password, bool ssl, quint16 port)
+// The protocol is set once, on creation.
+KREmailAccountBasePtr ipworksPOP3Account(const QString &address, const QString &password, bool ssl, quint16 port,
+    const QString &protocol = KREmailAccountBase::POP3Protocol)
 {
     KREmailAccountBasePtr account = KREmailAccountBase::emailAccount();
-    account->setProtocol(KREmailAccountBase::POP3Protocol);
+    account->setProtocol(protocol);
     account->setAddress(address);
     account->setPassword(password);
     account->setHostname(QStringLiteral("127.0.0.1"));
@@ -142,6 +148,30 @@ TEST(KRIPWorksEmailClientProvider, VerifiesOverTlsAndPlainTryingFormsInTurn)
     }
 }
 
+TEST(KRIPWorksEmailClientProvider, AccountsWithoutSSLLogInOverTheUpgradeTheServerOffers)
+{
+    DovecotServer *server = testMailServer();
+    ASSERT_TRUE(server);
+    for (const QString &protocol : { KREmailAccountBase::POP3Protocol, KREmailAccountBase::IMAPProtocol }) {
+        SCOPED_TRACE(protocol.toStdString());
+        const bool pop3 = protocol == KREmailAccountBase::POP3Protocol;
+        auto account = ipworksPOP3Account(QStringLiteral("kit"), QStringLiteral("secret-kit"), false,
+            pop3 ? server->pop3Port : server->imapPort, protocol);
+        account->setDefaultAccountForm(KREmailAccountBase::ShortAccountForm);
+        KRIPWorksEmailClientProvider provider(account);
+        IPWorksProviderRecorder recorder;
+        provider.setDelegate(&recorder);
+        provider.fetchEmailBoxes();
+        ASSERT_EQ(recorder.calls, QStringList { "didFetchEmailBoxes" })
+            << (recorder.error ? recorder.error->localizedDescription().toStdString() : std::string());
+        ASSERT_TRUE(provider.isConnected());
+        EXPECT_EQ(provider.emailClient()->SSLStartMode(), 2);
+        const auto *pop3Client = dynamic_cast<const platform::POP3Client *>(provider.emailClient().get());
+        const auto *imapClient = dynamic_cast<const platform::IMAPClient *>(provider.emailClient().get());
+        EXPECT_TRUE(pop3 ? pop3Client && pop3Client->isEncrypted() : imapClient && imapClient->isEncrypted());
+    }
+}
+
 TEST(KRIPWorksEmailClientProvider, VerificationFailuresHaveTheirCodes)
 {
     DovecotServer *server = testMailServer();
@@ -165,8 +195,9 @@ TEST(KRIPWorksEmailClientProvider, VerificationFailuresHaveTheirCodes)
             {} },
         { "unresolvable host", "no-such-host.invalid", "secret-kit", untouched.serverPort(),
             EmailClientError::HostUnreachableError, "Email host is unreachable" },
-        { "self-signed certificate", "127.0.0.1", "secret-kit", selfSigned.port(), EmailClientError::UnknownError,
-            "certificate" },
+        // Told apart from a wrong password and from any other failure.
+        { "self-signed certificate", "127.0.0.1", "secret-kit", selfSigned.port(),
+            EmailClientError::ServerCertificateNotTrustedError, {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,6 +384,115 @@ TEST(KRIPWorksEmailClientProvider, DownloadsWholeMessagesFoundByTheirUniqueIDs)
                 << (recorder.error ? recorder.error->localizedDescription().toStdString() : std::string());
             EXPECT_EQ(third->subject(), QStringLiteral("Message 3"));
         }
+    }
+}
+
+// Every printed message of user "printed" over one protocol, its body downloaded: subject to the
+// printable text and the attachment names.
+struct PrintedForm
+{
+    QString MIMEType;
+    QString text;
+    QStringList attachments;
+};
+
+QMap<QString, PrintedForm> printedForms(const QString &protocol, quint16 port)
+{
+    auto account
+        = ipworksPOP3Account(QStringLiteral("printed"), QStringLiteral("secret-printed"), true, port, protocol);
+    account->setDefaultAccountForm(KREmailAccountBase::ShortAccountForm);
+    KRIPWorksEmailClientProvider provider(account);
+    IPWorksProviderRecorder recorder;
+    provider.setDelegate(&recorder);
+    provider.fetchEmailBoxes();
+    QMap<QString, PrintedForm> forms;
+    if (recorder.boxes.isEmpty())
+        return forms;
+    const KREmailBoxBasePtr inbox = recorder.boxes.first();
+    provider.fetchMessagesFromRange({ 0, KREmailBox::NotFound }, inbox);
+    const QList<KREmailMessageBasePtr> messages = recorder.messages;
+    inbox->setEmailMessages(messages);
+    for (const KREmailMessageBasePtr &message : messages) {
+        provider.fetchEmailMessageBody(message);
+        if (recorder.calls.last() != QStringLiteral("didFetchEmailMessageBody"))
+            continue;
+        PrintedForm form;
+        form.MIMEType = message->representationMIMEType();
+        const auto text = std::dynamic_pointer_cast<KREmailMessageRepresentationBase>(
+            message->representationWithMIMEType(QStringLiteral("text/plain")));
+        if (text && text->file())
+            form.text = QString::fromUtf8(readFile(text->file()->path()));
+        for (const KREmailMessageBodyPartBasePtr &attachment : message->attachments())
+            form.attachments << attachment->encodedFileName();
+        forms.insert(message->subject(), form);
+    }
+    return forms;
+}
+
+// A box of the screens whose owner lets it go while another thread still reads it: the hook runs
+// while the box is being destroyed, before it has cleared its messages' reference to it.
+class GoingEmailBox : public KREmailBoxBase
+{
+public:
+    using KREmailBoxBase::KREmailBoxBase;
+    ~GoingEmailBox() override
+    {
+        if (whileGoing)
+            whileGoing();
+    }
+    std::function<void()> whileGoing;
+};
+
+TEST(KRIPWorksEmailClientProvider, AMessageWhoseBoxGoesDuringTheDownloadFailsAndNothingEscapes)
+{
+    DovecotServer *server = testMailServer();
+    ASSERT_TRUE(server);
+    auto account = ipworksPOP3Account(QStringLiteral("kit"), QStringLiteral("secret-kit"), true, server->pop3sPort);
+    account->setDefaultAccountForm(KREmailAccountBase::ShortAccountForm);
+    KRIPWorksEmailClientProvider provider(account);
+    IPWorksProviderRecorder recorder;
+    provider.setDelegate(&recorder);
+    provider.fetchEmailBoxes();
+    ASSERT_FALSE(recorder.boxes.isEmpty());
+    provider.fetchMessagesFromRange({ 0, KREmailBox::NotFound }, recorder.boxes.first());
+    ASSERT_EQ(recorder.messages.size(), 3);
+    const KREmailMessageBasePtr message = recorder.messages.first();
+
+    auto box = std::make_shared<GoingEmailBox>(recorder.boxes.first()->name(), QString());
+    box->setEmailMessages(recorder.messages);
+    ASSERT_EQ(message->emailBoxBase(), box.get());
+    // The worker asks for the message's box while the main thread is destroying it.
+    box->whileGoing = [&] {
+        std::thread worker([&] { provider.fetchEmailMessageBody(message); });
+        worker.join();
+    };
+    box.reset();
+    ASSERT_EQ(recorder.calls.last(), QStringLiteral("didFail"));
+    EXPECT_EQ(recorder.error->code(), EmailClientError::UnknownError);
+    EXPECT_FALSE(message->didLoadBody());
+    EXPECT_EQ(message->emailBoxBase(), nullptr);
+}
+
+TEST(KRIPWorksEmailClientProvider, POP3PrintsEachMessageAsIMAPDoes)
+{
+    DovecotServer *server = testMailServer();
+    ASSERT_TRUE(server);
+    const QMap<QString, PrintedForm> pop3 = printedForms(KREmailAccountBase::POP3Protocol, server->pop3sPort);
+    const QMap<QString, PrintedForm> imap = printedForms(KREmailAccountBase::IMAPProtocol, server->imapsPort);
+    const QString expected = QStringLiteral("Se\u00f1or M\u00fcller wrote:\r\nthe second line.");
+    for (const PrintedMailMessage &message : printedMailMessages()) {
+        SCOPED_TRACE(message.subject.toStdString());
+        ASSERT_TRUE(pop3.contains(message.subject));
+        ASSERT_TRUE(imap.contains(message.subject));
+        const PrintedForm &got = pop3[message.subject];
+        // The text alone, decoded: no header line above it.
+        EXPECT_TRUE(got.text.startsWith(expected)) << got.text.toStdString();
+        EXPECT_EQ(got.text.trimmed(), expected);
+        EXPECT_EQ(got.text, imap[message.subject].text);
+        EXPECT_EQ(got.MIMEType, QStringLiteral("text/plain"));
+        EXPECT_EQ(got.MIMEType, imap[message.subject].MIMEType);
+        EXPECT_EQ(got.attachments, imap[message.subject].attachments);
+        EXPECT_EQ(got.attachments.isEmpty(), message.subject != QStringLiteral("attachment"));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Sources/Controllers/ContentSources/Email/KRIPWorksEmailMessage.h"
 #include "Sources/Controllers/ContentSources/Email/KRIPWorksIMAPEmailMessageBodyPart.h"
 #include "platform/StandardPaths.h"
+#include "platform/mail/MIMEDecoder.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtCore/QFileInfo>
@@ -14,7 +15,8 @@ QString emlFixturePath(const char *name)
     return testsupport::sourcePath(QStringLiteral("tests/Sources/Controllers/ContentSources/Email/fixtures/") + name);
 }
 
-// A whole message given as the encoded file of a body part without headers, as POP3 delivers it.
+// A whole message given as the encoded file of a body part without a header block: the decoder
+// reads the headers from the file. (The POP3 client gives the header block and the body alone.)
 KRIPWorksEmailMessageBodyPartPtr decodedEml(const char *name)
 {
     auto body = std::make_shared<KRIPWorksEmailMessageBodyPart>(QString(), true);
@@ -165,6 +167,17 @@ TEST(KRIPWorksEmailMessageBodyPartTest, DeepNestingIsDecodedToABoundedDepth)
     EXPECT_EQ(depth, KRIPWorksEmailMessageBodyPart::MaximumNestingDepth + 1);
     EXPECT_TRUE(part->isMultipart());
     EXPECT_FALSE(part->isLoaded());
+}
+
+TEST(KRIPWorksEmailMessageBodyPartTest, ABodyThatCannotBeDecodedIsAFailureAndStaysUnloaded)
+{
+    auto body = std::make_shared<KRIPWorksEmailMessageBodyPart>(QStringLiteral("Content-Type: text/plain"), true);
+    body->setEncodedFile(KRFile::fileWithPath(testsupport::freshFolder("gone-eml") + "/gone.eml"));
+    platform::ErrorPtr error;
+    EXPECT_FALSE(body->parse(&error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain(), platform::MIMEDecoder::ErrorDomain);
+    EXPECT_FALSE(body->isLoaded());
 }
 
 TEST(KRIPWorksEmailMessageBodyPartTest, HeaderBlocks)
