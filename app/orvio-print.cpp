@@ -846,8 +846,19 @@ int main(int argc, char **argv)
     if (parser.isSet("paper")) {
         paper = paperForName(papers, parser.value("paper"));
         if (!paper) {
-            fail(QStringLiteral("the printer has no paper named %1; it has:%2")
-                     .arg(parser.value("paper"), wrappedNames(paperNames)));
+            // A borderless twin is said once for all.
+            QStringList shown;
+            bool twins = false;
+            for (const QString &name : paperNames) {
+                if (name.endsWith(QLatin1String("-borderless")) && paperNames.contains(name.chopped(11)))
+                    twins = true;
+                else
+                    shown << name;
+            }
+            fail(QStringLiteral("the printer has no paper named %1; it has:%2%3")
+                     .arg(parser.value("paper"), wrappedNames(shown),
+                         twins ? QStringLiteral("\n  (most also borderless: add -borderless to the name)")
+                               : QString()));
             return 1;
         }
     }

@@ -76,7 +76,8 @@ public:
         if (m_index >= m_steps.size() || key != m_steps[m_index].key)
             return;
         print(m_steps[m_index], value, error);
-        if (value.isValid())
+        // Two-sided printing reads "no" also from a printer that said nothing.
+        if (value.isValid() && !error && key != GBStatusProviderKey::DuplexAvailability)
             m_answered = true;
         if (m_steps[m_index].answered)
             m_steps[m_index].answered(value);

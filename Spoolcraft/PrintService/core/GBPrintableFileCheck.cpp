@@ -57,27 +57,35 @@ GBPrintableFileCheck::Kind GBPrintableFileCheck::kindOfFile(const QString &path,
 
 QImage GBPrintableFileCheck::readPhoto(QImageReader &reader, qint64 maximumPixels, QString *problem)
 {
-    reader.setAutoTransform(true);
-    const QSize declared = reader.size();
-    const bool larger = declared.isValid() && qint64(declared.width()) * declared.height() > maximumPixels;
-    if (larger) {
-        const double scale = std::sqrt(double(maximumPixels) / (double(declared.width()) * declared.height()));
-        reader.setScaledSize(
-            QSize(std::max(1, int(declared.width() * scale)), std::max(1, int(declared.height() * scale))));
-    }
     QImage image;
-    QStringList complaints = heldMessages([&] { image = reader.read(); });
+    QSize declared;
+    bool larger = false;
+    bool jpeg = false;
+    QString readerError;
+    QStringList complaints = heldMessages([&] {
+        reader.setAutoTransform(true);
+        declared = reader.size();
+        larger = declared.isValid() && qint64(declared.width()) * declared.height() > maximumPixels;
+        if (larger) {
+            const double scale = std::sqrt(double(maximumPixels) / (double(declared.width()) * declared.height()));
+            reader.setScaledSize(
+                QSize(std::max(1, int(declared.width() * scale)), std::max(1, int(declared.height() * scale))));
+        }
+        jpeg = reader.format() == "jpeg";
+        // Only JPEG decodes at a smaller size; other formats would have to be whole in memory.
+        if (!larger || jpeg)
+            image = reader.read();
+        readerError = reader.errorString();
+    });
     // PNG warnings (an odd colour profile, say) do not make a photo unprintable.
     complaints.removeIf([](const QString &text) { return text.startsWith(QLatin1String("libpng warning")); });
     if (!image.isNull() && complaints.isEmpty())
         return image;
     if (problem) {
-        // Only JPEG decodes at a smaller size; other formats have to be whole in memory first.
-        if (image.isNull() && larger && reader.format() != "jpeg")
+        if (image.isNull() && larger && !jpeg)
             *problem = QStringLiteral("is too large to print: %1 x %2 pixels").arg(declared.width()).arg(declared.height());
         else
-            *problem = QStringLiteral("is damaged or cut short (%1)")
-                           .arg(complaints.isEmpty() ? reader.errorString() : complaints.constFirst());
+            *problem = QStringLiteral("is damaged or cut short (%1)").arg(complaints.isEmpty() ? readerError : complaints.constFirst());
     }
     return QImage();
 }
@@ -91,7 +99,7 @@ QString GBPrintableFileCheck::problemWithFile(const QString &path, const QString
     if (kind == Kind::Other) {
         if (claimed == Kind::Other)
             return {};
-        return QStringLiteral("%1 is named as a %2 but holds %3")
+        return QStringLiteral("%1 is named as a %2 but holds a %3")
             .arg(name, claimed == Kind::PDF ? QStringLiteral("PDF") : QStringLiteral("photo"),
                 QMimeDatabase().mimeTypeForName(mime).comment().toLower());
     }

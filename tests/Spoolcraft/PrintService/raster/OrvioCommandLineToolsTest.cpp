@@ -10,13 +10,11 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QBuffer>
 #include <QtCore/QProcess>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
-#include <QtGui/QPdfWriter>
 
 #include <gtest/gtest.h>
 
@@ -61,8 +59,9 @@ TEST_F(OrvioCommandLineToolsTest, EveryToolAnswersHelpAndVersion)
             const auto run = testsupport::runProcess(tool(name), { option });
             EXPECT_EQ(run.exitCode, 0) << run.err.constData();
             EXPECT_FALSE(run.out.isEmpty());
-            if (option == QLatin1String("--version"))
+            if (option == QLatin1String("--version")) {
                 EXPECT_TRUE(run.out.startsWith(name.toUtf8() + ' ')) << run.out.constData();
+            }
         }
     }
 }
@@ -77,16 +76,16 @@ TEST_F(OrvioCommandLineToolsTest, PrintCommandTable)
     ASSERT_TRUE(testsupport::writeFile(textAsPhoto, "These are notes, not a photo.\n"));
     const QString cutPdf = dir.filePath("cut.pdf");
     {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-        QPdfWriter writer(&buffer);
-        QPainter painter(&writer);
-        painter.drawText(100, 100, QStringLiteral("Page one"));
-        writer.newPage();
-        painter.drawText(100, 100, QStringLiteral("Page two"));
-        painter.end();
-        ASSERT_TRUE(testsupport::writeFile(cutPdf, bytes.left(bytes.size() / 3)));
+        // The page's content first and the catalog last, as writers often order them: the first
+        // third holds no page tree.
+        const QByteArray content = "BT /F1 24 Tf 72 700 Td (" + QByteArray(3000, 'x') + ") Tj ET";
+        QByteArray pdf = "%PDF-1.4\n4 0 obj << /Length " + QByteArray::number(content.size()) + " >> stream\n"
+            + content + "\nendstream endobj\n"
+            + "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >> endobj\n"
+            + "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+            + "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+            + "trailer << /Root 1 0 R >>\n%%EOF\n";
+        ASSERT_TRUE(testsupport::writeFile(cutPdf, pdf.left(pdf.size() / 3)));
     }
     // A page of noise: it does not compress, so a stalled job outgrows every buffer on the way.
     const QString noisePhoto = dir.filePath("noise.png");
@@ -162,8 +161,9 @@ TEST_F(OrvioCommandLineToolsTest, PrintCommandTable)
         }
         const auto run = testsupport::runProcess(ORVIO_PRINT, destination + row.options + QStringList { row.input });
         EXPECT_EQ(run.ok, row.ok) << run.err.constData();
-        if (!row.ok)
+        if (!row.ok) {
             EXPECT_NE(run.exitCode, 0);
+        }
         for (const QString &text : row.said)
             EXPECT_TRUE(run.err.contains(text.toUtf8())) << run.err.constData();
         if (row.printer == Row::Deaf || row.printer == Row::Inkjet) {
@@ -174,8 +174,9 @@ TEST_F(OrvioCommandLineToolsTest, PrintCommandTable)
             for (const QByteArray &line : run.err.split('\n'))
                 EXPECT_LE(line.size(), 200) << line.constData();
         }
-        if (row.ok && row.printer == Row::File)
+        if (row.ok && row.printer == Row::File) {
             EXPECT_GT(QFileInfo(name).size(), 0);
+        }
     }
 }
 
