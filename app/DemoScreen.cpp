@@ -3032,8 +3032,8 @@ bool showGadgetScreen(Window &window, const QString &name)
     root->view()->setBackgroundColor(Qt::white);
     KRGadgetsHolder::GadgetList tiles;
     const QList<QPair<QString, QString>> sources { { QObject::tr("Photos"), QStringLiteral("photo") },
-        { QObject::tr("E-mail"), QStringLiteral("photo") }, { QObject::tr("Web"), QStringLiteral("web") },
-        { QObject::tr("Cloud"), QStringLiteral("web") } };
+        { QObject::tr("E-mail"), QStringLiteral("email") }, { QObject::tr("Web"), QStringLiteral("web") },
+        { QObject::tr("Cloud"), QStringLiteral("cloud") } };
     for (const auto &source : sources)
         tiles << KRContentSourceGadget::gadgetWithContentSource(
             std::make_shared<DemoTileContentSource>(source.first, source.second));
@@ -3530,8 +3530,9 @@ bool showPhonePreviewScreen(platform::ui::Window &window, const QString &name)
 
     const QImage photo = demoPhoto(false);
     const auto document = KRDocumentInfo::documentInfoWithUIImage(photo);
-    auto preview = std::static_pointer_cast<KRiPhoneContentPreviewController>(
-        KRContentPreviewController::printPreviewWithDocumentInfos({ document }, 0, nullptr));
+    // The phone's preview also with --idiom tablet, where the factory would make the tablet's.
+    auto preview = std::dynamic_pointer_cast<KRiPhoneContentPreviewController>(KRContentPreviewController::previewForClass(
+        KRContentPreviewController::iPhoneClassName, { document }, 0, nullptr));
     if (!preview)
         return false;
     preview->setSource(QStringLiteral("Photos"));

@@ -5,6 +5,7 @@
 #include "platform/Device.h"
 #include "platform/Dispatch.h"
 #include "platform/OpenURLChannel.h"
+#include "platform/StandardPaths.h"
 #ifdef ORVIO_HAS_PRINTERS
 #include "GBSNMPService.h"
 #include "MPNDXProvider.h"
@@ -13,6 +14,9 @@
 #include "Sources/shell/KRApplication.h"
 #include "Sources/shell/KRApplicationDelegate.h"
 #include "Sources/shell/KRApplicationMain.h"
+#include "Sources/shell/KRWelcomeScreenController.h"
+#include "Sources/settings/KRAppServicesBinding.h"
+#include "Spoolcraft/PrintService/core/GBPrintableFileCheck.h"
 #endif
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
@@ -24,11 +28,13 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>
 #include <QtCore/QUrl>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -148,6 +154,10 @@ int main(int argc, char *argv[])
     parser.addOption(screenshotOption);
     parser.addOption(screenOption);
 #ifdef ORVIO_HAS_SHELL
+    const QCommandLineOption skipWelcomeOption(QStringLiteral("skip-welcome"),
+        QStringLiteral("Starts at the home screen as if the welcome had been finished, and remembers it (the setting "
+                       "SkipWelcomeScreens)."));
+    parser.addOption(skipWelcomeOption);
     parser.addPositionalArgument(QStringLiteral("url"),
         QStringLiteral("URLs or files to open in the application, as another program would hand them over."),
         QStringLiteral("[url...]"));
@@ -155,6 +165,14 @@ int main(int argc, char *argv[])
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         return 2;
+    }
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        // Qt's own options come with the application object's parser; nothing is shown, so no
+        // display is needed.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication helpOnly(argc, argv);
+        parser.process(helpOnly);
+        return 0;
     }
     if (parser.isSet(QStringLiteral("help"))) {
         // Without an application object yet the parser cannot name the program.
@@ -212,6 +230,20 @@ int main(int argc, char *argv[])
     // A screenshot needs no display.
     if (screenshot)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A shown screen is a demonstration: what it stores (settings, caches, made-up files) goes to a
+    // private folder of its own, removed when the run ends, never to the user's.
+    std::optional<QTemporaryDir> screenHome;
+    if (parser.isSet(screenOption)) {
+        screenHome.emplace(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/screen-XXXXXX"));
+        if (screenHome->isValid()) {
+            for (const char *variable : { "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR" }) {
+                const QString folder = screenHome->filePath(QString::fromLatin1(variable).toLower());
+                QDir().mkpath(folder);
+                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+                qputenv(variable, QFile::encodeName(folder));
+            }
+        }
+    }
 
 #ifdef ORVIO_HAS_SHELL
     KRApplication app(argc, argv);
@@ -219,6 +251,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
 #endif
     const RunLeftovers leftovers;
+#ifdef ORVIO_HAS_SHELL
+    GBPrintableFileCheck::silencePDFLibraryMessages();
+#endif
     QApplication::setFont(platform::ui::Font::systemFont(17));
     setUpDevice(idiom == QLatin1String("tablet"));
     if (screenshot)
@@ -251,10 +286,11 @@ int main(int argc, char *argv[])
             allReadable = false;
         }
         // The query is left out of the message: a sign-in link carries its code there.
-        const auto reportRefused = [](const QUrl &url) {
-            std::fprintf(stderr, "Could not open %s.\n",
+        const auto reportRefused = [](const QUrl &url, const QString &reason) {
+            std::fprintf(stderr, "Could not open %s: %s.\n",
                 qPrintable(url.isLocalFile() ? url.toLocalFile()
-                                             : url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)));
+                                             : url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)),
+                qPrintable(reason));
         };
         // A second start hands its URLs to the instance already running and ends, also when none of
         // its arguments was left to hand on.
@@ -263,23 +299,32 @@ int main(int argc, char *argv[])
                 bool allTaken = allReadable;
                 for (qsizetype i = 0; i < urls.size(); ++i)
                     if (!answers->value(i)) {
-                        reportRefused(urls[i]);
+                        reportRefused(urls[i], QStringLiteral("the running Orvio refused it (its own terminal says why)"));
                         allTaken = false;
                     }
                 return allTaken ? 0 : 1;
             }
         }
+        if (parser.isSet(skipWelcomeOption))
+            KRWelcomeScreenController::setSkipWelcomeScreen(true);
         KRApplicationMain application;
         application.launch();
         bool anyTaken = false;
         for (const QUrl &url : urls) {
+            // Refused now, when the reason still holds.
+            const QString reason = KRAppServicesBinding::urlRefusalReason(url);
             if (application.delegate().applicationOpenURL(url, QString()))
                 anyTaken = true;
             else
-                reportRefused(url);
+                reportRefused(url, reason);
         }
-        platform::OpenURLChannel channel(
-            [&application](const QUrl &url) { return application.delegate().applicationOpenURL(url, QString()); });
+        platform::OpenURLChannel channel([&application, &reportRefused](const QUrl &url) {
+            const QString reason = KRAppServicesBinding::urlRefusalReason(url);
+            if (application.delegate().applicationOpenURL(url, QString()))
+                return true;
+            reportRefused(url, reason);
+            return false;
+        });
         if (!screenshot && !channel.listen())
             std::fprintf(stderr, "Other programs cannot open URLs here: %s\n", qPrintable(channel.errorString()));
         if (screenshot) {

@@ -77,8 +77,18 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList arguments = QCoreApplication::arguments();
+    const char *const usage = "usage: orvio-ipp URI   (an ipp, ipps, http or https address of a printer)\n"
+                              "Asks the printer for all its attributes and prints them under the name of each group.\n";
+    if (arguments.size() == 2 && (arguments.at(1) == QLatin1String("--help") || arguments.at(1) == QLatin1String("-h"))) {
+        out << usage;
+        return 0;
+    }
+    if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--version")) {
+        out << "orvio-ipp " << ORVIO_VERSION << "\n";
+        return 0;
+    }
     if (arguments.size() != 2) {
-        err << "usage: orvio-ipp URI   (an ipp, ipps, http or https address of a printer)\n";
+        err << usage;
         return 2;
     }
     const QUrl uri(arguments.at(1), QUrl::StrictMode);

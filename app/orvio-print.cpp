@@ -11,6 +11,8 @@
 // With --printer the printer is asked who it is and checked before anything is sent, the way the
 // application prints to a network printer.
 #include "GBModelInfo.h"
+#include "GBNDXTrayStateLoader.h"
+#include "GBPrintableFileCheck.h"
 #include "GBPageLayoutManager.h"
 #include "GBPaper.h"
 #include "GBPaperOption.h"
@@ -81,9 +83,46 @@ void orvioPrintOnInterrupt(int)
 // Images larger than this are refused rather than decoded.
 constexpr int MaximumImageMegabytes = 256;
 
+// Progress on a terminal rewrites one line; elsewhere each change is a line of its own.
+bool progressOnOneLine = false;
+bool progressLineOpen = false;
+
+void endProgressLine()
+{
+    if (progressLineOpen)
+        std::fputc('\n', stderr);
+    progressLineOpen = false;
+}
+
+void progress(const QString &line)
+{
+    if (progressOnOneLine) {
+        std::fprintf(stderr, "\r%s\033[K", qPrintable(line));
+        std::fflush(stderr);
+        progressLineOpen = true;
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+    }
+}
+
 void fail(const QString &message)
 {
+    endProgressLine();
     std::fprintf(stderr, "orvio-print: %s\n", qPrintable(message));
+}
+
+// The default wait for a printer that takes no data before the job is given up.
+constexpr double DefaultStallSeconds = 180;
+
+// What went wrong while sending, with the printer named: a socket's own words name neither.
+QString sendingFailure(const QString &printer, const platform::ErrorPtr &error)
+{
+    const QString description = error ? error->localizedDescription() : QString();
+    if (description.contains(QLatin1String("Broken pipe"), Qt::CaseInsensitive)
+        || description.contains(QLatin1String("reset by peer"), Qt::CaseInsensitive))
+        return QStringLiteral("the printer %1 closed the connection before it had the whole job (%2)")
+            .arg(printer, description);
+    return QStringLiteral("printing to %1 failed: %2").arg(printer, description);
 }
 
 // Runs the work with the libraries' console messages held back and returns them: decoders
@@ -179,6 +218,7 @@ public:
     bool quiet = false;
     bool done = false;
     TRAKJobProcessing *processor = nullptr;
+    TRAKPrintContext *context = nullptr;
     QString lastLine;
     platform::ErrorPtr error;
 
@@ -206,14 +246,32 @@ public:
                                  .arg(state.value(QStringLiteral("progressMessage")).toString());
         // One line for each change.
         if (line != lastLine)
-            std::fprintf(stderr, "%s\n", qPrintable(line));
+            progress(line);
         lastLine = line;
     }
-    void printContextNotResponding(TRAKPrintContext *, double timeout) override
+    void printContextNotResponding(TRAKPrintContext *, double seconds) override
     {
-        if (!quiet)
-            std::fprintf(stderr, "the printer has not taken data for %.0f seconds\n", timeout);
+        if (stalled || done)
+            return;
+        if (seconds >= stallSeconds) {
+            // Given up: said even with --quiet, as the job fails.
+            stalled = true;
+            done = true;
+            // Rendering stops, and what is queued for the printer is dropped.
+            if (processor)
+                processor->cancel();
+            if (context)
+                context->enterCancelMode();
+            platform::RunLoop::main()->stop();
+            return;
+        }
+        if (!quiet && !warnedOfSilence)
+            progress(QStringLiteral("the printer has taken no data for %1 seconds...").arg(seconds, 0, 'f', 0));
+        warnedOfSilence = true;
     }
+    double stallSeconds = DefaultStallSeconds;
+    bool stalled = false;
+    bool warnedOfSilence = false;
 };
 
 // Resolution of a printer the way the application resolves one.
@@ -237,6 +295,9 @@ public:
     }
 };
 
+// The port of a printer's raw data when its address comes without one.
+constexpr quint16 RawDataPort = 9100;
+
 // Splits HOST:PORT (an IPv6 host in brackets); false when there is no valid port.
 bool splitHostAndPort(const QString &target, QString &host, quint16 &port)
 {
@@ -259,7 +320,14 @@ std::shared_ptr<TRAKPrintService> resolvePrinter(const QString &target, QString 
     std::shared_ptr<TRAKPrintService> service;
     QString host;
     quint16 port = 0;
-    if (splitHostAndPort(target, host, port)) {
+    // An address without a port is the printer's raw data port; anything else without one is an
+    // announced name.
+    const bool plainAddress = !QHostAddress(target).isNull();
+    if (plainAddress) {
+        host = target;
+        port = RawDataPort;
+    }
+    if (plainAddress || splitHostAndPort(target, host, port)) {
         QHostAddress address;
         if (!address.setAddress(host)) {
             for (const QHostAddress &found : QHostInfo::fromName(host).addresses()) {
@@ -332,7 +400,7 @@ public:
         if (state.contains(GBPrintJobState::ProgressLevelKey))
             line = QStringLiteral("%1% %2").arg(state.value(GBPrintJobState::ProgressLevelKey).toInt(), 3).arg(line);
         if (line != m_lastLine)
-            std::fprintf(stderr, "%s\n", qPrintable(line));
+            progress(line);
         m_lastLine = line;
     }
     void jobDidComplete(GBPrintJob *) override
@@ -350,8 +418,10 @@ private:
         const QString text
             = message.isEmpty() || title.isEmpty() ? title + message : title + QStringLiteral(": ") + message;
         // Without a terminal nobody answers: the problem is said once, in the failure line.
-        if (interactive)
+        if (interactive) {
+            endProgressLine();
             std::fprintf(stderr, "%s\n", qPrintable(text));
+        }
         switch (type) {
         case GBPrintJobState::SettingsMismatchWarning:
             if (printAnyway || ask(QStringLiteral("Print anyway?"))) {
@@ -380,6 +450,7 @@ private:
     {
         if (!interactive)
             return false;
+        endProgressLine();
         std::fprintf(stderr, "%s [y/N] ", qPrintable(question));
         std::fflush(stderr);
         std::string answer;
@@ -413,7 +484,7 @@ private:
 // checks the printer first, then renders and sends. 0 when the job printed.
 int printOnNetworkPrinter(const std::shared_ptr<TRAKPrintService> &service,
     const std::shared_ptr<GBPrintableContent> &content, const std::shared_ptr<GBPrintInfo> &printInfo,
-    NetworkJobObserver &observer)
+    NetworkJobObserver &observer, const QString &printerName, double stallSeconds)
 {
     const auto job = service->submitJobWithPrintableContent(content, printInfo);
     if (!job) {
@@ -423,9 +494,25 @@ int printOnNetworkPrinter(const std::shared_ptr<TRAKPrintService> &service,
     job->addDelegate(&observer);
     const auto raster = std::dynamic_pointer_cast<TRAKPrintJob>(job);
     if (raster) {
-        raster->setNotRespondingHandler([&observer](double seconds) {
-            if (!observer.quiet)
-                std::fprintf(stderr, "the printer has not taken data for %.0f seconds\n", seconds);
+        raster->setNotRespondingHandler([&observer, job, printerName, stallSeconds, warned = false](
+                                            double seconds) mutable {
+            if (observer.completed || !observer.failure.isEmpty())
+                return;
+            if (seconds >= stallSeconds) {
+                // Said even with --quiet and on a terminal: the job fails for it.
+                observer.failure = QStringLiteral("the printer %1 has taken no data for %2 seconds; the job was "
+                                                  "given up (--stall-timeout sets the wait)")
+                                       .arg(printerName)
+                                       .arg(seconds, 0, 'f', 0);
+                platform::RunLoop::main()->perform([job, &observer] {
+                    if (!observer.completed)
+                        job->cancel();
+                });
+                return;
+            }
+            if (!observer.quiet && !warned)
+                progress(QStringLiteral("the printer has taken no data for %1 seconds...").arg(seconds, 0, 'f', 0));
+            warned = true;
         });
     }
     // The job may outlive this call; the handler must not reach the observer after it.
@@ -467,13 +554,14 @@ int printOnNetworkPrinter(const std::shared_ptr<TRAKPrintService> &service,
         return 1;
     }
     if (const auto error = job->jobError()) {
-        fail(error->localizedDescription());
+        fail(sendingFailure(printerName, error));
         return 1;
     }
     if (!job->isCompletedSuccessfully()) {
         fail(QStringLiteral("the job was cancelled"));
         return 1;
     }
+    endProgressLine();
     if (!observer.quiet)
         std::fprintf(stderr, "printed %llu page(s)\n", static_cast<unsigned long long>(job->printedPagesCount()));
     return 0;
@@ -505,6 +593,73 @@ QList<QStringList> printModesForPaper(TRAKPrintContext &context, GBPrintInfo &pr
     return modes;
 }
 
+// The paper for a name as a person types it: the printer's own names without regard to case, and
+// the common short names.
+std::optional<GBPaper> paperForName(const QList<GBPaper> &papers, const QString &typed)
+{
+    for (const GBPaper &paper : papers)
+        if (paper.name().compare(typed, Qt::CaseInsensitive) == 0)
+            return paper;
+    static const QMap<QString, QStringList> shortNames {
+        { QStringLiteral("a4"), { QStringLiteral("iso-a4") } },
+        { QStringLiteral("a3"), { QStringLiteral("iso-a3") } },
+        { QStringLiteral("a5"), { QStringLiteral("iso-a5") } },
+        { QStringLiteral("letter"), { QStringLiteral("na-letter") } },
+        { QStringLiteral("legal"), { QStringLiteral("na-legal") } },
+        { QStringLiteral("4x6"), { QStringLiteral("photo-4x6-10x15"), QStringLiteral("na-index-4x6") } },
+        { QStringLiteral("10x15"), { QStringLiteral("photo-4x6-10x15"), QStringLiteral("om-10x15cm") } },
+    };
+    for (const QString &name : shortNames.value(typed.toLower()))
+        for (const GBPaper &paper : papers)
+            if (paper.name().compare(name, Qt::CaseInsensitive) == 0)
+                return paper;
+    return std::nullopt;
+}
+
+// Names in lines of a readable width, each line indented.
+QString wrappedNames(const QStringList &names)
+{
+    QString text;
+    QString line;
+    for (const QString &name : names) {
+        if (!line.isEmpty() && line.size() + name.size() + 2 > 76) {
+            text += QStringLiteral("\n  ") + line;
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(", ")) + name;
+    }
+    if (!line.isEmpty())
+        text += QStringLiteral("\n  ") + line;
+    return text;
+}
+
+// Asks the printer what its trays hold; nothing when it does not say.
+GBTrayStatePtr loadedTrays(const std::shared_ptr<TRAKPrintService> &service)
+{
+    struct Answer : GBStatusProviderDelegate
+    {
+        bool done = false;
+        GBTrayStatePtr trays;
+        void statusProvider(GBStatusProvider *, const QVariant &value, const QString &key,
+            const platform::ErrorPtr &) override
+        {
+            if (key != GBStatusProviderKey::TrayState)
+                return;
+            trays = value.value<GBTrayStatePtr>();
+            done = true;
+            platform::RunLoop::main()->stop();
+        }
+    } answer;
+    GBNDXTrayStateLoader loader(service->IPAddresses());
+    loader.setPrinterModelName(service->makeAndModelName());
+    loader.setDelegate(&answer);
+    loader.obtainStatusValueForKey(GBStatusProviderKey::TrayState);
+    while (!answer.done)
+        platform::RunLoop::main()->runWhile([&] { return !answer.done; });
+    loader.setDelegate(nullptr);
+    return answer.trays;
+}
+
 bool parsePages(const QString &text, quint64 &first, quint64 &last)
 {
     const QStringList parts = text.split(QLatin1Char('-'));
@@ -525,19 +680,28 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvio-print"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVIO_VERSION));
     // Tests of a stalled printer shorten the silence before it is reported; not an option.
-    bool stallSet = false;
-    const double stallSeconds = qEnvironmentVariable("ORVIO_PRINT_NOT_RESPONDING_SECONDS").toDouble(&stallSet);
-    if (stallSet && stallSeconds >= 0)
-        GBStreamDataSender::setNotRespondingAfter(stallSeconds);
+    bool silenceSet = false;
+    const double silenceSeconds = qEnvironmentVariable("ORVIO_PRINT_NOT_RESPONDING_SECONDS").toDouble(&silenceSet);
+    if (silenceSet && silenceSeconds >= 0)
+        GBStreamDataSender::setNotRespondingAfter(silenceSeconds);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Prints a photo or a PDF through the raster print path."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Prints a photo or a PDF through the raster print path.\n\n"
+        "Pages go in the order --order gives: 0 (the default) lets the printer family decide, and a PCLm\n"
+        "stream then comes last page first, as such printers stack their sheets face up; 1 sends the first\n"
+        "page first, 2 the last page first."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOptions({
         { QStringLiteral("family"), QStringLiteral("Printer family."), QStringLiteral("name") },
         { QStringLiteral("model"), QStringLiteral("Printer model name."), QStringLiteral("name") },
         { QStringLiteral("device-id"), QStringLiteral("IEEE 1284 device ID."), QStringLiteral("id") },
-        { QStringLiteral("paper"), QStringLiteral("Paper name (default: the printer's)."), QStringLiteral("name") },
+        { QStringLiteral("paper"),
+            QStringLiteral("Paper name, in any case, or A4, A3, A5, Letter, Legal, 4x6, 10x15 (default: the paper "
+                           "in the printer's tray, where it says)."),
+            QStringLiteral("name") },
         { QStringLiteral("quality"), QStringLiteral("Quality (default: the printer's)."), QStringLiteral("name") },
         { QStringLiteral("color"), QStringLiteral("Colour mode (default: the printer's)."), QStringLiteral("name") },
         { QStringLiteral("media"), QStringLiteral("Media type (default: the printer's)."), QStringLiteral("name") },
@@ -545,8 +709,10 @@ int main(int argc, char **argv)
             QStringLiteral("mode"), QStringLiteral("off") },
         { QStringLiteral("copies"), QStringLiteral("Number of copies."), QStringLiteral("n"), QStringLiteral("1") },
         { QStringLiteral("pages"), QStringLiteral("Pages to print: N or N-M."), QStringLiteral("range") },
-        { QStringLiteral("order"), QStringLiteral("1: first page first, 2: last page first."), QStringLiteral("n"),
-            QStringLiteral("0") },
+        { QStringLiteral("order"),
+            QStringLiteral("0: the printer family's order (PCLm: last page first), 1: first page first, 2: last "
+                           "page first."),
+            QStringLiteral("n"), QStringLiteral("0") },
         { QStringLiteral("fit"), QStringLiteral("Keep the whole page or photo (default).") },
         { QStringLiteral("fill"), QStringLiteral("Fill the paper, cutting what overflows.") },
         { QStringLiteral("output"), QStringLiteral("Write the printer's stream to a file."), QStringLiteral("file") },
@@ -560,10 +726,24 @@ int main(int argc, char **argv)
             QStringLiteral("port") },
         { QStringLiteral("print-anyway"),
             QStringLiteral("Print even when the paper loaded in the printer is not the one chosen.") },
+        { QStringLiteral("stall-timeout"),
+            QStringLiteral("Give the job up when the printer takes no data for this long (default %1).")
+                .arg(DefaultStallSeconds),
+            QStringLiteral("seconds"), QString::number(DefaultStallSeconds) },
         { QStringLiteral("quiet"), QStringLiteral("No progress lines.") },
     });
     parser.addPositionalArgument(QStringLiteral("input"), QStringLiteral("A JPEG or PNG photo or a PDF file."));
     parser.process(app);
+    bool stallValid = false;
+    const double stallSeconds = parser.value("stall-timeout").toDouble(&stallValid);
+    if (!stallValid || stallSeconds < 1) {
+        fail(QStringLiteral("--stall-timeout needs a number of seconds, at least 1"));
+        return 2;
+    }
+    // The silence is noticed early enough to give up in time.
+    if (stallSeconds < GBStreamDataSender::notRespondingAfter())
+        GBStreamDataSender::setNotRespondingAfter(stallSeconds);
+    progressOnOneLine = ::isatty(STDERR_FILENO) == 1;
     // Photos go through the image-enhancement engine of the documents library.
     TRAKImageEnhancementEngine::setEngine(std::make_shared<GBHVRasterEngine>());
 
@@ -659,18 +839,55 @@ int main(int argc, char **argv)
         return bound.isEmpty() || !service ? printerDefault : bound;
     };
     const QList<GBPaper> papers = context->buildAvailablePapers();
-    const QString paperName
-        = choice("paper", printInfo->paper() ? printInfo->paper()->name() : QString(), context->paperSizeName());
-    std::optional<GBPaper> paper;
     QStringList paperNames;
-    for (const GBPaper &candidate : papers) {
+    for (const GBPaper &candidate : papers)
         paperNames.append(candidate.name());
-        if (candidate.name() == paperName)
-            paper = candidate;
+    std::optional<GBPaper> paper;
+    if (parser.isSet("paper")) {
+        paper = paperForName(papers, parser.value("paper"));
+        if (!paper) {
+            // A borderless twin is said once for all.
+            QStringList shown;
+            bool twins = false;
+            for (const QString &name : paperNames) {
+                if (name.endsWith(QLatin1String("-borderless")) && paperNames.contains(name.chopped(11)))
+                    twins = true;
+                else
+                    shown << name;
+            }
+            fail(QStringLiteral("the printer has no paper named %1; it has:%2%3")
+                     .arg(parser.value("paper"), wrappedNames(shown),
+                         twins ? QStringLiteral("\n  (most also borderless: add -borderless to the name)")
+                               : QString()));
+            return 1;
+        }
     }
+    // Unset, the paper is what the printer's first tray that says holds (of the papers it prints),
+    // else the bound printer's default, else the family's.
+    if (!paper && service) {
+        if (const GBTrayStatePtr trays = loadedTrays(service)) {
+            for (const auto &tray : trays->trayInfos()) {
+                for (const GBPaper &candidate : papers) {
+                    const auto option = GBPaperOption::singlePaperOptionForPaperName(candidate.name());
+                    if (tray && option && option->name() == tray->paperOptionName()) {
+                        paper = candidate;
+                        break;
+                    }
+                }
+                if (paper)
+                    break;
+            }
+        }
+    }
+    for (const QString &fallback :
+        { printInfo->paper() && service ? printInfo->paper()->name() : QString(), context->paperSizeName() }) {
+        if (!paper && !fallback.isEmpty())
+            paper = paperForName(papers, fallback);
+    }
+    if (!paper && !papers.isEmpty())
+        paper = papers.constFirst();
     if (!paper) {
-        fail(QStringLiteral("the printer has no paper named %1; it has: %2")
-                 .arg(paperName, paperNames.join(QStringLiteral(", "))));
+        fail(QStringLiteral("the printer reports no paper it prints on"));
         return 1;
     }
     printInfo->setPaper(paper, false);
@@ -721,51 +938,41 @@ int main(int argc, char **argv)
 
     // The document.
     const QString path = parser.positionalArguments().constFirst();
-    const QString mime = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchContent).name();
     std::shared_ptr<TRAKDocument> document;
     // What the print service makes its job from.
     auto content = std::make_shared<GBPrintableContent>();
-    if (mime == QLatin1String("application/pdf")) {
+    // The same check as before a preview: a damaged file, or one that is not what it is named, is
+    // refused here as there.
+    if (const QString problem = GBPrintableFileCheck::problemWithFile(path, path); !problem.isEmpty()) {
+        fail(problem);
+        return 1;
+    }
+    QString mime;
+    const GBPrintableFileCheck::Kind kind = GBPrintableFileCheck::kindOfFile(path, &mime);
+    if (kind == GBPrintableFileCheck::Kind::PDF) {
         content->setContentFile(KRFile::fileWithPath(QFileInfo(path).absoluteFilePath()));
         content->setContentMIMEType(mime);
         auto pdf = TRAKPDFDocument::documentWithPrintableContent(content, printInfo);
         quint64 pageCount = 0;
         heldMessages([&] { pageCount = pdf ? pdf->pageCount() : 0; });
         if (pageCount == 0) {
-            bool encrypted = false;
-            heldMessages([&] {
-                const std::unique_ptr<Poppler::Document> opened = Poppler::Document::load(path);
-                encrypted = opened && (opened->isEncrypted() || opened->isLocked());
-            });
-            fail(encrypted
-                    ? QStringLiteral("%1 needs a password to open; save a copy without one and print that").arg(path)
-                    : QStringLiteral("%1 is not a readable PDF").arg(path));
+            fail(QStringLiteral("%1 is not a readable PDF").arg(path));
             return 1;
         }
         printInfo->setDocumentPageCount(pdf->pageCount());
         document = pdf;
-    } else if (mime == QLatin1String("image/jpeg") || mime == QLatin1String("image/png")) {
+    } else if (kind == GBPrintableFileCheck::Kind::Photo) {
         QImageReader::setAllocationLimit(MaximumImageMegabytes);
         QImageReader reader(path);
-        reader.setAutoTransform(true);
-        const QSize declared = reader.size();
-        // Decoder warnings name what is wrong with the file; a damaged photo must not print.
-        QImage image;
-        QStringList decodeProblems = heldMessages([&] { image = reader.read(); });
-        // PNG warnings (an odd colour profile, say) do not make a photo unprintable.
-        decodeProblems.removeIf([](const QString &text) { return text.startsWith(QLatin1String("libpng warning")); });
-        const qint64 megabytes = qint64(declared.width()) * declared.height() * 4 / (1024 * 1024);
-        if (image.isNull() && declared.isValid() && megabytes > MaximumImageMegabytes) {
-            fail(QStringLiteral("%1 is too large to print: %2 x %3 pixels (at most %4 megabytes decoded)")
-                     .arg(path)
-                     .arg(declared.width())
-                     .arg(declared.height())
-                     .arg(MaximumImageMegabytes));
-            return 1;
-        }
-        if (image.isNull() || !decodeProblems.isEmpty()) {
-            fail(QStringLiteral("%1 is damaged or cut short and is not printed (%2)")
-                     .arg(path, decodeProblems.isEmpty() ? reader.errorString() : decodeProblems.constFirst()));
+        // A photo larger than the page needs is decoded at what the page needs: the printable
+        // area at 600 dpi, and never more than the decoder may hold.
+        const QSizeF area = printInfo->pageRect().size() / 72.0 * 600.0;
+        const qint64 pagePixels = std::max<qint64>(qint64(area.width()) * qint64(area.height()), 1024LL * 1024);
+        const qint64 pixels = std::min<qint64>(pagePixels, qint64(MaximumImageMegabytes) * 1024 * 1024 / 4);
+        QString problem;
+        const QImage image = GBPrintableFileCheck::readPhoto(reader, pixels, &problem);
+        if (image.isNull()) {
+            fail(path + QLatin1Char(' ') + problem);
             return 1;
         }
         // The photo fitted to (or filling) the printable area, centred.
@@ -805,7 +1012,8 @@ int main(int argc, char **argv)
         observer.quiet = parser.isSet("quiet");
         observer.interactive = ::isatty(STDIN_FILENO) == 1;
         observer.printAnyway = parser.isSet("print-anyway");
-        const int result = printOnNetworkPrinter(service, content, printInfo, observer);
+        const int result
+            = printOnNetworkPrinter(service, content, printInfo, observer, parser.value("printer"), stallSeconds);
         snmp->removeFromRunLoop(platform::RunLoop::main());
         return result;
     }
@@ -841,6 +1049,9 @@ int main(int argc, char **argv)
     JobObserver observer;
     observer.quiet = parser.isSet("quiet");
     observer.processor = processor.get();
+    observer.stallSeconds = stallSeconds;
+    observer.context = context.get();
+    const QString destination = parser.isSet("output") ? parser.value("output") : parser.value("host");
     context->setDelegate(&observer);
     const platform::StreamPair streams = platform::createStreamPairToHost(address, port);
     context->setInputStream(nullptr, streams.output, platform::RunLoop::main());
@@ -863,8 +1074,15 @@ int main(int argc, char **argv)
     context->setDelegate(nullptr);
     const bool written = !parser.isSet("output") || fileSink.finish();
 
+    if (observer.stalled) {
+        fail(QStringLiteral("the printer %1 has taken no data for %2 seconds; the job was given up "
+                            "(--stall-timeout sets the wait)")
+                 .arg(destination)
+                 .arg(stallSeconds, 0, 'f', 0));
+        return 1;
+    }
     if (observer.error) {
-        fail(observer.error->localizedDescription());
+        fail(sendingFailure(destination, observer.error));
         return 1;
     }
     if (renderError) {
@@ -875,6 +1093,7 @@ int main(int argc, char **argv)
         fail(QStringLiteral("cannot write %1").arg(parser.value("output")));
         return 1;
     }
+    endProgressLine();
     if (!observer.quiet)
         std::fprintf(stderr, "printed %llu page(s)\n", static_cast<unsigned long long>(processor->printedPagesCount()));
     return 0;

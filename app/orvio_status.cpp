@@ -32,14 +32,14 @@ QString statusName(qint64 code)
     return code >= 0 && code < qint64(std::size(names)) ? QString::fromLatin1(names[code]) : QStringLiteral("unknown");
 }
 
+// Why a value is missing, in words: the printer's own description when it gave one.
 QString errorText(const platform::ErrorPtr &error)
 {
     if (!error)
         return {};
-    QString text = QStringLiteral(" (%1 %2").arg(error->domain()).arg(error->code());
     if (error->userInfo().contains(platform::Error::LocalizedDescriptionKey))
-        text += QStringLiteral(": ") + error->localizedDescription();
-    return text + QLatin1Char(')');
+        return QStringLiteral(" (%1)").arg(error->localizedDescription());
+    return QStringLiteral(" (no answer)");
 }
 
 void printLine(const QString &label, const QString &value, const platform::ErrorPtr &error = nullptr)
@@ -67,6 +67,8 @@ public:
     { }
 
     void start() { next(); }
+    // Whether the printer answered any question.
+    bool answered() const { return m_answered; }
 
     void statusProvider(
         GBStatusProvider *, const QVariant &value, const QString &key, const platform::ErrorPtr &error) override
@@ -74,6 +76,9 @@ public:
         if (m_index >= m_steps.size() || key != m_steps[m_index].key)
             return;
         print(m_steps[m_index], value, error);
+        // Two-sided printing reads "no" also from a printer that said nothing.
+        if (value.isValid() && !error && key != GBStatusProviderKey::DuplexAvailability)
+            m_answered = true;
         if (m_steps[m_index].answered)
             m_steps[m_index].answered(value);
         ++m_index;
@@ -133,6 +138,7 @@ private:
 
     QList<Step> m_steps;
     qsizetype m_index = 0;
+    bool m_answered = false;
 };
 
 } // namespace
@@ -141,11 +147,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvio-status"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVIO_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Shows what the print path reads from a network printer: identity, status, trays, supplies."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("HOST"), QStringLiteral("The printer's IPv4 address or host name."));
     const QCommandLineOption ndxPort(QStringLiteral("ndx-port"),
         QStringLiteral("Port of the printer's XML management data (default 8080)."), QStringLiteral("port"));
@@ -238,5 +246,12 @@ int main(int argc, char *argv[])
     platform::RunLoop::current()->perform([&reader] { reader.start(); });
     const int result = app.exec();
     snmp->removeFromRunLoop(platform::RunLoop::current());
+    if (result == 0 && !reader.answered()) {
+        std::fprintf(stderr,
+            "orvio-status: the printer at %s did not answer (neither its management data on port %u nor its SNMP "
+            "agent on port %u); check that it is on and that the address is right\n",
+            qPrintable(host), unsigned(*httpPort), unsigned(*agentPort));
+        return 1;
+    }
     return result;
 }

@@ -1,5 +1,7 @@
 #include "KRiPhonePrintProgressController.h"
 
+#include <QtCore/QScopeGuard>
+
 #include "ApplicationAdditions.h"
 #include "KRActivityViewController.h"
 #include "KRNavigationController.h"
@@ -237,6 +239,7 @@ void KRiPhonePrintProgressController::showWarningWithWarningInfo(const KRPrintPr
     }
     m_warningAlertView = makeAlert(this, info->title(), info->message(), info->cancelTitle(), info->actionTitle());
     static_cast<KRDismissableAlertView *>(m_warningAlertView.data())->show();
+    updateCrossPromoPanelVisibility();
 }
 
 void KRiPhonePrintProgressController::hideWarning()
@@ -244,6 +247,7 @@ void KRiPhonePrintProgressController::hideWarning()
     m_waitingWarning.reset();
     detach(m_warningAlertView, true);
     KRPrintProgressControllerBase::hideWarning();
+    updateCrossPromoPanelVisibility();
 }
 
 void KRiPhonePrintProgressController::showErrorWithTitle(
@@ -256,11 +260,14 @@ void KRiPhonePrintProgressController::showErrorWithTitle(
     m_errorAlertView = makeAlert(
         this, title, message, phoneProgressText(actionButtonTitle.isEmpty() ? "cOK" : "cCancel"), actionButtonTitle);
     static_cast<KRDismissableAlertView *>(m_errorAlertView.data())->show();
+    m_failed = true;
+    updateCrossPromoPanelVisibility();
 }
 
 void KRiPhonePrintProgressController::hideError()
 {
     detach(m_errorAlertView, true);
+    updateCrossPromoPanelVisibility();
 }
 
 void KRiPhonePrintProgressController::hideStopJob()
@@ -283,6 +290,8 @@ void KRiPhonePrintProgressController::alertViewDidDismissWithButtonIndex(AlertVi
 {
     const auto keep = weak_from_this().lock();
     const bool cancel = buttonIndex == alert->cancelButtonIndex();
+    // The promotion comes back once no alert about the job is up.
+    const auto showPromotionAfter = qScopeGuard([this] { updateCrossPromoPanelVisibility(); });
     if (alert == m_stopJobAlertView) {
         m_stopJobAlertView.clear();
         if (cancel) {
@@ -305,6 +314,7 @@ void KRiPhonePrintProgressController::alertViewDidDismissWithButtonIndex(AlertVi
                 cancelPrinting();
             return;
         }
+        m_failed = false;
         retry();
     } else if (alert == m_warningAlertView) {
         m_warningAlertView.clear();
@@ -410,10 +420,22 @@ void KRiPhonePrintProgressController::showCrossPromoPanel()
         panel->setTransform(QTransform::fromScale(0.5, 0.5));
     });
     m_viewController->view()->addSubview(panel);
+    updateCrossPromoPanelVisibility();
     Animation::animate(0.5, [panel] {
         panel->setAlpha(1);
         panel->setTransform(QTransform());
     });
+}
+
+// An alert about the job comes first: the promotion steps aside while one is up, and stays away
+// once an error ended the request.
+void KRiPhonePrintProgressController::updateCrossPromoPanelVisibility()
+{
+    const auto controller = crossPromoController();
+    View *panel = controller ? controller->view() : nullptr;
+    if (!panel)
+        return;
+    panel->setHidden(m_failed || m_warningAlertView || m_errorAlertView);
 }
 
 // Holder wishes

@@ -89,12 +89,15 @@ protected:
 private:
     void endAfterDelay(std::function<void()> end);
     void showCrossPromoPanel();
+    void updateCrossPromoPanelVisibility();
     void setBarButtonsEnabled(bool enabled);
 
     std::shared_ptr<KRiPhonePrintProgressViewController> m_viewController;
     std::shared_ptr<KRPrintProgressHolderController> m_printProgressBar;
     QPointer<platform::ui::AlertView> m_stopJobAlertView;
     QPointer<platform::ui::AlertView> m_errorAlertView;
+    // An error ended the request (until a retry): the promotion is not shown again.
+    bool m_failed = false;
     QPointer<platform::ui::AlertView> m_warningAlertView;
     // A warning that arrived while the stop confirmation was open, shown after "No".
     KRPrintProgressWarningInfoPtr m_waitingWarning;

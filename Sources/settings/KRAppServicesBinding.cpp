@@ -12,6 +12,7 @@ struct AppServicesSlots
     KRAppServicesBinding::ScreenFactory whatsNew;
     KRAppServicesBinding::ScreenFactory tuneYourApp;
     KRAppServicesBinding::URLHandler urlHandler;
+    KRAppServicesBinding::URLRefusalReason urlRefusalReason;
 };
 
 AppServicesSlots &appServicesSlots()
@@ -90,4 +91,15 @@ bool KRAppServicesBinding::handleURL(const QUrl &url, const QString &sourceAppli
 {
     const auto handler = appServicesSlot(&AppServicesSlots::urlHandler);
     return handler ? handler(url, sourceApplication) : false;
+}
+
+void KRAppServicesBinding::setURLRefusalReason(URLRefusalReason reason)
+{
+    setAppServicesSlot(&AppServicesSlots::urlRefusalReason, std::move(reason));
+}
+
+QString KRAppServicesBinding::urlRefusalReason(const QUrl &url)
+{
+    const auto reason = appServicesSlot(&AppServicesSlots::urlRefusalReason);
+    return reason ? reason(url) : QStringLiteral("nothing opens links here");
 }

@@ -51,6 +51,10 @@ public:
     static std::shared_ptr<platform::ui::ViewController> tuneYourAppViewController();
 
     static void setOpenURLHandler(URLHandler handler);
+    // Why the router refuses a URL, in a few words; empty when it would take it.
+    using URLRefusalReason = std::function<QString(const QUrl &url)>;
+    static void setURLRefusalReason(URLRefusalReason reason);
+    static QString urlRefusalReason(const QUrl &url);
     // Routes a URL another program opened here; false when it is refused or nothing routes URLs.
     static bool handleURL(const QUrl &url, const QString &sourceApplication);
 };

@@ -4,6 +4,7 @@
 #include "KRiPhoneWelcomeScreenController.h"
 #include "MPUIBuilder.h"
 
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 bool KRWelcomeScreenController::skipWelcomeScreen()
@@ -14,8 +15,11 @@ bool KRWelcomeScreenController::skipWelcomeScreen()
 void KRWelcomeScreenController::setSkipWelcomeScreen(bool skip)
 {
     auto &defaults = platform::UserDefaults::standard();
+    const bool ended = skip && !skipWelcomeScreen();
     defaults.setBool(skip, QString::fromLatin1(SkipWelcomeScreensKey));
     defaults.synchronize();
+    if (ended)
+        platform::NotificationCenter::defaultCenter().postNotificationName(WelcomeScreensDidEndNotification, nullptr);
 }
 
 std::shared_ptr<KRWelcomeScreenController> KRWelcomeScreenController::welcomeScreenController()

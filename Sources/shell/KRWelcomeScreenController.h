@@ -38,6 +38,8 @@ class KRWelcomeScreenController : public KRViewController
 public:
     // The user-defaults key of the flag set once the flow was finished.
     static constexpr const char *SkipWelcomeScreensKey = "SkipWelcomeScreens";
+    // Posted on the main thread when the flag is first set: what waited for the welcome may go on.
+    static inline const QString WelcomeScreensDidEndNotification = QStringLiteral("KRWelcomeScreensDidEndNotification");
 
     // "SkipWelcomeScreens" of the standard user defaults; false when absent.
     static bool skipWelcomeScreen();

@@ -41,7 +41,7 @@ struct IdiomScope
 TEST(GBInfoDictionaryExtension, TheApplicationDescribesItself)
 {
     EXPECT_EQ(gb_name(), "Orvio");
-    EXPECT_EQ(gb_version(), "1");
+    EXPECT_EQ(gb_version(), "0.1.0");
     EXPECT_TRUE(gb_copyright().contains("NQ"));
     EXPECT_FALSE(gb_infoString().isEmpty());
     EXPECT_EQ(gb_additionalInfoURL().scheme(), "https");

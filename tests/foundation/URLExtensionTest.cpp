@@ -50,7 +50,7 @@ TEST(URLExtension, QueryParametersAsWritten)
 
 TEST(URLExtension, IdentifiesTheApplicationOverHTTP)
 {
-    EXPECT_EQ(applicationHTTPHeaderFields(), (QVariantMap { { "User-Agent", "NQToolwright/1" } }));
+    EXPECT_EQ(applicationHTTPHeaderFields(), (QVariantMap { { "User-Agent", "NQToolwright/0.1.0" } }));
 }
 
 TEST(URLExtension, ReachabilityOfLoopbackAndOfNoHost)

@@ -28,6 +28,10 @@ struct TcpSink::Private
     std::atomic<bool> acceptsAgain { false };
     mutable std::mutex mutex;
     QByteArray data;
+    // Where the current connection's bytes begin in data, and the bytes of each ended connection
+    // not taken yet.
+    qsizetype connectionStart = 0;
+    QList<QByteArray> endedConnections;
     QByteArray pendingReply;
     bool peerClosed = false;
     bool connected = false;
@@ -42,6 +46,7 @@ struct TcpSink::Private
                     connection = ::accept(listener, nullptr, nullptr);
                     std::lock_guard lock(mutex);
                     connected = connection >= 0;
+                    connectionStart = data.size();
                 }
                 continue;
             }
@@ -105,6 +110,7 @@ struct TcpSink::Private
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 std::lock_guard lock(mutex);
                 peerClosed = true;
+                endedConnections.append(data.mid(connectionStart));
                 ::close(connection);
                 connection = -1;
                 connected = false;
@@ -209,6 +215,12 @@ void TcpSink::reply(const QByteArray &bytes)
 void TcpSink::closeConnection()
 {
     d->closeNow = true;
+}
+
+QList<QByteArray> TcpSink::takeEndedConnections()
+{
+    std::lock_guard lock(d->mutex);
+    return std::exchange(d->endedConnections, {});
 }
 
 qint64 TcpSink::received() const

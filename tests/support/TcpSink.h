@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <memory>
@@ -44,6 +45,8 @@ public:
     QByteArray data() const;
     // Whether the peer ended its side (the sink read the end of the stream).
     bool peerClosed() const;
+    // The bytes of each connection the peer ended since the last call, oldest first.
+    QList<QByteArray> takeEndedConnections();
     bool hasConnection() const;
 
 private:

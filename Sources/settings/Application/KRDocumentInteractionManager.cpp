@@ -1,6 +1,7 @@
 #include "KRDocumentInteractionManager.h"
 
 #include "foundation/FileManagerExtension.h"
+#include "platform/RunLoop.h"
 #include "platform/StandardPaths.h"
 
 #include <QtCore/QFile>
@@ -41,8 +42,30 @@ void KRDocumentInteractionManager::handleDocument(const QUrl &url)
     }
 }
 
+void KRDocumentInteractionManager::addDelegate(KRDocumentInteractionManagerDelegate *delegate)
+{
+    m_delegatesHolder.addDelegate(delegate);
+    // A turn later: the listener is usually a screen still being made.
+    if (!m_waitingPaths.isEmpty())
+        platform::performOnMainThread([this] { handOnWaitingDocuments(); });
+}
+
+void KRDocumentInteractionManager::handOnWaitingDocuments()
+{
+    if (!hasDelegates())
+        return;
+    const QStringList waiting = std::exchange(m_waitingPaths, {});
+    for (const QString &path : waiting)
+        notifyDelegateWantsToOpenFileAtPath(path);
+}
+
 void KRDocumentInteractionManager::notifyDelegateWantsToOpenFileAtPath(const QString &path)
 {
+    // Nobody shows documents yet: kept, not lost.
+    if (!hasDelegates()) {
+        m_waitingPaths << path;
+        return;
+    }
     m_delegatesHolder.makeDelegatesPerform(
         &KRDocumentInteractionManagerDelegate::documentInteractionManager, this, path);
 }

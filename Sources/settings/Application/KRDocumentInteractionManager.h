@@ -3,6 +3,7 @@
 #include "foundation/GBDelegateMultiplexer.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
 class KRDocumentInteractionManager;
@@ -28,12 +29,15 @@ public:
     // A URL without a local path is ignored.
     void handleDocument(const QUrl &url);
 
-    // Listeners are not retained; each removes itself before it goes.
-    void addDelegate(KRDocumentInteractionManagerDelegate *delegate) { m_delegatesHolder.addDelegate(delegate); }
+    // Listeners are not retained; each removes itself before it goes. The first listener gets, a turn
+    // later, the documents that arrived while nobody could show them.
+    void addDelegate(KRDocumentInteractionManagerDelegate *delegate);
     void removeDelegate(KRDocumentInteractionManagerDelegate *delegate) { m_delegatesHolder.removeDelegate(delegate); }
     void notifyDelegateWantsToOpenFileAtPath(const QString &path);
     // Whether anyone would show a document now (nobody does before the home screen is made).
     bool hasDelegates() const { return !m_delegatesHolder.isEmpty(); }
+    // Documents kept until someone shows documents (handed over during the first start's welcome).
+    QStringList waitingPaths() const { return m_waitingPaths; }
 
     // The folder the copies go to; the private temporary folder unless a test chose another.
     QString folder() const;
@@ -45,6 +49,9 @@ public:
 private:
     KRDocumentInteractionManager() = default;
 
+    void handOnWaitingDocuments();
+
     GBDelegateMultiplexer<KRDocumentInteractionManagerDelegate> m_delegatesHolder;
     QString m_folder;
+    QStringList m_waitingPaths;
 };

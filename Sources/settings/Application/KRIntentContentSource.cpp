@@ -12,10 +12,13 @@
 #include "Sources/ui/MPUIBuilder.h"
 #include "foundation/KRAutoremovableFile.h"
 #include "foundation/KRGATracker.h"
+#include "Spoolcraft/PrintService/core/GBPrintableFileCheck.h"
+#include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Window.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
 namespace {
@@ -47,6 +50,18 @@ void KRIntentContentSource::documentInteractionManager(KRDocumentInteractionMana
 {
     if (KRAlertController::hasActiveAlerts())
         return;
+    // A damaged photo or PDF, or one named as such that holds something else, would only fail to
+    // print: said at once, with the same check the print path makes.
+    if (const QString problem = GBPrintableFileCheck::problemWithFile(path); !problem.isEmpty()) {
+        if (isOwnCopy(path))
+            QFile::remove(path);
+        auto alert = KRAlertController::alertControllerWithTitle(
+            platform::localizedString(QStringLiteral("cCannotPrintFileTitle")), problem + QLatin1Char('.'),
+            KRAlertController::AlertViewStyle);
+        alert->setCancelWithTitle(platform::localizedString(QStringLiteral("cOK")));
+        alert->presentInViewController(ApplicationAdditions::topViewController());
+        return;
+    }
     const std::shared_ptr<KRFile> file = isOwnCopy(path)
         ? std::shared_ptr<KRFile>(KRAutoremovableFile::fileWithPath(path))
         : KRFile::fileWithPath(path);

@@ -167,8 +167,8 @@ TEST_F(KRGANTrackerTest, HitsHeldBackWhileUndecidedAreSentAfterConsentInReplayOr
             "event Print/Done/Photo/3 &cd1=WiFi &cd3=NQ-Corin-2200dn",
             "screen /home &cd1=WiFi &cd3=NQ-Corin-2200dn",
             "screen /settings &cd1=WiFi &cd3=NQ-Corin-2200dn",
-            "screen /printers &av=NQ Orvio 1 &cd1=WiFi &cd3=NQ-Corin-2200dn",
-            "screen /printers/list &av=NQ Orvio 1 &cd1=WiFi &cd3=NQ Corin 2200dn",
+            "screen /printers &av=NQ Orvio 0.1.0 &cd1=WiFi &cd3=NQ-Corin-2200dn",
+            "screen /printers/list &av=NQ Orvio 0.1.0 &cd1=WiFi &cd3=NQ Corin 2200dn",
         }));
 }
 
@@ -200,9 +200,9 @@ TEST_F(KRGANTrackerTest, DecliningDropsHeldBackHitsAndKeepsTheDimensionsForALate
     ASSERT_TRUE(dispatchAndWaitFor(1));
     EXPECT_EQ(received(),
         (QStringList {
-            "screen /settings/diagnostics &av=NQ Orvio 1 &cd2=WiFi",
-            "transaction t1/Store/9.5 USD &av=NQ Orvio 1 &cd2=WiFi",
-            "item t1/sku-1/2 USD &av=NQ Orvio 1 &cd2=WiFi",
+            "screen /settings/diagnostics &av=NQ Orvio 0.1.0 &cd2=WiFi",
+            "transaction t1/Store/9.5 USD &av=NQ Orvio 0.1.0 &cd2=WiFi",
+            "item t1/sku-1/2 USD &av=NQ Orvio 0.1.0 &cd2=WiFi",
         }));
 }
 
@@ -247,8 +247,8 @@ TEST_F(KRGANTrackerTest, ScreensKeepMainThreadOrderAndStopSendsWhatIsQueued)
     flushMainQueue();
     platform::RunLoop::main()->runFor(50);
     EXPECT_EQ(received(),
-        (QStringList { "screen /main &av=NQ Orvio 1", "screen /background &av=NQ Orvio 1",
-            "event Background/Done &av=NQ Orvio 1" }));
+        (QStringList { "screen /main &av=NQ Orvio 0.1.0", "screen /background &av=NQ Orvio 0.1.0",
+            "event Background/Done &av=NQ Orvio 0.1.0" }));
     EXPECT_EQ(client->defaultTracker(), nullptr);
 }
 

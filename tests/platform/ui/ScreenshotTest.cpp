@@ -40,6 +40,9 @@ TEST(ScreenshotTest, WritesScreensInBothIdioms)
         { QStringList { QStringLiteral("--screen"), QStringLiteral("home") } + tablet, QSize(1024, 768) },
         { { QStringLiteral("--screen"), QStringLiteral("welcome") }, QSize(375, 667) },
         { QStringList { QStringLiteral("--screen"), QStringLiteral("welcome") } + tablet, QSize(1024, 768) },
+        // A phone's screen asked for on a tablet draws, and does not crash.
+        { QStringList { QStringLiteral("--screen"), QStringLiteral("preview-phone-fullscreen") } + tablet,
+            QSize(1024, 768) },
         // What the first launch shows depends on the welcome flow.
         { {}, QSize(375, 667), false },
         { tablet, QSize(1024, 768), false },
@@ -79,6 +82,11 @@ TEST(ScreenshotTest, RefusesUnknownScreenAndIdiom)
     EXPECT_TRUE(help.ok);
     EXPECT_TRUE(help.out.startsWith("Usage: orvio ")) << help.out.left(60).constData();
     EXPECT_EQ(help.out.count(" welcome,"), 1) << help.out.constData();
+    // With Qt's own options, and without starting the application.
+    const auto helpAll = testsupport::runProcess(orvio(), { QStringLiteral("--help-all") });
+    EXPECT_TRUE(helpAll.ok) << helpAll.err.constData();
+    EXPECT_TRUE(helpAll.out.contains("--skip-welcome")) << helpAll.out.constData();
+    EXPECT_TRUE(helpAll.out.contains("-platform")) << helpAll.out.constData();
 }
 
 // A URL on the command line goes to the application's URL router; with nothing to route it, the
@@ -90,7 +98,8 @@ TEST(ScreenshotTest, HandsCommandLineURLsToTheApplication)
         orvio(), { QStringLiteral("--screenshot"), path, QStringLiteral("orvio://open?file=a.pdf") });
     ASSERT_TRUE(result.ok) << result.err.toStdString();
     // Echoed without its query, where sign-in links carry their codes.
-    EXPECT_TRUE(result.err.contains("Could not open orvio://open.")) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("Could not open orvio://open: Orvio opens documents and its own sign-in links"))
+        << result.err.toStdString();
     EXPECT_FALSE(result.err.contains("file=a.pdf")) << result.err.toStdString();
     EXPECT_TRUE(QFile::exists(path));
     QFile::remove(path);

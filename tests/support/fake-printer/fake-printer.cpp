@@ -1,7 +1,8 @@
 // fake-printer: starts a fake network printer on 127.0.0.1 (SNMP agent, management data, raw data
 // port and, where possible, a DNS-SD announcement), prints its ports and keeps it running until
-// Ctrl-C. It takes one job: its bytes are written to the captured file when the sender ends it;
-// start it again for the next job. The announcement is made on a private message bus (the avahi
+// Ctrl-C. It takes jobs until it is stopped: each job's bytes are written to a captured file of its
+// own when the sender ends it (the first to the output file, the next ones numbered beside it). The
+// announcement is made on a private message bus (the avahi
 // daemon runs in a network namespace of its own, which needs root): it prints the bus address
 // that a DNS-SD client needs.
 //
@@ -15,6 +16,7 @@
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSocketNotifier>
 
 #include <csignal>
@@ -37,12 +39,23 @@ bool save(const QString &path, const QByteArray &data)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
 }
 
+// The file of the job numbered n from 1: the output itself, then "NAME-2.EXT", "NAME-3.EXT", ...
+QString jobFile(const QString &output, int n)
+{
+    if (n == 1)
+        return output;
+    const QFileInfo info(output);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-%1").arg(n) + suffix;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("fake-printer"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVIO_VERSION));
 #ifdef ORVIO_SOURCE_TREE
     // The management data's files come from the source tree.
     if (qEnvironmentVariableIsEmpty("ORVIO_SOURCE_DIR"))
@@ -51,6 +64,7 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Runs a fake network printer on 127.0.0.1 until Ctrl-C."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOptions({
         { QStringLiteral("family"), QStringLiteral("pclm (default) or color-laser."), QStringLiteral("name") },
         { QStringLiteral("device-id"), QStringLiteral("The IEEE 1284 device ID to report."), QStringLiteral("id") },
@@ -64,7 +78,9 @@ int main(int argc, char **argv)
             QStringLiteral("The raw data port (default: a free one); 9100 lets the application add the printer by "
                            "its address 127.0.0.1."),
             QStringLiteral("port") },
-        { QStringLiteral("output"), QStringLiteral("Where the captured job goes."), QStringLiteral("file") },
+        { QStringLiteral("output"),
+            QStringLiteral("Where the first captured job goes; the next ones are numbered beside it (FILE-2, ...)."),
+            QStringLiteral("file") },
     });
     parser.process(app);
 
@@ -109,7 +125,7 @@ int main(int argc, char **argv)
     std::printf("snmp      %u\n", unsigned(printer.snmpPort()));
     std::printf("ndx       %u\n", unsigned(printer.ndxPort()));
     std::printf("device id %s\n", qPrintable(options.deviceID));
-    std::printf("captured  %s (one job)\n", qPrintable(output));
+    std::printf("captured  %s (each job in a file of its own, until stopped)\n", qPrintable(output));
     const QString ports = QStringLiteral("--snmp-port %1 --ndx-port %2").arg(printer.snmpPort()).arg(printer.ndxPort());
     if (printer.isAnnounced()) {
         std::printf("announced %s on the private bus %s\n", qPrintable(options.announceName),
@@ -136,24 +152,23 @@ int main(int argc, char **argv)
     QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
 
-    // The job is saved once the sender has ended its side of the connection.
-    bool saved = false;
+    // The printer takes jobs until it is stopped: each is saved once the sender has ended its side
+    // of the connection.
+    printer.sink().setAcceptsAgain(true);
+    int jobs = 0;
     const auto check = [&] {
-        if (saved || !printer.sink().peerClosed())
-            return;
-        saved = true;
-        const QByteArray data = printer.sink().data();
-        if (save(output, data))
-            std::printf("captured %lld bytes in %s\n", static_cast<long long>(data.size()), qPrintable(output));
-        else
-            std::printf("cannot write %s\n", qPrintable(output));
+        for (const QByteArray &data : printer.sink().takeEndedConnections()) {
+            const QString path = jobFile(output, ++jobs);
+            if (save(path, data))
+                std::printf("captured %lld bytes in %s\n", static_cast<long long>(data.size()), qPrintable(path));
+            else
+                std::printf("cannot write %s\n", qPrintable(path));
+        }
         std::fflush(stdout);
     };
     platform::Timer ticker(std::chrono::milliseconds(200), true, check);
     ticker.start();
     const int result = app.exec();
     check();
-    if (!saved && printer.sink().received() > 0)
-        save(output, printer.sink().data());
     return result;
 }

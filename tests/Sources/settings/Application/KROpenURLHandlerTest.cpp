@@ -8,6 +8,7 @@
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStorage.h"
 #include "Sources/jobs/KRPrintProgressController.h"
+#include "Sources/shell/KRWelcomeScreenController.h"
 #include "platform/NoteStoreSession.h"
 #include "platform/OpenURLChannel.h"
 #include "platform/PropertyList.h"
@@ -33,6 +34,8 @@ protected:
         IntentFixture::SetUp();
         platform::UserDefaults::standard().registerDefaults(
             { { DropboxSession::AppKeyKey, QStringLiteral("dbkey42") } });
+        // A user past the welcome, unless a test says otherwise.
+        KRWelcomeScreenController::setSkipWelcomeScreen(true);
         manager().addDelegate(&documents);
     }
     void TearDown() override
@@ -71,12 +74,6 @@ TEST_F(OpenURLHandlerTest, RoutingTable)
                 KRPrintProgressController::setIsActive(false);
                 return documents.paths.isEmpty() && copiedNames().isEmpty();
             } },
-        { "a document before anyone could show it is refused, and nothing is kept",
-            [&] { manager().removeDelegate(&documents); }, [&] { return QUrl::fromLocalFile(report); }, false,
-            [&] {
-                manager().addDelegate(&documents);
-                return documents.paths.isEmpty() && copiedNames().isEmpty();
-            } },
         { "a document is taken and handed on", {}, [&] { return QUrl::fromLocalFile(report); }, true,
             [&] { return documents.paths.size() == 1 && copiedNames() == QStringList { "report.pdf" }; } },
         { "a verification link with no sign-in waiting", {}, [] { return QUrl("nqkorvana://Orvio?vc=123456"); }, false,
@@ -103,6 +100,10 @@ TEST_F(OpenURLHandlerTest, RoutingTable)
         if (c.before)
             c.before();
         EXPECT_EQ(KROpenURLHandler::handleURL(c.url(), QStringLiteral("org.example.mail")), c.answer);
+        // A refusal says why; a taken URL has no reason against it.
+        if (!c.answer) {
+            EXPECT_FALSE(KROpenURLHandler::refusalReason(c.url()).isEmpty());
+        }
         settle();
         if (c.after) {
             EXPECT_TRUE(c.after());
@@ -110,6 +111,58 @@ TEST_F(OpenURLHandlerTest, RoutingTable)
         while (interface.visibleAlert())
             interface.tapAlertButton(0);
     }
+}
+
+QStringList capturedWarnings;
+
+void captureWarning(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedWarnings << message;
+}
+
+// During the first start's welcome nothing handed over is refused for being early: documents wait
+// for the home screen, links for the welcome's end, and a link still refused then says why.
+TEST_F(OpenURLHandlerTest, WhatArrivesDuringTheWelcomeIsKeptAndOpenedAfterIt)
+{
+    platform::UserDefaults::standard().setBool(false, QString::fromLatin1(KRWelcomeScreenController::SkipWelcomeScreensKey));
+    manager().removeDelegate(&documents);
+    const QString report = userFile(QStringLiteral("report.pdf"));
+
+    EXPECT_TRUE(open(report));
+    EXPECT_TRUE(KROpenURLHandler::handleURL(QUrl("nqkorvana://Orvio?vc=123456"), QString()));
+    // Not a link of any route: refused at once, welcome or not.
+    EXPECT_FALSE(KROpenURLHandler::handleURL(QUrl("mailto:ann@example.com"), QString()));
+    EXPECT_TRUE(KROpenURLHandler::handleURL(
+        QUrl(MPEvernoteCloudStorage::sharedStorage()->URLScheme() + "://response?oauth_token=t"), QString()));
+    // Taken at once all the same: the Dropbox callback needs no screen.
+    EXPECT_TRUE(KROpenURLHandler::handleURL(QUrl("db-dbkey42://1/connect?state=unknown"), QString()));
+    settle();
+    EXPECT_TRUE(documents.paths.isEmpty());
+    EXPECT_EQ(manager().waitingPaths(), QStringList { copies + "/report.pdf" });
+    EXPECT_EQ(KROpenURLHandler::waitingLinks().size(), 2);
+
+    // The home screen is made: the document is shown.
+    manager().addDelegate(&documents);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !documents.paths.isEmpty(); }));
+    EXPECT_EQ(documents.paths, QStringList { copies + "/report.pdf" });
+    EXPECT_TRUE(manager().waitingPaths().isEmpty());
+
+    // The welcome ends: the links are routed; those still refused say why, without the code.
+    capturedWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureWarning);
+    KRWelcomeScreenController::setSkipWelcomeScreen(true);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(KROpenURLHandler::waitingLinks().isEmpty());
+    ASSERT_EQ(capturedWarnings.size(), 2) << capturedWarnings.join('\n').toStdString();
+    EXPECT_TRUE(capturedWarnings[0].startsWith("Could not open nqkorvana://orvio: no sign-in is waiting"))
+        << capturedWarnings[0].toStdString();
+    EXPECT_FALSE(capturedWarnings[0].contains("123456"));
+    EXPECT_TRUE(capturedWarnings[1].contains("no sign-in to that service")) << capturedWarnings[1].toStdString();
+    EXPECT_TRUE(KROpenURLHandler::refusalReason(QUrl("mailto:ann@example.com")).contains("not mailto: links"));
+
+    // Past the welcome a refused link is refused at once.
+    EXPECT_FALSE(KROpenURLHandler::handleURL(QUrl("nqkorvana://Orvio?vc=123456"), QString()));
+    EXPECT_TRUE(KROpenURLHandler::waitingLinks().isEmpty());
 }
 
 struct SignInIssuer : MPModalOperationIssuer
@@ -346,6 +399,53 @@ TEST(OrvioProgramTest, SecondStartHandsADocumentToTheRunningProgram)
     EXPECT_FALSE(QFileInfo::exists(copies + "/Scans"));
     EXPECT_EQ(running.state(), QProcess::Running) << running.readAll().toStdString();
     testsupport::stopProcess(running);
+}
+
+// A new user's first start: a document handed over during the welcome is kept, not refused, and
+// --skip-welcome starts past the welcome for good.
+TEST(OrvioProgramTest, FirstStartKeepsADocumentAndCanStartPastTheWelcome)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio");
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "no orvio beside the tests";
+    const QString home = testsupport::freshFolder(QStringLiteral("first-start"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home);
+    environment.insert("XDG_CONFIG_HOME", home + "/.config");
+    environment.insert("XDG_CACHE_HOME", home + "/.cache");
+    environment.insert("XDG_DATA_HOME", home + "/.local/share");
+    environment.insert("XDG_RUNTIME_DIR", home + "/run");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    const QString documents = home + "/Documents";
+    ASSERT_TRUE(testsupport::writeFile(documents + "/report.pdf", minimalPdf()));
+    const auto run = [&](const QStringList &arguments) {
+        QProcess orvio;
+        orvio.setProcessEnvironment(environment);
+        orvio.setWorkingDirectory(documents);
+        orvio.start(program, arguments);
+        EXPECT_TRUE(orvio.waitForFinished(60000));
+        return std::make_pair(orvio.exitCode(), QString::fromLocal8Bit(orvio.readAllStandardError()));
+    };
+    const QString settings = home + "/.config/orvio/defaults.plist";
+
+    const auto welcome = run({ "--screenshot", home + "/welcome.png", "report.pdf" });
+    EXPECT_EQ(welcome.first, 0) << welcome.second.toStdString();
+    EXPECT_FALSE(welcome.second.contains("Could not open")) << welcome.second.toStdString();
+    EXPECT_FALSE(testsupport::readFile(settings).contains("SkipWelcomeScreens</key><true/>"));
+
+    const auto past = run({ "--skip-welcome", "--screenshot", home + "/home.png", "report.pdf" });
+    EXPECT_EQ(past.first, 0) << past.second.toStdString();
+    // Nothing but what concerns the person (the network's printer discovery may say it is off).
+    EXPECT_FALSE(past.second.contains("QObject")) << past.second.toStdString();
+    EXPECT_FALSE(past.second.contains("Could not open")) << past.second.toStdString();
+    const auto stored = platform::PropertyList::readFile(settings);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(stored->toMap().value("SkipWelcomeScreens").toBool());
+
+    // A link Orvio does not open is refused with the reason.
+    const auto refused = run({ "--screenshot", home + "/home.png", "mailto:ann@example.com" });
+    EXPECT_TRUE(refused.second.contains("Could not open mailto:ann@example.com: Orvio opens documents"))
+        << refused.second.toStdString();
 }
 
 } // namespace

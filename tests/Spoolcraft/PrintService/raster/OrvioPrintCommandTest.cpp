@@ -263,7 +263,7 @@ TEST_F(OrvioPrintCommandTest, BadRequestsFailWithAMessageAndSendNothing)
         file.write(bytes);
     }
     QList<Case> cases {
-        { { "--family", "PCLm", "--paper", "nope", path }, "no paper named nope; it has: na-letter, " },
+        { { "--family", "PCLm", "--paper", "nope", path }, "no paper named nope; it has:\n  na-letter, " },
         { { "--family", "NoSuchFamily", path }, "there is no printer family NoSuchFamily; the families are: " },
         { { "--family", "PCLm", "--pages", "2-5", path }, "pages must be" },
         { { "--family", "PCLm", "--copies", "0", path }, "copies must be" },
@@ -292,8 +292,10 @@ TEST_F(OrvioPrintCommandTest, BadRequestsFailWithAMessageAndSendNothing)
         const auto run = testsupport::runProcess(ORVIO_PRINT, arguments);
         EXPECT_FALSE(run.ok) << qPrintable(c.arguments.join(' '));
         EXPECT_TRUE(run.err.contains(c.message.toUtf8())) << run.err.constData();
-        // One line, said once.
-        EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
+        // One line, said once (the paper names follow in a few lines of their own).
+        if (!c.message.contains(QLatin1Char('\n'))) {
+            EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
+        }
         EXPECT_EQ(sink.received(), 0);
     }
 

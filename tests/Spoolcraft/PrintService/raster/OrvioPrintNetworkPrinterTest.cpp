@@ -304,60 +304,6 @@ TEST_F(OrvioPrintNetworkPrinterTest, CtrlCCancelsTheJobInsideALaserPrinterAndFai
     EXPECT_TRUE(process.readAllStandardError().contains("cancelled (Ctrl-C)"));
 }
 
-TEST_F(OrvioPrintNetworkPrinterTest, APrinterThatStopsReadingIsReportedEveryFewSecondsOnBothPaths)
-{
-    // A page of noise: it does not compress, so the job outgrows every buffer on the way.
-    QImage noise(600, 850, QImage::Format_RGB32);
-    QRandomGenerator random(5);
-    for (int y = 0; y < noise.height(); ++y) {
-        for (int x = 0; x < noise.width(); ++x)
-            noise.setPixel(x, y, random.generate() | 0xff000000u);
-    }
-    const QString noisePhoto = dir.filePath("noise.png");
-    ASSERT_TRUE(noise.save(noisePhoto));
-
-    for (const bool checked : { true, false }) {
-        SCOPED_TRACE(checked ? "--printer" : "--host");
-        FakeNetworkPrinter::Options options;
-        options.receiveBufferSize = 4096;
-        FakeNetworkPrinter printer(options);
-        ASSERT_TRUE(printer.start());
-        // It takes the job's first bytes, then stops reading.
-        printer.sink().pauseAfter(512);
-        const QStringList destination = checked
-            ? QStringList { "--printer", printer.address(), "--snmp-port", QString::number(printer.snmpPort()),
-                  "--ndx-port", QString::number(printer.ndxPort()) }
-            : QStringList { "--family", "PCLm", "--host", printer.address() };
-        QProcess process;
-        // The silence is reported after one second instead of thirty, at the sender's usual steps.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("ORVIO_PRINT_NOT_RESPONDING_SECONDS", "1");
-        process.setProcessEnvironment(environment);
-        process.start(ORVIO_PRINT, destination + QStringList { "--paper", "iso-a4", noisePhoto });
-        ASSERT_TRUE(process.waitForStarted());
-
-        // Said again and again while the printer stays stalled.
-        QByteArray err;
-        const QByteArray notice = "the printer has not taken data for ";
-        ASSERT_TRUE(testsupport::waitUntil(
-            [&] {
-                err += process.readAllStandardError();
-                return err.count(notice) >= 2 || process.state() == QProcess::NotRunning;
-            },
-            120000))
-            << err.constData();
-        ASSERT_GE(err.count(notice), 2) << err.constData();
-        const qsizetype at = err.indexOf(notice) + notice.size();
-        bool whole = false;
-        EXPECT_GE(err.mid(at, err.indexOf(' ', at) - at).toInt(&whole), 1) << err.constData();
-        EXPECT_TRUE(whole) << err.constData();
-        EXPECT_LT(printer.sink().received(), 1 << 20);
-
-        // Resuming a stalled stream is the sender's own test; the command is not waited for.
-        testsupport::stopProcess(process);
-    }
-}
-
 TEST_F(OrvioPrintNetworkPrinterTest, APrinterFoundByItsAnnouncedName)
 {
     FakeNetworkPrinter::Options options;

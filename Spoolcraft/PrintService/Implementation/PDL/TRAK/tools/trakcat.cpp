@@ -44,9 +44,9 @@ struct Picture
     std::vector<uint8_t> rgb;
 };
 
-void Usage()
+void Usage(FILE *to = stderr)
 {
-    std::fprintf(stderr,
+    std::fprintf(to,
         "usage: trakcat (--input FILE | --pattern) (--family NAME | --model NAME | --device-id ID | --pdl TYPES)\n"
         "               [--paper NAME|INDEX] [--quality 0-2] [--media N] [--color 0-2]\n"
         "               [--duplex none|short|long] [--copies N] (--output FILE | --host HOST:PORT)\n"
@@ -287,6 +287,14 @@ int main(int argc, char **argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--list-families") == 0) {
         ListFamilies();
+        return 0;
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        Usage(stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("trakcat %s\n", ORVIO_VERSION);
         return 0;
     }
     std::string input, family, model, deviceID, pdl, output, host;

@@ -1,0 +1,253 @@
+// The command-line tools as a person runs them: each a process, against the fake printer on loopback
+// or a port that takes a connection and never reads.
+#include "platform/StandardPaths.h"
+
+#include "FakeNetworkPrinter.h"
+#include "TcpSink.h"
+#include "TestSupport.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#ifdef ORVIO_PRINT
+
+namespace {
+
+using testsupport::FakeNetworkPrinter;
+
+QString tool(const QString &name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+}
+
+class OrvioCommandLineToolsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(photo));
+    }
+
+    QTemporaryDir dir { platform::StandardPaths::temporaryDirectory() + QStringLiteral("/orvio-tools-XXXXXX") };
+    QString photo = dir.filePath("photo.png");
+};
+
+// Every tool answers --help and --version on standard output with exit 0.
+TEST_F(OrvioCommandLineToolsTest, EveryToolAnswersHelpAndVersion)
+{
+    for (const QString name : { "orvio", "orvio-print", "orvio-status", "orvio-ipp", "trakcat", "fake-printer" }) {
+        if (!QFileInfo(tool(name)).isExecutable()) {
+            ADD_FAILURE() << "missing " << name.toStdString();
+            continue;
+        }
+        for (const QString option : { "--help", "--version" }) {
+            SCOPED_TRACE((name + ' ' + option).toStdString());
+            const auto run = testsupport::runProcess(tool(name), { option });
+            EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+            EXPECT_FALSE(run.out.isEmpty());
+            if (option == QLatin1String("--version")) {
+                EXPECT_TRUE(run.out.startsWith(name.toUtf8() + ' ')) << run.out.constData();
+            }
+        }
+    }
+}
+
+// orvio-print as a process, one row a case: what the person typed and what the command must answer.
+TEST_F(OrvioCommandLineToolsTest, PrintCommandTable)
+{
+    if (!FakeNetworkPrinter::isAvailable())
+        GTEST_SKIP() << "snmpd is not installed";
+    // A text file under a photo's name, and a PDF cut short.
+    const QString textAsPhoto = dir.filePath("notes.jpg");
+    ASSERT_TRUE(testsupport::writeFile(textAsPhoto, "These are notes, not a photo.\n"));
+    const QString cutPdf = dir.filePath("cut.pdf");
+    {
+        // The page's content first and the catalog last, as writers often order them: the first
+        // third holds no page tree.
+        const QByteArray content = "BT /F1 24 Tf 72 700 Td (" + QByteArray(3000, 'x') + ") Tj ET";
+        QByteArray pdf = "%PDF-1.4\n4 0 obj << /Length " + QByteArray::number(content.size()) + " >> stream\n"
+            + content + "\nendstream endobj\n"
+            + "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >> endobj\n"
+            + "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+            + "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+            + "trailer << /Root 1 0 R >>\n%%EOF\n";
+        ASSERT_TRUE(testsupport::writeFile(cutPdf, pdf.left(pdf.size() / 3)));
+    }
+    // A page of noise: it does not compress, so a stalled job outgrows every buffer on the way.
+    const QString noisePhoto = dir.filePath("noise.png");
+    {
+        QImage noise(600, 850, QImage::Format_RGB32);
+        QRandomGenerator random(5);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, random.generate() | 0xff000000u);
+        ASSERT_TRUE(noise.save(noisePhoto));
+    }
+    // 12000 x 9000 pixels: more than the decoder may hold whole, scaled to what the page needs.
+    const QString bigPhoto = dir.filePath("big.jpg");
+    {
+        QImage big(12000, 9000, QImage::Format_Grayscale8);
+        big.fill(128);
+        ASSERT_TRUE(big.save(bigPhoto, "JPEG", 50));
+    }
+
+    struct Row
+    {
+        const char *what;
+        // The printer: a fake inkjet, a fake colour laser or a port that never reads.
+        enum { Inkjet, Laser, Deaf, File } printer;
+        QStringList options;
+        QString input;
+        bool ok;
+        QStringList said;
+        // Most lines on standard error (0: any).
+        int lines = 0;
+    };
+    const Row rows[] = {
+        { "the laser's default paper is the paper in its tray", Row::Laser, { "--quiet" }, photo, true, {}, 0 },
+        { "short paper names without regard to case", Row::Laser, { "--quiet", "--paper", "letter" }, photo, true, {},
+            0 },
+        { "A4 is iso-a4", Row::File, { "--paper", "A4", "--quiet" }, photo, true, {}, 0 },
+        { "a refused paper lists the names in short lines", Row::File, { "--paper", "B7" }, photo, false,
+            { "no paper named B7; it has:", "iso-a4" }, 12 },
+        { "a port that never reads is given up, naming it, also when quiet", Row::Deaf,
+            { "--quiet", "--stall-timeout", "2" }, noisePhoto, false, { "has taken no data for", "given up" }, 1 },
+        { "a printer that stops reading is given up too", Row::Inkjet,
+            { "--quiet", "--stall-timeout", "2", "--paper", "iso-a4" }, noisePhoto, false,
+            { "has taken no data for", "given up" }, 1 },
+        { "a text file named as a photo", Row::File, {}, textAsPhoto, false, { "named as a photo but holds" }, 1 },
+        { "a PDF cut short", Row::File, {}, cutPdf, false, { "is not a readable PDF" }, 1 },
+        { "a photo larger than the decoder holds is scaled and printed", Row::File, { "--quiet" }, bigPhoto, true, {},
+            0 },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<FakeNetworkPrinter> printer;
+        std::unique_ptr<testsupport::TcpSink> deaf;
+        QStringList destination;
+        QString name;
+        if (row.printer == Row::Inkjet || row.printer == Row::Laser) {
+            auto options = row.printer == Row::Laser ? FakeNetworkPrinter::colorLaser() : FakeNetworkPrinter::Options();
+            options.receiveBufferSize = 4096;
+            printer = std::make_unique<FakeNetworkPrinter>(options);
+            ASSERT_TRUE(printer->start());
+            if (row.printer == Row::Inkjet)
+                printer->sink().pauseAfter(512);
+            name = printer->address();
+            destination = { "--printer", name, "--snmp-port", QString::number(printer->snmpPort()), "--ndx-port",
+                QString::number(printer->ndxPort()) };
+        } else if (row.printer == Row::Deaf) {
+            deaf = std::make_unique<testsupport::TcpSink>(4096);
+            deaf->setPaused(true);
+            name = QStringLiteral("127.0.0.1:%1").arg(deaf->port());
+            destination = { "--family", "PCLm", "--host", name };
+        } else {
+            name = dir.filePath("out.prn");
+            destination = { "--family", "PCLm", "--output", name };
+        }
+        const auto run = testsupport::runProcess(ORVIO_PRINT, destination + row.options + QStringList { row.input });
+        EXPECT_EQ(run.ok, row.ok) << run.err.constData();
+        if (!row.ok) {
+            EXPECT_NE(run.exitCode, 0);
+        }
+        for (const QString &text : row.said)
+            EXPECT_TRUE(run.err.contains(text.toUtf8())) << run.err.constData();
+        if (row.printer == Row::Deaf || row.printer == Row::Inkjet) {
+            EXPECT_TRUE(run.err.contains(name.toUtf8())) << "the printer is named: " << run.err.constData();
+        }
+        if (row.lines > 0) {
+            EXPECT_LE(run.err.count('\n'), row.lines) << run.err.constData();
+            for (const QByteArray &line : run.err.split('\n'))
+                EXPECT_LE(line.size(), 200) << line.constData();
+        }
+        if (row.ok && row.printer == Row::File) {
+            EXPECT_GT(QFileInfo(name).size(), 0);
+        }
+    }
+}
+
+// An address without a port is the printer's raw data port 9100, not an announced name.
+TEST_F(OrvioCommandLineToolsTest, AnAddressWithoutAPortIsPort9100)
+{
+    if (!FakeNetworkPrinter::isAvailable())
+        GTEST_SKIP() << "snmpd is not installed";
+    FakeNetworkPrinter::Options options;
+    options.dataPort = 9100;
+    FakeNetworkPrinter printer(options);
+    if (!printer.start())
+        GTEST_SKIP() << "port 9100 is taken here: " << printer.errorString().toStdString();
+    const auto run = testsupport::runProcess(ORVIO_PRINT,
+        { "--quiet", "--printer", "127.0.0.1", "--snmp-port", QString::number(printer.snmpPort()), "--ndx-port",
+            QString::number(printer.ndxPort()), "--paper", "iso-a6", photo });
+    ASSERT_TRUE(run.ok) << run.err.constData();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return printer.sink().peerClosed(); }));
+    EXPECT_TRUE(printer.sink().data().startsWith("%PDF-1.7"));
+}
+
+// Nothing answers at the address: said in words, and the command fails.
+TEST_F(OrvioCommandLineToolsTest, StatusOfAPrinterThatDoesNotAnswer)
+{
+    // Ports nothing listens on: a sink closed again leaves its port free.
+    quint16 unused = 0;
+    {
+        testsupport::TcpSink sink;
+        unused = sink.port();
+    }
+    const auto run = testsupport::runProcess(tool("orvio-status"),
+        { "--snmp-port", QString::number(unused), "--ndx-port", QString::number(unused), "127.0.0.1" });
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains("did not answer")) << run.err.constData();
+    EXPECT_FALSE((run.out + run.err).contains("Domain")) << run.out.constData();
+}
+
+// fake-printer takes one job after another until it is stopped, each saved in a file of its own.
+TEST_F(OrvioCommandLineToolsTest, FakePrinterTakesJobsUntilStopped)
+{
+    if (!FakeNetworkPrinter::isAvailable())
+        GTEST_SKIP() << "snmpd is not installed";
+    QProcess fake;
+    fake.start(tool("fake-printer"), { "--output", dir.filePath("job.prn") });
+    ASSERT_TRUE(fake.waitForStarted());
+    QByteArray out;
+    QString address;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            out += fake.readAllStandardOutput();
+            for (const QByteArray &line : out.split('\n'))
+                if (line.startsWith("data "))
+                    address = QString::fromUtf8(line.mid(5).trimmed());
+            return !address.isEmpty() && out.contains("try:");
+        },
+        30000))
+        << out.constData();
+    for (int job = 0; job < 2; ++job) {
+        const auto run
+            = testsupport::runProcess(ORVIO_PRINT, { "--quiet", "--family", "PCLm", "--host", address, photo });
+        ASSERT_TRUE(run.ok) << run.err.constData();
+    }
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        out += fake.readAllStandardOutput();
+        return out.count("captured ") >= 3;
+    })) << out.constData();
+    testsupport::stopProcess(fake);
+    for (const QString name : { "job.prn", "job-2.prn" })
+        EXPECT_TRUE(testsupport::readFile(dir.filePath(name)).startsWith("%PDF-1.7")) << name.toStdString();
+}
+
+} // namespace
+
+#endif
