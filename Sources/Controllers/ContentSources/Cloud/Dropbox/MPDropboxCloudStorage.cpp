@@ -40,10 +40,6 @@ MPDropboxCloudStorage::MPDropboxCloudStorage()
 {
     m_session.setDelegate(this);
     DropboxSession::setSharedSession(&m_session);
-    QObject::connect(platform::Application::shared(), &platform::Application::willEnterForeground, &m_context,
-        [this] { applicationWillEnterForeground(); });
-    QObject::connect(platform::Application::shared(), &platform::Application::didBecomeActive, &m_context,
-        [this] { applicationDidBecomeActive(); });
     // Users the session kept from a sign-in that never finished.
     if (userId().isEmpty() && m_session.isLinked())
         m_session.unlinkAll();
@@ -206,6 +202,14 @@ void MPDropboxCloudStorage::configureWithIssuer(MPModalOperationIssuer *issuer)
     m_session.linkFromController(from);
     // Nothing presented: the sign-in went on in the browser.
     m_configurationInBackgroundMode = !(from && from->presentedViewController());
+    if (m_configurationStarted && m_configurationInBackgroundMode) {
+        cancelScheduledCheck();
+        m_checkForCancel = platform::Scheduler::current().schedule(
+            platform::Application::BrowserSignInTimeout, &m_context, [this] {
+                m_checkForCancel = 0;
+                checkForAuthenticationCancel();
+            });
+    }
 }
 
 void MPDropboxCloudStorage::sessionDidHandOverLinking(DropboxSession *)
@@ -216,25 +220,6 @@ void MPDropboxCloudStorage::sessionDidHandOverLinking(DropboxSession *)
 void MPDropboxCloudStorage::sessionDidCancelLinking(DropboxSession *)
 {
     cancelAuthentication();
-}
-
-void MPDropboxCloudStorage::applicationWillEnterForeground()
-{
-    if (!m_configurationStarted)
-        return;
-    cancelScheduledCheck();
-    m_checkForCancel = platform::Scheduler::current().schedule(AuthenticationCancelDelay, &m_context, [this] {
-        m_checkForCancel = 0;
-        checkForAuthenticationCancel();
-    });
-}
-
-void MPDropboxCloudStorage::applicationDidBecomeActive()
-{
-    // After a callback the account info decides; a check then would undo a finished sign-in.
-    if (m_loadingLinkedAccount)
-        return;
-    applicationWillEnterForeground();
 }
 
 void MPDropboxCloudStorage::cancelScheduledCheck()
@@ -269,7 +254,6 @@ bool MPDropboxCloudStorage::handleAuthenticationCallbackURL(const QUrl &url)
         }
         setRESTClient(std::make_unique<DropboxRestClient>(m_session, newUser));
         m_RESTClientUserId = newUser;
-        m_loadingLinkedAccount = true;
         m_RESTClient->loadAccountInfo();
     } else if (m_configurationStarted) {
         checkForAuthenticationCancel();
@@ -282,7 +266,6 @@ bool MPDropboxCloudStorage::handleAuthenticationCallbackURL(const QUrl &url)
 
 void MPDropboxCloudStorage::restClientLoadedAccountInfo(DropboxRestClient *, const DropboxAccountInfoPtr &info)
 {
-    m_loadingLinkedAccount = false;
     dismissProgress();
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     defaults.setObject(info->userId(), SharedAccountUserIdKey);
@@ -294,7 +277,6 @@ void MPDropboxCloudStorage::restClientLoadedAccountInfo(DropboxRestClient *, con
 
 void MPDropboxCloudStorage::restClientLoadAccountInfoFailedWithError(DropboxRestClient *, const platform::ErrorPtr &)
 {
-    m_loadingLinkedAccount = false;
     onAuthenticationFailure();
     onConfigurationCancel();
     setConfigureIssuer(nullptr);
@@ -351,7 +333,6 @@ void MPDropboxCloudStorage::authorizationFailure()
 void MPDropboxCloudStorage::invalidateConfiguration()
 {
     m_configurationStarted = false;
-    m_loadingLinkedAccount = false;
     if (m_RESTClient)
         m_RESTClient->cancelAllRequests();
     const QString stored = userId();

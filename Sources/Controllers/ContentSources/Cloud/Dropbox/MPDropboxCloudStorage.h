@@ -24,7 +24,6 @@ public:
     static inline const QString SharedAccountUserIdKey = QStringLiteral("kMPDropboxSharedAccountUserId");
     static inline const QString SavedAccountInfosKey = QStringLiteral("kMPDropboxSavedAccountInfos");
     static inline const QString Root = QStringLiteral("dropbox");
-    static constexpr std::chrono::milliseconds AuthenticationCancelDelay { 100 };
 
     MPDropboxCloudStorage();
     ~MPDropboxCloudStorage() override;
@@ -77,10 +76,8 @@ public:
     void onConfigurationCancel();
     void onAuthenticationFailure();
     void cancelAuthentication();
-    void applicationWillEnterForeground();
-    // A desktop keeps the application running, only inactive, while the browser has the focus:
-    // coming back to it counts as coming back to the foreground.
-    void applicationDidBecomeActive();
+    // A sign-in in the browser ends with its callback, the person's cancel on the overlay or the
+    // browser sign-in time-out, which runs this check.
     void checkForAuthenticationCancel();
     platform::ErrorPtr processRestClientError(const platform::ErrorPtr &error);
     void loadDeltaWithCursor(const QString &cursor);
@@ -120,10 +117,8 @@ private:
     std::shared_ptr<MPProgressViewController> m_progressController;
     bool m_configurationStarted = false;
     bool m_configurationInBackgroundMode = false;
-    // A callback linked a user whose account info is on its way.
-    bool m_loadingLinkedAccount = false;
     std::optional<QList<KRCloudEventPtr>> m_mutableEvents;
     platform::Scheduler::TimerId m_checkForCancel = 0;
-    // The context of the foreground observation and of the scheduled check.
+    // The context of the scheduled check.
     QObject m_context;
 };

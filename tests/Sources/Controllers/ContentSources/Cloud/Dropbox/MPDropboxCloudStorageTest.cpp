@@ -1,4 +1,5 @@
 #include "DropboxStorageTestSupport.h"
+#include "ui/DesktopSession.h"
 
 #include "Sources/Controllers/ContentSources/Cloud/Dropbox/DropboxEvent.h"
 #include "Sources/Controllers/ContentSources/Cloud/Dropbox/MPDropboxCloudStorageFile.h"
@@ -205,90 +206,61 @@ TEST_F(DropboxStorageTest, ACallbackLinkingANewUserCompletesTheSignInAndLoadsThe
     EXPECT_TRUE(makeStorage().isConfigured());
 }
 
-TEST_F(DropboxStorageTest, ComingBackWithoutACallbackCancelsTheSignInATenthOfASecondLater)
+// The person minimizes the application, or moves the focus to the browser and back, while the
+// sign-in page is open: the sign-in waits for its callback. Without one it is cancelled, with the
+// alert, after the browser sign-in time-out; another can then start.
+TEST_F(DropboxStorageTest, ASignInInTheBrowserOutlastsFocusAndTheBackgroundAndEndsAfterTheTimeOut)
 {
+    const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(platform::Application::BrowserSignInTimeout);
     struct Case
     {
         const char *what;
-        int callbackAfterMs; // -1: none
+        bool callback;
     };
-    const QList<Case> cases { { "no callback", -1 }, { "the callback first", 50 } };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        clearAccounts();
-        interface.alerts.clear();
-        issuer.lines.clear();
-        MPDropboxCloudStorage &dropbox = makeStorage();
-        dropbox.configureWithIssuer(&issuer);
-        const QUrl callback = browserCallback();
-        returnToTheForeground();
-        advance(c.callbackAfterMs < 0 ? 99 : c.callbackAfterMs);
-        EXPECT_TRUE(dropbox.isConfigurationStarted());
-        EXPECT_TRUE(issuer.lines.isEmpty());
-        if (c.callbackAfterMs >= 0)
-            dropbox.handleAuthenticationCallbackURL(callback);
-        advance(1);
-        if (c.callbackAfterMs < 0) {
-            EXPECT_FALSE(dropbox.isConfigurationStarted());
-            EXPECT_EQ(issuer.lines, QStringList({ "cancel" }));
-            ASSERT_EQ(interface.alerts.size(), 1u);
-            EXPECT_EQ(interface.alerts[0].title, platform::localizedString("cCouldNotLoginToDropbox"));
-            EXPECT_TRUE(screens().contains("/settings/cloud/add/error-dropbox"));
-            EXPECT_FALSE(dropbox.progressController());
-            EXPECT_FALSE(dropbox.isConfigured());
-        } else {
-            advance(200);
-            ASSERT_TRUE(waitForSignIn());
-            EXPECT_EQ(issuer.lines, QStringList({ "finish" }));
-            EXPECT_TRUE(dropbox.isConfigured());
-            EXPECT_TRUE(interface.alerts.empty());
-        }
-        storage.reset();
-    }
-}
-
-// A desktop keeps the application running, only inactive, while the browser has the focus; a
-// sign-in left in the browser must not keep the overlay up until a callback that never comes.
-TEST_F(DropboxStorageTest, BackFromTheBrowserOnADesktopCancelsASignInWithoutACallbackAndAnotherCanStart)
-{
-    struct Case
-    {
-        const char *what;
-        bool callbackBeforeReturn;
-    };
-    const QList<Case> cases { { "no callback", false }, { "the callback first", true } };
+    const QList<Case> cases { { "no callback", false }, { "the callback after the trips", true } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         clearAccounts();
         interface.alerts.clear();
         interface.openedUrls.clear();
         issuer.lines.clear();
+        DesktopSession desktop;
         MPDropboxCloudStorage &dropbox = makeStorage();
         dropbox.configureWithIssuer(&issuer);
         const QUrl callback = browserCallback();
-        platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationInactive);
-        if (c.callbackBeforeReturn)
+        ASSERT_TRUE(desktop.moveFocusAwayAndBack());
+        ASSERT_TRUE(desktop.minimize());
+        ASSERT_TRUE(desktop.restore());
+        advance(int(timeout.count()) - 1);
+        EXPECT_TRUE(dropbox.isConfigurationStarted());
+        EXPECT_TRUE(dropbox.progressController());
+        EXPECT_TRUE(issuer.lines.isEmpty());
+        EXPECT_TRUE(interface.alerts.empty());
+        if (c.callback) {
             dropbox.handleAuthenticationCallbackURL(callback);
-        platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationActive);
-        advance(99);
-        EXPECT_TRUE(dropbox.isConfigurationStarted() || dropbox.isConfigured());
-        advance(1);
-        if (!c.callbackBeforeReturn) {
+            advance(1);
+            ASSERT_TRUE(waitForSignIn());
+            EXPECT_EQ(issuer.lines, QStringList({ "finish" }));
+            EXPECT_TRUE(dropbox.isConfigured());
+            EXPECT_TRUE(interface.alerts.empty());
+        } else {
+            advance(1);
             EXPECT_FALSE(dropbox.isConfigurationStarted());
             EXPECT_FALSE(dropbox.progressController());
             EXPECT_EQ(issuer.lines, QStringList({ "cancel" }));
             ASSERT_EQ(interface.alerts.size(), 1u);
+            EXPECT_EQ(interface.alerts[0].title, platform::localizedString("cCouldNotLoginToDropbox"));
+            EXPECT_TRUE(screens().contains("/settings/cloud/add/error-dropbox"));
             // A second tap on the provider starts a new sign-in in the browser.
             issuer.lines.clear();
             dropbox.configureWithIssuer(&issuer);
             EXPECT_TRUE(dropbox.isConfigurationStarted());
-            EXPECT_TRUE(dropbox.progressController());
             ASSERT_EQ(interface.openedUrls.size(), 2u);
             dropbox.handleAuthenticationCallbackURL(browserCallback());
+            ASSERT_TRUE(waitForSignIn());
+            EXPECT_TRUE(dropbox.isConfigured());
+            EXPECT_EQ(issuer.lines, QStringList({ "finish" }));
         }
-        ASSERT_TRUE(waitForSignIn());
-        EXPECT_TRUE(dropbox.isConfigured());
-        EXPECT_EQ(issuer.lines, QStringList({ "finish" }));
         storage.reset();
     }
 }
@@ -359,8 +331,7 @@ TEST_F(DropboxStorageTest, ALateCallbackOfThisApplicationsSignInSignsInOverTheTo
     MPDropboxCloudStorage &dropbox = makeStorage();
     dropbox.configureWithIssuer(&issuer);
     const QUrl callback = browserCallback();
-    returnToTheForeground();
-    advance(100);
+    advance(int(std::chrono::duration_cast<std::chrono::milliseconds>(platform::Application::BrowserSignInTimeout).count()));
     ASSERT_EQ(issuer.lines, QStringList({ "cancel" }));
     interface.alerts.clear();
 

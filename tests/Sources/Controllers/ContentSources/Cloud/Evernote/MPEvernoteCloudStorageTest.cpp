@@ -24,6 +24,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QtCore/QThread>
+#include <QtGui/QWindow>
 
 #include <QtCore/QFileInfo>
 
@@ -286,27 +287,58 @@ TEST_F(EvernoteStorageTest, SignInFailuresAlertWithTheNetworkHintOnlyWhenOffline
     }
 }
 
-TEST_F(EvernoteStorageTest, ASignInLeftInTheBrowserCanBeStartedAgain)
+// The person minimizes the application, or leaves it for the browser and comes back, while the
+// service's page is open: the sign-in waits for its answer. Without one it fails after the
+// browser sign-in time-out, and can then be started again.
+TEST_F(EvernoteStorageTest, ASignInInTheBrowserOutlastsTheBackgroundAndFocusAndEndsAfterTheTimeOut)
 {
     ASSERT_TRUE(MPBackgroundTaskManager::sharedManager());
+    platform::ScopedManualScheduler clock;
+    platform::Application desktop;
+    platform::Application::install(&desktop);
+    const QObject forwarding;
+    QObject::connect(&desktop, &platform::Application::didEnterBackground, &forwarding,
+        [&] { MPBackgroundTaskManager::sharedManager()->applicationDidEnterBackground(&desktop); });
+    QObject::connect(&desktop, &platform::Application::willEnterForeground, &forwarding,
+        [&] { MPBackgroundTaskManager::sharedManager()->applicationWillEnterForeground(&desktop); });
+    QObject::connect(&desktop, &platform::Application::didBecomeActive, &forwarding,
+        [&] { MPBackgroundTaskManager::sharedManager()->applicationDidBecomeActive(&desktop); });
+    QWindow window;
+    window.resize(100, 100);
+    window.show();
+    desktop.followWindows();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window.isExposed(); }));
+
     storage = std::make_unique<EvernoteTestStorage>(&session);
     storage->configureWithIssuer(&issuer);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !interface.openedUrls.empty(); }));
-    // The person comes back to the application without answering the service's page.
-    MPBackgroundTaskManager::sharedManager()->applicationDidBecomeActive(platform::Application::shared());
+    window.showMinimized();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return desktop.applicationState() == platform::Application::State::Background; }));
+    window.showNormal();
+    window.requestActivate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return desktop.applicationState() == platform::Application::State::Active; }));
+    testsupport::flushMainQueue();
+    clock.advance(platform::Application::BrowserSignInTimeout - std::chrono::milliseconds(1));
+    EXPECT_EQ(issuer.cancelled, 0);
+    EXPECT_TRUE(storage->progressController());
+    clock.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(testsupport::waitUntil([&] { return issuer.cancelled == 1; }));
-    EXPECT_TRUE(interface.alerts.empty());
+    EXPECT_EQ(interface.alerts.size(), 1u);
     EXPECT_FALSE(storage->isConfigured());
     EXPECT_FALSE(storage->progressController());
 
-    // Tapping the service again opens the page again, and this time the sign-in goes through.
+    // Tapping the service again opens the page again; the answer comes after a trip to the
+    // background, and the sign-in goes through.
     storage->configureWithIssuer(&issuer);
     ASSERT_TRUE(testsupport::waitUntil([&] { return interface.openedUrls.size() == 2u; }));
+    window.showMinimized();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return desktop.applicationState() == platform::Application::State::Background; }));
     EXPECT_TRUE(storage->handleOpenURL(standIn.browserRedirectFor(interface.openedUrls.back())));
-    MPBackgroundTaskManager::sharedManager()->applicationDidBecomeActive(platform::Application::shared());
+    window.showNormal();
     ASSERT_TRUE(testsupport::waitUntil([&] { return issuer.finished == 1; }));
     EXPECT_EQ(issuer.cancelled, 1);
     EXPECT_TRUE(storage->isConfigured());
+    platform::Application::install(nullptr);
 }
 
 TEST_F(EvernoteStorageTest, NotebooksThenNotesThenAttachmentsWithoutACall)
