@@ -128,6 +128,14 @@ void NoteStoreSession::onTemporaryToken(const QByteArray &body, const ErrorPtr &
     m_browserTimeout->start();
 }
 
+void NoteStoreSession::cancelAuthentication()
+{
+    if (!m_completion)
+        return;
+    m_request.reset();
+    finish(signInError(SignInCancelled, QStringLiteral("The sign-in was cancelled.")));
+}
+
 bool NoteStoreSession::handleOpenURL(const QUrl &url)
 {
     if (!m_completion || m_temporaryToken.isEmpty() || m_request)

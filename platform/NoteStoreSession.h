@@ -62,6 +62,9 @@ public:
     // user turned it down, else why it failed. A sign-in already under way is ended as cancelled.
     void authenticate(const OpenURL &openURL, Completion completion);
     bool isAuthenticating() const { return static_cast<bool>(m_completion); }
+    // The person gives up on the sign-in under way: it ends as SignInCancelled, and its callback
+    // is refused.
+    void cancelAuthentication();
     // The browser's return. Accepted only with our scheme, during a sign-in, and carrying the
     // temporary token this session asked for.
     bool handleOpenURL(const QUrl &url);

@@ -1,4 +1,5 @@
 #include "ShellUIFixture.h"
+#include "ui/DesktopSession.h"
 
 #include "Sources/shell/KRApplicationDelegate.h"
 #include "Sources/shell/KRApplicationMain.h"
@@ -183,8 +184,10 @@ TEST_F(KRiPhoneHomeScreenControllerTest, TheNoInternetAlertShowsOnceUntilReArmed
     required(); // told already
     EXPECT_EQ(noInternetAlerts(), 1);
 
-    application.handleApplicationStateChange(Qt::ApplicationHidden);
-    application.handleApplicationStateChange(Qt::ApplicationActive);
+    // The window minimized and restored: a visit to the background re-arms the alert.
+    DesktopSession desktop(&application);
+    ASSERT_TRUE(desktop.minimize());
+    ASSERT_TRUE(desktop.restore());
     required();
     EXPECT_EQ(noInternetAlerts(), 2);
     dismiss();

@@ -122,8 +122,11 @@ TEST_F(ApplicationLifecycle, TheLockedSessionAndTheComingSleepAreTheBackground)
             = QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
         signal << start;
         ASSERT_TRUE(sender.send(signal));
-        // Once the bus answers, it has passed the signal on.
+        // Once the bus has answered the sender and then the application, the signal has reached
+        // the application (or was kept from it); its delivery waits in the event queue.
         ASSERT_TRUE(sender.interface()->serviceOwner("org.freedesktop.DBus").isValid());
+        ASSERT_TRUE(appSystem.interface()->serviceOwner("org.freedesktop.DBus").isValid());
+        QCoreApplication::processEvents();
     };
 
     screenSaverActive(true);
@@ -131,22 +134,24 @@ TEST_F(ApplicationLifecycle, TheLockedSessionAndTheComingSleepAreTheBackground)
     EXPECT_TRUE(application.isScreenLocked());
     // Going to sleep while locked, and waking: still locked, still in the background.
     prepareForSleep(loginManager, true);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return application.isPreparingForSleep(); }));
+    EXPECT_TRUE(application.isPreparingForSleep());
     prepareForSleep(loginManager, false);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !application.isPreparingForSleep(); }));
+    EXPECT_FALSE(application.isPreparingForSleep());
     EXPECT_TRUE(events.isEmpty());
     screenSaverActive(false);
     EXPECT_EQ(takeEvents(2), QStringList({ "foreground", "active" }));
 
-    // Only the login manager itself is heard: another program's signal of that name is not.
+    // The login manager itself is heard; another program's signal of that name is not.
     prepareForSleep(impostor, true);
+    EXPECT_FALSE(application.isPreparingForSleep());
+    EXPECT_TRUE(events.isEmpty());
     prepareForSleep(loginManager, true);
+    EXPECT_TRUE(application.isPreparingForSleep());
     EXPECT_EQ(takeEvents(1), QStringList({ "background" }));
+    prepareForSleep(impostor, false);
+    EXPECT_TRUE(application.isPreparingForSleep());
+    EXPECT_TRUE(events.isEmpty());
     prepareForSleep(loginManager, false);
     EXPECT_EQ(takeEvents(2), QStringList({ "foreground", "active" }));
-    prepareForSleep(impostor, true);
-    prepareForSleep(impostor, false);
-    screenSaverActive(true);
-    EXPECT_EQ(takeEvents(1), QStringList({ "background" }));
-    EXPECT_FALSE(application.isPreparingForSleep());
+    EXPECT_EQ(application.applicationState(), Application::State::Active);
 }

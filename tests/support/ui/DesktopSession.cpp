@@ -23,31 +23,46 @@ bool waitFor(const std::function<bool()> &predicate)
 
 } // namespace
 
-DesktopSession::DesktopSession()
+DesktopSession::DesktopSession(platform::Application *application)
+    : m_own(application ? nullptr : std::make_unique<platform::Application>())
+    , m_application(application ? application : m_own.get())
 {
-    platform::Application::install(&m_application);
+    if (m_own)
+        platform::Application::install(m_own.get());
     m_window.resize(320, 240);
     m_window.show();
-    m_application.followWindows();
+    m_application->followWindows();
     waitFor([this] { return m_window.isExposed(); });
 }
 
 DesktopSession::~DesktopSession()
 {
-    platform::Application::install(nullptr);
+    for (const QPointer<QWindow> &window : std::as_const(m_minimized))
+        if (window)
+            window->showNormal();
+    if (m_own)
+        platform::Application::install(nullptr);
 }
 
 bool DesktopSession::minimize()
 {
-    m_window.showMinimized();
-    return waitFor([this] { return m_application.applicationState() == State::Background; });
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible() || window->visibility() == QWindow::Minimized
+            || (window->type() != Qt::Window && window->type() != Qt::Dialog))
+            continue;
+        m_minimized << window;
+        window->showMinimized();
+    }
+    return waitFor([this] { return m_application->applicationState() == State::Background; });
 }
 
 bool DesktopSession::restore()
 {
-    m_window.showNormal();
+    for (const QPointer<QWindow> &window : std::exchange(m_minimized, {}))
+        if (window)
+            window->showNormal();
     m_window.requestActivate();
-    return waitFor([this] { return m_application.applicationState() == State::Active; });
+    return waitFor([this] { return m_application->applicationState() == State::Active; });
 }
 
 bool DesktopSession::moveFocusAwayAndBack()
@@ -58,8 +73,8 @@ bool DesktopSession::moveFocusAwayAndBack()
     if (!gui)
         return false;
     Q_EMIT gui->applicationStateChanged(Qt::ApplicationInactive);
-    if (m_application.applicationState() != State::Inactive)
+    if (m_application->applicationState() != State::Inactive)
         return false;
     Q_EMIT gui->applicationStateChanged(Qt::ApplicationActive);
-    return m_application.applicationState() == State::Active;
+    return m_application->applicationState() == State::Active;
 }

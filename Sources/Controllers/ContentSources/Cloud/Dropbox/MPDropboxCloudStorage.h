@@ -109,6 +109,8 @@ private:
     void dismissProgress();
     void authorizationFailure();
     void cancelScheduledCheck();
+    // The current download when the answer is for what was asked for it; the request is then done.
+    MPCloudStorageItemPtr takeRequestedItem(const QString &answeredPath, Qt::CaseSensitivity sensitivity);
 
     DropboxSession m_session;
     std::unique_ptr<DropboxRestClient> m_RESTClient;
@@ -119,6 +121,10 @@ private:
     bool m_configurationInBackgroundMode = false;
     std::optional<QList<KRCloudEventPtr>> m_mutableEvents;
     platform::Scheduler::TimerId m_checkForCancel = 0;
+    // The item a listing or a file was asked for, and the path asked (the folder's at the service,
+    // or the local path of the copy): a change event may move the item before the answer.
+    std::weak_ptr<MPCloudStorageItem> m_requestedItem;
+    QString m_requestedPath;
     // The context of the scheduled check.
     QObject m_context;
 };

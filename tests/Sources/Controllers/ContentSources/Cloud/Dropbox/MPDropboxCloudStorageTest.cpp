@@ -2,12 +2,15 @@
 #include "ui/DesktopSession.h"
 
 #include "Sources/Controllers/ContentSources/Cloud/Dropbox/DropboxEvent.h"
+#include "Sources/Controllers/ContentSources/Cloud/Dropbox/DropboxMetadata.h"
 #include "Sources/Controllers/ContentSources/Cloud/Dropbox/MPDropboxCloudStorageFile.h"
 #include "Sources/Controllers/ContentSources/Cloud/Dropbox/MPDropboxCloudStorageFolder.h"
 #include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
+#include "Sources/ui/MPProgressView.h"
 #include "Sources/ui/MPProgressViewController.h"
 #include "platform/Bundle.h"
 #include "platform/Reachability.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 
 #include <QtCore/QJsonArray>
@@ -265,6 +268,31 @@ TEST_F(DropboxStorageTest, ASignInInTheBrowserOutlastsFocusAndTheBackgroundAndEn
     }
 }
 
+// The waiting screen's cancel ends the sign-in as the person's cancel: no alert, and another can start.
+TEST_F(DropboxStorageTest, TheCancelOnTheWaitingScreenEndsTheSignInWithoutAnAlert)
+{
+    MPDropboxCloudStorage &dropbox = makeStorage();
+    dropbox.configureWithIssuer(&issuer);
+    ASSERT_TRUE(dropbox.progressController());
+    platform::ui::Button *cancel = dropbox.progressController()->progressView()->cancelButton();
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->currentTitle(), platform::localizedString("cCancel"));
+    window->layoutIfNeeded();
+    testsupport::tap(*window, cancel->convertRectToView(cancel->bounds(), nullptr).center());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !dropbox.isConfigurationStarted(); }));
+    EXPECT_FALSE(dropbox.progressController());
+    EXPECT_EQ(issuer.lines, QStringList({ "cancel" }));
+    EXPECT_TRUE(interface.alerts.empty());
+    // The time-out of the cancelled sign-in changes nothing.
+    issuer.lines.clear();
+    advance(int(std::chrono::duration_cast<std::chrono::milliseconds>(platform::Application::BrowserSignInTimeout).count()));
+    EXPECT_TRUE(issuer.lines.isEmpty());
+    EXPECT_TRUE(interface.alerts.empty());
+    dropbox.configureWithIssuer(&issuer);
+    EXPECT_TRUE(dropbox.isConfigurationStarted());
+    EXPECT_EQ(interface.openedUrls.size(), 2u);
+}
+
 TEST_F(DropboxStorageTest, OnlyTheCallbackOfASignInStartedHereWithItsStateIsTaken)
 {
     struct Case
@@ -465,6 +493,56 @@ TEST_F(DropboxStorageTest, ADownloadedFileTakesTheAnsweredTypeOnlyWhenItsNameGiv
     }
     EXPECT_TRUE(dropbox.tempStorageRootPath().endsWith("/Dropbox_TempCloudStorage"));
     EXPECT_TRUE(apiPaths().contains("GET files/dropbox/Scan"));
+}
+
+// A change event moves the item while its download waits for the answer: the download still ends
+// with a report (the file's copy is taken; a listing of the old place fails), and the next one runs.
+TEST_F(DropboxStorageTest, ADownloadWhoseItemMovedMeanwhileEndsWithAReport)
+{
+    standIn.addFolder("/Reports");
+    standIn.addFile("/Reports/Q1.pdf", "%PDF-1.4 q1", "application/pdf");
+    MPDropboxCloudStorage &dropbox = signedInStorage();
+    const MPCloudStorageFolderPtr root = dropbox.rootItem();
+    ASSERT_TRUE(download(root));
+    const MPCloudStorageItemPtr reports = root->childWithID("/reports");
+    ASSERT_TRUE(reports);
+    ASSERT_TRUE(download(reports));
+    const MPCloudStorageItemPtr q1 = reports->container()->childWithID("/reports/q1.pdf");
+    ASSERT_TRUE(q1 && q1->document());
+    cloudtest::StorageEventsRecorder recorder;
+    dropbox.addDelegate(&recorder);
+
+    struct Case
+    {
+        const char *what;
+        MPCloudStorageItemPtr item;
+        QJsonObject movedRecord;
+        const char *report;
+    };
+    const QList<Case> cases {
+        { "a file", q1, { { "path", "/Archive/Q1.pdf" }, { "bytes", 11 }, { "is_dir", false } }, "downloaded /archive/q1.pdf" },
+        { "a listing", reports, { { "path", "/Archive" }, { "is_dir", true } }, "failed /archive -3" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder.lines.clear();
+        standIn.server().setHoldResponses(true);
+        c.item->downloadItem();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return standIn.server().heldCount() == 1; }));
+        c.item->updateWithMetadata(DropboxMetadata::fromJson(c.movedRecord));
+        standIn.server().setHoldResponses(false);
+        standIn.server().releaseAll();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !recorder.lines.isEmpty(); }));
+        testsupport::flushMainQueue();
+        EXPECT_EQ(recorder.lines, QStringList({ c.report }));
+        EXPECT_FALSE(dropbox.currentlyDownloadedItem());
+    }
+    EXPECT_EQ(testsupport::readFile(q1->document()->downloadedFile()->path()), "%PDF-1.4 q1");
+    // Later downloads run.
+    recorder.lines.clear();
+    ASSERT_TRUE(download(root));
+    EXPECT_FALSE(dropbox.currentlyDownloadedItem());
+    dropbox.removeDelegate(&recorder);
 }
 
 TEST_F(DropboxStorageTest, ADeltaOfThreePagesIsDeliveredOnceWithTheThirdCursorStored)

@@ -4,6 +4,7 @@
 #include "NoteStoreStandIn.h"
 #include "RecordingAnalytics.h"
 #include "TestSupport.h"
+#include "ui/DesktopSession.h"
 #include "ui/RecordingInterface.h"
 
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/EvernoteMetadata.h"
@@ -14,6 +15,8 @@
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorageFile.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorageFolder.h"
 #include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
+#include "Sources/ui/MPProgressView.h"
+#include "Sources/ui/MPProgressViewController.h"
 #include "foundation/MPBackgroundTaskManager.h"
 #include "platform/Application.h"
 #include "platform/Bundle.h"
@@ -22,9 +25,9 @@
 #include "platform/NoteStoreProtocol.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Button.h"
 
 #include <QtCore/QThread>
-#include <QtGui/QWindow>
 
 #include <QtCore/QFileInfo>
 
@@ -294,29 +297,23 @@ TEST_F(EvernoteStorageTest, ASignInInTheBrowserOutlastsTheBackgroundAndFocusAndE
 {
     ASSERT_TRUE(MPBackgroundTaskManager::sharedManager());
     platform::ScopedManualScheduler clock;
-    platform::Application desktop;
-    platform::Application::install(&desktop);
+    DesktopSession desktop;
+    platform::Application *application = &desktop.application();
+    // As the application delegate does.
     const QObject forwarding;
-    QObject::connect(&desktop, &platform::Application::didEnterBackground, &forwarding,
-        [&] { MPBackgroundTaskManager::sharedManager()->applicationDidEnterBackground(&desktop); });
-    QObject::connect(&desktop, &platform::Application::willEnterForeground, &forwarding,
-        [&] { MPBackgroundTaskManager::sharedManager()->applicationWillEnterForeground(&desktop); });
-    QObject::connect(&desktop, &platform::Application::didBecomeActive, &forwarding,
-        [&] { MPBackgroundTaskManager::sharedManager()->applicationDidBecomeActive(&desktop); });
-    QWindow window;
-    window.resize(100, 100);
-    window.show();
-    desktop.followWindows();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return window.isExposed(); }));
+    QObject::connect(application, &platform::Application::didEnterBackground, &forwarding,
+        [&] { MPBackgroundTaskManager::sharedManager()->applicationDidEnterBackground(application); });
+    QObject::connect(application, &platform::Application::willEnterForeground, &forwarding,
+        [&] { MPBackgroundTaskManager::sharedManager()->applicationWillEnterForeground(application); });
+    QObject::connect(application, &platform::Application::didBecomeActive, &forwarding,
+        [&] { MPBackgroundTaskManager::sharedManager()->applicationDidBecomeActive(application); });
 
     storage = std::make_unique<EvernoteTestStorage>(&session);
     storage->configureWithIssuer(&issuer);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !interface.openedUrls.empty(); }));
-    window.showMinimized();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return desktop.applicationState() == platform::Application::State::Background; }));
-    window.showNormal();
-    window.requestActivate();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return desktop.applicationState() == platform::Application::State::Active; }));
+    ASSERT_TRUE(desktop.moveFocusAwayAndBack());
+    ASSERT_TRUE(desktop.minimize());
+    ASSERT_TRUE(desktop.restore());
     testsupport::flushMainQueue();
     clock.advance(platform::Application::BrowserSignInTimeout - std::chrono::milliseconds(1));
     EXPECT_EQ(issuer.cancelled, 0);
@@ -331,14 +328,32 @@ TEST_F(EvernoteStorageTest, ASignInInTheBrowserOutlastsTheBackgroundAndFocusAndE
     // background, and the sign-in goes through.
     storage->configureWithIssuer(&issuer);
     ASSERT_TRUE(testsupport::waitUntil([&] { return interface.openedUrls.size() == 2u; }));
-    window.showMinimized();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return desktop.applicationState() == platform::Application::State::Background; }));
+    ASSERT_TRUE(desktop.minimize());
     EXPECT_TRUE(storage->handleOpenURL(standIn.browserRedirectFor(interface.openedUrls.back())));
-    window.showNormal();
+    ASSERT_TRUE(desktop.restore());
     ASSERT_TRUE(testsupport::waitUntil([&] { return issuer.finished == 1; }));
     EXPECT_EQ(issuer.cancelled, 1);
     EXPECT_TRUE(storage->isConfigured());
-    platform::Application::install(nullptr);
+}
+
+// The waiting screen's cancel ends the sign-in as the person's cancel: no alert, the page's
+// answer is refused afterwards, and another sign-in can start.
+TEST_F(EvernoteStorageTest, TheCancelOnTheWaitingScreenEndsTheSignIn)
+{
+    storage = std::make_unique<EvernoteTestStorage>(&session);
+    storage->configureWithIssuer(&issuer);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !interface.openedUrls.empty(); }));
+    ASSERT_TRUE(storage->progressController());
+    platform::ui::Button *cancel = storage->progressController()->progressView()->cancelButton();
+    ASSERT_TRUE(cancel);
+    EXPECT_FALSE(cancel->isHidden());
+    cancel->sendActionsForControlEvents(platform::ui::Control::TouchUpInside);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return issuer.cancelled == 1; }));
+    EXPECT_TRUE(interface.alerts.empty());
+    EXPECT_FALSE(storage->progressController());
+    EXPECT_FALSE(storage->handleOpenURL(standIn.browserRedirectFor(interface.openedUrls.back())));
+    storage->configureWithIssuer(&issuer);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return interface.openedUrls.size() == 2u; }));
 }
 
 TEST_F(EvernoteStorageTest, NotebooksThenNotesThenAttachmentsWithoutACall)
@@ -466,6 +481,36 @@ TEST_F(EvernoteStorageTest, FirstChangeLoadOnlyTakesThePosition)
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(standIn.calls(), QStringList({ "getSyncChunk after=120 max=1000 full=0" }));
     EXPECT_EQ(notes.nextStreamPosition(), "120");
+}
+
+// A refresh whose change load fails says so, keeps the position it started from, and the next
+// refresh loads again from there.
+TEST_F(EvernoteStorageTest, AFailedChangeLoadIsReportedAndTheNextRefreshLoadsAgain)
+{
+    standIn.setUpdateCount(120);
+    standIn.addNotebook(evernoteNotebook("b1", "Work"));
+    EvernoteTestStorage &notes = signedInStorage();
+    const MPCloudStorageFolderPtr root = listed(notes.rootItem());
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return notes.nextStreamPosition() == "120"; }));
+    cloudtest::ItemEventsRecorder recorder;
+    root->addDelegate(&recorder);
+
+    standIn.failNextWithServerError(QStringLiteral("getSyncChunk"));
+    root->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !recorder.lines.isEmpty(); }));
+    EXPECT_EQ(recorder.lines, QStringList({ "fail root 1002" }));
+    EXPECT_EQ(notes.nextStreamPosition(), "120");
+
+    recorder.lines.clear();
+    standIn.clearCalls();
+    root->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return standIn.calls().size() == 1 && !root->isDownloading(); }));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(standIn.calls(), QStringList({ "getSyncChunk after=120 max=1000 full=0" }));
+    EXPECT_FALSE(recorder.lines.join(' ').contains("fail")) << recorder.lines.join(' ').toStdString();
+    EXPECT_EQ(notes.nextStreamPosition(), "120");
+    root->removeDelegate(&recorder);
 }
 
 TEST_F(EvernoteStorageTest, SyncGathersEveryChunkNotebooksBeforeNotes)
