@@ -33,6 +33,10 @@ foreach(program IN ITEMS orvio orvio-status orvio-ipp orvio-print trakcat)
   endif()
 endforeach()
 
+# Everything the install step takes, built.
+add_custom_target(orvio_installable)
+add_dependencies(orvio_installable ${orvio_install_programs} ${orvio_install_libraries})
+
 set_target_properties(${orvio_install_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/../${ORVIO_INSTALL_LIBDIR}")
 set_target_properties(${orvio_install_libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS ${orvio_install_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

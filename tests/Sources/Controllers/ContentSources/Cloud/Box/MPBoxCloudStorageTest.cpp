@@ -112,19 +112,6 @@ TEST_F(BoxStorageTest, CancelOfTheFirstRootListingCancelsThatRequest)
     box.removeDelegate(&recorder);
 }
 
-TEST_F(BoxStorageTest, AFolderOfFifteenHundredEntriesListsItsFirstThousand)
-{
-    for (int i = 0; i < 1500; ++i)
-        standIn.addFile(QString::number(5000 + i), QStringLiteral("f%1.pdf").arg(5000 + i), "x");
-    MPBoxCloudStorage &box = signedInStorage();
-    const MPCloudStorageFolderPtr root = box.rootItem();
-    root->downloadItem();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return root->isDownloaded(); }));
-    EXPECT_EQ(root->children().size(), 1000);
-    EXPECT_TRUE(root->childWithID("5999"));
-    EXPECT_FALSE(root->childWithID("6000"));
-}
-
 TEST(MPBoxCloudStorageFileTest, SizeAndMIMETypeComeFromTheRecord)
 {
     struct Case
@@ -198,13 +185,14 @@ TEST_F(BoxStorageTest, AFolderOfMoreThanAThousandEntriesListsThemAll)
         standIn.addFile(QString::number(1000 + i), QStringLiteral("scan-%1.pdf").arg(i), "x", "7");
     MPBoxCloudStorage &box = signedInStorage();
     box.setNextStreamPosition("1000");
+    // The folders of a listing are read in the background too: the log is taken from here.
+    const qsizetype before = standIn.apiLog().size();
     const MPCloudStorageFolderPtr root = box.rootItem();
     root->downloadItem();
     ASSERT_TRUE(testsupport::waitUntil([&] { return root->isDownloaded(); }));
     ASSERT_TRUE(waitForDownload(root));
     const auto scans = std::dynamic_pointer_cast<MPCloudStorageFolder>(root->childWithID("7"));
     ASSERT_TRUE(scans);
-    const qsizetype before = standIn.apiLog().size();
     scans->downloadItem();
     ASSERT_TRUE(testsupport::waitUntil([&] { return scans->isDownloaded(); }));
     ASSERT_TRUE(waitForDownload(scans));

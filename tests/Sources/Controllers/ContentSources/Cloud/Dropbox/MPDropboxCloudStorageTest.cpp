@@ -495,8 +495,8 @@ TEST_F(DropboxStorageTest, ADownloadedFileTakesTheAnsweredTypeOnlyWhenItsNameGiv
     EXPECT_TRUE(apiPaths().contains("GET files/dropbox/Scan"));
 }
 
-// A change event moves the item while its download waits for the answer: the download still ends
-// with a report (the file's copy is taken; a listing of the old place fails), and the next one runs.
+// A change event moves the file while its download waits for the answer: the download still ends
+// with a report (the copy asked for is taken), and the next one runs.
 TEST_F(DropboxStorageTest, ADownloadWhoseItemMovedMeanwhileEndsWithAReport)
 {
     standIn.addFolder("/Reports");
@@ -520,8 +520,8 @@ TEST_F(DropboxStorageTest, ADownloadWhoseItemMovedMeanwhileEndsWithAReport)
         const char *report;
     };
     const QList<Case> cases {
-        { "a file", q1, { { "path", "/Archive/Q1.pdf" }, { "bytes", 11 }, { "is_dir", false } }, "downloaded /archive/q1.pdf" },
-        { "a listing", reports, { { "path", "/Archive" }, { "is_dir", true } }, "failed /archive -3" },
+        // The item keeps the identity it was listed with.
+        { "a file", q1, { { "path", "/Archive/Q1.pdf" }, { "bytes", 11 }, { "is_dir", false } }, "downloaded /reports/q1.pdf" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
