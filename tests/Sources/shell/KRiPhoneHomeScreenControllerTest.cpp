@@ -1,5 +1,4 @@
 #include "ShellUIFixture.h"
-#include "ui/DesktopSession.h"
 
 #include "Sources/shell/KRApplicationDelegate.h"
 #include "Sources/shell/KRApplicationMain.h"
@@ -184,10 +183,8 @@ TEST_F(KRiPhoneHomeScreenControllerTest, TheNoInternetAlertShowsOnceUntilReArmed
     required(); // told already
     EXPECT_EQ(noInternetAlerts(), 1);
 
-    // The window minimized and restored: a visit to the background re-arms the alert.
-    DesktopSession desktop(&application);
-    ASSERT_TRUE(desktop.minimize());
-    ASSERT_TRUE(desktop.restore());
+    application.handleApplicationStateChange(Qt::ApplicationHidden);
+    application.handleApplicationStateChange(Qt::ApplicationActive);
     required();
     EXPECT_EQ(noInternetAlerts(), 2);
     dismiss();
