@@ -6,7 +6,6 @@
 #include "KRMSExchangeEmailAccount.h"
 
 #include "../../../../platform/mail/TestMailServer.h"
-#include "ui/DesktopSession.h"
 #include "Sources/ui/KRActivityViewController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -319,9 +318,7 @@ TEST_F(EmailAccountScreenPresentedTest, BackgroundDuringVerificationRestartsIt)
     ASSERT_TRUE(testsupport::waitUntil([&] { return peer.connections == 1; }));
     EXPECT_TRUE(overlayShown());
 
-    // The windows minimized.
-    DesktopSession desktop(platform::Application::shared());
-    ASSERT_TRUE(desktop.minimize());
+    platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationSuspended);
     EXPECT_TRUE(screen->shouldVerify());
     // The client is interrupted; the overlay stays while the application is away.
     ASSERT_TRUE(testsupport::waitUntil([&] { return screen->emailClient()->isIdle(); }));
@@ -330,7 +327,7 @@ TEST_F(EmailAccountScreenPresentedTest, BackgroundDuringVerificationRestartsIt)
     EXPECT_TRUE(overlayShown());
     EXPECT_TRUE(interface.alerts.empty());
 
-    ASSERT_TRUE(desktop.restore());
+    platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationActive);
     ASSERT_TRUE(testsupport::waitUntil([&] { return peer.connections == 2; }));
     EXPECT_FALSE(screen->shouldVerify());
     EXPECT_TRUE(screen->isVerifying());
