@@ -17,7 +17,6 @@
 
 #include <memory>
 
-using platform::Application;
 
 namespace {
 
@@ -26,9 +25,9 @@ class ApplicationLifecycle : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QObject::connect(&application, &Application::didEnterBackground, [this] { events << "background"; });
-        QObject::connect(&application, &Application::willEnterForeground, [this] { events << "foreground"; });
-        QObject::connect(&application, &Application::didBecomeActive, [this] { events << "active"; });
+        QObject::connect(&application, &platform::Application::didEnterBackground, [this] { events << "background"; });
+        QObject::connect(&application, &platform::Application::willEnterForeground, [this] { events << "foreground"; });
+        QObject::connect(&application, &platform::Application::didBecomeActive, [this] { events << "active"; });
     }
 
     // Waits for the next events the application reports and hands them over.
@@ -39,7 +38,7 @@ protected:
         return std::exchange(events, {});
     }
 
-    Application application;
+    platform::Application application;
     QStringList events;
 };
 
@@ -68,30 +67,30 @@ TEST_F(ApplicationLifecycle, AllWindowsMinimizedOrHiddenIsTheBackground)
     const auto second = shownWindow();
     application.followWindows();
     focusMoves(Qt::ApplicationActive);
-    EXPECT_EQ(application.applicationState(), Application::State::Active);
+    EXPECT_EQ(application.applicationState(), platform::Application::State::Active);
     events.clear();
 
     // The focus goes to another program and comes back: only "active" again.
     focusMoves(Qt::ApplicationInactive);
-    EXPECT_EQ(application.applicationState(), Application::State::Inactive);
+    EXPECT_EQ(application.applicationState(), platform::Application::State::Inactive);
     focusMoves(Qt::ApplicationActive);
     EXPECT_EQ(takeEvents(1), QStringList({ "active" }));
 
     first->showMinimized();
     QCoreApplication::processEvents();
-    EXPECT_EQ(application.applicationState(), Application::State::Active) << "the second window is on screen";
+    EXPECT_EQ(application.applicationState(), platform::Application::State::Active) << "the second window is on screen";
     focusMoves(Qt::ApplicationInactive);
     second->hide();
     EXPECT_EQ(takeEvents(1), QStringList({ "background" }));
     EXPECT_TRUE(application.areWindowsHidden());
-    EXPECT_EQ(application.applicationState(), Application::State::Background);
+    EXPECT_EQ(application.applicationState(), platform::Application::State::Background);
 
     first->showNormal();
     EXPECT_EQ(takeEvents(1), QStringList({ "foreground" }));
-    EXPECT_EQ(application.applicationState(), Application::State::Inactive);
+    EXPECT_EQ(application.applicationState(), platform::Application::State::Inactive);
     focusMoves(Qt::ApplicationActive);
     EXPECT_EQ(takeEvents(1), QStringList({ "active" }));
-    EXPECT_EQ(application.applicationState(), Application::State::Active);
+    EXPECT_EQ(application.applicationState(), platform::Application::State::Active);
 }
 
 TEST_F(ApplicationLifecycle, TheLockedSessionAndTheComingSleepAreTheBackground)
@@ -153,5 +152,5 @@ TEST_F(ApplicationLifecycle, TheLockedSessionAndTheComingSleepAreTheBackground)
     EXPECT_TRUE(events.isEmpty());
     prepareForSleep(loginManager, false);
     EXPECT_EQ(takeEvents(2), QStringList({ "foreground", "active" }));
-    EXPECT_EQ(application.applicationState(), Application::State::Active);
+    EXPECT_EQ(application.applicationState(), platform::Application::State::Active);
 }
