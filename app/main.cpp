@@ -2,6 +2,7 @@
 #if defined(ORVIO_HAS_CLOUDPRINT) && defined(ORVIO_HAS_ENTERPRISESDK)
 #include "MSVEnterpriseSDK/OVAccountManagerOperations.h"
 #endif
+#include "platform/Application.h"
 #include "platform/Device.h"
 #include "platform/Dispatch.h"
 #include "platform/OpenURLChannel.h"
@@ -307,6 +308,11 @@ int main(int argc, char *argv[])
         }
         if (parser.isSet(skipWelcomeOption))
             KRWelcomeScreenController::setSkipWelcomeScreen(true);
+        // The life cycle follows the desktop, and SIGINT or SIGTERM ends the run cleanly.
+        if (!screenshot) {
+            platform::Application::shared()->followDesktop();
+            platform::Application::quitOnTerminationSignals();
+        }
         KRApplicationMain application;
         application.launch();
         bool anyTaken = false;

@@ -1,11 +1,18 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
+
+class QDBusConnection;
+class QSocketNotifier;
+class QWindow;
 
 namespace platform {
 
@@ -13,10 +20,13 @@ namespace platform {
 // notifications. On the desktop the badge is only remembered, background time is never cut short
 // and there are no local notifications; tests install a recording double.
 //
-// Qt's application states become the lifecycle events: hidden or suspended is "did enter
-// background", leaving that for inactive or active is "will enter foreground", and active is
-// "did become active"; quitting is "will terminate". The application delegate forwards these
-// signals to whoever listens for the lifecycle.
+// The lifecycle on a desktop (platform/README.md): the application is in the background while all
+// its windows are minimized or hidden, the session is locked (the screen saver is active) or the
+// machine is about to sleep, and comes back to the foreground when none of that holds any more.
+// In the foreground it is active while one of its windows has the focus, else inactive. Entering
+// the background is "did enter background", leaving it "will enter foreground", gaining the focus
+// "did become active"; quitting (also by SIGINT or SIGTERM) is "will terminate". The application
+// delegate forwards these signals to whoever listens for the lifecycle.
 class Application : public QObject
 {
     Q_OBJECT
@@ -24,6 +34,9 @@ public:
     enum class State { Active, Inactive, Background };
     using BackgroundTaskIdentifier = quint64;
     static constexpr BackgroundTaskIdentifier BackgroundTaskInvalid = 0;
+    // How long a sign-in handed to the desktop's browser waits for its callback. Neither the focus
+    // nor the background ends it: the person may switch windows while signing in.
+    static constexpr std::chrono::minutes BrowserSignInTimeout { 10 };
 
     explicit Application(QObject *parent = nullptr);
     ~Application() override;
@@ -56,7 +69,23 @@ public:
     // Whether the device can run the application in the background; no answer when it cannot tell.
     virtual std::optional<bool> isMultitaskingSupported() const { return true; }
 
-    // Connected to the Qt application's state when there is a GUI application; tests call it.
+    // Follows the desktop: the windows, the session bus's screen saver and the system bus's login
+    // manager. The program calls it once on the shared application.
+    void followDesktop();
+    // The parts of followDesktop(). The windows are the GUI application's top-level windows; the
+    // screen saver's ActiveChanged is heard on the session bus and the login manager's
+    // PrepareForSleep on the system bus, from any sender.
+    void followWindows();
+    void followSessionBus(const QDBusConnection &bus);
+    void followSystemBus(const QDBusConnection &bus);
+    // SIGINT and SIGTERM quit the event loop, as quitting does. Once per process.
+    static void quitOnTerminationSignals();
+
+    bool areWindowsHidden() const { return m_backgroundReasons & WindowsHidden; }
+    bool isScreenLocked() const { return m_backgroundReasons & ScreenLocked; }
+    bool isPreparingForSleep() const { return m_backgroundReasons & PreparingForSleep; }
+
+    // Connected to the Qt application's focus state when there is a GUI application.
     void handleApplicationStateChange(Qt::ApplicationState state);
     void handleAboutToQuit();
 
@@ -69,7 +98,29 @@ Q_SIGNALS:
 protected:
     void setApplicationState(State state) { m_state = state; }
 
+private Q_SLOTS:
+    void screenSaverActiveChanged(bool active);
+    void prepareForSleep(bool start);
+
 private:
+    enum BackgroundReason {
+        WindowsHidden = 1,
+        ScreenLocked = 2,
+        PreparingForSleep = 4,
+        // Qt's own hidden or suspended state, on platforms that report one.
+        QtHidden = 8,
+    };
+    void setBackgroundReason(BackgroundReason reason, bool set);
+    void updateState();
+    void watchWindow(QWindow *window);
+    void checkWindows();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    int m_backgroundReasons = 0;
+    Qt::ApplicationState m_focusState = Qt::ApplicationActive;
+    QSet<QWindow *> m_watchedWindows;
+    bool m_followingWindows = false;
+    bool m_windowCheckQueued = false;
     std::atomic<State> m_state{State::Active};
     std::atomic<qint64> m_badge{0};
     std::atomic<bool> m_idleTimerDisabled{false};

@@ -3,6 +3,8 @@
 #include "Keychain.h"
 #include "NoteStoreProtocol.h"
 #include "RestClient.h"
+#include "Scheduler.h"
+#include "platform/Application.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonDocument>
@@ -118,13 +120,20 @@ void NoteStoreSession::onTemporaryToken(const QByteArray &body, const ErrorPtr &
         return;
     }
     m_waitingForBrowser = true;
+    m_browserTimeout = std::make_unique<Timer>(std::chrono::duration_cast<std::chrono::milliseconds>(Application::BrowserSignInTimeout),
+        false, [this] {
+            if (m_waitingForBrowser && m_completion)
+                finish(signInError(SignInFailed, QStringLiteral("The sign-in page got no answer in time.")));
+        });
+    m_browserTimeout->start();
 }
 
-void NoteStoreSession::applicationDidBecomeActive()
+void NoteStoreSession::cancelAuthentication()
 {
-    if (!m_waitingForBrowser || !m_completion || m_temporaryToken.isEmpty() || m_request)
+    if (!m_completion)
         return;
-    finish(signInError(SignInCancelled, QStringLiteral("The sign-in was left unfinished.")));
+    m_request.reset();
+    finish(signInError(SignInCancelled, QStringLiteral("The sign-in was cancelled.")));
 }
 
 bool NoteStoreSession::handleOpenURL(const QUrl &url)
@@ -189,6 +198,8 @@ void NoteStoreSession::onAccessToken(const QByteArray &body, const ErrorPtr &err
 void NoteStoreSession::finish(const ErrorPtr &error)
 {
     m_waitingForBrowser = false;
+    if (m_browserTimeout)
+        m_browserTimeout->invalidate();
     m_temporaryToken.clear();
     m_temporarySecret.clear();
     const Completion completion = std::exchange(m_completion, nullptr);

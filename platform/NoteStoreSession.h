@@ -11,6 +11,7 @@
 namespace platform {
 class RestClient;
 class RestRequest;
+class Timer;
 }
 
 namespace platform::notes {
@@ -61,13 +62,16 @@ public:
     // user turned it down, else why it failed. A sign-in already under way is ended as cancelled.
     void authenticate(const OpenURL &openURL, Completion completion);
     bool isAuthenticating() const { return static_cast<bool>(m_completion); }
+    // The person gives up on the sign-in under way: it ends as SignInCancelled, and its callback
+    // is refused.
+    void cancelAuthentication();
     // The browser's return. Accepted only with our scheme, during a sign-in, and carrying the
     // temporary token this session asked for.
     bool handleOpenURL(const QUrl &url);
-    // The browser's return arrives through handleOpenURL. Coming back to the application while
-    // the sign-in page is still waiting means the person left it: the sign-in ends as cancelled,
-    // so that it can be started again.
-    void applicationDidBecomeActive();
+    // The browser's return arrives through handleOpenURL; a sign-in whose page gets no answer
+    // within the browser sign-in time-out fails. Coming back to the application ends nothing: the
+    // person may switch windows while signing in.
+    void applicationDidBecomeActive() { }
 
     bool isAuthenticated() const { return !m_token.isEmpty() && m_noteStoreURL.isValid(); }
     QString authenticationToken() const { return m_token; }
@@ -97,6 +101,7 @@ private:
     QString m_temporaryToken;
     // The sign-in page was handed to the browser and its answer has not come back.
     bool m_waitingForBrowser = false;
+    std::unique_ptr<Timer> m_browserTimeout;
     QString m_temporarySecret;
     QString m_token;
     QUrl m_noteStoreURL;

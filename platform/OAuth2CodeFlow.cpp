@@ -1,6 +1,8 @@
 #include "OAuth2CodeFlow.h"
 
 #include "Reachability.h"
+#include "Scheduler.h"
+#include "platform/Application.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QJsonObject>
@@ -76,6 +78,14 @@ QUrl OAuth2CodeFlow::startSignIn(ErrorPtr *error)
     listen(error);
     if (!m_listener)
         return {};
+    m_signInTimeout = std::make_unique<Timer>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Application::BrowserSignInTimeout), false, [this] {
+            if (!isSignInStarted())
+                return;
+            cancelSignIn();
+            report(oauthError(TimedOut, QStringLiteral("The sign-in got no answer in time.")));
+        });
+    m_signInTimeout->start();
     m_redirectURI = redirectURI().toString();
     m_state = oauthRandomText(24);
     m_verifier = oauthRandomText(48);
@@ -99,6 +109,8 @@ QUrl OAuth2CodeFlow::startSignIn(ErrorPtr *error)
 
 void OAuth2CodeFlow::cancelSignIn()
 {
+    if (m_signInTimeout)
+        m_signInTimeout->invalidate();
     m_state.clear();
     m_verifier.clear();
     if (m_tokenRequest)
@@ -202,6 +214,8 @@ bool OAuth2CodeFlow::handleRedirect(const QUrl &url, ErrorPtr *error)
     const QString verifier = m_verifier;
     m_state.clear();
     m_verifier.clear();
+    if (m_signInTimeout)
+        m_signInTimeout->invalidate();
     stopListening();
     const QString denial = query.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
     const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
@@ -263,6 +277,18 @@ void OAuth2CodeFlow::report(const ErrorPtr &error)
 {
     if (m_authenticationHandler)
         m_authenticationHandler(error);
+}
+
+void OAuth2CodeFlow::signOut()
+{
+    cancelSignIn();
+    // Dropped unreported: a refreshed token must not come back after the sign-out.
+    m_refreshRequest.reset();
+    m_accessToken.clear();
+    m_refreshToken.clear();
+    const QList<Handler> handlers = std::exchange(m_refreshHandlers, {});
+    for (const Handler &waiting : handlers)
+        waiting(oauthError(SignedOut, QStringLiteral("Signed out.")));
 }
 
 void OAuth2CodeFlow::refreshTokens(Handler handler)

@@ -15,6 +15,8 @@ class QTcpSocket;
 
 namespace platform {
 
+class Timer;
+
 // OAuth 2 authorization code grant for an installed application: the sign-in page opens in the
 // system browser, which comes back to a listener on the loopback address. Every sign-in carries a
 // fresh "state" and a PKCE verifier (S256); a redirect is taken only while a sign-in is started and
@@ -33,6 +35,10 @@ public:
         NoRefreshToken = 6,
         ListenFailed = 7,
         Unreachable = 8,
+        // No redirect came within the browser sign-in time-out.
+        TimedOut = 9,
+        // Signed out while the request waited for new tokens.
+        SignedOut = 10,
     };
 
     struct Settings
@@ -58,7 +64,8 @@ public:
 
     // Starts a sign-in: listens on the loopback address and answers the page to open (null with
     // the reason when the sign-in page's host is not reachable now or the listener cannot start).
-    // A sign-in already started is replaced.
+    // A sign-in already started is replaced. Without a redirect within the browser sign-in
+    // time-out the sign-in ends, and the authentication handler hears TimedOut.
     QUrl startSignIn(ErrorPtr *error = nullptr);
     // Forgets the started sign-in; a late redirect is refused, and browser connections that sent
     // no full request yet are closed.
@@ -73,6 +80,10 @@ public:
 
     // New tokens from the refresh token; the handler gets null on success.
     void refreshTokens(Handler handler);
+    // Signing out: the sign-in under way and a refresh in flight end (its answer is dropped, so no
+    // token comes back and the tokens handler is not called; those waiting for it hear SignedOut),
+    // and the tokens are forgotten.
+    void signOut();
     bool isRefreshing() const { return static_cast<bool>(m_refreshRequest); }
 
     const QString &accessToken() const { return m_accessToken; }
@@ -100,6 +111,7 @@ private:
     Settings m_settings;
     RestClient m_client;
     std::unique_ptr<QTcpServer> m_listener;
+    std::unique_ptr<Timer> m_signInTimeout;
     // Accepted connections whose request has not fully arrived.
     QList<QPointer<QTcpSocket>> m_waitingConnections;
     QString m_state;

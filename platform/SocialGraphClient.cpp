@@ -1,6 +1,8 @@
 #include "SocialGraphClient.h"
 
+#include "platform/Application.h"
 #include "platform/Keychain.h"
+#include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
 #include <QtCore/QJsonObject>
@@ -148,7 +150,6 @@ void SocialGraphSession::openWithLoginBehaviour(int, const Opener &opener, State
     const quint64 high = QRandomGenerator::system()->generate64();
     const quint64 low = QRandomGenerator::system()->generate64();
     m_pendingState = QString::number(high, 16) + QString::number(low, 16);
-    m_leftForBrowser = false;
 
     QUrl page = SocialGraph::dialogURL();
     QUrlQuery query(page);
@@ -163,7 +164,17 @@ void SocialGraphSession::openWithLoginBehaviour(int, const Opener &opener, State
     if (!opener || !page.isValid() || !opener(page)) {
         m_pendingState.clear();
         setState(ClosedLoginFailed, socialGraphError(SocialGraph::LoginFailed, QStringLiteral("The sign-in page cannot be opened.")));
+        return;
     }
+    const QString waitingFor = m_pendingState;
+    m_browserTimeout = std::make_unique<Timer>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Application::BrowserSignInTimeout), false, [this, waitingFor] {
+            if (m_state != Opening || m_pendingState != waitingFor)
+                return;
+            m_pendingState.clear();
+            setState(ClosedLoginFailed, socialGraphError(SocialGraph::LoginFailed, QStringLiteral("The sign-in got no answer in time.")));
+        });
+    m_browserTimeout->start();
 }
 
 bool SocialGraphSession::handleOpenURL(const QUrl &url, const QString &)
@@ -189,20 +200,6 @@ bool SocialGraphSession::handleOpenURL(const QUrl &url, const QString &)
     socialGraphStoreToken(token);
     setState(Open, nullptr);
     return true;
-}
-
-void SocialGraphSession::applicationDidEnterBackground()
-{
-    if (m_state == Opening)
-        m_leftForBrowser = true;
-}
-
-void SocialGraphSession::handleDidBecomeActive()
-{
-    if (m_state != Opening || !m_leftForBrowser)
-        return;
-    m_pendingState.clear();
-    setState(ClosedLoginFailed, socialGraphError(SocialGraph::LoginFailed, QStringLiteral("The sign-in was left unfinished.")));
 }
 
 void SocialGraphSession::close()

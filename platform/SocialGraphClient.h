@@ -13,6 +13,8 @@
 
 namespace platform {
 
+class Timer;
+
 // Our client of the social network's graph: a session signed in through the system browser,
 // which comes back to "fb<app id>://authorize#access_token=...&state=...", and graph requests made
 // with the session's token. The token is kept only in the keychain. Settings (user defaults):
@@ -88,10 +90,11 @@ public:
 
     // The browser's return. Taken (true) only for a sign-in of this session with its own state.
     bool handleOpenURL(const QUrl &url, const QString &sourceApplication);
-    // Back in the application: a sign-in left for the browser that brought nothing back has
-    // failed.
-    void handleDidBecomeActive();
-    void applicationDidEnterBackground();
+    // A sign-in left for the browser ends with its return URL, or fails when none came within the
+    // browser sign-in time-out. Coming back to the application, or leaving it, ends nothing: the
+    // person may switch windows while signing in.
+    void handleDidBecomeActive() { }
+    void applicationDidEnterBackground() { }
 
 private:
     void setState(State state, const ErrorPtr &error);
@@ -100,8 +103,8 @@ private:
     State m_state = Created;
     QString m_accessToken;
     QString m_pendingState;
-    bool m_leftForBrowser = false;
     StateHandler m_handler;
+    std::unique_ptr<Timer> m_browserTimeout;
 };
 
 class SocialGraphRequestConnection

@@ -63,8 +63,6 @@ KRCrossPromoViewController::KRCrossPromoViewController(const KRCrossPromoMonitor
 
 KRCrossPromoViewController::~KRCrossPromoViewController()
 {
-    QObject::disconnect(m_foregroundConnection);
-    QObject::disconnect(m_activeConnection);
     if (m_monitor)
         m_monitor->removeDelegate(this);
 }
@@ -128,19 +126,16 @@ void KRCrossPromoViewController::performPendingActionWithCompletion(std::functio
         return;
     }
     if (!applicationAppStoreURL().isEmpty()) {
-        // The block given last runs when the user comes back from the page already open.
+        // The block given last runs when the page already open is done with.
         if (m_storePageShown)
             return;
         willInstallApplication();
         m_storePageShown = true;
         m_selfWhileStorePageShown = shared_from_this();
-        platform::Application *application = platform::Application::shared();
-        m_foregroundConnection = QObject::connect(
-            application, &platform::Application::willEnterForeground, this, [this] { storePageDidFinish(); });
-        // On a desktop the store page takes the focus without hiding the application.
-        m_activeConnection = QObject::connect(
-            application, &platform::Application::didBecomeActive, this, [this] { storePageDidFinish(); });
+        // The page opens in the desktop's browser, beside the application: once handed over it
+        // has been shown, and nothing tells when the person is done with it.
         platform::ui::Application::shared().openURL(applicationAppStoreURL());
+        storePageDidFinish();
         return;
     }
     if (auto block = std::exchange(m_completionHandler, {}))
@@ -149,8 +144,6 @@ void KRCrossPromoViewController::performPendingActionWithCompletion(std::functio
 
 void KRCrossPromoViewController::storePageDidFinish()
 {
-    QObject::disconnect(m_foregroundConnection);
-    QObject::disconnect(m_activeConnection);
     m_hasPendingAction = false;
     m_storePageShown = false;
     update();

@@ -47,10 +47,10 @@ public:
     bool hasPendingAction() const { return m_hasPendingAction; }
     // Performing the action leaves the application.
     bool shouldCloseAppForAction() const;
-    // Opens the installed app (the block runs at once), else its store page (the block runs when
-    // the user comes back from it), else runs the block at once.
+    // Opens the installed app, else its store page in the browser, then runs the block (a page
+    // counts as done with once handed over); without either, runs the block at once.
     void performPendingActionWithCompletion(std::function<void()> completion);
-    // The store page is open.
+    // The store page is being handed to the browser.
     bool isShowingStorePage() const { return m_storePageShown; }
 
     QString actionButtonTitle() const { return m_actionButtonTitle; }
@@ -107,6 +107,4 @@ private:
     std::function<void()> m_completionHandler;
     // Keeps the panel alive while the store page is open.
     std::shared_ptr<platform::ui::ViewController> m_selfWhileStorePageShown;
-    QMetaObject::Connection m_foregroundConnection;
-    QMetaObject::Connection m_activeConnection;
 };

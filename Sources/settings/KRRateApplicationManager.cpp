@@ -193,11 +193,11 @@ void KRRateApplicationManager::finishRateApplicationDialogWithState(qint64 state
 {
     updateWithState(state);
     if (state == StateRate) {
-        // Completion is told when the user comes back from the store.
+        // The page opens in the desktop's browser, beside the application: once handed over it
+        // has been shown, and nothing tells when the person is done with it.
         const QUrl store(platform::UserDefaults::standard().stringForKey(AppStoreURLKey));
         if (store.isValid() && !store.scheme().isEmpty())
             platform::ui::Application::shared().openURL(store);
-        return;
     }
     stopObservingNotifications();
     notifyDelegateDidCompleteWithState(m_state);
@@ -211,16 +211,12 @@ void KRRateApplicationManager::startObservingNotifications()
         application, [this] { applicationDidEnterBackground(); });
     m_foregroundConnection = QObject::connect(application, &platform::Application::willEnterForeground,
         application, [this] { applicationWillEnterForeground(); });
-    // On a desktop the store page takes the focus without hiding the application: its return counts.
-    m_activeConnection = QObject::connect(application, &platform::Application::didBecomeActive,
-        application, [this] { applicationWillEnterForeground(); });
 }
 
 void KRRateApplicationManager::stopObservingNotifications()
 {
     QObject::disconnect(m_backgroundConnection);
     QObject::disconnect(m_foregroundConnection);
-    QObject::disconnect(m_activeConnection);
 }
 
 void KRRateApplicationManager::applicationDidEnterBackground()

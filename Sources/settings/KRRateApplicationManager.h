@@ -100,5 +100,4 @@ private:
     std::unique_ptr<AlertDelegate> m_alertDelegate;
     QMetaObject::Connection m_backgroundConnection;
     QMetaObject::Connection m_foregroundConnection;
-    QMetaObject::Connection m_activeConnection;
 };

@@ -3,6 +3,7 @@
 #include "KRActivityIndicatorView.h"
 #include "MPUIManager.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
@@ -43,6 +44,17 @@ MPProgressView *MPProgressView::createWithActivityIndicatorViewStyle(int style)
     auto *view = new MPProgressView();
     view->setActivityStyle(style);
     return view;
+}
+
+void MPProgressView::setCancelTitle(const QString &title)
+{
+    if (!m_cancelButton) {
+        m_cancelButton = new Button(Button::Type::System);
+        m_cancelButton->setTitleColor(Qt::white);
+        addSubview(m_cancelButton);
+    }
+    m_cancelButton->setTitle(title);
+    layoutSubviews();
 }
 
 void MPProgressView::setContentInsets(const QMarginsF &insets)
@@ -87,10 +99,19 @@ void MPProgressView::layoutSubviews()
     if (hasMessage)
         m_messageLabel->setFrame(
             QRectF(blockX, blockY + offset + (hasTitle ? title.height() + 10 : 0), blockWidth, message.height()));
+    if (m_cancelButton) {
+        const QSizeF fits = m_cancelButton->sizeThatFits(content.size());
+        const QSizeF size(std::max(fits.width() + 24, 120.0), std::max(fits.height(), 44.0));
+        m_cancelButton->setFrame(QRectF(roundHalfAway(b.center().x() - size.width() * 0.5),
+            blockY + blockHeight + 20, size.width(), size.height()));
+    }
 }
 
 View *MPProgressView::hitTest(const QPointF &point)
 {
+    if (m_cancelButton && !isHidden() && !m_cancelButton->isHidden()
+        && m_cancelButton->frame().contains(point))
+        return m_cancelButton;
     if (!isUserInteractionEnabled() && !isHidden())
         return window();
     return View::hitTest(point);

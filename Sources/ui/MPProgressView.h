@@ -5,12 +5,14 @@
 #include <QtCore/QMarginsF>
 
 namespace platform::ui {
+class Button;
 class Label;
 }
 class KRActivityIndicatorView;
 
-// A spinner, a title and a message centred as one block. With user interaction off it takes
-// every touch of its window, so nothing beside or beneath it can be used while it is shown.
+// A spinner, a title and a message centred as one block, and below them, when it has one, a cancel
+// button. With user interaction off it takes every touch of its window but its button's, so
+// nothing beside or beneath it can be used while it is shown.
 class MPProgressView : public platform::ui::View
 {
     Q_OBJECT
@@ -23,6 +25,9 @@ public:
     platform::ui::Label *titleLabel() const { return m_titleLabel; }
     platform::ui::Label *messageLabel() const { return m_messageLabel; }
     KRActivityIndicatorView *activityIndicator() const { return m_activityIndicator; }
+    // Null until setCancelTitle() made it.
+    platform::ui::Button *cancelButton() const { return m_cancelButton; }
+    void setCancelTitle(const QString &title);
     QMarginsF contentInsets() const { return m_contentInsets; }
     void setContentInsets(const QMarginsF &insets);
     int activityStyle() const { return m_activityStyle; }
@@ -36,6 +41,7 @@ private:
     platform::ui::Label *m_titleLabel;
     platform::ui::Label *m_messageLabel;
     KRActivityIndicatorView *m_activityIndicator;
+    platform::ui::Button *m_cancelButton = nullptr;
     QMarginsF m_contentInsets { 20, 20, 20, 20 };
     int m_activityStyle = 1;
 };

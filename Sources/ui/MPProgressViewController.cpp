@@ -3,6 +3,8 @@
 #include "KRActivityIndicatorView.h"
 #include "MPProgressView.h"
 
+#include "platform/Bundle.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
 using namespace platform::ui;
@@ -16,6 +18,29 @@ void MPProgressViewController::loadView()
     auto *view = MPProgressView::createWithActivityIndicatorViewStyle(m_activityStyle);
     view->setUserInteractionEnabled(false);
     setView(view);
+}
+
+void MPProgressViewController::setCancelHandler(std::function<void()> handler)
+{
+    const bool first = !m_cancelHandler && !progressView()->cancelButton();
+    m_cancelHandler = std::move(handler);
+    if (first) {
+        progressView()->setCancelTitle(platform::localizedString(QStringLiteral("cCancel")));
+        progressView()->cancelButton()->addTarget(
+            [this](Control *) {
+                // Later: the handler may dismiss and release this overlay and its button.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (const auto handler = m_cancelHandler)
+                            handler();
+                    },
+                    Qt::QueuedConnection);
+            },
+            Control::TouchUpInside);
+    }
+    if (progressView()->cancelButton())
+        progressView()->cancelButton()->setHidden(!m_cancelHandler);
 }
 
 MPProgressView *MPProgressViewController::progressView()

@@ -6,6 +6,8 @@
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 
+#include <functional>
+
 class MPProgressView;
 
 // An overlay over one view (or a frame of it) with a spinner, a title and a message, keeping
@@ -38,8 +40,13 @@ public:
     bool showActivity();
     void setShowActivity(bool show);
 
+    // Shows a "cCancel" button on the overlay that runs the handler (a sign-in waiting for the
+    // browser, say); null takes it away.
+    void setCancelHandler(std::function<void()> handler);
+
     void loadView() override;
 
 private:
     int m_activityStyle;
+    std::function<void()> m_cancelHandler;
 };

@@ -1,6 +1,8 @@
 #include "LocalHttpServer.h"
 #include "TestSupport.h"
 
+#include "platform/Application.h"
+#include "platform/Scheduler.h"
 #include "platform/Keychain.h"
 #include "platform/NoteStoreClient.h"
 #include "platform/NoteStoreProtocol.h"
@@ -498,10 +500,11 @@ TEST(NoteStoreSessionTest, DeclinedOrUnusableSignInsFail)
     }
 }
 
-TEST(NoteStoreSessionTest, ASignInLeftInTheBrowserEndsAsCancelledAndCanStartAgain)
+TEST(NoteStoreSessionTest, ASignInInTheBrowserOutlastsFocusChangesAndFailsOnlyAfterTheTimeOut)
 {
     platform::MemoryKeychainBackend keychain;
     platform::ScopedKeychainBackend scopedKeychain(&keychain);
+    platform::ScopedManualScheduler clock;
     NoteStoreOAuthEndpoint endpoint;
     NoteStoreSession session;
     session.setupSharedSession({ endpoint.server.url(QString()), QStringLiteral("k"), QStringLiteral("s3cret") });
@@ -516,27 +519,31 @@ TEST(NoteStoreSessionTest, ASignInLeftInTheBrowserEndsAsCancelledAndCanStartAgai
             [&](const platform::ErrorPtr &error) { outcomes.append(error); });
     };
 
-    // Becoming active before the page was handed to the browser ends nothing.
     start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 1; }));
+    // The person goes back and forth between the browser and the application.
+    session.applicationDidBecomeActive();
+    clock.advance(platform::Application::BrowserSignInTimeout - std::chrono::milliseconds(1));
     session.applicationDidBecomeActive();
     EXPECT_TRUE(outcomes.isEmpty());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 1; }));
+    EXPECT_TRUE(session.isAuthenticating());
 
-    // Back without an answer from the page: cancelled, once.
-    session.applicationDidBecomeActive();
-    session.applicationDidBecomeActive();
+    // No answer in time: failed, once, and a late return is refused.
+    clock.advance(std::chrono::milliseconds(1));
+    clock.advance(platform::Application::BrowserSignInTimeout);
     ASSERT_EQ(outcomes.size(), 1);
     ASSERT_TRUE(outcomes[0]);
-    EXPECT_EQ(outcomes[0]->code(), SignInCancelled);
+    EXPECT_EQ(outcomes[0]->code(), SignInFailed);
     EXPECT_FALSE(session.isAuthenticating());
     EXPECT_FALSE(session.handleOpenURL(QUrl(QStringLiteral("en-k://response?oauth_token=temp-1&oauth_verifier=v"))));
 
-    // A new sign-in goes through, and the return that brings the application back is not undone.
+    // A new sign-in goes through; its time-out, long past, undoes nothing.
     start();
     ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 2; }));
     EXPECT_TRUE(session.handleOpenURL(QUrl(QStringLiteral("en-k://response?oauth_token=temp-1&oauth_verifier=v"))));
-    session.applicationDidBecomeActive();
     ASSERT_TRUE(testsupport::waitUntil([&] { return outcomes.size() == 2; }));
+    clock.advance(platform::Application::BrowserSignInTimeout);
+    EXPECT_EQ(outcomes.size(), 2);
     EXPECT_FALSE(outcomes[1]);
     EXPECT_TRUE(session.isAuthenticated());
 }

@@ -1,8 +1,10 @@
 #include "BoxServiceStandIn.h"
 #include "TestSupport.h"
 
+#include "platform/Application.h"
 #include "platform/OAuth2CodeFlow.h"
 #include "platform/Reachability.h"
+#include "platform/Scheduler.h"
 
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
@@ -231,4 +233,32 @@ TEST_F(OAuth2CodeFlowTest, ASignInPageThatCannotBeReachedEndsTheSignInWithTheRea
         EXPECT_FALSE(flow.isSignInStarted());
         EXPECT_TRUE(flow.redirectURI().isEmpty());
     }
+}
+
+// The person may take their time in the browser; a sign-in that never comes back ends after the
+// browser sign-in time-out, and the late redirect is refused. One that comes back in time is not
+// undone by its time-out.
+TEST_F(OAuth2CodeFlowTest, ASignInWithoutARedirectEndsAfterTheTimeOut)
+{
+    const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(platform::Application::BrowserSignInTimeout);
+    {
+        platform::ScopedManualScheduler clock;
+        const QUrl page = flow.startSignIn();
+        ASSERT_TRUE(page.isValid());
+        clock.advance(timeout - std::chrono::milliseconds(1));
+        EXPECT_TRUE(flow.isSignInStarted());
+        EXPECT_EQ(outcomes, 0);
+        clock.advance(std::chrono::milliseconds(1));
+        EXPECT_FALSE(flow.isSignInStarted());
+        ASSERT_EQ(outcomes, 1);
+        ASSERT_TRUE(lastError);
+        EXPECT_EQ(lastError->code(), platform::OAuth2CodeFlow::TimedOut);
+        EXPECT_FALSE(flow.handleRedirect(standIn.browserRedirectFor(page)));
+    }
+    platform::ScopedManualScheduler clock;
+    EXPECT_TRUE(flow.handleRedirect(standIn.browserRedirectFor(flow.startSignIn())));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return outcomes == 2; }));
+    EXPECT_FALSE(lastError);
+    clock.advance(timeout);
+    EXPECT_EQ(outcomes, 2);
 }

@@ -1,3 +1,5 @@
+#include "platform/Application.h"
+#include "platform/Scheduler.h"
 #include "platform/SocialGraphClient.h"
 
 #include "platform/UserDefaults.h"
@@ -96,13 +98,26 @@ TEST_F(SocialGraphClientTest, ADeniedOrAbandonedSignInFails)
     ASSERT_TRUE(errors.last());
     EXPECT_EQ(errors.last()->code(), platform::SocialGraph::LoginFailed);
 
+    // Leaving for the browser and coming back ends nothing; no answer within the time-out fails.
+    platform::ScopedManualScheduler clock;
     platform::SocialGraphSession abandoned({});
-    startSignIn(abandoned);
-    abandoned.handleDidBecomeActive();
-    EXPECT_EQ(abandoned.state(), platform::SocialGraphSession::Opening) << "still in the application";
+    const QUrl page = startSignIn(abandoned);
     abandoned.applicationDidEnterBackground();
     abandoned.handleDidBecomeActive();
+    clock.advance(platform::Application::BrowserSignInTimeout - std::chrono::milliseconds(1));
+    EXPECT_EQ(abandoned.state(), platform::SocialGraphSession::Opening);
+    clock.advance(std::chrono::milliseconds(1));
     EXPECT_EQ(abandoned.state(), platform::SocialGraphSession::ClosedLoginFailed);
+    EXPECT_EQ(errors.last()->code(), platform::SocialGraph::LoginFailed);
+    EXPECT_FALSE(abandoned.handleOpenURL(standIn.browserReturnFor(page), {}));
+
+    // A return within the time-out signs in, and the time-out then changes nothing.
+    platform::SocialGraphSession patient({});
+    const QUrl patientPage = startSignIn(patient);
+    clock.advance(platform::Application::BrowserSignInTimeout - std::chrono::milliseconds(1));
+    EXPECT_TRUE(patient.handleOpenURL(standIn.browserReturnFor(patientPage), {}));
+    clock.advance(platform::Application::BrowserSignInTimeout);
+    EXPECT_TRUE(patient.isOpen());
 }
 
 TEST_F(SocialGraphClientTest, AnswersBecomeResultsOrErrorsOfTheClient)

@@ -1,5 +1,7 @@
 #include "BoxServiceStandIn.h"
 
+#include <algorithm>
+
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMutexLocker>
@@ -93,9 +95,11 @@ HttpResponse BoxServiceStandIn::answerApi(const HttpRequest &request, const QStr
         if (segments.size() == 3 && segments[2] == QLatin1String("items")) {
             const QStringList fields = query.queryItemValue(QStringLiteral("fields")).split(QLatin1Char(','), Qt::SkipEmptyParts);
             const QStringList children = m_items.value(id).children;
-            const int limit = query.hasQueryItem(QStringLiteral("limit"))
-                ? query.queryItemValue(QStringLiteral("limit")).toInt()
-                : 100;
+            // As the service: 100 unless asked, never more than 1,000 a page.
+            const int limit = std::min(query.hasQueryItem(QStringLiteral("limit"))
+                    ? query.queryItemValue(QStringLiteral("limit")).toInt()
+                    : 100,
+                1000);
             const int offset = query.queryItemValue(QStringLiteral("offset")).toInt();
             QJsonArray entries;
             for (int i = offset; i < children.size() && i < offset + limit; ++i)

@@ -1,4 +1,5 @@
 #include "SettingsUIFixture.h"
+#include "ui/DesktopSession.h"
 
 #include "Sources/settings/KRMSVCrossPromoMonitor.h"
 #include "Sources/settings/KRMSVCrossPromoViewController.h"
@@ -61,12 +62,6 @@ protected:
         }
         return panel;
     }
-    static void leaveAndComeBack()
-    {
-        platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationHidden);
-        platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationActive);
-    }
-
     GBPrinter::Ptr printer = GBPrinter::printerWithPrintService(
         std::make_shared<FakePrintService>(QStringLiteral("fake"), QStringLiteral("SN-PANEL-1")));
     QStringList opened;
@@ -120,32 +115,32 @@ TEST_F(KRCrossPromoViewControllerTest, AnAppNotInstalledOpensItsStorePageAtOnce)
     panel->actionButton()->sendActionsForControlEvents(platform::ui::Control::TouchUpInside);
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://orvio.example/store/printer-control")});
     EXPECT_EQ(panel->pendingMessageLabel(), nullptr);
-    EXPECT_TRUE(panel->isShowingStorePage());
     EXPECT_TRUE(screens().contains(QStringLiteral("/promo/tonebridge/store")));
-
-    // Installed from the store meanwhile: the button follows once the user is back.
-    installed << QStringLiteral("devivivi");
-    leaveAndComeBack();
+    // Handed to the browser, the page has been shown.
     EXPECT_FALSE(panel->isShowingStorePage());
     EXPECT_FALSE(panel->hasPendingAction());
-    EXPECT_EQ(panel->actionButton()->currentTitle(), platform::localizedString(QStringLiteral("cOpen")));
 }
 
-TEST_F(KRCrossPromoViewControllerTest, TheStorePageEndsWhenTheFocusComesBack)
+// The page opens in the desktop's browser beside the application: the block runs once it is
+// handed over, whatever the focus and the windows do afterwards.
+TEST_F(KRCrossPromoViewControllerTest, TheStorePageIsDoneWithOnceHandedToTheBrowser)
 {
+    DesktopSession desktop;
     auto panel = showPanel(std::make_shared<KRVendloCrossPromoMonitor>(printer));
     ASSERT_NE(panel, nullptr);
-    platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationActive);
     int completions = 0;
     panel->performPendingActionWithCompletion([&completions] { ++completions; });
-    ASSERT_TRUE(panel->isShowingStorePage());
-    platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationInactive);
-    EXPECT_EQ(completions, 0);
-    platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationActive);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("https://orvio.example/store/supplies-shop")});
+    EXPECT_EQ(completions, 1);
     EXPECT_FALSE(panel->isShowingStorePage());
+    ASSERT_TRUE(desktop.moveFocusAwayAndBack());
+    ASSERT_TRUE(desktop.minimize());
+    ASSERT_TRUE(desktop.restore());
     EXPECT_EQ(completions, 1);
-    leaveAndComeBack();
-    EXPECT_EQ(completions, 1);
+    // The next request opens the page again.
+    panel->performPendingActionWithCompletion([&completions] { ++completions; });
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(completions, 2);
 }
 
 TEST_F(KRCrossPromoViewControllerTest, AnInstalledAppWaitsForThePrintToEnd)
@@ -168,23 +163,6 @@ TEST_F(KRCrossPromoViewControllerTest, AnInstalledAppWaitsForThePrintToEnd)
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(panel->hasPendingAction());
     EXPECT_TRUE(analytics->lines().contains(QStringLiteral("event Printing/Tonebridge/Open/0"))) << analytics->lines().join('\n').toStdString();
-}
-
-TEST_F(KRCrossPromoViewControllerTest, ASecondRequestWhileTheStorePageIsOpenWaitsForIt)
-{
-    auto panel = showPanel(std::make_shared<KRVendloCrossPromoMonitor>(printer));
-    ASSERT_NE(panel, nullptr);
-    QStringList calls;
-    panel->performPendingActionWithCompletion([&] { calls << "first"; });
-    panel->performPendingActionWithCompletion([&] { calls << "second"; });
-    EXPECT_EQ(opened, QStringList{QStringLiteral("https://orvio.example/store/supplies-shop")});
-    EXPECT_TRUE(calls.isEmpty());
-    // The panel keeps itself alive while the page is open.
-    std::weak_ptr<KRCrossPromoViewController> alive = panel;
-    panel.reset();
-    ASSERT_FALSE(alive.expired());
-    leaveAndComeBack();
-    EXPECT_EQ(calls, QStringList{"second"});
 }
 
 TEST_F(KRCrossPromoViewControllerTest, WithoutAStoreAddressTheBlockRunsAtOnce)

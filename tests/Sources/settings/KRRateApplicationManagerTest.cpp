@@ -1,4 +1,5 @@
 #include "SettingsUIFixture.h"
+#include "ui/DesktopSession.h"
 
 #include "Sources/settings/KRRateApplicationManager.h"
 #include "foundation/KRResetAppDataHandler.h"
@@ -47,8 +48,6 @@ protected:
         const auto alerts = platform::ui::AlertView::visibleAlerts();
         return alerts.empty() ? nullptr : alerts.back();
     }
-    static void goToBackground() { platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationHidden); }
-    static void comeBack() { platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationActive); }
 
     QStringList opened;
 };
@@ -114,58 +113,47 @@ TEST_F(KRRateApplicationManagerTest, LaterMovesTheTriggerAlongTheTable)
     }
 }
 
+// Minimizing the application while asked counts as "later", told when it comes back.
 TEST_F(KRRateApplicationManagerTest, LeavingWhileAskedCountsAsLaterAndIsToldOnReturn)
 {
+    DesktopSession desktop;
     KRRateApplicationManager manager;
     manager.incrementCounter();
     RateAppDelegateRecorder delegate;
     ASSERT_TRUE(manager.showRateApplicationDialogIfRequired(&delegate));
-    goToBackground();
+    ASSERT_TRUE(desktop.moveFocusAwayAndBack());
+    EXPECT_NE(manager.alertView(), nullptr) << "a focus change is no leaving";
+    ASSERT_TRUE(desktop.minimize());
     EXPECT_EQ(manager.alertView(), nullptr);
     EXPECT_TRUE(delegate.states.isEmpty());
     EXPECT_EQ(manager.state(), 2);
     EXPECT_EQ(manager.triggerCounter(), 3);
-    comeBack();
+    ASSERT_TRUE(desktop.restore());
     EXPECT_EQ(delegate.states, QList<int>{2});
     // Observers are gone: another round trip tells nothing.
-    goToBackground();
-    comeBack();
+    ASSERT_TRUE(desktop.minimize());
+    ASSERT_TRUE(desktop.restore());
     EXPECT_EQ(delegate.states, QList<int>{2});
 }
 
-TEST_F(KRRateApplicationManagerTest, RatingOpensTheStoreAndReportsOnlyOnReturn)
+// The store page opens in the desktop's browser: handed over, it has been shown, and the rating
+// is told at once, not on some later return of the focus.
+TEST_F(KRRateApplicationManagerTest, RatingOpensTheStoreAndReportsOnceItIsHandedOver)
 {
+    DesktopSession desktop;
     KRRateApplicationManager manager;
     manager.incrementCounter();
     RateAppDelegateRecorder delegate;
     ASSERT_TRUE(manager.showRateApplicationDialogIfRequired(&delegate));
     shownAlert()->tapButton(1);
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://orvio.example/store/orvio")});
-    EXPECT_TRUE(delegate.states.isEmpty());
+    EXPECT_EQ(delegate.states, QList<int>{1});
     EXPECT_EQ(manager.state(), 1);
     EXPECT_EQ(manager.triggerCounter(), KRRateApplicationManager::kNeverTrigger);
-    goToBackground();
-    EXPECT_TRUE(delegate.states.isEmpty());
-    comeBack();
-    EXPECT_EQ(delegate.states, QList<int>{1});
-}
-
-TEST_F(KRRateApplicationManagerTest, RatingReportsWhenTheFocusComesBackFromTheStore)
-{
-    // A desktop keeps the application visible while the store page has the focus.
-    KRRateApplicationManager manager;
-    manager.incrementCounter();
-    RateAppDelegateRecorder delegate;
-    comeBack();
-    ASSERT_TRUE(manager.showRateApplicationDialogIfRequired(&delegate));
-    shownAlert()->tapButton(1);
-    platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationInactive);
-    EXPECT_TRUE(delegate.states.isEmpty());
-    comeBack();
-    EXPECT_EQ(delegate.states, QList<int>{1});
     // Told once.
-    goToBackground();
-    comeBack();
+    ASSERT_TRUE(desktop.moveFocusAwayAndBack());
+    ASSERT_TRUE(desktop.minimize());
+    ASSERT_TRUE(desktop.restore());
     EXPECT_EQ(delegate.states, QList<int>{1});
 }
 

@@ -1,4 +1,5 @@
 #include "ShellFakes.h"
+#include "ui/DesktopSession.h"
 
 #include "Sources/settings/KRGANTracker.h"
 #include "Sources/shell/KRApplication.h"
@@ -124,6 +125,8 @@ TEST_F(KRApplicationDelegateTest, LifecycleEventsSetTheMarkerAndReachTheBackgrou
     KRApplicationDelegate delegate(&application);
     delegate.applicationDidFinishLaunchingWithOptions();
     const QString file = defaults().filePath();
+    // The desktop's own reports: the windows minimized and restored.
+    DesktopSession desktop(&application);
 
     struct Step
     {
@@ -133,15 +136,12 @@ TEST_F(KRApplicationDelegateTest, LifecycleEventsSetTheMarkerAndReachTheBackgrou
         QStringList heard;
     };
     const Step steps[] = {
-        { "enter background", [&] { application.handleApplicationStateChange(Qt::ApplicationHidden); }, "YES",
-            { "background" } },
-        { "back to the foreground", [&] { application.handleApplicationStateChange(Qt::ApplicationActive); }, "NO",
-            { "foreground", "active" } },
+        { "enter background", [&] { ASSERT_TRUE(desktop.minimize()); }, "YES", { "background" } },
+        { "back to the foreground", [&] { ASSERT_TRUE(desktop.restore()); }, "NO", { "foreground", "active" } },
         // Quitting in the foreground: marked and written at once, but the tasks do not hear it.
         { "terminate in the foreground", [&] { application.handleAboutToQuit(); }, "YES", {} },
         { "launch again", [&] { delegate.applicationDidFinishLaunchingWithOptions(); }, "NO", {} },
-        { "enter background again", [&] { application.handleApplicationStateChange(Qt::ApplicationHidden); }, "YES",
-            { "background" } },
+        { "enter background again", [&] { ASSERT_TRUE(desktop.minimize()); }, "YES", { "background" } },
         { "terminate in the background", [&] { application.handleAboutToQuit(); }, "YES", { "terminate" } },
     };
     for (const Step &step : steps) {
@@ -154,7 +154,7 @@ TEST_F(KRApplicationDelegateTest, LifecycleEventsSetTheMarkerAndReachTheBackgrou
         platform::UserDefaults reader(file);
         EXPECT_EQ(reader.boolForKey(KRApplicationDelegate::DidBecameInactiveKey), step.marker == "YES");
     }
-    application.handleApplicationStateChange(Qt::ApplicationActive);
+    ASSERT_TRUE(desktop.restore());
     manager->removeBackgroundTask(&task);
 }
 

@@ -1,4 +1,5 @@
 #include "ShellUIFixture.h"
+#include "ui/DesktopSession.h"
 
 #include "Sources/shell/GBCloudPrintServiceManagerNotifications.h"
 #include "Sources/shell/KRApplicationMain.h"
@@ -265,11 +266,12 @@ TEST_F(KRRootViewControllerTest, EveryAnswerSignsOutAndOnlyActivateStartsASignIn
     } cases[] = {
         { "cancel", [this] { interface.tapAlertButton(0); }, 0 },
         { "activate", [this] { interface.tapAlertButton(1); }, 1 },
-        // Going to the background closes the prompt with its cancel button.
+        // Going to the background (the window minimized) closes the prompt with its cancel button.
         { "background",
             [this] {
-                application.handleApplicationStateChange(Qt::ApplicationHidden);
-                application.handleApplicationStateChange(Qt::ApplicationActive);
+                DesktopSession desktop(&application);
+                ASSERT_TRUE(desktop.minimize());
+                ASSERT_TRUE(desktop.restore());
             },
             0 },
     };

@@ -159,7 +159,10 @@ void BoxAPIClient::refreshThen(std::function<void(const platform::ErrorPtr &)> n
                 m_rest.setAccessToken(m_session.accessToken());
                 if (onTokensRefreshed)
                     onTokensRefreshed();
-            } else if (onAuthenticationFailed) {
+            } else if (onAuthenticationFailed
+                && !(error->domain() == platform::OAuth2CodeFlow::ErrorDomain
+                    && error->code() == platform::OAuth2CodeFlow::SignedOut)) {
+                // A sign-out that ended the refresh is no failure of the sign-in.
                 onAuthenticationFailed(error);
             }
         });

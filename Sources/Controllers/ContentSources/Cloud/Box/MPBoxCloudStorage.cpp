@@ -12,6 +12,7 @@
 #include "foundation/KRAutoremovableFile.h"
 #include "foundation/KRCredentialsStoreManager.h"
 #include "foundation/KRGATracker.h"
+#include "foundation/KRResetAppDataHandler.h"
 #include "foundation/MPReachability.h"
 #include "foundation/URLExtension.h"
 #include "platform/Bundle.h"
@@ -28,6 +29,13 @@
 namespace {
 
 const MPCloudStorageRegistrar<MPBoxCloudStorage> boxStorageRegistrar;
+
+// A reset of application data also forgets a refresh token no account stands for.
+const bool boxResetRegistered = [] {
+    KRResetAppDataHandler::registerResetConsumerClass(
+        QStringLiteral("MPBoxCloudStorage"), &MPBoxCloudStorage::removeUnusedRefreshToken);
+    return true;
+}();
 
 bool boxIsCancellation(const platform::ErrorPtr &error)
 {
@@ -69,9 +77,21 @@ MPBoxCloudStorage *MPBoxCloudStorage::sharedStorage()
     return storage;
 }
 
+void MPBoxCloudStorage::removeUnusedRefreshToken()
+{
+    load();
+    KRCredentialsStoreManager &store = KRCredentialsStoreManager::sharedCredentialsStoreManager();
+    const QString kept = store.stringForKey(RefreshTokenKey);
+    // A sign-in that never got its user name, or a user name lost since: no account uses the token.
+    if (!kept.isEmpty() && kept != SignedOutRefreshToken
+        && platform::UserDefaults::standard().stringForKey(UserNameKey).isEmpty())
+        store.setString(SignedOutRefreshToken, RefreshTokenKey);
+}
+
 MPBoxCloudStorage::MPBoxCloudStorage()
 {
     load();
+    removeUnusedRefreshToken();
     const QString refreshToken = KRCredentialsStoreManager::sharedCredentialsStoreManager().stringForKey(RefreshTokenKey);
     if (!refreshToken.isEmpty() && !userName().isEmpty())
         m_client.session().setRefreshToken(refreshToken);
@@ -279,9 +299,8 @@ void MPBoxCloudStorage::invalidateConfiguration()
 {
     if (m_loginController)
         m_loginController->setCancelHandler(nullptr);
-    m_client.session().cancelSignIn();
-    m_client.session().setAccessToken(QString());
-    m_client.session().setRefreshToken(QString());
+    // A refresh in flight is dropped with the sign-in: its token would sign the account back in.
+    m_client.session().signOut();
     m_client.rest().setAccessToken(QString());
     setRefreshTokenInKeychain(SignedOutRefreshToken);
     setUserNameInDefaults(QString());
@@ -343,22 +362,38 @@ void MPBoxCloudStorage::downloadMetadataForItem(const MPCloudStorageItemPtr &ite
         [this, alive, first, folderID, fail](const QJsonObject &information) {
             if (alive.expired())
                 return;
-            QUrlQuery query;
-            query.addQueryItem(QStringLiteral("fields"), QStringLiteral("size,name"));
-            query.addQueryItem(QStringLiteral("limit"), QString::number(1000));
-            const BoxAPIRequestPtr items = m_client.folderItems(
-                folderID, query,
-                [this, alive, first, information](const QJsonObject &collection) {
-                    if (alive.expired())
-                        return;
-                    auto metadata = std::make_shared<KRBoxFolderMetadata>(
-                        std::make_shared<BoxItem>(information), QList<QJsonObject> { collection });
-                    handleSuccessForOperation(*first, metadata);
-                },
-                fail);
-            // Cancelling the listing cancels the request that now runs for it.
-            if (*first)
-                (*first)->follow(items);
+            // The folder's entries come a page at a time; the listing ends with the last page.
+            // Each page's answer holds the step that asks for the next one.
+            auto pages = std::make_shared<QList<QJsonObject>>();
+            auto requestPage = std::make_shared<std::function<void(qint64)>>();
+            *requestPage = [this, alive, first, folderID, information, fail, pages,
+                               weakStep = std::weak_ptr(requestPage)](qint64 offset) {
+                QUrlQuery query;
+                query.addQueryItem(QStringLiteral("fields"), QStringLiteral("size,name"));
+                query.addQueryItem(QStringLiteral("limit"), QString::number(FolderPageLimit));
+                query.addQueryItem(QStringLiteral("offset"), QString::number(offset));
+                const BoxAPIRequestPtr page = m_client.folderItems(
+                    folderID, query,
+                    [this, alive, first, information, pages, offset, step = weakStep.lock()](const QJsonObject &collection) {
+                        if (alive.expired())
+                            return;
+                        pages->append(collection);
+                        const qint64 entries = collection.value(QStringLiteral("entries")).toArray().size();
+                        const qint64 total = collection.value(QStringLiteral("total_count")).toInteger(-1);
+                        // A page without entries ends the listing whatever the total says.
+                        if (entries > 0 && offset + entries < total && step && *first && !(*first)->isCancelled()) {
+                            (*step)(offset + entries);
+                            return;
+                        }
+                        handleSuccessForOperation(*first,
+                            std::make_shared<KRBoxFolderMetadata>(std::make_shared<BoxItem>(information), *pages));
+                    },
+                    fail);
+                // Cancelling the listing cancels the request that now runs for it.
+                if (*first)
+                    (*first)->follow(page);
+            };
+            (*requestPage)(0);
         },
         fail);
     register_(*first, folderID);
@@ -401,15 +436,16 @@ void MPBoxCloudStorage::handleSuccessForOperation(const BoxAPIRequestPtr &operat
 {
     if (!removeOperation(operation))
         return;
+    // The operation was this download's: its copy is the item's, also when a change event has
+    // moved the item (and so its wanted path) since it was asked for.
     const MPCloudStorageItemPtr item = currentlyDownloadedItem();
-    auto *file = item ? item->document() : nullptr;
-    if (!file)
+    if (!item)
         return;
-    // The base class may have given the copy a free name beside the wanted one.
-    const QString wanted = pathForTempRepresentationOfCloudDocument(*item);
-    const QFileInfo written(filePath);
-    if (filePath != wanted && written.absolutePath() != QFileInfo(wanted).absolutePath())
+    auto *file = item->document();
+    if (!file) {
+        onFailDownloadItem(item, platform::makeError(ErrorDomain, -2, QStringLiteral("The answer is not a file's.")));
         return;
+    }
     file->setDownloadedFile(KRAutoremovableFile::fileWithPath(filePath));
     onDownloadItem(item);
 }

@@ -21,6 +21,8 @@ public:
     static inline const QString MigratedKey = QStringLiteral("KRBoxCredentialsMigratedKey");
     static inline const QString UserNameKey = QStringLiteral("BoxUserName");
     static inline const QString RootFolderID = QStringLiteral("0");
+    // The most entries one page of a folder listing asks for.
+    static constexpr int FolderPageLimit = 1000;
 
     MPBoxCloudStorage();
     ~MPBoxCloudStorage() override;
@@ -29,6 +31,9 @@ public:
     static void load();
     static MPBoxCloudStorage *sharedStorage();
     static void migrateCredentialsIfNeeded();
+    // Forgets a stored refresh token that has no user name beside it (at start, and when the
+    // application data is reset).
+    static void removeUnusedRefreshToken();
 
     QString storageName() const override { return QStringLiteral("Box"); }
     QImage logo() const override;

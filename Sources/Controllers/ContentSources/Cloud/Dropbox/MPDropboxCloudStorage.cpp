@@ -40,10 +40,6 @@ MPDropboxCloudStorage::MPDropboxCloudStorage()
 {
     m_session.setDelegate(this);
     DropboxSession::setSharedSession(&m_session);
-    QObject::connect(platform::Application::shared(), &platform::Application::willEnterForeground, &m_context,
-        [this] { applicationWillEnterForeground(); });
-    QObject::connect(platform::Application::shared(), &platform::Application::didBecomeActive, &m_context,
-        [this] { applicationDidBecomeActive(); });
     // Users the session kept from a sign-in that never finished.
     if (userId().isEmpty() && m_session.isLinked())
         m_session.unlinkAll();
@@ -203,9 +199,23 @@ void MPDropboxCloudStorage::configureWithIssuer(MPModalOperationIssuer *issuer)
     setConfigureIssuer(issuer);
     platform::ui::ViewController *from = issuer ? issuer->rootViewControllerForModalOperationInterface() : nullptr;
     showProgressOver(from);
+    // The page waits in the browser: the person may give up on it here, without an alert.
+    m_progressController->setCancelHandler([this] {
+        cancelScheduledCheck();
+        m_configurationInBackgroundMode = false;
+        cancelAuthentication();
+    });
     m_session.linkFromController(from);
     // Nothing presented: the sign-in went on in the browser.
     m_configurationInBackgroundMode = !(from && from->presentedViewController());
+    if (m_configurationStarted && m_configurationInBackgroundMode) {
+        cancelScheduledCheck();
+        m_checkForCancel = platform::Scheduler::current().schedule(
+            platform::Application::BrowserSignInTimeout, &m_context, [this] {
+                m_checkForCancel = 0;
+                checkForAuthenticationCancel();
+            });
+    }
 }
 
 void MPDropboxCloudStorage::sessionDidHandOverLinking(DropboxSession *)
@@ -216,25 +226,6 @@ void MPDropboxCloudStorage::sessionDidHandOverLinking(DropboxSession *)
 void MPDropboxCloudStorage::sessionDidCancelLinking(DropboxSession *)
 {
     cancelAuthentication();
-}
-
-void MPDropboxCloudStorage::applicationWillEnterForeground()
-{
-    if (!m_configurationStarted)
-        return;
-    cancelScheduledCheck();
-    m_checkForCancel = platform::Scheduler::current().schedule(AuthenticationCancelDelay, &m_context, [this] {
-        m_checkForCancel = 0;
-        checkForAuthenticationCancel();
-    });
-}
-
-void MPDropboxCloudStorage::applicationDidBecomeActive()
-{
-    // After a callback the account info decides; a check then would undo a finished sign-in.
-    if (m_loadingLinkedAccount)
-        return;
-    applicationWillEnterForeground();
 }
 
 void MPDropboxCloudStorage::cancelScheduledCheck()
@@ -262,6 +253,9 @@ bool MPDropboxCloudStorage::handleAuthenticationCallbackURL(const QUrl &url)
         const QString newUser = linked.last();
         if (progressController() || m_configurationStarted) {
             m_configurationInBackgroundMode = false;
+            // The account is on its way: the sign-in is no longer the person's to cancel.
+            if (m_progressController)
+                m_progressController->setCancelHandler(nullptr);
         } else {
             m_configurationStarted = true;
             m_configurationInBackgroundMode = true;
@@ -269,7 +263,6 @@ bool MPDropboxCloudStorage::handleAuthenticationCallbackURL(const QUrl &url)
         }
         setRESTClient(std::make_unique<DropboxRestClient>(m_session, newUser));
         m_RESTClientUserId = newUser;
-        m_loadingLinkedAccount = true;
         m_RESTClient->loadAccountInfo();
     } else if (m_configurationStarted) {
         checkForAuthenticationCancel();
@@ -282,7 +275,6 @@ bool MPDropboxCloudStorage::handleAuthenticationCallbackURL(const QUrl &url)
 
 void MPDropboxCloudStorage::restClientLoadedAccountInfo(DropboxRestClient *, const DropboxAccountInfoPtr &info)
 {
-    m_loadingLinkedAccount = false;
     dismissProgress();
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     defaults.setObject(info->userId(), SharedAccountUserIdKey);
@@ -294,7 +286,6 @@ void MPDropboxCloudStorage::restClientLoadedAccountInfo(DropboxRestClient *, con
 
 void MPDropboxCloudStorage::restClientLoadAccountInfoFailedWithError(DropboxRestClient *, const platform::ErrorPtr &)
 {
-    m_loadingLinkedAccount = false;
     onAuthenticationFailure();
     onConfigurationCancel();
     setConfigureIssuer(nullptr);
@@ -351,7 +342,6 @@ void MPDropboxCloudStorage::authorizationFailure()
 void MPDropboxCloudStorage::invalidateConfiguration()
 {
     m_configurationStarted = false;
-    m_loadingLinkedAccount = false;
     if (m_RESTClient)
         m_RESTClient->cancelAllRequests();
     const QString stored = userId();
@@ -405,21 +395,44 @@ void MPDropboxCloudStorage::downloadMetadataForItem(const MPCloudStorageItemPtr 
         onFailDownloadItem(item, revokedAccessErrorFromError(platform::makeError(ErrorDomain, -1, QString())));
         return;
     }
-    client->loadMetadata(item->URL().path());
+    m_requestedItem = item;
+    m_requestedPath = item->URL().path();
+    client->loadMetadata(m_requestedPath);
+}
+
+MPCloudStorageItemPtr MPDropboxCloudStorage::takeRequestedItem(const QString &answeredPath, Qt::CaseSensitivity sensitivity)
+{
+    const MPCloudStorageItemPtr item = currentlyDownloadedItem();
+    // A late answer for a download that was cancelled, or for another one, is not this one's.
+    if (!item || item != m_requestedItem.lock() || answeredPath.compare(m_requestedPath, sensitivity) != 0)
+        return nullptr;
+    m_requestedItem.reset();
+    return item;
 }
 
 void MPDropboxCloudStorage::restClientLoadedMetadata(DropboxRestClient *, const DropboxMetadataPtr &metadata)
 {
-    const MPCloudStorageItemPtr item = currentlyDownloadedItem();
     // Paths are case-insensitive at the service: a reply may spell the folder otherwise.
-    if (!item || !item->container() || metadata->path().compare(item->URL().path(), Qt::CaseInsensitive) != 0)
+    const QString asked = m_requestedPath;
+    const MPCloudStorageItemPtr item = takeRequestedItem(metadata->path(), Qt::CaseInsensitive);
+    if (!item)
         return;
+    if (!item->container()) {
+        onFailDownloadItem(item, platform::makeError(ErrorDomain, -2, QStringLiteral("The answer is not a folder's.")));
+        return;
+    }
+    // A change event moved the folder while it was listed: the listing is of the old place.
+    if (item->URL().path().compare(asked, Qt::CaseInsensitive) != 0) {
+        onFailDownloadItem(item, platform::makeError(ErrorDomain, -3, QStringLiteral("The folder moved while it was listed.")));
+        return;
+    }
     item->updateWithMetadata(metadata);
     onDownloadItem(item);
 }
 
 void MPDropboxCloudStorage::restClientLoadMetadataFailedWithError(DropboxRestClient *, const platform::ErrorPtr &error)
 {
+    m_requestedItem.reset();
     const platform::ErrorPtr processed = processRestClientError(error);
     if (const MPCloudStorageItemPtr item = currentlyDownloadedItem())
         onFailDownloadItem(item, processed);
@@ -434,17 +447,17 @@ void MPDropboxCloudStorage::downloadFile(const MPCloudStorageFilePtr &file, cons
         onFailDownloadItem(file, revokedAccessErrorFromError(platform::makeError(ErrorDomain, -1, QString())));
         return;
     }
+    m_requestedItem = file;
+    m_requestedPath = path;
     client->loadFile(file->URL().path(), path);
 }
 
 void MPDropboxCloudStorage::restClientLoadedFile(DropboxRestClient *, const QString &path, const QString &contentType)
 {
-    const MPCloudStorageItemPtr item = currentlyDownloadedItem();
+    // The copy is the one asked for this item, also when a change event has moved the item since.
+    const MPCloudStorageItemPtr item = takeRequestedItem(path, Qt::CaseSensitive);
     MPCloudStorageFile *file = item ? item->document() : nullptr;
     if (!file)
-        return;
-    // A copy written for another item does not become this one's.
-    if (QFileInfo(path).absolutePath() != QFileInfo(pathForTempRepresentationOfCloudDocument(*item)).absolutePath())
         return;
     file->setDownloadedFile(KRAutoremovableFile::fileWithPath(path));
     using namespace MPMIMETypeStringExtension;
@@ -457,6 +470,7 @@ void MPDropboxCloudStorage::restClientLoadedFile(DropboxRestClient *, const QStr
 
 void MPDropboxCloudStorage::restClientLoadFileFailedWithError(DropboxRestClient *, const platform::ErrorPtr &error)
 {
+    m_requestedItem.reset();
     const platform::ErrorPtr processed = processRestClientError(error);
     if (const MPCloudStorageItemPtr item = currentlyDownloadedItem())
         onFailDownloadItem(item, processed);
@@ -468,6 +482,7 @@ void MPDropboxCloudStorage::cancelItemDownloading(const MPCloudStorageItemPtr &i
         const QString path = item->URL().path();
         m_RESTClient->cancelMetadataLoad(path);
         m_RESTClient->cancelFileLoad(path);
+        m_requestedItem.reset();
     }
     MPCloudStorage::cancelItemDownloading(item);
 }

@@ -24,7 +24,6 @@ public:
     static inline const QString SharedAccountUserIdKey = QStringLiteral("kMPDropboxSharedAccountUserId");
     static inline const QString SavedAccountInfosKey = QStringLiteral("kMPDropboxSavedAccountInfos");
     static inline const QString Root = QStringLiteral("dropbox");
-    static constexpr std::chrono::milliseconds AuthenticationCancelDelay { 100 };
 
     MPDropboxCloudStorage();
     ~MPDropboxCloudStorage() override;
@@ -77,10 +76,8 @@ public:
     void onConfigurationCancel();
     void onAuthenticationFailure();
     void cancelAuthentication();
-    void applicationWillEnterForeground();
-    // A desktop keeps the application running, only inactive, while the browser has the focus:
-    // coming back to it counts as coming back to the foreground.
-    void applicationDidBecomeActive();
+    // A sign-in in the browser ends with its callback, the person's cancel on the overlay or the
+    // browser sign-in time-out, which runs this check.
     void checkForAuthenticationCancel();
     platform::ErrorPtr processRestClientError(const platform::ErrorPtr &error);
     void loadDeltaWithCursor(const QString &cursor);
@@ -112,6 +109,8 @@ private:
     void dismissProgress();
     void authorizationFailure();
     void cancelScheduledCheck();
+    // The current download when the answer is for what was asked for it; the request is then done.
+    MPCloudStorageItemPtr takeRequestedItem(const QString &answeredPath, Qt::CaseSensitivity sensitivity);
 
     DropboxSession m_session;
     std::unique_ptr<DropboxRestClient> m_RESTClient;
@@ -120,10 +119,12 @@ private:
     std::shared_ptr<MPProgressViewController> m_progressController;
     bool m_configurationStarted = false;
     bool m_configurationInBackgroundMode = false;
-    // A callback linked a user whose account info is on its way.
-    bool m_loadingLinkedAccount = false;
     std::optional<QList<KRCloudEventPtr>> m_mutableEvents;
     platform::Scheduler::TimerId m_checkForCancel = 0;
-    // The context of the foreground observation and of the scheduled check.
+    // The item a listing or a file was asked for, and the path asked (the folder's at the service,
+    // or the local path of the copy): a change event may move the item before the answer.
+    std::weak_ptr<MPCloudStorageItem> m_requestedItem;
+    QString m_requestedPath;
+    // The context of the scheduled check.
     QObject m_context;
 };

@@ -218,6 +218,8 @@ void MPEvernoteCloudStorage::configureWithIssuer(MPModalOperationIssuer *issuer)
     platform::ui::ViewController *host = root && root->navigationController() ? root->navigationController() : root;
     if (host)
         m_progressController->showInView(host->view());
+    // The page waits in the browser: the person may give up on it here.
+    m_progressController->setCancelHandler([this] { m_session->cancelAuthentication(); });
     const std::weak_ptr<bool> alive = m_alive;
     m_session->authenticate([](const QUrl &url) { return platform::ui::Application::shared().openURL(url); },
         [this, alive](const platform::ErrorPtr &error) {
@@ -485,7 +487,10 @@ void MPEvernoteCloudStorage::loadChangesForItem(const MPCloudStorageFolderPtr &)
 void MPEvernoteCloudStorage::handleSyncOperationCompletion(const std::shared_ptr<KREvernoteSyncOperation> &operation)
 {
     const bool hadPosition = !nextStreamPosition().isEmpty();
-    setNextStreamPosition(operation->nextStreamPosition());
+    // A failed load keeps the position it started from: the next load asks again from there
+    // (an empty position would make every later refresh wait for a first position forever).
+    if (!operation->error())
+        setNextStreamPosition(operation->nextStreamPosition());
     if (const platform::ErrorPtr error = operation->error()) {
         if (hadPosition)
             onFailLoadChangesWithError(error);

@@ -316,6 +316,11 @@ void MPGoogleDocsCloudStorage::forgetSignIn()
 
 void MPGoogleDocsCloudStorage::invalidateConfiguration()
 {
+    // A refresh in flight is dropped: its tokens would be written back to the keychain.
+    if (m_driveService && m_driveService->authorizer()) {
+        m_driveService->authorizer()->setKeychainItemName(QString());
+        m_driveService->authorizer()->flow().signOut();
+    }
     GoogleDriveAuthorization::removeFromKeychain(KeychainItemName);
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     defaults.removeObjectForKey(EmailAddressKey);

@@ -98,10 +98,9 @@ void OneDriveAPIClient::cancelLogin()
 
 void OneDriveAPIClient::logout(OneDriveAPIClientDelegate *, const QString &)
 {
-    m_session.cancelSignIn();
+    // A refresh in flight is dropped with the sign-in: its token would sign the account back in.
+    m_session.signOut();
     m_loginDelegate = nullptr;
-    m_session.setAccessToken(QString());
-    m_session.setRefreshToken(QString());
     m_rest.setAccessToken(QString());
     KRCredentialsStoreManager::sharedCredentialsStoreManager().setObject({}, RefreshTokenKey);
 }

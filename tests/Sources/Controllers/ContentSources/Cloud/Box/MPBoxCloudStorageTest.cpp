@@ -10,6 +10,7 @@
 #include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/KRUIBuilder.h"
 #include "Sources/ui/MPUIManager.h"
+#include "foundation/KRResetAppDataHandler.h"
 #include "platform/Bundle.h"
 #include "platform/Reachability.h"
 #include "platform/ui/BarButtonItem.h"
@@ -111,19 +112,6 @@ TEST_F(BoxStorageTest, CancelOfTheFirstRootListingCancelsThatRequest)
     box.removeDelegate(&recorder);
 }
 
-TEST_F(BoxStorageTest, AFolderOfFifteenHundredEntriesListsItsFirstThousand)
-{
-    for (int i = 0; i < 1500; ++i)
-        standIn.addFile(QString::number(5000 + i), QStringLiteral("f%1.pdf").arg(5000 + i), "x");
-    MPBoxCloudStorage &box = signedInStorage();
-    const MPCloudStorageFolderPtr root = box.rootItem();
-    root->downloadItem();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return root->isDownloaded(); }));
-    EXPECT_EQ(root->children().size(), 1000);
-    EXPECT_TRUE(root->childWithID("5999"));
-    EXPECT_FALSE(root->childWithID("6000"));
-}
-
 TEST(MPBoxCloudStorageFileTest, SizeAndMIMETypeComeFromTheRecord)
 {
     struct Case
@@ -189,6 +177,35 @@ TEST_F(BoxStorageTest, ListingEntriesBecomeFoldersAndFilesAndAFolderAloneKeepsCh
     EXPECT_EQ(item->name(), "Docs");
 }
 
+// A folder of more entries than one page holds is read page after page: every entry shows.
+TEST_F(BoxStorageTest, AFolderOfMoreThanAThousandEntriesListsThemAll)
+{
+    standIn.addFolder("7", "Scans");
+    for (int i = 0; i < 2345; ++i)
+        standIn.addFile(QString::number(1000 + i), QStringLiteral("scan-%1.pdf").arg(i), "x", "7");
+    MPBoxCloudStorage &box = signedInStorage();
+    box.setNextStreamPosition("1000");
+    // The folders of a listing are read in the background too: the log is taken from here.
+    const qsizetype before = standIn.apiLog().size();
+    const MPCloudStorageFolderPtr root = box.rootItem();
+    root->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return root->isDownloaded(); }));
+    ASSERT_TRUE(waitForDownload(root));
+    const auto scans = std::dynamic_pointer_cast<MPCloudStorageFolder>(root->childWithID("7"));
+    ASSERT_TRUE(scans);
+    scans->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return scans->isDownloaded(); }));
+    ASSERT_TRUE(waitForDownload(scans));
+    EXPECT_EQ(scans->children().size(), 2345);
+    EXPECT_TRUE(scans->childWithID("1000"));
+    EXPECT_TRUE(scans->childWithID("3344"));
+    QStringList offsets;
+    for (const QString &line : standIn.apiLog().mid(before))
+        if (line.startsWith("GET folders/7/items"))
+            offsets << boxQueryOf(line).queryItemValue("offset");
+    EXPECT_EQ(offsets, QStringList({ "0", "1000", "2000" }));
+}
+
 TEST_F(BoxStorageTest, ADownloadFollowsTheRedirectAndALateResultAfterACancelChangesNothing)
 {
     standIn.addFile("21", "plan.pdf", "%PDF-1.4 plan");
@@ -228,6 +245,63 @@ TEST_F(BoxStorageTest, ADownloadFollowsTheRedirectAndALateResultAfterACancelChan
     EXPECT_FALSE(box.currentlyDownloadedItem());
 }
 
+// A change event renames the file's folder while the file is on its way: the download still ends
+// with the copy it asked for, and the storage is free for the next one.
+TEST_F(BoxStorageTest, ADownloadWhoseFolderWasRenamedMeanwhileStillEnds)
+{
+    standIn.addFolder("7", "Scans");
+    standIn.addFile("21", "plan.pdf", "%PDF-1.4 plan", "7");
+    MPBoxCloudStorage &box = signedInStorage();
+    box.setNextStreamPosition("1000");
+    const MPCloudStorageFolderPtr root = box.rootItem();
+    root->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return root->isDownloaded(); }));
+    ASSERT_TRUE(waitForDownload(root));
+    const MPCloudStorageItemPtr scans = root->childWithID("7");
+    ASSERT_TRUE(scans);
+    scans->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return scans->isDownloaded(); }));
+    ASSERT_TRUE(waitForDownload(scans));
+    const MPCloudStorageItemPtr plan = scans->container()->childWithID("21");
+    ASSERT_TRUE(plan);
+    const QString wanted = box.pathForTempRepresentationOfCloudDocument(*plan);
+
+    standIn.server().setHoldResponses(true);
+    plan->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return standIn.server().heldCount() == 1; }));
+    const QJsonObject renamed { { "type", "folder" }, { "id", "7" }, { "name", "Receipts" },
+        { "parent", QJsonObject { { "type", "folder" }, { "id", "0" } } } };
+    scans->updateWithMetadata(std::make_shared<KRBoxFolderMetadata>(std::make_shared<BoxItem>(renamed), std::nullopt));
+    ASSERT_EQ(scans->name(), "Receipts");
+    ASSERT_NE(box.pathForTempRepresentationOfCloudDocument(*plan), wanted);
+    standIn.server().setHoldResponses(false);
+    standIn.server().releaseAll();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return plan->isDownloaded(); }));
+    EXPECT_EQ(testsupport::readFile(plan->document()->downloadedFile()->path()), "%PDF-1.4 plan");
+    ASSERT_TRUE(waitForDownload(plan));
+    EXPECT_FALSE(box.currentlyDownloadedItem());
+}
+
+// A refresh token without the user name that marks a signed-in account is forgotten at start and
+// by a reset of the application data; a signed-in account keeps its own.
+TEST_F(BoxStorageTest, ARefreshTokenWithoutAUserNameIsForgottenAtStartAndByAReset)
+{
+    KRCredentialsStoreManager &store = KRCredentialsStoreManager::sharedCredentialsStoreManager();
+    store.setString(standIn.issueRefreshToken(), MPBoxCloudStorage::RefreshTokenKey);
+    storage = std::make_unique<MPBoxCloudStorage>();
+    EXPECT_EQ(store.stringForKey(MPBoxCloudStorage::RefreshTokenKey), MPBoxCloudStorage::SignedOutRefreshToken);
+    EXPECT_FALSE(storage->isConfigured());
+
+    store.setString(QStringLiteral("left-behind"), MPBoxCloudStorage::RefreshTokenKey);
+    KRResetAppDataHandler::resetAppData();
+    EXPECT_EQ(store.stringForKey(MPBoxCloudStorage::RefreshTokenKey), MPBoxCloudStorage::SignedOutRefreshToken);
+
+    storage.reset();
+    MPBoxCloudStorage &box = signedInStorage();
+    EXPECT_TRUE(box.isConfigured());
+    EXPECT_NE(store.stringForKey(MPBoxCloudStorage::RefreshTokenKey), MPBoxCloudStorage::SignedOutRefreshToken);
+}
+
 TEST_F(BoxStorageTest, AnExpiredTokenIsRefreshedAndTheRequeuedCopyEndsAsOneSuccess)
 {
     standIn.addFile("21", "plan.pdf", "x");
@@ -252,6 +326,42 @@ TEST_F(BoxStorageTest, AnExpiredTokenIsRefreshedAndTheRequeuedCopyEndsAsOneSucce
     EXPECT_EQ(kept, box.client().session().refreshToken());
     EXPECT_FALSE(testsupport::readFile(platform::UserDefaults::standard().filePath()).contains(kept.toUtf8()));
     EXPECT_TRUE(box.isConfigured());
+    box.removeDelegate(&recorder);
+}
+
+// Signing out while the session is being renewed: the renewal's answer is dropped, so the account
+// does not come back and no token is written back; the listing that waited for it ends, failed.
+TEST_F(BoxStorageTest, SigningOutDuringATokenRefreshDropsTheRefreshedToken)
+{
+    MPBoxCloudStorage &box = signedInStorage();
+    box.setNextStreamPosition("1000");
+    cloudtest::StorageEventsRecorder recorder;
+    box.addDelegate(&recorder);
+    standIn.expireAccessTokens();
+    const qsizetype tokenRequestsBefore = standIn.tokenRequests().size();
+    standIn.server().setHoldResponses(true);
+    const MPCloudStorageFolderPtr root = box.rootItem();
+    root->downloadItem();
+    // The listing meets the expired token, then the refresh is asked for and held.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return standIn.server().heldCount() == 1; }));
+    standIn.server().releaseOne();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return standIn.tokenRequests().size() > tokenRequestsBefore && standIn.server().heldCount() == 1; }));
+    ASSERT_TRUE(box.client().session().isRefreshing());
+    const int abandonedBefore = standIn.server().abandonedCount();
+    box.invalidateConfiguration();
+    standIn.server().setHoldResponses(false);
+    standIn.server().releaseAll();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !recorder.errors.isEmpty(); }));
+    testsupport::flushMainQueue();
+    EXPECT_GE(standIn.server().abandonedCount(), abandonedBefore);
+
+    EXPECT_FALSE(box.isConfigured());
+    EXPECT_TRUE(box.client().session().refreshToken().isEmpty());
+    EXPECT_TRUE(box.client().session().accessToken().isEmpty());
+    EXPECT_EQ(KRCredentialsStoreManager::sharedCredentialsStoreManager().stringForKey(MPBoxCloudStorage::RefreshTokenKey),
+        MPBoxCloudStorage::SignedOutRefreshToken);
+    EXPECT_EQ(recorder.errors.size(), 1);
     box.removeDelegate(&recorder);
 }
 

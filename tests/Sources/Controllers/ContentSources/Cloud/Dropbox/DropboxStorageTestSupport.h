@@ -90,12 +90,6 @@ protected:
         issuer.lines.clear();
         return dropbox;
     }
-    // The application leaves for the browser and comes back.
-    static void returnToTheForeground()
-    {
-        platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationHidden);
-        platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationActive);
-    }
     // Lists the item and waits until its download has ended one way or the other.
     bool download(const MPCloudStorageItemPtr &item)
     {

@@ -1,12 +1,16 @@
 #include "DropboxStorageTestSupport.h"
+#include "ui/DesktopSession.h"
 
 #include "Sources/Controllers/ContentSources/Cloud/Dropbox/DropboxEvent.h"
+#include "Sources/Controllers/ContentSources/Cloud/Dropbox/DropboxMetadata.h"
 #include "Sources/Controllers/ContentSources/Cloud/Dropbox/MPDropboxCloudStorageFile.h"
 #include "Sources/Controllers/ContentSources/Cloud/Dropbox/MPDropboxCloudStorageFolder.h"
 #include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
+#include "Sources/ui/MPProgressView.h"
 #include "Sources/ui/MPProgressViewController.h"
 #include "platform/Bundle.h"
 #include "platform/Reachability.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 
 #include <QtCore/QJsonArray>
@@ -216,92 +220,88 @@ TEST_F(DropboxStorageTest, ACallbackLinkingANewUserCompletesTheSignInAndLoadsThe
     EXPECT_TRUE(makeStorage().isConfigured());
 }
 
-TEST_F(DropboxStorageTest, ComingBackWithoutACallbackCancelsTheSignInATenthOfASecondLater)
+// The person minimizes the application, or moves the focus to the browser and back, while the
+// sign-in page is open: the sign-in waits for its callback. Without one it is cancelled, with the
+// alert, after the browser sign-in time-out; another can then start.
+TEST_F(DropboxStorageTest, ASignInInTheBrowserOutlastsFocusAndTheBackgroundAndEndsAfterTheTimeOut)
 {
+    const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(platform::Application::BrowserSignInTimeout);
     struct Case
     {
         const char *what;
-        int callbackAfterMs; // -1: none
+        bool callback;
     };
-    const QList<Case> cases { { "no callback", -1 }, { "the callback first", 50 } };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        clearAccounts();
-        interface.alerts.clear();
-        issuer.lines.clear();
-        MPDropboxCloudStorage &dropbox = makeStorage();
-        dropbox.configureWithIssuer(&issuer);
-        const QUrl callback = browserCallback();
-        returnToTheForeground();
-        advance(c.callbackAfterMs < 0 ? 99 : c.callbackAfterMs);
-        EXPECT_TRUE(dropbox.isConfigurationStarted());
-        EXPECT_TRUE(issuer.lines.isEmpty());
-        if (c.callbackAfterMs >= 0)
-            dropbox.handleAuthenticationCallbackURL(callback);
-        advance(1);
-        if (c.callbackAfterMs < 0) {
-            EXPECT_FALSE(dropbox.isConfigurationStarted());
-            EXPECT_EQ(issuer.lines, QStringList({ "cancel" }));
-            ASSERT_EQ(interface.alerts.size(), 1u);
-            EXPECT_EQ(interface.alerts[0].title, platform::localizedString("cCouldNotLoginToDropbox"));
-            EXPECT_TRUE(screens().contains("/settings/cloud/add/error-dropbox"));
-            EXPECT_FALSE(dropbox.progressController());
-            EXPECT_FALSE(dropbox.isConfigured());
-        } else {
-            advance(200);
-            ASSERT_TRUE(waitForSignIn());
-            EXPECT_EQ(issuer.lines, QStringList({ "finish" }));
-            EXPECT_TRUE(dropbox.isConfigured());
-            EXPECT_TRUE(interface.alerts.empty());
-        }
-        storage.reset();
-    }
-}
-
-// A desktop keeps the application running, only inactive, while the browser has the focus; a
-// sign-in left in the browser must not keep the overlay up until a callback that never comes.
-TEST_F(DropboxStorageTest, BackFromTheBrowserOnADesktopCancelsASignInWithoutACallbackAndAnotherCanStart)
-{
-    struct Case
-    {
-        const char *what;
-        bool callbackBeforeReturn;
-    };
-    const QList<Case> cases { { "no callback", false }, { "the callback first", true } };
+    const QList<Case> cases { { "no callback", false }, { "the callback after the trips", true } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         clearAccounts();
         interface.alerts.clear();
         interface.openedUrls.clear();
         issuer.lines.clear();
+        DesktopSession desktop;
         MPDropboxCloudStorage &dropbox = makeStorage();
         dropbox.configureWithIssuer(&issuer);
         const QUrl callback = browserCallback();
-        platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationInactive);
-        if (c.callbackBeforeReturn)
+        ASSERT_TRUE(desktop.moveFocusAwayAndBack());
+        ASSERT_TRUE(desktop.minimize());
+        ASSERT_TRUE(desktop.restore());
+        advance(int(timeout.count()) - 1);
+        EXPECT_TRUE(dropbox.isConfigurationStarted());
+        EXPECT_TRUE(dropbox.progressController());
+        EXPECT_TRUE(issuer.lines.isEmpty());
+        EXPECT_TRUE(interface.alerts.empty());
+        if (c.callback) {
             dropbox.handleAuthenticationCallbackURL(callback);
-        platform::Application::shared()->handleApplicationStateChange(Qt::ApplicationActive);
-        advance(99);
-        EXPECT_TRUE(dropbox.isConfigurationStarted() || dropbox.isConfigured());
-        advance(1);
-        if (!c.callbackBeforeReturn) {
+            advance(1);
+            ASSERT_TRUE(waitForSignIn());
+            EXPECT_EQ(issuer.lines, QStringList({ "finish" }));
+            EXPECT_TRUE(dropbox.isConfigured());
+            EXPECT_TRUE(interface.alerts.empty());
+        } else {
+            advance(1);
             EXPECT_FALSE(dropbox.isConfigurationStarted());
             EXPECT_FALSE(dropbox.progressController());
             EXPECT_EQ(issuer.lines, QStringList({ "cancel" }));
             ASSERT_EQ(interface.alerts.size(), 1u);
+            EXPECT_EQ(interface.alerts[0].title, platform::localizedString("cCouldNotLoginToDropbox"));
+            EXPECT_TRUE(screens().contains("/settings/cloud/add/error-dropbox"));
             // A second tap on the provider starts a new sign-in in the browser.
             issuer.lines.clear();
             dropbox.configureWithIssuer(&issuer);
             EXPECT_TRUE(dropbox.isConfigurationStarted());
-            EXPECT_TRUE(dropbox.progressController());
             ASSERT_EQ(interface.openedUrls.size(), 2u);
             dropbox.handleAuthenticationCallbackURL(browserCallback());
+            ASSERT_TRUE(waitForSignIn());
+            EXPECT_TRUE(dropbox.isConfigured());
+            EXPECT_EQ(issuer.lines, QStringList({ "finish" }));
         }
-        ASSERT_TRUE(waitForSignIn());
-        EXPECT_TRUE(dropbox.isConfigured());
-        EXPECT_EQ(issuer.lines, QStringList({ "finish" }));
         storage.reset();
     }
+}
+
+// The waiting screen's cancel ends the sign-in as the person's cancel: no alert, and another can start.
+TEST_F(DropboxStorageTest, TheCancelOnTheWaitingScreenEndsTheSignInWithoutAnAlert)
+{
+    MPDropboxCloudStorage &dropbox = makeStorage();
+    dropbox.configureWithIssuer(&issuer);
+    ASSERT_TRUE(dropbox.progressController());
+    platform::ui::Button *cancel = dropbox.progressController()->progressView()->cancelButton();
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->currentTitle(), platform::localizedString("cCancel"));
+    window->layoutIfNeeded();
+    testsupport::tap(*window, cancel->convertRectToView(cancel->bounds(), nullptr).center());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !dropbox.isConfigurationStarted(); }));
+    EXPECT_FALSE(dropbox.progressController());
+    EXPECT_EQ(issuer.lines, QStringList({ "cancel" }));
+    EXPECT_TRUE(interface.alerts.empty());
+    // The time-out of the cancelled sign-in changes nothing.
+    issuer.lines.clear();
+    advance(int(std::chrono::duration_cast<std::chrono::milliseconds>(platform::Application::BrowserSignInTimeout).count()));
+    EXPECT_TRUE(issuer.lines.isEmpty());
+    EXPECT_TRUE(interface.alerts.empty());
+    dropbox.configureWithIssuer(&issuer);
+    EXPECT_TRUE(dropbox.isConfigurationStarted());
+    EXPECT_EQ(interface.openedUrls.size(), 2u);
 }
 
 TEST_F(DropboxStorageTest, OnlyTheCallbackOfASignInStartedHereWithItsStateIsTaken)
@@ -370,8 +370,7 @@ TEST_F(DropboxStorageTest, ALateCallbackOfThisApplicationsSignInSignsInOverTheTo
     MPDropboxCloudStorage &dropbox = makeStorage();
     dropbox.configureWithIssuer(&issuer);
     const QUrl callback = browserCallback();
-    returnToTheForeground();
-    advance(100);
+    advance(int(std::chrono::duration_cast<std::chrono::milliseconds>(platform::Application::BrowserSignInTimeout).count()));
     ASSERT_EQ(issuer.lines, QStringList({ "cancel" }));
     interface.alerts.clear();
 
@@ -505,6 +504,56 @@ TEST_F(DropboxStorageTest, ADownloadedFileTakesTheAnsweredTypeOnlyWhenItsNameGiv
     }
     EXPECT_TRUE(dropbox.tempStorageRootPath().endsWith("/Dropbox_TempCloudStorage"));
     EXPECT_TRUE(apiPaths().contains("GET files/dropbox/Scan"));
+}
+
+// A change event moves the file while its download waits for the answer: the download still ends
+// with a report (the copy asked for is taken), and the next one runs.
+TEST_F(DropboxStorageTest, ADownloadWhoseItemMovedMeanwhileEndsWithAReport)
+{
+    standIn.addFolder("/Reports");
+    standIn.addFile("/Reports/Q1.pdf", "%PDF-1.4 q1", "application/pdf");
+    MPDropboxCloudStorage &dropbox = signedInStorage();
+    const MPCloudStorageFolderPtr root = dropbox.rootItem();
+    ASSERT_TRUE(download(root));
+    const MPCloudStorageItemPtr reports = root->childWithID("/reports");
+    ASSERT_TRUE(reports);
+    ASSERT_TRUE(download(reports));
+    const MPCloudStorageItemPtr q1 = reports->container()->childWithID("/reports/q1.pdf");
+    ASSERT_TRUE(q1 && q1->document());
+    cloudtest::StorageEventsRecorder recorder;
+    dropbox.addDelegate(&recorder);
+
+    struct Case
+    {
+        const char *what;
+        MPCloudStorageItemPtr item;
+        QJsonObject movedRecord;
+        const char *report;
+    };
+    const QList<Case> cases {
+        // The item keeps the identity it was listed with.
+        { "a file", q1, { { "path", "/Archive/Q1.pdf" }, { "bytes", 11 }, { "is_dir", false } }, "downloaded /reports/q1.pdf" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder.lines.clear();
+        standIn.server().setHoldResponses(true);
+        c.item->downloadItem();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return standIn.server().heldCount() == 1; }));
+        c.item->updateWithMetadata(DropboxMetadata::fromJson(c.movedRecord));
+        standIn.server().setHoldResponses(false);
+        standIn.server().releaseAll();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !recorder.lines.isEmpty(); }));
+        testsupport::flushMainQueue();
+        EXPECT_EQ(recorder.lines, QStringList({ c.report }));
+        EXPECT_FALSE(dropbox.currentlyDownloadedItem());
+    }
+    EXPECT_EQ(testsupport::readFile(q1->document()->downloadedFile()->path()), "%PDF-1.4 q1");
+    // Later downloads run.
+    recorder.lines.clear();
+    ASSERT_TRUE(download(root));
+    EXPECT_FALSE(dropbox.currentlyDownloadedItem());
+    dropbox.removeDelegate(&recorder);
 }
 
 TEST_F(DropboxStorageTest, ADeltaOfThreePagesIsDeliveredOnceWithTheThirdCursorStored)

@@ -4,6 +4,7 @@
 #include "NoteStoreStandIn.h"
 #include "RecordingAnalytics.h"
 #include "TestSupport.h"
+#include "ui/DesktopSession.h"
 #include "ui/RecordingInterface.h"
 
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/EvernoteMetadata.h"
@@ -14,6 +15,8 @@
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorageFile.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorageFolder.h"
 #include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
+#include "Sources/ui/MPProgressView.h"
+#include "Sources/ui/MPProgressViewController.h"
 #include "foundation/MPBackgroundTaskManager.h"
 #include "platform/Application.h"
 #include "platform/Bundle.h"
@@ -22,6 +25,7 @@
 #include "platform/NoteStoreProtocol.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Button.h"
 
 #include <QtCore/QThread>
 
@@ -286,27 +290,70 @@ TEST_F(EvernoteStorageTest, SignInFailuresAlertWithTheNetworkHintOnlyWhenOffline
     }
 }
 
-TEST_F(EvernoteStorageTest, ASignInLeftInTheBrowserCanBeStartedAgain)
+// The person minimizes the application, or leaves it for the browser and comes back, while the
+// service's page is open: the sign-in waits for its answer. Without one it fails after the
+// browser sign-in time-out, and can then be started again.
+TEST_F(EvernoteStorageTest, ASignInInTheBrowserOutlastsTheBackgroundAndFocusAndEndsAfterTheTimeOut)
 {
     ASSERT_TRUE(MPBackgroundTaskManager::sharedManager());
+    platform::ScopedManualScheduler clock;
+    DesktopSession desktop;
+    platform::Application *application = &desktop.application();
+    // As the application delegate does.
+    const QObject forwarding;
+    QObject::connect(application, &platform::Application::didEnterBackground, &forwarding,
+        [&] { MPBackgroundTaskManager::sharedManager()->applicationDidEnterBackground(application); });
+    QObject::connect(application, &platform::Application::willEnterForeground, &forwarding,
+        [&] { MPBackgroundTaskManager::sharedManager()->applicationWillEnterForeground(application); });
+    QObject::connect(application, &platform::Application::didBecomeActive, &forwarding,
+        [&] { MPBackgroundTaskManager::sharedManager()->applicationDidBecomeActive(application); });
+
     storage = std::make_unique<EvernoteTestStorage>(&session);
     storage->configureWithIssuer(&issuer);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !interface.openedUrls.empty(); }));
-    // The person comes back to the application without answering the service's page.
-    MPBackgroundTaskManager::sharedManager()->applicationDidBecomeActive(platform::Application::shared());
+    ASSERT_TRUE(desktop.moveFocusAwayAndBack());
+    ASSERT_TRUE(desktop.minimize());
+    ASSERT_TRUE(desktop.restore());
+    testsupport::flushMainQueue();
+    clock.advance(platform::Application::BrowserSignInTimeout - std::chrono::milliseconds(1));
+    EXPECT_EQ(issuer.cancelled, 0);
+    EXPECT_TRUE(storage->progressController());
+    clock.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(testsupport::waitUntil([&] { return issuer.cancelled == 1; }));
-    EXPECT_TRUE(interface.alerts.empty());
+    EXPECT_EQ(interface.alerts.size(), 1u);
     EXPECT_FALSE(storage->isConfigured());
     EXPECT_FALSE(storage->progressController());
 
-    // Tapping the service again opens the page again, and this time the sign-in goes through.
+    // Tapping the service again opens the page again; the answer comes after a trip to the
+    // background, and the sign-in goes through.
     storage->configureWithIssuer(&issuer);
     ASSERT_TRUE(testsupport::waitUntil([&] { return interface.openedUrls.size() == 2u; }));
+    ASSERT_TRUE(desktop.minimize());
     EXPECT_TRUE(storage->handleOpenURL(standIn.browserRedirectFor(interface.openedUrls.back())));
-    MPBackgroundTaskManager::sharedManager()->applicationDidBecomeActive(platform::Application::shared());
+    ASSERT_TRUE(desktop.restore());
     ASSERT_TRUE(testsupport::waitUntil([&] { return issuer.finished == 1; }));
     EXPECT_EQ(issuer.cancelled, 1);
     EXPECT_TRUE(storage->isConfigured());
+}
+
+// The waiting screen's cancel ends the sign-in as the person's cancel: no alert, the page's
+// answer is refused afterwards, and another sign-in can start.
+TEST_F(EvernoteStorageTest, TheCancelOnTheWaitingScreenEndsTheSignIn)
+{
+    storage = std::make_unique<EvernoteTestStorage>(&session);
+    storage->configureWithIssuer(&issuer);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !interface.openedUrls.empty(); }));
+    ASSERT_TRUE(storage->progressController());
+    platform::ui::Button *cancel = storage->progressController()->progressView()->cancelButton();
+    ASSERT_TRUE(cancel);
+    EXPECT_FALSE(cancel->isHidden());
+    cancel->sendActionsForControlEvents(platform::ui::Control::TouchUpInside);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return issuer.cancelled == 1; }));
+    EXPECT_TRUE(interface.alerts.empty());
+    EXPECT_FALSE(storage->progressController());
+    EXPECT_FALSE(storage->handleOpenURL(standIn.browserRedirectFor(interface.openedUrls.back())));
+    storage->configureWithIssuer(&issuer);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return interface.openedUrls.size() == 2u; }));
 }
 
 TEST_F(EvernoteStorageTest, NotebooksThenNotesThenAttachmentsWithoutACall)
@@ -434,6 +481,36 @@ TEST_F(EvernoteStorageTest, FirstChangeLoadOnlyTakesThePosition)
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(standIn.calls(), QStringList({ "getSyncChunk after=120 max=1000 full=0" }));
     EXPECT_EQ(notes.nextStreamPosition(), "120");
+}
+
+// A refresh whose change load fails says so, keeps the position it started from, and the next
+// refresh loads again from there.
+TEST_F(EvernoteStorageTest, AFailedChangeLoadIsReportedAndTheNextRefreshLoadsAgain)
+{
+    standIn.setUpdateCount(120);
+    standIn.addNotebook(evernoteNotebook("b1", "Work"));
+    EvernoteTestStorage &notes = signedInStorage();
+    const MPCloudStorageFolderPtr root = listed(notes.rootItem());
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return notes.nextStreamPosition() == "120"; }));
+    cloudtest::ItemEventsRecorder recorder;
+    root->addDelegate(&recorder);
+
+    standIn.failNextWithServerError(QStringLiteral("getSyncChunk"));
+    root->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !recorder.lines.isEmpty(); }));
+    EXPECT_EQ(recorder.lines, QStringList({ "fail root 1002" }));
+    EXPECT_EQ(notes.nextStreamPosition(), "120");
+
+    recorder.lines.clear();
+    standIn.clearCalls();
+    root->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return standIn.calls().size() == 1 && !root->isDownloading(); }));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(standIn.calls(), QStringList({ "getSyncChunk after=120 max=1000 full=0" }));
+    EXPECT_FALSE(recorder.lines.join(' ').contains("fail")) << recorder.lines.join(' ').toStdString();
+    EXPECT_EQ(notes.nextStreamPosition(), "120");
+    root->removeDelegate(&recorder);
 }
 
 TEST_F(EvernoteStorageTest, SyncGathersEveryChunkNotebooksBeforeNotes)

@@ -1,0 +1,171 @@
+// The program on a desktop: its install step, its registration for URLs from other programs, and
+// its end by a termination signal.
+#include "TestSupport.h"
+
+#include "platform/PropertyList.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+
+#include <csignal>
+
+namespace {
+
+// The build folder the tests run from.
+QString buildFolder()
+{
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).canonicalPath();
+}
+
+// A person's session of their own: a fresh home with its folders, the offscreen platform, and
+// message buses that do not exist (no test reaches the machine's).
+struct TemporaryHome
+{
+    TemporaryHome()
+    {
+        // Short: a local socket's path has room for about a hundred bytes.
+        static int made = 0;
+        path = QFile::decodeName(qgetenv("HOME")) + QStringLiteral("/h%1-%2").arg(QCoreApplication::applicationPid()).arg(++made);
+        QDir(path).removeRecursively();
+        for (const char *folder : { "/.config", "/.cache", "/.local/share", "/r" })
+            QDir().mkpath(path + QLatin1String(folder));
+        QFile::setPermissions(path + "/r", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", path);
+        environment.insert("XDG_CONFIG_HOME", path + "/.config");
+        environment.insert("XDG_CACHE_HOME", path + "/.cache");
+        environment.insert("XDG_DATA_HOME", path + "/.local/share");
+        environment.insert("XDG_RUNTIME_DIR", path + "/r");
+        environment.insert("XDG_DATA_DIRS", path + "/system-share");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path + "/no-session-bus");
+        environment.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + path + "/no-system-bus");
+        for (const char *name : { "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "DISPLAY", "WAYLAND_DISPLAY", "BROWSER" })
+            environment.remove(QLatin1String(name));
+    }
+    testsupport::ProcessResult run(const QString &program, const QStringList &arguments, int timeoutMs = 120000) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        testsupport::ProcessResult result;
+        if (!process.waitForStarted() || !process.waitForFinished(timeoutMs)) {
+            testsupport::stopProcess(process);
+            result.err = process.readAllStandardError();
+            return result;
+        }
+        result.exitCode = process.exitCode();
+        result.ok = process.exitStatus() == QProcess::NormalExit && result.exitCode == 0;
+        result.out = process.readAllStandardOutput();
+        result.err = process.readAllStandardError();
+        return result;
+    }
+    // Starts the program as the one instance, and waits until other programs can reach it.
+    bool startRunning(QProcess &process, const QString &program) const
+    {
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, {});
+        return process.waitForStarted()
+            && testsupport::waitUntil([&] { return QFileInfo::exists(path + "/r/orvio/tmp/open-url.socket"); }, 60000);
+    }
+
+    QString path;
+    QProcessEnvironment environment;
+};
+
+QString callbackScheme()
+{
+    const auto shipped = platform::PropertyList::readFile(QStringLiteral(":/Resources/Defaults.plist"));
+    return "db-" + (shipped ? shipped->toMap().value("DropboxAppKey").toString() : QString());
+}
+
+} // namespace
+
+// `cmake --install` on a prefix of its own: the programs and the libraries they run on, the
+// desktop entry (running the installed orvio) and its icon, registered for the callback schemes.
+TEST(OrvioInstallTest, InstallsTheProgramsTheEntryAndTheIconAndRegistersThem)
+{
+    if (!testsupport::haveProgram("update-desktop-database") || !testsupport::haveProgram("xdg-mime"))
+        GTEST_SKIP() << "xdg-utils and desktop-file-utils are not installed";
+    TemporaryHome home;
+    const QString prefix = home.path + "/prefix";
+    // The prefix's share is where the desktop looks, as /usr/local/share is.
+    home.environment.insert("XDG_DATA_DIRS", prefix + "/share");
+    const auto installed = home.run("cmake", { "--install", buildFolder(), "--prefix", prefix });
+    ASSERT_TRUE(installed.ok) << installed.out.toStdString() << installed.err.toStdString();
+
+    for (const char *program : { "orvio", "orvio-status", "orvio-ipp", "orvio-print", "trakcat" })
+        EXPECT_TRUE(QFileInfo(prefix + "/bin/" + program).isExecutable()) << program;
+    EXPECT_TRUE(QFileInfo::exists(prefix + "/lib/orvio/libplatform.so"));
+    EXPECT_TRUE(QFileInfo::exists(prefix + "/share/icons/hicolor/scalable/apps/orvio.svg"));
+    const QByteArray entry = testsupport::readFile(prefix + "/share/applications/orvio.desktop");
+    EXPECT_TRUE(entry.contains("Exec=\"" + QFile::encodeName(prefix) + "/bin/orvio\" %U")) << entry.toStdString();
+    EXPECT_TRUE(entry.contains("Icon=orvio"));
+    EXPECT_TRUE(testsupport::readFile(prefix + "/share/applications/mimeinfo.cache")
+                    .contains("x-scheme-handler/" + callbackScheme().toUtf8() + "=orvio.desktop"));
+    const auto handler = home.run("xdg-mime", { "query", "default", "x-scheme-handler/" + callbackScheme() });
+    EXPECT_EQ(handler.out.trimmed(), "orvio.desktop");
+
+    // The installed program runs on the installed libraries, wherever the build is.
+    const auto version = home.run(prefix + "/bin/orvio", { "--version" });
+    EXPECT_TRUE(version.ok) << version.err.toStdString();
+    EXPECT_TRUE(version.out.startsWith("orvio "));
+    const auto ldd = testsupport::runProcess("ldd", { prefix + "/bin/orvio" });
+    EXPECT_TRUE(ldd.out.contains(QFile::encodeName(prefix) + "/bin/../lib/orvio/libplatform.so")) << ldd.out.toStdString();
+    EXPECT_FALSE(ldd.out.contains(QFile::encodeName(buildFolder()))) << ldd.out.toStdString();
+}
+
+// The registration the README's first command makes for the built program, in a home of its own:
+// xdg-open of a sign-in callback reaches the orvio that runs.
+TEST(OrvioInstallTest, XdgOpenOfACallbackReachesTheRunningOrvio)
+{
+    if (!testsupport::haveProgram("xdg-open") || !testsupport::haveProgram("update-desktop-database"))
+        GTEST_SKIP() << "xdg-utils and desktop-file-utils are not installed";
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio");
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "no orvio beside the tests";
+    const TemporaryHome home;
+    const auto registered = home.run(testsupport::sourcePath("tools/register-desktop.sh"), { program, home.path + "/.local/share" });
+    ASSERT_TRUE(registered.ok) << registered.err.toStdString();
+
+    QProcess running;
+    ASSERT_TRUE(home.startRunning(running, program)) << running.readAll().toStdString();
+    // A callback of no sign-in under way: the running orvio takes it and says the sign-in failed.
+    const QString callback = callbackScheme() + "://1/connect#access_token=t&uid=1&state=none";
+    const auto opened = home.run("xdg-open", { callback }, 60000);
+    // Debian 12's xdg-open (1.1.3) takes a URL whose scheme has digits for a file name.
+    if (opened.err.contains("does not exist")) {
+        testsupport::stopProcess(running);
+        GTEST_SKIP() << "this xdg-open does not take schemes with digits: " << opened.err.toStdString();
+    }
+    EXPECT_TRUE(opened.ok) << opened.out.toStdString() << opened.err.toStdString();
+    EXPECT_EQ(running.state(), QProcess::Running) << running.readAll().toStdString();
+    testsupport::stopProcess(running);
+}
+
+// SIGINT and SIGTERM end a run as quitting does: the termination runs, so the next start finds the
+// run ended in order and counts no crash.
+TEST(OrvioProgramTest, TerminationSignalsEndTheRunAsQuittingDoes)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio");
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "no orvio beside the tests";
+    for (const int signal : { SIGTERM, SIGINT }) {
+        SCOPED_TRACE(signal);
+        const TemporaryHome home;
+        QProcess running;
+        ASSERT_TRUE(home.startRunning(running, program)) << running.readAll().toStdString();
+        ::kill(pid_t(running.processId()), signal);
+        ASSERT_TRUE(running.waitForFinished(60000));
+        EXPECT_EQ(running.exitStatus(), QProcess::NormalExit) << running.readAll().toStdString();
+        EXPECT_EQ(running.exitCode(), 0);
+        const auto defaults = platform::PropertyList::readFile(home.path + "/.config/orvio/defaults.plist");
+        ASSERT_TRUE(defaults.has_value());
+    }
+}

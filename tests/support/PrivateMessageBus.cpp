@@ -1,0 +1,53 @@
+#include "PrivateMessageBus.h"
+
+#include "TestSupport.h"
+
+#include <QtCore/QFile>
+
+namespace testsupport {
+
+PrivateMessageBus::PrivateMessageBus()
+{
+    if (!haveProgram(QStringLiteral("dbus-daemon"))) {
+        m_skipReason = QStringLiteral("dbus-daemon is not installed");
+        return;
+    }
+    const QString folder = freshFolder(QStringLiteral("bus"));
+    const QString socket = folder + QStringLiteral("/bus");
+    const QByteArray config
+        = QByteArrayLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\" "
+                            "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                            "<busconfig><type>session</type><listen>unix:path=")
+        + QFile::encodeName(socket)
+        + QByteArrayLiteral("</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                            "<allow own=\"*\"/><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+                            "</policy></busconfig>\n");
+    const QString configPath = folder + QStringLiteral("/bus.conf");
+    if (!writeFile(configPath, config)) {
+        m_skipReason = QStringLiteral("cannot write the bus configuration");
+        return;
+    }
+    m_bus.start(QStringLiteral("dbus-daemon"),
+        { QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"), QStringLiteral("--print-address") });
+    QByteArray output;
+    if (!m_bus.waitForStarted(5000)
+        || !waitUntil(
+            [&] {
+                output += m_bus.readAllStandardOutput();
+                return output.contains('\n') || m_bus.state() == QProcess::NotRunning;
+            },
+            15000)
+        || !output.startsWith("unix:")) {
+        m_skipReason = QStringLiteral("the message bus did not start: %1").arg(QString::fromUtf8(m_bus.readAllStandardError()));
+        return;
+    }
+    m_address = QByteArrayLiteral("unix:path=") + QFile::encodeName(socket);
+}
+
+PrivateMessageBus::~PrivateMessageBus()
+{
+    if (m_bus.state() != QProcess::NotRunning)
+        stopProcess(m_bus);
+}
+
+} // namespace testsupport
