@@ -280,8 +280,12 @@ bool StreamedHTTPExchange::parseHead()
             }
             const QString name = QString::fromLatin1(line.left(colon).trimmed());
             const QString value = QString::fromUtf8(line.mid(colon + 1).trimmed());
-            fields.insert(
-                name, fields.contains(name) ? fields.value(name).toString() + QStringLiteral(", ") + value : value);
+            // Repeated fields join with a comma, but cookies may hold commas themselves (an expiry
+            // date): each Set-Cookie line stays a line of its own, as the cookie parser reads them.
+            const QString separator = name.compare(QLatin1String("Set-Cookie"), Qt::CaseInsensitive) == 0
+                                          ? QStringLiteral("\n")
+                                          : QStringLiteral(", ");
+            fields.insert(name, fields.contains(name) ? fields.value(name).toString() + separator + value : value);
         }
         if (code < 200)
             continue; // an interim answer ("100 Continue"); the final one follows

@@ -368,3 +368,41 @@ TEST(URLConnection, ADroppedPOSTIsSentOnceAndFails)
     EXPECT_EQ(answered.status, 201);
     EXPECT_EQ(server.requestCount(), 2);
 }
+
+// Every cookie of an answer is kept, also when the answer sets several and one holds a comma in
+// its expiry date; the next request to the same service carries them all.
+TEST(URLConnection, EveryCookieOfAPOSTsAnswerIsKept)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QList<QByteArray> received;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, &received] {
+        QTcpSocket *socket = server.nextPendingConnection();
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer, &received] {
+            *buffer += socket->readAll();
+            const qsizetype end = buffer->indexOf("\r\n\r\n");
+            if (end < 0 || buffer->size() < end + 4 + 2)
+                return;
+            received << *buffer;
+            socket->write("HTTP/1.1 200 OK\r\n"
+                          "Set-Cookie: session=s1; Expires=Wed, 09 Jun 2100 10:18:14 GMT; Path=/\r\n"
+                          "Set-Cookie: affinity=n2; Path=/\r\n"
+                          "Content-Length: 2\r\nConnection: close\r\n\r\nok");
+            socket->disconnectFromHost();
+        });
+    });
+    platform::URLRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(server.serverPort())));
+    request.setHTTPMethod(QStringLiteral("POST"));
+    request.setHTTPBody("{}");
+    for (int i = 0; i < 2; ++i) {
+        OutcomeRecorder recorder;
+        platform::URLConnection connection(request, &recorder);
+        connection.start();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended; }));
+        EXPECT_FALSE(recorder.error);
+    }
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_TRUE(received.at(1).contains("session=s1")) << received.at(1).constData();
+    EXPECT_TRUE(received.at(1).contains("affinity=n2")) << received.at(1).constData();
+}
