@@ -69,7 +69,7 @@ bool isMailCredentialLine(const QByteArray &line)
 bool mailLineOffersUpgrade(MailTransport::Protocol protocol, const QByteArray &line)
 {
     if (protocol == MailTransport::Protocol::POP3)
-        return line.trimmed().compare("STLS", Qt::CaseInsensitive) == 0;
+        return line.trimmed().split(' ').constFirst().compare("STLS", Qt::CaseInsensitive) == 0;
     const QByteArray upper = line.toUpper();
     if (!upper.startsWith("* CAPABILITY ") && !upper.startsWith("* OK [CAPABILITY "))
         return false;
@@ -120,6 +120,10 @@ struct MailTransport::Private
         const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
         if (!line.isEmpty())
             p->lastAnswer = line;
+        // A session that went on in plain text because no upgrade was offered ends before the log-in
+        // when this server offers one after all: the password never goes out in the clear to it.
+        if (p->owner->m_plainSession && !p->owner->m_connected && p->upgradeOffered)
+            return 0;
         return size * count;
     }
 
