@@ -82,13 +82,24 @@ const QHash<QString, qint64> &GBNDXPrinterInfoLoader::statusCategoryMap()
 
 QVariant GBNDXPrinterInfoLoader::statusForCategories(const QStringList &categories)
 {
+    // The first known category decides, except that a very low cartridge (a warning the printer
+    // prints through) never hides a later condition that stops printing.
     const auto &map = statusCategoryMap();
+    QVariant warning;
     for (const QString &category : categories) {
         const auto found = map.constFind(category);
-        if (found != map.constEnd())
-            return QVariant(qint64(*found));
+        if (found == map.constEnd())
+            continue;
+        if (category == QLatin1String("cartridgeVeryLow")) {
+            if (!warning.isValid())
+                warning = QVariant(qint64(*found));
+            continue;
+        }
+        if (warning.isValid() && *found == GBPrinterStatusReady)
+            continue;
+        return QVariant(qint64(*found));
     }
-    return {};
+    return warning;
 }
 
 void GBNDXPrinterInfoLoader::didResolveDeviceStatus(const MPNDXResponsePtr &response)

@@ -78,6 +78,12 @@ TEST(GBPrinterInfoStatusTest, CategoryTable)
         // A very low cartridge is a warning the printer prints through; a doubtful one a cartridge
         // problem.
         { { QStringLiteral("cartridgeVeryLow"), QStringLiteral("ready") }, qint64(GBPrinterStatusError) },
+        // ... and never hides a later condition that stops printing.
+        { { QStringLiteral("cartridgeVeryLow"), QStringLiteral("cartridgeEmpty") },
+            qint64(GBPrinterStatusCartridgeProblem) },
+        { { QStringLiteral("cartridgeVeryLow"), QStringLiteral("closeDoorOrCover") },
+            qint64(GBPrinterStatusDoorOpen) },
+        { { QStringLiteral("ready"), QStringLiteral("cartridgeVeryLow") }, qint64(GBPrinterStatusReady) },
         { { QStringLiteral("cartridgeCounterfeitQuestion") }, qint64(GBPrinterStatusCartridgeProblem) },
         { { QStringLiteral("somethingNew"), QStringLiteral("copying") }, qint64(GBPrinterStatusReady) },
         // Case matters; nothing known gives no value.
