@@ -1,6 +1,7 @@
 #include "KREmailClientsViewController.h"
 
 #include "KRAddEmailAccountViewController.h"
+#include "KREmailBoxItem.h"
 #include "KREmailClientsStateSaver.h"
 #include "KREmailMessagesScreenFactory.h"
 #include "KRiPadEmailClientsViewController.h"
@@ -167,7 +168,8 @@ KREmailClientPtr KREmailClientsViewController::savedEmailClient()
         return nullptr;
     for (const KREmailClientPtr &client : emailClientsSection()->emailClients()) {
         const KREmailAccountBasePtr account = client->emailAccount();
-        if (account && account->isEqualToEmailAccountConnectionSettings(*saved))
+        // Matched without the password, as the saved mailbox choices are.
+        if (account && KREmailBoxItem::isSameEmailAccount(*account, *saved))
             return client;
     }
     return nullptr;
