@@ -308,11 +308,9 @@ int main(int argc, char *argv[])
         }
         if (parser.isSet(skipWelcomeOption))
             KRWelcomeScreenController::setSkipWelcomeScreen(true);
-        // The life cycle follows the desktop, and SIGINT or SIGTERM ends the run cleanly.
-        if (!screenshot) {
+        // The life cycle follows the desktop.
+        if (!screenshot)
             platform::Application::shared()->followDesktop();
-            platform::Application::quitOnTerminationSignals();
-        }
         KRApplicationMain application;
         application.launch();
         bool anyTaken = false;

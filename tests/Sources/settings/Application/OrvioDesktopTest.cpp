@@ -149,23 +149,3 @@ TEST(OrvioInstallTest, XdgOpenOfACallbackReachesTheRunningOrvio)
     testsupport::stopProcess(running);
 }
 
-// SIGINT and SIGTERM end a run as quitting does: the termination runs, so the next start finds the
-// run ended in order and counts no crash.
-TEST(OrvioProgramTest, TerminationSignalsEndTheRunAsQuittingDoes)
-{
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio");
-    if (!QFileInfo(program).isExecutable())
-        GTEST_SKIP() << "no orvio beside the tests";
-    for (const int signal : { SIGTERM, SIGINT }) {
-        SCOPED_TRACE(signal);
-        const TemporaryHome home;
-        QProcess running;
-        ASSERT_TRUE(home.startRunning(running, program)) << running.readAll().toStdString();
-        ::kill(pid_t(running.processId()), signal);
-        ASSERT_TRUE(running.waitForFinished(60000));
-        EXPECT_EQ(running.exitStatus(), QProcess::NormalExit) << running.readAll().toStdString();
-        EXPECT_EQ(running.exitCode(), 0);
-        const auto defaults = platform::PropertyList::readFile(home.path + "/.config/orvio/defaults.plist");
-        ASSERT_TRUE(defaults.has_value());
-    }
-}
