@@ -64,21 +64,11 @@ bool isMailCredentialLine(const QByteArray &line)
     return false;
 }
 
-// Whether a line the server sent while the session opened offers the upgrade to TLS: "STLS" in a
-// POP3 capability list, "STARTTLS" in an IMAP one (answer or greeting).
-bool mailLineOffersUpgrade(MailTransport::Protocol protocol, const QByteArray &line)
+// Whether a line of a capability list the server sent while the session opened offers the upgrade
+// to TLS ("STLS", with or without arguments).
+bool mailLineOffersUpgrade(const QByteArray &line)
 {
-    if (protocol == MailTransport::Protocol::POP3)
-        return line.trimmed().split(' ').constFirst().compare("STLS", Qt::CaseInsensitive) == 0;
-    const QByteArray upper = line.toUpper();
-    if (!upper.startsWith("* CAPABILITY ") && !upper.startsWith("* OK [CAPABILITY "))
-        return false;
-    QByteArray capabilities = upper;
-    if (upper.startsWith("* OK [")) {
-        const qsizetype end = upper.indexOf(']');
-        capabilities = end < 0 ? upper : upper.left(end);
-    }
-    return capabilities.replace('[', ' ').split(' ').contains("STARTTLS");
+    return line.trimmed().split(' ').constFirst().compare("STLS", Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -156,7 +146,7 @@ struct MailTransport::Private
             line = line.trimmed();
             if (line.isEmpty())
                 continue;
-            if (direction == 0 && !p->owner->m_connected && mailLineOffersUpgrade(p->owner->m_protocol, line))
+            if (direction == 0 && !p->owner->m_connected && mailLineOffersUpgrade(line))
                 p->upgradeOffered = true;
             if (!p->owner->trailHandler)
                 continue;
@@ -166,10 +156,10 @@ struct MailTransport::Private
                     p->inSaslExchange = false;
             } else if (p->inSaslExchange) {
                 line = "***";
-            } else if (line.startsWith("AUTH ") || line.contains(" AUTHENTICATE ")) {
+            } else if (line.startsWith("AUTH ")) {
                 p->inSaslExchange = true;
                 line = line.left(line.indexOf(' ') + 1) + "***";
-            } else if (line.startsWith("PASS ") || line.contains(" LOGIN ") || isMailCredentialLine(line)) {
+            } else if (line.startsWith("PASS ") || isMailCredentialLine(line)) {
                 line = line.left(line.indexOf(' ') + 1) + "***";
             }
             p->owner->trailHandler(direction, line);
@@ -184,9 +174,8 @@ struct MailTransport::Private
     }
 };
 
-MailTransport::MailTransport(Protocol protocol)
-    : m_protocol(protocol)
-    , d(std::make_unique<Private>())
+MailTransport::MailTransport()
+    : d(std::make_unique<Private>())
 {
     d->owner = this;
     mailCurlGlobalInit();
@@ -231,6 +220,19 @@ bool MailTransport::connect()
         m_plainSession = true;
         d->close();
         m_connected = perform("NOOP", false, nullptr, nullptr, {});
+    }
+    if (!m_connected && m_security == Security::UpgradeWhenOffered && d->upgradeOffered) {
+        if (m_plainSession) {
+            // Ended by the header callback before the log-in.
+            d->close();
+            m_lastErrorCode = int(CURLE_USE_SSL_FAILED);
+            m_lastReason = QStringLiteral("The server offered TLS only once the session had gone on without it: "
+                                          "not logged in");
+        } else if (m_lastErrorCode == int(CURLE_USE_SSL_FAILED)) {
+            m_lastReason = QStringLiteral("The server offered TLS but refused to start it: not logged in");
+            if (!m_lastError.isEmpty())
+                m_lastReason += QStringLiteral(" (server: %1)").arg(m_lastError);
+        }
     }
     m_encrypted = m_connected && m_security != Security::None && !m_plainSession;
     return m_connected;
@@ -285,11 +287,8 @@ bool MailTransport::perform(
             m_lastReason = QStringLiteral("The mail transport could not be created");
             return false;
         }
-        const bool implicitTLS = m_security == Security::ImplicitTLS;
-        const QString scheme
-            = m_protocol == Protocol::POP3 ? (implicitTLS ? "pop3s" : "pop3") : (implicitTLS ? "imaps" : "imap");
         QUrl url;
-        url.setScheme(scheme);
+        url.setScheme(m_security == Security::ImplicitTLS ? QStringLiteral("pop3s") : QStringLiteral("pop3"));
         url.setHost(m_host);
         url.setPort(m_port);
         url.setPath(QStringLiteral("/"));

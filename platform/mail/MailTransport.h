@@ -10,9 +10,9 @@
 
 namespace platform {
 
-// The mail kit's connection to a POP3 or IMAP server: one logged-in session over implicit TLS
+// The mail kit's connection to a POP3 server: one logged-in session over implicit TLS
 // (the chain checked against the system's authorities and the added ones, the host name checked),
-// over a plain connection upgraded (STLS / STARTTLS, checked the same way) when the server offers
+// over a plain connection upgraded with STLS (checked the same way) when the server offers
 // it, or without TLS, and raw commands over it. Where the server offered the upgrade the password
 // is sent only once it succeeded. Calls block; while they wait they turn the calling
 // thread's event loop, so timers and queued calls of that thread (an interrupt, a time-out) are
@@ -20,9 +20,7 @@ namespace platform {
 class MailTransport
 {
 public:
-    enum class Protocol { POP3, IMAP };
-
-    explicit MailTransport(Protocol protocol);
+    MailTransport();
     ~MailTransport();
     MailTransport(const MailTransport &) = delete;
     MailTransport &operator=(const MailTransport &) = delete;
@@ -43,8 +41,6 @@ public:
     enum class Security { ImplicitTLS, UpgradeWhenOffered, None };
     void setSecurity(Security security) { m_security = security; }
     Security security() const { return m_security; }
-    void setImplicitTLS(bool tls) { m_security = tls ? Security::ImplicitTLS : Security::None; }
-    bool isImplicitTLS() const { return m_security == Security::ImplicitTLS; }
     // Whether the session in use runs over TLS (implicit or upgraded).
     bool isEncrypted() const { return m_encrypted; }
 
@@ -82,7 +78,6 @@ private:
     bool perform(
         const QByteArray &command, bool multiline, QByteArray *statusLine, QByteArray *body, const QString &bodyPath);
 
-    Protocol m_protocol;
     QString m_host;
     int m_port = 0;
     QString m_user;

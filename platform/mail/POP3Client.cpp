@@ -1,5 +1,8 @@
 #include "POP3Client.h"
 
+#include "MailHeaderBlock.h"
+
+#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 
@@ -17,7 +20,6 @@ QByteArray pop3AnswerField(const QByteArray &answer, int index)
 } // namespace
 
 POP3Client::POP3Client()
-    : m_transport(MailTransport::Protocol::POP3)
 {
     m_transport.trailHandler
         = [this](int direction, const QByteArray &line) { onPITrail(direction, QString::fromUtf8(line)); };
@@ -113,8 +115,9 @@ bool POP3Client::retrieveHeaders()
     QByteArray body;
     if (!m_transport.command("TOP " + QByteArray::number(m_messageNumber) + " 0", true, nullptr, &body))
         return false;
-    const qsizetype end = body.indexOf("\r\n\r\n");
-    m_headers = end < 0 ? body : body.left(end + 2);
+    QBuffer buffer(&body);
+    buffer.open(QIODevice::ReadOnly);
+    MailHeaderBlock::read(buffer, &m_headers);
     return true;
 }
 
@@ -129,18 +132,9 @@ bool POP3Client::retrieve()
         return fail(QStringLiteral("No local file"));
     if (!m_transport.command("RETR " + QByteArray::number(m_messageNumber), true, nullptr, nullptr, m_localFile))
         return false;
-    // The header block is the start of the file, up to its first empty line.
     QFile file(m_localFile);
-    if (file.open(QIODevice::ReadOnly)) {
-        QByteArray head;
-        while (!file.atEnd() && head.size() < 1024 * 1024) {
-            const QByteArray line = file.readLine(64 * 1024);
-            if (line == "\r\n" || line == "\n")
-                break;
-            head += line;
-        }
-        m_headers = head;
-    }
+    if (!file.open(QIODevice::ReadOnly) || !MailHeaderBlock::read(file, &m_headers))
+        return fail(QStringLiteral("Cannot read %1").arg(m_localFile));
     return true;
 }
 

@@ -220,6 +220,28 @@ DovecotServer *DovecotServer::shared(const QList<DovecotUser> &users)
     return server.get();
 }
 
+namespace {
+
+// The whole lines at the start of pending (taken out of it), or all of it when lines are not asked for.
+QList<QByteArray> takeRelayLines(QByteArray &pending, bool byLines)
+{
+    QList<QByteArray> lines;
+    if (!byLines) {
+        if (!pending.isEmpty())
+            lines << pending;
+        pending.clear();
+        return lines;
+    }
+    qsizetype end = 0;
+    while ((end = pending.indexOf('\n')) >= 0) {
+        lines << pending.left(end + 1);
+        pending.remove(0, end + 1);
+    }
+    return lines;
+}
+
+} // namespace
+
 RecordingMailRelay::RecordingMailRelay(quint16 serverPort)
     : m_server(std::make_unique<QTcpServer>())
     , m_serverPort(serverPort)
@@ -227,15 +249,28 @@ RecordingMailRelay::RecordingMailRelay(quint16 serverPort)
     m_server->listen(QHostAddress::LocalHost, 0);
     QObject::connect(m_server.get(), &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *client = m_server->nextPendingConnection()) {
+            const int connection = m_connections++;
             auto *server = new QTcpSocket(client);
+            auto fromClient = std::make_shared<QByteArray>();
+            auto fromServer = std::make_shared<QByteArray>();
             server->connectToHost(QHostAddress::LocalHost, m_serverPort);
-            QObject::connect(client, &QTcpSocket::readyRead, server, [this, client, server] {
+            QObject::connect(client, &QTcpSocket::readyRead, server, [this, client, server, connection, fromClient] {
                 const QByteArray bytes = client->readAll();
                 m_sent += bytes;
-                server->write(bytes);
+                *fromClient += bytes;
+                for (const QByteArray &line : takeRelayLines(*fromClient, bool(answerInstead))) {
+                    const QByteArray answer = answerInstead ? answerInstead(connection, line) : QByteArray();
+                    if (answer.isNull())
+                        server->write(line);
+                    else
+                        client->write(answer);
+                }
             });
-            QObject::connect(
-                server, &QTcpSocket::readyRead, client, [client, server] { client->write(server->readAll()); });
+            QObject::connect(server, &QTcpSocket::readyRead, client, [this, client, server, connection, fromServer] {
+                *fromServer += server->readAll();
+                for (const QByteArray &line : takeRelayLines(*fromServer, bool(rewriteFromServer)))
+                    client->write(rewriteFromServer ? rewriteFromServer(connection, line) : line);
+            });
             QObject::connect(server, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
             QObject::connect(client, &QTcpSocket::disconnected, server, &QTcpSocket::disconnectFromHost);
             QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);

@@ -7,6 +7,7 @@
 #include <QtCore/QStringList>
 #include <QtNetwork/QTcpServer>
 
+#include <functional>
 #include <memory>
 
 namespace testsupport {
@@ -102,11 +103,20 @@ public:
     explicit RecordingMailRelay(quint16 serverPort);
     quint16 port() const;
     QByteArray sentByClient() const { return m_sent; }
+    int connectionCount() const { return m_connections; }
+
+    // Set, the relay passes text by whole lines (CRLF kept) and may change it. A client line for
+    // which answerInstead gives bytes goes no further: those bytes go back to the client as the
+    // server's answer. rewriteFromServer gives what the client gets of a server line. Both get the
+    // number of the connection (0 the first).
+    std::function<QByteArray(int connection, const QByteArray &line)> answerInstead;
+    std::function<QByteArray(int connection, const QByteArray &line)> rewriteFromServer;
 
 private:
     std::unique_ptr<QTcpServer> m_server;
     quint16 m_serverPort;
     QByteArray m_sent;
+    int m_connections = 0;
 };
 
 // A free loopback TCP port (one that was free a moment ago).

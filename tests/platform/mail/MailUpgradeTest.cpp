@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace testsupport;
 
 namespace {
@@ -39,14 +41,19 @@ struct UpgradeOutcome
     bool certificateRefused = false;
     QString reason;
     QByteArray sent;
+    int connections = 0;
 };
 
-// One log-in of a kit client in mode 2 (plain, upgraded when offered) through a recording relay.
-template <typename Client> UpgradeOutcome logInThroughRelay(quint16 serverPort)
+// One log-in of a kit client in mode 2 (plain, upgraded when offered) through a recording relay,
+// set up by the caller beforehand when it is to change what passes.
+template <typename Client>
+UpgradeOutcome logInThroughRelay(quint16 serverPort, const std::function<void(RecordingMailRelay &)> &setUp = {})
 {
     Client client;
     // Goes first: the closing QUIT / LOGOUT must not wait on a relay this thread no longer serves.
     RecordingMailRelay relay(serverPort);
+    if (setUp)
+        setUp(relay);
     client.setMailServer(QStringLiteral("127.0.0.1"));
     client.setMailPort(relay.port());
     client.setSSLStartMode(2);
@@ -58,6 +65,7 @@ template <typename Client> UpgradeOutcome logInThroughRelay(quint16 serverPort)
     outcome.certificateRefused = client.isCertificateRefused();
     outcome.reason = client.lastReason();
     outcome.sent = relay.sentByClient();
+    outcome.connections = relay.connectionCount();
     return outcome;
 }
 
@@ -132,5 +140,63 @@ TEST(MailUpgrade, AnUntrustedCertificateAfterTheOfferEndsTheSessionBeforeThePass
         EXPECT_FALSE(outcome.encrypted);
         EXPECT_FALSE(holdsPassword(outcome.sent));
     }
+    EXPECT_TRUE(loginLines(*server).isEmpty()) << server->log().toStdString();
+}
+
+TEST(MailUpgrade, AnOfferedUpgradeThatIsThenRefusedEndsTheSessionBeforeThePassword)
+{
+    ASSERT_TRUE(testMailServer());
+    const std::unique_ptr<DovecotServer> server = DovecotServer::start(upgradeUsers());
+    ASSERT_TRUE(server);
+    // The relay answers the upgrade command itself, as a server that lists it but cannot start it.
+    const UpgradeOutcome pop3
+        = logInThroughRelay<platform::POP3Client>(server->pop3Port, [](RecordingMailRelay &relay) {
+              relay.answerInstead = [](int, const QByteArray &line) {
+                  return line.trimmed().toUpper() == "STLS" ? QByteArray("-ERR TLS is not available now\r\n")
+                                                            : QByteArray();
+              };
+          });
+    const UpgradeOutcome imap
+        = logInThroughRelay<platform::IMAPClient>(server->imapPort, [](RecordingMailRelay &relay) {
+              relay.answerInstead = [](int, const QByteArray &line) {
+                  const QList<QByteArray> words = line.trimmed().split(' ');
+                  return words.size() == 2 && words.at(1).toUpper() == "STARTTLS"
+                      ? words.at(0) + " NO [UNAVAILABLE] TLS is not available now\r\n"
+                      : QByteArray();
+              };
+          });
+    for (const UpgradeOutcome &outcome : { pop3, imap }) {
+        EXPECT_FALSE(outcome.connected);
+        EXPECT_FALSE(outcome.certificateRefused);
+        EXPECT_FALSE(outcome.encrypted);
+        EXPECT_TRUE(outcome.reason.contains(QStringLiteral("TLS"))) << outcome.reason.toStdString();
+        EXPECT_TRUE(outcome.reason.contains(QStringLiteral("not available now"))) << outcome.reason.toStdString();
+        EXPECT_FALSE(holdsPassword(outcome.sent)) << outcome.sent.toStdString();
+        // No second try in plain text.
+        EXPECT_EQ(outcome.connections, 1);
+    }
+    EXPECT_TRUE(pop3.sent.contains("STLS\r\n")) << pop3.sent.toStdString();
+    EXPECT_TRUE(imap.sent.contains(" STARTTLS\r\n")) << imap.sent.toStdString();
+    EXPECT_TRUE(loginLines(*server).isEmpty()) << server->log().toStdString();
+}
+
+TEST(MailUpgrade, APOP3ServerThatOffersTheUpgradeOnlyOnTheRetriedConnectionNeverGetsThePassword)
+{
+    ASSERT_TRUE(testMailServer());
+    const std::unique_ptr<DovecotServer> server = DovecotServer::start(upgradeUsers());
+    ASSERT_TRUE(server);
+    // The first connection's capability list hides STLS; the second one shows it.
+    const UpgradeOutcome pop3
+        = logInThroughRelay<platform::POP3Client>(server->pop3Port, [](RecordingMailRelay &relay) {
+              relay.rewriteFromServer = [](int connection, const QByteArray &line) {
+                  return connection == 0 && line.trimmed().toUpper() == "STLS" ? QByteArray() : line;
+              };
+          });
+    EXPECT_FALSE(pop3.connected);
+    EXPECT_FALSE(pop3.encrypted);
+    EXPECT_EQ(pop3.connections, 2);
+    EXPECT_TRUE(pop3.reason.contains(QStringLiteral("TLS"))) << pop3.reason.toStdString();
+    EXPECT_FALSE(holdsPassword(pop3.sent)) << pop3.sent.toStdString();
+    EXPECT_FALSE(pop3.sent.contains("USER ")) << pop3.sent.toStdString();
     EXPECT_TRUE(loginLines(*server).isEmpty()) << server->log().toStdString();
 }

@@ -72,7 +72,18 @@ inline QList<PrintedMailMessage> printedMailMessages()
             "--b1\r\nContent-Type: application/pdf; name=\"report.pdf\"\r\n"
             "Content-Disposition: attachment; filename=\"report.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
                 + QByteArray("%PDF-1.4\n%%EOF\n").toBase64() + "\r\n--b1--\r\n"),
+        // A header line whose line end comes just after 64 KiB: a reader in 64 KiB pieces meets the
+        // end alone at the start of a piece.
+        message("long-header",
+            "X-Long: " + QByteArray(64 * 1024 - 1 - 8, 'a') + "\r\nContent-Type: text/plain; charset=utf-8\r\n",
+            "Se\xc3\xb1or M\xc3\xbcller wrote:\r\nthe second line.\r\n"),
     };
+}
+
+// A message of user "printed" after those above: text alone, without a header block.
+inline QByteArray headerlessMailMessage()
+{
+    return "Hello there,\r\nno header line above this one.\r\n";
 }
 
 inline DovecotServer *testMailServer()
@@ -105,6 +116,7 @@ inline DovecotServer *testMailServer()
     DovecotUser printed { QStringLiteral("printed"), QStringLiteral("secret-printed"), {}, {} };
     for (const PrintedMailMessage &message : printedMailMessages())
         printed.messages.append(message.message);
+    printed.messages.append(headerlessMailMessage());
     users.append(printed);
     DovecotServer *server = DovecotServer::shared(users);
     if (server)

@@ -7,39 +7,10 @@
 #include "foundation/KRAutoremovableFile.h"
 #include "platform/Bundle.h"
 #include "platform/StandardPaths.h"
+#include "platform/mail/MailHeaderBlock.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 #include <QtCore/QUrl>
-
-namespace {
-
-// Rewrites a retrieved message file to hold only what follows the header block (and its blank line).
-bool removeHeaderBlock(const QString &path)
-{
-    QFile message(path);
-    if (!message.open(QIODevice::ReadOnly))
-        return false;
-    while (!message.atEnd()) {
-        const QByteArray line = message.readLine(64 * 1024);
-        if (line.isEmpty() || line == "\r\n" || line == "\n")
-            break;
-    }
-    QSaveFile body(path);
-    if (!body.open(QIODevice::WriteOnly))
-        return false;
-    while (!message.atEnd()) {
-        const QByteArray chunk = message.read(256 * 1024);
-        if (chunk.isEmpty() || body.write(chunk) != chunk.size()) {
-            body.cancelWriting();
-            return false;
-        }
-    }
-    message.close();
-    return body.commit();
-}
-
-} // namespace
 
 KRIPWorksSSLPOPSClient::KRIPWorksSSLPOPSClient() = default;
 
@@ -167,9 +138,14 @@ KREmailMessageBodyPartBasePtr KRIPWorksSSLPOPSClient::fetchEmailMessageBody(
         raiseKitFailure();
 
     // The kit wrote the whole message; the part's encoded entity is what follows its header block.
-    if (!removeHeaderBlock(path))
+    QByteArray headers;
+    if (!platform::MailHeaderBlock::removeFromFile(path, &headers))
         throw KRIPWorksException { QStringLiteral("POP3Error"), QStringLiteral("The message cannot be saved") };
-    auto body = std::make_shared<KRIPWorksPOP3EmailMessageBodyPart>(QString::fromUtf8(messageHeaders()), true);
+    // A message without a header block is plain ASCII text; a part without headers would be read
+    // as a whole message.
+    if (headers.isEmpty())
+        headers = "Content-Type: text/plain; charset=us-ascii\r\n";
+    auto body = std::make_shared<KRIPWorksPOP3EmailMessageBodyPart>(QString::fromUtf8(headers), true);
     body->setEncodedFile(file);
     platform::ErrorPtr error;
     if (!body->parse(&error))

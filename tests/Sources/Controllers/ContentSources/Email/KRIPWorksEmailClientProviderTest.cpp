@@ -494,6 +494,11 @@ TEST(KRIPWorksEmailClientProvider, POP3PrintsEachMessageAsIMAPDoes)
         EXPECT_EQ(got.attachments, imap[message.subject].attachments);
         EXPECT_EQ(got.attachments.isEmpty(), message.subject != QStringLiteral("attachment"));
     }
+    // Without a header block the whole message is its text. (Over IMAP the server itself reads
+    // such a message as all header block and gives no text.)
+    ASSERT_TRUE(pop3.contains(QString())) << QStringList(pop3.keys()).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(pop3[QString()].text.trimmed(), QString::fromLatin1(headerlessMailMessage()).trimmed());
+    EXPECT_EQ(pop3[QString()].MIMEType, QStringLiteral("text/plain"));
 }
 
 TEST(KRIPWorksEmailClientProvider, InterruptDuringAWaitIsReportedAsAnInterruption)
