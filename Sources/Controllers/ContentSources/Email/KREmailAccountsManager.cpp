@@ -158,8 +158,9 @@ void KREmailAccountsManager::updateEmailAccount(const KREmailAccountBasePtr &acc
     const KREmailAccountBasePtr listed = mutableEmailAccounts().at(index);
     listed->setupWithEmailAccount(*account);
     synchronize();
-    // A selection saved with the old password would hold it and never match again.
-    KREmailClientsStateSaver::removeEntriesWithOtherPasswordForEmailAccount(listed);
+    // A selection saved with the old password, host or port would never match again (and may
+    // hold the old password).
+    KREmailClientsStateSaver::removeStaleEntriesForEmailAccount(listed);
     m_delegatesHolder.makeDelegatesPerform(
         &KREmailAccountsManagerDelegate::emailAccountsManagerDidUpdateEmailAccount, this, listed);
 }

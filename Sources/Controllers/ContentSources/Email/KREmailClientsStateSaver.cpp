@@ -43,6 +43,17 @@ bool sameEmailConnection(const KREmailAccount &a, const KREmailAccount &b)
     return KREmailBoxItem::isSameEmailAccount(a, b);
 }
 
+// An entry saved for the account: the same account (identifier) or the same connection.
+bool savedForEmailAccount(const KREmailAccount &saved, const KREmailAccount &account)
+{
+    const auto *savedBase = dynamic_cast<const KREmailAccountBase *>(&saved);
+    const auto *accountBase = dynamic_cast<const KREmailAccountBase *>(&account);
+    if (savedBase && accountBase && !accountBase->identifier().isEmpty()
+        && savedBase->identifier() == accountBase->identifier())
+        return true;
+    return sameEmailConnection(saved, account);
+}
+
 } // namespace
 
 void KREmailClientsStateSaver::ensureRegistered()
@@ -103,13 +114,13 @@ void KREmailClientsStateSaver::removeEmailAccount(const KREmailAccountPtr &accou
     if (!account)
         return;
     const KREmailAccountBasePtr saved = savedEmailAccount();
-    if (saved && sameEmailConnection(*saved, *account))
+    if (saved && savedForEmailAccount(*saved, *account))
         saveEmailAccount(nullptr);
     if (stateSaverStore().objectForKeyedSubscript(SelectedEmailBoxItemsKey).isEmpty())
         return;
     QList<KREmailBoxItemPtr> items = savedEmailBoxItems();
     items.removeIf(
-        [&account](const KREmailBoxItemPtr &item) { return sameEmailConnection(*item->emailAccount(), *account); });
+        [&account](const KREmailBoxItemPtr &item) { return savedForEmailAccount(*item->emailAccount(), *account); });
     storeEmailBoxItems(items);
 }
 
@@ -145,13 +156,13 @@ void KREmailClientsStateSaver::saveEmailBoxID(const QString &boxID, const KREmai
     storeEmailBoxItems(items);
 }
 
-void KREmailClientsStateSaver::removeEntriesWithOtherPasswordForEmailAccount(const KREmailAccountPtr &account)
+void KREmailClientsStateSaver::removeStaleEntriesForEmailAccount(const KREmailAccountPtr &account)
 {
     ensureRegistered();
     if (!account)
         return;
     const auto stale = [&account](const KREmailAccount &saved) {
-        return sameEmailConnection(saved, *account) && saved.password() != account->password();
+        return savedForEmailAccount(saved, *account) && !saved.isEqualToEmailAccountConnectionSettings(*account);
     };
     const KREmailAccountBasePtr saved = savedEmailAccount();
     if (saved && stale(*saved))

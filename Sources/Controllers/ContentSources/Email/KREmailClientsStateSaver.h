@@ -24,7 +24,8 @@ public:
     static KREmailAccountBasePtr savedEmailAccount();
     // Null empties the entry.
     static void saveEmailAccount(const KREmailAccountPtr &account);
-    // Forgets the selection when it is this account's connection, and the account's mailbox.
+    // Forgets the selection when it is this account's (by identifier or connection), and the
+    // account's mailbox.
     static void removeEmailAccount(const KREmailAccountPtr &account);
 
     // Accounts match on their connection settings without the password.
@@ -32,8 +33,10 @@ public:
     static QString savedEmailBoxIDForEmailAccount(const KREmailAccountPtr &account);
     static void saveEmailBoxID(const QString &boxID, const KREmailAccountPtr &account);
 
-    // After the account's password changed: forgets what was saved with another password.
-    static void removeEntriesWithOtherPasswordForEmailAccount(const KREmailAccountPtr &account);
+    // After an edit of the account: forgets what was saved with other connection settings (another
+    // password, host, port, ...). The account's entries are found by its identifier, and by its
+    // connection settings without the password.
+    static void removeStaleEntriesForEmailAccount(const KREmailAccountPtr &account);
     // Forgets every selection (the reset of the application's data).
     static void resetData();
     // The stored item list; empty when absent or unreadable.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 KREmailAccountBasePtr savedSelectionAccount(
@@ -142,6 +144,56 @@ TEST_F(EmailClientsStateSaverTest, AccountsManagerDropsEntriesOfAnOldPasswordAnd
     manager.removeEmailAccount(joe);
     EXPECT_FALSE(KREmailClientsStateSaver::savedEmailAccount());
     EXPECT_TRUE(KREmailClientsStateSaver::savedEmailBoxItems().isEmpty());
+}
+
+TEST_F(EmailClientsStateSaverTest, AnEditOfHostOrPortDropsTheAccountsEntries)
+{
+    KREmailClientsStateSaver::registerCredentials();
+    KREmailAccountsManager::registerCredentials();
+    KREmailAccountsManager manager;
+    const auto jane = savedSelectionAccount(QStringLiteral("jane@example.org"));
+    const auto joe = savedSelectionAccount(QStringLiteral("joe@example.org"));
+    manager.addEmailAccount(jane);
+    manager.addEmailAccount(joe);
+    const auto heldFor = [](const KREmailAccountBasePtr &account) {
+        QStringList held;
+        for (const KREmailBoxItemPtr &item : KREmailClientsStateSaver::savedEmailBoxItems()) {
+            const auto saved = std::dynamic_pointer_cast<KREmailAccountBase>(item->emailAccount());
+            if (saved && saved->identifier() == account->identifier())
+                held << item->emailBoxID();
+        }
+        return held;
+    };
+    const std::function<void(KREmailAccountBase &)> edits[] = {
+        [](KREmailAccountBase &account) { account.setHostname(QStringLiteral("mail.example.net")); },
+        [](KREmailAccountBase &account) { account.setPort(1993); },
+    };
+    for (const auto &edit : edits) {
+        KREmailClientsStateSaver::saveEmailAccount(jane);
+        KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("INBOX"), jane);
+        KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("Work"), joe);
+        ASSERT_EQ(heldFor(jane), QStringList { QStringLiteral("INBOX") });
+        auto edited = jane->copy();
+        edit(*edited);
+        manager.updateEmailAccount(edited);
+        ASSERT_TRUE(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(jane).isNull());
+        // Nothing of the old connection stays behind; the other account keeps its own.
+        EXPECT_TRUE(heldFor(jane).isEmpty());
+        EXPECT_FALSE(KREmailClientsStateSaver::savedEmailAccount());
+        EXPECT_EQ(KREmailClientsStateSaver::savedEmailBoxItems().size(), 1);
+        EXPECT_EQ(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(joe), QStringLiteral("Work"));
+        // What is saved after the edit holds.
+        KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("Sent"), jane);
+        EXPECT_EQ(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(jane), QStringLiteral("Sent"));
+    }
+    // An account that goes takes entries saved before an edit that did not reach the saver.
+    KREmailClientsStateSaver::saveEmailAccount(jane);
+    auto older = jane->copy();
+    older->setHostname(QStringLiteral("old.example.net"));
+    KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("Old"), older);
+    manager.removeEmailAccount(jane);
+    EXPECT_TRUE(heldFor(jane).isEmpty());
+    EXPECT_FALSE(KREmailClientsStateSaver::savedEmailAccount());
 }
 
 TEST_F(EmailClientsStateSaverTest, ResetForgetsEverySelection)
