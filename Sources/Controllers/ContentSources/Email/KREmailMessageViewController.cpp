@@ -3,6 +3,7 @@
 #include "KREmailMessagePrintAdditions.h"
 #include "KREmailMessageRepresentationBase.h"
 #include "KRErrorEmailClientError.h"
+#include "KRErrorEmailClientErrorUIAdditions.h"
 
 #include "Sources/ui/KRAlertController.h"
 #include "Sources/ui/KRInterfaceConditions.h"
@@ -328,9 +329,19 @@ void KREmailMessageViewController::messageAttachmentsViewControllerDidSelectAtta
     setupPrintButton();
 }
 
-void KREmailMessageViewController::showErrorAllert(const platform::ErrorPtr &)
+void KREmailMessageViewController::showErrorAllert(const platform::ErrorPtr &error)
 {
     closeErrorAlert();
+    // A certificate that is not trusted stays so: no retry, the alert that says why (Dismiss).
+    if (error && EmailClientError::isEmailClientError(error.get())
+        && error->code() == EmailClientError::ServerCertificateNotTrustedError) {
+        if (KRDismissableAlertView *alert = EmailClientErrorUIAdditions::alertViewForKnownError(*error)) {
+            alert->setDelegate(this);
+            m_errorAlertView = alert;
+            alert->show();
+            return;
+        }
+    }
     auto *alert = new KRDismissableAlertView(platform::localizedString(QStringLiteral("cCouldntDownloadThisFileTitle")),
         platform::localizedString(QStringLiteral("Please try again.")), this,
         platform::localizedString(QStringLiteral("cCancel")), { platform::localizedString(QStringLiteral("cRetry")) });
