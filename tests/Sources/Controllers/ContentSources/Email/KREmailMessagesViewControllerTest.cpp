@@ -312,8 +312,9 @@ TEST_F(EmailMessagesScreenTest, AFailureShowsTheErrorsAlertAndKeepsTheList)
     ASSERT_EQ(before.size(), 35);
     state->failFetches = true;
     screen->refreshTableViewSectionDidRefresh(screen->loadSection().get());
+    // The failure's alert, then the idle screen: idle alone may come before the fetch has run.
+    ASSERT_TRUE(serveUntil([this] { return !interface.alerts.empty(); }));
     ASSERT_TRUE(serveIdle());
-    ASSERT_FALSE(interface.alerts.empty());
     EXPECT_EQ(subjects(), before);
     EXPECT_TRUE(screen->loadOperationID().isEmpty());
     EXPECT_TRUE(screen->refreshOperationID().isEmpty());
