@@ -22,11 +22,6 @@ bool isHeaderField(const QByteArray &line)
     return true;
 }
 
-bool isContinuation(const QByteArray &line)
-{
-    return line.startsWith(' ') || line.startsWith('\t');
-}
-
 } // namespace
 
 bool read(QIODevice &device, QByteArray *headers)
@@ -44,8 +39,10 @@ bool read(QIODevice &device, QByteArray *headers)
         if (atLineStart) {
             if (piece == "\r\n" || piece == "\n")
                 break;
-            // A line that cannot belong to a header block starts the body: it is read again.
-            if (!isHeaderField(piece) && (first || !isContinuation(piece))) {
+            // A message whose first line is no header field has no header block: that line is
+            // read again as the body's first. Later lines end the block only when empty, as the
+            // server reads them.
+            if (first && !isHeaderField(piece)) {
                 if (!device.seek(position))
                     return false;
                 break;

@@ -8,8 +8,7 @@ class QIODevice;
 namespace platform {
 
 // The header block of a whole message as a server delivers it: its lines up to the first empty
-// line, or up to the first line that is neither a header field ("Name: value") nor the
-// continuation of one. A message whose first line is no header field has no header block: all of
+// line. A message whose first line is no header field ("Name: value") has no header block: all of
 // it is body. Lines are read in pieces of at most MailHeaderReadPiece bytes, so no line, however
 // long, is held whole.
 namespace MailHeaderBlock {

@@ -38,7 +38,8 @@ QList<HeaderBlockCase> headerBlockCases()
             "Hello there,\r\nsee: below\r\n\r\nthe end\r\n" },
         { "no block, indented", " Hello\r\n\r\nthe end\r\n", "", " Hello\r\n\r\nthe end\r\n" },
         { "no block, a colon first", ": value\r\n\r\nthe end\r\n", "", ": value\r\n\r\nthe end\r\n" },
-        { "block ended by text", "Subject: s\r\nHello there\r\n", "Subject: s\r\n", "Hello there\r\n" },
+        { "a line without a colon in the block", "Subject: s\r\nbroken line\r\nTo: b@example.org\r\n\r\nbody\r\n",
+            "Subject: s\r\nbroken line\r\nTo: b@example.org\r\n", "body\r\n" },
         { "headers only", "Subject: s\r\nTo: b@example.org\r\n", "Subject: s\r\nTo: b@example.org\r\n", "" },
         { "empty", "", "", "" },
     };
