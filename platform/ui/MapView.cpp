@@ -431,7 +431,6 @@ void MapView::selectAnnotation(const MapAnnotationPtr &annotation, bool animated
         deselectAnnotation(previous, animated);
     m_selected = annotation;
     bringSubviewToFront(view); // the overlay stays above it
-
     view->setSelected(true, animated);
     if (m_delegate)
         m_delegate->didSelectAnnotationView(this, view);
