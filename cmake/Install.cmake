@@ -55,4 +55,8 @@ install(CODE "
   if(NOT registered EQUAL 0)
     message(FATAL_ERROR \"The desktop registration failed.\")
   endif()
+  # The map draws the world from this package's line data (.ci/install-deps.sh installs it).
+  if(NOT EXISTS /usr/share/marble/data/mwdbii/PCOAST.PNT)
+    message(WARNING \"marble-qt-data is not installed: maps show no land offline (apt-get install marble-qt-data).\")
+  endif()
 ")

@@ -2,6 +2,7 @@
 
 #include "ContactsVCard.h"
 #include "EvolutionAddressBook.h"
+#include "Scheduler.h"
 #include "StandardPaths.h"
 #include "UserDefaults.h"
 
@@ -9,6 +10,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
@@ -17,6 +19,8 @@
 #include <limits>
 
 namespace platform {
+
+Q_LOGGING_CATEGORY(lcContacts, "orvio.contacts")
 
 namespace {
 
@@ -142,13 +146,101 @@ std::shared_ptr<ContactsStore> ContactsStore::create(ErrorPtr *error)
         setError(error, contactsError(OperationFailed, QStringLiteral("The contacts folder cannot be made")));
         return nullptr;
     }
-    return std::make_shared<ContactsStore>(folder, EvolutionAddressBook::connect());
+    return create(folder);
+}
+
+std::shared_ptr<ContactsStore> ContactsStore::create(const QString &folder, ErrorPtr *)
+{
+    const Backing backing = backingForFolder(folder);
+    qCInfo(lcContacts) << "Contacts are kept in"
+                       << (backing == Backing::DesktopAddressBook ? "the desktop's address book" : "the folder")
+                       << folder;
+    return std::make_shared<ContactsStore>(folder, backing);
+}
+
+ContactsStore::Backing ContactsStore::backingForFolder(const QString &folder)
+{
+    // Records already linked to the address book are never looked for among the files, even
+    // while its service cannot be reached.
+    if (QFile::exists(folder + QLatin1Char('/') + kContactsAddressBookIDsFile))
+        return Backing::DesktopAddressBook;
+    return EvolutionAddressBook::isServiceKnown() ? Backing::DesktopAddressBook : Backing::Files;
 }
 
 ContactsStore::ContactsStore(QString folder, std::shared_ptr<EvolutionAddressBook> addressBook)
     : m_folder(std::move(folder))
+    , m_backing(addressBook ? Backing::DesktopAddressBook : Backing::Files)
     , m_addressBook(std::move(addressBook))
 { }
+
+ContactsStore::ContactsStore(QString folder, Backing backing)
+    : m_folder(std::move(folder))
+    , m_backing(backing)
+{ }
+
+EvolutionAddressBook *ContactsStore::addressBook(ErrorPtr *error) const
+{
+    if (m_addressBook)
+        return m_addressBook.get();
+    const qint64 now = Scheduler::current().monotonicMilliseconds();
+    if (m_reconnectPending && now < m_reconnectAt) {
+        setError(error, contactsError(Unavailable, QStringLiteral("The address book does not answer")));
+        return nullptr;
+    }
+    ErrorPtr reason;
+    m_addressBook = EvolutionAddressBook::connect(&reason);
+    if (!m_addressBook) {
+        // Not asked again at once: a silent service makes every call wait.
+        m_reconnectPending = true;
+        m_reconnectAt = now + ReconnectDelayMilliseconds;
+        const QString why = reason ? reason->localizedDescription() : QString();
+        qCWarning(lcContacts) << "The address book cannot be reached:" << why;
+        setError(error, contactsError(Unavailable, QStringLiteral("The address book does not answer: ") + why));
+        return nullptr;
+    }
+    m_reconnectPending = false;
+    return m_addressBook.get();
+}
+
+void ContactsStore::addressBookFailed(const ErrorPtr &error) const
+{
+    if (error && error->domain() == EvolutionAddressBook::ErrorDomain
+        && error->code() == EvolutionAddressBook::Unavailable) {
+        qCWarning(lcContacts) << "The address book stopped answering:" << error->localizedDescription();
+        m_addressBook.reset();
+    }
+}
+
+std::optional<QByteArray> ContactsStore::addressBookCard(const QString &uid, ErrorPtr *error) const
+{
+    // A connection whose service went away is made once more (the bus may start the service
+    // again) before the look-up gives up.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool fresh = !m_addressBook;
+        EvolutionAddressBook *book = addressBook(error);
+        if (!book)
+            return std::nullopt;
+        ErrorPtr failure;
+        auto card = book->contact(uid, &failure);
+        if (!failure)
+            return card;
+        addressBookFailed(failure);
+        if (fresh || attempt == 1) {
+            setError(error, contactsError(Unavailable, failure->localizedDescription()));
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+bool ContactsStore::readCardFile(qint32 recordID, QByteArray *card) const
+{
+    QFile file(filePathForRecordID(recordID));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kContactsMaxCardBytes)
+        return false;
+    *card = file.read(kContactsMaxCardBytes);
+    return true;
+}
 
 ContactsStore::~ContactsStore() = default;
 
@@ -186,13 +278,13 @@ bool ContactsStore::writeAddressBookIDs(const QHash<qint32, QString> &ids, Error
 
 QString ContactsStore::addressBookUIDForRecordID(qint32 recordID) const
 {
-    return m_addressBook ? readAddressBookIDs().value(recordID) : QString();
+    return usesDesktopAddressBook() ? readAddressBookIDs().value(recordID) : QString();
 }
 
 bool ContactsStore::recordExists(qint32 recordID) const
 {
-    if (m_addressBook)
-        return readAddressBookIDs().contains(recordID);
+    if (usesDesktopAddressBook() && readAddressBookIDs().contains(recordID))
+        return true;
     return QFile::exists(filePathForRecordID(recordID));
 }
 
@@ -270,22 +362,32 @@ qint32 ContactsStore::nextRecordID(ErrorPtr *error)
 
 bool ContactsStore::writePerson(ContactPerson &person, ErrorPtr *error)
 {
-    const qint32 id = nextRecordID(error);
-    if (id <= 0)
-        return false;
-    if (m_addressBook) {
-        const QString uid = m_addressBook->addContact(ContactsVCard::encode(person), error);
-        if (uid.isEmpty())
+    if (usesDesktopAddressBook()) {
+        EvolutionAddressBook *book = addressBook(error);
+        if (!book)
             return false;
+        const qint32 id = nextRecordID(error);
+        if (id <= 0)
+            return false;
+        ErrorPtr failure;
+        const QString uid = book->addContact(ContactsVCard::encode(person), &failure);
+        if (uid.isEmpty()) {
+            addressBookFailed(failure);
+            setError(error, failure);
+            return false;
+        }
         QHash<qint32, QString> ids = readAddressBookIDs();
         ids.insert(id, uid);
         if (!writeAddressBookIDs(ids, error)) {
-            m_addressBook->removeContact(uid); // no contact that no record ID finds
+            book->removeContact(uid); // no contact that no record ID finds
             return false;
         }
         person.m_recordID = id;
         return true;
     }
+    const qint32 id = nextRecordID(error);
+    if (id <= 0)
+        return false;
     QSaveFile file(filePathForRecordID(id));
     if (!file.open(QIODevice::WriteOnly)) {
         setError(error, contactsError(OperationFailed, QStringLiteral("The contacts cannot be written")));
@@ -327,12 +429,20 @@ bool ContactsStore::save(ErrorPtr *error)
 
 bool ContactsStore::deletePerson(ContactPerson &person, ErrorPtr *error)
 {
-    if (m_addressBook) {
-        QHash<qint32, QString> ids = readAddressBookIDs();
-        const QString uid = ids.value(person.recordID());
-        // A contact the person already deleted in the address book is gone as asked.
-        if (!uid.isEmpty() && m_addressBook->contact(uid) && !m_addressBook->removeContact(uid, error))
+    QHash<qint32, QString> ids = usesDesktopAddressBook() ? readAddressBookIDs() : QHash<qint32, QString>();
+    if (const QString uid = ids.value(person.recordID()); !uid.isEmpty()) {
+        ErrorPtr failure;
+        const auto card = addressBookCard(uid, &failure);
+        if (failure) {
+            setError(error, failure);
             return false;
+        }
+        // A contact the person already deleted in the address book is gone as asked.
+        if (card && !m_addressBook->removeContact(uid, &failure)) {
+            addressBookFailed(failure);
+            setError(error, failure);
+            return false;
+        }
         ids.remove(person.recordID());
         if (!writeAddressBookIDs(ids, error))
             return false;
@@ -353,21 +463,24 @@ void ContactsStore::revert()
     m_removed.clear();
 }
 
-ContactPersonPtr ContactsStore::personWithRecordID(qint32 recordID) const
+ContactPersonPtr ContactsStore::personWithRecordID(qint32 recordID, ErrorPtr *error) const
 {
     if (recordID <= 0 || !contactsAccessAuthorized())
         return nullptr;
     QByteArray card;
-    if (m_addressBook) {
-        const auto stored = m_addressBook->contact(readAddressBookIDs().value(recordID));
+    const QString uid = usesDesktopAddressBook() ? readAddressBookIDs().value(recordID) : QString();
+    if (!uid.isEmpty()) {
+        ErrorPtr failure;
+        const auto stored = addressBookCard(uid, &failure);
+        if (failure) {
+            setError(error, failure);
+            return nullptr;
+        }
         if (!stored || stored->size() > kContactsMaxCardBytes)
             return nullptr;
         card = *stored;
-    } else {
-        QFile file(filePathForRecordID(recordID));
-        if (!file.open(QIODevice::ReadOnly) || file.size() > kContactsMaxCardBytes)
-            return nullptr;
-        card = file.read(kContactsMaxCardBytes);
+    } else if (!readCardFile(recordID, &card)) {
+        return nullptr;
     }
     auto person = ContactsVCard::decode(card);
     if (person)
@@ -380,13 +493,10 @@ QList<qint32> ContactsStore::recordIDs() const
     QList<qint32> ids;
     if (!contactsAccessAuthorized())
         return ids;
-    if (m_addressBook) {
+    if (usesDesktopAddressBook())
         ids = readAddressBookIDs().keys();
-        std::sort(ids.begin(), ids.end());
-        return ids;
-    }
     for (const QString &name : QDir(m_folder).entryList(QDir::Files))
-        if (const qint32 id = contactsRecordIDOfFile(name))
+        if (const qint32 id = contactsRecordIDOfFile(name); id && !ids.contains(id))
             ids << id;
     std::sort(ids.begin(), ids.end());
     return ids;

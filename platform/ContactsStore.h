@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -45,11 +46,15 @@ private:
 };
 using ContactPersonPtr = std::shared_ptr<ContactPerson>;
 
-// The contacts. Where the desktop's address book service runs, people live in its address book
+// The contacts. Where the desktop has an address book service, people live in its address book
 // and the private folder keeps only which record ID stands for which of its contacts; otherwise
 // the folder holds one vCard file a person, named after its record ID alone. Changes are staged
 // by add and remove and written by save. Nothing is read or written while access is not
 // authorized. Main thread.
+//
+// An address book that does not answer for a moment is not an absent one: look-ups then fail
+// with Unavailable (never "no such record"), and the store asks the service again later. People
+// an earlier run kept as files stay readable under their IDs after the address book came.
 class ContactsStore
 {
 public:
@@ -59,7 +64,11 @@ public:
     static inline const QString OtherLabel = QStringLiteral("other");
 
     static inline const QString ErrorDomain = QStringLiteral("ContactsStoreErrorDomain");
-    enum ErrorCode : qint64 { OperationFailed = 0, NotAuthorized = 1, NoSuchRecord = 2, Full = 3 };
+    enum ErrorCode : qint64 { OperationFailed = 0, NotAuthorized = 1, NoSuchRecord = 2, Full = 3, Unavailable = 4 };
+    // After the address book could not be reached, it is not asked again for this long.
+    static constexpr qint64 ReconnectDelayMilliseconds = 30 * 1000;
+
+    enum class Backing { Files, DesktopAddressBook };
 
     // Told whether access was granted, and the error that kept it from being asked; called on
     // the thread that answered.
@@ -76,15 +85,22 @@ public:
     // tells every waiter; with no asker installed the answer is no and stays undecided.
     static void requestAccess(AccessCompletion completion);
 
-    // The store in the user's data folder, over the desktop's address book when its service
-    // answers; null (with the reason) when the folder cannot be made.
+    // The store in the user's data folder; null (with the reason) when the folder cannot be made.
     static std::shared_ptr<ContactsStore> create(ErrorPtr *error = nullptr);
+    // The store in the folder, over what backingForFolder() chooses.
+    static std::shared_ptr<ContactsStore> create(const QString &folder, ErrorPtr *error = nullptr);
+    // The desktop's address book when the folder already links records to it, or when the
+    // session bus knows its service; the folder's files only where there is no such service.
+    static Backing backingForFolder(const QString &folder);
+
     // The folder is made on first save. Without an address book people are files of the folder.
     explicit ContactsStore(QString folder, std::shared_ptr<EvolutionAddressBook> addressBook = nullptr);
+    // Over the desktop's address book, reached when first needed.
+    ContactsStore(QString folder, Backing backing);
     ~ContactsStore();
 
     QString folderPath() const { return m_folder; }
-    bool usesDesktopAddressBook() const { return bool(m_addressBook); }
+    bool usesDesktopAddressBook() const { return m_backing == Backing::DesktopAddressBook; }
     // The address book's name for a record; empty when there is none or no address book.
     QString addressBookUIDForRecordID(qint32 recordID) const;
 
@@ -97,7 +113,8 @@ public:
     void revert();
 
     // As stored now; null for an unknown, unreadable or out-of-range ID, or without access.
-    ContactPersonPtr personWithRecordID(qint32 recordID) const;
+    // Null with an Unavailable error when the address book cannot be asked now.
+    ContactPersonPtr personWithRecordID(qint32 recordID, ErrorPtr *error = nullptr) const;
     // Every stored record, in ID order; empty without access.
     QList<qint32> recordIDs() const;
 
@@ -111,9 +128,21 @@ private:
     qint32 nextRecordID(ErrorPtr *error);
     QHash<qint32, QString> readAddressBookIDs() const;
     bool writeAddressBookIDs(const QHash<qint32, QString> &ids, ErrorPtr *error);
+    // The connected address book; null with an Unavailable error when it cannot be reached.
+    EvolutionAddressBook *addressBook(ErrorPtr *error) const;
+    // Drops a connection that failed, so that the next call connects anew.
+    void addressBookFailed(const ErrorPtr &error) const;
+    // The contact's card; nothing without an error when the address book has no such contact,
+    // nothing with an Unavailable error when it cannot tell.
+    std::optional<QByteArray> addressBookCard(const QString &uid, ErrorPtr *error) const;
+    bool readCardFile(qint32 recordID, QByteArray *card) const;
 
     QString m_folder;
-    std::shared_ptr<EvolutionAddressBook> m_addressBook;
+    Backing m_backing = Backing::Files;
+    mutable std::shared_ptr<EvolutionAddressBook> m_addressBook;
+    // Monotonic time before which a failed connection is not tried again.
+    mutable qint64 m_reconnectAt = 0;
+    mutable bool m_reconnectPending = false;
     QList<ContactPersonPtr> m_added;
     QList<ContactPersonPtr> m_removed;
 };

@@ -4,6 +4,7 @@
 #include "EvolutionAddressBook.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QStringList>
 
 namespace platform {
 
@@ -11,15 +12,51 @@ namespace {
 
 // The personal book is local: no waiting for it to come online (0 would wait without end).
 constexpr guint32 kAddressBookNoOnlineWait = guint32(-1);
+// The bus names the service answers under: its sources and its address books.
+constexpr const char *kAddressBookServiceNames[]
+    = { "org.gnome.evolution.dataserver.Sources5", "org.gnome.evolution.dataserver.AddressBook10" };
+constexpr int kBusQueryTimeoutMs = 5000;
+
+// Whether the failure is the service's absence or silence rather than a refusal of the request.
+bool addressBookServiceFault(const GError *gerror)
+{
+    if (!gerror)
+        return false;
+    if (gerror->domain == G_DBUS_ERROR || gerror->domain == G_IO_ERROR)
+        return true;
+    return gerror->domain == E_CLIENT_ERROR
+        && (gerror->code == E_CLIENT_ERROR_REPOSITORY_OFFLINE || gerror->code == E_CLIENT_ERROR_BUSY
+            || gerror->code == E_CLIENT_ERROR_DBUS_ERROR || gerror->code == E_CLIENT_ERROR_OTHER_ERROR);
+}
+
+ErrorPtr addressBookError(GError *gerror, const QString &what, bool unavailable)
+{
+    const QString reason = gerror ? QString::fromUtf8(gerror->message) : QString();
+    if (gerror)
+        g_error_free(gerror);
+    return makeError(EvolutionAddressBook::ErrorDomain,
+        unavailable ? EvolutionAddressBook::Unavailable : EvolutionAddressBook::Failed,
+        reason.isEmpty() ? what : what + QStringLiteral(": ") + reason);
+}
 
 ErrorPtr addressBookError(GError *gerror, const QString &what)
 {
-    const QString reason = gerror ? QString::fromUtf8(gerror->message) : QString();
-    const int code = gerror ? gerror->code : 0;
-    if (gerror)
-        g_error_free(gerror);
-    return makeError(
-        EvolutionAddressBook::ErrorDomain, code, reason.isEmpty() ? what : what + QStringLiteral(": ") + reason);
+    const bool unavailable = addressBookServiceFault(gerror);
+    return addressBookError(gerror, what, unavailable);
+}
+
+bool haveSessionBus()
+{
+    // Without a session bus GLib would try to start one for an X display; there is nothing to find.
+    return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
+        || QFileInfo(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus")).exists();
+}
+
+// One bus call's answer; null on any failure.
+GVariant *busCall(GDBusConnection *bus, const char *method, GVariant *parameters, const GVariantType *replyType)
+{
+    return g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        method, parameters, replyType, G_DBUS_CALL_FLAGS_NONE, kBusQueryTimeoutMs, nullptr, nullptr);
 }
 
 } // namespace
@@ -43,30 +80,70 @@ EvolutionAddressBook::EvolutionAddressBook(std::unique_ptr<Private> data)
 
 EvolutionAddressBook::~EvolutionAddressBook() = default;
 
+bool EvolutionAddressBook::isServiceKnown()
+{
+    if (!haveSessionBus())
+        return false;
+    // A connection of its own, closed again: the shared one stays as the service's library uses it.
+    gchar *address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!address)
+        return false;
+    GDBusConnection *bus = g_dbus_connection_new_for_address_sync(address,
+        GDBusConnectionFlags(
+            G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    g_free(address);
+    if (!bus)
+        return false;
+    QStringList activatable;
+    if (GVariant *reply = busCall(bus, "ListActivatableNames", nullptr, G_VARIANT_TYPE("(as)"))) {
+        GVariantIter *names = nullptr;
+        const gchar *name = nullptr;
+        g_variant_get(reply, "(as)", &names);
+        while (g_variant_iter_loop(names, "&s", &name))
+            activatable << QString::fromUtf8(name);
+        g_variant_iter_free(names);
+        g_variant_unref(reply);
+    }
+    bool known = true;
+    for (const char *name : kAddressBookServiceNames) {
+        if (activatable.contains(QLatin1String(name)))
+            continue;
+        gboolean owned = false;
+        if (GVariant *reply = busCall(bus, "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"))) {
+            g_variant_get(reply, "(b)", &owned);
+            g_variant_unref(reply);
+        }
+        known = known && owned;
+    }
+    g_dbus_connection_close_sync(bus, nullptr, nullptr);
+    g_object_unref(bus);
+    return known;
+}
+
 std::shared_ptr<EvolutionAddressBook> EvolutionAddressBook::connect(ErrorPtr *error)
 {
-    // Without a session bus GLib would try to start one for an X display; there is nothing to find.
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
-        && !QFileInfo(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus")).exists()) {
-        setError(error, makeError(ErrorDomain, 0, QStringLiteral("No session bus")));
+    if (!haveSessionBus()) {
+        setError(error, makeError(ErrorDomain, Unavailable, QStringLiteral("No session bus")));
         return nullptr;
     }
     auto d = std::make_unique<Private>();
     GError *gerror = nullptr;
     d->registry = e_source_registry_new_sync(nullptr, &gerror);
     if (!d->registry) {
-        setError(error, addressBookError(gerror, QStringLiteral("The address book service does not answer")));
+        setError(error, addressBookError(gerror, QStringLiteral("The address book service does not answer"), true));
         return nullptr;
     }
     ESource *source = e_source_registry_ref_builtin_address_book(d->registry);
     if (!source) {
-        setError(error, makeError(ErrorDomain, 0, QStringLiteral("The service has no personal address book")));
+        setError(
+            error, makeError(ErrorDomain, Unavailable, QStringLiteral("The service has no personal address book")));
         return nullptr;
     }
     EClient *client = e_book_client_connect_sync(source, kAddressBookNoOnlineWait, nullptr, &gerror);
     g_object_unref(source);
     if (!client) {
-        setError(error, addressBookError(gerror, QStringLiteral("The address book cannot be opened")));
+        setError(error, addressBookError(gerror, QStringLiteral("The address book cannot be opened"), true));
         return nullptr;
     }
     d->client = E_BOOK_CLIENT(client);
@@ -77,7 +154,7 @@ QString EvolutionAddressBook::addContact(const QByteArray &vCard, ErrorPtr *erro
 {
     EContact *contact = e_contact_new_from_vcard(vCard.constData());
     if (!contact) {
-        setError(error, makeError(ErrorDomain, 0, QStringLiteral("Not a contact")));
+        setError(error, makeError(ErrorDomain, Failed, QStringLiteral("Not a contact")));
         return {};
     }
     GError *gerror = nullptr;
@@ -106,15 +183,19 @@ bool EvolutionAddressBook::removeContact(const QString &uid, ErrorPtr *error)
     return true;
 }
 
-std::optional<QByteArray> EvolutionAddressBook::contact(const QString &uid) const
+std::optional<QByteArray> EvolutionAddressBook::contact(const QString &uid, ErrorPtr *error) const
 {
     if (uid.isEmpty())
         return std::nullopt;
     GError *gerror = nullptr;
     EContact *contact = nullptr;
     if (!e_book_client_get_contact_sync(d->client, uid.toUtf8().constData(), &contact, nullptr, &gerror)) {
-        if (gerror)
+        // Only the book's own "no such contact" says it is gone; anything else leaves it unknown.
+        if (gerror && gerror->domain == E_BOOK_CLIENT_ERROR && gerror->code == E_BOOK_CLIENT_ERROR_CONTACT_NOT_FOUND) {
             g_error_free(gerror);
+            return std::nullopt;
+        }
+        setError(error, addressBookError(gerror, QStringLiteral("The address book does not answer"), true));
         return std::nullopt;
     }
     gchar *text = e_vcard_to_string(E_VCARD(contact), EVC_FORMAT_VCARD_30);

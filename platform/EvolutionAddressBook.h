@@ -17,7 +17,12 @@ class EvolutionAddressBook
 {
 public:
     static inline const QString ErrorDomain = QStringLiteral("EvolutionAddressBookErrorDomain");
+    // Unavailable: the service could not be asked (not running, gone, not answering).
+    enum ErrorCode : qint64 { Failed = 0, Unavailable = 1 };
 
+    // Whether the session bus knows the service (running, or started on demand): the desktop
+    // has an address book, whether or not it answers at the moment. No session bus: false.
+    static bool isServiceKnown();
     // Null (with the reason) when no session bus or no such service answers.
     static std::shared_ptr<EvolutionAddressBook> connect(ErrorPtr *error = nullptr);
     ~EvolutionAddressBook();
@@ -27,8 +32,9 @@ public:
     // The UID the service gave the new contact; empty on failure.
     QString addContact(const QByteArray &vCard, ErrorPtr *error = nullptr);
     bool removeContact(const QString &uid, ErrorPtr *error = nullptr);
-    // The contact as a vCard 3.0; nothing when it is not there (any more).
-    std::optional<QByteArray> contact(const QString &uid) const;
+    // The contact as a vCard 3.0. Nothing without an error when it is not there (any more);
+    // nothing with an Unavailable error when the service could not tell.
+    std::optional<QByteArray> contact(const QString &uid, ErrorPtr *error = nullptr) const;
 
 private:
     struct Private;

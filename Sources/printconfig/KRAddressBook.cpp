@@ -36,9 +36,9 @@ void KRAddressBook::ABAddressBookRequestAccess(
 }
 
 platform::ContactPersonPtr KRAddressBook::ABAddressBookGetPersonWithRecordID(
-    platform::ContactsStore &book, qint32 recordID)
+    platform::ContactsStore &book, qint32 recordID, platform::ErrorPtr *error)
 {
-    return book.personWithRecordID(recordID);
+    return book.personWithRecordID(recordID, error);
 }
 
 bool KRAddressBook::ABAddressBookRemoveRecord(
@@ -177,18 +177,23 @@ platform::ErrorPtr KRAddressBook::removeRecord(
     return performWithAccess(record, std::move(completion), true);
 }
 
-std::shared_ptr<KRAddressBookRecord> KRAddressBook::recordForABID(qint32 recordID)
+std::shared_ptr<KRAddressBookRecord> KRAddressBook::recordForABID(qint32 recordID, platform::ErrorPtr *error)
 {
     if (!m_store)
         return nullptr;
-    return KRAddressBookRecord::recordWithABRecord(ABAddressBookGetPersonWithRecordID(*m_store, recordID));
+    platform::ErrorPtr lookupError;
+    auto record
+        = KRAddressBookRecord::recordWithABRecord(ABAddressBookGetPersonWithRecordID(*m_store, recordID, &lookupError));
+    if (!record && lookupError)
+        platform::setError(error, errorWithCFError(lookupError));
+    return record;
 }
 
 std::shared_ptr<KRAddressBookRecord> KRAddressBook::recordWithID(qint32 recordID, platform::ErrorPtr *error)
 {
     const auto status = platform::ContactsStore::authorizationStatus();
     if (status == platform::ContactsAuthorizationStatus::Authorized)
-        return recordForABID(recordID);
+        return recordForABID(recordID, error);
     platform::setError(error, noAccessError());
     if (status == platform::ContactsAuthorizationStatus::NotDetermined && m_store)
         ABAddressBookRequestAccess(*m_store, {});
@@ -199,8 +204,10 @@ platform::ErrorPtr KRAddressBook::recordWithID(qint32 recordID, RecordCompletion
 {
     switch (platform::ContactsStore::authorizationStatus()) {
     case platform::ContactsAuthorizationStatus::Authorized: {
-        auto record = recordForABID(recordID);
-        const platform::ErrorPtr result = record ? nullptr : unknownError(QStringLiteral("No such contact"));
+        platform::ErrorPtr lookupError;
+        auto record = recordForABID(recordID, &lookupError);
+        const platform::ErrorPtr result
+            = record ? nullptr : (lookupError ? lookupError : unknownError(QStringLiteral("No such contact")));
         if (completion)
             completion(record, result);
         return result;

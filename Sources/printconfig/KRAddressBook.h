@@ -32,7 +32,7 @@ public:
     static void ABAddressBookRequestAccess(
         platform::ContactsStore &book, platform::ContactsStore::AccessCompletion completion);
     static platform::ContactPersonPtr ABAddressBookGetPersonWithRecordID(
-        platform::ContactsStore &book, qint32 recordID);
+        platform::ContactsStore &book, qint32 recordID, platform::ErrorPtr *error = nullptr);
     static bool ABAddressBookRemoveRecord(
         platform::ContactsStore &book, const platform::ContactPersonPtr &record, platform::ErrorPtr *error);
 
@@ -55,10 +55,11 @@ public:
     platform::ErrorPtr addRecord(const std::shared_ptr<KRAddressBookRecord> &record, Completion completion);
     platform::ErrorPtr removeRecord(const std::shared_ptr<KRAddressBookRecord> &record, Completion completion);
 
-    // The person with the ID; null when there is none.
-    std::shared_ptr<KRAddressBookRecord> recordForABID(qint32 recordID);
-    // Authorized: the person or null. Otherwise null with a no-access error; an undecided access
-    // is asked without waiting.
+    // The person with the ID; null when there is none, and null with the store's error when
+    // the contacts cannot be asked now (so that a link is not taken for a deleted contact).
+    std::shared_ptr<KRAddressBookRecord> recordForABID(qint32 recordID, platform::ErrorPtr *error = nullptr);
+    // Authorized: the person, null, or null with the error that kept it from being looked up.
+    // Otherwise null with a no-access error; an undecided access is asked without waiting.
     std::shared_ptr<KRAddressBookRecord> recordWithID(qint32 recordID, platform::ErrorPtr *error);
     // The same as addRecord for a look-up: an undecided access is asked and the look-up runs
     // again once it is granted. The completion gets the record, or the reason there is none.

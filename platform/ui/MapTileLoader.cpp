@@ -65,10 +65,17 @@ QString MapTileLoader::configuredURLTemplate()
     return value.isValid() ? value.toString().trimmed() : DefaultURLTemplate;
 }
 
-QString MapTileLoader::configuredAttribution()
+QString MapTileLoader::attributionForTemplate(const QString &urlTemplate)
 {
     const QVariant value = UserDefaults::standard().objectForKey(AttributionKey);
-    return value.isValid() ? value.toString() : DefaultAttribution;
+    const QString configured = value.isValid() ? value.toString().trimmed() : QString();
+    // The default server's terms ask for its credit: a setting may word it, not remove it.
+    if (urlTemplate.trimmed() == DefaultURLTemplate)
+        return configured.isEmpty() ? DefaultAttribution : configured;
+    if (value.isValid())
+        return configured;
+    // Another server's tiles never carry the default server's credit.
+    return tileURL(urlTemplate, 0, 0, 0).host();
 }
 
 QUrl MapTileLoader::tileURL(const QString &urlTemplate, int z, int x, int y)

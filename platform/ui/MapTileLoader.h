@@ -25,7 +25,7 @@ class MapTileLoader : public QObject
 public:
     // The tile address, with "{z}", "{x}" and "{y}" in it; an empty value means no tiles.
     static inline const QString URLTemplateKey = QStringLiteral("MapTileURLTemplate");
-    // The line the map shows over the tiles.
+    // The line the map shows over the tiles of a tile server of the user's choice.
     static inline const QString AttributionKey = QStringLiteral("MapTileAttribution");
     static inline const QString DefaultURLTemplate = QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png");
     static inline const QString DefaultAttribution = QStringLiteral("© OpenStreetMap contributors");
@@ -46,7 +46,10 @@ public:
 
     // The template of the user defaults, or the default one; empty when set empty.
     static QString configuredURLTemplate();
-    static QString configuredAttribution();
+    // The line shown over the tiles of a template: the default server's own credit for it; for
+    // another server the setting when there is one (empty: none), else the server's host name.
+    static QString attributionForTemplate(const QString &urlTemplate);
+    QString attribution() const { return attributionForTemplate(m_template); }
     // The address of a tile; invalid for a template that is not an http(s) address.
     static QUrl tileURL(const QString &urlTemplate, int z, int x, int y);
     static QByteArray userAgent();

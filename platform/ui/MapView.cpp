@@ -6,6 +6,8 @@
 #include "MapWorldData.h"
 #include "Touch.h"
 
+#include "platform/Bundle.h"
+
 #include <QtCore/QCache>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
@@ -31,16 +33,20 @@ constexpr qreal MapPanSlop = 6;
 // Beyond this many tiles across the drawing is cut short (a map far wider than the screen).
 constexpr int MapMaxTilesDrawn = 400;
 
+// The height kept free for the attribution line below the map's notes.
+constexpr qreal MapAttributionRoom = 16;
+
 // The drawn world tiles, shared by all maps, up to this many kilobytes.
 constexpr int MapVectorTileCacheKilobytes = 64 * 1024;
 
-QImage mapVectorTile(int z, int x, int y, int pixelSize)
+QImage mapVectorTile(const MapWorldData &world, int z, int x, int y, int pixelSize)
 {
     static QCache<QString, QImage> cache(MapVectorTileCacheKilobytes);
-    const QString key = QStringLiteral("%1/%2/%3@%4").arg(z).arg(x).arg(y).arg(pixelSize);
+    const QString key
+        = QStringLiteral("%1/%2/%3@%4:%5").arg(z).arg(x).arg(y).arg(pixelSize).arg(quintptr(&world), 0, 16);
     if (const QImage *image = cache.object(key))
         return *image;
-    QImage image = MapWorldData::shared().renderTile(z, x, y, pixelSize);
+    QImage image = world.renderTile(z, x, y, pixelSize);
     cache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
     return image;
 }
@@ -53,6 +59,26 @@ MapRect interpolatedRect(const MapRect &from, const MapRect &to, double t)
 }
 
 } // namespace
+
+// Drawn after the annotation views, above them all; takes no touches.
+class MapOverlayView : public View
+{
+public:
+    explicit MapOverlayView(MapView *map)
+        : View(map->bounds())
+        , m_map(map)
+    {
+        setBackgroundColor(QColor());
+        setOpaque(false);
+        setUserInteractionEnabled(false);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void drawRect(QPainter &painter, const QRectF &) override { m_map->drawOverlay(painter); }
+    View *hitTest(const QPointF &) override { return nullptr; }
+
+private:
+    MapView *m_map;
+};
 
 // Annotations.
 
@@ -167,6 +193,8 @@ MapView::MapView(const QRectF &frame)
     setMultipleTouchEnabled(true);
     setBackgroundColor(MapWorldData::seaColor());
     m_visibleMapRect = m_drawnMapRect = fitted(MapGeometry::worldRect());
+    m_overlay = new MapOverlayView(this);
+    addSubview(m_overlay);
 }
 
 MapView::~MapView()
@@ -402,7 +430,7 @@ void MapView::selectAnnotation(const MapAnnotationPtr &annotation, bool animated
     if (const MapAnnotationPtr previous = m_selected)
         deselectAnnotation(previous, animated);
     m_selected = annotation;
-    bringSubviewToFront(view);
+    bringSubviewToFront(view); // the overlay stays above it
     view->setSelected(true, animated);
     if (m_delegate)
         m_delegate->didSelectAnnotationView(this, view);
@@ -484,9 +512,29 @@ void MapView::setFrame(const QRectF &frame)
     }
 }
 
+void MapView::didAddSubview(View *view)
+{
+    View::didAddSubview(view);
+    if (m_overlay && view != m_overlay)
+        bringSubviewToFront(m_overlay);
+}
+
+void MapView::setWorldData(const MapWorldData *data)
+{
+    m_worldData = data;
+    update();
+}
+
+const MapWorldData &MapView::worldData() const
+{
+    return m_worldData ? *m_worldData : MapWorldData::shared();
+}
+
 void MapView::layoutSubviews()
 {
     View::layoutSubviews();
+    if (m_overlay)
+        m_overlay->setFrame(bounds());
     Animation::performWithoutAnimation([this] { placeAnnotationViews(); });
 }
 
@@ -543,7 +591,9 @@ void MapView::drawTiles(QPainter &painter, const MapRect &rect)
     const qint64 firstY = std::max<qint64>(0, qint64(std::floor(rect.minY() / span)));
     const qint64 lastY = std::min<qint64>(count - 1, qint64(std::floor(rect.maxY() / span)));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const MapWorldData &world = worldData();
     bool rasterShown = false;
+    bool vectorShown = false;
     for (qint64 ty = firstY; ty <= lastY; ++ty) {
         for (qint64 tx = firstX; tx <= lastX; ++tx) {
             const QPointF topLeft = pointForMapPoint({ tx * span, ty * span }, rect);
@@ -557,24 +607,55 @@ void MapView::drawTiles(QPainter &painter, const MapRect &rect)
                 painter.drawImage(target, raster);
                 rasterShown = true;
             } else {
-                painter.drawImage(target, mapVectorTile(z, wrappedX, int(ty), pixels));
+                painter.drawImage(target, mapVectorTile(world, z, wrappedX, int(ty), pixels));
+                vectorShown = true;
             }
         }
     }
-    if (!rasterShown)
-        return;
-    // The tiles' source, as its terms ask.
-    const QString attribution = MapTileLoader::configuredAttribution();
-    if (attribution.isEmpty())
-        return;
-    const QFont font = Font::systemFont(10);
-    const QFontMetricsF metrics(font);
-    const QSizeF size(metrics.horizontalAdvance(attribution) + 8, metrics.height() + 2);
-    const QRectF line(bounds().right() - size.width(), bounds().bottom() - size.height(), size.width(), size.height());
-    painter.fillRect(line, QColor(255, 255, 255, 190));
-    painter.setFont(font);
-    painter.setPen(QColor(60, 60, 60));
-    painter.drawText(line, Qt::AlignCenter, attribution);
+    // The overlay, drawn next, shows what this drawing needs.
+    m_rasterShown = rasterShown;
+    m_worldMissingShown = vectorShown && world.isEmpty();
+    m_attribution = rasterShown && loader ? loader->attribution() : QString();
+}
+
+void MapView::drawOverlay(QPainter &painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = bounds();
+    // The tiles' source, as its terms ask, in the bottom right corner.
+    if (m_rasterShown && !m_attribution.isEmpty()) {
+        const QFont font = Font::systemFont(10);
+        const QFontMetricsF metrics(font);
+        const qreal width = std::min(metrics.horizontalAdvance(m_attribution) + 8, box.width());
+        const QRectF line(box.right() - width, box.bottom() - metrics.height() - 2, width, metrics.height() + 2);
+        painter.fillRect(line, QColor(255, 255, 255, 200));
+        painter.setFont(font);
+        painter.setPen(QColor(60, 60, 60));
+        painter.drawText(line.adjusted(4, 0, -4, 0), Qt::AlignCenter,
+            metrics.elidedText(m_attribution, Qt::ElideMiddle, line.width() - 8));
+    }
+    // Without the line data the ground is all sea: say why, low in the middle (the tablet's list
+    // and map switch lies over the top), clear of the attribution line.
+    if (m_worldMissingShown) {
+        const QString text = Bundle::main().localizedString(QStringLiteral("cMapWorldDataMissing"),
+            QStringLiteral("The world map is not installed (marble-qt-data): land shows only where online map "
+                           "tiles load."));
+        const QFont font = Font::systemFont(12);
+        painter.setFont(font);
+        const QRectF room = box.adjusted(12, 12, -12, -12 - MapAttributionRoom);
+        if (room.width() <= 0)
+            return;
+        const QRectF textRect = painter.boundingRect(
+            QRectF(room.topLeft(), QSizeF(room.width() - 16, room.height())), Qt::AlignCenter | Qt::TextWordWrap, text);
+        QRectF panel = textRect.adjusted(-8, -6, 8, 6);
+        panel.moveBottom(room.bottom());
+        panel.moveLeft(box.center().x() - panel.width() / 2);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 230));
+        painter.drawRoundedRect(panel, 6, 6);
+        painter.setPen(QColor(60, 60, 60));
+        painter.drawText(panel.adjusted(8, 6, -8, -6), Qt::AlignCenter | Qt::TextWordWrap, text);
+    }
 }
 
 void MapView::moveMap(const QPointF &from, const QPointF &to, double zoom)

@@ -16,6 +16,7 @@ namespace platform::ui {
 
 class MapTileLoader;
 class MapView;
+class MapWorldData;
 
 // Something placed on the map at a coordinate.
 class MapAnnotation
@@ -102,8 +103,10 @@ public:
 // A map in the web map projection: the raster tiles of the tile loader where it has them, the
 // world drawn from its line data (coastlines, lakes, rivers, borders) for every other tile,
 // with the annotations' views placed at their coordinates and, when asked, the user's position.
-// One finger pans, two pinch. The visible map rectangle always has the view's aspect: whatever
-// is set is grown to it.
+// Over everything, pins and callouts included: the tiles' attribution in the bottom right
+// corner while raster tiles show, and a note when the line data is missing. One finger pans,
+// two pinch. The visible map rectangle always has the view's aspect: whatever is set is grown
+// to it.
 class MapView : public View
 {
     Q_OBJECT
@@ -150,6 +153,13 @@ public:
     MapTileLoader *tileLoader() const;
     // The tile zoom level drawn now.
     int tileZoomLevel() const;
+    // The world drawn where no raster tile is; null: the installed line data.
+    void setWorldData(const MapWorldData *data);
+    const MapWorldData &worldData() const;
+    // The attribution line as last drawn; empty when none was (no raster tile showed).
+    QString shownAttribution() const { return m_rasterShown ? m_attribution : QString(); }
+    // Whether the note that the world's line data is missing was last drawn.
+    bool showsWorldDataMissingNote() const { return m_worldMissingShown; }
 
     QPointF convertCoordinateToPoint(const QGeoCoordinate &coordinate, const View *toView) const;
     QGeoCoordinate convertPointToCoordinate(const QPointF &point, const View *fromView) const;
@@ -161,8 +171,10 @@ public:
     void touchesMoved(const Touch &touch) override;
     void touchesEnded(const Touch &touch) override;
     void touchesCancelled(const Touch &touch) override;
+    void didAddSubview(View *view) override;
 
 private:
+    friend class MapOverlayView;
     struct Entry
     {
         MapAnnotationPtr annotation;
@@ -182,6 +194,8 @@ private:
     void moveMap(const QPointF &from, const QPointF &to, double zoom);
     void endTouch(const Touch &touch, bool cancelled);
     void drawTiles(QPainter &painter, const MapRect &rect);
+    // Drawn over the annotations by the overlay, after them.
+    void drawOverlay(QPainter &painter);
 
     MapViewDelegate *m_delegate = nullptr;
     bool m_showsUserLocation = false;
@@ -196,6 +210,13 @@ private:
     QPointer<MapTileLoader> m_tileLoader;
     bool m_tileLoaderSet = false;
     QPointer<MapTileLoader> m_connectedLoader;
+    const MapWorldData *m_worldData = nullptr;
+    // The topmost subview, which draws the attribution and the note.
+    View *m_overlay = nullptr;
+    // What the last drawing showed, for the overlay drawn after it.
+    bool m_rasterShown = false;
+    bool m_worldMissingShown = false;
+    QString m_attribution;
     // Fingers on the map, in its coordinates; a gesture has begun once they moved.
     std::map<int, QPointF> m_fingers;
     QPointF m_touchStart;

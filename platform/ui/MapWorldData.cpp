@@ -129,7 +129,14 @@ QString MapWorldData::defaultFolder()
 
 const MapWorldData &MapWorldData::shared()
 {
-    static const MapWorldData data(defaultFolder());
+    static const MapWorldData data = [] {
+        MapWorldData loaded(defaultFolder());
+        if (loaded.isEmpty())
+            qWarning("The world's line data is missing from %s (install marble-qt-data): maps draw sea "
+                     "wherever no online tile shows",
+                qPrintable(defaultFolder()));
+        return loaded;
+    }();
     return data;
 }
 

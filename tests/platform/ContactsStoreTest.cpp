@@ -1,8 +1,10 @@
 #include "platform/ContactsStore.h"
 #include "platform/ContactsVCard.h"
 #include "platform/EvolutionAddressBook.h"
+#include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
+#include "PrivateAddressBookService.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +15,6 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QProcess>
-#include <QtCore/QScopeGuard>
 
 using namespace platform;
 
@@ -323,52 +323,65 @@ print(json.dumps({'cards': len(cards), 'version': card.version.value, 'fn': card
     EXPECT_EQ(read.value("types").toArray().at(0).toArray(), (QJsonArray { "INTERNET", "OTHER" }));
 }
 
-// The desktop's address book: evolution-data-server on a private session bus of this test, its
-// books in the test's own home folder.
-TEST_F(ContactsStoreTest, PeopleLiveInTheDesktopsAddressBookWhereItsServiceRuns)
+// The desktop's address book: evolution-data-server on a message bus of this test, its books in
+// the test's own home folder.
+class DesktopAddressBookTest : public ContactsStoreTest
 {
-    if (!testsupport::haveProgram(QStringLiteral("dbus-run-session"))
-        || !QFile::exists(
-            QStringLiteral("/usr/share/dbus-1/services/org.gnome.evolution.dataserver.AddressBook10.service")))
-        GTEST_SKIP() << "dbus-run-session or evolution-data-server is not installed";
-    QProcess bus;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
-    bus.setProcessEnvironment(environment);
-    bus.start(QStringLiteral("dbus-run-session"),
-        { QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-            QStringLiteral("echo \"bus=$DBUS_SESSION_BUS_ADDRESS\"; exec cat") });
-    QByteArray seen;
-    ASSERT_TRUE(testsupport::waitForOutput(bus, "\n", &seen)) << seen.constData();
-    const QByteArray address = seen.mid(seen.indexOf("bus=") + 4).trimmed();
-    ASSERT_FALSE(address.isEmpty());
-    const QByteArray previousBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-    qputenv("GSETTINGS_BACKEND", "memory");
-    const auto cleanUp = qScopeGuard([&] {
-        bus.closeWriteChannel();
-        bus.waitForFinished(10000);
-        if (bus.state() != QProcess::NotRunning)
-            testsupport::stopProcess(bus);
+protected:
+    void SetUp() override
+    {
+        ContactsStoreTest::SetUp();
+        previousBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    void TearDown() override
+    {
         qputenv("DBUS_SESSION_BUS_ADDRESS", previousBus);
-    });
+        ContactsStoreTest::TearDown();
+    }
+    // Null (the test skipped) where the service is not installed.
+    bool startService()
+    {
+        service = std::make_unique<testsupport::PrivateAddressBookService>();
+        if (!service->isRunning())
+            return false;
+        qputenv("DBUS_SESSION_BUS_ADDRESS", service->address());
+        return true;
+    }
 
+    QByteArray previousBus;
+    std::unique_ptr<testsupport::PrivateAddressBookService> service;
+    ScopedManualScheduler clock;
+};
+
+TEST_F(DesktopAddressBookTest, PeopleLiveInTheDesktopsAddressBookWhereItsServiceRuns)
+{
+    if (!startService())
+        GTEST_SKIP() << service->skipReason().toStdString();
+    // A contact an earlier run kept as a file while there was no address book.
+    const qint32 earlier = stored(*std::make_shared<ContactsStore>(folder), person("Earlier", "e@print.example"));
+
+    EXPECT_EQ(ContactsStore::backingForFolder(folder), ContactsStore::Backing::DesktopAddressBook);
+    const auto store = ContactsStore::create(folder);
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->usesDesktopAddressBook());
+    const qint32 id = stored(*store, person(QStringLiteral("Office printer"), QStringLiteral("office@print.example")));
+    ASSERT_GT(id, earlier);
+    // The contact is the address book's: under the UID it gave, with the name and address.
+    const QString uid = store->addressBookUIDForRecordID(id);
+    ASSERT_FALSE(uid.isEmpty());
     ErrorPtr error;
     const auto book = EvolutionAddressBook::connect(&error);
     ASSERT_TRUE(book) << error->localizedDescription().toStdString();
-    ContactsStore store(folder, book);
-    EXPECT_TRUE(store.usesDesktopAddressBook());
-    const qint32 id = stored(store, person(QStringLiteral("Office printer"), QStringLiteral("office@print.example")));
-    ASSERT_GT(id, 0);
-    // The contact is the address book's: under the UID it gave, with the name and address.
-    const QString uid = store.addressBookUIDForRecordID(id);
-    ASSERT_FALSE(uid.isEmpty());
     const auto card = book->contact(uid);
     ASSERT_TRUE(card.has_value());
     EXPECT_TRUE(card->contains("Office printer")) << card->constData();
     EXPECT_TRUE(card->contains("office@print.example")) << card->constData();
     // No vCard file of its own in the private folder.
-    EXPECT_FALSE(QFile::exists(store.filePathForRecordID(id)));
+    EXPECT_FALSE(QFile::exists(store->filePathForRecordID(id)));
+    // The earlier file stays readable under its ID.
+    ASSERT_TRUE(store->personWithRecordID(earlier));
+    EXPECT_EQ(store->personWithRecordID(earlier)->firstName(), QStringLiteral("Earlier"));
+    EXPECT_EQ(store->recordIDs(), (QList<qint32> { earlier, id }));
 
     // Read back from the address book by another store over the same folder.
     ContactsStore later(folder, EvolutionAddressBook::connect());
@@ -378,17 +391,85 @@ TEST_F(ContactsStoreTest, PeopleLiveInTheDesktopsAddressBookWhereItsServiceRuns)
     EXPECT_EQ(back->firstName(), QStringLiteral("Office printer"));
     ASSERT_EQ(back->emails().size(), 1);
     EXPECT_EQ(back->emails().first().value, QStringLiteral("office@print.example"));
-    EXPECT_EQ(later.recordIDs(), QList<qint32> { id });
 
     // Removing takes it out of the address book.
     ASSERT_TRUE(later.removeRecord(back, &error));
     ASSERT_TRUE(later.save(&error)) << error->localizedDescription().toStdString();
     EXPECT_FALSE(book->contact(uid).has_value());
-    EXPECT_TRUE(later.recordIDs().isEmpty());
+    EXPECT_EQ(later.recordIDs(), QList<qint32> { earlier });
 
-    // A contact the person deleted in the address book reads as absent.
-    const qint32 second = stored(store, person(QStringLiteral("Lobby printer"), QStringLiteral("lobby@print.example")));
+    // A contact the person deleted in the address book reads as absent, without an error.
+    const qint32 second
+        = stored(*store, person(QStringLiteral("Lobby printer"), QStringLiteral("lobby@print.example")));
     ASSERT_GT(second, id);
-    ASSERT_TRUE(book->removeContact(store.addressBookUIDForRecordID(second)));
-    EXPECT_FALSE(store.personWithRecordID(second));
+    ASSERT_TRUE(book->removeContact(store->addressBookUIDForRecordID(second)));
+    error.reset();
+    EXPECT_FALSE(store->personWithRecordID(second, &error));
+    EXPECT_FALSE(error) << error->localizedDescription().toStdString();
+}
+
+TEST_F(DesktopAddressBookTest, AnAddressBookThatDoesNotAnswerLosesNothing)
+{
+    if (!startService())
+        GTEST_SKIP() << service->skipReason().toStdString();
+    const auto store = ContactsStore::create(folder);
+    ASSERT_TRUE(store && store->usesDesktopAddressBook());
+    const qint32 id = stored(*store, person(QStringLiteral("Office printer"), QStringLiteral("office@print.example")));
+    ASSERT_TRUE(store->personWithRecordID(id));
+
+    ASSERT_TRUE(service->stop());
+    // The store in use and one made meanwhile (the folder links to the address book, so no
+    // files stand in for it) both say they cannot tell, and keep the record.
+    EXPECT_EQ(ContactsStore::backingForFolder(folder), ContactsStore::Backing::DesktopAddressBook);
+    const auto meanwhile = ContactsStore::create(folder);
+    for (const auto &current : { store, meanwhile }) {
+        ASSERT_TRUE(current->usesDesktopAddressBook());
+        ErrorPtr error;
+        EXPECT_FALSE(current->personWithRecordID(id, &error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain(), ContactsStore::ErrorDomain);
+        EXPECT_EQ(error->code(), ContactsStore::Unavailable);
+        EXPECT_EQ(current->recordIDs(), QList<qint32> { id });
+        // Nothing is written elsewhere meanwhile.
+        error.reset();
+        EXPECT_TRUE(current->addRecord(person(QStringLiteral("New"), QStringLiteral("n@print.example"))));
+        EXPECT_FALSE(current->save(&error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), ContactsStore::Unavailable);
+        EXPECT_TRUE(current->hasUnsavedChanges());
+        current->revert();
+    }
+    EXPECT_TRUE(QDir(folder).entryList({ "*.vcf" }, QDir::Files).isEmpty());
+
+    // Back again: found once the store asks again.
+    ASSERT_TRUE(service->start());
+    clock.advance(std::chrono::milliseconds(ContactsStore::ReconnectDelayMilliseconds));
+    for (const auto &current : { store, meanwhile }) {
+        ErrorPtr error;
+        const auto back = current->personWithRecordID(id, &error);
+        ASSERT_TRUE(back) << (error ? error->localizedDescription().toStdString() : "absent");
+        EXPECT_EQ(back->firstName(), QStringLiteral("Office printer"));
+    }
+}
+
+TEST_F(DesktopAddressBookTest, FilesOnlyWhereTheDesktopHasNoAddressBook)
+{
+    // No session bus at all.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    EXPECT_FALSE(EvolutionAddressBook::isServiceKnown());
+    EXPECT_EQ(ContactsStore::backingForFolder(folder), ContactsStore::Backing::Files);
+    // A session bus that knows no such service.
+    testsupport::PrivateMessageBus bus;
+    if (!bus.isRunning())
+        GTEST_SKIP() << bus.skipReason().toStdString();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    EXPECT_FALSE(EvolutionAddressBook::isServiceKnown());
+    const auto store = ContactsStore::create(folder);
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->usesDesktopAddressBook());
+    const qint32 id = stored(*store, person("Kept", "k@print.example"));
+    EXPECT_TRUE(QFile::exists(store->filePathForRecordID(id)));
+    // Once records were linked to the address book, its absence is never taken for files.
+    ASSERT_TRUE(testsupport::writeFile(folder + "/address-book-ids.json", R"({"7":"pas-id-1"})"));
+    EXPECT_EQ(ContactsStore::backingForFolder(folder), ContactsStore::Backing::DesktopAddressBook);
 }

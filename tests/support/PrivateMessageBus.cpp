@@ -6,7 +6,7 @@
 
 namespace testsupport {
 
-PrivateMessageBus::PrivateMessageBus()
+PrivateMessageBus::PrivateMessageBus(const QString &serviceFolder)
 {
     if (!haveProgram(QStringLiteral("dbus-daemon"))) {
         m_skipReason = QStringLiteral("dbus-daemon is not installed");
@@ -18,8 +18,11 @@ PrivateMessageBus::PrivateMessageBus()
         = QByteArrayLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\" "
                             "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                             "<busconfig><type>session</type><listen>unix:path=")
-        + QFile::encodeName(socket)
-        + QByteArrayLiteral("</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+        + QFile::encodeName(socket) + QByteArrayLiteral("</listen>")
+        + (serviceFolder.isEmpty() ? QByteArray()
+                                   : QByteArrayLiteral("<servicedir>") + QFile::encodeName(serviceFolder)
+                    + QByteArrayLiteral("</servicedir>"))
+        + QByteArrayLiteral("<auth>EXTERNAL</auth><policy context=\"default\">"
                             "<allow own=\"*\"/><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
                             "</policy></busconfig>\n");
     const QString configPath = folder + QStringLiteral("/bus.conf");
@@ -28,7 +31,8 @@ PrivateMessageBus::PrivateMessageBus()
         return;
     }
     m_bus.start(QStringLiteral("dbus-daemon"),
-        { QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"), QStringLiteral("--print-address") });
+        { QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"),
+            QStringLiteral("--print-address") });
     QByteArray output;
     if (!m_bus.waitForStarted(5000)
         || !waitUntil(
@@ -38,7 +42,8 @@ PrivateMessageBus::PrivateMessageBus()
             },
             15000)
         || !output.startsWith("unix:")) {
-        m_skipReason = QStringLiteral("the message bus did not start: %1").arg(QString::fromUtf8(m_bus.readAllStandardError()));
+        m_skipReason
+            = QStringLiteral("the message bus did not start: %1").arg(QString::fromUtf8(m_bus.readAllStandardError()));
         return;
     }
     m_address = QByteArrayLiteral("unix:path=") + QFile::encodeName(socket);

@@ -4,10 +4,13 @@
 #include "platform/Application.h"
 #include "platform/ContactsVCard.h"
 
+#include "PrivateAddressBookService.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QScopeGuard>
 
 using namespace printconfigtest;
 using platform::ContactsAuthorizationStatus;
@@ -226,6 +229,68 @@ TEST_F(KRPrintersAddressBookManagerTest, AContactDeletedOutsideIsDroppedAtTheNex
     KRPrintersAddressBookManager fresh;
     EXPECT_FALSE(fresh.printerAddedToAddressBook(kept));
     EXPECT_TRUE(storedMap().isEmpty());
+}
+
+// The desktop's address book stops answering for a while: the checks on return to the foreground
+// keep every link, and once it answers again the links still find their contacts.
+TEST_F(KRPrintersAddressBookManagerTest, LinksOutliveAnAddressBookThatStopsAnswering)
+{
+    testsupport::PrivateAddressBookService service;
+    if (!service.isRunning())
+        GTEST_SKIP() << service.skipReason().toStdString();
+    const QByteArray previousBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", service.address());
+    const auto restoreBus = qScopeGuard([&] { qputenv("DBUS_SESSION_BUS_ADDRESS", previousBus); });
+    // The contacts as the application opens them.
+    KRAddressBook::setStoreFactory([this] { return platform::ContactsStore::create(contactsFolder); });
+
+    const auto first = printer("CLOUD-1", { "cloud" });
+    const auto second = printer("CLOUD-2", { "cloud" });
+    auto manager = std::make_unique<KRPrintersAddressBookManager>();
+    for (const auto &cloud : { first, second }) {
+        ContactsCompletionLog log;
+        manager->addPrinterToAddressBook(cloud, log.completion());
+        ASSERT_EQ(log.calls, 1);
+        ASSERT_FALSE(log.last) << log.last->localizedDescription().toStdString();
+    }
+    ASSERT_TRUE(manager->addressBook()->ABAddressBook()->usesDesktopAddressBook());
+    const QVariantMap links = storedMap();
+    ASSERT_EQ(links.size(), 2);
+
+    ASSERT_TRUE(service.stop());
+    MPBackgroundTaskManager::sharedManager()->applicationWillEnterForeground(platform::Application::shared());
+    EXPECT_EQ(storedMap(), links);
+    // A removal meanwhile fails with the reason and keeps the link.
+    ContactsCompletionLog removal;
+    manager->removePrinterFromAddressBook(first, removal.completion());
+    EXPECT_EQ(removal.calls, 1);
+    ASSERT_TRUE(removal.last);
+    EXPECT_EQ(removal.last->code(), platform::ContactsStore::Unavailable);
+    EXPECT_TRUE(manager->printerAddedToAddressBook(first));
+    // A new start meanwhile checks the stored map on its first load, and keeps it too.
+    manager.reset();
+    KRPrintersAddressBookManager::forgetLoadedMap();
+    manager = std::make_unique<KRPrintersAddressBookManager>();
+    EXPECT_EQ(manager->printersAddressBookMap(), links);
+    EXPECT_EQ(storedMap(), links);
+    EXPECT_TRUE(cardFiles().isEmpty());
+
+    ASSERT_TRUE(service.start());
+    clock.advance(std::chrono::milliseconds(platform::ContactsStore::ReconnectDelayMilliseconds));
+    MPBackgroundTaskManager::sharedManager()->applicationWillEnterForeground(platform::Application::shared());
+    EXPECT_EQ(storedMap(), links);
+    for (const auto &cloud : { first, second }) {
+        platform::ErrorPtr error;
+        const auto record = manager->addressBook()->recordWithID(links.value(cloud->identifier()).toInt(), &error);
+        ASSERT_TRUE(record) << (error ? error->localizedDescription().toStdString() : "absent");
+        EXPECT_EQ(record->email(), cloud->identifier().toLower() + "@print.example");
+    }
+    ContactsCompletionLog removed;
+    manager->removePrinterFromAddressBook(first, removed.completion());
+    EXPECT_EQ(removed.calls, 1);
+    EXPECT_FALSE(removed.last);
+    EXPECT_FALSE(manager->printerAddedToAddressBook(first));
+    EXPECT_TRUE(manager->printerAddedToAddressBook(second));
 }
 
 // Removing while access is undecided asks, then looks the contact up again once granted, instead

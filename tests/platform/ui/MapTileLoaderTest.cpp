@@ -7,7 +7,10 @@
 #include "platform/ui/MapView.h"
 #include "platform/ui/MapWorldData.h"
 
+#include "platform/UserDefaults.h"
+
 #include <QtCore/QBuffer>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 
 using namespace platform::ui;
@@ -35,6 +38,16 @@ HttpResponse tileResponse(const QByteArray &cacheControl)
     response.body = pngTile(QColor(200, 0, 0));
     return response;
 }
+
+class FixedAnnotation : public MapAnnotation
+{
+public:
+    explicit FixedAnnotation(QGeoCoordinate at)
+        : where(at)
+    { }
+    QGeoCoordinate coordinate() const override { return where; }
+    QGeoCoordinate where;
+};
 
 class MapTileLoaderTest : public UITest
 {
@@ -92,8 +105,9 @@ TEST_F(MapTileLoaderTest, MapShowsServedTilesWithTheAttributionAndTheWorldWhereA
     EXPECT_EQ(colorAt(50, 100), QColor(200, 0, 0)); // a served tile
     EXPECT_EQ(colorAt(-10, -55), MapWorldData::landColor()); // Brazil, drawn in place of the missing tile
     EXPECT_EQ(colorAt(-20, -20), MapWorldData::seaColor());
-    // The attribution line, bottom right, over the tiles.
+    // The attribution line, bottom right, over the tiles: this server's, never the default one's.
     EXPECT_NE(image.pixelColor(image.width() - 3, image.height() - 3), QColor(200, 0, 0));
+    EXPECT_EQ(map->shownAttribution(), QStringLiteral("127.0.0.1"));
 
     // Every request named the application; none was asked twice meanwhile.
     const QList<HttpRequest> requests = server.requests();
@@ -173,6 +187,77 @@ TEST_F(MapTileLoaderTest, DiskCacheKeepsATileAsLongAsItsAnswerAllows)
     ASSERT_EQ(requests.size(), 3);
     EXPECT_EQ(requests.last().path(), QByteArray("/tiles/2/2/1.png"));
     EXPECT_EQ(requests.last().header("If-None-Match"), QByteArray("\"v1\""));
+}
+
+// The attribution is drawn last: over pins, over a selected pin and over a callout laid on the
+// map, in the bottom right corner.
+TEST_F(MapTileLoaderTest, TheAttributionStaysAbovePinsAndCallouts)
+{
+    server.setFallback([](const HttpRequest &) { return tileResponse("max-age=3600"); });
+    platform::UserDefaults::standard().setObject(QStringLiteral("Tiles: Example"), MapTileLoader::AttributionKey);
+    const auto forget
+        = qScopeGuard([] { platform::UserDefaults::standard().removeObjectForKey(MapTileLoader::AttributionKey); });
+    MapTileLoader loader(urlTemplate(), cacheFolder.path());
+    auto *map = new MapView(QRectF(0, 0, 320, 240));
+    window->addSubview(map);
+    map->setTileLoader(&loader);
+    map->setRegion({ QGeoCoordinate(20, 0), { 30, 30 } }, false);
+    map->snapshotImage(1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return loader.requestsInFlight() == 0; }));
+    const QPoint corner(map->bounds().width() - 4, map->bounds().height() - 4);
+
+    // A pin whose head covers the corner, selected (so brought to the front).
+    const QPointF point(map->bounds().width() - 11, map->bounds().height() + 18);
+    auto pin = std::make_shared<FixedAnnotation>(map->convertPointToCoordinate(point, map));
+    map->addAnnotation(pin);
+    map->selectAnnotation(pin, false);
+    ASSERT_TRUE(map->viewForAnnotation(pin)->frame().contains(corner));
+    // A callout over the lower part of the map, added after everything.
+    auto *callout = new View(QRectF(map->bounds().width() - 200, map->bounds().height() - 60, 200, 60));
+    callout->setBackgroundColor(QColor(0, 0, 255));
+    map->addSubview(callout);
+
+    const QImage image = map->snapshotImage(1);
+    EXPECT_EQ(map->shownAttribution(), QStringLiteral("Tiles: Example"));
+    // White-backed text, not the callout's blue nor the pin's red.
+    const QColor at = image.pixelColor(corner);
+    EXPECT_GT(at.red(), 150) << at.name().toStdString();
+    EXPECT_GT(at.green(), 150) << at.name().toStdString();
+    // Beside the line the callout shows.
+    EXPECT_EQ(
+        image.pixelColor(QPoint(int(callout->frame().left()) + 4, int(callout->frame().top()) + 4)), QColor(0, 0, 255));
+}
+
+TEST(MapTileLoaderTemplateTest, OnlyTheDefaultServerCarriesTheDefaultCredit)
+{
+    auto &defaults = platform::UserDefaults::standard();
+    const auto forget = qScopeGuard([&] { defaults.removeObjectForKey(MapTileLoader::AttributionKey); });
+    const QString custom = QStringLiteral("https://tiles.example.org/{z}/{x}/{y}.png");
+    struct Case
+    {
+        const char *what;
+        QString urlTemplate;
+        QVariant setting;
+        QString shown;
+    };
+    const Case cases[] = {
+        { "default server", MapTileLoader::DefaultURLTemplate, QVariant(), MapTileLoader::DefaultAttribution },
+        { "default server, worded", MapTileLoader::DefaultURLTemplate, QStringLiteral("Map data © contributors"),
+            QStringLiteral("Map data © contributors") },
+        { "default server, set empty", MapTileLoader::DefaultURLTemplate, QString(""),
+            MapTileLoader::DefaultAttribution },
+        { "other server", custom, QVariant(), QStringLiteral("tiles.example.org") },
+        { "other server, set", custom, QStringLiteral("© Example Tiles"), QStringLiteral("© Example Tiles") },
+        { "other server, set empty", custom, QString(""), QString() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.setting.isValid())
+            defaults.setObject(c.setting, MapTileLoader::AttributionKey);
+        else
+            defaults.removeObjectForKey(MapTileLoader::AttributionKey);
+        EXPECT_EQ(MapTileLoader::attributionForTemplate(c.urlTemplate), c.shown);
+    }
 }
 
 TEST(MapTileLoaderTemplateTest, OnlyWebAddressesMakeTiles)

@@ -319,6 +319,31 @@ TEST_F(MapViewTest, DrawsTheWorldFromItsLineData)
     EXPECT_EQ(colorAt(QGeoCoordinate(-1.3, 36.8)), MapWorldData::landColor()) << "Nairobi";
 }
 
+// Without the line data the map is all sea: a note over it says so; with it, no note.
+TEST_F(MapViewTest, SaysSoWhenTheWorldsLineDataIsMissing)
+{
+    map->setTileLoader(nullptr);
+    map->setVisibleMapRect(MapGeometry::worldRect(), false);
+    const MapWorldData nothing;
+    map->setWorldData(&nothing);
+    // A pin under the note: the note stays above it.
+    const QPointF low(map->bounds().center().x(), map->bounds().height() - 8);
+    auto pin = std::make_shared<PinAnnotation>(map->convertPointToCoordinate(low, map));
+    map->addAnnotation(pin);
+    QImage image = map->snapshotImage(1);
+    EXPECT_TRUE(map->showsWorldDataMissingNote());
+    // Inside the note's panel, above its text.
+    const QColor note = image.pixelColor(QPoint(int(low.x()), int(map->bounds().height()) - 12 - 16 - 3));
+    EXPECT_NE(note, MapWorldData::seaColor());
+    EXPECT_GT(note.lightness(), 200) << note.name().toStdString();
+
+    map->setWorldData(nullptr);
+    if (MapWorldData::shared().isEmpty())
+        GTEST_SKIP() << "the world's line data is not installed";
+    image = map->snapshotImage(1);
+    EXPECT_FALSE(map->showsWorldDataMissingNote());
+}
+
 TEST(MapWorldDataTest, RefusesBytesThatAreNotItsRecordsAndJoinsLinesAcross180)
 {
     const auto record = [](qint16 header, qint16 latitude, qint16 longitude) {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "PrivateMessageBus.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+
+namespace testsupport {
+
+// The desktop's address book service (evolution-data-server) on a message bus of the test's own,
+// started by the bus when first called, its books in the test's home folder. stop() takes it
+// away (the bus no longer starts it; what runs is ended), start() offers it again.
+class PrivateAddressBookService
+{
+public:
+    PrivateAddressBookService();
+    ~PrivateAddressBookService();
+
+    bool isRunning() const { return m_bus && m_bus->isRunning(); }
+    QString skipReason() const { return m_skipReason; }
+    QByteArray address() const { return m_bus ? m_bus->address() : QByteArray(); }
+
+    bool stop();
+    bool start();
+
+private:
+    // Bus method call through gdbus; its printed answer, empty on failure.
+    QByteArray call(const QString &method, const QStringList &arguments = {}) const;
+    bool reload() const;
+
+    QString m_serviceFolder;
+    std::unique_ptr<PrivateMessageBus> m_bus;
+    QString m_skipReason;
+};
+
+} // namespace testsupport
