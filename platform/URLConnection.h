@@ -87,10 +87,10 @@ public:
 // request with a body stream goes over a connection of its own (URLRequest). A request whose
 // method is not idempotent (POST and the like) is sent exactly once, also over a connection of its
 // own: when that connection drops before the answer, the request fails with NetworkConnectionLost
-// and is never sent again. Both follow redirects as the other requests do (up to 50, never from
-// https to http): 303, and 301 or 302 for a POST, go on as a GET without the body; 307 and 308
-// send the same method and body again; the Authorization and Cookie fields given with the request
-// go only to its own origin.
+// and is never sent again. Every request follows redirects alike (unless told not to; up to 50,
+// never from https to http): 303, and 301 or 302 for a POST, go on as a GET without the body;
+// 307 and 308 send the same method and body again; the Authorization and Cookie fields given with
+// the request go only to its own origin.
 class URLConnection
 {
 public:

@@ -409,7 +409,8 @@ TEST(URLConnection, EveryCookieOfAPOSTsAnswerIsKept)
 
 // A POST goes over a connection of its own and follows redirects as HTTP says: 303, and 301 or
 // 302 for a POST, go on as a GET without the body; 307 and 308 send the method and the body again
-// (a streamed body too). The Authorization field goes to the request's own origin only.
+// (a streamed body too). The Authorization field goes to the request's own origin only, on either
+// path.
 TEST(URLConnection, ARedirectedPOSTGoesOnAsHTTPSays)
 {
     testsupport::LocalHttpServer here;
@@ -438,6 +439,9 @@ TEST(URLConnection, ARedirectedPOSTGoesOnAsHTTPSays)
         { 308, "POST", false, true, true, "POST" },
         { 302, "PATCH", false, false, true, "PATCH" },
         { 302, "POST", false, false, false, {} },
+        // The access manager's requests keep to the same rules.
+        { 302, "GET", false, true, true, "GET" },
+        { 307, "PUT", false, true, true, "PUT" },
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2%3%4")
@@ -455,7 +459,7 @@ TEST(URLConnection, ARedirectedPOSTGoesOnAsHTTPSays)
         const int hereBefore = here.requestCount();
         const int elsewhereBefore = elsewhere.requestCount();
 
-        const QByteArray body = "<job>print</job>";
+        const QByteArray body = row.method == "GET" ? QByteArray() : QByteArray("<job>print</job>");
         platform::URLRequest request(here.url(QStringLiteral("/moved")));
         request.setHTTPMethod(QString::fromLatin1(row.method));
         request.setFollowsRedirects(row.follows);
@@ -497,7 +501,9 @@ TEST(URLConnection, ARedirectedPOSTGoesOnAsHTTPSays)
         EXPECT_EQ(sent.path(), "/target");
         const bool keepsBody = row.methodThere != "GET";
         EXPECT_EQ(sent.body, keepsBody ? body : QByteArray());
-        EXPECT_EQ(sent.header("Content-Type"), keepsBody ? QByteArray("application/xml") : QByteArray());
+        if (row.method != "GET") {
+            EXPECT_EQ(sent.header("Content-Type"), keepsBody ? QByteArray("application/xml") : QByteArray());
+        }
         EXPECT_EQ(
             sent.header("Authorization"), row.otherOrigin ? QByteArray() : QByteArray("OAuth oauth_token=\"t/1+=\""));
     }
