@@ -246,8 +246,9 @@ void FormDataRequest::startSynchronous()
     request.setHTTPMethod(QString::fromLatin1(requestMethod()));
     request.setFollowsRedirects(false);
     request.setHTTPShouldHandleCookies(false);
+    // Names are unique here; a field whose value is the empty text is sent with that value.
     for (const auto &field : std::as_const(m_requestHeaders))
-        request.setValue(QString::fromUtf8(field.second), QString::fromLatin1(field.first));
+        request.addValue(QString::fromUtf8(field.second), QString::fromLatin1(field.first));
 
     if (!m_files.isEmpty()) {
         // The body is streamed from its parts, the files read while they are sent; its length is
