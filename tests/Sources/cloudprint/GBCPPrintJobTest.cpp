@@ -190,8 +190,7 @@ TEST_F(GBCPPrintJobTest, ADroppedCreateOrStartIsSentOnceAndFailsTheJob)
         SCOPED_TRACE(row.step);
         states = {};
         auto job = std::dynamic_pointer_cast<GBCPPrintJob>(service->submitJobWithPrintableContent(
-            fileContent("report.pdf", testsupport::CloudServiceStandIn::previewPDF(), "application/pdf"),
-            printInfo()));
+            fileContent("report.pdf", testsupport::CloudServiceStandIn::previewPDF(), "application/pdf"), printInfo()));
         ASSERT_NE(job, nullptr);
         const int jobsBefore = int(standIn().printJobs().size());
         const QByteArray path = row.create ? testsupport::CloudServiceStandIn::PrintJobsPath
@@ -202,7 +201,8 @@ TEST_F(GBCPPrintJobTest, ADroppedCreateOrStartIsSentOnceAndFailsTheJob)
         settle();
 
         const QStringList steps = stepsSince(before);
-        EXPECT_EQ(steps.count(QStringLiteral("POST ") + QString::fromLatin1(path)), 1) << steps.join(", ").toStdString();
+        EXPECT_EQ(steps.count(QStringLiteral("POST ") + QString::fromLatin1(path)), 1)
+            << steps.join(", ").toStdString();
         EXPECT_EQ(standIn().server().resentCount(), 0);
         ASSERT_EQ(standIn().printJobs().size(), jobsBefore + 1);
         EXPECT_EQ(standIn().printJobs().last().printed, !row.create);
