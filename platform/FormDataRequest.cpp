@@ -58,6 +58,83 @@ QByteArray formDataQuoted(const QString &value)
     return '"' + bytes + '"';
 }
 
+// A multipart body read piece by piece: its own lines from memory, the files' bytes from the
+// files as they are sent. Each file gives exactly the size it had when the body was made; one
+// that has become shorter (or cannot be opened any more) ends the stream with an error.
+class MultipartBody : public QIODevice
+{
+public:
+    struct Segment
+    {
+        QByteArray bytes;
+        QString path;
+        qint64 size = 0;
+    };
+
+    explicit MultipartBody(QList<Segment> segments)
+        : m_segments(std::move(segments))
+    {
+        for (const Segment &segment : std::as_const(m_segments))
+            m_remaining += segment.size;
+    }
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_remaining + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        qint64 done = 0;
+        while (done < maxSize && m_index < m_segments.size()) {
+            const Segment &segment = m_segments.at(m_index);
+            const qint64 left = segment.size - m_offset;
+            if (left <= 0) {
+                nextSegment();
+                continue;
+            }
+            const qint64 wanted = qMin(left, maxSize - done);
+            qint64 n = 0;
+            if (segment.path.isEmpty()) {
+                memcpy(data + done, segment.bytes.constData() + m_offset, size_t(wanted));
+                n = wanted;
+            } else {
+                if (!m_file.isOpen()) {
+                    m_file.setFileName(segment.path);
+                    if (!m_file.open(QIODevice::ReadOnly)) {
+                        setErrorString(QStringLiteral("The file to upload cannot be read any more."));
+                        return done > 0 ? done : -1;
+                    }
+                }
+                n = m_file.read(data + done, wanted);
+                if (n <= 0) {
+                    setErrorString(QStringLiteral("The file to upload became shorter while it was sent."));
+                    return done > 0 ? done : -1;
+                }
+            }
+            m_offset += n;
+            m_remaining -= n;
+            done += n;
+        }
+        return done > 0 || m_index < m_segments.size() ? done : -1;
+    }
+
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    void nextSegment()
+    {
+        m_file.close();
+        ++m_index;
+        m_offset = 0;
+    }
+
+    QList<Segment> m_segments;
+    qsizetype m_index = 0;
+    qint64 m_offset = 0;
+    qint64 m_remaining = 0;
+    QFile m_file;
+};
+
 } // namespace
 
 FormDataRequest::FormDataRequest() = default;
@@ -169,37 +246,51 @@ void FormDataRequest::startSynchronous()
     request.setHTTPMethod(QString::fromLatin1(requestMethod()));
     request.setFollowsRedirects(false);
     request.setHTTPShouldHandleCookies(false);
+    // Names are unique here; a field whose value is the empty text is sent with that value.
     for (const auto &field : std::as_const(m_requestHeaders))
-        request.setValue(QString::fromUtf8(field.second), QString::fromLatin1(field.first));
+        request.addValue(QString::fromUtf8(field.second), QString::fromLatin1(field.first));
 
     if (!m_files.isEmpty()) {
+        // The body is streamed from its parts, the files read while they are sent; its length is
+        // the sum of the parts' sizes.
         const QByteArray boundary = "Boundary-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
-        QByteArray body;
+        QList<MultipartBody::Segment> segments;
+        qint64 length = 0;
+        auto addBytes = [&segments, &length](const QByteArray &bytes) {
+            segments.append({ bytes, {}, bytes.size() });
+            length += bytes.size();
+        };
         for (const FilePart &file : std::as_const(m_files)) {
-            QByteArray bytes = file.data;
-            if (!file.path.isEmpty()) {
-                QFile device(file.path);
-                if (!device.open(QIODevice::ReadOnly)) {
-                    fail(URLError::Unknown, QStringLiteral("cannot read the file to upload: %1").arg(file.fileName));
-                    return;
-                }
-                bytes = device.readAll();
-            }
-            body += "--" + boundary + "\r\n";
-            body += "Content-Disposition: form-data; name=" + formDataQuoted(file.key)
+            QByteArray head = "--" + boundary + "\r\n";
+            head += "Content-Disposition: form-data; name=" + formDataQuoted(file.key)
                 + "; filename=" + formDataQuoted(file.fileName) + "\r\n";
-            body += "Content-Type: " + file.contentType.toUtf8() + "\r\n";
+            head += "Content-Type: " + file.contentType.toUtf8() + "\r\n";
             for (const auto &field : file.headers) {
                 // A line break would start a header line of its own.
                 if (field.first.contains('\r') || field.first.contains('\n') || field.second.contains('\r')
                     || field.second.contains('\n'))
                     continue;
-                body += field.first + ": " + field.second + "\r\n";
+                head += field.first + ": " + field.second + "\r\n";
             }
-            body += "\r\n" + bytes + "\r\n";
+            addBytes(head + "\r\n");
+            if (!file.path.isEmpty()) {
+                QFile device(file.path);
+                const QFileInfo info(file.path);
+                if (!info.isFile() || !device.open(QIODevice::ReadOnly)) {
+                    fail(URLError::Unknown, QStringLiteral("cannot read the file to upload: %1").arg(file.fileName));
+                    return;
+                }
+                segments.append({ {}, file.path, info.size() });
+                length += info.size();
+            } else {
+                // Shared with the part; not copied.
+                segments.append({ file.data, {}, file.data.size() });
+                length += file.data.size();
+            }
+            addBytes("\r\n");
         }
-        body += "--" + boundary + "--\r\n";
-        request.setHTTPBody(body);
+        addBytes("--" + boundary + "--\r\n");
+        request.setHTTPBodyStream([segments] { return std::make_unique<MultipartBody>(segments); }, length);
         request.setValue(QStringLiteral("multipart/form-data; charset=%1; boundary=%2")
                              .arg(QString::fromLatin1(m_stringEncodingName), QString::fromLatin1(boundary)),
             QStringLiteral("Content-Type"));
@@ -228,6 +319,29 @@ void FormDataRequest::startSynchronous()
     };
     if (m_progress)
         events.bodySent = [this](qint64 sent, qint64 total) { m_progress(sent, total); };
+    // The time-out counts time without a byte sent or received, not the whole exchange: a large
+    // upload that keeps moving is never cut off.
+    QObject timerContext;
+    Scheduler &scheduler = Scheduler::current();
+    const qint64 timeout = qint64(m_timeout.count());
+    qint64 lastActivity = scheduler.monotonicMilliseconds();
+    Scheduler::TimerId timer = 0;
+    std::function<void(qint64)> arm;
+    const auto check = [&scheduler, &lastActivity, &arm, &timedOut, &loop, timeout] {
+        const qint64 idle = scheduler.monotonicMilliseconds() - lastActivity;
+        if (idle < timeout) {
+            arm(timeout - idle);
+            return;
+        }
+        timedOut = true;
+        loop.quit();
+    };
+    arm = [&timer, &scheduler, &timerContext, check](qint64 delay) {
+        // A scheduler may run its work on another thread: the check itself runs on this one.
+        timer = scheduler.schedule(std::chrono::milliseconds(delay), &timerContext,
+            [&timerContext, check] { QMetaObject::invokeMethod(&timerContext, check, Qt::QueuedConnection); });
+    };
+    events.activity = [&lastActivity, &scheduler] { lastActivity = scheduler.monotonicMilliseconds(); };
     StreamedHTTPExchange exchange(request, std::move(events));
     {
         QMutexLocker lock(&m_mutex);
@@ -238,18 +352,7 @@ void FormDataRequest::startSynchronous()
         m_exchange = &exchange;
         m_loop = &loop;
     }
-    QObject timerContext;
-    Scheduler &scheduler = Scheduler::current();
-    // A scheduler may run its work on another thread: the abort itself runs on this one.
-    const Scheduler::TimerId timer = scheduler.schedule(m_timeout, &timerContext, [&timerContext, &timedOut, &loop] {
-        QMetaObject::invokeMethod(
-            &timerContext,
-            [&timedOut, &loop] {
-                timedOut = true;
-                loop.quit();
-            },
-            Qt::QueuedConnection);
-    });
+    arm(timeout);
     exchange.start();
     if (!finished && failureCode == 0)
         loop.exec();

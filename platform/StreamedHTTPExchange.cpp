@@ -1,5 +1,6 @@
 #include "StreamedHTTPExchange.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QIODevice>
 #include <QtCore/QRegularExpression>
 #include <QtNetwork/QSslConfiguration>
@@ -138,10 +139,17 @@ void StreamedHTTPExchange::sendHead()
     if (ended() || !m_socket)
         return;
     const URLRequest::BodyStreamFactory &factory = m_request.HTTPBodyStream();
-    m_body = factory ? factory() : nullptr;
-    const bool streamed = bool(factory);
-    m_fixedBody = streamed ? QByteArray() : m_request.HTTPBody();
-    m_fixedTotal = streamed ? -1 : m_fixedBody.size();
+    if (factory) {
+        m_body = factory();
+        m_bodyLength = m_request.HTTPBodyStreamLength();
+    } else {
+        // Shares the request's bytes; nothing is copied.
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(m_request.HTTPBody());
+        m_bodyLength = buffer->size();
+        m_body = std::move(buffer);
+    }
+    m_bodyQueued = 0;
     m_bodyWritten = 0;
     if (m_body) {
         if (!m_body->isOpen())
@@ -180,10 +188,10 @@ void StreamedHTTPExchange::sendHead()
             + (m_credential->user + QLatin1Char(':') + m_credential->password).toUtf8().toBase64() + "\r\n";
     }
     const QByteArray method = m_request.HTTPMethod().toLatin1().toUpper();
-    if (streamed)
+    if (m_bodyLength < 0)
         head += "Transfer-Encoding: chunked\r\n";
-    else if (m_fixedTotal > 0 || (method != "GET" && method != "HEAD" && method != "DELETE" && method != "OPTIONS"))
-        head += "Content-Length: " + QByteArray::number(m_fixedTotal) + "\r\n";
+    else if (m_bodyLength > 0 || (method != "GET" && method != "HEAD" && method != "DELETE" && method != "OPTIONS"))
+        head += "Content-Length: " + QByteArray::number(m_bodyLength) + "\r\n";
     head += "Connection: close\r\n\r\n";
     m_socket->write(head);
     m_sending = true;
@@ -194,26 +202,44 @@ void StreamedHTTPExchange::pump()
 {
     if (!m_sending || ended() || !m_socket)
         return;
-    if (m_fixedTotal >= 0) {
-        // Head and body are queued in the socket; what has left it counts as sent.
-        const qint64 sent = qMax<qint64>(0, m_fixedTotal - m_fixedBody.size() - m_socket->bytesToWrite());
-        if (sent > m_bodyWritten) {
-            m_bodyWritten = sent;
-            if (m_events.bodySent) {
-                m_events.bodySent(sent, m_fixedTotal);
-                if (ended() || !m_socket)
-                    return;
-            }
-        }
-        while (!m_fixedBody.isEmpty() && m_socket->bytesToWrite() < StreamedWriteWindow) {
-            const QByteArray piece = m_fixedBody.left(StreamedPieceSize);
-            m_fixedBody.remove(0, piece.size());
-            m_socket->write(piece);
-        }
-        if (m_fixedBody.isEmpty() && m_socket->bytesToWrite() == 0)
-            m_sending = false;
+    if (m_bodyLength < 0) {
+        pumpChunked();
         return;
     }
+    // Head and body are queued in the socket; what has left it counts as sent.
+    const qint64 sent = qMax<qint64>(0, m_bodyQueued - m_socket->bytesToWrite());
+    if (sent > m_bodyWritten) {
+        m_bodyWritten = sent;
+        if (m_events.bodySent) {
+            m_events.bodySent(sent, m_bodyLength);
+            if (ended() || !m_socket)
+                return;
+        }
+    }
+    while (m_bodyQueued < m_bodyLength && m_socket->bytesToWrite() < StreamedWriteWindow) {
+        char buffer[StreamedPieceSize];
+        const qint64 n = m_body ? m_body->read(buffer, qMin(StreamedPieceSize, m_bodyLength - m_bodyQueued)) : -1;
+        if (n > 0) {
+            m_socket->write(buffer, n);
+            m_bodyQueued += n;
+            continue;
+        }
+        if (n == 0 && m_body && !m_body->atEnd())
+            return; // more when the stream is ready
+        // The server would wait for the rest, or read the next request from what follows.
+        fail(URLError::RequestBodyStreamExhausted, QStringLiteral("The body ended before its announced length."));
+        return;
+    }
+    if (m_bodyQueued == m_bodyLength && m_socket->bytesToWrite() == 0) {
+        m_sending = false;
+        // Kept until the exchange ends: this may run inside one of the stream's own signals.
+        if (m_body)
+            m_body->disconnect(this);
+    }
+}
+
+void StreamedHTTPExchange::pumpChunked()
+{
     while (m_socket->bytesToWrite() < StreamedWriteWindow) {
         char buffer[StreamedPieceSize];
         const qint64 n = m_body ? m_body->read(buffer, StreamedPieceSize) : -1;
@@ -283,8 +309,8 @@ bool StreamedHTTPExchange::parseHead()
             // Repeated fields join with a comma, but cookies may hold commas themselves (an expiry
             // date): each Set-Cookie line stays a line of its own, as the cookie parser reads them.
             const QString separator = name.compare(QLatin1String("Set-Cookie"), Qt::CaseInsensitive) == 0
-                                          ? QStringLiteral("\n")
-                                          : QStringLiteral(", ");
+                ? QStringLiteral("\n")
+                : QStringLiteral(", ");
             fields.insert(name, fields.contains(name) ? fields.value(name).toString() + separator + value : value);
         }
         if (code < 200)

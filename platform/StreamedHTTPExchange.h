@@ -18,13 +18,14 @@ namespace platform {
 
 // One HTTP/1.1 exchange over a connection of its own, sent exactly once: a connection that drops
 // before the answer ends the exchange with a failure, never with the request sent again (the
-// network access layer re-sends such requests, POSTs included). A body stream goes with
-// "Transfer-Encoding: chunked", piece by piece as the socket takes it; otherwise the request's
-// body goes with its "Content-Length". Only the request's own fields are sent, besides Host,
-// the length and "Connection: close". Certificates are verified as for every connection. A
-// server's Basic challenge is offered once per answer; with a credential the exchange starts
-// again. Redirects are not followed. Lives on the thread it was made on; the owner may abort it
-// from inside any of its events.
+// network access layer re-sends such requests, POSTs included). A body stream of known length goes
+// with that "Content-Length", one of unknown length with "Transfer-Encoding: chunked", piece by
+// piece as the socket takes it; otherwise the request's body goes with its "Content-Length". Only
+// the request's own fields are sent, besides Host, the length and "Connection: close".
+// Certificates are verified as for every connection. A server's Basic challenge is offered once
+// per answer; with a credential the exchange starts again. Redirects are not followed (a redirect
+// is an answer like any other). Lives on the thread it was made on; the owner may abort it from
+// inside any of its events.
 class StreamedHTTPExchange : public QObject
 {
 public:
@@ -55,6 +56,7 @@ private:
     void connectSocket();
     void sendHead();
     void pump();
+    void pumpChunked();
     void readable();
     void socketFailed();
     void closed();
@@ -75,9 +77,10 @@ private:
     Events m_events;
     QTcpSocket *m_socket = nullptr;
     std::unique_ptr<QIODevice> m_body;
-    // A body of known length: what is left of it to write, and its total.
-    QByteArray m_fixedBody;
-    qint64 m_fixedTotal = -1;
+    // The body's length, -1 for a body sent chunked; what of it was handed to the socket and what
+    // was reported as sent.
+    qint64 m_bodyLength = -1;
+    qint64 m_bodyQueued = 0;
     qint64 m_bodyWritten = 0;
     std::optional<URLCredential> m_credential;
     qint64 m_challengeFailures = 0;

@@ -125,6 +125,9 @@ bool mayBeSentAgain(const QString &method)
     return false;
 }
 
+// As many as the access manager follows for the other requests.
+constexpr int MaxRedirects = 50;
+
 ErrorPtr urlError(qint64 code, const QString &description, const QUrl &url)
 {
     QVariantMap info;
@@ -153,6 +156,14 @@ public:
 private:
     bool live() const { return !cancelled.load() && !m_done; }
     void beginStreamed();
+    void startExchange();
+    // True when the answer is a redirect that is followed (or that failed the request).
+    bool followRedirect(const HTTPURLResponsePtr &response);
+    // The request to send on after a redirect, the Authorization and Cookie fields left out when
+    // it leads to another origin; nothing when the redirect failed the request.
+    std::optional<URLRequest> redirectedRequest(qint64 code, const QUrl &location, bool *crossOrigin);
+    void startReply();
+    void onRedirected(const QUrl &to);
     void onMetaData();
     void onReadyRead();
     void onUploadProgress(qint64 sent, qint64 total);
@@ -167,7 +178,11 @@ private:
     URLConnection *m_owner;
     URLConnectionDelegate *m_delegate;
     URLRequest m_request;
+    // The request as sent after the redirects followed so far.
+    URLRequest m_current;
+    int m_redirects = 0;
     QNetworkReply *m_reply = nullptr;
+    QMetaObject::Connection m_authenticationConnection;
     // A request whose body is a stream goes this way instead of through a reply.
     StreamedHTTPExchange *m_exchange = nullptr;
     bool m_done = false;
@@ -207,16 +222,29 @@ void URLConnection::Core::begin()
         beginStreamed();
         return;
     }
+    m_current = m_request;
+    startReply();
+    touch();
+    m_timeoutMs = qint64(m_request.timeoutInterval() * 1000.0);
+    if (m_timeoutMs > 0)
+        armTimeout(m_timeoutMs);
+}
 
+void URLConnection::Core::startReply()
+{
+    const URLRequest &current = m_current;
+    const QUrl url = current.URL();
     QNetworkRequest request(url);
-    for (const auto &header : m_request.allHTTPHeaderFields())
+    for (const auto &header : current.allHTTPHeaderFields())
         request.setRawHeader(header.first.toLatin1(), header.second.toUtf8());
     if (!m_request.HTTPShouldHandleCookies()) {
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     }
-    if (!m_request.followsRedirects())
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Each redirect is looked at first: credentials given with the request stay with its origin.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+        m_request.followsRedirects() ? QNetworkRequest::UserVerifiedRedirectPolicy
+                                     : QNetworkRequest::ManualRedirectPolicy);
     if (m_request.cachePolicy() == URLRequest::ReloadIgnoringLocalCacheData)
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     // Certificates are always checked; sslErrors is never answered with ignoreSslErrors().
@@ -225,8 +253,8 @@ void URLConnection::Core::begin()
     request.setSslConfiguration(tls);
 
     QNetworkAccessManager *manager = managerForCurrentThread();
-    const QByteArray method = m_request.HTTPMethod().toLatin1().toUpper();
-    const QByteArray body = m_request.HTTPBody();
+    const QByteArray method = current.HTTPMethod().toLatin1().toUpper();
+    const QByteArray body = current.HTTPBody();
     if (method == "GET" && body.isEmpty())
         m_reply = manager->get(request);
     else if (method == "HEAD")
@@ -247,28 +275,37 @@ void URLConnection::Core::begin()
         m_reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &) { m_certificateRefused = true; });
     connect(m_reply, &QNetworkReply::finished, this, [this] { onFinished(); });
     // The manager is shared by the thread's connections; only this reply's challenges are ours.
-    connect(manager, &QNetworkAccessManager::authenticationRequired, this,
+    disconnect(m_authenticationConnection);
+    m_authenticationConnection = connect(manager, &QNetworkAccessManager::authenticationRequired, this,
         [this](QNetworkReply *reply, QAuthenticator *authenticator) {
             if (reply == m_reply)
                 onAuthenticationRequired(authenticator);
         });
 
-    touch();
-    m_timeoutMs = qint64(m_request.timeoutInterval() * 1000.0);
-    if (m_timeoutMs > 0)
-        armTimeout(m_timeoutMs);
+    connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl &to) { onRedirected(to); });
 }
 
 void URLConnection::Core::beginStreamed()
 {
+    m_current = m_request;
+    touch();
+    m_timeoutMs = qint64(m_request.timeoutInterval() * 1000.0);
+    if (m_timeoutMs > 0)
+        armTimeout(m_timeoutMs);
+    startExchange();
+}
+
+void URLConnection::Core::startExchange()
+{
+    URLRequest sent = m_current;
     // Cookies as the thread's access manager keeps them for its own requests.
     QNetworkCookieJar *jar = m_request.HTTPShouldHandleCookies() ? managerForCurrentThread()->cookieJar() : nullptr;
-    if (jar && m_request.valueForHTTPHeaderField(QStringLiteral("Cookie")).isEmpty()) {
+    if (jar && sent.valueForHTTPHeaderField(QStringLiteral("Cookie")).isEmpty()) {
         QStringList pairs;
-        for (const QNetworkCookie &cookie : jar->cookiesForUrl(m_request.URL()))
+        for (const QNetworkCookie &cookie : jar->cookiesForUrl(sent.URL()))
             pairs.append(QString::fromLatin1(cookie.toRawForm(QNetworkCookie::NameAndValueOnly)));
         if (!pairs.isEmpty())
-            m_request.setValue(pairs.join(QStringLiteral("; ")), QStringLiteral("Cookie"));
+            sent.setValue(pairs.join(QStringLiteral("; ")), QStringLiteral("Cookie"));
     }
     StreamedHTTPExchange::Events events;
     events.challenge = [this](URLAuthenticationChallenge &challenge) {
@@ -282,7 +319,9 @@ void URLConnection::Core::beginStreamed()
             return;
         const QString setCookie = response->valueForHTTPHeaderField(QStringLiteral("Set-Cookie"));
         if (jar && !setCookie.isEmpty())
-            jar->setCookiesFromUrl(QNetworkCookie::parseCookies(setCookie.toUtf8()), m_request.URL());
+            jar->setCookiesFromUrl(QNetworkCookie::parseCookies(setCookie.toUtf8()), m_current.URL());
+        if (followRedirect(response))
+            return;
         m_responseDelivered = true;
         m_delegate->connectionDidReceiveResponse(m_owner, response);
     };
@@ -300,8 +339,9 @@ void URLConnection::Core::beginStreamed()
         m_delegate->connectionDidFinishLoading(m_owner);
     };
     events.failed
-        = [this](qint64 code, const QString &description) { fail(urlError(code, description, m_request.URL())); };
+        = [this](qint64 code, const QString &description) { fail(urlError(code, description, m_current.URL())); };
     events.activity = [this] { touch(); };
+    m_lastSent = 0;
     events.bodySent = [this](qint64 sent, qint64 total) {
         if (!live() || total < 0 || sent <= m_lastSent)
             return;
@@ -309,12 +349,108 @@ void URLConnection::Core::beginStreamed()
         m_lastSent = sent;
         m_delegate->connectionDidSendBodyData(m_owner, step, sent, total);
     };
-    m_exchange = new StreamedHTTPExchange(m_request, std::move(events), this);
-    touch();
-    m_timeoutMs = qint64(m_request.timeoutInterval() * 1000.0);
-    if (m_timeoutMs > 0)
-        armTimeout(m_timeoutMs);
+    m_exchange = new StreamedHTTPExchange(sent, std::move(events), this);
     m_exchange->start();
+}
+
+std::optional<URLRequest> URLConnection::Core::redirectedRequest(qint64 code, const QUrl &location, bool *crossOrigin)
+{
+    touch();
+    const QUrl from = m_current.URL();
+    QUrl to = from.resolved(location);
+    if (!to.hasFragment() && from.hasFragment())
+        to.setFragment(from.fragment());
+    const QString scheme = to.scheme().toLower();
+    if (++m_redirects > MaxRedirects) {
+        fail(urlError(URLError::HTTPTooManyRedirects, QStringLiteral("Too many redirects."), from));
+        return std::nullopt;
+    }
+    if (!to.isValid() || to.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        fail(urlError(URLError::UnsupportedURL,
+            QStringLiteral("The server redirected to an address that cannot be fetched."), from));
+        return std::nullopt;
+    }
+    // Never from https down to http.
+    if (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 && scheme == QLatin1String("http")) {
+        fail(urlError(
+            URLError::HTTPTooManyRedirects, QStringLiteral("The server redirected to an insecure address."), from));
+        return std::nullopt;
+    }
+
+    URLRequest next = m_current;
+    next.setURL(to);
+    const QString method = m_current.HTTPMethod().toUpper();
+    // 303 asks for a GET; browsers (and the access manager) turn a redirected POST into one too.
+    // 307 and 308 send the same method with the same body.
+    if ((code == 303 && method != QLatin1String("HEAD"))
+        || ((code == 301 || code == 302) && method == QLatin1String("POST"))) {
+        next.setHTTPMethod(QStringLiteral("GET"));
+        next.setHTTPBody({});
+        next.setHTTPBodyStream({});
+        for (const char *field : { "Content-Type", "Content-Encoding", "Content-Language", "Content-Location" })
+            next.setValue(QString(), QLatin1String(field));
+    }
+    // Credentials stay with the origin they were given for.
+    const auto port
+        = [](const QUrl &url) { return url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80); };
+    *crossOrigin
+        = from.scheme().toLower() != scheme || from.host().toLower() != to.host().toLower() || port(from) != port(to);
+    if (*crossOrigin) {
+        for (const char *field : { "Authorization", "Proxy-Authorization", "Cookie" })
+            next.setValue(QString(), QLatin1String(field));
+    }
+    return next;
+}
+
+bool URLConnection::Core::followRedirect(const HTTPURLResponsePtr &response)
+{
+    const qint64 code = response->statusCode();
+    const QString location = response->valueForHTTPHeaderField(QStringLiteral("Location"));
+    if (!m_request.followsRedirects() || location.isEmpty()
+        || (code != 301 && code != 302 && code != 303 && code != 307 && code != 308))
+        return false;
+    bool crossOrigin = false;
+    const std::optional<URLRequest> next = redirectedRequest(code, QUrl(location), &crossOrigin);
+    if (next)
+        m_current = *next;
+    // The redirect's own body goes nowhere.
+    StreamedHTTPExchange *previous = std::exchange(m_exchange, nullptr);
+    if (previous) {
+        previous->abort();
+        previous->deleteLater();
+    }
+    if (next)
+        startExchange();
+    return true;
+}
+
+void URLConnection::Core::onRedirected(const QUrl &to)
+{
+    if (!live())
+        return;
+    const qint64 code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toLongLong();
+    bool crossOrigin = false;
+    const std::optional<URLRequest> next = redirectedRequest(code, to, &crossOrigin);
+    if (!next)
+        return; // failed
+    const bool carriesCredentials = !m_current.valueForHTTPHeaderField(QStringLiteral("Authorization")).isEmpty()
+        || !m_current.valueForHTTPHeaderField(QStringLiteral("Proxy-Authorization")).isEmpty()
+        || !m_current.valueForHTTPHeaderField(QStringLiteral("Cookie")).isEmpty();
+    m_current = *next;
+    if (!crossOrigin || !carriesCredentials) {
+        m_reply->redirectAllowed();
+        return;
+    }
+    // The access manager would send the request's own fields on to the other origin: the
+    // request starts again there without its credentials.
+    QNetworkReply *previous = std::exchange(m_reply, nullptr);
+    previous->disconnect(this);
+    previous->abort();
+    previous->deleteLater();
+    m_responseDelivered = false;
+    m_lastSent = 0;
+    m_bodyReceived = 0;
+    startReply();
 }
 
 void URLConnection::Core::armTimeout(qint64 ms)

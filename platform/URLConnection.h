@@ -28,6 +28,7 @@ constexpr qint64 NetworkConnectionLost = -1005;
 constexpr qint64 HTTPTooManyRedirects = -1007;
 constexpr qint64 NotConnectedToInternet = -1009;
 constexpr qint64 BadServerResponse = -1011;
+constexpr qint64 RequestBodyStreamExhausted = -1021;
 constexpr qint64 UserAuthenticationRequired = -1013;
 constexpr qint64 SecureConnectionFailed = -1200;
 constexpr qint64 ServerCertificateUntrusted = -1202;
@@ -83,10 +84,13 @@ public:
 // One HTTP(S) exchange. Server certificates are always verified against the system's trust
 // store and the host name; there is no way to switch that off. Only http and https addresses
 // are fetched. At most one of finish and failure is reported, and nothing after cancel(). A
-// request with a body stream is sent chunked over a connection of its own (URLRequest). A request
-// whose method is not idempotent (POST and the like) is sent exactly once, also over a connection
-// of its own: when that connection drops before the answer, the request fails with
-// NetworkConnectionLost and is never sent again; it follows no redirect.
+// request with a body stream goes over a connection of its own (URLRequest). A request whose
+// method is not idempotent (POST and the like) is sent exactly once, also over a connection of its
+// own: when that connection drops before the answer, the request fails with NetworkConnectionLost
+// and is never sent again. Every request follows redirects alike (unless told not to; up to 50,
+// never from https to http): 303, and 301 or 302 for a POST, go on as a GET without the body;
+// 307 and 308 send the same method and body again; the Authorization and Cookie fields given with
+// the request go only to its own origin.
 class URLConnection
 {
 public:

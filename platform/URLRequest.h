@@ -54,13 +54,21 @@ public:
     const QByteArray &HTTPBody() const { return m_body; }
     void setHTTPBody(const QByteArray &body) { m_body = body; }
 
-    // A body read piece by piece while it is sent, with "Transfer-Encoding: chunked", in place of
-    // HTTPBody: nothing of it is held in memory beyond the piece on its way. The connection asks
-    // for a new stream each time it sends the body (again after an authentication challenge) and
-    // follows no redirect for such a request. A null stream sends an empty body.
+    // A body read piece by piece while it is sent, in place of HTTPBody: nothing of it is held in
+    // memory beyond the piece on its way. With a length it goes with that "Content-Length" (a
+    // stream that ends sooner fails the request; bytes past the length are not sent), without one
+    // with "Transfer-Encoding: chunked". The connection asks for a new stream each time it sends
+    // the body (again after an authentication challenge or a redirect that keeps the body). A
+    // null stream sends an empty body.
     using BodyStreamFactory = std::function<std::unique_ptr<QIODevice>()>;
     const BodyStreamFactory &HTTPBodyStream() const { return m_bodyStream; }
-    void setHTTPBodyStream(BodyStreamFactory factory) { m_bodyStream = std::move(factory); }
+    // -1 when the stream's length is not known beforehand.
+    qint64 HTTPBodyStreamLength() const { return m_bodyStreamLength; }
+    void setHTTPBodyStream(BodyStreamFactory factory, qint64 length = -1)
+    {
+        m_bodyStream = std::move(factory);
+        m_bodyStreamLength = m_bodyStream ? length : -1;
+    }
 
     // Header names compare without regard to case; setting an empty value removes the field.
     QString valueForHTTPHeaderField(const QString &field) const;
@@ -77,6 +85,7 @@ private:
     bool m_followsRedirects = true;
     QByteArray m_body;
     BodyStreamFactory m_bodyStream;
+    qint64 m_bodyStreamLength = -1;
     QList<QPair<QString, QString>> m_headers;
 };
 

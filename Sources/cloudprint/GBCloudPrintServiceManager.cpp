@@ -386,12 +386,9 @@ void GBCloudPrintServiceManager::send(const GBHTTPRequestPtr &request, const GBC
         return failAtOnce(info->owner, error, infoForObject(info));
     }
     // The header carries both secrets: it goes only to the service itself, never to a host that
-    // an answer happens to name.
-    if (isServiceOrigin(request->URL())) {
+    // an answer happens to name (a redirect to another origin goes on without it).
+    if (isServiceOrigin(request->URL()))
         m_authorizationProvider->signRequest(*request);
-        // A followed redirect would carry the header to whatever host the answer names.
-        request->setFollowsRedirects(false);
-    }
     requestScheduler().scheduleRequest(request);
     MPNetworkTasksManager::sharedInternetTasksManager().checkIfConnectionRequired();
 }

@@ -436,6 +436,45 @@ TEST_F(OVPrintTest, FailuresOfCreateUploadAndClose)
     }
 }
 
+// The service reads the whole create, or a whole upload, and loses the connection before it
+// answers: the request arrives once, never again, and the print fails as that step's failure does
+// (the job not made, or a file still partial).
+TEST_F(OVPrintTest, ADroppedCreateOrUploadArrivesOnceAndFailsThePrint)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray method;
+        QString path;
+        QString outcome;
+    };
+    const Case cases[] = {
+        { "create", "PUT", QStringLiteral("/msv/job/dir-1/svc-1/"), "failed 202" },
+        { "upload", "POST", QStringLiteral("/msv/job/J1"), "failed 205" },
+    };
+    answerCreate(printJobAnswer(0, printJobXml("J1", 1, { "a.pdf:PARTIAL" })));
+    standIn.setAnswer("POST", QStringLiteral("/msv/job/J1"),
+        printXml(200, printJobAnswer(0, printJobXml("J1", 2, { "a.pdf:ACCEPTED" }))));
+    standIn.setAnswer(
+        "GET", QStringLiteral("/msv/job/process/J1"), printXml(200, printJobAnswer(0, printJobXml("J1", 3))));
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        const int before = standIn.requestCount();
+        auto heard = std::make_shared<PrintRecorder>();
+        standIn.dropAnswerNext(row.path);
+        ASSERT_TRUE(OVPrint::print({ bufferContent("a.pdf", 1000) }, service, 0, heard));
+        ASSERT_TRUE(heard->waitForOutcome());
+        ExecutionService::sharedExecutionService().printQueue()->waitUntilAllOperationsAreFinished();
+        EXPECT_EQ(heard->lines().last(), row.outcome) << heard->lines().join(", ").toStdString();
+        EXPECT_EQ(heard->lines().filter("failed").size(), 1);
+        int sent = 0;
+        for (const auto &request : standIn.requests().mid(before))
+            sent += request.method == row.method && request.path == row.path;
+        EXPECT_EQ(sent, 1);
+        EXPECT_TRUE(standIn.refusals().isEmpty()) << standIn.refusals().join(", ").toStdString();
+    }
+}
+
 TEST_F(OVPrintTest, FailedUploadIsReportedAfterTheOthersEnd)
 {
     answerCreate(printJobAnswer(0, printJobXml("J1", 1)));

@@ -406,3 +406,128 @@ TEST(URLConnection, EveryCookieOfAPOSTsAnswerIsKept)
     EXPECT_TRUE(received.at(1).contains("session=s1")) << received.at(1).constData();
     EXPECT_TRUE(received.at(1).contains("affinity=n2")) << received.at(1).constData();
 }
+
+// A POST goes over a connection of its own and follows redirects as HTTP says: 303, and 301 or
+// 302 for a POST, go on as a GET without the body; 307 and 308 send the method and the body again
+// (a streamed body too). The Authorization field goes to the request's own origin only, on either
+// path.
+TEST(URLConnection, ARedirectedPOSTGoesOnAsHTTPSays)
+{
+    testsupport::LocalHttpServer here;
+    testsupport::LocalHttpServer elsewhere;
+    const auto answered
+        = [](const testsupport::HttpRequest &) { return testsupport::LocalHttpServer::text(201, "made"); };
+    here.route("/target", answered);
+    elsewhere.route("/target", answered);
+    struct Case
+    {
+        int code;
+        QByteArray method;
+        bool streamed;
+        bool otherOrigin;
+        bool follows;
+        QByteArray methodThere; // empty: the redirect is the answer
+    };
+    const Case cases[] = {
+        { 301, "POST", false, false, true, "GET" },
+        { 302, "POST", false, true, true, "GET" },
+        { 303, "POST", false, false, true, "GET" },
+        { 303, "PATCH", false, true, true, "GET" },
+        { 307, "POST", false, false, true, "POST" },
+        { 307, "PATCH", false, true, true, "PATCH" },
+        { 308, "POST", true, false, true, "POST" },
+        { 308, "POST", false, true, true, "POST" },
+        { 302, "PATCH", false, false, true, "PATCH" },
+        { 302, "POST", false, false, false, {} },
+        // The access manager's requests keep to the same rules.
+        { 302, "GET", false, true, true, "GET" },
+        { 307, "PUT", false, true, true, "PUT" },
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2%3%4")
+                         .arg(row.code)
+                         .arg(QString::fromLatin1(row.method))
+                         .arg(row.streamed ? QStringLiteral(" streamed") : QString())
+                         .arg(row.otherOrigin ? QStringLiteral(" to another origin") : QString())
+                         .toStdString());
+        const QUrl target = (row.otherOrigin ? elsewhere : here).url(QStringLiteral("/target"));
+        here.route("/moved", [code = row.code, target](const testsupport::HttpRequest &) {
+            testsupport::HttpResponse moved = testsupport::LocalHttpServer::text(code, "moved");
+            moved.headers.append({ "Location", target.toEncoded() });
+            return moved;
+        });
+        const int hereBefore = here.requestCount();
+        const int elsewhereBefore = elsewhere.requestCount();
+
+        const QByteArray body = row.method == "GET" ? QByteArray() : QByteArray("<job>print</job>");
+        platform::URLRequest request(here.url(QStringLiteral("/moved")));
+        request.setHTTPMethod(QString::fromLatin1(row.method));
+        request.setFollowsRedirects(row.follows);
+        request.setValue(QStringLiteral("application/xml"), QStringLiteral("Content-Type"));
+        request.setValue(QStringLiteral("OAuth oauth_token=\"t/1+=\""), QStringLiteral("Authorization"));
+        if (row.streamed)
+            request.setHTTPBodyStream(
+                [body] {
+                    auto buffer = std::make_unique<QBuffer>();
+                    buffer->setData(body);
+                    return buffer;
+                },
+                body.size());
+        else
+            request.setHTTPBody(body);
+        OutcomeRecorder recorder;
+        platform::URLConnection connection(request, &recorder);
+        connection.start();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended; }));
+        ASSERT_FALSE(recorder.error) << recorder.error->localizedDescription().toStdString();
+
+        const QList<testsupport::HttpRequest> first = here.requests().mid(hereBefore);
+        ASSERT_FALSE(first.isEmpty());
+        EXPECT_EQ(first.first().method, row.method);
+        EXPECT_EQ(first.first().body, body);
+        if (row.methodThere.isEmpty()) {
+            EXPECT_EQ(recorder.status, row.code);
+            EXPECT_EQ(first.size(), 1);
+            EXPECT_EQ(elsewhere.requestCount(), elsewhereBefore);
+            continue;
+        }
+        EXPECT_EQ(recorder.status, 201);
+        const QList<testsupport::HttpRequest> there
+            = row.otherOrigin ? elsewhere.requests().mid(elsewhereBefore) : first.mid(1);
+        ASSERT_EQ(there.size(), 1);
+        EXPECT_EQ(here.requestCount() - hereBefore, row.otherOrigin ? 1 : 2);
+        const testsupport::HttpRequest &sent = there.first();
+        EXPECT_EQ(sent.method, row.methodThere);
+        EXPECT_EQ(sent.path(), "/target");
+        const bool keepsBody = row.methodThere != "GET";
+        EXPECT_EQ(sent.body, keepsBody ? body : QByteArray());
+        if (row.method != "GET") {
+            EXPECT_EQ(sent.header("Content-Type"), keepsBody ? QByteArray("application/xml") : QByteArray());
+        }
+        EXPECT_EQ(
+            sent.header("Authorization"), row.otherOrigin ? QByteArray() : QByteArray("OAuth oauth_token=\"t/1+=\""));
+    }
+}
+
+// A redirect that leads back to itself ends the request after 50 redirects followed.
+TEST(URLConnection, RedirectsOfAPOSTAreLimited)
+{
+    testsupport::LocalHttpServer server;
+    const QUrl self = server.url(QStringLiteral("/loop"));
+    server.route("/loop", [self](const testsupport::HttpRequest &) {
+        testsupport::HttpResponse moved = testsupport::LocalHttpServer::text(307, "again");
+        moved.headers.append({ "Location", self.toEncoded() });
+        return moved;
+    });
+    platform::URLRequest request(self);
+    request.setHTTPMethod(QStringLiteral("POST"));
+    request.setHTTPBody("x");
+    OutcomeRecorder recorder;
+    platform::URLConnection connection(request, &recorder);
+    connection.start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended; }));
+    ASSERT_TRUE(recorder.error);
+    EXPECT_EQ(recorder.error->code(), platform::URLError::HTTPTooManyRedirects);
+    EXPECT_EQ(server.requestCount(), 51);
+    EXPECT_EQ(recorder.status, 0);
+}

@@ -101,6 +101,12 @@ QVariantMap CloudServiceStandIn::defaults() const
         { QStringLiteral("OAuthConsumerSecret"), m_consumerSecret } };
 }
 
+void CloudServiceStandIn::dropAnswerNext(const QByteArray &path)
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_droppedAnswers[path];
+}
+
 void CloudServiceStandIn::failNext(const QByteArray &path, const Failure &failure)
 {
     QMutexLocker lock(&m_mutex);
@@ -504,15 +510,23 @@ HttpResponse CloudServiceStandIn::answerService(const HttpRequest &request)
         return *failure;
     QList<QByteArray> segments = path.split('/');
     segments.removeAll(QByteArray());
+    HttpResponse response;
     if (path.startsWith(PrintJobsPath) || path == PrintJobsPath.chopped(1))
-        return answerPrintJobs(request, segments.mid(2));
-    if (path.startsWith(PreviewsPath))
-        return answerPreviews(request, segments.mid(1));
-    if (path.startsWith(RenderJobsPath) || path == RenderJobsPath.chopped(1))
-        return answerRenderJobs(request, segments.mid(2));
-    if (path.startsWith(PrintersPath))
-        return answerPrinters(request, segments.mid(2));
-    return refuse(404, "Not found", QStringLiteral("no such resource"));
+        response = answerPrintJobs(request, segments.mid(2));
+    else if (path.startsWith(PreviewsPath))
+        response = answerPreviews(request, segments.mid(1));
+    else if (path.startsWith(RenderJobsPath) || path == RenderJobsPath.chopped(1))
+        response = answerRenderJobs(request, segments.mid(2));
+    else if (path.startsWith(PrintersPath))
+        response = answerPrinters(request, segments.mid(2));
+    else
+        response = refuse(404, "Not found", QStringLiteral("no such resource"));
+    QMutexLocker lock(&m_mutex);
+    if (m_droppedAnswers.value(path) > 0) {
+        --m_droppedAnswers[path];
+        response.dropWithoutAnswer = true;
+    }
+    return response;
 }
 
 QByteArray CloudServiceStandIn::printJobXML(const PrintJobRecord &job, bool root) const

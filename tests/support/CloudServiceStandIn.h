@@ -71,6 +71,9 @@ public:
 
     // The next answer of the path is this failure (queued, first in first out).
     void failNext(const QByteArray &path, const Failure &failure);
+    // The next request of the path is served (the service acts on it), then its connection drops
+    // before a byte of the answer leaves.
+    void dropAnswerNext(const QByteArray &path);
     // Called on the server's thread for every code mailed.
     void setMailObserver(std::function<void(const MailedCode &)> observer);
 
@@ -178,6 +181,7 @@ private:
     QString m_consumerKey;
     QString m_consumerSecret;
     QHash<QByteArray, QList<Failure>> m_failures;
+    QHash<QByteArray, int> m_droppedAnswers;
     QHash<QString, IssuedToken> m_requestTokens;
     QHash<QString, IssuedToken> m_accessTokens;
     QStringList m_accessTokenOrder;

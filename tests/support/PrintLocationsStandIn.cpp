@@ -109,6 +109,27 @@ QString PrintLocationsStandIn::wireRefusal(const StandInRequest &request)
     }
     if (request.header("User-Agent").split('/').size() < 4)
         return QStringLiteral("the User-Agent is not key/profile/device/version");
+    // A request speaks for its user by the authentication header or by the user tag (the empty
+    // text for none), never both. The activation carries its own Base64 "tag:key" credential as
+    // "Authorization" besides the tag; for a user with a header that header stands in its place.
+    const bool authorization = request.hasHeader("Authorization");
+    const bool userTag = request.hasHeader("X-Orvio-UserTag");
+    if (authorization && request.header("Authorization").isEmpty())
+        return QStringLiteral("the Authorization field is empty");
+    if (request.method == "POST" && request.path.endsWith(QLatin1String("/auth/activate/"))) {
+        if (!authorization)
+            return QStringLiteral("the activation carries no Authorization");
+        if (userTag) {
+            const QByteArray tag = request.header("X-Orvio-UserTag");
+            const auto decoded = QByteArray::fromBase64Encoding(
+                request.header("Authorization"), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+            if (tag.isEmpty() || !decoded || !decoded.decoded.startsWith(tag + ':'))
+                return QStringLiteral("the activation's Authorization is not the Base64 of its tag and key");
+        }
+    } else if (authorization == userTag) {
+        return authorization ? QStringLiteral("both Authorization and X-Orvio-UserTag are sent")
+                             : QStringLiteral("neither Authorization nor X-Orvio-UserTag is sent");
+    }
     if (request.hasHeader("X-Orvio-Location")) {
         static const QRegularExpression location(QStringLiteral("^-?\\d+\\.\\d{6}/-?\\d+\\.\\d{6}(/-?\\d+)?$"));
         if (!location.match(QString::fromLatin1(request.header("X-Orvio-Location"))).hasMatch())
@@ -170,6 +191,7 @@ public:
     QHash<QString, StandInAnswer> answers; // "METHOD path" or " path"
     StandInAnswer fallback { 404, {}, "text/plain", {} };
     QSet<QString> heldPaths;
+    QHash<QString, int> droppedAnswers;
     std::list<Held> held;
     QList<StandInRequest> recorded;
     bool wireChecks = true;
@@ -200,6 +222,18 @@ protected:
         if (wireChecks)
             record.refusal = PrintLocationsStandIn::wireRefusal(record);
         recorded.append(record);
+        if (record.refusal.isEmpty() && droppedAnswers.value(record.path) > 0) {
+            --droppedAnswers[record.path];
+            // Read whole, then the connection drops before a byte of the answer.
+            QMetaObject::invokeMethod(
+                socket,
+                [socket = QPointer<QTcpSocket>(socket)] {
+                    if (socket)
+                        socket->abort();
+                },
+                Qt::QueuedConnection);
+            return true;
+        }
         if (!record.refusal.isEmpty()) {
             lock.unlock();
             QHttpServerResponder responder = makeResponder(request, socket);
@@ -300,6 +334,12 @@ void PrintLocationsStandIn::setDefaultAnswer(const StandInAnswer &answer)
 {
     QMutexLocker lock(&m_worker->server->mutex);
     m_worker->server->fallback = answer;
+}
+
+void PrintLocationsStandIn::dropAnswerNext(const QString &path)
+{
+    QMutexLocker lock(&m_worker->server->mutex);
+    ++m_worker->server->droppedAnswers[path];
 }
 
 void PrintLocationsStandIn::setHeld(const QString &path, bool held)

@@ -58,7 +58,9 @@ struct StandInAnswer
 // status); answers to a held path wait until the test releases them. Every request is recorded.
 // Before any answer it checks what the SDK puts on the wire and refuses with 400 (recording why)
 // a request that carries a field the SDK's header table does not have (besides Host, Connection,
-// the length and the body's type), a "User-Agent" that is not four "/"-separated parts, a create
+// the length and the body's type), a "User-Agent" that is not four "/"-separated parts, both or
+// neither of "Authorization" and "X-Orvio-UserTag" (the activation carries its Base64 "tag:key"
+// credential in "Authorization" besides the tag, or the user's header alone), a create
 // body that is not labelled form-encoded UTF-8 with its
 // exact length, or an upload that is not one part labelled "multipart/form-data; charset=utf-8;
 // boundary=..." with the part's lines in the SDK's order.
@@ -89,6 +91,9 @@ public:
     void setDefaultAnswer(const StandInAnswer &answer);
 
     void setHeld(const QString &path, bool held);
+    // The next request of the path is read whole and recorded, then its connection drops before
+    // a byte of the answer leaves.
+    void dropAnswerNext(const QString &path);
     int heldCount() const;
     void releaseAll();
 

@@ -176,6 +176,51 @@ TEST_F(GBCPPrintJobTest, AFailedUploadStopsTheJobWithItsError)
     EXPECT_FALSE(standIn().printJobs().last().printed);
 }
 
+// The service acts on the request that creates the job, or on the one that starts it, and loses
+// the connection before it answers: the request went out once (the service holds one job, printed
+// at most once) and the job ends with the lost connection.
+TEST_F(GBCPPrintJobTest, ADroppedCreateOrStartIsSentOnceAndFailsTheJob)
+{
+    struct Case
+    {
+        const char *step;
+        bool create;
+    };
+    for (const Case &row : { Case { "create", true }, Case { "start", false } }) {
+        SCOPED_TRACE(row.step);
+        states = {};
+        auto job = std::dynamic_pointer_cast<GBCPPrintJob>(service->submitJobWithPrintableContent(
+            fileContent("report.pdf", testsupport::CloudServiceStandIn::previewPDF(), "application/pdf"), printInfo()));
+        ASSERT_NE(job, nullptr);
+        const int jobsBefore = int(standIn().printJobs().size());
+        const QByteArray path = row.create ? testsupport::CloudServiceStandIn::PrintJobsPath
+                                           : QStringLiteral("/jobs/printjobs/%1/print").arg(jobsBefore + 1).toUtf8();
+        standIn().dropAnswerNext(path);
+        const int before = requestCount();
+        ASSERT_TRUE(runToEnd(job));
+        settle();
+
+        const QStringList steps = stepsSince(before);
+        EXPECT_EQ(steps.count(QStringLiteral("POST ") + QString::fromLatin1(path)), 1)
+            << steps.join(", ").toStdString();
+        EXPECT_EQ(standIn().server().resentCount(), 0);
+        ASSERT_EQ(standIn().printJobs().size(), jobsBefore + 1);
+        EXPECT_EQ(standIn().printJobs().last().printed, !row.create);
+        if (row.create) {
+            EXPECT_EQ(steps, QStringList { QStringLiteral("POST ") + QString::fromLatin1(path) });
+        }
+
+        ASSERT_FALSE(states.states.isEmpty());
+        const QVariantMap last = states.states.last();
+        const auto error = last.value(GBPrintJobState::ErrorInfoKey).value<platform::ErrorPtr>();
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->domain(), GBCloudPrintServiceManager::ErrorDomain);
+        EXPECT_EQ(error->code(), platform::URLError::NetworkConnectionLost);
+        EXPECT_TRUE(job->isAborted());
+        job->removeDelegate(&states);
+    }
+}
+
 TEST_F(GBCPPrintJobTest, WhichContentsMakeAJob)
 {
     const auto text = fileContent("a.txt", "a", "text/plain");

@@ -507,19 +507,15 @@ TEST_F(GBCloudPrintServiceManagerTest, ARedirectElsewhereCarriesNoHeader)
     const int before = requestCount();
     client->performAction(action, &sender);
     ASSERT_TRUE(waitForCalls(sender, 1));
-    // The service itself got the signed request; the redirect is not followed with it and is
-    // the service's failure.
+    // The service itself got the signed request; the redirect is followed (a POST answered 302
+    // goes on as a GET) without the header.
     ASSERT_EQ(requestCount() - before, 1);
     EXPECT_EQ(tokenOf(requestsSince(before).value(0)), token);
-    EXPECT_EQ(elsewhere.requestCount(), 0);
-    ASSERT_EQ(sender.calls, QStringList({ "failed" }));
-    EXPECT_EQ(sender.errors.value(0)->code(), 2);
-    const auto response = sender.errors.value(0)
-                              ->userInfo()
-                              .value(GBCloudPrintServiceManager::HTTPResponseErrorKey)
-                              .value<GBHTTPResponsePtr>();
-    ASSERT_NE(response, nullptr);
-    EXPECT_EQ(response->statusCode(), 302);
+    ASSERT_EQ(elsewhere.requestCount(), 1);
+    const HttpRequest followed = elsewhere.requests().value(0);
+    EXPECT_EQ(followed.method, "GET");
+    EXPECT_TRUE(followed.header("Authorization").isEmpty());
+    EXPECT_TRUE(followed.body.isEmpty());
 }
 
 TEST_F(GBCloudPrintServiceManagerTest, ADismissedSenderHearsNothing)

@@ -67,7 +67,7 @@ QUrl KRURLRequestManager::scheduleRequest(const platform::URLRequest &request, b
     started.setHTTPShouldHandleCookies(request.HTTPShouldHandleCookies());
     started.setHTTPMethod(request.HTTPMethod());
     if (request.HTTPBodyStream())
-        started.setHTTPBodyStream(request.HTTPBodyStream());
+        started.setHTTPBodyStream(request.HTTPBodyStream(), request.HTTPBodyStreamLength());
     else
         started.setHTTPBody(request.HTTPBody());
     m_refreshCount = 0;
