@@ -75,8 +75,8 @@ TEST(EmailClientErrorUIAdditions, AlertsByCodeThenByOperation)
         // No Retry: trying again cannot help until the certificate changes.
         { "certificate not trusted during verification", -1002, KREmailClientOperation::VerifyAccountName, host,
             "cServerCertificateNotTrusted", { "cDismiss" } },
-        { "secure connection offered, not started, while loading", -1003,
-            KREmailClientOperation::FetchEmailBoxesName, host, "cSecureConnectionNotStarted", { "cDismiss" } },
+        { "secure connection offered, not started, while loading", -1003, KREmailClientOperation::FetchEmailBoxesName,
+            host, "cSecureConnectionNotStarted", { "cDismiss" } },
         { "unreachable during verification", -998, KREmailClientOperation::VerifyAccountName, host,
             "cVerificationError", { "cCancel", "cRetry" } },
         { "login limit during verification", -1000, KREmailClientOperation::VerifyAccountName, host,

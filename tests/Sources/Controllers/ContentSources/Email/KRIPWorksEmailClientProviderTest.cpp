@@ -185,12 +185,13 @@ TEST(KRIPWorksEmailClientProvider, AnOfferedUpgradeTheServerDoesNotStartIsToldAp
             const QList<QByteArray> words = line.trimmed().split(' ');
             if (pop3)
                 return words.constFirst().toUpper() == "STLS" ? QByteArray("-ERR TLS is not available now\r\n")
-                                                               : QByteArray();
+                                                              : QByteArray();
             return words.size() == 2 && words.at(1).toUpper() == "STARTTLS"
                 ? words.at(0) + " NO [UNAVAILABLE] TLS is not available now\r\n"
                 : QByteArray();
         };
-        auto account = ipworksPOP3Account(QStringLiteral("kit"), QStringLiteral("secret-kit"), false, relay.port(), protocol);
+        auto account
+            = ipworksPOP3Account(QStringLiteral("kit"), QStringLiteral("secret-kit"), false, relay.port(), protocol);
         KRIPWorksEmailClientProvider provider(account);
         IPWorksProviderRecorder recorder;
         provider.setDelegate(&recorder);
