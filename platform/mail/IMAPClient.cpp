@@ -462,7 +462,7 @@ bool IMAPClient::upgradeWhenOffered()
         return true;
     if (!run("STARTTLS", nullptr)) {
         closeSession();
-        return fail(ConnectionFailed, QStringLiteral("The server refused to start TLS"), m_lastError);
+        return fail(UpgradeRefused, QStringLiteral("The server refused to start TLS"), m_lastError);
     }
     // Nothing the server sent before the handshake may be read as if it came over TLS.
     m_input.clear();

@@ -51,6 +51,8 @@ public:
     bool isEncrypted() const;
     // The last failure was a server certificate that is not trusted.
     bool isCertificateRefused() const { return m_lastErrorCode == CertificateRefused; }
+    // The last failure was a STARTTLS the server offered and then refused (no log-in).
+    bool isUpgradeRefused() const { return m_lastErrorCode == UpgradeRefused; }
 
     // Opens the connection and logs in (LOGIN, user name and password as quoted strings or literals).
     bool connect();
@@ -128,6 +130,7 @@ public:
         WriteFailed = 6,
         NotConnected = 7,
         CertificateRefused = 8, // the server's certificate (chain or name) is not trusted
+        UpgradeRefused = 9, // STARTTLS offered, then refused
     };
 
     // The text as an IMAP astring: a quoted string with "\" and the quote escaped, or a literal

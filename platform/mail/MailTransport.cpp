@@ -74,6 +74,7 @@ bool mailLineOffersUpgrade(const QByteArray &line)
 } // namespace
 
 const int MailTransport::CertificateNotTrustedCode = int(CURLE_PEER_FAILED_VERIFICATION);
+const int MailTransport::UpgradeRefusedCode = int(CURLE_USE_SSL_FAILED);
 
 struct MailTransport::Private
 {

@@ -66,6 +66,9 @@ public:
 
     // The code of a failure because the server's certificate was not trusted (chain or name).
     static const int CertificateNotTrustedCode;
+    // The code of a failure because the server offered the upgrade to TLS and did not complete it
+    // (refused it, or offered it only once the session had gone on without it): not logged in.
+    static const int UpgradeRefusedCode;
     // The server's last answer line and the transport's code of the last failure (0 after success).
     QString lastError() const { return m_lastError; }
     int lastErrorCode() const { return m_lastErrorCode; }

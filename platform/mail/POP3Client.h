@@ -51,6 +51,12 @@ public:
     bool isEncrypted() const { return m_transport.isEncrypted(); }
     // The last failure was a server certificate that is not trusted.
     bool isCertificateRefused() const { return lastErrorCode() == MailTransport::CertificateNotTrustedCode; }
+    // The last failure was an upgrade to TLS the server offered and did not complete (no log-in).
+    bool isUpgradeRefused() const
+    {
+        return m_transport.security() == MailTransport::Security::UpgradeWhenOffered
+            && lastErrorCode() == MailTransport::UpgradeRefusedCode;
+    }
 
     bool connect();
     void disconnect();

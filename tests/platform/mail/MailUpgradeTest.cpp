@@ -39,6 +39,7 @@ struct UpgradeOutcome
     bool connected = false;
     bool encrypted = false;
     bool certificateRefused = false;
+    bool upgradeRefused = false;
     QString reason;
     QByteArray sent;
     int connections = 0;
@@ -63,6 +64,7 @@ UpgradeOutcome logInThroughRelay(quint16 serverPort, const std::function<void(Re
     outcome.connected = client.connect();
     outcome.encrypted = client.isEncrypted();
     outcome.certificateRefused = client.isCertificateRefused();
+    outcome.upgradeRefused = client.isUpgradeRefused();
     outcome.reason = client.lastReason();
     outcome.sent = relay.sentByClient();
     outcome.connections = relay.connectionCount();
@@ -137,6 +139,7 @@ TEST(MailUpgrade, AnUntrustedCertificateAfterTheOfferEndsTheSessionBeforeThePass
              logInThroughRelay<platform::IMAPClient>(server->imapPort) }) {
         EXPECT_FALSE(outcome.connected);
         EXPECT_TRUE(outcome.certificateRefused) << outcome.reason.toStdString();
+        EXPECT_FALSE(outcome.upgradeRefused);
         EXPECT_FALSE(outcome.encrypted);
         EXPECT_FALSE(holdsPassword(outcome.sent));
     }
@@ -168,6 +171,7 @@ TEST(MailUpgrade, AnOfferedUpgradeThatIsThenRefusedEndsTheSessionBeforeThePasswo
     for (const UpgradeOutcome &outcome : { pop3, imap }) {
         EXPECT_FALSE(outcome.connected);
         EXPECT_FALSE(outcome.certificateRefused);
+        EXPECT_TRUE(outcome.upgradeRefused) << outcome.reason.toStdString();
         EXPECT_FALSE(outcome.encrypted);
         EXPECT_TRUE(outcome.reason.contains(QStringLiteral("TLS"))) << outcome.reason.toStdString();
         EXPECT_TRUE(outcome.reason.contains(QStringLiteral("not available now"))) << outcome.reason.toStdString();
@@ -195,6 +199,7 @@ TEST(MailUpgrade, APOP3ServerThatOffersTheUpgradeOnlyOnTheRetriedConnectionNever
     EXPECT_FALSE(pop3.connected);
     EXPECT_FALSE(pop3.encrypted);
     EXPECT_EQ(pop3.connections, 2);
+    EXPECT_TRUE(pop3.upgradeRefused) << pop3.reason.toStdString();
     EXPECT_TRUE(pop3.reason.contains(QStringLiteral("TLS"))) << pop3.reason.toStdString();
     EXPECT_FALSE(holdsPassword(pop3.sent)) << pop3.sent.toStdString();
     EXPECT_FALSE(pop3.sent.contains("USER ")) << pop3.sent.toStdString();

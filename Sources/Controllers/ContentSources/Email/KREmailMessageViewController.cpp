@@ -332,9 +332,11 @@ void KREmailMessageViewController::messageAttachmentsViewControllerDidSelectAtta
 void KREmailMessageViewController::showErrorAllert(const platform::ErrorPtr &error)
 {
     closeErrorAlert();
-    // A certificate that is not trusted stays so: no retry, the alert that says why (Dismiss).
+    // A certificate that is not trusted, or a secure connection the server offered and did not
+    // start, stays so: no retry, the alert that says why (Dismiss).
     if (error && EmailClientError::isEmailClientError(error.get())
-        && error->code() == EmailClientError::ServerCertificateNotTrustedError) {
+        && (error->code() == EmailClientError::ServerCertificateNotTrustedError
+            || error->code() == EmailClientError::SecureConnectionNotStartedError)) {
         if (KRDismissableAlertView *alert = EmailClientErrorUIAdditions::alertViewForKnownError(*error)) {
             alert->setDelegate(this);
             m_errorAlertView = alert;

@@ -21,6 +21,9 @@ enum Code : qint32 {
     WrongUserNameOrPasswordError = -1001,
     // The server's certificate is not trusted: no retry can succeed until that changes.
     ServerCertificateNotTrustedError = -1002,
+    // The server offered a secure connection and did not start it; the password was not sent. The
+    // server has to change too before a retry can succeed.
+    SecureConnectionNotStartedError = -1003,
 };
 
 // An error of the domain with empty user info; -998 is described as "Email host is unreachable".

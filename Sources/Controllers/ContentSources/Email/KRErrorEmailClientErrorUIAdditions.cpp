@@ -49,6 +49,10 @@ KRDismissableAlertView *alertViewForKnownError(const platform::Error &error)
         title = localizedString(QStringLiteral("cServerCertificateNotTrusted"));
         messageFormat = localizedString(QStringLiteral("cServerCertificateNotTrustedMessage"));
         break;
+    case EmailClientError::SecureConnectionNotStartedError:
+        title = localizedString(QStringLiteral("cSecureConnectionNotStarted"));
+        messageFormat = localizedString(QStringLiteral("cSecureConnectionNotStartedMessage"));
+        break;
     default:
         return nullptr;
     }

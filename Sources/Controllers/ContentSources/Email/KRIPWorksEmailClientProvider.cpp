@@ -175,6 +175,8 @@ KRErrorPtr KRIPWorksEmailClientProvider::lastEmailClientError()
         return nullptr;
     if (m_emailClient->isCertificateRefused())
         return EmailClientError::emailClientErrorWithCode(EmailClientError::ServerCertificateNotTrustedError);
+    if (m_emailClient->isUpgradeRefused())
+        return EmailClientError::emailClientErrorWithCode(EmailClientError::SecureConnectionNotStartedError);
     return emailClientErrorWithCode(m_emailClient->lastErrorCode(), m_emailClient->lastError());
 }
 

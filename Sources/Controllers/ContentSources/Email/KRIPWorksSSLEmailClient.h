@@ -48,6 +48,8 @@ public:
     virtual qint32 lastErrorCode() const = 0;
     // The last failure was a server certificate that is not trusted (chain or name).
     virtual bool isCertificateRefused() const { return false; }
+    // The last failure was an upgrade to TLS the server offered and did not complete.
+    virtual bool isUpgradeRefused() const { return false; }
     virtual qint32 SSLStartMode() const = 0;
     virtual void setSSLStartMode(qint32 mode) = 0;
     virtual void listMailboxes() = 0;

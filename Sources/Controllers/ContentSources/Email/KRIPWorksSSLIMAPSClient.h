@@ -41,6 +41,7 @@ public:
     QString lastError() const override { return IMAPClient::lastError(); }
     qint32 lastErrorCode() const override { return IMAPClient::lastErrorCode(); }
     bool isCertificateRefused() const override { return IMAPClient::isCertificateRefused(); }
+    bool isUpgradeRefused() const override { return IMAPClient::isUpgradeRefused(); }
     qint32 SSLStartMode() const override { return IMAPClient::SSLStartMode(); }
     void setSSLStartMode(qint32 v) override { IMAPClient::setSSLStartMode(v); }
     void listMailboxes() override;

@@ -38,6 +38,7 @@ public:
     QString lastError() const override { return POP3Client::lastError(); }
     qint32 lastErrorCode() const override { return POP3Client::lastErrorCode(); }
     bool isCertificateRefused() const override { return POP3Client::isCertificateRefused(); }
+    bool isUpgradeRefused() const override { return POP3Client::isUpgradeRefused(); }
     qint32 SSLStartMode() const override { return POP3Client::SSLStartMode(); }
     void setSSLStartMode(qint32 v) override { POP3Client::setSSLStartMode(v); }
 

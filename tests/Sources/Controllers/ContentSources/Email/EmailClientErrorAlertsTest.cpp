@@ -75,6 +75,8 @@ TEST(EmailClientErrorUIAdditions, AlertsByCodeThenByOperation)
         // No Retry: trying again cannot help until the certificate changes.
         { "certificate not trusted during verification", -1002, KREmailClientOperation::VerifyAccountName, host,
             "cServerCertificateNotTrusted", { "cDismiss" } },
+        { "secure connection offered, not started, while loading", -1003, KREmailClientOperation::FetchEmailBoxesName,
+            host, "cSecureConnectionNotStarted", { "cDismiss" } },
         { "unreachable during verification", -998, KREmailClientOperation::VerifyAccountName, host,
             "cVerificationError", { "cCancel", "cRetry" } },
         { "login limit during verification", -1000, KREmailClientOperation::VerifyAccountName, host,
@@ -102,7 +104,7 @@ TEST(EmailClientErrorUIAdditions, AlertsByCodeThenByOperation)
         for (int i = 0; i < c.buttons.size(); ++i)
             EXPECT_EQ(alert->buttonTitleAtIndex(i), alertText(c.buttons[i]));
         EXPECT_EQ(alert->cancelButtonIndex(), 0);
-        if (c.code == -1001 || c.code == -999 || c.code == -1002) {
+        if (c.code == -1001 || c.code == -999 || c.code == -1002 || c.code == -1003) {
             const QString shown = c.hostname == gmail ? QStringLiteral("gmail") : c.hostname;
             EXPECT_TRUE(alert->message().contains(shown)) << alert->message().toStdString();
         }

@@ -250,26 +250,35 @@ TEST_F(EmailMessageScreenTest, FailedDownloadOffersRetryAndCancelGoesBackOnPhone
     EXPECT_EQ(navigation->topViewController(), list.get());
 }
 
-TEST_F(EmailMessageScreenTest, AnUntrustedCertificateIsToldWithoutRetryAndDismissGoesBackOnPhones)
+TEST_F(EmailMessageScreenTest, ASecurityRefusalIsToldWithoutRetryAndDismissGoesBackOnPhones)
 {
-    scriptedMessage();
-    script->setBehaviour("fetchEmailMessageBody", EmailProviderScript::Outcome::Fail,
-        EmailClientError::ServerCertificateNotTrustedError);
-    auto list = std::make_shared<KRViewController>();
-    show(list);
-    screen = std::make_shared<EmailScreenUnderTest>(message, client);
-    navigation->pushViewController(screen, false);
-    settle();
-    ASSERT_TRUE(serveUntil([this] { return !interface.alerts.empty() && client->isIdle(); }));
-    ASSERT_EQ(interface.alerts.size(), 1u);
-    const auto &alert = interface.alerts.back();
-    EXPECT_EQ(alert.title, platform::localizedString(QStringLiteral("cServerCertificateNotTrusted")));
-    EXPECT_EQ(alert.buttons, QStringList { platform::localizedString(QStringLiteral("cDismiss")) });
-    ASSERT_TRUE(interface.tapAlertButton(0));
-    settle();
-    EXPECT_EQ(navigation->topViewController(), list.get());
-    EXPECT_EQ(script->operations().count(QStringLiteral("fetchEmailMessageBody")), 1);
-    EXPECT_FALSE(message->didLoadBody());
+    // Neither an untrusted certificate nor a secure connection the server offered and did not
+    // start can be mended by trying again.
+    const QList<std::pair<qint32, QString>> cases {
+        { EmailClientError::ServerCertificateNotTrustedError, QStringLiteral("cServerCertificateNotTrusted") },
+        { EmailClientError::SecureConnectionNotStartedError, QStringLiteral("cSecureConnectionNotStarted") },
+    };
+    for (const auto &[code, title] : cases) {
+        SCOPED_TRACE(title.toStdString());
+        interface.alerts.clear();
+        scriptedMessage();
+        script->setBehaviour("fetchEmailMessageBody", EmailProviderScript::Outcome::Fail, code);
+        auto list = std::make_shared<KRViewController>();
+        show(list);
+        screen = std::make_shared<EmailScreenUnderTest>(message, client);
+        navigation->pushViewController(screen, false);
+        settle();
+        ASSERT_TRUE(serveUntil([this] { return !interface.alerts.empty() && client->isIdle(); }));
+        ASSERT_EQ(interface.alerts.size(), 1u);
+        const auto &alert = interface.alerts.back();
+        EXPECT_EQ(alert.title, platform::localizedString(title));
+        EXPECT_EQ(alert.buttons, QStringList { platform::localizedString(QStringLiteral("cDismiss")) });
+        ASSERT_TRUE(interface.tapAlertButton(0));
+        settle();
+        EXPECT_EQ(navigation->topViewController(), list.get());
+        EXPECT_EQ(script->operations().count(QStringLiteral("fetchEmailMessageBody")), 1);
+        EXPECT_FALSE(message->didLoadBody());
+    }
 }
 
 TEST_F(EmailMessageScreenTest, DownloadInterruptedByTheBackgroundResumesOnReturn)

@@ -172,6 +172,37 @@ TEST(KRIPWorksEmailClientProvider, AccountsWithoutSSLLogInOverTheUpgradeTheServe
     }
 }
 
+TEST(KRIPWorksEmailClientProvider, AnOfferedUpgradeTheServerDoesNotStartIsToldApartFromOtherFailures)
+{
+    DovecotServer *server = testMailServer();
+    ASSERT_TRUE(server);
+    for (const QString &protocol : { KREmailAccountBase::POP3Protocol, KREmailAccountBase::IMAPProtocol }) {
+        SCOPED_TRACE(protocol.toStdString());
+        const bool pop3 = protocol == KREmailAccountBase::POP3Protocol;
+        // The relay answers the upgrade command itself, as a server that lists it but cannot start it.
+        RecordingMailRelay relay(pop3 ? server->pop3Port : server->imapPort);
+        relay.answerInstead = [pop3](int, const QByteArray &line) {
+            const QList<QByteArray> words = line.trimmed().split(' ');
+            if (pop3)
+                return words.constFirst().toUpper() == "STLS" ? QByteArray("-ERR TLS is not available now\r\n")
+                                                              : QByteArray();
+            return words.size() == 2 && words.at(1).toUpper() == "STARTTLS"
+                ? words.at(0) + " NO [UNAVAILABLE] TLS is not available now\r\n"
+                : QByteArray();
+        };
+        auto account
+            = ipworksPOP3Account(QStringLiteral("kit"), QStringLiteral("secret-kit"), false, relay.port(), protocol);
+        KRIPWorksEmailClientProvider provider(account);
+        IPWorksProviderRecorder recorder;
+        provider.setDelegate(&recorder);
+        provider.verifyAccount();
+        ASSERT_EQ(recorder.calls, QStringList { "didFail" });
+        EXPECT_EQ(recorder.error->domain(), EmailClientError::EmailClientErrorDomain);
+        EXPECT_EQ(recorder.error->code(), EmailClientError::SecureConnectionNotStartedError);
+        EXPECT_FALSE(relay.sentByClient().contains("secret-kit")) << relay.sentByClient().toStdString();
+    }
+}
+
 TEST(KRIPWorksEmailClientProvider, VerificationFailuresHaveTheirCodes)
 {
     DovecotServer *server = testMailServer();
