@@ -6,6 +6,12 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace platform {
 
 namespace {
@@ -16,6 +22,52 @@ constexpr guint32 kAddressBookNoOnlineWait = guint32(-1);
 constexpr const char *kAddressBookServiceNames[]
     = { "org.gnome.evolution.dataserver.Sources5", "org.gnome.evolution.dataserver.AddressBook10" };
 constexpr int kBusQueryTimeoutMs = 5000;
+
+std::atomic<int> gCallDeadlineMs { EvolutionAddressBook::DefaultCallDeadlineMilliseconds };
+std::atomic<int> gConnectDeadlineMs { EvolutionAddressBook::DefaultConnectDeadlineMilliseconds };
+
+// Cancels the calls given its cancellable once the time is up, unless it is dropped first.
+class CallDeadline
+{
+public:
+    explicit CallDeadline(int milliseconds)
+        : m_cancellable(g_cancellable_new())
+        , m_watch([this, milliseconds] {
+            std::unique_lock lock(m_mutex);
+            if (!m_ended.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_done; })) {
+                m_expired = true;
+                g_cancellable_cancel(m_cancellable);
+            }
+        })
+    { }
+    ~CallDeadline()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_ended.notify_one();
+        m_watch.join();
+        g_object_unref(m_cancellable);
+    }
+    CallDeadline(const CallDeadline &) = delete;
+    CallDeadline &operator=(const CallDeadline &) = delete;
+
+    GCancellable *cancellable() const { return m_cancellable; }
+    bool hasExpired()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_expired;
+    }
+
+private:
+    GCancellable *m_cancellable;
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    bool m_expired = false;
+    std::thread m_watch; // last: starts once the rest is made
+};
 
 // Whether the failure is the service's absence or silence rather than a refusal of the request.
 bool addressBookServiceFault(const GError *gerror)
@@ -29,20 +81,22 @@ bool addressBookServiceFault(const GError *gerror)
             || gerror->code == E_CLIENT_ERROR_DBUS_ERROR || gerror->code == E_CLIENT_ERROR_OTHER_ERROR);
 }
 
-ErrorPtr addressBookError(GError *gerror, const QString &what, bool unavailable)
+ErrorPtr addressBookError(GError *gerror, const QString &what, EvolutionAddressBook::ErrorCode code)
 {
     const QString reason = gerror ? QString::fromUtf8(gerror->message) : QString();
     if (gerror)
         g_error_free(gerror);
-    return makeError(EvolutionAddressBook::ErrorDomain,
-        unavailable ? EvolutionAddressBook::Unavailable : EvolutionAddressBook::Failed,
-        reason.isEmpty() ? what : what + QStringLiteral(": ") + reason);
+    return makeError(
+        EvolutionAddressBook::ErrorDomain, code, reason.isEmpty() ? what : what + QStringLiteral(": ") + reason);
 }
 
-ErrorPtr addressBookError(GError *gerror, const QString &what)
+// A call that failed: the service was silent past the deadline, could not be asked, or refused.
+ErrorPtr addressBookError(GError *gerror, const QString &what, CallDeadline &deadline)
 {
-    const bool unavailable = addressBookServiceFault(gerror);
-    return addressBookError(gerror, what, unavailable);
+    if (deadline.hasExpired())
+        return addressBookError(gerror, what + QStringLiteral(" in time"), EvolutionAddressBook::NotAnswering);
+    return addressBookError(gerror, what,
+        addressBookServiceFault(gerror) ? EvolutionAddressBook::Unavailable : EvolutionAddressBook::Failed);
 }
 
 bool haveSessionBus()
@@ -79,6 +133,12 @@ EvolutionAddressBook::EvolutionAddressBook(std::unique_ptr<Private> data)
 { }
 
 EvolutionAddressBook::~EvolutionAddressBook() = default;
+
+void EvolutionAddressBook::setDeadlines(int callMilliseconds, int connectMilliseconds)
+{
+    gCallDeadlineMs = callMilliseconds > 0 ? callMilliseconds : DefaultCallDeadlineMilliseconds;
+    gConnectDeadlineMs = connectMilliseconds > 0 ? connectMilliseconds : DefaultConnectDeadlineMilliseconds;
+}
 
 bool EvolutionAddressBook::isServiceKnown()
 {
@@ -128,10 +188,13 @@ std::shared_ptr<EvolutionAddressBook> EvolutionAddressBook::connect(ErrorPtr *er
         return nullptr;
     }
     auto d = std::make_unique<Private>();
+    CallDeadline deadline(gConnectDeadlineMs);
     GError *gerror = nullptr;
-    d->registry = e_source_registry_new_sync(nullptr, &gerror);
+    d->registry = e_source_registry_new_sync(deadline.cancellable(), &gerror);
     if (!d->registry) {
-        setError(error, addressBookError(gerror, QStringLiteral("The address book service does not answer"), true));
+        setError(error,
+            addressBookError(gerror, QStringLiteral("The address book service does not answer"),
+                deadline.hasExpired() ? NotAnswering : Unavailable));
         return nullptr;
     }
     ESource *source = e_source_registry_ref_builtin_address_book(d->registry);
@@ -140,10 +203,12 @@ std::shared_ptr<EvolutionAddressBook> EvolutionAddressBook::connect(ErrorPtr *er
             error, makeError(ErrorDomain, Unavailable, QStringLiteral("The service has no personal address book")));
         return nullptr;
     }
-    EClient *client = e_book_client_connect_sync(source, kAddressBookNoOnlineWait, nullptr, &gerror);
+    EClient *client = e_book_client_connect_sync(source, kAddressBookNoOnlineWait, deadline.cancellable(), &gerror);
     g_object_unref(source);
     if (!client) {
-        setError(error, addressBookError(gerror, QStringLiteral("The address book cannot be opened"), true));
+        setError(error,
+            addressBookError(gerror, QStringLiteral("The address book cannot be opened"),
+                deadline.hasExpired() ? NotAnswering : Unavailable));
         return nullptr;
     }
     d->client = E_BOOK_CLIENT(client);
@@ -159,12 +224,13 @@ QString EvolutionAddressBook::addContact(const QByteArray &vCard, ErrorPtr *erro
     }
     GError *gerror = nullptr;
     gchar *uid = nullptr;
-    const gboolean added
-        = e_book_client_add_contact_sync(d->client, contact, E_BOOK_OPERATION_FLAG_NONE, &uid, nullptr, &gerror);
+    CallDeadline deadline(gCallDeadlineMs);
+    const gboolean added = e_book_client_add_contact_sync(
+        d->client, contact, E_BOOK_OPERATION_FLAG_NONE, &uid, deadline.cancellable(), &gerror);
     g_object_unref(contact);
     if (!added || !uid) {
         g_free(uid);
-        setError(error, addressBookError(gerror, QStringLiteral("The contact cannot be added")));
+        setError(error, addressBookError(gerror, QStringLiteral("The contact cannot be added"), deadline));
         return {};
     }
     const QString result = QString::fromUtf8(uid);
@@ -175,9 +241,10 @@ QString EvolutionAddressBook::addContact(const QByteArray &vCard, ErrorPtr *erro
 bool EvolutionAddressBook::removeContact(const QString &uid, ErrorPtr *error)
 {
     GError *gerror = nullptr;
+    CallDeadline deadline(gCallDeadlineMs);
     if (!e_book_client_remove_contact_by_uid_sync(
-            d->client, uid.toUtf8().constData(), E_BOOK_OPERATION_FLAG_NONE, nullptr, &gerror)) {
-        setError(error, addressBookError(gerror, QStringLiteral("The contact cannot be removed")));
+            d->client, uid.toUtf8().constData(), E_BOOK_OPERATION_FLAG_NONE, deadline.cancellable(), &gerror)) {
+        setError(error, addressBookError(gerror, QStringLiteral("The contact cannot be removed"), deadline));
         return false;
     }
     return true;
@@ -189,13 +256,17 @@ std::optional<QByteArray> EvolutionAddressBook::contact(const QString &uid, Erro
         return std::nullopt;
     GError *gerror = nullptr;
     EContact *contact = nullptr;
-    if (!e_book_client_get_contact_sync(d->client, uid.toUtf8().constData(), &contact, nullptr, &gerror)) {
+    CallDeadline deadline(gCallDeadlineMs);
+    if (!e_book_client_get_contact_sync(
+            d->client, uid.toUtf8().constData(), &contact, deadline.cancellable(), &gerror)) {
         // Only the book's own "no such contact" says it is gone; anything else leaves it unknown.
         if (gerror && gerror->domain == E_BOOK_CLIENT_ERROR && gerror->code == E_BOOK_CLIENT_ERROR_CONTACT_NOT_FOUND) {
             g_error_free(gerror);
             return std::nullopt;
         }
-        setError(error, addressBookError(gerror, QStringLiteral("The address book does not answer"), true));
+        setError(error,
+            addressBookError(gerror, QStringLiteral("The address book does not answer"),
+                deadline.hasExpired() ? NotAnswering : Unavailable));
         return std::nullopt;
     }
     gchar *text = e_vcard_to_string(E_VCARD(contact), EVC_FORMAT_VCARD_30);
