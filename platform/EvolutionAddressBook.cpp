@@ -181,37 +181,84 @@ bool EvolutionAddressBook::isServiceKnown()
     return known;
 }
 
+namespace {
+
+// A connection made on a thread of its own: the service's registry waits for the bus without
+// heeding a cancellation, so the caller waits for the thread only up to the deadline. Once it has
+// gone, the thread ends when the bus answers or gives up, and lets go of what it made. (Cancelling
+// it would not be quicker, and the next connection would find that cancellation.)
+struct PendingConnection
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool abandoned = false;
+    ESourceRegistry *registry = nullptr;
+    EBookClient *client = nullptr;
+    ErrorPtr error;
+
+    void make()
+    {
+        GError *gerror = nullptr;
+        ErrorPtr failure;
+        ESourceRegistry *madeRegistry = e_source_registry_new_sync(nullptr, &gerror);
+        EBookClient *madeClient = nullptr;
+        if (!madeRegistry) {
+            failure = addressBookError(
+                gerror, QStringLiteral("The address book service does not answer"), EvolutionAddressBook::Unavailable);
+        } else if (ESource *source = e_source_registry_ref_builtin_address_book(madeRegistry)) {
+            EClient *client = e_book_client_connect_sync(source, kAddressBookNoOnlineWait, nullptr, &gerror);
+            g_object_unref(source);
+            if (client)
+                madeClient = E_BOOK_CLIENT(client);
+            else
+                failure = addressBookError(
+                    gerror, QStringLiteral("The address book cannot be opened"), EvolutionAddressBook::Unavailable);
+        } else {
+            failure = makeError(EvolutionAddressBook::ErrorDomain, EvolutionAddressBook::Unavailable,
+                QStringLiteral("The service has no personal address book"));
+        }
+        std::lock_guard lock(mutex);
+        if (abandoned) {
+            if (madeClient)
+                g_object_unref(madeClient);
+            if (madeRegistry)
+                g_object_unref(madeRegistry);
+            return;
+        }
+        registry = madeRegistry;
+        client = madeClient;
+        error = failure;
+        done = true;
+        ended.notify_one();
+    }
+};
+
+} // namespace
+
 std::shared_ptr<EvolutionAddressBook> EvolutionAddressBook::connect(ErrorPtr *error)
 {
     if (!haveSessionBus()) {
         setError(error, makeError(ErrorDomain, Unavailable, QStringLiteral("No session bus")));
         return nullptr;
     }
+    auto pending = std::make_shared<PendingConnection>();
+    std::thread([pending] { pending->make(); }).detach();
+    std::unique_lock lock(pending->mutex);
+    if (!pending->ended.wait_for(
+            lock, std::chrono::milliseconds(gConnectDeadlineMs), [&pending] { return pending->done; })) {
+        pending->abandoned = true;
+        setError(error,
+            makeError(ErrorDomain, NotAnswering, QStringLiteral("The address book service does not answer in time")));
+        return nullptr;
+    }
     auto d = std::make_unique<Private>();
-    CallDeadline deadline(gConnectDeadlineMs);
-    GError *gerror = nullptr;
-    d->registry = e_source_registry_new_sync(deadline.cancellable(), &gerror);
-    if (!d->registry) {
-        setError(error,
-            addressBookError(gerror, QStringLiteral("The address book service does not answer"),
-                deadline.hasExpired() ? NotAnswering : Unavailable));
+    d->registry = pending->registry;
+    d->client = pending->client;
+    if (!d->client) {
+        setError(error, pending->error);
         return nullptr;
     }
-    ESource *source = e_source_registry_ref_builtin_address_book(d->registry);
-    if (!source) {
-        setError(
-            error, makeError(ErrorDomain, Unavailable, QStringLiteral("The service has no personal address book")));
-        return nullptr;
-    }
-    EClient *client = e_book_client_connect_sync(source, kAddressBookNoOnlineWait, deadline.cancellable(), &gerror);
-    g_object_unref(source);
-    if (!client) {
-        setError(error,
-            addressBookError(gerror, QStringLiteral("The address book cannot be opened"),
-                deadline.hasExpired() ? NotAnswering : Unavailable));
-        return nullptr;
-    }
-    d->client = E_BOOK_CLIENT(client);
     return std::shared_ptr<EvolutionAddressBook>(new EvolutionAddressBook(std::move(d)));
 }
 

@@ -492,6 +492,14 @@ TEST_F(DesktopAddressBookTest, AHungAddressBookHoldsTheCallerNoLongerThanItsDead
     EXPECT_TRUE(store->hasUnsavedChanges());
     store->revert();
     EXPECT_EQ(store->recordIDs(), QList<qint32> { id });
+    // Half a minute later a new connection is tried, and given up at its own deadline.
+    clock.advance(std::chrono::milliseconds(ContactsStore::ReconnectDelayMilliseconds));
+    waited.restart();
+    error.reset();
+    EXPECT_FALSE(store->personWithRecordID(id, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), ContactsStore::Unavailable);
+    EXPECT_LT(waited.elapsed(), 5 * connectDeadline);
 
     // Answering again: found once the store asks again.
     ASSERT_TRUE(service->resume());
