@@ -2436,10 +2436,7 @@ public:
         auto &hooks = GBPrinterKinds::hooks();
         hooks.isMSVPrinter = hooks.isMSRPrinter = hooks.isFoundAsNear = is;
         KRPrintLocationServices::registerServices(services);
-        auto fix = std::make_shared<platform::Location>();
-        fix->coordinate = QGeoCoordinate(41.8830, -87.6265);
-        fix->horizontalAccuracy = 5;
-        KRLocationManager::sharedManager().setLocation(fix);
+        showUserPosition();
     }
     ~PrintLocationsDemo() override
     {
@@ -2475,12 +2472,23 @@ public:
         ViewController::viewDidAppear(animated);
         if (!m_map || m_list->isMapMode())
             return;
+        // The list's location cells started the location manager, which then took the platform's
+        // last position: none without a positioning source. The user stands here again.
+        showUserPosition();
         m_list->setMapMode(true, false);
         KRPrintersListMapViewController *map = m_list->mapViewController();
         map->mapView()->selectAnnotation(map->printerMapAnnotations().value(m_printers.first()->identifier()), false);
     }
 
 private:
+    static void showUserPosition()
+    {
+        auto fix = std::make_shared<platform::Location>();
+        fix->coordinate = QGeoCoordinate(41.8830, -87.6265);
+        fix->horizontalAccuracy = 5;
+        KRLocationManager::sharedManager().setLocation(fix);
+    }
+
     GBPrintersManager m_manager;
     QList<GBPrinter::Ptr> m_printers;
     std::shared_ptr<KRMSRPrintersListViewController> m_list;

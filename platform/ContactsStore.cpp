@@ -202,13 +202,24 @@ EvolutionAddressBook *ContactsStore::addressBook(ErrorPtr *error) const
     return m_addressBook.get();
 }
 
-void ContactsStore::addressBookFailed(const ErrorPtr &error) const
+bool ContactsStore::addressBookFailed(const ErrorPtr &error) const
 {
-    if (error && error->domain() == EvolutionAddressBook::ErrorDomain
-        && error->code() == EvolutionAddressBook::Unavailable) {
+    if (!error || error->domain() != EvolutionAddressBook::ErrorDomain)
+        return false;
+    if (error->code() == EvolutionAddressBook::Unavailable) {
         qCWarning(lcContacts) << "The address book stopped answering:" << error->localizedDescription();
         m_addressBook.reset();
+        return true;
     }
+    if (error->code() == EvolutionAddressBook::NotAnswering) {
+        // A service that hangs would hang a new connection as well: left alone for a while.
+        qCWarning(lcContacts) << "The address book does not answer in time:" << error->localizedDescription();
+        m_addressBook.reset();
+        m_reconnectPending = true;
+        m_reconnectAt = Scheduler::current().monotonicMilliseconds() + ReconnectDelayMilliseconds;
+        return false;
+    }
+    return false;
 }
 
 std::optional<QByteArray> ContactsStore::addressBookCard(const QString &uid, ErrorPtr *error) const
@@ -224,8 +235,7 @@ std::optional<QByteArray> ContactsStore::addressBookCard(const QString &uid, Err
         auto card = book->contact(uid, &failure);
         if (!failure)
             return card;
-        addressBookFailed(failure);
-        if (fresh || attempt == 1) {
+        if (!addressBookFailed(failure) || fresh || attempt == 1) {
             setError(error, contactsError(Unavailable, failure->localizedDescription()));
             return std::nullopt;
         }

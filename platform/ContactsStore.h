@@ -130,8 +130,9 @@ private:
     bool writeAddressBookIDs(const QHash<qint32, QString> &ids, ErrorPtr *error);
     // The connected address book; null with an Unavailable error when it cannot be reached.
     EvolutionAddressBook *addressBook(ErrorPtr *error) const;
-    // Drops a connection that failed, so that the next call connects anew.
-    void addressBookFailed(const ErrorPtr &error) const;
+    // Drops a connection that failed; true when the next call may connect anew at once (the
+    // service went away), false when it is left alone for a while (silent) or kept (a refusal).
+    bool addressBookFailed(const ErrorPtr &error) const;
     // The contact's card; nothing without an error when the address book has no such contact,
     // nothing with an Unavailable error when it cannot tell.
     std::optional<QByteArray> addressBookCard(const QString &uid, ErrorPtr *error) const;

@@ -6,6 +6,12 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace platform {
 
 namespace {
@@ -16,6 +22,52 @@ constexpr guint32 kAddressBookNoOnlineWait = guint32(-1);
 constexpr const char *kAddressBookServiceNames[]
     = { "org.gnome.evolution.dataserver.Sources5", "org.gnome.evolution.dataserver.AddressBook10" };
 constexpr int kBusQueryTimeoutMs = 5000;
+
+std::atomic<int> gCallDeadlineMs { EvolutionAddressBook::DefaultCallDeadlineMilliseconds };
+std::atomic<int> gConnectDeadlineMs { EvolutionAddressBook::DefaultConnectDeadlineMilliseconds };
+
+// Cancels the calls given its cancellable once the time is up, unless it is dropped first.
+class CallDeadline
+{
+public:
+    explicit CallDeadline(int milliseconds)
+        : m_cancellable(g_cancellable_new())
+        , m_watch([this, milliseconds] {
+            std::unique_lock lock(m_mutex);
+            if (!m_ended.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_done; })) {
+                m_expired = true;
+                g_cancellable_cancel(m_cancellable);
+            }
+        })
+    { }
+    ~CallDeadline()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_ended.notify_one();
+        m_watch.join();
+        g_object_unref(m_cancellable);
+    }
+    CallDeadline(const CallDeadline &) = delete;
+    CallDeadline &operator=(const CallDeadline &) = delete;
+
+    GCancellable *cancellable() const { return m_cancellable; }
+    bool hasExpired()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_expired;
+    }
+
+private:
+    GCancellable *m_cancellable;
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    bool m_expired = false;
+    std::thread m_watch; // last: starts once the rest is made
+};
 
 // Whether the failure is the service's absence or silence rather than a refusal of the request.
 bool addressBookServiceFault(const GError *gerror)
@@ -29,20 +81,22 @@ bool addressBookServiceFault(const GError *gerror)
             || gerror->code == E_CLIENT_ERROR_DBUS_ERROR || gerror->code == E_CLIENT_ERROR_OTHER_ERROR);
 }
 
-ErrorPtr addressBookError(GError *gerror, const QString &what, bool unavailable)
+ErrorPtr addressBookError(GError *gerror, const QString &what, EvolutionAddressBook::ErrorCode code)
 {
     const QString reason = gerror ? QString::fromUtf8(gerror->message) : QString();
     if (gerror)
         g_error_free(gerror);
-    return makeError(EvolutionAddressBook::ErrorDomain,
-        unavailable ? EvolutionAddressBook::Unavailable : EvolutionAddressBook::Failed,
-        reason.isEmpty() ? what : what + QStringLiteral(": ") + reason);
+    return makeError(
+        EvolutionAddressBook::ErrorDomain, code, reason.isEmpty() ? what : what + QStringLiteral(": ") + reason);
 }
 
-ErrorPtr addressBookError(GError *gerror, const QString &what)
+// A call that failed: the service was silent past the deadline, could not be asked, or refused.
+ErrorPtr addressBookError(GError *gerror, const QString &what, CallDeadline &deadline)
 {
-    const bool unavailable = addressBookServiceFault(gerror);
-    return addressBookError(gerror, what, unavailable);
+    if (deadline.hasExpired())
+        return addressBookError(gerror, what + QStringLiteral(" in time"), EvolutionAddressBook::NotAnswering);
+    return addressBookError(gerror, what,
+        addressBookServiceFault(gerror) ? EvolutionAddressBook::Unavailable : EvolutionAddressBook::Failed);
 }
 
 bool haveSessionBus()
@@ -79,6 +133,12 @@ EvolutionAddressBook::EvolutionAddressBook(std::unique_ptr<Private> data)
 { }
 
 EvolutionAddressBook::~EvolutionAddressBook() = default;
+
+void EvolutionAddressBook::setDeadlines(int callMilliseconds, int connectMilliseconds)
+{
+    gCallDeadlineMs = callMilliseconds > 0 ? callMilliseconds : DefaultCallDeadlineMilliseconds;
+    gConnectDeadlineMs = connectMilliseconds > 0 ? connectMilliseconds : DefaultConnectDeadlineMilliseconds;
+}
 
 bool EvolutionAddressBook::isServiceKnown()
 {
@@ -121,32 +181,84 @@ bool EvolutionAddressBook::isServiceKnown()
     return known;
 }
 
+namespace {
+
+// A connection made on a thread of its own: the service's registry waits for the bus without
+// heeding a cancellation, so the caller waits for the thread only up to the deadline. Once it has
+// gone, the thread ends when the bus answers or gives up, and lets go of what it made. (Cancelling
+// it would not be quicker, and the next connection would find that cancellation.)
+struct PendingConnection
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool abandoned = false;
+    ESourceRegistry *registry = nullptr;
+    EBookClient *client = nullptr;
+    ErrorPtr error;
+
+    void make()
+    {
+        GError *gerror = nullptr;
+        ErrorPtr failure;
+        ESourceRegistry *madeRegistry = e_source_registry_new_sync(nullptr, &gerror);
+        EBookClient *madeClient = nullptr;
+        if (!madeRegistry) {
+            failure = addressBookError(
+                gerror, QStringLiteral("The address book service does not answer"), EvolutionAddressBook::Unavailable);
+        } else if (ESource *source = e_source_registry_ref_builtin_address_book(madeRegistry)) {
+            EClient *client = e_book_client_connect_sync(source, kAddressBookNoOnlineWait, nullptr, &gerror);
+            g_object_unref(source);
+            if (client)
+                madeClient = E_BOOK_CLIENT(client);
+            else
+                failure = addressBookError(
+                    gerror, QStringLiteral("The address book cannot be opened"), EvolutionAddressBook::Unavailable);
+        } else {
+            failure = makeError(EvolutionAddressBook::ErrorDomain, EvolutionAddressBook::Unavailable,
+                QStringLiteral("The service has no personal address book"));
+        }
+        std::lock_guard lock(mutex);
+        if (abandoned) {
+            if (madeClient)
+                g_object_unref(madeClient);
+            if (madeRegistry)
+                g_object_unref(madeRegistry);
+            return;
+        }
+        registry = madeRegistry;
+        client = madeClient;
+        error = failure;
+        done = true;
+        ended.notify_one();
+    }
+};
+
+} // namespace
+
 std::shared_ptr<EvolutionAddressBook> EvolutionAddressBook::connect(ErrorPtr *error)
 {
     if (!haveSessionBus()) {
         setError(error, makeError(ErrorDomain, Unavailable, QStringLiteral("No session bus")));
         return nullptr;
     }
+    auto pending = std::make_shared<PendingConnection>();
+    std::thread([pending] { pending->make(); }).detach();
+    std::unique_lock lock(pending->mutex);
+    if (!pending->ended.wait_for(
+            lock, std::chrono::milliseconds(gConnectDeadlineMs), [&pending] { return pending->done; })) {
+        pending->abandoned = true;
+        setError(error,
+            makeError(ErrorDomain, NotAnswering, QStringLiteral("The address book service does not answer in time")));
+        return nullptr;
+    }
     auto d = std::make_unique<Private>();
-    GError *gerror = nullptr;
-    d->registry = e_source_registry_new_sync(nullptr, &gerror);
-    if (!d->registry) {
-        setError(error, addressBookError(gerror, QStringLiteral("The address book service does not answer"), true));
+    d->registry = pending->registry;
+    d->client = pending->client;
+    if (!d->client) {
+        setError(error, pending->error);
         return nullptr;
     }
-    ESource *source = e_source_registry_ref_builtin_address_book(d->registry);
-    if (!source) {
-        setError(
-            error, makeError(ErrorDomain, Unavailable, QStringLiteral("The service has no personal address book")));
-        return nullptr;
-    }
-    EClient *client = e_book_client_connect_sync(source, kAddressBookNoOnlineWait, nullptr, &gerror);
-    g_object_unref(source);
-    if (!client) {
-        setError(error, addressBookError(gerror, QStringLiteral("The address book cannot be opened"), true));
-        return nullptr;
-    }
-    d->client = E_BOOK_CLIENT(client);
     return std::shared_ptr<EvolutionAddressBook>(new EvolutionAddressBook(std::move(d)));
 }
 
@@ -159,12 +271,13 @@ QString EvolutionAddressBook::addContact(const QByteArray &vCard, ErrorPtr *erro
     }
     GError *gerror = nullptr;
     gchar *uid = nullptr;
-    const gboolean added
-        = e_book_client_add_contact_sync(d->client, contact, E_BOOK_OPERATION_FLAG_NONE, &uid, nullptr, &gerror);
+    CallDeadline deadline(gCallDeadlineMs);
+    const gboolean added = e_book_client_add_contact_sync(
+        d->client, contact, E_BOOK_OPERATION_FLAG_NONE, &uid, deadline.cancellable(), &gerror);
     g_object_unref(contact);
     if (!added || !uid) {
         g_free(uid);
-        setError(error, addressBookError(gerror, QStringLiteral("The contact cannot be added")));
+        setError(error, addressBookError(gerror, QStringLiteral("The contact cannot be added"), deadline));
         return {};
     }
     const QString result = QString::fromUtf8(uid);
@@ -175,9 +288,10 @@ QString EvolutionAddressBook::addContact(const QByteArray &vCard, ErrorPtr *erro
 bool EvolutionAddressBook::removeContact(const QString &uid, ErrorPtr *error)
 {
     GError *gerror = nullptr;
+    CallDeadline deadline(gCallDeadlineMs);
     if (!e_book_client_remove_contact_by_uid_sync(
-            d->client, uid.toUtf8().constData(), E_BOOK_OPERATION_FLAG_NONE, nullptr, &gerror)) {
-        setError(error, addressBookError(gerror, QStringLiteral("The contact cannot be removed")));
+            d->client, uid.toUtf8().constData(), E_BOOK_OPERATION_FLAG_NONE, deadline.cancellable(), &gerror)) {
+        setError(error, addressBookError(gerror, QStringLiteral("The contact cannot be removed"), deadline));
         return false;
     }
     return true;
@@ -189,13 +303,17 @@ std::optional<QByteArray> EvolutionAddressBook::contact(const QString &uid, Erro
         return std::nullopt;
     GError *gerror = nullptr;
     EContact *contact = nullptr;
-    if (!e_book_client_get_contact_sync(d->client, uid.toUtf8().constData(), &contact, nullptr, &gerror)) {
+    CallDeadline deadline(gCallDeadlineMs);
+    if (!e_book_client_get_contact_sync(
+            d->client, uid.toUtf8().constData(), &contact, deadline.cancellable(), &gerror)) {
         // Only the book's own "no such contact" says it is gone; anything else leaves it unknown.
         if (gerror && gerror->domain == E_BOOK_CLIENT_ERROR && gerror->code == E_BOOK_CLIENT_ERROR_CONTACT_NOT_FOUND) {
             g_error_free(gerror);
             return std::nullopt;
         }
-        setError(error, addressBookError(gerror, QStringLiteral("The address book does not answer"), true));
+        setError(error,
+            addressBookError(gerror, QStringLiteral("The address book does not answer"),
+                deadline.hasExpired() ? NotAnswering : Unavailable));
         return std::nullopt;
     }
     gchar *text = e_vcard_to_string(E_VCARD(contact), EVC_FORMAT_VCARD_30);

@@ -12,13 +12,21 @@ namespace platform {
 
 // The desktop's own address book: the personal book of the address book service on the session
 // bus (Evolution Data Server). People go in and come out as vCards; the service names each by
-// its UID. Calls wait for the service's answer.
+// its UID. Calls wait for the service's answer, but no longer than a deadline: they run on the
+// main thread, and a service that hangs would otherwise hold it for the bus's own timeout.
 class EvolutionAddressBook
 {
 public:
     static inline const QString ErrorDomain = QStringLiteral("EvolutionAddressBookErrorDomain");
-    // Unavailable: the service could not be asked (not running, gone, not answering).
-    enum ErrorCode : qint64 { Failed = 0, Unavailable = 1 };
+    // Unavailable: the service could not be asked (not running, gone); NotAnswering: it did not
+    // answer before the deadline (it may still be there, busy or hung).
+    enum ErrorCode : qint64 { Failed = 0, Unavailable = 1, NotAnswering = 2 };
+    // The longest a call to a connected book waits, and the longest a connection takes (the bus
+    // may have to start the service first).
+    static constexpr int DefaultCallDeadlineMilliseconds = 4000;
+    static constexpr int DefaultConnectDeadlineMilliseconds = 10000;
+    // Tests shorten them; zero or less restores the defaults.
+    static void setDeadlines(int callMilliseconds, int connectMilliseconds);
 
     // Whether the session bus knows the service (running, or started on demand): the desktop
     // has an address book, whether or not it answers at the moment. No session bus: false.

@@ -60,6 +60,30 @@ MapRect interpolatedRect(const MapRect &from, const MapRect &to, double t)
 
 } // namespace
 
+// The device's position for a map that shows the user: each fix moves the dot.
+class MapUserLocationTracker : private LocationManagerDelegate
+{
+public:
+    explicit MapUserLocationTracker(MapView *map)
+        : m_map(map)
+    {
+        m_locations.setDelegate(this);
+        m_locations.startUpdatingLocation();
+    }
+    ~MapUserLocationTracker() override { m_locations.setDelegate(nullptr); }
+
+private:
+    void locationManagerDidUpdateToLocation(
+        LocationManager *, const LocationPtr &location, const LocationPtr &) override
+    {
+        if (location && location->horizontalAccuracy >= 0)
+            m_map->setUserLocation(location);
+    }
+
+    MapView *m_map;
+    LocationManager m_locations;
+};
+
 // Drawn after the annotation views, above them all; takes no touches.
 class MapOverlayView : public View
 {
@@ -199,6 +223,7 @@ MapView::MapView(const QRectF &frame)
 
 MapView::~MapView()
 {
+    m_userLocationTracker.reset();
     for (const auto &views : std::as_const(m_reusable)) {
         for (const auto &view : views)
             delete view.data();
@@ -210,6 +235,10 @@ void MapView::setShowsUserLocation(bool shows)
     if (shows == m_showsUserLocation)
         return;
     m_showsUserLocation = shows;
+    if (shows)
+        m_userLocationTracker = std::make_unique<MapUserLocationTracker>(this);
+    else
+        m_userLocationTracker.reset();
     updateUserLocationEntry();
 }
 

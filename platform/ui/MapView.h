@@ -15,6 +15,7 @@
 namespace platform::ui {
 
 class MapTileLoader;
+class MapUserLocationTracker;
 class MapView;
 class MapWorldData;
 
@@ -121,6 +122,7 @@ public:
     void setDelegate(MapViewDelegate *delegate) { m_delegate = delegate; }
 
     bool showsUserLocation() const { return m_showsUserLocation; }
+    // While shown, the map follows the device's position itself, every fix however coarse.
     void setShowsUserLocation(bool shows);
     const std::shared_ptr<MapUserLocation> &userLocation() const { return m_userLocation; }
     // Places the user's dot at a new position (null: unknown, no dot).
@@ -199,6 +201,7 @@ private:
 
     MapViewDelegate *m_delegate = nullptr;
     bool m_showsUserLocation = false;
+    std::unique_ptr<MapUserLocationTracker> m_userLocationTracker;
     std::shared_ptr<MapUserLocation> m_userLocation = std::make_shared<MapUserLocation>();
     MapRect m_visibleMapRect = MapGeometry::worldRect();
     // What is drawn: follows the visible rectangle through its animation.

@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QScopeGuard>
 
 using namespace platform;
 
@@ -450,6 +452,62 @@ TEST_F(DesktopAddressBookTest, AnAddressBookThatDoesNotAnswerLosesNothing)
         ASSERT_TRUE(back) << (error ? error->localizedDescription().toStdString() : "absent");
         EXPECT_EQ(back->firstName(), QStringLiteral("Office printer"));
     }
+}
+
+TEST_F(DesktopAddressBookTest, AHungAddressBookHoldsTheCallerNoLongerThanItsDeadline)
+{
+    if (!startService())
+        GTEST_SKIP() << service->skipReason().toStdString();
+    const auto store = ContactsStore::create(folder);
+    ASSERT_TRUE(store && store->usesDesktopAddressBook());
+    const qint32 id = stored(*store, person(QStringLiteral("Office printer"), QStringLiteral("office@print.example")));
+    ASSERT_TRUE(store->personWithRecordID(id));
+
+    // Still on the bus, but silent: the bus alone would wait 25 seconds for each call.
+    constexpr int callDeadline = 1000, connectDeadline = 2000;
+    EvolutionAddressBook::setDeadlines(callDeadline, connectDeadline);
+    const auto restore = qScopeGuard([] { EvolutionAddressBook::setDeadlines(0, 0); });
+    ASSERT_TRUE(service->pause());
+    QElapsedTimer waited;
+    waited.start();
+    ErrorPtr error;
+    EXPECT_FALSE(store->personWithRecordID(id, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain(), ContactsStore::ErrorDomain);
+    EXPECT_EQ(error->code(), ContactsStore::Unavailable);
+    EXPECT_LT(waited.elapsed(), 10 * callDeadline);
+    // Asked again at once, the store does not wait on it a second time (nor on a new connection).
+    waited.restart();
+    error.reset();
+    EXPECT_FALSE(store->personWithRecordID(id, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), ContactsStore::Unavailable);
+    EXPECT_LT(waited.elapsed(), callDeadline);
+    // A save waits no longer either, and keeps what it could not write.
+    waited.restart();
+    error.reset();
+    EXPECT_TRUE(store->addRecord(person(QStringLiteral("New"), QStringLiteral("n@print.example"))));
+    EXPECT_FALSE(store->save(&error));
+    EXPECT_LT(waited.elapsed(), callDeadline);
+    EXPECT_TRUE(store->hasUnsavedChanges());
+    store->revert();
+    EXPECT_EQ(store->recordIDs(), QList<qint32> { id });
+    // Half a minute later a new connection is tried, and given up at its own deadline.
+    clock.advance(std::chrono::milliseconds(ContactsStore::ReconnectDelayMilliseconds));
+    waited.restart();
+    error.reset();
+    EXPECT_FALSE(store->personWithRecordID(id, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), ContactsStore::Unavailable);
+    EXPECT_LT(waited.elapsed(), 5 * connectDeadline);
+
+    // Answering again: found once the store asks again.
+    ASSERT_TRUE(service->resume());
+    clock.advance(std::chrono::milliseconds(ContactsStore::ReconnectDelayMilliseconds));
+    error.reset();
+    const auto back = store->personWithRecordID(id, &error);
+    ASSERT_TRUE(back) << (error ? error->localizedDescription().toStdString() : "absent");
+    EXPECT_EQ(back->firstName(), QStringLiteral("Office printer"));
 }
 
 TEST_F(DesktopAddressBookTest, FilesOnlyWhereTheDesktopHasNoAddressBook)

@@ -37,7 +37,11 @@ PrivateAddressBookService::PrivateAddressBookService()
         m_skipReason = m_bus->skipReason();
 }
 
-PrivateAddressBookService::~PrivateAddressBookService() = default;
+PrivateAddressBookService::~PrivateAddressBookService()
+{
+    for (const qint64 pid : std::as_const(m_paused))
+        ::kill(pid_t(pid), SIGCONT);
+}
 
 QByteArray PrivateAddressBookService::call(const QString &method, const QStringList &arguments) const
 {
@@ -74,26 +78,48 @@ bool PrivateAddressBookService::stop()
         QFile::remove(m_serviceFolder + '/' + name + ".service");
     if (!reload())
         return false;
-    // The service's processes, found by the names they hold on this bus.
-    static const QRegularExpression quoted(QStringLiteral("'([^']+)'"));
-    QStringList names;
-    for (auto it = quoted.globalMatch(QString::fromUtf8(call(QStringLiteral("ListNames")))); it.hasNext();) {
-        const QString name = it.next().captured(1);
-        if (name.startsWith(kNamePrefix))
-            names << name;
-    }
-    for (const QString &name : names) {
-        static const QRegularExpression number(QStringLiteral("uint32 (\\d+)"));
-        const auto match
-            = number.match(QString::fromUtf8(call(QStringLiteral("GetConnectionUnixProcessID"), { name })));
-        if (match.hasMatch())
-            ::kill(pid_t(match.captured(1).toLongLong()), SIGTERM);
-    }
+    for (const qint64 pid : processIDs())
+        ::kill(pid_t(pid), SIGTERM);
     // Gone once the bus has seen them go.
     return waitUntil([&] {
         const QString owned = QString::fromUtf8(call(QStringLiteral("ListNames")));
         return !owned.isEmpty() && !owned.contains(kNamePrefix);
     });
+}
+
+QList<qint64> PrivateAddressBookService::processIDs() const
+{
+    static const QRegularExpression quoted(QStringLiteral("'([^']+)'"));
+    static const QRegularExpression number(QStringLiteral("uint32 (\\d+)"));
+    QList<qint64> pids;
+    for (auto it = quoted.globalMatch(QString::fromUtf8(call(QStringLiteral("ListNames")))); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (!name.startsWith(kNamePrefix))
+            continue;
+        const auto match
+            = number.match(QString::fromUtf8(call(QStringLiteral("GetConnectionUnixProcessID"), { name })));
+        if (match.hasMatch() && !pids.contains(match.captured(1).toLongLong()))
+            pids << match.captured(1).toLongLong();
+    }
+    return pids;
+}
+
+bool PrivateAddressBookService::pause()
+{
+    const QList<qint64> pids = processIDs();
+    for (const qint64 pid : pids)
+        ::kill(pid_t(pid), SIGSTOP);
+    m_paused << pids;
+    return !pids.isEmpty();
+}
+
+bool PrivateAddressBookService::resume()
+{
+    for (const qint64 pid : std::as_const(m_paused))
+        ::kill(pid_t(pid), SIGCONT);
+    const bool any = !m_paused.isEmpty();
+    m_paused.clear();
+    return any;
 }
 
 } // namespace testsupport

@@ -10,7 +10,8 @@ namespace testsupport {
 
 // The desktop's address book service (evolution-data-server) on a message bus of the test's own,
 // started by the bus when first called, its books in the test's home folder. stop() takes it
-// away (the bus no longer starts it; what runs is ended), start() offers it again.
+// away (the bus no longer starts it; what runs is ended), start() offers it again. pause() keeps it
+// on the bus but silent, as a hung service is; resume() lets it answer again.
 class PrivateAddressBookService
 {
 public:
@@ -23,13 +24,19 @@ public:
 
     bool stop();
     bool start();
+    bool pause();
+    bool resume();
 
 private:
+    // The service's running processes, found by the names they hold on this bus.
+    QList<qint64> processIDs() const;
     // Bus method call through gdbus; its printed answer, empty on failure.
     QByteArray call(const QString &method, const QStringList &arguments = {}) const;
     bool reload() const;
 
     QString m_serviceFolder;
+    // Paused processes, let go when the service ends, so that they can end with the bus.
+    QList<qint64> m_paused;
     std::unique_ptr<PrivateMessageBus> m_bus;
     QString m_skipReason;
 };

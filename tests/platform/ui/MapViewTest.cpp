@@ -5,8 +5,11 @@
 
 #include <QtCore/QtEndian>
 
+#include <QtCore/QPointer>
 #include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
+#include <QtPositioning/QGeoPositionInfoSource>
 
 #include <cmath>
 #include <numbers>
@@ -17,6 +20,29 @@ namespace MapGeometry = platform::ui::MapGeometry;
 namespace {
 
 constexpr double World = MapGeometry::WorldSize;
+
+// A position source the test moves by hand.
+class HandPositionSource : public QGeoPositionInfoSource
+{
+public:
+    explicit HandPositionSource(QObject *parent)
+        : QGeoPositionInfoSource(parent)
+    { }
+    bool running = false;
+    QGeoPositionInfo lastKnownPosition(bool = false) const override { return {}; }
+    PositioningMethods supportedPositioningMethods() const override { return AllPositioningMethods; }
+    int minimumUpdateInterval() const override { return 0; }
+    Error error() const override { return NoError; }
+    void startUpdates() override { running = true; }
+    void stopUpdates() override { running = false; }
+    void requestUpdate(int) override { }
+    void deliver(const QGeoCoordinate &where, double accuracy)
+    {
+        QGeoPositionInfo info(where, QDateTime::currentDateTimeUtc());
+        info.setAttribute(QGeoPositionInfo::HorizontalAccuracy, accuracy);
+        Q_EMIT positionUpdated(info);
+    }
+};
 
 struct MapPointCase
 {
@@ -219,6 +245,31 @@ TEST_F(MapViewTest, UserLocationShowsOnlyWhenAskedAndKnown)
     map->removeAnnotations(map->annotations());
     EXPECT_EQ(map->annotations().size(), 1);
     map->setShowsUserLocation(false);
+    EXPECT_TRUE(map->annotations().isEmpty());
+}
+
+TEST_F(MapViewTest, AMapThatShowsTheUserFollowsEveryFixOfTheDevice)
+{
+    QPointer<HandPositionSource> source;
+    platform::LocationManager::setSourceFactory([&source](QObject *parent) {
+        source = new HandPositionSource(parent);
+        return source.data();
+    });
+    const auto restore = qScopeGuard([] { platform::LocationManager::setSourceFactory(nullptr); });
+    map->setShowsUserLocation(true);
+    ASSERT_TRUE(source);
+    EXPECT_TRUE(source->running);
+    // A desktop's position is seldom better than some tens of metres: the dot shows all the same.
+    source->deliver(QGeoCoordinate(41.883, -87.6265), 65);
+    ASSERT_EQ(map->annotations().size(), 1);
+    EXPECT_EQ(map->userLocation()->coordinate(), QGeoCoordinate(41.883, -87.6265));
+    source->deliver(QGeoCoordinate(41.884, -87.627), 30);
+    EXPECT_EQ(map->userLocation()->coordinate(), QGeoCoordinate(41.884, -87.627));
+    const QPointF expected = map->convertCoordinateToPoint(QGeoCoordinate(41.884, -87.627), map);
+    EXPECT_EQ(map->viewForAnnotation(map->userLocation())->frame().center(), expected);
+    // Not shown: the position is no longer asked for.
+    map->setShowsUserLocation(false);
+    EXPECT_TRUE(!source || !source->running);
     EXPECT_TRUE(map->annotations().isEmpty());
 }
 
