@@ -14,6 +14,22 @@ QByteArray pop3AnswerField(const QByteArray &answer, int index)
     return index < fields.size() ? fields.at(index) : QByteArray();
 }
 
+// A message's header block: its lines up to the first empty one, which ends a line in CRLF or,
+// from a server that sends bare line feeds, in LF alone.
+QByteArray pop3HeaderBlock(const QByteArray &message)
+{
+    qsizetype at = 0;
+    while (at < message.size()) {
+        const qsizetype end = message.indexOf('\n', at);
+        const qsizetype next = end < 0 ? message.size() : end + 1;
+        const QByteArrayView line(message.constData() + at, next - at);
+        if (line == "\r\n" || line == "\n")
+            return message.left(at);
+        at = next;
+    }
+    return message;
+}
+
 } // namespace
 
 POP3Client::POP3Client()
@@ -113,8 +129,7 @@ bool POP3Client::retrieveHeaders()
     QByteArray body;
     if (!m_transport.command("TOP " + QByteArray::number(m_messageNumber) + " 0", true, nullptr, &body))
         return false;
-    const qsizetype end = body.indexOf("\r\n\r\n");
-    m_headers = end < 0 ? body : body.left(end + 2);
+    m_headers = pop3HeaderBlock(body);
     return true;
 }
 
