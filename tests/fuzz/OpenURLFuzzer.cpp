@@ -10,16 +10,16 @@
 #include "platform/SocialGraphClient.h"
 #include "platform/UserDefaults.h"
 
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QUrlQuery>
 #include <QtNetwork/QLocalSocket>
 
 namespace {
 
+// No time limit: the channel answers or hangs up, and one that does neither is a hang for the
+// fuzzer's time-out (a deadline here would cut slow answers short on a busy machine).
 void openURLFuzzSpin(const std::function<bool()> &done)
 {
-    QDeadlineTimer deadline(2000);
-    while (!done() && !deadline.hasExpired())
+    while (!done())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     QLocalSocket peer;
     peer.connectToServer(socketPath);
-    openURLFuzzSpin([&] { return peer.state() == QLocalSocket::ConnectedState; });
+    openURLFuzzSpin([&] { return peer.state() != QLocalSocket::ConnectingState; });
     peer.write(request);
     peer.flush();
     // The channel answers each whole line up to the first empty one, at most its limit.
