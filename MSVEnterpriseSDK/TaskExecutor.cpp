@@ -254,8 +254,15 @@ void TaskExecutor::moveUser(const MSVResponseHeaderPtr &header)
     QString address = header->infoData().trimmed();
     if (address.isEmpty())
         return;
-    if (user->accountType() == OVUser::EnterpriseAccount)
+    if (user->accountType() == OVUser::EnterpriseAccount) {
         HttpConnection::checkEnterpriseAddress(address, user);
+    } else {
+        // A public user's requests carry its tag and credentials: it follows a move only to an
+        // encrypted address and otherwise stays where it is (the task still fails as moved).
+        const QUrl target(address);
+        if (target.scheme() != QLatin1String("https") || target.host().isEmpty())
+            return;
+    }
     user->setHostname(QUrl(address));
     UserStorageService::storeUser(user);
 }

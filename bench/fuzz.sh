@@ -14,6 +14,7 @@
 #   FUZZ_ARGS         more libFuzzer arguments
 #   FUZZ_NO_BUILD=1   run what is built, without building first
 #   FUZZ_BUILD_JOBS   compile jobs of the build (default 3)
+#   FUZZ_NO_DICT=1    run without the targets' dictionaries
 # A reproducer runs on its own with: <build>/bin/<target> <file>
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,7 +29,8 @@ target=${1:-all}
 seconds=${2:-60}
 rss=${FUZZ_RSS_MB:-2048}
 
-# Target, seed corpus folder under tests/fuzz/corpus, longest input.
+# Target, seed corpus folder under tests/fuzz/corpus, longest input. A dictionary of the input's
+# words, tests/fuzz/dict/<corpus folder>.dict, is used where there is one.
 targets=(
   "ipp_decoder_fuzzer ipp 4096"
   "snmp_ber_fuzzer snmp_ber 1024"
@@ -50,6 +52,13 @@ targets=(
   "cloud_print_xml_fuzzer cloud_print_xml 16384"
   "print_location_xml_fuzzer print_location_xml 16384"
   "oauth_answer_fuzzer oauth_answer 4096"
+  "social_graph_json_fuzzer social_graph_json 8192"
+  "open_url_fuzzer open_url 4096"
+  "http_exchange_fuzzer http_exchange 8192"
+  "snmp_status_fuzzer snmp_status 2048"
+  "photo_metadata_fuzzer photo_metadata 16384"
+  "pop3_session_fuzzer pop3_session 8192"
+  "sdk_executor_fuzzer sdk_executor 16384"
 )
 
 names=()
@@ -108,10 +117,14 @@ for name in "${chosen[@]}"; do
   artifacts="$build/artifacts/$name"
   log="$build/logs/$name.log"
   mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
-  echo "== $name: $seconds s from tests/fuzz/corpus/$seeds (log: $log)"
+  dictionary=()
+  if [ -z "${FUZZ_NO_DICT:-}" ] && [ -f "$root/tests/fuzz/dict/$seeds.dict" ]; then
+    dictionary=(-dict="$root/tests/fuzz/dict/$seeds.dict")
+  fi
+  echo "== $name: $seconds s from tests/fuzz/corpus/$seeds${dictionary:+ with its dictionary} (log: $log)"
   set +e
   "$build/bin/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss" -malloc_limit_mb="$rss" \
-    -max_len="$maxlen" -print_final_stats=1 -artifact_prefix="$artifacts/" ${FUZZ_ARGS:-} \
+    -max_len="$maxlen" -print_final_stats=1 -artifact_prefix="$artifacts/" "${dictionary[@]}" ${FUZZ_ARGS:-} \
     "$corpus" "$root/tests/fuzz/corpus/$seeds" >"$log" 2>&1
   result=$?
   set -e

@@ -3,6 +3,7 @@
 #include "PhotoLibrary.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
 #include <QtGui/QImageReader>
 
 #include <mutex>
@@ -15,6 +16,15 @@
 namespace platform::PhotoFileMetadata {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPhotoMetadata, "orvio.photos.metadata")
+
+// exiv2 writes its complaints about damaged photos to standard error by default; they are of
+// interest only when debugging.
+void photoMetadataExiv2Log(int, const char *text)
+{
+    qCDebug(lcPhotoMetadata).noquote() << "exiv2:" << QString::fromUtf8(text).trimmed();
+}
 
 // Resolution units of EXIF: 2 inches, 3 centimetres.
 double photoMetadataDotsPerInch(const Exiv2::ExifData &exif, const char *key)
@@ -39,7 +49,10 @@ QVariantMap read(const QString &path)
     // Photos are read from the image queue as well as the main thread: exiv2's XMP parser must
     // be set up once before that.
     static std::once_flag exiv2Ready;
-    std::call_once(exiv2Ready, [] { Exiv2::XmpParser::initialize(); });
+    std::call_once(exiv2Ready, [] {
+        Exiv2::LogMsg::setHandler(&photoMetadataExiv2Log);
+        Exiv2::XmpParser::initialize();
+    });
     QVariantMap metadata;
     QImageReader reader(path);
     reader.setAutoTransform(false);

@@ -169,7 +169,7 @@ TEST_F(TaskExecutorRunTest, StatusTableOfTheDefaultHandling)
 
 TEST_F(TaskExecutorRunTest, RedirectMovesAndStoresTheUserBeforeFailing)
 {
-    const QString moved = standIn.url(QStringLiteral("/moved/msv")).toString();
+    const QString moved = QStringLiteral("https://127.0.0.1:%1/moved/msv").arg(standIn.url(QString()).port());
     standIn.setAnswer("GET", QStringLiteral("/msv/probe"), { 301, answer(8, moved), "application/xml", {} });
     auto executor = probe(QStringLiteral("/msv/probe"));
     ProbeTask *task = probeOf(executor);
@@ -177,6 +177,31 @@ TEST_F(TaskExecutorRunTest, RedirectMovesAndStoresTheUserBeforeFailing)
     EXPECT_EQ(task->reportedStatus.load(), 501);
     EXPECT_EQ(statusRecorder.recorded(), QList<qint32> { 501 });
     EXPECT_EQ(UserStorageService::getUser(user)->hostname().toString(), moved);
+}
+
+TEST_F(TaskExecutorRunTest, PublicUserIsNotMovedToAnUnencryptedAddress)
+{
+    const QString home = UserStorageService::getUser(user)->hostname().toString();
+    const QString port = QString::number(standIn.url(QString()).port());
+    const QString refused[] = {
+        standIn.url(QStringLiteral("/moved/msv")).toString(), // plain http
+        QStringLiteral("HTTP://127.0.0.1:%1/moved").arg(port),
+        QStringLiteral("127.0.0.1:%1/moved").arg(port), // no scheme
+        QStringLiteral("ftp://127.0.0.1/moved"),
+        QStringLiteral("https:///no-host"),
+    };
+    for (const QString &target : refused) {
+        SCOPED_TRACE(target.toStdString());
+        standIn.setAnswer("GET", QStringLiteral("/msv/probe"), { 301, answer(8, target), "application/xml", {} });
+        const int before = statusRecorder.recorded().size();
+        auto executor = probe(QStringLiteral("/msv/probe"));
+        ProbeTask *task = probeOf(executor);
+        ASSERT_TRUE(runToEnd(executor));
+        EXPECT_EQ(task->reportedStatus.load(), 501);
+        EXPECT_EQ(task->cancelReports.load(), 1);
+        EXPECT_EQ(statusRecorder.recorded().mid(before), QList<qint32> { 501 });
+        EXPECT_EQ(UserStorageService::getUser(user)->hostname().toString(), home);
+    }
 }
 
 TEST_F(TaskExecutorRunTest, SubscribedCombinationReplacesTheDefault)

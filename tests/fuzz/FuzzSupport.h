@@ -52,6 +52,14 @@ inline void startQt(bool gui)
     QCoreApplication::setApplicationName(QStringLiteral("orvio"));
 }
 
+// Serves what an input left queued and deletes the objects it let go of with deleteLater(), so
+// that its allocations end with it: libFuzzer then looks for leaks only where something is kept.
+inline void endInput()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 inline QByteArray bytes(const uint8_t *data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));

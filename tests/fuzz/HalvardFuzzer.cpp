@@ -84,8 +84,13 @@ void enhanceRect(__NQHalvard *engine, const THVRect &rect, const THVBitMapInfo &
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
     Reader reader(data, size);
-    const int width = 1 + reader.byte() % 128;
-    const int height = 1 + reader.byte() % 128;
+    // Mostly small bitmaps, which run fast; a size byte with its top bit set reaches 128.
+    const auto side = [&reader] {
+        const uint8_t b = reader.byte();
+        return 1 + (b & 0x80 ? b % 128 : b % 24);
+    };
+    const int width = side();
+    const int height = side();
     const Layout layout = kLayouts[reader.byte() % (sizeof kLayouts / sizeof kLayouts[0])];
 
     THVBitMapInfo info;

@@ -120,6 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)flow.handleRedirect(QUrl::fromEncoded(request));
     browser.abort();
     flow.cancelSignIn();
-    QCoreApplication::processEvents();
+    orviofuzz::endInput();
     return 0;
 }

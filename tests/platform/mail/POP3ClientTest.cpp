@@ -178,3 +178,55 @@ TEST(POP3Client, SaslAnswersNeverReachTheTrail)
         socket->abort();
     client.disconnect();
 }
+
+TEST(POP3Client, HeaderBlockEndsAtTheFirstEmptyLine)
+{
+    // TOP answers as servers send them: CRLF lines, bare line feeds, no body at all.
+    const struct
+    {
+        const char *name;
+        QByteArray top;
+        QByteArray headers;
+    } cases[] = {
+        { "CRLF lines", "From: a@example.org\r\nSubject: hi\r\n\r\n", "From: a@example.org\r\nSubject: hi\r\n" },
+        { "bare line feeds", "From: a@example.org\nSubject: lf\n\nbody\r\n", "From: a@example.org\nSubject: lf\n" },
+        { "an empty line after a bare line feed", "From: a@example.org\n\r\nbody\r\n", "From: a@example.org\n" },
+        { "no empty line", "From: a@example.org\r\nSubject: hi\r\n", "From: a@example.org\r\nSubject: hi\r\n" },
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        QTcpServer peer;
+        ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+        QList<QTcpSocket *> sockets;
+        QObject::connect(&peer, &QTcpServer::newConnection, &peer, [&] {
+            while (QTcpSocket *socket = peer.nextPendingConnection()) {
+                sockets.append(socket);
+                socket->write("+OK ready\r\n");
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [&row, socket] {
+                    while (socket->canReadLine()) {
+                        const QByteArray line = socket->readLine().trimmed();
+                        if (line == "CAPA")
+                            socket->write("+OK\r\nUSER\r\nTOP\r\n.\r\n");
+                        else if (line.startsWith("TOP "))
+                            socket->write("+OK\r\n" + row.top + ".\r\n");
+                        else
+                            socket->write("+OK\r\n");
+                    }
+                });
+            }
+        });
+        platform::POP3Client client;
+        client.setMailServer(QStringLiteral("127.0.0.1"));
+        client.setMailPort(peer.serverPort());
+        client.setSSLStartMode(3);
+        client.setUser(QStringLiteral("kit"));
+        client.setPassword(QStringLiteral("secret-kit"));
+        ASSERT_TRUE(client.connect()) << client.lastReason().toStdString();
+        client.setMessageNumber(1);
+        ASSERT_TRUE(client.retrieveHeaders()) << client.lastReason().toStdString();
+        EXPECT_EQ(client.messageHeaders(), row.headers);
+        for (QTcpSocket *socket : sockets)
+            socket->abort();
+        client.disconnect();
+    }
+}

@@ -4,6 +4,8 @@
 
 #include <QtCore/QJsonArray>
 
+#include <cmath>
+
 std::shared_ptr<KRFacebookMetadata> KRFacebookMetadata::metadataWithGraphObject(const QJsonObject &graphObject)
 {
     return std::make_shared<KRFacebookMetadata>(graphObject);
@@ -16,7 +18,11 @@ KRFacebookMetadata::KRFacebookMetadata(QJsonObject graphObject)
 QString KRFacebookMetadata::itemID() const
 {
     const QJsonValue id = m_graphObject.value(QStringLiteral("id"));
-    return id.isDouble() ? QString::number(qint64(id.toDouble())) : id.toString();
+    if (!id.isDouble())
+        return id.toString();
+    // A number names an item only where a 64-bit integer holds it.
+    const double number = id.toDouble();
+    return std::abs(number) < 0x1p63 ? QString::number(qint64(number)) : QString();
 }
 
 QDateTime KRFacebookMetadata::lastModificationTime() const

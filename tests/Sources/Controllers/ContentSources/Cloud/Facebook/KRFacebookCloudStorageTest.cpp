@@ -363,6 +363,27 @@ TEST(FacebookMetadata, ImageChoiceTakesTheLargestThatFitsSearchingFromTheSmalles
     }
 }
 
+TEST(FacebookMetadata, ItemIDFromAStringOrAWholeNumberThatFitsSixtyFourBits)
+{
+    const struct
+    {
+        const char *what;
+        QJsonValue id;
+        QString itemID;
+    } cases[] = {
+        { "a string", QStringLiteral("10150146071791729"), QStringLiteral("10150146071791729") },
+        { "a number", 1234567, QStringLiteral("1234567") },
+        { "a negative number", -42, QStringLiteral("-42") },
+        { "a number past 64 bits", 1e300, QString() },
+        { "a negative number past 64 bits", -1e19, QString() },
+        { "none", QJsonValue(), QString() },
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(KRFacebookMetadata(QJsonObject { { "id", row.id } }).itemID(), row.itemID);
+    }
+}
+
 TEST_F(FacebookStorageTest, DataElementsBecomeAlbumsOrPhotosAndAPhotoWithoutImagesHasNothing)
 {
     const KRFacebookAlbumsMetadata listing(QJsonObject { { "data",
