@@ -400,15 +400,22 @@ void WebView::loadStarted()
 void WebView::downloadRequested(QWebEngineDownloadRequest *download)
 {
     const WebViewDownload requested { download->url(), download->mimeType(), download->suggestedFileName(), {} };
+    // A saved page already has a folder of its own (downloadShownDocument()).
+    const bool placed = download->state() != QWebEngineDownloadRequest::DownloadRequested;
     if (!m_delegate || !m_delegate->webViewShouldKeepDownload(this, requested)) {
         download->cancel();
+        if (placed) {
+            // The page stays shown; only its saved copy and the folder made for it go.
+            const QString downloads = QDir(StandardPaths::temporaryDirectory()).filePath(QStringLiteral("Downloads/"));
+            if (download->downloadDirectory().startsWith(downloads))
+                QDir(download->downloadDirectory()).removeRecursively();
+            return;
+        }
         if (m_delegate)
             m_delegate->webViewDidRequestDownload(this, requested.URL, requested.MIMEType);
         return;
     }
-    // A folder of its own, so that the engine keeps the suggested name as it is; a saved page
-    // already has one (downloadShownDocument()).
-    const bool placed = download->state() != QWebEngineDownloadRequest::DownloadRequested;
+    // A folder of its own, so that the engine keeps the suggested name as it is.
     const QString folder = placed
         ? download->downloadDirectory()
         : QDir(StandardPaths::temporaryDirectory())
