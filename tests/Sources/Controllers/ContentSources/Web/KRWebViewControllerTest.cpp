@@ -14,6 +14,7 @@
 #include "Sources/ui/MPUIManager.h"
 
 #include "documents/SavedPages/KRHTMLInfo.h"
+#include "platform/Bundle.h"
 #include "platform/URLConnection.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
