@@ -3,11 +3,8 @@
 #include "documents/DocumentInfos/KRRemoteFileDocumentInfo.h"
 #include "foundation/MIMETypeStringExtension.h"
 #include "foundation/StringExtension.h"
-#include "platform/RunLoop.h"
-#include "platform/StandardPaths.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFileInfo>
+#include <QtCore/QCoreApplication>
 
 namespace {
 
@@ -30,16 +27,6 @@ const bool registeredKRNetworkDocumentLoader = [] {
     return true;
 }();
 
-// A file name from the address, safe to use inside our own folder.
-QString fileNameForURL(const QUrl &URL)
-{
-    QString name = QFileInfo(URL.path()).fileName();
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.size() > 200)
-        name = QStringLiteral("document");
-    return name;
-}
-
 } // namespace
 
 KRNetworkDocumentLoader::KRNetworkDocumentLoader() = default;
@@ -49,10 +36,6 @@ KRNetworkDocumentLoader::~KRNetworkDocumentLoader()
     if (m_downloader) {
         m_downloader->setDelegate(nullptr);
         m_downloader->cancel();
-    }
-    if (m_scheduler) {
-        m_scheduler->setDelegate(nullptr);
-        m_scheduler->cancel();
     }
 }
 
@@ -68,21 +51,9 @@ bool KRNetworkDocumentLoader::canLoadDocument(const KRDocumentInfoPtr &documentI
 
 void KRNetworkDocumentLoader::cancel()
 {
+    ++m_transfer;
     if (m_downloader)
         m_downloader->cancel();
-    if (m_scheduler)
-        m_scheduler->cancel();
-    resetTransfer();
-}
-
-void KRNetworkDocumentLoader::resetTransfer()
-{
-    m_output.reset();
-    m_folder.reset();
-    m_MIMEType.clear();
-    m_expectedLength = -1;
-    m_received = 0;
-    m_writeFailed = false;
 }
 
 void KRNetworkDocumentLoader::onStartLoadingDocument()
@@ -91,76 +62,31 @@ void KRNetworkDocumentLoader::onStartLoadingDocument()
     const KRDocumentInfoPtr document = currentDocument();
     if (!document)
         return;
-    resetTransfer();
+    const quint64 transfer = ++m_transfer;
     const QVariant referer = document->documentURLHeaders().value(QStringLiteral("Referer"));
     if (!std::exchange(m_downloaderMade, true)) {
         m_downloader = KRRemoteDocumentDownloader::make();
         if (m_downloader)
             m_downloader->setDelegate(this);
     }
-    if (m_downloader) {
-        platform::URLRequest request(document->documentURL());
-        if (referer.isValid())
-            request.setValue(referer.toString(), QStringLiteral("Referer"));
-        m_downloader->scheduleRequest(request);
+    if (!m_downloader) {
+        // Documents are fetched within the web sources' session; without them nobody can. The
+        // failure is told later, never from inside the start.
+        const std::weak_ptr<KRDocumentLoader> weak = weak_from_this();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak, transfer] {
+                const auto loader = std::static_pointer_cast<KRNetworkDocumentLoader>(weak.lock());
+                if (loader && loader->m_transfer == transfer)
+                    loader->finishDocument(nullptr, {}, nullptr);
+            },
+            Qt::QueuedConnection);
         return;
     }
-    auto request = GBHTTPRequest::requestWithURL(document->documentURL());
+    platform::URLRequest request(document->documentURL());
     if (referer.isValid())
-        request->setValue(referer.toString(), QStringLiteral("Referer"));
-    if (!m_scheduler) {
-        m_scheduler = std::make_unique<GBRequestScheduler>();
-        m_scheduler->setDelegate(this);
-        m_scheduler->scheduleInRunLoop(platform::RunLoop::current(), {});
-    }
-    m_scheduler->scheduleRequest(request);
-}
-
-void KRNetworkDocumentLoader::requestSchedulerDidReceiveResponse(
-    GBRequestScheduler *, const GBHTTPResponsePtr &response, const GBHTTPRequestPtr &)
-{
-    m_MIMEType = response->MIMEType();
-    m_expectedLength = response->expectedContentLength();
-    m_received = 0;
-    const QString folder = QDir(platform::StandardPaths::temporaryDirectory())
-                               .filePath(QStringLiteral("Downloads/") + MPExtension::generateUUID());
-    if (!QDir().mkpath(folder)) {
-        m_writeFailed = true;
-        return;
-    }
-    m_folder = KRAutoremovableFile::fileWithPath(folder);
-    m_output = std::make_unique<QFile>(QDir(folder).filePath(fileNameForURL(currentDocument()->documentURL())));
-    if (!m_output->open(QIODevice::WriteOnly))
-        m_writeFailed = true;
-}
-
-bool KRNetworkDocumentLoader::requestSchedulerDidReceiveData(
-    GBRequestScheduler *, const QByteArray &data, const GBHTTPRequestPtr &, const GBHTTPResponsePtr &)
-{
-    if (m_writeFailed || !m_output)
-        return true;
-    if (m_output->write(data) != data.size())
-        m_writeFailed = true;
-    m_received += data.size();
-    if (m_expectedLength > 0)
-        notifyDidChangeProgress(std::min(1.0f, float(double(m_received) / double(m_expectedLength))), m_expectedLength);
-    return true;
-}
-
-void KRNetworkDocumentLoader::requestSchedulerDidFinishLoadingRequest(
-    GBRequestScheduler *, const GBHTTPRequestPtr &, const GBHTTPResponsePtr &, const platform::ErrorPtr &error)
-{
-    std::shared_ptr<KRFile> file;
-    if (!error && m_output && !m_writeFailed && m_output->flush()) {
-        const QString path = m_output->fileName();
-        m_output->close();
-        // The file keeps its folder: the folder is removed with the last owner of the file.
-        auto folder = m_folder;
-        file = std::shared_ptr<KRFile>(new KRFile(QUrl::fromLocalFile(path)), [folder](KRFile *made) { delete made; });
-    }
-    m_output.reset();
-    m_folder.reset();
-    finishDocument(file, m_MIMEType, error);
+        request.setValue(referer.toString(), QStringLiteral("Referer"));
+    m_downloader->scheduleRequest(request);
 }
 
 void KRNetworkDocumentLoader::remoteDocumentDownloaderDidChangeProgress(

@@ -2,18 +2,11 @@
 
 #include "documents/Loaders/KRDocumentLoaderBase.h"
 #include "documents/Loaders/KRRemoteDocumentDownloader.h"
-#include "foundation/GBRequestScheduler.h"
-#include "foundation/KRAutoremovableFile.h"
-#include "platform/RunLoop.h"
-
-#include <QtCore/QFile>
 
 // Loads documents from web addresses (http and https) into files of the private temporary folder,
-// through the registered remote document downloader (the web sources' request manager), else
-// through a request scheduler of its own.
-class KRNetworkDocumentLoader : public KRDocumentLoaderBase,
-                                private GBRequestSchedulerDelegate,
-                                private KRRemoteDocumentDownloader::Delegate
+// through the registered remote document downloader (the web sources' request manager, within the
+// web engine's session). Without one registered, every document fails.
+class KRNetworkDocumentLoader : public KRDocumentLoaderBase, private KRRemoteDocumentDownloader::Delegate
 {
 public:
     KRNetworkDocumentLoader();
@@ -27,13 +20,6 @@ protected:
     void onFinishLoadingDocumentWithError(const platform::ErrorPtr &error) override;
 
 private:
-    void requestSchedulerDidReceiveResponse(
-        GBRequestScheduler *, const GBHTTPResponsePtr &response, const GBHTTPRequestPtr &) override;
-    bool requestSchedulerDidReceiveData(
-        GBRequestScheduler *, const QByteArray &data, const GBHTTPRequestPtr &, const GBHTTPResponsePtr &) override;
-    void requestSchedulerDidFinishLoadingRequest(GBRequestScheduler *, const GBHTTPRequestPtr &,
-        const GBHTTPResponsePtr &, const platform::ErrorPtr &error) override;
-    void resetTransfer();
     void remoteDocumentDownloaderDidChangeProgress(
         KRRemoteDocumentDownloader *, float progress, qint64 expectedLength) override;
     void remoteDocumentDownloaderDidFinish(KRRemoteDocumentDownloader *, const std::shared_ptr<KRFile> &file,
@@ -43,12 +29,6 @@ private:
 
     std::unique_ptr<KRRemoteDocumentDownloader> m_downloader;
     bool m_downloaderMade = false;
-    std::unique_ptr<GBRequestScheduler> m_scheduler;
-    // The file being written, in its own folder; the folder goes when the last owner of the file does.
-    std::shared_ptr<KRAutoremovableFile> m_folder;
-    std::unique_ptr<QFile> m_output;
-    QString m_MIMEType;
-    qint64 m_expectedLength = -1;
-    qint64 m_received = 0;
-    bool m_writeFailed = false;
+    // Counts starts and cancels, so that a failure told later belongs to the start that made it.
+    quint64 m_transfer = 0;
 };

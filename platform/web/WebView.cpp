@@ -4,9 +4,9 @@
 #include "platform/URLConnection.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QLoggingCategory>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
 #include <QtCore/QUuid>
 #include <QtGui/QGuiApplication>
@@ -315,6 +315,8 @@ void WebView::beginLoad(const QUrl &document)
     m_request = document;
     m_loading = true;
     m_expectingOwnNavigation = true;
+    // Kept downloads belong to the navigation that led to them.
+    cancelDownloads();
 }
 
 void WebView::loadRequest(const QUrl &URL)
@@ -398,17 +400,27 @@ void WebView::loadStarted()
 void WebView::downloadRequested(QWebEngineDownloadRequest *download)
 {
     const WebViewDownload requested { download->url(), download->mimeType(), download->suggestedFileName(), {} };
+    // A saved page already has a folder of its own (downloadShownDocument()).
+    const bool placed = download->state() != QWebEngineDownloadRequest::DownloadRequested;
     if (!m_delegate || !m_delegate->webViewShouldKeepDownload(this, requested)) {
         download->cancel();
+        if (placed) {
+            // The page stays shown; only its saved copy and the folder made for it go.
+            const QString downloads = QDir(StandardPaths::temporaryDirectory()).filePath(QStringLiteral("Downloads/"));
+            if (download->downloadDirectory().startsWith(downloads))
+                QDir(download->downloadDirectory()).removeRecursively();
+            return;
+        }
         if (m_delegate)
             m_delegate->webViewDidRequestDownload(this, requested.URL, requested.MIMEType);
         return;
     }
     // A folder of its own, so that the engine keeps the suggested name as it is.
-    const QString folder
-        = QDir(StandardPaths::temporaryDirectory())
+    const QString folder = placed
+        ? download->downloadDirectory()
+        : QDir(StandardPaths::temporaryDirectory())
               .filePath(QStringLiteral("Downloads/") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (!StandardPaths::makePrivateDirectory(folder)) {
+    if (!placed && !StandardPaths::makePrivateDirectory(folder)) {
         download->cancel();
         m_delegate->webViewDidFinishDownload(
             this, requested, makeError(Error::URLDomain, -3000, QStringLiteral("The document could not be saved.")));
@@ -417,8 +429,10 @@ void WebView::downloadRequested(QWebEngineDownloadRequest *download)
     QString name = QFileInfo(requested.suggestedFileName).fileName();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.size() > 200)
         name = QStringLiteral("document");
-    download->setDownloadDirectory(folder);
-    download->setDownloadFileName(name);
+    if (!placed) {
+        download->setDownloadDirectory(folder);
+        download->setDownloadFileName(name);
+    }
     m_downloads << download;
     connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download, requested, folder] {
         if (!download->isFinished())
@@ -442,7 +456,26 @@ void WebView::downloadRequested(QWebEngineDownloadRequest *download)
         if (m_delegate)
             m_delegate->webViewDidFinishDownload(this, finished, error);
     });
-    download->accept();
+    if (!placed)
+        download->accept();
+}
+
+void WebView::downloadShownDocument()
+{
+    const QUrl shown = m_page->url();
+    if (shown.isEmpty())
+        return;
+    // Saving the page takes its document from the engine's cache, where a download would ask the
+    // server again. A saved page goes where it is asked to, so into a folder of its own.
+    const QString folder
+        = QDir(StandardPaths::temporaryDirectory())
+              .filePath(QStringLiteral("Downloads/") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!StandardPaths::makePrivateDirectory(folder))
+        return;
+    QString name = QFileInfo(shown.path()).fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.size() > 200)
+        name = QStringLiteral("document");
+    m_page->save(QDir(folder).filePath(name), QWebEngineDownloadRequest::SingleHtmlSaveFormat);
 }
 
 void WebView::cancelDownloads()
@@ -493,6 +526,9 @@ bool WebView::allowsNavigation(const QUrl &URL, WebViewNavigationType type, bool
                 this, ownInlineContent ? m_request : URL, type, isMainFrame))
             allowed = allowed && *answer;
     }
+    // The page goes elsewhere: what an earlier navigation led to is no longer wanted.
+    if (allowed && isMainFrame)
+        cancelDownloads();
     return allowed;
 }
 

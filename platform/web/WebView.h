@@ -138,6 +138,12 @@ public:
     void evaluateJavaScript(const QString &script, std::function<void(const QString &)> done);
     std::shared_ptr<WebPrintFormatter> viewPrintFormatter();
 
+    // Hands the document the page shows (an image or a text opened directly) to the engine's
+    // download, within the page's session, so that the delegate is asked to keep it like content
+    // the page does not show. A later main-frame navigation or load, or stopLoading(), cancels
+    // every kept download unheard.
+    void downloadShownDocument();
+
     // The engine's page, for screens that show the view.
     QWebEnginePage *page() const;
     // A new widget showing the page, owned by the parent; the page stays the view's.

@@ -61,90 +61,40 @@ struct Fixture
 
 } // namespace
 
-TEST(KRDocumentManagerTest, MixedRequestOneDocumentPerLoad)
+TEST(KRDocumentManagerTest, ALocalDocumentIsSpooledAtOnce)
 {
     platform::ScopedManualScheduler clock;
     Fixture fixture;
-    testsupport::LocalHttpServer server;
-    server.route("/remote.pdf", [&](const HttpRequest &) {
-        HttpResponse response;
-        response.headers = { { "Content-Type", "application/octet-stream" } };
-        response.body = fixture.pdf;
-        return response;
-    });
     const KRDocumentInfoPtr local = fixture.localPDF();
-    const KRDocumentInfoPtr remote = KRDocumentInfo::documentInfoWithURL(server.url("/remote.pdf"));
     const auto printInfo = std::make_shared<GBPrintInfo>();
-    KRDocumentManager manager({ local, remote }, printInfo);
+    KRDocumentManager manager({ local }, printInfo);
     EXPECT_EQ(printInfo->jobName(), QStringLiteral("local"));
     DocumentManagerRecorder recorder;
-    recorder.names = { { local.get(), "local" }, { remote.get(), "remote" } };
+    recorder.names = { { local.get(), "local" } };
     manager.setDelegate(&recorder);
     EXPECT_EQ(manager.previewJob(), nullptr);
-
     manager.setCurrentDocumentInfo(manager.documentInfoAtIndex(0));
     manager.load();
-    EXPECT_EQ(manager.documentLoader(), nullptr); // local: spooled at once
+    EXPECT_EQ(manager.documentLoader(), nullptr);
     ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.calls.size() == 1; }));
     EXPECT_EQ(recorder.calls, QStringList({ "loaded local" }));
-
-    manager.setCurrentDocumentInfo(manager.documentInfoAtIndex(1));
-    manager.load();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.calls.size() == 2; }));
-    EXPECT_EQ(recorder.calls, QStringList({ "loaded local", "loaded remote" }));
-    EXPECT_TRUE(remote->isLoaded());
-    EXPECT_EQ(remote->MIMEType(), QStringLiteral("application/pdf"));
-    EXPECT_EQ(manager.documentInfoAtIndex(2), nullptr);
-    // Loaded and valid: spooled again without fetching.
-    manager.load();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.calls.size() == 3; }));
-    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(manager.documentInfoAtIndex(1), nullptr);
 }
 
-TEST(KRDocumentManagerTest, FailuresAndCancel)
+// Remote documents are fetched within the web sources (their tests hold the remote cases); without
+// them nobody fetches one, and the load fails rather than going silent.
+TEST(KRDocumentManagerTest, ADocumentNobodyCanFetchFails)
 {
     platform::ScopedManualScheduler clock;
-    testsupport::LocalHttpServer server;
-    server.route("/empty.txt", [](const HttpRequest &) { return testsupport::LocalHttpServer::text(200, ""); });
-    server.route("/slow.pdf",
-        [](const HttpRequest &) { return testsupport::LocalHttpServer::text(200, "x", "application/pdf"); });
     const auto printInfo = std::make_shared<GBPrintInfo>();
-
-    // Nobody can fetch it: a loading failure rather than silence.
-    const auto unreachable = KRDocumentInfo::documentInfoWithURL(QUrl("ftp://127.0.0.1/a.pdf"));
-    KRDocumentManager noLoader({ unreachable }, printInfo);
-    DocumentManagerRecorder recorder;
-    noLoader.setDelegate(&recorder);
-    noLoader.load();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.calls.size() == 1; }));
-    EXPECT_EQ(recorder.calls, QStringList({ "failed 0" }));
-    EXPECT_EQ(recorder.errors.first()->domain(), QStringLiteral("KRDocumentManagerErrorDomain"));
-
-    // An empty text download is not a valid document: code 0 without user info.
-    KRDocumentManager emptyText({ KRDocumentInfo::documentInfoWithURL(server.url("/empty.txt")) }, printInfo);
-    DocumentManagerRecorder empty;
-    emptyText.setDelegate(&empty);
-    emptyText.load();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return empty.calls.size() == 1; }));
-    EXPECT_EQ(empty.calls, QStringList({ "failed 0" }));
-    EXPECT_TRUE(empty.errors.first()->userInfo().isEmpty());
-
-    // Cancelled during the transfer: nothing more is reported.
-    server.setHoldResponses(true);
-    KRDocumentManager cancelled({ KRDocumentInfo::documentInfoWithURL(server.url("/slow.pdf")) }, printInfo);
-    DocumentManagerRecorder quiet;
-    cancelled.setDelegate(&quiet);
-    cancelled.load();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return server.heldCount() == 1; }));
-    cancelled.cancel();
-    server.setHoldResponses(false);
-    server.releaseAll();
-    clock.advance(std::chrono::milliseconds(200));
-    // The transfer was dropped with the load, so no answer can reach the manager.
-    EXPECT_EQ(cancelled.documentLoader(), nullptr);
-    testsupport::flushMainQueue();
-    EXPECT_TRUE(quiet.calls.isEmpty());
-    EXPECT_TRUE(cancelled.isCanceled());
+    for (const QUrl &URL : { QUrl("ftp://127.0.0.1/a.pdf"), QUrl("http://127.0.0.1:9/a.pdf") }) {
+        KRDocumentManager manager({ KRDocumentInfo::documentInfoWithURL(URL) }, printInfo);
+        DocumentManagerRecorder recorder;
+        manager.setDelegate(&recorder);
+        manager.load();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.calls.size() == 1; })) << URL.toString().toStdString();
+        EXPECT_EQ(recorder.calls.first().left(7), QStringLiteral("failed ")) << URL.toString().toStdString();
+    }
 }
 
 TEST(KRDocumentManagerTest, NeighbourOrderAndPrintInfoForTheLoadedDocument)

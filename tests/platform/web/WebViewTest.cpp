@@ -388,3 +388,58 @@ TEST(WebViewTest, InlineContentIsAskedAboutByItsBaseAddress)
     for (const QUrl &asked : recorder.asked)
         EXPECT_NE(asked.scheme(), QStringLiteral("data")) << asked.toString().left(40).toStdString();
 }
+
+// A page shown and then saved for the delegate: refused, the page stays shown and the folder made
+// for its copy goes; kept, the copy is the page's text, and no second request was made for it.
+TEST(WebViewTest, ASavedPageTheDelegateDoesNotKeepLeavesNoFolder)
+{
+    testsupport::LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.route("/notes.txt", [](const testsupport::HttpRequest &) {
+        return testsupport::LocalHttpServer::text(200, "plain notes", "text/plain");
+    });
+    struct SaveRecorder : LoadRecorder
+    {
+        bool keep = false;
+        int offered = 0;
+        int requested = 0;
+        std::optional<WebViewDownload> done;
+        bool webViewShouldKeepDownload(WebView *, const WebViewDownload &) override
+        {
+            ++offered;
+            return keep;
+        }
+        void webViewDidRequestDownload(WebView *, const QUrl &, const QString &) override { ++requested; }
+        void webViewDidFinishDownload(WebView *, const WebViewDownload &download, const ErrorPtr &) override
+        {
+            done = download;
+        }
+    };
+    const QDir downloads(QDir(StandardPaths::temporaryDirectory()).filePath(QStringLiteral("Downloads")));
+    const auto folders = [&] { return downloads.entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
+    const QStringList before = folders();
+
+    WebView view;
+    SaveRecorder recorder;
+    view.setDelegate(&recorder);
+    view.loadRequest(server.url(QStringLiteral("/notes.txt")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
+    view.downloadShownDocument();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.offered == 1; }, 300000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return folders() == before; }, 30000));
+    // Not a download the page asked for: nothing is reported as content it cannot show.
+    EXPECT_EQ(recorder.requested, 0);
+    EXPECT_FALSE(recorder.done);
+
+    recorder.keep = true;
+    view.downloadShownDocument();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.done.has_value(); }, 300000));
+    QFile saved(recorder.done->path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << recorder.done->path.toStdString();
+    EXPECT_TRUE(saved.readAll().contains("plain notes"));
+    int pageRequests = 0;
+    for (const testsupport::HttpRequest &request : server.requests())
+        pageRequests += request.path() == "/notes.txt" ? 1 : 0;
+    EXPECT_EQ(pageRequests, 1);
+    QDir(QFileInfo(recorder.done->path).absolutePath()).removeRecursively();
+}

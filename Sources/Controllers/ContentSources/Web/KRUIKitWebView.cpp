@@ -90,11 +90,13 @@ void KRUIKitWebView::layoutSubviews()
 
 void KRUIKitWebView::loadRequest(const QUrl &URL)
 {
+    beginNavigation();
     internalWebView()->loadRequest(URL);
 }
 
 void KRUIKitWebView::loadHTMLString(const QString &html, const QUrl &baseURL)
 {
+    beginNavigation();
     internalWebView()->loadHTMLString(html, baseURL);
 }
 
@@ -106,17 +108,20 @@ void KRUIKitWebView::loadData(
 
 void KRUIKitWebView::reload()
 {
+    beginNavigation();
     internalWebView()->reload();
 }
 
 void KRUIKitWebView::goBack()
 {
+    beginNavigation();
     internalWebView()->goBack();
     schedulePostponedDelegateCalls(1000ms);
 }
 
 void KRUIKitWebView::goForward()
 {
+    beginNavigation();
     internalWebView()->goForward();
     schedulePostponedDelegateCalls(1000ms);
 }
@@ -156,8 +161,16 @@ void KRUIKitWebView::webViewEngineContentsSizeDidChange()
     emit contentSizeChanged();
 }
 
+void KRUIKitWebView::beginNavigation()
+{
+    ++m_navigation;
+    m_keptNavigation.reset();
+    m_catchingShownDocument = false;
+}
+
 void KRUIKitWebView::stopLoading()
 {
+    beginNavigation();
     cancelDelayedCalls();
     if (m_engine)
         m_engine->stopLoading();
@@ -239,6 +252,8 @@ bool KRUIKitWebView::webViewEngineShouldStartLoad(
         return false;
     }
     KRWebURLProtocolManager::webURLProtocolManager().addRequest(navigationRequest(URL));
+    if (isMainFrame)
+        beginNavigation();
     cancelDelayedCalls();
     if (m_engine && MPExtension::isPointingToSameResourceAsURL(m_engine->requestURL(), URL))
         schedulePostponedDelegateCalls(0ms);
@@ -264,6 +279,53 @@ void KRUIKitWebView::webViewEngineDidFinishLoad()
     if (m_loadingsCount > 0)
         return;
     m_loadingsCount = 0;
+    if (!m_allowCatch || !m_engine || !isWebAddress(m_engine->requestURL())) {
+        finishLoad();
+        return;
+    }
+    // An image or a text opened directly is shown by the engine; it is caught from there.
+    const QPointer<KRUIKitWebView> alive(this);
+    const quint64 navigation = m_navigation;
+    m_engine->documentContentType([alive, navigation](const QString &MIMEType) {
+        if (alive && alive->m_navigation == navigation && alive->m_loadingsCount == 0)
+            alive->shownDocumentTypeKnown(MIMEType);
+    });
+}
+
+void KRUIKitWebView::shownDocumentTypeKnown(const QString &MIMEType)
+{
+    const QUrl shown = m_engine->requestURL();
+    QVariantMap headers;
+    if (!MIMEType.isEmpty())
+        headers.insert(QStringLiteral("Content-Type"), MIMEType);
+    const platform::HTTPURLResponse response(shown, 200, headers);
+    const bool isNavigation
+        = KRWebURLProtocolManager::webURLProtocolManager().containsRequest(navigationRequest(shown));
+    if (!MIMEType.isEmpty() && KRWebURLProtocol::shouldCatchResponse(response, isNavigation)) {
+        // Loading until the engine has saved it; no finish is told for it.
+        m_catchingShownDocument = true;
+        m_shownDocumentType = MIMEType;
+        m_engine->downloadShownDocument();
+        return;
+    }
+    finishLoad();
+}
+
+platform::WebViewDownload KRUIKitWebView::asShownDocument(const platform::WebViewDownload &download) const
+{
+    // A saved page is described as the engine saves it; the page told what it is.
+    if (!m_catchingShownDocument)
+        return download;
+    platform::WebViewDownload shown = download;
+    shown.MIMEType = m_shownDocumentType;
+    const QString name = QFileInfo(download.URL.path()).fileName();
+    if (!name.isEmpty())
+        shown.suggestedFileName = name;
+    return shown;
+}
+
+void KRUIKitWebView::finishLoad()
+{
     const QPointer<KRUIKitWebView> alive(this);
     setLoadingState(false, true);
     if (!alive || !m_engine)
@@ -286,31 +348,51 @@ void KRUIKitWebView::webViewEngineDidFailLoad(const platform::ErrorPtr &error)
 
 void KRUIKitWebView::webViewEngineDidRequestDownload(const QUrl &URL, const QString &)
 {
+    // The navigation ends here: the page that was shown stays.
+    m_loadingsCount = 0;
+    const QPointer<KRUIKitWebView> alive(this);
     if (KRWebViewDelegate *listener = delegate()) {
         QVariantMap info;
         info.insert(platform::ErrorFailingURLKey, URL);
         listener->webViewDidFailLoadWithError(this,
             std::make_shared<platform::Error>(UIKitWebViewEngineErrorDomain, UIKitWebViewCannotShowContent, info));
     }
+    if (alive)
+        setLoadingState(false, true);
 }
 
-bool KRUIKitWebView::webViewEngineShouldKeepDownload(const platform::WebViewDownload &download)
+bool KRUIKitWebView::webViewEngineShouldKeepDownload(const platform::WebViewDownload &offered)
 {
-    if (!m_allowCatch || !isWebAddress(download.URL))
+    if (!m_allowCatch || !isWebAddress(offered.URL))
         return false;
-    // The engine downloads only what the page was navigated to.
-    if (!KRWebURLProtocol::shouldCatchResponse(*responseForDownload(download), true))
+    const platform::WebViewDownload download = asShownDocument(offered);
+    // Images and text only when they were navigated to; the page's own document always was.
+    const bool isNavigation = m_catchingShownDocument
+        || KRWebURLProtocolManager::webURLProtocolManager().containsRequest(navigationRequest(download.URL));
+    if (!KRWebURLProtocol::shouldCatchResponse(*responseForDownload(download), isNavigation))
         return false;
+    m_keptNavigation = m_navigation;
     // Loading until the engine has the whole document.
     setLoadingState(true, true);
     return true;
 }
 
 void KRUIKitWebView::webViewEngineDidFinishDownload(
-    const platform::WebViewDownload &download, const platform::ErrorPtr &error)
+    const platform::WebViewDownload &finished, const platform::ErrorPtr &error)
 {
+    // Only the download of the current navigation is awaited.
+    if (m_keptNavigation != m_navigation)
+        return;
+    m_keptNavigation.reset();
+    const platform::WebViewDownload download = asShownDocument(finished);
+    const bool shownDocument = std::exchange(m_catchingShownDocument, false);
     if (error || download.path.isEmpty()) {
         m_loadingsCount = 0;
+        if (error && error->code() == -999) {
+            // Cancelled: the page on screen is what there is.
+            setLoadingState(false, true);
+            return;
+        }
         setLoadingState(false, false);
         if (KRWebViewDelegate *listener = delegate())
             listener->webViewDidFailLoadWithError(
@@ -318,8 +400,12 @@ void KRUIKitWebView::webViewEngineDidFinishDownload(
         return;
     }
     const auto file = fileForDownload(download.path);
+    const QPointer<KRUIKitWebView> alive(this);
     didCatchDocument(
         KRWebURLProtocol::catchDocument(responseForDownload(download), navigationRequest(download.URL)), file);
+    // The engine shows the document it was opened on; the address follows what is shown.
+    if (alive && shownDocument && m_engine)
+        setURL(m_engine->requestURL());
 }
 
 void KRUIKitWebView::didCatchDocument(const platform::ErrorPtr &marker, const std::shared_ptr<KRFile> &file)

@@ -2,8 +2,8 @@
 
 #include "KRWebURLProtocol.h"
 #include "KRWebURLProtocolManager.h"
-#include "Sources/preview/KRWebView.h"
 #include "KRWebViewEngine.h"
+#include "Sources/preview/KRWebView.h"
 
 #include "platform/Scheduler.h"
 
@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class KRFile;
 
@@ -80,6 +81,12 @@ private:
     void schedulePostponedDelegateCalls(std::chrono::milliseconds delay);
     void cancelDelayedCalls();
     void didCatchDocument(const platform::ErrorPtr &marker, const std::shared_ptr<KRFile> &file);
+    // A new navigation or load begins: what an earlier one led to is no longer awaited.
+    void beginNavigation();
+    // All loads have ended: the page's address is taken, and the delegate told.
+    void finishLoad();
+    void shownDocumentTypeKnown(const QString &MIMEType);
+    platform::WebViewDownload asShownDocument(const platform::WebViewDownload &download) const;
 
     EngineFactory m_engineFactory;
     std::unique_ptr<KRWebViewEngine> m_engine;
@@ -89,5 +96,12 @@ private:
     bool m_hasOnlySecureContent = false;
     bool m_allowCatch = false;
     int m_loadingsCount = 0;
+    // Counts navigations and loads, so that a document is caught only for the one that led to it.
+    quint64 m_navigation = 0;
+    // The navigation whose document the engine is downloading for the view, if any.
+    std::optional<quint64> m_keptNavigation;
+    // The page's own document (an image or a text) was handed to the engine's download.
+    bool m_catchingShownDocument = false;
+    QString m_shownDocumentType;
     QList<platform::Scheduler::TimerId> m_delayedCalls;
 };

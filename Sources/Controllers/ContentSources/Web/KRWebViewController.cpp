@@ -54,6 +54,12 @@ QVariant webBundleDefault(const QString &key)
     return {};
 }
 
+// The application's own pages (the start page) have no address to show or remember.
+QUrl addressToShow(const QUrl &URL)
+{
+    return URL.scheme().compare(QLatin1String("qrc"), Qt::CaseInsensitive) == 0 ? QUrl() : URL;
+}
+
 bool isPhone()
 {
     return !MPUIBuilder::isTablet();
@@ -170,7 +176,8 @@ void KRWebViewController::viewDidLoad()
     m_webView->setContentMode(platform::ui::ContentMode(1));
     m_webView->setAutoresizingMask(WebViewControllerFlexibleSize);
     view()->addSubview(m_webView);
-    connect(m_webView, &KRWebView::URLChanged, this, [this] { toolbarController()->setURL(m_webView->URL()); });
+    connect(m_webView, &KRWebView::URLChanged, this,
+        [this] { toolbarController()->setURL(addressToShow(m_webView->URL())); });
     connect(m_webView, &KRWebView::titleChanged, this, &KRWebViewController::updateTitle);
     // A page that turns out not to be all secure loses its lock at once.
     connect(m_webView, &KRWebView::hasOnlySecureContentChanged, this,
@@ -255,7 +262,7 @@ void KRWebViewController::loadLastVisitedURL()
     QUrl start = prompter ? prompter->lastRememberedURL() : QUrl();
     if (start.isEmpty())
         start = defaultStartAddress();
-    toolbarController()->setURL(start);
+    toolbarController()->setURL(addressToShow(start));
     loadURL(start);
 }
 
@@ -269,6 +276,8 @@ void KRWebViewController::stopLoading()
 {
     toolbarController()->setShowsProgress(false);
     stopWebViewLoading();
+    // The page on screen stays; so does its title, not the one of the load.
+    updateTitle();
 }
 
 void KRWebViewController::cancelPendingSetup()
@@ -296,8 +305,10 @@ void KRWebViewController::setupUIForLoadedPage()
     updateTitle();
     toolbarController()->setShowsProgress(false);
     updateNavigationButtons();
-    if (KRWebURLPrompter *prompter = KRWebURLPrompter::defaultPrompter())
-        prompter->rememberURL(toolbarController()->URL());
+    const QUrl loaded = addressToShow(toolbarController()->URL());
+    KRWebURLPrompter *prompter = KRWebURLPrompter::defaultPrompter();
+    if (prompter && !loaded.isEmpty())
+        prompter->rememberURL(loaded);
 }
 
 void KRWebViewController::setCanPrint(bool canPrint)
@@ -359,7 +370,7 @@ void KRWebViewController::webViewDidFinishLoad(KRWebView *)
 {
     toolbarController()->setShowsProgress(false);
     updateNavigationButtons();
-    toolbarController()->setURL(m_webView->URL());
+    toolbarController()->setURL(addressToShow(m_webView->URL()));
     // A burst of frame loads ends in one set-up a second after the last.
     cancelPendingSetup();
     m_pendingSetup = platform::Scheduler::current().schedule(1000ms, this, [this] { setupUIForLoadedPage(); });

@@ -96,6 +96,16 @@ QString KRPlatformWebViewEngine::title() const
     return m_view->title();
 }
 
+void KRPlatformWebViewEngine::documentContentType(std::function<void(const QString &)> done)
+{
+    m_view->evaluateJavaScript(QStringLiteral("document.contentType"), std::move(done));
+}
+
+void KRPlatformWebViewEngine::downloadShownDocument()
+{
+    m_view->downloadShownDocument();
+}
+
 QWidget *KRPlatformWebViewEngine::createVisibleView(QWidget *parent)
 {
     return m_view->createVisibleView(parent);

@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -57,6 +58,12 @@ public:
     // The page's own location ("window.location.href"); empty when unknown.
     virtual QString locationHref() const = 0;
     virtual QString title() const = 0;
+    // The MIME type of the document the page shows, to done (empty when unknown); engines without
+    // a page answer at once.
+    virtual void documentContentType(std::function<void(const QString &)> done) { done(QString()); }
+    // Hands the document the page shows to the engine's download, in the page's session; the
+    // client is then asked to keep it like any download.
+    virtual void downloadShownDocument() { }
     // The platform view for printing the page; null for engines without one.
     virtual platform::WebView *platformWebView() const { return nullptr; }
     // The size of the laid-out page; empty while unknown.
@@ -95,6 +102,8 @@ public:
     platform::WebView *platformWebView() const override { return m_view.get(); }
     QSizeF contentsSize() const override;
     QWidget *createVisibleView(QWidget *parent) override;
+    void documentContentType(std::function<void(const QString &)> done) override;
+    void downloadShownDocument() override;
 
 private:
     std::optional<bool> webViewShouldStartLoadWithRequestNavigationType(

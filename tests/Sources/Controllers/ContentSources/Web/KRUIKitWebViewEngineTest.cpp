@@ -21,6 +21,8 @@ using testsupport::LocalHttpServer;
 namespace {
 
 const QByteArray PrivatePDF = "%PDF-1.4\n% private statement\n%%EOF\n";
+const QByteArray OnePixelPNG = QByteArray::fromBase64(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
 
 HttpResponse engineTestFile(const QByteArray &type, const QByteArray &body)
 {
@@ -43,6 +45,8 @@ void serveEngineTestSite(LocalHttpServer &server)
     });
     server.route("/inline.jpg", [](const HttpRequest &) { return engineTestFile("image/jpeg", "jpeg"); });
     server.route("/doc.pdf", [](const HttpRequest &) { return engineTestFile("application/pdf", "%PDF-1.4\n"); });
+    server.route("/photo.png", [](const HttpRequest &) { return engineTestFile("image/png", OnePixelPNG); });
+    server.route("/notes.txt", [](const HttpRequest &) { return engineTestFile("text/plain", "shopping list\n"); });
     server.route("/file.docx", [](const HttpRequest &) { return engineTestFile("application/octet-stream", "PK"); });
     server.route("/login", [](const HttpRequest &) {
         HttpResponse response = engineTestFile("text/html",
@@ -174,6 +178,34 @@ TEST_F(KRUIKitWebViewEngineTest, DocumentsAPageLeadsToAreCaughtFromTheEnginesOwn
     const QString saved = recorder.documentFile->path();
     recorder.documentFile.reset();
     EXPECT_TRUE(testsupport::waitUntil([&] { return !QFileInfo::exists(saved); }));
+}
+
+// An image or a text opened directly is shown by the engine, then caught from that page: the
+// engine's one request, the same bytes.
+TEST_F(KRUIKitWebViewEngineTest, AnImageOrATextOpenedDirectlyIsCaughtWithOneRequest)
+{
+    const struct
+    {
+        const char *path;
+        QByteArray type;
+        QByteArray body;
+    } cases[] = {
+        { "/photo.png", "image/png", OnePixelPNG },
+        { "/notes.txt", "text/plain", "shopping list\n" },
+    };
+    for (const auto &c : cases) {
+        recorder.calls.clear();
+        recorder.document.reset();
+        recorder.documentFile.reset();
+        view.loadRequest(server.url(QString::fromLatin1(c.path)));
+        ASSERT_TRUE(waitForDocument()) << c.path << " " << recorder.calls.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(recorder.document->URL(), server.url(QString::fromLatin1(c.path)));
+        EXPECT_TRUE(recorder.document->MIMEType().startsWith(QString::fromLatin1(c.type))) << c.path;
+        EXPECT_EQ(fileContents(recorder.documentFile), c.body) << c.path;
+        EXPECT_FALSE(recorder.calls.contains("finish")) << c.path;
+        EXPECT_FALSE(view.isLoading());
+        EXPECT_EQ(requestsFor(server, c.path).size(), 1) << c.path;
+    }
 }
 
 // Documents behind a login and documents a form makes come within the engine's session: its

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace std::chrono_literals;
 using platform::WebViewNavigationType;
 
@@ -165,15 +167,19 @@ TEST_F(KRUIKitWebViewTest, DownloadsAreKeptForPrintableDocumentsWhileCatchingIsO
         const char *URL;
         const char *type;
         const char *name;
+        bool navigated;
         bool kept;
     } cases[] = {
-        { "http://example.test/report.pdf", "application/pdf", "report.pdf", true },
-        { "https://example.test/get?id=4", "application/octet-stream", "letter.docx", true },
-        { "http://example.test/photo", "image/jpeg", "photo.jpg", true },
-        { "http://example.test/notes.txt", "text/plain", "notes.txt", true },
-        { "http://example.test/a.zip", "application/zip", "a.zip", false },
-        { "http://example.test/page", "text/html", "page.html", false },
-        { "file:///tmp/report.pdf", "application/pdf", "report.pdf", false },
+        { "http://example.test/report.pdf", "application/pdf", "report.pdf", false, true },
+        { "https://example.test/get?id=4", "application/octet-stream", "letter.docx", false, true },
+        { "http://example.test/photo", "image/jpeg", "photo.jpg", true, true },
+        { "http://example.test/notes.txt", "text/plain", "notes.txt", true, true },
+        // Images and text that the page did not navigate to (a link that only downloads) stay.
+        { "http://example.test/photo", "image/jpeg", "photo.jpg", false, false },
+        { "http://example.test/notes.txt", "text/plain", "notes.txt", false, false },
+        { "http://example.test/a.zip", "application/zip", "a.zip", true, false },
+        { "http://example.test/page", "text/html", "page.html", true, false },
+        { "file:///tmp/report.pdf", "application/pdf", "report.pdf", true, false },
     };
     for (const Case &c : cases) {
         const platform::WebViewDownload download { QUrl(QString::fromLatin1(c.URL)), QString::fromLatin1(c.type),
@@ -181,9 +187,106 @@ TEST_F(KRUIKitWebViewTest, DownloadsAreKeptForPrintableDocumentsWhileCatchingIsO
         web.view->setAllowCatchSupportedDocumentTypes(false);
         EXPECT_FALSE(web.client()->webViewEngineShouldKeepDownload(download)) << c.URL;
         web.view->setAllowCatchSupportedDocumentTypes(true);
-        EXPECT_EQ(web.client()->webViewEngineShouldKeepDownload(download), c.kept) << c.URL;
+        if (c.navigated)
+            web.client()->webViewEngineShouldStartLoad(download.URL, WebViewNavigationType::LinkClicked, true);
+        EXPECT_EQ(web.client()->webViewEngineShouldKeepDownload(download), c.kept) << c.URL << " " << c.navigated;
         web.view->stopLoading();
     }
+}
+
+// An image or a text opened directly is shown by the engine; when the load ends the view reads the
+// document's type and hands a printable one to the engine's download of that same page.
+TEST_F(KRUIKitWebViewTest, AnImageOrATextTheViewWasNavigatedToIsCaughtFromThePageShown)
+{
+    web.view->setAllowCatchSupportedDocumentTypes(true);
+    const QString path = testsupport::freshFolder() + QStringLiteral("/photo.png");
+    ASSERT_TRUE(testsupport::writeFile(path, "png"));
+    const QUrl photo(QStringLiteral("http://example.test/photo.png"));
+    ASSERT_TRUE(web.client()->webViewEngineShouldStartLoad(photo, WebViewNavigationType::LinkClicked, true));
+    web.engine->request = photo;
+    web.engine->location = photo.toString();
+    web.engine->shownType = QStringLiteral("image/png");
+    web.client()->webViewEngineDidStartLoad();
+    web.client()->webViewEngineDidFinishLoad();
+    EXPECT_EQ(recorder.calls, QStringList({ "start" }));
+    EXPECT_TRUE(web.engine->calls.contains("download shown"));
+    EXPECT_TRUE(web.view->isLoading());
+
+    platform::WebViewDownload download { photo, QStringLiteral("image/png"), QStringLiteral("photo.png"), {} };
+    ASSERT_TRUE(web.client()->webViewEngineShouldKeepDownload(download));
+    download.path = path;
+    web.client()->webViewEngineDidFinishDownload(download, nullptr);
+    EXPECT_EQ(recorder.calls, QStringList({ "start", "document http://example.test/photo.png" }));
+    ASSERT_TRUE(recorder.documentFile);
+    EXPECT_EQ(recorder.documentFile->path(), path);
+    EXPECT_FALSE(web.view->isLoading());
+    // The address follows what the engine shows.
+    EXPECT_EQ(web.view->URL(), photo);
+
+    // A web page, or a text the view was not navigated to, is a page like any other.
+    for (const QString &type : { QStringLiteral("text/html"), QStringLiteral("text/plain") }) {
+        recorder.calls.clear();
+        web.engine->calls.clear();
+        KRWebURLProtocolManager::webURLProtocolManager().removeAllRequests();
+        web.engine->shownType = type;
+        web.client()->webViewEngineDidStartLoad();
+        web.client()->webViewEngineDidFinishLoad();
+        EXPECT_EQ(recorder.calls, QStringList({ "start", "finish" })) << type.toStdString();
+        EXPECT_FALSE(web.engine->calls.contains("download shown"));
+    }
+}
+
+// A kept download belongs to the navigation that led to it: one the user or the page starts next
+// drops it, so it never takes over the later page.
+TEST_F(KRUIKitWebViewTest, AKeptDownloadIsDroppedWhenTheViewNavigatesOn)
+{
+    web.view->setAllowCatchSupportedDocumentTypes(true);
+    const QString path = testsupport::freshFolder() + QStringLiteral("/report.pdf");
+    ASSERT_TRUE(testsupport::writeFile(path, "%PDF-1.4\n"));
+    const QUrl next(QStringLiteral("http://example.test/next.html"));
+    const std::function<void()> navigations[] = {
+        [&] { web.view->loadRequest(next); },
+        [&] { web.client()->webViewEngineShouldStartLoad(next, WebViewNavigationType::LinkClicked, true); },
+        [&] { web.view->goBack(); },
+        [&] { web.view->reload(); },
+        [&] { web.view->stopLoading(); },
+    };
+    for (const auto &navigate : navigations) {
+        recorder.calls.clear();
+        recorder.document.reset();
+        platform::WebViewDownload download { QUrl(QStringLiteral("http://example.test/report.pdf")),
+            QStringLiteral("application/pdf"), QStringLiteral("report.pdf"), {} };
+        ASSERT_TRUE(web.client()->webViewEngineShouldKeepDownload(download));
+        navigate();
+        download.path = path;
+        web.client()->webViewEngineDidFinishDownload(download, nullptr);
+        EXPECT_FALSE(recorder.document);
+        EXPECT_FALSE(recorder.calls.filter("document").size());
+        web.view->stopLoading();
+    }
+    // A frame of the page loading meanwhile is no navigation of the page.
+    recorder.calls.clear();
+    platform::WebViewDownload download { QUrl(QStringLiteral("http://example.test/report.pdf")),
+        QStringLiteral("application/pdf"), QStringLiteral("report.pdf"), {} };
+    ASSERT_TRUE(web.client()->webViewEngineShouldKeepDownload(download));
+    web.client()->webViewEngineShouldStartLoad(
+        QUrl(QStringLiteral("http://ads.example.test/frame")), WebViewNavigationType::Other, false);
+    download.path = path;
+    web.client()->webViewEngineDidFinishDownload(download, nullptr);
+    EXPECT_TRUE(recorder.document);
+}
+
+// A kept download that ends cancelled ends the load: the page on screen is what there is.
+TEST_F(KRUIKitWebViewTest, ACancelledKeptDownloadEndsTheLoad)
+{
+    web.view->setAllowCatchSupportedDocumentTypes(true);
+    const platform::WebViewDownload download { QUrl(QStringLiteral("http://example.test/report.pdf")),
+        QStringLiteral("application/pdf"), QStringLiteral("report.pdf"), {} };
+    ASSERT_TRUE(web.client()->webViewEngineShouldKeepDownload(download));
+    web.client()->webViewEngineDidFinishDownload(
+        download, platform::makeError(platform::Error::URLDomain, -999, QStringLiteral("cancelled")));
+    EXPECT_EQ(recorder.calls, QStringList({ "start", "finish" }));
+    EXPECT_FALSE(web.view->isLoading());
 }
 
 TEST_F(KRUIKitWebViewTest, AFinishedDownloadReachesTheDelegateWithItsFile)

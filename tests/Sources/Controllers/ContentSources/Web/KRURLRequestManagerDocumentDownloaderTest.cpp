@@ -3,6 +3,7 @@
 #include "documents/DocumentInfos/KRRemoteFileDocumentInfo.h"
 #include "documents/Loaders/KRDocumentLoader.h"
 
+#include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
 #include "tests/support/LocalHttpServer.h"
@@ -34,6 +35,44 @@ struct LoaderRecorder : KRDocumentLoaderDelegate
         error = e;
     }
 };
+
+// Names each document's start and end, one line a call.
+struct QueueRecorder : KRDocumentLoaderDelegate
+{
+    QStringList calls;
+    QHash<KRDocumentInfo *, QString> names;
+    QString name(const KRDocumentInfoPtr &d) const { return names.value(d.get()); }
+    void documentLoaderDidStart(KRDocumentLoader *) override { calls << "did start"; }
+    void documentLoaderDidStartLoadingDocument(KRDocumentLoader *, const KRDocumentInfoPtr &d) override
+    {
+        calls << "start " + name(d);
+    }
+    void documentLoaderDidFinishLoadingDocument(
+        KRDocumentLoader *, const KRDocumentInfoPtr &d, const platform::ErrorPtr &e) override
+    {
+        calls << "finish " + name(d) + (e ? QStringLiteral(" error") : QString());
+    }
+    void documentLoaderDidFinish(KRDocumentLoader *) override { calls << "did finish"; }
+};
+
+HttpResponse serve(const QByteArray &body, const QByteArray &type)
+{
+    HttpResponse response;
+    response.headers = { { "Content-Type", type } };
+    response.body = body;
+    return response;
+}
+
+std::shared_ptr<KRRemoteFileDocumentInfo> remote(const QUrl &URL)
+{
+    return std::static_pointer_cast<KRRemoteFileDocumentInfo>(KRDocumentInfo::documentInfoWithURL(URL));
+}
+
+QByteArray contents(const std::shared_ptr<KRRemoteFileDocumentInfo> &document)
+{
+    QFile file(document->file() ? document->file()->path() : QString());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+}
 
 } // namespace
 
@@ -78,4 +117,91 @@ TEST(KRURLRequestManagerDocumentDownloaderTest, RemoteDocumentsLoadThroughTheReq
     EXPECT_EQ(sent.header("Referer"), "http://127.0.0.1/page");
     loader->setDelegate(nullptr);
     platform::UserDefaults::standard().removeObjectForKey(KRURLRequestManager::MarkerWordKey);
+}
+
+TEST(KRURLRequestManagerDocumentDownloaderTest, QueuedDocumentsLoadInTurnAndAreTypedByContentOrAddress)
+{
+    platform::ScopedManualScheduler clock;
+    LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    const QByteArray pdf = "%PDF-1.4\n% queued\n%%EOF\n";
+    server.route("/files/report.pdf", [&](const HttpRequest &) { return serve(pdf, "application/octet-stream"); });
+    server.route("/files/photo.pdf", [&](const HttpRequest &) { return serve("jpeg bytes", "image/jpeg"); });
+
+    auto first = remote(server.url("/files/report.pdf"));
+    first->setDocumentURLHeaders({ { "Referer", "http://127.0.0.1/page" }, { "X-Secret", "no" } });
+    auto second = remote(server.url("/files/photo.pdf"));
+    auto loader = KRDocumentLoader::documentLoaderForDocument(first);
+    ASSERT_TRUE(loader);
+    QueueRecorder recorder;
+    recorder.names = { { first.get(), "1" }, { second.get(), "2" } };
+    loader->setDelegate(&recorder);
+    loader->loadDocuments({ first, second });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.calls.contains("finish 1"); }));
+    EXPECT_EQ(recorder.calls, QStringList({ "did start", "start 1", "finish 1" }));
+    clock.advance(std::chrono::milliseconds(99));
+    EXPECT_EQ(recorder.calls.size(), 3);
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.calls.contains("finish 2"); }));
+    clock.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(recorder.calls, QStringList({ "did start", "start 1", "finish 1", "start 2", "finish 2", "did finish" }));
+    EXPECT_FALSE(loader->isLoading());
+
+    EXPECT_EQ(first->MIMEType(), QStringLiteral("application/pdf"));
+    EXPECT_TRUE(first->isLoaded());
+    EXPECT_EQ(contents(first), pdf);
+    EXPECT_EQ(second->MIMEType(), QStringLiteral("image/jpeg"));
+    EXPECT_EQ(contents(second), "jpeg bytes");
+    ASSERT_EQ(server.requestCount(), 2);
+    const HttpRequest sent = server.requests().first();
+    EXPECT_EQ(sent.header("Referer"), QByteArray("http://127.0.0.1/page"));
+    EXPECT_TRUE(sent.header("X-Secret").isEmpty());
+    loader->setDelegate(nullptr);
+}
+
+TEST(KRURLRequestManagerDocumentDownloaderTest, ADocumentAddedDuringATransferWaitsItsTurn)
+{
+    platform::ScopedManualScheduler clock;
+    LocalHttpServer server;
+    server.route("/a.txt", [](const HttpRequest &) { return serve("first", "text/plain"); });
+    server.route("/b.txt", [](const HttpRequest &) { return serve("second", "text/plain"); });
+    server.setHoldResponses(true);
+    auto a = remote(server.url("/a.txt"));
+    auto b = remote(server.url("/b.txt"));
+    auto loader = KRDocumentLoader::documentLoaderForDocument(a);
+    QueueRecorder recorder;
+    recorder.names = { { a.get(), "a" }, { b.get(), "b" } };
+    loader->setDelegate(&recorder);
+    loader->loadDocument(a);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.heldCount() == 1; }));
+    loader->loadDocument(b);
+    server.setHoldResponses(false);
+    server.releaseAll();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.calls.contains("finish a"); }));
+    clock.advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.calls.contains("finish b"); }));
+    EXPECT_EQ(recorder.calls, QStringList({ "did start", "start a", "finish a", "start b", "finish b" }));
+    EXPECT_EQ(contents(a), "first");
+    EXPECT_EQ(contents(b), "second");
+    EXPECT_EQ(server.requestCount(), 2);
+    loader->setDelegate(nullptr);
+}
+
+TEST(KRURLRequestManagerDocumentDownloaderTest, AFailedTransferReportsTheErrorAndLeavesNoFile)
+{
+    platform::ScopedManualScheduler clock;
+    QUrl closed;
+    {
+        LocalHttpServer gone;
+        closed = gone.url(QStringLiteral("/missing.pdf"));
+    }
+    auto missing = remote(closed);
+    auto loader = KRDocumentLoader::documentLoaderForDocument(missing);
+    QueueRecorder recorder;
+    recorder.names = { { missing.get(), "m" } };
+    loader->setDelegate(&recorder);
+    loader->loadDocument(missing);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.calls.contains("finish m error"); }));
+    EXPECT_FALSE(missing->isLoaded());
+    loader->setDelegate(nullptr);
 }

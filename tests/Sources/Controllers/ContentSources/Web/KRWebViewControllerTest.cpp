@@ -14,6 +14,7 @@
 #include "Sources/ui/MPUIManager.h"
 
 #include "documents/SavedPages/KRHTMLInfo.h"
+#include "platform/Bundle.h"
 #include "platform/URLConnection.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -114,10 +115,22 @@ TEST_F(KRWebViewControllerTest, TheFirstOpeningLoadsTheDefaultAddress)
     showBrowser();
     ASSERT_TRUE(engine);
     EXPECT_EQ(engine->calls, QStringList({ "load qrc:/Resources/Web/StartPage.html" }));
-    EXPECT_EQ(toolbar()->addressTextField()->text(), "qrc:/Resources/Web/StartPage.html");
     EXPECT_TRUE(browser->webView()->allowCatchSupportedDocumentTypes());
     EXPECT_FALSE(printButtonEnabled());
     EXPECT_TRUE(analytics.lines().contains("screen /web"));
+
+    // The shipped start page has no address to show, and is never remembered.
+    EXPECT_EQ(toolbar()->addressTextField()->text(), "");
+    pageLoads(QStringLiteral("qrc:/Resources/Web/StartPage.html"));
+    advance(1000);
+    EXPECT_TRUE(browser->canPrint());
+    EXPECT_EQ(toolbar()->addressTextField()->text(), "");
+    EXPECT_TRUE(toolbar()->URL().isEmpty());
+    EXPECT_TRUE(KRWebURLPrompter::defaultPrompter()->allURLs().isEmpty());
+    // Reloading it loads the start page again.
+    engine->calls.clear();
+    browser->webToolbarControllerDidRequestReload(toolbar());
+    EXPECT_EQ(engine->calls, QStringList({ "load qrc:/Resources/Web/StartPage.html" }));
 }
 
 TEST_F(KRWebViewControllerTest, TheStartPageIsTheNewestRememberedAddress)
@@ -319,6 +332,35 @@ TEST(KRWebViewControllerStartPageTest, TheStartPageIsAShippedPageThatLoadsNothin
     EXPECT_FALSE(html.contains("http:")) << html.toStdString();
     EXPECT_FALSE(html.contains("https:")) << html.toStdString();
     EXPECT_FALSE(KRWebViewController::searchHost().endsWith(QLatin1String(".example")));
+}
+
+// A document download that ends cancelled, or a load the user stops, leaves the page that is
+// shown, with its own title, and no progress.
+TEST_F(KRWebViewControllerTest, ACancelledDocumentOrAStoppedLoadLeavesThePageShownAsItWas)
+{
+    showBrowser();
+    engine->pageTitle = QStringLiteral("Account");
+    pageLoads(QStringLiteral("http://pages.example/account"));
+    advance(1000);
+    ASSERT_EQ(browser->pageTitle(), "Account");
+    const platform::WebViewDownload download { QUrl(QStringLiteral("http://pages.example/statement.pdf")),
+        QStringLiteral("application/pdf"), QStringLiteral("statement.pdf"), {} };
+    ASSERT_TRUE(client()->webViewEngineShouldKeepDownload(download));
+    EXPECT_EQ(browser->pageTitle(), platform::localizedString(QStringLiteral("cLoadingEllipsis")));
+    EXPECT_TRUE(toolbar()->showsProgress());
+    client()->webViewEngineDidFinishDownload(
+        download, platform::makeError(platform::Error::URLDomain, -999, QStringLiteral("cancelled")));
+    EXPECT_FALSE(toolbar()->showsProgress());
+    advance(1000);
+    EXPECT_EQ(browser->pageTitle(), "Account");
+    EXPECT_TRUE(browser->canPrint());
+    EXPECT_EQ(navigation->topViewController(), browser.get());
+
+    ASSERT_TRUE(client()->webViewEngineShouldKeepDownload(download));
+    browser->webToolbarControllerDidRequestStopLoading(toolbar());
+    EXPECT_FALSE(toolbar()->showsProgress());
+    EXPECT_EQ(browser->pageTitle(), "Account");
+    EXPECT_FALSE(browser->webView()->isLoading());
 }
 
 TEST_F(KRWebViewControllerTest, PrintingThePageHandsTheLiveViewToThePreview)

@@ -29,11 +29,15 @@ public:
     QUrl requestURL() const override { return request; }
     QString locationHref() const override { return location; }
     QString title() const override { return pageTitle; }
+    void documentContentType(std::function<void(const QString &)> done) override { done(shownType); }
+    void downloadShownDocument() override { calls << QStringLiteral("download shown"); }
 
     QStringList calls;
     QUrl request;
     QString location;
     QString pageTitle;
+    // The MIME type of the document the page shows.
+    QString shownType;
     bool back = false;
     bool forward = false;
 };

@@ -2,7 +2,7 @@
 #include "Sources/preview/KRContentPreviewHolderController.h"
 
 #include "LocalHttpServer.h"
-#include "PreviewHolderTestSupport.h"
+#include "tests/Sources/preview/PreviewHolderTestSupport.h"
 #include "RecordingAnalytics.h"
 #include "TestSupport.h"
 
