@@ -293,6 +293,8 @@ protected:
     {
         FakeNetworkPrinter::Options options;
         options.announceName = name;
+        // The management data's full name, longer than the device ID's model.
+        options.makeAndModel = QStringLiteral("NQ Tessel T40 All-in-One");
         return options;
     }
 
@@ -750,7 +752,7 @@ TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
     shot(QStringLiteral("01-home"));
     // The home's printer button shows the printer's name and model whole.
     for (const QString &text :
-        { QStringLiteral("Tablet Road Printer"), QStringLiteral("NQ Inkline 3630 All-in-One") }) {
+        { QStringLiteral("Tablet Road Printer"), QStringLiteral("NQ Tessel T40 All-in-One") }) {
         const auto *label = qobject_cast<platform::ui::Label *>(findText(text));
         ASSERT_NE(label, nullptr) << qPrintable(text);
         EXPECT_LE(label->sizeThatFits(QSizeF()).width(), label->width()) << qPrintable(text);
