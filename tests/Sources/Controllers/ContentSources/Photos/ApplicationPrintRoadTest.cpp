@@ -295,6 +295,8 @@ protected:
         options.announceName = name;
         // The management data's full name, longer than the device ID's model.
         options.makeAndModel = QStringLiteral("NQ Tessel T40 All-in-One");
+        // A tray that takes whatever the road prints; the paper check has tests of its own.
+        options.trays = { { QStringLiteral("Tray1"), QStringLiteral("anySupportedType"), QStringLiteral("any") } };
         return options;
     }
 
@@ -829,6 +831,7 @@ TEST_F(ApplicationPrintRoadTest, BusyLaserPrinterWarnsAndPrintsWhenFree)
     prefix = QStringLiteral("phone-laser");
     FakeNetworkPrinter::Options options = FakeNetworkPrinter::colorLaser();
     options.announceName = QStringLiteral("Laser Road Printer");
+    options.trays = { { QStringLiteral("Tray2"), QStringLiteral("anySupportedType"), QStringLiteral("any") } };
     FakeNetworkPrinter printer(options);
     ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
     if (IsSkipped())
