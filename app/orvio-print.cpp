@@ -864,8 +864,15 @@ int main(int argc, char **argv)
     }
     // Unset, the paper is what the printer's first tray that says holds (of the papers it prints),
     // else the bound printer's default, else the family's.
+    // What the trays hold, asked once.
+    std::optional<GBTrayStatePtr> trayState;
+    const auto loaded = [&]() -> GBTrayStatePtr {
+        if (!trayState)
+            trayState = service ? loadedTrays(service) : nullptr;
+        return *trayState;
+    };
     if (!paper && service) {
-        if (const GBTrayStatePtr trays = loadedTrays(service)) {
+        if (const GBTrayStatePtr trays = loaded()) {
             for (const auto &tray : trays->trayInfos()) {
                 for (const GBPaper &candidate : papers) {
                     const auto option = GBPaperOption::singlePaperOptionForPaperName(candidate.name());
@@ -897,9 +904,25 @@ int main(int argc, char **argv)
     // Unset quality, media and colour come from a mode the printer has for this paper: one that
     // keeps the values given, and of the rest as many of the usual ones (the bound printer's, else
     // normal quality in colour on plain paper) as it can.
+    // Unset, the media is that of a tray holding the paper, else plain paper: what the print info
+    // took on while bound to the printer is only the first its checks allowed for another paper.
+    QString media = parser.isSet("media") ? parser.value("media") : QString();
+    const auto option = GBPaperOption::singlePaperOptionForPaperName(paper->name());
+    if (media.isEmpty() && option && service) {
+        if (const GBTrayStatePtr trays = loaded()) {
+            for (const auto &tray : trays->trayInfos()) {
+                if (tray && tray->paperOptionName() == option->name() && tray->mediaType() != QLatin1String("automatic")
+                    && !tray->mediaType().isEmpty()) {
+                    media = tray->mediaType();
+                    break;
+                }
+            }
+        }
+    }
+    if (media.isEmpty())
+        media = QStringLiteral("plain-paper");
     const char *const modeOptions[] = { "quality", "media", "color" };
-    const QStringList preferred { choice("quality", printInfo->quality(), QStringLiteral("normal")),
-        choice("media", printInfo->mediaType(), QStringLiteral("plain-paper")),
+    const QStringList preferred { choice("quality", printInfo->quality(), QStringLiteral("normal")), media,
         choice("color", printInfo->colorMode(), QStringLiteral("color")) };
     const QList<QStringList> modes = printModesForPaper(*context, *printInfo);
     QStringList chosen = preferred;

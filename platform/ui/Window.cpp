@@ -17,6 +17,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <cmath>
+#include <utility>
 
 namespace platform::ui {
 
@@ -297,6 +298,12 @@ void Window::wheelEvent(QWheelEvent *event)
 
 void Window::wheelPinch(const QPointF &point, int angleDelta)
 {
+    // One notch (120) spreads the fingers by a fifth.
+    pinchBy(point, std::pow(1.2, angleDelta / 120.0));
+}
+
+void Window::pinchBy(const QPointF &point, qreal factor)
+{
     if (!m_wheelPinching) {
         m_wheelPinching = true;
         m_wheelPinchCenter = point;
@@ -304,11 +311,11 @@ void Window::wheelPinch(const QPointF &point, int angleDelta)
         sendSecondaryTouch(Touch::Phase::Began, point - QPointF(m_wheelPinchRadius, 0), WheelPinchFirstFinger);
         sendSecondaryTouch(Touch::Phase::Began, point + QPointF(m_wheelPinchRadius, 0), WheelPinchSecondFinger);
     }
-    // One notch (120) spreads the fingers by a fifth.
-    m_wheelPinchRadius = std::clamp(m_wheelPinchRadius * std::pow(1.2, angleDelta / 120.0), 1.0, 5000.0);
+    m_wheelPinchRadius = std::clamp(m_wheelPinchRadius * factor, 1.0, 5000.0);
     sendSecondaryTouch(Touch::Phase::Moved, m_wheelPinchCenter - QPointF(m_wheelPinchRadius, 0), WheelPinchFirstFinger);
     sendSecondaryTouch(
         Touch::Phase::Moved, m_wheelPinchCenter + QPointF(m_wheelPinchRadius, 0), WheelPinchSecondFinger);
+    // The fingers lift after a pause too, for a touchpad may never say that its pinch ended.
     if (m_wheelPinchTimer)
         Scheduler::current().cancel(m_wheelPinchTimer);
     m_wheelPinchTimer = Scheduler::current().schedule(std::chrono::milliseconds(WheelPinchEndDelayMs), this, [this] {
@@ -362,22 +369,41 @@ bool Window::handleNativeGesture(QWidget *widget, QEvent *event)
 {
     auto *gesture = static_cast<QNativeGestureEvent *>(event);
     const QPointF p = gesture->position() + QPointF(widget->mapTo(this, QPoint(0, 0)));
+    // A view that takes several fingers and is no zoomable scroll view (a map) is pinched with
+    // two fingers, as the wheel pinches it.
+    const auto pinchesFingers = [this](const QPointF &at) {
+        View *hit = hitTest(at);
+        return hit && hit->isMultipleTouchEnabled() && !m_tracking;
+    };
     switch (gesture->gestureType()) {
     case Qt::BeginNativeGesture:
         m_nativeZoomTarget = zoomableScrollViewAt(hitTest(p));
+        m_nativePinching = !m_nativeZoomTarget && pinchesFingers(p);
         return false;
     case Qt::ZoomNativeGesture: {
         // Some systems send no begin.
-        if (!m_nativeZoomTarget)
+        if (!m_nativeZoomTarget && !m_nativePinching) {
             m_nativeZoomTarget = zoomableScrollViewAt(hitTest(p));
+            m_nativePinching = !m_nativeZoomTarget && pinchesFingers(p);
+        }
+        const qreal factor = std::max<qreal>(0.01, 1 + gesture->value());
+        if (m_nativePinching) {
+            pinchBy(p, factor);
+            event->accept();
+            return true;
+        }
         if (!m_nativeZoomTarget)
             return false;
-        const qreal factor = std::max<qreal>(0.01, 1 + gesture->value());
         m_nativeZoomTarget->zoomStep(factor, m_nativeZoomTarget->convertPointFromView(p, this));
         event->accept();
         return true;
     }
     case Qt::EndNativeGesture:
+        if (std::exchange(m_nativePinching, false)) {
+            if (m_wheelPinchTimer)
+                Scheduler::current().cancel(std::exchange(m_wheelPinchTimer, 0));
+            endWheelPinch();
+        }
         if (ScrollView *scroll = m_nativeZoomTarget.data()) {
             m_nativeZoomTarget = nullptr;
             scroll->endZoomSteps();

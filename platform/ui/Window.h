@@ -74,7 +74,8 @@ public:
     static constexpr int WheelPinchFirstFinger = -2;
     static constexpr int WheelPinchSecondFinger = -3;
     // With Ctrl held the wheel zooms the innermost zoomable scroll view under the pointer, by
-    // this factor a notch (120); a touchpad's pinch zooms it as the fingers do.
+    // this factor a notch (120); a touchpad's pinch zooms it as the fingers do. Over a
+    // multiple-touch enabled view that no such scroll view holds, both pinch it with two fingers.
     static constexpr qreal WheelZoomFactorPerNotch = 1.2;
 
     void setFrame(const QRectF &frame) override;
@@ -91,6 +92,8 @@ private:
     void sendSecondaryTouch(Touch::Phase phase, const QPointF &windowPoint, int identifier);
     bool handleTouchEvent(QEvent *event);
     void wheelPinch(const QPointF &point, int angleDelta);
+    // Two fingers around the point spread by the factor; they go down on the first step.
+    void pinchBy(const QPointF &point, qreal factor);
     bool handleNativeGesture(QWidget *widget, QEvent *event);
     void endWheelPinch();
     void endTracking();
@@ -115,6 +118,8 @@ private:
     };
     std::map<int, SecondaryTouch> m_secondaryTouches;
     QPointer<ScrollView> m_nativeZoomTarget;
+    // A touchpad pinch is moving two fingers on a view (not a scroll view).
+    bool m_nativePinching = false;
     bool m_wheelPinching = false;
     QPointF m_wheelPinchCenter;
     qreal m_wheelPinchRadius = 0;

@@ -39,6 +39,8 @@ FakeNetworkPrinter::FakeNetworkPrinter(Options options)
     setStatus(m_options.status);
     if (m_options.managementData && !m_options.trays.isEmpty())
         m_ndx.serve("/DevMgmt/MediaHandlingDyn.xml", mediaHandling(m_options.trays));
+    if (m_options.makeAndModel.isEmpty())
+        m_options.makeAndModel = modelOfDeviceID(m_options.deviceID);
     if (m_options.managementData && !m_options.makeAndModel.isEmpty()) {
         QString config = QString::fromUtf8(FakeNdxPrinter::fixture(QStringLiteral("ProductConfigDyn.xml")));
         const QString name = m_options.makeAndModel.toHtmlEscaped();
@@ -48,6 +50,15 @@ FakeNetworkPrinter::FakeNetworkPrinter(Options options)
             QStringLiteral("<dd:MakeAndModelBase>%1<").arg(name));
         m_ndx.serve("/DevMgmt/ProductConfigDyn.xml", config.toUtf8());
     }
+}
+
+QString FakeNetworkPrinter::modelOfDeviceID(const QString &deviceID)
+{
+    const QString maker = deviceIDField(deviceID, QStringLiteral("MFG"));
+    const QString model = deviceIDField(deviceID, QStringLiteral("MDL"));
+    if (model.isEmpty() || model.startsWith(QLatin1String("NQ")) || maker != QLatin1String("NQ"))
+        return model;
+    return QStringLiteral("NQ ") + model;
 }
 
 FakeNetworkPrinter::~FakeNetworkPrinter()

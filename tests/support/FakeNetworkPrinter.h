@@ -20,8 +20,8 @@ namespace testsupport {
 class FakeNetworkPrinter
 {
 public:
-    // Device IDs that pick a kit family.
-    static inline const QString PCLmDeviceID = QStringLiteral("MFG:NQ;MDL:NQ Jet 5;CLS:PRINTER;CMD:PCLM;");
+    // Device IDs that pick a kit family; both are models of the model table.
+    static inline const QString PCLmDeviceID = QStringLiteral("MFG:NQ;MDL:NQ Tessel T40;CLS:PRINTER;CMD:PCLM;");
     static inline const QString ColorLaserDeviceID
         = QStringLiteral("MFG:NQ;MDL:NQ Corin Color C410dn;CLS:PRINTER;CMD:PCL,PJL;");
 
@@ -43,26 +43,31 @@ public:
         int receiveBufferSize = 1 << 20;
         // The data port; 0 takes a free one.
         quint16 dataPort = 0;
-        // The make and model the management data names; empty: the fixture's inkjet.
+        // The make and model the management data names; empty: the device ID's model.
         QString makeAndModel;
         // The announced service name; empty: no announcement.
         QString announceName;
         // False: the printer has no management data (every path of it answers 404).
         bool managementData = true;
-        // The trays the management data lists; empty: the fixture's.
-        QList<Tray> trays;
+        // The trays the management data lists; empty: the fixture's. By default a home printer's:
+        // plain A4 in the main tray, 4x6 photo paper in the photo tray.
+        QList<Tray> trays { { QStringLiteral("Tray1"), QStringLiteral("plain"), QStringLiteral("iso_a4_210x297mm") },
+            { QStringLiteral("PhotoTray"), QStringLiteral("glossy"), QStringLiteral("na_index-4x6_4x6in") } };
         // The Host Resources MIB's device status: 2 running, 3 warning, 5 down.
         int deviceStatus = 2;
     };
 
-    // A colour laser printer whose management data names its model.
+    // A colour laser printer with Letter in its bypass (Tray1) and its main tray (Tray2).
     static Options colorLaser()
     {
         Options options;
         options.deviceID = ColorLaserDeviceID;
-        options.makeAndModel = QStringLiteral("NQ Corin Color C410dn");
+        options.trays = { { QStringLiteral("Tray1"), QStringLiteral("plain"), QStringLiteral("na_letter_8.5x11in") },
+            { QStringLiteral("Tray2"), QStringLiteral("plain"), QStringLiteral("na_letter_8.5x11in") } };
         return options;
     }
+    // The make and model a device ID names, as the maker's printers report it ("NQ " and the model).
+    static QString modelOfDeviceID(const QString &deviceID);
 
     explicit FakeNetworkPrinter(Options options);
     FakeNetworkPrinter();

@@ -204,7 +204,12 @@ std::optional<QList<GBPaper>> TRAKPrintService::buildAvailablePapers()
 
 std::shared_ptr<GBModelInfo> TRAKPrintService::modelInfo() const
 {
-    return GBModelInfoManager::defaultManager().modelInfoForName(PPDProduct());
+    // Printers announce their product in parentheses, "(NQ Tessel T40)"; the table's patterns
+    // match the name itself, as the make and model reads it.
+    QString product = PPDProduct();
+    if (product.size() >= 2 && product.startsWith(QLatin1Char('(')) && product.endsWith(QLatin1Char(')')))
+        product = product.mid(1, product.size() - 2);
+    return GBModelInfoManager::defaultManager().modelInfoForName(product);
 }
 
 QString TRAKPrintService::makeAndModelName() const

@@ -52,16 +52,6 @@ namespace {
 
 using testsupport::FakeNetworkPrinter;
 
-// The fake printer's model as the model table would know it: a PCLm inkjet that reports the paper
-// in its trays.
-class HolderPrintModelInfo : public GBModelInfo
-{
-public:
-    QString makeAndModelName() const override { return QStringLiteral("NQ Jet 5"); }
-    QString TRAKFamilyName() const override { return QStringLiteral("PCLm"); }
-    QVariantMap deviceCapabilities() const override { return { { QStringLiteral("MediaMismatchSupported"), true } }; }
-};
-
 // Never asks for a rating: the print's own alerts are the ones on screen.
 class HolderPrintQuietRating : public KRRateApplicationManager
 {
@@ -114,8 +104,6 @@ protected:
         KRGATracker::setBackend(analytics);
         KRPrinterStateSaver::defaultPrinterStateSaver().reset();
         GBPrinter::resetData();
-        GBModelInfoManager::defaultManager().cacheModelInfo(
-            std::make_shared<HolderPrintModelInfo>(), QStringLiteral("NQ Jet 5"));
         MPImageProcessingManager::setThumbnailOperationFactory(
             [](const KRDocumentInfoPtr &document) -> std::shared_ptr<GBImagePrepareOperation> {
                 return std::make_shared<DocumentThumbnailOperation>(document);
@@ -232,7 +220,10 @@ protected:
 
 TEST_F(KRPreviewHolderImagePrintTest, APhotoMovedAndEnlargedPrintsWhereThePreviewDrewIt)
 {
-    FakeNetworkPrinter fake;
+    // Letter in the printer's only tray.
+    FakeNetworkPrinter::Options options;
+    options.trays = { { "Tray1", "plain", "na_letter_8.5x11in" } };
+    FakeNetworkPrinter fake(options);
     ASSERT_TRUE(fake.start()) << fake.snmp().log().toStdString();
     const auto service = testsupport::resolvedServiceOf(fake, *snmp);
     ASSERT_TRUE(service);

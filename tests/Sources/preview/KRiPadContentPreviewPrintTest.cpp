@@ -43,15 +43,6 @@ namespace {
 
 using testsupport::FakeNetworkPrinter;
 
-// The fake printer's model as the model table would know it: a PCLm inkjet that reports its paper.
-class TabletPrintModelInfo : public GBModelInfo
-{
-public:
-    QString makeAndModelName() const override { return QStringLiteral("NQ Jet 5"); }
-    QString TRAKFamilyName() const override { return QStringLiteral("PCLm"); }
-    QVariantMap deviceCapabilities() const override { return { { QStringLiteral("MediaMismatchSupported"), true } }; }
-};
-
 // Never asks for a rating: the print's own alerts are the ones on screen.
 class TabletPrintQuietRating : public KRRateApplicationManager
 {
@@ -75,8 +66,6 @@ protected:
         KRGATracker::setBackend(analytics);
         KRPrinterStateSaver::defaultPrinterStateSaver().reset();
         GBPrinter::resetData();
-        GBModelInfoManager::defaultManager().cacheModelInfo(
-            std::make_shared<TabletPrintModelInfo>(), QStringLiteral("NQ Jet 5"));
         MPImageProcessingManager::setThumbnailOperationFactory(
             [](const KRDocumentInfoPtr &document) -> std::shared_ptr<GBImagePrepareOperation> {
                 return std::make_shared<DocumentThumbnailOperation>(document);
@@ -154,7 +143,10 @@ protected:
 
 TEST_F(KRiPadContentPreviewPrintTest, APhotoPrintsUnderTheSlidingBarAndThePreviewStaysForTheNextPrint)
 {
-    FakeNetworkPrinter fake;
+    // Letter in the printer's only tray.
+    FakeNetworkPrinter::Options options;
+    options.trays = { { "Tray1", "plain", "na_letter_8.5x11in" } };
+    FakeNetworkPrinter fake(options);
     ASSERT_TRUE(fake.start()) << fake.snmp().log().toStdString();
     const auto service = testsupport::resolvedServiceOf(fake, *snmp);
     ASSERT_TRUE(service);

@@ -339,6 +339,46 @@ TEST_F(MapViewTest, OneFingerPansAndTwoFingersPinchAboutTheirMiddle)
     EXPECT_GE(map->visibleMapRect().center().y, 0);
 }
 
+TEST_F(MapViewTest, ATouchpadPinchAndCtrlWheelZoomAboutThePointer)
+{
+    map->setRegion({ QGeoCoordinate(47.37, 8.54), { 1, 1 } }, false);
+    const auto coordinateAt = [this](const QPointF &point) { return map->convertPointToCoordinate(point, map); };
+    const QPointF pointer(120, 80);
+    const QGeoCoordinate under = coordinateAt(pointer);
+    const auto expectHeld = [&] {
+        EXPECT_NEAR(coordinateAt(pointer).latitude(), under.latitude(), 1e-6);
+        EXPECT_NEAR(coordinateAt(pointer).longitude(), under.longitude(), 1e-6);
+    };
+
+    // The touchpad's fingers spread by half, then by a third: twice as close.
+    double width = map->visibleMapRect().size.width;
+    testsupport::nativeGesture(*window, pointer, Qt::BeginNativeGesture);
+    testsupport::nativeGesture(*window, pointer, Qt::ZoomNativeGesture, 0.5);
+    testsupport::nativeGesture(*window, pointer, Qt::ZoomNativeGesture, 1.0 / 3);
+    testsupport::nativeGesture(*window, pointer, Qt::EndNativeGesture);
+    EXPECT_NEAR(map->visibleMapRect().size.width, width / 2, width * 1e-9);
+    expectHeld();
+    EXPECT_EQ(window->secondaryTouchCount(), 0);
+    EXPECT_FALSE(window->isTracking());
+
+    // Closing them, with no begin and no end (some systems send neither): further out, and the
+    // fingers lift after the pause.
+    width = map->visibleMapRect().size.width;
+    testsupport::nativeGesture(*window, pointer, Qt::ZoomNativeGesture, -0.5);
+    EXPECT_NEAR(map->visibleMapRect().size.width, width * 2, width * 1e-9);
+    EXPECT_EQ(window->secondaryTouchCount(), 2);
+    clock.advance(std::chrono::milliseconds(Window::WheelPinchEndDelayMs));
+    EXPECT_EQ(window->secondaryTouchCount(), 0);
+    expectHeld();
+
+    // Ctrl and the wheel: a notch closer.
+    width = map->visibleMapRect().size.width;
+    testsupport::wheel(*window, pointer, 120, Qt::ControlModifier);
+    clock.advance(std::chrono::milliseconds(Window::WheelPinchEndDelayMs));
+    EXPECT_NEAR(map->visibleMapRect().size.width, width / Window::WheelZoomFactorPerNotch, width * 1e-9);
+    expectHeld();
+}
+
 TEST_F(MapViewTest, DrawsTheWorldFromItsLineData)
 {
     ASSERT_FALSE(MapWorldData::shared().isEmpty()) << "the world's line data is not installed";

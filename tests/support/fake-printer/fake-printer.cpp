@@ -78,6 +78,11 @@ int main(int argc, char **argv)
             QStringLiteral("The raw data port (default: a free one); 9100 lets the application add the printer by "
                            "its address 127.0.0.1."),
             QStringLiteral("port") },
+        { QStringLiteral("tray"),
+            QStringLiteral("A tray the management data lists, as BIN,TYPE,SIZE (Tray1,plain,iso_a4_210x297mm); "
+                           "repeat for more trays. Default: A4 plain paper in Tray1, 4x6 photo paper in PhotoTray "
+                           "(a laser: Letter in Tray1 and Tray2)."),
+            QStringLiteral("tray") },
         { QStringLiteral("output"),
             QStringLiteral("Where the first captured job goes; the next ones are numbered beside it (FILE-2, ...)."),
             QStringLiteral("file") },
@@ -89,8 +94,7 @@ int main(int argc, char **argv)
     if (parser.isSet("device-id")) {
         options.deviceID = parser.value("device-id");
     } else if (family == QLatin1String("color-laser")) {
-        options.deviceID = testsupport::FakeNetworkPrinter::ColorLaserDeviceID;
-        options.makeAndModel = QStringLiteral("NQ Corin Color C410dn");
+        options = testsupport::FakeNetworkPrinter::colorLaser();
     } else if (!family.isEmpty() && family != QLatin1String("pclm")) {
         std::fprintf(stderr, "fake-printer: the family is pclm or color-laser\n");
         return 2;
@@ -103,6 +107,17 @@ int main(int argc, char **argv)
             return 2;
         }
         options.dataPort = quint16(port);
+    }
+    if (parser.isSet("tray")) {
+        options.trays.clear();
+        for (const QString &value : parser.values("tray")) {
+            const QStringList parts = value.split(QLatin1Char(','));
+            if (parts.size() != 3 || parts.contains(QString())) {
+                std::fprintf(stderr, "fake-printer: --tray needs BIN,TYPE,SIZE\n");
+                return 2;
+            }
+            options.trays.append({ parts[0], parts[1], parts[2] });
+        }
     }
     options.status = parser.value("state");
     options.announceName = parser.value("name");
@@ -125,6 +140,8 @@ int main(int argc, char **argv)
     std::printf("snmp      %u\n", unsigned(printer.snmpPort()));
     std::printf("ndx       %u\n", unsigned(printer.ndxPort()));
     std::printf("device id %s\n", qPrintable(options.deviceID));
+    for (const auto &tray : options.trays)
+        std::printf("tray      %s: %s, %s\n", qPrintable(tray.bin), qPrintable(tray.mediaType), qPrintable(tray.mediaSize));
     std::printf("captured  %s (each job in a file of its own, until stopped)\n", qPrintable(output));
     const QString ports = QStringLiteral("--snmp-port %1 --ndx-port %2").arg(printer.snmpPort()).arg(printer.ndxPort());
     if (printer.isAnnounced()) {

@@ -95,7 +95,7 @@ TEST(OrvioStatusCommandTest, APrinterWithoutManagementDataIsReadOverSNMPAlone)
     const QString out = statusOfFakePrinter(options, &err);
     // Every line is there; what only the management data knows is "-" with the reason.
     for (const char *line : { "Make and model:        - (", "Serial number:         - (",
-             "Device ID:             MFG:NQ;MDL:NQ Jet 5;CLS:PRINTER;CMD:PCLM;", "Status:                ready (1)",
+             "Device ID:             MFG:NQ;MDL:NQ Tessel T40;CLS:PRINTER;CMD:PCLM;", "Status:                ready (1)",
              "Trays:                 - (NDX response is not valid.)", "Supplies:",
              "Supplies subscription:" })
         EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line << "\n" << qPrintable(out);

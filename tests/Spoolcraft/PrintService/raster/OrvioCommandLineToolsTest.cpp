@@ -187,6 +187,8 @@ TEST_F(OrvioCommandLineToolsTest, AnAddressWithoutAPortIsPort9100)
         GTEST_SKIP() << "snmpd is not installed";
     FakeNetworkPrinter::Options options;
     options.dataPort = 9100;
+    // A tray of paper of any size.
+    options.trays = { { "Tray1", "plain", "any" } };
     FakeNetworkPrinter printer(options);
     if (!printer.start())
         GTEST_SKIP() << "port 9100 is taken here: " << printer.errorString().toStdString();

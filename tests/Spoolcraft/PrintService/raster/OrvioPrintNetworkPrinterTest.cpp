@@ -89,7 +89,9 @@ TEST_F(OrvioPrintNetworkPrinterTest, APhotoOnAPCLmPrinterEndToEnd)
 {
     if (!testsupport::haveProgram("pdftoppm"))
         GTEST_SKIP() << "pdftoppm is missing";
-    FakeNetworkPrinter printer;
+    FakeNetworkPrinter::Options options;
+    options.trays = { { "Tray1", "plain", "any" } };
+    FakeNetworkPrinter printer(options);
     ASSERT_TRUE(printer.start()) << printer.snmp().log().toStdString();
     const auto run = print(printer, { "--paper", "iso-a6" }, photo);
     ASSERT_TRUE(run.ok) << run.err.constData();
@@ -107,8 +109,7 @@ TEST_F(OrvioPrintNetworkPrinterTest, APhotoOnAPCLmPrinterEndToEnd)
 #ifdef PCL_REF_DECODE
 TEST_F(OrvioPrintNetworkPrinterTest, AColourLaserChecksThePaperInItsTrays)
 {
-    FakeNetworkPrinter::Options options;
-    options.deviceID = FakeNetworkPrinter::ColorLaserDeviceID;
+    const FakeNetworkPrinter::Options options = FakeNetworkPrinter::colorLaser();
 
     // A4 chosen, Letter loaded: without leave to print anyway nothing is sent.
     {
@@ -147,24 +148,40 @@ TEST_F(OrvioPrintNetworkPrinterTest, ThePaperChosenIsComparedWithTheTrayThatHold
         const char *name;
         FakeNetworkPrinter::Options printer;
         QList<Tray> trays;
-        QString paper;
+        QStringList choice;
         QByteArray mismatch; // empty: it prints
     };
     const QByteArray size = "The paper size loaded in the printer does not match";
+    const QByteArray type = "The paper type loaded in the printer does not match";
     const FakeNetworkPrinter::Options laser = FakeNetworkPrinter::colorLaser();
+    // The fake printer's own model, an inkjet with a main and a photo tray.
+    const FakeNetworkPrinter::Options inkjet;
+    const Tray a4 { "Tray1", "plain", "iso_a4_210x297mm" };
+    const Tray photo4x6 { "PhotoTray", "glossy", "na_index-4x6_4x6in" };
     const QList<Case> cases {
-        { "4x6 in Tray1, A4 chosen", laser, { { "Tray1", "plain", "na_index-4x6_4x6in" } }, "iso-a4", size },
-        { "4x6 in Tray2, A4 chosen", laser, { { "Tray2", "plain", "na_index-4x6_4x6in" } }, "iso-a4", size },
-        { "A4 in Tray1, Letter chosen", laser, { { "Tray1", "plain", "iso_a4_210x297mm" } }, "na-letter", size },
-        { "A4 in Tray2, Letter chosen", laser, { { "Tray2", "plain", "iso_a4_210x297mm" } }, "na-letter", size },
-        { "A4 in Tray1, A4 chosen", laser, { { "Tray1", "plain", "iso_a4_210x297mm" } }, "iso-a4", {} },
-        { "Letter in Tray2, Letter chosen", laser, { { "Tray2", "plain", "na_letter_8.5x11in" } }, "na-letter", {} },
+        { "inkjet: 4x6 in Tray1, A4 chosen", inkjet, { { "Tray1", "plain", "na_index-4x6_4x6in" } },
+            { "--paper", "iso-a4" }, size },
+        { "inkjet: A4 in Tray1, Letter chosen", inkjet, { a4 }, { "--paper", "na-letter" }, size },
+        { "inkjet: 4x6 photo paper only, A4 chosen", inkjet, { photo4x6 }, { "--paper", "iso-a4" }, type },
+        { "inkjet: A4 and 4x6 photo paper, A4 chosen", inkjet, { a4, photo4x6 }, { "--paper", "iso-a4" }, {} },
+        { "inkjet: A4 and 4x6 photo paper, 4x6 photo chosen", inkjet, { a4, photo4x6 },
+            { "--paper", "4x6", "--media", "photo-paper" }, {} },
+        // Without --media, the media of the tray that holds the paper.
+        { "inkjet: A4 and 4x6 photo paper, 4x6 chosen", inkjet, { a4, photo4x6 }, { "--paper", "4x6" }, {} },
+        { "laser: 4x6 in Tray1, A4 chosen", laser, { { "Tray1", "plain", "na_index-4x6_4x6in" } },
+            { "--paper", "iso-a4" }, size },
+        { "laser: 4x6 in Tray2, A4 chosen", laser, { { "Tray2", "plain", "na_index-4x6_4x6in" } },
+            { "--paper", "iso-a4" }, size },
+        { "laser: A4 in Tray1, Letter chosen", laser, { a4 }, { "--paper", "na-letter" }, size },
+        { "laser: A4 in Tray2, Letter chosen", laser, { { "Tray2", "plain", "iso_a4_210x297mm" } },
+            { "--paper", "na-letter" }, size },
+        { "laser: A4 in Tray1, A4 chosen", laser, { a4 }, { "--paper", "iso-a4" }, {} },
+        { "laser: Letter in Tray2, Letter chosen", laser, { { "Tray2", "plain", "na_letter_8.5x11in" } },
+            { "--paper", "na-letter" }, {} },
         // The printer picks the tray: one holding the paper is enough.
-        { "4x6 and A4, A4 chosen", laser,
-            { { "Tray1", "plain", "na_index-4x6_4x6in" }, { "Tray2", "plain", "iso_a4_210x297mm" } }, "iso-a4", {} },
-        // Only models known to report their trays truly are checked; this one is not among them.
-        { "a model that is not checked", FakeNetworkPrinter::Options(),
-            { { "Tray1", "plain", "na_index-4x6_4x6in" } }, "iso-a4", {} },
+        { "laser: 4x6 and A4, A4 chosen", laser,
+            { { "Tray1", "plain", "na_index-4x6_4x6in" }, { "Tray2", "plain", "iso_a4_210x297mm" } },
+            { "--paper", "iso-a4" }, {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,7 +189,7 @@ TEST_F(OrvioPrintNetworkPrinterTest, ThePaperChosenIsComparedWithTheTrayThatHold
         options.trays = c.trays;
         FakeNetworkPrinter printer(options);
         ASSERT_TRUE(printer.start());
-        const auto run = print(printer, { "--quiet", "--paper", c.paper }, photo);
+        const auto run = print(printer, QStringList { "--quiet" } + c.choice, photo);
         if (c.mismatch.isEmpty()) {
             EXPECT_TRUE(run.ok) << run.err.constData();
             EXPECT_GT(printer.sink().received(), 0);
@@ -308,6 +325,7 @@ TEST_F(OrvioPrintNetworkPrinterTest, APrinterFoundByItsAnnouncedName)
 {
     FakeNetworkPrinter::Options options;
     options.announceName = "Hall Printer";
+    options.trays = { { "Tray1", "plain", "any" } };
     FakeNetworkPrinter printer(options);
     ASSERT_TRUE(printer.start());
     if (!printer.isAnnounced())

@@ -147,6 +147,22 @@ TEST_F(TRAKPrintServiceTest, ResolvesThroughTheStatusChain)
     EXPECT_EQ(TRAKPrinterAdditions::TRAKPrintServiceOf(*printer), service);
 }
 
+TEST_F(TRAKPrintServiceTest, TheAnnouncedProductFindsItsModelInParenthesesOrWithout)
+{
+    values = { { GBStatusProviderKey::DeviceID, "MFG:NQ;MDL:NQ Tessel T40;CLS:PRINTER;CMD:PCLM;" } };
+    for (const char *product : { "product=(NQ Tessel T40)", "product=NQ Tessel T40" }) {
+        SCOPED_TRACE(product);
+        Outcome outcome;
+        const auto service = resolve({ product }, outcome);
+        ASSERT_TRUE(outcome.resolved);
+        ASSERT_TRUE(service->modelInfo());
+        EXPECT_EQ(service->modelInfo()->makeAndModelName(), "NQ Tessel T40");
+        // Its trays are read before a job, and it can pick one itself.
+        EXPECT_TRUE(service->isMediaMismatchSupported());
+        EXPECT_TRUE(service->isAutoTraySupported());
+    }
+}
+
 TEST_F(TRAKPrintServiceTest, LaserPrinterIsAskedForItsDuplexUnitAndColourSuppliesCount)
 {
     values = { { GBStatusProviderKey::DeviceID, "MFG:NQ;MDL:NQ Jet 5;CLS:PRINTER;CMD:PCLM;" },

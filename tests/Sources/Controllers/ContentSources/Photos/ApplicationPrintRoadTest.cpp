@@ -293,15 +293,17 @@ protected:
     {
         FakeNetworkPrinter::Options options;
         options.announceName = name;
+        // The management data's full name, longer than the device ID's model.
+        options.makeAndModel = QStringLiteral("NQ Tessel T40 All-in-One");
         return options;
     }
 
     // The application on a phone, walked up to the Print button with the printer chosen.
-    void launchPhoneAndWalkToPrint(const QString &printerName, int copies = 2)
+    void launchPhoneAndWalkToPrint(const QString &printerName, int copies = 2, const QString &paper = QString())
     {
         setDevice(false);
         launch();
-        ASSERT_NO_FATAL_FAILURE(walkToPrint(printerName, copies));
+        ASSERT_NO_FATAL_FAILURE(walkToPrint(printerName, copies, paper));
     }
 
     // The first preview explains its buttons; a tap on a hint puts them away. The hints are
@@ -399,9 +401,9 @@ protected:
     }
 
     // From the home screen to the preview of the one picture with the printer chosen in the
-    // printer list, the copies (two unless said) on A4 set, up to the Print button. Screenshots are
-    // named prefix-NN-step.
-    void walkToPrint(const QString &printerName, int copies = 2)
+    // printer list, the copies (two unless said) set on the paper named (the photo's own paper, 4x6,
+    // unless said), up to the Print button. Screenshots are named prefix-NN-step.
+    void walkToPrint(const QString &printerName, int copies = 2, const QString &paper = QString())
     {
         ASSERT_TRUE(waitForText(printerName, 30000)) << "printer not found; shown: " << qPrintable(shownTexts().join(" | "));
         shot(QStringLiteral("01-home"));
@@ -437,7 +439,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(tapBack());
         ASSERT_TRUE(waitForText(QStringLiteral("Preview")));
 
-        // Settings: the copies on A4.
+        // Settings: the copies on the paper.
         ASSERT_NO_FATAL_FAILURE(tapRightBarItem(0));
         ASSERT_TRUE(waitForText(QStringLiteral("1 Copy"))) << (shot(QStringLiteral("failed")), "");
         for (int copy = 2; copy <= copies; ++copy) {
@@ -447,11 +449,13 @@ protected:
         tapText(QStringLiteral("Paper Size"));
         // The list of sizes in place of the settings.
         ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("More options")); }));
-        tapText(QStringLiteral("A4"));
+        if (!paper.isEmpty())
+            tapText(paper);
         shot(QStringLiteral("07-paper"));
         ASSERT_NO_FATAL_FAILURE(tapBack());
         ASSERT_TRUE(waitForText(QStringLiteral("More options")));
-        ASSERT_TRUE(waitForText(QStringLiteral("A4")));
+        if (!paper.isEmpty())
+            ASSERT_TRUE(waitForText(paper));
         shot(QStringLiteral("08-settings"));
         ASSERT_NO_FATAL_FAILURE(tapBack());
         ASSERT_TRUE(waitForText(QStringLiteral("Print")));
@@ -604,6 +608,29 @@ TEST_F(ApplicationPrintRoadTest, PhoneRoadPrintsThePictureAndRecordsTheJob)
     expectThePicture(page);
 }
 
+// The photo's own paper, 4x6 photo paper, is loaded in the photo tray of the printer above: it
+// prints without a word. A4 chosen with only 4x6 photo paper loaded is met with the mismatch
+// warning before anything is sent, and prints when the user says so.
+TEST_F(ApplicationPrintRoadTest, A4ChosenWithOnly4x6LoadedWarnsOfThePaper)
+{
+    prefix = QStringLiteral("phone-mismatch");
+    FakeNetworkPrinter::Options options = printerNamed(QStringLiteral("Photo Road Printer"));
+    options.trays = { { QStringLiteral("PhotoTray"), QStringLiteral("glossy"), QStringLiteral("na_index-4x6_4x6in") } };
+    FakeNetworkPrinter printer(options);
+    ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Photo Road Printer"), 1, QStringLiteral("A4")));
+    tapText(QStringLiteral("Print"));
+    const QString warning = QStringLiteral("The paper size loaded in the printer does not match the paper size you chose.");
+    ASSERT_TRUE(waitForShown(warning, 60000)) << qPrintable(shownTexts().join(" | "));
+    shot(QStringLiteral("09-mismatch"));
+    EXPECT_EQ(printer.sink().received(), 0);
+    tapText(QStringLiteral("Print anyway"));
+    ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTexts().join(" | "));
+    EXPECT_GT(printer.sink().received(), 0);
+}
+
 TEST_F(ApplicationPrintRoadTest, DroppedConnectionEndsInAReadableError)
 {
     prefix = QStringLiteral("phone-drop");
@@ -750,7 +777,7 @@ TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
     shot(QStringLiteral("01-home"));
     // The home's printer button shows the printer's name and model whole.
     for (const QString &text :
-        { QStringLiteral("Tablet Road Printer"), QStringLiteral("NQ Inkline 3630 All-in-One") }) {
+        { QStringLiteral("Tablet Road Printer"), QStringLiteral("NQ Tessel T40 All-in-One") }) {
         const auto *label = qobject_cast<platform::ui::Label *>(findText(text));
         ASSERT_NE(label, nullptr) << qPrintable(text);
         EXPECT_LE(label->sizeThatFits(QSizeF()).width(), label->width()) << qPrintable(text);
