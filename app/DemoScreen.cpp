@@ -1403,6 +1403,9 @@ public:
         copies->setNumberOfCopies(2);
         auto *paper = printConfigDemoItem(
             KRPrintConfigurationTabBarItem::tabBarItem<KRPrintSettingTabBarItemBase>(), 1, QObject::tr("Paper"));
+        // The Done item with the margins the settings' root controller gives it.
+        auto *done = KRPrintConfigurationTabBarItem::tabBarItem<KRPrintConfigurationDoneTabBarItem>();
+        done->setContentInsets(QMarginsF(14, 0, 14, 0));
         auto *fixed = KRPrintConfigurationTabBarItem::fixedSpaceTabBarItem();
         fixed->setWidth(90);
         m_bar->setItems({ fixed, KRPrintConfigurationTabBarItem::flexibleSpaceTabBarItem(), copies,
@@ -1410,8 +1413,7 @@ public:
             KRPrintConfigurationTabBarItem::separatorTabBarItem(),
             printConfigDemoItem(KRPrintConfigurationTabBarItem::tabBarItem<KRPrintSettingTabBarItemBase>(), 2,
                 QObject::tr("Orientation")),
-            KRPrintConfigurationTabBarItem::flexibleSpaceTabBarItem(),
-            KRPrintConfigurationTabBarItem::tabBarItem<KRPrintConfigurationDoneTabBarItem>() });
+            KRPrintConfigurationTabBarItem::flexibleSpaceTabBarItem(), done });
         view()->addSubview(m_bar);
         // The widths the first pass worked out apply on the second.
         m_bar->setNeedsLayout();
@@ -2590,6 +2592,8 @@ bool showPrinterSelectionScreen(Window &window, const QString &name)
     window.makeKeyAndVisible();
     holder->view()->setBackgroundColor(QColor(235, 235, 235));
     const GBPrinter::Ptr current = GBPrintersManager::defaultManager().currentPrinter();
+    // As wide as the tablet's toolbar holds it, narrower where the window is.
+    const qreal width = std::min<qreal>(476, window.bounds().width() - 40);
     qreal y = 60;
     for (const bool highlighted : { false, true }) {
         KRPrinterInfoButton *button = KRPrinterInfoButton::printerInfoButton();
@@ -2598,7 +2602,7 @@ bool showPrinterSelectionScreen(Window &window, const QString &name)
         button->setBackgroundImage(
             KRUIBuilder::stretchableImage(QStringLiteral("print-settings-printer-button-pressed-background")),
             Control::Highlighted);
-        button->setFrame(QRectF(20, y, 476, 76));
+        button->setFrame(QRectF(20, y, width, 76));
         button->setPrintButtonTitle(QObject::tr("Print"));
         button->setPrinterInfoView(KRPrinterInfoView::printerInfoViewForPrinter(current));
         button->printerInfoView()->updateWithPrinter(current);
@@ -2607,7 +2611,7 @@ bool showPrinterSelectionScreen(Window &window, const QString &name)
         y += 100;
     }
     KRPrinterInfoButton *none = KRPrinterInfoButton::printerInfoButton();
-    none->setFrame(QRectF(20, y, 476, 76));
+    none->setFrame(QRectF(20, y, width, 76));
     none->setPrintButtonTitle(QObject::tr("Print"));
     none->setPrintEnabled(false);
     none->setPrinterInfoView(KRPrinterInfoView::printerInfoViewForPrinter(nullptr));
