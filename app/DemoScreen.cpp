@@ -43,8 +43,11 @@
 
 #ifdef ORVIO_HAS_PREVIEW
 #include "Sources/preview/GBImagePreviewView.h"
+#include "Sources/preview/KRComplexContentPreviewController.h"
 #include "Sources/preview/KRPreviewHolderListController.h"
+#include "Sources/preview/KRPreviewHolderPDFController.h"
 #include "Sources/preview/KRPreviewHolderRemoteDocumentController.h"
+#include "Sources/preview/KRPreviewHolderSpooledDocumentController.h"
 #include "Sources/preview/KRContentPreviewHolderController.h"
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/Loaders/KRDocumentLoader.h"
@@ -947,12 +950,33 @@ void showPreviewHolder(Window &window, const QString &name)
         list->didSelectRowAtIndexPath(list->tableView(), IndexPath::forRow(0, 0));
         // The opened report renders through its spool first; the run waits for its pages.
         auto *nav = dynamic_cast<NavigationController *>(window.rootViewController());
-        auto *opened = nav ? dynamic_cast<KRContentPreviewHolderController *>(nav->topViewController()) : nullptr;
+        ViewController *top = nav ? nav->topViewController() : nullptr;
+        // The device's preview of one document holds its print preview within.
+        std::shared_ptr<KRContentPreviewHolderController> inner;
+        if (auto *complex = dynamic_cast<KRComplexContentPreviewController *>(top)) {
+            inner = complex->printPreviewController();
+            if (!inner)
+                inner = complex->contentPreviewController();
+        }
+        auto *opened = inner ? inner.get() : dynamic_cast<KRContentPreviewHolderController *>(top);
         const auto pages = opened ? opened->previewHolderController() : nullptr;
         QElapsedTimer waited;
         waited.start();
-        while (pages && !pages->isErrorViewInstalled() && !pages->canSwipePages() && waited.elapsed() < 5000)
+        const auto spooled = std::dynamic_pointer_cast<KRPreviewHolderSpooledDocumentController>(pages);
+        const auto shown = [&pages, &spooled] {
+            if (!pages || pages->isErrorViewInstalled())
+                return true;
+            // A PDF is its own spool: its pages are there once the holder shows its PDF view.
+            return spooled ? spooled->isPDFViewInstalled() : pages->canSwipePages();
+        };
+        while (!shown() && waited.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (const auto pdf
+            = spooled ? std::dynamic_pointer_cast<KRPreviewHolderPDFController>(spooled->PDFHolderController()) : nullptr) {
+            pdf->layoutViews();
+            pdf->scrollView()->layoutSubviews();
+            platform::ui::Animation::finishAll();
+        }
         window.layoutIfNeeded();
     }
     // A single document renders through its spool first; the run waits for its answer.
