@@ -4540,9 +4540,14 @@ bool showTabletProgressScreen(platform::ui::Window &window, const QString &name)
     KRDocumentManagerBinding::setFactory([](const QList<KRDocumentInfoBindingPtr> &, const GBPrintInfo::Ptr &) {
         return std::make_shared<DemoLoadingDocuments>();
     });
-    // One photo, as a person prints it from the library.
-    QImage photo(600, 400, QImage::Format_RGB32);
-    photo.fill(QColor(74, 144, 226));
+    // One photo, as a person prints it from the library; the preview behind the progress shows it
+    // on its page.
+    const QImage photo = demoPhoto(true);
+    const QRectF area = root->view()->bounds().adjusted(0, 0, 0, -120);
+    const QSizeF page = QSizeF(photo.size()).scaled(area.size() * 0.8, Qt::KeepAspectRatio);
+    auto *sheet = new platform::ui::ImageView(QRectF(area.center() - QPointF(page.width(), page.height()) / 2, page));
+    sheet->setImage(photo);
+    root->view()->addSubview(sheet);
     const KRDocumentInfoBindingPtr document = KRDocumentInfo::documentInfoWithUIImage(photo);
     screen = std::make_shared<DemoTabletProgress>(QList<KRDocumentInfoBindingPtr> { document }, std::make_shared<GBPrintInfo>());
     if (name == QLatin1String("job-release-code"))
