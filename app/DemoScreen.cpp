@@ -350,6 +350,9 @@ bool showApplicationSettingsScreen(platform::ui::Window &window, const QString &
 #endif
 #include "platform/ui/ImageView.h"
 
+#include "Sources/ui/KRColumnHolderViewController.h"
+#include "Sources/ui/KRColumnViewController.h"
+#include "Sources/ui/ViewControllerFinderAdditions.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -902,12 +905,22 @@ public:
         }
     }
     // A document chosen in the list opens on top, as the device previews push it.
+    // On a tablet the list stands in a column container, and the document opens in the next column.
     void previewHolderControllerWantToShowController(
         KRPreviewHolderController *, const std::shared_ptr<ViewController> &controller) override
     {
-        if (controller && navigationController())
+        if (!controller)
+            return;
+        m_shown = controller;
+        if (KRColumnViewController *columns = ViewControllerFinderAdditions::columnViewController(this))
+            columns->pushViewController(controller, this, false);
+        else if (navigationController())
             navigationController()->pushViewController(controller, false);
     }
+    ViewController *shownController() const { return m_shown.get(); }
+
+private:
+    std::shared_ptr<ViewController> m_shown;
 };
 
 // A preview screen hosting the holder its documents get: a list, a download or no preview; or
@@ -938,8 +951,13 @@ void showPreviewHolder(Window &window, const QString &name)
     // The window's navigation controller keeps the screen.
     const auto screen = std::make_shared<DemoPreviewHost>(documents, nullptr);
     screen->setTitle(documents.size() > 1 ? QObject::tr("%1 documents").arg(documents.size()) : documents.first()->title());
-    window.setRootViewController(std::make_shared<NavigationController>(screen));
+    if (openFirst && MPUIBuilder::isTablet())
+        window.setRootViewController(
+            std::make_shared<KRColumnViewController>(std::make_shared<KRColumnHolderViewController>(screen)));
+    else
+        window.setRootViewController(std::make_shared<NavigationController>(screen));
     window.makeKeyAndVisible();
+    window.layoutIfNeeded();
     if (auto remote
         = std::dynamic_pointer_cast<KRPreviewHolderRemoteDocumentController>(screen->previewHolderController())) {
         remote->documentLoaderDidChangeProgress(
@@ -949,8 +967,7 @@ void showPreviewHolder(Window &window, const QString &name)
         list && openFirst) {
         list->didSelectRowAtIndexPath(list->tableView(), IndexPath::forRow(0, 0));
         // The opened report renders through its spool first; the run waits for its pages.
-        auto *nav = dynamic_cast<NavigationController *>(window.rootViewController());
-        ViewController *top = nav ? nav->topViewController() : nullptr;
+        ViewController *top = screen->shownController();
         // The device's preview of one document holds its print preview within.
         std::shared_ptr<KRContentPreviewHolderController> inner;
         if (auto *complex = dynamic_cast<KRComplexContentPreviewController *>(top)) {
