@@ -2360,6 +2360,9 @@ bool showWebScreen(platform::ui::Window &window, const QString &name)
     waitForDemoPage(browser.get(), window);
     browser->setupUIForLoadedPage();
     auto *toolbar = static_cast<KRWebToolbarControllerBase *>(browser->toolbarController());
+    // The page is a file the run wrote; the bar shows the address such a page would have on the web.
+    if (!firstState)
+        toolbar->setURL(QUrl(QStringLiteral("https://gardenclub.example/news")));
     if (name == QLatin1String("web-error")) {
         browser->showError(platform::makeError(platform::Error::URLDomain, -1003,
                                QStringLiteral("A server with the specified hostname could not be found.")),
