@@ -43,8 +43,11 @@
 
 #ifdef ORVIO_HAS_PREVIEW
 #include "Sources/preview/GBImagePreviewView.h"
+#include "Sources/preview/KRComplexContentPreviewController.h"
 #include "Sources/preview/KRPreviewHolderListController.h"
+#include "Sources/preview/KRPreviewHolderPDFController.h"
 #include "Sources/preview/KRPreviewHolderRemoteDocumentController.h"
+#include "Sources/preview/KRPreviewHolderSpooledDocumentController.h"
 #include "Sources/preview/KRContentPreviewHolderController.h"
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/Loaders/KRDocumentLoader.h"
@@ -347,6 +350,9 @@ bool showApplicationSettingsScreen(platform::ui::Window &window, const QString &
 #endif
 #include "platform/ui/ImageView.h"
 
+#include "Sources/ui/KRColumnHolderViewController.h"
+#include "Sources/ui/KRColumnViewController.h"
+#include "Sources/ui/ViewControllerFinderAdditions.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -899,12 +905,22 @@ public:
         }
     }
     // A document chosen in the list opens on top, as the device previews push it.
+    // On a tablet the list stands in a column container, and the document opens in the next column.
     void previewHolderControllerWantToShowController(
         KRPreviewHolderController *, const std::shared_ptr<ViewController> &controller) override
     {
-        if (controller && navigationController())
+        if (!controller)
+            return;
+        m_shown = controller;
+        if (KRColumnViewController *columns = ViewControllerFinderAdditions::columnViewController(this))
+            columns->pushViewController(controller, this, false);
+        else if (navigationController())
             navigationController()->pushViewController(controller, false);
     }
+    ViewController *shownController() const { return m_shown.get(); }
+
+private:
+    std::shared_ptr<ViewController> m_shown;
 };
 
 // A preview screen hosting the holder its documents get: a list, a download or no preview; or
@@ -935,8 +951,13 @@ void showPreviewHolder(Window &window, const QString &name)
     // The window's navigation controller keeps the screen.
     const auto screen = std::make_shared<DemoPreviewHost>(documents, nullptr);
     screen->setTitle(documents.size() > 1 ? QObject::tr("%1 documents").arg(documents.size()) : documents.first()->title());
-    window.setRootViewController(std::make_shared<NavigationController>(screen));
+    if (openFirst && MPUIBuilder::isTablet())
+        window.setRootViewController(
+            std::make_shared<KRColumnViewController>(std::make_shared<KRColumnHolderViewController>(screen)));
+    else
+        window.setRootViewController(std::make_shared<NavigationController>(screen));
     window.makeKeyAndVisible();
+    window.layoutIfNeeded();
     if (auto remote
         = std::dynamic_pointer_cast<KRPreviewHolderRemoteDocumentController>(screen->previewHolderController())) {
         remote->documentLoaderDidChangeProgress(
@@ -946,13 +967,33 @@ void showPreviewHolder(Window &window, const QString &name)
         list && openFirst) {
         list->didSelectRowAtIndexPath(list->tableView(), IndexPath::forRow(0, 0));
         // The opened report renders through its spool first; the run waits for its pages.
-        auto *nav = dynamic_cast<NavigationController *>(window.rootViewController());
-        auto *opened = nav ? dynamic_cast<KRContentPreviewHolderController *>(nav->topViewController()) : nullptr;
+        ViewController *top = screen->shownController();
+        // The device's preview of one document holds its print preview within.
+        std::shared_ptr<KRContentPreviewHolderController> inner;
+        if (auto *complex = dynamic_cast<KRComplexContentPreviewController *>(top)) {
+            inner = complex->printPreviewController();
+            if (!inner)
+                inner = complex->contentPreviewController();
+        }
+        auto *opened = inner ? inner.get() : dynamic_cast<KRContentPreviewHolderController *>(top);
         const auto pages = opened ? opened->previewHolderController() : nullptr;
         QElapsedTimer waited;
         waited.start();
-        while (pages && !pages->isErrorViewInstalled() && !pages->canSwipePages() && waited.elapsed() < 5000)
+        const auto spooled = std::dynamic_pointer_cast<KRPreviewHolderSpooledDocumentController>(pages);
+        const auto shown = [&pages, &spooled] {
+            if (!pages || pages->isErrorViewInstalled())
+                return true;
+            // A PDF is its own spool: its pages are there once the holder shows its PDF view.
+            return spooled ? spooled->isPDFViewInstalled() : pages->canSwipePages();
+        };
+        while (!shown() && waited.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (const auto pdf
+            = spooled ? std::dynamic_pointer_cast<KRPreviewHolderPDFController>(spooled->PDFHolderController()) : nullptr) {
+            pdf->layoutViews();
+            pdf->scrollView()->layoutSubviews();
+            platform::ui::Animation::finishAll();
+        }
         window.layoutIfNeeded();
     }
     // A single document renders through its spool first; the run waits for its answer.
@@ -1403,6 +1444,9 @@ public:
         copies->setNumberOfCopies(2);
         auto *paper = printConfigDemoItem(
             KRPrintConfigurationTabBarItem::tabBarItem<KRPrintSettingTabBarItemBase>(), 1, QObject::tr("Paper"));
+        // The Done item with the margins the settings' root controller gives it.
+        auto *done = KRPrintConfigurationTabBarItem::tabBarItem<KRPrintConfigurationDoneTabBarItem>();
+        done->setContentInsets(QMarginsF(14, 0, 14, 0));
         auto *fixed = KRPrintConfigurationTabBarItem::fixedSpaceTabBarItem();
         fixed->setWidth(90);
         m_bar->setItems({ fixed, KRPrintConfigurationTabBarItem::flexibleSpaceTabBarItem(), copies,
@@ -1410,8 +1454,7 @@ public:
             KRPrintConfigurationTabBarItem::separatorTabBarItem(),
             printConfigDemoItem(KRPrintConfigurationTabBarItem::tabBarItem<KRPrintSettingTabBarItemBase>(), 2,
                 QObject::tr("Orientation")),
-            KRPrintConfigurationTabBarItem::flexibleSpaceTabBarItem(),
-            KRPrintConfigurationTabBarItem::tabBarItem<KRPrintConfigurationDoneTabBarItem>() });
+            KRPrintConfigurationTabBarItem::flexibleSpaceTabBarItem(), done });
         view()->addSubview(m_bar);
         // The widths the first pass worked out apply on the second.
         m_bar->setNeedsLayout();
@@ -2317,6 +2360,9 @@ bool showWebScreen(platform::ui::Window &window, const QString &name)
     waitForDemoPage(browser.get(), window);
     browser->setupUIForLoadedPage();
     auto *toolbar = static_cast<KRWebToolbarControllerBase *>(browser->toolbarController());
+    // The page is a file the run wrote; the bar shows the address such a page would have on the web.
+    if (!firstState)
+        toolbar->setURL(QUrl(QStringLiteral("https://gardenclub.example/news")));
     if (name == QLatin1String("web-error")) {
         browser->showError(platform::makeError(platform::Error::URLDomain, -1003,
                                QStringLiteral("A server with the specified hostname could not be found.")),
@@ -2598,6 +2644,8 @@ bool showPrinterSelectionScreen(Window &window, const QString &name)
     window.makeKeyAndVisible();
     holder->view()->setBackgroundColor(QColor(235, 235, 235));
     const GBPrinter::Ptr current = GBPrintersManager::defaultManager().currentPrinter();
+    // As wide as the tablet's toolbar holds it, narrower where the window is.
+    const qreal width = std::min<qreal>(476, window.bounds().width() - 40);
     qreal y = 60;
     for (const bool highlighted : { false, true }) {
         KRPrinterInfoButton *button = KRPrinterInfoButton::printerInfoButton();
@@ -2606,7 +2654,7 @@ bool showPrinterSelectionScreen(Window &window, const QString &name)
         button->setBackgroundImage(
             KRUIBuilder::stretchableImage(QStringLiteral("print-settings-printer-button-pressed-background")),
             Control::Highlighted);
-        button->setFrame(QRectF(20, y, 476, 76));
+        button->setFrame(QRectF(20, y, width, 76));
         button->setPrintButtonTitle(QObject::tr("Print"));
         button->setPrinterInfoView(KRPrinterInfoView::printerInfoViewForPrinter(current));
         button->printerInfoView()->updateWithPrinter(current);
@@ -2615,7 +2663,7 @@ bool showPrinterSelectionScreen(Window &window, const QString &name)
         y += 100;
     }
     KRPrinterInfoButton *none = KRPrinterInfoButton::printerInfoButton();
-    none->setFrame(QRectF(20, y, 476, 76));
+    none->setFrame(QRectF(20, y, width, 76));
     none->setPrintButtonTitle(QObject::tr("Print"));
     none->setPrintEnabled(false);
     none->setPrinterInfoView(KRPrinterInfoView::printerInfoViewForPrinter(nullptr));
@@ -4520,9 +4568,14 @@ bool showTabletProgressScreen(platform::ui::Window &window, const QString &name)
     KRDocumentManagerBinding::setFactory([](const QList<KRDocumentInfoBindingPtr> &, const GBPrintInfo::Ptr &) {
         return std::make_shared<DemoLoadingDocuments>();
     });
-    // One photo, as a person prints it from the library.
-    QImage photo(600, 400, QImage::Format_RGB32);
-    photo.fill(QColor(74, 144, 226));
+    // One photo, as a person prints it from the library; the preview behind the progress shows it
+    // on its page.
+    const QImage photo = demoPhoto(true);
+    const QRectF area = root->view()->bounds().adjusted(0, 0, 0, -120);
+    const QSizeF page = QSizeF(photo.size()).scaled(area.size() * 0.8, Qt::KeepAspectRatio);
+    auto *sheet = new platform::ui::ImageView(QRectF(area.center() - QPointF(page.width(), page.height()) / 2, page));
+    sheet->setImage(photo);
+    root->view()->addSubview(sheet);
     const KRDocumentInfoBindingPtr document = KRDocumentInfo::documentInfoWithUIImage(photo);
     screen = std::make_shared<DemoTabletProgress>(QList<KRDocumentInfoBindingPtr> { document }, std::make_shared<GBPrintInfo>());
     if (name == QLatin1String("job-release-code"))

@@ -846,19 +846,32 @@ int main(int argc, char **argv)
     if (parser.isSet("paper")) {
         paper = paperForName(papers, parser.value("paper"));
         if (!paper) {
+            // The common names the printer takes, then a few of its own: a few short lines in all.
+            QStringList common;
+            for (const char *name : { "A4", "A3", "A5", "Letter", "Legal", "4x6", "10x15" })
+                if (paperForName(papers, QLatin1String(name)))
+                    common << QLatin1String(name);
             // A borderless twin is said once for all.
-            QStringList shown;
+            QStringList own;
             bool twins = false;
             for (const QString &name : paperNames) {
                 if (name.endsWith(QLatin1String("-borderless")) && paperNames.contains(name.chopped(11)))
                     twins = true;
                 else
-                    shown << name;
+                    own << name;
             }
-            fail(QStringLiteral("the printer has no paper named %1; it has:%2%3")
-                     .arg(parser.value("paper"), wrappedNames(shown),
-                         twins ? QStringLiteral("\n  (most also borderless: add -borderless to the name)")
-                               : QString()));
+            constexpr qsizetype ShownOwnNames = 6;
+            QString text = QStringLiteral("the printer has no paper named %1; it has:").arg(parser.value("paper"));
+            if (!common.isEmpty())
+                text += QStringLiteral("\n  ") + common.join(QStringLiteral(", "));
+            if (own.size() > ShownOwnNames)
+                text += wrappedNames(own.first(ShownOwnNames))
+                    + QStringLiteral(" and %1 more names of its own").arg(own.size() - ShownOwnNames);
+            else
+                text += wrappedNames(own);
+            if (twins)
+                text += QStringLiteral("\n  (most also borderless: add -borderless to the name)");
+            fail(text);
             return 1;
         }
     }

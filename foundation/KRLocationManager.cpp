@@ -3,7 +3,9 @@
 #include "KRGATracker.h"
 #include "platform/RunLoop.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QMutex>
+#include <QtCore/QThread>
 
 #include <cmath>
 
@@ -39,6 +41,12 @@ KRLocationManager::KRLocationManager()
     : m_timerContext(std::make_unique<QObject>())
 {
     m_locationManager = std::make_unique<platform::LocationManager>();
+    // The first user may be a search on a browser's thread; the position source and the restart
+    // timer are served by the main loop, which starts and stops them, so they live there.
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        m_locationManager->moveToThread(application->thread());
+        m_timerContext->moveToThread(application->thread());
+    }
     m_authorizationStatus = m_locationManager->authorizationStatus();
     m_locationManager->setDelegate(this);
     m_locationManager->setDesiredAccuracy(DesiredAccuracy);

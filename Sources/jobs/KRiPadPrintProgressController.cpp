@@ -418,10 +418,12 @@ bool KRiPadPrintProgressController::isPortrait() const
     return orientation == 1 || orientation == 2;
 }
 
-QRectF KRiPadPrintProgressController::centredPanelFrame(const QSizeF &size) const
+QRectF KRiPadPrintProgressController::centredPanelFrame(const QSizeF &panel) const
 {
     const QRectF content = adjustedContentFrame();
     const QRectF bounds = view()->bounds();
+    // Never wider than the window, which on a small screen is narrower than the panel.
+    const QSizeF size(std::min(panel.width(), bounds.width()), panel.height());
     return QRectF((bounds.width() - size.width()) / 2,
         content.top() + content.height() / 2 - PanelRaise - size.height() / 2, size.width(), size.height());
 }

@@ -33,12 +33,18 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
+
 using namespace platform::ui;
 
 namespace {
 
 // The system's duration for showing and hiding the navigation bar.
 constexpr double kPhonePreviewBarsDuration = 0.2;
+
+// Room kept at the bar's left edge for the back button, and the height of a second line of a hint.
+constexpr double BackButtonRoom = 48;
+constexpr double EditHintSecondLine = 24;
 
 bool phonePreviewModernSystem()
 {
@@ -741,18 +747,23 @@ std::vector<std::shared_ptr<KRCoachMarkHint>> KRiPhoneContentPreviewController::
             QMarginsF(insets.left(), insets.top() - 4, insets.right(), insets.bottom() - 4));
         hints.push_back(printerHint);
     }
+    const QString identifier = coachMarkID();
+    // The photo's edit hint sits in the bar beside the item it points at, in two lines that keep
+    // clear of the back button; the settings hint then starts below it.
+    const bool editHintShown = identifier == ImageCoachMarkID && navigationBar;
     if (navigationBar) {
         auto settingsHint = std::make_shared<KRCoachMarkHintTextBubble>(text("cChangePrintSettingsOnly"), navigationBar);
         settingsHint->setRelatedViewAnchorPoint(QPointF(0.9, 0.5));
         settingsHint->setTextAnchorPoint(QPointF(1, 0));
-        settingsHint->setTextOffset(QPointF(-4, 39));
+        settingsHint->setTextOffset(QPointF(-4, editHintShown ? 39 + EditHintSecondLine : 39));
         settingsHint->setPreferredWidth(215);
         settingsHint->setMaxTextSize(QSizeF(245, 70));
         settingsHint->setTailOffset(3);
         hints.push_back(settingsHint);
     }
-    const QString identifier = coachMarkID();
-    if (identifier == DocumentCoachMarkID) {
+    // A document that could not be drawn has nothing to zoom: its message stays uncovered.
+    const auto holder = previewHolderController();
+    if (identifier == DocumentCoachMarkID && !(holder && holder->isErrorViewInstalled())) {
         auto zoomHint = std::make_shared<KRCoachMarkHintTextBubble>(text("cDoubleTapToZoom"), view());
         zoomHint->setRelatedViewAnchorPoint(QPointF(0.516, 0.54));
         zoomHint->setTextAnchorPoint(QPointF(0, 1));
@@ -768,11 +779,19 @@ std::vector<std::shared_ptr<KRCoachMarkHint>> KRiPhoneContentPreviewController::
         editHint->setRelatedViewAnchorPoint(QPointF(0.75, 0.5));
         editHint->setTextAnchorPoint(QPointF(1, 0));
         editHint->setTextOffset(QPointF(-40, -5));
-        editHint->setPreferredWidth(250);
+        const double room = navigationBar->bounds().width() * 0.75 - 40 - BackButtonRoom;
+        editHint->setPreferredWidth(std::clamp(room, 120.0, 250.0));
         editHint->setTailOffset(10);
         hints.push_back(editHint);
     }
     return hints;
+}
+
+void KRiPhoneContentPreviewController::shouldUpdateCoachMark()
+{
+    // The holder's content changed (an error message came or went): the hints that fit it now.
+    if (KRCoachMarkViewController *coachMark = coachMarkController())
+        coachMark->reloadHints();
 }
 
 namespace {

@@ -139,6 +139,7 @@ public:
         platform::ui::GestureRecognizer *, platform::ui::GestureRecognizer *) override;
 
     std::vector<std::shared_ptr<KRCoachMarkHint>> hintsForCoachMarkViewController(KRCoachMarkViewController *) override;
+    void shouldUpdateCoachMark() override;
 
 private:
     void installHolderView();

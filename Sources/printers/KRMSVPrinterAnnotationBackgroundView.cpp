@@ -4,6 +4,9 @@
 #include "platform/NamedImageCache.h"
 #include "platform/ui/ImageView.h"
 
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
 #include <cmath>
 
 using platform::ui::ImageView;
@@ -17,10 +20,29 @@ KRMSVPrinterAnnotationBackgroundView::KRMSVPrinterAnnotationBackgroundView(const
     setOpaque(false);
     addSubview(m_backgroundImageView);
     addSubview(m_arrowImageView);
+}
+
+void KRMSVPrinterAnnotationBackgroundView::drawRect(QPainter &painter, const QRectF &)
+{
+    // The shadow follows the panel and its arrow; a shadow of the whole view would show as a grey
+    // bar beside the arrow, where the view is clear.
+    const QRectF body = m_backgroundImageView->frame();
+    const QRectF arrow = m_arrowImageView->frame();
+    QPainterPath shape;
+    shape.addRoundedRect(body, 8, 8);
+    QPolygonF tip;
+    if (m_arrowDirection == 1)
+        tip << arrow.bottomLeft() << QPointF(arrow.center().x(), arrow.top()) << arrow.bottomRight();
+    else
+        tip << arrow.topLeft() << QPointF(arrow.center().x(), arrow.bottom()) << arrow.topRight();
+    shape.addPolygon(tip);
+    shape.setFillRule(Qt::WindingFill);
     QColor shadow(Qt::black);
     shadow.setAlphaF(0.4);
-    setShadowColor(shadow);
-    setShadowOffset(QSizeF(0, 1));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(shape.translated(0, 1), shadow);
+    painter.restore();
 }
 
 QMarginsF KRMSVPrinterAnnotationBackgroundView::contentViewInsets()
@@ -61,4 +83,5 @@ void KRMSVPrinterAnnotationBackgroundView::layoutSubviews()
         top ? QStringLiteral("PopoverArrowTop") : QStringLiteral("Map_callout_arrow")));
     const double x = double(std::round(float((b.width() - B) / 2 + m_arrowOffset)));
     m_arrowImageView->setFrame(QRectF(x, top ? 1 : b.bottom() - 1, B, A));
+    setNeedsDisplay();
 }

@@ -29,6 +29,7 @@ public:
     platform::ui::ImageView *arrowImageView() const { return m_arrowImageView; }
 
     void layoutSubviews() override;
+    void drawRect(QPainter &painter, const QRectF &rect) override;
 
 private:
     platform::ui::ImageView *m_backgroundImageView;

@@ -1,5 +1,6 @@
 #include "KRCrossPromoViewController.h"
 
+#include "Sources/ui/KRUIBuilder.h"
 #include "Sources/ui/MPUIBuilder.h"
 #include "Sources/ui/MPUIManager.h"
 #include "platform/Application.h"
@@ -225,7 +226,11 @@ void KRCrossPromoViewController::viewDidLoad()
                 guard->action();
         },
         platform::ui::Control::TouchUpInside);
-    builder->setupButton(m_actionButton);
+    // The action button is the blue one of the builder's styles, as on the other screens.
+    if (auto *styled = dynamic_cast<KRUIBuilder *>(builder.get()))
+        styled->setupButton(m_actionButton, KRUIBuilder::ButtonStyleBlue);
+    else
+        builder->setupButton(m_actionButton);
     if (!crossPromoIsTablet())
         m_actionButton->setContentEdgeInsets(QMarginsF(8, 0, 8, 0));
     m_actionButton->titleLabel()->setFont(builder->boldDefaultFontOfSize(13));

@@ -1,6 +1,7 @@
 #include "KRTonebridgeCrossPromoViewController.h"
 
 #include "KRTonebridgeCrossPromoMonitor.h"
+#include "Sources/ui/KRUIBuilder.h"
 #include "Sources/ui/MPUIBuilder.h"
 #include "Sources/ui/MPUIManager.h"
 #include "foundation/KRGATracker.h"
@@ -39,7 +40,11 @@ QUrl KRCrossPromoPanels::storeAddressSetting(const QString &key)
 void KRCrossPromoPanels::styleTabletCompanionPanel(KRCrossPromoViewController *panel)
 {
     const auto builder = UIBuilderOrPlain(panel);
-    builder->setupButton(panel->actionButton());
+    // The action button is the blue one of the builder's styles, as on the other screens.
+    if (auto *styled = dynamic_cast<KRUIBuilder *>(builder.get()))
+        styled->setupButton(panel->actionButton(), KRUIBuilder::ButtonStyleBlue);
+    else
+        builder->setupButton(panel->actionButton());
     panel->actionButton()->setTitleShadowColor(Qt::transparent, platform::ui::Control::Normal);
     panel->actionButton()->setTitleShadowColor(Qt::transparent, platform::ui::Control::Disabled);
     for (platform::ui::Label *label : {panel->titleLabel(), panel->subTitleLabel()}) {

@@ -129,6 +129,14 @@ void KRIPadPseudoModalViewController::willAnimateRotationToInterfaceOrientation(
     contentShadowedView()->setFrame(finalContentFrame());
 }
 
+QSizeF KRIPadPseudoModalViewController::shownContentSize() const
+{
+    // A window narrower or lower than the card (a phone) gets a card that fits it.
+    if (!m_dimmingView)
+        return m_contentViewSize;
+    return m_contentViewSize.boundedTo(m_dimmingView->bounds().size());
+}
+
 qreal KRIPadPseudoModalViewController::presentingHeight() const
 {
     return m_presentingView ? m_presentingViewFrame.height() : 0;
@@ -137,8 +145,8 @@ qreal KRIPadPseudoModalViewController::presentingHeight() const
 QRectF KRIPadPseudoModalViewController::initialContentFrame() const
 {
     const QRectF s = m_dimmingView->frame();
-    const qreal w = m_contentViewSize.width();
-    const qreal h = m_contentViewSize.height();
+    const qreal w = shownContentSize().width();
+    const qreal h = shownContentSize().height();
     if (m_presentingView) {
         const QRectF p = m_presentingView->convertRectToView(m_presentingView->bounds(), m_dimmingView);
         return QRectF(p.x(), s.bottom(), p.width(), h);
@@ -149,7 +157,7 @@ QRectF KRIPadPseudoModalViewController::initialContentFrame() const
 QRectF KRIPadPseudoModalViewController::finalContentFrame() const
 {
     const QRectF s = m_dimmingView->frame();
-    const qreal h = m_contentViewSize.height();
+    const qreal h = shownContentSize().height();
     QRectF frame = initialContentFrame();
     if (m_presentingView) {
         const QRectF p = m_presentingView->convertRectToView(m_presentingView->bounds(), m_dimmingView);
@@ -172,7 +180,7 @@ void KRIPadPseudoModalViewController::applyCardGeometry()
     View *card = contentShadowedView();
     const QRectF rest = finalContentFrame();
     const qreal hinge = presentingHeight();
-    card->setFrame(QRectF(rest.x(), m_cardBaseY, rest.width(), m_contentViewSize.height()));
+    card->setFrame(QRectF(rest.x(), m_cardBaseY, rest.width(), shownContentSize().height()));
     card->setTransform(hingedRotation(m_contentAngle, hinge) * QTransform::fromTranslate(0, m_contentTranslation));
 }
 
@@ -346,7 +354,7 @@ void KRIPadPseudoModalViewController::contentViewRotation()
 void KRIPadPseudoModalViewController::contentViewTranslation()
 {
     const bool wasRunning = isAnimating();
-    const qreal h = m_contentViewSize.height();
+    const qreal h = shownContentSize().height();
     m_contentAngle = 0;
     if (!wasRunning) {
         // Closing from rest: hinge at the presenting view's height without moving the card.
@@ -559,7 +567,7 @@ void KRIPadPseudoModalViewController::handleGesture(GestureRecognizer::State sta
         } else if (d <= 40) {
             m_transformValue = ((d - 20) / -20 + 1) * (-90 * degree);
             contentViewRotation();
-        } else if (d <= m_contentViewSize.height() - presentingHeight()) {
+        } else if (d <= shownContentSize().height() - presentingHeight()) {
             m_transformValue = m_panPoint.y() - m_previousPanPoint.y();
             contentViewTranslation();
         }

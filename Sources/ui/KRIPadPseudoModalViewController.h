@@ -117,6 +117,7 @@ private:
     void applyCardGeometry();
     void applyPresentingTransform();
     qreal presentingHeight() const;
+    QSizeF shownContentSize() const;
     void stopStageAnimations();
 
     std::shared_ptr<platform::ui::ViewController> m_contentViewController;

@@ -113,8 +113,11 @@ void TableViewCell::setAccessoryView(View *view)
     if (m_accessoryView && m_accessoryView != view)
         delete m_accessoryView.data();
     m_accessoryView = view;
-    if (view)
+    if (view) {
+        // The cell places its accessory at its own size; the cell's growth never stretches it.
+        view->setAutoresizingMask(AutoresizingNone);
         addSubview(view);
+    }
     updateAccessory();
 }
 

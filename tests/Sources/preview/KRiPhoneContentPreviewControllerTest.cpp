@@ -486,3 +486,61 @@ TEST_F(KRiPhoneContentPreviewControllerTest, ATapWhileTheSuggestionIsShownChange
     EXPECT_FALSE(preview->isSuggestionHintVisible());
     EXPECT_EQ(preview->gestureRecognizerShouldBegin(preview->tapRecognizer()), std::optional<bool>(true));
 }
+
+namespace {
+
+// A holder whose coach mark and error message the test chooses.
+class HintsPhotoHolder : public PhonePreviewPhotoHolder
+{
+public:
+    using PhonePreviewPhotoHolder::PhonePreviewPhotoHolder;
+    QString mark;
+    bool failed = false;
+    QString coachMarkID() const override { return mark; }
+    bool isErrorViewInstalled() const override { return failed; }
+};
+
+QStringList hintTexts(const std::vector<std::shared_ptr<KRCoachMarkHint>> &hints)
+{
+    QStringList texts;
+    for (const auto &hint : hints)
+        texts << hint->hintStrings().join(QLatin1Char(' '));
+    return texts;
+}
+
+} // namespace
+
+TEST_F(KRiPhoneContentPreviewControllerTest, HintsFitTheBarAndLeaveAnErrorMessageUncovered)
+{
+    show();
+    auto hinted = std::make_shared<HintsPhotoHolder>(QList<KRDocumentInfoPtr> { standInImage() },
+        GBPrintInfo::defaultPhotoProfilePrintInfo());
+    preview->showPreviewHolder(hinted);
+    const QString zoom = platform::localizedString("cDoubleTapToZoom");
+    const QString edit = platform::localizedString("cEditYourPhotos");
+    const QString settings = platform::localizedString("cChangePrintSettingsOnly");
+
+    // A document that draws gets the zoom hint; one showing its error message does not.
+    hinted->mark = KRContentPreviewControllerBase::DocumentCoachMarkID;
+    EXPECT_TRUE(hintTexts(preview->hintsForCoachMarkViewController(nullptr)).contains(zoom));
+    hinted->failed = true;
+    EXPECT_FALSE(hintTexts(preview->hintsForCoachMarkViewController(nullptr)).contains(zoom));
+
+    // A photo's edit hint ends left of its item with the back button's room to spare, and the
+    // settings hint starts lower than without it.
+    hinted->failed = false;
+    hinted->mark = KRContentPreviewControllerBase::ImageCoachMarkID;
+    const auto hints = preview->hintsForCoachMarkViewController(nullptr);
+    const auto find = [&hints](const QString &text) {
+        for (const auto &hint : hints)
+            if (hint->hintStrings().join(QLatin1Char(' ')) == text)
+                return hint;
+        return std::shared_ptr<KRCoachMarkHint>();
+    };
+    const auto editHint = find(edit);
+    const auto settingsHint = find(settings);
+    ASSERT_TRUE(editHint && settingsHint);
+    const double barWidth = navigation->navigationBar()->bounds().width();
+    EXPECT_LE(editHint->preferredWidth(), barWidth * 0.75 - 40 - 44);
+    EXPECT_GT(settingsHint->textOffset().y(), 39);
+}

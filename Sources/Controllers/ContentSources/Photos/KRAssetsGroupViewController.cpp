@@ -1,5 +1,8 @@
 #include "KRAssetsGroupViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "KRAssetViewCell.h"
 #include "KRImageWithCheckmarkView.h"
 
@@ -37,6 +40,32 @@ KRAssetsGroupViewController::LayoutValues KRAssetsGroupViewController::layoutVal
 {
     // Insets are left, top, right, bottom.
     return { QSizeF(78.5, 78.5), 2.0, 2.0, platform::ui::EdgeInsets(0, 2, 0, 2), platform::ui::EdgeInsets() };
+}
+
+void KRAssetsGroupViewController::viewDidLayoutSubviews()
+{
+    KRCollectionViewController::viewDidLayoutSubviews();
+    fitTilesToWidth();
+}
+
+void KRAssetsGroupViewController::fitTilesToWidth()
+{
+    platform::ui::CollectionView *grid = isViewLoaded() ? collectionView() : nullptr;
+    if (!grid)
+        return;
+    const LayoutValues values = layoutValues();
+    const platform::ui::EdgeInsets inset = grid->sectionInset();
+    const qreal width = grid->bounds().width() - inset.left() - inset.right();
+    const qreal gap = values.interitemSpacing;
+    const qreal base = values.itemSize.width();
+    if (width <= base)
+        return;
+    const int columns = std::max(1, int(std::floor((width + gap) / (base + gap))));
+    // Whole half points, never wider than the row: the flow layout spreads what is left.
+    const qreal side = std::max(base, std::floor((width - (columns - 1) * gap) / columns * 2) / 2);
+    const QSizeF size(side, side * values.itemSize.height() / values.itemSize.width());
+    if (grid->itemSize() != size)
+        grid->setItemSize(size);
 }
 
 void KRAssetsGroupViewController::viewDidLoad()

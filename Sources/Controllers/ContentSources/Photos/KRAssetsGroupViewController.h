@@ -64,6 +64,7 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
 
     int numberOfItemsInSection(platform::ui::CollectionView *, int) override;
     platform::ui::CollectionViewCell *cellForItemAtIndexPath(
@@ -79,6 +80,8 @@ protected:
     virtual QColor suggestionBackgroundColor() const { return QColor(); }
     void updateWithAssetsGroup(KRAssetsGroup *group);
     void updateTitle();
+    // A phone wider than four tiles and their gaps widens the tiles, so that a row still fills it.
+    void fitTilesToWidth();
     void updatePrintButton();
     void setupSuggestionIfNeeded();
     void sendSelection();

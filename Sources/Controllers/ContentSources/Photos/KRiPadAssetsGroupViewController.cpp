@@ -33,7 +33,8 @@ void KRiPadAssetsGroupViewController::viewDidLoad()
 
 void KRiPadAssetsGroupViewController::viewDidLayoutSubviews()
 {
-    KRAssetsGroupViewController::viewDidLayoutSubviews();
+    // The tablet's tiles keep their size; the visible column moves the insets instead.
+    KRCollectionViewController::viewDidLayoutSubviews();
     fitTilesToVisibleColumn();
 }
 

@@ -123,7 +123,7 @@ TEST_F(OrvioCommandLineToolsTest, PrintCommandTable)
             0 },
         { "A4 is iso-a4", Row::File, { "--paper", "A4", "--quiet" }, photo, true, {}, 0 },
         { "a refused paper lists the names in short lines", Row::File, { "--paper", "B7" }, photo, false,
-            { "no paper named B7; it has:", "iso-a4" }, 12 },
+            { "no paper named B7; it has:", "A4, ", "more names of its own" }, 5 },
         { "a port that never reads is given up, naming it, also when quiet", Row::Deaf,
             { "--quiet", "--stall-timeout", "2" }, noisePhoto, false, { "has taken no data for", "given up" }, 1 },
         { "a printer that stops reading is given up too", Row::Inkjet,

@@ -263,7 +263,7 @@ TEST_F(OrvioPrintCommandTest, BadRequestsFailWithAMessageAndSendNothing)
         file.write(bytes);
     }
     QList<Case> cases {
-        { { "--family", "PCLm", "--paper", "nope", path }, "no paper named nope; it has:\n  na-letter, " },
+        { { "--family", "PCLm", "--paper", "nope", path }, "no paper named nope; it has:\n  A4" },
         { { "--family", "NoSuchFamily", path }, "there is no printer family NoSuchFamily; the families are: " },
         { { "--family", "PCLm", "--pages", "2-5", path }, "pages must be" },
         { { "--family", "PCLm", "--copies", "0", path }, "copies must be" },
