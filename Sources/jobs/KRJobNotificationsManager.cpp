@@ -1,25 +1,5 @@
 #include "KRJobNotificationsManager.h"
 
-#include "KRMSVPrintJobHistoryJob.h"
-
-namespace {
-
-// Jobs still on their way and failed ones need the user; so does a print-location job that is
-// ready, for it waits at the location until the user releases it there. A job that printed
-// ("completed" is among the pending codes) needs nobody.
-bool needsUser(const KRPrintJobHistoryJob &job)
-{
-    if (job.isError())
-        return true;
-    if (!job.isPending())
-        return false;
-    if (!job.isCompleted())
-        return true;
-    return dynamic_cast<const KRMSVPrintJobHistoryJob *>(&job) && job.stateCode() == 4;
-}
-
-} // namespace
-
 KRJobNotificationsManager::KRJobNotificationsManager()
     : KRJobNotificationsManager(KRPrintJobHistoryManager::defaultManager())
 { }
@@ -42,7 +22,8 @@ void KRJobNotificationsManager::processJobsHistoryWithNotification(bool notify)
 {
     qint64 count = 0;
     for (const auto &job : m_history.jobs()) {
-        if (needsUser(*job))
+        // A job that printed ("completed" is among the pending codes) needs nobody.
+        if ((job->isPending() && !job->isCompleted()) || job->isError())
             ++count;
     }
     if (count != m_numberOfPendingJobs) {

@@ -1,6 +1,5 @@
 #include "KRJobNotificationsManager.h"
 #include "JobNotificationsTestSupport.h"
-#include "KRMSVPrintJobHistoryJob.h"
 #include "KRPendingJobsBadgeView.h"
 
 #include "Sources/ui/KRActivityIndicatorView.h"
@@ -71,41 +70,6 @@ TEST_F(JobNotificationsManagerTest, CountsOnlyRecordsThatNeedTheUser)
     KRJobNotificationsManager manager(history.manager);
     EXPECT_EQ(manager.numberOfPendingJobs(), expected);
     EXPECT_TRUE(manager.isActive());
-}
-
-TEST_F(JobNotificationsManagerTest, APrintLocationJobReadyForReleaseNeedsTheUser)
-{
-    // A ready print-location job is complete for the history, yet it waits at the location until
-    // the user releases it there; a released (gone), cancelled or refused job is another matter.
-    struct Case
-    {
-        qint32 status;
-        bool counted;
-    };
-    const Case cases[] = {
-        { OVJob::Created, true },
-        { OVJob::Processing, true },
-        { OVJob::Ready, true },
-        { OVJob::Cancelled, false },
-        { OVJob::Denied, true },
-        { OVJob::NotSupported, true },
-    };
-    KRJobNotificationsManager manager(history.manager);
-    qint64 expected = 0;
-    int index = 0;
-    for (const Case &c : cases) {
-        auto sdkJob = std::make_shared<OVJob>();
-        sdkJob->setJobId(QString::number(index++));
-        sdkJob->setDirectoryId(QStringLiteral("d"));
-        sdkJob->setStatusCode(c.status);
-        sdkJob->setTimestamp(platform::Scheduler::current().now());
-        history.finder->report(std::make_shared<KRMSVPrintJobHistoryJob>(sdkJob, std::make_shared<OVUser>()));
-        expected += c.counted ? 1 : 0;
-        EXPECT_EQ(manager.numberOfPendingJobs(), expected) << "status " << c.status;
-    }
-    // A queue job that printed beside it still counts for nobody.
-    history.report(QStringLiteral("printed"), 4);
-    EXPECT_EQ(manager.numberOfPendingJobs(), expected);
 }
 
 TEST_F(JobNotificationsManagerTest, SevenDaysOfSuccessfulPrintsLeaveTheBellQuiet)
