@@ -156,6 +156,7 @@ void StreamedHTTPExchange::sendHead()
             m_body->open(QIODevice::ReadOnly);
         // A stream that has nothing yet says when it has.
         connect(m_body.get(), &QIODevice::readyRead, this, [this] { pump(); });
+        connect(m_body.get(), &QIODevice::readChannelFinished, this, [this] { pump(); });
     }
 
     const QUrl url = m_request.URL();
@@ -224,7 +225,7 @@ void StreamedHTTPExchange::pump()
             m_bodyQueued += n;
             continue;
         }
-        if (n == 0 && m_body && !m_body->atEnd())
+        if (n == 0 && bodyMayGoOn())
             return; // more when the stream is ready
         // The server would wait for the rest, or read the next request from what follows.
         fail(URLError::RequestBodyStreamExhausted, QStringLiteral("The body ended before its announced length."));
@@ -236,6 +237,12 @@ void StreamedHTTPExchange::pump()
         if (m_body)
             m_body->disconnect(this);
     }
+}
+
+bool StreamedHTTPExchange::bodyMayGoOn() const
+{
+    // A sequential stream that has nothing to read yet reads as at its end; it ends by giving -1.
+    return m_body && (m_body->isSequential() || !m_body->atEnd());
 }
 
 void StreamedHTTPExchange::pumpChunked()
@@ -250,7 +257,7 @@ void StreamedHTTPExchange::pumpChunked()
             m_socket->write(piece);
             continue;
         }
-        if (n == 0 && m_body && !m_body->atEnd())
+        if (n == 0 && bodyMayGoOn())
             return; // more when the stream is ready
         m_socket->write("0\r\n\r\n");
         m_sending = false;

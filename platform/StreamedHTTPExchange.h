@@ -57,6 +57,7 @@ private:
     void sendHead();
     void pump();
     void pumpChunked();
+    bool bodyMayGoOn() const;
     void readable();
     void socketFailed();
     void closed();

@@ -59,7 +59,8 @@ public:
     // stream that ends sooner fails the request; bytes past the length are not sent), without one
     // with "Transfer-Encoding: chunked". The connection asks for a new stream each time it sends
     // the body (again after an authentication challenge or a redirect that keeps the body). A
-    // null stream sends an empty body.
+    // null stream sends an empty body. A sequential stream ends when a read gives -1; until then
+    // one that has nothing to read is waited for (it says when it has, with readyRead).
     using BodyStreamFactory = std::function<std::unique_ptr<QIODevice>()>;
     const BodyStreamFactory &HTTPBodyStream() const { return m_bodyStream; }
     // -1 when the stream's length is not known beforehand.

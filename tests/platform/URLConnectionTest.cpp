@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QPointer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
@@ -244,6 +245,69 @@ TEST(URLConnection, StreamedBodyGoesOutChunkedAndTheAnswerIsRead)
             EXPECT_EQ(dechunkedStreamedBody(sent), document);
         }
     }
+}
+
+// A sequential stream whose bytes come in bursts, as from a pipe: between them it has nothing
+// to read (and reads as at its end) without having ended; it ends by giving -1.
+class TrickleStream : public QIODevice
+{
+public:
+    TrickleStream() { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_pending.size() + QIODevice::bytesAvailable(); }
+    void push(const QByteArray &bytes)
+    {
+        m_pending += bytes;
+        emit readyRead();
+    }
+    void finish()
+    {
+        m_ended = true;
+        emit readyRead();
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_pending.isEmpty())
+            return m_ended ? -1 : 0;
+        const qint64 n = qMin<qint64>(maxSize, m_pending.size());
+        memcpy(data, m_pending.constData(), size_t(n));
+        m_pending.remove(0, n);
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_pending;
+    bool m_ended = false;
+};
+
+// A stream that has nothing to read for a while has not ended: the body goes on when it has more.
+TEST(URLConnection, AStreamedBodyWaitsForAStreamThatHasNothingYet)
+{
+    testsupport::TcpSink sink;
+    platform::URLRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/print").arg(sink.port())));
+    request.setHTTPMethod(QStringLiteral("POST"));
+    QPointer<TrickleStream> stream;
+    request.setHTTPBodyStream([&stream] {
+        auto made = std::make_unique<TrickleStream>();
+        stream = made.get();
+        made->push("first burst, ");
+        return std::unique_ptr<QIODevice>(std::move(made));
+    });
+    StreamedBodyRecorder recorder;
+    platform::URLConnection connection(request, &recorder);
+    connection.start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sink.data().contains("first burst, "); }));
+    ASSERT_TRUE(stream);
+    stream->push("second burst");
+    stream->finish();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sink.data().endsWith("\r\n0\r\n\r\n"); }));
+    EXPECT_EQ(dechunkedStreamedBody(sink.data()), QByteArray("first burst, second burst"));
+    sink.reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }));
+    EXPECT_TRUE(recorder.finished);
 }
 
 } // namespace

@@ -154,13 +154,69 @@ QString PrintLocationsStandIn::wireRefusal(const StandInRequest &request)
             expected.append("cid");
         if (names != expected)
             return QStringLiteral("the part's lines are %1").arg(QString::fromLatin1(names.join(", ")));
-        if (!standInHeader(part.headers, "Content-Disposition").startsWith("form-data; name=\"")
-            || standInHeader(part.headers, "Content-Transfer-Encoding") != "binary")
-            return QStringLiteral("the part's disposition or transfer encoding is not the SDK's");
-    } else if (request.method == "PUT" && !request.body.isEmpty()
-        && type != "application/x-www-form-urlencoded; charset=utf-8") {
-        return QStringLiteral("the create body's Content-Type is %1").arg(QString::fromLatin1(type));
+        static const QRegularExpression disposition(
+            QStringLiteral("^form-data; name=\"[^\"]+\"; filename=\"[^\"]+\"$"));
+        if (!disposition.match(QString::fromUtf8(standInHeader(part.headers, "Content-Disposition"))).hasMatch()
+            || part.contentType.isEmpty() || standInHeader(part.headers, "Content-Transfer-Encoding") != "binary")
+            return QStringLiteral("the part's disposition, type or transfer encoding is not the SDK's");
+        static const QRegularExpression contentID(QStringLiteral("^\\d+$"));
+        if (names.size() == 4 && !contentID.match(QString::fromLatin1(standInHeader(part.headers, "cid"))).hasMatch())
+            return QStringLiteral("the part's content ID is not a file ID");
+        if (request.method != "POST")
+            return QStringLiteral("an upload goes with %1, not POST").arg(QString::fromLatin1(request.method));
+    } else if (request.method == "PUT" && !request.body.isEmpty()) {
+        if (type != "application/x-www-form-urlencoded; charset=utf-8")
+            return QStringLiteral("the create body's Content-Type is %1").arg(QString::fromLatin1(type));
+        return createBodyRefusal(request.body);
+    } else if ((request.method == "GET" || request.method == "DELETE") && !request.body.isEmpty()) {
+        return QStringLiteral("a %1 carries a body").arg(QString::fromLatin1(request.method));
     }
+    return {};
+}
+
+QString PrintLocationsStandIn::createBodyRefusal(const QByteArray &body)
+{
+    // The parameters in this order, each at most once; the texts percent-encoded with the
+    // reserved characters, the quote and the space escaped.
+    static const QList<QByteArray> order { "timestamp", "delivery", "latitude", "longitude", "accuracy", "label",
+        "desc", "accepted", "hash", "filenames", "settings", "password" };
+    static const QList<QByteArray> encoded { "label", "desc", "hash", "filenames", "password" };
+    static const QRegularExpression escaped(QStringLiteral("^(?:[^!*'();:@&=+$,/?#\\[\\]\" %]|%[0-9A-Fa-f]{2})*$"));
+    static const QRegularExpression decimal(QStringLiteral("^-?\\d+\\.\\d{6}$"));
+    static const QRegularExpression integer(QStringLiteral("^-?\\d+$"));
+    static const QRegularExpression files(
+        QStringLiteral("^(?:\"[^\"]*\"/\\d+(?:/i\\d*)?(?:,\"[^\"]*\"/\\d+(?:/i\\d*)?)*)?$"));
+    QHash<QByteArray, QByteArray> values;
+    qsizetype last = -1;
+    for (const QByteArray &pair : body.split('&')) {
+        const qsizetype equals = pair.indexOf('=');
+        const QByteArray name = equals < 0 ? pair : pair.left(equals);
+        const QByteArray value = equals < 0 ? QByteArray() : pair.mid(equals + 1);
+        const qsizetype at = order.indexOf(name);
+        if (equals < 0 || at < 0)
+            return QStringLiteral("the create body has the parameter \"%1\"").arg(QString::fromUtf8(name));
+        if (at <= last)
+            return QStringLiteral("the create body's \"%1\" is out of order or repeated").arg(QString::fromUtf8(name));
+        last = at;
+        if (encoded.contains(name) && !escaped.match(QString::fromUtf8(value)).hasMatch())
+            return QStringLiteral("the create body's \"%1\" is not percent-encoded").arg(QString::fromUtf8(name));
+        values.insert(name, value);
+    }
+    const auto matches = [&values](const char *name, const QRegularExpression &pattern) {
+        return pattern.match(QString::fromUtf8(values.value(name))).hasMatch();
+    };
+    if (!values.contains("timestamp") || !matches("timestamp", integer) || values.value("delivery") != "1"
+        || !values.contains("filenames"))
+        return QStringLiteral("the create body lacks its timestamp, delivery or file list");
+    if (values.contains("latitude") != values.contains("longitude")
+        || (values.contains("accuracy") && !values.contains("latitude")))
+        return QStringLiteral("the create body's position is incomplete");
+    if ((values.contains("latitude") && (!matches("latitude", decimal) || !matches("longitude", decimal)))
+        || (values.contains("accuracy") && !matches("accuracy", integer))
+        || (values.contains("accepted") && !matches("accepted", integer)))
+        return QStringLiteral("the create body's numbers are not written as the service reads them");
+    if (!files.match(QString::fromUtf8(QByteArray::fromPercentEncoding(values.value("filenames")))).hasMatch())
+        return QStringLiteral("the create body's file list is not \"name\"/size[/iID],...");
     return {};
 }
 

@@ -105,6 +105,8 @@ public:
     QStringList refusals() const;
     // Checks what a request carries on the wire; empty when it passes.
     static QString wireRefusal(const StandInRequest &request);
+    // Why a create body is not the form-encoded parameters the service reads; empty when it is.
+    static QString createBodyRefusal(const QByteArray &body);
 
     static QByteArray fixture(const QString &name);
 

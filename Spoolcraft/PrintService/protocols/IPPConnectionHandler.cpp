@@ -336,8 +336,9 @@ qint64 IPPMessageStream::readData(char *data, qint64 maxLength)
     }
     if (!m_dataStream)
         return -1;
+    // A sequential document with nothing to read yet reads as at its end: it ends by giving -1.
     const qint64 n = m_dataStream->read(data, maxLength);
-    return n == 0 && m_dataStream->atEnd() ? -1 : n;
+    return n == 0 && !m_dataStream->isSequential() && m_dataStream->atEnd() ? -1 : n;
 }
 
 void IPP_NSInputStreamExtensions::transferContentsTo(QIODevice *input, QIODevice *output)

@@ -17,6 +17,8 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 
 #include <atomic>
 #include <optional>
@@ -125,6 +127,30 @@ TEST(IPPConnectionHandlerTest, MessageStreamGivesHeaderThenDocument)
     EXPECT_EQ(stream->read(4096), QByteArray(100, 'h'));
     EXPECT_EQ(stream->read(4096), document);
     EXPECT_FALSE(IPPMessageStream::create(QByteArray(), &documentStream));
+}
+
+// A document that is a sequential device with nothing to read yet (a pipe) has not ended.
+TEST(IPPConnectionHandlerTest, MessageStreamWaitsForASequentialDocument)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QTcpSocket document;
+    document.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.hasPendingConnections(); }));
+    QTcpSocket *writer = server.nextPendingConnection();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return document.state() == QAbstractSocket::ConnectedState; }));
+    auto stream = IPPMessageStream::create(QByteArray("head"), &document);
+    ASSERT_TRUE(stream);
+    stream->open(QIODevice::ReadOnly);
+    EXPECT_EQ(stream->read(4096), QByteArray("head"));
+    char byte = 0;
+    EXPECT_EQ(stream->read(&byte, 1), 0) << "nothing yet";
+    writer->write("pages");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return document.bytesAvailable() == 5; }));
+    EXPECT_EQ(stream->read(4096), QByteArray("pages"));
+    writer->disconnectFromHost();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return document.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(stream->read(&byte, 1), -1) << "the document ended";
 }
 
 TEST(IPPConnectionHandlerTest, PostsTheEncodedRequestAndDeliversTheResponse)
