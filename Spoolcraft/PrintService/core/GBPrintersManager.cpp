@@ -97,11 +97,11 @@ void GBPrintersManager::registerBrowsingThreadService(BrowsingThreadHook schedul
 
 namespace {
 
-// The search threads started and not yet ended (a stopped one may still be finishing), of the
-// main thread.
-QList<QPointer<QThread>> &browsingThreads()
+// The search threads started and not yet ended (a stopped one may still be finishing), with the
+// manager that started each; of the main thread.
+QList<std::pair<const GBPrintersManager *, QPointer<QThread>>> &browsingThreads()
 {
-    static QList<QPointer<QThread>> threads;
+    static QList<std::pair<const GBPrintersManager *, QPointer<QThread>>> threads;
     return threads;
 }
 
@@ -117,8 +117,8 @@ GBPrintersManager::GBPrintersManager()
             if (m_browsingInfo)
                 m_browsingInfo->invalidate();
             const QDeadlineTimer deadline(10000);
-            for (const QPointer<QThread> &thread : std::as_const(browsingThreads()))
-                if (thread)
+            for (const auto &[manager, thread] : std::as_const(browsingThreads()))
+                if (manager == this && thread)
                     thread->wait(deadline);
         });
 }
@@ -154,8 +154,8 @@ void GBPrintersManager::start()
         runBrowser(held);
     });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    browsingThreads().removeAll(nullptr);
-    browsingThreads().append(thread);
+    browsingThreads().removeIf([](const auto &started) { return !started.second; });
+    browsingThreads().append({ this, thread });
     thread->start();
 
     m_delegatesHolder.makeDelegatesPerform(&GBPrintersManagerDelegate::printersManagerDidStart, this);
