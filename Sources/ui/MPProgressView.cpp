@@ -32,6 +32,9 @@ MPProgressView::MPProgressView(const QRectF &frame)
     m_activityIndicator = new KRActivityIndicatorView();
     m_activityIndicator->setHidesWhenStopped(true);
     m_activityIndicator->setOpaque(false);
+    // A dark backing, as the Cancel button's, keeps the light spinner visible over light rows.
+    m_activityIndicator->setBackgroundColor(QColor(0, 0, 0, 190));
+    m_activityIndicator->setCornerRadius(8);
     addSubview(m_titleLabel);
     addSubview(m_messageLabel);
     addSubview(m_activityIndicator);

@@ -13,6 +13,7 @@
 #include "platform/ui/Window.h"
 
 #include "FakeApplication.h"
+#include "MainQueue.h"
 #include "RecordingAnalytics.h"
 #include "TestSupport.h"
 
@@ -171,6 +172,11 @@ TEST_F(KRApplicationDelegateTest, QuittingRemovesThePrinterSearchCache)
     }
     // The file goes on a background queue.
     EXPECT_TRUE(testsupport::waitUntil([&] { return !QFile::exists(cache); }));
+    // A printers screen closed after the quit stops the manager: no new file is written.
+    criteria.start();
+    criteria.stop();
+    testsupport::flushMainQueue();
+    EXPECT_FALSE(QFile::exists(cache));
 }
 
 TEST_F(KRApplicationDelegateTest, AWriteToAClosedSocketFailsInsteadOfEndingTheProcess)
