@@ -3346,10 +3346,14 @@ bool showEmailAccountsScreen(platform::ui::Window &window, const QString &name)
 #endif
 
 #ifdef ORVIO_HAS_CLOUDSTORAGE
+#include "Sources/Controllers/ContentSources/Cloud/Dropbox/MPDropboxCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/KRCloudContentSource.h"
 #include "Sources/Controllers/ContentSources/Cloud/KRDocumentStorageController.h"
 #include "Sources/ui/KRColumnHolderViewController.h"
 #include "Sources/ui/KRColumnViewController.h"
+#include "platform/Bundle.h"
+#include "platform/Reachability.h"
+#include "platform/UserDefaults.h"
 #include "tests/support/FakeCloudStorage.h"
 
 #include <QtGui/QPainter>
@@ -3419,7 +3423,8 @@ std::list<DemoCloudStorage> &demoCloudStorages()
 
 QStringList cloudScreenNames()
 {
-    return { QStringLiteral("cloud-providers"), QStringLiteral("cloud-accounts"), QStringLiteral("cloud-browser") };
+    return { QStringLiteral("cloud-providers"), QStringLiteral("cloud-accounts"), QStringLiteral("cloud-browser"),
+        QStringLiteral("cloud-signin") };
 }
 
 bool showCloudScreen(platform::ui::Window &window, const QString &name)
@@ -3429,7 +3434,7 @@ bool showCloudScreen(platform::ui::Window &window, const QString &name)
     installDefaultBuilder();
     static platform::ManualScheduler clock;
     platform::Scheduler::install(&clock);
-    const bool signedIn = name != QLatin1String("cloud-providers");
+    const bool signedIn = name != QLatin1String("cloud-providers") && name != QLatin1String("cloud-signin");
     auto &storages = demoCloudStorages();
     using Metadata = testsupport::FakeCloudMetadata;
     for (const auto &[storageName, colour] : { std::pair { QStringLiteral("Demo Files"), QColor(38, 120, 220) },
@@ -3483,6 +3488,26 @@ bool showCloudScreen(platform::ui::Window &window, const QString &name)
             auto picker = holder->favoriteAccountPicker();
             picker->showDocumentStorageForAccount(picker->accounts().value(0), false);
         }
+        settleDemo();
+    }
+    if (name == QLatin1String("cloud-signin")) {
+        // A Dropbox sign-in waiting for the browser over the providers: the page goes nowhere.
+        if (const auto registered = platform::Bundle::main().propertyListForResource(QStringLiteral("Defaults")))
+            platform::UserDefaults::standard().registerDefaults(registered->toMap());
+        static platform::ManualReachabilitySource online(platform::ReachabilityFlag::Reachable);
+        platform::ReachabilitySource::install(&online);
+        platform::ui::Application::shared().setUrlOpener([](const QUrl &) { return true; });
+        struct Issuer : MPModalOperationIssuer
+        {
+            platform::ui::ViewController *rootViewControllerForModalOperationInterface() override { return root; }
+            platform::ui::ViewController *root = nullptr;
+        };
+        static Issuer issuer;
+        issuer.root = window.rootViewController();
+        static std::unique_ptr<MPDropboxCloudStorage> dropbox;
+        dropbox = std::make_unique<MPDropboxCloudStorage>();
+        qAddPostRoutine([] { dropbox.reset(); });
+        dropbox->configureWithIssuer(&issuer);
         settleDemo();
     }
     platform::Scheduler::install(nullptr);

@@ -286,11 +286,13 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "Could not open \"%s\": %s.\n", qPrintable(argument), qPrintable(problem));
             allReadable = false;
         }
-        // The query is left out of the message: a sign-in link carries its code there.
+        // The query and the fragment are left out of the message: a sign-in callback carries its
+        // code or token there.
         const auto reportRefused = [](const QUrl &url, const QString &reason) {
             std::fprintf(stderr, "Could not open %s: %s.\n",
-                qPrintable(url.isLocalFile() ? url.toLocalFile()
-                                             : url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)),
+                qPrintable(url.isLocalFile()
+                        ? url.toLocalFile()
+                        : url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)),
                 qPrintable(reason));
         };
         // A second start hands its URLs to the instance already running and ends, also when none of
@@ -308,9 +310,12 @@ int main(int argc, char *argv[])
         }
         if (parser.isSet(skipWelcomeOption))
             KRWelcomeScreenController::setSkipWelcomeScreen(true);
-        // The life cycle follows the desktop.
-        if (!screenshot)
+        // The life cycle follows the desktop, and SIGINT or SIGTERM quits as the user does, before
+        // other programs can reach this one.
+        if (!screenshot) {
             platform::Application::shared()->followDesktop();
+            platform::Application::quitOnTerminationSignals();
+        }
         KRApplicationMain application;
         application.launch();
         bool anyTaken = false;

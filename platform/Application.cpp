@@ -52,15 +52,41 @@ void writeTerminationSignal(int signal)
 
 Application::Application(QObject *parent) : QObject(parent)
 {
-    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        connect(gui, &QGuiApplication::applicationStateChanged, this, &Application::handleApplicationStateChange);
-        connect(gui, &QCoreApplication::aboutToQuit, this, &Application::handleAboutToQuit);
-    } else if (QCoreApplication::instance()) {
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &Application::handleAboutToQuit);
-    }
+    attachToCoreApplication();
 }
 
 Application::~Application() = default;
+
+void Application::attachToCoreApplication()
+{
+    QCoreApplication *core = QCoreApplication::instance();
+    if (!core)
+        return;
+    if (auto *gui = qobject_cast<QGuiApplication *>(core))
+        connect(gui, &QGuiApplication::applicationStateChanged, this, &Application::handleApplicationStateChange,
+            Qt::UniqueConnection);
+    connect(core, &QCoreApplication::aboutToQuit, this, &Application::handleAboutToQuit, Qt::UniqueConnection);
+}
+
+namespace {
+
+Application *&desktopApplication()
+{
+    static Application *desktop = nullptr;
+    return desktop;
+}
+
+// The desktop application may be made before the Qt application (a static asks for it early); it
+// hears that one's quit and focus once it exists, on its thread.
+void attachDesktopApplication()
+{
+    if (Application *desktop = desktopApplication()) {
+        desktop->moveToThread(QCoreApplication::instance()->thread());
+        desktop->attachToCoreApplication();
+    }
+}
+
+} // namespace
 
 Application *Application::shared()
 {
@@ -68,8 +94,11 @@ Application *Application::shared()
         return application;
     static Application *desktop = [] {
         auto *made = new Application;
+        desktopApplication() = made;
         if (QCoreApplication::instance())
             made->moveToThread(QCoreApplication::instance()->thread());
+        else
+            qAddPreRoutine(attachDesktopApplication);
         return made;
     }();
     return desktop;
@@ -259,6 +288,16 @@ void Application::updateState()
 
 void Application::handleAboutToQuit()
 {
+    // From here on the windows close and the focus goes with the run: no trip to the background
+    // and back (which would restart work at the very end) follows the termination.
+    if (QCoreApplication *core = QCoreApplication::instance()) {
+        core->removeEventFilter(this);
+        if (auto *gui = qobject_cast<QGuiApplication *>(core))
+            disconnect(gui, &QGuiApplication::applicationStateChanged, this, &Application::handleApplicationStateChange);
+    }
+    for (QWindow *window : std::as_const(m_watchedWindows))
+        disconnect(window, nullptr, this, nullptr);
+    m_watchedWindows.clear();
     Q_EMIT willTerminate();
 }
 

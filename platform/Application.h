@@ -85,6 +85,9 @@ public:
     bool isScreenLocked() const { return m_backgroundReasons & ScreenLocked; }
     bool isPreparingForSleep() const { return m_backgroundReasons & PreparingForSleep; }
 
+    // Hears the Qt application's quit and, of a GUI application, its focus state. Made before the
+    // Qt application, the shared desktop application does so once that exists.
+    void attachToCoreApplication();
     // Connected to the Qt application's focus state when there is a GUI application.
     void handleApplicationStateChange(Qt::ApplicationState state);
     void handleAboutToQuit();

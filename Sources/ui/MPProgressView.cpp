@@ -32,6 +32,9 @@ MPProgressView::MPProgressView(const QRectF &frame)
     m_activityIndicator = new KRActivityIndicatorView();
     m_activityIndicator->setHidesWhenStopped(true);
     m_activityIndicator->setOpaque(false);
+    // A dark backing, as the Cancel button's, keeps the light spinner visible over light rows.
+    m_activityIndicator->setBackgroundColor(QColor(0, 0, 0, 190));
+    m_activityIndicator->setCornerRadius(8);
     addSubview(m_titleLabel);
     addSubview(m_messageLabel);
     addSubview(m_activityIndicator);
@@ -49,8 +52,16 @@ MPProgressView *MPProgressView::createWithActivityIndicatorViewStyle(int style)
 void MPProgressView::setCancelTitle(const QString &title)
 {
     if (!m_cancelButton) {
-        m_cancelButton = new Button(Button::Type::System);
+        // A button of its own shape, readable over whatever the dimmed screen shows beneath.
+        m_cancelButton = new Button(Button::Type::Custom);
         m_cancelButton->setTitleColor(Qt::white);
+        m_cancelButton->setTitleColor(QColor(255, 255, 255, 160), Control::Highlighted);
+        m_cancelButton->setBackgroundColor(QColor(0, 0, 0, 190));
+        m_cancelButton->setCornerRadius(10);
+        m_cancelButton->setBorderWidth(1);
+        m_cancelButton->setBorderColor(QColor(255, 255, 255, 200));
+        if (auto builder = MPUIManager::sharedManager().defaultUIBuilder())
+            m_cancelButton->titleLabel()->setFont(builder->boldDefaultFontOfSize(17));
         addSubview(m_cancelButton);
     }
     m_cancelButton->setTitle(title);

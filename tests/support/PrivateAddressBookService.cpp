@@ -32,7 +32,7 @@ PrivateAddressBookService::PrivateAddressBookService()
         m_skipReason = QStringLiteral("the service files cannot be written");
         return;
     }
-    m_bus = std::make_unique<PrivateMessageBus>(m_serviceFolder);
+    m_bus = std::make_unique<PrivateMessageBus>(PrivateMessageBus::Type::Session, QString(), m_serviceFolder);
     if (!m_bus->isRunning())
         m_skipReason = m_bus->skipReason();
 }

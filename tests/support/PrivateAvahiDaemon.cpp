@@ -23,13 +23,19 @@ PrivateAvahiDaemon::~PrivateAvahiDaemon()
 
 bool PrivateAvahiDaemon::start(const QString &folder, bool publishing, QString *why)
 {
-    return startBus(folder, why) && startDaemon(folder, publishing, why);
+    m_bus = std::make_unique<PrivateMessageBus>(PrivateMessageBus::Type::System, folder);
+    if (!m_bus->isRunning()) {
+        fail(why, QStringLiteral("the private message bus did not start: %1").arg(m_bus->skipReason()));
+        return false;
+    }
+    m_busAddress = m_bus->address();
+    return startDaemon(folder, publishing, why);
 }
 
 void PrivateAvahiDaemon::stop()
 {
     stopProcess(m_daemon);
-    stopProcess(m_bus);
+    m_bus.reset();
 }
 
 QProcessEnvironment PrivateAvahiDaemon::environment() const
@@ -39,49 +45,9 @@ QProcessEnvironment PrivateAvahiDaemon::environment() const
     return environment;
 }
 
-// Without the bus's guid: the message-bus library keeps the first address it read, and a later
-// private bus at the same path has another guid.
 QByteArray PrivateAvahiDaemon::busAddressInFolder(const QString &folder)
 {
-    return QByteArrayLiteral("unix:path=") + QFile::encodeName(folder + QStringLiteral("/bus"));
-}
-
-bool PrivateAvahiDaemon::startBus(const QString &folder, QString *why)
-{
-    const QString socket = folder + QStringLiteral("/bus");
-    const QByteArray config
-        = QByteArrayLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\" "
-                            "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                            "<busconfig><type>system</type><listen>unix:path=")
-        + socket.toUtf8()
-        + QByteArrayLiteral("</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"root\"/>"
-                            "<allow own=\"*\"/><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
-                            "</policy></busconfig>\n");
-    const QString configPath = folder + QStringLiteral("/bus.conf");
-    if (!writeFile(configPath, config)) {
-        fail(why, QStringLiteral("cannot write the bus configuration"));
-        return false;
-    }
-    m_bus.setProcessChannelMode(QProcess::SeparateChannels);
-    m_bus.start(QStringLiteral("dbus-daemon"),
-        { QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"),
-            QStringLiteral("--print-address") });
-    QByteArray output;
-    if (!m_bus.waitForStarted(5000)
-        || !waitUntil(
-            [&] {
-                output += m_bus.readAllStandardOutput();
-                return output.contains('\n') || m_bus.state() == QProcess::NotRunning;
-            },
-            15000)
-        || !output.startsWith("unix:")) {
-        fail(why,
-            QStringLiteral("the private message bus did not start: %1")
-                .arg(QString::fromUtf8(m_bus.readAllStandardError())));
-        return false;
-    }
-    m_busAddress = busAddressInFolder(folder);
-    return true;
+    return PrivateMessageBus::addressInFolder(folder);
 }
 
 bool PrivateAvahiDaemon::startDaemon(const QString &folder, bool publishing, QString *why)

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "PrivateMessageBus.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QString>
+
+#include <memory>
 
 namespace testsupport {
 
@@ -31,10 +35,9 @@ public:
     QProcessEnvironment environment() const;
 
 private:
-    bool startBus(const QString &folder, QString *why);
     bool startDaemon(const QString &folder, bool publishing, QString *why);
 
-    QProcess m_bus;
+    std::unique_ptr<PrivateMessageBus> m_bus;
     QProcess m_daemon;
     QByteArray m_busAddress;
 };

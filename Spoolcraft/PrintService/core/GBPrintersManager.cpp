@@ -1,10 +1,14 @@
 #include "GBPrintersManager.h"
 
+#include "KRPrinterSearchCriteriaManager.h"
 #include "KRServiceBrowserFactory.h"
 
 #include "foundation/KRResetAppDataHandler.h"
+#include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QThread>
 
 namespace {
@@ -91,10 +95,37 @@ void GBPrintersManager::registerBrowsingThreadService(BrowsingThreadHook schedul
     hooks().threadServices.append({ std::move(schedule), std::move(remove) });
 }
 
-GBPrintersManager::GBPrintersManager() = default;
+namespace {
+
+// The search threads started and not yet ended (a stopped one may still be finishing), with the
+// manager that started each; of the main thread.
+QList<std::pair<const GBPrintersManager *, QPointer<QThread>>> &browsingThreads()
+{
+    static QList<std::pair<const GBPrintersManager *, QPointer<QThread>>> threads;
+    return threads;
+}
+
+} // namespace
+
+GBPrintersManager::GBPrintersManager()
+{
+    // The run ends: the search's thread ends and is waited for, so that it does not outlive the
+    // process's teardown (left running, it used the network library while that was torn down).
+    // The printers are left as they are.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, KRPrinterSearchCriteriaManager::WillTerminateNotification, [this](const platform::Notification &) {
+            if (m_browsingInfo)
+                m_browsingInfo->invalidate();
+            const QDeadlineTimer deadline(10000);
+            for (const auto &[manager, thread] : std::as_const(browsingThreads()))
+                if (manager == this && thread)
+                    thread->wait(deadline);
+        });
+}
 
 GBPrintersManager::~GBPrintersManager()
 {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
     stop();
     setPrinterAutoSelectionEnabled(false);
     for (const auto &printer : std::as_const(m_printersStorage))
@@ -123,6 +154,8 @@ void GBPrintersManager::start()
         runBrowser(held);
     });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    browsingThreads().removeIf([](const auto &started) { return !started.second; });
+    browsingThreads().append({ this, thread });
     thread->start();
 
     m_delegatesHolder.makeDelegatesPerform(&GBPrintersManagerDelegate::printersManagerDidStart, this);

@@ -99,7 +99,10 @@ KRPrinterSearchCriteriaManager::KRPrinterSearchCriteriaManager(GBPrintersManager
     Q_UNUSED(registeredKRPrinterSearchCriteriaManager);
     m_queue.setMaxConcurrentOperationCount(1);
     platform::NotificationCenter::defaultCenter().addObserver(
-        this, WillTerminateNotification, [this](const platform::Notification &) { removeCacheFile(); });
+        this, WillTerminateNotification, [this](const platform::Notification &) {
+            m_terminated = true;
+            removeCacheFile();
+        });
 }
 
 KRPrinterSearchCriteriaManager::~KRPrinterSearchCriteriaManager()
@@ -316,6 +319,8 @@ void KRPrinterSearchCriteriaManager::notifyDelegateDidUpdateSearchCriteriasForPr
 
 void KRPrinterSearchCriteriaManager::saveCacheToFile()
 {
+    if (m_terminated)
+        return;
     const auto file = cacheFile();
     if (!file)
         return;

@@ -97,6 +97,8 @@ private:
     GBDelegateMultiplexer<KRPrinterSearchCriteriaManagerDelegate> m_delegatesHolder;
     QHash<QString, Groups> m_cache;
     KRAutoremovableFilePtr m_cacheFile;
+    // Set once the application terminates: a printers screen closed afterwards writes no new file.
+    bool m_terminated = false;
     platform::OperationQueue m_queue;
     // Queued operations whose words are not reported yet; their main-thread part may still wait.
     QList<std::shared_ptr<KRPrintInfoSearchCriteriaOperation>> m_operations;

@@ -13,6 +13,7 @@
 #include "platform/ui/Window.h"
 
 #include "FakeApplication.h"
+#include "MainQueue.h"
 #include "RecordingAnalytics.h"
 #include "TestSupport.h"
 
@@ -138,10 +139,8 @@ TEST_F(KRApplicationDelegateTest, LifecycleEventsSetTheMarkerAndReachTheBackgrou
     const Step steps[] = {
         { "enter background", [&] { ASSERT_TRUE(desktop.minimize()); }, "YES", { "background" } },
         { "back to the foreground", [&] { ASSERT_TRUE(desktop.restore()); }, "NO", { "foreground", "active" } },
-        // Quitting in the foreground: marked and written at once, but the tasks do not hear it.
-        { "terminate in the foreground", [&] { application.handleAboutToQuit(); }, "YES", {} },
-        { "launch again", [&] { delegate.applicationDidFinishLaunchingWithOptions(); }, "NO", {} },
         { "enter background again", [&] { ASSERT_TRUE(desktop.minimize()); }, "YES", { "background" } },
+        // A run terminates once: after it, the desktop's reports no longer reach the tasks.
         { "terminate in the background", [&] { application.handleAboutToQuit(); }, "YES", { "terminate" } },
     };
     for (const Step &step : steps) {
@@ -154,7 +153,28 @@ TEST_F(KRApplicationDelegateTest, LifecycleEventsSetTheMarkerAndReachTheBackgrou
         platform::UserDefaults reader(file);
         EXPECT_EQ(reader.boolForKey(KRApplicationDelegate::DidBecameInactiveKey), step.marker == "YES");
     }
+    // The session shows the windows again as it ends; the terminated run hears nothing of it.
+    task.heard.clear();
+    manager->removeBackgroundTask(&task);
+}
+
+TEST_F(KRApplicationDelegateTest, QuittingInTheForegroundIsMarkedAtOnceButNotToldToTheTasks)
+{
+    MPBackgroundTaskManager *manager = MPBackgroundTaskManager::sharedManager();
+    ASSERT_NE(manager, nullptr);
+    DelegateLifecycleTask task;
+    manager->addBackgroundTask(&task);
+    KRApplicationDelegate delegate(&application);
+    delegate.applicationDidFinishLaunchingWithOptions();
+    // In the foreground, as the desktop reports it (the shared manager outlives earlier runs).
+    DesktopSession desktop(&application);
+    ASSERT_TRUE(desktop.minimize());
     ASSERT_TRUE(desktop.restore());
+    task.heard.clear();
+    application.handleAboutToQuit();
+    EXPECT_EQ(marker(), "YES");
+    EXPECT_TRUE(platform::UserDefaults(defaults().filePath()).boolForKey(KRApplicationDelegate::DidBecameInactiveKey));
+    EXPECT_EQ(task.heard, QStringList());
     manager->removeBackgroundTask(&task);
 }
 
@@ -171,6 +191,11 @@ TEST_F(KRApplicationDelegateTest, QuittingRemovesThePrinterSearchCache)
     }
     // The file goes on a background queue.
     EXPECT_TRUE(testsupport::waitUntil([&] { return !QFile::exists(cache); }));
+    // A printers screen closed after the quit stops the manager: no new file is written.
+    criteria.start();
+    criteria.stop();
+    testsupport::flushMainQueue();
+    EXPECT_FALSE(QFile::exists(cache));
 }
 
 TEST_F(KRApplicationDelegateTest, AWriteToAClosedSocketFailsInsteadOfEndingTheProcess)

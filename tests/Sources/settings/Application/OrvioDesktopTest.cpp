@@ -122,30 +122,57 @@ TEST(OrvioInstallTest, InstallsTheProgramsTheEntryAndTheIconAndRegistersThem)
 }
 
 // The registration the README's first command makes for the built program, in a home of its own:
-// xdg-open of a sign-in callback reaches the orvio that runs.
+// xdg-open of a sign-in callback reaches the orvio that runs. Debian's desktops (GNOME here) hand
+// the URL to gio, which finds the handler by the scheme; xdg-open's own generic road in Debian 12
+// (1.1.3) takes a scheme with digits, as the callbacks' are, for a file name.
 TEST(OrvioInstallTest, XdgOpenOfACallbackReachesTheRunningOrvio)
 {
-    if (!testsupport::haveProgram("xdg-open") || !testsupport::haveProgram("update-desktop-database"))
-        GTEST_SKIP() << "xdg-utils and desktop-file-utils are not installed";
+    for (const char *needed : { "xdg-open", "update-desktop-database", "gio" })
+        ASSERT_TRUE(testsupport::haveProgram(needed)) << needed << " is not installed";
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio");
-    if (!QFileInfo(program).isExecutable())
-        GTEST_SKIP() << "no orvio beside the tests";
-    const TemporaryHome home;
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "no orvio beside the tests";
+    TemporaryHome home;
     const auto registered = home.run(testsupport::sourcePath("tools/register-desktop.sh"), { program, home.path + "/.local/share" });
     ASSERT_TRUE(registered.ok) << registered.err.toStdString();
 
     QProcess running;
     ASSERT_TRUE(home.startRunning(running, program)) << running.readAll().toStdString();
-    // A callback of no sign-in under way: the running orvio takes it and says the sign-in failed.
+    // A callback of no sign-in under way: the running orvio takes it (and ignores it). A link it
+    // refuses goes by the same road: its refusal, said by the running orvio, shows the road ends there.
     const QString callback = callbackScheme() + "://1/connect#access_token=t&uid=1&state=none";
-    const auto opened = home.run("xdg-open", { callback }, 60000);
-    // Debian 12's xdg-open (1.1.3) takes a URL whose scheme has digits for a file name.
-    if (opened.err.contains("does not exist")) {
-        testsupport::stopProcess(running);
-        GTEST_SKIP() << "this xdg-open does not take schemes with digits: " << opened.err.toStdString();
+    home.environment.insert("XDG_CURRENT_DESKTOP", "GNOME");
+    for (const QString &url : { callback, QStringLiteral("nqkorvana://nothing") }) {
+        const auto opened = home.run("xdg-open", { url }, 60000);
+        EXPECT_TRUE(opened.ok) << url.toStdString() << opened.out.toStdString() << opened.err.toStdString();
     }
-    EXPECT_TRUE(opened.ok) << opened.out.toStdString() << opened.err.toStdString();
-    EXPECT_EQ(running.state(), QProcess::Running) << running.readAll().toStdString();
+    QByteArray said;
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        said += running.readAll();
+        return said.contains("Could not open nqkorvana://nothing");
+    }, 60000)) << said.toStdString();
+    EXPECT_FALSE(said.contains("Could not open " + callbackScheme().toUtf8())) << said.toStdString();
+    EXPECT_EQ(running.state(), QProcess::Running) << said.toStdString();
     testsupport::stopProcess(running);
 }
 
+// SIGINT and SIGTERM end a run as quitting does, with status 0: the termination runs, so the next
+// start finds the run ended in order and counts no crash.
+TEST(OrvioProgramTest, TerminationSignalsEndTheRunAsQuittingDoes)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio");
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "no orvio beside the tests";
+    for (const int signal : { SIGTERM, SIGINT }) {
+        SCOPED_TRACE(signal);
+        const TemporaryHome home;
+        QProcess running;
+        ASSERT_TRUE(home.startRunning(running, program)) << running.readAll().toStdString();
+        ::kill(pid_t(running.processId()), signal);
+        ASSERT_TRUE(running.waitForFinished(60000));
+        const std::string output = running.readAll().toStdString();
+        EXPECT_EQ(running.exitStatus(), QProcess::NormalExit) << output;
+        EXPECT_EQ(running.exitCode(), 0) << output;
+        const auto defaults = platform::PropertyList::readFile(home.path + "/.config/orvio/defaults.plist");
+        ASSERT_TRUE(defaults.has_value()) << output;
+        EXPECT_EQ(defaults->toMap().value("KRApplicationDidBecameInactiveKey"), QVariant(true)) << output;
+    }
+}

@@ -506,17 +506,21 @@ TEST_F(DropboxStorageTest, ADownloadedFileTakesTheAnsweredTypeOnlyWhenItsNameGiv
     EXPECT_TRUE(apiPaths().contains("GET files/dropbox/Scan"));
 }
 
-// A change event moves the file while its download waits for the answer: the download still ends
-// with a report (the copy asked for is taken), and the next one runs.
+// A change event moves the item while its download waits for the answer: the download still ends
+// with a report, and the next one runs.
 TEST_F(DropboxStorageTest, ADownloadWhoseItemMovedMeanwhileEndsWithAReport)
 {
     standIn.addFolder("/Reports");
     standIn.addFile("/Reports/Q1.pdf", "%PDF-1.4 q1", "application/pdf");
+    standIn.addFolder("/Trips");
     MPDropboxCloudStorage &dropbox = signedInStorage();
     const MPCloudStorageFolderPtr root = dropbox.rootItem();
     ASSERT_TRUE(download(root));
     const MPCloudStorageItemPtr reports = root->childWithID("/reports");
     ASSERT_TRUE(reports);
+    const MPCloudStorageItemPtr unlisted = dropbox.cloudStorageItemForMetadata(
+        DropboxMetadata::fromJson({ { "path", "/Trips" }, { "is_dir", true } }));
+    ASSERT_TRUE(unlisted && unlisted->container() && !unlisted->isDownloaded());
     ASSERT_TRUE(download(reports));
     const MPCloudStorageItemPtr q1 = reports->container()->childWithID("/reports/q1.pdf");
     ASSERT_TRUE(q1 && q1->document());
@@ -533,6 +537,9 @@ TEST_F(DropboxStorageTest, ADownloadWhoseItemMovedMeanwhileEndsWithAReport)
     const QList<Case> cases {
         // The item keeps the identity it was listed with.
         { "a file", q1, { { "path", "/Archive/Q1.pdf" }, { "bytes", 11 }, { "is_dir", false } }, "downloaded /reports/q1.pdf" },
+        // A folder not listed yet (the background loader lists those the tree shows, and a listed
+        // one is refreshed through the change feed): its listing, asked for by its identity, is taken.
+        { "a folder", unlisted, { { "path", "/Archive/Trips" }, { "is_dir", true } }, "downloaded /trips" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -543,7 +550,8 @@ TEST_F(DropboxStorageTest, ADownloadWhoseItemMovedMeanwhileEndsWithAReport)
         c.item->updateWithMetadata(DropboxMetadata::fromJson(c.movedRecord));
         standIn.server().setHoldResponses(false);
         standIn.server().releaseAll();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !recorder.lines.isEmpty(); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !recorder.lines.isEmpty(); }))
+            << standIn.apiLog().join(", ").toStdString();
         testsupport::flushMainQueue();
         EXPECT_EQ(recorder.lines, QStringList({ c.report }));
         EXPECT_FALSE(dropbox.currentlyDownloadedItem());
