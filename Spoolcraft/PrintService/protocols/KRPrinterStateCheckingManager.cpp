@@ -276,7 +276,10 @@ QVariantMap KRPrinterStateCheckingManager::validateSettingsWithTrayState(const G
     }
     const QString mediaType = printInfo.mediaType();
     const auto option = printInfo.paperOption();
-    const QString paperName = option ? option->name() : QString();
+    // A print set up without the settings screens (again from the history, by a tool) may name
+    // only its paper.
+    const auto paper = printInfo.paper();
+    const QString paperName = option ? option->name() : paper ? paper->name() : QString();
     bool typeMismatch = false;
     bool fits = candidates.isEmpty();
     for (const auto &tray : std::as_const(candidates)) {
