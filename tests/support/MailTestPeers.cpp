@@ -11,6 +11,7 @@
 #include <QtNetwork/QTcpSocket>
 
 #include <mutex>
+#include <vector>
 
 namespace testsupport {
 
@@ -20,6 +21,21 @@ quint16 freeMailLoopbackPort()
     if (!server.listen(QHostAddress::LocalHost, 0))
         return 0;
     return server.serverPort();
+}
+
+QList<quint16> distinctFreeMailLoopbackPorts(int count)
+{
+    // Every probe stays bound until all are taken, so no two ports are the same.
+    std::vector<std::unique_ptr<QTcpServer>> probes;
+    QList<quint16> ports;
+    for (int i = 0; i < count; ++i) {
+        auto probe = std::make_unique<QTcpServer>();
+        if (!probe->listen(QHostAddress::LocalHost, 0))
+            return {};
+        ports.append(probe->serverPort());
+        probes.push_back(std::move(probe));
+    }
+    return ports;
 }
 
 namespace {
@@ -159,17 +175,29 @@ std::unique_ptr<DovecotServer> DovecotServer::start(const QList<DovecotUser> &us
     const QString program = QStringLiteral("/usr/sbin/dovecot");
     if (!ca || !QFile::exists(program))
         return nullptr;
+    // A port chosen free can be taken by another test before dovecot binds it: try again with new ones.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (auto server = startOnce(users, options, program, *ca))
+            return server;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<DovecotServer> DovecotServer::startOnce(const QList<DovecotUser> &users, const DovecotOptions &options,
+    const QString &program, const MailCertificateFiles &ca)
+{
     auto server = std::unique_ptr<DovecotServer>(new DovecotServer);
     // Short: dovecot's sockets live below it and socket paths are limited to 108 bytes.
     server->folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/dv")
         + QUuid::createUuid().toString(QUuid::Id128).left(6);
     QDir().mkpath(server->folder);
-    server->pop3Port = freeMailLoopbackPort();
-    server->pop3sPort = freeMailLoopbackPort();
-    server->imapPort = freeMailLoopbackPort();
-    server->imapsPort = options.tls ? freeMailLoopbackPort() : 0;
-    if (!options.tls)
-        server->pop3sPort = 0;
+    const QList<quint16> ports = distinctFreeMailLoopbackPorts(4);
+    if (ports.size() != 4)
+        return nullptr;
+    server->pop3Port = ports.at(0);
+    server->imapPort = ports.at(1);
+    server->pop3sPort = options.tls ? ports.at(2) : 0;
+    server->imapsPort = options.tls ? ports.at(3) : 0;
     QByteArray passwd;
     for (const DovecotUser &user : users) {
         passwd += user.name.toUtf8() + ":{PLAIN}" + user.password.toUtf8() + "::::::\n";
@@ -193,7 +221,7 @@ std::unique_ptr<DovecotServer> DovecotServer::start(const QList<DovecotUser> &us
     runProcess(QStringLiteral("chown"),
         { QStringLiteral("-R"), QStringLiteral("dovenull:dovenull"), server->folder + QStringLiteral("/mail") });
     const QString config = server->folder + QStringLiteral("/dovecot.conf");
-    writeFile(config, dovecotConfig(*server, *ca, options));
+    writeFile(config, dovecotConfig(*server, ca, options));
     server->m_process.setProcessChannelMode(QProcess::MergedChannels);
     server->m_process.start(program, { QStringLiteral("-F"), QStringLiteral("-c"), config });
     if (!server->m_process.waitForStarted(5000))

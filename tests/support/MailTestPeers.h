@@ -76,6 +76,9 @@ public:
     QString log() const;
 
 private:
+    static std::unique_ptr<DovecotServer> startOnce(const QList<DovecotUser> &users, const DovecotOptions &options,
+        const QString &program, const MailCertificateFiles &ca);
+
     QProcess m_process;
 };
 
@@ -121,5 +124,7 @@ private:
 
 // A free loopback TCP port (one that was free a moment ago).
 quint16 freeMailLoopbackPort();
+// `count` loopback ports, free a moment ago and all different.
+QList<quint16> distinctFreeMailLoopbackPorts(int count);
 
 } // namespace testsupport
