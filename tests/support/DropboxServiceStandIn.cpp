@@ -85,6 +85,30 @@ void DropboxServiceStandIn::addDeltaPage(const QJsonArray &entries, const QStrin
         { QStringLiteral("cursor"), cursor }, { QStringLiteral("has_more"), hasMore } });
 }
 
+void DropboxServiceStandIn::moveItem(const QString &from, const QString &to, const QString &cursor)
+{
+    QMutexLocker lock(&m_mutex);
+    const QString oldKey = from.toLower();
+    QJsonArray entries { QJsonArray { oldKey, QJsonValue::Null } };
+    QList<Item> moved;
+    for (auto it = m_items.begin(); it != m_items.end();) {
+        if (it.key() == oldKey || it.key().startsWith(oldKey + QLatin1Char('/'))) {
+            Item item = it.value();
+            item.path = to + item.path.mid(from.size());
+            moved.append(item);
+            it = m_items.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Item &item : std::as_const(moved)) {
+        m_items.insert(item.path.toLower(), item);
+        entries.append(QJsonArray { item.path.toLower(), record(item) });
+    }
+    m_deltaPages.append(QJsonObject { { QStringLiteral("entries"), entries }, { QStringLiteral("reset"), false },
+        { QStringLiteral("cursor"), cursor }, { QStringLiteral("has_more"), false } });
+}
+
 QJsonArray DropboxServiceStandIn::deltaEntry(const QString &path) const
 {
     QMutexLocker lock(&m_mutex);

@@ -41,6 +41,9 @@ public:
     // The next delta pages, in order; once they are used up the feed answers empty pages at the
     // last cursor.
     void addDeltaPage(const QJsonArray &entries, const QString &cursor, bool hasMore);
+    // Moves or renames an item with everything under it, and adds the delta page the service
+    // publishes for it: the old path deleted, then the new path and each item under it.
+    void moveItem(const QString &from, const QString &to, const QString &cursor);
     // A delta entry of a known item, and of a deleted path.
     QJsonArray deltaEntry(const QString &path) const;
     static QJsonArray deletedEntry(const QString &path);

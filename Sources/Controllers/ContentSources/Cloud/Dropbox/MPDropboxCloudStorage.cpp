@@ -342,8 +342,12 @@ void MPDropboxCloudStorage::authorizationFailure()
 void MPDropboxCloudStorage::invalidateConfiguration()
 {
     m_configurationStarted = false;
-    if (m_RESTClient)
+    bool deltaCancelled = false;
+    if (m_RESTClient) {
+        for (const DropboxRestClient::PendingRequest &pending : m_RESTClient->requests())
+            deltaCancelled = deltaCancelled || pending.kind == DropboxRestClient::Kind::Delta;
         m_RESTClient->cancelAllRequests();
+    }
     const QString stored = userId();
     const QString user = stored.isEmpty() ? m_RESTClientUserId : stored;
     if (!user.isEmpty()) {
@@ -354,6 +358,14 @@ void MPDropboxCloudStorage::invalidateConfiguration()
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     defaults.removeObjectForKey(SharedAccountUserIdKey);
     defaults.synchronize();
+    // Cancelled requests report nothing: the download and the change load they served end here,
+    // or the storage would wait for them until the next start.
+    const bool downloadCancelled = m_requestedItem.lock() && m_requestedItem.lock() == currentlyDownloadedItem();
+    if (downloadCancelled)
+        failRequestedItem(revokedAccessErrorFromError(platform::makeError(ErrorDomain, -1, QString())));
+    if (deltaCancelled)
+        restClientLoadDeltaFailedWithError(
+            nullptr, revokedAccessErrorFromError(platform::makeError(ErrorDomain, -1, QString())));
 }
 
 platform::ErrorPtr MPDropboxCloudStorage::processRestClientError(const platform::ErrorPtr &error)
@@ -400,41 +412,62 @@ void MPDropboxCloudStorage::downloadMetadataForItem(const MPCloudStorageItemPtr 
     client->loadMetadata(m_requestedPath);
 }
 
-MPCloudStorageItemPtr MPDropboxCloudStorage::takeRequestedItem(const QString &answeredPath, Qt::CaseSensitivity sensitivity)
+platform::ErrorPtr MPDropboxCloudStorage::unlistedFolderError(const QString &path)
+{
+    QVariantMap info;
+    info.insert(platform::Error::LocalizedDescriptionKey,
+        QStringLiteral("The service did not answer the listing of %1 with that folder.").arg(path));
+    info.insert(DropboxRestClient::PathKey, path);
+    return std::make_shared<platform::Error>(DropboxRestClient::ErrorDomain, DropboxRestClient::BadReplyError, info);
+}
+
+MPCloudStorageItemPtr MPDropboxCloudStorage::takeRequestedItem(Request kind)
 {
     const MPCloudStorageItemPtr item = currentlyDownloadedItem();
-    // A late answer for a download that was cancelled, or for another one, is not this one's.
-    if (!item || item != m_requestedItem.lock() || answeredPath.compare(m_requestedPath, sensitivity) != 0)
+    // Cancelled requests report nothing, so an answer of the kind asked is the current download's.
+    if (!item || item != m_requestedItem.lock() || (kind == Request::Listing) != (item->container() != nullptr))
         return nullptr;
     m_requestedItem.reset();
     return item;
 }
 
+void MPDropboxCloudStorage::failRequestedItem(const platform::ErrorPtr &error)
+{
+    const MPCloudStorageItemPtr item = currentlyDownloadedItem();
+    if (item && item == m_requestedItem.lock()) {
+        m_requestedItem.reset();
+        onFailDownloadItem(item, error);
+    }
+}
+
 void MPDropboxCloudStorage::restClientLoadedMetadata(DropboxRestClient *, const DropboxMetadataPtr &metadata)
 {
-    // Paths are case-insensitive at the service: a reply may spell the folder otherwise.
     const QString asked = m_requestedPath;
-    const MPCloudStorageItemPtr item = takeRequestedItem(metadata->path(), Qt::CaseInsensitive);
+    const MPCloudStorageItemPtr item = takeRequestedItem(Request::Listing);
     if (!item)
         return;
-    if (!item->container()) {
-        onFailDownloadItem(item, platform::makeError(ErrorDomain, -2, QStringLiteral("The answer is not a folder's.")));
-        return;
-    }
-    // A change event moved the folder while it was listed: the listing is of the old place.
-    if (item->URL().path().compare(asked, Qt::CaseInsensitive) != 0) {
-        onFailDownloadItem(item, platform::makeError(ErrorDomain, -3, QStringLiteral("The folder moved while it was listed.")));
+    // Paths are case-insensitive at the service: a reply may spell the folder otherwise. A reply
+    // for another folder is not this listing, and the download ends instead of waiting for ever.
+    if (metadata->path().compare(asked, Qt::CaseInsensitive) != 0 || !metadata->isDirectory()) {
+        onFailDownloadItem(item, unlistedFolderError(asked));
         return;
     }
     item->updateWithMetadata(metadata);
     onDownloadItem(item);
 }
 
+void MPDropboxCloudStorage::restClientMetadataUnchangedAtPath(DropboxRestClient *, const QString &path)
+{
+    // Listings are asked without a hash, so "unchanged" answers nothing that was asked.
+    if (const MPCloudStorageItemPtr item = takeRequestedItem(Request::Listing))
+        onFailDownloadItem(item, unlistedFolderError(path));
+}
+
 void MPDropboxCloudStorage::restClientLoadMetadataFailedWithError(DropboxRestClient *, const platform::ErrorPtr &error)
 {
-    m_requestedItem.reset();
+    const MPCloudStorageItemPtr item = takeRequestedItem(Request::Listing);
     const platform::ErrorPtr processed = processRestClientError(error);
-    if (const MPCloudStorageItemPtr item = currentlyDownloadedItem())
+    if (item)
         onFailDownloadItem(item, processed);
 }
 
@@ -448,14 +481,14 @@ void MPDropboxCloudStorage::downloadFile(const MPCloudStorageFilePtr &file, cons
         return;
     }
     m_requestedItem = file;
-    m_requestedPath = path;
-    client->loadFile(file->URL().path(), path);
+    m_requestedPath = file->URL().path();
+    client->loadFile(m_requestedPath, path);
 }
 
 void MPDropboxCloudStorage::restClientLoadedFile(DropboxRestClient *, const QString &path, const QString &contentType)
 {
-    // The copy is the one asked for this item, also when a change event has moved the item since.
-    const MPCloudStorageItemPtr item = takeRequestedItem(path, Qt::CaseSensitive);
+    // The copy of what was asked for this item, also when a change event has moved it since.
+    const MPCloudStorageItemPtr item = takeRequestedItem(Request::File);
     MPCloudStorageFile *file = item ? item->document() : nullptr;
     if (!file)
         return;
@@ -470,16 +503,17 @@ void MPDropboxCloudStorage::restClientLoadedFile(DropboxRestClient *, const QStr
 
 void MPDropboxCloudStorage::restClientLoadFileFailedWithError(DropboxRestClient *, const platform::ErrorPtr &error)
 {
-    m_requestedItem.reset();
+    const MPCloudStorageItemPtr item = takeRequestedItem(Request::File);
     const platform::ErrorPtr processed = processRestClientError(error);
-    if (const MPCloudStorageItemPtr item = currentlyDownloadedItem())
+    if (item)
         onFailDownloadItem(item, processed);
 }
 
 void MPDropboxCloudStorage::cancelItemDownloading(const MPCloudStorageItemPtr &item)
 {
     if (item && item == currentlyDownloadedItem() && m_RESTClient) {
-        const QString path = item->URL().path();
+        // By the path asked: an event may have spelled the item otherwise since.
+        const QString path = item == m_requestedItem.lock() ? m_requestedPath : item->URL().path();
         m_RESTClient->cancelMetadataLoad(path);
         m_RESTClient->cancelFileLoad(path);
         m_requestedItem.reset();

@@ -91,6 +91,7 @@ public:
     void restClientLoadedAccountInfo(DropboxRestClient *client, const DropboxAccountInfoPtr &info) override;
     void restClientLoadAccountInfoFailedWithError(DropboxRestClient *client, const platform::ErrorPtr &error) override;
     void restClientLoadedMetadata(DropboxRestClient *client, const DropboxMetadataPtr &metadata) override;
+    void restClientMetadataUnchangedAtPath(DropboxRestClient *client, const QString &path) override;
     void restClientLoadMetadataFailedWithError(DropboxRestClient *client, const platform::ErrorPtr &error) override;
     void restClientLoadedFile(DropboxRestClient *client, const QString &path, const QString &contentType) override;
     void restClientLoadFileFailedWithError(DropboxRestClient *client, const platform::ErrorPtr &error) override;
@@ -109,8 +110,14 @@ private:
     void dismissProgress();
     void authorizationFailure();
     void cancelScheduledCheck();
-    // The current download when the answer is for what was asked for it; the request is then done.
-    MPCloudStorageItemPtr takeRequestedItem(const QString &answeredPath, Qt::CaseSensitivity sensitivity);
+    enum class Request { Listing, File };
+    // The current download when it is the one whose request of that kind answered; the request is
+    // then done.
+    MPCloudStorageItemPtr takeRequestedItem(Request kind);
+    // A listing answered with something else than the folder asked for.
+    static platform::ErrorPtr unlistedFolderError(const QString &path);
+    // Ends the current download with the error when its request was cancelled unanswered.
+    void failRequestedItem(const platform::ErrorPtr &error);
 
     DropboxSession m_session;
     std::unique_ptr<DropboxRestClient> m_RESTClient;
@@ -121,8 +128,10 @@ private:
     bool m_configurationInBackgroundMode = false;
     std::optional<QList<KRCloudEventPtr>> m_mutableEvents;
     platform::Scheduler::TimerId m_checkForCancel = 0;
-    // The item a listing or a file was asked for, and the path asked (the folder's at the service,
-    // or the local path of the copy): a change event may move the item before the answer.
+    // The item whose listing or file is asked for, and the path asked at the service. A change
+    // event may touch the item before the answer: an item keeps its identity (its path in lower
+    // case), and a move at the service is a removal and an addition, so the answer, or the
+    // service's error for a path gone, is still this download's.
     std::weak_ptr<MPCloudStorageItem> m_requestedItem;
     QString m_requestedPath;
     // The context of the scheduled check.

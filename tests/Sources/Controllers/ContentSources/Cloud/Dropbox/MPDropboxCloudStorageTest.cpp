@@ -472,6 +472,42 @@ TEST_F(DropboxStorageTest, AListingReplySpelledInAnotherCaseIsTakenAndTheQueueGo
     EXPECT_EQ(reports->URL().path(), "/REPORTS");
 }
 
+// A listing answered with another item, or as unchanged though nothing was asked conditionally,
+// fails that folder's download; the next one runs.
+TEST_F(DropboxStorageTest, AListingAnsweredWithAnotherItemFailsAndTheQueueGoesOn)
+{
+    standIn.addFolder("/Lost");
+    standIn.addFolder("/Same");
+    standIn.addFolder("/Trips");
+    standIn.addFile("/Trips/Rome.pdf", "x");
+    MPDropboxCloudStorage &dropbox = signedInStorage();
+    const MPCloudStorageFolderPtr root = dropbox.rootItem();
+    ASSERT_TRUE(download(root));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !dropbox.currentlyDownloadedItem(); }));
+    cloudtest::StorageEventsRecorder recorder;
+    dropbox.addDelegate(&recorder);
+    // Listed again as new folders of the same paths (the tree's are listed already).
+    const auto unlisted = [&](const QString &path) {
+        return dropbox.cloudStorageItemForMetadata(DropboxMetadata::fromJson({ { "path", path }, { "is_dir", true } }));
+    };
+    const MPCloudStorageItemPtr lost = unlisted("/Lost");
+    const MPCloudStorageItemPtr same = unlisted("/Same");
+    const MPCloudStorageItemPtr trips = unlisted("/Trips");
+    standIn.spellListedFolder("/Lost", "/Found");
+    standIn.failNext("metadata/dropbox/Same", { 304, "" });
+    lost->downloadItem();
+    same->downloadItem();
+    trips->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.lines.size() == 3; }))
+        << recorder.lines.join(", ").toStdString();
+    EXPECT_EQ(recorder.lines, QStringList({ "failed /lost 1", "failed /same 1", "downloaded /trips" }));
+    EXPECT_FALSE(lost->isDownloaded());
+    EXPECT_EQ(lost->URL().path(), "/Lost");
+    EXPECT_TRUE(trips->container()->childWithID("/trips/rome.pdf"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !dropbox.currentlyDownloadedItem(); }));
+    dropbox.removeDelegate(&recorder);
+}
+
 TEST_F(DropboxStorageTest, ADownloadedFileTakesTheAnsweredTypeOnlyWhenItsNameGivesNone)
 {
     struct Case
@@ -506,61 +542,142 @@ TEST_F(DropboxStorageTest, ADownloadedFileTakesTheAnsweredTypeOnlyWhenItsNameGiv
     EXPECT_TRUE(apiPaths().contains("GET files/dropbox/Scan"));
 }
 
-// A change event moves the item while its download waits for the answer: the download still ends
-// with a report, and the next one runs.
-TEST_F(DropboxStorageTest, ADownloadWhoseItemMovedMeanwhileEndsWithAReport)
+// The folder holding the item is renamed at the service while the item's download waits; the
+// change feed tells it as the old path deleted and the new one added. The download ends with the
+// service's answer to what was asked: the copy or listing it had already served, or its error once
+// the path is gone. Then the queue goes on and the renamed folder shows.
+TEST_F(DropboxStorageTest, ADownloadWhoseFolderIsRenamedWhileItWaitsEndsWithAReport)
 {
-    standIn.addFolder("/Reports");
-    standIn.addFile("/Reports/Q1.pdf", "%PDF-1.4 q1", "application/pdf");
-    standIn.addFolder("/Trips");
+    standIn.addFile("/Other.pdf", "%PDF-1.4 other", "application/pdf");
+    for (const char *folder : { "/ReportsA", "/ReportsB", "/ReportsC" }) {
+        standIn.addFolder(folder);
+        standIn.addFile(folder + QStringLiteral("/Q1.pdf"), "%PDF-1.4 q1", "application/pdf");
+    }
     MPDropboxCloudStorage &dropbox = signedInStorage();
     const MPCloudStorageFolderPtr root = dropbox.rootItem();
     ASSERT_TRUE(download(root));
-    const MPCloudStorageItemPtr reports = root->childWithID("/reports");
-    ASSERT_TRUE(reports);
-    const MPCloudStorageItemPtr unlisted = dropbox.cloudStorageItemForMetadata(
-        DropboxMetadata::fromJson({ { "path", "/Trips" }, { "is_dir", true } }));
-    ASSERT_TRUE(unlisted && unlisted->container() && !unlisted->isDownloaded());
-    ASSERT_TRUE(download(reports));
-    const MPCloudStorageItemPtr q1 = reports->container()->childWithID("/reports/q1.pdf");
-    ASSERT_TRUE(q1 && q1->document());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !dropbox.currentlyDownloadedItem(); }));
     cloudtest::StorageEventsRecorder recorder;
     dropbox.addDelegate(&recorder);
+    const auto child = [&](const QString &id) { return root->childWithID(id, true); };
+    // Refreshes the listed root through the change feed and waits until the events are applied.
+    const auto refreshRoot = [&] {
+        root->downloadItem();
+        return testsupport::waitUntil([&] { return !dropbox.isLoadingChanges() && !root->isDownloading(); });
+    };
 
     struct Case
     {
         const char *what;
-        MPCloudStorageItemPtr item;
-        QJsonObject movedRecord;
-        const char *report;
+        QString folder;
+        // Starts the download (or downloads) and answers the one whose item is watched.
+        std::function<MPCloudStorageItemPtr()> start;
+        QStringList reports;
     };
     const QList<Case> cases {
-        // The item keeps the identity it was listed with.
-        { "a file", q1, { { "path", "/Archive/Q1.pdf" }, { "bytes", 11 }, { "is_dir", false } }, "downloaded /reports/q1.pdf" },
-        // A folder not listed yet (the background loader lists those the tree shows, and a listed
-        // one is refreshed through the change feed): its listing, asked for by its identity, is taken.
-        { "a folder", unlisted, { { "path", "/Archive/Trips" }, { "is_dir", true } }, "downloaded /trips" },
+        { "a file whose answer is outstanding", "/ReportsA",
+            [&] {
+                const MPCloudStorageItemPtr q1 = child("/reportsa/q1.pdf");
+                q1->downloadItem();
+                return q1;
+            },
+            { "downloaded /reportsa/q1.pdf" } },
+        { "a file queued behind another download", "/ReportsB",
+            [&] {
+                const MPCloudStorageItemPtr q1 = child("/reportsb/q1.pdf");
+                child("/other.pdf")->downloadItem();
+                q1->downloadItem();
+                return q1;
+            },
+            { "downloaded /other.pdf", "failed /reportsb/q1.pdf 404" } },
+        { "a folder whose listing is outstanding", "/ReportsC",
+            [&] {
+                // A folder the feed adds is listed at once.
+                standIn.addFolder("/ReportsC/Later");
+                standIn.addDeltaPage(QJsonArray { QJsonValue(standIn.deltaEntry("/ReportsC/Later")) }, "cursor-l", false);
+                root->downloadItem();
+                EXPECT_TRUE(testsupport::waitUntil([&] { return standIn.server().heldCount() == 1; }));
+                standIn.server().releaseOne();
+                EXPECT_TRUE(testsupport::waitUntil([&] { return child("/reportsc/later") != nullptr; }));
+                return child("/reportsc/later");
+            },
+            { "downloaded /reportsc/later" } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         recorder.lines.clear();
         standIn.server().setHoldResponses(true);
-        c.item->downloadItem();
+        const MPCloudStorageItemPtr item = c.start();
+        ASSERT_TRUE(item);
         ASSERT_TRUE(testsupport::waitUntil([&] { return standIn.server().heldCount() == 1; }));
-        c.item->updateWithMetadata(DropboxMetadata::fromJson(c.movedRecord));
+        // The rename reaches the tree while the answer is held.
         standIn.server().setHoldResponses(false);
+        const QString renamed = QString(c.folder).replace("Reports", "Archive");
+        standIn.moveItem(c.folder, renamed, "cursor-" + renamed.mid(1));
+        ASSERT_TRUE(refreshRoot());
+        EXPECT_FALSE(child(c.folder.toLower()));
+        ASSERT_TRUE(child(renamed.toLower()));
+        EXPECT_TRUE(recorder.lines.isEmpty());
         standIn.server().releaseAll();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !recorder.lines.isEmpty(); }))
-            << standIn.apiLog().join(", ").toStdString();
-        testsupport::flushMainQueue();
-        EXPECT_EQ(recorder.lines, QStringList({ c.report }));
-        EXPECT_FALSE(dropbox.currentlyDownloadedItem());
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return !dropbox.currentlyDownloadedItem() && child(renamed.toLower())->isDownloaded();
+        })) << standIn.apiLog().join(", ").toStdString();
+        QStringList reports = recorder.lines;
+        reports.removeIf([&](const QString &line) { return line.contains(renamed.toLower()); });
+        EXPECT_EQ(reports, c.reports);
+        EXPECT_FALSE(item->isDownloading());
+        EXPECT_TRUE(child(renamed.toLower() + "/q1.pdf"));
+        if (item->document() && item->isDownloaded()) {
+            EXPECT_EQ(testsupport::readFile(item->document()->downloadedFile()->path()), "%PDF-1.4 q1");
+        }
     }
-    EXPECT_EQ(testsupport::readFile(q1->document()->downloadedFile()->path()), "%PDF-1.4 q1");
-    // Later downloads run.
+    // Later downloads run, at the new place too.
     recorder.lines.clear();
+    const MPCloudStorageItemPtr moved = child("/archivea/q1.pdf");
+    ASSERT_TRUE(moved);
+    ASSERT_TRUE(download(moved));
+    EXPECT_EQ(recorder.lines, QStringList({ "downloaded /archivea/q1.pdf" }));
+    dropbox.removeDelegate(&recorder);
+}
+
+// Signing out cancels the requests under way; the download and the change load they served end
+// with the revoked-access error instead of holding the storage until the next start.
+TEST_F(DropboxStorageTest, SigningOutEndsTheDownloadAndTheChangeLoadUnderWay)
+{
+    standIn.addFolder("/Reports");
+    standIn.addFile("/Plan.pdf", "%PDF-1.4 plan", "application/pdf");
+    MPDropboxCloudStorage &dropbox = signedInStorage();
+    const MPCloudStorageFolderPtr root = dropbox.rootItem();
     ASSERT_TRUE(download(root));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !dropbox.currentlyDownloadedItem(); }));
+    const MPCloudStorageItemPtr plan = root->childWithID("/plan.pdf");
+    ASSERT_TRUE(plan);
+    cloudtest::StorageEventsRecorder recorder;
+    dropbox.addDelegate(&recorder);
+    cloudtest::ItemEventsRecorder rootEvents;
+    root->addDelegate(&rootEvents);
+    standIn.server().setHoldResponses(true);
+    plan->downloadItem();
+    root->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return standIn.server().heldCount() == 2; }));
+    dropbox.invalidateConfiguration();
+    EXPECT_EQ(recorder.lines, QStringList({ "failed /plan.pdf -1" }));
+    EXPECT_TRUE(recorder.errors.value(0) && recorder.errors.value(0)->userInfo().value(MPCloudStorage::UnretryableKey).toBool());
     EXPECT_FALSE(dropbox.currentlyDownloadedItem());
+    EXPECT_FALSE(dropbox.isLoadingChanges());
+    EXPECT_FALSE(root->isDownloading());
+    EXPECT_EQ(rootEvents.lines.filter("fail"), QStringList({ "fail / -1" }));
+    standIn.server().setHoldResponses(false);
+    standIn.server().releaseAll();
+    root->removeDelegate(&rootEvents);
+
+    // Signed in again, the account's downloads run.
+    dropbox.configureWithIssuer(&issuer);
+    dropbox.handleAuthenticationCallbackURL(browserCallback());
+    ASSERT_TRUE(waitForSignIn());
+    recorder.lines.clear();
+    ASSERT_TRUE(download(plan));
+    EXPECT_EQ(recorder.lines, QStringList({ "downloaded /plan.pdf" }));
     dropbox.removeDelegate(&recorder);
 }
 

@@ -466,3 +466,38 @@ TEST_F(GoogleDocsStorageTest, AnExpiredAccessTokenIsRefreshedAndTheCallSentAgain
     EXPECT_TRUE(
         GoogleDocsSettings::keptAuthorization().contains(drive.driveService().authorizer()->flow().refreshToken()));
 }
+
+// Signing out while the authorisation is being renewed: the renewal's answer is dropped, so no
+// token returns to the keychain and the next start finds the account signed out; the download
+// that waited for it ends.
+TEST_F(GoogleDocsStorageTest, SigningOutDuringATokenRefreshDropsTheRefreshedToken)
+{
+    MPGoogleDocsCloudStorage &drive = signedInStorage();
+    cloudtest::StorageEventsRecorder recorder;
+    drive.addDelegate(&recorder);
+    const qsizetype tokenRequestsBefore = standIn.tokenRequests().size();
+    standIn.server().setHoldResponses(true);
+    // The kept authorisation has no access token: the first call waits for the refresh.
+    drive.rootItem()->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return standIn.tokenRequests().size() > tokenRequestsBefore && standIn.server().heldCount() == 1; }));
+    const GoogleDriveAuthorizationPtr authorizer = drive.driveService().authorizer();
+    ASSERT_TRUE(authorizer && authorizer->flow().isRefreshing());
+    drive.invalidateConfiguration();
+    standIn.server().setHoldResponses(false);
+    standIn.server().releaseAll();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !recorder.errors.isEmpty(); }));
+    ASSERT_TRUE(waitIdle());
+    testsupport::flushMainQueue();
+
+    EXPECT_EQ(recorder.errors.size(), 1);
+    EXPECT_FALSE(drive.isConfigured());
+    EXPECT_TRUE(authorizer->flow().accessToken().isEmpty());
+    EXPECT_TRUE(authorizer->flow().refreshToken().isEmpty());
+    EXPECT_TRUE(GoogleDocsSettings::keptAuthorization().isEmpty());
+    drive.removeDelegate(&recorder);
+    storage.reset();
+    testsupport::flushMainQueue();
+    storage = std::make_unique<MPGoogleDocsCloudStorage>();
+    EXPECT_FALSE(storage->isConfigured());
+}

@@ -310,6 +310,37 @@ TEST_F(SkyDriveStorageTest, AnInvalidGrantSignsOutAfterTheFailureIsReported)
     drive.removeDelegate(&recorder);
 }
 
+// Signing out while the session is being renewed: the renewal's answer is dropped, so the account
+// does not come back and no token returns to the keychain; the listing that waited for it ends.
+TEST_F(SkyDriveStorageTest, SigningOutDuringATokenRefreshDropsTheRefreshedToken)
+{
+    KRSkyDriveCloudStorage &drive = signedInStorage();
+    cloudtest::StorageEventsRecorder recorder;
+    drive.addDelegate(&recorder);
+    const qsizetype tokenRequestsBefore = standIn.tokenRequests().size();
+    standIn.server().setHoldResponses(true);
+    // The restored session has no access token yet: the listing waits for the refresh.
+    drive.rootItem()->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return standIn.tokenRequests().size() > tokenRequestsBefore && standIn.server().heldCount() == 1; }));
+    ASSERT_TRUE(drive.oneDriveClient().session().isRefreshing());
+    drive.invalidateConfiguration();
+    standIn.server().setHoldResponses(false);
+    standIn.server().releaseAll();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !recorder.errors.isEmpty(); }));
+    ASSERT_TRUE(waitIdle());
+    testsupport::flushMainQueue();
+
+    EXPECT_EQ(recorder.errors.size(), 1);
+    EXPECT_FALSE(drive.isConfigured());
+    EXPECT_TRUE(drive.oneDriveClient().session().accessToken().isEmpty());
+    EXPECT_TRUE(drive.oneDriveClient().session().refreshToken().isEmpty());
+    EXPECT_TRUE(KRCredentialsStoreManager::sharedCredentialsStoreManager().stringForKey(OneDriveAPIClient::RefreshTokenKey).isEmpty());
+    // No request went out with a token after the sign-out.
+    EXPECT_FALSE(standIn.apiLog().join(' ').contains("files")) << standIn.apiLog().join(", ").toStdString();
+    drive.removeDelegate(&recorder);
+}
+
 TEST_F(SkyDriveStorageTest, EachReplyGoesToItsOwnItemAndAFailedMeFailsNoDownload)
 {
     standIn.addFile("file.1", "plan.pdf", "%PDF-1.4 plan");
