@@ -22,8 +22,9 @@ void KRJobNotificationsManager::processJobsHistoryWithNotification(bool notify)
 {
     qint64 count = 0;
     for (const auto &job : m_history.jobs()) {
-        // A job that printed ("completed" is among the pending codes) needs nobody.
-        if ((job->isPending() && !job->isCompleted()) || job->isError())
+        // A job that printed ("completed" is among the pending codes) needs nobody; one waiting at
+        // a print location for its release does.
+        if ((job->isPending() && !job->isCompleted()) || job->isError() || job->isWaitingForRelease())
             ++count;
     }
     if (count != m_numberOfPendingJobs) {

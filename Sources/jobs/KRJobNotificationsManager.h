@@ -4,9 +4,10 @@
 
 #include "Sources/shell/KRJobNotificationsBinding.h"
 
-// Keeps the number of history records that are pending or failed and tells its one delegate when
-// it may have changed. It counts when made and whenever the history starts or stops, so that a
-// manager made late, or a history emptied by a restart, never shows a stale number.
+// Keeps the number of history records that need the user (on their way, failed, or waiting at a
+// print location for their release) and tells its one delegate when it may have changed. It
+// counts when made and whenever the history starts or stops, so that a manager made late, or a
+// history emptied by a restart, never shows a stale number.
 class KRJobNotificationsManager : public KRJobNotificationsManagerBinding, public KRPrintJobHistoryManagerDelegate
 {
 public:

@@ -128,6 +128,13 @@ bool KRMSVPrintJobHistoryJob::isCompleted() const
     return code != OVJob::Created && code != OVJob::InProgress && code != OVJob::Processing;
 }
 
+bool KRMSVPrintJobHistoryJob::isWaitingForRelease() const
+{
+    // A release leaves the job ready and adds the release session to its history.
+    const auto sdkJob = MSVJob();
+    return sdkJob && sdkJob->statusCode() == OVJob::Ready && !sdkJob->historySessionReleaseDate().isValid();
+}
+
 bool KRMSVPrintJobHistoryJob::canBeCanceled() const
 {
     return MSVJob() ? !isCompleted() : KRPrintQueueJobHistoryJob::canBeCanceled();

@@ -33,6 +33,8 @@ public:
     QString state() const override;
     void setState(const QString &state) override;
     bool isCompleted() const override;
+    // Ready at the location and not released there yet.
+    bool isWaitingForRelease() const override;
     bool canBeCanceled() const override;
     quint64 stateCode() const override;
     QString source() const override;

@@ -35,7 +35,7 @@ KRPrintJobHistoryJobPtr KRMSVPrintJobHistoryJobResolver::processNextJob()
     auto record = std::dynamic_pointer_cast<KRMSVPrintJobHistoryJob>(job);
     if (!record)
         return job;
-    if (record->isCompleted()) {
+    if (record->isCompleted() && !record->isWaitingForRelease()) {
         processResolvedJob(job);
         return job;
     }

@@ -48,6 +48,9 @@ public:
     virtual QString className() const { return QStringLiteral("KRPrintJobHistoryJob"); }
 
     virtual bool isCompleted() const { return m_completed; }
+    // Finished on its way yet waiting for the user at the printer (a print-location job not yet
+    // released there): it needs the user and the history asks about it again.
+    virtual bool isWaitingForRelease() const { return false; }
     void setCompleted(bool completed) { m_completed = completed; }
 
     // Scratch entries of the history manager.

@@ -3,6 +3,7 @@
 #include "KRPrintServicesBrowsingManager.h"
 
 #include "foundation/KRResetAppDataHandler.h"
+#include "platform/Application.h"
 #include "platform/KeyedUnarchiver.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -105,6 +106,8 @@ KRPrintJobHistoryManager::~KRPrintJobHistoryManager()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     m_browseTimer.reset();
+    m_waitingTimer.reset();
+    QObject::disconnect(m_foregroundConnection);
     for (const auto &resolver : m_jobResolvers) {
         resolver->setDelegate(nullptr);
         resolver->stop();
@@ -122,6 +125,12 @@ void KRPrintJobHistoryManager::start()
     m_started = true;
     m_browseTimer = std::make_unique<platform::Timer>(BrowseInterval, true, [this] { browse(); });
     m_browseTimer->start();
+    m_waitingTimer
+        = std::make_unique<platform::Timer>(WaitingForReleaseInterval, true, [this] { refreshWaitingJobs(); });
+    m_waitingTimer->start();
+    platform::Application *application = platform::Application::shared();
+    m_foregroundConnection = QObject::connect(
+        application, &platform::Application::willEnterForeground, application, [this] { refreshWaitingJobs(); });
     for (const auto &resolver : m_jobResolvers)
         resolver->start();
     for (const auto &finder : m_jobFinders)
@@ -138,6 +147,10 @@ void KRPrintJobHistoryManager::stop()
     if (m_browseTimer)
         m_browseTimer->invalidate();
     m_browseTimer.reset();
+    if (m_waitingTimer)
+        m_waitingTimer->invalidate();
+    m_waitingTimer.reset();
+    QObject::disconnect(m_foregroundConnection);
     for (const auto &resolver : m_jobResolvers)
         resolver->stop();
     for (const auto &finder : m_jobFinders)
@@ -387,6 +400,14 @@ void KRPrintJobHistoryManager::processResolvedJob(const KRPrintJobHistoryJobPtr 
             &KRPrintJobHistoryManagerDelegate::printJobHistoryManagerDidAddJob, this, job);
     }
 
+    // A release leaves state and code as they were; the count of jobs that need the user changes.
+    const QVariant wasWaiting = job->userInfo().take(WaitingForReleaseInfoKey);
+    if (wasWaiting.isValid() && wasWaiting.toBool() != job->isWaitingForRelease()) {
+        m_delegatesHolder.makeDelegatesPerform(
+            &KRPrintJobHistoryManagerDelegate::printJobHistoryManagerJobStatusDidChange, this, job);
+        return;
+    }
+
     const QString state = job->state();
     const QVariant storedValue = job->userInfo().value(StateInfoKey);
     const QString storedState = storedValue.isValid() ? storedValue.toString() : QString();
@@ -427,6 +448,22 @@ void KRPrintJobHistoryManager::refreshJob(const KRPrintJobHistoryJobPtr &job, in
         job->userInfo().insert(StateInfoKey, state);
     job->userInfo().insert(StateCodeInfoKey, job->stateCode());
     resolveJob(job, priority);
+}
+
+void KRPrintJobHistoryManager::refreshWaitingJobs()
+{
+    if (!m_started)
+        return;
+    const auto resolved = m_resolvedJobs;
+    for (const auto &job : resolved) {
+        if (!job->isWaitingForRelease() || isRemoved(*job))
+            continue;
+        if (const QString state = job->state(); !state.isNull())
+            job->userInfo().insert(StateInfoKey, state);
+        job->userInfo().insert(StateCodeInfoKey, job->stateCode());
+        job->userInfo().insert(WaitingForReleaseInfoKey, true);
+        resolveJob(job, 0);
+    }
 }
 
 QDateTime KRPrintJobHistoryManager::orderingDate(KRPrintJobHistoryJob &job) const

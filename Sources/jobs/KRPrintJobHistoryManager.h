@@ -51,7 +51,9 @@ public:
 
 // The one job history of the process: gathers the records the finders report, has each resolved
 // by the resolver that takes it, keeps the resolved ones newest first, refreshes the unfinished
-// ones every 5 seconds and remembers across launches the job IDs removed from it. Main thread.
+// ones every 5 seconds and remembers across launches the job IDs removed from it. Records
+// waiting for their release at the printer are asked about every minute, on the return to the
+// foreground and whenever the history list is about to show. Main thread.
 class KRPrintJobHistoryManager : public KRPrintJobHistoryJobFinderDelegate, public KRPrintJobHistoryJobResolverDelegate
 {
 public:
@@ -61,6 +63,10 @@ public:
     static inline const QString StateCodeInfoKey = QStringLiteral("stateCodeInfoKey");
     static inline const QString CancelingState = QStringLiteral("Canceling");
     static constexpr std::chrono::milliseconds BrowseInterval { 5000 };
+    // Whether a record was waiting for its release before it was asked about again.
+    static inline const QString WaitingForReleaseInfoKey = QStringLiteral("waitingForReleaseInfoKey");
+    // How often records waiting for their release are asked about, as often as the finders scan.
+    static constexpr std::chrono::milliseconds WaitingForReleaseInterval { 60000 };
     static constexpr quint64 DefaultJobsLimit = quint64(std::numeric_limits<qint64>::max());
     static constexpr double DefaultJobsTimeInterval = 604800.0;
 
@@ -119,6 +125,8 @@ public:
         KRPrintJobHistoryJobResolver *resolver, const KRPrintJobHistoryJobPtr &job) override;
 
     void browse();
+    // Has every record waiting for its release resolved again.
+    void refreshWaitingJobs();
 
 private:
     void applicationDidResetSettings();
@@ -141,6 +149,8 @@ private:
     QList<KRPrintJobHistoryJobPtr> m_resolvedJobs;
     std::optional<QSet<QString>> m_removedJobs;
     std::unique_ptr<platform::Timer> m_browseTimer;
+    std::unique_ptr<platform::Timer> m_waitingTimer;
+    QMetaObject::Connection m_foregroundConnection;
     QList<std::shared_ptr<KRPrintJobHistoryJobFinder>> m_jobFinders;
     QList<std::shared_ptr<KRPrintJobHistoryJobResolver>> m_jobResolvers;
 };

@@ -123,6 +123,8 @@ void KRPrintJobHistoryViewController::viewWillAppear(bool animated)
             UIBuilderOrPlain(this)->setupNavigationBarButtonItem(done, MPUIBuilder::PositionRight));
     }
     m_manager.start();
+    // Jobs waiting at a print location may have been released since the list last showed.
+    m_manager.refreshWaitingJobs();
     update();
     if (m_selectedJob) {
         // By the job's identity: the history replaces a job's record as the job moves on.

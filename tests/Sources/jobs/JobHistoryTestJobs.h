@@ -4,8 +4,8 @@
 #include "GBCloudPrintLink.h"
 #include "GBCloudPrintPrintJob.h"
 #include "GBPrintJob.h"
-#include "KRPrintJobHistoryJob.h"
 #include "KRMSVPrintJob.h"
+#include "KRPrintJobHistoryJob.h"
 
 #include "foundation/GBDelegateMultiplexer.h"
 
@@ -91,6 +91,7 @@ public:
     void setState(const QString &state) override { currentState = state; }
     quint64 stateCode() const override { return code; }
     bool isCompleted() const override { return done; }
+    bool isWaitingForRelease() const override { return waiting; }
     QDateTime dateTimeAtCreation() const override { return created; }
     QString printServiceType() const override { return type; }
     void cancel() override { ++cancels; }
@@ -108,5 +109,6 @@ public:
     QString currentState;
     quint64 code = 0;
     bool done = false;
+    bool waiting = false;
     int cancels = 0;
 };

@@ -1,5 +1,6 @@
 #include "KRJobNotificationsManager.h"
 #include "JobNotificationsTestSupport.h"
+#include "KRMSVPrintJobHistoryJob.h"
 #include "KRPendingJobsBadgeView.h"
 
 #include "Sources/ui/KRActivityIndicatorView.h"
@@ -70,6 +71,45 @@ TEST_F(JobNotificationsManagerTest, CountsOnlyRecordsThatNeedTheUser)
     KRJobNotificationsManager manager(history.manager);
     EXPECT_EQ(manager.numberOfPendingJobs(), expected);
     EXPECT_TRUE(manager.isActive());
+}
+
+TEST_F(JobNotificationsManagerTest, APrintLocationJobReadyForReleaseNeedsTheUserUntilReleased)
+{
+    // A ready print-location job is complete for the history, yet it waits at the location until
+    // the user releases it there; once released or cancelled it needs nobody (a refused one failed).
+    struct Case
+    {
+        qint32 status;
+        bool released;
+        bool counted;
+    };
+    const Case cases[] = {
+        { OVJob::Created, false, true },
+        { OVJob::Processing, false, true },
+        { OVJob::Ready, false, true },
+        { OVJob::Ready, true, false },
+        { OVJob::Cancelled, false, false },
+        { OVJob::Denied, false, true },
+        { OVJob::NotSupported, false, true },
+    };
+    KRJobNotificationsManager manager(history.manager);
+    qint64 expected = 0;
+    int index = 0;
+    for (const Case &c : cases) {
+        auto sdkJob = std::make_shared<OVJob>();
+        sdkJob->setJobId(QString::number(index++));
+        sdkJob->setDirectoryId(QStringLiteral("d"));
+        sdkJob->setStatusCode(c.status);
+        sdkJob->setTimestamp(platform::Scheduler::current().now());
+        if (c.released)
+            sdkJob->setHistorySessionReleaseDate(platform::Scheduler::current().now());
+        history.finder->report(std::make_shared<KRMSVPrintJobHistoryJob>(sdkJob, std::make_shared<OVUser>()));
+        expected += c.counted ? 1 : 0;
+        EXPECT_EQ(manager.numberOfPendingJobs(), expected) << "status " << c.status << " released " << c.released;
+    }
+    // A queue job that printed beside them still counts for nobody.
+    history.report(QStringLiteral("printed"), 4);
+    EXPECT_EQ(manager.numberOfPendingJobs(), expected);
 }
 
 TEST_F(JobNotificationsManagerTest, SevenDaysOfSuccessfulPrintsLeaveTheBellQuiet)

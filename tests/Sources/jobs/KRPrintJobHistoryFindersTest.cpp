@@ -250,9 +250,7 @@ TEST(JobHistoryResolverTest, PriorityOneGoesFirstAndOneRequestIsInFlight)
     MPCPPrintJobHistoryJobResolver resolver;
     resolver.setDelegate(&reports);
     resolver.start();
-    auto record = [](const QString &id) {
-        return std::make_shared<MPCPPrintJobHistoryJob>(cloudPrintJobWithID(id));
-    };
+    auto record = [](const QString &id) { return std::make_shared<MPCPPrintJobHistoryJob>(cloudPrintJobWithID(id)); };
     const auto a = record("a"), b = record("b"), c = record("c");
     resolver.resolveJob(a, 0);
     resolver.resolveJob(b, 0);
@@ -319,10 +317,27 @@ TEST(JobHistoryResolverTest, PrintLocationRecordsAreFetchedUnlessCompleted)
         return job;
     };
     const auto user = std::make_shared<OVUser>();
-    auto done = std::make_shared<KRMSVPrintJobHistoryJob>(sdkJobWith(4), user);
+    // Finished: cancelled, or ready and released at the location.
+    auto done = std::make_shared<KRMSVPrintJobHistoryJob>(sdkJobWith(10), user);
     resolver.resolveJob(done, 0);
-    EXPECT_EQ(reports.resolved, QStringList({ done->jobID() }));
+    const auto releasedJob = sdkJobWith(4);
+    releasedJob->setJobId(QStringLiteral("released"));
+    releasedJob->setHistorySessionReleaseDate(QDateTime::currentDateTimeUtc());
+    auto released = std::make_shared<KRMSVPrintJobHistoryJob>(releasedJob, user);
+    resolver.resolveJob(released, 0);
+    EXPECT_EQ(reports.resolved, QStringList({ done->jobID(), released->jobID() }));
     EXPECT_TRUE(sdk.all.isEmpty());
+
+    // Ready and waiting for its release: completed, yet asked about.
+    auto waiting = std::make_shared<KRMSVPrintJobHistoryJob>(sdkJobWith(4), user);
+    EXPECT_TRUE(waiting->isCompleted());
+    resolver.resolveJob(waiting, 0);
+    ASSERT_EQ(sdk.pending.size(), 1);
+    auto waitingAnswer = std::make_shared<KRMSVJobFetchResponse>();
+    waitingAnswer->job = sdkJobWith(4);
+    sdk.answer(waitingAnswer);
+    EXPECT_EQ(waiting->MSVJob(), waitingAnswer->job);
+    EXPECT_EQ(reports.resolved.last(), waiting->jobID());
 
     auto running = std::make_shared<KRMSVPrintJobHistoryJob>(sdkJobWith(2), user);
     resolver.resolveJob(running, 0);

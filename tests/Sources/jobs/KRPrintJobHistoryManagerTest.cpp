@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "foundation/KRResetAppDataHandler.h"
+#include "platform/Application.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
@@ -195,6 +196,52 @@ TEST_F(JobHistoryManagerTest, BrowsingEveryFiveSecondsReportsEachChangeOnce)
     clock.advance(std::chrono::seconds(15));
     EXPECT_EQ(resolver->resolutions, before);
     EXPECT_TRUE(history.take().isEmpty());
+}
+
+TEST_F(JobHistoryManagerTest, AJobWaitingForItsReleaseIsAskedAboutEveryMinuteAndOnTheReturnToTheForeground)
+{
+    auto manager = makeManager();
+    auto record = job("j", 0, 4);
+    record->done = true;
+    record->waiting = true;
+    auto printed = job("printed", 1, 4);
+    printed->done = true;
+    manager->start();
+    finder->report(record);
+    finder->report(printed);
+    history.take();
+    int before = resolver->resolutions;
+
+    // The five-second browse leaves finished records alone, this one too.
+    clock.advance(std::chrono::seconds(55));
+    EXPECT_EQ(resolver->resolutions, before);
+    // Still waiting a minute on: asked, nothing to tell.
+    clock.advance(std::chrono::seconds(5));
+    EXPECT_EQ(resolver->resolutions, before + 1);
+    EXPECT_TRUE(history.take().isEmpty());
+
+    // Back in the foreground, and when the list is about to show.
+    Q_EMIT platform::Application::shared()->willEnterForeground();
+    EXPECT_EQ(resolver->resolutions, before + 2);
+    manager->refreshWaitingJobs();
+    EXPECT_EQ(resolver->resolutions, before + 3);
+
+    // Released: state and code stay as they were, yet the change is told once.
+    record->onResolve = [](ScriptedHistoryJob &r) { r.waiting = false; };
+    clock.advance(std::chrono::seconds(60));
+    EXPECT_EQ(history.take(), QStringList({ "status j" }));
+    before = resolver->resolutions;
+    clock.advance(std::chrono::seconds(120));
+    Q_EMIT platform::Application::shared()->willEnterForeground();
+    EXPECT_EQ(resolver->resolutions, before);
+    EXPECT_TRUE(history.take().isEmpty());
+
+    // A stopped history asks nothing.
+    record->waiting = true;
+    manager->stop();
+    Q_EMIT platform::Application::shared()->willEnterForeground();
+    clock.advance(std::chrono::seconds(60));
+    EXPECT_EQ(resolver->resolutions, before);
 }
 
 TEST_F(JobHistoryManagerTest, AFindersUpdateBringsAnUnfinishedRecordUpToDateAtOnce)

@@ -15,8 +15,8 @@
 #include "ui/InputSynthesis.h"
 #include "ui/RecordingInterface.h"
 
-#include "Sources/shell/KRHomeScreenNotificationUIBuilder.h"
 #include "Sources/shell/KRApplicationMain.h"
+#include "Sources/shell/KRHomeScreenNotificationUIBuilder.h"
 #include "Sources/shell/KRiPhoneHomeScreenController.h"
 #include "Sources/ui/KRActivityIndicatorView.h"
 #include "Sources/ui/KRActivityViewController.h"
@@ -479,6 +479,15 @@ TEST_F(JobHistoryListTest, ThePhoneHomesBellShowsTheCountAndOpensTheListWhoseRow
     EXPECT_EQ(badge->numberOfPendingJobs(), 2);
     report("newest", 1, 0);
     EXPECT_EQ(badge->numberOfPendingJobs(), 3);
+    // A job waiting at a print location for its release counts too.
+    const auto ready = std::make_shared<ListedJob>(QStringLiteral("ready"), clock.now().addSecs(-60 * 7));
+    ready->code = 4;
+    ready->done = true;
+    ready->waiting = true;
+    history.finder->report(ready);
+    EXPECT_EQ(badge->numberOfPendingJobs(), 4);
+    // Released meanwhile: the history asks about it as the list appears.
+    ready->onResolve = [](ScriptedHistoryJob &record) { record.waiting = false; };
 
     // The bell and then a row, tapped where they stand on the window.
     testsupport::tap(*window, badge->convertRectToView(badge->bounds(), nullptr).center());
@@ -486,7 +495,8 @@ TEST_F(JobHistoryListTest, ThePhoneHomesBellShowsTheCountAndOpensTheListWhoseRow
     list = std::dynamic_pointer_cast<KRPrintJobHistoryViewController>(
         stack->viewControllers().size() == 2 ? stack->viewControllers().back() : nullptr);
     ASSERT_TRUE(list);
-    ASSERT_EQ(list->jobs().size(), 3);
+    ASSERT_EQ(list->jobs().size(), 4);
+    EXPECT_FALSE(ready->isWaitingForRelease());
     platform::ui::TableView *table = list->tableView();
     const QRectF row = table->rectForRowAtIndexPath(platform::ui::IndexPath { 0, 1 });
     testsupport::tap(*window, table->convertRectToView(row, nullptr).center());
@@ -495,4 +505,9 @@ TEST_F(JobHistoryListTest, ThePhoneHomesBellShowsTheCountAndOpensTheListWhoseRow
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->job(), failed);
     EXPECT_EQ(opened->delegate(), list.get());
+
+    // Back home the bell no longer counts the released job.
+    stack->popToRootViewControllerAnimated(false);
+    settle();
+    EXPECT_EQ(badge->numberOfPendingJobs(), 3);
 }

@@ -7,13 +7,16 @@
 #include "MSVPrintTask.h"
 
 #include "FakeNetServiceBackend.h"
+#include "KRJobNotificationsManager.h"
 #include "KRMSVPrintJobHistoryJob.h"
 #include "KRPrintJobHistoryManager.h"
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "Spoolcraft/PrintService/core/GBPrintableContent.h"
 #include "foundation/KRFile.h"
 #include "foundation/KRLocationManager.h"
+#include "platform/Application.h"
 #include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
 
 using namespace msvclienttest;
 using namespace std::chrono_literals;
@@ -30,7 +33,8 @@ StandInAnswer endToEndXml(const QString &body, int http = 200)
         "application/xml", {} };
 }
 
-QString endToEndJob(int status, const QString &releaseCode, const QStringList &files = {}, int releaseType = 1)
+QString endToEndJob(int status, const QString &releaseCode, const QStringList &files = {}, int releaseType = 1,
+    const QString &releaseHistory = {})
 {
     QString content;
     for (qsizetype i = 0; i < files.size(); ++i)
@@ -38,11 +42,11 @@ QString endToEndJob(int status, const QString &releaseCode, const QStringList &f
             += QStringLiteral("<file id=\"%1\" status=\"ACCEPTED\" size=\"1000\">%2</file>").arg(i + 1).arg(files[i]);
     const QString code = releaseCode.isEmpty() ? QString() : QStringLiteral("<code>%1</code>").arg(releaseCode);
     return QStringLiteral("<jobs><job id=\"J1\" directory=\"dir-1\"><status><code>%1</code></status>"
-                          "<release><type id=\"%2\">Release</type>%3</release><content><files>%4</files></content>"
+                          "<release><type id=\"%2\">Release</type>%3%5</release><content><files>%4</files></content>"
                           "</job></jobs>")
         .arg(status)
         .arg(releaseType)
-        .arg(code, content);
+        .arg(code, content, releaseHistory);
 }
 
 std::shared_ptr<GBPrintableContent> endToEndFile(const QString &folder, const QString &name, const QString &type)
@@ -233,4 +237,76 @@ TEST_F(KRMSVPrintLocationsEndToEndTest, AJobWithoutReleaseCodeCompletesWhenClose
     EXPECT_EQ(
         requestLines(), (QStringList { "PUT /msv/job/dir-1/svc-1/", "POST /msv/job/J1", "GET /msv/job/process/J1" }));
     job->removeDelegate(&events);
+}
+
+// The bell counts a job that waits at the location for its release; the history asks the service
+// about it again (back in the foreground, every minute) and the count drops once it is released.
+TEST_F(KRMSVPrintLocationsEndToEndTest, AReadyJobCountsUntilTheHistoryLearnsOfItsRelease)
+{
+    platform::ScopedManualScheduler clock;
+    struct OwnHistory
+    {
+        OwnHistory(const QString &folder)
+            : defaults(folder + QStringLiteral("/defaults.plist"))
+        {
+            KRPrintJobHistoryManager::setDefaultManager(std::make_unique<KRPrintJobHistoryManager>(defaults,
+                QList<std::shared_ptr<KRPrintJobHistoryJobFinder>> {},
+                KRPrintJobHistoryJobResolver::newRegisteredResolvers()));
+        }
+        ~OwnHistory() { KRPrintJobHistoryManager::setDefaultManager(nullptr); }
+        platform::UserDefaults defaults;
+    } history(testsupport::freshFolder(QStringLiteral("msv-ready-history")));
+    KRJobNotificationsManager bell;
+
+    auto service = std::make_shared<OVService>();
+    service->setServiceId(QStringLiteral("svc-1"));
+    service->setDirectoryId(QStringLiteral("dir-1"));
+    service->setStatus(QStringLiteral("online"));
+    service->setUser(user);
+    const auto location = KRMSVPrintService::create<KRMSRPrintService>(service, nullptr);
+    standIn.setAnswer("PUT", QStringLiteral("/msv/job/dir-1/svc-1/"), endToEndXml(endToEndJob(1, {}), 201));
+    standIn.setAnswer(
+        "POST", QStringLiteral("/msv/job/J1"), endToEndXml(endToEndJob(2, {}, { QStringLiteral("report.pdf") })));
+    standIn.setAnswer("GET", QStringLiteral("/msv/job/process/J1"), endToEndXml(endToEndJob(3, {})));
+    standIn.setAnswer("GET", QStringLiteral("/msv/job/J1"), endToEndXml(endToEndJob(4, QStringLiteral("8080"))));
+    const QString folder = testsupport::freshFolder(QStringLiteral("msv-end-to-end-ready"));
+    const auto job = std::dynamic_pointer_cast<KRMSVPrintLocationJob>(location->submitJobWithPrintableContents(
+        { endToEndFile(folder, QStringLiteral("report.pdf"), QStringLiteral("application/pdf")) },
+        std::make_shared<GBPrintInfo>()));
+    ASSERT_NE(job, nullptr);
+    EndToEndJobEvents events;
+    job->addDelegate(&events);
+    ASSERT_TRUE(location->startJob(job));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return events.completed; }, 60000))
+        << requestLines().join(", ").toStdString();
+    job->removeDelegate(&events);
+    ASSERT_TRUE(job->isCompletedSuccessfully());
+
+    const auto fetches
+        = [&] { return requestLines().filter(QRegularExpression(QStringLiteral("^GET /msv/job/J1$"))).size(); };
+    const auto record = std::dynamic_pointer_cast<KRMSVPrintJobHistoryJob>(
+        KRPrintJobHistoryManager::defaultManager().jobs().value(0));
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->isCompleted());
+    EXPECT_EQ(bell.numberOfPendingJobs(), 1);
+    const qsizetype printed = fetches();
+
+    // Back in the foreground, not released yet: asked once, still counted.
+    const auto ready = record->MSVJob();
+    Q_EMIT platform::Application::shared()->willEnterForeground();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return record->MSVJob() != ready; }, 60000));
+    EXPECT_EQ(fetches(), printed + 1);
+    EXPECT_EQ(bell.numberOfPendingJobs(), 1);
+
+    // Released at the location: the next minute's question finds the release session.
+    standIn.setAnswer("GET", QStringLiteral("/msv/job/J1"),
+        endToEndXml(endToEndJob(4, QStringLiteral("8080"), {}, 1,
+            QStringLiteral("<history><session releasedat=\"1765700500000\"></session></history>"))));
+    clock.advance(KRPrintJobHistoryManager::WaitingForReleaseInterval);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bell.numberOfPendingJobs() == 0; }, 60000))
+        << requestLines().join(", ").toStdString();
+    EXPECT_EQ(fetches(), printed + 2);
+    EXPECT_FALSE(bell.isActive());
+
+    EXPECT_FALSE(record->isWaitingForRelease());
 }
