@@ -42,6 +42,31 @@ private:
     HeadReceived m_headReceived;
 };
 
+// The answer a stand-in sends for an input: one that starts like a status line as it stands,
+// anything else as the body of a "200 OK" of the given type that closes the connection.
+inline QByteArray httpAnswerFor(const QByteArray &input, const QByteArray &type)
+{
+    if (input.startsWith("HTTP/"))
+        return input;
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(input.size())
+        + "\r\nConnection: close\r\n\r\n" + input;
+}
+
+// A stand-in that answers every request with the current answer and closes.
+class AnsweringHTTPPeer
+{
+public:
+    quint16 port() const { return m_peer.port(); }
+    void setAnswer(const QByteArray &answer) { m_answer = answer; }
+
+private:
+    QByteArray m_answer;
+    LoopbackHTTPPeer m_peer { [this](QTcpSocket *socket) {
+        socket->write(m_answer);
+        socket->disconnectFromHost();
+    } };
+};
+
 // Serves events until done() holds or the time is up; a peer that never answers ends the wait.
 inline void spinUntil(const std::function<bool()> &done, int ms = 2000)
 {

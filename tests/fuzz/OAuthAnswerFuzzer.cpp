@@ -28,20 +28,11 @@ class OAuthFuzzTokenEndpoint
 {
 public:
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/token").arg(m_peer.port())); }
-    void setAnswer(const QByteArray &body)
-    {
-        // A body that starts like a status line is sent as it stands; anything else as JSON.
-        m_answer = body.startsWith("HTTP/") ? body
-                                            : "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-    }
+    // A body that starts like a status line is sent as it stands; anything else as JSON.
+    void setAnswer(const QByteArray &body) { m_peer.setAnswer(orviofuzz::httpAnswerFor(body, "application/json")); }
 
 private:
-    QByteArray m_answer;
-    orviofuzz::LoopbackHTTPPeer m_peer { [this](QTcpSocket *socket) {
-        socket->write(m_answer);
-        socket->disconnectFromHost();
-    } };
+    orviofuzz::AnsweringHTTPPeer m_peer;
 };
 
 } // namespace
