@@ -54,6 +54,7 @@ targets=(
   "oauth_answer_fuzzer oauth_answer 4096"
   "social_graph_json_fuzzer social_graph_json 8192"
   "open_url_fuzzer open_url 4096"
+  "open_url_handler_fuzzer open_url_handler 4096"
   "http_exchange_fuzzer http_exchange 8192"
   "snmp_status_fuzzer snmp_status 2048"
   "photo_metadata_fuzzer photo_metadata 16384"

@@ -70,7 +70,7 @@ void KRNetworkDocumentLoader::onStartLoadingDocument()
             m_downloader->setDelegate(this);
     }
     if (!m_downloader) {
-        // Documents are fetched within the web sources' session; without them nobody can. The
+        // Documents are fetched by the web sources' request manager; without it nobody can. The
         // failure is told later, never from inside the start.
         const std::weak_ptr<KRDocumentLoader> weak = weak_from_this();
         QMetaObject::invokeMethod(

@@ -4,8 +4,8 @@
 #include "documents/Loaders/KRRemoteDocumentDownloader.h"
 
 // Loads documents from web addresses (http and https) into files of the private temporary folder,
-// through the registered remote document downloader (the web sources' request manager, within the
-// web engine's session). Without one registered, every document fails.
+// through the registered remote document downloader (the web sources' request manager, with the
+// network layer's own cookies, not the browser's). Without one registered, every document fails.
 class KRNetworkDocumentLoader : public KRDocumentLoaderBase, private KRRemoteDocumentDownloader::Delegate
 {
 public:

@@ -5,53 +5,28 @@
 // the fields (a Basic challenge is answered once with a credential), and a body by length, by
 // chunks or up to the close. A malformed answer must end the exchange with a failure, never a
 // crash, a hang, two endings, data before the response or more data than the length it named.
+#include "FuzzLoopbackServer.h"
 #include "FuzzSupport.h"
 
 #include "platform/HTTPURLResponse.h"
 #include "platform/StreamedHTTPExchange.h"
 
-#include <QtCore/QDeadlineTimer>
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
+#include <QtCore/QPointer>
 
 namespace {
 
+// Sockets whose request head is complete, waiting for the answer.
 class HTTPFuzzServer
 {
 public:
-    HTTPFuzzServer()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray received = socket->property("received").toByteArray() + socket->readAll();
-                    socket->setProperty("received", received);
-                    if (socket->property("answered").toBool() || !received.contains("\r\n\r\n"))
-                        return;
-                    socket->setProperty("answered", true);
-                    m_pending.append(socket);
-                });
-            }
-        });
-    }
-    quint16 port() const { return m_server.serverPort(); }
-    // Sockets whose request head is complete, waiting for the answer.
+    quint16 port() const { return m_peer.port(); }
     QList<QPointer<QTcpSocket>> takePending() { return std::exchange(m_pending, {}); }
     bool hasPending() const { return !m_pending.isEmpty(); }
 
 private:
-    QTcpServer m_server;
     QList<QPointer<QTcpSocket>> m_pending;
+    orviofuzz::LoopbackHTTPPeer m_peer { [this](QTcpSocket *socket) { m_pending.append(socket); } };
 };
-
-void httpFuzzSpin(const std::function<bool()> &done, int ms = 2000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 } // namespace
 
@@ -115,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Every connection the exchange makes gets the answer (a challenge makes a second one).
     for (int connection = 0; connection < 2 && !endings; ++connection) {
         QList<QPointer<QTcpSocket>> waiting;
-        httpFuzzSpin([&] {
+        orviofuzz::spinUntil([&] {
             waiting = server.takePending();
             return !waiting.isEmpty() || endings;
         });
@@ -125,14 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 socket->write(answer.mid(at, piece));
                 socket->flush();
                 if (at + piece < answer.size())
-                    httpFuzzSpin([&] { return !socket || activity != before || endings; }, 500);
+                    orviofuzz::spinUntil([&] { return !socket || activity != before || endings; }, 500);
             }
             if (socket)
                 socket->disconnectFromHost();
         }
-        httpFuzzSpin([&] { return endings > 0 || server.hasPending(); });
+        orviofuzz::spinUntil([&] { return endings > 0 || server.hasPending(); });
     }
-    httpFuzzSpin([&] { return endings > 0; });
+    orviofuzz::spinUntil([&] { return endings > 0; });
     exchange.reset();
     orviofuzz::endInput();
     if (endings > 1)

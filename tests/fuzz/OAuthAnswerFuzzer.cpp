@@ -4,14 +4,13 @@
 // own state, so that requests reach past the state check), and the rest is what a local token
 // endpoint answers when the flow exchanges a code. A malformed request or answer must be refused,
 // never a crash, a hang or tokens taken from an answer without them.
+#include "FuzzLoopbackServer.h"
 #include "FuzzSupport.h"
 
 #include "platform/OAuth2CodeFlow.h"
 #include "platform/Reachability.h"
 
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QUrlQuery>
-#include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
 namespace {
@@ -28,44 +27,13 @@ public:
 class OAuthFuzzTokenEndpoint
 {
 public:
-    OAuthFuzzTokenEndpoint()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray received = socket->property("received").toByteArray() + socket->readAll();
-                    socket->setProperty("received", received);
-                    const qsizetype end = received.indexOf("\r\n\r\n");
-                    if (end < 0)
-                        return;
-                    socket->write(m_answer);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-    }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/token").arg(m_server.serverPort())); }
-    void setAnswer(const QByteArray &body)
-    {
-        // A body that starts like a status line is sent as it stands; anything else as JSON.
-        m_answer = body.startsWith("HTTP/") ? body
-                                             : "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/token").arg(m_peer.port())); }
+    // A body that starts like a status line is sent as it stands; anything else as JSON.
+    void setAnswer(const QByteArray &body) { m_peer.setAnswer(orviofuzz::httpAnswerFor(body, "application/json")); }
 
 private:
-    QTcpServer m_server;
-    QByteArray m_answer;
+    orviofuzz::AnsweringHTTPPeer m_peer;
 };
-
-void oauthFuzzSpin(const std::function<bool()> &done)
-{
-    QDeadlineTimer deadline(2000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 } // namespace
 
@@ -109,13 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The browser's request, as it would come to the listener.
     QTcpSocket browser;
     browser.connectToHost(QHostAddress::LocalHost, quint16(flow.redirectURI().port()));
-    oauthFuzzSpin([&] { return browser.state() == QAbstractSocket::ConnectedState; });
+    orviofuzz::spinUntil([&] { return browser.state() == QAbstractSocket::ConnectedState; });
     // The listener answers once the head is complete, and then closes: the head always ends.
     browser.write(request + "\r\n\r\n");
     browser.flush();
-    oauthFuzzSpin([&] { return browser.state() == QAbstractSocket::UnconnectedState; });
+    orviofuzz::spinUntil([&] { return browser.state() == QAbstractSocket::UnconnectedState; });
     if (!flow.isSignInStarted())
-        oauthFuzzSpin([&] { return reported; });
+        orviofuzz::spinUntil([&] { return reported; });
     // The same request taken as a redirect URL handed over directly.
     (void)flow.handleRedirect(QUrl::fromEncoded(request));
     browser.abort();

@@ -4,6 +4,7 @@
 // answer's XML header with the section parsers listening, handles the status (a redirect moves
 // and stores the user) and ends the task. A malformed answer must end the task with one failure,
 // never a crash, a hang or a second report.
+#include "FuzzLoopbackServer.h"
 #include "FuzzSupport.h"
 
 #include "DirectoryXmlParser.h"
@@ -18,9 +19,6 @@
 #include "platform/OperationQueue.h"
 #include "platform/Reachability.h"
 
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
-
 #include <atomic>
 
 namespace {
@@ -29,35 +27,11 @@ namespace {
 class SDKFuzzService
 {
 public:
-    SDKFuzzService()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray received = socket->property("received").toByteArray() + socket->readAll();
-                    socket->setProperty("received", received);
-                    if (!received.contains("\r\n\r\n") || socket->property("answered").toBool())
-                        return;
-                    socket->setProperty("answered", true);
-                    socket->write(m_answer);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/msv/search").arg(m_server.serverPort()); }
-    void setAnswer(const QByteArray &input)
-    {
-        m_answer = input.startsWith("HTTP/") ? input
-                                             : "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: "
-                + QByteArray::number(input.size()) + "\r\nConnection: close\r\n\r\n" + input;
-    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/msv/search").arg(m_peer.port()); }
+    void setAnswer(const QByteArray &input) { m_peer.setAnswer(orviofuzz::httpAnswerFor(input, "text/xml")); }
 
 private:
-    QTcpServer m_server;
-    QByteArray m_answer;
+    orviofuzz::AnsweringHTTPPeer m_peer;
 };
 
 class SDKFuzzTask : public Task

@@ -132,5 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     savedPageWalk(fields);
     if (size > 0 && (data[0] & 1))
         savedPageStyleSheet(fields.value(0));
+    // What the input let go of with deleteLater goes with it: an input whose allocations outlive it
+    // is run again under the leak checker, which halved the rate.
+    orviofuzz::endInput();
     return 0;
 }

@@ -70,7 +70,8 @@ bool KROpenURLHandler::handleOrvioActivationWithURL(const QUrl &url)
 
 bool KROpenURLHandler::handleURL(const QUrl &url, const QString &sourceApplication)
 {
-    if (KRPrintProgressController::isActive())
+    // An invalid URL keeps its scheme: no route may take what no route could read.
+    if (!url.isValid() || url.isEmpty() || KRPrintProgressController::isActive())
         return false;
     if (url.isLocalFile()) {
         // Before the home screen is made (the first start's welcome) the manager keeps the document

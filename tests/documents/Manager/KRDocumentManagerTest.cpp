@@ -9,6 +9,7 @@
 #include "LocalHttpServer.h"
 #include "MainQueue.h"
 #include "TestSupport.h"
+#include "tests/support/DocumentLoadingTestSupport.h"
 
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "foundation/StringExtension.h"
@@ -19,27 +20,11 @@
 
 #include <gtest/gtest.h>
 
+using testsupport::DocumentManagerRecorder;
 using testsupport::HttpRequest;
 using testsupport::HttpResponse;
 
 namespace {
-
-struct DocumentManagerRecorder : KRDocumentManagerDelegate
-{
-    QStringList calls;
-    QList<platform::ErrorPtr> errors;
-    QHash<KRDocumentInfo *, QString> names;
-    void documentManagerDidLoadDocument(
-        KRDocumentManager *, const KRDocumentInfoPtr &spool, const KRDocumentInfoPtr &d) override
-    {
-        calls << "loaded " + names.value(d.get()) + (spool->isValid() ? QString() : QStringLiteral(" invalid"));
-    }
-    void documentManagerDidFailWithError(KRDocumentManager *, const platform::ErrorPtr &e) override
-    {
-        calls << QStringLiteral("failed %1").arg(e->code());
-        errors << e;
-    }
-};
 
 struct Fixture
 {

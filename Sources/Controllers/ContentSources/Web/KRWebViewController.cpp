@@ -492,13 +492,14 @@ void KRWebViewController::webToolbarControllerDidRequestStopLoading(KRWebToolbar
 
 void KRWebViewController::webToolbarControllerDidRequestSearchWithText(KRWebToolbarController *, const QString &text)
 {
-    // Escaped as a query value: "&", "+" and "=" would otherwise change the query.
+    // Escaped as a query value: "&", "+" and "=" would otherwise change the query. Sent over TLS:
+    // what a person searches for is theirs, and the answer must come from the service itself.
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return;
     const QByteArray escaped = QUrl::toPercentEncoding(trimmed);
     const QUrl results = QUrl::fromEncoded(
-        QByteArrayLiteral("http://") + QUrl::toAce(searchHost()) + QByteArrayLiteral("/search?q=") + escaped,
+        QByteArrayLiteral("https://") + QUrl::toAce(searchHost()) + QByteArrayLiteral("/search?q=") + escaped,
         QUrl::StrictMode);
     stopWebViewLoading();
     loadURL(results);

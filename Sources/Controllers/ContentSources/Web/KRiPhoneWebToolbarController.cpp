@@ -5,6 +5,7 @@
 #include "Sources/ui/KRUIBuilder.h"
 #include "Sources/ui/ViewControllerUIAdditions.h"
 
+#include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
@@ -78,6 +79,8 @@ void KRiPhoneWebToolbarController::viewDidLoad()
     field->setAutoresizingMask(iPhoneToolbarFlexibleSize);
     field->setKeyboardType(TextField::KeyboardType::URL);
     field->setReturnKeyType(TextField::ReturnKeyType::Go);
+    // The same hint as the tablet's address field: an empty field says what it is for.
+    field->setPlaceholder(platform::localizedString(QStringLiteral("cGoThisAddress")));
     field->setEnablesReturnKeyAutomatically(true);
     field->setClearButtonMode(TextField::ViewMode::WhileEditing);
     field->setRightView(reloadButton());

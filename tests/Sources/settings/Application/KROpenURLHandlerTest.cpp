@@ -88,6 +88,14 @@ TEST_F(OpenURLHandlerTest, RoutingTable)
         { "a Dropbox callback is always taken", {}, [] { return QUrl("db-dbkey42://1/connect?state=unknown"); }, true,
             {} },
         { "a Dropbox scheme with another key", {}, [] { return QUrl("db-otherkey://1/connect"); }, false, {} },
+        // Found by open_url_handler_fuzzer: a host no address can have made the URL invalid, yet its
+        // scheme still routed it.
+        { "a Dropbox return whose address is not valid", {},
+            [] { return QUrl::fromEncoded("db-dbkey42://1tate=unknown#access_token=abc122&uid=42"); }, false,
+            [] {
+                return KROpenURLHandler::refusalReason(QUrl::fromEncoded("db-dbkey42://1tate=unknown"))
+                    == QStringLiteral("not a valid link");
+            } },
         { "a notes callback with no sign-in started: the storage refuses", {},
             [&] { return QUrl(notesScheme + "://response?oauth_token=t&oauth_verifier=v"); }, false, {} },
         { "a social-network callback with no sign-in started: the storage refuses", {},

@@ -1,7 +1,8 @@
-#include "documents/Manager/KRDocumentManager.h"
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
+#include "documents/Manager/KRDocumentManager.h"
 
 #include "tests/documents/Loaders/DocumentFixtures.h"
+#include "tests/support/DocumentLoadingTestSupport.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MainQueue.h"
 #include "tests/support/TestSupport.h"
@@ -19,28 +20,8 @@
 // web sources' request manager.
 
 using testsupport::HttpRequest;
-using testsupport::HttpResponse;
 
-namespace {
-
-struct DocumentManagerRecorder : KRDocumentManagerDelegate
-{
-    QStringList calls;
-    QList<platform::ErrorPtr> errors;
-    QHash<KRDocumentInfo *, QString> names;
-    void documentManagerDidLoadDocument(
-        KRDocumentManager *, const KRDocumentInfoPtr &spool, const KRDocumentInfoPtr &d) override
-    {
-        calls << "loaded " + names.value(d.get()) + (spool->isValid() ? QString() : QStringLiteral(" invalid"));
-    }
-    void documentManagerDidFailWithError(KRDocumentManager *, const platform::ErrorPtr &e) override
-    {
-        calls << QStringLiteral("failed %1").arg(e->code());
-        errors << e;
-    }
-};
-
-} // namespace
+using testsupport::DocumentManagerRecorder;
 
 TEST(KRDocumentManagerRemoteDocumentTest, MixedRequestOneDocumentPerLoad)
 {
@@ -50,12 +31,8 @@ TEST(KRDocumentManagerRemoteDocumentTest, MixedRequestOneDocumentPerLoad)
     QDir().mkpath(folder);
     const QByteArray pdf = documentfixtures::pdfBytes();
     testsupport::LocalHttpServer server;
-    server.route("/remote.pdf", [&](const HttpRequest &) {
-        HttpResponse response;
-        response.headers = { { "Content-Type", "application/octet-stream" } };
-        response.body = pdf;
-        return response;
-    });
+    server.route("/remote.pdf",
+        [&](const HttpRequest &) { return testsupport::servedDocument(pdf, "application/octet-stream"); });
     const QString localPath = QDir(folder).filePath("local.pdf");
     testsupport::writeFile(localPath, pdf);
     const KRDocumentInfoPtr local = KRDocumentInfo::documentInfoWithFile(KRFile::fileWithPath(localPath));

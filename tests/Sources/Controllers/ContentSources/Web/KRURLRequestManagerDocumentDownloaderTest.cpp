@@ -6,6 +6,7 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
+#include "tests/support/DocumentLoadingTestSupport.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -17,64 +18,10 @@ using testsupport::HttpRequest;
 using testsupport::HttpResponse;
 using testsupport::LocalHttpServer;
 
-namespace {
-
-struct LoaderRecorder : KRDocumentLoaderDelegate
-{
-    int finished = 0;
-    platform::ErrorPtr error;
-    QList<float> progress;
-    void documentLoaderDidChangeProgress(KRDocumentLoader *, float value, qint64, const KRDocumentInfoPtr &) override
-    {
-        progress << value;
-    }
-    void documentLoaderDidFinishLoadingDocument(
-        KRDocumentLoader *, const KRDocumentInfoPtr &, const platform::ErrorPtr &e) override
-    {
-        ++finished;
-        error = e;
-    }
-};
-
-// Names each document's start and end, one line a call.
-struct QueueRecorder : KRDocumentLoaderDelegate
-{
-    QStringList calls;
-    QHash<KRDocumentInfo *, QString> names;
-    QString name(const KRDocumentInfoPtr &d) const { return names.value(d.get()); }
-    void documentLoaderDidStart(KRDocumentLoader *) override { calls << "did start"; }
-    void documentLoaderDidStartLoadingDocument(KRDocumentLoader *, const KRDocumentInfoPtr &d) override
-    {
-        calls << "start " + name(d);
-    }
-    void documentLoaderDidFinishLoadingDocument(
-        KRDocumentLoader *, const KRDocumentInfoPtr &d, const platform::ErrorPtr &e) override
-    {
-        calls << "finish " + name(d) + (e ? QStringLiteral(" error") : QString());
-    }
-    void documentLoaderDidFinish(KRDocumentLoader *) override { calls << "did finish"; }
-};
-
-HttpResponse serve(const QByteArray &body, const QByteArray &type)
-{
-    HttpResponse response;
-    response.headers = { { "Content-Type", type } };
-    response.body = body;
-    return response;
-}
-
-std::shared_ptr<KRRemoteFileDocumentInfo> remote(const QUrl &URL)
-{
-    return std::static_pointer_cast<KRRemoteFileDocumentInfo>(KRDocumentInfo::documentInfoWithURL(URL));
-}
-
-QByteArray contents(const std::shared_ptr<KRRemoteFileDocumentInfo> &document)
-{
-    QFile file(document->file() ? document->file()->path() : QString());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
-}
-
-} // namespace
+using testsupport::DocumentLoaderRecorder;
+using testsupport::remoteDocument;
+using testsupport::remoteDocumentContents;
+using testsupport::servedDocument;
 
 // With the web sources loaded, remote documents come through their request manager: the marked
 // address is cleaned, the referring page is sent, the typed content's file becomes the document's.
@@ -98,7 +45,7 @@ TEST(KRURLRequestManagerDocumentDownloaderTest, RemoteDocumentsLoadThroughTheReq
     document->setDocumentURLHeaders({ { "Referer", "http://127.0.0.1/page" } });
     auto loader = KRDocumentLoader::documentLoaderForDocument(document);
     ASSERT_TRUE(loader);
-    LoaderRecorder recorder;
+    DocumentLoaderRecorder recorder;
     loader->setDelegate(&recorder);
     loader->loadDocument(document);
     ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.finished > 0; }));
@@ -125,15 +72,16 @@ TEST(KRURLRequestManagerDocumentDownloaderTest, QueuedDocumentsLoadInTurnAndAreT
     LocalHttpServer server;
     ASSERT_TRUE(server.isListening());
     const QByteArray pdf = "%PDF-1.4\n% queued\n%%EOF\n";
-    server.route("/files/report.pdf", [&](const HttpRequest &) { return serve(pdf, "application/octet-stream"); });
-    server.route("/files/photo.pdf", [&](const HttpRequest &) { return serve("jpeg bytes", "image/jpeg"); });
+    server.route(
+        "/files/report.pdf", [&](const HttpRequest &) { return servedDocument(pdf, "application/octet-stream"); });
+    server.route("/files/photo.pdf", [&](const HttpRequest &) { return servedDocument("jpeg bytes", "image/jpeg"); });
 
-    auto first = remote(server.url("/files/report.pdf"));
+    auto first = remoteDocument(server.url("/files/report.pdf"));
     first->setDocumentURLHeaders({ { "Referer", "http://127.0.0.1/page" }, { "X-Secret", "no" } });
-    auto second = remote(server.url("/files/photo.pdf"));
+    auto second = remoteDocument(server.url("/files/photo.pdf"));
     auto loader = KRDocumentLoader::documentLoaderForDocument(first);
     ASSERT_TRUE(loader);
-    QueueRecorder recorder;
+    DocumentLoaderRecorder recorder;
     recorder.names = { { first.get(), "1" }, { second.get(), "2" } };
     loader->setDelegate(&recorder);
     loader->loadDocuments({ first, second });
@@ -149,9 +97,9 @@ TEST(KRURLRequestManagerDocumentDownloaderTest, QueuedDocumentsLoadInTurnAndAreT
 
     EXPECT_EQ(first->MIMEType(), QStringLiteral("application/pdf"));
     EXPECT_TRUE(first->isLoaded());
-    EXPECT_EQ(contents(first), pdf);
+    EXPECT_EQ(remoteDocumentContents(first), pdf);
     EXPECT_EQ(second->MIMEType(), QStringLiteral("image/jpeg"));
-    EXPECT_EQ(contents(second), "jpeg bytes");
+    EXPECT_EQ(remoteDocumentContents(second), "jpeg bytes");
     ASSERT_EQ(server.requestCount(), 2);
     const HttpRequest sent = server.requests().first();
     EXPECT_EQ(sent.header("Referer"), QByteArray("http://127.0.0.1/page"));
@@ -163,13 +111,13 @@ TEST(KRURLRequestManagerDocumentDownloaderTest, ADocumentAddedDuringATransferWai
 {
     platform::ScopedManualScheduler clock;
     LocalHttpServer server;
-    server.route("/a.txt", [](const HttpRequest &) { return serve("first", "text/plain"); });
-    server.route("/b.txt", [](const HttpRequest &) { return serve("second", "text/plain"); });
+    server.route("/a.txt", [](const HttpRequest &) { return servedDocument("first", "text/plain"); });
+    server.route("/b.txt", [](const HttpRequest &) { return servedDocument("second", "text/plain"); });
     server.setHoldResponses(true);
-    auto a = remote(server.url("/a.txt"));
-    auto b = remote(server.url("/b.txt"));
+    auto a = remoteDocument(server.url("/a.txt"));
+    auto b = remoteDocument(server.url("/b.txt"));
     auto loader = KRDocumentLoader::documentLoaderForDocument(a);
-    QueueRecorder recorder;
+    DocumentLoaderRecorder recorder;
     recorder.names = { { a.get(), "a" }, { b.get(), "b" } };
     loader->setDelegate(&recorder);
     loader->loadDocument(a);
@@ -181,8 +129,8 @@ TEST(KRURLRequestManagerDocumentDownloaderTest, ADocumentAddedDuringATransferWai
     clock.advance(std::chrono::milliseconds(100));
     ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.calls.contains("finish b"); }));
     EXPECT_EQ(recorder.calls, QStringList({ "did start", "start a", "finish a", "start b", "finish b" }));
-    EXPECT_EQ(contents(a), "first");
-    EXPECT_EQ(contents(b), "second");
+    EXPECT_EQ(remoteDocumentContents(a), "first");
+    EXPECT_EQ(remoteDocumentContents(b), "second");
     EXPECT_EQ(server.requestCount(), 2);
     loader->setDelegate(nullptr);
 }
@@ -195,9 +143,9 @@ TEST(KRURLRequestManagerDocumentDownloaderTest, AFailedTransferReportsTheErrorAn
         LocalHttpServer gone;
         closed = gone.url(QStringLiteral("/missing.pdf"));
     }
-    auto missing = remote(closed);
+    auto missing = remoteDocument(closed);
     auto loader = KRDocumentLoader::documentLoaderForDocument(missing);
-    QueueRecorder recorder;
+    DocumentLoaderRecorder recorder;
     recorder.names = { { missing.get(), "m" } };
     loader->setDelegate(&recorder);
     loader->loadDocument(missing);

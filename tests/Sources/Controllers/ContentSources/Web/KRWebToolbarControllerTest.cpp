@@ -127,6 +127,8 @@ TEST_F(KRWebToolbarControllerTest, StopAndReloadSwapOnlyOnceThereIsAnAddress)
 TEST_F(KRWebToolbarControllerTest, PhoneEditingKeepsTheTypedTextAndEndsWithTheShortForm)
 {
     auto toolbar = showToolbar<KRiPhoneWebToolbarController>();
+    // An empty field says what it is for, as the tablet's does.
+    EXPECT_EQ(toolbar->addressTextField()->placeholder(), platform::localizedString(QStringLiteral("cGoThisAddress")));
     toolbar->setURL(QUrl(QStringLiteral("http://pages.example/a")));
     toolbar->textFieldShouldBeginEditing(toolbar->addressTextField());
     settle();

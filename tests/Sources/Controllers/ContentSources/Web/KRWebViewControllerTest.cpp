@@ -257,11 +257,11 @@ TEST_F(KRWebViewControllerTest, SearchTextIsSentAsOneEscapedQueryValue)
         const char *typed;
         const char *loaded;
     } cases[] = {
-        { "a&b", "http://www.google.com/search?q=a%26b" },
-        { "c++", "http://www.google.com/search?q=c%2B%2B" },
-        { "  two words ", "http://www.google.com/search?q=two%20words" },
-        { "x=1", "http://www.google.com/search?q=x%3D1" },
-        { "café", "http://www.google.com/search?q=caf%C3%A9" },
+        { "a&b", "https://www.google.com/search?q=a%26b" },
+        { "c++", "https://www.google.com/search?q=c%2B%2B" },
+        { "  two words ", "https://www.google.com/search?q=two%20words" },
+        { "x=1", "https://www.google.com/search?q=x%3D1" },
+        { "café", "https://www.google.com/search?q=caf%C3%A9" },
     };
     for (const auto &c : cases) {
         engine->calls.clear();
