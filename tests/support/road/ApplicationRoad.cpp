@@ -18,6 +18,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -216,6 +217,18 @@ bool ApplicationRoad::waitForGone(const QString &text, int limitMs) const
     return waitUntil([&] { return !shownTexts().contains(text); }, limitMs);
 }
 
+bool ApplicationRoad::waitForEnabled(const QString &text, int limitMs) const
+{
+    return waitUntil([&] {
+        // The control the text belongs to (a button's title may be a label inside it).
+        const QWidget *w = findText(text);
+        while (w && !qobject_cast<const platform::ui::Control *>(w))
+            w = w->parentWidget();
+        const auto *control = qobject_cast<const platform::ui::Control *>(w);
+        return control && control->isEnabled() && control->isUserInteractionEnabled();
+    }, limitMs);
+}
+
 bool ApplicationRoad::isTappable(View *view)
 {
     if (!view || !isShown(view))
@@ -366,7 +379,13 @@ void ApplicationRoad::putAwayPreviewHints(const QString &hintsShot)
 void ApplicationRoad::choosePrinterFromPreview(
     const QString &printerName, const QString &listShot, const QString &hintsShot)
 {
-    tapText(printerName);
+    choosePrinterFromPreview(printerName, printerName, listShot, hintsShot);
+}
+
+void ApplicationRoad::choosePrinterFromPreview(
+    const QString &shownPrinter, const QString &printerName, const QString &listShot, const QString &hintsShot)
+{
+    tapText(shownPrinter);
     const QString hint = QStringLiteral("Swipe left to rename or remove a printer");
     if (waitForText(hint, 5000)) {
         shot(hintsShot);

@@ -79,6 +79,8 @@ protected:
     // The text is on show, maybe under an alert.
     bool waitForShown(const QString &text, int limitMs = 20000) const;
     bool waitForGone(const QString &text, int limitMs = 20000) const;
+    // A button with the title is there to tap and takes taps (not greyed out).
+    bool waitForEnabled(const QString &text, int limitMs = 20000) const;
     static bool isShown(const platform::ui::View *view);
     bool isTappable(platform::ui::View *view);
     // The shown text field whose placeholder (or text) is the one given.
@@ -120,6 +122,9 @@ protected:
     // From a preview, the printer list through the printer under the preview: the printer chosen
     // and back to the preview. The list (and its hints, the first time) screenshot under the names.
     void choosePrinterFromPreview(const QString &printerName, const QString &listShot, const QString &hintsShot);
+    // The same from a preview that shows another printer under it.
+    void choosePrinterFromPreview(
+        const QString &shownPrinter, const QString &printerName, const QString &listShot, const QString &hintsShot);
     // After Print: the printer has read the whole job, the rating question (the first print asks for
     // one) put away, screenshot under the name when given, and "Printing complete" on top.
     void seePrintingComplete(FakeNetworkPrinter &printer, const QString &rateShot = QString(), int limitMs = 120000);
