@@ -203,4 +203,42 @@ TEST_F(RoadEmailTest, ImapAccountAddedAndItsMessagePrints)
     watchdog.report("on the IMAP road");
 }
 
+// A POP3 account added through the same screens; its single-part base64 message printed: the page
+// shows the text, never the header block.
+TEST_F(RoadEmailTest, Pop3SinglePartBase64MessagePrintsItsTextOnly)
+{
+    prefix = QStringLiteral("ROAD-03-pop");
+    setDevice(false);
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_TRUE(waitForText(QStringLiteral("Study Printer"), 30000)) << qPrintable(shownTextsJoined());
+    testsupport::StallWatchdog watchdog;
+    tapText(QStringLiteral("E-mail"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Add Account"))) << qPrintable(shownTextsJoined());
+    ASSERT_NO_FATAL_FAILURE(
+        addAccount(false, QStringLiteral("poppy@ferry.test"), QStringLiteral("Ferry"), QStringLiteral("gangway-7"), server->pop3sPort, 1));
+    ASSERT_TRUE(waitForText(QStringLiteral("Timetable change"), 30000)) << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("04-messages"));
+    tapText(QStringLiteral("Timetable change"));
+    // A message of one part: its text, and Print.
+    ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("05-message"));
+    tapText(QStringLiteral("Print"));
+    ASSERT_TRUE(waitForShown(QStringLiteral("Preview"), 60000)) << qPrintable(shownTextsJoined());
+    ASSERT_NO_FATAL_FAILURE(putAwayPreviewHints(QStringLiteral("06-preview-hints")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Study Printer"), 60000)) << qPrintable(shownTextsJoined());
+    ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("07-preview"));
+    {
+        const QByteArray stream = printShown(QStringLiteral("08-printed"));
+        watchdog.report("on the POP3 road");
+        ASSERT_TRUE(stream.startsWith("%PDF"));
+        QString error;
+        const QString text = testsupport::pageText(testsupport::pdfPage(stream, 1, 150), &error);
+        EXPECT_TRUE(text.contains(QStringLiteral("first ferry now leaves at seven"))) << qPrintable(text) << qPrintable(error);
+        // The text alone: no header field, no encoded text.
+        for (const char *header : { "desk@ferry.test", "Subject", "Content-Transfer-Encoding", "base64", "VGhl" })
+            EXPECT_FALSE(text.contains(QLatin1String(header), Qt::CaseInsensitive)) << header << " in: " << qPrintable(text);
+    }
+}
+
 } // namespace
