@@ -346,6 +346,8 @@ void KREmailAccountViewController::resetEmailClient()
 
 void KREmailAccountViewController::emailClientDidVerifyAccount(KREmailClient *client)
 {
+    // The new account reaches the accounts list, which may let go of this screen meanwhile.
+    const std::shared_ptr<platform::ui::ViewController> keep = weak_from_this().lock();
     m_shouldVerify = false;
     stopSignInActivity();
     if (const KREmailAccountBasePtr verified = client->emailAccount())

@@ -10,6 +10,7 @@
 #include "GBSNMPService.h"
 #include "MPNDXProvider.h"
 
+#include "ApplicationRoad.h"
 #include "FakeNetworkPrinter.h"
 #include "TestSupport.h"
 #include "ui/InputSynthesis.h"
@@ -47,55 +48,13 @@ namespace {
 using testsupport::FakeNetworkPrinter;
 using platform::ui::View;
 
-QString textOf(const View *view)
-{
-    if (const auto *label = qobject_cast<const platform::ui::Label *>(view))
-        return label->text();
-    if (const auto *button = qobject_cast<const platform::ui::Button *>(view))
-        return button->currentTitle();
-    return QString();
-}
-
-// True when the view and every view above it are shown.
-bool isShown(const View *view)
-{
-    for (const QWidget *w = view; w; w = w->parentWidget()) {
-        if (!w->isVisible())
-            return false;
-        if (const auto *v = qobject_cast<const View *>(w); v && (v->isHidden() || v->alpha() <= 0.01))
-            return false;
-    }
-    return true;
-}
-
-// The longest time the interface thread went without turning its event loop while it ran.
-class StallWatchdog
-{
-public:
-    StallWatchdog()
-    {
-        m_ticker.setInterval(5);
-        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_since.restart());
-        });
-        m_since.start();
-        m_ticker.start();
-    }
-    qint64 longestMs() const { return m_longest; }
-
-private:
-    QTimer m_ticker;
-    QElapsedTimer m_since;
-    qint64 m_longest = 0;
-};
-
-class ApplicationPrintRoadTest : public ::testing::Test
+class ApplicationPrintRoadTest : public testsupport::ApplicationRoad
 {
 protected:
     void SetUp() override
     {
-        if (!FakeNetworkPrinter::isAvailable())
-            GTEST_SKIP() << "snmpd is not installed";
+        ApplicationRoad::SetUp();
+        prefix = QStringLiteral("phone");
         ASSERT_TRUE(pictures.isValid());
         ASSERT_TRUE(QDir(pictures.path()).mkdir(QStringLiteral("Pictures")));
         picturesFolder = pictures.filePath(QStringLiteral("Pictures"));
@@ -104,134 +63,7 @@ protected:
         picture.fill(QColor(220, 120, 40));
         QPainter(&picture).fillRect(0, 450, 1200, 450, QColor(30, 80, 200));
         ASSERT_TRUE(picture.save(picturesFolder + QStringLiteral("/Harbour.jpg"), "JPEG", 92));
-        auto &defaults = platform::UserDefaults::standard();
-        defaults.setObject(picturesFolder, platform::PhotoLibrary::RootFolderKey);
-        defaults.setBool(true, QString::fromLatin1(KRWelcomeScreenController::SkipWelcomeScreensKey));
-        platform::ui::Animation::setMode(platform::ui::Animation::Mode::Immediate);
-        // The test programs live in build/bin: the screenshots go beside, in build/road-screens.
-        screensFolder = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../road-screens"));
-        screensFolder.mkpath(QStringLiteral("."));
-    }
-
-    void TearDown() override
-    {
-        main.reset();
-        GBSNMPService::setDefaultAgentPort(0);
-        MPNDXProvider::setDefaultPort(MPNDXProvider::DefaultPort);
-        platform::ui::Animation::setMode(platform::ui::Animation::Mode::Clocked);
-    }
-
-    void setDevice(bool tablet)
-    {
-        platform::Device::current().setUserInterfaceIdiom(
-            tablet ? platform::Device::UserInterfaceIdiom::Pad : platform::Device::UserInterfaceIdiom::Phone);
-        platform::Device::current().setMainScreen(tablet ? QSizeF(1024, 768) : QSizeF(375, 667), 2);
-        platform::ui::Application::shared().setDeviceOrientation(tablet ? 3 : 1);
-    }
-
-    void launch()
-    {
-        main = std::make_unique<KRApplicationMain>();
-        main->launch();
-        ASSERT_NE(main->window(), nullptr);
-    }
-
-    platform::ui::Window &window() { return *main->window(); }
-
-    // The shown view whose text is the text and which a tap at its centre reaches.
-    View *findText(const QString &text) const
-    {
-        platform::ui::Window *w = main->window();
-        const auto views = w->findChildren<View *>();
-        for (auto it = views.rbegin(); it != views.rend(); ++it) {
-            View *view = *it;
-            if (textOf(view) != text || !isShown(view))
-                continue;
-            const QPoint centre = view->mapTo(w, view->rect().center());
-            if (!w->rect().contains(centre))
-                continue;
-            QWidget *hit = w->childAt(centre);
-            if (hit && (hit == view || view->isAncestorOf(hit) || hit->isAncestorOf(view)))
-                return view;
-        }
-        return nullptr;
-    }
-
-    QStringList shownTexts() const
-    {
-        QStringList texts;
-        for (View *view : main->window()->findChildren<View *>())
-            if (!textOf(view).isEmpty() && isShown(view))
-                texts << textOf(view);
-        return texts;
-    }
-
-    bool waitForText(const QString &text, int limitMs = 20000)
-    {
-        return testsupport::waitUntil([&] { return findText(text) != nullptr; }, limitMs);
-    }
-
-    // The text is on show, maybe under an alert.
-    bool waitForShown(const QString &text, int limitMs = 20000)
-    {
-        return testsupport::waitUntil([&] { return shownTexts().contains(text); }, limitMs);
-    }
-
-    void tapText(const QString &text)
-    {
-        ASSERT_TRUE(waitForText(text)) << qPrintable(text) << " not shown; shown: "
-                                       << qPrintable(shownTexts().join(QStringLiteral(" | ")));
-        tapView(findText(text));
-    }
-
-    // True when a tap at the view's centre reaches it.
-    bool isTappable(View *view)
-    {
-        if (!view || !isShown(view))
-            return false;
-        const QPoint centre = view->mapTo(&window(), view->rect().center());
-        QWidget *hit = window().childAt(centre);
-        return hit && (hit == view || view->isAncestorOf(hit));
-    }
-    void tapView(View *view) { tapAt(view->mapTo(&window(), view->rect().center())); }
-    // A person's pace: the screen a tap brought has turned its loop for a moment before the next.
-    void tapAt(const QPoint &point)
-    {
-        QElapsedTimer pause;
-        pause.start();
-        while (pause.elapsed() < 400)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        testsupport::tap(window(), point);
-    }
-
-    // The navigation bar item a tap reaches: the back button (or the first item on the left), or
-    // the item on the right counted from the right.
-    View *barItem(bool back, int index = 0)
-    {
-        for (auto *bar : window().findChildren<platform::ui::NavigationBar *>()) {
-            if (!isShown(bar))
-                continue;
-            View *item = nullptr;
-            if (back)
-                item = bar->backButtonView() && isShown(bar->backButtonView()) ? bar->backButtonView()
-                    : !bar->leftItemViews().empty()                              ? bar->leftItemViews().front()
-                                                                                 : nullptr;
-            else if (int(bar->rightItemViews().size()) > index)
-                item = bar->rightItemViews()[std::size_t(index)];
-            if (isTappable(item))
-                return item;
-        }
-        return nullptr;
-    }
-    void tapBack()
-    {
-        ASSERT_TRUE(testsupport::waitUntil([&] { return barItem(true) != nullptr; })) << "no back button";
-        tapView(barItem(true));
-    }
-    void tapRightBarItem(int index)
-    {
-        ASSERT_TRUE(testsupport::waitUntil([&] { return barItem(false, index) != nullptr; })) << "no bar item";
-        tapView(barItem(false, index));
+        platform::UserDefaults::standard().setObject(picturesFolder, platform::PhotoLibrary::RootFolderKey);
     }
 
     // Taps the "+" half of the copies control on show.
@@ -271,23 +103,6 @@ protected:
         return tiles;
     }
 
-    void shot(const QString &name)
-    {
-        QCoreApplication::processEvents();
-        const QString file = screensFolder.filePath(prefix + QLatin1Char('-') + name + QStringLiteral(".png"));
-        EXPECT_TRUE(window().saveScreenshot(file)) << qPrintable(file);
-    }
-
-    // Starts the printer, announced under the name, with the application pointed at its ports.
-    void startPrinter(FakeNetworkPrinter &printer)
-    {
-        ASSERT_TRUE(printer.start()) << qPrintable(printer.snmp().log());
-        if (!printer.isAnnounced())
-            GTEST_SKIP() << "no DNS-SD announcement: " << qPrintable(printer.announceSkipReason());
-        GBSNMPService::setDefaultAgentPort(printer.snmpPort());
-        MPNDXProvider::setDefaultPort(printer.ndxPort());
-    }
-
     // The options of a fake printer announced under the name.
     static FakeNetworkPrinter::Options printerNamed(const QString &name)
     {
@@ -304,35 +119,6 @@ protected:
         setDevice(false);
         launch();
         ASSERT_NO_FATAL_FAILURE(walkToPrint(printerName, copies, paper));
-    }
-
-    // The first preview explains its buttons; a tap on a hint puts them away. The hints are
-    // screenshot under the name when they show.
-    void putAwayPreviewHints(const QString &hintsShot)
-    {
-        if (waitForText(QStringLiteral("Choose another printer near you"), 3000)) {
-            shot(hintsShot);
-            // The hint's text lies whole inside the window.
-            View *hint = findText(QStringLiteral("Choose another printer near you"));
-            const QRect shown(hint->mapTo(&window(), QPoint()), hint->size());
-            EXPECT_TRUE(window().rect().contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width();
-            tapText(QStringLiteral("Choose another printer near you"));
-        }
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !findText(QStringLiteral("Choose another printer near you")); }));
-    }
-
-    // After "Printing complete" first shows: the printer has read the whole job, the rating
-    // question (the first print asks for one) is put away, screenshot under the name when given,
-    // and the completion screen is on top.
-    void seePrintingComplete(FakeNetworkPrinter &printer, const QString &rateShot = QString())
-    {
-        ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().peerClosed(); }, 30000));
-        if (waitForText(QStringLiteral("No, thanks"), 5000)) {
-            if (!rateShot.isEmpty())
-                shot(rateShot);
-            tapText(QStringLiteral("No, thanks"));
-        }
-        ASSERT_TRUE(waitForText(QStringLiteral("Printing complete")));
     }
 
     // Print is tapped and the state check before sending stops the job with its alert, with the
@@ -384,22 +170,6 @@ protected:
         expectEndedRow(QStringLiteral("Harbour.jpg"));
     }
 
-    // The history row of the job shows its end (a status icon) and no spinner: the job ended
-    // before the history opened.
-    void expectEndedRow(const QString &name)
-    {
-        View *label = findText(name);
-        ASSERT_NE(label, nullptr);
-        KRPrintJobHistoryCell *cell = nullptr;
-        for (QWidget *w = label; w && !cell; w = w->parentWidget())
-            cell = qobject_cast<KRPrintJobHistoryCell *>(w);
-        ASSERT_NE(cell, nullptr) << "no history cell around " << qPrintable(name);
-        EXPECT_EQ(cell->activityView(), nullptr) << "the row still shows its spinner";
-        ASSERT_NE(cell->statusImageView(), nullptr);
-        EXPECT_TRUE(isShown(cell->statusImageView()));
-        EXPECT_FALSE(cell->statusImageView()->image().isNull());
-    }
-
     // From the home screen to the preview of the one picture with the printer chosen in the
     // printer list, the copies (two unless said) set on the paper named (the photo's own paper, 4x6,
     // unless said), up to the Print button. Screenshots are named prefix-NN-step.
@@ -427,17 +197,8 @@ protected:
         shot(QStringLiteral("04-preview"));
 
         // The printer list, through the printer under the preview.
-        tapText(printerName);
-        if (waitForText(QStringLiteral("Swipe left to rename or remove a printer"), 5000)) {
-            shot(QStringLiteral("05-printers-hints"));
-            tapText(QStringLiteral("Swipe left to rename or remove a printer"));
-        }
-        ASSERT_TRUE(waitForText(QStringLiteral("Refresh")));
-        ASSERT_TRUE(waitForText(printerName));
-        shot(QStringLiteral("06-printers"));
-        tapText(printerName);
-        ASSERT_NO_FATAL_FAILURE(tapBack());
-        ASSERT_TRUE(waitForText(QStringLiteral("Preview")));
+        ASSERT_NO_FATAL_FAILURE(choosePrinterFromPreview(
+            printerName, QStringLiteral("06-printers"), QStringLiteral("05-printers-hints")));
 
         // Settings: the copies on the paper.
         ASSERT_NO_FATAL_FAILURE(tapRightBarItem(0));
@@ -454,77 +215,24 @@ protected:
         shot(QStringLiteral("07-paper"));
         ASSERT_NO_FATAL_FAILURE(tapBack());
         ASSERT_TRUE(waitForText(QStringLiteral("More options")));
-        if (!paper.isEmpty())
+        if (!paper.isEmpty()) {
             ASSERT_TRUE(waitForText(paper));
+        }
         shot(QStringLiteral("08-settings"));
         ASSERT_NO_FATAL_FAILURE(tapBack());
         ASSERT_TRUE(waitForText(QStringLiteral("Print")));
     }
 
-    // Back to the home screen and through its bell to the job history.
-    void openHistory()
-    {
-        for (int i = 0; i < 5 && !findText(QStringLiteral("Orvio")); ++i) {
-            ASSERT_TRUE(testsupport::waitUntil([&] { return barItem(true) || findText(QStringLiteral("Orvio")); }));
-            if (findText(QStringLiteral("Orvio")))
-                break;
-            ASSERT_NO_FATAL_FAILURE(tapBack());
-            testsupport::waitUntil([&] { return findText(QStringLiteral("Orvio")) != nullptr; }, 1000);
-        }
-        ASSERT_TRUE(waitForText(QStringLiteral("Orvio"))) << qPrintable(shownTexts().join(" | "));
-        ASSERT_NO_FATAL_FAILURE(tapBack());
-        ASSERT_TRUE(waitForText(QStringLiteral("History")));
-    }
-
     QTemporaryDir pictures;
     QString picturesFolder;
-    QString prefix = QStringLiteral("phone");
-    QDir screensFolder;
-    std::unique_ptr<KRApplicationMain> main;
 };
-
-// The first page of a PCLm (PDF) stream as a picture, through pdftoppm.
-QImage firstPageOf(const QByteArray &stream)
-{
-    QTemporaryDir folder;
-    QFile file(folder.filePath(QStringLiteral("job.pdf")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(stream) != stream.size())
-        return QImage();
-    file.close();
-    QProcess pdftoppm;
-    pdftoppm.start(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-f"),
-        QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), file.fileName(),
-        folder.filePath(QStringLiteral("page")) });
-    if (!pdftoppm.waitForFinished(60000) || pdftoppm.exitCode() != 0)
-        return QImage();
-    const QStringList pages = QDir(folder.path()).entryList({ QStringLiteral("page*.png") });
-    return pages.isEmpty() ? QImage() : QImage(folder.filePath(pages.first()));
-}
-
-// The number of pages of a PCLm (PDF) stream, through pdfinfo; 0 when it cannot be read.
-int pageCountOf(const QByteArray &stream)
-{
-    QTemporaryDir folder;
-    QFile file(folder.filePath(QStringLiteral("job.pdf")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(stream) != stream.size())
-        return 0;
-    file.close();
-    QProcess pdfinfo;
-    pdfinfo.start(QStringLiteral("pdfinfo"), { file.fileName() });
-    if (!pdfinfo.waitForFinished(60000) || pdfinfo.exitCode() != 0)
-        return 0;
-    for (const QByteArray &line : pdfinfo.readAllStandardOutput().split('\n'))
-        if (line.startsWith("Pages:"))
-            return line.mid(6).trimmed().toInt();
-    return 0;
-}
 
 // The stream is a PDF one with a page for each copy; its first page as a picture.
 void readFirstPage(const QByteArray &stream, QImage &page, int copies)
 {
     ASSERT_TRUE(stream.startsWith("%PDF")) << stream.left(16).toHex().constData();
-    EXPECT_EQ(pageCountOf(stream), copies);
-    page = firstPageOf(stream);
+    EXPECT_EQ(testsupport::pdfPageCount(stream), copies);
+    page = testsupport::pdfPage(stream);
     ASSERT_FALSE(page.isNull());
 }
 
@@ -580,11 +288,9 @@ TEST_F(ApplicationPrintRoadTest, PhoneRoadPrintsThePictureAndRecordsTheJob)
 {
     FakeNetworkPrinter printer(printerNamed(QStringLiteral("Road Printer")));
     ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
-    if (IsSkipped())
-        return;
     ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Road Printer")));
 
-    StallWatchdog watchdog;
+    testsupport::StallWatchdog watchdog;
     tapText(QStringLiteral("Print"));
     ASSERT_TRUE(waitForText(QStringLiteral("Print in background"))) << qPrintable(shownTexts().join(" | "));
     // The promotion panel over the picture names its action.
@@ -594,7 +300,7 @@ TEST_F(ApplicationPrintRoadTest, PhoneRoadPrintsThePictureAndRecordsTheJob)
     expectWholeWindowDimmed();
     shot(QStringLiteral("09-progress"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTexts().join(" | "));
-    std::printf("[ stall    ] longest interface-thread stall while printing: %lld ms\n", watchdog.longestMs());
+    watchdog.report("while printing");
     ASSERT_NO_FATAL_FAILURE(seePrintingComplete(printer, QStringLiteral("10-rate")));
     ASSERT_NO_FATAL_FAILURE(closePrintedScreen(QStringLiteral("11-printed")));
     shot(QStringLiteral("12-home-after"));
@@ -618,8 +324,6 @@ TEST_F(ApplicationPrintRoadTest, A4ChosenWithOnly4x6LoadedWarnsOfThePaper)
     options.trays = { { QStringLiteral("PhotoTray"), QStringLiteral("glossy"), QStringLiteral("na_index-4x6_4x6in") } };
     FakeNetworkPrinter printer(options);
     ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
-    if (IsSkipped())
-        return;
     ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Photo Road Printer"), 1, QStringLiteral("A4")));
     tapText(QStringLiteral("Print"));
     const QString warning = QStringLiteral("The paper size loaded in the printer does not match the paper size you chose.");
@@ -636,8 +340,6 @@ TEST_F(ApplicationPrintRoadTest, DroppedConnectionEndsInAReadableError)
     prefix = QStringLiteral("phone-drop");
     FakeNetworkPrinter printer(printerNamed(QStringLiteral("Drop Road Printer")));
     ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
-    if (IsSkipped())
-        return;
     printer.sink().closeAfter(64 * 1024);
     ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Drop Road Printer")));
     tapText(QStringLiteral("Print"));
@@ -665,8 +367,6 @@ TEST_F(ApplicationPrintRoadTest, CancelFromTheProgressScreenStopsTheData)
     options.receiveBufferSize = 16 * 1024;
     FakeNetworkPrinter printer(options);
     ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
-    if (IsSkipped())
-        return;
     printer.sink().pauseAfter(64 * 1024);
     // The most copies (pages of about 250 KB each): far more than the connection's buffers hold, so
     // the end of the job is not on its way when the stop comes, however fast the application renders.
@@ -712,8 +412,6 @@ TEST_F(ApplicationPrintRoadTest, OutOfPaperWarnsBeforeSendingAndRetryPrints)
     prefix = QStringLiteral("phone-paper");
     FakeNetworkPrinter printer(printerNamed(QStringLiteral("Paper Road Printer")));
     ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
-    if (IsSkipped())
-        return;
     ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Paper Road Printer")));
     // The tray runs empty while the user sets up the job.
     printer.setStatus(QStringLiteral("trayEmptyOrOpen"));
@@ -747,14 +445,11 @@ TEST_F(ApplicationPrintRoadTest, VeryLargePicturePrints)
     }
     FakeNetworkPrinter printer(printerNamed(QStringLiteral("Large Road Printer")));
     ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
-    if (IsSkipped())
-        return;
     ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Large Road Printer"), 1));
-    StallWatchdog watchdog;
+    testsupport::StallWatchdog watchdog;
     tapText(QStringLiteral("Print"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTexts().join(" | "));
-    std::printf(
-        "[ stall    ] longest interface-thread stall while printing 48 megapixels: %lld ms\n", watchdog.longestMs());
+    watchdog.report("while printing 48 megapixels");
     ASSERT_NO_FATAL_FAILURE(seePrintingComplete(printer));
     shot(QStringLiteral("09-printed"));
     QImage page;
@@ -769,8 +464,6 @@ TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
     prefix = QStringLiteral("tablet");
     FakeNetworkPrinter printer(printerNamed(QStringLiteral("Tablet Road Printer")));
     ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
-    if (IsSkipped())
-        return;
     setDevice(true);
     launch();
     ASSERT_TRUE(waitForText(QStringLiteral("Tablet Road Printer"), 30000)) << qPrintable(shownTexts().join(" | "));
@@ -856,8 +549,6 @@ TEST_F(ApplicationPrintRoadTest, BusyLaserPrinterWarnsAndPrintsWhenFree)
     options.announceName = QStringLiteral("Laser Road Printer");
     FakeNetworkPrinter printer(options);
     ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
-    if (IsSkipped())
-        return;
     ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Laser Road Printer"), 1));
     ASSERT_TRUE(printer.setCurrentJob(4711));
     ASSERT_NO_FATAL_FAILURE(printAndSeeTheStateAlert(

@@ -1,0 +1,558 @@
+#include "ApplicationRoad.h"
+
+#include "FakeNetworkPrinter.h"
+#include "TestSupport.h"
+#include "ui/InputSynthesis.h"
+
+#include "GBSNMPService.h"
+#include "MPNDXProvider.h"
+#include "Sources/jobs/KRPrintJobHistoryCell.h"
+#include "Sources/shell/KRApplicationMain.h"
+#include "Sources/shell/KRWelcomeScreenController.h"
+
+#include "Sources/shell/KRApplicationDelegate.h"
+
+#include "platform/Device.h"
+#include "platform/OpenURLChannel.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+#include <cstdio>
+
+using platform::ui::View;
+
+namespace testsupport {
+
+namespace {
+
+QString textOf(const View *view)
+{
+    if (const auto *label = qobject_cast<const platform::ui::Label *>(view))
+        return label->text();
+    if (const auto *button = qobject_cast<const platform::ui::Button *>(view))
+        return button->currentTitle();
+    return QString();
+}
+
+// The stream in a file of its own in a fresh folder.
+bool writeStream(const QTemporaryDir &folder, const QString &name, const QByteArray &stream)
+{
+    QFile file(folder.filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(stream) == stream.size();
+}
+
+// page-1.png, page-2.png, ... in the folder, in page order.
+QList<QImage> numberedPages(const QTemporaryDir &folder, const QString &stem)
+{
+    QList<QImage> pages;
+    for (int n = 1;; ++n) {
+        const QString path = folder.filePath(QStringLiteral("%1-%2.png").arg(stem).arg(n));
+        if (!QFile::exists(path))
+            break;
+        pages << QImage(path).convertToFormat(QImage::Format_RGB32);
+    }
+    return pages;
+}
+
+} // namespace
+
+StallWatchdog::StallWatchdog()
+{
+    m_ticker.setInterval(5);
+    QObject::connect(&m_ticker, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
+    m_since.start();
+    m_ticker.start();
+}
+
+void StallWatchdog::report(const char *what) const
+{
+    std::printf("[ stall    ] longest interface-thread stall %s: %lld ms\n", what, m_longest);
+    std::fflush(stdout);
+}
+
+ApplicationRoad::ApplicationRoad() = default;
+ApplicationRoad::~ApplicationRoad() = default;
+
+void ApplicationRoad::SetUp()
+{
+    // Each test program's process has a private home (see the test entry); a new user's defaults.
+    auto &defaults = platform::UserDefaults::standard();
+    defaults.removePersistentDomain();
+    defaults.setBool(true, QString::fromLatin1(KRWelcomeScreenController::SkipWelcomeScreensKey));
+    platform::ui::Animation::setMode(platform::ui::Animation::Mode::Immediate);
+    // The test programs live in build/bin: the screenshots go beside, in build/road-screens.
+    screensFolder = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../road-screens"));
+    screensFolder.mkpath(QStringLiteral("."));
+}
+
+void ApplicationRoad::TearDown()
+{
+    openURLChannel.reset();
+    main.reset();
+    GBSNMPService::setDefaultAgentPort(0);
+    MPNDXProvider::setDefaultPort(MPNDXProvider::DefaultPort);
+    platform::ui::Animation::setMode(platform::ui::Animation::Mode::Clocked);
+}
+
+void ApplicationRoad::setDevice(bool tablet)
+{
+    platform::Device::current().setUserInterfaceIdiom(
+        tablet ? platform::Device::UserInterfaceIdiom::Pad : platform::Device::UserInterfaceIdiom::Phone);
+    platform::Device::current().setMainScreen(tablet ? QSizeF(1024, 768) : QSizeF(375, 667), 2);
+    platform::ui::Application::shared().setDeviceOrientation(tablet ? 3 : 1);
+}
+
+void ApplicationRoad::launch()
+{
+    main = std::make_unique<KRApplicationMain>();
+    main->launch();
+    ASSERT_NE(main->window(), nullptr);
+}
+
+void ApplicationRoad::listenForOpenedURLs()
+{
+    ASSERT_NE(main, nullptr) << "the application is not started";
+    KRApplicationMain *application = main.get();
+    openURLChannel = std::make_unique<platform::OpenURLChannel>(
+        [application](const QUrl &url) { return application->delegate().applicationOpenURL(url, QString()); });
+    ASSERT_TRUE(openURLChannel->listen()) << qPrintable(openURLChannel->errorString());
+}
+
+int ApplicationRoad::runOrvio(const QStringList &arguments, QString *output, int limitMs)
+{
+#ifdef ORVIO_PROGRAM
+    // The same private home as this process: the running instance is found at its socket.
+    QProcess orvio;
+    orvio.setProcessChannelMode(QProcess::MergedChannels);
+    orvio.start(QStringLiteral(ORVIO_PROGRAM), arguments);
+    // The application answers on this thread: it turns while the other program waits.
+    const bool ended = waitUntil([&] { return orvio.state() == QProcess::NotRunning; }, limitMs);
+    if (output)
+        *output = QString::fromLocal8Bit(orvio.readAll());
+    if (!ended) {
+        orvio.kill();
+        orvio.waitForFinished();
+        return -1;
+    }
+    return orvio.exitStatus() == QProcess::NormalExit ? orvio.exitCode() : -1;
+#else
+    Q_UNUSED(arguments);
+    Q_UNUSED(limitMs);
+    if (output)
+        *output = QStringLiteral("the orvio program was not built");
+    return -1;
+#endif
+}
+
+platform::ui::Window &ApplicationRoad::window()
+{
+    return *main->window();
+}
+
+bool ApplicationRoad::isShown(const View *view)
+{
+    for (const QWidget *w = view; w; w = w->parentWidget()) {
+        if (!w->isVisible())
+            return false;
+        if (const auto *v = qobject_cast<const View *>(w); v && (v->isHidden() || v->alpha() <= 0.01))
+            return false;
+    }
+    return true;
+}
+
+View *ApplicationRoad::findText(const QString &text) const
+{
+    platform::ui::Window *w = main->window();
+    const auto views = w->findChildren<View *>();
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        View *view = *it;
+        if (textOf(view) != text || !isShown(view))
+            continue;
+        const QPoint centre = view->mapTo(w, view->rect().center());
+        if (!w->rect().contains(centre))
+            continue;
+        QWidget *hit = w->childAt(centre);
+        if (hit && (hit == view || view->isAncestorOf(hit) || hit->isAncestorOf(view)))
+            return view;
+    }
+    return nullptr;
+}
+
+QStringList ApplicationRoad::shownTexts() const
+{
+    QStringList texts;
+    for (View *view : main->window()->findChildren<View *>())
+        if (!textOf(view).isEmpty() && isShown(view))
+            texts << textOf(view);
+    return texts;
+}
+
+bool ApplicationRoad::waitForText(const QString &text, int limitMs) const
+{
+    return waitUntil([&] { return findText(text) != nullptr; }, limitMs);
+}
+
+bool ApplicationRoad::waitForShown(const QString &text, int limitMs) const
+{
+    return waitUntil([&] { return shownTexts().contains(text); }, limitMs);
+}
+
+bool ApplicationRoad::waitForGone(const QString &text, int limitMs) const
+{
+    return waitUntil([&] { return !shownTexts().contains(text); }, limitMs);
+}
+
+bool ApplicationRoad::waitForEnabled(const QString &text, int limitMs) const
+{
+    return waitUntil([&] {
+        // The control the text belongs to (a button's title may be a label inside it).
+        const QWidget *w = findText(text);
+        while (w && !qobject_cast<const platform::ui::Control *>(w))
+            w = w->parentWidget();
+        const auto *control = qobject_cast<const platform::ui::Control *>(w);
+        return control && control->isEnabled() && control->isUserInteractionEnabled();
+    }, limitMs);
+}
+
+bool ApplicationRoad::isTappable(View *view)
+{
+    if (!view || !isShown(view))
+        return false;
+    const QPoint centre = view->mapTo(&window(), view->rect().center());
+    QWidget *hit = window().childAt(centre);
+    return hit && (hit == view || view->isAncestorOf(hit));
+}
+
+platform::ui::TextField *ApplicationRoad::findField(const QString &placeholderOrText) const
+{
+    for (auto *field : main->window()->findChildren<platform::ui::TextField *>())
+        if ((field->placeholder() == placeholderOrText || field->text() == placeholderOrText) && isShown(field))
+            return field;
+    return nullptr;
+}
+
+void ApplicationRoad::tapText(const QString &text)
+{
+    ASSERT_TRUE(waitForText(text)) << qPrintable(text) << " not shown; shown: " << qPrintable(shownTextsJoined());
+    tapView(findText(text));
+}
+
+void ApplicationRoad::tapView(View *view)
+{
+    tapAt(view->mapTo(&window(), view->rect().center()));
+}
+
+void ApplicationRoad::tapAt(const QPoint &point)
+{
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    tap(window(), point);
+}
+
+View *ApplicationRoad::barItem(bool back, int index)
+{
+    for (auto *bar : window().findChildren<platform::ui::NavigationBar *>()) {
+        if (!isShown(bar))
+            continue;
+        View *item = nullptr;
+        if (back)
+            item = bar->backButtonView() && isShown(bar->backButtonView()) ? bar->backButtonView()
+                : !bar->leftItemViews().empty()                              ? bar->leftItemViews().front()
+                                                                             : nullptr;
+        else if (int(bar->rightItemViews().size()) > index)
+            item = bar->rightItemViews()[std::size_t(index)];
+        if (isTappable(item))
+            return item;
+    }
+    return nullptr;
+}
+
+void ApplicationRoad::tapBack()
+{
+    ASSERT_TRUE(waitUntil([&] { return barItem(true) != nullptr; })) << "no back button";
+    tapView(barItem(true));
+}
+
+void ApplicationRoad::tapRightBarItem(int index)
+{
+    ASSERT_TRUE(waitUntil([&] { return barItem(false, index) != nullptr; })) << "no bar item";
+    tapView(barItem(false, index));
+}
+
+void ApplicationRoad::typeInto(const QString &placeholderOrText, const QString &text)
+{
+    platform::ui::TextField *field = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (field = findField(placeholderOrText)) != nullptr; }))
+        << "no field " << qPrintable(placeholderOrText) << "; shown: " << qPrintable(shownTextsJoined());
+    typeInto(field, text);
+}
+
+QList<platform::ui::TextField *> ApplicationRoad::shownFields() const
+{
+    QList<platform::ui::TextField *> fields;
+    for (auto *field : main->window()->findChildren<platform::ui::TextField *>())
+        if (isShown(field))
+            fields << field;
+    std::stable_sort(fields.begin(), fields.end(), [this](auto *a, auto *b) {
+        return a->mapTo(main->window(), QPoint()).y() < b->mapTo(main->window(), QPoint()).y();
+    });
+    return fields;
+}
+
+void ApplicationRoad::typeInto(platform::ui::TextField *field, const QString &text)
+{
+    ASSERT_NE(field, nullptr);
+    const QString placeholderOrText = field->placeholder();
+    tapView(field);
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == field || field->isAncestorOf(focus));
+    })) << "the field " << qPrintable(placeholderOrText) << " took no keyboard focus";
+    // What the field held is replaced.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    typeText(text);
+}
+
+void ApplicationRoad::typeText(const QString &text)
+{
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "nothing has the keyboard focus";
+    QTest::keyClicks(focus, text);
+    QCoreApplication::processEvents();
+}
+
+void ApplicationRoad::pressReturn()
+{
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "nothing has the keyboard focus";
+    QTest::keyClick(focus, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+void ApplicationRoad::shot(const QString &name)
+{
+    QCoreApplication::processEvents();
+    const QString file = screensFolder.filePath(prefix + QLatin1Char('-') + name + QStringLiteral(".png"));
+    EXPECT_TRUE(window().saveScreenshot(file)) << qPrintable(file);
+}
+
+void ApplicationRoad::startPrinter(FakeNetworkPrinter &printer)
+{
+    ASSERT_TRUE(FakeNetworkPrinter::isAvailable()) << "snmpd is not installed (see .ci/packages.txt)";
+    ASSERT_TRUE(printer.start()) << qPrintable(printer.errorString()) << qPrintable(printer.snmp().log());
+    ASSERT_TRUE(printer.isAnnounced()) << "no DNS-SD announcement: " << qPrintable(printer.announceSkipReason());
+    GBSNMPService::setDefaultAgentPort(printer.snmpPort());
+    MPNDXProvider::setDefaultPort(printer.ndxPort());
+}
+
+void ApplicationRoad::putAwayPreviewHints(const QString &hintsShot)
+{
+    const QString hint = QStringLiteral("Choose another printer near you");
+    if (waitForText(hint, 3000)) {
+        shot(hintsShot);
+        // The hint's text lies whole inside the window.
+        View *label = findText(hint);
+        const QRect shown(label->mapTo(&window(), QPoint()), label->size());
+        EXPECT_TRUE(window().rect().contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width();
+        tapText(hint);
+    }
+    ASSERT_TRUE(waitUntil([&] { return !findText(hint); }));
+}
+
+void ApplicationRoad::choosePrinterFromPreview(
+    const QString &printerName, const QString &listShot, const QString &hintsShot)
+{
+    choosePrinterFromPreview(printerName, printerName, listShot, hintsShot);
+}
+
+void ApplicationRoad::choosePrinterFromPreview(
+    const QString &shownPrinter, const QString &printerName, const QString &listShot, const QString &hintsShot)
+{
+    tapText(shownPrinter);
+    const QString hint = QStringLiteral("Swipe left to rename or remove a printer");
+    if (waitForText(hint, 5000)) {
+        shot(hintsShot);
+        tapText(hint);
+    }
+    ASSERT_TRUE(waitForText(QStringLiteral("Refresh"))) << qPrintable(shownTextsJoined());
+    ASSERT_TRUE(waitForText(printerName, 30000)) << qPrintable(shownTextsJoined());
+    shot(listShot);
+    tapText(printerName);
+    ASSERT_NO_FATAL_FAILURE(tapBack());
+    ASSERT_TRUE(waitForText(QStringLiteral("Print"))) << qPrintable(shownTextsJoined());
+}
+
+void ApplicationRoad::seePrintingComplete(FakeNetworkPrinter &printer, const QString &rateShot, int limitMs)
+{
+    ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), limitMs)) << qPrintable(shownTextsJoined());
+    ASSERT_TRUE(waitUntil([&] { return printer.sink().peerClosed(); }, 30000));
+    if (waitForText(QStringLiteral("No, thanks"), 5000)) {
+        if (!rateShot.isEmpty())
+            shot(rateShot);
+        tapText(QStringLiteral("No, thanks"));
+    }
+    ASSERT_TRUE(waitForText(QStringLiteral("Printing complete"))) << qPrintable(shownTextsJoined());
+}
+
+QByteArray ApplicationRoad::takeJob(FakeNetworkPrinter &printer, int limitMs)
+{
+    QList<QByteArray> jobs;
+    waitUntil([&] { return !(jobs = printer.sink().takeEndedConnections()).isEmpty(); }, limitMs);
+    return jobs.isEmpty() ? QByteArray() : jobs.join();
+}
+
+void ApplicationRoad::openHistory()
+{
+    const QString home = QStringLiteral("Orvio");
+    for (int i = 0; i < 5 && !findText(home); ++i) {
+        ASSERT_TRUE(waitUntil([&] { return barItem(true) || findText(home); })) << qPrintable(shownTextsJoined());
+        if (findText(home))
+            break;
+        ASSERT_NO_FATAL_FAILURE(tapBack());
+        waitUntil([&] { return findText(home) != nullptr; }, 1000);
+    }
+    ASSERT_TRUE(waitForText(home)) << qPrintable(shownTextsJoined());
+    ASSERT_NO_FATAL_FAILURE(tapBack());
+    ASSERT_TRUE(waitForText(QStringLiteral("History")));
+}
+
+void ApplicationRoad::expectEndedRow(const QString &name)
+{
+    View *label = findText(name);
+    ASSERT_NE(label, nullptr) << qPrintable(name) << " not in " << qPrintable(shownTextsJoined());
+    KRPrintJobHistoryCell *cell = nullptr;
+    for (QWidget *w = label; w && !cell; w = w->parentWidget())
+        cell = qobject_cast<KRPrintJobHistoryCell *>(w);
+    ASSERT_NE(cell, nullptr) << "no history cell around " << qPrintable(name);
+    EXPECT_EQ(cell->activityView(), nullptr) << "the row still shows its spinner";
+    ASSERT_NE(cell->statusImageView(), nullptr);
+    EXPECT_TRUE(isShown(cell->statusImageView()));
+    EXPECT_FALSE(cell->statusImageView()->image().isNull());
+}
+
+int pdfPageCount(const QByteArray &stream)
+{
+    QTemporaryDir folder;
+    if (!writeStream(folder, QStringLiteral("job.pdf"), stream))
+        return 0;
+    const ProcessResult info = runProcess(QStringLiteral("pdfinfo"), { folder.filePath(QStringLiteral("job.pdf")) });
+    if (!info.ok)
+        return 0;
+    for (const QByteArray &line : info.out.split('\n'))
+        if (line.startsWith("Pages:"))
+            return line.mid(6).trimmed().toInt();
+    return 0;
+}
+
+QImage pdfPage(const QByteArray &stream, int page, int dpi)
+{
+    QTemporaryDir folder;
+    if (!writeStream(folder, QStringLiteral("job.pdf"), stream))
+        return QImage();
+    const ProcessResult rendered = runProcess(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+            QString::number(page), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+            folder.filePath(QStringLiteral("job.pdf")), folder.filePath(QStringLiteral("page")) });
+    if (!rendered.ok)
+        return QImage();
+    return QImage(folder.filePath(QStringLiteral("page.png"))).convertToFormat(QImage::Format_RGB32);
+}
+
+QString pdfText(const QByteArray &stream)
+{
+    QTemporaryDir folder;
+    if (!writeStream(folder, QStringLiteral("job.pdf"), stream))
+        return QString();
+    const ProcessResult text = runProcess(
+        QStringLiteral("pdftotext"), { folder.filePath(QStringLiteral("job.pdf")), QStringLiteral("-") });
+    return text.ok ? QString::fromUtf8(text.out) : QString();
+}
+
+QList<QImage> pclPages(const QByteArray &stream, QString *error)
+{
+#ifdef PCL_REF_DECODE
+    QTemporaryDir folder;
+    if (!writeStream(folder, QStringLiteral("job.pcl"), stream))
+        return {};
+    const ProcessResult decoded = runProcess(
+        QStringLiteral(PCL_REF_DECODE), { folder.filePath(QStringLiteral("job.pcl")), folder.filePath(QStringLiteral("page")) });
+    if (!decoded.ok) {
+        if (error)
+            *error = QString::fromUtf8(decoded.err);
+        return {};
+    }
+    return numberedPages(folder, QStringLiteral("page"));
+#else
+    Q_UNUSED(stream);
+    if (error)
+        *error = QStringLiteral("the reference PCL reader was not built (libpng missing)");
+    return {};
+#endif
+}
+
+QList<QImage> postScriptPages(const QByteArray &stream, int dpi, QString *error)
+{
+    QTemporaryDir folder;
+    if (!writeStream(folder, QStringLiteral("job.ps"), stream))
+        return {};
+    const ProcessResult rendered = runProcess(QStringLiteral("gs"),
+        { QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+            QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r%1").arg(dpi),
+            QStringLiteral("-sOutputFile=") + folder.filePath(QStringLiteral("page-%d.png")),
+            folder.filePath(QStringLiteral("job.ps")) });
+    if (!rendered.ok) {
+        if (error)
+            *error = QString::fromUtf8(rendered.err + rendered.out);
+        return {};
+    }
+    return numberedPages(folder, QStringLiteral("page"));
+}
+
+QString pageText(const QImage &page, QString *error)
+{
+    QTemporaryDir folder;
+    if (page.isNull() || !page.save(folder.filePath(QStringLiteral("page.png")))) {
+        if (error)
+            *error = QStringLiteral("no page to read");
+        return QString();
+    }
+    const ProcessResult read = runProcess(QStringLiteral("tesseract"),
+        { folder.filePath(QStringLiteral("page.png")), QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("eng") });
+    if (!read.ok) {
+        if (error)
+            *error = QStringLiteral("tesseract (see .ci/packages.txt): ") + QString::fromUtf8(read.err);
+        return QString();
+    }
+    // One line of words, whatever the page's layout.
+    return QString::fromUtf8(read.out).simplified();
+}
+
+double inkShare(const QImage &page, int below)
+{
+    if (page.isNull())
+        return 0;
+    qint64 ink = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            ink += qGray(page.pixel(x, y)) < below ? 1 : 0;
+    return double(ink) / std::max<qint64>(1, qint64(page.width()) * page.height());
+}
+
+} // namespace testsupport

@@ -1,0 +1,162 @@
+#pragma once
+
+// What every road through the started application needs: the application launched on a fresh
+// settings folder, taps and typing on what the window shows, waits for a screen, screenshots
+// named ROAD-NN-STEP.png in build/road-screens, the interface thread's stall watchdog, and the
+// readers of what a fake printer took.
+
+#include "platform/ui/View.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QList>
+#include <QtCore/QStringList>
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class KRApplicationMain;
+namespace platform {
+class OpenURLChannel;
+}
+namespace platform::ui {
+class Window;
+class TextField;
+}
+
+namespace testsupport {
+
+class FakeNetworkPrinter;
+
+// The longest time the interface thread went without turning its event loop while it ran.
+class StallWatchdog
+{
+public:
+    StallWatchdog();
+    qint64 longestMs() const { return m_longest; }
+    // Prints the figure under the name in the test's output.
+    void report(const char *what) const;
+
+private:
+    QTimer m_ticker;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};
+
+class ApplicationRoad : public ::testing::Test
+{
+protected:
+    // Fresh defaults (the welcome screens put away), animations at once, the screens folder made.
+    void SetUp() override;
+    void TearDown() override;
+    ApplicationRoad();
+    ~ApplicationRoad() override;
+
+    // Phone (375x667) or tablet (1024x768, landscape).
+    static void setDevice(bool tablet);
+    // The application started, its window shown.
+    void launch();
+    // Other programs hand their URLs to the started application as to a running `orvio`.
+    void listenForOpenedURLs();
+    // `orvio ARGUMENTS` started beside the running application, as a person would from a terminal
+    // or a file manager; its exit code (-1 when it did not end), its output in `output`.
+    int runOrvio(const QStringList &arguments, QString *output = nullptr, int limitMs = 60000);
+    platform::ui::Window &window();
+
+    // --- What the window shows -------------------------------------------------------------
+    // The shown view whose text (a label's or a button's title) is the text, which a tap at its
+    // centre reaches.
+    platform::ui::View *findText(const QString &text) const;
+    // Every text on show, alerts included, for failure messages.
+    QStringList shownTexts() const;
+    QString shownTextsJoined() const { return shownTexts().join(QStringLiteral(" | ")); }
+    // The text is there to tap.
+    bool waitForText(const QString &text, int limitMs = 20000) const;
+    // The text is on show, maybe under an alert.
+    bool waitForShown(const QString &text, int limitMs = 20000) const;
+    bool waitForGone(const QString &text, int limitMs = 20000) const;
+    // A button with the title is there to tap and takes taps (not greyed out).
+    bool waitForEnabled(const QString &text, int limitMs = 20000) const;
+    static bool isShown(const platform::ui::View *view);
+    bool isTappable(platform::ui::View *view);
+    // The shown text field whose placeholder (or text) is the one given.
+    platform::ui::TextField *findField(const QString &placeholderOrText) const;
+
+    // --- Taps and typing ------------------------------------------------------------------
+    void tapText(const QString &text);
+    void tapView(platform::ui::View *view);
+    // A person's pace: the screen a tap brought turns its loop for a moment before the next tap.
+    void tapAt(const QPoint &point);
+    // The navigation bar's back button (or first left item), or a right item counted from the right.
+    platform::ui::View *barItem(bool back, int index = 0);
+    void tapBack();
+    void tapRightBarItem(int index);
+    // Taps the field and types the text into what has the keyboard focus then.
+    void typeInto(const QString &placeholderOrText, const QString &text);
+    void typeInto(platform::ui::TextField *field, const QString &text);
+    // The shown text fields, from the top of the window down.
+    QList<platform::ui::TextField *> shownFields() const;
+    // Keys typed into the widget with the keyboard focus.
+    void typeText(const QString &text);
+    void pressReturn();
+
+    // --- Screenshots ----------------------------------------------------------------------
+    // build/road-screens/<prefix>-<name>.png; the prefix names the road ("ROAD-01"), the name
+    // its step ("03-preview").
+    void shot(const QString &name);
+    QString prefix = QStringLiteral("road");
+
+    // --- Printers ---------------------------------------------------------------------------
+    // Starts the fake printer and points the application at its management and status ports. A
+    // printer that is not announced over DNS-SD fails the road with the reason.
+    void startPrinter(FakeNetworkPrinter &printer);
+
+    // --- Steps every printing road takes --------------------------------------------------
+    // The first preview explains its buttons; a tap on a hint puts them away. The hints are
+    // screenshot under the name when they show.
+    void putAwayPreviewHints(const QString &hintsShot);
+    // From a preview, the printer list through the printer under the preview: the printer chosen
+    // and back to the preview. The list (and its hints, the first time) screenshot under the names.
+    void choosePrinterFromPreview(const QString &printerName, const QString &listShot, const QString &hintsShot);
+    // The same from a preview that shows another printer under it.
+    void choosePrinterFromPreview(
+        const QString &shownPrinter, const QString &printerName, const QString &listShot, const QString &hintsShot);
+    // After Print: the printer has read the whole job, the rating question (the first print asks for
+    // one) put away, screenshot under the name when given, and "Printing complete" on top.
+    void seePrintingComplete(FakeNetworkPrinter &printer, const QString &rateShot = QString(), int limitMs = 120000);
+    // The stream of the next job the printer read to its end (the printer takes one job after
+    // another: call setAcceptsAgain(true) on its sink first); empty when none came.
+    static QByteArray takeJob(FakeNetworkPrinter &printer, int limitMs = 30000);
+    // Back to the home screen and through its bell to the job history.
+    void openHistory();
+    // The history row of the job shows its end (a status icon) and no spinner.
+    void expectEndedRow(const QString &name);
+
+    QDir screensFolder;
+    std::unique_ptr<KRApplicationMain> main;
+    std::unique_ptr<platform::OpenURLChannel> openURLChannel;
+};
+
+// --- Readers of a printer's stream -------------------------------------------------------------
+// The pages of a PDF (PCLm) stream, through pdfinfo; 0 when unreadable.
+int pdfPageCount(const QByteArray &stream);
+// A page of a PDF (PCLm) stream as a picture, through pdftoppm (1-based).
+QImage pdfPage(const QByteArray &stream, int page = 1, int dpi = 20);
+// The text of a PDF stream, through pdftotext.
+QString pdfText(const QByteArray &stream);
+// The pages of a PJL + PCL raster stream, through the reference reader; empty with the reason in
+// `error` when it cannot be read.
+QList<QImage> pclPages(const QByteArray &stream, QString *error = nullptr);
+// The pages of a PostScript stream, through ghostscript at the resolution; empty with the reason.
+QList<QImage> postScriptPages(const QByteArray &stream, int dpi = 50, QString *error = nullptr);
+// The words on a printed page, read by optical character recognition (tesseract); empty with the
+// reason when it cannot be read.
+QString pageText(const QImage &page, QString *error = nullptr);
+// The share of a page's pixels darker than the grey level (ink on it).
+double inkShare(const QImage &page, int below = 160);
+
+} // namespace testsupport
