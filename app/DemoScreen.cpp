@@ -896,6 +896,8 @@ class DemoPreviewHost : public KRContentPreviewHolderController
 {
 public:
     using KRContentPreviewHolderController::KRContentPreviewHolderController;
+    // As a tablet's column it is the list beside the opened document, not a preview of 700 points.
+    double controllerWidthInColumn() override { return 320; }
     void showPreviewHolder(KRPreviewHolderControllerPtr holder) override
     {
         KRContentPreviewHolderController::showPreviewHolder(std::move(holder));

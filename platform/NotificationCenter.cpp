@@ -15,8 +15,9 @@ struct NotificationCenter::Registration
 
 NotificationCenter &NotificationCenter::defaultCenter()
 {
-    static NotificationCenter center;
-    return center;
+    // Never destroyed: objects that outlive main() (statics) still remove themselves at exit.
+    static auto *center = new NotificationCenter;
+    return *center;
 }
 
 NotificationCenter::NotificationCenter() = default;

@@ -9,6 +9,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
+#include <QtCore/QEvent>
+
 #include <algorithm>
 
 using namespace platform::ui;
@@ -64,6 +66,7 @@ KRCoachMarkHintViewController::KRCoachMarkHintViewController(std::shared_ptr<KRC
 
 KRCoachMarkHintViewController::~KRCoachMarkHintViewController()
 {
+    stopFollowingSuperviews();
     if (m_observedView)
         KVO::removeObserver(m_observedView, observer(), kFrameKeyPath);
     for (const QPointer<Label> &label : m_hintLabels)
@@ -127,7 +130,33 @@ void KRCoachMarkHintViewController::show()
     if (related && !m_observedView
         && KVO::addObserver(related, this, kFrameKeyPath, KVO::OptionOld | KVO::OptionNew, nullptr))
         m_observedView = related;
+    followSuperviews(related);
     m_visible = true;
+}
+
+void KRCoachMarkHintViewController::followSuperviews(View *related)
+{
+    stopFollowingSuperviews();
+    for (View *v = related; v; v = v->superview()) {
+        v->installEventFilter(this);
+        m_followedViews.emplace_back(v);
+    }
+}
+
+void KRCoachMarkHintViewController::stopFollowingSuperviews()
+{
+    for (const QPointer<View> &v : m_followedViews)
+        if (v)
+            v->removeEventFilter(this);
+    m_followedViews.clear();
+}
+
+bool KRCoachMarkHintViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    // A scroll or slide of a superview moves the related view's widget without changing its frame.
+    if (m_visible && event->type() == QEvent::Move)
+        layoutHint();
+    return ViewController::eventFilter(watched, event);
 }
 
 void KRCoachMarkHintViewController::dismiss()
@@ -135,6 +164,7 @@ void KRCoachMarkHintViewController::dismiss()
     if (!m_visible)
         return;
     m_visible = false;
+    stopFollowingSuperviews();
     if (m_observedView)
         KVO::removeObserver(m_observedView, observer(), kFrameKeyPath);
     m_observedView = nullptr;

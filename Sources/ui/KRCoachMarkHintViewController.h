@@ -22,7 +22,8 @@ public:
 
 // Draws one hint of a coach mark into the appearance's holder view: a stack of labels with an
 // optional background image, placed relative to a point of the related view, and placed again
-// whenever that view's frame changes. The controller owns its views; its own view is unused.
+// whenever that view's frame changes or it moves on screen with a superview (a scroll view bringing
+// it into view). The controller owns its views; its own view is unused.
 class KRCoachMarkHintViewController : public platform::ui::ViewController, public platform::KeyValueObserver
 {
     Q_OBJECT
@@ -61,6 +62,7 @@ public:
         const QString &keyPath, QObject *object, const QVariantMap &change, void *context) override;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     platform::ui::View *holder() const;
     // Adds the view to the holder (when there is one).
     void addToHolder(platform::ui::View *view) const;
@@ -68,12 +70,16 @@ protected:
 private:
     void setup();
     platform::KeyValueObserver *observer();
+    void followSuperviews(platform::ui::View *related);
+    void stopFollowingSuperviews();
 
     std::shared_ptr<KRCoachMarkHint> m_hint;
     KRCoachMarkHintViewControllerAppearance *m_appearance = nullptr;
     QPointer<platform::ui::ImageView> m_textBackgroundImageView;
     std::vector<QPointer<platform::ui::Label>> m_hintLabels;
     QPointer<platform::ui::View> m_observedView;
+    // The related view and its superviews: a move of any of them moves the anchor on screen.
+    std::vector<QPointer<platform::ui::View>> m_followedViews;
     QRectF m_textBlockFrame;
     bool m_visible = false;
 };

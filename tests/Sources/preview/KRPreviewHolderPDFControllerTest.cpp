@@ -272,6 +272,22 @@ TEST_F(KRPreviewHolderPDFControllerTest, ASecondPageChangeRestartsTheBadgesTime)
     EXPECT_FALSE(badge->isDismissTimerRunning());
 }
 
+TEST_F(KRPreviewHolderPDFControllerTest, AOnePageDocumentShowsOneOfOneForItsFirstTwoSeconds)
+{
+    auto info = previewTestPrintInfo(QSizeF(200, 300), QRectF(0, 0, 200, 300));
+    info->setDocumentPageCount(1);
+    show(info, writeTestPDF(folder, 1));
+    EXPECT_EQ(holder->scrollView()->numberOfPages(), 1u);
+    auto *badge = holder->pageNavigator();
+    EXPECT_EQ(badge->totalPagesCount(), 1u);
+    EXPECT_EQ(badge->currentPageNumber(), 1u);
+    const QString format = platform::localizedString("cCurrentOfTotalNumber");
+    EXPECT_EQ(badge->messageLabel()->text(), QString(format).replace(format.indexOf("%d"), 2, "1").replace("%d", "1"));
+    EXPECT_EQ(badge->view()->alpha(), 1);
+    clock.advance(std::chrono::milliseconds(2600));
+    EXPECT_EQ(badge->view()->alpha(), 0) << "the badge goes as for any document";
+}
+
 TEST_F(KRPreviewHolderPDFControllerTest, AFileThatIsNoPDFShowsNoPagesAndNoBadge)
 {
     const QString path = folder + "/broken.pdf";

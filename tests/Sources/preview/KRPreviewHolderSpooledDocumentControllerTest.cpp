@@ -417,6 +417,9 @@ TEST_F(KRPreviewHolderSpooledDocumentControllerTest, PDFSpoolsKeepOneHolderPerDo
         holder->installSpooledDocument(spool(QStringLiteral("application/pdf"), 2));
         EXPECT_EQ(pdfHolders.made.size(), 2);
         EXPECT_EQ(pdf->view()->superview(), nullptr);
+        // Pages to swipe are offered with the PDF holder, whatever their number.
+        holder->installSpooledDocument(spool(QStringLiteral("application/pdf"), 1));
+        EXPECT_TRUE(holder->canSwipePages());
         holder->installSpooledDocument(spool(QStringLiteral("text/plain"), 1));
         EXPECT_FALSE(holder->isPDFViewInstalled());
         EXPECT_FALSE(holder->PDFHolderController());

@@ -18,6 +18,7 @@
 #include "Sources/printers/KRiPadPrintersViewController.h"
 #include "Sources/ui/KRBarButtonItem.h"
 #include "Sources/ui/KRColumnViewController.h"
+#include "Sources/ui/KRCoachMarkHintViewController.h"
 #include "Sources/ui/KRCoachMarkViewController.h"
 #include "Sources/ui/KRIPadPseudoModalViewController.h"
 #include "Sources/ui/KRNavigationController.h"
@@ -31,6 +32,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -562,5 +564,55 @@ TEST_F(KRiPadContentPreviewControllerTest, PreviewsTakeTheirWidthInTheColumnCont
         }
         window.setRootViewController(nullptr);
         flush();
+    }
+}
+
+TEST_F(KRiPadContentPreviewControllerTest, HintsFollowThePreviewWhileItsColumnsScroll)
+{
+    // The home's pages and the columns scroll the preview into view while its hints appear.
+    auto source = std::make_shared<KRViewController>();
+    auto columns = std::make_shared<KRColumnViewController>(source);
+    window.setRootViewController(columns);
+    window.makeKeyAndVisible();
+    columns->view()->setFrame(QRectF(0, 0, 1024, 768));
+    preview = std::make_shared<KRiPadContentPreviewController>(
+        QList<KRDocumentInfoPtr> { standInDocument(QStringLiteral("application/pdf")) }, nullptr);
+    preview->setSource(QStringLiteral("Documents"));
+    auto info = GBPrintInfo::defaultPrintInfoForPresetCategory(QStringLiteral("everyday"));
+    info->setPrinter(printer);
+    holder = std::make_shared<TabletPreviewStandInHolder>(preview->documentInfos(), info);
+    holder->swipes = true;
+    preview->showPreviewHolder(holder);
+    ViewControllerNavigationAdditions::pushViewController(source.get(), preview, false);
+    flush();
+    platform::ui::ScrollView *scroll = columns->scrollView();
+    const QPointF settled = scroll->contentOffset();
+    ASSERT_GT(settled.x(), 0) << "the preview's column is scrolled into view";
+    scroll->setContentOffset(QPointF(0, 0));
+    preview->previewHolderControllerWillLoadContent(holder.get());
+    preview->previewHolderControllerDidLoadContent(holder.get());
+    flush();
+    auto *coachMark = preview->coachMarkController();
+    ASSERT_TRUE(coachMark);
+    ASSERT_TRUE(preview->currentHintNames().contains(KRiPadContentPreviewController::SwipePagesHintName));
+    ASSERT_EQ(coachMark->hintViewControllers().size(), 3u);
+
+    scroll->setContentOffset(settled);
+    flush();
+    const QRectF shownPreview = inWindow(preview->view());
+    EXPECT_EQ(shownPreview.right(), 1024);
+    for (KRCoachMarkHintViewController *hint : coachMark->hintViewControllers()) {
+        SCOPED_TRACE(hint->hint()->hintStrings().join(' ').toStdString());
+        const QRectF bubble = coachMark->hintsHolderView()->convertRectToView(hint->textBlockFrame(), nullptr);
+        EXPECT_TRUE(QRectF(0, 0, 1024, 768).contains(bubble))
+            << bubble.x() << "," << bubble.y() << " " << bubble.width() << "x" << bubble.height();
+        const QPointF anchor
+            = coachMark->hintsHolderView()->convertPointToView(hint->anchorPointOfRelatedView(), nullptr);
+        EXPECT_TRUE(shownPreview.contains(anchor)) << anchor.x() << "," << anchor.y();
+        // Where a fresh layout puts it now.
+        const QRectF placed = hint->textBlockFrame();
+        hint->layoutHint();
+        EXPECT_EQ(placed.x(), hint->textBlockFrame().x());
+        EXPECT_EQ(placed.y(), hint->textBlockFrame().y());
     }
 }

@@ -43,6 +43,8 @@ TEST(ScreenshotTest, WritesScreensInBothIdioms)
         // A phone's screen asked for on a tablet draws, and does not crash.
         { QStringList { QStringLiteral("--screen"), QStringLiteral("preview-phone-fullscreen") } + tablet,
             QSize(1024, 768) },
+        // The progress screen is kept by the run until its end, after the notification center's.
+        { { QStringLiteral("--screen"), QStringLiteral("print-progress-warning") }, QSize(375, 667) },
         // What the first launch shows depends on the welcome flow.
         { {}, QSize(375, 667), false },
         { tablet, QSize(1024, 768), false },
