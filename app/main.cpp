@@ -1,7 +1,4 @@
 #include "DemoScreen.h"
-#if defined(ORVIO_HAS_CLOUDPRINT) && defined(ORVIO_HAS_ENTERPRISESDK)
-#include "MSVEnterpriseSDK/OVAccountManagerOperations.h"
-#endif
 #include "platform/Application.h"
 #include "platform/Device.h"
 #include "platform/Dispatch.h"
@@ -102,10 +99,6 @@ QString argumentProblem(const QUrl &url)
 
 int main(int argc, char *argv[])
 {
-#if defined(ORVIO_HAS_CLOUDPRINT) && defined(ORVIO_HAS_ENTERPRISESDK)
-    // The cloud print account manager keeps its print-location user through the SDK.
-    KRPrintLocationsSDK::operations() = OVAccountManagerOperations::operations();
-#endif
     // Options are read before any window is made, so --help and --version need no display.
     QCoreApplication::setApplicationName(QStringLiteral("orvio"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVIO_VERSION));

@@ -11,9 +11,6 @@ template <class T>
 concept KRQueueableObject = std::default_initializable<T> && std::copyable<T> && std::equality_comparable<T>
     && requires(const T &object) { static_cast<bool>(object); };
 
-template <KRQueueableObject T>
-class KRFIFOObjectsQueue;
-
 // Hands objects from any thread to one consumer in an order of its own. This interface does nothing;
 // KRFIFOObjectsQueue and KRSortedObjectsQueue are the queues that are used.
 template <KRQueueableObject T>
@@ -32,9 +29,6 @@ public:
     // Takes the next object out of the queue; an empty handle when there is none.
     virtual T nextObject() { return T{}; }
 
+    // Defined with the FIFO queue (KRFIFOObjectsQueue.h), which its callers include.
     static std::shared_ptr<KRObjectsQueue<T>> FIFOObjectsQueue();
 };
-
-// The FIFO queue builds on the base, which builds on this interface: reach it through the base, so
-// that whichever queue header comes first, each class is complete before the next one needs it.
-#include "KRObjectsQueueBase.h"

@@ -45,6 +45,3 @@ protected:
     mutable std::recursive_mutex m_mutex;
     QList<T> m_mutableObjects;
 };
-
-// Defines FIFOObjectsQueue(), declared by the interface.
-#include "KRFIFOObjectsQueue.h"

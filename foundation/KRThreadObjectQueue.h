@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRObjectsQueue.h"
+#include "KRFIFOObjectsQueue.h"
 
 #include "platform/RunLoop.h"
 #include "platform/RunLoopSource.h"

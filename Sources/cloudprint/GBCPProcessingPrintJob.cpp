@@ -20,23 +20,6 @@ const QString processingStepDocumentElements = QStringLiteral("DocumentProcessin
 const QString processingStepStatus = QStringLiteral("Status");
 const QString processingStepDocumentPreview = QStringLiteral("DocumentPreview");
 
-MPCPOperationPtr processingNamed(MPCPOperationPtr operation, const QString &name)
-{
-    operation->setName(name);
-    return operation;
-}
-
-// Keeps an object alive until the next turn of the run loop, so that a caller still on the stack
-// is not destroyed under itself.
-template <class T> void processingReleaseLater(std::shared_ptr<T> object)
-{
-    if (!object)
-        return;
-    platform::Scheduler::current().schedule(std::chrono::milliseconds(0), nullptr, [object]() mutable {
-        object.reset();
-    });
-}
-
 QString processingString(const QVariantMap &parameters, const QString &key)
 {
     const QVariant value = parameters.value(key);
@@ -57,15 +40,6 @@ std::shared_ptr<GBCPProcessingPrintJob> GBCPProcessingPrintJob::printJobWithPara
     auto job = processingPrintJob();
     job->setParameters(parameters);
     return job;
-}
-
-GBCPProcessingPrintJob::~GBCPProcessingPrintJob()
-{
-    cancelLocalFinish();
-    if (m_operation) {
-        m_operation->setDelegate(nullptr);
-        m_operation->stop();
-    }
 }
 
 bool GBCPProcessingPrintJob::isOrientationFixedFormat(const QString &format)
@@ -202,34 +176,19 @@ void GBCPProcessingPrintJob::setProcessingStatus(quint64 status)
     tell(&GBCPProcessingPrintJobDelegate::cloudPrintPrintJobStateDidChange);
 }
 
-void GBCPProcessingPrintJob::setOperation(const MPCPOperationPtr &operation)
-{
-    if (m_operation == operation)
-        return;
-    MPCPOperationPtr old = std::move(m_operation);
-    m_operation = operation;
-    if (old) {
-        if (old->delegate() == this)
-            old->setDelegate(nullptr);
-        old->stop();
-        processingReleaseLater(std::move(old));
-    }
-    if (m_operation)
-        m_operation->setDelegate(this);
-}
-
 void GBCPProcessingPrintJob::setShouldReleaseCancelOperation(bool release)
 {
     m_shouldReleaseCancelOperation = release;
     if (release)
-        holdSelfForCancel();
+        m_steps.holdJob(weak_from_this().lock());
     else
-        dropSelfReference();
+        m_steps.releaseJob();
 }
 
 bool GBCPProcessingPrintJob::isCanUpdate() const
 {
-    return (m_processingStatus == StatusUploaded || m_processingStatus == StatusPreviewDownloaded) && !m_operation;
+    return (m_processingStatus == StatusUploaded || m_processingStatus == StatusPreviewDownloaded)
+        && !m_steps.operation();
 }
 
 void GBCPProcessingPrintJob::setup()
@@ -257,11 +216,11 @@ void GBCPProcessingPrintJob::setup()
 
 void GBCPProcessingPrintJob::submitJob()
 {
-    if (m_operation)
+    if (m_steps.operation())
         return;
     if (!isCanUpdate())
         resetParameters();
-    cancelLocalFinish();
+    m_steps.cancelFinish();
     setup();
 
     QList<MPCPOperationPtr> steps;
@@ -280,20 +239,23 @@ void GBCPProcessingPrintJob::submitJob()
                     elements->setLink(link);
                 }
             }
-            updates.append(
-                processingNamed(std::make_shared<MPCPUpdateOperation>(elements), processingStepDocumentElements));
+            updates.append(GBCPProcessingSteps::named(
+                std::make_shared<MPCPUpdateOperation>(elements), processingStepDocumentElements));
         }
-        steps.append(processingNamed(std::make_shared<MPCPCompositeOperation>(updates), processingStepDocumentsElements));
+        steps.append(GBCPProcessingSteps::named(
+            std::make_shared<MPCPCompositeOperation>(updates), processingStepDocumentsElements));
     } else {
-        steps.append(processingNamed(std::make_shared<MPCPCreateOperation>(weak_from_this().lock()), processingStepSubmit));
+        steps.append(GBCPProcessingSteps::named(
+            std::make_shared<MPCPCreateOperation>(weak_from_this().lock()), processingStepSubmit));
         QList<MPCPOperationPtr> uploads;
         for (qsizetype index = 0; index < documentList.size(); ++index) {
             const auto description = documentList.at(index)->documentDescription();
             auto upload = std::make_shared<MPCPUploadActionOperation>(description->upload(), QByteArray());
             upload->setIndex(quint64(index));
-            uploads.append(processingNamed(upload, processingStepUploadDocument));
+            uploads.append(GBCPProcessingSteps::named(upload, processingStepUploadDocument));
         }
-        steps.append(processingNamed(std::make_shared<MPCPCompositeOperation>(uploads), processingStepUpload));
+        steps.append(
+            GBCPProcessingSteps::named(std::make_shared<MPCPCompositeOperation>(uploads), processingStepUpload));
     }
     if (m_shouldPreview) {
         QList<MPCPOperationPtr> previews;
@@ -302,16 +264,17 @@ void GBCPProcessingPrintJob::submitJob()
             if (const auto held = document->documentPreview();
                 held && (!held->statusURI() || held->statusURI()->URI().isEmpty()))
                 document->setDocumentPreview(nullptr);
-            previews.append(
-                processingNamed(std::make_shared<MPCPPreviewOperation>(document), processingStepDocumentPreview));
+            previews.append(GBCPProcessingSteps::named(
+                std::make_shared<MPCPPreviewOperation>(document), processingStepDocumentPreview));
         }
-        steps.append(processingNamed(std::make_shared<MPCPCompositeOperation>(previews), processingStepPreview));
+        steps.append(
+            GBCPProcessingSteps::named(std::make_shared<MPCPCompositeOperation>(previews), processingStepPreview));
     } else {
-        steps.append(processingNamed(std::make_shared<MPCPActionOperation>(print()), processingStepPrint));
+        steps.append(GBCPProcessingSteps::named(std::make_shared<MPCPActionOperation>(print()), processingStepPrint));
         auto status = std::make_shared<MPCPResolveOperation>();
         status->setRepeats(true);
         status->setDelay(StatusPollInterval);
-        steps.append(processingNamed(status, processingStepStatus));
+        steps.append(GBCPProcessingSteps::named(status, processingStepStatus));
     }
     auto general = std::make_shared<MPCPCompositeOperation>(steps);
     general->setName(m_shouldPreview ? processingStepPreview : processingStepPrint);
@@ -321,9 +284,7 @@ void GBCPProcessingPrintJob::submitJob()
 
 MPCPOperationPtr GBCPProcessingPrintJob::makeCancelOperation()
 {
-    auto action = processingNamed(std::make_shared<MPCPActionOperation>(cancel()), processingStepCancel);
-    return processingNamed(std::make_shared<MPCPCompositeOperation>(QList<MPCPOperationPtr> { action }),
-        processingStepCancel);
+    return GBCPProcessingSteps::cancelChain(cancel(), processingStepCancel);
 }
 
 void GBCPProcessingPrintJob::startCancelOperation()
@@ -331,18 +292,6 @@ void GBCPProcessingPrintJob::startCancelOperation()
     const MPCPOperationPtr cancelOperation = makeCancelOperation();
     setOperation(cancelOperation);
     cancelOperation->start();
-}
-
-void GBCPProcessingPrintJob::holdSelfForCancel()
-{
-    if (!m_selfReference)
-        m_selfReference = weak_from_this().lock();
-}
-
-void GBCPProcessingPrintJob::dropSelfReference()
-{
-    processingReleaseLater(std::move(m_selfReference));
-    m_selfReference.reset();
 }
 
 void GBCPProcessingPrintJob::cancelJob()
@@ -371,7 +320,7 @@ void GBCPProcessingPrintJob::cancelJob()
 
 void GBCPProcessingPrintJob::cancelPreview()
 {
-    if (!m_operation || m_operation->name() != processingStepPreview)
+    if (!m_steps.isRunning(processingStepPreview))
         return;
     if (!m_dataUploaded) {
         cancelJob();
@@ -391,44 +340,20 @@ void GBCPProcessingPrintJob::abortJob()
 
 void GBCPProcessingPrintJob::scheduleLocalFinish()
 {
-    cancelLocalFinish();
-    const std::weak_ptr<bool> alive = m_alive;
-    m_pendingFinish = platform::Scheduler::current().schedule(
-        std::chrono::milliseconds(qint64(LocalFinishDelay * 1000.0)), nullptr, [this, alive] {
-            if (alive.expired())
-                return;
-            m_pendingFinish = 0;
-            tell(&GBCPProcessingPrintJobDelegate::cloudPrintPrintJobDidFinish);
-        });
-}
-
-void GBCPProcessingPrintJob::cancelLocalFinish()
-{
-    if (m_pendingFinish) {
-        platform::Scheduler::current().cancel(m_pendingFinish);
-        m_pendingFinish = 0;
-    }
+    m_steps.scheduleFinish(
+        LocalFinishDelay, [this] { tell(&GBCPProcessingPrintJobDelegate::cloudPrintPrintJobDidFinish); });
 }
 
 std::shared_ptr<GBCloudPrintPrintJobDocument> GBCPProcessingPrintJob::documentOwning(GBCloudPrintObject *object) const
 {
-    GBCloudPrintObject *node = object;
-    while (node && !dynamic_cast<GBCloudPrintPrintJobDocument *>(node))
-        node = node->parent();
-    if (!node || !documents())
-        return nullptr;
-    for (const auto &document : documents()->elements()) {
-        if (document.get() == node)
-            return document;
-    }
-    return nullptr;
+    return GBCPProcessingSteps::documentOwning<GBCloudPrintPrintJobDocument>(object, documents());
 }
 
 // Callbacks -----------------------------------------------------------------------------------
 
 void GBCPProcessingPrintJob::operationWillStart(MPCPOperation *operation)
 {
-    if (operation != m_operation.get())
+    if (operation != m_steps.operation().get())
         return;
     if (operation->name() == processingStepPreview || operation->name() == processingStepPrint)
         tell(&GBCPProcessingPrintJobDelegate::cloudPrintPrintJobDidStart);
@@ -436,28 +361,28 @@ void GBCPProcessingPrintJob::operationWillStart(MPCPOperation *operation)
 
 void GBCPProcessingPrintJob::operationDidFinish(MPCPOperation *operation)
 {
-    if (operation != m_operation.get())
+    if (operation != m_steps.operation().get())
         return;
     if (m_shouldReleaseCancelOperation && operation->name() == processingStepCancel) {
         m_shouldReleaseCancelOperation = false;
-        dropSelfReference();
+        m_steps.releaseJob();
     }
     // The job may be released by a listener; keep it for the rest of this call.
-    const auto keep = m_selfReference ? m_selfReference : weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     tell(&GBCPProcessingPrintJobDelegate::cloudPrintPrintJobDidFinish);
     setOperation(nullptr);
 }
 
 void GBCPProcessingPrintJob::operationDidFailWithError(MPCPOperation *operation, const platform::ErrorPtr &error)
 {
-    if (operation != m_operation.get())
+    if (operation != m_steps.operation().get())
         return;
-    const auto keep = m_selfReference ? m_selfReference : weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     if (m_shouldReleaseCancelOperation
         && (operation->name() == processingStepCancel || operation->name() == processingStepSubmit
             || m_processingStatus == StatusCreating)) {
         m_shouldReleaseCancelOperation = false;
-        dropSelfReference();
+        m_steps.releaseJob();
     }
     setOperation(nullptr);
     m_processingStatus = StatusAborted;
@@ -515,7 +440,8 @@ void GBCPProcessingPrintJob::compositeOperationDidPerformOperation(MPCPComposite
     const QString &name = operation->name();
     if (name == processingStepSubmit) {
         setProcessingStatus(StatusCreated);
-        if (m_shouldReleaseCancelOperation && m_operation && m_operation->name() != processingStepCancel)
+        if (m_shouldReleaseCancelOperation && m_steps.operation()
+            && m_steps.operation()->name() != processingStepCancel)
             startCancelOperation();
     } else if (name == processingStepUpload) {
         m_dataUploaded = true;

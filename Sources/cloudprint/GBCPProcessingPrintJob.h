@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GBCPProcessingSteps.h"
 #include "GBCloudPrintPrintJob.h"
 #include "MPCPCompositeOperation.h"
 
@@ -109,7 +110,6 @@ public:
 
     GBCPProcessingPrintJob() = default;
     // Stops the operation and leaves it.
-    ~GBCPProcessingPrintJob() override;
 
     // The formats whose documents keep their own orientation, as supplied (before lowering).
     static bool isOrientationFixedFormat(const QString &format);
@@ -133,10 +133,10 @@ public:
     quint64 processingStatus() const { return m_processingStatus; }
     // Tells the delegates when the value changes.
     void setProcessingStatus(quint64 status);
-    const MPCPOperationPtr &operation() const { return m_operation; }
+    const MPCPOperationPtr &operation() const { return m_steps.operation(); }
     // The old operation is stopped, left and released on the next turn; the job is the new one's
     // delegate.
-    void setOperation(const MPCPOperationPtr &operation);
+    void setOperation(const MPCPOperationPtr &operation) { m_steps.setOperation(operation); }
     GBCPProcessingPrintJobDataSource *dataSource() const { return m_dataSource; }
     void setDataSource(GBCPProcessingPrintJobDataSource *dataSource) { m_dataSource = dataSource; }
     bool shouldPreview() const { return m_shouldPreview; }
@@ -150,7 +150,7 @@ public:
     quint64 currentDocumentUploadedBytesCount() const { return m_currentDocumentUploadedBytesCount; }
     void setCurrentDocumentUploadedBytesCount(quint64 count) { m_currentDocumentUploadedBytesCount = count; }
 
-    bool isProcessing() const { return m_operation != nullptr; }
+    bool isProcessing() const { return m_steps.operation() != nullptr; }
     // Exists on the service with its data and runs nothing.
     bool isCanUpdate() const;
     // Both byte counters together.
@@ -167,10 +167,7 @@ private:
     void setup();
     MPCPOperationPtr makeCancelOperation();
     void startCancelOperation();
-    void holdSelfForCancel();
-    void dropSelfReference();
     void scheduleLocalFinish();
-    void cancelLocalFinish();
     std::shared_ptr<GBCloudPrintPrintJobDocument> documentOwning(GBCloudPrintObject *object) const;
     template <class Method, class... Args> void tell(Method method, Args &&...args)
     {
@@ -179,7 +176,6 @@ private:
 
     quint64 m_processingStatus = StatusNew;
     GBDelegateMultiplexer<GBCPProcessingPrintJobDelegate> m_delegatesHolder;
-    MPCPOperationPtr m_operation;
     GBCPProcessingPrintJobDataSource *m_dataSource = nullptr;
     bool m_shouldPreview = false;
     bool m_shouldReleaseCancelOperation = false;
@@ -189,7 +185,5 @@ private:
     bool m_hasParameters = false;
     quint64 m_uploadedBytesCount = 0;
     quint64 m_currentDocumentUploadedBytesCount = 0;
-    std::shared_ptr<GBCPProcessingPrintJob> m_selfReference;
-    platform::Scheduler::TimerId m_pendingFinish = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    GBCPProcessingSteps m_steps { this };
 };

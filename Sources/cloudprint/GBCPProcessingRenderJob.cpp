@@ -20,21 +20,6 @@ const QString renderStepDownload = QStringLiteral("Download");
 const QString renderStepDownloadDocument = QStringLiteral("DownloadDocument");
 const QString renderStepCancel = QStringLiteral("Cancel");
 
-MPCPOperationPtr renderNamed(MPCPOperationPtr operation, const QString &name)
-{
-    operation->setName(name);
-    return operation;
-}
-
-template <class T> void renderReleaseLater(std::shared_ptr<T> object)
-{
-    if (!object)
-        return;
-    platform::Scheduler::current().schedule(std::chrono::milliseconds(0), nullptr, [object]() mutable {
-        object.reset();
-    });
-}
-
 } // namespace
 
 std::shared_ptr<GBCPProcessingRenderJob> GBCPProcessingRenderJob::processingRenderJob()
@@ -96,38 +81,12 @@ QVariantMap GBCPProcessingRenderJob::renderJobParametersForPrintInfo(const GBPri
     return parameters;
 }
 
-GBCPProcessingRenderJob::~GBCPProcessingRenderJob()
-{
-    if (m_pendingFinish)
-        platform::Scheduler::current().cancel(m_pendingFinish);
-    if (m_operation) {
-        m_operation->setDelegate(nullptr);
-        m_operation->stop();
-    }
-}
-
 void GBCPProcessingRenderJob::setProcessingStatus(quint64 status)
 {
     if (m_processingStatus == status)
         return;
     m_processingStatus = status;
     tell(&GBCPProcessingRenderJobDelegate::cloudPrintRenderJobStateDidChange);
-}
-
-void GBCPProcessingRenderJob::setOperation(const MPCPOperationPtr &operation)
-{
-    if (m_operation == operation)
-        return;
-    MPCPOperationPtr old = std::move(m_operation);
-    m_operation = operation;
-    if (old) {
-        if (old->delegate() == this)
-            old->setDelegate(nullptr);
-        old->stop();
-        renderReleaseLater(std::move(old));
-    }
-    if (m_operation)
-        m_operation->setDelegate(this);
 }
 
 void GBCPProcessingRenderJob::setup()
@@ -153,7 +112,7 @@ void GBCPProcessingRenderJob::setup()
 
 void GBCPProcessingRenderJob::submitJob()
 {
-    if (m_processingStatus != StatusNew || m_operation)
+    if (m_processingStatus != StatusNew || m_steps.operation())
         return;
     setup();
     const auto documentList
@@ -162,19 +121,20 @@ void GBCPProcessingRenderJob::submitJob()
     QList<MPCPOperationPtr> downloads;
     for (const auto &document : documentList) {
         const auto description = document->documentDescription();
-        uploads.append(renderNamed(
-            std::make_shared<MPCPUploadActionOperation>(description->upload(), QByteArray()), renderStepUploadDocument));
-        downloads.append(renderNamed(
+        uploads.append(
+            GBCPProcessingSteps::named(std::make_shared<MPCPUploadActionOperation>(description->upload(), QByteArray()),
+                renderStepUploadDocument));
+        downloads.append(GBCPProcessingSteps::named(
             std::make_shared<MPCPDownloadActionOperation>(description->download()), renderStepDownloadDocument));
     }
     auto status = std::make_shared<MPCPResolveOperation>();
     status->setRepeats(true);
     status->setDelay(StatusPollInterval);
     auto general = std::make_shared<MPCPCompositeOperation>(QList<MPCPOperationPtr> {
-        renderNamed(std::make_shared<MPCPCreateOperation>(weak_from_this().lock()), renderStepSubmit),
-        renderNamed(std::make_shared<MPCPCompositeOperation>(uploads), renderStepUpload),
-        renderNamed(status, renderStepStatus),
-        renderNamed(std::make_shared<MPCPCompositeOperation>(downloads), renderStepDownload) });
+        GBCPProcessingSteps::named(std::make_shared<MPCPCreateOperation>(weak_from_this().lock()), renderStepSubmit),
+        GBCPProcessingSteps::named(std::make_shared<MPCPCompositeOperation>(uploads), renderStepUpload),
+        GBCPProcessingSteps::named(status, renderStepStatus),
+        GBCPProcessingSteps::named(std::make_shared<MPCPCompositeOperation>(downloads), renderStepDownload) });
     general->setName(renderStepGeneral);
     setOperation(general);
     general->start();
@@ -183,22 +143,18 @@ void GBCPProcessingRenderJob::submitJob()
 void GBCPProcessingRenderJob::holdSelfForCancel()
 {
     m_shouldReleaseCancelOperation = true;
-    if (!m_selfReference)
-        m_selfReference = weak_from_this().lock();
+    m_steps.holdJob(weak_from_this().lock());
 }
 
 void GBCPProcessingRenderJob::dropSelfReference()
 {
     m_shouldReleaseCancelOperation = false;
-    renderReleaseLater(std::move(m_selfReference));
-    m_selfReference.reset();
+    m_steps.releaseJob();
 }
 
 void GBCPProcessingRenderJob::startCancelOperation()
 {
-    auto action = renderNamed(std::make_shared<MPCPActionOperation>(cancel()), renderStepCancel);
-    auto composite
-        = renderNamed(std::make_shared<MPCPCompositeOperation>(QList<MPCPOperationPtr> { action }), renderStepCancel);
+    const MPCPOperationPtr composite = GBCPProcessingSteps::cancelChain(cancel(), renderStepCancel);
     setOperation(composite);
     composite->start();
 }
@@ -211,7 +167,7 @@ void GBCPProcessingRenderJob::cancelJob()
         tell(&GBCPProcessingRenderJobDelegate::cloudPrintRenderJobDidFinish);
         return;
     }
-    if (!m_operation || m_operation->name() != renderStepGeneral)
+    if (!m_steps.isRunning(renderStepGeneral))
         return;
     holdSelfForCancel();
     // The cancel needs the job's address: while the job is created it waits for it.
@@ -223,42 +179,25 @@ void GBCPProcessingRenderJob::abortJob()
 {
     setOperation(nullptr);
     setProcessingStatus(StatusAborted);
-    if (m_pendingFinish)
-        platform::Scheduler::current().cancel(m_pendingFinish);
-    const std::weak_ptr<bool> alive = m_alive;
-    m_pendingFinish = platform::Scheduler::current().schedule(std::chrono::milliseconds(0), nullptr, [this, alive] {
-        if (alive.expired())
-            return;
-        m_pendingFinish = 0;
-        tell(&GBCPProcessingRenderJobDelegate::cloudPrintRenderJobDidFinish);
-    });
+    m_steps.scheduleFinish(0, [this] { tell(&GBCPProcessingRenderJobDelegate::cloudPrintRenderJobDidFinish); });
 }
 
 std::shared_ptr<GBCloudPrintRenderJobDocument> GBCPProcessingRenderJob::documentOwning(GBCloudPrintObject *object) const
 {
-    GBCloudPrintObject *node = object;
-    while (node && !dynamic_cast<GBCloudPrintRenderJobDocument *>(node))
-        node = node->parent();
-    if (!node || !documents())
-        return nullptr;
-    for (const auto &document : documents()->elements()) {
-        if (document.get() == node)
-            return document;
-    }
-    return nullptr;
+    return GBCPProcessingSteps::documentOwning<GBCloudPrintRenderJobDocument>(object, documents());
 }
 
 void GBCPProcessingRenderJob::operationWillStart(MPCPOperation *operation)
 {
-    if (operation == m_operation.get() && operation->name() == renderStepGeneral)
+    if (operation == m_steps.operation().get() && operation->name() == renderStepGeneral)
         tell(&GBCPProcessingRenderJobDelegate::cloudPrintRenderJobDidStart);
 }
 
 void GBCPProcessingRenderJob::operationDidFinish(MPCPOperation *operation)
 {
-    if (operation != m_operation.get())
+    if (operation != m_steps.operation().get())
         return;
-    const auto keep = m_selfReference ? m_selfReference : weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     if (m_shouldReleaseCancelOperation && operation->name() == renderStepCancel)
         dropSelfReference();
     tell(&GBCPProcessingRenderJobDelegate::cloudPrintRenderJobDidFinish);
@@ -267,14 +206,14 @@ void GBCPProcessingRenderJob::operationDidFinish(MPCPOperation *operation)
 
 void GBCPProcessingRenderJob::operationDidFailWithError(MPCPOperation *operation, const platform::ErrorPtr &error)
 {
-    if (operation != m_operation.get())
+    if (operation != m_steps.operation().get())
         return;
     fail(error);
 }
 
 void GBCPProcessingRenderJob::fail(const platform::ErrorPtr &error)
 {
-    const auto keep = m_selfReference ? m_selfReference : weak_from_this().lock();
+    const auto keep = weak_from_this().lock();
     if (m_shouldReleaseCancelOperation)
         dropSelfReference();
     setOperation(nullptr);
@@ -317,7 +256,7 @@ void GBCPProcessingRenderJob::compositeOperationDidPerformOperation(MPCPComposit
     const QString &name = operation->name();
     if (name == renderStepSubmit) {
         setProcessingStatus(StatusCreated);
-        if (m_shouldReleaseCancelOperation && m_operation && m_operation->name() == renderStepGeneral)
+        if (m_shouldReleaseCancelOperation && m_steps.isRunning(renderStepGeneral))
             startCancelOperation();
     } else if (name == renderStepUpload) {
         setProcessingStatus(StatusUploaded);

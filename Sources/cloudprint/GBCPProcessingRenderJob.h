@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GBCPProcessingSteps.h"
 #include "GBCloudPrintRenderJob.h"
 #include "MPCPCompositeOperation.h"
 
@@ -78,7 +79,6 @@ public:
     static QVariantMap renderJobParametersForPrintInfo(const GBPrintInfo &printInfo);
 
     GBCPProcessingRenderJob() = default;
-    ~GBCPProcessingRenderJob() override;
 
     // Only at status 0.
     void submitJob();
@@ -90,8 +90,8 @@ public:
 
     quint64 processingStatus() const { return m_processingStatus; }
     void setProcessingStatus(quint64 status);
-    const MPCPOperationPtr &operation() const { return m_operation; }
-    void setOperation(const MPCPOperationPtr &operation);
+    const MPCPOperationPtr &operation() const { return m_steps.operation(); }
+    void setOperation(const MPCPOperationPtr &operation) { m_steps.setOperation(operation); }
     GBCPProcessingRenderJobDataSource *dataSource() const { return m_dataSource; }
     void setDataSource(GBCPProcessingRenderJobDataSource *dataSource) { m_dataSource = dataSource; }
     bool shouldReleaseCancelOperation() const { return m_shouldReleaseCancelOperation; }
@@ -116,10 +116,7 @@ private:
 
     quint64 m_processingStatus = StatusNew;
     GBDelegateMultiplexer<GBCPProcessingRenderJobDelegate> m_delegatesHolder;
-    MPCPOperationPtr m_operation;
     GBCPProcessingRenderJobDataSource *m_dataSource = nullptr;
     bool m_shouldReleaseCancelOperation = false;
-    std::shared_ptr<GBCPProcessingRenderJob> m_selfReference;
-    platform::Scheduler::TimerId m_pendingFinish = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    GBCPProcessingSteps m_steps { this };
 };

@@ -518,3 +518,82 @@ void KRPrintProgressControllerBase::detach(QPointer<platform::ui::AlertView> &al
     if (dismiss)
         open->dismissWithClickedButtonIndex(open->cancelButtonIndex(), false);
 }
+
+void KRPrintProgressControllerBase::showStopJobAlert(platform::ui::AlertViewDelegate *delegate)
+{
+    KRGATracker::trackScreen(QStringLiteral("/printing/stop-printing"));
+    if (m_stopJobAlertView)
+        return;
+    m_stopJobAlertView = makeAlert(delegate, printProgressText("cStopPrinting"),
+        printProgressText("cAreYouSureYouWantToStopPrinting"), printProgressText("cNo"), printProgressText("cYes"));
+    static_cast<KRDismissableAlertView *>(m_stopJobAlertView.data())->show();
+}
+
+bool KRPrintProgressControllerBase::showErrorAlert(platform::ui::AlertViewDelegate *delegate, const QString &title,
+    const QString &message, const QString &actionButtonTitle)
+{
+    if (m_errorAlertView)
+        return false;
+    hideStopJob();
+    hideWarning();
+    m_errorAlertView = makeAlert(delegate, title, message,
+        printProgressText(actionButtonTitle.isEmpty() ? "cOK" : "cCancel"), actionButtonTitle);
+    static_cast<KRDismissableAlertView *>(m_errorAlertView.data())->show();
+    return true;
+}
+
+void KRPrintProgressControllerBase::showWarningAlert(
+    platform::ui::AlertViewDelegate *delegate, const KRPrintProgressWarningInfoPtr &info)
+{
+    if (!info || m_errorAlertView)
+        return;
+    if (m_warningAlertView && m_warningAlertView->title() == info->title()
+        && m_warningAlertView->message() == info->message())
+        return;
+    detach(m_warningAlertView, true);
+    if (m_stopJobAlertView) {
+        m_waitingWarning = info;
+        return;
+    }
+    m_warningAlertView = makeAlert(delegate, info->title(), info->message(), info->cancelTitle(), info->actionTitle());
+    static_cast<KRDismissableAlertView *>(m_warningAlertView.data())->show();
+}
+
+void KRPrintProgressControllerBase::closeWarningAlert()
+{
+    m_waitingWarning.reset();
+    detach(m_warningAlertView, true);
+}
+
+void KRPrintProgressControllerBase::closeAllAlerts()
+{
+    m_waitingWarning.reset();
+    detach(m_stopJobAlertView, true);
+    detach(m_errorAlertView, true);
+    detach(m_warningAlertView, true);
+}
+
+KRPrintProgressControllerBase::AlertAnswer KRPrintProgressControllerBase::takeAlertAnswer(
+    platform::ui::AlertView *alert, int buttonIndex)
+{
+    const bool cancel = buttonIndex == alert->cancelButtonIndex();
+    if (alert == m_stopJobAlertView) {
+        m_stopJobAlertView.clear();
+        if (cancel) {
+            if (const auto waiting = std::exchange(m_waitingWarning, nullptr))
+                showWarningWithWarningInfo(waiting);
+            return AlertAnswer::StopDeclined;
+        }
+        m_waitingWarning.reset();
+        return AlertAnswer::StopConfirmed;
+    }
+    if (alert == m_errorAlertView) {
+        m_errorAlertView.clear();
+        return cancel ? AlertAnswer::ErrorCancelled : AlertAnswer::ErrorAction;
+    }
+    if (alert == m_warningAlertView) {
+        m_warningAlertView.clear();
+        return cancel ? AlertAnswer::WarningCancelled : AlertAnswer::WarningAction;
+    }
+    return AlertAnswer::None;
+}

@@ -40,6 +40,9 @@ public:
     bool printingIsCanceled() const { return m_printingIsCanceled; }
     bool printJobProcessorDidFailInBackground() const { return m_printJobProcessorDidFailInBackground; }
     KRCrossPromoViewControllerBindingPtr crossPromoController() const { return m_crossPromoController; }
+    platform::ui::AlertView *stopJobAlertView() const { return m_stopJobAlertView; }
+    platform::ui::AlertView *errorAlertView() const { return m_errorAlertView; }
+    platform::ui::AlertView *warningAlertView() const { return m_warningAlertView; }
 
     using KRPrintProgressController::presentAnimated;
     void presentAnimated(bool animated, std::function<void()> completion = {}) override;
@@ -89,6 +92,34 @@ protected:
         const QString &message, const QString &cancel, const QString &other);
     // Lets an open alert go: it tells nothing more, and is closed when asked.
     static void detach(QPointer<platform::ui::AlertView> &alert, bool dismiss);
+
+    // The stop confirmation, error and warning alerts of both screens, their buttons answered by
+    // the delegate. A warning that comes while the stop confirmation is up waits behind it and is
+    // shown when the stop is declined.
+    enum class AlertAnswer {
+        None,
+        StopDeclined,
+        StopConfirmed,
+        ErrorCancelled,
+        ErrorAction,
+        WarningCancelled,
+        WarningAction
+    };
+    // Asks whether to stop, once at a time.
+    void showStopJobAlert(platform::ui::AlertViewDelegate *delegate);
+    // Replaces the stop confirmation and the warning; false when an error is already up.
+    bool showErrorAlert(platform::ui::AlertViewDelegate *delegate, const QString &title, const QString &message,
+        const QString &actionButtonTitle);
+    // Nothing while an error or the same warning is up; another warning is replaced.
+    void showWarningAlert(platform::ui::AlertViewDelegate *delegate, const KRPrintProgressWarningInfoPtr &info);
+    // Closed as declined, without the answer's handling.
+    void hideStopJob() { detach(m_stopJobAlertView, true); }
+    void closeWarningAlert();
+    void closeErrorAlert() { detach(m_errorAlertView, true); }
+    void closeAllAlerts();
+    // Which alert was answered and how; the alert is gone afterwards. A declined stop shows the
+    // warning that waited behind it.
+    AlertAnswer takeAlertAnswer(platform::ui::AlertView *alert, int buttonIndex);
 
     // Display operations of the screens.
     virtual void updateWithStatus(const QString &status) { Q_UNUSED(status); }
@@ -142,6 +173,10 @@ private:
     bool m_printingIsCanceled = false;
     bool m_printJobProcessorDidFailInBackground = false;
     bool m_stoppingForRetry = false;
+    QPointer<platform::ui::AlertView> m_stopJobAlertView;
+    QPointer<platform::ui::AlertView> m_errorAlertView;
+    QPointer<platform::ui::AlertView> m_warningAlertView;
+    KRPrintProgressWarningInfoPtr m_waitingWarning;
     QMultiHash<QString, platform::Scheduler::TimerId> m_delayedCalls;
     // Delayed calls run only while this lives.
     QObject m_delayContext;

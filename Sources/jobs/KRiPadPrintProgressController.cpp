@@ -105,9 +105,7 @@ KRiPadPrintProgressController::~KRiPadPrintProgressController()
     if (KRRateApplicationManager *rate = KRRateApplicationManager::sharedRateAppManager();
         rate && rate->delegate() == this)
         rate->setDelegate(nullptr);
-    detach(m_stopJobAlertView, true);
-    detach(m_errorAlertView, true);
-    detach(m_warningAlertView, true);
+    closeAllAlerts();
     if (m_printProgressHolderController)
         m_printProgressHolderController->setDelegate(nullptr);
     // The panel takes its own view down before the screen's views go.
@@ -612,62 +610,32 @@ void KRiPadPrintProgressController::setupCrossPromoController(const KRCrossPromo
 
 // Alerts
 
-
 void KRiPadPrintProgressController::showErrorWithTitle(
     const QString &title, const QString &message, const QString &actionButtonTitle)
 {
-    if (m_errorAlertView)
-        return;
-    hideStopJob();
-    hideWarning();
-    m_errorAlertView = makeAlert(this, title, message,
-        tabletProgressText(actionButtonTitle.isEmpty() ? "cOK" : "cCancel"), actionButtonTitle);
-    static_cast<KRDismissableAlertView *>(m_errorAlertView.data())->show();
+    showErrorAlert(this, title, message, actionButtonTitle);
 }
 
 void KRiPadPrintProgressController::showWarningWithWarningInfo(const KRPrintProgressWarningInfoPtr &info)
 {
-    if (!info || m_errorAlertView)
-        return;
-    if (m_warningAlertView && m_warningAlertView->title() == info->title()
-        && m_warningAlertView->message() == info->message())
-        return;
-    detach(m_warningAlertView, true);
-    if (m_stopJobAlertView) {
-        m_waitingWarning = info;
-        return;
-    }
-    m_warningAlertView = makeAlert(this, info->title(), info->message(), info->cancelTitle(), info->actionTitle());
-    static_cast<KRDismissableAlertView *>(m_warningAlertView.data())->show();
+    showWarningAlert(this, info);
 }
 
 void KRiPadPrintProgressController::hideWarning()
 {
-    m_waitingWarning.reset();
-    detach(m_warningAlertView, true);
+    closeWarningAlert();
     KRPrintProgressControllerBase::hideWarning();
 }
 
 void KRiPadPrintProgressController::hideError()
 {
     KRPrintProgressControllerBase::hideError();
-    detach(m_errorAlertView, true);
-}
-
-void KRiPadPrintProgressController::hideStopJob()
-{
-    // Closed as declined, without the answer's handling.
-    detach(m_stopJobAlertView, true);
+    closeErrorAlert();
 }
 
 void KRiPadPrintProgressController::stop()
 {
-    KRGATracker::trackScreen(QStringLiteral("/printing/stop-printing"));
-    if (m_stopJobAlertView)
-        return;
-    m_stopJobAlertView = makeAlert(this, tabletProgressText("cStopPrinting"),
-        tabletProgressText("cAreYouSureYouWantToStopPrinting"), tabletProgressText("cNo"), tabletProgressText("cYes"));
-    static_cast<KRDismissableAlertView *>(m_stopJobAlertView.data())->show();
+    showStopJobAlert(this);
 }
 
 void KRiPadPrintProgressController::stopThePrint()
@@ -682,25 +650,18 @@ void KRiPadPrintProgressController::stopThePrint()
 void KRiPadPrintProgressController::alertViewDidDismissWithButtonIndex(AlertView *alert, int buttonIndex)
 {
     const auto keep = weak_from_this().lock();
-    const bool cancel = buttonIndex == alert->cancelButtonIndex();
-    if (alert == m_stopJobAlertView) {
-        m_stopJobAlertView.clear();
-        if (cancel) {
-            if (const auto waiting = std::exchange(m_waitingWarning, nullptr))
-                showWarningWithWarningInfo(waiting);
-            return;
-        }
-        m_waitingWarning.reset();
+    switch (takeAlertAnswer(alert, buttonIndex)) {
+    case AlertAnswer::StopConfirmed:
+    case AlertAnswer::WarningCancelled:
         stopThePrint();
-    } else if (alert == m_errorAlertView) {
-        m_errorAlertView.clear();
-        if (!cancel) {
-            // The stop of an unfinished run and the new start go together on the next turn, so
-            // that nothing the stopped run reports is taken as the end of the print.
-            cancelDelayedCalls(kTabletProgressStartKey);
-            performAfterDelay(kTabletProgressStartKey, std::chrono::milliseconds(0), [this] { retry(); });
-            return;
-        }
+        break;
+    case AlertAnswer::ErrorAction:
+        // The stop of an unfinished run and the new start go together on the next turn, so
+        // that nothing the stopped run reports is taken as the end of the print.
+        cancelDelayedCalls(kTabletProgressStartKey);
+        performAfterDelay(kTabletProgressStartKey, std::chrono::milliseconds(0), [this] { retry(); });
+        break;
+    case AlertAnswer::ErrorCancelled:
         if (KRRateApplicationManager *rate = KRRateApplicationManager::sharedRateAppManager())
             rate->resetCounter();
         if (isPrintingCompleted()) {
@@ -710,12 +671,13 @@ void KRiPadPrintProgressController::alertViewDidDismissWithButtonIndex(AlertView
         } else {
             stopThePrint();
         }
-    } else if (alert == m_warningAlertView) {
-        m_warningAlertView.clear();
-        if (cancel)
-            stopThePrint();
-        else
-            didResolveWarning();
+        break;
+    case AlertAnswer::WarningAction:
+        didResolveWarning();
+        break;
+    case AlertAnswer::StopDeclined:
+    case AlertAnswer::None:
+        break;
     }
 }
 
@@ -739,9 +701,8 @@ void KRiPadPrintProgressController::showResultInBar(bool statusHidden, const cha
 void KRiPadPrintProgressController::finishPrinting()
 {
     m_didFinishSuccessfully = true;
-    m_waitingWarning.reset();
-    detach(m_stopJobAlertView, true);
-    detach(m_warningAlertView, true);
+    hideStopJob();
+    closeWarningAlert();
     showResultInBar(false, "cPrintingSuccess");
 
     const auto promotion = crossPromoController();

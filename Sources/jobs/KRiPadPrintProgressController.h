@@ -77,9 +77,6 @@ public:
     platform::ui::Button *printInBackgroundButton();
     platform::ui::Button *doneButton();
     platform::ui::Button *stopButton();
-    platform::ui::AlertView *stopJobAlertView() const { return m_stopJobAlertView; }
-    platform::ui::AlertView *errorAlertView() const { return m_errorAlertView; }
-    platform::ui::AlertView *warningAlertView() const { return m_warningAlertView; }
     KRPrintProgressHolderController *printProgressHolderController() const
     {
         return m_printProgressHolderController.get();
@@ -122,7 +119,6 @@ public:
     void start() override;
     // Asks whether to stop.
     void stop() override;
-    void hideStopJob();
     void printInBackground();
     void done();
 
@@ -175,11 +171,6 @@ private:
     QPointer<platform::ui::Button> m_printInBackgroundButton;
     QPointer<platform::ui::Button> m_doneButton;
     QPointer<platform::ui::Button> m_stopButton;
-    QPointer<platform::ui::AlertView> m_stopJobAlertView;
-    QPointer<platform::ui::AlertView> m_errorAlertView;
-    QPointer<platform::ui::AlertView> m_warningAlertView;
-    // A warning that arrived while the stop confirmation was open, shown after "No".
-    KRPrintProgressWarningInfoPtr m_waitingWarning;
     std::shared_ptr<KRPrintProgressHolderController> m_printProgressHolderController;
     std::shared_ptr<KRiPadPrintJobHistoryHolderController> m_jobHistoryHolderController;
     bool m_didFinishSuccessfully = false;

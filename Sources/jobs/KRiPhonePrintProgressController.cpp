@@ -47,9 +47,7 @@ KRiPhonePrintProgressController::~KRiPhonePrintProgressController()
     cancelAllDelayedCalls();
     if (KRRateApplicationManager *rate = KRRateApplicationManager::sharedRateAppManager())
         rate->setDelegate(nullptr);
-    detach(m_stopJobAlertView, true);
-    detach(m_errorAlertView, true);
-    detach(m_warningAlertView, true);
+    closeAllAlerts();
     if (m_printProgressBar)
         m_printProgressBar->setDelegate(nullptr);
     if (m_jobHistoryHolderController)
@@ -223,29 +221,15 @@ void KRiPhonePrintProgressController::willStartPrinting()
     m_printProgressBar->setEnableBackgroundPrint(true);
 }
 
-
 void KRiPhonePrintProgressController::showWarningWithWarningInfo(const KRPrintProgressWarningInfoPtr &info)
 {
-    KRPrintProgressControllerBase::showWarningWithWarningInfo(info);
-    if (m_errorAlertView)
-        return;
-    if (m_warningAlertView && m_warningAlertView->title() == info->title()
-        && m_warningAlertView->message() == info->message())
-        return;
-    hideWarning();
-    if (m_stopJobAlertView) {
-        m_waitingWarning = info;
-        return;
-    }
-    m_warningAlertView = makeAlert(this, info->title(), info->message(), info->cancelTitle(), info->actionTitle());
-    static_cast<KRDismissableAlertView *>(m_warningAlertView.data())->show();
+    showWarningAlert(this, info);
     updateCrossPromoPanelVisibility();
 }
 
 void KRiPhonePrintProgressController::hideWarning()
 {
-    m_waitingWarning.reset();
-    detach(m_warningAlertView, true);
+    closeWarningAlert();
     KRPrintProgressControllerBase::hideWarning();
     updateCrossPromoPanelVisibility();
 }
@@ -253,77 +237,53 @@ void KRiPhonePrintProgressController::hideWarning()
 void KRiPhonePrintProgressController::showErrorWithTitle(
     const QString &title, const QString &message, const QString &actionButtonTitle)
 {
-    if (m_errorAlertView)
+    if (!showErrorAlert(this, title, message, actionButtonTitle))
         return;
-    hideStopJob();
-    hideWarning();
-    m_errorAlertView = makeAlert(
-        this, title, message, phoneProgressText(actionButtonTitle.isEmpty() ? "cOK" : "cCancel"), actionButtonTitle);
-    static_cast<KRDismissableAlertView *>(m_errorAlertView.data())->show();
     m_failed = true;
     updateCrossPromoPanelVisibility();
 }
 
 void KRiPhonePrintProgressController::hideError()
 {
-    detach(m_errorAlertView, true);
+    closeErrorAlert();
     updateCrossPromoPanelVisibility();
-}
-
-void KRiPhonePrintProgressController::hideStopJob()
-{
-    // Closed as declined, without the answer's handling.
-    detach(m_stopJobAlertView, true);
 }
 
 void KRiPhonePrintProgressController::stop()
 {
-    KRGATracker::trackScreen(QStringLiteral("/printing/stop-printing"));
-    if (m_stopJobAlertView)
-        return;
-    m_stopJobAlertView = makeAlert(this, phoneProgressText("cStopPrinting"),
-        phoneProgressText("cAreYouSureYouWantToStopPrinting"), phoneProgressText("cNo"), phoneProgressText("cYes"));
-    static_cast<KRDismissableAlertView *>(m_stopJobAlertView.data())->show();
+    showStopJobAlert(this);
 }
 
 void KRiPhonePrintProgressController::alertViewDidDismissWithButtonIndex(AlertView *alert, int buttonIndex)
 {
     const auto keep = weak_from_this().lock();
-    const bool cancel = buttonIndex == alert->cancelButtonIndex();
     // The promotion comes back once no alert about the job is up.
     const auto showPromotionAfter = qScopeGuard([this] { updateCrossPromoPanelVisibility(); });
-    if (alert == m_stopJobAlertView) {
-        m_stopJobAlertView.clear();
-        if (cancel) {
-            if (const auto waiting = std::exchange(m_waitingWarning, nullptr))
-                showWarningWithWarningInfo(waiting);
-            return;
-        }
-        m_waitingWarning.reset();
+    switch (takeAlertAnswer(alert, buttonIndex)) {
+    case AlertAnswer::StopConfirmed:
+    case AlertAnswer::WarningCancelled:
         setBarButtonsEnabled(false);
         KRPrintProgressControllerBase::stop();
-    } else if (alert == m_errorAlertView) {
-        m_errorAlertView.clear();
-        if (cancel) {
-            if (KRRateApplicationManager *rate = KRRateApplicationManager::sharedRateAppManager())
-                rate->resetCounter();
-            setBarButtonsEnabled(false);
-            if (!isPrintingCompleted())
-                KRPrintProgressControllerBase::stop();
-            else
-                cancelPrinting();
-            return;
-        }
+        break;
+    case AlertAnswer::ErrorCancelled:
+        if (KRRateApplicationManager *rate = KRRateApplicationManager::sharedRateAppManager())
+            rate->resetCounter();
+        setBarButtonsEnabled(false);
+        if (!isPrintingCompleted())
+            KRPrintProgressControllerBase::stop();
+        else
+            cancelPrinting();
+        break;
+    case AlertAnswer::ErrorAction:
         m_failed = false;
         retry();
-    } else if (alert == m_warningAlertView) {
-        m_warningAlertView.clear();
-        if (cancel) {
-            setBarButtonsEnabled(false);
-            KRPrintProgressControllerBase::stop();
-            return;
-        }
+        break;
+    case AlertAnswer::WarningAction:
         didResolveWarning();
+        break;
+    case AlertAnswer::StopDeclined:
+    case AlertAnswer::None:
+        break;
     }
 }
 
@@ -435,7 +395,7 @@ void KRiPhonePrintProgressController::updateCrossPromoPanelVisibility()
     View *panel = controller ? controller->view() : nullptr;
     if (!panel)
         return;
-    panel->setHidden(m_failed || m_warningAlertView || m_errorAlertView);
+    panel->setHidden(m_failed || warningAlertView() || errorAlertView());
 }
 
 // Holder wishes

@@ -35,9 +35,6 @@ public:
     platform::ui::View *progressHolder() const;
     KRPrintProgressHolderController *printProgressBar() const { return m_printProgressBar.get(); }
     void setPrintProgressBar(const std::shared_ptr<KRPrintProgressHolderController> &bar);
-    platform::ui::AlertView *stopJobAlertView() const { return m_stopJobAlertView; }
-    platform::ui::AlertView *errorAlertView() const { return m_errorAlertView; }
-    platform::ui::AlertView *warningAlertView() const { return m_warningAlertView; }
     bool printJobStarted() const { return m_printJobStarted; }
     bool isPresented() const;
     // The preview refuses its back-swipe while this screen is up.
@@ -55,7 +52,6 @@ public:
 
     // Asks whether to stop.
     void stop() override;
-    void hideStopJob();
     void showJobFinishDialogIfRequired();
 
     void alertViewDidDismissWithButtonIndex(platform::ui::AlertView *alert, int buttonIndex) override;
@@ -94,13 +90,8 @@ private:
 
     std::shared_ptr<KRiPhonePrintProgressViewController> m_viewController;
     std::shared_ptr<KRPrintProgressHolderController> m_printProgressBar;
-    QPointer<platform::ui::AlertView> m_stopJobAlertView;
-    QPointer<platform::ui::AlertView> m_errorAlertView;
     // An error ended the request (until a retry): the promotion is not shown again.
     bool m_failed = false;
-    QPointer<platform::ui::AlertView> m_warningAlertView;
-    // A warning that arrived while the stop confirmation was open, shown after "No".
-    KRPrintProgressWarningInfoPtr m_waitingWarning;
     QPointer<platform::ui::ImageView> m_blurImageView;
     QPointer<platform::ui::View> m_dimmedView;
     bool m_printJobStarted = false;

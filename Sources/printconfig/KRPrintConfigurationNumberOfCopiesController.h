@@ -1,40 +1,34 @@
 #pragma once
 
-#include "KRPrintConfigurationController.h"
+#include "KRPrintConfigurationNumberItemController.h"
 #include "KRPrintConfigurationNumberOfCopiesPopoverController.h"
 
 // The copies item of the main bar: its icon shows the number, and tapping it opens the list in a
 // popover. A number chosen is written into the print info and closes the item.
-class KRPrintConfigurationNumberOfCopiesController : public KRPrintConfigurationController,
-                                                     public MPSettingsChangeNotifierDelegate,
-                                                     public KRPrintConfigurationPopoverControllerDelegate
+class KRPrintConfigurationNumberOfCopiesController : public KRPrintConfigurationNumberItemController
 {
 public:
-    using KRPrintConfigurationController::KRPrintConfigurationController;
-    ~KRPrintConfigurationNumberOfCopiesController() override;
+    using KRPrintConfigurationNumberItemController::KRPrintConfigurationNumberItemController;
 
     // Not for print locations.
     bool isAvailable() const override;
-    bool shouldShowDoneButton() const override { return false; }
-    bool isPresented() const override { return m_popover != nullptr; }
-    void appearAnimated(bool animated) override;
-    void disapearAnimated(bool animated) override;
     void setup() override;
     void update() override;
 
     std::shared_ptr<KRPrintConfigurationNumberOfCopiesPopoverController> popoverViewController() const
     {
-        return m_popover;
+        return std::static_pointer_cast<KRPrintConfigurationNumberOfCopiesPopoverController>(popover());
     }
-    // The controller leaves the old popover and its list and listens to the new ones.
-    void setPopoverViewController(const std::shared_ptr<KRPrintConfigurationNumberOfCopiesPopoverController> &popover);
+    void setPopoverViewController(const std::shared_ptr<KRPrintConfigurationNumberOfCopiesPopoverController> &popover)
+    {
+        setPopover(popover);
+    }
 
     void settingsChangeNotifierDidChangeSetting(
         MPSettingsChangeNotifier *notifier, const QString &setting, const QVariant &from, const QVariant &to) override;
-    void hintControllerDidDismiss(KRHintController *controller) override;
 
-private:
-    std::shared_ptr<KRPrintConfigurationNumberOfCopiesPopoverController> m_popover;
-    // The last popover closed, dropped at the next opening or with the node.
-    std::shared_ptr<KRPrintConfigurationNumberOfCopiesPopoverController> m_retiredPopover;
+protected:
+    std::shared_ptr<KRPrintConfigurationPopoverController> makePopover() const override;
+    KRPrintConfigurationNumberListViewController *numberList(
+        const KRPrintConfigurationPopoverController &popover) const override;
 };

@@ -24,11 +24,6 @@ const bool krNumberOfImagesRootSlotFilled = [] {
 
 } // namespace
 
-KRPrintConfigurationNumberOfImagesController::~KRPrintConfigurationNumberOfImagesController()
-{
-    disapearAnimated(false);
-}
-
 bool KRPrintConfigurationNumberOfImagesController::isAvailable() const
 {
     return presetCategory() == QLatin1String("photo")
@@ -53,50 +48,6 @@ void KRPrintConfigurationNumberOfImagesController::update()
         item->setNumberOfImages(printInfo() ? printInfo()->numberOfImages() : 1);
 }
 
-void KRPrintConfigurationNumberOfImagesController::setPopoverViewController(
-    const std::shared_ptr<KRPrintConfigurationNumberOfImagesPopoverController> &popover)
-{
-    if (popover == m_popover)
-        return;
-    if (m_popover) {
-        m_popover->setDelegate(nullptr);
-        if (auto *list = m_popover->numberOfImagesController())
-            list->setDelegate(nullptr);
-    }
-    m_popover = popover;
-    if (m_popover) {
-        if (auto *list = m_popover->numberOfImagesController())
-            list->setDelegate(this);
-        m_popover->setDelegate(this);
-    }
-}
-
-void KRPrintConfigurationNumberOfImagesController::appearAnimated(bool animated)
-{
-    m_retiredPopover.reset();
-    setPopoverViewController(std::make_shared<KRPrintConfigurationNumberOfImagesPopoverController>());
-    if (auto *list = m_popover->numberOfImagesController())
-        list->setNumberOfImages(printInfo() ? printInfo()->numberOfImages() : 1);
-    KRPrintConfigurationControllerAppearance *look = appearance();
-    if (!look)
-        return;
-    QRectF anchor = tabBarItem() ? tabBarItem()->frame() : QRectF();
-    if (look->tabBar())
-        anchor.translate(0, look->tabBar()->frame().top());
-    m_popover->presentHintFromRect(anchor, look->view(), animated);
-}
-
-void KRPrintConfigurationNumberOfImagesController::disapearAnimated(bool animated)
-{
-    if (!m_popover)
-        return;
-    const auto popover = m_popover;
-    popover->dismissHintAnimated(animated);
-    setPopoverViewController(nullptr);
-    // A choice made inside the popover closes it: it is kept until that call has long returned.
-    m_retiredPopover = popover;
-}
-
 void KRPrintConfigurationNumberOfImagesController::settingsChangeNotifierDidChangeSetting(
     MPSettingsChangeNotifier *, const QString &setting, const QVariant &from, const QVariant &to)
 {
@@ -108,8 +59,16 @@ void KRPrintConfigurationNumberOfImagesController::settingsChangeNotifierDidChan
     notifyDelegteWantsDisappear();
 }
 
-void KRPrintConfigurationNumberOfImagesController::hintControllerDidDismiss(KRHintController *)
+std::shared_ptr<KRPrintConfigurationPopoverController> KRPrintConfigurationNumberOfImagesController::makePopover() const
 {
-    setPopoverViewController(nullptr);
-    notifyDelegteDidDisapear();
+    auto popover = std::make_shared<KRPrintConfigurationNumberOfImagesPopoverController>();
+    if (auto *list = popover->numberOfImagesController())
+        list->setNumberOfImages(printInfo() ? printInfo()->numberOfImages() : 1);
+    return popover;
+}
+
+KRPrintConfigurationNumberListViewController *KRPrintConfigurationNumberOfImagesController::numberList(
+    const KRPrintConfigurationPopoverController &popover) const
+{
+    return static_cast<const KRPrintConfigurationNumberOfImagesPopoverController &>(popover).numberOfImagesController();
 }

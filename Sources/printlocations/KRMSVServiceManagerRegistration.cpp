@@ -1,10 +1,11 @@
-// Fills the print-location client's class methods with the per-user request managers.
+// Fills the print-location client's class methods with the per-user request managers, and the
+// cloud print account manager's SDK operations with the enterprise SDK's.
 #include "KRMSVServiceManager.h"
 #include "KRMSVUserServiceManager.h"
 
+#include "KRMSVAccountManagerOperations.h"
 #include "KRPrintServicesAccountManager.h"
 #include "KRPrintServicesBrowsingManager.h"
-#include "OVAccountManagerOperations.h"
 #include "OVPrint.h"
 
 namespace {
@@ -53,10 +54,13 @@ const bool msvServiceManagerRegistered = [] {
     ops.MSRUser = []() -> std::shared_ptr<OVUser> {
         const auto &accounts = KRPrintServicesAccountManager::defaultManager();
         const KRPrintLocationsSDKUserPtr user = accounts ? accounts->MSRUser() : nullptr;
-        const auto *sdkUser = dynamic_cast<const OVAccountManagerUser *>(user.get());
+        const auto *sdkUser = dynamic_cast<const KRMSVAccountManagerUser *>(user.get());
         return sdkUser ? sdkUser->user() : nullptr;
     };
     ops.cancelPrint = [](const std::shared_ptr<OVJob> &job) { OVPrint::cancelPrint(job); };
+
+    // The cloud print account manager keeps its print-location user through the SDK.
+    KRPrintLocationsSDK::operations() = KRMSVAccountManagerOperations::operations();
 
     // The printing core drops the public users' managers when the print-location user goes away.
     KRPrintServicesBrowsingManager::operations().resetMSVServiceManagersForUsersWithAccountType = [](qint64 type) {

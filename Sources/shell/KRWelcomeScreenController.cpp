@@ -1,11 +1,14 @@
 #include "KRWelcomeScreenController.h"
 
+#include "KRSignInCenterBinding.h"
 #include "KRiPadWelcomeScreenController.h"
 #include "KRiPhoneWelcomeScreenController.h"
 #include "MPUIBuilder.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/View.h"
 
 bool KRWelcomeScreenController::skipWelcomeScreen()
 {
@@ -30,7 +33,11 @@ std::shared_ptr<KRWelcomeScreenController> KRWelcomeScreenController::welcomeScr
 }
 
 KRWelcomeScreenController::KRWelcomeScreenController() = default;
-KRWelcomeScreenController::~KRWelcomeScreenController() = default;
+KRWelcomeScreenController::~KRWelcomeScreenController()
+{
+    if (m_activationController)
+        m_activationController->removeDelegate(this);
+}
 
 QStringList KRWelcomeScreenController::welcomeViewControllersClasses()
 {
@@ -40,4 +47,45 @@ QStringList KRWelcomeScreenController::welcomeViewControllersClasses()
 bool KRWelcomeScreenController::notifyDelegateToDismissWelcomeScreens()
 {
     return m_delegate && m_delegate->dismissWelcomeScreens(this);
+}
+
+KRActivationManagerViewController *KRWelcomeScreenController::activationController()
+{
+    if (!m_activationController) {
+        m_activationController = KRActivationManagerViewController::activationViewController();
+        if (m_activationController)
+            m_activationController->addDelegate(this);
+    }
+    return m_activationController.get();
+}
+
+void KRWelcomeScreenController::activate()
+{
+    if (KRActivationManagerViewController *controller = activationController()) {
+        // A sign-in closed earlier left the flow's delegates; a new attempt must be heard again.
+        controller->addDelegate(this);
+        controller->activate();
+    }
+}
+
+void KRWelcomeScreenController::activationManagerWillClose(KRActivationManagerViewController *controller)
+{
+    controller->removeDelegate(this);
+    if (!KRSignInCenterBinding::defaultCenter().isAuthorized())
+        return;
+    if (platform::ui::View *view = interactionView())
+        view->setUserInteractionEnabled(false);
+    const double delay = controller->activationCompletePreferredDelay();
+    if (delay > 0) {
+        // Dies with the flow.
+        platform::Scheduler::current().schedule(
+            std::chrono::milliseconds(qRound64(delay * 1000)), this, [this] { endAfterSignIn(); });
+        return;
+    }
+    endWhenSignInCloses(controller);
+}
+
+void KRWelcomeScreenController::endWhenSignInCloses(KRActivationManagerViewController *)
+{
+    endAfterSignIn();
 }

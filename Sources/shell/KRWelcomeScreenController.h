@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KRActivationManagerViewController.h"
 #include "KRViewController.h"
 
 #include <memory>
@@ -30,8 +31,9 @@ public:
 };
 
 // The welcome flow: pages to swipe through, a page control, a skip (done) button and, on first
-// launch, a sign-in button. The phone and tablet flows are made by welcomeScreenController().
-class KRWelcomeScreenController : public KRViewController
+// launch, a sign-in button. The phone and tablet flows are made by welcomeScreenController(); the
+// sign-in and the end it leads to are the same in both.
+class KRWelcomeScreenController : public KRViewController, public KRActivationManagerViewControllerDelegate
 {
     Q_OBJECT
 
@@ -61,7 +63,24 @@ public:
     bool shouldShowSignInButton() const { return m_shouldShowSignInButton; }
     void setShouldShowSignInButton(bool show) { m_shouldShowSignInButton = show; }
 
+    // The sign-in screens, made on first use with the flow as their delegate.
+    KRActivationManagerViewController *activationController();
+    // Starts a sign-in (the sign-in button).
+    void activate();
+    // A sign-in that succeeded ends the flow: after the screens' preferred delay, or once they
+    // are gone.
+    void activationManagerWillClose(KRActivationManagerViewController *controller) override;
+
+protected:
+    // What takes no touches once signed in, while the flow ends.
+    virtual platform::ui::View *interactionView() { return view(); }
+    // Ends the flow after a sign-in.
+    virtual void endAfterSignIn() { }
+    // Ends the flow when the sign-in screens close without a delay of their own.
+    virtual void endWhenSignInCloses(KRActivationManagerViewController *controller);
+
 private:
+    std::shared_ptr<KRActivationManagerViewController> m_activationController;
     KRWelcomeScreenControllerDelegate *m_delegate = nullptr;
     bool m_shouldShowSignInButton = false;
 };

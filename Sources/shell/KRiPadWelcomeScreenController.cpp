@@ -31,8 +31,6 @@ KRiPadWelcomeScreenController::KRiPadWelcomeScreenController() = default;
 
 KRiPadWelcomeScreenController::~KRiPadWelcomeScreenController()
 {
-    if (m_activationController)
-        m_activationController->removeDelegate(this);
     if (m_scrollView) {
         m_scrollView->setDelegate(nullptr);
         m_scrollView->setDataSource(nullptr);
@@ -186,25 +184,6 @@ void KRiPadWelcomeScreenController::skipButtonTapped()
     dismiss();
 }
 
-KRActivationManagerViewController *KRiPadWelcomeScreenController::activationController()
-{
-    if (!m_activationController) {
-        m_activationController = KRActivationManagerViewController::activationViewController();
-        if (m_activationController)
-            m_activationController->addDelegate(this);
-    }
-    return m_activationController.get();
-}
-
-void KRiPadWelcomeScreenController::activate()
-{
-    if (KRActivationManagerViewController *controller = activationController()) {
-        // A sign-in closed earlier left the flow's delegates; a new attempt must be heard again.
-        controller->addDelegate(this);
-        controller->activate();
-    }
-}
-
 unsigned KRiPadWelcomeScreenController::numberOfPagesInViewControllersScrollView(KRViewControllersScrollView *)
 {
     return unsigned(welcomeViewControllersClasses().size());
@@ -253,19 +232,8 @@ void KRiPadWelcomeScreenController::welcomeViewControllerRequiresWelcomeScreenDi
     dismiss();
 }
 
-void KRiPadWelcomeScreenController::activationManagerWillClose(KRActivationManagerViewController *controller)
+void KRiPadWelcomeScreenController::endWhenSignInCloses(KRActivationManagerViewController *controller)
 {
-    controller->removeDelegate(this);
-    if (!KRSignInCenterBinding::defaultCenter().isAuthorized())
-        return;
-    view()->setUserInteractionEnabled(false);
-    const double delay = controller->activationCompletePreferredDelay();
-    if (delay > 0) {
-        // Dies with the flow.
-        platform::Scheduler::current().schedule(
-            std::chrono::milliseconds(qRound64(delay * 1000)), this, [this] { dismiss(); });
-        return;
-    }
     QPointer<KRiPadWelcomeScreenController> guard(this);
     controller->setCompletionBlockOnDidDisappear([guard] {
         if (guard)

@@ -16,8 +16,7 @@ class KRiPadWelcomeBaseViewController;
 class KRiPadWelcomeScreenController : public KRWelcomeScreenController,
                                       public KRViewControllersScrollViewDataSource,
                                       public KRViewControllersScrollViewDelegate,
-                                      public KRWelcomeViewControllerDelegate,
-                                      public KRActivationManagerViewControllerDelegate
+                                      public KRWelcomeViewControllerDelegate
 {
     Q_OBJECT
 
@@ -39,8 +38,6 @@ public:
     void pageControllDidChangePage();
     void updateForScrollViewContentOffset();
     void skipButtonTapped();
-    void activate();
-    KRActivationManagerViewController *activationController();
 
     unsigned numberOfPagesInViewControllersScrollView(KRViewControllersScrollView *view) override;
     std::shared_ptr<platform::ui::ViewController> viewControllerForPageAtIndex(
@@ -51,12 +48,15 @@ public:
     void welcomeViewControllerRequiresToLockScreen(platform::ui::ViewController *page) override;
     void welcomeViewControllerRequiresToUnLockScreen(platform::ui::ViewController *page) override;
     void welcomeViewControllerRequiresWelcomeScreenDismissal(platform::ui::ViewController *page) override;
-    void activationManagerWillClose(KRActivationManagerViewController *controller) override;
 
     KRViewControllersScrollView *scrollView() const { return m_scrollView; }
     KRPageControl *pageControl() const { return m_pageControl; }
     platform::ui::Button *skipButton() const { return m_skipButton; }
     platform::ui::Button *activationButton() const { return m_activationButton; }
+
+protected:
+    void endAfterSignIn() override { dismiss(); }
+    void endWhenSignInCloses(KRActivationManagerViewController *controller) override;
 
 private:
     void setupButton(
@@ -69,5 +69,4 @@ private:
     std::shared_ptr<KRiPadWelcomeBaseViewController> m_currentController;
     QPointer<platform::ui::Button> m_skipButton;
     QPointer<platform::ui::Button> m_activationButton;
-    std::shared_ptr<KRActivationManagerViewController> m_activationController;
 };

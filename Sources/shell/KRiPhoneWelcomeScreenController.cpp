@@ -44,8 +44,6 @@ KRiPhoneWelcomeScreenController::~KRiPhoneWelcomeScreenController()
         page->setDelegate(nullptr);
     if (m_scrollView)
         m_scrollView->setDelegate(nullptr);
-    if (m_activationController)
-        m_activationController->removeDelegate(this);
 }
 
 void KRiPhoneWelcomeScreenController::loadView()
@@ -207,25 +205,6 @@ QStringList KRiPhoneWelcomeScreenController::welcomeViewControllersClasses()
     return classes;
 }
 
-KRActivationManagerViewController *KRiPhoneWelcomeScreenController::activationController()
-{
-    if (!m_activationController) {
-        m_activationController = KRActivationManagerViewController::activationViewController();
-        if (m_activationController)
-            m_activationController->addDelegate(this);
-    }
-    return m_activationController.get();
-}
-
-void KRiPhoneWelcomeScreenController::activate()
-{
-    if (KRActivationManagerViewController *controller = activationController()) {
-        // A sign-in closed earlier left the flow's delegates; a new attempt must be heard again.
-        controller->addDelegate(this);
-        controller->activate();
-    }
-}
-
 void KRiPhoneWelcomeScreenController::changePage()
 {
     m_currentPage = m_pageControl->currentPage();
@@ -320,19 +299,8 @@ void KRiPhoneWelcomeScreenController::welcomeViewControllerRequiresWelcomeScreen
     skipWelcomeScreens();
 }
 
-void KRiPhoneWelcomeScreenController::activationManagerWillClose(KRActivationManagerViewController *controller)
+void KRiPhoneWelcomeScreenController::endWhenSignInCloses(KRActivationManagerViewController *)
 {
-    controller->removeDelegate(this);
-    if (!KRSignInCenterBinding::defaultCenter().isAuthorized())
-        return;
-    m_holderView->setUserInteractionEnabled(false);
-    const double delay = controller->activationCompletePreferredDelay();
-    if (delay > 0) {
-        // Dies with the flow.
-        platform::Scheduler::current().schedule(
-            std::chrono::milliseconds(qRound64(delay * 1000)), this, [this] { skipWelcomeScreens(); });
-        return;
-    }
     if (platform::ui::ViewController *top = ApplicationAdditions::topViewController())
         top->dismissViewControllerAnimated(false);
     skipWelcomeScreens();

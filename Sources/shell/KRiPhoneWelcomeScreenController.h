@@ -20,7 +20,6 @@ class KRWelcomeBaseViewController;
 // all loaded with the flow's view, under the flow's title and above the page dots and buttons.
 class KRiPhoneWelcomeScreenController : public KRWelcomeScreenController,
                                         public KRWelcomeViewControllerDelegate,
-                                        public KRActivationManagerViewControllerDelegate,
                                         public platform::ui::ScrollViewDelegate
 {
     Q_OBJECT
@@ -38,8 +37,6 @@ public:
     // finished, and names of no page class are left out.
     QStringList welcomeViewControllersClasses() override;
 
-    KRActivationManagerViewController *activationController();
-    void activate();
     void changePage();
     void skipWelcomeScreens();
     void updateForScrollViewContentOffset();
@@ -53,7 +50,6 @@ public:
     void welcomeViewControllerRequiresToLockScreen(platform::ui::ViewController *page) override;
     void welcomeViewControllerRequiresToUnLockScreen(platform::ui::ViewController *page) override;
     void welcomeViewControllerRequiresWelcomeScreenDismissal(platform::ui::ViewController *page) override;
-    void activationManagerWillClose(KRActivationManagerViewController *controller) override;
 
     platform::ui::ScrollView *scrollView() const { return m_scrollView; }
     platform::ui::View *holderView() const { return m_holderView; }
@@ -72,6 +68,9 @@ public:
 protected:
     // The contents of "WelcomeScreenData": a list of page entries.
     virtual QVariant welcomeScreenData() const;
+    platform::ui::View *interactionView() override { return m_holderView; }
+    void endAfterSignIn() override { skipWelcomeScreens(); }
+    void endWhenSignInCloses(KRActivationManagerViewController *controller) override;
 
 private:
     void setupButton(platform::ui::Button *button, const QString &title,
@@ -88,5 +87,4 @@ private:
     QPointer<platform::ui::Button> m_activationButton;
     QPointer<platform::ui::Label> m_titleLabel;
     QPointer<platform::ui::View> m_statusBarBackground;
-    std::shared_ptr<KRActivationManagerViewController> m_activationController;
 };

@@ -1,7 +1,6 @@
 #include "SdkTaskTestSupport.h"
 #include "platform/UserDefaults.h"
 
-#include "OVAccountManagerOperations.h"
 #include "OVAuthentication.h"
 #include "OVConfig.h"
 #include "StringHelper.h"
@@ -332,40 +331,4 @@ TEST_F(OVAuthenticationTest, ListAndRemoveGoToTheStore)
     EXPECT_TRUE(OVAuthentication::removeUser(user));
     EXPECT_FALSE(OVAuthentication::removeUser(user));
     EXPECT_TRUE(OVAuthentication::listUsers().isEmpty());
-}
-
-TEST_F(OVAuthenticationTest, AccountManagerOperationsKeepItsUserThroughTheSdk)
-{
-    struct ManagerDelegate : KRPrintLocationsSDKDelegate
-    {
-        QList<KRPrintLocationsSDKUserPtr> added;
-        QList<qint64> failures;
-        void addUserComplete(const KRPrintLocationsSDKUserPtr &user) override { added.append(user); }
-        void authenticationDidFail(const KRPrintLocationsSDKUserPtr &, qint64 code, const QString &) override
-        {
-            failures.append(code);
-        }
-    } manager;
-    standIn.setAnswer("GET", QStringLiteral("/msv/auth/check/"), xmlAnswer(200, authenticationAnswer(0)));
-    const KRPrintLocationsSDK::Operations ops = OVAccountManagerOperations::operations();
-    ops.setAppKey(QStringLiteral("77aa"));
-    EXPECT_EQ(ExecutionService::sharedExecutionService().appKey(), QStringLiteral("77aa"));
-
-    ops.addUser(QStringLiteral("eve@example.org"), link, QStringLiteral("Bearer e"), &manager);
-    ASSERT_TRUE(testsupport::waitUntil([&manager] { return !manager.added.isEmpty(); }, 60000));
-    EXPECT_TRUE(manager.added[0]->isActivated());
-    EXPECT_EQ(manager.added[0]->accountType(), KRPrintLocationsSDKUser::CloudAccount);
-
-    const auto listed = ops.listUsers();
-    ASSERT_EQ(listed.size(), 2);
-    EXPECT_TRUE(listed[1]->isEqual(manager.added[0].get()));
-    EXPECT_FALSE(listed[0]->isEqual(manager.added[0].get()));
-    EXPECT_TRUE(ops.removeUser(manager.added[0]));
-    EXPECT_FALSE(ops.removeUser(manager.added[0]));
-    EXPECT_EQ(ops.listUsers().size(), 1);
-
-    // A second add for the same address is refused by the SDK, once.
-    ops.addUser(QStringLiteral("reader@example.org"), link, QStringLiteral("Bearer r"), &manager);
-    ASSERT_TRUE(testsupport::waitUntil([&manager] { return !manager.failures.isEmpty(); }, 60000));
-    EXPECT_EQ(manager.failures, QList<qint64> { 112 });
 }

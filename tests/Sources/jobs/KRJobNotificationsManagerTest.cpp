@@ -156,7 +156,8 @@ TEST_F(JobNotificationsManagerTest, AManagerMadeLateOrAfterAResetShowsTheHistory
 {
     history.report("a", 1);
     history.manager.registerJob(std::make_shared<ScriptedHistoryJob>("location", QDateTime(), "MSRPrintServiceType"));
-    // Made after the history started: counted at once, not at the next record event.
+    // Deliberate: a manager made after the history started counts at once, so the badge shows the
+    // waiting jobs from the start instead of nothing until the next record event.
     KRJobNotificationsManager manager(history.manager);
     manager.setDelegate(&calls);
     EXPECT_EQ(manager.numberOfPendingJobs(), 2);

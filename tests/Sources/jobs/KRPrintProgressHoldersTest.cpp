@@ -32,6 +32,7 @@ QString comeBack(int count)
 
 TEST(PrintProgressRedirectCountdownTest, CountsRoundUpAndEndAtTheLength)
 {
+    // Deliberate: the whole seconds left, rounded up, so a tick landing on the second shows 2, not 3 twice.
     struct Case
     {
         double elapsed;

@@ -138,6 +138,7 @@ TEST_F(KRDiagnosticViewControllerTest, LearnMorePushesTheInformationScreen)
 
 TEST_F(KRDiagnosticViewControllerTest, WelcomeDeclineWhileUndecidedStoresTheRefusalAndDropsHeldHits)
 {
+    // Deliberate: a refusal is a decision kept, so the user is not asked again and held hits go.
     const QString path = platform::StandardPaths::temporaryDirectory() + "/consent-decline.plist";
     QFile::remove(path);
     platform::UserDefaults defaults(path);

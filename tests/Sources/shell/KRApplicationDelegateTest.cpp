@@ -40,6 +40,14 @@ struct DelegateLifecycleTask : MPBackgroundTask
     void backgroundTaskDidBecomeActive() override { heard << "active"; }
 };
 
+// A task that hears the shared background task manager for as long as it lives, even when a
+// test ends early.
+struct ScopedLifecycleTask : DelegateLifecycleTask
+{
+    ScopedLifecycleTask() { MPBackgroundTaskManager::sharedManager()->addBackgroundTask(this); }
+    ~ScopedLifecycleTask() override { MPBackgroundTaskManager::sharedManager()->removeBackgroundTask(this); }
+};
+
 class DelegateFixedOrientationsController : public platform::ui::ViewController
 {
 public:
@@ -119,10 +127,7 @@ TEST_F(KRApplicationDelegateTest, LaunchReportsACrashOnlyAfterARunThatEndedInThe
 
 TEST_F(KRApplicationDelegateTest, LifecycleEventsSetTheMarkerAndReachTheBackgroundTasks)
 {
-    MPBackgroundTaskManager *manager = MPBackgroundTaskManager::sharedManager();
-    ASSERT_NE(manager, nullptr);
-    DelegateLifecycleTask task;
-    manager->addBackgroundTask(&task);
+    ScopedLifecycleTask task;
     KRApplicationDelegate delegate(&application);
     delegate.applicationDidFinishLaunchingWithOptions();
     const QString file = defaults().filePath();
@@ -155,15 +160,11 @@ TEST_F(KRApplicationDelegateTest, LifecycleEventsSetTheMarkerAndReachTheBackgrou
     }
     // The session shows the windows again as it ends; the terminated run hears nothing of it.
     task.heard.clear();
-    manager->removeBackgroundTask(&task);
 }
 
 TEST_F(KRApplicationDelegateTest, QuittingInTheForegroundIsMarkedAtOnceButNotToldToTheTasks)
 {
-    MPBackgroundTaskManager *manager = MPBackgroundTaskManager::sharedManager();
-    ASSERT_NE(manager, nullptr);
-    DelegateLifecycleTask task;
-    manager->addBackgroundTask(&task);
+    ScopedLifecycleTask task;
     KRApplicationDelegate delegate(&application);
     delegate.applicationDidFinishLaunchingWithOptions();
     // In the foreground, as the desktop reports it (the shared manager outlives earlier runs).
@@ -175,7 +176,6 @@ TEST_F(KRApplicationDelegateTest, QuittingInTheForegroundIsMarkedAtOnceButNotTol
     EXPECT_EQ(marker(), "YES");
     EXPECT_TRUE(platform::UserDefaults(defaults().filePath()).boolForKey(KRApplicationDelegate::DidBecameInactiveKey));
     EXPECT_EQ(task.heard, QStringList());
-    manager->removeBackgroundTask(&task);
 }
 
 TEST_F(KRApplicationDelegateTest, QuittingRemovesThePrinterSearchCache)

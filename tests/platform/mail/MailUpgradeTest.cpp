@@ -80,6 +80,8 @@ QList<DovecotUser> upgradeUsers()
 
 TEST(MailUpgrade, OfferedUpgradeIsTakenAndThePasswordGoesOnlyOverTLS)
 {
+    // Deliberate: an account without SSL still upgrades when the server offers it, never sending the
+    // password in the clear where it need not.
     ASSERT_TRUE(testMailServer()); // the test authority is trusted from here on
     const std::unique_ptr<DovecotServer> server = DovecotServer::start(upgradeUsers());
     ASSERT_TRUE(server);

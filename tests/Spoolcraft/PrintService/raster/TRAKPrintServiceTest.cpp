@@ -149,6 +149,7 @@ TEST_F(TRAKPrintServiceTest, ResolvesThroughTheStatusChain)
 
 TEST_F(TRAKPrintServiceTest, TheAnnouncedProductFindsItsModelInParenthesesOrWithout)
 {
+    // Deliberate: the name inside the parentheses is looked up, so announced printers find their model.
     values = { { GBStatusProviderKey::DeviceID, "MFG:NQ;MDL:NQ Tessel T40;CLS:PRINTER;CMD:PCLM;" } };
     for (const char *product : { "product=(NQ Tessel T40)", "product=NQ Tessel T40" }) {
         SCOPED_TRACE(product);

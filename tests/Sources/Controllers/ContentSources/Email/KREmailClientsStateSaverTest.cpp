@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -41,7 +42,24 @@ protected:
             { KREmailClientsStateSaver::SelectedEmailAccountKey, KREmailClientsStateSaver::SelectedEmailBoxItemsKey })
             platform::UserDefaults::standard().removeObjectForKey(key);
     }
-    void TearDown() override { m_scope.reset(); }
+    void TearDown() override
+    {
+        m_manager.reset();
+        m_scope.reset();
+    }
+
+    // Both credential stores registered, then an accounts manager that holds jane and joe.
+    KREmailAccountsManager &managerOfJaneAndJoe()
+    {
+        KREmailClientsStateSaver::registerCredentials();
+        KREmailAccountsManager::registerCredentials();
+        m_manager.emplace();
+        jane = savedSelectionAccount(QStringLiteral("jane@example.org"));
+        joe = savedSelectionAccount(QStringLiteral("joe@example.org"));
+        m_manager->addEmailAccount(jane);
+        m_manager->addEmailAccount(joe);
+        return *m_manager;
+    }
 
     // A new start of the application over the same keychain file.
     void restart()
@@ -56,6 +74,9 @@ protected:
     QString m_folder;
     std::unique_ptr<platform::FileKeychainBackend> m_backend;
     std::unique_ptr<platform::ScopedKeychainBackend> m_scope;
+    std::optional<KREmailAccountsManager> m_manager;
+    KREmailAccountBasePtr jane;
+    KREmailAccountBasePtr joe;
 };
 
 } // namespace
@@ -114,13 +135,7 @@ TEST_F(EmailClientsStateSaverTest, OneItemPerAccountConnection)
 
 TEST_F(EmailClientsStateSaverTest, AccountsManagerDropsEntriesOfAnOldPasswordAndOfAnAccountThatGoes)
 {
-    KREmailClientsStateSaver::registerCredentials();
-    KREmailAccountsManager::registerCredentials();
-    KREmailAccountsManager manager;
-    const auto jane = savedSelectionAccount(QStringLiteral("jane@example.org"));
-    const auto joe = savedSelectionAccount(QStringLiteral("joe@example.org"));
-    manager.addEmailAccount(jane);
-    manager.addEmailAccount(joe);
+    KREmailAccountsManager &manager = managerOfJaneAndJoe();
     KREmailClientsStateSaver::saveEmailAccount(jane);
     KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("INBOX"), jane);
     KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("Work"), joe);
@@ -148,13 +163,7 @@ TEST_F(EmailClientsStateSaverTest, AccountsManagerDropsEntriesOfAnOldPasswordAnd
 
 TEST_F(EmailClientsStateSaverTest, AnEditOfHostOrPortDropsTheAccountsEntries)
 {
-    KREmailClientsStateSaver::registerCredentials();
-    KREmailAccountsManager::registerCredentials();
-    KREmailAccountsManager manager;
-    const auto jane = savedSelectionAccount(QStringLiteral("jane@example.org"));
-    const auto joe = savedSelectionAccount(QStringLiteral("joe@example.org"));
-    manager.addEmailAccount(jane);
-    manager.addEmailAccount(joe);
+    KREmailAccountsManager &manager = managerOfJaneAndJoe();
     const auto heldFor = [](const KREmailAccountBasePtr &account) {
         QStringList held;
         for (const KREmailBoxItemPtr &item : KREmailClientsStateSaver::savedEmailBoxItems()) {

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 using namespace testsupport;
@@ -352,27 +353,28 @@ TEST(KRIPWorksEmailClientProvider, DownloadsWholeMessagesFoundByTheirUniqueIDs)
 {
     DovecotServer *server = testMailServer();
     ASSERT_TRUE(server);
-    const auto listAll = [](KRIPWorksEmailClientProvider &provider, IPWorksProviderRecorder &recorder) {
-        provider.fetchEmailBoxes();
-        const KREmailBoxBasePtr inbox = recorder.boxes.value(0);
-        if (inbox)
-            provider.fetchMessagesFromRange({ 0, KREmailBox::NotFound }, inbox);
-        return inbox;
+    // The user's account over POP3S, its inbox and every message in it listed to the recorder.
+    const auto listInbox = [server](const QString &user, IPWorksProviderRecorder &recorder) {
+        auto account = ipworksPOP3Account(user, QStringLiteral("secret-") + user, true, server->pop3sPort);
+        account->setDefaultAccountForm(KREmailAccountBase::ShortAccountForm);
+        auto provider = std::make_unique<KRIPWorksEmailClientProvider>(account);
+        provider->setDelegate(&recorder);
+        provider->fetchEmailBoxes();
+        if (const KREmailBoxBasePtr inbox = recorder.boxes.value(0))
+            provider->fetchMessagesFromRange({ 0, KREmailBox::NotFound }, inbox);
+        return provider;
     };
     {
         // A whole message with an attachment, decoded into its parts, with progress.
-        auto account = ipworksPOP3Account(QStringLiteral("kit"), QStringLiteral("secret-kit"), true, server->pop3sPort);
-        account->setDefaultAccountForm(KREmailAccountBase::ShortAccountForm);
-        KRIPWorksEmailClientProvider provider(account);
         IPWorksProviderRecorder recorder;
-        provider.setDelegate(&recorder);
-        const KREmailBoxBasePtr inbox = listAll(provider, recorder);
+        const auto provider = listInbox(QStringLiteral("kit"), recorder);
+        const KREmailBoxBasePtr inbox = recorder.boxes.value(0);
         ASSERT_TRUE(inbox);
         ASSERT_EQ(recorder.messages.size(), 3);
         inbox->setEmailMessages(recorder.messages);
         const KREmailMessageBasePtr mixed = recorder.messages.at(1);
         ASSERT_EQ(mixed->index(), 2u);
-        provider.fetchEmailMessageBody(mixed);
+        provider->fetchEmailMessageBody(mixed);
         ASSERT_EQ(recorder.calls.last(), QStringLiteral("didFetchEmailMessageBody"))
             << (recorder.error ? recorder.error->localizedDescription().toStdString() : std::string());
         ASSERT_TRUE(mixed->body());
@@ -385,12 +387,9 @@ TEST(KRIPWorksEmailClientProvider, DownloadsWholeMessagesFoundByTheirUniqueIDs)
     for (const bool deleteTheListedOne : { false, true }) {
         SCOPED_TRACE(deleteTheListedOne);
         const QString user = deleteTheListedOne ? QStringLiteral("missing") : QStringLiteral("deleter");
-        auto account = ipworksPOP3Account(user, QStringLiteral("secret-") + user, true, server->pop3sPort);
-        account->setDefaultAccountForm(KREmailAccountBase::ShortAccountForm);
-        KRIPWorksEmailClientProvider provider(account);
         IPWorksProviderRecorder recorder;
-        provider.setDelegate(&recorder);
-        const KREmailBoxBasePtr inbox = listAll(provider, recorder);
+        const auto provider = listInbox(user, recorder);
+        const KREmailBoxBasePtr inbox = recorder.boxes.value(0);
         ASSERT_TRUE(inbox);
         ASSERT_EQ(recorder.messages.size(), 4);
         inbox->setEmailMessages(recorder.messages);
@@ -400,12 +399,12 @@ TEST(KRIPWorksEmailClientProvider, DownloadsWholeMessagesFoundByTheirUniqueIDs)
         ASSERT_EQ(files.size(), 4);
         ASSERT_TRUE(cur.remove(files.at(deleteTheListedOne ? 2 : 0)));
         // The session still connected saw four: a count reconnects first and sees three.
-        ASSERT_TRUE(provider.isConnected());
-        provider.fetchNumberOfMessagesInEmailBox(inbox);
+        ASSERT_TRUE(provider->isConnected());
+        provider->fetchNumberOfMessagesInEmailBox(inbox);
         EXPECT_EQ(inbox->numberOfMessages(), 3u);
         const KREmailMessageBasePtr third = recorder.messages.at(1);
         ASSERT_EQ(third->index(), 3u);
-        provider.fetchEmailMessageBody(third);
+        provider->fetchEmailMessageBody(third);
         if (deleteTheListedOne) {
             ASSERT_EQ(recorder.calls.last(), QStringLiteral("didFail"));
             EXPECT_EQ(recorder.error->code(), EmailClientError::UnknownError);

@@ -454,6 +454,8 @@ TEST_F(DropboxStorageTest, AListingReplySpelledInAnotherCaseIsTakenAndTheQueueGo
     standIn.addFile("/Reports/Q1.pdf", "x");
     standIn.addFolder("/Trips");
     standIn.addFile("/Trips/Rome.pdf", "x");
+    // Deliberate: a reply is matched to its listing ignoring letter case, as the service's paths
+    // are, so a reply spelled otherwise is taken instead of leaving the queue waiting for ever.
     // The folder's own listing spells it otherwise than its parent's listing does.
     standIn.spellListedFolder("/Reports", "/REPORTS");
     MPDropboxCloudStorage &dropbox = signedInStorage();

@@ -1,16 +1,13 @@
 #pragma once
 
+#include "KRPrintLocationsSDK.h"
 #include "OVUser.h"
 
-// Declared by the cloud print account manager; only its inline parts are used here, so the SDK
-// does not link the cloud print library.
-#include "Sources/cloudprint/KRPrintLocationsSDK.h"
-
-// The SDK's user as the cloud print account manager sees it.
-class OVAccountManagerUser : public KRPrintLocationsSDKUser
+// The enterprise SDK's user as the cloud print account manager sees it.
+class KRMSVAccountManagerUser : public KRPrintLocationsSDKUser
 {
 public:
-    explicit OVAccountManagerUser(OVUserPtr user)
+    explicit KRMSVAccountManagerUser(OVUserPtr user)
         : m_user(std::move(user))
     { }
     const OVUserPtr &user() const { return m_user; }
@@ -23,9 +20,10 @@ private:
     OVUserPtr m_user;
 };
 
-// What the account manager asks of the SDK, done by the SDK's user operations; the application
-// installs it at start-up.
-class OVAccountManagerOperations
+// What the account manager asks of the enterprise SDK, done by the SDK's user operations and
+// heard back through the SDK's own authentication delegate. Installed at start-up by the
+// print-locations registration.
+class KRMSVAccountManagerOperations
 {
 public:
     static KRPrintLocationsSDK::Operations operations();

@@ -1,4 +1,4 @@
-#include "OVAccountManagerOperations.h"
+#include "KRMSVAccountManagerOperations.h"
 
 #include "OVAuthentication.h"
 #include "OVConfig.h"
@@ -15,13 +15,14 @@ public:
     void addUserComplete(const OVUserPtr &user) override
     {
         if (m_target)
-            m_target->addUserComplete(std::make_shared<OVAccountManagerUser>(user));
+            m_target->addUserComplete(std::make_shared<KRMSVAccountManagerUser>(user));
         delete this;
     }
     void authenticationDidFail(const OVUserPtr &user, qint32 failCode, const QString &errorDescription) override
     {
         if (m_target)
-            m_target->authenticationDidFail(std::make_shared<OVAccountManagerUser>(user), failCode, errorDescription);
+            m_target->authenticationDidFail(
+                std::make_shared<KRMSVAccountManagerUser>(user), failCode, errorDescription);
         delete this;
     }
 
@@ -31,23 +32,23 @@ private:
 
 } // namespace
 
-bool OVAccountManagerUser::isEqual(const KRPrintLocationsSDKUser *other) const
+bool KRMSVAccountManagerUser::isEqual(const KRPrintLocationsSDKUser *other) const
 {
-    const auto *sdkUser = dynamic_cast<const OVAccountManagerUser *>(other);
+    const auto *sdkUser = dynamic_cast<const KRMSVAccountManagerUser *>(other);
     return sdkUser && m_user && m_user->isEqual(sdkUser->m_user.get());
 }
 
-KRPrintLocationsSDK::Operations OVAccountManagerOperations::operations()
+KRPrintLocationsSDK::Operations KRMSVAccountManagerOperations::operations()
 {
     KRPrintLocationsSDK::Operations ops;
     ops.listUsers = [] {
         QList<KRPrintLocationsSDKUserPtr> users;
         for (const OVUserPtr &user : OVAuthentication::listUsers())
-            users.append(std::make_shared<OVAccountManagerUser>(user));
+            users.append(std::make_shared<KRMSVAccountManagerUser>(user));
         return users;
     };
     ops.removeUser = [](const KRPrintLocationsSDKUserPtr &user) {
-        const auto *sdkUser = dynamic_cast<const OVAccountManagerUser *>(user.get());
+        const auto *sdkUser = dynamic_cast<const KRMSVAccountManagerUser *>(user.get());
         return sdkUser && OVAuthentication::removeUser(sdkUser->user());
     };
     ops.addUser = [](const QString &email, const QUrl &verificationLink, const QString &authorizationHeader,
