@@ -24,6 +24,7 @@
 
 #include "platform/UserDefaults.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 
@@ -35,6 +36,7 @@
 #include <QtNetwork/QNetworkReply>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace cloudroad {
@@ -126,7 +128,26 @@ protected:
     }
     bool waitForRow(const QString &name)
     {
-        return testsupport::waitUntil([&] { return !rowText(name).isEmpty(); }, 30000);
+        if (testsupport::waitUntil([&] { return !rowText(name).isEmpty(); }, 30000))
+            return true;
+        // What a tap on the row would reach instead.
+        for (auto *label : window().findChildren<platform::ui::Label *>()) {
+            const QString text = label->text();
+            if (!text.startsWith(name))
+                continue;
+            for (QWidget *w = label; w; w = w->parentWidget()) {
+                const auto *v = qobject_cast<const platform::ui::View *>(w);
+                std::printf("  %s visible %d hidden %d alpha %.2f geometry %d,%d %dx%d\n", w->metaObject()->className(),
+                    int(w->isVisible()), v ? int(v->isHidden()) : -1, v ? double(v->alpha()) : -1.0, w->x(), w->y(),
+                    w->width(), w->height());
+            }
+            const QPoint centre = label->mapTo(&window(), label->rect().center());
+            QWidget *hit = window().childAt(centre);
+            std::printf("row %s at %d,%d: a tap reaches %s %s (parent %s)\n", qPrintable(text), centre.x(), centre.y(),
+                hit ? hit->metaObject()->className() : "nothing", hit ? qPrintable(hit->objectName()) : "",
+                hit && hit->parentWidget() ? hit->parentWidget()->metaObject()->className() : "-");
+        }
+        return false;
     }
 
     // Taps the album's first photo on show (the top left one).
