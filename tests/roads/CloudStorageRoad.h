@@ -200,8 +200,9 @@ protected:
                 shot(QStringLiteral("04-folder"));
             tapText(rowText(rows[i]));
         }
-        if (toPreview)
+        if (toPreview) {
             ASSERT_NO_FATAL_FAILURE(toPreview());
+        }
         ASSERT_TRUE(waitForShown(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
         ASSERT_NO_FATAL_FAILURE(putAwayPreviewHints(QStringLiteral("05-preview-hints")));
         ASSERT_TRUE(waitForText(QStringLiteral("Print"))) << qPrintable(shownTextsJoined());
