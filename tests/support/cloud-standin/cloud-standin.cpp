@@ -3,10 +3,11 @@
 // application at it and every verification code it "mails"; Ctrl-C ends it. The consumer credentials come from the
 // application's bundle defaults unless given.
 //
-//   cloud-standin [--consumer-key KEY] [--consumer-secret-file FILE]
+//   cloud-standin [--consumer-key KEY] [--consumer-secret-file FILE] [--write-defaults]
 #include "CloudServiceStandIn.h"
 
 #include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
@@ -32,6 +33,7 @@ void standInOnSignal(int)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvio"));
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("The cloud service stand-in (account and print side) on a loopback port."));
@@ -41,6 +43,8 @@ int main(int argc, char **argv)
     // A file, so that the secret stays out of the process list.
     parser.addOption({ QStringLiteral("consumer-secret-file"), QStringLiteral("File holding the consumer secret."),
         QStringLiteral("FILE") });
+    parser.addOption({ QStringLiteral("write-defaults"),
+        QStringLiteral("Write the service's address into the user's settings (the folder XDG_CONFIG_HOME names).") });
     parser.process(app);
 
     QVariantMap bundleDefaults;
@@ -81,6 +85,15 @@ int main(int argc, char **argv)
             qPrintable(mailed.link));
         std::fflush(stdout);
     });
+    if (parser.isSet(QStringLiteral("write-defaults"))) {
+        // The address and the sign-in paths; the consumer credentials stay the application's own.
+        platform::UserDefaults &userDefaults = platform::UserDefaults::standard();
+        const QVariantMap defaults = standIn.defaults();
+        for (const QString &name : { QStringLiteral("CloudPrintServiceURL"), QStringLiteral("OAuth") })
+            userDefaults.setObject(defaults.value(name), name);
+        userDefaults.synchronize();
+        std::printf("settings written to %s\n", qPrintable(userDefaults.filePath()));
+    }
     std::printf("cloud-standin listening on port %u\n", standIn.server().port());
     std::printf("user defaults: CloudPrintServiceURL = %s\n", qPrintable(standIn.baseURL().toString()));
     std::printf("               OAuth.requestTokenURL = %s, OAuth.accessTokenURL = %s, OAuth.realm = %s\n",

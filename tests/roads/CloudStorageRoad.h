@@ -1,0 +1,237 @@
+#pragma once
+
+// Road 4's walk: a new user's first visit of each storage service, from the home screen: "Cloud", the
+// service's logo, its sign-in page in the browser (the stand-in's, which signs in at once), the
+// folder, the document, its preview and Print to the fake network printer; the printer's stream
+// read back.
+#include "ApplicationRoad.h"
+
+#include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookPhotoView.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRAccountProviderPickerViewController.h"
+#include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
+#include "Sources/shell/KRApplicationDelegate.h"
+#include "Sources/shell/KRApplicationMain.h"
+
+#include "BoxServiceStandIn.h"
+#include "DropboxServiceStandIn.h"
+#include "FakeNetworkPrinter.h"
+#include "GoogleDriveServiceStandIn.h"
+#include "NoteStoreStandIn.h"
+#include "OneDriveServiceStandIn.h"
+#include "SocialGraphStandIn.h"
+#include "TestSupport.h"
+#include "TryStandIns.h"
+
+#include "platform/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+
+#include <QtCore/QBuffer>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace cloudroad {
+
+using testsupport::FakeNetworkPrinter;
+namespace trycontent = testsupport::trycontent;
+
+class RoadCloudStorageTest : public testsupport::ApplicationRoad
+{
+protected:
+    void TearDown() override
+    {
+        platform::ui::Application::shared().setUrlOpener(nullptr);
+        ApplicationRoad::TearDown();
+    }
+
+    // The settings a person writes to point the application at the service.
+    static void pointAt(const QVariantMap &defaults)
+    {
+        auto &userDefaults = platform::UserDefaults::standard();
+        for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
+            userDefaults.setObject(it.value(), it.key());
+        userDefaults.synchronize();
+    }
+
+    // The desktop's browser: it opens the sign-in page, which the stand-in answers with where the
+    // browser goes next. A loopback address is visited (the application listens there); a URL of
+    // the application's own scheme is handed to the application, as the desktop does.
+    void installBrowser(std::function<QUrl(const QUrl &page)> signInPage)
+    {
+        platform::ui::Application::shared().setUrlOpener([this, signInPage](const QUrl &page) {
+            pagesOpened << page;
+            const QUrl next = signInPage(page);
+            if (next.isEmpty())
+                return false;
+            QMetaObject::invokeMethod(
+                &browser,
+                [this, next] {
+                    if (next.scheme() == QLatin1String("http") || next.scheme() == QLatin1String("https"))
+                        browserReplies << browser.get(QNetworkRequest(next));
+                    else
+                        main->delegate().applicationOpenURL(next, QString());
+                },
+                Qt::QueuedConnection);
+            return true;
+        });
+    }
+
+    // The provider's logo on the add-account screen, tapped.
+    void tapProvider(const QString &name)
+    {
+        platform::ui::TableView *table = nullptr;
+        int row = -1;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            for (auto *view : window().findChildren<platform::ui::TableView *>()) {
+                auto *picker = dynamic_cast<KRAccountProviderPickerViewController *>(view->dataSource());
+                if (!picker || !isShown(view))
+                    continue;
+                const auto &providers = picker->allowedCloudProviders();
+                for (int i = 0; i < providers.size(); ++i)
+                    if (providers[i]->providerName() == name) {
+                        table = view;
+                        row = i;
+                    }
+            }
+            return table != nullptr;
+        })) << "no " << qPrintable(name) << " on the add-account screen; shown: " << qPrintable(shownTextsJoined());
+        const QRectF rect = table->convertRectToView(table->rectForRowAtIndexPath(platform::ui::IndexPath(0, row)), nullptr);
+        tapAt(rect.center().toPoint());
+    }
+
+    // The page shows the plan: the dark band over its top, the rest light.
+    static void expectThePlan(const QImage &page)
+    {
+        const QImage top = page.copy(0, page.height() / 10, page.width(), page.height() / 5);
+        const QImage bottom = page.copy(0, page.height() * 7 / 10, page.width(), page.height() / 5);
+        EXPECT_GT(testsupport::inkShare(top), 0.5);
+        EXPECT_LT(testsupport::inkShare(bottom), 0.05);
+    }
+
+    // The text of the row on show that names the item: its name, maybe with its count after it
+    // ("Reports (1)"); empty when none shows.
+    QString rowText(const QString &name) const
+    {
+        for (const QString &text : shownTexts())
+            if ((text == name || text.startsWith(name + QStringLiteral(" ("))) && findText(text))
+                return text;
+        return QString();
+    }
+    bool waitForRow(const QString &name)
+    {
+        if (testsupport::waitUntil([&] { return !rowText(name).isEmpty(); }, 30000))
+            return true;
+        // What a tap on the row would reach instead.
+        for (auto *label : window().findChildren<platform::ui::Label *>()) {
+            const QString text = label->text();
+            if (!text.startsWith(name))
+                continue;
+            for (QWidget *w = label; w; w = w->parentWidget()) {
+                const auto *v = qobject_cast<const platform::ui::View *>(w);
+                std::printf("  %s visible %d hidden %d alpha %.2f geometry %d,%d %dx%d\n", w->metaObject()->className(),
+                    int(w->isVisible()), v ? int(v->isHidden()) : -1, v ? double(v->alpha()) : -1.0, w->x(), w->y(),
+                    w->width(), w->height());
+            }
+            const QPoint centre = label->mapTo(&window(), label->rect().center());
+            QWidget *hit = window().childAt(centre);
+            std::printf("row %s at %d,%d: a tap reaches %s %s (parent %s)\n", qPrintable(text), centre.x(), centre.y(),
+                hit ? hit->metaObject()->className() : "nothing", hit ? qPrintable(hit->objectName()) : "",
+                hit && hit->parentWidget() ? hit->parentWidget()->metaObject()->className() : "-");
+        }
+        return false;
+    }
+
+    // Taps the album's first photo on show (the top left one).
+    void tapFirstPhoto()
+    {
+        KRFacebookPhotoView *first = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            first = nullptr;
+            for (auto *photo : window().findChildren<KRFacebookPhotoView *>()) {
+                if (!isTappable(photo))
+                    continue;
+                const QPoint at = photo->mapTo(&window(), QPoint());
+                if (!first || at.y() < first->mapTo(&window(), QPoint()).y()
+                    || (at.y() == first->mapTo(&window(), QPoint()).y() && at.x() < first->mapTo(&window(), QPoint()).x()))
+                    first = photo;
+            }
+            return first != nullptr;
+        }, 30000)) << (shot(QStringLiteral("failed")), qPrintable(shownTextsJoined()));
+        tapView(first);
+    }
+
+    // From the home screen through the service's sign-in, the rows named (a folder, then its
+    // document) and what opens the item's preview after them, then Print: the printer reads one
+    // page, which the check looks at.
+    void walk(const QString &service, const QString &road, const QStringList &rows,
+        const std::function<void(const QImage &)> &checkPage, const std::function<void()> &toPreview = {})
+    {
+        prefix = road;
+        FakeNetworkPrinter::Options options;
+        options.announceName = QStringLiteral("Cloud Road Printer");
+        FakeNetworkPrinter printer(options);
+        ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
+        setDevice(false);
+        launch();
+        ASSERT_TRUE(waitForText(QStringLiteral("Cloud Road Printer"), 30000)) << qPrintable(shownTextsJoined());
+        shot(QStringLiteral("01-home"));
+
+        testsupport::StallWatchdog watchdog;
+        tapText(QStringLiteral("Cloud"));
+        shot(QStringLiteral("02-add-account"));
+        ASSERT_NO_FATAL_FAILURE(tapProvider(service));
+        // Signed in: the account's root lists the folder.
+        ASSERT_TRUE(waitForRow(rows.first()))
+            << "pages opened: " << pagesOpened.size() << "; shown: " << qPrintable(shownTextsJoined());
+        EXPECT_EQ(pagesOpened.size(), 1);
+        shot(QStringLiteral("03-signed-in"));
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            ASSERT_TRUE(waitForRow(rows[i])) << (shot(QStringLiteral("failed")), qPrintable(shownTextsJoined()));
+            if (i > 0)
+                shot(QStringLiteral("04-folder"));
+            tapText(rowText(rows[i]));
+        }
+        if (toPreview) {
+            ASSERT_NO_FATAL_FAILURE(toPreview());
+        }
+        ASSERT_TRUE(waitForShown(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
+        ASSERT_NO_FATAL_FAILURE(putAwayPreviewHints(QStringLiteral("05-preview-hints")));
+        ASSERT_TRUE(waitForText(QStringLiteral("Print"))) << qPrintable(shownTextsJoined());
+        ASSERT_TRUE(waitForText(QStringLiteral("Cloud Road Printer")))
+            << (shot(QStringLiteral("failed")), qPrintable(shownTextsJoined()));
+        shot(QStringLiteral("06-preview"));
+        tapText(QStringLiteral("Print"));
+        ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTextsJoined());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().peerClosed(); }, 30000));
+        if (waitForText(QStringLiteral("No, thanks"), 3000))
+            tapText(QStringLiteral("No, thanks"));
+        ASSERT_TRUE(waitForText(QStringLiteral("Printing complete")));
+        shot(QStringLiteral("07-printed"));
+        watchdog.report(qPrintable(road));
+
+        const QByteArray stream = printer.sink().data();
+        ASSERT_EQ(testsupport::pdfPageCount(stream), 1) << stream.left(16).toHex().constData();
+        const QImage page = testsupport::pdfPage(stream);
+        ASSERT_FALSE(page.isNull());
+        checkPage(page);
+    }
+    void walkToThePlan(const QString &service, const QString &road)
+    {
+        walk(service, road, { trycontent::FolderName, trycontent::DocumentName }, expectThePlan);
+    }
+
+    QNetworkAccessManager browser;
+    QList<QNetworkReply *> browserReplies;
+    QList<QUrl> pagesOpened;
+};
+
+} // namespace cloudroad

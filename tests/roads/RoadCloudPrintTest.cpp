@@ -1,0 +1,190 @@
+// Road 5: cloud print as a new user meets it. Sign-in through the screens (the e-mail address,
+// then the code the service "mails"), a cloud printer chosen under a photo's preview, Print, the job followed in the history until the service reports it completed;
+// then the service's token expires and the "sign in again" prompt appears.
+#include "ApplicationRoad.h"
+
+#include "Sources/shell/KRApplicationMain.h"
+
+#include "CloudServiceStandIn.h"
+#include "TestSupport.h"
+
+#include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/Window.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+namespace {
+
+const QString Address = QStringLiteral("jane.doe@example.com");
+
+class RoadCloudPrintTest : public testsupport::ApplicationRoad
+{
+protected:
+    void SetUp() override
+    {
+        ApplicationRoad::SetUp();
+        // The service knows the application by the consumer credentials it ships with.
+        const QString source = qEnvironmentVariable("ORVIO_SOURCE_DIR");
+        ASSERT_FALSE(source.isEmpty()) << "ORVIO_SOURCE_DIR names no source tree";
+        const auto bundle = platform::PropertyList::readFile(source + QStringLiteral("/Resources/Defaults.plist"));
+        ASSERT_TRUE(bundle.has_value());
+        const QVariantMap values = bundle->toMap();
+        standIn = std::make_unique<testsupport::CloudServiceStandIn>(
+            values.value(QStringLiteral("OAuthConsumerKey")).toString(),
+            values.value(QStringLiteral("OAuthConsumerSecret")).toString());
+        ASSERT_TRUE(standIn->server().isListening());
+        // The service's address, as a person points the application at it.
+        auto &defaults = platform::UserDefaults::standard();
+        const QVariantMap pointing = standIn->defaults();
+        for (const QString &name : { QStringLiteral("CloudPrintServiceURL"), QStringLiteral("OAuth") })
+            defaults.setObject(pointing.value(name), name);
+
+        // The picture to print, in the pictures folder.
+        ASSERT_TRUE(pictures.isValid());
+        QImage picture(1200, 900, QImage::Format_RGB32);
+        picture.fill(QColor(220, 120, 40));
+        QPainter(&picture).fillRect(0, 450, 1200, 450, QColor(30, 80, 200));
+        ASSERT_TRUE(QDir(pictures.path()).mkpath(QStringLiteral("Pictures")));
+        ASSERT_TRUE(picture.save(pictures.filePath(QStringLiteral("Pictures/Harbour.jpg")), "JPEG", 92));
+        defaults.setObject(pictures.filePath(QStringLiteral("Pictures")), platform::PhotoLibrary::RootFolderKey);
+        defaults.synchronize();
+    }
+    void TearDown() override
+    {
+        ApplicationRoad::TearDown();
+        standIn.reset();
+    }
+
+    void tapFirstTile()
+    {
+        platform::ui::CollectionView *grid = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            for (auto *view : window().findChildren<platform::ui::CollectionView *>())
+                if (isShown(view) && view->numberOfItemsInSection(0) > 0)
+                    grid = view;
+            return grid != nullptr;
+        }, 30000)) << qPrintable(shownTextsJoined());
+        const QRectF frame = grid->frameForItemAtIndexPath(platform::ui::IndexPath(0, 0));
+        tapAt(grid->convertRectToView(frame, nullptr).center().toPoint());
+    }
+
+    // The service's previews the application asked for.
+    int previewsAsked() const
+    {
+        int asked = 0;
+        for (const auto &request : standIn->server().requests())
+            asked += request.path().startsWith(testsupport::CloudServiceStandIn::PreviewsPath) ? 1 : 0;
+        return asked;
+    }
+
+    std::unique_ptr<testsupport::CloudServiceStandIn> standIn;
+    QTemporaryDir pictures;
+};
+
+TEST_F(RoadCloudPrintTest, SignInPrintFollowTheJobThenTheTokenExpires)
+{
+    prefix = QStringLiteral("ROAD-05");
+    setDevice(false);
+    launch();
+    ASSERT_TRUE(waitForText(QStringLiteral("Photos"), 30000)) << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("01-home"));
+    testsupport::StallWatchdog watchdog;
+
+    // Sign-in from the settings: the e-mail address, then the mailed code.
+    ASSERT_NO_FATAL_FAILURE(tapRightBarItem(0));
+    tapText(QStringLiteral("Activate"));
+    ASSERT_TRUE(findField(QStringLiteral("you@example.com")) || waitForText(QStringLiteral("Sign In")))
+        << qPrintable(shownTextsJoined());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return findField(QStringLiteral("you@example.com")) != nullptr; }))
+        << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("02-email"));
+    typeInto(QStringLiteral("you@example.com"), Address);
+    pressReturn();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !standIn->lastCodeFor(Address).isNull(); }, 30000))
+        << qPrintable(standIn->lastRefusal());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return findField(QStringLiteral("Activation code")) != nullptr; }, 30000))
+        << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("03-code"));
+    typeInto(QStringLiteral("Activation code"), standIn->lastCodeFor(Address));
+    pressReturn();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !standIn->issuedAccessTokens().isEmpty(); }, 30000))
+        << qPrintable(standIn->lastRefusal());
+    ASSERT_TRUE(waitForShown(Address, 30000)) << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("04-signed-in"));
+
+    // A photo, its preview, and a cloud printer chosen in the printer list.
+    for (int i = 0; i < 5 && !findText(QStringLiteral("Photos")); ++i) {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return barItem(true) || findText(QStringLiteral("Photos")); }))
+            << qPrintable(shownTextsJoined());
+        if (findText(QStringLiteral("Photos")))
+            break;
+        ASSERT_NO_FATAL_FAILURE(tapBack());
+        waitForText(QStringLiteral("Photos"), 1000);
+    }
+    tapText(QStringLiteral("Photos"));
+    tapText(QStringLiteral("Pictures"));
+    ASSERT_NO_FATAL_FAILURE(tapFirstTile());
+    ASSERT_TRUE(waitForText(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
+    if (waitForText(QStringLiteral("Choose another printer near you"), 3000)) {
+        tapText(QStringLiteral("Choose another printer near you"));
+        ASSERT_TRUE(waitForGone(QStringLiteral("Choose another printer near you")));
+    }
+    shot(QStringLiteral("05-preview"));
+    // The printer under the preview (none yet, or the first cloud printer found) opens the list.
+    QString under;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (const QString &text : { QStringLiteral("No Printer Selected"), QStringLiteral("Orvio InkStudio 7500"),
+                 QStringLiteral("Studio inkjet") })
+            if (findText(text))
+                under = text;
+        return !under.isEmpty();
+    }, 30000)) << qPrintable(shownTextsJoined());
+    tapText(under);
+    if (waitForText(QStringLiteral("Swipe left to rename or remove a printer"), 5000))
+        tapText(QStringLiteral("Swipe left to rename or remove a printer"));
+    // The account's cloud printers, by their model.
+    ASSERT_TRUE(waitForText(QStringLiteral("Orvio InkStudio 7500"), 30000))
+        << (shot(QStringLiteral("failed")), qPrintable(shownTextsJoined()));
+    ASSERT_TRUE(waitForText(QStringLiteral("Corin Pro M402dn"), 30000)) << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("06-printers"));
+    tapText(QStringLiteral("Orvio InkStudio 7500"));
+    // Choosing the printer goes back to the preview; the list left open is closed by hand.
+    if (!waitForText(QStringLiteral("Print"), 3000)) {
+        ASSERT_NO_FATAL_FAILURE(tapBack());
+    }
+    ASSERT_TRUE(waitForText(QStringLiteral("Print"))) << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("07-preview-cloud-printer"));
+
+    tapText(QStringLiteral("Print"));
+    ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000))
+        << (shot(QStringLiteral("failed")), qPrintable(shownTextsJoined()));
+    if (waitForText(QStringLiteral("No, thanks"), 3000))
+        tapText(QStringLiteral("No, thanks"));
+    shot(QStringLiteral("08-printed"));
+    watchdog.report("ROAD-05");
+    tapText(QStringLiteral("Done"));
+
+    // The job in the history, completed.
+    ASSERT_NO_FATAL_FAILURE(tapBack());
+    ASSERT_TRUE(waitForText(QStringLiteral("Harbour.jpg"), 30000)) << qPrintable(shownTextsJoined());
+    tapText(QStringLiteral("Harbour.jpg"));
+    ASSERT_TRUE(waitForShown(QStringLiteral("Current state: Completed"), 60000)) << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("09-job-completed"));
+
+    // The token expires: the next call of the service brings the prompt to sign in again.
+    standIn->setTokensExpired(true);
+    ASSERT_NO_FATAL_FAILURE(tapBack());
+    ASSERT_NO_FATAL_FAILURE(tapBack());
+    const QString prompt = QStringLiteral(
+        "Your sign-in to the cloud printing service has expired. Sign in again to keep printing to cloud printers.");
+    ASSERT_TRUE(waitForShown(prompt, 60000)) << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("10-sign-in-again"));
+}
+
+} // namespace

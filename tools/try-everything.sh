@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# Starts the fake printer and the stand-in of every online service on 127.0.0.1, points a fresh
+# settings folder at them and starts orvio on it, so that every source and every kind of printer
+# can be tried by hand on one machine. Arguments go to orvio (--idiom tablet, --screenshot FILE).
+# Nothing outside the run's own folder changes: the user's settings, keyring and desktop stay as
+# they are.
+#
+#   tools/try-everything.sh [ORVIO-ARGUMENTS...]
+#   TRY_BUILD_DIR=DIR   the build folder (default: build/ beside this script's folder)
+#   TRY_KEEP=1          keeps the run's folder (settings, logs, captured jobs) when the run ends
+#
+# As root the printer is announced over DNS-SD in a network namespace of its own; otherwise it
+# listens on 127.0.0.1:9100 and is added with the + of the printer list.
+set -euo pipefail
+
+# The run's browser: orvio opens sign-in pages through "xdg-open", which this run finds here first.
+# A stand-in's page (on 127.0.0.1) is visited as a browser would: its answer sends the browser on,
+# either back to orvio's listener on 127.0.0.1 or to one of orvio's own callback schemes, which is
+# handed to the running orvio. Any other address goes to the desktop's own xdg-open.
+if [[ "$(basename "$0")" == xdg-open ]]; then
+    url=${1:-}
+    if [[ "$url" =~ ^http://127\.0\.0\.1:[0-9]+/ ]]; then
+        next=$(curl -s -o /dev/null -w '%{redirect_url}' --max-time 10 "$url" || true)
+        echo "browser: $url -> ${next:-nothing}" >>"$TRY_HOME/browser.log"
+        if [[ "$next" =~ ^http://127\.0\.0\.1:[0-9]+/ ]]; then
+            curl -s -o /dev/null --max-time 10 "$next" || true
+        elif [[ -n "$next" ]]; then
+            "$TRY_BIN/orvio" "$next" >>"$TRY_HOME/browser.log" 2>&1 || true
+        fi
+        exit 0
+    fi
+    PATH=${PATH#"$TRY_HOME/browser:"} exec xdg-open "$@"
+fi
+
+root=$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)
+build=${TRY_BUILD_DIR:-$root/build}
+bin=$build/bin
+for program in orvio fake-printer cloud-standin box-standin dropbox-standin googledrive-standin onedrive-standin \
+    notes-standin social-standin; do
+    if [[ ! -x "$bin/$program" ]]; then
+        echo "try-everything: $bin/$program is missing; build it first:" >&2
+        echo "  cmake -S $root -B $build -G Ninja && ninja -C $build orvio fake-printer cloud-standin \\" >&2
+        echo "    box-standin dropbox-standin googledrive-standin onedrive-standin notes-standin social-standin" >&2
+        exit 1
+    fi
+done
+for tool in curl; do
+    command -v "$tool" >/dev/null || { echo "try-everything: $tool is not installed" >&2; exit 1; }
+done
+
+# The run's own folder, private to the user: settings, caches, logs and the browser.
+home=$(mktemp -d "${TMPDIR:-/tmp}/orvio-try.XXXXXX")
+chmod 700 "$home"
+mkdir -p "$home/config" "$home/data" "$home/cache" "$home/runtime" "$home/browser" "$home/jobs"
+chmod 700 "$home"/*
+export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_RUNTIME_DIR=$home/runtime
+export TRY_HOME=$home TRY_BIN=$bin
+ln -s "$(readlink -f "$0")" "$home/browser/xdg-open"
+
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    if [[ "${TRY_KEEP:-}" == 1 ]]; then
+        echo "The run's folder stays: $home"
+    else
+        rm -rf "$home"
+    fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Starts a program with its output in a log of its own and waits for the line that says it serves.
+start() {
+    local name=$1 ready=$2
+    shift 2
+    "$@" >"$home/$name.log" 2>&1 &
+    pids+=("$!")
+    local tries=0
+    until grep -qs -- "$ready" "$home/$name.log"; do
+        if ! kill -0 "${pids[-1]}" 2>/dev/null || ((++tries > 300)); then
+            echo "try-everything: $name did not start:" >&2
+            cat "$home/$name.log" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+}
+
+orvio_args=()
+if [[ $(id -u) == 0 ]]; then
+    start fake-printer '^try:' "$bin/fake-printer" --name "Try Printer" --output "$home/jobs/job.prn"
+    bus=$(sed -n 's/^try: *DBUS_SYSTEM_BUS_ADDRESS=\([^ ]*\) .*/\1/p' "$home/fake-printer.log")
+    [[ -n "$bus" ]] && export DBUS_SYSTEM_BUS_ADDRESS=$bus
+    printer_note="\"Try Printer\" shows on the home screen (announced over DNS-SD)."
+else
+    start fake-printer '^try:' "$bin/fake-printer" --data-port 9100 --output "$home/jobs/job.prn"
+    printer_note="Add the printer 127.0.0.1 with the + of the printer list (not root: not announced)."
+fi
+snmp=$(sed -n 's/^snmp *\([0-9]*\)$/\1/p' "$home/fake-printer.log")
+ndx=$(sed -n 's/^ndx *\([0-9]*\)$/\1/p' "$home/fake-printer.log")
+orvio_args+=(--snmp-port "$snmp" --ndx-port "$ndx")
+
+# One after another: each writes its addresses into the run's settings file.
+start cloud-standin 'listening on port' "$bin/cloud-standin" --write-defaults
+for service in box dropbox googledrive onedrive; do
+    start "$service-standin" '^serving on' "$bin/$service-standin" --write-defaults
+done
+start notes-standin '^serving on' "$bin/notes-standin" --write-defaults
+start social-standin '^serving on' "$bin/social-standin" --write-defaults
+
+cat <<EOF
+Everything runs on 127.0.0.1; the run's folder is $home (logs: *.log there).
+
+Printer     $printer_note Jobs are saved in $home/jobs.
+Cloud print Sign in on the welcome screen (or Settings): type any e-mail address of your own, for
+            example you@example.com. The code "mailed" to it appears in $home/cloud-standin.log
+            (the line "mail to ...: code ..."); type it on the next screen. Its printers then list
+            under the cloud printers of the printer list.
+Storages    Cloud > Box, Dropbox, Google Drive or OneDrive: no password, the sign-in page signs in
+            at once (what the browser did is in $home/browser.log). Each holds Reports/plan.pdf.
+Notes       Cloud > Evernote: the notebook "Travel" with the note "Packing list"; no password.
+Photos      Cloud > Facebook: the album "Harbour"; no password.
+Ctrl-C (or quitting orvio) ends every stand-in.
+EOF
+
+# A message bus of the run's own that starts no services: the sign-ins' tokens go to the file
+# keychain in the run's folder, never to the user's keyring (nor to a keyring that asks for a
+# password of its own).
+cat >"$home/bus.conf" <<BUS
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$home/runtime</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+BUS
+if command -v dbus-daemon >/dev/null; then
+    bus_address=$(dbus-daemon --config-file="$home/bus.conf" --fork --print-address=1 --print-pid=3 3>"$home/bus.pid" \
+        | head -1)
+    pids+=("$(cat "$home/bus.pid")")
+    export DBUS_SESSION_BUS_ADDRESS=$bus_address
+fi
+PATH=$home/browser:$PATH "$bin/orvio" "${orvio_args[@]}" "$@" &
+pids+=("$!")
+wait "${pids[-1]}"
