@@ -327,6 +327,32 @@ void MPGoogleDocsCloudStorage::invalidateConfiguration()
     defaults.synchronize();
     // The next use makes a service without an authorisation.
     googleDocsReleaseLater(std::exchange(m_driveService, nullptr));
+    endRequestsUnderWay();
+}
+
+void MPGoogleDocsCloudStorage::endRequestsUnderWay()
+{
+    // The released service's requests report nothing: the download, the position question and
+    // the change load they served end here, or the storage would wait for them until the next start.
+    const auto cancelled = [](GoogleDriveServiceTicketPtr &ticket) {
+        if (!ticket)
+            return false;
+        std::exchange(ticket, nullptr)->cancel();
+        return true;
+    };
+    const bool download = cancelled(m_downloadMetadataTicket) | cancelled(m_downloadFetcher);
+    const bool position = cancelled(m_userMetadataTicket);
+    const bool changes = cancelled(m_changesTicket);
+    const platform::ErrorPtr revoked
+        = revokedAccessErrorFromError(platform::makeError(MPCloudStorage::ErrorDomain, -1, QString()));
+    if (download && isCurrentlyDownloadedItemInProgress())
+        onFailDownloadItem(currentlyDownloadedItem(), revoked);
+    if (position) {
+        onDidGetNextStreamPositionWithError(revoked);
+        popCurrentlyDownloadedItem();
+    }
+    if (changes)
+        onFailLoadChangesWithError(revoked);
 }
 
 platform::ErrorPtr MPGoogleDocsCloudStorage::processError(const platform::ErrorPtr &error)

@@ -99,6 +99,8 @@ private:
     void stopObservingSignIn();
     void forgetSignIn();
     void dismissLoginController(std::function<void()> then);
+    // Cancels the service's requests and reports them failed with the revoked-access error.
+    void endRequestsUnderWay();
 
     std::shared_ptr<GoogleDriveService> m_driveService;
     GoogleDriveServiceTicketPtr m_downloadMetadataTicket;

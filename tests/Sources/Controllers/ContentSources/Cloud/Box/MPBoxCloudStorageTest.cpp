@@ -556,3 +556,37 @@ TEST(BoxBundleSettingsTest, TheApplicationsClientsAreSettingsWithTheirOwnDefault
         }
     }
 }
+
+// Signing out while a file is being answered: the client stays, so the answer still ends the
+// download, and the storage is free for the next one (which fails, signed out).
+TEST_F(BoxStorageTest, SigningOutWhileAnAnswerIsUnderWayStillEndsTheDownload)
+{
+    standIn.addFile("21", "plan.pdf", "%PDF-1.4 plan");
+    standIn.addFile("22", "other.pdf", "%PDF-1.4 other");
+    MPBoxCloudStorage &box = signedInStorage();
+    const MPCloudStorageFolderPtr root = box.rootItem();
+    root->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return root->isDownloaded(); }));
+    ASSERT_TRUE(waitForDownload(root));
+    const MPCloudStorageItemPtr plan = root->childWithID("21");
+    const MPCloudStorageItemPtr other = root->childWithID("22");
+    ASSERT_TRUE(plan && other);
+    cloudtest::StorageEventsRecorder recorder;
+    box.addDelegate(&recorder);
+    standIn.server().setHoldResponses(true);
+    plan->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return standIn.server().heldCount() == 1; }));
+    box.invalidateConfiguration();
+    standIn.server().setHoldResponses(false);
+    standIn.server().releaseAll();
+    ASSERT_TRUE(waitForDownload(plan));
+    testsupport::flushMainQueue();
+    EXPECT_EQ(recorder.lines.size(), 1) << recorder.lines.join(", ").toStdString();
+    EXPECT_TRUE(recorder.lines.value(0).endsWith("21")) << recorder.lines.join(", ").toStdString();
+
+    recorder.lines.clear();
+    other->downloadItem();
+    ASSERT_TRUE(waitForDownload(other));
+    EXPECT_EQ(recorder.lines, QStringList({ "failed 22 -1" }));
+    box.removeDelegate(&recorder);
+}

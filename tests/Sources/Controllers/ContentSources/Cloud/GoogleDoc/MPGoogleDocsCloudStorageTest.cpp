@@ -501,3 +501,85 @@ TEST_F(GoogleDocsStorageTest, SigningOutDuringATokenRefreshDropsTheRefreshedToke
     storage = std::make_unique<MPGoogleDocsCloudStorage>();
     EXPECT_FALSE(storage->isConfigured());
 }
+
+// Signing out while a listing, a file or a change list is being answered (not waiting for a
+// token): the download and the change load end with the revoked-access error instead of holding
+// the storage until the next start, and a later sign-in downloads again.
+TEST_F(GoogleDocsStorageTest, SigningOutEndsTheRequestsUnderWay)
+{
+    standIn.addFile("d1", "plan.pdf", "application/pdf", "%PDF-1.4 plan");
+    MPGoogleDocsCloudStorage &drive = signedInStorage();
+    cloudtest::StorageEventsRecorder recorder;
+    drive.addDelegate(&recorder);
+    const auto signOutWhileHeld = [&](int held) {
+        EXPECT_TRUE(testsupport::waitUntil([&] { return standIn.server().heldCount() == held; }));
+        drive.invalidateConfiguration();
+        standIn.server().setHoldResponses(false);
+        standIn.server().releaseAll();
+        EXPECT_TRUE(waitIdle());
+        testsupport::flushMainQueue();
+        for (const platform::ErrorPtr &error : std::as_const(recorder.errors))
+            EXPECT_TRUE(error && error->userInfo().value(MPCloudStorage::UnretryableKey).toBool());
+    };
+    const auto signIn = [&] {
+        GoogleDriveAuthorization kept(GoogleDriveSignInViewController::flowSettings({}, {}, {}));
+        kept.flow().setRefreshToken(standIn.issueRefreshToken());
+        kept.setUserEmail(QStringLiteral("sam.reader@example.org"));
+        GoogleDriveAuthorization::saveToKeychain(MPGoogleDocsCloudStorage::KeychainItemName, kept);
+        platform::UserDefaults::standard().setObject(
+            QStringLiteral("sam.reader@example.org"), MPGoogleDocsCloudStorage::EmailAddressKey);
+        ASSERT_TRUE(drive.isConfigured());
+        // The session's token first, so that the held answers are the storage's own.
+        drive.driveService().authorizer()->flow().refreshTokens({});
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return !drive.driveService().authorizer()->flow().accessToken().isEmpty(); }));
+    };
+
+    // The first change position, asked before the root's listing.
+    signIn();
+    standIn.server().setHoldResponses(true);
+    drive.rootItem()->downloadItem();
+    signOutWhileHeld(1);
+    EXPECT_EQ(recorder.lines, QStringList({ "failed root -1" }));
+    EXPECT_TRUE(drive.scheduledDownloadingItems().isEmpty());
+
+    // The root's listing.
+    recorder.lines.clear();
+    recorder.errors.clear();
+    signIn();
+    drive.setNextStreamPosition(QStringLiteral("10"));
+    standIn.server().setHoldResponses(true);
+    drive.rootItem()->downloadItem();
+    signOutWhileHeld(1);
+    EXPECT_EQ(recorder.lines, QStringList({ "failed root -1" }));
+    EXPECT_FALSE(drive.rootItem()->isDownloaded());
+
+    // A file and the root's change list together.
+    recorder.lines.clear();
+    recorder.errors.clear();
+    signIn();
+    const MPCloudStorageFolderPtr root = listedRoot();
+    const MPCloudStorageItemPtr plan = root->childWithID("d1");
+    ASSERT_TRUE(plan);
+    cloudtest::ItemEventsRecorder rootEvents;
+    root->addDelegate(&rootEvents);
+    recorder.lines.clear();
+    standIn.server().setHoldResponses(true);
+    plan->downloadItem();
+    root->downloadItem();
+    signOutWhileHeld(2);
+    EXPECT_EQ(recorder.lines, QStringList({ "failed d1 -1" }));
+    EXPECT_EQ(rootEvents.lines.filter("fail"), QStringList({ "fail root -1" }));
+    EXPECT_FALSE(drive.isLoadingChanges());
+    EXPECT_FALSE(plan->isDownloaded());
+    root->removeDelegate(&rootEvents);
+
+    // Signed in again, the account's downloads run.
+    recorder.lines.clear();
+    signIn();
+    plan->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return plan->isDownloaded(); }));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(recorder.lines, QStringList({ "downloaded d1" }));
+    drive.removeDelegate(&recorder);
+}

@@ -371,3 +371,34 @@ TEST_F(SkyDriveStorageTest, EachReplyGoesToItsOwnItemAndAFailedMeFailsNoDownload
     EXPECT_TRUE(drive.isConfigured());
     drive.removeDelegate(&recorder);
 }
+
+// Signing out while a listing or a file is being answered: the client stays, so the answer still
+// ends the download, and the storage is free for the next one (which fails, signed out).
+TEST_F(SkyDriveStorageTest, SigningOutWhileAnAnswerIsUnderWayStillEndsTheDownload)
+{
+    standIn.addFile("file.1", "plan.pdf", "%PDF-1.4 plan");
+    standIn.addFile("file.2", "other.pdf", "%PDF-1.4 other");
+    KRSkyDriveCloudStorage &drive = signedInStorage();
+    const MPCloudStorageFolderPtr root = listedRoot();
+    const MPCloudStorageItemPtr plan = root->childWithID("file.1");
+    const MPCloudStorageItemPtr other = root->childWithID("file.2");
+    ASSERT_TRUE(plan && other);
+    cloudtest::StorageEventsRecorder recorder;
+    drive.addDelegate(&recorder);
+    standIn.server().setHoldResponses(true);
+    plan->downloadItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return standIn.server().heldCount() == 1; }));
+    drive.invalidateConfiguration();
+    standIn.server().setHoldResponses(false);
+    standIn.server().releaseAll();
+    ASSERT_TRUE(waitIdle());
+    testsupport::flushMainQueue();
+    EXPECT_EQ(recorder.lines.size(), 1) << recorder.lines.join(", ").toStdString();
+    EXPECT_TRUE(recorder.lines.value(0).endsWith("file.1")) << recorder.lines.join(", ").toStdString();
+
+    recorder.lines.clear();
+    other->downloadItem();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(recorder.lines, QStringList({ "failed file.2 -1" }));
+    drive.removeDelegate(&recorder);
+}
