@@ -22,6 +22,7 @@
 #include "Sources/shell/KRApplicationMain.h"
 #include "Sources/shell/KRContentSourceGadget.h"
 #include "Sources/shell/KRContentSourcesGadgetsHolder.h"
+#include "Sources/shell/KRCurrentPrinterTableViewSection.h"
 #include "Sources/shell/KRHomeScreenGadgetsHolder.h"
 #include "Sources/shell/KRMainGadgetsHolder.h"
 #include "Sources/shell/KRWelcomeScreenController.h"
@@ -65,54 +66,16 @@
 #include "documents/Loaders/KRDocumentLoader.h"
 #include "documents/Types/KRUTI.h"
 #include "foundation/GBDelegateMultiplexer.h"
-#include "foundation/KRAutoremovableFile.h"
-#include "foundation/KRFile.h"
 #include "foundation/KRLocationManager.h"
-#include "foundation/KRObjectsListBase.h"
-#include "foundation/MIMETypeStringExtension.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
-#include "platform/FileKeychainBackend.h"
-#include "platform/Keychain.h"
 #include "platform/NamedImageCache.h"
-#include "platform/Reachability.h"
 #include "platform/Scheduler.h"
-#include "platform/StandardPaths.h"
 #include "platform/UserDefaults.h"
-#include "platform/photos/FolderPhotoLibrary.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/Switch.h"
-#include "platform/ui/TableViewController.h"
-#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
-#include <QtCore/QBuffer>
-#include <QtCore/QCoreApplication>
-#include <QtCore/QCryptographicHash>
-#include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QFile>
-#include <QtCore/QJsonArray>
-#include <QtCore/QTemporaryDir>
-#include <QtCore/QThread>
-#include <QtGui/QClipboard>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QLinearGradient>
-#include <QtGui/QPainter>
-#include <QtGui/QPdfWriter>
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 
 namespace demo {
 
@@ -181,11 +144,7 @@ void showPrintProgress(Window &window, const std::shared_ptr<ViewController> &ro
 
 #include "Sources/jobs/KRPrintJobHistoryInfoViewController.h"
 #include "Sources/jobs/KRTRAKPrintJobHistoryJob.h"
-#include "Sources/ui/KRNavigationController.h"
-#include "Spoolcraft/PrintService/core/GBPrintJobState.h"
-#include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
 #include "Spoolcraft/PrintService/core/KRPrintJobQueue.h"
-#include "foundation/GBDelegateMultiplexer.h"
 
 namespace demo {
 
@@ -284,12 +243,7 @@ bool showJobDetailScreen(platform::ui::Window &window, const QString &name)
 #include "Sources/jobs/KRPrintJobHistoryManager.h"
 #include "Sources/jobs/KRPrintJobHistoryViewController.h"
 #include "Sources/jobs/KRPrintJobNotificationController.h"
-#include "Sources/shell/KRCurrentPrinterTableViewSection.h"
 #include "Sources/shell/KRiPhoneHomeScreenController.h"
-#include "Sources/ui/KRNavigationController.h"
-#include "platform/Scheduler.h"
-#include "platform/UserDefaults.h"
-#include "platform/ui/Label.h"
 
 namespace demo {
 namespace {
@@ -444,7 +398,6 @@ bool showJobNotificationsScreen(platform::ui::Window &window, const QString &nam
 #include "Sources/jobs/KRMSVPrintJobHistoryJob.h"
 #include "Sources/jobs/KRiPadPrintProgressController.h"
 #include "documents/DocumentInfos/KRDocumentInfo.h"
-#include "foundation/KRLocationManager.h"
 
 namespace demo {
 namespace {

@@ -8,6 +8,7 @@
 #include "Sources/preview/KRPreviewHolderPDFController.h"
 #include "Sources/preview/KRPreviewHolderRemoteDocumentController.h"
 #include "Sources/preview/KRPreviewHolderSpooledDocumentController.h"
+#include "Sources/preview/KRPreviewRequiredController.h"
 #include "Sources/printconfig/GBSettingTableViewController.h"
 #include "Sources/printconfig/KRPrintConfigurationButtonTabBarItem.h"
 #include "Sources/printconfig/KRPrintConfigurationPopoverController.h"
@@ -52,6 +53,7 @@
 #include "Sources/ui/KRContentSourceTableViewCell.h"
 #include "Sources/ui/KRFormattedButton.h"
 #include "Sources/ui/KRGroupedTableViewUIBuilder.h"
+#include "Sources/ui/KRIPadPseudoModalViewController.h"
 #include "Sources/ui/KRLabelWithCopy.h"
 #include "Sources/ui/KRLinkLabel.h"
 #include "Sources/ui/KRNavigationController.h"
@@ -78,57 +80,23 @@
 #include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
 #include "Spoolcraft/PrintService/core/GBPrintersManager.h"
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
+#include "documents/DocumentInfos/KRMemoryDocumentInfo.h"
 #include "documents/Loaders/KRDocumentLoader.h"
 #include "documents/Types/KRUTI.h"
-#include "foundation/GBDelegateMultiplexer.h"
-#include "foundation/KRAutoremovableFile.h"
 #include "foundation/KRFile.h"
-#include "foundation/KRLocationManager.h"
-#include "foundation/KRObjectsListBase.h"
-#include "foundation/MIMETypeStringExtension.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
-#include "platform/FileKeychainBackend.h"
-#include "platform/Keychain.h"
-#include "platform/NamedImageCache.h"
-#include "platform/Reachability.h"
-#include "platform/Scheduler.h"
 #include "platform/StandardPaths.h"
 #include "platform/UserDefaults.h"
-#include "platform/photos/FolderPhotoLibrary.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/Switch.h"
-#include "platform/ui/TableViewController.h"
-#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
-#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
-#include <QtCore/QJsonArray>
-#include <QtCore/QTemporaryDir>
-#include <QtCore/QThread>
-#include <QtGui/QClipboard>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 
 namespace demo {
 
@@ -337,15 +305,8 @@ void showPreviewHolder(Window &window, const QString &name)
 
 } // namespace demo
 
-#include "Sources/preview/GBImagePreviewView.h"
 #include "Sources/preview/KRPreviewHolderControllerBase.h"
 #include "Sources/preview/KRiPhoneContentPreviewController.h"
-#include "Sources/ui/KRNavigationController.h"
-#include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
-#include "Spoolcraft/PrintService/core/GBPrintersManager.h"
-
-#include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 
 namespace demo {
 
@@ -470,10 +431,6 @@ bool showPhonePreviewScreen(platform::ui::Window &window, const QString &name)
 } // namespace demo
 
 #include "Sources/preview/KRPreviewHolderImageController.h"
-#include "documents/DocumentInfos/KRMemoryDocumentInfo.h"
-
-#include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 
 namespace demo {
 
@@ -515,17 +472,6 @@ void waitForPhotoHolder(const std::shared_ptr<KRPreviewHolderController> &shown)
 
 // photo row and PDF pages
 #include "Sources/preview/KRPreviewHolderImageListController.h"
-#include "Sources/preview/KRPreviewHolderPDFController.h"
-#include "Sources/preview/KRPreviewHolderSpooledDocumentController.h"
-#include "documents/DocumentInfos/KRFileDocumentInfo.h"
-#include "foundation/KRFile.h"
-#include "platform/Bundle.h"
-#include "platform/StandardPaths.h"
-#include "platform/ui/Animation.h"
-
-#include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
-#include <QtGui/QPdfWriter>
 
 namespace demo {
 
@@ -626,13 +572,6 @@ bool showPhotoRowScreen(platform::ui::Window &window, const QString &name)
 } // namespace demo
 
 // web-rendered documents
-#include "Sources/preview/KRPreviewHolderSpooledDocumentController.h"
-#include "Sources/preview/KRPreviewRequiredController.h"
-#include "foundation/KRFile.h"
-#include "platform/StandardPaths.h"
-
-#include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 
 namespace demo {
 
@@ -724,7 +663,6 @@ bool showWebDocumentScreen(platform::ui::Window &window, const QString &name)
 #include "Sources/preview/KRiPadTabSelectionViewController.h"
 #include "Sources/preview/KRiPhoneTabSelectionViewController.h"
 #include "documents/DocumentInfos/KRDocumentInfoWebView.h"
-#include "platform/Device.h"
 
 namespace demo {
 
@@ -801,17 +739,7 @@ bool showTabSelectionScreen(platform::ui::Window &window, const QString &name)
 } // namespace demo
 
 // tablet preview
-#include "Sources/preview/KRPreviewHolderPDFController.h"
-#include "Sources/preview/KRPreviewHolderSpooledDocumentController.h"
 #include "Sources/preview/KRiPadContentPreviewController.h"
-#include "Sources/ui/KRIPadPseudoModalViewController.h"
-#include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
-#include "Spoolcraft/PrintService/core/GBPrintersManager.h"
-#include "documents/DocumentInfos/KRFileDocumentInfo.h"
-#include "foundation/KRFile.h"
-
-#include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 
 namespace demo {
 

@@ -1,5 +1,6 @@
 #include "PrintConfigPreviews.h"
 #include "Sources/printconfig/GBSettingTableViewController.h"
+#include "Sources/printconfig/KRCropView.h"
 #include "Sources/printconfig/KRPrintConfigurationButtonTabBarItem.h"
 #include "Sources/printconfig/KRPrintConfigurationPopoverController.h"
 #include "Sources/printconfig/KRPrintConfigurationSettingGroups.h"
@@ -71,55 +72,14 @@
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/Loaders/KRDocumentLoader.h"
 #include "documents/Types/KRUTI.h"
-#include "foundation/GBDelegateMultiplexer.h"
-#include "foundation/KRAutoremovableFile.h"
-#include "foundation/KRFile.h"
-#include "foundation/KRLocationManager.h"
-#include "foundation/KRObjectsListBase.h"
-#include "foundation/MIMETypeStringExtension.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
-#include "platform/FileKeychainBackend.h"
-#include "platform/Keychain.h"
-#include "platform/NamedImageCache.h"
-#include "platform/Reachability.h"
-#include "platform/Scheduler.h"
-#include "platform/StandardPaths.h"
-#include "platform/UserDefaults.h"
-#include "platform/photos/FolderPhotoLibrary.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Animation.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/Switch.h"
-#include "platform/ui/TableViewController.h"
-#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
-#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
-#include <QtCore/QCryptographicHash>
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QFile>
-#include <QtCore/QJsonArray>
-#include <QtCore/QTemporaryDir>
-#include <QtCore/QThread>
-#include <QtGui/QClipboard>
-#include <QtGui/QGuiApplication>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
-#include <QtGui/QPdfWriter>
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 
 namespace demo {
 
@@ -416,11 +376,7 @@ bool showTabletPrintSettingsScreen(Window &window, const QString &name)
 
 } // namespace demo
 
-#include "Sources/printconfig/KRiPhonePrintConfigurationViewController.h"
-#include "Sources/ui/KRNavigationController.h"
-#include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "Spoolcraft/PrintService/core/GBPrinterKinds.h"
-#include "Spoolcraft/PrintService/core/GBPrintersManager.h"
 
 namespace demo {
 
@@ -452,9 +408,6 @@ bool showPrintSettingsEmailScreen(platform::ui::Window &window, const QString &n
 } // namespace demo
 
 #include "Sources/printconfig/KRPrintConfigurationPageRangeController.h"
-#include "Sources/printconfig/KRiPadPrintConfigurationViewController.h"
-#include "Spoolcraft/PrintService/core/GBPrintInfo.h"
-#include "Spoolcraft/PrintService/core/GBPrintersManager.h"
 
 namespace demo {
 
@@ -520,14 +473,8 @@ bool showTabletPageRangeScreen(platform::ui::Window &window, const QString &name
 
 } // namespace demo
 
-#include "Sources/printconfig/KRCropView.h"
 #include "Sources/printconfig/KRPhotoCropViewController.h"
 #include "Sources/printconfig/KRiPhonePhotoEditViewController.h"
-
-#include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
-#include <QtGui/QLinearGradient>
-#include <QtGui/QPainter>
 
 namespace demo {
 

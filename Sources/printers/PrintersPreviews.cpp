@@ -3,6 +3,7 @@
 #include "Sources/printers/KRAllPrintersListGuidanceViewController.h"
 #include "Sources/printers/KRAllPrintersListViewController.h"
 #include "Sources/printers/KRHomePrinterCell.h"
+#include "Sources/printers/KRMSVPrinterMapAnnotation.h"
 #include "Sources/printers/KRPrinterCellFactory.h"
 #include "Sources/printers/KRPrinterSelectionButton.h"
 #include "Sources/printers/KRPrintersListSearchBar.h"
@@ -33,6 +34,7 @@
 #include "Sources/ui/KRContentSourceTableViewCell.h"
 #include "Sources/ui/KRFormattedButton.h"
 #include "Sources/ui/KRGroupedTableViewUIBuilder.h"
+#include "Sources/ui/KRIPadPseudoModalViewController.h"
 #include "Sources/ui/KRLabelWithCopy.h"
 #include "Sources/ui/KRLinkLabel.h"
 #include "Sources/ui/KRNavigationController.h"
@@ -61,55 +63,18 @@
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/Loaders/KRDocumentLoader.h"
 #include "documents/Types/KRUTI.h"
-#include "foundation/GBDelegateMultiplexer.h"
-#include "foundation/KRAutoremovableFile.h"
-#include "foundation/KRFile.h"
 #include "foundation/KRLocationManager.h"
-#include "foundation/KRObjectsListBase.h"
-#include "foundation/MIMETypeStringExtension.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
-#include "platform/FileKeychainBackend.h"
-#include "platform/Keychain.h"
-#include "platform/NamedImageCache.h"
-#include "platform/Reachability.h"
-#include "platform/Scheduler.h"
-#include "platform/StandardPaths.h"
-#include "platform/UserDefaults.h"
-#include "platform/photos/FolderPhotoLibrary.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/CollectionView.h"
 #include "platform/ui/Font.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/Switch.h"
-#include "platform/ui/TableViewController.h"
-#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
-#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
-#include <QtCore/QCryptographicHash>
-#include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QFile>
-#include <QtCore/QJsonArray>
-#include <QtCore/QTemporaryDir>
-#include <QtCore/QThread>
-#include <QtGui/QClipboard>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QLinearGradient>
-#include <QtGui/QPainter>
-#include <QtGui/QPdfWriter>
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 
 namespace demo {
 
@@ -371,11 +336,9 @@ static bool showAddPrinterScreen(Window &window, const QString &name)
 } // namespace demo
 
 #include "Sources/printers/KRMSRPrintersListViewController.h"
-#include "Sources/printers/KRMSVPrinterMapAnnotation.h"
 #include "Sources/printers/KRPrintLocationServices.h"
 #include "Sources/printers/KRiPadMSRPrintersListViewController.h"
 #include "Spoolcraft/PrintService/core/GBPrinterKinds.h"
-#include "foundation/KRLocationManager.h"
 
 namespace demo {
 
@@ -545,7 +508,6 @@ bool showPrintLocationsScreen(Window &window, const QString &name)
 #include "Sources/printers/KRPrinterInfoView.h"
 #include "Sources/printers/KRiPadPrintersViewController.h"
 #include "Sources/printers/KRiPhonePrintersViewController.h"
-#include "Sources/ui/KRIPadPseudoModalViewController.h"
 
 namespace demo {
 

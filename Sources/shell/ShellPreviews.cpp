@@ -51,55 +51,13 @@
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/Loaders/KRDocumentLoader.h"
 #include "documents/Types/KRUTI.h"
-#include "foundation/GBDelegateMultiplexer.h"
-#include "foundation/KRAutoremovableFile.h"
-#include "foundation/KRFile.h"
-#include "foundation/KRLocationManager.h"
-#include "foundation/KRObjectsListBase.h"
-#include "foundation/MIMETypeStringExtension.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
-#include "platform/FileKeychainBackend.h"
-#include "platform/Keychain.h"
 #include "platform/NamedImageCache.h"
-#include "platform/Reachability.h"
-#include "platform/Scheduler.h"
-#include "platform/StandardPaths.h"
-#include "platform/UserDefaults.h"
-#include "platform/photos/FolderPhotoLibrary.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/Switch.h"
-#include "platform/ui/TableViewController.h"
-#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
-#include <QtCore/QBuffer>
-#include <QtCore/QCoreApplication>
-#include <QtCore/QCryptographicHash>
-#include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QFile>
-#include <QtCore/QJsonArray>
-#include <QtCore/QTemporaryDir>
-#include <QtCore/QThread>
-#include <QtGui/QClipboard>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QLinearGradient>
-#include <QtGui/QPainter>
-#include <QtGui/QPdfWriter>
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 
 namespace demo {
 
@@ -149,10 +107,7 @@ static bool showTabletHomeScreen(Window &window, const QString &name)
 } // namespace demo
 
 #include "Sources/shell/KRContentSourceBase.h"
-#include "Sources/shell/KRContentSourceGadget.h"
-#include "Sources/shell/KRContentSourcesGadgetsHolder.h"
 #include "Sources/shell/KRPrinterSelectionGadgetsHolder.h"
-#include "platform/NamedImageCache.h"
 
 namespace demo {
 

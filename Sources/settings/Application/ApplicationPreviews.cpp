@@ -9,55 +9,18 @@
 #include "Sources/ui/MPUIManager.h"
 #include "Sources/ui/ScreenPreviewRegistry.h"
 #include "Sources/ui/ScreenPreviewSupport.h"
-#include "foundation/GBDelegateMultiplexer.h"
-#include "foundation/KRAutoremovableFile.h"
-#include "foundation/KRFile.h"
-#include "foundation/KRLocationManager.h"
-#include "foundation/KRObjectsListBase.h"
-#include "foundation/MIMETypeStringExtension.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/FileKeychainBackend.h"
-#include "platform/Keychain.h"
-#include "platform/NamedImageCache.h"
-#include "platform/Reachability.h"
-#include "platform/Scheduler.h"
 #include "platform/StandardPaths.h"
 #include "platform/UserDefaults.h"
-#include "platform/photos/FolderPhotoLibrary.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/Switch.h"
-#include "platform/ui/TableViewController.h"
-#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
-#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QFile>
-#include <QtCore/QJsonArray>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QThread>
-#include <QtGui/QClipboard>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QLinearGradient>
-#include <QtGui/QPainter>
-#include <QtGui/QPdfWriter>
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 
 namespace demo {
 
@@ -70,11 +33,6 @@ using namespace platform::ui;
 #include "Sources/shell/KRApplicationMain.h"
 #include "Sources/shell/KRSignInCenterBinding.h"
 #include "Sources/ui/KRApplicationSettingsUIBuilder.h"
-#include "Sources/ui/KRNavigationController.h"
-#include "platform/FileKeychainBackend.h"
-#include "platform/Keychain.h"
-
-#include <QtCore/QTemporaryDir>
 
 namespace demo {
 

@@ -56,12 +56,12 @@ TEST(ScreenPreviewsTest, ListsEachPreviewOnceWithItsLibrary)
         EXPECT_EQ(testsupport::runProcess(orvioScreens(), arguments).exitCode, 2) << arguments.join(' ').toStdString();
 }
 
-class ScreenPreviewsDrawTest : public testing::TestWithParam<bool>
+class ScreenPreviewsTestByIdiom : public testing::TestWithParam<bool>
 {
 };
 
 // Every registered preview draws offscreen into a picture of the device's size that is not blank.
-TEST_P(ScreenPreviewsDrawTest, EveryPreviewDraws)
+TEST_P(ScreenPreviewsTestByIdiom, EveryPreviewDraws)
 {
     const bool tablet = GetParam();
     const QSize size = tablet ? QSize(1024, 768) : QSize(375, 667);
@@ -89,5 +89,5 @@ TEST_P(ScreenPreviewsDrawTest, EveryPreviewDraws)
     QFile::remove(path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Idioms, ScreenPreviewsDrawTest, testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Idioms, ScreenPreviewsTestByIdiom, testing::Values(false, true),
     [](const testing::TestParamInfo<bool> &info) { return info.param ? "Tablet" : "Phone"; });

@@ -1,56 +1,28 @@
 #include "CloudPreviews.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/EvernoteMetadata.h"
+#include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookDocumentStorageController.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRFavouriteAccountsPickerViewController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/MPUIBuilder.h"
 #include "Sources/ui/MPUIManager.h"
 #include "Sources/ui/ScreenPreviewRegistry.h"
 #include "Sources/ui/ScreenPreviewSupport.h"
-#include "foundation/GBDelegateMultiplexer.h"
 #include "foundation/KRAutoremovableFile.h"
-#include "foundation/KRFile.h"
-#include "foundation/KRLocationManager.h"
-#include "foundation/KRObjectsListBase.h"
-#include "foundation/MIMETypeStringExtension.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
-#include "platform/FileKeychainBackend.h"
-#include "platform/Keychain.h"
-#include "platform/NamedImageCache.h"
 #include "platform/Reachability.h"
 #include "platform/Scheduler.h"
-#include "platform/StandardPaths.h"
 #include "platform/UserDefaults.h"
-#include "platform/photos/FolderPhotoLibrary.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/Switch.h"
-#include "platform/ui/TableViewController.h"
-#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
-#include <QtGui/QClipboard>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
-#include <QtGui/QPdfWriter>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
@@ -65,12 +37,7 @@ using namespace platform::ui;
 #include "Sources/Controllers/ContentSources/Cloud/KRDocumentStorageController.h"
 #include "Sources/ui/KRColumnHolderViewController.h"
 #include "Sources/ui/KRColumnViewController.h"
-#include "platform/Bundle.h"
-#include "platform/Reachability.h"
-#include "platform/UserDefaults.h"
 #include "tests/support/FakeCloudStorage.h"
-
-#include <QtGui/QPainter>
 
 namespace demo {
 
@@ -233,11 +200,7 @@ bool showCloudScreen(platform::ui::Window &window, const QString &name)
 #include "Sources/Controllers/ContentSources/Cloud/Box/KRBoxFolderMetadata.h"
 #include "Sources/Controllers/ContentSources/Cloud/Box/MPBoxCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/KRCloudAccountsHolderController.h"
-#include "Sources/Controllers/ContentSources/Cloud/KRCloudContentSource.h"
-#include "Sources/Controllers/ContentSources/Cloud/KRFavouriteAccountsPickerViewController.h"
 #include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
-
-#include <QtCore/QJsonArray>
 
 namespace demo {
 
@@ -455,14 +418,6 @@ bool showEvernoteCloudScreen(platform::ui::Window &window, const QString &name)
 
 } // namespace demo
 
-#include "Sources/Controllers/ContentSources/Cloud/Dropbox/MPDropboxCloudStorage.h"
-#include "Sources/Controllers/ContentSources/Cloud/KRCloudAccountsHolderController.h"
-#include "Sources/Controllers/ContentSources/Cloud/KRCloudContentSource.h"
-#include "Sources/Controllers/ContentSources/Cloud/KRFavouriteAccountsPickerViewController.h"
-#include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
-
-#include <QtCore/QJsonArray>
-
 namespace demo {
 
 namespace {
@@ -568,12 +523,6 @@ bool showDropboxCloudScreen(platform::ui::Window &window, const QString &name)
 #include "Sources/Controllers/ContentSources/Cloud/GoogleDoc/KRGoogleDocsMetadata.h"
 #include "Sources/Controllers/ContentSources/Cloud/GoogleDoc/MPGoogleDocsCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/GoogleDoc/MPGoogleDocsCloudStorageFolder.h"
-#include "Sources/Controllers/ContentSources/Cloud/KRCloudAccountsHolderController.h"
-#include "Sources/Controllers/ContentSources/Cloud/KRCloudContentSource.h"
-#include "Sources/Controllers/ContentSources/Cloud/KRFavouriteAccountsPickerViewController.h"
-#include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
-
-#include <QtCore/QJsonArray>
 
 namespace demo {
 
@@ -683,15 +632,7 @@ bool showGoogleDriveScreen(platform::ui::Window &window, const QString &name)
 
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStoragePhotosFolder.h"
-#include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookDocumentStorageController.h"
-#include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/ViewControllerNavigationAdditions.h"
-#include "platform/StandardPaths.h"
-
-#include <QtCore/QBuffer>
-#include <QtCore/QThread>
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 
 namespace demo {
 
@@ -862,16 +803,10 @@ bool showFacebookScreen(platform::ui::Window &window, const QString &name)
 
 } // namespace demo
 
-#include "Sources/Controllers/ContentSources/Cloud/Evernote/EvernoteMetadata.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteMessageViewController.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernote.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorageFile.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteRenderOperation.h"
-#include "foundation/KRAutoremovableFile.h"
-
-#include <QtCore/QBuffer>
-#include <QtCore/QCryptographicHash>
-#include <QtCore/QElapsedTimer>
 
 namespace demo {
 
