@@ -103,6 +103,12 @@ void showPrintProgress(Window &window, const std::shared_ptr<ViewController> &ro
 {
     static std::vector<std::shared_ptr<QObject>> bars;
     static std::shared_ptr<KRiPhonePrintProgressController> screen;
+    // They go with the window, while the notification center they observe still stands; left to
+    // the end of the program they outlive it.
+    QObject::connect(&window, &QObject::destroyed, [] {
+        screen.reset();
+        bars.clear();
+    });
     if (!warning) {
         auto progress = std::make_shared<KRiPhonePrintProgressBarController>();
         progress->updateWithStatus(QObject::tr("Printing 1 of 2"), 0.4);

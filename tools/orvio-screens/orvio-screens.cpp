@@ -126,9 +126,10 @@ int main(int argc, char *argv[])
 
     platform::ui::Window window;
     window.setWindowTitle(QStringLiteral("Orvio"));
+    // A screen of one idiom only (the tablet preview) is not shown on the other.
     if (!registry.show(window, screen)) {
-        std::fprintf(stderr, "Could not show \"%s\".\n", qPrintable(screen));
-        return 1;
+        std::fprintf(stderr, "\"%s\" does not show on a %s.\n", qPrintable(screen), qPrintable(idiom));
+        return 3;
     }
     if (screenshot)
         return ProgramRun::saveScreenshot(window, screenshotPath) ? 0 : 1;

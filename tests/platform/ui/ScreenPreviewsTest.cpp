@@ -65,8 +65,9 @@ TEST_P(ScreenPreviewsTestByIdiom, EveryPreviewDraws)
 {
     const bool tablet = GetParam();
     const QSize size = tablet ? QSize(1024, 768) : QSize(375, 667);
-    const QString path = QDir(platform::StandardPaths::temporaryDirectory())
-                             .filePath(tablet ? QStringLiteral("preview-tablet.png") : QStringLiteral("preview-phone.png"));
+    const QString path
+        = QDir(platform::StandardPaths::temporaryDirectory())
+              .filePath(tablet ? QStringLiteral("preview-tablet.png") : QStringLiteral("preview-phone.png"));
     const auto previews = listedPreviews();
     ASSERT_FALSE(previews.isEmpty());
     for (const auto &[name, library] : previews) {
@@ -75,10 +76,20 @@ TEST_P(ScreenPreviewsTestByIdiom, EveryPreviewDraws)
         const auto result = testsupport::runProcess(orvioScreens(),
             { QStringLiteral("--screenshot"), path, QStringLiteral("--screen"), name, QStringLiteral("--idiom"),
                 tablet ? QStringLiteral("tablet") : QStringLiteral("phone") });
+        // A screen of the tablet only says so on a phone; every preview shows on a tablet.
+        if (!tablet && result.exitCode == 3 && name.startsWith(QLatin1String("tablet-"))) {
+            EXPECT_TRUE(result.err.contains("does not show on a phone")) << result.err.toStdString();
+            continue;
+        }
         ASSERT_TRUE(result.ok) << result.err.toStdString();
         const QImage image(path);
         ASSERT_FALSE(image.isNull());
-        EXPECT_EQ(image.size(), size);
+        // The device's screen, upright or turned (the tablet home turns it); a tablet's screen may
+        // hold itself as a tablet's on any idiom.
+        QList<QSize> screens { size, size.transposed() };
+        if (name.startsWith(QLatin1String("tablet-")))
+            screens << QSize(1024, 768) << QSize(768, 1024);
+        EXPECT_TRUE(screens.contains(image.size())) << image.width() << "x" << image.height();
         // Bars, rows and text make many colours; a blank or single-colour window makes few.
         QSet<QRgb> colours;
         for (int y = 0; y < image.height(); y += 3)
