@@ -25,26 +25,19 @@ struct Shot
 
 } // namespace
 
-// The application draws its window headless into a PNG of the device's size in points: the
-// demonstration screens, the home screen, the welcome flow, and the application itself as it starts.
+// The application draws its window headless into a PNG of the device's size in points: the home
+// screen, the welcome flow, and the application itself as it starts. (orvio-screens draws the
+// screen previews.)
 TEST(ScreenshotTest, WritesScreensInBothIdioms)
 {
     ASSERT_TRUE(QFile::exists(orvio()));
     const QString dir = platform::StandardPaths::temporaryDirectory();
     const QStringList tablet { QStringLiteral("--idiom"), QStringLiteral("tablet") };
     const Shot shots[] = {
-        { { QStringLiteral("--screen"), QStringLiteral("printers") }, QSize(375, 667) },
-        { QStringList { QStringLiteral("--screen"), QStringLiteral("printers") } + tablet, QSize(1024, 768) },
-        { { QStringLiteral("--screen"), QStringLiteral("alert") }, QSize(375, 667) },
         { { QStringLiteral("--screen"), QStringLiteral("home") }, QSize(375, 667) },
         { QStringList { QStringLiteral("--screen"), QStringLiteral("home") } + tablet, QSize(1024, 768) },
         { { QStringLiteral("--screen"), QStringLiteral("welcome") }, QSize(375, 667) },
         { QStringList { QStringLiteral("--screen"), QStringLiteral("welcome") } + tablet, QSize(1024, 768) },
-        // A phone's screen asked for on a tablet draws, and does not crash.
-        { QStringList { QStringLiteral("--screen"), QStringLiteral("preview-phone-fullscreen") } + tablet,
-            QSize(1024, 768) },
-        // The progress screen is kept by the run until its end, after the notification center's.
-        { { QStringLiteral("--screen"), QStringLiteral("print-progress-warning") }, QSize(375, 667) },
         // What the first launch shows depends on the welcome flow.
         { {}, QSize(375, 667), false },
         { tablet, QSize(1024, 768), false },
@@ -73,17 +66,19 @@ TEST(ScreenshotTest, WritesScreensInBothIdioms)
 
 TEST(ScreenshotTest, RefusesUnknownScreenAndIdiom)
 {
+    // The screen previews are orvio-screens', not the application's.
     for (const QStringList &arguments : { QStringList { QStringLiteral("--screen"), QStringLiteral("nowhere") },
+             QStringList { QStringLiteral("--screen"), QStringLiteral("printers") },
              QStringList { QStringLiteral("--idiom"), QStringLiteral("watch") },
              QStringList { QStringLiteral("--screen"), QStringLiteral("home"), QStringLiteral("orvio://open") } }) {
         const auto result = testsupport::runProcess(orvio(), arguments);
         EXPECT_EQ(result.exitCode, 2);
     }
-    // Help needs no display; it names the program and each screen once.
+    // Help needs no display; it names the program and each start screen.
     const auto help = testsupport::runProcess(orvio(), { QStringLiteral("--help") });
     EXPECT_TRUE(help.ok);
     EXPECT_TRUE(help.out.startsWith("Usage: orvio ")) << help.out.left(60).constData();
-    EXPECT_EQ(help.out.count(" welcome,"), 1) << help.out.constData();
+    EXPECT_TRUE(help.out.contains("home, welcome (orvio-screens")) << help.out.constData();
     // With Qt's own options, and without starting the application.
     const auto helpAll = testsupport::runProcess(orvio(), { QStringLiteral("--help-all") });
     EXPECT_TRUE(helpAll.ok) << helpAll.err.constData();

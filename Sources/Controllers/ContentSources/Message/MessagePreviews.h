@@ -1,0 +1,4 @@
+#pragma once
+
+// Adds the library's screen previews to the ScreenPreviewRegistry.
+void registerMessagePreviews();
