@@ -1,4 +1,3 @@
-#include "MSVEnterpriseSDK/OVAccountManagerOperations.h"
 #include "Sources/Controllers/ContentSources/Cloud/CloudPreviews.h"
 #include "Sources/Controllers/ContentSources/Email/EmailPreviews.h"
 #include "Sources/Controllers/ContentSources/Message/MessagePreviews.h"
@@ -51,8 +50,6 @@ void registerPreviews()
 
 int main(int argc, char *argv[])
 {
-    // The cloud print account manager keeps its print-location user through the SDK.
-    KRPrintLocationsSDK::operations() = OVAccountManagerOperations::operations();
     QCoreApplication::setApplicationName(QStringLiteral("orvio"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVIO_VERSION));
     registerPreviews();
