@@ -37,14 +37,14 @@ using namespace platform::ui;
 #include "Sources/Controllers/ContentSources/Cloud/KRDocumentStorageController.h"
 #include "Sources/ui/KRColumnHolderViewController.h"
 #include "Sources/ui/KRColumnViewController.h"
-#include "tests/support/FakeCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/ScriptedCloudStorage.h"
 
 namespace demo {
 
 namespace {
 
 // A storage of made-up files with a drawn logo, signed in or not.
-class DemoCloudStorage : public testsupport::FakeCloudStorage
+class DemoCloudStorage : public scriptedcloud::FakeCloudStorage
 {
 public:
     DemoCloudStorage(const QString &name, const QColor &colour)
@@ -117,7 +117,7 @@ bool showCloudScreen(platform::ui::Window &window, const QString &name)
     platform::Scheduler::install(&clock);
     const bool signedIn = name != QLatin1String("cloud-providers") && name != QLatin1String("cloud-signin");
     auto &storages = demoCloudStorages();
-    using Metadata = testsupport::FakeCloudMetadata;
+    using Metadata = scriptedcloud::FakeCloudMetadata;
     for (const auto &[storageName, colour] : { std::pair { QStringLiteral("Demo Files"), QColor(38, 120, 220) },
              std::pair { QStringLiteral("Sample Drive"), QColor(46, 160, 90) } }) {
         DemoCloudStorage &storage = storages.emplace_back(storageName, colour);

@@ -55,7 +55,7 @@
 #include "platform/ui/Window.h"
 
 #include "FakeApplication.h"
-#include "FakeCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/ScriptedCloudStorage.h"
 #include "FakeNetServiceBackend.h"
 #include "MainQueue.h"
 #include "RecordingAnalytics.h"
@@ -178,7 +178,7 @@ protected:
     void addCloudAccounts(int count)
     {
         for (int i = 0; i < count; ++i) {
-            auto storage = std::make_shared<testsupport::FakeCloudStorage>(QStringLiteral("Fake %1").arg(i));
+            auto storage = std::make_shared<scriptedcloud::FakeCloudStorage>(QStringLiteral("Fake %1").arg(i));
             MPAccountProvidersRegistry::registerAccountProvider(storage.get());
             m_storages.push_back(storage);
         }
@@ -198,7 +198,7 @@ private:
     QTemporaryDir m_folder;
     std::unique_ptr<platform::FileKeychainBackend> m_keychain;
     std::unique_ptr<platform::ScopedKeychainBackend> m_keychainScope;
-    std::vector<std::shared_ptr<testsupport::FakeCloudStorage>> m_storages;
+    std::vector<std::shared_ptr<scriptedcloud::FakeCloudStorage>> m_storages;
 };
 
 TEST_F(SettingsScreenTest, FiveSectionsInOrderReportToTheScreenUntilItGoes)

@@ -23,7 +23,7 @@
 namespace cloudtest {
 
 // A fake storage whose sign-in waits for the test: finishSignIn() or cancelSignIn().
-class SigningInCloudStorage : public testsupport::FakeCloudStorage
+class SigningInCloudStorage : public scriptedcloud::FakeCloudStorage
 {
 public:
     explicit SigningInCloudStorage(const QString &name)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FakeCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/ScriptedCloudStorage.h"
 
 #include <QtCore/QStringList>
 
@@ -53,10 +53,10 @@ inline QStringList idsOf(const QList<MPCloudStorageItemPtr> &items)
 }
 
 // A root listed with the given children.
-inline void listRoot(testsupport::FakeCloudStorage &storage, const QList<KRCloudStorageItemMetadataPtr> &children)
+inline void listRoot(scriptedcloud::FakeCloudStorage &storage, const QList<KRCloudStorageItemMetadataPtr> &children)
 {
     storage.listings.insert(QStringLiteral("root"),
-        testsupport::FakeCloudMetadata::folder(QStringLiteral("root"), QString()).get()->withChildren(children));
+        scriptedcloud::FakeCloudMetadata::folder(QStringLiteral("root"), QString()).get()->withChildren(children));
     storage.rootItem()->downloadItem();
     storage.completeAll();
 }

@@ -19,7 +19,7 @@
 #include "platform/ui/NavigationItem.h"
 
 using namespace cloudtest;
-using testsupport::FakeCloudMetadata;
+using scriptedcloud::FakeCloudMetadata;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/ui/Label.h"
 
 using namespace cloudtest;
-using testsupport::FakeCloudMetadata;
+using scriptedcloud::FakeCloudMetadata;
 
 namespace {
 

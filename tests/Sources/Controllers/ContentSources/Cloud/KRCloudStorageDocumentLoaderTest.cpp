@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-using testsupport::FakeCloudMetadata;
-using testsupport::FakeCloudStorage;
+using scriptedcloud::FakeCloudMetadata;
+using scriptedcloud::FakeCloudStorage;
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 using cloudtest::ItemEventsRecorder;
-using testsupport::FakeCloudMetadata;
-using testsupport::FakeCloudStorage;
+using scriptedcloud::FakeCloudMetadata;
+using scriptedcloud::FakeCloudStorage;
 
 namespace {
 

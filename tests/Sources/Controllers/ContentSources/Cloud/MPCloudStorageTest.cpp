@@ -13,8 +13,8 @@
 
 using cloudtest::ItemEventsRecorder;
 using cloudtest::StorageEventsRecorder;
-using testsupport::FakeCloudMetadata;
-using testsupport::FakeCloudStorage;
+using scriptedcloud::FakeCloudMetadata;
+using scriptedcloud::FakeCloudStorage;
 
 namespace {
 

@@ -170,12 +170,12 @@ TEST_F(ThumbnailDownloadTest, CancellingASenderCallsNoHandler)
 
 TEST_F(ThumbnailDownloadTest, ItemsKeepTheirDownloadedThumbnail)
 {
-    testsupport::FakeCloudStorage storage;
-    auto withThumbnail = testsupport::FakeCloudMetadata::file("t", "t.jpg", {}, "image/jpeg");
+    scriptedcloud::FakeCloudStorage storage;
+    auto withThumbnail = scriptedcloud::FakeCloudMetadata::file("t", "t.jpg", {}, "image/jpeg");
     withThumbnail->thumbnailURL = server.url("/thumbs/pic.png").toString();
     const MPCloudStorageItemPtr item = storage.cloudStorageItemForMetadata(withThumbnail);
     const MPCloudStorageItemPtr plain
-        = storage.cloudStorageItemForMetadata(testsupport::FakeCloudMetadata::file("p", "p.jpg", {}, "image/jpeg"));
+        = storage.cloudStorageItemForMetadata(scriptedcloud::FakeCloudMetadata::file("p", "p.jpg", {}, "image/jpeg"));
 
     QStringList calls;
     const auto record = [&](MPCloudStorageItem *who, const QImage &image, const platform::ErrorPtr &error) {

@@ -1,5 +1,5 @@
 #include "../CloudScreensTestSupport.h"
-#include "FakeCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/ScriptedCloudStorage.h"
 
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/EvernoteMetadata.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteDocumentInfo.h"
@@ -44,7 +44,7 @@ protected:
 
 // The notes storage's items over the scripted fake service: notes, their attachment folders
 // and files. A note's "download" writes the page kept under its identifier.
-class EvernoteScreenStorage : public testsupport::FakeCloudStorage
+class EvernoteScreenStorage : public scriptedcloud::FakeCloudStorage
 {
 public:
     EvernoteScreenStorage()
@@ -107,7 +107,7 @@ protected:
             notes << std::make_shared<EvernoteNoteMetadata>(
                 evernoteScreenNote(QStringLiteral("note-%1").arg(i), i == 3 ? attachments : 0));
         storage.listings.insert(QStringLiteral("root"),
-            testsupport::FakeCloudMetadata::folder(QStringLiteral("root"), QString())->withChildren(notes));
+            scriptedcloud::FakeCloudMetadata::folder(QStringLiteral("root"), QString())->withChildren(notes));
         storage.rootItem()->downloadItem();
         settle();
         note = std::dynamic_pointer_cast<MPEvernote>(storage.rootItem()->childWithID(QStringLiteral("note-3")));

@@ -1,9 +1,9 @@
 #pragma once
 
-// A scripted cloud storage backend for tests: folder listings, file bodies, failures, a change
-// stream and sign-in state, set by the test. Each service call waits as a pending request until
-// the test completes it (or at once with autoComplete), so tests decide the order of answers.
-// Header only: include it from test binaries that link the cloud storage library.
+// A scripted cloud storage backend for screen previews and tests: folder listings, file bodies,
+// failures, a change stream and sign-in state, set by its user. Each service call waits as a
+// pending request until it is completed (or at once with autoComplete), so the user decides the
+// order of answers. Header only.
 
 #include "Sources/Controllers/ContentSources/Cloud/KRCloudEvent.h"
 #include "Sources/Controllers/ContentSources/Cloud/MPCloudStorage.h"
@@ -15,7 +15,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 
-namespace testsupport {
+namespace scriptedcloud {
 
 // One item as the fake service describes it.
 class FakeCloudMetadata : public KRCloudStorageItemMetadata
@@ -304,4 +304,4 @@ private:
     MPCloudStorageFolderPtr m_root;
 };
 
-} // namespace testsupport
+} // namespace scriptedcloud
