@@ -207,6 +207,8 @@ TEST_F(RoadWebTest, TypedAddressPrintsAndDocumentsBehindALoginOrAFormAreCaughtAn
     ASSERT_TRUE(waitForText(QStringLiteral("Kitchen Printer"), 60000)) << qPrintable(shownTextsJoined());
     ASSERT_TRUE(waitForText(QStringLiteral("Print"))) << qPrintable(shownTextsJoined());
     ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
+    // The caught document on the preview's page.
+    EXPECT_TRUE(waitForShown(QStringLiteral("1 of 1"), 30000)) << qPrintable(shownTextsJoined());
     shot(QStringLiteral("08-statement-preview"));
     ASSERT_NO_FATAL_FAILURE(printFromPreview(printer, QStringLiteral("09-statement-printed")));
     {
@@ -224,6 +226,8 @@ TEST_F(RoadWebTest, TypedAddressPrintsAndDocumentsBehindALoginOrAFormAreCaughtAn
     ASSERT_NO_FATAL_FAILURE(tapThePage());
     ASSERT_TRUE(waitForText(QStringLiteral("Kitchen Printer"), 60000)) << qPrintable(shownTextsJoined());
     ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
+    // The caught document on the preview's page.
+    EXPECT_TRUE(waitForShown(QStringLiteral("1 of 1"), 30000)) << qPrintable(shownTextsJoined());
     shot(QStringLiteral("11-report-preview"));
     ASSERT_NO_FATAL_FAILURE(printFromPreview(printer, QStringLiteral("12-report-printed")));
     watchdog.report("on the web road");
