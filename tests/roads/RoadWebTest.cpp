@@ -173,6 +173,8 @@ TEST_F(RoadWebTest, TypedAddressPrintsAndDocumentsBehindALoginOrAFormAreCaughtAn
     // The browser's start page, then the address typed.
     tapText(QStringLiteral("Web"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Print"), 30000)) << qPrintable(shownTextsJoined());
+    // The start page loads and names the screen.
+    EXPECT_TRUE(waitForEnabled(QStringLiteral("Print"), 30000)) << qPrintable(shownTextsJoined());
     shot(QStringLiteral("02-browser"));
     ASSERT_NO_FATAL_FAILURE(goTo(QStringLiteral("/article.html")));
     ASSERT_TRUE(waitForShown(QStringLiteral("Harbour news"), 30000)) << qPrintable(shownTextsJoined());
