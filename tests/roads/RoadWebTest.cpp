@@ -188,6 +188,8 @@ TEST_F(RoadWebTest, TypedAddressPrintsAndDocumentsBehindALoginOrAFormAreCaughtAn
     ASSERT_TRUE(waitForText(QStringLiteral("Kitchen Printer"), 30000)) << qPrintable(shownTextsJoined());
     shot(QStringLiteral("05-article-preview"));
     ASSERT_NO_FATAL_FAILURE(printFromPreview(printer, QStringLiteral("06-article-printed")));
+    // Opened again, the browser starts on the page it remembered once that page had loaded.
+    EXPECT_TRUE(waitForShown(QStringLiteral("Harbour news"), 30000)) << qPrintable(shownTextsJoined());
     {
         const QByteArray stream = takeJob(printer);
         ASSERT_TRUE(stream.startsWith("%PDF")) << stream.left(16).toHex().constData();
