@@ -8,6 +8,7 @@
 
 #include "FakeNetServiceBackend.h"
 #include "KRJobNotificationsManager.h"
+#include "Sources/cloudprint/KRPrintLocationsSDK.h"
 #include "KRMSVPrintJobHistoryJob.h"
 #include "KRPrintJobHistoryManager.h"
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
@@ -78,6 +79,10 @@ protected:
     {
         MSVClientTest::SetUp();
         m_savedUser = KRMSVServiceManager::operations().MSRUser;
+        m_savedAccountOperations = KRPrintLocationsSDK::operations();
+        // The user is the test's own, with no cloud print sign-in behind it, which the account manager
+        // would take for a sign-out and remove.
+        KRPrintLocationsSDK::operations().removeUser = nullptr;
         KRMSVServiceManager::operations().MSRUser = [this] { return signedIn ? user : nullptr; };
         positions.start();
         positions.setLocation(
@@ -93,6 +98,7 @@ protected:
         positions.setLocation(nullptr);
         positions.stop();
         KRMSVServiceManager::operations().MSRUser = m_savedUser;
+        KRPrintLocationsSDK::operations() = m_savedAccountOperations;
         MSVClientTest::TearDown();
     }
     QList<GBPrinter::Ptr> locations() const
@@ -118,6 +124,7 @@ protected:
 
 private:
     std::function<std::shared_ptr<OVUser>()> m_savedUser;
+    KRPrintLocationsSDK::Operations m_savedAccountOperations;
 };
 
 } // namespace
