@@ -1,7 +1,7 @@
 // Road 3: e-mail. An IMAP account added through the add-account screens against a private dovecot
-// over verified TLS, its inbox, a message (with a PDF attachment), the message's text printed; a
-// POP3 account the same way with a single-part base64 message, whose printed page shows the text and
-// never the header block.
+// over verified TLS, its inbox, a message (with a PDF attachment), the message's text printed, then
+// from the message again its PDF attachment; a POP3 account the same way with a single-part base64
+// message, whose printed page shows the text and never the header block.
 #include "ApplicationRoad.h"
 #include "FakeNetworkPrinter.h"
 #include "MailTestPeers.h"
@@ -149,6 +149,33 @@ protected:
         shot(step(2, "added"));
     }
 
+    // From the e-mail screens as they open (the accounts, an account's mailboxes, a mailbox), down
+    // to the message with the subject, which is opened; each screen on the way screenshot from
+    // the step numbered firstShot.
+    void openMessage(const QString &subject, const QString &account, int firstShot)
+    {
+        int step = firstShot;
+        for (int i = 0; i < 6 && !findText(subject); ++i) {
+            QString next;
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                for (const QString &text : { subject, account, QStringLiteral("INBOX"), QStringLiteral("Inbox") })
+                    if (findText(text)) {
+                        next = text;
+                        return true;
+                    }
+                return false;
+            }, 30000)) << qPrintable(shownTextsJoined());
+            if (next == subject)
+                break;
+            shot(QStringLiteral("%1-%2").arg(step++, 2, 10, QLatin1Char('0')).arg(next == account ? QStringLiteral("accounts") : QStringLiteral("mailboxes")));
+            tapText(next);
+            testsupport::waitUntil([&] { return !findText(next) || findText(subject); }, 10000);
+        }
+        ASSERT_TRUE(waitForText(subject, 30000)) << qPrintable(shownTextsJoined());
+        shot(QStringLiteral("%1-messages").arg(step, 2, 10, QLatin1Char('0')));
+        tapText(subject);
+    }
+
     // Print on the preview on show; its end; Done. The job's stream.
     QByteArray printShown(const QString &printedShot)
     {
@@ -199,6 +226,45 @@ TEST_F(RoadEmailTest, ImapAccountAddedAndItsMessagePrints)
         QString error;
         const QString text = testsupport::pageText(testsupport::pdfPage(stream, 1, 150), &error);
         EXPECT_TRUE(text.contains(QStringLiteral("invoice for the berth"))) << qPrintable(text) << qPrintable(error);
+    }
+
+    // A print that went well closes the source's screens: back to the message through E-mail, the
+    // account and its inbox, as a person goes.
+    ASSERT_TRUE(waitForText(QStringLiteral("E-mail"), 30000)) << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("12-home-again"));
+    tapText(QStringLiteral("E-mail"));
+    ASSERT_NO_FATAL_FAILURE(openMessage(QStringLiteral("Your invoice"), QStringLiteral("Harbour"), 13));
+    // The attachment ticked, the text left out: Print (1) prints the PDF alone.
+    ASSERT_TRUE(waitForText(QStringLiteral("invoice.pdf"), 60000)) << qPrintable(shownTextsJoined());
+    ASSERT_TRUE(waitForEnabled(QStringLiteral("Print (1)"), 60000)) << qPrintable(shownTextsJoined());
+    tapText(QStringLiteral("invoice.pdf"));
+    ASSERT_TRUE(waitForEnabled(QStringLiteral("Print (2)"))) << qPrintable(shownTextsJoined());
+    tapText(QStringLiteral("Message text"));
+    ASSERT_TRUE(waitForEnabled(QStringLiteral("Print (1)"))) << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("16-attachment-chosen"));
+    tapText(QStringLiteral("Print (1)"));
+    ASSERT_TRUE(waitForShown(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
+    ASSERT_NO_FATAL_FAILURE(putAwayPreviewHints(QStringLiteral("17-attachment-hints")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Study Printer"))) << qPrintable(shownTextsJoined());
+    ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("18-attachment-preview"));
+    {
+        const QByteArray stream = printShown(QStringLiteral("19-attachment-printed"));
+        ASSERT_TRUE(stream.startsWith("%PDF")) << stream.left(16).toHex().constData();
+        EXPECT_EQ(testsupport::pdfPageCount(stream), 1);
+        // The invoice's red band across the top half of the page, and nothing of the message text.
+        const QImage page = testsupport::pdfPage(stream, 1, 40);
+        ASSERT_FALSE(page.isNull());
+        const auto isRed = [](QRgb pixel) { return qRed(pixel) > 150 && qGreen(pixel) < 90 && qBlue(pixel) < 90; };
+        int redTop = 0, redBottom = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                (y < page.height() / 2 ? redTop : redBottom) += isRed(page.pixel(x, y)) ? 1 : 0;
+        EXPECT_GT(redTop, page.width() * page.height() / 5) << page.width() << "x" << page.height();
+        EXPECT_LT(redBottom, redTop / 10);
+        QString error;
+        const QString text = testsupport::pageText(testsupport::pdfPage(stream, 1, 150), &error);
+        EXPECT_FALSE(text.contains(QStringLiteral("berth"))) << qPrintable(text);
     }
     watchdog.report("on the IMAP road");
 }

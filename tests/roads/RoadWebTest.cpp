@@ -138,15 +138,9 @@ protected:
     {
         ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
         tapText(QStringLiteral("Print"));
-        ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTextsJoined());
+        ASSERT_NO_FATAL_FAILURE(seePrintingComplete(printer));
         shot(printedShot);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().peerClosed(); }, 30000));
-        // The first print asks for a rating; a later one may count down to the companion
-        // application's offer, which ends the screen by itself.
-        if (waitForText(QStringLiteral("No, thanks"), 3000))
-            tapText(QStringLiteral("No, thanks"));
-        if (findText(QStringLiteral("Done")))
-            tapText(QStringLiteral("Done"));
+        tapText(QStringLiteral("Done"));
         ASSERT_TRUE(waitForGone(QStringLiteral("Printing complete")));
         ASSERT_TRUE(waitForText(QStringLiteral("Web"))) << qPrintable(shownTextsJoined());
         tapText(QStringLiteral("Web"));

@@ -447,10 +447,13 @@ QList<CloudServiceStandIn::PrintJobRecord> CloudServiceStandIn::printJobs() cons
 
 QByteArray CloudServiceStandIn::previewPDF()
 {
-    // One empty A4 page; the cross-reference offsets are those of this very text.
+    // One A4 page whose upper half is green, so that a preview shown can be told from an empty
+    // page; the cross-reference offsets are those of this very text.
     static const QByteArray pdf = [] {
+        const QByteArray drawing = "0 0.6 0.25 rg 40 440 515 362 re f";
         QList<QByteArray> objects { "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>" };
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
+            "<< /Length " + QByteArray::number(drawing.size()) + " >>\nstream\n" + drawing + "\nendstream" };
         return testsupport::pdfWithObjects(objects);
     }();
     return pdf;
@@ -586,6 +589,7 @@ HttpResponse CloudServiceStandIn::answerPrintJobs(const HttpRequest &request, co
         }
         PrintJobRecord job;
         job.number = int(m_printJobs.size()) + 1;
+        job.xml = request.body;
         static const QRegularExpression name(QStringLiteral(
             "<ns1:PrintJobDocumentDescription[^>]*>(?:<ns1:Link.*?</ns1:Link>)?<ns1:Name>([^<]*)</ns1:Name>"));
         auto matches = name.globalMatch(QString::fromUtf8(request.body));

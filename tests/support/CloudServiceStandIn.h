@@ -99,12 +99,13 @@ public:
     void setTokensExpired(bool expired);
     // Forgets every access token it issued: from now on they are answered 401 "Invalid token".
     void forgetAccessTokens();
-    // The bytes of the preview files it serves.
+    // The bytes of the preview files it serves: one A4 page, its upper half green.
     static QByteArray previewPDF();
 
     struct PrintJobRecord
     {
         int number = 0;
+        QByteArray xml; // as created
         QStringList documentNames;
         QList<QByteArray> uploads; // per document, in order of the documents
         QList<QByteArray> documentSettings; // bodies of the documents' settings updates, in order

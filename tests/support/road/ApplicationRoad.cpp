@@ -9,6 +9,7 @@
 #include "Sources/jobs/KRPrintJobHistoryCell.h"
 #include "Sources/shell/KRApplicationMain.h"
 #include "Sources/shell/KRWelcomeScreenController.h"
+#include "Sources/settings/KRRateApplicationManager.h"
 
 #include "Sources/shell/KRApplicationDelegate.h"
 
@@ -401,12 +402,23 @@ void ApplicationRoad::choosePrinterFromPreview(
 
 void ApplicationRoad::seePrintingComplete(FakeNetworkPrinter &printer, const QString &rateShot, int limitMs)
 {
-    ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), limitMs)) << qPrintable(shownTextsJoined());
+    ASSERT_NO_FATAL_FAILURE(seePrintingComplete(rateShot, limitMs));
     ASSERT_TRUE(waitUntil([&] { return printer.sink().peerClosed(); }, 30000));
-    if (waitForText(QStringLiteral("No, thanks"), 5000)) {
+}
+
+void ApplicationRoad::seePrintingComplete(const QString &rateShot, int limitMs)
+{
+    // The finished bar and the rating question come in one turn of the loop: once the bar shows,
+    // the question is either up or not asked this time, and nothing is waited for in between (the
+    // screen ends by itself a moment after a print that asks nothing).
+    ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), limitMs)) << qPrintable(shownTextsJoined());
+    KRRateApplicationManager *rate = KRRateApplicationManager::sharedRateAppManager();
+    if (rate && rate->alertView()) {
+        ASSERT_TRUE(waitForText(QStringLiteral("No, thanks"))) << qPrintable(shownTextsJoined());
         if (!rateShot.isEmpty())
             shot(rateShot);
         tapText(QStringLiteral("No, thanks"));
+        ASSERT_TRUE(waitUntil([&] { return !rate->alertView(); })) << qPrintable(shownTextsJoined());
     }
     ASSERT_TRUE(waitForText(QStringLiteral("Printing complete"))) << qPrintable(shownTextsJoined());
 }

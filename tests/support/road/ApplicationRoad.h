@@ -128,6 +128,8 @@ protected:
     // After Print: the printer has read the whole job, the rating question (the first print asks for
     // one) put away, screenshot under the name when given, and "Printing complete" on top.
     void seePrintingComplete(FakeNetworkPrinter &printer, const QString &rateShot = QString(), int limitMs = 120000);
+    // The same for a print that goes to no fake printer (a cloud printer).
+    void seePrintingComplete(const QString &rateShot, int limitMs = 120000);
     // The stream of the next job the printer read to its end (the printer takes one job after
     // another: call setAcceptsAgain(true) on its sink first); empty when none came.
     static QByteArray takeJob(FakeNetworkPrinter &printer, int limitMs = 30000);
