@@ -58,6 +58,9 @@ protected:
         ASSERT_TRUE(picture.save(pictures.filePath(QStringLiteral("Pictures/Harbour.jpg")), "JPEG", 92));
         defaults.setObject(pictures.filePath(QStringLiteral("Pictures")), platform::PhotoLibrary::RootFolderKey);
         defaults.synchronize();
+        // The letter made before the application starts: the office suite's first start is slow.
+        letter = writeLetter();
+        ASSERT_FALSE(letter.isEmpty());
     }
     void TearDown() override
     {
@@ -135,6 +138,7 @@ protected:
 
     std::unique_ptr<testsupport::CloudServiceStandIn> standIn;
     QTemporaryDir pictures;
+    QString letter;
 };
 
 TEST_F(RoadCloudPrintTest, SignInPrintFollowTheJobThenTheTokenExpires)
@@ -252,8 +256,6 @@ TEST_F(RoadCloudPrintTest, SignInPrintFollowTheJobThenTheTokenExpires)
     ASSERT_NO_FATAL_FAILURE(tapBack());
     ASSERT_NO_FATAL_FAILURE(tapBack());
     ASSERT_TRUE(waitForText(QStringLiteral("Photos"), 30000)) << qPrintable(shownTextsJoined());
-    const QString letter = writeLetter();
-    ASSERT_FALSE(letter.isEmpty());
     QString output;
     ASSERT_EQ(runOrvio({ letter }, &output), 0) << qPrintable(output);
     ASSERT_TRUE(waitForShown(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
