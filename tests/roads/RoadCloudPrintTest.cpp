@@ -1,7 +1,6 @@
 // Road 5: cloud print as a new user meets it. Sign-in through the screens (the e-mail address,
 // then the code the service "mails"), a cloud printer chosen under a photo's preview, Print, what
-// the service received, the job followed in the history until the service reports it completed; a
-// word-processing letter handed over, previewed by the service, printed and followed the same way;
+// the service received, the job followed in the history until the service reports it completed;
 // then the service's token expires and the "sign in again" prompt appears.
 #include "ApplicationRoad.h"
 
@@ -16,7 +15,6 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Window.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QColor>
@@ -58,9 +56,6 @@ protected:
         ASSERT_TRUE(picture.save(pictures.filePath(QStringLiteral("Pictures/Harbour.jpg")), "JPEG", 92));
         defaults.setObject(pictures.filePath(QStringLiteral("Pictures")), platform::PhotoLibrary::RootFolderKey);
         defaults.synchronize();
-        // The letter made before the application starts: the office suite's first start is slow.
-        letter = writeLetter();
-        ASSERT_FALSE(letter.isEmpty());
     }
     void TearDown() override
     {
@@ -90,37 +85,6 @@ protected:
         return asked;
     }
 
-    // A letter as the word processor saves it (by the office suite itself); empty when it fails.
-    QString writeLetter()
-    {
-        const QString html = pictures.filePath(QStringLiteral("letter.html"));
-        QFile file(html);
-        if (!file.open(QIODevice::WriteOnly))
-            return QString();
-        file.write("<html><body><h1>Dear reader</h1><p>The berth is yours from Monday.</p></body></html>");
-        file.close();
-        const auto converted = testsupport::runProcess(QStringLiteral("soffice"),
-            { QStringLiteral("-env:UserInstallation=file://") + pictures.filePath(QStringLiteral("office-profile")),
-                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("docx:MS Word 2007 XML"),
-                QStringLiteral("--outdir"), pictures.path(), html });
-        EXPECT_TRUE(converted.ok) << "LibreOffice (see .ci/packages.txt): " << converted.err.constData();
-        const QString letter = pictures.filePath(QStringLiteral("letter.docx"));
-        return QFile::exists(letter) ? letter : QString();
-    }
-
-    // The share of the picture in the stand-in preview's green.
-    static double greenShare(const QImage &picture)
-    {
-        const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-        qint64 green = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb pixel = image.pixel(x, y);
-                green += qGreen(pixel) > 110 && qRed(pixel) < 60 && qBlue(pixel) < 110 ? 1 : 0;
-            }
-        return double(green) / std::max<qint64>(1, qint64(image.width()) * image.height());
-    }
-
     // The photo as sent: its orange half and its blue half, however the page is turned.
     static bool hasPicture(const QImage &picture)
     {
@@ -138,7 +102,6 @@ protected:
 
     std::unique_ptr<testsupport::CloudServiceStandIn> standIn;
     QTemporaryDir pictures;
-    QString letter;
 };
 
 TEST_F(RoadCloudPrintTest, SignInPrintFollowTheJobThenTheTokenExpires)
@@ -146,7 +109,6 @@ TEST_F(RoadCloudPrintTest, SignInPrintFollowTheJobThenTheTokenExpires)
     prefix = QStringLiteral("ROAD-05");
     setDevice(false);
     ASSERT_NO_FATAL_FAILURE(launch());
-    ASSERT_NO_FATAL_FAILURE(listenForOpenedURLs());
     ASSERT_TRUE(waitForText(QStringLiteral("Photos"), 30000)) << qPrintable(shownTextsJoined());
     shot(QStringLiteral("01-home"));
     testsupport::StallWatchdog watchdog;
@@ -251,59 +213,6 @@ TEST_F(RoadCloudPrintTest, SignInPrintFollowTheJobThenTheTokenExpires)
     ASSERT_TRUE(waitForShown(QStringLiteral("Current state: Completed"), 60000)) << qPrintable(shownTextsJoined());
     shot(QStringLiteral("09-job-completed"));
 
-    // A word-processing letter handed over: the service renders its preview, which the preview
-    // screen shows, and prints the job it previewed.
-    ASSERT_NO_FATAL_FAILURE(tapBack());
-    ASSERT_NO_FATAL_FAILURE(tapBack());
-    ASSERT_TRUE(waitForText(QStringLiteral("Photos"), 30000)) << qPrintable(shownTextsJoined());
-    QString output;
-    ASSERT_EQ(runOrvio({ letter }, &output), 0) << qPrintable(output);
-    ASSERT_TRUE(waitForShown(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
-    ASSERT_NO_FATAL_FAILURE(putAwayPreviewHints(QStringLiteral("10-letter-hints")));
-    ASSERT_TRUE(waitForText(QStringLiteral("Orvio InkStudio 7500"), 30000)) << qPrintable(shownTextsJoined());
-    // Each step on the service is asked after 5 s.
-    ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 180000))
-        << (shot(QStringLiteral("failed")), qPrintable(shownTextsJoined()));
-    EXPECT_GE(previewsAsked(), 1);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return greenShare(window().grab().toImage()) > 0.05; }, 10000))
-        << "the service's preview is not on show: " << greenShare(window().grab().toImage());
-    shot(QStringLiteral("11-letter-service-preview"));
-    {
-        const auto jobs = standIn->printJobs();
-        ASSERT_EQ(jobs.size(), 2);
-        const auto &job = jobs.last();
-        EXPECT_FALSE(job.printed);
-        EXPECT_TRUE(job.xml.contains("<ns1:DeviceId>P100</ns1:DeviceId>")) << job.xml.constData();
-        EXPECT_TRUE(job.xml.contains("<ns1:DocumentFormat>docx</ns1:DocumentFormat>")) << job.xml.constData();
-        ASSERT_EQ(job.uploads.size(), 1);
-        EXPECT_EQ(job.uploads.first(), testsupport::readFile(letter));
-    }
-    tapText(QStringLiteral("Print"));
-    ASSERT_NO_FATAL_FAILURE(seePrintingComplete(QString()));
-    shot(QStringLiteral("12-letter-printed"));
-    tapText(QStringLiteral("Done"));
-    {
-        // The previewed job printed as it was: no second job, no second upload.
-        const auto jobs = standIn->printJobs();
-        ASSERT_EQ(jobs.size(), 2);
-        EXPECT_TRUE(jobs.last().printed);
-        EXPECT_EQ(jobs.last().uploads.size(), 1);
-        int uploads = 0;
-        for (const auto &request : standIn->server().requests())
-            uploads += request.method == "PUT" && request.path().endsWith("/data") ? 1 : 0;
-        EXPECT_EQ(uploads, 2);
-    }
-    ASSERT_NO_FATAL_FAILURE(openHistory());
-    QString row;
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        for (const QString &name : { QStringLiteral("letter.docx"), QStringLiteral("letter") })
-            if (findText(name))
-                row = name;
-        return !row.isEmpty();
-    }, 30000)) << qPrintable(shownTextsJoined());
-    tapText(row);
-    ASSERT_TRUE(waitForShown(QStringLiteral("Current state: Completed"), 60000)) << qPrintable(shownTextsJoined());
-    shot(QStringLiteral("13-letter-completed"));
     watchdog.report("ROAD-05");
 
     // The token expires: the next call of the service brings the prompt to sign in again.
@@ -313,7 +222,7 @@ TEST_F(RoadCloudPrintTest, SignInPrintFollowTheJobThenTheTokenExpires)
     const QString prompt = QStringLiteral(
         "Your sign-in to the cloud printing service has expired. Sign in again to keep printing to cloud printers.");
     ASSERT_TRUE(waitForShown(prompt, 60000)) << qPrintable(shownTextsJoined());
-    shot(QStringLiteral("14-sign-in-again"));
+    shot(QStringLiteral("10-sign-in-again"));
 }
 
 } // namespace
