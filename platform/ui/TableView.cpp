@@ -791,7 +791,7 @@ void TableView::applyUpdates()
             QPointer<TableViewCell> weak(cell);
             QPointer<TableView> self(this);
             Animation::animate(
-                Animation::DefaultDuration, [cell] { cell->setAlpha(0); },
+                Animation::DefaultDuration, [cell = cell] { cell->setAlpha(0); },
                 [weak, self](bool) {
                     if (weak && self) {
                         weak->setAlpha(1);
@@ -827,7 +827,7 @@ void TableView::applyUpdates()
             if (existing.count(cell))
                 continue;
             cell->setAlpha(0);
-            Animation::animate(Animation::DefaultDuration, [cell] { cell->setAlpha(1); });
+            Animation::animate(Animation::DefaultDuration, [cell = cell] { cell->setAlpha(1); });
         }
     }
 }

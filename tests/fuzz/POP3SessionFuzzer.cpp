@@ -60,7 +60,7 @@ private:
         }
         auto *idle = new QTimer(socket);
         idle->setSingleShot(true);
-        idle->setInterval(200);
+        idle->setInterval(25);
         QObject::connect(idle, &QTimer::timeout, socket, [socket] { socket->disconnectFromHost(); });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         auto at = std::make_shared<qsizetype>(0);
