@@ -56,7 +56,8 @@ QString readablePaper(const GBPrintInfo &printInfo, const QString &paperName, co
     QStringList words;
     if (!paperName.isEmpty() && paperName != QLatin1String("unknown"))
         words << platform::localizedString(paperName);
-    const QString media = printInfo.localizedValue(GBPrintInfo::MediaKey, mediaType);
+    const auto values = printInfo.localizedSettingValues();
+    const QString media = values ? values->value(GBPrintInfo::MediaKey).toMap().value(mediaType).toString() : QString();
     if (!media.isEmpty())
         words << media;
     return words.join(QLatin1Char(' '));
