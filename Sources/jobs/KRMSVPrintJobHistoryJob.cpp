@@ -6,6 +6,7 @@
 #include "foundation/StringExtension.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
+#include "platform/Scheduler.h"
 
 namespace {
 
@@ -132,7 +133,21 @@ bool KRMSVPrintJobHistoryJob::isWaitingForRelease() const
 {
     // A release leaves the job ready and adds the release session to its history.
     const auto sdkJob = MSVJob();
-    return sdkJob && sdkJob->statusCode() == OVJob::Ready && !sdkJob->historySessionReleaseDate().isValid();
+    if (!sdkJob || sdkJob->statusCode() != OVJob::Ready || sdkJob->historySessionReleaseDate().isValid())
+        return false;
+    const QDateTime expiration = sdkJob->releaseCodeExpiration();
+    return !expiration.isValid() || expiration > platform::Scheduler::current().now();
+}
+
+void KRMSVPrintJobHistoryJob::expireRelease()
+{
+    const auto sdkJob = MSVJob();
+    if (!sdkJob)
+        return;
+    const QDateTime now = platform::Scheduler::current().now();
+    const QDateTime expiration = sdkJob->releaseCodeExpiration();
+    if (!expiration.isValid() || expiration > now)
+        sdkJob->setReleaseCodeExpiration(now);
 }
 
 bool KRMSVPrintJobHistoryJob::canBeCanceled() const

@@ -33,8 +33,11 @@ public:
     QString state() const override;
     void setState(const QString &state) override;
     bool isCompleted() const override;
-    // Ready at the location and not released there yet.
+    // Ready at the location, not released there yet and its release code not expired.
     bool isWaitingForRelease() const override;
+    // The service no longer has the job (or its user): it can never be released, so its release
+    // code expires now unless it already has.
+    void expireRelease();
     bool canBeCanceled() const override;
     quint64 stateCode() const override;
     QString source() const override;

@@ -2,6 +2,9 @@
 
 #include "KRMSVPrintJobHistoryJob.h"
 
+#include "OVPrintDelegate.h"
+#include "TaskExecutor.h"
+
 namespace {
 
 const bool registeredKRMSVPrintJobHistoryJobResolver = [] {
@@ -9,6 +12,25 @@ const bool registeredKRMSVPrintJobHistoryJobResolver = [] {
         [] { return std::make_shared<KRMSVPrintJobHistoryJobResolver>(); });
     return true;
 }();
+
+// The fetch's answers that say the job, or its user, is no longer at the service: not found
+// (HTTP 404), no such job in the answer, the user not stored or no longer authorised (HTTP 403).
+bool isGoneError(const platform::ErrorPtr &error)
+{
+    if (!error || error->domain() != KRMSVServiceManager::MSVSDKErrorDomain)
+        return false;
+    switch (error->code()) {
+    case JobFetchNotFound:
+    case JobFetchNoJob:
+    case TaskExecutor::UserNotStored:
+    case TaskExecutor::AuthenticationReset:
+    case TaskExecutor::NotAuthorized:
+    case TaskExecutor::AppNotAuthorized:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -39,6 +61,12 @@ KRPrintJobHistoryJobPtr KRMSVPrintJobHistoryJobResolver::processNextJob()
         processResolvedJob(job);
         return job;
     }
+    // A job waiting for its release whose user is gone can never be released.
+    if (record->isWaitingForRelease() && !record->MSVUser()) {
+        record->expireRelease();
+        processResolvedJob(job);
+        return job;
+    }
     auto request = KRMSVJobFetchRequest::requestWithUser(record->MSVUser(), record->MSVJob());
     if (!request) {
         processFailedJob(job, nullptr);
@@ -62,7 +90,12 @@ void KRMSVPrintJobHistoryJobResolver::MSVRequestDidFinishWithResponse(
     if (!m_currentJob)
         return;
     const auto fetched = std::dynamic_pointer_cast<KRMSVJobFetchResponse>(response);
-    if (fetched && fetched->job) {
+    const auto asked = m_currentJob->MSVJob();
+    const bool answered = fetched && fetched->job && (!asked || fetched->job->jobId() == asked->jobId());
+    if (!answered && m_currentJob->isWaitingForRelease()) {
+        // An answer without the job: the service no longer has it.
+        m_currentJob->expireRelease();
+    } else if (fetched && fetched->job) {
         m_currentJob->setMSVJob(fetched->job);
         fetched->job->setUser(m_currentJob->MSVUser());
     }
@@ -76,5 +109,12 @@ void KRMSVPrintJobHistoryJobResolver::MSVRequestDidFailWithError(KRMSVRequest *r
     if (!m_currentJob)
         return;
     KRPrintJobHistoryJobPtr failed = std::exchange(m_currentJob, nullptr);
+    auto record = std::static_pointer_cast<KRMSVPrintJobHistoryJob>(failed);
+    if (record->isWaitingForRelease() && isGoneError(error)) {
+        // Kept in the history, no longer waiting; a passing failure leaves it to the next question.
+        record->expireRelease();
+        processResolvedJob(failed);
+        return;
+    }
     processFailedJob(failed, error);
 }

@@ -157,6 +157,7 @@ void KRPrintJobHistoryManager::stop()
         finder->stop();
     m_resolvedJobs.clear();
     m_foundJobs.clear();
+    m_waitingJobIDs.clear();
     m_delegatesHolder.makeDelegatesPerform(&KRPrintJobHistoryManagerDelegate::printJobHistoryManagerDidStop, this);
 }
 
@@ -378,6 +379,10 @@ void KRPrintJobHistoryManager::processResolvedJob(const KRPrintJobHistoryJobPtr 
     if (found < 0)
         return;
     m_foundJobs[found] = job;
+    if (job->isWaitingForRelease())
+        m_waitingJobIDs.insert(job->jobID());
+    else
+        m_waitingJobIDs.remove(job->jobID());
 
     const qsizetype resolved = indexOfEqualJob(m_resolvedJobs, *job);
     if (resolved < 0) {
@@ -456,8 +461,16 @@ void KRPrintJobHistoryManager::refreshWaitingJobs()
         return;
     const auto resolved = m_resolvedJobs;
     for (const auto &job : resolved) {
-        if (!job->isWaitingForRelease() || isRemoved(*job))
+        if (isRemoved(*job))
             continue;
+        if (!job->isWaitingForRelease()) {
+            // Its release code expired since it was last seen waiting: no answer needed to tell.
+            if (m_waitingJobIDs.remove(job->jobID()))
+                m_delegatesHolder.makeDelegatesPerform(
+                    &KRPrintJobHistoryManagerDelegate::printJobHistoryManagerJobStatusDidChange, this, job);
+            continue;
+        }
+        m_waitingJobIDs.insert(job->jobID());
         if (const QString state = job->state(); !state.isNull())
             job->userInfo().insert(StateInfoKey, state);
         job->userInfo().insert(StateCodeInfoKey, job->stateCode());

@@ -150,6 +150,8 @@ private:
     std::optional<QSet<QString>> m_removedJobs;
     std::unique_ptr<platform::Timer> m_browseTimer;
     std::unique_ptr<platform::Timer> m_waitingTimer;
+    // Records last seen waiting for their release, to tell when one stops waiting unasked.
+    QSet<QString> m_waitingJobIDs;
     QMetaObject::Connection m_foregroundConnection;
     QList<std::shared_ptr<KRPrintJobHistoryJobFinder>> m_jobFinders;
     QList<std::shared_ptr<KRPrintJobHistoryJobResolver>> m_jobResolvers;

@@ -6,6 +6,7 @@
 #include "Sources/preview/KRContentPreviewHolderController.h"
 #include "Sources/preview/KRPreviewHolderListController.h"
 #include "Sources/preview/KRPreviewHolderPDFController.h"
+#include "Sources/preview/KRScrollPDFSubviewController.h"
 #include "Sources/preview/KRPreviewHolderRemoteDocumentController.h"
 #include "Sources/preview/KRPreviewHolderSpooledDocumentController.h"
 #include "Sources/preview/KRPreviewRequiredController.h"
@@ -479,7 +480,7 @@ namespace demo {
 
 QStringList photoRowScreenNames()
 {
-    return { QStringLiteral("preview-photo-row"), QStringLiteral("preview-pdf") };
+    return { QStringLiteral("preview-photo-row"), QStringLiteral("preview-pdf"), QStringLiteral("preview-pdf-zoomed") };
 }
 
 // A short letter-sized report: a title, a chart and lines of text on each page.
@@ -564,6 +565,23 @@ bool showPhotoRowScreen(platform::ui::Window &window, const QString &name)
             return true;
         pdf->layoutViews();
         pdf->scrollView()->layoutSubviews();
+        if (name == QLatin1String("preview-pdf-zoomed")) {
+            // The first page pinched to twice its size about the top of its chart.
+            if (const auto sheet = std::dynamic_pointer_cast<KRScrollPDFSubviewController>(
+                    pdf->scrollView()->currentVisiblePageViewController())) {
+                const QRectF bounds = sheet->paperView()->bounds();
+                sheet->scrollView()->zoomToRect(
+                    QRectF(bounds.x(), bounds.y() + bounds.height() * 0.15, bounds.width() / 2, bounds.height() / 2),
+                    true);
+                // Ended as a pinch ends, the page drawn anew at the zoom.
+                QElapsedTimer waited;
+                waited.start();
+                while (sheet->zoomScale() < 1.99 && waited.elapsed() < 3000)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                while (waited.elapsed() < 3500)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
+        }
         // The badge as it is right after a swipe: fully shown.
         platform::ui::Animation::finishAll();
     }

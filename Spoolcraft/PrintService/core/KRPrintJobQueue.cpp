@@ -334,7 +334,9 @@ void KRPrintJobQueue::trackWarning(GBPrintJob *job)
     if (message.isEmpty())
         return;
     for (const auto &[key, screen] : screens) {
-        if (platform::Bundle::main().localizedString(key, QString()) == message) {
+        // A paper mismatch goes on with the papers' names.
+        const QString text = platform::Bundle::main().localizedString(key, QString());
+        if (message == text || message.startsWith(text + QLatin1Char(' '))) {
             KRGATracker::trackScreen(screen);
             return;
         }

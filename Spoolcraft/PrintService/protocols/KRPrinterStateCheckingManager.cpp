@@ -50,6 +50,19 @@ QVariantMap resultDictionary(quint64 option, std::optional<qint64> result = std:
     return dictionary;
 }
 
+// A paper as the user knows it: its size and, when it names one, its media ("4x6 in Photo Paper").
+QString readablePaper(const GBPrintInfo &printInfo, const QString &paperName, const QString &mediaType)
+{
+    QStringList words;
+    if (!paperName.isEmpty() && paperName != QLatin1String("unknown"))
+        words << platform::localizedString(paperName);
+    const auto values = printInfo.localizedSettingValues();
+    const QString media = values ? values->value(GBPrintInfo::MediaKey).toMap().value(mediaType).toString() : QString();
+    if (!media.isEmpty())
+        words << media;
+    return words.join(QLatin1Char(' '));
+}
+
 platform::ErrorPtr managerError(qint64 code, const platform::ErrorPtr &underlying = nullptr)
 {
     QVariantMap info;
@@ -298,8 +311,21 @@ QVariantMap KRPrinterStateCheckingManager::validateSettingsWithTrayState(const G
     }
     if (fits)
         return resultDictionary(CheckingOptionSettings, ResultPassed);
-    return resultDictionary(CheckingOptionSettings, ResultPaperNotLoaded,
+    QVariantMap result = resultDictionary(CheckingOptionSettings, ResultPaperNotLoaded,
         typeMismatch ? QStringLiteral("cPaperTypeMismatchDescription") : QStringLiteral("cPaperSizeMismatchDescription"));
+    // Name both papers, so the user knows what to load or to choose: the first tray that tells
+    // its paper, against the choice.
+    QString loaded;
+    for (const auto &tray : std::as_const(candidates)) {
+        if (tray && (loaded = readablePaper(printInfo, tray->paperOptionName(), tray->mediaType())).size())
+            break;
+    }
+    const QString chosen = readablePaper(printInfo, paperName, mediaType);
+    if (!loaded.isEmpty() && !chosen.isEmpty()) {
+        result.insert(PapersDescriptionKey,
+            platform::localizedString(QStringLiteral("cPaperMismatchLoadedAndChosen")).arg(loaded, chosen));
+    }
+    return result;
 }
 
 void KRPrinterStateCheckingManager::statusProvider(

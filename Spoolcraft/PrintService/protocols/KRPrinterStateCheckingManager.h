@@ -47,6 +47,8 @@ public:
     static inline const QString CheckingOptionKey = QStringLiteral("KRPrinterStateCheckingManagerCheckingOptionKey");
     static inline const QString ResultKey = QStringLiteral("KRPrinterStateCheckingManagerResultKey");
     static inline const QString DescriptionKey = QStringLiteral("KRPrinterStateCheckingManagerDescriptionKey");
+    // With a paper mismatch: the loaded and the chosen paper by their names, for the user.
+    static inline const QString PapersDescriptionKey = QStringLiteral("KRPrinterStateCheckingManagerPapersDescriptionKey");
     static inline const QString ErrorDomain = QStringLiteral("KRPrinterStateCheckingManagerErrorDomain");
     // The printer could not be reached; any other loader failure; a run asked for while one runs.
     static constexpr qint64 ErrorUnreachable = -2;

@@ -188,12 +188,15 @@ bool TRAKPrintJob::handlePrinterStateCheckingResult(const QVariantMap &result)
     case KRPrinterStateCheckingManager::ResultRecoverableProblem:
         reportPrinterError({}, description, code);
         break;
-    case KRPrinterStateCheckingManager::ResultPaperNotLoaded:
+    case KRPrinterStateCheckingManager::ResultPaperNotLoaded: {
+        // The papers by name, so the user knows what to load or to choose.
+        const QString papers = result.value(KRPrinterStateCheckingManager::PapersDescriptionKey).toString();
         m_warningState = QVariantMap { { GBPrintJobState::WarningTitleKey, text("cPaperMismatch") },
-            { GBPrintJobState::WarningMessageKey, description },
+            { GBPrintJobState::WarningMessageKey, papers.isEmpty() ? description : description + QLatin1Char(' ') + papers },
             { GBPrintJobState::WarningTypeKey, int(GBPrintJobState::SettingsMismatchWarning) } };
         notifyJobStateChanged(*m_warningState);
         break;
+    }
     default:
         break;
     }

@@ -368,3 +368,27 @@ TEST(JobHistoryResolverTest, PrintLocationRecordsAreFetchedUnlessCompleted)
     EXPECT_EQ(sdk.all.size(), requestsBefore);
     EXPECT_TRUE(resolver.resolvingQueue().isEmpty());
 }
+
+TEST(JobHistoryResolverTest, AWaitingPrintLocationRecordWithoutItsUserIsResolvedAsNoLongerWaiting)
+{
+    platform::ScopedManualScheduler clock;
+    testsupport::FakeMSVServiceManager sdk;
+    ResolverReports reports;
+    KRMSVPrintJobHistoryJobResolver resolver;
+    resolver.setDelegate(&reports);
+    resolver.start();
+    auto sdkJob = std::make_shared<OVJob>();
+    sdkJob->setJobId(QStringLiteral("w"));
+    sdkJob->setStatusCode(OVJob::Ready);
+    sdkJob->setReleaseCode(QStringLiteral("1234"));
+    auto record = std::make_shared<KRMSVPrintJobHistoryJob>(sdkJob, nullptr);
+    ASSERT_TRUE(record->isWaitingForRelease());
+
+    resolver.resolveJob(record, 0);
+    EXPECT_TRUE(sdk.all.isEmpty());
+    EXPECT_EQ(reports.resolved, QStringList({ record->jobID() }));
+    EXPECT_TRUE(reports.failed.isEmpty());
+    EXPECT_FALSE(record->isWaitingForRelease());
+    EXPECT_EQ(record->MSVJob()->releaseCodeExpiration(), clock.now());
+    EXPECT_EQ(record->stateCode(), 4u);
+}

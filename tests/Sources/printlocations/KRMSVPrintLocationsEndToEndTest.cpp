@@ -35,13 +35,13 @@ StandInAnswer endToEndXml(const QString &body, int http = 200)
 }
 
 QString endToEndJob(int status, const QString &releaseCode, const QStringList &files = {}, int releaseType = 1,
-    const QString &releaseHistory = {})
+    const QString &releaseHistory = {}, const QString &codeAttributes = {})
 {
     QString content;
     for (qsizetype i = 0; i < files.size(); ++i)
         content
             += QStringLiteral("<file id=\"%1\" status=\"ACCEPTED\" size=\"1000\">%2</file>").arg(i + 1).arg(files[i]);
-    const QString code = releaseCode.isEmpty() ? QString() : QStringLiteral("<code>%1</code>").arg(releaseCode);
+    const QString code = releaseCode.isEmpty() ? QString() : QStringLiteral("<code%2>%1</code>").arg(releaseCode, codeAttributes);
     return QStringLiteral("<jobs><job id=\"J1\" directory=\"dir-1\"><status><code>%1</code></status>"
                           "<release><type id=\"%2\">Release</type>%3%5</release><content><files>%4</files></content>"
                           "</job></jobs>")
@@ -116,6 +116,56 @@ protected:
             lines << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
         return lines;
     }
+
+    // A history of the test's own, with the registered resolvers and no finders.
+    struct OwnHistoryForTest
+    {
+        explicit OwnHistoryForTest(const QString &folder)
+            : defaults(folder + QStringLiteral("/defaults.plist"))
+        {
+            KRPrintJobHistoryManager::setDefaultManager(std::make_unique<KRPrintJobHistoryManager>(defaults,
+                QList<std::shared_ptr<KRPrintJobHistoryJobFinder>> {},
+                KRPrintJobHistoryJobResolver::newRegisteredResolvers()));
+        }
+        ~OwnHistoryForTest() { KRPrintJobHistoryManager::setDefaultManager(nullptr); }
+        platform::UserDefaults defaults;
+    };
+
+    // Prints one file to a release-by-code location whose job is ready with the code; the history
+    // record the completed job registered.
+    std::shared_ptr<KRMSVPrintJobHistoryJob> printReadyJob(
+        const QString &tag, const QString &code, const QString &codeAttributes)
+    {
+        auto service = std::make_shared<OVService>();
+        service->setServiceId(QStringLiteral("svc-1"));
+        service->setDirectoryId(QStringLiteral("dir-1"));
+        service->setStatus(QStringLiteral("online"));
+        service->setUser(user);
+        const auto location = KRMSVPrintService::create<KRMSRPrintService>(service, nullptr);
+        standIn.setAnswer("PUT", QStringLiteral("/msv/job/dir-1/svc-1/"), endToEndXml(endToEndJob(1, {}), 201));
+        standIn.setAnswer(
+            "POST", QStringLiteral("/msv/job/J1"), endToEndXml(endToEndJob(2, {}, { QStringLiteral("report.pdf") })));
+        standIn.setAnswer("GET", QStringLiteral("/msv/job/process/J1"), endToEndXml(endToEndJob(3, {})));
+        standIn.setAnswer("GET", QStringLiteral("/msv/job/J1"),
+            endToEndXml(endToEndJob(4, code, {}, 1, {}, codeAttributes)));
+        const QString folder = testsupport::freshFolder(QStringLiteral("msv-end-to-end-") + tag);
+        const auto job = std::dynamic_pointer_cast<KRMSVPrintLocationJob>(location->submitJobWithPrintableContents(
+            { endToEndFile(folder, QStringLiteral("report.pdf"), QStringLiteral("application/pdf")) },
+            std::make_shared<GBPrintInfo>()));
+        if (!job)
+            return nullptr;
+        EndToEndJobEvents events;
+        job->addDelegate(&events);
+        const bool started = location->startJob(job);
+        const bool completed = started && testsupport::waitUntil([&] { return events.completed; }, 60000);
+        job->removeDelegate(&events);
+        if (!completed || !job->isCompletedSuccessfully())
+            return nullptr;
+        return std::dynamic_pointer_cast<KRMSVPrintJobHistoryJob>(
+            KRPrintJobHistoryManager::defaultManager().jobs().value(0));
+    }
+    // No print-location request is on its way.
+    static bool resolverIdle() { return ExecutionService::sharedExecutionService().printQueue()->operationCount() == 0; }
 
     testsupport::FakeNetServiceBackend netServices;
     KRLocationManager &positions = KRLocationManager::sharedManager();
@@ -316,4 +366,108 @@ TEST_F(KRMSVPrintLocationsEndToEndTest, AReadyJobCountsUntilTheHistoryLearnsOfIt
     EXPECT_FALSE(bell.isActive());
 
     EXPECT_FALSE(record->isWaitingForRelease());
+}
+
+// A job waiting for its release that the service no longer has (or no longer lets its user see)
+// stops counting and stays in the history with its code expired; a passing failure leaves it
+// counted and asked again a minute later.
+TEST_F(KRMSVPrintLocationsEndToEndTest, AWaitingJobTheServiceNoLongerHasStopsCountingAPassingFailureDoesNot)
+{
+    platform::ScopedManualScheduler clock;
+    const auto headerXml = [](int http, int status) {
+        return StandInAnswer { http,
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><response><header><status><code>%1</code>"
+                           "</status></header><body></body></response>")
+                .arg(status)
+                .toUtf8(),
+            "application/xml", {} };
+    };
+    enum class Refetch { Answer, Drop, UserRemoved };
+    struct Case
+    {
+        const char *name;
+        Refetch refetch;
+        StandInAnswer answer;
+        bool stillCounted;
+    };
+    const Case cases[] = {
+        { "not found (HTTP 404)", Refetch::Answer, endToEndXml(QString(), 404), false },
+        { "not authorised (HTTP 403)", Refetch::Answer, headerXml(403, 1), false },
+        { "authentication reset (HTTP 403)", Refetch::Answer, headerXml(403, 14), false },
+        { "an answer without the job", Refetch::Answer, endToEndXml(QStringLiteral("<jobs></jobs>")), false },
+        { "the user gone from the store", Refetch::UserRemoved, {}, false },
+        { "a server error (HTTP 500)", Refetch::Answer, endToEndXml(QString(), 500), true },
+        { "service not available (HTTP 503)", Refetch::Answer, headerXml(503, 2), true },
+        { "a time-out at the server (HTTP 504)", Refetch::Answer, headerXml(504, 6), true },
+        { "the connection dropped", Refetch::Drop, {}, true },
+    };
+    const auto fetches
+        = [&] { return requestLines().filter(QRegularExpression(QStringLiteral("^GET /msv/job/J1$"))).size(); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(UserStorageService::storeUser(user));
+        OwnHistoryForTest history(testsupport::freshFolder(QStringLiteral("msv-gone-history")));
+        KRJobNotificationsManager bell;
+        const auto record = printReadyJob(QStringLiteral("gone"), QStringLiteral("8080"), {});
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(bell.numberOfPendingJobs(), 1);
+
+        const qsizetype printed = fetches();
+        if (c.refetch == Refetch::Answer)
+            standIn.setAnswer("GET", QStringLiteral("/msv/job/J1"), c.answer);
+        else if (c.refetch == Refetch::Drop)
+            standIn.dropAnswerNext(QStringLiteral("/msv/job/J1"));
+        else
+            ASSERT_TRUE(UserStorageService::removeUser(user));
+        const auto asked = record->MSVJob();
+        const QDateTime expirationBefore = asked->releaseCodeExpiration();
+        clock.advance(KRPrintJobHistoryManager::WaitingForReleaseInterval);
+        if (c.refetch != Refetch::UserRemoved)
+            ASSERT_TRUE(testsupport::waitUntil([&] { return fetches() == printed + 1; }, 60000));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return bell.numberOfPendingJobs() == (c.stillCounted ? 1 : 0) && resolverIdle(); }, 60000));
+        // Kept in the history either way.
+        ASSERT_EQ(KRPrintJobHistoryManager::defaultManager().jobs().value(0), record);
+        EXPECT_EQ(record->isWaitingForRelease(), c.stillCounted);
+        EXPECT_EQ(record->stateCode(), 4u);
+        if (!c.stillCounted) {
+            EXPECT_LE(record->MSVJob()->releaseCodeExpiration(), clock.now());
+            continue;
+        }
+        EXPECT_EQ(record->MSVJob()->releaseCodeExpiration(), expirationBefore);
+        // Asked again the next minute, and this time found waiting still.
+        standIn.setAnswer(
+            "GET", QStringLiteral("/msv/job/J1"), endToEndXml(endToEndJob(4, QStringLiteral("8080"))));
+        clock.advance(KRPrintJobHistoryManager::WaitingForReleaseInterval);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return fetches() == printed + 2 && resolverIdle(); }, 60000));
+        EXPECT_EQ(bell.numberOfPendingJobs(), 1);
+    }
+}
+
+// A release code that expires stops the job counting at the next minute's refresh, even when the
+// service does not answer that refresh.
+TEST_F(KRMSVPrintLocationsEndToEndTest, AJobWhoseReleaseCodeExpiredStopsCountingWithoutAnAnswer)
+{
+    platform::ScopedManualScheduler clock;
+    OwnHistoryForTest history(testsupport::freshFolder(QStringLiteral("msv-expiry-history")));
+    KRJobNotificationsManager bell;
+    const qint64 expiry = clock.now().addSecs(90).toMSecsSinceEpoch();
+    const auto record = printReadyJob(QStringLiteral("expiry"), QStringLiteral("8080"),
+        QStringLiteral(" expiration=\"%1\"").arg(expiry));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(bell.numberOfPendingJobs(), 1);
+
+    // A minute on the code is still valid: asked, still counted.
+    standIn.setHeld(QStringLiteral("/msv/job/J1"), true);
+    clock.advance(KRPrintJobHistoryManager::WaitingForReleaseInterval);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return standIn.heldCount() == 1; }, 60000));
+    EXPECT_EQ(bell.numberOfPendingJobs(), 1);
+    // Another minute: the code has expired while the question still waits for its answer.
+    clock.advance(KRPrintJobHistoryManager::WaitingForReleaseInterval);
+    EXPECT_EQ(bell.numberOfPendingJobs(), 0);
+    EXPECT_FALSE(record->isWaitingForRelease());
+    EXPECT_EQ(KRPrintJobHistoryManager::defaultManager().jobs().value(0), record);
+    EXPECT_EQ(standIn.heldCount(), 1);
+    standIn.setHeld(QStringLiteral("/msv/job/J1"), false);
+    standIn.releaseAll();
 }

@@ -393,6 +393,13 @@ TEST_F(KRPrintJobQueueTest, PrinterWarningsAreTrackedByTheirScreen)
         EXPECT_EQ(analytics.lines(), screen ? QStringList { QStringLiteral("screen ") + screen } : QStringList())
             << key;
     }
+    // A paper mismatch that names the papers after the text.
+    analytics->clear();
+    a->warning = QVariantMap { { GBPrintJobState::WarningMessageKey,
+        platform::Bundle::main().localizedString(QStringLiteral("cPaperSizeMismatchDescription"), QString())
+            + QStringLiteral(" The printer holds A4 Plain Paper; you chose Letter Plain Paper.") } };
+    a->notifyJobStateChanged(*a->warning);
+    EXPECT_EQ(analytics.lines(), QStringList { QStringLiteral("screen /preview/error-paper-mismatch") });
     // No warning, no report.
     analytics->clear();
     a->warning.reset();

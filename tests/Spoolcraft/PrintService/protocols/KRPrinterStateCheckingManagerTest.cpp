@@ -241,6 +241,31 @@ TEST_F(KRPrinterStateCheckingManagerTest, TrayComparison)
             c.description ? platform::localizedString(QString::fromLatin1(c.description)) : QString());
     }
 
+    // The papers are named as the user knows them: the loaded one (size and media), then the choice.
+    {
+        GBPrintInfo info;
+        info.setValue(QVariant::fromValue(*GBPaperOption::singlePaperOptionForPaperName("iso-a4")),
+            GBPrintInfo::PaperOptionKey);
+        info.setMediaType("plain-paper");
+        const QVariantMap photoOnly = Manager::validateSettingsWithTrayState(
+            GBTrayState({ tray("photo-tray", "photo-paper", "photo-4x6-10x15") }), info);
+        EXPECT_EQ(photoOnly.value(Manager::DescriptionKey).toString(),
+            platform::localizedString("cPaperTypeMismatchDescription"));
+        EXPECT_EQ(photoOnly.value(Manager::PapersDescriptionKey).toString(),
+            QStringLiteral("The printer holds 4x6 in Photo Paper; you chose A4 Plain Paper."));
+        // A tray that does not tell its paper is named by its media.
+        const QVariantMap untold
+            = Manager::validateSettingsWithTrayState(GBTrayState({ tray("photo", "photo-paper", "unknown") }), info);
+        EXPECT_EQ(untold.value(Manager::PapersDescriptionKey).toString(),
+            QStringLiteral("The printer holds Photo Paper; you chose A4 Plain Paper."));
+        info.setValue(QVariant::fromValue(*GBPaperOption::singlePaperOptionForPaperName("na-letter")),
+            GBPrintInfo::PaperOptionKey);
+        const QVariantMap letter = Manager::validateSettingsWithTrayState(
+            GBTrayState({ tray("main", "plain-paper", "iso-a4") }), info);
+        EXPECT_EQ(letter.value(Manager::PapersDescriptionKey).toString(),
+            QStringLiteral("The printer holds A4 Plain Paper; you chose Letter Plain Paper."));
+    }
+
     // A printer that cannot tell its trays passes without asking.
     service->mismatchSupported = false;
     const auto calls = run(4);

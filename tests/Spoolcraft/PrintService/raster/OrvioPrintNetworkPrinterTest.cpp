@@ -150,6 +150,7 @@ TEST_F(OrvioPrintNetworkPrinterTest, ThePaperChosenIsComparedWithTheTrayThatHold
         QList<Tray> trays;
         QStringList choice;
         QByteArray mismatch; // empty: it prints
+        QByteArray papers = {}; // the loaded and the chosen paper as the warning names them
     };
     const QByteArray size = "The paper size loaded in the printer does not match";
     const QByteArray type = "The paper type loaded in the printer does not match";
@@ -161,8 +162,10 @@ TEST_F(OrvioPrintNetworkPrinterTest, ThePaperChosenIsComparedWithTheTrayThatHold
     const QList<Case> cases {
         { "inkjet: 4x6 in Tray1, A4 chosen", inkjet, { { "Tray1", "plain", "na_index-4x6_4x6in" } },
             { "--paper", "iso-a4" }, size },
-        { "inkjet: A4 in Tray1, Letter chosen", inkjet, { a4 }, { "--paper", "na-letter" }, size },
-        { "inkjet: 4x6 photo paper only, A4 chosen", inkjet, { photo4x6 }, { "--paper", "iso-a4" }, type },
+        { "inkjet: A4 in Tray1, Letter chosen", inkjet, { a4 }, { "--paper", "na-letter" }, size,
+            "The printer holds A4 Plain Paper; you chose Letter" },
+        { "inkjet: 4x6 photo paper only, A4 chosen", inkjet, { photo4x6 }, { "--paper", "iso-a4" }, type,
+            "The printer holds 4x6 in Photo Paper; you chose A4" },
         { "inkjet: A4 and 4x6 photo paper, A4 chosen", inkjet, { a4, photo4x6 }, { "--paper", "iso-a4" }, {} },
         { "inkjet: A4 and 4x6 photo paper, 4x6 photo chosen", inkjet, { a4, photo4x6 },
             { "--paper", "4x6", "--media", "photo-paper" }, {} },
@@ -198,6 +201,7 @@ TEST_F(OrvioPrintNetworkPrinterTest, ThePaperChosenIsComparedWithTheTrayThatHold
         EXPECT_FALSE(run.ok);
         EXPECT_TRUE(run.err.contains("Paper Mismatch")) << run.err.constData();
         EXPECT_TRUE(run.err.contains(c.mismatch)) << run.err.constData();
+        EXPECT_TRUE(run.err.contains(c.papers)) << run.err.constData();
         EXPECT_EQ(printer.sink().received(), 0);
     }
 }

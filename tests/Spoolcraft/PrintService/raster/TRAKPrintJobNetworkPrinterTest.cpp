@@ -236,8 +236,11 @@ TEST_F(TRAKPrintJobNetworkPrinterTest, ALaserPrintersChosenTrayIsItsMainTrayNotI
         if (listener.warning) {
             EXPECT_EQ(listener.warning->value(GBPrintJobState::WarningTypeKey).toInt(),
                 GBPrintJobState::SettingsMismatchWarning);
-            EXPECT_EQ(listener.warning->value(GBPrintJobState::WarningMessageKey).toString(),
-                platform::localizedString("cPaperSizeMismatchDescription"));
+            // The Part's text, then the papers by name.
+            EXPECT_TRUE(listener.warning->value(GBPrintJobState::WarningMessageKey)
+                            .toString()
+                            .startsWith(platform::localizedString("cPaperSizeMismatchDescription") + ' '))
+                << listener.warning->value(GBPrintJobState::WarningMessageKey).toString().toStdString();
         }
         job->cancel();
         ASSERT_TRUE(advanceUntil([&] { return listener.completed > 0; }));
