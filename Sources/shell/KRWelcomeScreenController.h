@@ -3,14 +3,12 @@
 #include "KRActivationManagerViewController.h"
 #include "KRViewController.h"
 
+#include "platform/ui/Button.h"
+
 #include <QtCore/QPointer>
 
 #include <functional>
 #include <memory>
-
-namespace platform::ui {
-class Button;
-}
 
 class KRWelcomeScreenController;
 
