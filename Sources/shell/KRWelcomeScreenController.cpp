@@ -1,13 +1,18 @@
 #include "KRWelcomeScreenController.h"
 
 #include "KRSignInCenterBinding.h"
+#include "KRUIBuilder.h"
 #include "KRiPadWelcomeScreenController.h"
 #include "KRiPhoneWelcomeScreenController.h"
 #include "MPUIBuilder.h"
+#include "MPUIManager.h"
 
+#include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
 bool KRWelcomeScreenController::skipWelcomeScreen()
@@ -88,4 +93,47 @@ void KRWelcomeScreenController::activationManagerWillClose(KRActivationManagerVi
 void KRWelcomeScreenController::endWhenSignInCloses(KRActivationManagerViewController *)
 {
     endAfterSignIn();
+}
+
+void KRWelcomeScreenController::endFlow()
+{
+    if (notifyDelegateToDismissWelcomeScreens())
+        return;
+    if (m_delegate)
+        m_delegate->willDismissWelcomeScreens(this);
+    closeFlow();
+}
+
+void KRWelcomeScreenController::addButtons(platform::ui::View *parent, std::function<void()> skip)
+{
+    m_skipButton = addButton(
+        parent, platform::localizedString(QStringLiteral("cSkip")), std::move(skip), KRUIBuilder::ButtonStyleGrey);
+    // Without a sign-in flow in the application there is nothing to offer.
+    if (shouldShowSignInButton() && KRActivationManagerViewController::isActivationAvailable())
+        m_activationButton = addButton(
+            parent, KRSignInCenterBinding::defaultCenter().preferredActivationTitle(), [this] { activate(); },
+            KRUIBuilder::ButtonStyleBlue);
+}
+
+platform::ui::Button *KRWelcomeScreenController::addButton(
+    platform::ui::View *parent, const QString &title, std::function<void()> action, int style)
+{
+    auto *button = new platform::ui::Button(platform::ui::Button::Type::Custom);
+    parent->addSubview(button);
+    button->setTitle(title);
+    button->addTarget(
+        [action = std::move(action)](platform::ui::Control *) { action(); }, platform::ui::Control::TouchUpInside);
+    const auto builder = UIBuilderOrPlain(this);
+    if (auto *styled = dynamic_cast<KRUIBuilder *>(builder.get()))
+        styled->setupButton(button, style);
+    else
+        builder->setupButton(button);
+    button->titleLabel()->setMinimumScaleFactor(0.5);
+    button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    return button;
+}
+
+QString KRWelcomeScreenController::skipButtonTitle(bool lastPage)
+{
+    return platform::localizedString(lastPage ? QStringLiteral("cDone") : QStringLiteral("cSkip"));
 }

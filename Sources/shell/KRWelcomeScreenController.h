@@ -3,6 +3,11 @@
 #include "KRActivationManagerViewController.h"
 #include "KRViewController.h"
 
+#include "platform/ui/Button.h"
+
+#include <QtCore/QPointer>
+
+#include <functional>
 #include <memory>
 
 class KRWelcomeScreenController;
@@ -71,16 +76,36 @@ public:
     // are gone.
     void activationManagerWillClose(KRActivationManagerViewController *controller) override;
 
+    platform::ui::Button *skipButton() const { return m_skipButton; }
+    platform::ui::Button *activationButton() const { return m_activationButton; }
+
 protected:
     // What takes no touches once signed in, while the flow ends.
     virtual platform::ui::View *interactionView() { return view(); }
+    // Ends the flow (skip, done, a sign-in): a delegate implementing dismissWelcomeScreens takes
+    // it over; otherwise the delegate hears willDismissWelcomeScreens and the flow closes itself.
+    void endFlow();
+    // How the flow takes itself off the screen.
+    virtual void closeFlow() { }
     // Ends the flow after a sign-in.
-    virtual void endAfterSignIn() { }
+    virtual void endAfterSignIn() { endFlow(); }
     // Ends the flow when the sign-in screens close without a delay of their own.
     virtual void endWhenSignInCloses(KRActivationManagerViewController *controller);
 
+    // The skip button on the parent, calling the action, and, when asked for and the application
+    // has a sign-in flow, the sign-in button. Both are styled by the UI builder; their titles may
+    // shrink to half their size to fit.
+    void addButtons(platform::ui::View *parent, std::function<void()> skip);
+    // "cDone" on the last page, otherwise "cSkip".
+    static QString skipButtonTitle(bool lastPage);
+
 private:
+    platform::ui::Button *addButton(
+        platform::ui::View *parent, const QString &title, std::function<void()> action, int style);
+
     std::shared_ptr<KRActivationManagerViewController> m_activationController;
+    QPointer<platform::ui::Button> m_skipButton;
+    QPointer<platform::ui::Button> m_activationButton;
     KRWelcomeScreenControllerDelegate *m_delegate = nullptr;
     bool m_shouldShowSignInButton = false;
 };

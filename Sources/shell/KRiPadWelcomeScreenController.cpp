@@ -1,9 +1,7 @@
 #include "KRiPadWelcomeScreenController.h"
 
 #include "KRPageControl.h"
-#include "KRUIBuilder.h"
 #include "KRiPadWelcomeBaseViewController.h"
-#include "KRSignInCenterBinding.h"
 #include "MPUIManager.h"
 
 #include "platform/Bundle.h"
@@ -63,35 +61,16 @@ void KRiPadWelcomeScreenController::viewDidLoad()
     m_pageControl->setNumberOfPages(2);
     view()->addSubview(m_pageControl);
 
-    m_skipButton = new Button(Button::Type::Custom);
-    setupButton(m_skipButton, platform::localizedString(QStringLiteral("cSkip")),
-        &KRiPadWelcomeScreenController::skipButtonTapped, KRUIBuilder::ButtonStyleGrey);
-    // Without a sign-in flow in the application there is nothing to offer.
-    if (shouldShowSignInButton() && KRActivationManagerViewController::isActivationAvailable()) {
-        m_activationButton = new Button(Button::Type::Custom);
-        setupButton(m_activationButton, KRSignInCenterBinding::defaultCenter().preferredActivationTitle(),
-            &KRiPadWelcomeScreenController::activate, KRUIBuilder::ButtonStyleBlue);
+    addButtons(view(), [this] { skipButtonTapped(); });
+    const auto builder = UIBuilderOrPlain(this);
+    for (Button *button : { skipButton(), activationButton() }) {
+        if (!button)
+            continue;
+        button->titleLabel()->setFont(builder->boldDefaultFontOfSize(16));
+        button->setAutoresizingMask(
+            platform::ui::FlexibleLeftMargin | platform::ui::FlexibleRightMargin | platform::ui::FlexibleBottomMargin);
     }
     view()->setClipsToBounds(true);
-}
-
-void KRiPadWelcomeScreenController::setupButton(
-    Button *button, const QString &title, void (KRiPadWelcomeScreenController::*action)(), int style)
-{
-    view()->addSubview(button);
-    button->setTitle(title);
-    button->addTarget(
-        [this, action](platform::ui::Control *) { (this->*action)(); }, platform::ui::Control::TouchUpInside);
-    const auto builder = UIBuilderOrPlain(this);
-    if (auto *styled = dynamic_cast<KRUIBuilder *>(builder.get()))
-        styled->setupButton(button, style);
-    else
-        builder->setupButton(button);
-    button->titleLabel()->setFont(builder->boldDefaultFontOfSize(16));
-    button->titleLabel()->setMinimumScaleFactor(0.5);
-    button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
-    button->setAutoresizingMask(
-        platform::ui::FlexibleLeftMargin | platform::ui::FlexibleRightMargin | platform::ui::FlexibleBottomMargin);
 }
 
 QRectF KRiPadWelcomeScreenController::scrollViewFrame()
@@ -127,15 +106,15 @@ void KRiPadWelcomeScreenController::layoutViews()
     const double rowTop = m_scrollView->frame().bottom() + kPadWelcomeRowGap;
     const double centre = m_pageControl->frame().center().x();
     QRectF skip(0, rowTop, kPadWelcomeSkipWidth, kPadWelcomeButtonHeight);
-    if (m_activationButton) {
+    if (activationButton()) {
         skip.moveLeft(
             roundHalfAway(centre - (kPadWelcomeSkipWidth + kPadWelcomeSignInWidth + kPadWelcomeButtonGap) / 2));
-        m_activationButton->setFrame(
+        activationButton()->setFrame(
             QRectF(skip.right() + kPadWelcomeButtonGap, rowTop, kPadWelcomeSignInWidth, kPadWelcomeButtonHeight));
     } else {
         skip.moveLeft(roundHalfAway(centre - 48));
     }
-    m_skipButton->setFrame(skip);
+    skipButton()->setFrame(skip);
 }
 
 void KRiPadWelcomeScreenController::setCurrentController(
@@ -152,11 +131,7 @@ void KRiPadWelcomeScreenController::setCurrentController(
 
 void KRiPadWelcomeScreenController::dismiss()
 {
-    if (notifyDelegateToDismissWelcomeScreens())
-        return;
-    if (KRWelcomeScreenControllerDelegate *listener = delegate())
-        listener->willDismissWelcomeScreens(this);
-    close();
+    endFlow();
 }
 
 QStringList KRiPadWelcomeScreenController::welcomeViewControllersClasses()
@@ -203,7 +178,7 @@ void KRiPadWelcomeScreenController::viewControllersScrollViewDidChangeCurrentPag
 {
     const unsigned current = view->currentPageIndex();
     const bool lastPage = numberOfPagesInViewControllersScrollView(view) == current + 1;
-    m_skipButton->setTitle(platform::localizedString(lastPage ? QStringLiteral("cDone") : QStringLiteral("cSkip")));
+    skipButton()->setTitle(skipButtonTitle(lastPage));
     m_pageControl->setCurrentPage(int(current));
     const auto &loaded = view->visibleViewControllers();
     const auto page = loaded.find(current);

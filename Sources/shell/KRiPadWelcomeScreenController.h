@@ -51,22 +51,16 @@ public:
 
     KRViewControllersScrollView *scrollView() const { return m_scrollView; }
     KRPageControl *pageControl() const { return m_pageControl; }
-    platform::ui::Button *skipButton() const { return m_skipButton; }
-    platform::ui::Button *activationButton() const { return m_activationButton; }
 
 protected:
-    void endAfterSignIn() override { dismiss(); }
+    void closeFlow() override { close(); }
     void endWhenSignInCloses(KRActivationManagerViewController *controller) override;
 
 private:
-    void setupButton(
-        platform::ui::Button *button, const QString &title, void (KRiPadWelcomeScreenController::*action)(), int style);
     QRectF scrollViewFrame();
 
     QPointer<KRViewControllersScrollView> m_scrollView;
     QPointer<KRPageControl> m_pageControl;
     int m_pageControlTarget = -1;
     std::shared_ptr<KRiPadWelcomeBaseViewController> m_currentController;
-    QPointer<platform::ui::Button> m_skipButton;
-    QPointer<platform::ui::Button> m_activationButton;
 };

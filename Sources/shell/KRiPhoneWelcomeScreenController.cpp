@@ -2,9 +2,7 @@
 
 #include "ApplicationAdditions.h"
 #include "KRPageControl.h"
-#include "KRUIBuilder.h"
 #include "KRWelcomeBaseViewController.h"
-#include "KRSignInCenterBinding.h"
 #include "MPUIManager.h"
 
 #include "foundation/GBSystemVersion.h"
@@ -95,32 +93,8 @@ void KRiPhoneWelcomeScreenController::viewDidLoad()
     m_pageControl->setCurrentPage(0);
     m_holderView->addSubview(m_pageControl);
 
-    m_skipButton = new Button(Button::Type::Custom);
-    setupButton(m_skipButton, platform::localizedString(QStringLiteral("cSkip")),
-        &KRiPhoneWelcomeScreenController::skipWelcomeScreens, KRUIBuilder::ButtonStyleGrey);
-    // Without a sign-in flow in the application there is nothing to offer.
-    if (shouldShowSignInButton() && KRActivationManagerViewController::isActivationAvailable()) {
-        m_activationButton = new Button(Button::Type::Custom);
-        setupButton(m_activationButton, KRSignInCenterBinding::defaultCenter().preferredActivationTitle(),
-            &KRiPhoneWelcomeScreenController::activate, KRUIBuilder::ButtonStyleBlue);
-    }
+    addButtons(m_holderView, [this] { skipWelcomeScreens(); });
     loadScrollViews();
-}
-
-void KRiPhoneWelcomeScreenController::setupButton(
-    Button *button, const QString &title, void (KRiPhoneWelcomeScreenController::*action)(), int style)
-{
-    m_holderView->addSubview(button);
-    button->setTitle(title);
-    button->addTarget(
-        [this, action](platform::ui::Control *) { (this->*action)(); }, platform::ui::Control::TouchUpInside);
-    const auto builder = UIBuilderOrPlain(this);
-    if (auto *styled = dynamic_cast<KRUIBuilder *>(builder.get()))
-        styled->setupButton(button, style);
-    else
-        builder->setupButton(button);
-    button->titleLabel()->setMinimumScaleFactor(0.5);
-    button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
 }
 
 void KRiPhoneWelcomeScreenController::viewWillAppear(bool animated)
@@ -137,9 +111,9 @@ void KRiPhoneWelcomeScreenController::viewWillAppear(bool animated)
 
     const double rowTop = holder.height() - kPhoneWelcomeRowHeight - kPhoneWelcomeRowBottomMargin;
     QRectF skipFrame(0, rowTop, kPhoneWelcomeSkipWidth, kPhoneWelcomeRowHeight);
-    if (m_activationButton) {
+    if (activationButton()) {
         skipFrame.moveLeft(kPhoneWelcomeButtonMargin);
-        m_activationButton->setFrame(QRectF(kPhoneWelcomeButtonMargin * 2 + kPhoneWelcomeSkipWidth, rowTop,
+        activationButton()->setFrame(QRectF(kPhoneWelcomeButtonMargin * 2 + kPhoneWelcomeSkipWidth, rowTop,
             kPhoneWelcomeSignInWidth, kPhoneWelcomeRowHeight));
     } else {
         skipFrame.moveLeft(roundHalfAway(width / 2 - 48));
@@ -161,7 +135,7 @@ void KRiPhoneWelcomeScreenController::viewWillAppear(bool animated)
     const double scrollTop = titleTop + titleHeight + extraSpace + roundHalfAway((gap - kPhoneWelcomePageHeight) / 2);
 
     m_titleLabel->setFrame(QRectF(0, titleTop, width, titleHeight));
-    m_skipButton->setFrame(skipFrame);
+    skipButton()->setFrame(skipFrame);
     m_pageControl->setFrame(QRectF(0, pageControlTop, width, pageControlHeight));
     m_scrollView->setFrame(QRectF(0, scrollTop, width, kPhoneWelcomePageHeight));
 
@@ -216,10 +190,11 @@ void KRiPhoneWelcomeScreenController::changePage()
 
 void KRiPhoneWelcomeScreenController::skipWelcomeScreens()
 {
-    if (notifyDelegateToDismissWelcomeScreens())
-        return;
-    if (KRWelcomeScreenControllerDelegate *listener = delegate())
-        listener->willDismissWelcomeScreens(this);
+    endFlow();
+}
+
+void KRiPhoneWelcomeScreenController::closeFlow()
+{
     platform::ui::ViewController *presenter = presentingViewController();
     if (!presenter)
         presenter = parentViewController();
@@ -280,7 +255,7 @@ void KRiPhoneWelcomeScreenController::scrollViewDidEndDecelerating(platform::ui:
 void KRiPhoneWelcomeScreenController::setupSkipButtonTitle()
 {
     const bool lastPage = int(welcomeViewControllersClasses().size()) == m_currentPage + 1;
-    m_skipButton->setTitle(platform::localizedString(lastPage ? QStringLiteral("cDone") : QStringLiteral("cSkip")));
+    skipButton()->setTitle(skipButtonTitle(lastPage));
 }
 
 void KRiPhoneWelcomeScreenController::welcomeViewControllerRequiresToLockScreen(platform::ui::ViewController *)

@@ -60,8 +60,6 @@ public:
     int currentPage() const { return m_currentPage; }
     bool pageControlUsed() const { return m_pageControlUsed; }
     KRPageControl *pageControl() const { return m_pageControl; }
-    platform::ui::Button *skipButton() const { return m_skipButton; }
-    platform::ui::Button *activationButton() const { return m_activationButton; }
     platform::ui::Label *titleLabel() const { return m_titleLabel; }
     platform::ui::View *statusBarBackground() const { return m_statusBarBackground; }
 
@@ -69,13 +67,10 @@ protected:
     // The contents of "WelcomeScreenData": a list of page entries.
     virtual QVariant welcomeScreenData() const;
     platform::ui::View *interactionView() override { return m_holderView; }
-    void endAfterSignIn() override { skipWelcomeScreens(); }
+    void closeFlow() override;
     void endWhenSignInCloses(KRActivationManagerViewController *controller) override;
 
 private:
-    void setupButton(platform::ui::Button *button, const QString &title,
-        void (KRiPhoneWelcomeScreenController::*action)(), int style);
-
     QPointer<platform::ui::ScrollView> m_scrollView;
     QPointer<platform::ui::View> m_holderView;
     std::vector<std::shared_ptr<KRWelcomeBaseViewController>> m_viewControllers;
@@ -83,8 +78,6 @@ private:
     int m_currentPage = 0;
     bool m_pageControlUsed = false;
     QPointer<KRPageControl> m_pageControl;
-    QPointer<platform::ui::Button> m_skipButton;
-    QPointer<platform::ui::Button> m_activationButton;
     QPointer<platform::ui::Label> m_titleLabel;
     QPointer<platform::ui::View> m_statusBarBackground;
 };

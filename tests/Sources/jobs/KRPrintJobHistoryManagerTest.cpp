@@ -200,6 +200,7 @@ TEST_F(JobHistoryManagerTest, BrowsingEveryFiveSecondsReportsEachChangeOnce)
 
 TEST_F(JobHistoryManagerTest, AJobWaitingForItsReleaseIsAskedAboutEveryMinuteAndOnTheReturnToTheForeground)
 {
+    // Deliberate: a finished job still waiting for its release is asked about again, so its badge goes once released.
     auto manager = makeManager();
     auto record = job("j", 0, 4);
     record->done = true;

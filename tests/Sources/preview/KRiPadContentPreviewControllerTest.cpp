@@ -569,6 +569,7 @@ TEST_F(KRiPadContentPreviewControllerTest, PreviewsTakeTheirWidthInTheColumnCont
 
 TEST_F(KRiPadContentPreviewControllerTest, HintsFollowThePreviewWhileItsColumnsScroll)
 {
+    // Deliberate: hints follow moves of the preview's superviews too, so a scrolling column leaves none off screen.
     // The home's pages and the columns scroll the preview into view while its hints appear.
     auto source = std::make_shared<KRViewController>();
     auto columns = std::make_shared<KRColumnViewController>(source);

@@ -4,10 +4,12 @@
 #include "Sources/shell/KRiPadMSRWelcomeViewController.h"
 #include "Sources/shell/KRiPadWelcomeScreenController.h"
 #include "Sources/ui/KRPageControl.h"
+#include "Sources/ui/MPUIManager.h"
 
 #include "tests/support/ui/InputSynthesis.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 
 using namespace welcometest;
@@ -255,4 +257,21 @@ TEST_F(KRiPadWelcomeScreenControllerTest, PicturesFollowThePagerAndTheWidthAfter
     pager()->setContentOffset(QPointF(0, 0));
     check({ 1024, 0, general->imageHolder(), { 517, 310 }, 1, false });
     check({ 1024, 0, general->PDFIconHolder(), { 350, 410 }, 1, false });
+}
+
+TEST_F(KRiPadWelcomeScreenControllerTest, ButtonsSitOnTheViewInBoldAndKeepToTheBottomAsTheyTurn)
+{
+    registerSignIn(2);
+    showFlow(true);
+    const QFont bold = UIBuilderOrPlain(flow.get())->boldDefaultFontOfSize(16);
+    const unsigned margins
+        = platform::ui::FlexibleLeftMargin | platform::ui::FlexibleRightMargin | platform::ui::FlexibleBottomMargin;
+    ASSERT_TRUE(flow->activationButton());
+    for (platform::ui::Button *button : { flow->skipButton(), flow->activationButton() }) {
+        EXPECT_EQ(button->superview(), flow->view());
+        EXPECT_EQ(button->titleLabel()->font(), bold);
+        EXPECT_EQ(button->titleLabel()->minimumScaleFactor(), 0.5);
+        EXPECT_TRUE(button->titleLabel()->adjustsFontSizeToFitWidth());
+        EXPECT_EQ(button->autoresizingMask(), margins);
+    }
 }

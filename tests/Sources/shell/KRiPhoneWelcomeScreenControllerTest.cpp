@@ -396,3 +396,17 @@ TEST_F(KRiPhoneWelcomeScreenControllerTest, PicturesFollowThePagerOffset)
         EXPECT_NEAR(picture->alpha(), c.alpha, 1e-9) << c.index << " at " << c.offset;
     }
 }
+
+TEST_F(KRiPhoneWelcomeScreenControllerTest, ButtonsSitInTheHolderAndShrinkTheirTitlesToFit)
+{
+    registerSignIn(2);
+    showFlow(true);
+    ASSERT_TRUE(flow->activationButton());
+    for (platform::ui::Button *button : { flow->skipButton(), flow->activationButton() }) {
+        EXPECT_EQ(button->superview(), flow->holderView());
+        EXPECT_EQ(button->titleLabel()->minimumScaleFactor(), 0.5);
+        EXPECT_TRUE(button->titleLabel()->adjustsFontSizeToFitWidth());
+        // Only the tablet's keep to the bottom as the view turns.
+        EXPECT_EQ(button->autoresizingMask(), 0u);
+    }
+}

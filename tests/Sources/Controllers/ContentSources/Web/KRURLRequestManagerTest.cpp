@@ -227,6 +227,7 @@ TEST(KRURLRequestManagerTest, NewRequestAndCancelSilenceTheRunningOne)
 
 TEST(KRURLRequestManagerTest, FailuresAndErrorStatusesCompleteWithoutContent)
 {
+    // Deliberate: an error status fails the download, so an error page is never printed as the document.
     LocalHttpServer server;
     server.route("/missing.pdf",
         [](const HttpRequest &) { return LocalHttpServer::text(404, "<html>Not found</html>", "text/html"); });

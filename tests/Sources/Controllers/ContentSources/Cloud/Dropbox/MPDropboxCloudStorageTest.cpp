@@ -478,6 +478,7 @@ TEST_F(DropboxStorageTest, AListingReplySpelledInAnotherCaseIsTakenAndTheQueueGo
 // fails that folder's download; the next one runs.
 TEST_F(DropboxStorageTest, AListingAnsweredWithAnotherItemFailsAndTheQueueGoesOn)
 {
+    // Deliberate: a reply for another item fails that download instead of leaving it waiting for ever.
     standIn.addFolder("/Lost");
     standIn.addFolder("/Same");
     standIn.addFolder("/Trips");
@@ -646,6 +647,7 @@ TEST_F(DropboxStorageTest, ADownloadWhoseFolderIsRenamedWhileItWaitsEndsWithARep
 // with the revoked-access error instead of holding the storage until the next start.
 TEST_F(DropboxStorageTest, SigningOutEndsTheDownloadAndTheChangeLoadUnderWay)
 {
+    // Deliberate: what the sign-out cut off ends with the revoked-access error, so nothing waits for ever.
     standIn.addFolder("/Reports");
     standIn.addFile("/Plan.pdf", "%PDF-1.4 plan", "application/pdf");
     MPDropboxCloudStorage &dropbox = signedInStorage();
