@@ -93,8 +93,7 @@ bool showActivationScreen(platform::ui::Window &window, const QString &name)
         }
         content = std::make_shared<KRNavigationController>(std::make_shared<ActivationDemoSettings>());
     }
-    window.setRootViewController(content);
-    window.makeKeyAndVisible();
+    showRoot(window, content);
     window.layoutIfNeeded();
     return true;
 }

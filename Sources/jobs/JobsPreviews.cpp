@@ -11,6 +11,7 @@
 #include "Sources/printers/KRPrintersListSearchViewController.h"
 #include "Sources/printers/KRRefreshCell.h"
 #include "Sources/printers/KRiPadHomePrinterSelectionButton.h"
+#include "Sources/printers/PrintersPreviewSupport.h"
 #include "Sources/settings/KRCrossPromoViewController.h"
 #include "Sources/settings/KRDiagnosticViewController.h"
 #include "Sources/settings/KRMSVCrossPromoMonitor.h"
@@ -157,30 +158,14 @@ namespace demo {
 namespace {
 
 // The printer a demo job goes to.
-class JobDetailDemoPrintService : public GBPrintServiceBase
+class JobDetailDemoPrintService : public PreviewPrintService<JobDetailDemoPrintService>
 {
 public:
     QString name() const override { return QStringLiteral("Model 9100"); }
     QString serialNumber() const override { return QStringLiteral("JD-9100"); }
-    QString printServiceType() const override { return GBPrintService::TRAKPrintServiceType; }
     QString humanReadableName() const override { return QObject::tr("Office Printer"); }
     QString makeAndModelName() const override { return QObject::tr("Laser Model 9100"); }
     bool isAvailable() const override { return true; }
-    bool startJob(const JobPtr &) override { return false; }
-
-protected:
-    bool isKindOfClassOf(const GBPrintService &other) const override
-    {
-        return dynamic_cast<const JobDetailDemoPrintService *>(&other) != nullptr;
-    }
-    JobPtr newJobWithPreviewJob(const PreviewJobPtr &, const PrintInfoPtr &) override { return nullptr; }
-    JobPtr newJobWithPrintableContent(const PrintableContentPtr &, const PrintInfoPtr &) override { return nullptr; }
-    JobPtr newJobWithPrintableContents(const QList<PrintableContentPtr> &, const PrintInfoPtr &) override
-    {
-        return nullptr;
-    }
-    JobPtr newJobWithPrintJob(const JobPtr &, const PrintInfoPtr &) override { return nullptr; }
-    std::optional<QList<GBPaper>> buildAvailablePapers() override { return std::nullopt; }
 };
 
 // A job the printer is printing.
@@ -237,8 +222,7 @@ bool showJobDetailScreen(platform::ui::Window &window, const QString &name)
     if (!screen)
         return false;
     screen->setTitle(QObject::tr("Holiday Photos"));
-    window.setRootViewController(std::make_shared<KRNavigationController>(screen));
-    window.makeKeyAndVisible();
+    showRoot(window, std::make_shared<KRNavigationController>(screen));
     window.layoutIfNeeded();
     return true;
 }
@@ -392,8 +376,7 @@ bool showJobNotificationsScreen(platform::ui::Window &window, const QString &nam
         };
         root = std::make_shared<KRNavigationController>(screen);
     }
-    window.setRootViewController(root);
-    window.makeKeyAndVisible();
+    showRoot(window, root);
     window.layoutIfNeeded();
     return true;
 }
@@ -469,8 +452,7 @@ bool showTabletProgressScreen(platform::ui::Window &window, const QString &name)
         auto screen = KRPrintJobHistoryInfoViewController::screenForJob(record);
         if (!screen)
             return false;
-        window.setRootViewController(std::make_shared<KRNavigationController>(screen));
-        window.makeKeyAndVisible();
+        showRoot(window, std::make_shared<KRNavigationController>(screen));
         window.layoutIfNeeded();
         // Then the device learns that the user stands a short walk from the shop.
         auto here = std::make_shared<platform::Location>();
@@ -485,8 +467,7 @@ bool showTabletProgressScreen(platform::ui::Window &window, const QString &name)
     }
     static auto &screen = *new std::shared_ptr<DemoTabletProgress>();
     auto root = std::make_shared<KRViewController>();
-    window.setRootViewController(root);
-    window.makeKeyAndVisible();
+    showRoot(window, root);
     root->view()->setBackgroundColor(QColor(236, 238, 241));
     KRDocumentManagerBinding::setFactory([](const QList<KRDocumentInfoBindingPtr> &, const GBPrintInfo::Ptr &) {
         return std::make_shared<DemoLoadingDocuments>();

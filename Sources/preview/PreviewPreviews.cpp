@@ -29,6 +29,7 @@
 #include "Sources/printers/KRPrintersListSearchViewController.h"
 #include "Sources/printers/KRRefreshCell.h"
 #include "Sources/printers/KRiPadHomePrinterSelectionButton.h"
+#include "Sources/printers/PrintersPreviewSupport.h"
 #include "Sources/settings/KRCrossPromoViewController.h"
 #include "Sources/settings/KRDiagnosticViewController.h"
 #include "Sources/settings/KRMSVCrossPromoMonitor.h"
@@ -122,8 +123,7 @@ void showPhotoPreview(Window &window, const QString &name)
     auto screen = std::make_shared<ViewController>();
     screen->setTitle(QObject::tr("Preview"));
     auto navigation = std::make_shared<NavigationController>(screen);
-    window.setRootViewController(navigation);
-    window.makeKeyAndVisible();
+    showRoot(window, navigation);
     auto *preview = new GBImagePreviewView(photo, photo.size(), info, QSizeF(300, 300));
     preview->setAnimationEnabled(false);
     preview->setFrame(screen->view()->bounds());
@@ -132,10 +132,7 @@ void showPhotoPreview(Window &window, const QString &name)
     if (name.endsWith(QLatin1String("fit")))
         preview->setEditMode(GBImagePreviewView::EditModeFit);
     // The photo's operations run on their own thread; the screenshot waits for the final photo.
-    QElapsedTimer waited;
-    waited.start();
-    while ((!preview->didSetupImage() || preview->isProcessingImage()) && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    processEventsUntil([&] { return preview->didSetupImage() && !preview->isProcessingImage(); }, 10000);
     preview->layoutIfNeeded();
 }
 
@@ -252,8 +249,7 @@ void showPreviewHolder(Window &window, const QString &name)
         window.setRootViewController(
             std::make_shared<KRColumnViewController>(std::make_shared<KRColumnHolderViewController>(screen)));
     else
-        window.setRootViewController(std::make_shared<NavigationController>(screen));
-    window.makeKeyAndVisible();
+        showRoot(window, std::make_shared<NavigationController>(screen));
     window.layoutIfNeeded();
     if (auto remote
         = std::dynamic_pointer_cast<KRPreviewHolderRemoteDocumentController>(screen->previewHolderController())) {
@@ -296,10 +292,7 @@ void showPreviewHolder(Window &window, const QString &name)
     // A single document renders through its spool first; the run waits for its answer.
     if (name == QLatin1String("preview-no-preview")) {
         const auto holder = std::dynamic_pointer_cast<KRPreviewHolderControllerBase>(screen->previewHolderController());
-        QElapsedTimer waited;
-        waited.start();
-        while (holder && !holder->isErrorViewInstalled() && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        processEventsUntil([&] { return !holder || holder->isErrorViewInstalled(); }, 5000);
     }
 }
 
@@ -321,31 +314,15 @@ QStringList phonePreviewScreenNames()
 namespace {
 
 // The printer the preview offers: on the local network, ready.
-class PhonePreviewDemoPrintService : public GBPrintServiceBase
+class PhonePreviewDemoPrintService : public PreviewPrintService<PhonePreviewDemoPrintService>
 {
 public:
     QString name() const override { return QStringLiteral("Model P"); }
     QString serialNumber() const override { return QStringLiteral("PHONE-PREVIEW-1"); }
-    QString printServiceType() const override { return GBPrintService::TRAKPrintServiceType; }
     QString humanReadableName() const override { return QObject::tr("Living Room Printer"); }
     bool isAvailable() const override { return true; }
     bool isReady() const override { return true; }
     bool isAddedManually() const override { return true; }
-    bool startJob(const JobPtr &) override { return false; }
-
-protected:
-    bool isKindOfClassOf(const GBPrintService &other) const override
-    {
-        return dynamic_cast<const PhonePreviewDemoPrintService *>(&other) != nullptr;
-    }
-    JobPtr newJobWithPreviewJob(const PreviewJobPtr &, const PrintInfoPtr &) override { return nullptr; }
-    JobPtr newJobWithPrintableContent(const PrintableContentPtr &, const PrintInfoPtr &) override { return nullptr; }
-    JobPtr newJobWithPrintableContents(const QList<PrintableContentPtr> &, const PrintInfoPtr &) override
-    {
-        return nullptr;
-    }
-    JobPtr newJobWithPrintJob(const JobPtr &, const PrintInfoPtr &) override { return nullptr; }
-    std::optional<QList<GBPaper>> buildAvailablePapers() override { return std::nullopt; }
 };
 
 // The photo on its paper, for a build where no photo holder is registered yet.
@@ -407,16 +384,15 @@ bool showPhonePreviewScreen(platform::ui::Window &window, const QString &name)
         preview->showPreviewHolder(holder);
     }
     auto navigation = std::make_shared<KRNavigationController>(preview);
-    window.setRootViewController(navigation);
-    window.makeKeyAndVisible();
+    showRoot(window, navigation);
     if (holder) {
         // The photo's operations run on their own thread; the screenshot waits for the final photo.
-        QElapsedTimer waited;
-        waited.start();
-        while (holder->photoView()
-            && (!holder->photoView()->didSetupImage() || holder->photoView()->isProcessingImage())
-            && waited.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        processEventsUntil(
+            [&] {
+                return !holder->photoView()
+                    || (holder->photoView()->didSetupImage() && !holder->photoView()->isProcessingImage());
+            },
+            10000);
     } else {
         waitForPhotoHolder(preview->previewHolderController());
     }
@@ -452,8 +428,7 @@ bool showPhotoHolderScreen(platform::ui::Window &window, const QString &name)
     photo->setUIImage(demoPhoto(false));
     const auto screen = std::make_shared<DemoPreviewHost>(QList<KRDocumentInfoPtr> { photo }, nullptr);
     screen->setTitle(photo->title());
-    window.setRootViewController(std::make_shared<NavigationController>(screen));
-    window.makeKeyAndVisible();
+    showRoot(window, std::make_shared<NavigationController>(screen));
     waitForPhotoHolder(screen->previewHolderController());
     window.layoutIfNeeded();
     return true;
@@ -463,11 +438,13 @@ void waitForPhotoHolder(const std::shared_ptr<KRPreviewHolderController> &shown)
 {
     const auto holder = std::dynamic_pointer_cast<KRPreviewHolderImageController>(shown);
     // The picture is made on the image queue and handed over on the main loop.
-    QElapsedTimer waited;
-    waited.start();
-    while (holder && waited.elapsed() < 10000
-        && (!holder->previewView() || holder->isProgressInstalled() || holder->previewView()->isProcessingImage()))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    processEventsUntil(
+        [&] {
+            return !holder
+                || (holder->previewView() && !holder->isProgressInstalled()
+                    && !holder->previewView()->isProcessingImage());
+        },
+        10000);
 }
 
 } // namespace demo
@@ -536,29 +513,23 @@ bool showPhotoRowScreen(platform::ui::Window &window, const QString &name)
     }
     const auto screen = std::make_shared<DemoPreviewHost>(documents, nullptr);
     screen->setTitle(title);
-    window.setRootViewController(std::make_shared<NavigationController>(screen));
-    window.makeKeyAndVisible();
+    showRoot(window, std::make_shared<NavigationController>(screen));
     window.layoutIfNeeded();
     if (const auto row
         = std::dynamic_pointer_cast<KRPreviewHolderImageListController>(screen->previewHolderController())) {
         row->scrollView()->layoutSubviews();
         // The photos are made on the image queue and handed over on the main loop.
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 10000) {
-            const auto page = row->currentPreviewHolderImageController();
-            if (page && page->previewView() && !page->isProgressInstalled()
-                && !page->previewView()->isProcessingImage())
-                break;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
+        processEventsUntil(
+            [&] {
+                const auto page = row->currentPreviewHolderImageController();
+                return page && page->previewView() && !page->isProgressInstalled()
+                    && !page->previewView()->isProcessingImage();
+            },
+            10000);
     } else if (const auto spooled
         = std::dynamic_pointer_cast<KRPreviewHolderSpooledDocumentController>(screen->previewHolderController())) {
         // A PDF is its own spool: the pages come once the holder has looked at it.
-        QElapsedTimer waited;
-        waited.start();
-        while (!spooled->isPDFViewInstalled() && !spooled->isErrorViewInstalled() && waited.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        processEventsUntil([&] { return spooled->isPDFViewInstalled() || spooled->isErrorViewInstalled(); }, 10000);
         const auto pdf = std::dynamic_pointer_cast<KRPreviewHolderPDFController>(spooled->PDFHolderController());
         if (!pdf)
             return true;
@@ -600,13 +571,7 @@ KRDocumentInfoPtr webDocumentDemoFile(const QString &name, const QByteArray &tex
 // The engine loads and draws on its own threads; the run waits for it, a few seconds at most.
 void waitForWebDocument(const std::function<bool()> &done)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (done() && waited.elapsed() > 2500)
-            break;
-    }
+    waitForPage(done, 2500, 10000);
 }
 
 } // namespace
@@ -630,8 +595,7 @@ bool showWebDocumentScreen(platform::ui::Window &window, const QString &name)
     }
     const auto screen = std::make_shared<DemoPreviewHost>(QList<KRDocumentInfoPtr> { document }, nullptr);
     screen->setTitle(document->title().isEmpty() ? QObject::tr("Document") : document->title());
-    window.setRootViewController(std::make_shared<NavigationController>(screen));
-    window.makeKeyAndVisible();
+    showRoot(window, std::make_shared<NavigationController>(screen));
     const auto holder
         = std::dynamic_pointer_cast<KRPreviewHolderSpooledDocumentController>(screen->previewHolderController());
     if (!holder)
@@ -732,8 +696,7 @@ bool showTabSelectionScreen(platform::ui::Window &window, const QString &name)
     if (tablet)
         window.setRootViewController(screen);
     else
-        window.setRootViewController(std::make_shared<NavigationController>(screen));
-    window.makeKeyAndVisible();
+        showRoot(window, std::make_shared<NavigationController>(screen));
     waitForWebDocument([] { return true; });
     return true;
 }
@@ -754,17 +717,15 @@ QStringList tabletPreviewScreenNames()
 namespace {
 
 // The printer the tablet preview offers: on the local network, ready, with its papers and settings.
-class TabletPreviewDemoPrintService : public GBPrintServiceBase
+class TabletPreviewDemoPrintService : public PreviewPrintService<TabletPreviewDemoPrintService>
 {
 public:
     QString name() const override { return QStringLiteral("Model T"); }
     QString serialNumber() const override { return QStringLiteral("TABLET-PREVIEW-1"); }
-    QString printServiceType() const override { return GBPrintService::TRAKPrintServiceType; }
     QString humanReadableName() const override { return QObject::tr("Studio Printer"); }
     bool isAvailable() const override { return true; }
     bool isReady() const override { return true; }
     bool isAddedManually() const override { return true; }
-    bool startJob(const JobPtr &) override { return false; }
     std::optional<QStringList> namesOfChangeableSettings() const override
     {
         return QStringList { "numberOfCopies", "colorMode", "paper-option", "media", "quality", "selectedPageRange",
@@ -772,17 +733,6 @@ public:
     }
 
 protected:
-    bool isKindOfClassOf(const GBPrintService &other) const override
-    {
-        return dynamic_cast<const TabletPreviewDemoPrintService *>(&other) != nullptr;
-    }
-    JobPtr newJobWithPreviewJob(const PreviewJobPtr &, const PrintInfoPtr &) override { return nullptr; }
-    JobPtr newJobWithPrintableContent(const PrintableContentPtr &, const PrintInfoPtr &) override { return nullptr; }
-    JobPtr newJobWithPrintableContents(const QList<PrintableContentPtr> &, const PrintInfoPtr &) override
-    {
-        return nullptr;
-    }
-    JobPtr newJobWithPrintJob(const JobPtr &, const PrintInfoPtr &) override { return nullptr; }
     std::optional<QList<GBPaper>> buildAvailablePapers() override
     {
         return QList<GBPaper> { GBPaper(QStringLiteral("na-letter"), QSizeF(612, 792), QRectF(18, 18, 576, 756)),
@@ -790,14 +740,6 @@ protected:
             GBPaper(QStringLiteral("photo-4x6-10x15"), QSizeF(288, 432), QRectF(0, 0, 288, 432)) };
     }
 };
-
-void serveTabletPreviewDemo(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 } // namespace
 
@@ -835,16 +777,12 @@ bool showTabletPreviewScreen(platform::ui::Window &window, const QString &name)
     if (!preview)
         return false;
     preview->setSource(pdfDocument ? QStringLiteral("Documents") : QStringLiteral("Photos"));
-    window.setRootViewController(preview);
-    window.makeKeyAndVisible();
+    showRoot(window, preview);
     window.layoutIfNeeded();
     if (const auto spooled
         = std::dynamic_pointer_cast<KRPreviewHolderSpooledDocumentController>(preview->previewHolderController())) {
         // A PDF is its own spool: the pages come once the holder has looked at it.
-        QElapsedTimer waited;
-        waited.start();
-        while (!spooled->isPDFViewInstalled() && !spooled->isErrorViewInstalled() && waited.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        processEventsUntil([&] { return spooled->isPDFViewInstalled() || spooled->isErrorViewInstalled(); }, 10000);
         if (const auto pdf = std::dynamic_pointer_cast<KRPreviewHolderPDFController>(spooled->PDFHolderController())) {
             pdf->layoutViews();
             pdf->scrollView()->layoutSubviews();
@@ -852,10 +790,10 @@ bool showTabletPreviewScreen(platform::ui::Window &window, const QString &name)
     } else {
         waitForPhotoHolder(preview->previewHolderController());
     }
-    serveTabletPreviewDemo(300);
+    processEventsFor(300);
     if (name == QLatin1String("tablet-printers-sheet")) {
         preview->contentPreviewToolbarControllerRequiresPrinterSelection(preview->toolbarController());
-        serveTabletPreviewDemo(1500);
+        processEventsFor(1500);
     }
     platform::ui::Animation::finishAll();
     window.layoutIfNeeded();

@@ -151,8 +151,7 @@ bool showGadgetScreen(Window &window, const QString &name)
         return false;
     installDefaultBuilder();
     auto root = std::make_shared<KRViewController>();
-    window.setRootViewController(root);
-    window.makeKeyAndVisible();
+    showRoot(window, root);
     root->view()->setBackgroundColor(Qt::white);
     KRGadgetsHolder::GadgetList tiles;
     const QList<QPair<QString, QString>> sources { { QObject::tr("Photos"), QStringLiteral("photo") },

@@ -435,8 +435,7 @@ bool showUIScreen(Window &window, const QString &name)
             root = host;
         }
         auto navigation = std::make_shared<NavigationController>(root);
-        window.setRootViewController(navigation);
-        window.makeKeyAndVisible();
+        showRoot(window, navigation);
         if (name == QLatin1String("search")) {
             static std::shared_ptr<DemoSearchController> search;
             search = std::make_shared<DemoSearchController>();
@@ -472,8 +471,7 @@ PrintersDemo showPrintersDemo(Window &window)
 {
     auto printers = std::make_shared<PrintersController>();
     auto navigation = std::make_shared<NavigationController>(printers);
-    window.setRootViewController(navigation);
-    window.makeKeyAndVisible();
+    showRoot(window, navigation);
     return { navigation, printers };
 }
 

@@ -159,8 +159,7 @@ bool showOpenInScreen(platform::ui::Window &window, const QString &name)
     KRDocumentInteractionManager::sharedInstance().setFolder(copies);
 
     auto home = std::make_shared<KRViewController>();
-    window.setRootViewController(home);
-    window.makeKeyAndVisible();
+    showRoot(window, home);
     window.layoutIfNeeded();
     static std::shared_ptr<KRContentSource> source;
     source = KRContentSourcesRegistry::newContentSource(KRIntentContentSource::ClassName);
@@ -172,10 +171,7 @@ bool showOpenInScreen(platform::ui::Window &window, const QString &name)
     source->addDelegate(&presenter);
     KRDocumentInteractionManager::handleDocumentWithURL(QUrl::fromLocalFile(writePhotoRowDemoPDF()));
     // The pages come once the preview has looked at the file.
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 2500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    processEventsFor(2500);
     platform::ui::Animation::finishAll();
     window.layoutIfNeeded();
     return true;

@@ -54,8 +54,7 @@ bool showEmailScreen(platform::ui::Window &window, const QString &name)
         account->setAddress(QStringLiteral("jane.doe"));
         content = KREmailAccountViewController::controllerWithEmailAccount(account, &manager);
     }
-    window.setRootViewController(std::make_shared<KRNavigationController>(content));
-    window.makeKeyAndVisible();
+    showRoot(window, std::make_shared<KRNavigationController>(content));
     window.layoutIfNeeded();
     return true;
 }
@@ -125,16 +124,14 @@ KREmailAccountBasePtr demoEmailAccount(const QString &description, const QString
 // Serves the loop until every client has its mailboxes (the engine answers at once).
 void waitForDemoMailboxes(KREmailClientsManager &clients)
 {
-    QElapsedTimer timer;
-    timer.start();
-    auto ready = [&clients] {
-        for (const KREmailClientPtr &client : clients.emailClients())
-            if (!client->isIdle() || client->emailBoxes().isEmpty())
-                return false;
-        return true;
-    };
-    while (!ready() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    processEventsUntil(
+        [&clients] {
+            for (const KREmailClientPtr &client : clients.emailClients())
+                if (!client->isIdle() || client->emailBoxes().isEmpty())
+                    return false;
+            return true;
+        },
+        5000);
 }
 
 } // namespace
@@ -175,8 +172,7 @@ bool showEmailAccountsScreen(platform::ui::Window &window, const QString &name)
     } else {
         root = std::make_shared<KRNavigationController>(holder);
     }
-    window.setRootViewController(root);
-    window.makeKeyAndVisible();
+    showRoot(window, root);
     window.layoutIfNeeded();
     if (name == QLatin1String("email-mailboxes")) {
         const KREmailClientPtr first = clients->emailClients().constFirst();
@@ -321,14 +317,6 @@ public:
     bool isServerSearchSupported() const override { return true; }
 };
 
-void serveDemoMail(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 } // namespace
 
 QStringList emailMessagesScreenNames()
@@ -361,17 +349,16 @@ bool showEmailMessagesScreen(platform::ui::Window &window, const QString &name)
     } else {
         root = std::make_shared<KRNavigationController>(list);
     }
-    window.setRootViewController(root);
-    window.makeKeyAndVisible();
+    showRoot(window, root);
     window.layoutIfNeeded();
-    serveDemoMail(600);
+    processEventsFor(600);
     list->reloadData();
     if (name == QLatin1String("email-search")) {
         list->showSearchViewController();
         KREmailMessagesSearchViewController *search = list->searchViewController();
         search->searchBar()->setText(QStringLiteral("a"));
         search->searchBarTextDidChange(search->searchBar(), QStringLiteral("a"));
-        serveDemoMail(500);
+        processEventsFor(500);
     } else if (name.startsWith(QLatin1String("email-message-")) || name == QLatin1String("email-message")) {
         const QList<KREmailMessageBasePtr> messages = list->emailMessages();
         if (messages.isEmpty())
@@ -382,17 +369,17 @@ bool showEmailMessagesScreen(platform::ui::Window &window, const QString &name)
         else
             std::static_pointer_cast<KRNavigationController>(root)->pushViewController(screen, false);
         window.layoutIfNeeded();
-        serveDemoMail(3000);
+        processEventsFor(3000);
         if (name == QLatin1String("email-message-expanded")) {
             screen->readMoreController()->readMore();
-            serveDemoMail(300);
+            processEventsFor(300);
             platform::ui::ScrollView *scroll = screen->webScrollView();
             scroll->setContentOffset(
                 QPointF(0, std::max(0.0, scroll->contentSize().height() - scroll->frame().height())));
         }
     }
     window.layoutIfNeeded();
-    serveDemoMail(300);
+    processEventsFor(300);
     return true;
 }
 

@@ -186,16 +186,9 @@ bool showMessageScreen(platform::ui::Window &window, const QString &name)
         root = std::make_shared<KRColumnViewController>(screen);
     else
         root = std::make_shared<KRNavigationController>(screen);
-    window.setRootViewController(root);
-    window.makeKeyAndVisible();
+    showRoot(window, root);
     // The engine loads and lays out on its own threads; the run waits for it, a few seconds at most.
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 8000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (screen->displayed && screen->webView()->contentSize().height() > 0 && waited.elapsed() > 2000)
-            break;
-    }
+    waitForPage([&] { return screen->displayed && screen->webView()->contentSize().height() > 0; }, 2000, 8000);
     if (name == QLatin1String("message-expanded")) {
         screen->readMoreController()->readMore();
         // Shows where the list follows the body.

@@ -86,8 +86,7 @@ bool showPhotosScreen(platform::ui::Window &window, const QString &name)
     qAddPostRoutine([] { source.reset(); });
     std::shared_ptr<ViewController> content = source->contentViewController();
     const bool tablet = MPUIBuilder::isTablet();
-    window.setRootViewController(tablet ? content : std::make_shared<KRNavigationController>(content));
-    window.makeKeyAndVisible();
+    showRoot(window, tablet ? content : std::make_shared<KRNavigationController>(content));
     const auto settleDemo = [&window] {
         for (int i = 0; i < 5; ++i) {
             QCoreApplication::processEvents();

@@ -57,14 +57,8 @@ QUrl makeDemoWebPage()
 
 void waitForDemoPage(KRWebViewController *browser, platform::ui::Window &window)
 {
-    QElapsedTimer waited;
-    waited.start();
     // The engine loads and draws on its own threads; the run waits for it, a few seconds at most.
-    while (waited.elapsed() < 8000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (browser->webView() && !browser->webView()->isLoading() && waited.elapsed() > 2500)
-            break;
-    }
+    waitForPage([browser] { return browser->webView() && !browser->webView()->isLoading(); }, 2500, 8000);
     window.layoutIfNeeded();
 }
 
@@ -99,8 +93,7 @@ bool showWebScreen(platform::ui::Window &window, const QString &name)
         root = std::make_shared<KRColumnViewController>(browser);
     else
         root = std::make_shared<KRNavigationController>(browser);
-    window.setRootViewController(root);
-    window.makeKeyAndVisible();
+    showRoot(window, root);
     QCoreApplication::processEvents();
     if (!firstState) {
         browser->toolbarController()->setURL(page);
