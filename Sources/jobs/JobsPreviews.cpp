@@ -1,4 +1,13 @@
 #include "JobsPreviews.h"
+#include "OVServiceInfo.h"
+#include "Sources/jobs/KRMSVPrintJobHistoryJob.h"
+#include "Sources/jobs/KRPendingJobsBadgeView.h"
+#include "Sources/jobs/KRPrintJobHistoryInfoViewController.h"
+#include "Sources/jobs/KRPrintJobHistoryManager.h"
+#include "Sources/jobs/KRPrintJobHistoryViewController.h"
+#include "Sources/jobs/KRPrintJobNotificationController.h"
+#include "Sources/jobs/KRTRAKPrintJobHistoryJob.h"
+#include "Sources/jobs/KRiPadPrintProgressController.h"
 #include "Sources/jobs/KRiPhonePrintProgressBars.h"
 #include "Sources/jobs/KRiPhonePrintProgressController.h"
 #include "Sources/printers/KRAddPrinterController.h"
@@ -28,6 +37,7 @@
 #include "Sources/shell/KRMainGadgetsHolder.h"
 #include "Sources/shell/KRWelcomeScreenController.h"
 #include "Sources/shell/KRiPadHomeScreenController.h"
+#include "Sources/shell/KRiPhoneHomeScreenController.h"
 #include "Sources/ui/GBInformationViewController.h"
 #include "Sources/ui/KRActivityIndicatorView.h"
 #include "Sources/ui/KRButton.h"
@@ -63,6 +73,8 @@
 #include "Spoolcraft/PrintService/core/GBPrintJobState.h"
 #include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
 #include "Spoolcraft/PrintService/core/GBPrintersManager.h"
+#include "Spoolcraft/PrintService/core/KRPrintJobQueue.h"
+#include "documents/DocumentInfos/KRDocumentInfo.h"
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/Loaders/KRDocumentLoader.h"
 #include "documents/Types/KRUTI.h"
@@ -145,18 +157,6 @@ void showPrintProgress(Window &window, const std::shared_ptr<ViewController> &ro
             { GBPrintJobState::WarningTypeKey, 4 } });
 }
 
-} // namespace
-
-} // namespace demo
-
-#include "Sources/jobs/KRPrintJobHistoryInfoViewController.h"
-#include "Sources/jobs/KRTRAKPrintJobHistoryJob.h"
-#include "Spoolcraft/PrintService/core/KRPrintJobQueue.h"
-
-namespace demo {
-
-namespace {
-
 // The printer a demo job goes to.
 class JobDetailDemoPrintService : public PreviewPrintService<JobDetailDemoPrintService>
 {
@@ -227,15 +227,6 @@ bool showJobDetailScreen(platform::ui::Window &window, const QString &name)
     return true;
 }
 
-} // namespace demo
-
-#include "Sources/jobs/KRPendingJobsBadgeView.h"
-#include "Sources/jobs/KRPrintJobHistoryManager.h"
-#include "Sources/jobs/KRPrintJobHistoryViewController.h"
-#include "Sources/jobs/KRPrintJobNotificationController.h"
-#include "Sources/shell/KRiPhoneHomeScreenController.h"
-
-namespace demo {
 namespace {
 
 // A finished or running job of the demonstration history.
@@ -381,14 +372,6 @@ bool showJobNotificationsScreen(platform::ui::Window &window, const QString &nam
     return true;
 }
 
-} // namespace demo
-
-#include "OVServiceInfo.h"
-#include "Sources/jobs/KRMSVPrintJobHistoryJob.h"
-#include "Sources/jobs/KRiPadPrintProgressController.h"
-#include "documents/DocumentInfos/KRDocumentInfo.h"
-
-namespace demo {
 namespace {
 
 // A print-location job waiting for its release code at a shop.
@@ -501,10 +484,6 @@ bool showTabletProgressScreen(platform::ui::Window &window, const QString &name)
     window.layoutIfNeeded();
     return true;
 }
-
-} // namespace demo
-
-namespace demo {
 
 namespace {
 

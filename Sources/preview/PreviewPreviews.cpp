@@ -4,11 +4,20 @@
 #include "Sources/preview/GBImagePreviewView.h"
 #include "Sources/preview/KRComplexContentPreviewController.h"
 #include "Sources/preview/KRContentPreviewHolderController.h"
+#include "Sources/preview/KRPreviewHolderControllerBase.h"
+#include "Sources/preview/KRPreviewHolderImageController.h"
+#include "Sources/preview/KRPreviewHolderImageListController.h"
 #include "Sources/preview/KRPreviewHolderListController.h"
 #include "Sources/preview/KRPreviewHolderPDFController.h"
 #include "Sources/preview/KRPreviewHolderRemoteDocumentController.h"
 #include "Sources/preview/KRPreviewHolderSpooledDocumentController.h"
 #include "Sources/preview/KRPreviewRequiredController.h"
+#include "Sources/preview/KRWebView.h"
+#include "Sources/preview/KRWorkbookPageConverter.h"
+#include "Sources/preview/KRiPadContentPreviewController.h"
+#include "Sources/preview/KRiPadTabSelectionViewController.h"
+#include "Sources/preview/KRiPhoneContentPreviewController.h"
+#include "Sources/preview/KRiPhoneTabSelectionViewController.h"
 #include "Sources/printconfig/GBSettingTableViewController.h"
 #include "Sources/printconfig/KRPrintConfigurationButtonTabBarItem.h"
 #include "Sources/printconfig/KRPrintConfigurationPopoverController.h"
@@ -80,6 +89,7 @@
 #include "Spoolcraft/PrintService/core/GBPrintJobState.h"
 #include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
 #include "Spoolcraft/PrintService/core/GBPrintersManager.h"
+#include "documents/DocumentInfos/KRDocumentInfoWebView.h"
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/DocumentInfos/KRMemoryDocumentInfo.h"
 #include "documents/Loaders/KRDocumentLoader.h"
@@ -298,13 +308,6 @@ void showPreviewHolder(Window &window, const QString &name)
 
 } // namespace
 
-} // namespace demo
-
-#include "Sources/preview/KRPreviewHolderControllerBase.h"
-#include "Sources/preview/KRiPhoneContentPreviewController.h"
-
-namespace demo {
-
 QStringList phonePreviewScreenNames()
 {
     return { QStringLiteral("preview-phone"), QStringLiteral("preview-phone-fullscreen"),
@@ -406,12 +409,6 @@ bool showPhonePreviewScreen(platform::ui::Window &window, const QString &name)
     return true;
 }
 
-} // namespace demo
-
-#include "Sources/preview/KRPreviewHolderImageController.h"
-
-namespace demo {
-
 QStringList photoHolderScreenNames()
 {
     return { QStringLiteral("preview-photo-holder") };
@@ -447,12 +444,7 @@ void waitForPhotoHolder(const std::shared_ptr<KRPreviewHolderController> &shown)
         10000);
 }
 
-} // namespace demo
-
 // photo row and PDF pages
-#include "Sources/preview/KRPreviewHolderImageListController.h"
-
-namespace demo {
 
 QStringList photoRowScreenNames()
 {
@@ -542,11 +534,7 @@ bool showPhotoRowScreen(platform::ui::Window &window, const QString &name)
     return true;
 }
 
-} // namespace demo
-
 // web-rendered documents
-
-namespace demo {
 
 QStringList webDocumentScreenNames()
 {
@@ -621,16 +609,7 @@ bool showWebDocumentScreen(platform::ui::Window &window, const QString &name)
     return true;
 }
 
-} // namespace demo
-
 // sheet choice
-#include "Sources/preview/KRWebView.h"
-#include "Sources/preview/KRWorkbookPageConverter.h"
-#include "Sources/preview/KRiPadTabSelectionViewController.h"
-#include "Sources/preview/KRiPhoneTabSelectionViewController.h"
-#include "documents/DocumentInfos/KRDocumentInfoWebView.h"
-
-namespace demo {
 
 QStringList tabSelectionScreenNames()
 {
@@ -701,12 +680,7 @@ bool showTabSelectionScreen(platform::ui::Window &window, const QString &name)
     return true;
 }
 
-} // namespace demo
-
 // tablet preview
-#include "Sources/preview/KRiPadContentPreviewController.h"
-
-namespace demo {
 
 QStringList tabletPreviewScreenNames()
 {
@@ -799,10 +773,6 @@ bool showTabletPreviewScreen(platform::ui::Window &window, const QString &name)
     window.layoutIfNeeded();
     return true;
 }
-
-} // namespace demo
-
-namespace demo {
 
 namespace {
 

@@ -1,7 +1,9 @@
 #include "PrintConfigPreviews.h"
 #include "Sources/printconfig/GBSettingTableViewController.h"
 #include "Sources/printconfig/KRCropView.h"
+#include "Sources/printconfig/KRPhotoCropViewController.h"
 #include "Sources/printconfig/KRPrintConfigurationButtonTabBarItem.h"
+#include "Sources/printconfig/KRPrintConfigurationPageRangeController.h"
 #include "Sources/printconfig/KRPrintConfigurationPopoverController.h"
 #include "Sources/printconfig/KRPrintConfigurationSettingGroups.h"
 #include "Sources/printconfig/KRPrintConfigurationTabBar.h"
@@ -9,6 +11,7 @@
 #include "Sources/printconfig/KRPrintSettingTabBarItemBase.h"
 #include "Sources/printconfig/KRPrintSettingsTableViewSection.h"
 #include "Sources/printconfig/KRiPadPrintConfigurationViewController.h"
+#include "Sources/printconfig/KRiPhonePhotoEditViewController.h"
 #include "Sources/printconfig/KRiPhonePrintConfigurationViewController.h"
 #include "Sources/printers/KRAddPrinterController.h"
 #include "Sources/printers/KRAllPrintersListGuidanceViewController.h"
@@ -69,6 +72,7 @@
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "Spoolcraft/PrintService/core/GBPrintJobState.h"
 #include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
+#include "Spoolcraft/PrintService/core/GBPrinterKinds.h"
 #include "Spoolcraft/PrintService/core/GBPrintersManager.h"
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/Loaders/KRDocumentLoader.h"
@@ -380,12 +384,6 @@ bool showTabletPrintSettingsScreen(Window &window, const QString &name)
     return true;
 }
 
-} // namespace demo
-
-#include "Spoolcraft/PrintService/core/GBPrinterKinds.h"
-
-namespace demo {
-
 bool showPrintSettingsEmailScreen(platform::ui::Window &window, const QString &name)
 {
     if (name != QLatin1String("print-settings-email"))
@@ -409,12 +407,6 @@ bool showPrintSettingsEmailScreen(platform::ui::Window &window, const QString &n
     settings->tableView()->reloadData();
     return true;
 }
-
-} // namespace demo
-
-#include "Sources/printconfig/KRPrintConfigurationPageRangeController.h"
-
-namespace demo {
 
 // The tablet print settings of a ten-page document with pages 3 to 7 chosen, the page-range group open on its
 // multiple sub-tab over the preview area.
@@ -453,13 +445,6 @@ bool showTabletPageRangeScreen(platform::ui::Window &window, const QString &name
     showRoot(window, std::make_shared<TabletPageRangeDemo>());
     return true;
 }
-
-} // namespace demo
-
-#include "Sources/printconfig/KRPhotoCropViewController.h"
-#include "Sources/printconfig/KRiPhonePhotoEditViewController.h"
-
-namespace demo {
 
 namespace {
 
@@ -518,10 +503,6 @@ bool showPhotoToolsScreen(platform::ui::Window &window, const QString &name)
     processEventsUntil([&] { return editor->didLoadImage(); }, 2000);
     return true;
 }
-
-} // namespace demo
-
-namespace demo {
 
 namespace {
 

@@ -3,13 +3,20 @@
 #include "Sources/printers/KRAllPrintersListGuidanceViewController.h"
 #include "Sources/printers/KRAllPrintersListViewController.h"
 #include "Sources/printers/KRHomePrinterCell.h"
+#include "Sources/printers/KRMSRPrintersListViewController.h"
 #include "Sources/printers/KRMSVPrinterMapAnnotation.h"
+#include "Sources/printers/KRPrintLocationServices.h"
 #include "Sources/printers/KRPrinterCellFactory.h"
+#include "Sources/printers/KRPrinterInfoButton.h"
+#include "Sources/printers/KRPrinterInfoView.h"
 #include "Sources/printers/KRPrinterSelectionButton.h"
 #include "Sources/printers/KRPrintersListSearchBar.h"
 #include "Sources/printers/KRPrintersListSearchViewController.h"
 #include "Sources/printers/KRRefreshCell.h"
 #include "Sources/printers/KRiPadHomePrinterSelectionButton.h"
+#include "Sources/printers/KRiPadMSRPrintersListViewController.h"
+#include "Sources/printers/KRiPadPrintersViewController.h"
+#include "Sources/printers/KRiPhonePrintersViewController.h"
 #include "Sources/printers/PrintersPreviewSupport.h"
 #include "Sources/settings/KRCrossPromoViewController.h"
 #include "Sources/settings/KRDiagnosticViewController.h"
@@ -60,6 +67,7 @@
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "Spoolcraft/PrintService/core/GBPrintJobState.h"
 #include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
+#include "Spoolcraft/PrintService/core/GBPrinterKinds.h"
 #include "Spoolcraft/PrintService/core/GBPrintersManager.h"
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/Loaders/KRDocumentLoader.h"
@@ -289,15 +297,6 @@ static bool showAddPrinterScreen(Window &window, const QString &name)
     return true;
 }
 
-} // namespace demo
-
-#include "Sources/printers/KRMSRPrintersListViewController.h"
-#include "Sources/printers/KRPrintLocationServices.h"
-#include "Sources/printers/KRiPadMSRPrintersListViewController.h"
-#include "Spoolcraft/PrintService/core/GBPrinterKinds.h"
-
-namespace demo {
-
 namespace {
 
 // A callout: the print location's address and a button to print there.
@@ -426,15 +425,6 @@ bool showPrintLocationsScreen(Window &window, const QString &name)
     return true;
 }
 
-} // namespace demo
-
-#include "Sources/printers/KRPrinterInfoButton.h"
-#include "Sources/printers/KRPrinterInfoView.h"
-#include "Sources/printers/KRiPadPrintersViewController.h"
-#include "Sources/printers/KRiPhonePrintersViewController.h"
-
-namespace demo {
-
 QStringList printerSelectionScreenNames()
 {
     return { QStringLiteral("printers-screen"), QStringLiteral("printers-sheet"),
@@ -527,10 +517,6 @@ bool showPrinterSelectionScreen(Window &window, const QString &name)
     settle(window);
     return true;
 }
-
-} // namespace demo
-
-namespace demo {
 
 namespace {
 

@@ -1,11 +1,24 @@
 #include "PrintLocationsPreviews.h"
+#include "OVDirectory.h"
+#include "OVLink.h"
 #include "Sources/preview/KRWebView.h"
+#include "Sources/printers/KRMSRPrintersListViewController.h"
 #include "Sources/printers/KRMSVPrinterMapAnnotation.h"
+#include "Sources/printers/KRPrintersListMapViewController.h"
+#include "Sources/printers/KRiPadMSRPrintersListViewController.h"
 #include "Sources/printers/PrintersPreviewSupport.h"
 #include "Sources/printlocations/GBPrintersManagerMSRSearch.h"
+#include "Sources/printlocations/KRMSRPrintService.h"
+#include "Sources/printlocations/KRMSVDisclaimerToPrintViewController.h"
+#include "Sources/printlocations/KRMSVDisclaimersViewController.h"
+#include "Sources/printlocations/KRMSVPartnerBannerSection.h"
+#include "Sources/printlocations/KRMSVPrintServiceDirectory.h"
+#include "Sources/printlocations/KRMSVPrinterInfoTableViewSection.h"
+#include "Sources/printlocations/KRMSVPrinterLegalInfoTableViewSection.h"
 #include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/KRSearchBar.h"
+#include "Sources/ui/KRSectionsTableViewController.h"
 #include "Sources/ui/MPUIBuilder.h"
 #include "Sources/ui/MPUIManager.h"
 #include "Sources/ui/ScreenPreviewRegistry.h"
@@ -24,16 +37,6 @@
 namespace demo {
 
 using namespace platform::ui;
-
-} // namespace demo
-
-#include "Sources/printers/KRMSRPrintersListViewController.h"
-#include "Sources/printers/KRiPadMSRPrintersListViewController.h"
-#include "Sources/printlocations/KRMSRPrintService.h"
-#include "Sources/printlocations/KRMSVDisclaimerToPrintViewController.h"
-#include "Sources/printlocations/KRMSVDisclaimersViewController.h"
-
-namespace demo {
 
 namespace {
 
@@ -136,20 +139,7 @@ bool showPrintLocationDirectoryScreen(Window &window, const QString &name)
     return true;
 }
 
-} // namespace demo
-
 // map callouts and info sections
-#include "Sources/printers/KRPrintersListMapViewController.h"
-#include "Sources/printlocations/KRMSVPartnerBannerSection.h"
-#include "Sources/printlocations/KRMSVPrintServiceDirectory.h"
-#include "Sources/printlocations/KRMSVPrinterInfoTableViewSection.h"
-#include "Sources/printlocations/KRMSVPrinterLegalInfoTableViewSection.h"
-#include "Sources/ui/KRSectionsTableViewController.h"
-
-#include "OVDirectory.h"
-#include "OVLink.h"
-
-namespace demo {
 
 namespace {
 

@@ -8,10 +8,12 @@
 #include "Sources/settings/KRVendloCrossPromoMonitor.h"
 #include "Sources/settings/KRWhatsNewPagesViewController.h"
 #include "Sources/shell/KRApplicationMain.h"
+#include "Sources/shell/KRContentSourceBase.h"
 #include "Sources/shell/KRContentSourceGadget.h"
 #include "Sources/shell/KRContentSourcesGadgetsHolder.h"
 #include "Sources/shell/KRHomeScreenGadgetsHolder.h"
 #include "Sources/shell/KRMainGadgetsHolder.h"
+#include "Sources/shell/KRPrinterSelectionGadgetsHolder.h"
 #include "Sources/shell/KRWelcomeScreenController.h"
 #include "Sources/shell/KRiPadHomeScreenController.h"
 #include "Sources/ui/GBInformationViewController.h"
@@ -103,13 +105,6 @@ static bool showTabletHomeScreen(Window &window, const QString &name)
     window.layoutIfNeeded();
     return true;
 }
-
-} // namespace demo
-
-#include "Sources/shell/KRContentSourceBase.h"
-#include "Sources/shell/KRPrinterSelectionGadgetsHolder.h"
-
-namespace demo {
 
 namespace {
 

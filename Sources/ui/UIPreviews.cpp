@@ -406,14 +406,6 @@ private:
     QStringList m_results { QObject::tr("Office Laser"), QObject::tr("Office Colour") };
 };
 
-} // namespace
-
-} // namespace demo
-
-namespace demo {
-
-namespace {
-
 // The widgets list is a grouped screen and looks like the application's grouped screens.
 void installWidgetsBuilder()
 {

@@ -1,8 +1,16 @@
 #include "ApplicationPreviews.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailAccountsManager.h"
 #include "Sources/cloudprint/MPOAuthCenter.h"
 #include "Sources/preview/KRContentPreviewControllerBase.h"
 #include "Sources/preview/KRiPadContentPreviewController.h"
 #include "Sources/preview/PreviewPreviews.h"
+#include "Sources/settings/Application/KRApplicationSettingsViewController.h"
+#include "Sources/settings/Application/KRDocumentInteractionManager.h"
+#include "Sources/settings/Application/KRIntentContentSource.h"
+#include "Sources/shell/KRApplicationMain.h"
+#include "Sources/shell/KRContentSourcesRegistry.h"
+#include "Sources/shell/KRSignInCenterBinding.h"
+#include "Sources/ui/KRApplicationSettingsUIBuilder.h"
 #include "Sources/ui/KRCoachMarkViewController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/MPUIBuilder.h"
@@ -25,16 +33,6 @@
 namespace demo {
 
 using namespace platform::ui;
-
-} // namespace demo
-
-#include "Sources/Controllers/ContentSources/Email/KREmailAccountsManager.h"
-#include "Sources/settings/Application/KRApplicationSettingsViewController.h"
-#include "Sources/shell/KRApplicationMain.h"
-#include "Sources/shell/KRSignInCenterBinding.h"
-#include "Sources/ui/KRApplicationSettingsUIBuilder.h"
-
-namespace demo {
 
 namespace {
 
@@ -94,14 +92,6 @@ bool showApplicationSettingsScreen(platform::ui::Window &window, const QString &
     window.layoutIfNeeded();
     return true;
 }
-
-} // namespace demo
-
-#include "Sources/settings/Application/KRDocumentInteractionManager.h"
-#include "Sources/settings/Application/KRIntentContentSource.h"
-#include "Sources/shell/KRContentSourcesRegistry.h"
-
-namespace demo {
 
 QStringList openInScreenNames()
 {

@@ -1,4 +1,18 @@
 #include "EmailPreviews.h"
+#include "Sources/Controllers/ContentSources/Email/KRAddEmailAccountViewController.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailAccountPreset.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailAccountViewController.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailAccountsHolderController.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailBoxesViewController.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailClientProviderBase.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailMessageViewController.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailMessagesViewController.h"
+#include "Sources/Controllers/ContentSources/Email/KRIPWorksEmailMessage.h"
+#include "Sources/Controllers/ContentSources/Email/KRIPWorksEmailMessageBodyPart.h"
+#include "Sources/ui/KRColumnHolderViewController.h"
+#include "Sources/ui/KRColumnViewController.h"
+#include "Sources/ui/KRCompactSplitViewController.h"
+#include "Sources/ui/KRGroupedTableViewUIBuilder.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/KRSearchBar.h"
 #include "Sources/ui/MPUIBuilder.h"
@@ -19,14 +33,6 @@
 namespace demo {
 
 using namespace platform::ui;
-
-} // namespace demo
-
-#include "Sources/Controllers/ContentSources/Email/KRAddEmailAccountViewController.h"
-#include "Sources/Controllers/ContentSources/Email/KREmailAccountPreset.h"
-#include "Sources/Controllers/ContentSources/Email/KREmailAccountViewController.h"
-
-namespace demo {
 
 QStringList emailScreenNames()
 {
@@ -58,18 +64,6 @@ bool showEmailScreen(platform::ui::Window &window, const QString &name)
     window.layoutIfNeeded();
     return true;
 }
-
-} // namespace demo
-
-#include "Sources/Controllers/ContentSources/Email/KREmailAccountsHolderController.h"
-#include "Sources/Controllers/ContentSources/Email/KREmailBoxesViewController.h"
-#include "Sources/Controllers/ContentSources/Email/KREmailClientProviderBase.h"
-#include "Sources/ui/KRColumnHolderViewController.h"
-#include "Sources/ui/KRColumnViewController.h"
-#include "Sources/ui/KRCompactSplitViewController.h"
-#include "Sources/ui/KRGroupedTableViewUIBuilder.h"
-
-namespace demo {
 
 namespace {
 
@@ -196,15 +190,6 @@ bool showEmailAccountsScreen(platform::ui::Window &window, const QString &name)
     window.layoutIfNeeded();
     return true;
 }
-
-} // namespace demo
-
-#include "Sources/Controllers/ContentSources/Email/KREmailMessageViewController.h"
-#include "Sources/Controllers/ContentSources/Email/KREmailMessagesViewController.h"
-#include "Sources/Controllers/ContentSources/Email/KRIPWorksEmailMessage.h"
-#include "Sources/Controllers/ContentSources/Email/KRIPWorksEmailMessageBodyPart.h"
-
-namespace demo {
 
 namespace {
 

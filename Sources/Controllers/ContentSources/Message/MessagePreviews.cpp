@@ -1,4 +1,7 @@
 #include "MessagePreviews.h"
+#include "Sources/Controllers/ContentSources/Message/KRMessageViewController.h"
+#include "Sources/Controllers/ContentSources/Message/KRNumberOfAttachmentsView.h"
+#include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/MPUIBuilder.h"
 #include "Sources/ui/MPUIManager.h"
@@ -19,14 +22,6 @@
 namespace demo {
 
 using namespace platform::ui;
-
-} // namespace demo
-
-#include "Sources/Controllers/ContentSources/Message/KRMessageViewController.h"
-#include "Sources/Controllers/ContentSources/Message/KRNumberOfAttachmentsView.h"
-#include "Sources/ui/KRColumnViewController.h"
-
-namespace demo {
 
 namespace {
 

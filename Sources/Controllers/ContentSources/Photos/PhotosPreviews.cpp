@@ -1,4 +1,5 @@
 #include "PhotosPreviews.h"
+#include "Sources/Controllers/ContentSources/Photos/KRPhotosContentSource.h"
 #include "Sources/ui/KRColumnHolderViewController.h"
 #include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRNavigationController.h"
@@ -20,12 +21,6 @@
 namespace demo {
 
 using namespace platform::ui;
-
-} // namespace demo
-
-#include "Sources/Controllers/ContentSources/Photos/KRPhotosContentSource.h"
-
-namespace demo {
 
 namespace {
 

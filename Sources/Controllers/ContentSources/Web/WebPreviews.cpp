@@ -1,6 +1,10 @@
 #include "WebPreviews.h"
+#include "Sources/Controllers/ContentSources/Web/KRWebToolbarControllerBase.h"
+#include "Sources/Controllers/ContentSources/Web/KRWebURLPrompter.h"
+#include "Sources/Controllers/ContentSources/Web/KRWebViewController.h"
 #include "Sources/Controllers/ContentSources/Web/KRiPadWebToolbarController.h"
 #include "Sources/Controllers/ContentSources/Web/KRiPhoneWebToolbarController.h"
+#include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/MPUIBuilder.h"
 #include "Sources/ui/MPUIManager.h"
@@ -22,15 +26,6 @@
 namespace demo {
 
 using namespace platform::ui;
-
-} // namespace demo
-
-#include "Sources/Controllers/ContentSources/Web/KRWebToolbarControllerBase.h"
-#include "Sources/Controllers/ContentSources/Web/KRWebURLPrompter.h"
-#include "Sources/Controllers/ContentSources/Web/KRWebViewController.h"
-#include "Sources/ui/KRColumnViewController.h"
-
-namespace demo {
 
 namespace {
 
