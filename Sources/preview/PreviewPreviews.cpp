@@ -547,8 +547,7 @@ namespace {
 // A text file of the demo in the private temporary folder.
 KRDocumentInfoPtr webDocumentDemoFile(const QString &name, const QByteArray &text)
 {
-    const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/demo-documents");
-    QDir().mkpath(folder);
+    const QString folder = demoFolder(QStringLiteral("demo-documents"));
     const QString path = folder + QLatin1Char('/') + name;
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -648,8 +647,7 @@ bool showTabSelectionScreen(platform::ui::Window &window, const QString &name)
     if (!tabSelectionScreenNames().contains(name))
         return false;
     installDefaultBuilder();
-    const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/demo-workbook");
-    QDir().mkpath(folder);
+    const QString folder = demoFolder(QStringLiteral("demo-workbook"));
     QFile workbook(folder + QStringLiteral("/Household.xlsx"));
     if (workbook.open(QIODevice::WriteOnly | QIODevice::Truncate))
         workbook.write("PK");

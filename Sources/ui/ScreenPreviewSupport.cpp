@@ -4,11 +4,13 @@
 #include "MPUIManager.h"
 #include "NavigationBarCustomHeight.h"
 #include "platform/Scheduler.h"
+#include "platform/StandardPaths.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Window.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -48,6 +50,15 @@ QImage demoPhoto(bool landscape)
     painter.setBrush(QColor(70, 140, 190));
     painter.drawRect(QRectF(0, size.height() * 0.78, size.width(), size.height() * 0.22));
     return photo;
+}
+
+QString demoFolder(const QString &name, bool emptied)
+{
+    const QString folder = platform::StandardPaths::temporaryDirectory() + QLatin1Char('/') + name;
+    if (emptied)
+        QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    return folder;
 }
 
 QByteArray pngBytes(const QImage &image)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QString>
 #include <QtGui/QImage>
 
 #include <functional>
@@ -22,6 +23,10 @@ void installDefaultBuilder();
 
 // A landscape or portrait picture: sky, sun, hills and a lake.
 QImage demoPhoto(bool landscape);
+
+// A folder of the run's own by that name under the temporary folder, made if missing; emptied first
+// when asked.
+QString demoFolder(const QString &name, bool emptied = false);
 
 // The image as PNG bytes.
 QByteArray pngBytes(const QImage &image);

@@ -143,9 +143,7 @@ bool showOpenInScreen(platform::ui::Window &window, const QString &name)
     }
 
     // The copies go to a folder of their own, so the copy keeps the document's name.
-    const QString copies = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/open-in-demo");
-    QDir(copies).removeRecursively();
-    QDir().mkpath(copies);
+    const QString copies = demoFolder(QStringLiteral("open-in-demo"), true);
     KRDocumentInteractionManager::sharedInstance().setFolder(copies);
 
     auto home = std::make_shared<KRViewController>();

@@ -280,8 +280,7 @@ public:
     }
     void fetchMessagesFromRange(const KREmailMessagesRange &range, const KREmailBoxBasePtr &box) override
     {
-        const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/email-demo");
-        QDir().mkpath(folder);
+        const QString folder = demoFolder(QStringLiteral("email-demo"));
         QList<KREmailMessageBasePtr> messages;
         for (quint64 i = range.location; i < std::min(Total, range.location + range.length); ++i)
             messages << demoMailMessage(int(i), folder);

@@ -28,9 +28,7 @@ namespace {
 // The message's body, a file of the run's own folder.
 QUrl makeDemoMessageBody()
 {
-    const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/message-demo");
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    const QString folder = demoFolder(QStringLiteral("message-demo"), true);
     QFile body(folder + QStringLiteral("/body.html"));
     if (body.open(QIODevice::WriteOnly)) {
         QByteArray html = "<!DOCTYPE html><html><head><meta charset='utf-8'><style>"

@@ -27,8 +27,7 @@ namespace {
 // A pictures folder of drawn photos: some at the top, two albums.
 QString makeDemoPicturesFolder()
 {
-    const QString demo = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/photos-demo");
-    QDir(demo).removeRecursively();
+    const QString demo = demoFolder(QStringLiteral("photos-demo"), true);
     const QString root = demo + QStringLiteral("/Pictures");
     const struct
     {

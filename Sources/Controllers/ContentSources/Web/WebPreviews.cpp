@@ -32,9 +32,7 @@ namespace {
 // A page of the run's own, in a folder of the run's own.
 QUrl makeDemoWebPage()
 {
-    const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/web-demo");
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    const QString folder = demoFolder(QStringLiteral("web-demo"), true);
     QFile page(folder + QStringLiteral("/index.html"));
     if (page.open(QIODevice::WriteOnly)) {
         page.write("<!DOCTYPE html><html><head><meta charset='utf-8'><title>Garden Club News</title>"
