@@ -1,6 +1,11 @@
 #include "CloudPrintPreviews.h"
+#include "Sources/cloudprint/KRCompleteVerificationViewController.h"
+#include "Sources/cloudprint/KRIPadEmailActivationViewController.h"
+#include "Sources/cloudprint/KROrvioActivationTableViewSection.h"
 #include "Sources/cloudprint/MPOAuth1Center.h"
+#include "Sources/shell/KRSignInCenterBinding.h"
 #include "Sources/ui/KRNavigationController.h"
+#include "Sources/ui/KRSectionsTableViewController.h"
 #include "Sources/ui/MPUIBuilder.h"
 #include "Sources/ui/MPUIManager.h"
 #include "Sources/ui/ScreenPreviewRegistry.h"
@@ -13,16 +18,6 @@
 namespace demo {
 
 using namespace platform::ui;
-
-} // namespace demo
-
-#include "Sources/cloudprint/KRCompleteVerificationViewController.h"
-#include "Sources/cloudprint/KRIPadEmailActivationViewController.h"
-#include "Sources/cloudprint/KROrvioActivationTableViewSection.h"
-#include "Sources/shell/KRSignInCenterBinding.h"
-#include "Sources/ui/KRSectionsTableViewController.h"
-
-namespace demo {
 
 QStringList activationScreenNames()
 {
@@ -93,8 +88,7 @@ bool showActivationScreen(platform::ui::Window &window, const QString &name)
         }
         content = std::make_shared<KRNavigationController>(std::make_shared<ActivationDemoSettings>());
     }
-    window.setRootViewController(content);
-    window.makeKeyAndVisible();
+    showRoot(window, content);
     window.layoutIfNeeded();
     return true;
 }

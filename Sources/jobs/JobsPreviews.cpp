@@ -1,4 +1,13 @@
 #include "JobsPreviews.h"
+#include "OVServiceInfo.h"
+#include "Sources/jobs/KRMSVPrintJobHistoryJob.h"
+#include "Sources/jobs/KRPendingJobsBadgeView.h"
+#include "Sources/jobs/KRPrintJobHistoryInfoViewController.h"
+#include "Sources/jobs/KRPrintJobHistoryManager.h"
+#include "Sources/jobs/KRPrintJobHistoryViewController.h"
+#include "Sources/jobs/KRPrintJobNotificationController.h"
+#include "Sources/jobs/KRTRAKPrintJobHistoryJob.h"
+#include "Sources/jobs/KRiPadPrintProgressController.h"
 #include "Sources/jobs/KRiPhonePrintProgressBars.h"
 #include "Sources/jobs/KRiPhonePrintProgressController.h"
 #include "Sources/printers/KRAddPrinterController.h"
@@ -11,6 +20,7 @@
 #include "Sources/printers/KRPrintersListSearchViewController.h"
 #include "Sources/printers/KRRefreshCell.h"
 #include "Sources/printers/KRiPadHomePrinterSelectionButton.h"
+#include "Sources/printers/PrintersPreviewSupport.h"
 #include "Sources/settings/KRCrossPromoViewController.h"
 #include "Sources/settings/KRDiagnosticViewController.h"
 #include "Sources/settings/KRMSVCrossPromoMonitor.h"
@@ -27,6 +37,7 @@
 #include "Sources/shell/KRMainGadgetsHolder.h"
 #include "Sources/shell/KRWelcomeScreenController.h"
 #include "Sources/shell/KRiPadHomeScreenController.h"
+#include "Sources/shell/KRiPhoneHomeScreenController.h"
 #include "Sources/ui/GBInformationViewController.h"
 #include "Sources/ui/KRActivityIndicatorView.h"
 #include "Sources/ui/KRButton.h"
@@ -62,6 +73,8 @@
 #include "Spoolcraft/PrintService/core/GBPrintJobState.h"
 #include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
 #include "Spoolcraft/PrintService/core/GBPrintersManager.h"
+#include "Spoolcraft/PrintService/core/KRPrintJobQueue.h"
+#include "documents/DocumentInfos/KRDocumentInfo.h"
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/Loaders/KRDocumentLoader.h"
 #include "documents/Types/KRUTI.h"
@@ -144,43 +157,15 @@ void showPrintProgress(Window &window, const std::shared_ptr<ViewController> &ro
             { GBPrintJobState::WarningTypeKey, 4 } });
 }
 
-} // namespace
-
-} // namespace demo
-
-#include "Sources/jobs/KRPrintJobHistoryInfoViewController.h"
-#include "Sources/jobs/KRTRAKPrintJobHistoryJob.h"
-#include "Spoolcraft/PrintService/core/KRPrintJobQueue.h"
-
-namespace demo {
-
-namespace {
-
 // The printer a demo job goes to.
-class JobDetailDemoPrintService : public GBPrintServiceBase
+class JobDetailDemoPrintService : public PreviewPrintService<JobDetailDemoPrintService>
 {
 public:
     QString name() const override { return QStringLiteral("Model 9100"); }
     QString serialNumber() const override { return QStringLiteral("JD-9100"); }
-    QString printServiceType() const override { return GBPrintService::TRAKPrintServiceType; }
     QString humanReadableName() const override { return QObject::tr("Office Printer"); }
     QString makeAndModelName() const override { return QObject::tr("Laser Model 9100"); }
     bool isAvailable() const override { return true; }
-    bool startJob(const JobPtr &) override { return false; }
-
-protected:
-    bool isKindOfClassOf(const GBPrintService &other) const override
-    {
-        return dynamic_cast<const JobDetailDemoPrintService *>(&other) != nullptr;
-    }
-    JobPtr newJobWithPreviewJob(const PreviewJobPtr &, const PrintInfoPtr &) override { return nullptr; }
-    JobPtr newJobWithPrintableContent(const PrintableContentPtr &, const PrintInfoPtr &) override { return nullptr; }
-    JobPtr newJobWithPrintableContents(const QList<PrintableContentPtr> &, const PrintInfoPtr &) override
-    {
-        return nullptr;
-    }
-    JobPtr newJobWithPrintJob(const JobPtr &, const PrintInfoPtr &) override { return nullptr; }
-    std::optional<QList<GBPaper>> buildAvailablePapers() override { return std::nullopt; }
 };
 
 // A job the printer is printing.
@@ -237,21 +222,11 @@ bool showJobDetailScreen(platform::ui::Window &window, const QString &name)
     if (!screen)
         return false;
     screen->setTitle(QObject::tr("Holiday Photos"));
-    window.setRootViewController(std::make_shared<KRNavigationController>(screen));
-    window.makeKeyAndVisible();
+    showRoot(window, std::make_shared<KRNavigationController>(screen));
     window.layoutIfNeeded();
     return true;
 }
 
-} // namespace demo
-
-#include "Sources/jobs/KRPendingJobsBadgeView.h"
-#include "Sources/jobs/KRPrintJobHistoryManager.h"
-#include "Sources/jobs/KRPrintJobHistoryViewController.h"
-#include "Sources/jobs/KRPrintJobNotificationController.h"
-#include "Sources/shell/KRiPhoneHomeScreenController.h"
-
-namespace demo {
 namespace {
 
 // A finished or running job of the demonstration history.
@@ -392,20 +367,11 @@ bool showJobNotificationsScreen(platform::ui::Window &window, const QString &nam
         };
         root = std::make_shared<KRNavigationController>(screen);
     }
-    window.setRootViewController(root);
-    window.makeKeyAndVisible();
+    showRoot(window, root);
     window.layoutIfNeeded();
     return true;
 }
 
-} // namespace demo
-
-#include "OVServiceInfo.h"
-#include "Sources/jobs/KRMSVPrintJobHistoryJob.h"
-#include "Sources/jobs/KRiPadPrintProgressController.h"
-#include "documents/DocumentInfos/KRDocumentInfo.h"
-
-namespace demo {
 namespace {
 
 // A print-location job waiting for its release code at a shop.
@@ -469,8 +435,7 @@ bool showTabletProgressScreen(platform::ui::Window &window, const QString &name)
         auto screen = KRPrintJobHistoryInfoViewController::screenForJob(record);
         if (!screen)
             return false;
-        window.setRootViewController(std::make_shared<KRNavigationController>(screen));
-        window.makeKeyAndVisible();
+        showRoot(window, std::make_shared<KRNavigationController>(screen));
         window.layoutIfNeeded();
         // Then the device learns that the user stands a short walk from the shop.
         auto here = std::make_shared<platform::Location>();
@@ -485,8 +450,7 @@ bool showTabletProgressScreen(platform::ui::Window &window, const QString &name)
     }
     static auto &screen = *new std::shared_ptr<DemoTabletProgress>();
     auto root = std::make_shared<KRViewController>();
-    window.setRootViewController(root);
-    window.makeKeyAndVisible();
+    showRoot(window, root);
     root->view()->setBackgroundColor(QColor(236, 238, 241));
     KRDocumentManagerBinding::setFactory([](const QList<KRDocumentInfoBindingPtr> &, const GBPrintInfo::Ptr &) {
         return std::make_shared<DemoLoadingDocuments>();
@@ -520,10 +484,6 @@ bool showTabletProgressScreen(platform::ui::Window &window, const QString &name)
     window.layoutIfNeeded();
     return true;
 }
-
-} // namespace demo
-
-namespace demo {
 
 namespace {
 

@@ -4,12 +4,21 @@
 #include "Sources/preview/GBImagePreviewView.h"
 #include "Sources/preview/KRComplexContentPreviewController.h"
 #include "Sources/preview/KRContentPreviewHolderController.h"
+#include "Sources/preview/KRPreviewHolderControllerBase.h"
+#include "Sources/preview/KRPreviewHolderImageController.h"
+#include "Sources/preview/KRPreviewHolderImageListController.h"
 #include "Sources/preview/KRPreviewHolderListController.h"
 #include "Sources/preview/KRPreviewHolderPDFController.h"
 #include "Sources/preview/KRScrollPDFSubviewController.h"
 #include "Sources/preview/KRPreviewHolderRemoteDocumentController.h"
 #include "Sources/preview/KRPreviewHolderSpooledDocumentController.h"
 #include "Sources/preview/KRPreviewRequiredController.h"
+#include "Sources/preview/KRWebView.h"
+#include "Sources/preview/KRWorkbookPageConverter.h"
+#include "Sources/preview/KRiPadContentPreviewController.h"
+#include "Sources/preview/KRiPadTabSelectionViewController.h"
+#include "Sources/preview/KRiPhoneContentPreviewController.h"
+#include "Sources/preview/KRiPhoneTabSelectionViewController.h"
 #include "Sources/printconfig/GBSettingTableViewController.h"
 #include "Sources/printconfig/KRPrintConfigurationButtonTabBarItem.h"
 #include "Sources/printconfig/KRPrintConfigurationPopoverController.h"
@@ -30,6 +39,7 @@
 #include "Sources/printers/KRPrintersListSearchViewController.h"
 #include "Sources/printers/KRRefreshCell.h"
 #include "Sources/printers/KRiPadHomePrinterSelectionButton.h"
+#include "Sources/printers/PrintersPreviewSupport.h"
 #include "Sources/settings/KRCrossPromoViewController.h"
 #include "Sources/settings/KRDiagnosticViewController.h"
 #include "Sources/settings/KRMSVCrossPromoMonitor.h"
@@ -80,6 +90,7 @@
 #include "Spoolcraft/PrintService/core/GBPrintJobState.h"
 #include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
 #include "Spoolcraft/PrintService/core/GBPrintersManager.h"
+#include "documents/DocumentInfos/KRDocumentInfoWebView.h"
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/DocumentInfos/KRMemoryDocumentInfo.h"
 #include "documents/Loaders/KRDocumentLoader.h"
@@ -123,8 +134,7 @@ void showPhotoPreview(Window &window, const QString &name)
     auto screen = std::make_shared<ViewController>();
     screen->setTitle(QObject::tr("Preview"));
     auto navigation = std::make_shared<NavigationController>(screen);
-    window.setRootViewController(navigation);
-    window.makeKeyAndVisible();
+    showRoot(window, navigation);
     auto *preview = new GBImagePreviewView(photo, photo.size(), info, QSizeF(300, 300));
     preview->setAnimationEnabled(false);
     preview->setFrame(screen->view()->bounds());
@@ -133,10 +143,7 @@ void showPhotoPreview(Window &window, const QString &name)
     if (name.endsWith(QLatin1String("fit")))
         preview->setEditMode(GBImagePreviewView::EditModeFit);
     // The photo's operations run on their own thread; the screenshot waits for the final photo.
-    QElapsedTimer waited;
-    waited.start();
-    while ((!preview->didSetupImage() || preview->isProcessingImage()) && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    processEventsUntil([&] { return preview->didSetupImage() && !preview->isProcessingImage(); }, 10000);
     preview->layoutIfNeeded();
 }
 
@@ -253,8 +260,7 @@ void showPreviewHolder(Window &window, const QString &name)
         window.setRootViewController(
             std::make_shared<KRColumnViewController>(std::make_shared<KRColumnHolderViewController>(screen)));
     else
-        window.setRootViewController(std::make_shared<NavigationController>(screen));
-    window.makeKeyAndVisible();
+        showRoot(window, std::make_shared<NavigationController>(screen));
     window.layoutIfNeeded();
     if (auto remote
         = std::dynamic_pointer_cast<KRPreviewHolderRemoteDocumentController>(screen->previewHolderController())) {
@@ -297,21 +303,11 @@ void showPreviewHolder(Window &window, const QString &name)
     // A single document renders through its spool first; the run waits for its answer.
     if (name == QLatin1String("preview-no-preview")) {
         const auto holder = std::dynamic_pointer_cast<KRPreviewHolderControllerBase>(screen->previewHolderController());
-        QElapsedTimer waited;
-        waited.start();
-        while (holder && !holder->isErrorViewInstalled() && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        processEventsUntil([&] { return !holder || holder->isErrorViewInstalled(); }, 5000);
     }
 }
 
 } // namespace
-
-} // namespace demo
-
-#include "Sources/preview/KRPreviewHolderControllerBase.h"
-#include "Sources/preview/KRiPhoneContentPreviewController.h"
-
-namespace demo {
 
 QStringList phonePreviewScreenNames()
 {
@@ -322,31 +318,15 @@ QStringList phonePreviewScreenNames()
 namespace {
 
 // The printer the preview offers: on the local network, ready.
-class PhonePreviewDemoPrintService : public GBPrintServiceBase
+class PhonePreviewDemoPrintService : public PreviewPrintService<PhonePreviewDemoPrintService>
 {
 public:
     QString name() const override { return QStringLiteral("Model P"); }
     QString serialNumber() const override { return QStringLiteral("PHONE-PREVIEW-1"); }
-    QString printServiceType() const override { return GBPrintService::TRAKPrintServiceType; }
     QString humanReadableName() const override { return QObject::tr("Living Room Printer"); }
     bool isAvailable() const override { return true; }
     bool isReady() const override { return true; }
     bool isAddedManually() const override { return true; }
-    bool startJob(const JobPtr &) override { return false; }
-
-protected:
-    bool isKindOfClassOf(const GBPrintService &other) const override
-    {
-        return dynamic_cast<const PhonePreviewDemoPrintService *>(&other) != nullptr;
-    }
-    JobPtr newJobWithPreviewJob(const PreviewJobPtr &, const PrintInfoPtr &) override { return nullptr; }
-    JobPtr newJobWithPrintableContent(const PrintableContentPtr &, const PrintInfoPtr &) override { return nullptr; }
-    JobPtr newJobWithPrintableContents(const QList<PrintableContentPtr> &, const PrintInfoPtr &) override
-    {
-        return nullptr;
-    }
-    JobPtr newJobWithPrintJob(const JobPtr &, const PrintInfoPtr &) override { return nullptr; }
-    std::optional<QList<GBPaper>> buildAvailablePapers() override { return std::nullopt; }
 };
 
 // The photo on its paper, for a build where no photo holder is registered yet.
@@ -408,16 +388,15 @@ bool showPhonePreviewScreen(platform::ui::Window &window, const QString &name)
         preview->showPreviewHolder(holder);
     }
     auto navigation = std::make_shared<KRNavigationController>(preview);
-    window.setRootViewController(navigation);
-    window.makeKeyAndVisible();
+    showRoot(window, navigation);
     if (holder) {
         // The photo's operations run on their own thread; the screenshot waits for the final photo.
-        QElapsedTimer waited;
-        waited.start();
-        while (holder->photoView()
-            && (!holder->photoView()->didSetupImage() || holder->photoView()->isProcessingImage())
-            && waited.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        processEventsUntil(
+            [&] {
+                return !holder->photoView()
+                    || (holder->photoView()->didSetupImage() && !holder->photoView()->isProcessingImage());
+            },
+            10000);
     } else {
         waitForPhotoHolder(preview->previewHolderController());
     }
@@ -430,12 +409,6 @@ bool showPhonePreviewScreen(platform::ui::Window &window, const QString &name)
     window.layoutIfNeeded();
     return true;
 }
-
-} // namespace demo
-
-#include "Sources/preview/KRPreviewHolderImageController.h"
-
-namespace demo {
 
 QStringList photoHolderScreenNames()
 {
@@ -453,8 +426,7 @@ bool showPhotoHolderScreen(platform::ui::Window &window, const QString &name)
     photo->setUIImage(demoPhoto(false));
     const auto screen = std::make_shared<DemoPreviewHost>(QList<KRDocumentInfoPtr> { photo }, nullptr);
     screen->setTitle(photo->title());
-    window.setRootViewController(std::make_shared<NavigationController>(screen));
-    window.makeKeyAndVisible();
+    showRoot(window, std::make_shared<NavigationController>(screen));
     waitForPhotoHolder(screen->previewHolderController());
     window.layoutIfNeeded();
     return true;
@@ -464,19 +436,16 @@ void waitForPhotoHolder(const std::shared_ptr<KRPreviewHolderController> &shown)
 {
     const auto holder = std::dynamic_pointer_cast<KRPreviewHolderImageController>(shown);
     // The picture is made on the image queue and handed over on the main loop.
-    QElapsedTimer waited;
-    waited.start();
-    while (holder && waited.elapsed() < 10000
-        && (!holder->previewView() || holder->isProgressInstalled() || holder->previewView()->isProcessingImage()))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    processEventsUntil(
+        [&] {
+            return !holder
+                || (holder->previewView() && !holder->isProgressInstalled()
+                    && !holder->previewView()->isProcessingImage());
+        },
+        10000);
 }
 
-} // namespace demo
-
 // photo row and PDF pages
-#include "Sources/preview/KRPreviewHolderImageListController.h"
-
-namespace demo {
 
 QStringList photoRowScreenNames()
 {
@@ -537,29 +506,23 @@ bool showPhotoRowScreen(platform::ui::Window &window, const QString &name)
     }
     const auto screen = std::make_shared<DemoPreviewHost>(documents, nullptr);
     screen->setTitle(title);
-    window.setRootViewController(std::make_shared<NavigationController>(screen));
-    window.makeKeyAndVisible();
+    showRoot(window, std::make_shared<NavigationController>(screen));
     window.layoutIfNeeded();
     if (const auto row
         = std::dynamic_pointer_cast<KRPreviewHolderImageListController>(screen->previewHolderController())) {
         row->scrollView()->layoutSubviews();
         // The photos are made on the image queue and handed over on the main loop.
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 10000) {
-            const auto page = row->currentPreviewHolderImageController();
-            if (page && page->previewView() && !page->isProgressInstalled()
-                && !page->previewView()->isProcessingImage())
-                break;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
+        processEventsUntil(
+            [&] {
+                const auto page = row->currentPreviewHolderImageController();
+                return page && page->previewView() && !page->isProgressInstalled()
+                    && !page->previewView()->isProcessingImage();
+            },
+            10000);
     } else if (const auto spooled
         = std::dynamic_pointer_cast<KRPreviewHolderSpooledDocumentController>(screen->previewHolderController())) {
         // A PDF is its own spool: the pages come once the holder has looked at it.
-        QElapsedTimer waited;
-        waited.start();
-        while (!spooled->isPDFViewInstalled() && !spooled->isErrorViewInstalled() && waited.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        processEventsUntil([&] { return spooled->isPDFViewInstalled() || spooled->isErrorViewInstalled(); }, 10000);
         const auto pdf = std::dynamic_pointer_cast<KRPreviewHolderPDFController>(spooled->PDFHolderController());
         if (!pdf)
             return true;
@@ -589,11 +552,7 @@ bool showPhotoRowScreen(platform::ui::Window &window, const QString &name)
     return true;
 }
 
-} // namespace demo
-
 // web-rendered documents
-
-namespace demo {
 
 QStringList webDocumentScreenNames()
 {
@@ -606,8 +565,7 @@ namespace {
 // A text file of the demo in the private temporary folder.
 KRDocumentInfoPtr webDocumentDemoFile(const QString &name, const QByteArray &text)
 {
-    const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/demo-documents");
-    QDir().mkpath(folder);
+    const QString folder = demoFolder(QStringLiteral("demo-documents"));
     const QString path = folder + QLatin1Char('/') + name;
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -618,13 +576,7 @@ KRDocumentInfoPtr webDocumentDemoFile(const QString &name, const QByteArray &tex
 // The engine loads and draws on its own threads; the run waits for it, a few seconds at most.
 void waitForWebDocument(const std::function<bool()> &done)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (done() && waited.elapsed() > 2500)
-            break;
-    }
+    waitForPage(done, 2500, 10000);
 }
 
 } // namespace
@@ -648,8 +600,7 @@ bool showWebDocumentScreen(platform::ui::Window &window, const QString &name)
     }
     const auto screen = std::make_shared<DemoPreviewHost>(QList<KRDocumentInfoPtr> { document }, nullptr);
     screen->setTitle(document->title().isEmpty() ? QObject::tr("Document") : document->title());
-    window.setRootViewController(std::make_shared<NavigationController>(screen));
-    window.makeKeyAndVisible();
+    showRoot(window, std::make_shared<NavigationController>(screen));
     const auto holder
         = std::dynamic_pointer_cast<KRPreviewHolderSpooledDocumentController>(screen->previewHolderController());
     if (!holder)
@@ -675,16 +626,7 @@ bool showWebDocumentScreen(platform::ui::Window &window, const QString &name)
     return true;
 }
 
-} // namespace demo
-
 // sheet choice
-#include "Sources/preview/KRWebView.h"
-#include "Sources/preview/KRWorkbookPageConverter.h"
-#include "Sources/preview/KRiPadTabSelectionViewController.h"
-#include "Sources/preview/KRiPhoneTabSelectionViewController.h"
-#include "documents/DocumentInfos/KRDocumentInfoWebView.h"
-
-namespace demo {
 
 QStringList tabSelectionScreenNames()
 {
@@ -723,8 +665,7 @@ bool showTabSelectionScreen(platform::ui::Window &window, const QString &name)
     if (!tabSelectionScreenNames().contains(name))
         return false;
     installDefaultBuilder();
-    const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/demo-workbook");
-    QDir().mkpath(folder);
+    const QString folder = demoFolder(QStringLiteral("demo-workbook"));
     QFile workbook(folder + QStringLiteral("/Household.xlsx"));
     if (workbook.open(QIODevice::WriteOnly | QIODevice::Truncate))
         workbook.write("PK");
@@ -750,18 +691,12 @@ bool showTabSelectionScreen(platform::ui::Window &window, const QString &name)
     if (tablet)
         window.setRootViewController(screen);
     else
-        window.setRootViewController(std::make_shared<NavigationController>(screen));
-    window.makeKeyAndVisible();
+        showRoot(window, std::make_shared<NavigationController>(screen));
     waitForWebDocument([] { return true; });
     return true;
 }
 
-} // namespace demo
-
 // tablet preview
-#include "Sources/preview/KRiPadContentPreviewController.h"
-
-namespace demo {
 
 QStringList tabletPreviewScreenNames()
 {
@@ -772,17 +707,15 @@ QStringList tabletPreviewScreenNames()
 namespace {
 
 // The printer the tablet preview offers: on the local network, ready, with its papers and settings.
-class TabletPreviewDemoPrintService : public GBPrintServiceBase
+class TabletPreviewDemoPrintService : public PreviewPrintService<TabletPreviewDemoPrintService>
 {
 public:
     QString name() const override { return QStringLiteral("Model T"); }
     QString serialNumber() const override { return QStringLiteral("TABLET-PREVIEW-1"); }
-    QString printServiceType() const override { return GBPrintService::TRAKPrintServiceType; }
     QString humanReadableName() const override { return QObject::tr("Studio Printer"); }
     bool isAvailable() const override { return true; }
     bool isReady() const override { return true; }
     bool isAddedManually() const override { return true; }
-    bool startJob(const JobPtr &) override { return false; }
     std::optional<QStringList> namesOfChangeableSettings() const override
     {
         return QStringList { "numberOfCopies", "colorMode", "paper-option", "media", "quality", "selectedPageRange",
@@ -790,17 +723,6 @@ public:
     }
 
 protected:
-    bool isKindOfClassOf(const GBPrintService &other) const override
-    {
-        return dynamic_cast<const TabletPreviewDemoPrintService *>(&other) != nullptr;
-    }
-    JobPtr newJobWithPreviewJob(const PreviewJobPtr &, const PrintInfoPtr &) override { return nullptr; }
-    JobPtr newJobWithPrintableContent(const PrintableContentPtr &, const PrintInfoPtr &) override { return nullptr; }
-    JobPtr newJobWithPrintableContents(const QList<PrintableContentPtr> &, const PrintInfoPtr &) override
-    {
-        return nullptr;
-    }
-    JobPtr newJobWithPrintJob(const JobPtr &, const PrintInfoPtr &) override { return nullptr; }
     std::optional<QList<GBPaper>> buildAvailablePapers() override
     {
         return QList<GBPaper> { GBPaper(QStringLiteral("na-letter"), QSizeF(612, 792), QRectF(18, 18, 576, 756)),
@@ -808,14 +730,6 @@ protected:
             GBPaper(QStringLiteral("photo-4x6-10x15"), QSizeF(288, 432), QRectF(0, 0, 288, 432)) };
     }
 };
-
-void serveTabletPreviewDemo(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 } // namespace
 
@@ -853,16 +767,12 @@ bool showTabletPreviewScreen(platform::ui::Window &window, const QString &name)
     if (!preview)
         return false;
     preview->setSource(pdfDocument ? QStringLiteral("Documents") : QStringLiteral("Photos"));
-    window.setRootViewController(preview);
-    window.makeKeyAndVisible();
+    showRoot(window, preview);
     window.layoutIfNeeded();
     if (const auto spooled
         = std::dynamic_pointer_cast<KRPreviewHolderSpooledDocumentController>(preview->previewHolderController())) {
         // A PDF is its own spool: the pages come once the holder has looked at it.
-        QElapsedTimer waited;
-        waited.start();
-        while (!spooled->isPDFViewInstalled() && !spooled->isErrorViewInstalled() && waited.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        processEventsUntil([&] { return spooled->isPDFViewInstalled() || spooled->isErrorViewInstalled(); }, 10000);
         if (const auto pdf = std::dynamic_pointer_cast<KRPreviewHolderPDFController>(spooled->PDFHolderController())) {
             pdf->layoutViews();
             pdf->scrollView()->layoutSubviews();
@@ -870,19 +780,15 @@ bool showTabletPreviewScreen(platform::ui::Window &window, const QString &name)
     } else {
         waitForPhotoHolder(preview->previewHolderController());
     }
-    serveTabletPreviewDemo(300);
+    processEventsFor(300);
     if (name == QLatin1String("tablet-printers-sheet")) {
         preview->contentPreviewToolbarControllerRequiresPrinterSelection(preview->toolbarController());
-        serveTabletPreviewDemo(1500);
+        processEventsFor(1500);
     }
     platform::ui::Animation::finishAll();
     window.layoutIfNeeded();
     return true;
 }
-
-} // namespace demo
-
-namespace demo {
 
 namespace {
 

@@ -1,7 +1,9 @@
 #include "PrintConfigPreviews.h"
 #include "Sources/printconfig/GBSettingTableViewController.h"
 #include "Sources/printconfig/KRCropView.h"
+#include "Sources/printconfig/KRPhotoCropViewController.h"
 #include "Sources/printconfig/KRPrintConfigurationButtonTabBarItem.h"
+#include "Sources/printconfig/KRPrintConfigurationPageRangeController.h"
 #include "Sources/printconfig/KRPrintConfigurationPopoverController.h"
 #include "Sources/printconfig/KRPrintConfigurationSettingGroups.h"
 #include "Sources/printconfig/KRPrintConfigurationTabBar.h"
@@ -9,6 +11,7 @@
 #include "Sources/printconfig/KRPrintSettingTabBarItemBase.h"
 #include "Sources/printconfig/KRPrintSettingsTableViewSection.h"
 #include "Sources/printconfig/KRiPadPrintConfigurationViewController.h"
+#include "Sources/printconfig/KRiPhonePhotoEditViewController.h"
 #include "Sources/printconfig/KRiPhonePrintConfigurationViewController.h"
 #include "Sources/printers/KRAddPrinterController.h"
 #include "Sources/printers/KRAllPrintersListGuidanceViewController.h"
@@ -20,6 +23,7 @@
 #include "Sources/printers/KRPrintersListSearchViewController.h"
 #include "Sources/printers/KRRefreshCell.h"
 #include "Sources/printers/KRiPadHomePrinterSelectionButton.h"
+#include "Sources/printers/PrintersPreviewSupport.h"
 #include "Sources/settings/KRCrossPromoViewController.h"
 #include "Sources/settings/KRDiagnosticViewController.h"
 #include "Sources/settings/KRMSVCrossPromoMonitor.h"
@@ -68,6 +72,7 @@
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "Spoolcraft/PrintService/core/GBPrintJobState.h"
 #include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
+#include "Spoolcraft/PrintService/core/GBPrinterKinds.h"
 #include "Spoolcraft/PrintService/core/GBPrintersManager.h"
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/Loaders/KRDocumentLoader.h"
@@ -86,17 +91,15 @@ namespace demo {
 using namespace platform::ui;
 
 // A printer on the local network offering the usual papers, on which every setting may change.
-class SettingsDemoPrintService : public GBPrintServiceBase
+class SettingsDemoPrintService : public PreviewPrintService<SettingsDemoPrintService>
 {
 public:
     QString name() const override { return QStringLiteral("Model S"); }
     QString serialNumber() const override { return QStringLiteral("SETTINGS-1"); }
-    QString printServiceType() const override { return GBPrintService::TRAKPrintServiceType; }
     QString humanReadableName() const override { return QObject::tr("Office Inkjet"); }
     bool isAvailable() const override { return true; }
     bool isReady() const override { return true; }
     bool isAddedManually() const override { return true; }
-    bool startJob(const JobPtr &) override { return false; }
     std::optional<QStringList> namesOfChangeableSettings() const override
     {
         return QStringList { "numberOfCopies", "colorMode", "paper-option", "media", "quality", "selectedPageRange",
@@ -104,17 +107,6 @@ public:
     }
 
 protected:
-    bool isKindOfClassOf(const GBPrintService &other) const override
-    {
-        return dynamic_cast<const SettingsDemoPrintService *>(&other) != nullptr;
-    }
-    JobPtr newJobWithPreviewJob(const PreviewJobPtr &, const PrintInfoPtr &) override { return nullptr; }
-    JobPtr newJobWithPrintableContent(const PrintableContentPtr &, const PrintInfoPtr &) override { return nullptr; }
-    JobPtr newJobWithPrintableContents(const QList<PrintableContentPtr> &, const PrintInfoPtr &) override
-    {
-        return nullptr;
-    }
-    JobPtr newJobWithPrintJob(const JobPtr &, const PrintInfoPtr &) override { return nullptr; }
     std::optional<QList<GBPaper>> buildAvailablePapers() override
     {
         QList<GBPaper> papers;
@@ -144,8 +136,7 @@ bool showPrintSettingsScreen(Window &window, const QString &name)
     auto settings = std::make_shared<KRiPhonePrintConfigurationViewController>(info, &settingsDemoManager);
     settings->setConfigurationOptions(15);
     auto navigation = std::make_shared<KRNavigationController>(settings);
-    window.setRootViewController(navigation);
-    window.makeKeyAndVisible();
+    showRoot(window, navigation);
     settings->printSettingsTableViewSection()->setDisclosed(true, false);
     settings->tableView()->reloadData();
     if (name == QLatin1String("print-settings-value")) {
@@ -280,8 +271,7 @@ bool showPrintConfigScreen(Window &window, const QString &name)
         auto settings = std::make_shared<KRTableViewController>(1);
         settings->setTitle(QObject::tr("Settings"));
         auto navigation = std::make_shared<KRNavigationController>(settings);
-        window.setRootViewController(navigation);
-        window.makeKeyAndVisible();
+        showRoot(window, navigation);
         auto screen = std::make_shared<KRPrintSettingPageRangeTableViewController>(info);
         navigation->pushViewController(screen, false);
         window.layoutIfNeeded();
@@ -292,40 +282,70 @@ bool showPrintConfigScreen(Window &window, const QString &name)
     }
     if (name == QLatin1String("print-settings-bar")) {
         installDefaultBuilder();
-        window.setRootViewController(std::make_shared<PrintConfigBarDemo>());
-        window.makeKeyAndVisible();
+        showRoot(window, std::make_shared<PrintConfigBarDemo>());
         return true;
     }
     return false;
 }
 
-// The tablet print settings over a sample preview area, as the tablet preview holds them: the paper group
-// open with its size grid over the preview, or the copies list open.
-class TabletPrintSettingsDemo : public ViewController, public KRPrintConfigurationViewControllerDataSource
+// The tablet print settings over the sample printer filling the screen, as the tablet preview holds them.
+class TabletSettingsDemo : public ViewController, public KRPrintConfigurationViewControllerDataSource
 {
 public:
-    explicit TabletPrintSettingsDemo(bool copies)
-        : m_copies(copies)
-    { }
-
     std::optional<bool> isContentValid() override { return true; }
 
-    void viewDidLoad() override
+protected:
+    // The settings over the manager, the sample printer current; the print info set up further by configure.
+    void loadSettings(GBPrintersManager &manager, const std::function<void(GBPrintInfo &)> &configure)
     {
-        ViewController::viewDidLoad();
-        static GBPrintersManager tabletDemoManager;
         const auto printer = GBPrinter::printerWithPrintService(std::make_shared<SettingsDemoPrintService>());
-        tabletDemoManager.setCurrentPrinter(printer);
+        manager.setCurrentPrinter(printer);
         m_info = GBPrintInfo::defaultEverydayProfilePrintInfo();
         m_info->setPrinter(printer);
-        m_info->setNumberOfCopies(3);
-        m_settings = std::make_shared<KRiPadPrintConfigurationViewController>(m_info, &tabletDemoManager);
+        configure(*m_info);
+        m_settings = std::make_shared<KRiPadPrintConfigurationViewController>(m_info, &manager);
         m_settings->setDataSource(this);
         m_settings->setConfigurationOptions(1);
         View *settingsView = m_settings->view();
         settingsView->setFrame(view()->bounds());
         settingsView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
         view()->addSubview(settingsView);
+    }
+    // The settings told they are shown; their root.
+    KRPrintConfigurationRootController *showSettings()
+    {
+        m_settings->viewWillAppear(false);
+        m_settings->viewDidAppear(false);
+        return m_settings->rootController();
+    }
+    // The root's tab of the item selected.
+    template <class Item> static void selectTab(KRPrintConfigurationRootController *root, const Item &item)
+    {
+        KRPrintConfigurationTabBar *bar = root->toolbar();
+        const auto &items = bar->items();
+        const auto it = std::find(items.begin(), items.end(), item);
+        if (it != items.end())
+            bar->selectItemAtIndex(quint64(it - items.begin()));
+    }
+
+    std::shared_ptr<GBPrintInfo> m_info;
+    std::shared_ptr<KRiPadPrintConfigurationViewController> m_settings;
+};
+
+// The tablet print settings over a sample preview area: the paper group open with its size grid over
+// the preview, or the copies list open.
+class TabletPrintSettingsDemo : public TabletSettingsDemo
+{
+public:
+    explicit TabletPrintSettingsDemo(bool copies)
+        : m_copies(copies)
+    { }
+
+    void viewDidLoad() override
+    {
+        ViewController::viewDidLoad();
+        static GBPrintersManager tabletDemoManager;
+        loadSettings(tabletDemoManager, [](GBPrintInfo &info) { info.setNumberOfCopies(3); });
         // The preview's page in the holder.
         View *holder = m_settings->holderView();
         auto *page = new View(QRectF(holder->bounds().width() / 2 - 200, 40, 400, 520));
@@ -337,19 +357,13 @@ public:
     void viewDidAppear(bool animated) override
     {
         ViewController::viewDidAppear(animated);
-        m_settings->viewWillAppear(false);
-        m_settings->viewDidAppear(false);
-        KRPrintConfigurationRootController *root = m_settings->rootController();
-        KRPrintConfigurationTabBar *bar = root->toolbar();
+        KRPrintConfigurationRootController *root = showSettings();
         const auto available = root->availableConfiqurationControllers();
         for (qsizetype i = 0; i < available.size(); ++i) {
             const bool copies = available[i].get() == root->numberOfCopiesController();
             const bool paper = dynamic_cast<KRPrintConfigurationPaperController *>(available[i].get()) != nullptr;
             if ((m_copies && copies) || (!m_copies && paper)) {
-                const auto &items = bar->items();
-                const auto it = std::find(items.begin(), items.end(), available[i]->tabBarItem());
-                if (it != items.end())
-                    bar->selectItemAtIndex(quint64(it - items.begin()));
+                selectTab(root, available[i]->tabBarItem());
                 if (paper)
                     if (auto *group = dynamic_cast<KRPrintConfigurationGroupController *>(available[i].get()))
                         group->toolbar()->selectItemAtIndex(0);
@@ -359,8 +373,6 @@ public:
 
 private:
     bool m_copies;
-    std::shared_ptr<GBPrintInfo> m_info;
-    std::shared_ptr<KRiPadPrintConfigurationViewController> m_settings;
 };
 
 bool showTabletPrintSettingsScreen(Window &window, const QString &name)
@@ -368,17 +380,9 @@ bool showTabletPrintSettingsScreen(Window &window, const QString &name)
     if (name != QLatin1String("tablet-print-settings") && name != QLatin1String("tablet-print-settings-copies"))
         return false;
     installDefaultBuilder();
-    window.setRootViewController(
-        std::make_shared<TabletPrintSettingsDemo>(name == QLatin1String("tablet-print-settings-copies")));
-    window.makeKeyAndVisible();
+    showRoot(window, std::make_shared<TabletPrintSettingsDemo>(name == QLatin1String("tablet-print-settings-copies")));
     return true;
 }
-
-} // namespace demo
-
-#include "Spoolcraft/PrintService/core/GBPrinterKinds.h"
-
-namespace demo {
 
 bool showPrintSettingsEmailScreen(platform::ui::Window &window, const QString &name)
 {
@@ -399,66 +403,38 @@ bool showPrintSettingsEmailScreen(platform::ui::Window &window, const QString &n
     info->setPrinter(printer);
     auto settings = std::make_shared<KRiPhonePrintConfigurationViewController>(info, &emailDemoManager);
     settings->setConfigurationOptions(15);
-    window.setRootViewController(std::make_shared<KRNavigationController>(settings));
-    window.makeKeyAndVisible();
+    showRoot(window, std::make_shared<KRNavigationController>(settings));
     settings->tableView()->reloadData();
     return true;
 }
 
-} // namespace demo
-
-#include "Sources/printconfig/KRPrintConfigurationPageRangeController.h"
-
-namespace demo {
-
 // The tablet print settings of a ten-page document with pages 3 to 7 chosen, the page-range group open on its
 // multiple sub-tab over the preview area.
-class TabletPageRangeDemo : public ViewController, public KRPrintConfigurationViewControllerDataSource
+class TabletPageRangeDemo : public TabletSettingsDemo
 {
 public:
-    std::optional<bool> isContentValid() override { return true; }
-
     void viewDidLoad() override
     {
         ViewController::viewDidLoad();
         static GBPrintersManager pageRangeDemoManager;
-        const auto printer = GBPrinter::printerWithPrintService(std::make_shared<SettingsDemoPrintService>());
-        pageRangeDemoManager.setCurrentPrinter(printer);
-        m_info = GBPrintInfo::defaultEverydayProfilePrintInfo();
-        m_info->setPrinter(printer);
-        m_info->setDocumentPageCount(10);
-        m_info->selectPagesInRange({ 2, 5 });
-        m_settings = std::make_shared<KRiPadPrintConfigurationViewController>(m_info, &pageRangeDemoManager);
-        m_settings->setDataSource(this);
-        m_settings->setConfigurationOptions(1);
-        View *settingsView = m_settings->view();
-        settingsView->setFrame(view()->bounds());
-        settingsView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-        view()->addSubview(settingsView);
+        loadSettings(pageRangeDemoManager, [](GBPrintInfo &info) {
+            info.setDocumentPageCount(10);
+            info.selectPagesInRange({ 2, 5 });
+        });
     }
 
     void viewDidAppear(bool animated) override
     {
         ViewController::viewDidAppear(animated);
-        m_settings->viewWillAppear(false);
-        m_settings->viewDidAppear(false);
-        KRPrintConfigurationRootController *root = m_settings->rootController();
-        KRPrintConfigurationTabBar *bar = root->toolbar();
+        KRPrintConfigurationRootController *root = showSettings();
         for (const auto &child : root->availableConfiqurationControllers()) {
             auto *group = dynamic_cast<KRPrintConfigurationPageRangeController *>(child.get());
             if (!group)
                 continue;
-            const auto &items = bar->items();
-            const auto it = std::find(items.begin(), items.end(), group->tabBarItem());
-            if (it != items.end())
-                bar->selectItemAtIndex(quint64(it - items.begin()));
+            selectTab(root, group->tabBarItem());
             group->toolbar()->selectItemAtIndex(1);
         }
     }
-
-private:
-    std::shared_ptr<GBPrintInfo> m_info;
-    std::shared_ptr<KRiPadPrintConfigurationViewController> m_settings;
 };
 
 bool showTabletPageRangeScreen(platform::ui::Window &window, const QString &name)
@@ -466,17 +442,9 @@ bool showTabletPageRangeScreen(platform::ui::Window &window, const QString &name
     if (name != QLatin1String("tablet-page-range"))
         return false;
     installDefaultBuilder();
-    window.setRootViewController(std::make_shared<TabletPageRangeDemo>());
-    window.makeKeyAndVisible();
+    showRoot(window, std::make_shared<TabletPageRangeDemo>());
     return true;
 }
-
-} // namespace demo
-
-#include "Sources/printconfig/KRPhotoCropViewController.h"
-#include "Sources/printconfig/KRiPhonePhotoEditViewController.h"
-
-namespace demo {
 
 namespace {
 
@@ -518,32 +486,23 @@ bool showPhotoToolsScreen(platform::ui::Window &window, const QString &name)
     if (name == QLatin1String("tablet-photo-crop")) {
         // The free crop, with a crop a little inside the photo.
         auto crop = std::make_shared<KRPhotoCropViewController>(photoToolsSamplePhoto(), 0);
-        window.setRootViewController(crop);
-        window.makeKeyAndVisible();
+        showRoot(window, crop);
         crop->cropView()->setCropEdge(QMarginsF(0.2, 0.12, 0.15, 0.18));
         crop->setupSubviewsFrames();
         return true;
     }
     auto start = std::make_shared<ViewController>();
     auto navigation = std::make_shared<NavigationController>(start);
-    window.setRootViewController(navigation);
-    window.makeKeyAndVisible();
+    showRoot(window, navigation);
     const QImage photo = photoToolsSamplePhoto();
     auto editor = std::make_shared<KRiPhonePhotoEditViewController>(
         photo.scaled(600, 400, Qt::KeepAspectRatio, Qt::SmoothTransformation), photo, info, QSizeF(300, 300));
     editor->setOriginalViewScaleFactor(1);
     navigation->pushViewController(editor, false);
     // The photo is set up on the main loop and reported loaded a moment later; then the tools show.
-    QElapsedTimer waited;
-    waited.start();
-    while (!editor->didLoadImage() && waited.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    processEventsUntil([&] { return editor->didLoadImage(); }, 2000);
     return true;
 }
-
-} // namespace demo
-
-namespace demo {
 
 namespace {
 

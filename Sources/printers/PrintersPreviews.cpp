@@ -3,13 +3,21 @@
 #include "Sources/printers/KRAllPrintersListGuidanceViewController.h"
 #include "Sources/printers/KRAllPrintersListViewController.h"
 #include "Sources/printers/KRHomePrinterCell.h"
+#include "Sources/printers/KRMSRPrintersListViewController.h"
 #include "Sources/printers/KRMSVPrinterMapAnnotation.h"
+#include "Sources/printers/KRPrintLocationServices.h"
 #include "Sources/printers/KRPrinterCellFactory.h"
+#include "Sources/printers/KRPrinterInfoButton.h"
+#include "Sources/printers/KRPrinterInfoView.h"
 #include "Sources/printers/KRPrinterSelectionButton.h"
 #include "Sources/printers/KRPrintersListSearchBar.h"
 #include "Sources/printers/KRPrintersListSearchViewController.h"
 #include "Sources/printers/KRRefreshCell.h"
 #include "Sources/printers/KRiPadHomePrinterSelectionButton.h"
+#include "Sources/printers/KRiPadMSRPrintersListViewController.h"
+#include "Sources/printers/KRiPadPrintersViewController.h"
+#include "Sources/printers/KRiPhonePrintersViewController.h"
+#include "Sources/printers/PrintersPreviewSupport.h"
 #include "Sources/settings/KRCrossPromoViewController.h"
 #include "Sources/settings/KRDiagnosticViewController.h"
 #include "Sources/settings/KRMSVCrossPromoMonitor.h"
@@ -59,6 +67,7 @@
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "Spoolcraft/PrintService/core/GBPrintJobState.h"
 #include "Spoolcraft/PrintService/core/GBPrintServiceBase.h"
+#include "Spoolcraft/PrintService/core/GBPrinterKinds.h"
 #include "Spoolcraft/PrintService/core/GBPrintersManager.h"
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/Loaders/KRDocumentLoader.h"
@@ -83,7 +92,7 @@ using namespace platform::ui;
 namespace {
 
 // A printer that is what the gallery says: its names, availability, readiness and colour.
-class GalleryPrintService : public GBPrintServiceBase
+class GalleryPrintService : public PreviewPrintService<GalleryPrintService>
 {
 public:
     GalleryPrintService(
@@ -97,27 +106,11 @@ public:
     { }
     QString name() const override { return m_name; }
     QString serialNumber() const override { return m_serial; }
-    QString printServiceType() const override { return GBPrintService::TRAKPrintServiceType; }
     QString humanReadableName() const override { return m_readable; }
     bool isAvailable() const override { return m_available; }
     bool isReady() const override { return m_available && m_ready; }
     bool isMonochrome() const override { return m_mono; }
     bool isAddedManually() const override { return true; }
-    bool startJob(const JobPtr &) override { return false; }
-
-protected:
-    bool isKindOfClassOf(const GBPrintService &other) const override
-    {
-        return dynamic_cast<const GalleryPrintService *>(&other) != nullptr;
-    }
-    JobPtr newJobWithPreviewJob(const PreviewJobPtr &, const PrintInfoPtr &) override { return nullptr; }
-    JobPtr newJobWithPrintableContent(const PrintableContentPtr &, const PrintInfoPtr &) override { return nullptr; }
-    JobPtr newJobWithPrintableContents(const QList<PrintableContentPtr> &, const PrintInfoPtr &) override
-    {
-        return nullptr;
-    }
-    JobPtr newJobWithPrintJob(const JobPtr &, const PrintInfoPtr &) override { return nullptr; }
-    std::optional<QList<GBPaper>> buildAvailablePapers() override { return std::nullopt; }
 
 private:
     QString m_serial, m_name, m_readable;
@@ -234,13 +227,14 @@ private:
 
 // The all-printers list as the printers screen holds it, over printers of the gallery; with the
 // search open on a typed text when asked.
-class PrintersListDemo : public ViewController, public KRPrintersListViewControllerOwner
+class PrintersListDemo : public PrintersListPreviewHost<KRAllPrintersListViewController,
+                             KRAllPrintersListViewController, KRiPadAllPrintersListViewController>
 {
 public:
     explicit PrintersListDemo(bool searching)
-        : m_searching(searching)
+        : PrintersListPreviewHost(false)
+        , m_searching(searching)
     {
-        setTitle(QObject::tr("Printers"));
         struct Shown
         {
             const char *serial;
@@ -254,39 +248,13 @@ public:
                 shown.ready, false));
         }
     }
-    ~PrintersListDemo() override
-    {
-        if (m_list) {
-            m_list->setActive(false);
-            m_list->setOwner(nullptr);
-        }
-    }
 
-    NavigationItem *activeNavigationItem() override { return navigationItem(); }
     void setNavigationBarHidden(bool hidden, bool animated) override
     {
         if (navigationController())
             navigationController()->setNavigationBarHidden(hidden, animated);
     }
 
-    void viewDidLoad() override
-    {
-        ViewController::viewDidLoad();
-        if (MPUIBuilder::isTablet())
-            m_list = std::make_shared<KRiPadAllPrintersListViewController>(&m_manager);
-        else
-            m_list = std::make_shared<KRAllPrintersListViewController>(&m_manager);
-        m_list->setOwner(this);
-        addChildViewController(m_list);
-        m_list->view()->setFrame(view()->bounds());
-        view()->addSubview(m_list->view());
-        m_list->didMoveToParentViewController(this);
-    }
-    void viewWillAppear(bool animated) override
-    {
-        ViewController::viewWillAppear(animated);
-        m_list->setActive(true);
-    }
     void viewDidAppear(bool animated) override
     {
         ViewController::viewDidAppear(animated);
@@ -299,8 +267,6 @@ public:
     }
 
 private:
-    GBPrintersManager m_manager;
-    std::shared_ptr<KRAllPrintersListViewController> m_list;
     bool m_searching;
 };
 
@@ -320,27 +286,16 @@ static bool showAddPrinterScreen(Window &window, const QString &name)
         // Presented as the printer screens present it, so that it has its Cancel button.
         installDefaultBuilder();
         root = std::make_shared<KRViewController>();
-        window.setRootViewController(root);
-        window.makeKeyAndVisible();
+        showRoot(window, root);
         root->presentViewController(
             std::make_shared<KRNavigationController>(std::make_shared<KRAddPrinterController>()), false);
         return true;
     } else {
         return false;
     }
-    window.setRootViewController(root);
-    window.makeKeyAndVisible();
+    showRoot(window, root);
     return true;
 }
-
-} // namespace demo
-
-#include "Sources/printers/KRMSRPrintersListViewController.h"
-#include "Sources/printers/KRPrintLocationServices.h"
-#include "Sources/printers/KRiPadMSRPrintersListViewController.h"
-#include "Spoolcraft/PrintService/core/GBPrinterKinds.h"
-
-namespace demo {
 
 namespace {
 
@@ -393,13 +348,13 @@ public:
 };
 
 // The print-locations list as the printers screen holds it; in map mode with a callout open when asked.
-class PrintLocationsDemo : public ViewController, public KRPrintersListViewControllerOwner
+class PrintLocationsDemo : public PrintersListPreviewHost<KRMSRPrintersListViewController,
+                               KRiPhoneMSRPrintersListViewController, KRiPadMSRPrintersListViewController>
 {
 public:
     explicit PrintLocationsDemo(bool map)
         : m_map(map)
     {
-        setTitle(QObject::tr("Printers"));
         auto services = std::make_shared<GalleryPrintLocations>();
         struct Shown
         {
@@ -427,35 +382,6 @@ public:
         KRPrintLocationServices::registerServices(services);
         showUserPosition();
     }
-    ~PrintLocationsDemo() override
-    {
-        if (m_list) {
-            m_list->setActive(false);
-            m_list->setOwner(nullptr);
-        }
-    }
-
-    NavigationItem *activeNavigationItem() override { return navigationItem(); }
-
-    void viewDidLoad() override
-    {
-        ViewController::viewDidLoad();
-        if (MPUIBuilder::isTablet())
-            m_list = std::make_shared<KRiPadMSRPrintersListViewController>(&m_manager);
-        else
-            m_list = std::make_shared<KRiPhoneMSRPrintersListViewController>(&m_manager);
-        m_list->setOwner(this);
-        addChildViewController(m_list);
-        m_list->view()->setFrame(view()->bounds());
-        m_list->view()->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-        view()->addSubview(m_list->view());
-        m_list->didMoveToParentViewController(this);
-    }
-    void viewWillAppear(bool animated) override
-    {
-        ViewController::viewWillAppear(animated);
-        m_list->setActive(true);
-    }
     void viewDidAppear(bool animated) override
     {
         ViewController::viewDidAppear(animated);
@@ -478,9 +404,7 @@ private:
         KRLocationManager::sharedManager().setLocation(fix);
     }
 
-    GBPrintersManager m_manager;
     QList<GBPrinter::Ptr> m_printers;
-    std::shared_ptr<KRMSRPrintersListViewController> m_list;
     bool m_map;
 };
 
@@ -497,19 +421,9 @@ bool showPrintLocationsScreen(Window &window, const QString &name)
         return false;
     installDefaultBuilder();
     auto demo = std::make_shared<PrintLocationsDemo>(name == QLatin1String("print-locations-map"));
-    window.setRootViewController(std::make_shared<NavigationController>(demo));
-    window.makeKeyAndVisible();
+    showRoot(window, std::make_shared<NavigationController>(demo));
     return true;
 }
-
-} // namespace demo
-
-#include "Sources/printers/KRPrinterInfoButton.h"
-#include "Sources/printers/KRPrinterInfoView.h"
-#include "Sources/printers/KRiPadPrintersViewController.h"
-#include "Sources/printers/KRiPhonePrintersViewController.h"
-
-namespace demo {
 
 QStringList printerSelectionScreenNames()
 {
@@ -541,14 +455,6 @@ void registerPrinterSelectionDemoPrinters()
     manager.setCurrentPrinter(first, GBPrintersManager::ReasonAutomatic);
 }
 
-void settlePrinterSelectionDemo(Window &window)
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    platform::ui::Animation::finishAll();
-    window.layoutIfNeeded();
-}
-
 } // namespace
 
 bool showPrinterSelectionScreen(Window &window, const QString &name)
@@ -561,29 +467,26 @@ bool showPrinterSelectionScreen(Window &window, const QString &name)
         // As the home screen's printer row pushes it on a phone; the coach marks taken off.
         auto home = std::make_shared<KRViewController>();
         auto navigation = std::make_shared<KRNavigationController>(home);
-        window.setRootViewController(navigation);
-        window.makeKeyAndVisible();
+        showRoot(window, navigation);
         auto screen = std::make_shared<KRiPhonePrintersViewController>();
         navigation->pushViewController(screen, false);
-        settlePrinterSelectionDemo(window);
+        settle(window);
         if (KRCoachMarkViewController *marks = screen->coachMarkController())
             marks->dismiss();
-        settlePrinterSelectionDemo(window);
+        settle(window);
         return true;
     }
     if (name == QLatin1String("printers-sheet")) {
         auto home = std::make_shared<KRViewController>();
-        window.setRootViewController(home);
-        window.makeKeyAndVisible();
+        showRoot(window, home);
         KRPseudoModalViewControllerAdditions::presentPseudoModalViewController(
             home.get(), std::make_shared<KRiPadPrintersViewController>(), KRPseudoModalPresentAtOnce);
-        settlePrinterSelectionDemo(window);
+        settle(window);
         return true;
     }
     // The info button as the tablet preview's toolbar holds it, plainly and held highlighted.
     auto holder = std::make_shared<KRViewController>();
-    window.setRootViewController(holder);
-    window.makeKeyAndVisible();
+    showRoot(window, holder);
     holder->view()->setBackgroundColor(QColor(235, 235, 235));
     const GBPrinter::Ptr current = GBPrintersManager::defaultManager().currentPrinter();
     // As wide as the tablet's toolbar holds it, narrower where the window is.
@@ -611,13 +514,9 @@ bool showPrinterSelectionScreen(Window &window, const QString &name)
     none->setPrinterInfoView(KRPrinterInfoView::printerInfoViewForPrinter(nullptr));
     none->printerInfoView()->updateWithPrinter(nullptr);
     holder->view()->addSubview(none);
-    settlePrinterSelectionDemo(window);
+    settle(window);
     return true;
 }
-
-} // namespace demo
-
-namespace demo {
 
 namespace {
 
@@ -628,14 +527,12 @@ bool showPrinterGalleryScreen(Window &window, const QString &name)
         const bool buttons = name == QLatin1String("printer-buttons");
         auto gallery = std::make_shared<PrinterCellsGallery>(buttons);
         gallery->setTitle(buttons ? QObject::tr("Current printer") : QObject::tr("Printer cells"));
-        window.setRootViewController(std::make_shared<NavigationController>(gallery));
-        window.makeKeyAndVisible();
+        showRoot(window, std::make_shared<NavigationController>(gallery));
         return true;
     }
     installDefaultBuilder();
     auto list = std::make_shared<PrintersListDemo>(name == QLatin1String("printers-search"));
-    window.setRootViewController(std::make_shared<NavigationController>(list));
-    window.makeKeyAndVisible();
+    showRoot(window, std::make_shared<NavigationController>(list));
     return true;
 }
 

@@ -1,10 +1,24 @@
 #include "PrintLocationsPreviews.h"
+#include "OVDirectory.h"
+#include "OVLink.h"
 #include "Sources/preview/KRWebView.h"
+#include "Sources/printers/KRMSRPrintersListViewController.h"
 #include "Sources/printers/KRMSVPrinterMapAnnotation.h"
+#include "Sources/printers/KRPrintersListMapViewController.h"
+#include "Sources/printers/KRiPadMSRPrintersListViewController.h"
+#include "Sources/printers/PrintersPreviewSupport.h"
 #include "Sources/printlocations/GBPrintersManagerMSRSearch.h"
+#include "Sources/printlocations/KRMSRPrintService.h"
+#include "Sources/printlocations/KRMSVDisclaimerToPrintViewController.h"
+#include "Sources/printlocations/KRMSVDisclaimersViewController.h"
+#include "Sources/printlocations/KRMSVPartnerBannerSection.h"
+#include "Sources/printlocations/KRMSVPrintServiceDirectory.h"
+#include "Sources/printlocations/KRMSVPrinterInfoTableViewSection.h"
+#include "Sources/printlocations/KRMSVPrinterLegalInfoTableViewSection.h"
 #include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/KRSearchBar.h"
+#include "Sources/ui/KRSectionsTableViewController.h"
 #include "Sources/ui/MPUIBuilder.h"
 #include "Sources/ui/MPUIManager.h"
 #include "Sources/ui/ScreenPreviewRegistry.h"
@@ -24,26 +38,16 @@ namespace demo {
 
 using namespace platform::ui;
 
-} // namespace demo
-
-#include "Sources/printers/KRMSRPrintersListViewController.h"
-#include "Sources/printers/KRiPadMSRPrintersListViewController.h"
-#include "Sources/printlocations/KRMSRPrintService.h"
-#include "Sources/printlocations/KRMSVDisclaimerToPrintViewController.h"
-#include "Sources/printlocations/KRMSVDisclaimersViewController.h"
-
-namespace demo {
-
 namespace {
 
 // Print locations as the print-locations service answers a near search: three shops of one chain
 // and a library, nearest first.
-class PrintLocationDirectoriesDemo : public ViewController, public KRPrintersListViewControllerOwner
+class PrintLocationDirectoriesDemo : public PrintersListPreviewHost<KRMSRPrintersListViewController,
+                                         KRiPhoneMSRPrintersListViewController, KRiPadMSRPrintersListViewController>
 {
 public:
     explicit PrintLocationDirectoriesDemo(bool empty)
     {
-        setTitle(QObject::tr("Printers"));
         // The near search has run: the screen shows what it found and searches no more.
         GBPrintersManagerMSRAdditions::setMSVNearSearchHasSucceed(m_manager, true);
         if (empty)
@@ -76,39 +80,6 @@ public:
             m_manager.registerPrintService(location);
         }
     }
-    ~PrintLocationDirectoriesDemo() override
-    {
-        if (m_list) {
-            m_list->setActive(false);
-            m_list->setOwner(nullptr);
-        }
-    }
-
-    NavigationItem *activeNavigationItem() override { return navigationItem(); }
-
-    void viewDidLoad() override
-    {
-        ViewController::viewDidLoad();
-        if (MPUIBuilder::isTablet())
-            m_list = std::make_shared<KRiPadMSRPrintersListViewController>(&m_manager);
-        else
-            m_list = std::make_shared<KRiPhoneMSRPrintersListViewController>(&m_manager);
-        m_list->setOwner(this);
-        addChildViewController(m_list);
-        m_list->view()->setFrame(view()->bounds());
-        m_list->view()->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-        view()->addSubview(m_list->view());
-        m_list->didMoveToParentViewController(this);
-    }
-    void viewWillAppear(bool animated) override
-    {
-        ViewController::viewWillAppear(animated);
-        m_list->setActive(true);
-    }
-
-private:
-    GBPrintersManager m_manager;
-    std::shared_ptr<KRMSRPrintersListViewController> m_list;
 };
 
 GBPrinter::Ptr disclaimedDemoLocation()
@@ -158,37 +129,17 @@ bool showPrintLocationDirectoryScreen(Window &window, const QString &name)
         root = std::make_shared<NavigationController>(
             std::make_shared<PrintLocationDirectoriesDemo>(name == QLatin1String("print-locations-suggestion")));
     }
-    window.setRootViewController(root);
-    window.makeKeyAndVisible();
+    showRoot(window, root);
     window.layoutIfNeeded();
     // The disclaimers page is drawn by the web engine on its own threads: a few seconds at most.
     if (KRMSVDisclaimersViewController *page = disclaimer ? disclaimer->disclaimersViewController() : nullptr) {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 8000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            if (page->webView() && !page->webView()->isLoading() && waited.elapsed() > 2500)
-                break;
-        }
+        waitForPage([page] { return page->webView() && !page->webView()->isLoading(); }, 2500, 8000);
         window.layoutIfNeeded();
     }
     return true;
 }
 
-} // namespace demo
-
 // map callouts and info sections
-#include "Sources/printers/KRPrintersListMapViewController.h"
-#include "Sources/printlocations/KRMSVPartnerBannerSection.h"
-#include "Sources/printlocations/KRMSVPrintServiceDirectory.h"
-#include "Sources/printlocations/KRMSVPrinterInfoTableViewSection.h"
-#include "Sources/printlocations/KRMSVPrinterLegalInfoTableViewSection.h"
-#include "Sources/ui/KRSectionsTableViewController.h"
-
-#include "OVDirectory.h"
-#include "OVLink.h"
-
-namespace demo {
 
 namespace {
 
@@ -331,12 +282,8 @@ bool showPrintLocationCalloutScreen(Window &window, const QString &name)
         root = std::make_shared<PrintLocationCalloutDemo>();
     else
         root = std::make_shared<PrintLocationInfoDemo>();
-    window.setRootViewController(std::make_shared<NavigationController>(root));
-    window.makeKeyAndVisible();
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    platform::ui::Animation::finishAll();
-    window.layoutIfNeeded();
+    showRoot(window, std::make_shared<NavigationController>(root));
+    settle(window);
     return true;
 }
 

@@ -61,8 +61,7 @@ static bool showSettingsScreen(Window &window, const QString &name)
         installDefaultBuilder();
         auto restrictions = std::make_shared<KRRestrictionsViewController>();
         root = std::make_shared<KRNavigationController>(restrictions);
-        window.setRootViewController(root);
-        window.makeKeyAndVisible();
+        showRoot(window, root);
         window.layoutIfNeeded();
         if (name == QLatin1String("pin-entry") && restrictions->isAccessGranted()) {
             restrictions->enableSection()->switchElement()->setState(true);
@@ -86,8 +85,7 @@ static bool showSettingsScreen(Window &window, const QString &name)
     } else {
         return false;
     }
-    window.setRootViewController(root);
-    window.makeKeyAndVisible();
+    showRoot(window, root);
     return true;
 }
 
@@ -106,8 +104,7 @@ static bool showCrossPromoScreen(Window &window, const QString &name)
         return false;
     installDefaultBuilder();
     auto root = std::make_shared<KRViewController>();
-    window.setRootViewController(root);
-    window.makeKeyAndVisible();
+    showRoot(window, root);
     root->view()->setBackgroundColor(QColor(214, 218, 224));
     static KRCrossPromoViewControllerPtr panel;
     panel = KRCrossPromoViewController::controllerForMonitor(monitor);

@@ -8,10 +8,12 @@
 #include "Sources/settings/KRVendloCrossPromoMonitor.h"
 #include "Sources/settings/KRWhatsNewPagesViewController.h"
 #include "Sources/shell/KRApplicationMain.h"
+#include "Sources/shell/KRContentSourceBase.h"
 #include "Sources/shell/KRContentSourceGadget.h"
 #include "Sources/shell/KRContentSourcesGadgetsHolder.h"
 #include "Sources/shell/KRHomeScreenGadgetsHolder.h"
 #include "Sources/shell/KRMainGadgetsHolder.h"
+#include "Sources/shell/KRPrinterSelectionGadgetsHolder.h"
 #include "Sources/shell/KRWelcomeScreenController.h"
 #include "Sources/shell/KRiPadHomeScreenController.h"
 #include "Sources/ui/GBInformationViewController.h"
@@ -104,13 +106,6 @@ static bool showTabletHomeScreen(Window &window, const QString &name)
     return true;
 }
 
-} // namespace demo
-
-#include "Sources/shell/KRContentSourceBase.h"
-#include "Sources/shell/KRPrinterSelectionGadgetsHolder.h"
-
-namespace demo {
-
 namespace {
 
 // A source with a tile of its own, for the tiles screen.
@@ -151,8 +146,7 @@ bool showGadgetScreen(Window &window, const QString &name)
         return false;
     installDefaultBuilder();
     auto root = std::make_shared<KRViewController>();
-    window.setRootViewController(root);
-    window.makeKeyAndVisible();
+    showRoot(window, root);
     root->view()->setBackgroundColor(Qt::white);
     KRGadgetsHolder::GadgetList tiles;
     const QList<QPair<QString, QString>> sources { { QObject::tr("Photos"), QStringLiteral("photo") },

@@ -3,7 +3,15 @@
 #include "KRUIBuilder.h"
 #include "MPUIManager.h"
 #include "NavigationBarCustomHeight.h"
+#include "platform/Scheduler.h"
+#include "platform/StandardPaths.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Window.h"
 
+#include <QtCore/QBuffer>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 
@@ -42,6 +50,78 @@ QImage demoPhoto(bool landscape)
     painter.setBrush(QColor(70, 140, 190));
     painter.drawRect(QRectF(0, size.height() * 0.78, size.width(), size.height() * 0.22));
     return photo;
+}
+
+QString demoFolder(const QString &name, bool emptied)
+{
+    const QString folder = platform::StandardPaths::temporaryDirectory() + QLatin1Char('/') + name;
+    if (emptied)
+        QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void showRoot(platform::ui::Window &window, const std::shared_ptr<platform::ui::ViewController> &root)
+{
+    window.setRootViewController(root);
+    window.makeKeyAndVisible();
+}
+
+void settle(platform::ui::Window &window)
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    platform::ui::Animation::finishAll();
+    window.layoutIfNeeded();
+}
+
+void settle(platform::ui::Window &window, platform::ManualScheduler &clock)
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        clock.advance(std::chrono::milliseconds(500));
+    }
+    window.layoutIfNeeded();
+}
+
+void processEventsFor(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool processEventsUntil(const std::function<bool()> &done, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    bool finished = done();
+    while (!finished && timer.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        finished = done();
+    }
+    return finished;
+}
+
+void waitForPage(const std::function<bool()> &done, int leastMilliseconds, int mostMilliseconds)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < mostMilliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (done() && waited.elapsed() > leastMilliseconds)
+            break;
+    }
 }
 
 } // namespace demo

@@ -406,14 +406,6 @@ private:
     QStringList m_results { QObject::tr("Office Laser"), QObject::tr("Office Colour") };
 };
 
-} // namespace
-
-} // namespace demo
-
-namespace demo {
-
-namespace {
-
 // The widgets list is a grouped screen and looks like the application's grouped screens.
 void installWidgetsBuilder()
 {
@@ -435,8 +427,7 @@ bool showUIScreen(Window &window, const QString &name)
             root = host;
         }
         auto navigation = std::make_shared<NavigationController>(root);
-        window.setRootViewController(navigation);
-        window.makeKeyAndVisible();
+        showRoot(window, navigation);
         if (name == QLatin1String("search")) {
             static std::shared_ptr<DemoSearchController> search;
             search = std::make_shared<DemoSearchController>();
@@ -472,8 +463,7 @@ PrintersDemo showPrintersDemo(Window &window)
 {
     auto printers = std::make_shared<PrintersController>();
     auto navigation = std::make_shared<NavigationController>(printers);
-    window.setRootViewController(navigation);
-    window.makeKeyAndVisible();
+    showRoot(window, navigation);
     return { navigation, printers };
 }
 

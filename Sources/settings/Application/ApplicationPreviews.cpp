@@ -1,8 +1,16 @@
 #include "ApplicationPreviews.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailAccountsManager.h"
 #include "Sources/cloudprint/MPOAuthCenter.h"
 #include "Sources/preview/KRContentPreviewControllerBase.h"
 #include "Sources/preview/KRiPadContentPreviewController.h"
 #include "Sources/preview/PreviewPreviews.h"
+#include "Sources/settings/Application/KRApplicationSettingsViewController.h"
+#include "Sources/settings/Application/KRDocumentInteractionManager.h"
+#include "Sources/settings/Application/KRIntentContentSource.h"
+#include "Sources/shell/KRApplicationMain.h"
+#include "Sources/shell/KRContentSourcesRegistry.h"
+#include "Sources/shell/KRSignInCenterBinding.h"
+#include "Sources/ui/KRApplicationSettingsUIBuilder.h"
 #include "Sources/ui/KRCoachMarkViewController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/MPUIBuilder.h"
@@ -25,16 +33,6 @@
 namespace demo {
 
 using namespace platform::ui;
-
-} // namespace demo
-
-#include "Sources/Controllers/ContentSources/Email/KREmailAccountsManager.h"
-#include "Sources/settings/Application/KRApplicationSettingsViewController.h"
-#include "Sources/shell/KRApplicationMain.h"
-#include "Sources/shell/KRSignInCenterBinding.h"
-#include "Sources/ui/KRApplicationSettingsUIBuilder.h"
-
-namespace demo {
 
 namespace {
 
@@ -95,14 +93,6 @@ bool showApplicationSettingsScreen(platform::ui::Window &window, const QString &
     return true;
 }
 
-} // namespace demo
-
-#include "Sources/settings/Application/KRDocumentInteractionManager.h"
-#include "Sources/settings/Application/KRIntentContentSource.h"
-#include "Sources/shell/KRContentSourcesRegistry.h"
-
-namespace demo {
-
 QStringList openInScreenNames()
 {
     return { QStringLiteral("open-in"), QStringLiteral("tablet-open-in"), QStringLiteral("tablet-open-in-hints") };
@@ -153,14 +143,11 @@ bool showOpenInScreen(platform::ui::Window &window, const QString &name)
     }
 
     // The copies go to a folder of their own, so the copy keeps the document's name.
-    const QString copies = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/open-in-demo");
-    QDir(copies).removeRecursively();
-    QDir().mkpath(copies);
+    const QString copies = demoFolder(QStringLiteral("open-in-demo"), true);
     KRDocumentInteractionManager::sharedInstance().setFolder(copies);
 
     auto home = std::make_shared<KRViewController>();
-    window.setRootViewController(home);
-    window.makeKeyAndVisible();
+    showRoot(window, home);
     window.layoutIfNeeded();
     static std::shared_ptr<KRContentSource> source;
     source = KRContentSourcesRegistry::newContentSource(KRIntentContentSource::ClassName);
@@ -172,10 +159,7 @@ bool showOpenInScreen(platform::ui::Window &window, const QString &name)
     source->addDelegate(&presenter);
     KRDocumentInteractionManager::handleDocumentWithURL(QUrl::fromLocalFile(writePhotoRowDemoPDF()));
     // The pages come once the preview has looked at the file.
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 2500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    processEventsFor(2500);
     platform::ui::Animation::finishAll();
     window.layoutIfNeeded();
     return true;

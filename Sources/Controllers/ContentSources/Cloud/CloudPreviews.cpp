@@ -1,12 +1,36 @@
 #include "CloudPreviews.h"
+#include "Sources/Controllers/ContentSources/Cloud/Box/KRBoxFolderMetadata.h"
+#include "Sources/Controllers/ContentSources/Cloud/Box/MPBoxCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/Dropbox/MPDropboxCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/EvernoteMetadata.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteMessageViewController.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteNotebookMetadata.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteRootMetadata.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernote.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorageFile.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorageFolder.h"
+#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteRenderOperation.h"
+#include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStoragePhotosFolder.h"
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookDocumentStorageController.h"
+#include "Sources/Controllers/ContentSources/Cloud/GoogleDoc/KRGoogleDocsMetadata.h"
+#include "Sources/Controllers/ContentSources/Cloud/GoogleDoc/MPGoogleDocsCloudStorage.h"
+#include "Sources/Controllers/ContentSources/Cloud/GoogleDoc/MPGoogleDocsCloudStorageFolder.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRCloudAccountsHolderController.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRCloudContentSource.h"
+#include "Sources/Controllers/ContentSources/Cloud/KRDocumentStorageController.h"
 #include "Sources/Controllers/ContentSources/Cloud/KRFavouriteAccountsPickerViewController.h"
+#include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
+#include "Sources/Controllers/ContentSources/Cloud/ScriptedCloudStorage.h"
+#include "Sources/ui/KRColumnHolderViewController.h"
+#include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/MPUIBuilder.h"
 #include "Sources/ui/MPUIManager.h"
 #include "Sources/ui/ScreenPreviewRegistry.h"
 #include "Sources/ui/ScreenPreviewSupport.h"
+#include "Sources/ui/ViewControllerNavigationAdditions.h"
 #include "foundation/KRAutoremovableFile.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
@@ -15,11 +39,9 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
-#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QThread>
 #include <QtGui/QPainter>
@@ -29,17 +51,6 @@
 namespace demo {
 
 using namespace platform::ui;
-
-} // namespace demo
-
-#include "Sources/Controllers/ContentSources/Cloud/Dropbox/MPDropboxCloudStorage.h"
-#include "Sources/Controllers/ContentSources/Cloud/KRCloudContentSource.h"
-#include "Sources/Controllers/ContentSources/Cloud/KRDocumentStorageController.h"
-#include "Sources/ui/KRColumnHolderViewController.h"
-#include "Sources/ui/KRColumnViewController.h"
-#include "Sources/Controllers/ContentSources/Cloud/ScriptedCloudStorage.h"
-
-namespace demo {
 
 namespace {
 
@@ -100,6 +111,85 @@ std::list<DemoCloudStorage> &demoCloudStorages()
     return storages;
 }
 
+// The cloud content source's screen as the application shows it: in a navigation controller on
+// phones unless it is one.
+std::shared_ptr<ViewController> showCloudSource(Window &window)
+{
+    static std::shared_ptr<KRContentSource> source;
+    source = std::make_shared<KRCloudContentSource>();
+    qAddPostRoutine([] { source.reset(); });
+    std::shared_ptr<ViewController> content = source->contentViewController();
+    if (MPUIBuilder::isTablet() || std::dynamic_pointer_cast<KRNavigationController>(content))
+        showRoot(window, content);
+    else
+        showRoot(window, std::make_shared<KRNavigationController>(content));
+    return content;
+}
+
+// The accounts list of the cloud source's screen, in its column on tablets.
+std::shared_ptr<KRFavouriteAccountsPickerViewController> accountsPicker(ViewController *content)
+{
+    KRCloudAccountsHolderController *holder = nullptr;
+    if (auto *column = dynamic_cast<KRColumnViewController *>(content)) {
+        if (auto *columnHolder = dynamic_cast<KRColumnHolderViewController *>(column->rootViewController()))
+            holder = dynamic_cast<KRCloudAccountsHolderController *>(columnHolder->viewController());
+    } else {
+        holder = dynamic_cast<KRCloudAccountsHolderController *>(content);
+    }
+    return holder ? holder->favoriteAccountPicker() : nullptr;
+}
+
+// A service's storage signed in as the account given, its changes cursor set and no changes to load;
+// what it lists is the subclass's.
+template <class Storage> class SignedInStorage : public Storage
+{
+public:
+    explicit SignedInStorage(QString accountIdentifier, QString cursor = QStringLiteral("1"))
+        : m_accountIdentifier(std::move(accountIdentifier))
+        , m_cursor(std::move(cursor))
+    { }
+    bool isConfigured() const override { return true; }
+    bool isReachable() override { return true; }
+    std::shared_ptr<MPAccount> account() override
+    {
+        auto made = Storage::account();
+        made->setAccountIdentifier(m_accountIdentifier);
+        return made;
+    }
+
+protected:
+    void getNextStreamPosition() override
+    {
+        this->setNextStreamPosition(m_cursor);
+        this->onDidGetNextStreamPositionWithError(nullptr);
+    }
+    void loadChangesForItem(const MPCloudStorageFolderPtr &) override { this->onDidLoadChanges({}); }
+
+private:
+    QString m_accountIdentifier, m_cursor;
+};
+
+// The cloud source over the storage, signed in, with the storage's top folder opened.
+template <class Storage> bool showStorageBrowser(Window &window, const QString &)
+{
+    installDefaultBuilder();
+    static platform::ManualScheduler clock;
+    platform::Scheduler::install(&clock);
+    static Storage storage;
+    MPAccountProvidersRegistry::registerAccountProvider(&storage);
+    const std::shared_ptr<ViewController> content = showCloudSource(window);
+    settle(window, clock);
+    if (const auto picker = accountsPicker(content.get())) {
+        for (const auto &account : picker->accounts()) {
+            if (account->accountProvider() == &storage)
+                picker->showDocumentStorageForAccount(account, false);
+        }
+    }
+    settle(window, clock);
+    platform::Scheduler::install(nullptr);
+    return true;
+}
+
 } // namespace
 
 QStringList cloudScreenNames()
@@ -139,37 +229,12 @@ bool showCloudScreen(platform::ui::Window &window, const QString &name)
                         QString::fromLatin1(folder) + QStringLiteral("a"), QStringLiteral("a.pdf")) }));
         MPAccountProvidersRegistry::registerAccountProvider(&storage);
     }
-    static std::shared_ptr<KRContentSource> source;
-    source = std::make_shared<KRCloudContentSource>();
-    qAddPostRoutine([] { source.reset(); });
-    std::shared_ptr<ViewController> content = source->contentViewController();
-    const bool tablet = MPUIBuilder::isTablet();
-    if (tablet || std::dynamic_pointer_cast<KRNavigationController>(content))
-        window.setRootViewController(content);
-    else
-        window.setRootViewController(std::make_shared<KRNavigationController>(content));
-    window.makeKeyAndVisible();
-    const auto settleDemo = [&window] {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            clock.advance(std::chrono::milliseconds(500));
-        }
-        window.layoutIfNeeded();
-    };
-    settleDemo();
+    const std::shared_ptr<ViewController> content = showCloudSource(window);
+    settle(window, clock);
     if (name == QLatin1String("cloud-browser")) {
-        KRCloudAccountsHolderController *holder = nullptr;
-        if (auto *column = dynamic_cast<KRColumnViewController *>(content.get())) {
-            if (auto *columnHolder = dynamic_cast<KRColumnHolderViewController *>(column->rootViewController()))
-                holder = dynamic_cast<KRCloudAccountsHolderController *>(columnHolder->viewController());
-        } else {
-            holder = dynamic_cast<KRCloudAccountsHolderController *>(content.get());
-        }
-        if (holder && holder->favoriteAccountPicker()) {
-            auto picker = holder->favoriteAccountPicker();
+        if (const auto picker = accountsPicker(content.get()))
             picker->showDocumentStorageForAccount(picker->accounts().value(0), false);
-        }
-        settleDemo();
+        settle(window, clock);
     }
     if (name == QLatin1String("cloud-signin")) {
         // A Dropbox sign-in waiting for the browser over the providers: the page goes nowhere.
@@ -189,43 +254,23 @@ bool showCloudScreen(platform::ui::Window &window, const QString &name)
         dropbox = std::make_unique<MPDropboxCloudStorage>();
         qAddPostRoutine([] { dropbox.reset(); });
         dropbox->configureWithIssuer(&issuer);
-        settleDemo();
+        settle(window, clock);
     }
     platform::Scheduler::install(nullptr);
     return true;
 }
 
-} // namespace demo
-
-#include "Sources/Controllers/ContentSources/Cloud/Box/KRBoxFolderMetadata.h"
-#include "Sources/Controllers/ContentSources/Cloud/Box/MPBoxCloudStorage.h"
-#include "Sources/Controllers/ContentSources/Cloud/KRCloudAccountsHolderController.h"
-#include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
-
-namespace demo {
-
 namespace {
 
 // The Box storage, signed in, listing made-up folders instead of asking the service.
-class DemoBoxCloudStorage : public MPBoxCloudStorage
+class DemoBoxCloudStorage : public SignedInStorage<MPBoxCloudStorage>
 {
 public:
-    bool isConfigured() const override { return true; }
-    bool isReachable() override { return true; }
-    std::shared_ptr<MPAccount> account() override
-    {
-        auto made = MPBoxCloudStorage::account();
-        made->setAccountIdentifier(QStringLiteral("Sam Reader"));
-        return made;
-    }
+    DemoBoxCloudStorage()
+        : SignedInStorage(QStringLiteral("Sam Reader"))
+    { }
 
 protected:
-    void getNextStreamPosition() override
-    {
-        setNextStreamPosition(QStringLiteral("1"));
-        onDidGetNextStreamPositionWithError(nullptr);
-    }
-    void loadChangesForItem(const MPCloudStorageFolderPtr &) override { onDidLoadChanges({}); }
     void downloadMetadataForItem(const MPCloudStorageItemPtr &item) override
     {
         const auto entry = [](const char *type, const char *id, const char *name, qint64 size = -1) {
@@ -252,89 +297,15 @@ protected:
     }
 };
 
-} // namespace
-
-QStringList boxCloudScreenNames()
-{
-    return { QStringLiteral("cloud-box-browser") };
-}
-
-bool showBoxCloudScreen(platform::ui::Window &window, const QString &name)
-{
-    if (!boxCloudScreenNames().contains(name))
-        return false;
-    installDefaultBuilder();
-    static platform::ManualScheduler clock;
-    platform::Scheduler::install(&clock);
-    static DemoBoxCloudStorage storage;
-    MPAccountProvidersRegistry::registerAccountProvider(&storage);
-    static std::shared_ptr<KRContentSource> source;
-    source = std::make_shared<KRCloudContentSource>();
-    qAddPostRoutine([] { source.reset(); });
-    std::shared_ptr<ViewController> content = source->contentViewController();
-    if (MPUIBuilder::isTablet() || std::dynamic_pointer_cast<KRNavigationController>(content))
-        window.setRootViewController(content);
-    else
-        window.setRootViewController(std::make_shared<KRNavigationController>(content));
-    window.makeKeyAndVisible();
-    const auto settleBoxDemo = [&window] {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            clock.advance(std::chrono::milliseconds(500));
-        }
-        window.layoutIfNeeded();
-    };
-    settleBoxDemo();
-    KRCloudAccountsHolderController *holder = nullptr;
-    if (auto *column = dynamic_cast<KRColumnViewController *>(content.get())) {
-        if (auto *columnHolder = dynamic_cast<KRColumnHolderViewController *>(column->rootViewController()))
-            holder = dynamic_cast<KRCloudAccountsHolderController *>(columnHolder->viewController());
-    } else {
-        holder = dynamic_cast<KRCloudAccountsHolderController *>(content.get());
-    }
-    if (holder && holder->favoriteAccountPicker()) {
-        auto picker = holder->favoriteAccountPicker();
-        for (const auto &account : picker->accounts()) {
-            if (account->accountProvider() == &storage)
-                picker->showDocumentStorageForAccount(account, false);
-        }
-    }
-    settleBoxDemo();
-    platform::Scheduler::install(nullptr);
-    return true;
-}
-
-} // namespace demo
-
-#include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteNotebookMetadata.h"
-#include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteRootMetadata.h"
-#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorage.h"
-#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorageFolder.h"
-
-namespace demo {
-
-namespace {
-
 // The notes storage, signed in, listing made-up notebooks and notes instead of asking the service.
-class DemoEvernoteCloudStorage : public MPEvernoteCloudStorage
+class DemoEvernoteCloudStorage : public SignedInStorage<MPEvernoteCloudStorage>
 {
 public:
-    bool isConfigured() const override { return true; }
-    bool isReachable() override { return true; }
-    std::shared_ptr<MPAccount> account() override
-    {
-        auto made = MPEvernoteCloudStorage::account();
-        made->setAccountIdentifier(QStringLiteral("sam.reader"));
-        return made;
-    }
+    DemoEvernoteCloudStorage()
+        : SignedInStorage(QStringLiteral("sam.reader"))
+    { }
 
 protected:
-    void getNextStreamPosition() override
-    {
-        setNextStreamPosition(QStringLiteral("1"));
-        onDidGetNextStreamPositionWithError(nullptr);
-    }
-    void loadChangesForItem(const MPCloudStorageFolderPtr &) override { onDidLoadChanges({}); }
     void downloadMetadataForItem(const MPCloudStorageItemPtr &item) override
     {
         const auto folder = std::dynamic_pointer_cast<MPEvernoteCloudStorageFolder>(item);
@@ -364,84 +335,15 @@ protected:
     }
 };
 
-} // namespace
-
-QStringList evernoteCloudScreenNames()
-{
-    return { QStringLiteral("cloud-evernote-notebooks") };
-}
-
-bool showEvernoteCloudScreen(platform::ui::Window &window, const QString &name)
-{
-    if (!evernoteCloudScreenNames().contains(name))
-        return false;
-    installDefaultBuilder();
-    static platform::ManualScheduler clock;
-    platform::Scheduler::install(&clock);
-    static DemoEvernoteCloudStorage storage;
-    MPAccountProvidersRegistry::registerAccountProvider(&storage);
-    static std::shared_ptr<KRContentSource> source;
-    source = std::make_shared<KRCloudContentSource>();
-    qAddPostRoutine([] { source.reset(); });
-    std::shared_ptr<ViewController> content = source->contentViewController();
-    if (MPUIBuilder::isTablet() || std::dynamic_pointer_cast<KRNavigationController>(content))
-        window.setRootViewController(content);
-    else
-        window.setRootViewController(std::make_shared<KRNavigationController>(content));
-    window.makeKeyAndVisible();
-    const auto settleNotesDemo = [&window] {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            clock.advance(std::chrono::milliseconds(500));
-        }
-        window.layoutIfNeeded();
-    };
-    settleNotesDemo();
-    KRCloudAccountsHolderController *holder = nullptr;
-    if (auto *column = dynamic_cast<KRColumnViewController *>(content.get())) {
-        if (auto *columnHolder = dynamic_cast<KRColumnHolderViewController *>(column->rootViewController()))
-            holder = dynamic_cast<KRCloudAccountsHolderController *>(columnHolder->viewController());
-    } else {
-        holder = dynamic_cast<KRCloudAccountsHolderController *>(content.get());
-    }
-    if (holder && holder->favoriteAccountPicker()) {
-        auto picker = holder->favoriteAccountPicker();
-        for (const auto &account : picker->accounts()) {
-            if (account->accountProvider() == &storage)
-                picker->showDocumentStorageForAccount(account, false);
-        }
-    }
-    settleNotesDemo();
-    platform::Scheduler::install(nullptr);
-    return true;
-}
-
-} // namespace demo
-
-namespace demo {
-
-namespace {
-
 // The Dropbox storage, signed in, listing made-up folders instead of asking the service.
-class DemoDropboxCloudStorage : public MPDropboxCloudStorage
+class DemoDropboxCloudStorage : public SignedInStorage<MPDropboxCloudStorage>
 {
 public:
-    bool isConfigured() const override { return true; }
-    bool isReachable() override { return true; }
-    std::shared_ptr<MPAccount> account() override
-    {
-        auto made = MPDropboxCloudStorage::account();
-        made->setAccountIdentifier(QStringLiteral("Sam Reader"));
-        return made;
-    }
+    DemoDropboxCloudStorage()
+        : SignedInStorage(QStringLiteral("Sam Reader"), QStringLiteral("demo-cursor"))
+    { }
 
 protected:
-    void getNextStreamPosition() override
-    {
-        setNextStreamPosition(QStringLiteral("demo-cursor"));
-        onDidGetNextStreamPositionWithError(nullptr);
-    }
-    void loadChangesForItem(const MPCloudStorageFolderPtr &) override { onDidLoadChanges({}); }
     void downloadMetadataForItem(const MPCloudStorageItemPtr &item) override
     {
         const auto entry = [](const QString &path, bool folder, qint64 bytes = 0) {
@@ -466,88 +368,15 @@ protected:
     }
 };
 
-} // namespace
-
-QStringList dropboxCloudScreenNames()
-{
-    return { QStringLiteral("cloud-dropbox-browser") };
-}
-
-bool showDropboxCloudScreen(platform::ui::Window &window, const QString &name)
-{
-    if (!dropboxCloudScreenNames().contains(name))
-        return false;
-    installDefaultBuilder();
-    static platform::ManualScheduler clock;
-    platform::Scheduler::install(&clock);
-    static DemoDropboxCloudStorage storage;
-    MPAccountProvidersRegistry::registerAccountProvider(&storage);
-    static std::shared_ptr<KRContentSource> source;
-    source = std::make_shared<KRCloudContentSource>();
-    qAddPostRoutine([] { source.reset(); });
-    std::shared_ptr<ViewController> content = source->contentViewController();
-    if (MPUIBuilder::isTablet() || std::dynamic_pointer_cast<KRNavigationController>(content))
-        window.setRootViewController(content);
-    else
-        window.setRootViewController(std::make_shared<KRNavigationController>(content));
-    window.makeKeyAndVisible();
-    const auto settleDropboxDemo = [&window] {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            clock.advance(std::chrono::milliseconds(500));
-        }
-        window.layoutIfNeeded();
-    };
-    settleDropboxDemo();
-    KRCloudAccountsHolderController *holder = nullptr;
-    if (auto *column = dynamic_cast<KRColumnViewController *>(content.get())) {
-        if (auto *columnHolder = dynamic_cast<KRColumnHolderViewController *>(column->rootViewController()))
-            holder = dynamic_cast<KRCloudAccountsHolderController *>(columnHolder->viewController());
-    } else {
-        holder = dynamic_cast<KRCloudAccountsHolderController *>(content.get());
-    }
-    if (holder && holder->favoriteAccountPicker()) {
-        auto picker = holder->favoriteAccountPicker();
-        for (const auto &account : picker->accounts()) {
-            if (account->accountProvider() == &storage)
-                picker->showDocumentStorageForAccount(account, false);
-        }
-    }
-    settleDropboxDemo();
-    platform::Scheduler::install(nullptr);
-    return true;
-}
-
-} // namespace demo
-
-#include "Sources/Controllers/ContentSources/Cloud/GoogleDoc/KRGoogleDocsMetadata.h"
-#include "Sources/Controllers/ContentSources/Cloud/GoogleDoc/MPGoogleDocsCloudStorage.h"
-#include "Sources/Controllers/ContentSources/Cloud/GoogleDoc/MPGoogleDocsCloudStorageFolder.h"
-
-namespace demo {
-
-namespace {
-
 // The Google Drive storage, signed in, listing made-up folders instead of asking the service.
-class DemoGoogleDriveStorage : public MPGoogleDocsCloudStorage
+class DemoGoogleDriveStorage : public SignedInStorage<MPGoogleDocsCloudStorage>
 {
 public:
-    bool isConfigured() const override { return true; }
-    bool isReachable() override { return true; }
-    std::shared_ptr<MPAccount> account() override
-    {
-        auto made = MPGoogleDocsCloudStorage::account();
-        made->setAccountIdentifier(QStringLiteral("sam.reader@example.org"));
-        return made;
-    }
+    DemoGoogleDriveStorage()
+        : SignedInStorage(QStringLiteral("sam.reader@example.org"))
+    { }
 
 protected:
-    void getNextStreamPosition() override
-    {
-        setNextStreamPosition(QStringLiteral("1"));
-        onDidGetNextStreamPositionWithError(nullptr);
-    }
-    void loadChangesForItem(const MPCloudStorageFolderPtr &) override { onDidLoadChanges({}); }
     void downloadMetadataForItem(const MPCloudStorageItemPtr &item) override
     {
         const auto entry = [](const char *id, const char *title, const char *type, qint64 size = -1) {
@@ -575,68 +404,6 @@ protected:
         onDownloadItem(item);
     }
 };
-
-} // namespace
-
-QStringList googleDriveScreenNames()
-{
-    return { QStringLiteral("cloud-drive-browser") };
-}
-
-bool showGoogleDriveScreen(platform::ui::Window &window, const QString &name)
-{
-    if (!googleDriveScreenNames().contains(name))
-        return false;
-    installDefaultBuilder();
-    static platform::ManualScheduler clock;
-    platform::Scheduler::install(&clock);
-    static DemoGoogleDriveStorage storage;
-    MPAccountProvidersRegistry::registerAccountProvider(&storage);
-    static std::shared_ptr<KRContentSource> source;
-    source = std::make_shared<KRCloudContentSource>();
-    qAddPostRoutine([] { source.reset(); });
-    std::shared_ptr<ViewController> content = source->contentViewController();
-    if (MPUIBuilder::isTablet() || std::dynamic_pointer_cast<KRNavigationController>(content))
-        window.setRootViewController(content);
-    else
-        window.setRootViewController(std::make_shared<KRNavigationController>(content));
-    window.makeKeyAndVisible();
-    const auto settleDriveDemo = [&window] {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            clock.advance(std::chrono::milliseconds(500));
-        }
-        window.layoutIfNeeded();
-    };
-    settleDriveDemo();
-    KRCloudAccountsHolderController *holder = nullptr;
-    if (auto *column = dynamic_cast<KRColumnViewController *>(content.get())) {
-        if (auto *columnHolder = dynamic_cast<KRColumnHolderViewController *>(column->rootViewController()))
-            holder = dynamic_cast<KRCloudAccountsHolderController *>(columnHolder->viewController());
-    } else {
-        holder = dynamic_cast<KRCloudAccountsHolderController *>(content.get());
-    }
-    if (holder && holder->favoriteAccountPicker()) {
-        auto picker = holder->favoriteAccountPicker();
-        for (const auto &account : picker->accounts()) {
-            if (account->accountProvider() == &storage)
-                picker->showDocumentStorageForAccount(account, false);
-        }
-    }
-    settleDriveDemo();
-    platform::Scheduler::install(nullptr);
-    return true;
-}
-
-} // namespace demo
-
-#include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStorage.h"
-#include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStoragePhotosFolder.h"
-#include "Sources/ui/ViewControllerNavigationAdditions.h"
-
-namespace demo {
-
-namespace {
 
 // Serves the demo's photos on loopback: the image downloads fetch only http and https.
 class DemoSocialPhotoServer : public QTcpServer
@@ -708,11 +475,7 @@ public:
         painter.setBrush(QColor(255, 236, 160));
         painter.drawEllipse(QPointF(width * 0.75, height * 0.28), width * 0.09, width * 0.09);
         painter.end();
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return server->add(name, bytes);
+        return server->add(name, pngBytes(image));
     }
     static QJsonObject demoPhoto(int index)
     {
@@ -785,11 +548,10 @@ bool showFacebookScreen(platform::ui::Window &window, const QString &name)
         auto column = std::make_shared<KRColumnViewController>();
         column->pushViewController(
             ViewControllerNavigationAdditions::controllerToBePresentedInParentController(browser, column.get()), false);
-        window.setRootViewController(column);
+        showRoot(window, column);
     } else {
-        window.setRootViewController(std::make_shared<KRNavigationController>(browser));
+        showRoot(window, std::make_shared<KRNavigationController>(browser));
     }
-    window.makeKeyAndVisible();
     // The thumbnails load on the thumbnail threads from the loopback server: give them a moment.
     for (int i = 0; i < 60; ++i) {
         QCoreApplication::processEvents();
@@ -800,15 +562,6 @@ bool showFacebookScreen(platform::ui::Window &window, const QString &name)
     platform::Scheduler::install(nullptr);
     return true;
 }
-
-} // namespace demo
-
-#include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteMessageViewController.h"
-#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernote.h"
-#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteCloudStorageFile.h"
-#include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernoteRenderOperation.h"
-
-namespace demo {
 
 namespace {
 
@@ -836,19 +589,7 @@ QByteArray demoEvernotePicture()
     QPainter painter(&image);
     painter.fillRect(QRect(20, 20, 80, 80), QColor(0xf2, 0xc1, 0x4e));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-void serveDemoEvernote(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return pngBytes(image);
 }
 
 } // namespace
@@ -909,12 +650,11 @@ bool showEvernoteScreen(platform::ui::Window &window, const QString &name)
         if (const qsizetype at = title.indexOf(QLatin1String("%d")); at >= 0)
             title.replace(at, 2, QString::number(number));
     screen->setTitle(title);
-    window.setRootViewController(std::make_shared<KRNavigationController>(screen));
-    window.makeKeyAndVisible();
+    showRoot(window, std::make_shared<KRNavigationController>(screen));
     window.layoutIfNeeded();
-    serveDemoEvernote(2500);
+    processEventsFor(2500);
     window.layoutIfNeeded();
-    serveDemoEvernote(300);
+    processEventsFor(300);
     return true;
 }
 
@@ -924,10 +664,14 @@ void registerCloudPreviews()
 {
     auto &registry = ScreenPreviewRegistry::shared();
     registry.add(QStringLiteral("cloudstorage"), demo::cloudScreenNames(), &demo::showCloudScreen);
-    registry.add(QStringLiteral("cloudstorage"), demo::boxCloudScreenNames(), &demo::showBoxCloudScreen);
-    registry.add(QStringLiteral("cloudstorage"), demo::evernoteCloudScreenNames(), &demo::showEvernoteCloudScreen);
-    registry.add(QStringLiteral("cloudstorage"), demo::dropboxCloudScreenNames(), &demo::showDropboxCloudScreen);
-    registry.add(QStringLiteral("cloudstorage"), demo::googleDriveScreenNames(), &demo::showGoogleDriveScreen);
+    registry.add(QStringLiteral("cloudstorage"), { QStringLiteral("cloud-box-browser") },
+        &demo::showStorageBrowser<demo::DemoBoxCloudStorage>);
+    registry.add(QStringLiteral("cloudstorage"), { QStringLiteral("cloud-evernote-notebooks") },
+        &demo::showStorageBrowser<demo::DemoEvernoteCloudStorage>);
+    registry.add(QStringLiteral("cloudstorage"), { QStringLiteral("cloud-dropbox-browser") },
+        &demo::showStorageBrowser<demo::DemoDropboxCloudStorage>);
+    registry.add(QStringLiteral("cloudstorage"), { QStringLiteral("cloud-drive-browser") },
+        &demo::showStorageBrowser<demo::DemoGoogleDriveStorage>);
     registry.add(QStringLiteral("cloudstorage"), demo::facebookScreenNames(), &demo::showFacebookScreen);
     registry.add(QStringLiteral("cloudstorage"), demo::evernoteScreenNames(), &demo::showEvernoteScreen);
 }

@@ -1,4 +1,18 @@
 #include "EmailPreviews.h"
+#include "Sources/Controllers/ContentSources/Email/KRAddEmailAccountViewController.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailAccountPreset.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailAccountViewController.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailAccountsHolderController.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailBoxesViewController.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailClientProviderBase.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailMessageViewController.h"
+#include "Sources/Controllers/ContentSources/Email/KREmailMessagesViewController.h"
+#include "Sources/Controllers/ContentSources/Email/KRIPWorksEmailMessage.h"
+#include "Sources/Controllers/ContentSources/Email/KRIPWorksEmailMessageBodyPart.h"
+#include "Sources/ui/KRColumnHolderViewController.h"
+#include "Sources/ui/KRColumnViewController.h"
+#include "Sources/ui/KRCompactSplitViewController.h"
+#include "Sources/ui/KRGroupedTableViewUIBuilder.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/KRSearchBar.h"
 #include "Sources/ui/MPUIBuilder.h"
@@ -19,14 +33,6 @@
 namespace demo {
 
 using namespace platform::ui;
-
-} // namespace demo
-
-#include "Sources/Controllers/ContentSources/Email/KRAddEmailAccountViewController.h"
-#include "Sources/Controllers/ContentSources/Email/KREmailAccountPreset.h"
-#include "Sources/Controllers/ContentSources/Email/KREmailAccountViewController.h"
-
-namespace demo {
 
 QStringList emailScreenNames()
 {
@@ -54,23 +60,10 @@ bool showEmailScreen(platform::ui::Window &window, const QString &name)
         account->setAddress(QStringLiteral("jane.doe"));
         content = KREmailAccountViewController::controllerWithEmailAccount(account, &manager);
     }
-    window.setRootViewController(std::make_shared<KRNavigationController>(content));
-    window.makeKeyAndVisible();
+    showRoot(window, std::make_shared<KRNavigationController>(content));
     window.layoutIfNeeded();
     return true;
 }
-
-} // namespace demo
-
-#include "Sources/Controllers/ContentSources/Email/KREmailAccountsHolderController.h"
-#include "Sources/Controllers/ContentSources/Email/KREmailBoxesViewController.h"
-#include "Sources/Controllers/ContentSources/Email/KREmailClientProviderBase.h"
-#include "Sources/ui/KRColumnHolderViewController.h"
-#include "Sources/ui/KRColumnViewController.h"
-#include "Sources/ui/KRCompactSplitViewController.h"
-#include "Sources/ui/KRGroupedTableViewUIBuilder.h"
-
-namespace demo {
 
 namespace {
 
@@ -125,16 +118,14 @@ KREmailAccountBasePtr demoEmailAccount(const QString &description, const QString
 // Serves the loop until every client has its mailboxes (the engine answers at once).
 void waitForDemoMailboxes(KREmailClientsManager &clients)
 {
-    QElapsedTimer timer;
-    timer.start();
-    auto ready = [&clients] {
-        for (const KREmailClientPtr &client : clients.emailClients())
-            if (!client->isIdle() || client->emailBoxes().isEmpty())
-                return false;
-        return true;
-    };
-    while (!ready() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    processEventsUntil(
+        [&clients] {
+            for (const KREmailClientPtr &client : clients.emailClients())
+                if (!client->isIdle() || client->emailBoxes().isEmpty())
+                    return false;
+            return true;
+        },
+        5000);
 }
 
 } // namespace
@@ -175,8 +166,7 @@ bool showEmailAccountsScreen(platform::ui::Window &window, const QString &name)
     } else {
         root = std::make_shared<KRNavigationController>(holder);
     }
-    window.setRootViewController(root);
-    window.makeKeyAndVisible();
+    showRoot(window, root);
     window.layoutIfNeeded();
     if (name == QLatin1String("email-mailboxes")) {
         const KREmailClientPtr first = clients->emailClients().constFirst();
@@ -200,15 +190,6 @@ bool showEmailAccountsScreen(platform::ui::Window &window, const QString &name)
     window.layoutIfNeeded();
     return true;
 }
-
-} // namespace demo
-
-#include "Sources/Controllers/ContentSources/Email/KREmailMessageViewController.h"
-#include "Sources/Controllers/ContentSources/Email/KREmailMessagesViewController.h"
-#include "Sources/Controllers/ContentSources/Email/KRIPWorksEmailMessage.h"
-#include "Sources/Controllers/ContentSources/Email/KRIPWorksEmailMessageBodyPart.h"
-
-namespace demo {
 
 namespace {
 
@@ -299,8 +280,7 @@ public:
     }
     void fetchMessagesFromRange(const KREmailMessagesRange &range, const KREmailBoxBasePtr &box) override
     {
-        const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/email-demo");
-        QDir().mkpath(folder);
+        const QString folder = demoFolder(QStringLiteral("email-demo"));
         QList<KREmailMessageBasePtr> messages;
         for (quint64 i = range.location; i < std::min(Total, range.location + range.length); ++i)
             messages << demoMailMessage(int(i), folder);
@@ -320,14 +300,6 @@ public:
     void markEmailMessageAsSeen(const KREmailMessageBasePtr &) override { }
     bool isServerSearchSupported() const override { return true; }
 };
-
-void serveDemoMail(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 } // namespace
 
@@ -361,17 +333,16 @@ bool showEmailMessagesScreen(platform::ui::Window &window, const QString &name)
     } else {
         root = std::make_shared<KRNavigationController>(list);
     }
-    window.setRootViewController(root);
-    window.makeKeyAndVisible();
+    showRoot(window, root);
     window.layoutIfNeeded();
-    serveDemoMail(600);
+    processEventsFor(600);
     list->reloadData();
     if (name == QLatin1String("email-search")) {
         list->showSearchViewController();
         KREmailMessagesSearchViewController *search = list->searchViewController();
         search->searchBar()->setText(QStringLiteral("a"));
         search->searchBarTextDidChange(search->searchBar(), QStringLiteral("a"));
-        serveDemoMail(500);
+        processEventsFor(500);
     } else if (name.startsWith(QLatin1String("email-message-")) || name == QLatin1String("email-message")) {
         const QList<KREmailMessageBasePtr> messages = list->emailMessages();
         if (messages.isEmpty())
@@ -382,17 +353,17 @@ bool showEmailMessagesScreen(platform::ui::Window &window, const QString &name)
         else
             std::static_pointer_cast<KRNavigationController>(root)->pushViewController(screen, false);
         window.layoutIfNeeded();
-        serveDemoMail(3000);
+        processEventsFor(3000);
         if (name == QLatin1String("email-message-expanded")) {
             screen->readMoreController()->readMore();
-            serveDemoMail(300);
+            processEventsFor(300);
             platform::ui::ScrollView *scroll = screen->webScrollView();
             scroll->setContentOffset(
                 QPointF(0, std::max(0.0, scroll->contentSize().height() - scroll->frame().height())));
         }
     }
     window.layoutIfNeeded();
-    serveDemoMail(300);
+    processEventsFor(300);
     return true;
 }
 

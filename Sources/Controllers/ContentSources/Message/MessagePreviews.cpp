@@ -1,4 +1,7 @@
 #include "MessagePreviews.h"
+#include "Sources/Controllers/ContentSources/Message/KRMessageViewController.h"
+#include "Sources/Controllers/ContentSources/Message/KRNumberOfAttachmentsView.h"
+#include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/MPUIBuilder.h"
 #include "Sources/ui/MPUIManager.h"
@@ -20,22 +23,12 @@ namespace demo {
 
 using namespace platform::ui;
 
-} // namespace demo
-
-#include "Sources/Controllers/ContentSources/Message/KRMessageViewController.h"
-#include "Sources/Controllers/ContentSources/Message/KRNumberOfAttachmentsView.h"
-#include "Sources/ui/KRColumnViewController.h"
-
-namespace demo {
-
 namespace {
 
 // The message's body, a file of the run's own folder.
 QUrl makeDemoMessageBody()
 {
-    const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/message-demo");
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    const QString folder = demoFolder(QStringLiteral("message-demo"), true);
     QFile body(folder + QStringLiteral("/body.html"));
     if (body.open(QIODevice::WriteOnly)) {
         QByteArray html = "<!DOCTYPE html><html><head><meta charset='utf-8'><style>"
@@ -186,16 +179,9 @@ bool showMessageScreen(platform::ui::Window &window, const QString &name)
         root = std::make_shared<KRColumnViewController>(screen);
     else
         root = std::make_shared<KRNavigationController>(screen);
-    window.setRootViewController(root);
-    window.makeKeyAndVisible();
+    showRoot(window, root);
     // The engine loads and lays out on its own threads; the run waits for it, a few seconds at most.
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 8000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (screen->displayed && screen->webView()->contentSize().height() > 0 && waited.elapsed() > 2000)
-            break;
-    }
+    waitForPage([&] { return screen->displayed && screen->webView()->contentSize().height() > 0; }, 2000, 8000);
     if (name == QLatin1String("message-expanded")) {
         screen->readMoreController()->readMore();
         // Shows where the list follows the body.

@@ -1,4 +1,5 @@
 #include "PhotosPreviews.h"
+#include "Sources/Controllers/ContentSources/Photos/KRPhotosContentSource.h"
 #include "Sources/ui/KRColumnHolderViewController.h"
 #include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRNavigationController.h"
@@ -21,19 +22,12 @@ namespace demo {
 
 using namespace platform::ui;
 
-} // namespace demo
-
-#include "Sources/Controllers/ContentSources/Photos/KRPhotosContentSource.h"
-
-namespace demo {
-
 namespace {
 
 // A pictures folder of drawn photos: some at the top, two albums.
 QString makeDemoPicturesFolder()
 {
-    const QString demo = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/photos-demo");
-    QDir(demo).removeRecursively();
+    const QString demo = demoFolder(QStringLiteral("photos-demo"), true);
     const QString root = demo + QStringLiteral("/Pictures");
     const struct
     {
@@ -86,8 +80,7 @@ bool showPhotosScreen(platform::ui::Window &window, const QString &name)
     qAddPostRoutine([] { source.reset(); });
     std::shared_ptr<ViewController> content = source->contentViewController();
     const bool tablet = MPUIBuilder::isTablet();
-    window.setRootViewController(tablet ? content : std::make_shared<KRNavigationController>(content));
-    window.makeKeyAndVisible();
+    showRoot(window, tablet ? content : std::make_shared<KRNavigationController>(content));
     const auto settleDemo = [&window] {
         for (int i = 0; i < 5; ++i) {
             QCoreApplication::processEvents();

@@ -1,6 +1,10 @@
 #include "WebPreviews.h"
+#include "Sources/Controllers/ContentSources/Web/KRWebToolbarControllerBase.h"
+#include "Sources/Controllers/ContentSources/Web/KRWebURLPrompter.h"
+#include "Sources/Controllers/ContentSources/Web/KRWebViewController.h"
 #include "Sources/Controllers/ContentSources/Web/KRiPadWebToolbarController.h"
 #include "Sources/Controllers/ContentSources/Web/KRiPhoneWebToolbarController.h"
+#include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/MPUIBuilder.h"
 #include "Sources/ui/MPUIManager.h"
@@ -23,23 +27,12 @@ namespace demo {
 
 using namespace platform::ui;
 
-} // namespace demo
-
-#include "Sources/Controllers/ContentSources/Web/KRWebToolbarControllerBase.h"
-#include "Sources/Controllers/ContentSources/Web/KRWebURLPrompter.h"
-#include "Sources/Controllers/ContentSources/Web/KRWebViewController.h"
-#include "Sources/ui/KRColumnViewController.h"
-
-namespace demo {
-
 namespace {
 
 // A page of the run's own, in a folder of the run's own.
 QUrl makeDemoWebPage()
 {
-    const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/web-demo");
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    const QString folder = demoFolder(QStringLiteral("web-demo"), true);
     QFile page(folder + QStringLiteral("/index.html"));
     if (page.open(QIODevice::WriteOnly)) {
         page.write("<!DOCTYPE html><html><head><meta charset='utf-8'><title>Garden Club News</title>"
@@ -57,14 +50,8 @@ QUrl makeDemoWebPage()
 
 void waitForDemoPage(KRWebViewController *browser, platform::ui::Window &window)
 {
-    QElapsedTimer waited;
-    waited.start();
     // The engine loads and draws on its own threads; the run waits for it, a few seconds at most.
-    while (waited.elapsed() < 8000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (browser->webView() && !browser->webView()->isLoading() && waited.elapsed() > 2500)
-            break;
-    }
+    waitForPage([browser] { return browser->webView() && !browser->webView()->isLoading(); }, 2500, 8000);
     window.layoutIfNeeded();
 }
 
@@ -99,8 +86,7 @@ bool showWebScreen(platform::ui::Window &window, const QString &name)
         root = std::make_shared<KRColumnViewController>(browser);
     else
         root = std::make_shared<KRNavigationController>(browser);
-    window.setRootViewController(root);
-    window.makeKeyAndVisible();
+    showRoot(window, root);
     QCoreApplication::processEvents();
     if (!firstState) {
         browser->toolbarController()->setURL(page);
