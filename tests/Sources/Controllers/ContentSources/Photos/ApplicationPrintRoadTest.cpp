@@ -326,7 +326,8 @@ TEST_F(ApplicationPrintRoadTest, A4ChosenWithOnly4x6LoadedWarnsOfThePaper)
     ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
     ASSERT_NO_FATAL_FAILURE(launchPhoneAndWalkToPrint(QStringLiteral("Photo Road Printer"), 1, QStringLiteral("A4")));
     tapText(QStringLiteral("Print"));
-    const QString warning = QStringLiteral("The paper size loaded in the printer does not match the paper size you chose.");
+    const QString warning = QStringLiteral("The paper size loaded in the printer does not match the paper size you chose. "
+                                           "The printer holds 4x6 in Photo Paper; you chose A4 Photo Paper.");
     ASSERT_TRUE(waitForShown(warning, 60000)) << qPrintable(shownTexts().join(" | "));
     shot(QStringLiteral("09-mismatch"));
     EXPECT_EQ(printer.sink().received(), 0);
