@@ -194,8 +194,10 @@ TEST_F(RoadPrintLocationsTest, NearbyLocationsListAndMapTermsAgreedPrintedReleas
     }();
     EXPECT_TRUE(search.contains(QStringLiteral("48.85"))) << qPrintable(search);
     EXPECT_TRUE(search.contains(QStringLiteral("2.35"))) << qPrintable(search);
-    if (waitForText(QStringLiteral("View map"), 3000))
-        shot(QStringLiteral("04-locations-hint")), tapText(QStringLiteral("View map"));
+    if (waitForText(QStringLiteral("See the print locations on a map"), 3000)) {
+        shot(QStringLiteral("04-locations-hint"));
+        tapText(QStringLiteral("See the print locations on a map"));
+    }
     shot(QStringLiteral("05-locations-list"));
 
     // The same locations on the map, then back to the list.
@@ -220,7 +222,10 @@ TEST_F(RoadPrintLocationsTest, NearbyLocationsListAndMapTermsAgreedPrintedReleas
     tapText(QStringLiteral("Print"));
     ASSERT_TRUE(waitForText(QStringLiteral("Agree and Print"), 30000))
         << (shot(QStringLiteral("failed")), qPrintable(shownTextsJoined()));
-    ASSERT_TRUE(waitForShown(content::DisclaimerText)) << qPrintable(shownTextsJoined());
+    // Shown once: the screen says so under the terms.
+    ASSERT_TRUE(waitForShown(
+        QStringLiteral("These terms will not be shown again for %1.").arg(content::LocationName)))
+        << qPrintable(shownTextsJoined());
     shot(QStringLiteral("08-terms"));
     tapText(QStringLiteral("Agree and Print"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000))
