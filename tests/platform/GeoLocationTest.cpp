@@ -96,8 +96,8 @@ TEST(LocationManager, TakesThePositionSourceTheUserDefaultsName)
     const LocationPtr first = recorder.fixes.first();
     EXPECT_NEAR(first->coordinate.latitude(), 48.0 + 51.0 / 60.0, 1e-6);
     EXPECT_NEAR(first->coordinate.longitude(), 2.0 + 21.0 / 60.0, 1e-6);
-    // HDOP 2.5 of the first fix times 4 m.
-    EXPECT_NEAR(first->horizontalAccuracy, 10.0, 1e-6);
+    // Qt's NMEA source: twice the first fix's HDOP (2.5) times the 4 m range error.
+    EXPECT_NEAR(first->horizontalAccuracy, 20.0, 1e-6);
     EXPECT_LT(recorder.fixes.last()->horizontalAccuracy, first->horizontalAccuracy);
 }
 

@@ -29,7 +29,7 @@ namespace {
 
 namespace content = testsupport::trycontent;
 
-const QString Address = QStringLiteral("jane.doe@example.com");
+const QString LocationsAddress = QStringLiteral("jane.doe@example.com");
 
 class RoadPrintLocationsTest : public testsupport::ApplicationRoad
 {
@@ -133,15 +133,15 @@ TEST_F(RoadPrintLocationsTest, NearbyLocationsListAndMapTermsAgreedPrintedReleas
     tapText(QStringLiteral("Activate"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return findField(QStringLiteral("you@example.com")) != nullptr; }))
         << qPrintable(shownTextsJoined());
-    typeInto(QStringLiteral("you@example.com"), Address);
+    typeInto(QStringLiteral("you@example.com"), LocationsAddress);
     pressReturn();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !cloud->lastCodeFor(Address).isNull(); }, 30000))
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !cloud->lastCodeFor(LocationsAddress).isNull(); }, 30000))
         << qPrintable(cloud->lastRefusal());
     ASSERT_TRUE(testsupport::waitUntil([&] { return findField(QStringLiteral("Activation code")) != nullptr; }, 30000))
         << qPrintable(shownTextsJoined());
-    typeInto(QStringLiteral("Activation code"), cloud->lastCodeFor(Address));
+    typeInto(QStringLiteral("Activation code"), cloud->lastCodeFor(LocationsAddress));
     pressReturn();
-    ASSERT_TRUE(waitForShown(Address, 30000)) << qPrintable(shownTextsJoined());
+    ASSERT_TRUE(waitForShown(LocationsAddress, 30000)) << qPrintable(shownTextsJoined());
     // The print-locations service knows the signed-in user.
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return requestLines().contains(QStringLiteral("GET /msv/auth/check/")); }, 30000))

@@ -43,7 +43,7 @@ inline const QString ReleaseCode = QStringLiteral("4711");
 // The position of here.nmea and the range error that makes its fixes 5 m accurate.
 inline constexpr double HereLatitude = 48.85;
 inline constexpr double HereLongitude = 2.35;
-inline constexpr double HereRangeError = 5.0;
+inline constexpr double HereRangeError = 2.5;
 
 // here.nmea in the source tree.
 QString hereNmeaPath();
