@@ -12,6 +12,10 @@
 #include "TryStandIns.h"
 
 #include "ExecutionService.h"
+#include "KRMSVServiceManager.h"
+#include "OVAuthentication.h"
+#include "Sources/cloudprint/KRPrintServicesAccountManager.h"
+#include "foundation/KRLocationManager.h"
 #include "platform/GeoLocation.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
@@ -142,10 +146,6 @@ TEST_F(RoadPrintLocationsTest, NearbyLocationsListAndMapTermsAgreedPrintedReleas
     typeInto(QStringLiteral("Activation code"), cloud->lastCodeFor(LocationsAddress));
     pressReturn();
     ASSERT_TRUE(waitForShown(LocationsAddress, 30000)) << qPrintable(shownTextsJoined());
-    // The print-locations service knows the signed-in user.
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return requestLines().contains(QStringLiteral("GET /msv/auth/check/")); }, 30000))
-        << qPrintable(requestLines().join(QStringLiteral(", ")));
     shot(QStringLiteral("02-signed-in"));
 
     // A photo and its preview.
@@ -182,10 +182,17 @@ TEST_F(RoadPrintLocationsTest, NearbyLocationsListAndMapTermsAgreedPrintedReleas
     ASSERT_TRUE(waitForText(QStringLiteral("Locations"), 30000)) << qPrintable(shownTextsJoined());
     tapText(QStringLiteral("Locations"));
     ASSERT_TRUE(waitForText(content::LocationName, 60000))
+        << "position known: " << (KRLocationManager::sharedManager().location() != nullptr)
+        << ", signed in to cloud print as " << qPrintable(KRPrintServicesAccountManager::defaultManager()->cloudUser())
+        << ", print-location users: " << OVAuthentication::listUsers().size()
+        << ", the service's requests: " << qPrintable(requestLines().join(QStringLiteral(", "))) << "; "
         << (shot(QStringLiteral("failed")), qPrintable(shownTextsJoined() + QStringLiteral(" || ")
                                                 + requestLines().join(QStringLiteral(", "))));
     ASSERT_TRUE(waitForShown(content::OtherLocationName)) << qPrintable(shownTextsJoined());
-    // The search went out from the position of the log.
+    // The signed-in user was made known to the service, and the search went out from the position
+    // of the log.
+    EXPECT_TRUE(requestLines().contains(QStringLiteral("GET /msv/auth/check/")))
+        << qPrintable(requestLines().join(QStringLiteral(", ")));
     const auto search = [&] {
         for (const auto &request : locations->requests())
             if (request.path == QStringLiteral("/msv/service/search/"))
