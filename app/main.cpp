@@ -16,6 +16,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslConfiguration>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
@@ -46,6 +48,23 @@ QString argumentProblem(const QUrl &url)
     if (!file.isReadable())
         return QStringLiteral("permission denied");
     return {};
+}
+
+// The authorities the file SSL_CERT_FILE names are trusted besides the system's, as by programs on
+// OpenSSL (which Qt's TLS does not read it for).
+void trustAuthoritiesOfTheEnvironment()
+{
+    const QString file = qEnvironmentVariable("SSL_CERT_FILE");
+    if (file.isEmpty())
+        return;
+    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(file, QSsl::Pem);
+    if (authorities.isEmpty()) {
+        std::fprintf(stderr, "orvio: SSL_CERT_FILE names no certificate: %s\n", qPrintable(file));
+        return;
+    }
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(authorities);
+    QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
 } // namespace
@@ -219,6 +238,7 @@ int main(int argc, char *argv[])
             platform::Application::shared()->followDesktop();
             platform::Application::quitOnTerminationSignals();
         }
+        trustAuthoritiesOfTheEnvironment();
         KRApplicationMain application;
         application.launch();
         bool anyTaken = false;

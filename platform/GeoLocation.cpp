@@ -1,10 +1,12 @@
 #include "GeoLocation.h"
 
 #include "RunLoop.h"
+#include "UserDefaults.h"
 
 #include <QtCore/QMutex>
 #include <QtPositioning/QGeoPositionInfo>
 #include <QtPositioning/QGeoPositionInfoSource>
+#include <QtPositioning/QNmeaPositionInfoSource>
 
 namespace platform {
 namespace {
@@ -53,6 +55,25 @@ void LocationManager::setSourceFactory(std::function<QGeoPositionInfoSource *(QO
     factories().source = std::move(factory);
 }
 
+QGeoPositionInfoSource *LocationManager::createConfiguredSource(QObject *parent)
+{
+    const QVariantMap setting = UserDefaults::standard().dictionaryForKey(SourceDefaultsKey);
+    const QString plugin = setting.value(SourcePluginKey).toString().trimmed();
+    if (plugin.isEmpty())
+        return nullptr;
+    QGeoPositionInfoSource *source
+        = QGeoPositionInfoSource::createSource(plugin, setting.value(SourceParametersKey).toMap(), parent);
+    if (!source) {
+        qWarning("location: the position source \"%s\" cannot be made; the system's serves", qPrintable(plugin));
+        return nullptr;
+    }
+    bool numeric = false;
+    const double rangeError = setting.value(SourceRangeErrorKey).toDouble(&numeric);
+    if (auto *nmea = qobject_cast<QNmeaPositionInfoSource *>(source); nmea && numeric && rangeError > 0)
+        nmea->setUserEquivalentRangeError(rangeError);
+    return source;
+}
+
 LocationManager::LocationManager()
 {
     std::function<QGeoPositionInfoSource *(QObject *)> factory;
@@ -60,7 +81,9 @@ LocationManager::LocationManager()
         QMutexLocker lock(&factories().mutex);
         factory = factories().source;
     }
-    m_source = factory ? factory(this) : QGeoPositionInfoSource::createDefaultSource(this);
+    m_source = factory ? factory(this) : createConfiguredSource(this);
+    if (!m_source && !factory)
+        m_source = QGeoPositionInfoSource::createDefaultSource(this);
     if (!m_source)
         return; // no position service: no fixes ever arrive
     connect(m_source, &QGeoPositionInfoSource::positionUpdated, this, [this](const QGeoPositionInfo &info) {

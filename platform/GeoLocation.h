@@ -45,8 +45,20 @@ class LocationManager : public QObject
 public:
     enum AuthorizationStatus { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
 
-    // Tests put their own position source here; the default is the system's.
+    // The position source named in the user defaults: a dictionary with the Qt Positioning plugin
+    // ("Plugin", for example "nmea"), its parameters ("Parameters", for example "nmea.source" naming
+    // an NMEA log file or "socket://host:port") and, for NMEA sources, the receiver's range error in
+    // metres ("RangeError"), which turns each fix's dilution of precision into its accuracy. Without
+    // it, or when the plugin cannot be made, the system's default source serves.
+    static inline const QString SourceDefaultsKey = QStringLiteral("LocationSource");
+    static inline const QString SourcePluginKey = QStringLiteral("Plugin");
+    static inline const QString SourceParametersKey = QStringLiteral("Parameters");
+    static inline const QString SourceRangeErrorKey = QStringLiteral("RangeError");
+
+    // Tests put their own position source here; it wins over the user defaults' one.
     static void setSourceFactory(std::function<QGeoPositionInfoSource *(QObject *parent)> factory);
+    // The source the user defaults name, or null when they name none or it cannot be made.
+    static QGeoPositionInfoSource *createConfiguredSource(QObject *parent);
 
     LocationManager();
     ~LocationManager() override;

@@ -35,12 +35,13 @@ fi
 root=$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)
 build=${TRY_BUILD_DIR:-$root/build}
 bin=$build/bin
-for program in orvio fake-printer cloud-standin box-standin dropbox-standin googledrive-standin onedrive-standin \
-    notes-standin social-standin; do
+for program in orvio fake-printer cloud-standin printlocations-standin box-standin dropbox-standin \
+    googledrive-standin onedrive-standin notes-standin social-standin; do
     if [[ ! -x "$bin/$program" ]]; then
         echo "try-everything: $bin/$program is missing; build it first:" >&2
         echo "  cmake -S $root -B $build -G Ninja && ninja -C $build orvio fake-printer cloud-standin \\" >&2
-        echo "    box-standin dropbox-standin googledrive-standin onedrive-standin notes-standin social-standin" >&2
+        echo "    printlocations-standin box-standin dropbox-standin googledrive-standin onedrive-standin \\" >&2
+        echo "    notes-standin social-standin" >&2
         exit 1
     fi
 done
@@ -108,6 +109,10 @@ orvio_args+=(--snmp-port "$snmp" --ndx-port "$ndx")
 
 # One after another: each writes its addresses into the run's settings file.
 start cloud-standin 'listening on port' "$bin/cloud-standin" --write-defaults
+# The print-locations service over HTTPS with a certificate authority of its own, which orvio trusts
+# for this run (SSL_CERT_FILE below); it also names the device's position: its NMEA log replayed.
+start printlocations-standin '^serving on' "$bin/printlocations-standin" --write-defaults \
+    --ca-file "$home/printlocations-ca.pem"
 for service in box dropbox googledrive onedrive; do
     start "$service-standin" '^serving on' "$bin/$service-standin" --write-defaults
 done
@@ -122,6 +127,12 @@ Cloud print Sign in on the welcome screen (or Settings): type any e-mail address
             example you@example.com. The code "mailed" to it appears in $home/cloud-standin.log
             (the line "mail to ...: code ..."); type it on the next screen. Its printers then list
             under the cloud printers of the printer list.
+Locations   The position is the NMEA log $root/tests/support/print-location-fixtures/here.nmea.
+            Sign in to cloud print first (above). Then Photos > a picture > the printer under the
+            preview (or "No Printer Selected") > Locations: "Harbour Print Shop" and "Station Copy
+            Corner" list nearby; the map button at the top right shows them on a map. Tap one, then
+            Print: agree to the terms ("Agree and Print"). The job's release code, 4711, shows in its
+            page of the history (the bell on the home screen).
 Storages    Cloud > Box, Dropbox, Google Drive or OneDrive: no password, the sign-in page signs in
             at once (what the browser did is in $home/browser.log). Each holds Reports/plan.pdf.
 Notes       Cloud > Evernote: the notebook "Travel" with the note "Packing list"; no password.
@@ -152,6 +163,6 @@ if command -v dbus-daemon >/dev/null; then
     pids+=("$(cat "$home/bus.pid")")
     export DBUS_SESSION_BUS_ADDRESS=$bus_address
 fi
-PATH=$home/browser:$PATH "$bin/orvio" "${orvio_args[@]}" "$@" &
+SSL_CERT_FILE=$home/printlocations-ca.pem PATH=$home/browser:$PATH "$bin/orvio" "${orvio_args[@]}" "$@" &
 pids+=("$!")
 wait "${pids[-1]}"

@@ -1,5 +1,7 @@
 #include "platform/GeoLocation.h"
 
+#include "platform/UserDefaults.h"
+
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +71,53 @@ TEST(LocationManager, ReplaysAnNmeaRecordingThroughQtsNmeaSource)
     // Accuracy follows the dilution of precision of each fix: the walk gets more precise.
     ASSERT_GT(recorder.fixes.first()->horizontalAccuracy, 0);
     EXPECT_GT(recorder.fixes.first()->horizontalAccuracy, last->horizontalAccuracy);
+}
+
+// A person names the position source in the settings: an NMEA log replayed by Qt's plugin, its
+// fixes' accuracy from the dilution of precision and the range error given beside it.
+TEST(LocationManager, TakesThePositionSourceTheUserDefaultsName)
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setObject(QVariantMap { { LocationManager::SourcePluginKey, QStringLiteral("nmea") },
+                           { LocationManager::SourceParametersKey,
+                               QVariantMap { { QStringLiteral("nmea.source"), dataFile("walk.nmea") } } },
+                           { LocationManager::SourceRangeErrorKey, 4.0 } },
+        LocationManager::SourceDefaultsKey);
+    Recorder recorder;
+    {
+        LocationManager manager;
+        manager.setDelegate(&recorder);
+        manager.startUpdatingLocation();
+        ASSERT_TRUE(waitUntil([&] { return recorder.fixes.size() >= 3; }));
+        manager.stopUpdatingLocation();
+    }
+    defaults.removeObjectForKey(LocationManager::SourceDefaultsKey);
+    EXPECT_EQ(recorder.statuses, QList<int>({ LocationManager::Authorized }));
+    const LocationPtr first = recorder.fixes.first();
+    EXPECT_NEAR(first->coordinate.latitude(), 48.0 + 51.0 / 60.0, 1e-6);
+    EXPECT_NEAR(first->coordinate.longitude(), 2.0 + 21.0 / 60.0, 1e-6);
+    // Qt's NMEA source: twice the first fix's HDOP (2.5) times the 4 m range error.
+    EXPECT_NEAR(first->horizontalAccuracy, 20.0, 1e-6);
+    EXPECT_LT(recorder.fixes.last()->horizontalAccuracy, first->horizontalAccuracy);
+}
+
+// What the settings name is made only when it can be; the system's source serves otherwise.
+TEST(LocationManager, NamesNoSourceWhenTheSettingIsMissingOrUnusable)
+{
+    const QList<QVariant> settings = {
+        QVariant(),
+        QVariant(QStringLiteral("nmea")),
+        QVariantMap { { LocationManager::SourcePluginKey, QString() } },
+        QVariantMap { { LocationManager::SourcePluginKey, QStringLiteral("no-such-positioning-plugin") } },
+    };
+    UserDefaults &defaults = UserDefaults::standard();
+    QObject parent;
+    for (const QVariant &setting : settings) {
+        defaults.setObject(setting, LocationManager::SourceDefaultsKey);
+        EXPECT_EQ(LocationManager::createConfiguredSource(&parent), nullptr) << qPrintable(setting.toString());
+    }
+    defaults.removeObjectForKey(LocationManager::SourceDefaultsKey);
+    EXPECT_TRUE(parent.children().isEmpty());
 }
 
 TEST(Geocoder, AnswersNoAddressOfflineAndNothingOnceCancelled)

@@ -251,6 +251,7 @@ public:
     std::list<Held> held;
     QList<StandInRequest> recorded;
     bool wireChecks = true;
+    PrintLocationsStandIn::Responder responder;
 
     static void send(QHttpServerResponder &responder, const StandInAnswer &answer)
     {
@@ -298,6 +299,14 @@ protected:
         }
         StandInAnswer answer = answers.value(QString::fromLatin1(record.method) + QLatin1Char(' ') + record.path,
             answers.value(QLatin1Char(' ') + record.path, fallback));
+        if (responder) {
+            if (const auto given = responder(record)) {
+                lock.unlock();
+                QHttpServerResponder reply = makeResponder(request, socket);
+                send(reply, *given);
+                return true;
+            }
+        }
         if (record.parts.size() == 1)
             answer = answers.value(QStringLiteral("POST ") + record.path + QStringLiteral(" #")
                     + QString::fromUtf8(record.parts.first().name),
@@ -370,6 +379,12 @@ void PrintLocationsStandIn::setAnswer(const QByteArray &method, const QString &p
 {
     QMutexLocker lock(&m_worker->server->mutex);
     m_worker->server->answers.insert(QString::fromLatin1(method.toUpper()) + QLatin1Char(' ') + path, answer);
+}
+
+void PrintLocationsStandIn::setResponder(Responder responder)
+{
+    QMutexLocker lock(&m_worker->server->mutex);
+    m_worker->server->responder = std::move(responder);
 }
 
 void PrintLocationsStandIn::setUploadAnswer(

@@ -7,7 +7,9 @@
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace testsupport {
 
@@ -87,6 +89,10 @@ public:
     // over the path's answer (uploads running side by side get answers of their own).
     void setUploadAnswer(const QString &path, const QByteArray &partName, const StandInAnswer &answer);
     void setFixture(const QByteArray &method, const QString &path, const QString &fixtureName, int status = 200);
+    // Asked first for every request that passed the wire checks (on the stand-in's thread); its
+    // answer wins over the path's, none falls through to it. For a service that keeps state.
+    using Responder = std::function<std::optional<StandInAnswer>(const StandInRequest &)>;
+    void setResponder(Responder responder);
     // For requests without an answer of their own; 404 with no body unless set.
     void setDefaultAnswer(const StandInAnswer &answer);
 

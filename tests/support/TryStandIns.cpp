@@ -5,12 +5,139 @@
 #include "GoogleDriveServiceStandIn.h"
 #include "NoteStoreStandIn.h"
 #include "OneDriveServiceStandIn.h"
+#include "PrintLocationsStandIn.h"
 #include "SocialGraphStandIn.h"
+#include "TestSupport.h"
+
+#include "platform/GeoLocation.h"
 
 #include <QtCore/QJsonObject>
+#include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QMutex>
+#include <QtCore/QRegularExpression>
 
 namespace testsupport::trycontent {
+
+namespace {
+
+StandInAnswer locationsXml(const QString &body, int status = 200)
+{
+    return { status,
+        ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><response><header><status><code>0</code>"
+         "<severity>0</severity></status></header><body>"
+            + body + "</body></response>")
+            .toUtf8(),
+        "application/xml", {} };
+}
+
+QString escapedXml(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString locationXml(const QString &id, const QString &name, const QString &display, double latitude,
+    double longitude, double distance, int rank)
+{
+    return QStringLiteral("<service id=\"%1\" directory=\"dir-harbour\" status=\"online\" content=\"*\">"
+                          "<name>%2</name><display>%3</display>"
+                          "<geolocation><latitude>%4</latitude><longitude>%5</longitude><distance>%6</distance>"
+                          "<distancerank>%7</distancerank></geolocation>"
+                          "<release><type id=\"1\">Release code</type></release></service>")
+        .arg(id, escapedXml(name), escapedXml(display))
+        .arg(latitude, 0, 'f', 6)
+        .arg(longitude, 0, 'f', 6)
+        .arg(distance, 0, 'f', 1)
+        .arg(rank);
+}
+
+// What the service knows of each job: its location and the files uploaded to it.
+struct LocationJobs
+{
+    QMutex mutex;
+    int created = 0;
+    QHash<QString, QString> directoryOf;
+    QHash<QString, QStringList> files;
+};
+
+QString jobXml(const QString &id, int status, const QStringList &files, bool withCode)
+{
+    QString content;
+    for (qsizetype i = 0; i < files.size(); ++i)
+        content += QStringLiteral("<file id=\"%1\" status=\"ACCEPTED\" size=\"1000\">%2</file>")
+                       .arg(i + 1)
+                       .arg(escapedXml(files[i]));
+    const QString code = withCode ? QStringLiteral("<code>%1</code>").arg(ReleaseCode) : QString();
+    return QStringLiteral("<jobs><job id=\"%1\" directory=\"dir-harbour\"><status><code>%2</code></status>"
+                          "<release><type id=\"1\">Release code</type>%3</release>"
+                          "<content><files>%4</files></content></job></jobs>")
+        .arg(id)
+        .arg(status)
+        .arg(code, content);
+}
+
+} // namespace
+
+QString hereNmeaPath()
+{
+    return sourcePath(QStringLiteral("tests/support/print-location-fixtures/here.nmea"));
+}
+
+QVariantMap hereLocationSource(const QString &nmeaPath)
+{
+    return { { platform::LocationManager::SourcePluginKey, QStringLiteral("nmea") },
+        { platform::LocationManager::SourceParametersKey, QVariantMap { { QStringLiteral("nmea.source"), nmeaPath } } },
+        { platform::LocationManager::SourceRangeErrorKey, HereRangeError } };
+}
+
+void fill(PrintLocationsStandIn &standIn)
+{
+    // The signed-in user is known to the service.
+    standIn.setAnswer("GET", QStringLiteral("/msv/auth/check/"), locationsXml({}));
+    standIn.setAnswer("GET", QStringLiteral("/msv/sync/"),
+        locationsXml(QStringLiteral("<directories><directory id=\"dir-harbour\" version=\"1\" type=\"Public\">"
+                                    "<name>%1</name><disclaimers display=\"ONCE\"><disclaimer><title>%2</title>"
+                                    "<text>%3</text></disclaimer></disclaimers></directory></directories>")
+                         .arg(escapedXml(LocationsDirectoryName), escapedXml(DisclaimerTitle),
+                             escapedXml(DisclaimerText))));
+    const QString shop = locationXml(QStringLiteral("svc-shop"), LocationName, LocationAddress, HereLatitude + 0.002,
+        HereLongitude - 0.001, 233.0, 1);
+    const QString corner = locationXml(QStringLiteral("svc-corner"), OtherLocationName,
+        QStringLiteral("Station Square 1"), HereLatitude - 0.004, HereLongitude + 0.005, 596.0, 2);
+    standIn.setAnswer("GET", QStringLiteral("/msv/service/search/"),
+        locationsXml(QStringLiteral("<services>%1%2</services>").arg(shop, corner)));
+    standIn.setAnswer("GET", QStringLiteral("/msv/service/search/dir-harbour/svc-shop"),
+        locationsXml(QStringLiteral("<services>%1</services>").arg(shop)));
+    standIn.setAnswer("GET", QStringLiteral("/msv/service/search/dir-harbour/svc-corner"),
+        locationsXml(QStringLiteral("<services>%1</services>").arg(corner)));
+
+    // Jobs: created, each file accepted as it arrives, closed, then ready with the release code.
+    auto jobs = std::make_shared<LocationJobs>();
+    standIn.setResponder([jobs](const StandInRequest &request) -> std::optional<StandInAnswer> {
+        static const QRegularExpression create(QStringLiteral("^/msv/job/dir-harbour/(svc-shop|svc-corner)/$"));
+        static const QRegularExpression job(QStringLiteral("^/msv/job/(process/)?(J[0-9]+)$"));
+        QMutexLocker lock(&jobs->mutex);
+        if (request.method == "PUT" && create.match(request.path).hasMatch()) {
+            const QString id = QStringLiteral("J%1").arg(++jobs->created);
+            jobs->files.insert(id, {});
+            return locationsXml(jobXml(id, 1, {}, false), 201);
+        }
+        const QRegularExpressionMatch match = job.match(request.path);
+        if (!match.hasMatch() || !jobs->files.contains(match.captured(2)))
+            return std::nullopt;
+        const QString id = match.captured(2);
+        QStringList &files = jobs->files[id];
+        if (request.method == "POST" && match.captured(1).isEmpty()) {
+            for (const StandInPart &part : request.parts)
+                if (!part.fileName.isEmpty())
+                    files << QString::fromUtf8(part.fileName);
+            return locationsXml(jobXml(id, 2, files, false));
+        }
+        if (request.method == "GET")
+            return locationsXml(jobXml(id, match.captured(1).isEmpty() ? 4 : 3, files, match.captured(1).isEmpty()));
+        return std::nullopt;
+    });
+}
 
 QByteArray planPDF()
 {
