@@ -250,6 +250,7 @@ TEST_F(RoadEmailTest, ImapAccountAddedAndItsMessagePrints)
     shot(QStringLiteral("18-attachment-preview"));
     {
         const QByteArray stream = printShown(QStringLiteral("19-attachment-printed"));
+        const testsupport::StallWatchdog::Pause reading;
         ASSERT_TRUE(stream.startsWith("%PDF")) << stream.left(16).toHex().constData();
         EXPECT_EQ(testsupport::pdfPageCount(stream), 1);
         // The invoice's red band across the top half of the page, and nothing of the message text.
