@@ -603,6 +603,9 @@ QString pageText(const QImage &page, QString *error)
             *error = QStringLiteral("no page to read");
         return QString();
     }
+    // One thread: the reader's thread pool spins against a busy machine and passes the limit.
+    if (!qEnvironmentVariableIsSet("OMP_THREAD_LIMIT"))
+        qputenv("OMP_THREAD_LIMIT", "1");
     const ProcessResult read = runProcess(QStringLiteral("tesseract"),
         { folder.filePath(QStringLiteral("page.png")), QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("eng") });
     if (!read.ok) {
