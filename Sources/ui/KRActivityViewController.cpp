@@ -50,12 +50,23 @@ std::vector<std::shared_ptr<KRActivityViewController>> &completingOverlays()
     return overlays;
 }
 
+// Every box made, so that a new one shown replaces the one on show in the same place.
+std::vector<KRActivityViewController *> &liveOverlays()
+{
+    static std::vector<KRActivityViewController *> overlays;
+    return overlays;
+}
+
 } // namespace
 
-KRActivityViewController::KRActivityViewController() = default;
+KRActivityViewController::KRActivityViewController()
+{
+    liveOverlays().push_back(this);
+}
 
 KRActivityViewController::~KRActivityViewController()
 {
+    std::erase(liveOverlays(), this);
     stopObserving();
 }
 
@@ -272,7 +283,17 @@ void KRActivityViewController::showInView(View *host)
     View *box = view();
     if (isPad())
         box->setTransform(QTransform());
+    // One box at a time: a box still on show in the host (one waiting for its timed dismissal)
+    // goes as this one comes, never stays under it.
+    std::vector<KRActivityViewController *> replaced;
+    for (KRActivityViewController *other : liveOverlays())
+        if (other != this && other->isViewLoaded() && other->view()->superview() == host)
+            replaced.push_back(other);
     Transition::fade(host, FadeDuration, [&] {
+        for (KRActivityViewController *other : replaced) {
+            other->view()->removeFromSuperview();
+            other->stopObserving();
+        }
         host->addSubview(box);
         host->bringSubviewToFront(box);
     });

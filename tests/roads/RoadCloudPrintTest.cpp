@@ -1,8 +1,11 @@
 // Road 5: cloud print as a new user meets it. Sign-in through the screens (the e-mail address,
 // then the code the service "mails"), a cloud printer chosen under a photo's preview, Print, what
 // the service received, the job followed in the history until the service reports it completed;
-// then the service's token expires and the "sign in again" prompt appears.
+// then the service's token expires and the "sign in again" prompt appears. A word-processing letter
+// handed over while signed in, for a network printer: the service renders its preview, which the
+// preview shows and the printer prints.
 #include "ApplicationRoad.h"
+#include "FakeNetworkPrinter.h"
 
 #include "Sources/shell/KRApplicationMain.h"
 
@@ -12,9 +15,11 @@
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Window.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QColor>
@@ -76,6 +81,100 @@ protected:
         tapAt(grid->convertRectToView(frame, nullptr).center().toPoint());
     }
 
+    // Sign-in from the settings: the e-mail address, then the mailed code; each step screenshot.
+    void signInThroughTheSettings(const QString &emailShot, const QString &codeShot, const QString &signedInShot)
+    {
+        ASSERT_NO_FATAL_FAILURE(tapRightBarItem(0));
+        tapText(QStringLiteral("Activate"));
+        ASSERT_TRUE(findField(QStringLiteral("you@example.com")) || waitForText(QStringLiteral("Sign In")))
+            << qPrintable(shownTextsJoined());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return findField(QStringLiteral("you@example.com")) != nullptr; }))
+            << qPrintable(shownTextsJoined());
+        shot(emailShot);
+        typeInto(QStringLiteral("you@example.com"), Address);
+        pressReturn();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !standIn->lastCodeFor(Address).isNull(); }, 30000))
+            << qPrintable(standIn->lastRefusal());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return findField(QStringLiteral("Activation code")) != nullptr; }, 30000))
+            << qPrintable(shownTextsJoined());
+        shot(codeShot);
+        typeInto(QStringLiteral("Activation code"), standIn->lastCodeFor(Address));
+        pressReturn();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !standIn->issuedAccessTokens().isEmpty(); }, 30000))
+            << qPrintable(standIn->lastRefusal());
+        ASSERT_TRUE(waitForShown(Address, 30000)) << qPrintable(shownTextsJoined());
+        shot(signedInShot);
+    }
+
+    // Back through the screens to the home screen.
+    void goHome()
+    {
+        for (int i = 0; i < 5 && !findText(QStringLiteral("Photos")); ++i) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return barItem(true) || findText(QStringLiteral("Photos")); }))
+                << qPrintable(shownTextsJoined());
+            if (findText(QStringLiteral("Photos")))
+                break;
+            ASSERT_NO_FATAL_FAILURE(tapBack());
+            waitForText(QStringLiteral("Photos"), 1000);
+        }
+        ASSERT_TRUE(waitForText(QStringLiteral("Photos"))) << qPrintable(shownTextsJoined());
+    }
+
+    // A letter as the word processor saves it (by the office suite itself); empty when it fails.
+    QString writeLetter()
+    {
+        const QString html = pictures.filePath(QStringLiteral("letter.html"));
+        QFile file(html);
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        file.write("<html><body><h1>Dear reader</h1><p>The berth is yours from Monday.</p></body></html>");
+        file.close();
+        const auto converted = testsupport::runProcess(QStringLiteral("soffice"),
+            { QStringLiteral("-env:UserInstallation=file://") + pictures.filePath(QStringLiteral("office-profile")),
+                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("docx:MS Word 2007 XML"),
+                QStringLiteral("--outdir"), pictures.path(), html });
+        EXPECT_TRUE(converted.ok) << "LibreOffice (see .ci/packages.txt): " << converted.err.constData();
+        const QString letter = pictures.filePath(QStringLiteral("letter.docx"));
+        return QFile::exists(letter) ? letter : QString();
+    }
+
+    // The shown button with the title.
+    platform::ui::Button *findButton(const QString &title)
+    {
+        for (auto *button : window().findChildren<platform::ui::Button *>())
+            if (button->currentTitle() == title && isTappable(button))
+                return button;
+        return nullptr;
+    }
+
+    // The share of the picture in the service preview's green.
+    static double greenShare(const QImage &picture)
+    {
+        const testsupport::StallWatchdog::Pause reading;
+        const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+        qint64 green = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                green += qGreen(pixel) > 110 && qRed(pixel) < 60 && qBlue(pixel) < 110 ? 1 : 0;
+            }
+        return double(green) / std::max<qint64>(1, qint64(image.width()) * image.height());
+    }
+    double greenOnShow()
+    {
+        const testsupport::StallWatchdog::Pause reading;
+        return greenShare(window().grab().toImage());
+    }
+
+    // The service's render jobs the application asked for.
+    int renderJobsAsked() const
+    {
+        int asked = 0;
+        for (const auto &request : standIn->server().requests())
+            asked += request.method == "POST" && request.path() == testsupport::CloudServiceStandIn::RenderJobsPath ? 1 : 0;
+        return asked;
+    }
+
     // The service's previews the application asked for.
     int previewsAsked() const
     {
@@ -114,36 +213,11 @@ TEST_F(RoadCloudPrintTest, SignInPrintFollowTheJobThenTheTokenExpires)
     testsupport::StallWatchdog watchdog;
 
     // Sign-in from the settings: the e-mail address, then the mailed code.
-    ASSERT_NO_FATAL_FAILURE(tapRightBarItem(0));
-    tapText(QStringLiteral("Activate"));
-    ASSERT_TRUE(findField(QStringLiteral("you@example.com")) || waitForText(QStringLiteral("Sign In")))
-        << qPrintable(shownTextsJoined());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return findField(QStringLiteral("you@example.com")) != nullptr; }))
-        << qPrintable(shownTextsJoined());
-    shot(QStringLiteral("02-email"));
-    typeInto(QStringLiteral("you@example.com"), Address);
-    pressReturn();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !standIn->lastCodeFor(Address).isNull(); }, 30000))
-        << qPrintable(standIn->lastRefusal());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return findField(QStringLiteral("Activation code")) != nullptr; }, 30000))
-        << qPrintable(shownTextsJoined());
-    shot(QStringLiteral("03-code"));
-    typeInto(QStringLiteral("Activation code"), standIn->lastCodeFor(Address));
-    pressReturn();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !standIn->issuedAccessTokens().isEmpty(); }, 30000))
-        << qPrintable(standIn->lastRefusal());
-    ASSERT_TRUE(waitForShown(Address, 30000)) << qPrintable(shownTextsJoined());
-    shot(QStringLiteral("04-signed-in"));
+    ASSERT_NO_FATAL_FAILURE(
+        signInThroughTheSettings(QStringLiteral("02-email"), QStringLiteral("03-code"), QStringLiteral("04-signed-in")));
 
     // A photo, its preview, and a cloud printer chosen in the printer list.
-    for (int i = 0; i < 5 && !findText(QStringLiteral("Photos")); ++i) {
-        ASSERT_TRUE(testsupport::waitUntil([&] { return barItem(true) || findText(QStringLiteral("Photos")); }))
-            << qPrintable(shownTextsJoined());
-        if (findText(QStringLiteral("Photos")))
-            break;
-        ASSERT_NO_FATAL_FAILURE(tapBack());
-        waitForText(QStringLiteral("Photos"), 1000);
-    }
+    ASSERT_NO_FATAL_FAILURE(goHome());
     tapText(QStringLiteral("Photos"));
     tapText(QStringLiteral("Pictures"));
     ASSERT_NO_FATAL_FAILURE(tapFirstTile());
@@ -201,6 +275,7 @@ TEST_F(RoadCloudPrintTest, SignInPrintFollowTheJobThenTheTokenExpires)
             << qPrintable(media);
         ASSERT_EQ(job.uploads.size(), 1);
         const QByteArray upload = job.uploads.first();
+        const testsupport::StallWatchdog::Pause reading;
         const QImage sent = upload.startsWith("%PDF") ? testsupport::pdfPage(upload, 1, 30) : QImage::fromData(upload);
         ASSERT_FALSE(sent.isNull()) << upload.left(16).toHex().constData();
         EXPECT_TRUE(hasPicture(sent)) << sent.width() << "x" << sent.height();
@@ -223,6 +298,71 @@ TEST_F(RoadCloudPrintTest, SignInPrintFollowTheJobThenTheTokenExpires)
         "Your sign-in to the cloud printing service has expired. Sign in again to keep printing to cloud printers.");
     ASSERT_TRUE(waitForShown(prompt, 60000)) << qPrintable(shownTextsJoined());
     shot(QStringLiteral("10-sign-in-again"));
+}
+
+// A letter handed over while signed in, for a network printer: the device does not render it; the
+// preview asks first, then shows the service's rendering, and the printer prints that rendering.
+TEST_F(RoadCloudPrintTest, ALetterForANetworkPrinterIsPreviewedByTheServiceAndPrinted)
+{
+    prefix = QStringLiteral("ROAD-05-letter");
+    testsupport::FakeNetworkPrinter::Options options;
+    options.announceName = QStringLiteral("Office Printer");
+    testsupport::FakeNetworkPrinter printer(options);
+    ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
+    // Made before the application starts: the office suite's first start is slow.
+    const QString letter = writeLetter();
+    ASSERT_FALSE(letter.isEmpty());
+
+    setDevice(false);
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(listenForOpenedURLs());
+    ASSERT_TRUE(waitForText(QStringLiteral("Office Printer"), 30000)) << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("01-home"));
+    testsupport::StallWatchdog watchdog;
+    ASSERT_NO_FATAL_FAILURE(
+        signInThroughTheSettings(QStringLiteral("02-email"), QStringLiteral("03-code"), QStringLiteral("04-signed-in")));
+    ASSERT_NO_FATAL_FAILURE(goHome());
+
+    QString output;
+    ASSERT_EQ(runOrvio({ letter }, &output), 0) << qPrintable(output);
+    ASSERT_TRUE(waitForShown(QStringLiteral("Print"), 120000)) << qPrintable(shownTextsJoined());
+    ASSERT_NO_FATAL_FAILURE(putAwayPreviewHints(QStringLiteral("05-preview-hints")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Office Printer"), 30000)) << qPrintable(shownTextsJoined());
+    // Rendered only online: the preview says so and waits for the person's word.
+    const QString online
+        = QStringLiteral("This document is prepared for preview online. Depending on its size this can take a while.");
+    ASSERT_TRUE(waitForShown(online, 30000)) << (shot(QStringLiteral("failed")), qPrintable(shownTextsJoined()));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return findButton(QStringLiteral("Preview")) != nullptr; }))
+        << qPrintable(shownTextsJoined());
+    EXPECT_EQ(renderJobsAsked(), 0);
+    shot(QStringLiteral("06-preview-online"));
+    tapView(findButton(QStringLiteral("Preview")));
+    // The service's rendering on show; each step on the service is asked after 5 s.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return greenOnShow() > 0.05; }, 120000))
+        << "the service's preview is not on show: " << greenOnShow() << "; " << qPrintable(shownTextsJoined());
+    ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 30000)) << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("07-service-preview"));
+    {
+        const auto jobs = standIn->renderJobs();
+        ASSERT_EQ(jobs.size(), 1);
+        EXPECT_EQ(jobs.first().upload, testsupport::readFile(letter));
+        EXPECT_TRUE(jobs.first().xml.contains("docx")) << jobs.first().xml.constData();
+        EXPECT_EQ(previewsAsked(), 0);
+    }
+
+    tapText(QStringLiteral("Print"));
+    ASSERT_NO_FATAL_FAILURE(seePrintingComplete(printer));
+    shot(QStringLiteral("08-printed"));
+    watchdog.report("ROAD-05-letter");
+    tapText(QStringLiteral("Done"));
+    // The page printed is the service's rendering, made once.
+    const QByteArray stream = printer.sink().data();
+    const testsupport::StallWatchdog::Pause reading;
+    ASSERT_TRUE(stream.startsWith("%PDF")) << stream.left(16).toHex().constData();
+    EXPECT_EQ(testsupport::pdfPageCount(stream), 1);
+    EXPECT_GT(greenShare(testsupport::pdfPage(stream, 1, 30)), 0.2);
+    EXPECT_EQ(standIn->renderJobs().size(), 1);
+    EXPECT_TRUE(standIn->printJobs().isEmpty());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "MailTestPeers.h"
 #include "TestSupport.h"
 
+#include "Sources/preview/KRWebView.h"
 #include "platform/mail/MailTransport.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -176,6 +177,22 @@ protected:
         tapText(subject);
     }
 
+    // The message's text is drawn: its page shows ink in the message's web view. The engine draws
+    // a moment after the message screen says the text is loaded.
+    bool waitForMessageText(int limitMs = 30000)
+    {
+        return testsupport::waitUntil([&] {
+            for (auto *view : window().findChildren<KRWebView *>()) {
+                if (!isShown(view) || view->width() <= 0 || view->height() <= 0)
+                    continue;
+                const testsupport::StallWatchdog::Pause reading;
+                if (testsupport::inkShare(view->grab().toImage().convertToFormat(QImage::Format_RGB32)) > 0.001)
+                    return true;
+            }
+            return false;
+        }, limitMs);
+    }
+
     // Print on the preview on show; its end; Done. The job's stream.
     QByteArray printShown(const QString &printedShot)
     {
@@ -212,6 +229,7 @@ TEST_F(RoadEmailTest, ImapAccountAddedAndItsMessagePrints)
     // The message's parts, its text chosen: Print (1).
     ASSERT_TRUE(waitForText(QStringLiteral("invoice.pdf"), 60000)) << qPrintable(shownTextsJoined());
     ASSERT_TRUE(waitForEnabled(QStringLiteral("Print (1)"), 60000)) << qPrintable(shownTextsJoined());
+    ASSERT_TRUE(waitForMessageText()) << "the message's text is not drawn";
     shot(QStringLiteral("08-message"));
     tapText(QStringLiteral("Print (1)"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
@@ -237,6 +255,7 @@ TEST_F(RoadEmailTest, ImapAccountAddedAndItsMessagePrints)
     // The attachment ticked, the text left out: Print (1) prints the PDF alone.
     ASSERT_TRUE(waitForText(QStringLiteral("invoice.pdf"), 60000)) << qPrintable(shownTextsJoined());
     ASSERT_TRUE(waitForEnabled(QStringLiteral("Print (1)"), 60000)) << qPrintable(shownTextsJoined());
+    ASSERT_TRUE(waitForMessageText()) << "the message's text is not drawn";
     tapText(QStringLiteral("invoice.pdf"));
     ASSERT_TRUE(waitForEnabled(QStringLiteral("Print (2)"))) << qPrintable(shownTextsJoined());
     tapText(QStringLiteral("Message text"));
@@ -250,6 +269,7 @@ TEST_F(RoadEmailTest, ImapAccountAddedAndItsMessagePrints)
     shot(QStringLiteral("18-attachment-preview"));
     {
         const QByteArray stream = printShown(QStringLiteral("19-attachment-printed"));
+        const testsupport::StallWatchdog::Pause reading;
         ASSERT_TRUE(stream.startsWith("%PDF")) << stream.left(16).toHex().constData();
         EXPECT_EQ(testsupport::pdfPageCount(stream), 1);
         // The invoice's red band across the top half of the page, and nothing of the message text.
@@ -287,6 +307,7 @@ TEST_F(RoadEmailTest, Pop3SinglePartBase64MessagePrintsItsTextOnly)
     tapText(QStringLiteral("Timetable change"));
     // A message of one part: its text, and Print.
     ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
+    ASSERT_TRUE(waitForMessageText()) << "the message's text is not drawn";
     shot(QStringLiteral("05-message"));
     tapText(QStringLiteral("Print"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Preview"), 60000)) << qPrintable(shownTextsJoined());

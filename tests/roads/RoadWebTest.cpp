@@ -186,6 +186,7 @@ TEST_F(RoadWebTest, TypedAddressPrintsAndDocumentsBehindALoginOrAFormAreCaughtAn
     EXPECT_TRUE(waitForShown(QStringLiteral("Harbour news"), 30000)) << qPrintable(shownTextsJoined());
     {
         const QByteArray stream = takeJob(printer);
+        const testsupport::StallWatchdog::Pause reading;
         ASSERT_TRUE(stream.startsWith("%PDF")) << stream.left(16).toHex().constData();
         EXPECT_EQ(testsupport::pdfPageCount(stream), 1);
         const QImage page = testsupport::pdfPage(stream, 1, 150);
@@ -211,6 +212,7 @@ TEST_F(RoadWebTest, TypedAddressPrintsAndDocumentsBehindALoginOrAFormAreCaughtAn
     ASSERT_NO_FATAL_FAILURE(printFromPreview(printer, QStringLiteral("09-statement-printed")));
     {
         const QByteArray stream = takeJob(printer);
+        const testsupport::StallWatchdog::Pause reading;
         ASSERT_TRUE(stream.startsWith("%PDF"));
         EXPECT_EQ(testsupport::pdfPageCount(stream), 1);
         EXPECT_GT(shareOf(testsupport::pdfPage(stream, 1, 30), 'r'), 0.1) << "the statement is not on the page";

@@ -130,6 +130,53 @@ TEST_F(ActivationFlowTest, NewUserSignsInFromTheAccountSection)
     flow->removeDelegate(&listener);
 }
 
+// The boxes over the window, each by its title.
+QStringList activityBoxTitles(platform::ui::Window &window)
+{
+    QStringList titles;
+    for (auto *label : window.findChildren<platform::ui::Label *>()) {
+        platform::ui::View *box = label->superview();
+        if (!box || box->superview() != &window || label->text().isEmpty())
+            continue;
+        for (const char *key : { "cSendingCode", "cActivationCodeSent", "cActivatingEllipsis", "cActivationComplete" })
+            if (label->text() == text(key))
+                titles << label->text();
+    }
+    return titles;
+}
+
+TEST_F(ActivationFlowTest, ACodeTypedWhileTheSentNoticeShowsReplacesIt)
+{
+    // A person types the mailed code within the two seconds "code sent" stays: each notice takes
+    // the place of the one before, never lies over it.
+    auto flow = KROAuth1ActivationManagerViewController::create();
+    flow->activate();
+    settle();
+    KREmailActivationBaseViewController *email = emailStep(flow.get());
+    ASSERT_NE(email, nullptr);
+    email->emailTextField()->setText(QStringLiteral("ann@example.com"));
+    email->activateEmail();
+    EXPECT_EQ(activityBoxTitles(*window), QStringList { text("cSendingCode") });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return codeStep(flow.get()) != nullptr; }));
+    EXPECT_EQ(activityBoxTitles(*window), QStringList { text("cActivationCodeSent") });
+    clock.advance(std::chrono::milliseconds(500));
+
+    KRCompleteVerificationBaseViewController *code = codeStep(flow.get());
+    code->PINTextField()->setText(standIn().lastCodeFor(QStringLiteral("ann@example.com")));
+    ClosingListener listener;
+    flow->addDelegate(&listener);
+    code->activatePINCode();
+    EXPECT_EQ(activityBoxTitles(*window), QStringList { text("cActivatingEllipsis") });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return listener.closings > 0; }));
+    EXPECT_EQ(activityBoxTitles(*window), QStringList { text("cActivationComplete") });
+    // The first notice's own time runs out under the last one: the last stays its two seconds.
+    clock.advance(std::chrono::milliseconds(1600));
+    EXPECT_EQ(activityBoxTitles(*window), QStringList { text("cActivationComplete") });
+    clock.advance(std::chrono::milliseconds(500));
+    EXPECT_EQ(activityBoxTitles(*window), QStringList());
+    flow->removeDelegate(&listener);
+}
+
 TEST_F(ActivationFlowTest, EmailStepAlerts)
 {
     auto flow = KROAuth1ActivationManagerViewController::create();

@@ -72,12 +72,62 @@ QList<QImage> numberedPages(const QTemporaryDir &folder, const QString &stem)
 
 } // namespace
 
+namespace {
+
+QList<StallWatchdog *> &liveWatchdogs()
+{
+    static QList<StallWatchdog *> watchdogs;
+    return watchdogs;
+}
+
+int &watchdogPauses()
+{
+    static int pauses = 0;
+    return pauses;
+}
+
+} // namespace
+
 StallWatchdog::StallWatchdog()
 {
     m_ticker.setInterval(5);
-    QObject::connect(&m_ticker, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
+    QObject::connect(&m_ticker, &QTimer::timeout, [this] { tick(); });
     m_since.start();
     m_ticker.start();
+    liveWatchdogs().append(this);
+}
+
+StallWatchdog::~StallWatchdog()
+{
+    liveWatchdogs().removeAll(this);
+}
+
+void StallWatchdog::tick()
+{
+    const qint64 since = m_since.restart();
+    if (!isPaused())
+        m_longest = std::max(m_longest, since);
+}
+
+bool StallWatchdog::isPaused()
+{
+    return watchdogPauses() > 0;
+}
+
+StallWatchdog::Pause::Pause()
+{
+    // The time since the last tick was the application's.
+    if (watchdogPauses()++ == 0)
+        for (StallWatchdog *watchdog : liveWatchdogs())
+            watchdog->tick();
+}
+
+StallWatchdog::Pause::~Pause()
+{
+    // Counting starts again from now.
+    if (--watchdogPauses() == 0)
+        for (StallWatchdog *watchdog : liveWatchdogs())
+            watchdog->m_since.restart();
 }
 
 void StallWatchdog::report(const char *what) const
@@ -350,6 +400,8 @@ void ApplicationRoad::pressReturn()
 void ApplicationRoad::shot(const QString &name)
 {
     QCoreApplication::processEvents();
+    // Drawing and writing the picture is the road's work, not the application's.
+    const StallWatchdog::Pause shooting;
     const QString file = screensFolder.filePath(prefix + QLatin1Char('-') + name + QStringLiteral(".png"));
     EXPECT_TRUE(window().saveScreenshot(file)) << qPrintable(file);
 }
@@ -461,6 +513,7 @@ void ApplicationRoad::expectEndedRow(const QString &name)
 
 int pdfPageCount(const QByteArray &stream)
 {
+    const StallWatchdog::Pause reading;
     QTemporaryDir folder;
     if (!writeStream(folder, QStringLiteral("job.pdf"), stream))
         return 0;
@@ -475,6 +528,7 @@ int pdfPageCount(const QByteArray &stream)
 
 QImage pdfPage(const QByteArray &stream, int page, int dpi)
 {
+    const StallWatchdog::Pause reading;
     QTemporaryDir folder;
     if (!writeStream(folder, QStringLiteral("job.pdf"), stream))
         return QImage();
@@ -489,6 +543,7 @@ QImage pdfPage(const QByteArray &stream, int page, int dpi)
 
 QString pdfText(const QByteArray &stream)
 {
+    const StallWatchdog::Pause reading;
     QTemporaryDir folder;
     if (!writeStream(folder, QStringLiteral("job.pdf"), stream))
         return QString();
@@ -499,6 +554,7 @@ QString pdfText(const QByteArray &stream)
 
 QList<QImage> pclPages(const QByteArray &stream, QString *error)
 {
+    const StallWatchdog::Pause reading;
 #ifdef PCL_REF_DECODE
     QTemporaryDir folder;
     if (!writeStream(folder, QStringLiteral("job.pcl"), stream))
@@ -521,6 +577,7 @@ QList<QImage> pclPages(const QByteArray &stream, QString *error)
 
 QList<QImage> postScriptPages(const QByteArray &stream, int dpi, QString *error)
 {
+    const StallWatchdog::Pause reading;
     QTemporaryDir folder;
     if (!writeStream(folder, QStringLiteral("job.ps"), stream))
         return {};
@@ -539,12 +596,16 @@ QList<QImage> postScriptPages(const QByteArray &stream, int dpi, QString *error)
 
 QString pageText(const QImage &page, QString *error)
 {
+    const StallWatchdog::Pause reading;
     QTemporaryDir folder;
     if (page.isNull() || !page.save(folder.filePath(QStringLiteral("page.png")))) {
         if (error)
             *error = QStringLiteral("no page to read");
         return QString();
     }
+    // One thread: the reader's thread pool spins against a busy machine and passes the limit.
+    if (!qEnvironmentVariableIsSet("OMP_THREAD_LIMIT"))
+        qputenv("OMP_THREAD_LIMIT", "1");
     const ProcessResult read = runProcess(QStringLiteral("tesseract"),
         { folder.filePath(QStringLiteral("page.png")), QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("eng") });
     if (!read.ok) {
@@ -558,6 +619,7 @@ QString pageText(const QImage &page, QString *error)
 
 double inkShare(const QImage &page, int below)
 {
+    const StallWatchdog::Pause reading;
     if (page.isNull())
         return 0;
     qint64 ink = 0;

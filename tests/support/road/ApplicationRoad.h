@@ -37,11 +37,29 @@ class StallWatchdog
 {
 public:
     StallWatchdog();
+    ~StallWatchdog();
+    StallWatchdog(const StallWatchdog &) = delete;
+    StallWatchdog &operator=(const StallWatchdog &) = delete;
     qint64 longestMs() const { return m_longest; }
     // Prints the figure under the name in the test's output.
     void report(const char *what) const;
 
+    // While one lives, no watchdog counts: the road itself reads results on the interface
+    // thread (PDF, PCL and PostScript readers, OCR, pixel counts), which is no stall of the
+    // application's. Pauses nest.
+    class Pause
+    {
+    public:
+        Pause();
+        ~Pause();
+        Pause(const Pause &) = delete;
+        Pause &operator=(const Pause &) = delete;
+    };
+    static bool isPaused();
+
 private:
+    void tick();
+
     QTimer m_ticker;
     QElapsedTimer m_since;
     qint64 m_longest = 0;
