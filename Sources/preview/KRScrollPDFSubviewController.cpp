@@ -20,6 +20,8 @@ KRScrollPDFSubviewController::KRScrollPDFSubviewController(const KRPDFPageRef &p
 KRScrollPDFSubviewController::~KRScrollPDFSubviewController()
 {
     QObject::disconnect(m_frameObservation);
+    if (m_widenedRow)
+        m_widenedRow->setDrawingOutsets(QMarginsF());
     if (isViewLoaded())
         if (auto *scroll = dynamic_cast<ScrollView *>(view()))
             scroll->setDelegate(nullptr);
@@ -119,6 +121,55 @@ View *KRScrollPDFSubviewController::viewForZoomingInScrollView(ScrollView *)
     return m_paperView;
 }
 
+void KRScrollPDFSubviewController::scrollViewDidZoom(ScrollView *)
+{
+    updateZoomedReach(false);
+}
+
+void KRScrollPDFSubviewController::updateZoomedReach(bool keepOffsetInside)
+{
+    auto *scroll = m_scrollView.data();
+    if (!scroll)
+        return;
+    View *row = scroll->superview();
+    View *holder = row ? row->superview() : nullptr;
+    qreal left = 0, right = 0, rowLeft = 0, rowRight = 0;
+    if (holder && scroll->zoomScale() > MinimumZoomScale) {
+        const QRectF area = holder->bounds();
+        const QRectF slot = scroll->convertRectToView(scroll->bounds(), holder);
+        const QRectF rowRect = row->convertRectToView(row->bounds(), holder);
+        left = std::max<qreal>(0, slot.left() - area.left());
+        right = std::max<qreal>(0, area.right() - slot.right());
+        rowLeft = std::max<qreal>(0, rowRect.left() - area.left());
+        rowRight = std::max<qreal>(0, area.right() - rowRect.right());
+        // Only a sheet wide enough to cover the margins reaches over them.
+        if (scroll->contentSize().width() < scroll->frame().width() + left + right)
+            left = right = rowLeft = rowRight = 0;
+    }
+    const bool reaching = left > 0 || right > 0;
+    scroll->setDrawingOutsets(QMarginsF(left, 0, right, 0));
+    platform::ui::EdgeInsets inset = scroll->contentInset();
+    inset.setLeft(-left);
+    inset.setRight(-right);
+    scroll->setContentInset(inset);
+    if (reaching) {
+        row->setDrawingOutsets(QMarginsF(rowLeft, 0, rowRight, 0));
+        // Over the neighbouring pages.
+        row->bringSubviewToFront(scroll);
+        m_widenedRow = row;
+    } else if (m_widenedRow) {
+        m_widenedRow->setDrawingOutsets(QMarginsF());
+        m_widenedRow = nullptr;
+    }
+    if (!keepOffsetInside)
+        return;
+    const QPointF min = scroll->minimumContentOffset(), max = scroll->maximumContentOffset();
+    const QPointF offset = scroll->contentOffset();
+    const QPointF kept(std::clamp(offset.x(), min.x(), max.x()), std::clamp(offset.y(), min.y(), max.y()));
+    if (keepOffsetInside && kept != offset && !scroll->isZooming())
+        scroll->setContentOffset(kept);
+}
+
 void KRScrollPDFSubviewController::scrollViewDidEndZooming(ScrollView *, View *, double)
 {
     KRGATracker::trackScreen(QStringLiteral("/preview/zoom"));
@@ -152,4 +203,5 @@ void KRScrollPDFSubviewController::fixPaperFrame()
         y += v.height() - (y + h);
     m_paperView->setFrame(QRectF(std::min(x, 0.0), std::min(y, 0.0), w, h));
     scroll->setContentSize(QSizeF(w, h));
+    updateZoomedReach(true);
 }

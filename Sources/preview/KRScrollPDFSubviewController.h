@@ -46,13 +46,21 @@ public:
     void doubleTap(platform::ui::GestureRecognizer *recognizer = nullptr);
     void fixPaperFrame();
     platform::ui::View *viewForZoomingInScrollView(platform::ui::ScrollView *) override;
+    void scrollViewDidZoom(platform::ui::ScrollView *scrollView) override;
     void scrollViewDidEndZooming(
         platform::ui::ScrollView *scrollView, platform::ui::View *view, double scale) override;
 
 private:
+    // A zoomed sheet reaches over the margins of its row to the edges of the holder, so the page
+    // fills the width it is shown in; unzoomed it keeps to its slot.
+    // With keepOffsetInside, the content offset is brought within the new limits.
+    void updateZoomedReach(bool keepOffsetInside);
+
     KRPDFPageRef m_page;
     GBPrintInfo::Ptr m_printInfo;
     QPointer<KRPaperView> m_paperView;
     QPointer<platform::ui::ScrollView> m_scrollView;
     QMetaObject::Connection m_frameObservation;
+    // The row this sheet widened while zoomed.
+    QPointer<platform::ui::View> m_widenedRow;
 };

@@ -529,13 +529,15 @@ bool showPhotoRowScreen(platform::ui::Window &window, const QString &name)
         pdf->layoutViews();
         pdf->scrollView()->layoutSubviews();
         if (name == QLatin1String("preview-pdf-zoomed")) {
-            // The first page pinched to twice its size about the top of its chart.
+            // The first page zoomed onto the middle of its chart, as a pinch there leaves it.
             if (const auto sheet = std::dynamic_pointer_cast<KRScrollPDFSubviewController>(
                     pdf->scrollView()->currentVisiblePageViewController())) {
-                const QRectF bounds = sheet->paperView()->bounds();
+                const QRectF page = sheet->paperView()->pageView()->frame();
+                const QSizeF slot = sheet->scrollView()->frame().size();
+                const qreal width = page.width() * 0.45;
+                const qreal height = width * slot.height() / slot.width();
                 sheet->scrollView()->zoomToRect(
-                    QRectF(bounds.x(), bounds.y() + bounds.height() * 0.15, bounds.width() / 2, bounds.height() / 2),
-                    true);
+                    QRectF(page.center().x() - width / 2, page.y() + page.height() * 0.12, width, height), true);
                 // Ended as a pinch ends, the page drawn anew at the zoom.
                 QElapsedTimer waited;
                 waited.start();

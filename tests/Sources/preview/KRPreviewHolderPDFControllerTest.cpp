@@ -595,3 +595,62 @@ TEST_F(KRPreviewHolderPDFControllerTest, TwoFingersZoomThePageInViewAndTheWheelW
     EXPECT_DOUBLE_EQ(sheet->zoomScale(), 1);
     EXPECT_EQ(paper->frame(), QRectF(0, 0, 300, 500));
 }
+
+// A zoomed page fills the holder's width: it reaches over the row's margins, and scrolling takes
+// it from its left edge to its right edge.
+TEST_F(KRPreviewHolderPDFControllerTest, AZoomedPageFillsTheHolderAndScrollsFromEdgeToEdge)
+{
+    show(rangeInfo(0, 10));
+    holder->view()->setBackgroundColor(Qt::darkGray);
+    holder->setImagesOffset(20);
+    holder->setDistanceBetweenImages(2);
+    holder->scrollView()->layoutSubviews();
+    const auto sheet
+        = std::dynamic_pointer_cast<KRScrollPDFSubviewController>(holder->scrollView()->currentVisiblePageViewController());
+    ASSERT_TRUE(sheet);
+    auto *scroll = sheet->scrollView();
+    auto *paper = sheet->paperView();
+    auto *holderView = holder->view();
+    const QRectF area = holderView->bounds();
+    const QRectF slot = scroll->convertRectToView(scroll->bounds(), holderView);
+    ASSERT_EQ(slot, QRectF(22, 0, 256, 500));
+    const QRectF unzoomedPage = paper->pageView()->frame();
+    const auto colourAt = [&](qreal x, qreal y) {
+        const QPointF p = holderView->convertPointToView(QPointF(x, y), window.get());
+        return window->screenshot(1).pixelColor(p.toPoint());
+    };
+    // Unzoomed, the margins beside the row show the holder.
+    EXPECT_EQ(colourAt(10, 250), QColor(Qt::darkGray));
+    EXPECT_EQ(colourAt(area.right() - 10, 250), QColor(Qt::darkGray));
+
+    sheet->doubleTap();
+    ASSERT_EQ(sheet->zoomScale(), 3.0);
+    // The sheet at three times its slot, from the content's origin, all of it within the content.
+    EXPECT_EQ(paper->frame(), QRectF(0, 0, 768, 1500));
+    EXPECT_EQ(scroll->contentSize(), QSizeF(768, 1500));
+    const QRectF page = paper->pageView()->frame();
+    EXPECT_NEAR(page.width(), 3 * unzoomedPage.width(), 3 * 2 * KRScrollPDFSubviewController::paperBorderDepth().width());
+    EXPECT_TRUE(QRectF(QPointF(), scroll->contentSize()).contains(paper->frame()));
+    // Centred on the middle of the sheet, the page covers the margins on both sides.
+    EXPECT_EQ(colourAt(10, 250), QColor(Qt::white));
+    EXPECT_EQ(colourAt(area.right() - 10, 250), QColor(Qt::white));
+
+    // Scrolled fully left, the page's left edge lies at the holder's left edge, past its border.
+    scroll->setContentOffset(scroll->minimumContentOffset());
+    QRectF shown = paper->pageView()->convertRectToView(paper->pageView()->bounds(), holderView);
+    EXPECT_NEAR(shown.left(), area.left() + 6, 1);
+    EXPECT_NE(colourAt(area.left() + 10, 250), QColor(Qt::darkGray)) << "the page's band";
+    // Scrolled fully right, its right edge lies at the holder's right edge.
+    scroll->setContentOffset(scroll->maximumContentOffset());
+    shown = paper->pageView()->convertRectToView(paper->pageView()->bounds(), holderView);
+    EXPECT_NEAR(shown.right(), area.right() - 6, 1);
+    EXPECT_NE(colourAt(area.right() - 10, 250), QColor(Qt::darkGray)) << "the page's band";
+    EXPECT_EQ(holder->scrollView()->contentOffset().x(), 0) << "the row stays on its page";
+
+    // Back at its own size the page keeps to its slot again.
+    sheet->doubleTap();
+    ASSERT_EQ(sheet->zoomScale(), 1.0);
+    EXPECT_EQ(scroll->contentOffset(), QPointF(0, 0));
+    EXPECT_EQ(colourAt(10, 250), QColor(Qt::darkGray));
+    EXPECT_EQ(colourAt(area.right() - 10, 250), QColor(Qt::darkGray));
+}
