@@ -291,8 +291,10 @@ void GBXMLNodeDocument::parserFoundProcessingInstruction(const QString &target, 
     flushPendingText();
     if (!admitNodes(1))
         return;
+    // A target is one name, colons and all: split into prefix and local name it would be written
+    // back as another target (":xml" as "xml", a declaration).
     auto instruction = std::make_shared<GBXMLNode>(ProcessingInstructionKind);
-    instruction->setName(target);
+    instruction->setLocalName(target);
     instruction->setText(data);
     m_parseCursor->addChild(instruction);
 }

@@ -265,6 +265,34 @@ TEST(GBXMLNode, DocumentKeepsInstructionsButNotTheDeclarationOrDoctype)
     EXPECT_TRUE(document->text().isNull());
 }
 
+// What the writer writes parses back to the same text. An instruction's target keeps its colons:
+// split at them, ":xml" was written back as "xml", a declaration with an encoding no one knows.
+TEST(GBXMLNode, WrittenDocumentsParseBackAsWritten)
+{
+    const struct
+    {
+        const char *xml;
+        const char *written;
+    } cases[] = {
+        { "<?:xml encoding=\"x-unknown\"?><r/>", "<?:xml encoding=\"x-unknown\"?><r></r>" },
+        { "<?p:xml-style d?><r><?a:b c?></r>", "<?p:xml-style d?><r><?a:b c?></r>" },
+        { "<?t?><r a='&lt;&#9;'>&amp;x</r>", "<?t ?><r a=\"&lt;&#9;\">&amp;x</r>" },
+    };
+    for (const auto &row : cases) {
+        const auto document = parse(row.xml);
+        ASSERT_TRUE(document) << row.xml;
+        const QString written = document->XMLString();
+        EXPECT_EQ(written, row.written) << row.xml;
+        EXPECT_TRUE(xmllintAccepts(written)) << row.xml;
+        const auto back = GBXMLNode::XMLDocumentNodeWithData(written.toUtf8());
+        ASSERT_TRUE(back) << row.xml;
+        EXPECT_EQ(back->XMLString(), written) << row.xml;
+    }
+    const auto document = parse("<?:xml d?><r/>");
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->children().first()->localName(), ":xml");
+}
+
 TEST(GBXMLNode, MalformedDataGivesNoDocument)
 {
     for (const char *xml : { "", "<a>", "<a></b>", "<a/><b/>", "text", "<a x='1' x='2'/>", "<a>&unknown;</a>",
