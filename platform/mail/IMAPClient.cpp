@@ -5,6 +5,8 @@
 #include "MailTransferDecoder.h"
 #include "MailTransport.h"
 
+#include "platform/Scheduler.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
@@ -103,7 +105,9 @@ QSslConfiguration imapTlsConfiguration()
 
 } // namespace
 
-IMAPClient::IMAPClient() = default;
+IMAPClient::IMAPClient()
+    : m_idleTimeout(MailTransport::DefaultIdleTimeout)
+{ }
 
 IMAPClient::~IMAPClient()
 {
@@ -169,6 +173,20 @@ void IMAPClient::interrupt()
         m_interruptRequested = true;
 }
 
+void IMAPClient::touch()
+{
+    m_lastActivityMs = Scheduler::current().monotonicMilliseconds();
+}
+
+bool IMAPClient::idleTimeoutReached()
+{
+    if (Scheduler::current().monotonicMilliseconds() - m_lastActivityMs < m_idleTimeout.count())
+        return false;
+    closeSession();
+    fail(IdleTimedOut, MailTransport::idleTimeoutReason(m_idleTimeout));
+    return true;
+}
+
 bool IMAPClient::waitForBytes()
 {
     for (;;) {
@@ -178,6 +196,7 @@ bool IMAPClient::waitForBytes()
         }
         if (m_socket->bytesAvailable() > 0) {
             m_input += m_socket->readAll();
+            touch();
             return true;
         }
         if (m_socket->state() != QAbstractSocket::ConnectedState) {
@@ -185,6 +204,8 @@ bool IMAPClient::waitForBytes()
             closeSession();
             return fail(ConnectionFailed, QStringLiteral("Connection closed: %1").arg(reason));
         }
+        if (idleTimeoutReached())
+            return false;
         m_socket->waitForReadyRead(kIMAPSliceMs);
         QCoreApplication::processEvents();
     }
@@ -211,7 +232,9 @@ bool IMAPClient::readLine(QByteArray &line)
 bool IMAPClient::writeBytes(const QByteArray &bytes)
 {
     m_socket->write(bytes);
-    while (m_socket->bytesToWrite() > 0) {
+    touch();
+    qint64 left = m_socket->bytesToWrite();
+    while (left > 0) {
         if (m_interruptRequested.load()) {
             closeSession();
             return fail(Interrupted, QStringLiteral("Operation interrupted"));
@@ -221,8 +244,13 @@ bool IMAPClient::writeBytes(const QByteArray &bytes)
             closeSession();
             return fail(ConnectionFailed, QStringLiteral("Connection closed: %1").arg(reason));
         }
+        if (idleTimeoutReached())
+            return false;
         m_socket->waitForBytesWritten(kIMAPSliceMs);
         QCoreApplication::processEvents();
+        if (m_socket->bytesToWrite() < left)
+            touch();
+        left = m_socket->bytesToWrite();
     }
     return true;
 }
@@ -410,6 +438,7 @@ bool IMAPClient::isEncrypted() const
 // trusted (chain or name) fails as such.
 bool IMAPClient::waitUntilConnected(bool encrypted)
 {
+    touch();
     for (;;) {
         if (m_interruptRequested.load()) {
             closeSession();
@@ -425,6 +454,8 @@ bool IMAPClient::waitUntilConnected(bool encrypted)
             return fail(refused ? CertificateRefused : ConnectionFailed,
                 QStringLiteral("Cannot connect to %1: %2").arg(m_host, reason));
         }
+        if (idleTimeoutReached())
+            return false;
         // The socket's own waits give the connection up when their time runs out (and move on to
         // the host's next address), which a busy machine reaches: wait on the event loop instead.
         QEventLoop wait;

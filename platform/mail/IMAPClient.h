@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -53,6 +54,11 @@ public:
     bool isCertificateRefused() const { return m_lastErrorCode == CertificateRefused; }
     // The last failure was a STARTTLS the server offered and then refused (no log-in).
     bool isUpgradeRefused() const { return m_lastErrorCode == UpgradeRefused; }
+    // A call that sees no byte move either way for this long (connecting included) fails with
+    // IdleTimedOut and closes the session; measured on the platform scheduler's clock.
+    void setIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
+    std::chrono::milliseconds idleTimeout() const { return m_idleTimeout; }
+    bool isIdleTimedOut() const { return m_lastErrorCode == IdleTimedOut; }
 
     // Opens the connection and logs in (LOGIN, user name and password as quoted strings or literals).
     bool connect();
@@ -131,6 +137,7 @@ public:
         NotConnected = 7,
         CertificateRefused = 8, // the server's certificate (chain or name) is not trusted
         UpgradeRefused = 9, // STARTTLS offered, then refused
+        IdleTimedOut = 10, // nothing moved for the idle time-out
     };
 
     // The text as an IMAP astring: a quoted string with "\" and the quote escaped, or a literal
@@ -177,6 +184,9 @@ private:
     bool run(const QByteArray &command, const UntaggedHandler &handler, const QString &trailText = {});
     bool fetchBodySection(const QString &section, const QString &headerSection);
     bool waitForBytes();
+    void touch();
+    // Fails and closes the session when nothing has moved for the idle time-out.
+    bool idleTimeoutReached();
     bool readResponse(Response &response);
     bool readLine(QByteArray &line);
     bool writeBytes(const QByteArray &bytes);
@@ -192,6 +202,8 @@ private:
     bool m_connected = false;
     std::atomic<bool> m_busy = false;
     std::atomic<bool> m_interruptRequested = false;
+    std::chrono::milliseconds m_idleTimeout;
+    qint64 m_lastActivityMs = 0;
     std::unique_ptr<QSslSocket> m_socket;
     QByteArray m_input;
     int m_tagCounter = 0;

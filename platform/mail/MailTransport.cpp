@@ -1,5 +1,7 @@
 #include "MailTransport.h"
 
+#include "platform/Scheduler.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QList>
@@ -75,6 +77,13 @@ bool mailLineOffersUpgrade(const QByteArray &line)
 
 const int MailTransport::CertificateNotTrustedCode = int(CURLE_PEER_FAILED_VERIFICATION);
 const int MailTransport::UpgradeRefusedCode = int(CURLE_USE_SSL_FAILED);
+const int MailTransport::IdleTimeoutCode = int(CURLE_OPERATION_TIMEDOUT);
+
+QString MailTransport::idleTimeoutReason(std::chrono::milliseconds timeout)
+{
+    return QStringLiteral("The mail server did not answer for %1 seconds")
+        .arg(QString::number(double(timeout.count()) / 1000.0, 'g', 3));
+}
 
 struct MailTransport::Private
 {
@@ -91,6 +100,10 @@ struct MailTransport::Private
     bool inSaslExchange = false;
     // The server listed the upgrade to TLS among its capabilities.
     bool upgradeOffered = false;
+    // When a byte last moved either way (the scheduler's monotonic clock).
+    qint64 lastActivityMs = 0;
+
+    void touch() { lastActivityMs = Scheduler::current().monotonicMilliseconds(); }
 
     void close()
     {
@@ -139,6 +152,8 @@ struct MailTransport::Private
     static int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *user)
     {
         auto *p = static_cast<Private *>(user);
+        if (type != CURLINFO_TEXT)
+            p->touch();
         if (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT)
             return 0;
         QByteArray text(data, qsizetype(size));
@@ -341,6 +356,8 @@ bool MailTransport::perform(
     curl_multi_add_handle(d->multi, d->easy);
     CURLcode result = CURLE_OK;
     bool interrupted = false;
+    bool idleTimedOut = false;
+    d->touch();
     for (;;) {
         int running = 0;
         curl_multi_perform(d->multi, &running);
@@ -356,8 +373,13 @@ bool MailTransport::perform(
             interrupted = true;
             break;
         }
+        // curl's own response time-out covers neither the connection nor a body that stops coming.
+        if (Scheduler::current().monotonicMilliseconds() - d->lastActivityMs >= m_idleTimeout.count()) {
+            idleTimedOut = true;
+            break;
+        }
     }
-    if (!interrupted) {
+    if (!interrupted && !idleTimedOut) {
         int left = 0;
         while (CURLMsg *message = curl_multi_info_read(d->multi, &left)) {
             if (message->msg == CURLMSG_DONE && message->easy_handle == d->easy)
@@ -371,6 +393,15 @@ bool MailTransport::perform(
 
     if (statusLine)
         *statusLine = d->lastAnswer;
+    if (idleTimedOut || result == CURLE_OPERATION_TIMEDOUT) {
+        // The session is in an unknown state: drop it.
+        m_lastError.clear();
+        m_lastErrorCode = IdleTimeoutCode;
+        m_lastReason = idleTimeoutReason(m_idleTimeout);
+        d->close();
+        m_connected = false;
+        return false;
+    }
     if (interrupted || result == CURLE_ABORTED_BY_CALLBACK) {
         // The session is in an unknown state: drop it.
         m_lastError.clear();

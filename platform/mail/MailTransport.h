@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -43,6 +44,13 @@ public:
     Security security() const { return m_security; }
     // Whether the session in use runs over TLS (implicit or upgraded).
     bool isEncrypted() const { return m_encrypted; }
+    // How long a call waits with no byte moving either way (connecting included) before it fails
+    // with IdleTimeoutCode and drops the session; measured on the platform scheduler's clock.
+    static constexpr std::chrono::milliseconds DefaultIdleTimeout { 90000 };
+    void setIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
+    std::chrono::milliseconds idleTimeout() const { return m_idleTimeout; }
+    // The reason given for a server that went silent, shared by the kit's clients.
+    static QString idleTimeoutReason(std::chrono::milliseconds timeout);
 
     // The protocol trail: every line sent (direction 1) and received (0); the password never.
     std::function<void(int direction, const QByteArray &line)> trailHandler;
@@ -69,6 +77,8 @@ public:
     // The code of a failure because the server offered the upgrade to TLS and did not complete it
     // (refused it, or offered it only once the session had gone on without it): not logged in.
     static const int UpgradeRefusedCode;
+    // The code of a failure because the server sent nothing for the idle time-out.
+    static const int IdleTimeoutCode;
     // The server's last answer line and the transport's code of the last failure (0 after success).
     QString lastError() const { return m_lastError; }
     int lastErrorCode() const { return m_lastErrorCode; }
@@ -86,6 +96,7 @@ private:
     QString m_user;
     QString m_password;
     Security m_security = Security::ImplicitTLS;
+    std::chrono::milliseconds m_idleTimeout = DefaultIdleTimeout;
     bool m_connected = false;
     bool m_encrypted = false;
     // While connecting without the upgrade, after a server that did not offer it.

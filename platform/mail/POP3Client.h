@@ -49,6 +49,10 @@ public:
     }
     // Whether the session runs over TLS (implicit or upgraded).
     bool isEncrypted() const { return m_transport.isEncrypted(); }
+    // A call that sees no byte move for this long fails (isIdleTimedOut()) and drops the session.
+    void setIdleTimeout(std::chrono::milliseconds timeout) { m_transport.setIdleTimeout(timeout); }
+    std::chrono::milliseconds idleTimeout() const { return m_transport.idleTimeout(); }
+    bool isIdleTimedOut() const { return lastErrorCode() == MailTransport::IdleTimeoutCode; }
     // The last failure was a server certificate that is not trusted.
     bool isCertificateRefused() const { return lastErrorCode() == MailTransport::CertificateNotTrustedCode; }
     // The last failure was an upgrade to TLS the server offered and did not complete (no log-in).

@@ -16,7 +16,7 @@
 
 namespace testsupport {
 
-ProcessResult runProcess(const QString &program, const QStringList &arguments, const QByteArray &input)
+ProcessResult runProcess(const QString &program, const QStringList &arguments, const QByteArray &input, int limitMs)
 {
     ProcessResult result;
     QProcess process;
@@ -26,7 +26,7 @@ ProcessResult runProcess(const QString &program, const QStringList &arguments, c
     if (!input.isEmpty())
         process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(limitMs))
         return result;
     result.exitCode = process.exitCode();
     result.out = process.readAllStandardOutput();

@@ -11,7 +11,8 @@ class QProcess;
 namespace testsupport {
 
 // Runs a program with the arguments and optional standard input; its standard output, or an
-// empty optional-like result with ok=false when it could not run or failed.
+// empty optional-like result with ok=false when it could not run, failed or had not ended within
+// the limit.
 struct ProcessResult
 {
     bool ok = false;
@@ -19,7 +20,8 @@ struct ProcessResult
     QByteArray out;
     QByteArray err;
 };
-ProcessResult runProcess(const QString &program, const QStringList &arguments, const QByteArray &input = {});
+ProcessResult runProcess(
+    const QString &program, const QStringList &arguments, const QByteArray &input = {}, int limitMs = 60000);
 
 // Ends a started process: asks it to terminate, kills it when it has not ended within 5 s.
 void stopProcess(QProcess &process);

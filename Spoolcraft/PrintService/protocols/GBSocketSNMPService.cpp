@@ -183,6 +183,10 @@ void GBSocketSNMPService::removeRequestsWithDelegate(const GBSNMPRequestDelegate
 
 void GBSocketSNMPService::checkRequestsTimeout()
 {
+    // Answers that came while the thread was busy are taken first: when the timer and the socket
+    // are due together, the timer may be served first, and a busy second would expire a request
+    // whose answer is already waiting.
+    readDatagrams();
     const QList<GBSNMPRequestPtr> snapshot = m_requests;
     QList<GBSNMPRequestPtr> expired;
     for (const auto &request : snapshot) {

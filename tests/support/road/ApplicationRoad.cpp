@@ -41,6 +41,10 @@ namespace testsupport {
 
 namespace {
 
+// How long the page readers (pdftoppm, tesseract) may take: a wait for a tool's work, generous
+// because a loaded machine stretches it far past its usual second or two.
+constexpr int kRoadReaderLimitMs = 600000;
+
 QString textOf(const View *view)
 {
     if (const auto *label = qobject_cast<const platform::ui::Label *>(view))
@@ -535,7 +539,8 @@ QImage pdfPage(const QByteArray &stream, int page, int dpi)
     const ProcessResult rendered = runProcess(QStringLiteral("pdftoppm"),
         { QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
             QString::number(page), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-            folder.filePath(QStringLiteral("job.pdf")), folder.filePath(QStringLiteral("page")) });
+            folder.filePath(QStringLiteral("job.pdf")), folder.filePath(QStringLiteral("page")) },
+        {}, kRoadReaderLimitMs);
     if (!rendered.ok)
         return QImage();
     return QImage(folder.filePath(QStringLiteral("page.png"))).convertToFormat(QImage::Format_RGB32);
@@ -603,16 +608,21 @@ QString pageText(const QImage &page, QString *error)
             *error = QStringLiteral("no page to read");
         return QString();
     }
-    // One thread: the reader's thread pool spins against a busy machine and passes the limit.
-    if (!qEnvironmentVariableIsSet("OMP_THREAD_LIMIT"))
-        qputenv("OMP_THREAD_LIMIT", "1");
-    const ProcessResult read = runProcess(QStringLiteral("tesseract"),
-        { folder.filePath(QStringLiteral("page.png")), QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("eng") });
+    // One thread: tesseract's worker threads spin while they wait for each other, which on a loaded
+    // machine multiplies its time many times over.
+    const ProcessResult read = runProcess(QStringLiteral("env"),
+        { QStringLiteral("OMP_THREAD_LIMIT=1"), QStringLiteral("tesseract"),
+            folder.filePath(QStringLiteral("page.png")), QStringLiteral("stdout"), QStringLiteral("-l"),
+            QStringLiteral("eng") },
+        {}, kRoadReaderLimitMs);
     if (!read.ok) {
         if (error)
-            *error = QStringLiteral("tesseract (see .ci/packages.txt): ") + QString::fromUtf8(read.err);
+            *error = QStringLiteral("tesseract (see .ci/packages.txt) exit %1: ").arg(read.exitCode)
+                + QString::fromUtf8(read.err);
         return QString();
     }
+    if (read.out.trimmed().isEmpty() && error)
+        *error = QStringLiteral("tesseract read no words: ") + QString::fromUtf8(read.err);
     // One line of words, whatever the page's layout.
     return QString::fromUtf8(read.out).simplified();
 }

@@ -10,6 +10,7 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtNetwork/QNetworkDatagram>
 #include <QtNetwork/QUdpSocket>
 
@@ -274,6 +275,36 @@ TEST_F(GBSocketSNMPServiceTest, SilentPrinterGetsThreeTransmissionsThenOneTimeou
     ASSERT_TRUE(waitUntil([&] { return silent.received.size() == 6; }));
     ASSERT_EQ(delegate.timeouts.size(), 2);
     EXPECT_EQ(delegate.timeouts[1], next);
+}
+
+TEST_F(GBSocketSNMPServiceTest, AnAnswerWaitingWhenTheLastTransmissionExpiresIsTaken)
+{
+    // A thread busy for the whole wait after the last transmission: the answer is in the socket
+    // when the timer comes round, before the socket has been served.
+    ScriptedPeer printer;
+    service.setAgentPort(printer.port());
+    auto request = service.requestForIPAddresses(loopback(), QStringLiteral("1.3.6.1.2.1.25.3.2.1.5.1"));
+    request->setDelegate(&delegate);
+    ASSERT_TRUE(service.scheduleRequest(request));
+    for (int transmission = 1; transmission <= 3; ++transmission) {
+        if (transmission > 1)
+            scheduler.advance(1000ms);
+        ASSERT_TRUE(waitUntil([&] { return printer.received.size() == transmission; }));
+    }
+    const QNetworkDatagram asked = printer.received.last();
+    printer.socket.writeDatagram(answerTo(asked.data(), 0, 2), asked.senderAddress(), quint16(asked.senderPort()));
+    auto *socket = service.findChild<QUdpSocket *>();
+    ASSERT_NE(socket, nullptr);
+    // Until the answer is in the socket; no event is served meanwhile.
+    QDeadlineTimer limit(10000);
+    while (!socket->hasPendingDatagrams() && !limit.hasExpired()) { }
+    ASSERT_TRUE(socket->hasPendingDatagrams());
+    EXPECT_TRUE(delegate.responces.isEmpty());
+    scheduler.advance(1000ms);
+    EXPECT_TRUE(delegate.timeouts.isEmpty());
+    ASSERT_EQ(delegate.responces.size(), 1);
+    EXPECT_EQ(delegate.responces[0].second->value(), qint64(2));
+    EXPECT_TRUE(service.requests().isEmpty());
 }
 
 TEST_F(GBSocketSNMPServiceTest, AnswersOnlyFromTheAskedAddressWithTheRequestID)

@@ -147,7 +147,21 @@ protected:
     {
         screen = std::make_shared<KREmailMessagesViewController>(client, box);
         show(screen);
-        ASSERT_TRUE(serveIdle());
+        ASSERT_TRUE(serveFetches(0));
+    }
+    // Until a fetch beyond the first `before` has been asked for and has ended, then until idle:
+    // idleness alone can come before the worker has taken the request.
+    bool serveFetches(qsizetype before)
+    {
+        return serveUntil([&] { return state->recorded().size() > before && deliveries.ended > before; })
+            && serveIdle();
+    }
+    // Asks for the next page and serves until it has been fetched.
+    bool loadNextPage()
+    {
+        const qsizetype before = state->recorded().size();
+        screen->refreshTableViewSectionDidRefresh(screen->loadSection().get());
+        return serveFetches(before);
     }
     // Until the screen's operations have ended.
     bool serveIdle()
@@ -169,10 +183,8 @@ protected:
     // Loads the first pages until the given number of messages is loaded.
     void loadUpTo(qsizetype count)
     {
-        while (screen->emailMessages().size() < count && screen->loadSection()->numberOfMessagesToShow() > 0) {
-            screen->refreshTableViewSectionDidRefresh(screen->loadSection().get());
-            ASSERT_TRUE(serveIdle());
-        }
+        while (screen->emailMessages().size() < count && screen->loadSection()->numberOfMessagesToShow() > 0)
+            ASSERT_TRUE(loadNextPage());
     }
 
     std::shared_ptr<ListedMailboxState> state = std::make_shared<ListedMailboxState>();
@@ -262,8 +274,7 @@ TEST_F(EmailMessagesScreenTest, PagesOfTwentyFiveUntilTheMailboxIsLoaded)
 
     const QList<std::pair<qsizetype, quint64>> steps { { 35, 35 }, { 60, 60 } };
     for (const auto &[rows, asked] : steps) {
-        screen->refreshTableViewSectionDidRefresh(screen->loadSection().get());
-        ASSERT_TRUE(serveIdle());
+        ASSERT_TRUE(loadNextPage());
         EXPECT_EQ(state->recorded().constLast(), (KREmailMessagesRange { 0, asked }));
         EXPECT_EQ(subjects().size(), rows);
     }
@@ -291,9 +302,10 @@ TEST_F(EmailMessagesScreenTest, PullToRefreshFetchesTheNewArrivalsOnTopOfTheLoad
         loadUpTo(35);
         ASSERT_EQ(subjects().size(), 35);
         screen->setMessagesCount(c.known);
+        const qsizetype before = state->recorded().size();
         screen->pullToRefreshAction();
         EXPECT_FALSE(screen->refreshOperationID().isEmpty());
-        ASSERT_TRUE(serveIdle());
+        ASSERT_TRUE(serveFetches(before));
         EXPECT_EQ(state->recorded().constLast(), (KREmailMessagesRange { 0, c.fetched }));
         EXPECT_EQ(screen->messagesCount(), c.total);
         EXPECT_TRUE(screen->refreshOperationID().isEmpty());

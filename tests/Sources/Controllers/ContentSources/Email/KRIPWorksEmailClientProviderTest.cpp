@@ -89,7 +89,8 @@ KREmailAccountBasePtr ipworksPOP3Account(const QString &address, const QString &
     return account;
 }
 
-// A POP3 peer that plays a log-in refused with a given text; counts its connections.
+// A POP3 peer that plays a log-in refused with a given text; counts its connections. It never
+// answers a command that starts with silentOn.
 class ScriptedPOP3LineServer : public QObject
 {
 public:
@@ -104,6 +105,8 @@ public:
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     while (socket->canReadLine()) {
                         const QByteArray line = socket->readLine().trimmed();
+                        if (!silentOn.isEmpty() && line.startsWith(silentOn))
+                            continue;
                         if (line == "CAPA")
                             socket->write("+OK\r\nUSER\r\n.\r\n");
                         else if (line.startsWith("PASS "))
@@ -119,6 +122,7 @@ public:
     }
     quint16 port() const { return m_server.serverPort(); }
     int connections = 0;
+    QByteArray silentOn;
 
 private:
     QTcpServer m_server;
@@ -311,6 +315,26 @@ TEST(KRIPWorksEmailClientProvider, HangingConnectIsAbortedAtTheTimeoutAndTheNext
     ASSERT_EQ(recorder.calls, QStringList { "didFail" });
     EXPECT_EQ(recorder.error->code(), EmailClientError::UnknownError);
     EXPECT_EQ(manualClock.pendingCount(), 0);
+    EXPECT_FALSE(provider.isInterrupted());
+}
+
+TEST(KRIPWorksEmailClientProvider, AServerThatGoesSilentFailsTheOperationWithATimeoutText)
+{
+    ScriptedPOP3LineServer peer("+OK logged in");
+    peer.silentOn = "STAT";
+    auto account = ipworksPOP3Account(QStringLiteral("form"), QStringLiteral("pw"), false, peer.port());
+    account->setDefaultAccountForm(KREmailAccountBase::ShortAccountForm);
+    KRIPWorksEmailClientProvider provider(account);
+    auto client = std::dynamic_pointer_cast<KRIPWorksSSLPOPSClient>(provider.emailClient());
+    ASSERT_TRUE(client);
+    // Short for the test; the call returns once it is reached.
+    client->setIdleTimeout(std::chrono::milliseconds(200));
+    IPWorksProviderRecorder recorder;
+    provider.setDelegate(&recorder);
+    provider.fetchEmailBoxes();
+    ASSERT_EQ(recorder.calls, QStringList { "didFail" });
+    EXPECT_EQ(recorder.error->localizedDescription(), QStringLiteral("The mail server did not answer for 0.2 seconds"));
+    EXPECT_FALSE(provider.isConnected());
     EXPECT_FALSE(provider.isInterrupted());
 }
 
