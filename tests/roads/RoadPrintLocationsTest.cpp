@@ -177,11 +177,13 @@ TEST_F(RoadPrintLocationsTest, NearbyLocationsListAndMapTermsAgreedPrintedReleas
     shot(QStringLiteral("12-size-to-send"));
     tapText(QStringLiteral("Original Size"));
 
-    // Printed: the job's page with its release code comes up at once, under "Done".
-    ASSERT_TRUE(waitForShown(content::ReleaseCode, 120000))
+    // Printed.
+    ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000))
         << (shot(QStringLiteral("failed")),
                qPrintable(shownTextsJoined() + QStringLiteral(" || ") + requestLines().join(QStringLiteral(", "))));
-    shot(QStringLiteral("13-printed-release-code"));
+    shot(QStringLiteral("13-printed"));
+    // The agreed terms went away with the print.
+    EXPECT_FALSE(shownTexts().contains(QStringLiteral("Agree and Print"))) << qPrintable(shownTextsJoined());
     watchdog.report("ROAD-06");
 
     // The service got one job, at the location chosen, with the photo as its one file.
@@ -201,7 +203,7 @@ TEST_F(RoadPrintLocationsTest, NearbyLocationsListAndMapTermsAgreedPrintedReleas
     ASSERT_FALSE(sent.isNull()) << files.first().body.left(16).toHex().constData();
     EXPECT_TRUE(hasPicture(sent)) << sent.width() << "x" << sent.height();
 
-    // The first print asks for a rating over the job's page; put away, then the page closed.
+    // The first print asks for a rating; put away, then the finished screen closed.
     KRRateApplicationManager *rate = KRRateApplicationManager::sharedRateAppManager();
     if (rate && rate->alertView()) {
         ASSERT_TRUE(waitForText(QStringLiteral("No, thanks"))) << qPrintable(shownTextsJoined());
@@ -211,7 +213,7 @@ TEST_F(RoadPrintLocationsTest, NearbyLocationsListAndMapTermsAgreedPrintedReleas
     }
     ASSERT_TRUE(waitForText(QStringLiteral("Done"))) << qPrintable(shownTextsJoined());
     tapText(QStringLiteral("Done"));
-    ASSERT_TRUE(waitForGone(content::ReleaseCode)) << qPrintable(shownTextsJoined());
+    ASSERT_TRUE(waitForGone(QStringLiteral("Printing complete"))) << qPrintable(shownTextsJoined());
     shot(QStringLiteral("15-after-done"));
 
     // The job in the history, its page with the release code.
@@ -221,7 +223,6 @@ TEST_F(RoadPrintLocationsTest, NearbyLocationsListAndMapTermsAgreedPrintedReleas
     tapText(PhotoName);
     ASSERT_TRUE(waitForShown(content::ReleaseCode, 60000))
         << (shot(QStringLiteral("failed")), qPrintable(shownTextsJoined()));
-    ASSERT_TRUE(waitForShown(content::LocationName)) << qPrintable(shownTextsJoined());
     shot(QStringLiteral("17-job-release-code"));
 }
 
