@@ -1,8 +1,8 @@
 // Road 6: print locations as a new user meets them. The device's position comes from an NMEA log
 // named in the settings (the position source a person names), the cloud print sign-in through the
 // screens, then under a photo's preview the Locations list of the printer list (as a list, then
-// as a map), a location chosen, its terms agreed, Print, and the job's page in the history shows
-// the release code.
+// as a map; the hints over it put away with a tap), a location chosen, its terms agreed, Print, the
+// job's page with its release code after the print, and the same page from the history.
 #include "CloudPrintRoad.h"
 
 #include "PrintLocationsStandIn.h"
@@ -203,7 +203,8 @@ TEST_F(RoadPrintLocationsTest, NearbyLocationsListAndMapTermsAgreedPrintedReleas
     ASSERT_FALSE(sent.isNull()) << files.first().body.left(16).toHex().constData();
     EXPECT_TRUE(hasPicture(sent)) << sent.width() << "x" << sent.height();
 
-    // The first print asks for a rating; put away, then the finished screen closed.
+    // The first print asks for a rating; put away, the job's page comes up with its release code, and
+    // "Done" closes it.
     KRRateApplicationManager *rate = KRRateApplicationManager::sharedRateAppManager();
     if (rate && rate->alertView()) {
         ASSERT_TRUE(waitForText(QStringLiteral("No, thanks"))) << qPrintable(shownTextsJoined());
@@ -211,19 +212,23 @@ TEST_F(RoadPrintLocationsTest, NearbyLocationsListAndMapTermsAgreedPrintedReleas
         tapText(QStringLiteral("No, thanks"));
         ASSERT_TRUE(testsupport::waitUntil([&] { return !rate->alertView(); })) << qPrintable(shownTextsJoined());
     }
+    ASSERT_TRUE(waitForShown(content::ReleaseCode, 60000))
+        << (shot(QStringLiteral("failed")), qPrintable(shownTextsJoined()));
+    shot(QStringLiteral("15-printed-release-code"));
     ASSERT_TRUE(waitForText(QStringLiteral("Done"))) << qPrintable(shownTextsJoined());
     tapText(QStringLiteral("Done"));
     ASSERT_TRUE(waitForGone(QStringLiteral("Printing complete"))) << qPrintable(shownTextsJoined());
-    shot(QStringLiteral("15-after-done"));
+    ASSERT_TRUE(waitForGone(content::ReleaseCode)) << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("16-after-done"));
 
     // The job in the history, its page with the release code.
     ASSERT_NO_FATAL_FAILURE(openHistory());
     ASSERT_TRUE(waitForText(PhotoName, 30000)) << qPrintable(shownTextsJoined());
-    shot(QStringLiteral("16-history"));
+    shot(QStringLiteral("17-history"));
     tapText(PhotoName);
     ASSERT_TRUE(waitForShown(content::ReleaseCode, 60000))
         << (shot(QStringLiteral("failed")), qPrintable(shownTextsJoined()));
-    shot(QStringLiteral("17-job-release-code"));
+    shot(QStringLiteral("18-job-release-code"));
 }
 
 } // namespace
