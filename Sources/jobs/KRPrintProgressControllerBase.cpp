@@ -141,7 +141,8 @@ KRPrintJobHistoryJobPtr KRPrintProgressControllerBase::historyJobToShow() const
     const auto &job = finished.last();
     const auto *locationJob = dynamic_cast<const KRMSVPrintJob *>(job.get());
     const auto sdkJob = locationJob ? locationJob->job() : nullptr;
-    if (!sdkJob || sdkJob->releaseCode().isEmpty())
+    // A job released with a code: the code itself may come only once the location has the job.
+    if (!sdkJob || sdkJob->releaseTypeId() != OVJob::ReleaseTypeReleaseCode)
         return nullptr;
     const QString historyID = job->historyJobID();
     for (const auto &record : KRPrintJobHistoryManager::defaultManager().jobs()) {

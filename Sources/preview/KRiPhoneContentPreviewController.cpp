@@ -327,8 +327,13 @@ void KRiPhoneContentPreviewController::showDisclaimerViewController(
 
 void KRiPhoneContentPreviewController::dismissDisclaimerViewControllerIsCancelled(bool cancelled)
 {
+    // The screen's navigation was presented from the top of the main controller's parents, which
+    // keeps the presentation: it is asked of the screen's own navigation.
     ViewController *main = mainViewController();
-    if (main->presentedViewController())
+    ViewController *shown = disclaimerViewController() ? disclaimerViewController()->navigationController() : nullptr;
+    if (shown && shown->presentingViewController())
+        shown->dismissViewControllerAnimated(false);
+    else if (main->presentedViewController())
         main->dismissViewControllerAnimated(false);
     KRContentPreviewControllerBase::dismissDisclaimerViewControllerIsCancelled(cancelled);
 }

@@ -4,108 +4,21 @@
 // then the service's token expires and the "sign in again" prompt appears. A word-processing letter
 // handed over while signed in, for a network printer: the service renders its preview, which the
 // preview shows and the printer prints.
-#include "ApplicationRoad.h"
+#include "CloudPrintRoad.h"
 #include "FakeNetworkPrinter.h"
 
-#include "Sources/shell/KRApplicationMain.h"
-
-#include "CloudServiceStandIn.h"
-#include "TestSupport.h"
-
-#include "platform/PropertyList.h"
-#include "platform/UserDefaults.h"
-#include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/Window.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QTemporaryDir>
-#include <QtGui/QColor>
-#include <QtGui/QImage>
-#include <QtGui/QPainter>
 
 namespace {
 
 const QString Address = QStringLiteral("jane.doe@example.com");
 
-class RoadCloudPrintTest : public testsupport::ApplicationRoad
+class RoadCloudPrintTest : public cloudprintroad::CloudPrintRoad
 {
 protected:
-    void SetUp() override
-    {
-        ApplicationRoad::SetUp();
-        // The service knows the application by the consumer credentials it ships with.
-        const QString source = qEnvironmentVariable("ORVIO_SOURCE_DIR");
-        ASSERT_FALSE(source.isEmpty()) << "ORVIO_SOURCE_DIR names no source tree";
-        const auto bundle = platform::PropertyList::readFile(source + QStringLiteral("/Resources/Defaults.plist"));
-        ASSERT_TRUE(bundle.has_value());
-        const QVariantMap values = bundle->toMap();
-        standIn = std::make_unique<testsupport::CloudServiceStandIn>(
-            values.value(QStringLiteral("OAuthConsumerKey")).toString(),
-            values.value(QStringLiteral("OAuthConsumerSecret")).toString());
-        ASSERT_TRUE(standIn->server().isListening());
-        // The service's address, as a person points the application at it.
-        auto &defaults = platform::UserDefaults::standard();
-        const QVariantMap pointing = standIn->defaults();
-        for (const QString &name : { QStringLiteral("CloudPrintServiceURL"), QStringLiteral("OAuth") })
-            defaults.setObject(pointing.value(name), name);
-
-        // The picture to print, in the pictures folder.
-        ASSERT_TRUE(pictures.isValid());
-        QImage picture(1200, 900, QImage::Format_RGB32);
-        picture.fill(QColor(220, 120, 40));
-        QPainter(&picture).fillRect(0, 450, 1200, 450, QColor(30, 80, 200));
-        ASSERT_TRUE(QDir(pictures.path()).mkpath(QStringLiteral("Pictures")));
-        ASSERT_TRUE(picture.save(pictures.filePath(QStringLiteral("Pictures/Harbour.jpg")), "JPEG", 92));
-        defaults.setObject(pictures.filePath(QStringLiteral("Pictures")), platform::PhotoLibrary::RootFolderKey);
-        defaults.synchronize();
-    }
-    void TearDown() override
-    {
-        ApplicationRoad::TearDown();
-        standIn.reset();
-    }
-
-    void tapFirstTile()
-    {
-        platform::ui::CollectionView *grid = nullptr;
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            for (auto *view : window().findChildren<platform::ui::CollectionView *>())
-                if (isShown(view) && view->numberOfItemsInSection(0) > 0)
-                    grid = view;
-            return grid != nullptr;
-        }, 30000)) << qPrintable(shownTextsJoined());
-        const QRectF frame = grid->frameForItemAtIndexPath(platform::ui::IndexPath(0, 0));
-        tapAt(grid->convertRectToView(frame, nullptr).center().toPoint());
-    }
-
-    // Sign-in from the settings: the e-mail address, then the mailed code; each step screenshot.
-    void signInThroughTheSettings(const QString &emailShot, const QString &codeShot, const QString &signedInShot)
-    {
-        ASSERT_NO_FATAL_FAILURE(tapRightBarItem(0));
-        tapText(QStringLiteral("Activate"));
-        ASSERT_TRUE(findField(QStringLiteral("you@example.com")) || waitForText(QStringLiteral("Sign In")))
-            << qPrintable(shownTextsJoined());
-        ASSERT_TRUE(testsupport::waitUntil([&] { return findField(QStringLiteral("you@example.com")) != nullptr; }))
-            << qPrintable(shownTextsJoined());
-        shot(emailShot);
-        typeInto(QStringLiteral("you@example.com"), Address);
-        pressReturn();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !standIn->lastCodeFor(Address).isNull(); }, 30000))
-            << qPrintable(standIn->lastRefusal());
-        ASSERT_TRUE(testsupport::waitUntil([&] { return findField(QStringLiteral("Activation code")) != nullptr; }, 30000))
-            << qPrintable(shownTextsJoined());
-        shot(codeShot);
-        typeInto(QStringLiteral("Activation code"), standIn->lastCodeFor(Address));
-        pressReturn();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !standIn->issuedAccessTokens().isEmpty(); }, 30000))
-            << qPrintable(standIn->lastRefusal());
-        ASSERT_TRUE(waitForShown(Address, 30000)) << qPrintable(shownTextsJoined());
-        shot(signedInShot);
-    }
-
     // Back through the screens to the home screen.
     void goHome()
     {
@@ -170,7 +83,7 @@ protected:
     int renderJobsAsked() const
     {
         int asked = 0;
-        for (const auto &request : standIn->server().requests())
+        for (const auto &request : cloud->server().requests())
             asked += request.method == "POST" && request.path() == testsupport::CloudServiceStandIn::RenderJobsPath ? 1 : 0;
         return asked;
     }
@@ -179,28 +92,10 @@ protected:
     int previewsAsked() const
     {
         int asked = 0;
-        for (const auto &request : standIn->server().requests())
+        for (const auto &request : cloud->server().requests())
             asked += request.path().startsWith(testsupport::CloudServiceStandIn::PreviewsPath) ? 1 : 0;
         return asked;
     }
-
-    // The photo as sent: its orange half and its blue half, however the page is turned.
-    static bool hasPicture(const QImage &picture)
-    {
-        const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-        qint64 orange = 0, blue = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb pixel = image.pixel(x, y);
-                orange += qRed(pixel) > 180 && qGreen(pixel) > 80 && qGreen(pixel) < 160 && qBlue(pixel) < 90 ? 1 : 0;
-                blue += qBlue(pixel) > 150 && qRed(pixel) < 80 ? 1 : 0;
-            }
-        const qint64 all = qint64(image.width()) * image.height();
-        return orange > all / 10 && blue > all / 10;
-    }
-
-    std::unique_ptr<testsupport::CloudServiceStandIn> standIn;
-    QTemporaryDir pictures;
 };
 
 TEST_F(RoadCloudPrintTest, SignInPrintFollowTheJobThenTheTokenExpires)
@@ -213,19 +108,11 @@ TEST_F(RoadCloudPrintTest, SignInPrintFollowTheJobThenTheTokenExpires)
     testsupport::StallWatchdog watchdog;
 
     // Sign-in from the settings: the e-mail address, then the mailed code.
-    ASSERT_NO_FATAL_FAILURE(
-        signInThroughTheSettings(QStringLiteral("02-email"), QStringLiteral("03-code"), QStringLiteral("04-signed-in")));
+    ASSERT_NO_FATAL_FAILURE(signInToCloudPrint(Address, QStringLiteral("02-email"), QStringLiteral("03-code"),
+        QStringLiteral("04-signed-in")));
 
     // A photo, its preview, and a cloud printer chosen in the printer list.
-    ASSERT_NO_FATAL_FAILURE(goHome());
-    tapText(QStringLiteral("Photos"));
-    tapText(QStringLiteral("Pictures"));
-    ASSERT_NO_FATAL_FAILURE(tapFirstTile());
-    ASSERT_TRUE(waitForText(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
-    if (waitForText(QStringLiteral("Choose another printer near you"), 3000)) {
-        tapText(QStringLiteral("Choose another printer near you"));
-        ASSERT_TRUE(waitForGone(QStringLiteral("Choose another printer near you")));
-    }
+    ASSERT_NO_FATAL_FAILURE(openPhotoPreview());
     shot(QStringLiteral("05-preview"));
     // The printer under the preview (none yet, or the first cloud printer found) opens the list.
     QString under;
@@ -259,7 +146,7 @@ TEST_F(RoadCloudPrintTest, SignInPrintFollowTheJobThenTheTokenExpires)
 
     // The service got the photo for the printer chosen, from the signed-in account, and printed it.
     {
-        const auto jobs = standIn->printJobs();
+        const auto jobs = cloud->printJobs();
         ASSERT_EQ(jobs.size(), 1);
         const auto &job = jobs.first();
         EXPECT_TRUE(job.printed);
@@ -275,8 +162,7 @@ TEST_F(RoadCloudPrintTest, SignInPrintFollowTheJobThenTheTokenExpires)
             << qPrintable(media);
         ASSERT_EQ(job.uploads.size(), 1);
         const QByteArray upload = job.uploads.first();
-        const testsupport::StallWatchdog::Pause reading;
-        const QImage sent = upload.startsWith("%PDF") ? testsupport::pdfPage(upload, 1, 30) : QImage::fromData(upload);
+        const QImage sent = uploadedPicture(upload);
         ASSERT_FALSE(sent.isNull()) << upload.left(16).toHex().constData();
         EXPECT_TRUE(hasPicture(sent)) << sent.width() << "x" << sent.height();
     }
@@ -291,7 +177,7 @@ TEST_F(RoadCloudPrintTest, SignInPrintFollowTheJobThenTheTokenExpires)
     watchdog.report("ROAD-05");
 
     // The token expires: the next call of the service brings the prompt to sign in again.
-    standIn->setTokensExpired(true);
+    cloud->setTokensExpired(true);
     ASSERT_NO_FATAL_FAILURE(tapBack());
     ASSERT_NO_FATAL_FAILURE(tapBack());
     const QString prompt = QStringLiteral(
@@ -320,7 +206,7 @@ TEST_F(RoadCloudPrintTest, ALetterForANetworkPrinterIsPreviewedByTheServiceAndPr
     shot(QStringLiteral("01-home"));
     testsupport::StallWatchdog watchdog;
     ASSERT_NO_FATAL_FAILURE(
-        signInThroughTheSettings(QStringLiteral("02-email"), QStringLiteral("03-code"), QStringLiteral("04-signed-in")));
+        signInToCloudPrint(Address, QStringLiteral("02-email"), QStringLiteral("03-code"), QStringLiteral("04-signed-in")));
     ASSERT_NO_FATAL_FAILURE(goHome());
 
     QString output;
@@ -343,7 +229,7 @@ TEST_F(RoadCloudPrintTest, ALetterForANetworkPrinterIsPreviewedByTheServiceAndPr
     ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 30000)) << qPrintable(shownTextsJoined());
     shot(QStringLiteral("07-service-preview"));
     {
-        const auto jobs = standIn->renderJobs();
+        const auto jobs = cloud->renderJobs();
         ASSERT_EQ(jobs.size(), 1);
         EXPECT_EQ(jobs.first().upload, testsupport::readFile(letter));
         EXPECT_TRUE(jobs.first().xml.contains("docx")) << jobs.first().xml.constData();
@@ -361,8 +247,8 @@ TEST_F(RoadCloudPrintTest, ALetterForANetworkPrinterIsPreviewedByTheServiceAndPr
     ASSERT_TRUE(stream.startsWith("%PDF")) << stream.left(16).toHex().constData();
     EXPECT_EQ(testsupport::pdfPageCount(stream), 1);
     EXPECT_GT(greenShare(testsupport::pdfPage(stream, 1, 30)), 0.2);
-    EXPECT_EQ(standIn->renderJobs().size(), 1);
-    EXPECT_TRUE(standIn->printJobs().isEmpty());
+    EXPECT_EQ(cloud->renderJobs().size(), 1);
+    EXPECT_TRUE(cloud->printJobs().isEmpty());
 }
 
 } // namespace

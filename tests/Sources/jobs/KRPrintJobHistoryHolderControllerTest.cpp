@@ -82,6 +82,7 @@ struct HolderTest : jobdetailtest::DetailScreenFixture
         sdkJob->setJobId(QStringLiteral("J9"));
         sdkJob->setDirectoryId(QStringLiteral("D9"));
         sdkJob->setStatusCode(OVJob::Processing);
+        sdkJob->setReleaseTypeId(OVJob::ReleaseTypeReleaseCode);
         sdkJob->setReleaseCode(QStringLiteral("5150"));
         auto chosen = std::make_shared<OVServiceInfo>();
         chosen->setName(QStringLiteral("Print Corner"));
@@ -258,6 +259,55 @@ TEST_F(HolderTest, AReleaseCodeJobShowsItsDetailsBeforeTheEndOnBothDevices)
         clock.advance(std::chrono::seconds(1));
         ASSERT_EQ(progress.results.size(), 1);
         EXPECT_EQ(progress.results.first().value(KRPrintJobProgressFinishingResultInfo::SuccessKey), QVariant(true));
+        screen->willBeDissmissed();
+        service->removeAllJobs();
+        KRPrintProgressController::setIsActive(false);
+    }
+}
+
+// The details follow a job released with a code even before the location has given the code; a
+// job released otherwise ends as any other.
+TEST_F(HolderTest, TheReleaseTypeDecidesWhetherTheDetailsShow)
+{
+    struct Case
+    {
+        qint32 releaseType;
+        QString code;
+        bool shown;
+    };
+    for (const Case &c : { Case { OVJob::ReleaseTypeReleaseCode, QString(), true },
+             Case { OVJob::ReleaseTypeReleaseCode, QStringLiteral("5150"), true },
+             Case { OVJob::ReleaseTypeReleaseCode + 1, QStringLiteral("5150"), false } }) {
+        SCOPED_TRACE(c.releaseType);
+        SCOPED_TRACE(qPrintable(c.code));
+        sdkJob->setReleaseTypeId(c.releaseType);
+        sdkJob->setReleaseCode(c.code);
+        platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Phone);
+        printprogresstest::ScopedLoader loader;
+        ScopedQueue queue;
+        auto service = std::make_shared<ReleaseCodePrintService>(QStringLiteral("LOC-7"));
+        service->sdkJob = sdkJob;
+        service->historyID = record->jobID();
+        const GBPrinter::Ptr printer = GBPrinter::printerWithPrintService(service);
+        auto info = std::make_shared<GBPrintInfo>();
+        info->setPrinter(printer);
+        platform::ui::Window window { QRectF(0, 0, 768, 1024) };
+        auto preview = std::make_shared<KRViewController>();
+        window.setRootViewController(preview);
+        printprogresstest::ProgressDelegateRecorder progress;
+        auto screen = std::make_shared<KRiPhonePrintProgressController>(
+            QList<KRDocumentInfoBindingPtr> { printprogresstest::Document::photo() }, info);
+        screen->setDelegate(&progress);
+        screen->presentAnimated(false, preview.get());
+        clock.advance(std::chrono::milliseconds(600));
+        const auto jobs = screen->printJobProcessor()->currentPrintJobs();
+        ASSERT_FALSE(jobs.isEmpty());
+        printer->jobDidComplete(jobs.first().get());
+        EXPECT_EQ(screen->historyJobToShow(), c.shown ? record : nullptr);
+        EXPECT_EQ(screen->jobHistoryHolderController() != nullptr, c.shown);
+        if (auto *holder = screen->jobHistoryHolderController())
+            holder->done();
+        clock.advance(std::chrono::seconds(10));
         screen->willBeDissmissed();
         service->removeAllJobs();
         KRPrintProgressController::setIsActive(false);
