@@ -47,11 +47,17 @@ t3=$(now)
 python3 - "$build/.ninja_log" "$t0" "$t1" "$t2" "$t3" "$cores" "$(git -C "$work/src" rev-parse --short HEAD)" "$tests" <<'EOF'
 import sys
 log, t0, t1, t2, t3, cores, rev, tests = sys.argv[1], *map(float, sys.argv[2:6]), sys.argv[6], sys.argv[7], sys.argv[8]
+# An edge with several outputs (code generation) has a line for each: count it once, under its
+# first output.
 edges = {}
+seen = set()
 for line in open(log):
     if line.startswith('#'):
         continue
-    start, end, _, target, _ = line.rstrip('\n').split('\t')
+    start, end, _, target, command = line.rstrip('\n').split('\t')
+    if (start, end, command) in seen:
+        continue
+    seen.add((start, end, command))
     edges[target] = (int(end) - int(start)) / 1000.0
 units = {t: s for t, s in edges.items() if t.endswith('.o')}
 print(f'revision {rev} on cores {cores}, no compiler cache')
