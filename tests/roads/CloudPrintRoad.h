@@ -89,9 +89,8 @@ protected:
         shot(signedInShot);
     }
 
-    // Back to the home screen, "Photos", the pictures folder, the photo: its preview, with its
-    // hints (if any) put away.
-    void openPhotoPreview()
+    // Back through the screens to the home screen.
+    void goHome()
     {
         for (int i = 0; i < 5 && !findText(QStringLiteral("Photos")); ++i) {
             ASSERT_TRUE(testsupport::waitUntil([&] { return barItem(true) || findText(QStringLiteral("Photos")); }))
@@ -101,6 +100,14 @@ protected:
             ASSERT_NO_FATAL_FAILURE(tapBack());
             waitForText(QStringLiteral("Photos"), 1000);
         }
+        ASSERT_TRUE(waitForText(QStringLiteral("Photos"))) << qPrintable(shownTextsJoined());
+    }
+
+    // Back to the home screen, "Photos", the pictures folder, the photo: its preview, with its
+    // hints (if any) put away.
+    void openPhotoPreview()
+    {
+        ASSERT_NO_FATAL_FAILURE(goHome());
         tapText(QStringLiteral("Photos"));
         tapText(QStringLiteral("Pictures"));
         ASSERT_NO_FATAL_FAILURE(tapFirstTile());

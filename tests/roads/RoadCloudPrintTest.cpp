@@ -19,20 +19,6 @@ const QString Address = QStringLiteral("jane.doe@example.com");
 class RoadCloudPrintTest : public cloudprintroad::CloudPrintRoad
 {
 protected:
-    // Back through the screens to the home screen.
-    void goHome()
-    {
-        for (int i = 0; i < 5 && !findText(QStringLiteral("Photos")); ++i) {
-            ASSERT_TRUE(testsupport::waitUntil([&] { return barItem(true) || findText(QStringLiteral("Photos")); }))
-                << qPrintable(shownTextsJoined());
-            if (findText(QStringLiteral("Photos")))
-                break;
-            ASSERT_NO_FATAL_FAILURE(tapBack());
-            waitForText(QStringLiteral("Photos"), 1000);
-        }
-        ASSERT_TRUE(waitForText(QStringLiteral("Photos"))) << qPrintable(shownTextsJoined());
-    }
-
     // A letter as the word processor saves it (by the office suite itself); empty when it fails.
     QString writeLetter()
     {
