@@ -226,10 +226,12 @@ std::unique_ptr<DovecotServer> DovecotServer::startOnce(const QList<DovecotUser>
     server->m_process.start(program, { QStringLiteral("-F"), QStringLiteral("-c"), config });
     if (!server->m_process.waitForStarted(5000))
         return nullptr;
+    // Dovecot logs "starting up" only once all its listeners are bound; a port answering before that may
+    // belong to another test's server while dovecot is about to fail on it.
     const bool up = waitUntil(
         [&] {
             return server->m_process.state() == QProcess::NotRunning
-                || (dovecotListening(server->pop3Port) && dovecotListening(server->imapPort)
+                || (server->log().contains(QStringLiteral(" starting up for ")) && dovecotListening(server->pop3Port) && dovecotListening(server->imapPort)
                     && (!options.tls || (dovecotListening(server->pop3sPort) && dovecotListening(server->imapsPort))));
         },
         15000);
