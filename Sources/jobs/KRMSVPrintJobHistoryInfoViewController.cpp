@@ -171,6 +171,16 @@ void KRMSVPrintJobHistoryInfoViewController::printersManagerDidFindPrinterForHis
     update();
 }
 
+std::optional<qreal> KRMSVPrintJobHistoryInfoViewController::heightForHeaderInSection(TableView *tableView, int section)
+{
+    const auto height = KRPrintJobHistoryInfoViewController::heightForHeaderInSection(tableView, section);
+    // On phones the location's rows open the page without a heading: they keep the grouped
+    // table's top margin instead of sitting against the navigation bar.
+    if (section == 0 && height && *height == 0 && tableView && tableView->style() == TableView::Style::Grouped)
+        return std::nullopt;
+    return height;
+}
+
 void KRMSVPrintJobHistoryInfoViewController::tableViewSectionNeedsShowViewController(
     KRTableViewSection *, const std::shared_ptr<ViewController> &controller)
 {

@@ -33,6 +33,8 @@ public:
     void printersManagerDidFindPrinterForHistoryJob(
         GBPrintersManager *manager, const GBPrinter::Ptr &printer, const KRPrintJobHistoryRecordPtr &job) override;
 
+    std::optional<qreal> heightForHeaderInSection(platform::ui::TableView *tableView, int section) override;
+
     void tableViewSectionNeedsShowViewController(
         KRTableViewSection *section, const std::shared_ptr<platform::ui::ViewController> &controller) override;
     void tableViewSectionShouldDismissContentViewController(KRTableViewSection *section, bool animated) override;

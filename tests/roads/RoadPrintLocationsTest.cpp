@@ -16,7 +16,10 @@
 #include "Sources/settings/KRRateApplicationManager.h"
 #include "foundation/KRLocationManager.h"
 #include "platform/GeoLocation.h"
+#include "Sources/preview/KRWebView.h"
 #include "platform/ui/MapView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrlQuery>
@@ -71,6 +74,48 @@ protected:
             lines << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path
                     + (request.refusal.isEmpty() ? QString() : QStringLiteral(" refused: ") + request.refusal);
         return lines;
+    }
+
+    // The job's page shows where the job waits: the location's name and address, its distance from
+    // here and how long the release code stays valid; the location's rows lie whole on the page,
+    // clear of its top edge.
+    void expectLocationOnJobPage()
+    {
+        for (const QString &text : { content::LocationName, content::LocationAddress, QStringLiteral("0.23 km from you") })
+            EXPECT_TRUE(waitForShown(text)) << qPrintable(text + QStringLiteral(": ") + shownTextsJoined());
+        static const QRegularExpression validity(QStringLiteral("^Valid for \\d+ hours?$"));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !shownTexts().filter(validity).isEmpty(); }))
+            << qPrintable(shownTextsJoined());
+        platform::ui::View *name = findText(content::LocationName);
+        ASSERT_TRUE(name) << qPrintable(shownTextsJoined());
+        platform::ui::View *cell = name;
+        while (cell && !qobject_cast<platform::ui::TableViewCell *>(cell))
+            cell = cell->superview();
+        ASSERT_TRUE(cell);
+        platform::ui::View *table = cell;
+        while (table && !qobject_cast<platform::ui::TableView *>(table))
+            table = table->superview();
+        ASSERT_TRUE(table);
+        const QRectF row = cell->convertRectToView(cell->bounds(), nullptr);
+        const QRectF page = table->convertRectToView(table->bounds(), nullptr);
+        EXPECT_GE(row.top(), page.top() + 10) << "the location's row touches the top edge";
+        EXPECT_LE(row.bottom(), page.bottom());
+    }
+
+    // The terms are drawn: their web page shows ink. The engine draws a moment after the page has
+    // loaded.
+    bool waitForTermsText(int limitMs = 30000)
+    {
+        return testsupport::waitUntil([&] {
+            for (auto *view : window().findChildren<KRWebView *>()) {
+                if (!isShown(view) || view->width() <= 0 || view->height() <= 0)
+                    continue;
+                const testsupport::StallWatchdog::Pause reading;
+                if (testsupport::inkShare(view->grab().toImage().convertToFormat(QImage::Format_RGB32)) > 0.001)
+                    return true;
+            }
+            return false;
+        }, limitMs);
     }
 
     std::unique_ptr<testsupport::ScopedTrustedAuthority> trusted;
@@ -170,6 +215,7 @@ TEST_F(RoadPrintLocationsTest, NearbyLocationsListAndMapTermsAgreedPrintedReleas
     ASSERT_TRUE(waitForShown(
         QStringLiteral("These terms will not be shown again for %1.").arg(content::LocationsDirectoryName)))
         << qPrintable(shownTextsJoined());
+    ASSERT_TRUE(waitForTermsText()) << "the terms' text is not drawn";
     shot(QStringLiteral("11-terms"));
     tapText(QStringLiteral("Agree and Print"));
     // The photo goes up at the size asked for: its own.
@@ -214,6 +260,7 @@ TEST_F(RoadPrintLocationsTest, NearbyLocationsListAndMapTermsAgreedPrintedReleas
     }
     ASSERT_TRUE(waitForShown(content::ReleaseCode, 60000))
         << (shot(QStringLiteral("failed")), qPrintable(shownTextsJoined()));
+    ASSERT_NO_FATAL_FAILURE(expectLocationOnJobPage());
     shot(QStringLiteral("15-printed-release-code"));
     ASSERT_TRUE(waitForText(QStringLiteral("Done"))) << qPrintable(shownTextsJoined());
     tapText(QStringLiteral("Done"));
@@ -228,6 +275,7 @@ TEST_F(RoadPrintLocationsTest, NearbyLocationsListAndMapTermsAgreedPrintedReleas
     tapText(PhotoName);
     ASSERT_TRUE(waitForShown(content::ReleaseCode, 60000))
         << (shot(QStringLiteral("failed")), qPrintable(shownTextsJoined()));
+    ASSERT_NO_FATAL_FAILURE(expectLocationOnJobPage());
     shot(QStringLiteral("18-job-release-code"));
 }
 

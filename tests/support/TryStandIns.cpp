@@ -11,6 +11,7 @@
 
 #include "platform/GeoLocation.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QJsonObject>
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -51,29 +52,68 @@ QString locationXml(const QString &id, const QString &name, const QString &displ
         .arg(rank);
 }
 
-// What the service knows of each job: its location and the files uploaded to it.
+// A location as the service describes it inside a job: the one the job went to.
+struct JobLocation
+{
+    QString name;
+    QString display;
+    double latitude = 0;
+    double longitude = 0;
+    double distance = 0;
+};
+
+const QHash<QString, JobLocation> &jobLocations()
+{
+    static const QHash<QString, JobLocation> locations {
+        { QStringLiteral("svc-shop"),
+            { LocationName, LocationAddress, HereLatitude + 0.002, HereLongitude - 0.001, 233.0 } },
+        { QStringLiteral("svc-corner"),
+            { OtherLocationName, QStringLiteral("Station Square 1"), HereLatitude - 0.004, HereLongitude + 0.005,
+                596.0 } },
+    };
+    return locations;
+}
+
+// What the service knows of each job: its location, when it was made and the files uploaded to it.
 struct LocationJobs
 {
     QMutex mutex;
     int created = 0;
-    QHash<QString, QString> directoryOf;
+    QHash<QString, QString> serviceOf;
+    QHash<QString, QDateTime> createdAt;
     QHash<QString, QStringList> files;
 };
 
-QString jobXml(const QString &id, int status, const QStringList &files, bool withCode)
+// A job as the service answers it: at its location, and once ready its release code, valid for the
+// 24 hours the directory's terms promise.
+QString jobXml(const QString &id, const QString &serviceId, const QDateTime &createdAt, int status,
+    const QStringList &files, bool withCode)
 {
     QString content;
     for (qsizetype i = 0; i < files.size(); ++i)
         content += QStringLiteral("<file id=\"%1\" status=\"ACCEPTED\" size=\"1000\">%2</file>")
                        .arg(i + 1)
                        .arg(escapedXml(files[i]));
-    const QString code = withCode ? QStringLiteral("<code>%1</code>").arg(ReleaseCode) : QString();
-    return QStringLiteral("<jobs><job id=\"%1\" directory=\"dir-harbour\"><status><code>%2</code></status>"
-                          "<release><type id=\"1\">Release code</type>%3</release>"
-                          "<content><files>%4</files></content></job></jobs>")
-        .arg(id)
+    const QString code = withCode ? QStringLiteral("<code expiration=\"%1\">%2</code>")
+                                        .arg(createdAt.addSecs(24 * 3600).toMSecsSinceEpoch())
+                                        .arg(ReleaseCode)
+                                  : QString();
+    const JobLocation location = jobLocations().value(serviceId);
+    const QString selected = QStringLiteral("<services><service><name>%1</name><display>%2</display>"
+                                            "<geolocation><latitude>%3</latitude><longitude>%4</longitude>"
+                                            "<distance>%5</distance></geolocation></service></services>")
+                                 .arg(escapedXml(location.name), escapedXml(location.display))
+                                 .arg(location.latitude, 0, 'f', 6)
+                                 .arg(location.longitude, 0, 'f', 6)
+                                 .arg(location.distance, 0, 'f', 1);
+    return QStringLiteral("<jobs><job id=\"%1\" directory=\"dir-harbour\" serviceid=\"%2\" timestamp=\"%3\">"
+                          "<status><code>%4</code></status>"
+                          "<release><type id=\"1\">Release code</type>%5</release>"
+                          "<content><files>%6</files></content>%7</job></jobs>")
+        .arg(id, serviceId)
+        .arg(createdAt.toMSecsSinceEpoch())
         .arg(status)
-        .arg(code, content);
+        .arg(code, content, selected);
 }
 
 } // namespace
@@ -100,10 +140,13 @@ void fill(PrintLocationsStandIn &standIn)
                                     "<text>%3</text></disclaimer></disclaimers></directory></directories>")
                          .arg(escapedXml(LocationsDirectoryName), escapedXml(DisclaimerTitle),
                              escapedXml(DisclaimerText))));
-    const QString shop = locationXml(QStringLiteral("svc-shop"), LocationName, LocationAddress, HereLatitude + 0.002,
-        HereLongitude - 0.001, 233.0, 1);
-    const QString corner = locationXml(QStringLiteral("svc-corner"), OtherLocationName,
-        QStringLiteral("Station Square 1"), HereLatitude - 0.004, HereLongitude + 0.005, 596.0, 2);
+    const auto locationOf = [](const QString &id, int rank) {
+        const JobLocation location = jobLocations().value(id);
+        return locationXml(id, location.name, location.display, location.latitude, location.longitude,
+            location.distance, rank);
+    };
+    const QString shop = locationOf(QStringLiteral("svc-shop"), 1);
+    const QString corner = locationOf(QStringLiteral("svc-corner"), 2);
     standIn.setAnswer("GET", QStringLiteral("/msv/service/search/"),
         locationsXml(QStringLiteral("<services>%1%2</services>").arg(shop, corner)));
     standIn.setAnswer("GET", QStringLiteral("/msv/service/search/dir-harbour/svc-shop"),
@@ -117,24 +160,29 @@ void fill(PrintLocationsStandIn &standIn)
         static const QRegularExpression create(QStringLiteral("^/msv/job/dir-harbour/(svc-shop|svc-corner)/$"));
         static const QRegularExpression job(QStringLiteral("^/msv/job/(process/)?(J[0-9]+)$"));
         QMutexLocker lock(&jobs->mutex);
-        if (request.method == "PUT" && create.match(request.path).hasMatch()) {
+        if (const QRegularExpressionMatch made = create.match(request.path); request.method == "PUT" && made.hasMatch()) {
             const QString id = QStringLiteral("J%1").arg(++jobs->created);
             jobs->files.insert(id, {});
-            return locationsXml(jobXml(id, 1, {}, false), 201);
+            jobs->serviceOf.insert(id, made.captured(1));
+            jobs->createdAt.insert(id, QDateTime::currentDateTimeUtc());
+            return locationsXml(jobXml(id, made.captured(1), jobs->createdAt.value(id), 1, {}, false), 201);
         }
         const QRegularExpressionMatch match = job.match(request.path);
         if (!match.hasMatch() || !jobs->files.contains(match.captured(2)))
             return std::nullopt;
         const QString id = match.captured(2);
+        const QString service = jobs->serviceOf.value(id);
+        const QDateTime createdAt = jobs->createdAt.value(id);
         QStringList &files = jobs->files[id];
         if (request.method == "POST" && match.captured(1).isEmpty()) {
             for (const StandInPart &part : request.parts)
                 if (!part.fileName.isEmpty())
                     files << QString::fromUtf8(part.fileName);
-            return locationsXml(jobXml(id, 2, files, false));
+            return locationsXml(jobXml(id, service, createdAt, 2, files, false));
         }
         if (request.method == "GET")
-            return locationsXml(jobXml(id, match.captured(1).isEmpty() ? 4 : 3, files, match.captured(1).isEmpty()));
+            return locationsXml(jobXml(
+                id, service, createdAt, match.captured(1).isEmpty() ? 4 : 3, files, match.captured(1).isEmpty()));
         return std::nullopt;
     });
 }

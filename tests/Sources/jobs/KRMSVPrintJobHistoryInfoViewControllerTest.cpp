@@ -378,3 +378,25 @@ TEST_F(LocationScreenTest, ServiceSectionsLeaveOutContactAndOnTabletsImportant)
     EXPECT_EQ(release->cell()->messageLabel()->text(), QStringLiteral("Closed on Sundays"));
     EXPECT_EQ(find<KRMSVInfoSection>(*screen)->title(), jobdetailtest::text("cWhere"));
 }
+
+TEST_F(LocationScreenTest, TheLocationRowsOpenThePageBelowAMargin)
+{
+    // On phones the location section has no heading; its rows still start clear of the page's top
+    // edge, as they do below the tablet's heading.
+    location->service = serviceWith(1210, QStringLiteral("+33 1 23 45 67 89"));
+    for (const auto idiom : { platform::Device::UserInterfaceIdiom::Phone, platform::Device::UserInterfaceIdiom::Pad }) {
+        SCOPED_TRACE(int(idiom));
+        platform::Device::current().setUserInterfaceIdiom(idiom);
+        auto screen = open<KRMSVPrintJobHistoryInfoViewController>(record());
+        ASSERT_TRUE(screen);
+        findPrinter(*screen);
+        auto *table = screen->tableView();
+        ASSERT_TRUE(table);
+        table->reloadData();
+        ASSERT_TRUE(std::dynamic_pointer_cast<KRMSVInfoSection>(screen->sections().value(0)));
+        EXPECT_EQ(table->numberOfRowsInSection(0), 3);
+        const QRectF first = table->rectForRowAtIndexPath({ 0, 0 });
+        EXPECT_GE(first.top(), 10) << "the first row sits against the top edge";
+        EXPECT_LE(table->rectForRowAtIndexPath({ 0, 2 }).bottom(), table->bounds().height());
+    }
+}
