@@ -46,6 +46,7 @@ targets=(
   "saved_page_fuzzer saved_page 8192"
   "HalvardFuzzer halvard 4096"
   "imap_response_fuzzer imap_response 8192"
+  "imap_session_fuzzer imap_session 16384"
   "mime_message_fuzzer mime_message 16384"
   "thrift_note_store_fuzzer thrift_note_store 16384"
   "storage_json_fuzzer storage_json 8192"

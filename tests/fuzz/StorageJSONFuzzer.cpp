@@ -1,11 +1,13 @@
 // Cloud storage answers come from the storage services. The input is a JSON answer: every
 // object in it is read as each service's item record (Box, Dropbox, Google Drive, OneDrive) and
-// change record (Dropbox delta entries, Drive changes) as the storage model reads them, folders
-// with their children; the whole answer is also read as the REST client reads an error body. A
+// change record (Box events, Dropbox delta entries, Drive changes) as the storage model reads
+// them, folders with their children (a Box folder with the object as a page of its listing); the whole answer is also read as the REST client reads an error body. A
 // malformed record must give no item, never a crash or a hang.
 #include "FuzzSupport.h"
 
 #include "Box/BoxItem.h"
+#include "Box/KRBoxEventsResourceManager.h"
+#include "Box/KRBoxFolderMetadata.h"
 #include "Dropbox/DropboxAccountInfo.h"
 #include "Dropbox/DropboxEvent.h"
 #include "Dropbox/DropboxMetadata.h"
@@ -51,6 +53,13 @@ void storageFuzzRecord(const QJsonObject &record)
     (void)box->size();
     (void)box->name();
     storageFuzzMetadata(box, 0);
+    storageFuzzEvent(BoxCloudEvent::initWithItemBoxModel(record));
+    if (record.contains(QStringLiteral("entries"))) {
+        const auto folder = std::make_shared<KRBoxFolderMetadata>(box, QList<QJsonObject> { record, record });
+        (void)folder->hasChildren();
+        (void)folder->collections();
+        storageFuzzMetadata(folder, 0);
+    }
 
     const auto dropbox = DropboxMetadata::fromJson(record);
     if (dropbox) {
