@@ -16,7 +16,6 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QScopeGuard>
 
 using namespace platform;
 
@@ -334,9 +333,14 @@ protected:
     {
         ContactsStoreTest::SetUp();
         previousBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        // The service starts on the first call, which on a loaded machine takes longer than the
+        // product's deadlines: the calls wait for its answer, and only the test of the deadlines
+        // shortens them.
+        EvolutionAddressBook::setDeadlines(testsupport::kWaitUntilHangLimitMs, testsupport::kWaitUntilHangLimitMs);
     }
     void TearDown() override
     {
+        EvolutionAddressBook::setDeadlines(0, 0);
         qputenv("DBUS_SESSION_BUS_ADDRESS", previousBus);
         ContactsStoreTest::TearDown();
     }
@@ -466,7 +470,6 @@ TEST_F(DesktopAddressBookTest, AHungAddressBookHoldsTheCallerNoLongerThanItsDead
     // Still on the bus, but silent: the bus alone would wait 25 seconds for each call.
     constexpr int callDeadline = 1000, connectDeadline = 2000;
     EvolutionAddressBook::setDeadlines(callDeadline, connectDeadline);
-    const auto restore = qScopeGuard([] { EvolutionAddressBook::setDeadlines(0, 0); });
     ASSERT_TRUE(service->pause());
     QElapsedTimer waited;
     waited.start();
@@ -502,6 +505,7 @@ TEST_F(DesktopAddressBookTest, AHungAddressBookHoldsTheCallerNoLongerThanItsDead
     EXPECT_LT(waited.elapsed(), 5 * connectDeadline);
 
     // Answering again: found once the store asks again.
+    EvolutionAddressBook::setDeadlines(testsupport::kWaitUntilHangLimitMs, testsupport::kWaitUntilHangLimitMs);
     ASSERT_TRUE(service->resume());
     clock.advance(std::chrono::milliseconds(ContactsStore::ReconnectDelayMilliseconds));
     error.reset();
