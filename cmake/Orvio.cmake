@@ -9,10 +9,14 @@ set(ORVIO_WIDGET_LIBS Qt6::Widgets platform_ui ui settings)
 # compile time matters more than its speed (the code under test keeps its own flags).
 set(ORVIO_TEST_OPTIMIZATION -O1)
 
-# orvio_precompile(target KIND) with KIND one of std, qt, widgets, test, test-widgets.
-# Targets of one kind and the same flags share a precompiled header: the first compiles it, the
-# rest reuse it. Programs (-fPIE) and libraries (-fPIC) cannot share one, nor can targets whose
-# own compile options differ; call this after the target's compile options are set.
+# orvio_precompile(target KIND [OWN]) with KIND one of std, qt, widgets, test, test-widgets.
+# Libraries of the qt and widgets kinds, and test programs, reuse one precompiled header per kind,
+# compiled by a target of its own that is never linked: it carries no export macro of a library
+# and no -pthread, which the compiler would otherwise ask of every user. Programs (-fPIE) and
+# libraries (-fPIC) cannot share one, nor can targets with other options: call this after the
+# target's compile options are set. OWN (or a kind with one user) compiles a header for the target
+# alone, for a target whose flags the shared one cannot match.
+set(ORVIO_PCH_SHARED qt_library widgets_library test_program test-widgets_program)
 function(orvio_precompile target kind)
   if(NOT ORVIO_PCH)
     return()
@@ -23,18 +27,42 @@ function(orvio_precompile target kind)
   else()
     set(code library)
   endif()
+  # The shared headers are compiled against the platform layer, which compiles its own.
+  if(NOT "${kind}_${code}" IN_LIST ORVIO_PCH_SHARED OR "OWN" IN_LIST ARGN OR target MATCHES "^platform(_ui)?$")
+    target_precompile_headers(${target} PRIVATE ${ORVIO_PCH_DIR}/${kind}.h)
+    return()
+  endif()
   get_target_property(options ${target} COMPILE_OPTIONS)
   if(NOT options)
     set(options "")
   endif()
-  string(MAKE_C_IDENTIFIER "${kind}_${code}_${options}" key)
-  get_property(donor GLOBAL PROPERTY ORVIO_PCH_${key})
-  if(donor)
-    target_precompile_headers(${target} REUSE_FROM ${donor})
-  else()
-    target_precompile_headers(${target} PRIVATE ${ORVIO_PCH_DIR}/${kind}.h)
-    set_property(GLOBAL PROPERTY ORVIO_PCH_${key} ${target})
+  string(SHA1 flags "${options}")
+  string(SUBSTRING ${flags} 0 8 flags)
+  string(MAKE_C_IDENTIFIER "orvio_pch_${kind}_${code}_${flags}" donor)
+  if(NOT TARGET ${donor})
+    set(source ${CMAKE_BINARY_DIR}/pch/${donor}.cpp)
+    if(NOT EXISTS ${source})
+      file(WRITE ${source} "// Compiles the shared precompiled header; never linked.\n")
+    endif()
+    if(code STREQUAL "program")
+      add_executable(${donor} EXCLUDE_FROM_ALL ${source})
+    else()
+      add_library(${donor} OBJECT EXCLUDE_FROM_ALL ${source})
+    endif()
+    set_target_properties(${donor} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF)
+    if(kind STREQUAL "qt")
+      target_link_libraries(${donor} PRIVATE platform)
+    elseif(kind STREQUAL "widgets")
+      target_link_libraries(${donor} PRIVATE platform_ui)
+    elseif(kind STREQUAL "test")
+      target_link_libraries(${donor} PRIVATE platform orvio_test_support GTest::gtest GTest::gmock)
+    else()
+      target_link_libraries(${donor} PRIVATE platform_ui orvio_test_support GTest::gtest GTest::gmock)
+    endif()
+    target_compile_options(${donor} PRIVATE ${options})
+    target_precompile_headers(${donor} PRIVATE ${ORVIO_PCH_DIR}/${kind}.h)
   endif()
+  target_precompile_headers(${target} REUSE_FROM ${donor})
 endfunction()
 
 # Whether the list of libraries holds one of the view layer's.
@@ -48,10 +76,15 @@ function(orvio_uses_widgets out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# orvio_add_library(name DIRS dir... LIBS lib... [EXCLUDE dir...])
+# orvio_add_library(name DIRS dir... LIBS lib... [EXCLUDE dir...] [OWN_PCH])
 # A subsystem library built from every source below its folders, less those below EXCLUDE folders.
+# OWN_PCH: the library's private flags define macros the shared precompiled header cannot take.
 function(orvio_add_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;INCLUDES;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH" "" "DIRS;LIBS;INCLUDES;EXCLUDE" ${ARGN})
+  set(own)
+  if(ARG_OWN_PCH)
+    set(own OWN)
+  endif()
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -66,9 +99,9 @@ function(orvio_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   orvio_uses_widgets(widgets ${ARG_LIBS})
   if(widgets)
-    orvio_precompile(${name} widgets)
+    orvio_precompile(${name} widgets ${own})
   else()
-    orvio_precompile(${name} qt)
+    orvio_precompile(${name} qt ${own})
   endif()
 endfunction()
 
