@@ -11,7 +11,7 @@ set(ORVIO_TEST_OPTIMIZATION -O1)
 
 # orvio_precompile(target KIND [OWN]) with KIND one of std, qt, widgets, test, test-widgets.
 # Libraries of the qt and widgets kinds, and test programs, reuse one precompiled header per kind,
-# compiled by a target of its own that is never linked: it carries no export macro of a library
+# compiled by a target of its own (an empty program or object library): it carries no export macro of a library
 # and no -pthread, which the compiler would otherwise ask of every user. Programs (-fPIE) and
 # libraries (-fPIC) cannot share one, nor can targets with other options: call this after the
 # target's compile options are set. OWN (or a kind with one user) compiles a header for the target
@@ -41,9 +41,8 @@ function(orvio_precompile target kind)
   string(MAKE_C_IDENTIFIER "orvio_pch_${kind}_${code}_${flags}" donor)
   if(NOT TARGET ${donor})
     set(source ${CMAKE_BINARY_DIR}/pch/${donor}.cpp)
-    if(NOT EXISTS ${source})
-      file(WRITE ${source} "// Compiles the shared precompiled header; never linked.\n")
-    endif()
+    # The users depend on the target, so a program is linked: it needs a main.
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Compiles the shared precompiled header.\nint main() { return 0; }\n")
     if(code STREQUAL "program")
       add_executable(${donor} EXCLUDE_FROM_ALL ${source})
     else()
