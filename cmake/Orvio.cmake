@@ -10,12 +10,12 @@ set(ORVIO_WIDGET_LIBS Qt6::Widgets platform_ui ui settings)
 set(ORVIO_TEST_OPTIMIZATION -O1)
 
 # orvio_precompile(target KIND [OWN]) with KIND one of std, qt, widgets, test, test-widgets.
-# Libraries of the qt and widgets kinds, and test programs, reuse one precompiled header per kind,
-# compiled by a target of its own (an empty program or object library): it carries no export macro of a library
-# and no -pthread, which the compiler would otherwise ask of every user. Programs (-fPIE) and
-# libraries (-fPIC) cannot share one, nor can targets with other options: call this after the
-# target's compile options are set. OWN (or a kind with one user) compiles a header for the target
-# alone, for a target whose flags the shared one cannot match.
+# Libraries of the qt and widgets kinds, and test programs, reuse one precompiled header per kind
+# and flags, compiled by an empty target of its own: it carries no library's export macro and no
+# -pthread, which the compiler would otherwise ask of every user (it checks the macros). Programs
+# (-fPIE) and libraries (-fPIC) cannot share one, nor can targets with other options: call this
+# after the target's compile options are set. OWN (or a kind with one user) compiles a header for
+# the target alone, for a target whose flags the shared one cannot match.
 set(ORVIO_PCH_SHARED qt_library widgets_library test_program test-widgets_program)
 function(orvio_precompile target kind)
   if(NOT ORVIO_PCH)
