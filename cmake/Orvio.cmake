@@ -9,11 +9,59 @@ set(ORVIO_WIDGET_LIBS Qt6::Widgets platform_ui ui settings)
 # compile time matters more than its speed (the code under test keeps its own flags).
 set(ORVIO_TEST_OPTIMIZATION -O1)
 
-# orvio_precompile(target KIND) with KIND one of std, qt, widgets, test, test-widgets.
+# orvio_precompile(target KIND [OWN]) with KIND one of std, qt, widgets, test, test-widgets.
+# Libraries of the qt and widgets kinds, and test programs, reuse one precompiled header per kind
+# and flags, compiled by an empty target of its own: it carries no library's export macro and no
+# -pthread, which the compiler would otherwise ask of every user (it checks the macros). Programs
+# (-fPIE) and libraries (-fPIC) cannot share one, nor can targets with other options: call this
+# after the target's compile options are set. OWN (or a kind with one user) compiles a header for
+# the target alone, for a target whose flags the shared one cannot match.
+set(ORVIO_PCH_SHARED qt_library widgets_library test_program test-widgets_program)
 function(orvio_precompile target kind)
-  if(ORVIO_PCH)
-    target_precompile_headers(${target} PRIVATE ${ORVIO_PCH_DIR}/${kind}.h)
+  if(NOT ORVIO_PCH)
+    return()
   endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set(code program)
+  else()
+    set(code library)
+  endif()
+  # The shared headers are compiled against the platform layer, which compiles its own.
+  if(NOT "${kind}_${code}" IN_LIST ORVIO_PCH_SHARED OR "OWN" IN_LIST ARGN OR target MATCHES "^platform(_ui)?$")
+    target_precompile_headers(${target} PRIVATE ${ORVIO_PCH_DIR}/${kind}.h)
+    return()
+  endif()
+  get_target_property(options ${target} COMPILE_OPTIONS)
+  if(NOT options)
+    set(options "")
+  endif()
+  string(SHA1 flags "${options}")
+  string(SUBSTRING ${flags} 0 8 flags)
+  string(MAKE_C_IDENTIFIER "orvio_pch_${kind}_${code}_${flags}" donor)
+  if(NOT TARGET ${donor})
+    set(source ${CMAKE_BINARY_DIR}/pch/${donor}.cpp)
+    # The users depend on the target, so a program is linked: it needs a main.
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Compiles the shared precompiled header.\nint main() { return 0; }\n")
+    if(code STREQUAL "program")
+      add_executable(${donor} EXCLUDE_FROM_ALL ${source})
+    else()
+      add_library(${donor} OBJECT EXCLUDE_FROM_ALL ${source})
+    endif()
+    set_target_properties(${donor} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF)
+    if(kind STREQUAL "qt")
+      target_link_libraries(${donor} PRIVATE platform)
+    elseif(kind STREQUAL "widgets")
+      target_link_libraries(${donor} PRIVATE platform_ui)
+    elseif(kind STREQUAL "test")
+      target_link_libraries(${donor} PRIVATE platform orvio_test_support GTest::gtest GTest::gmock)
+    else()
+      target_link_libraries(${donor} PRIVATE platform_ui orvio_test_support GTest::gtest GTest::gmock)
+    endif()
+    target_compile_options(${donor} PRIVATE ${options})
+    target_precompile_headers(${donor} PRIVATE ${ORVIO_PCH_DIR}/${kind}.h)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${donor})
 endfunction()
 
 # Whether the list of libraries holds one of the view layer's.
@@ -27,10 +75,15 @@ function(orvio_uses_widgets out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# orvio_add_library(name DIRS dir... LIBS lib... [EXCLUDE dir...])
+# orvio_add_library(name DIRS dir... LIBS lib... [EXCLUDE dir...] [OWN_PCH])
 # A subsystem library built from every source below its folders, less those below EXCLUDE folders.
+# OWN_PCH: the library's private flags define macros the shared precompiled header cannot take.
 function(orvio_add_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;INCLUDES;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH" "" "DIRS;LIBS;INCLUDES;EXCLUDE" ${ARGN})
+  set(own)
+  if(ARG_OWN_PCH)
+    set(own OWN)
+  endif()
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -41,17 +94,13 @@ function(orvio_add_library name)
     list(FILTER sources EXCLUDE REGEX "^${dir}/")
   endforeach()
   add_library(${name} SHARED ${sources})
-  # Screen previews are long files of made-up data with helpers of common names: each compiles alone.
-  set(previews ${sources})
-  list(FILTER previews INCLUDE REGEX "Previews\\.cpp$")
-  set_source_files_properties(${previews} TARGET_DIRECTORY ${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_include_directories(${name} PUBLIC ${ARG_DIRS} ${ARG_INCLUDES})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   orvio_uses_widgets(widgets ${ARG_LIBS})
   if(widgets)
-    orvio_precompile(${name} widgets)
+    orvio_precompile(${name} widgets ${own})
   else()
-    orvio_precompile(${name} qt)
+    orvio_precompile(${name} qt ${own})
   endif()
 endfunction()
 
