@@ -194,6 +194,7 @@ protected:
             << "pages opened: " << pagesOpened.size() << "; shown: " << qPrintable(shownTextsJoined());
         EXPECT_EQ(pagesOpened.size(), 1);
         shot(QStringLiteral("03-signed-in"));
+        ASSERT_TRUE(waitForAddedToastGone()) << qPrintable(shownTextsJoined());
         for (qsizetype i = 0; i < rows.size(); ++i) {
             ASSERT_TRUE(waitForRow(rows[i])) << (shot(QStringLiteral("failed")), qPrintable(shownTextsJoined()));
             if (i > 0)
