@@ -78,6 +78,18 @@ TEST_F(RoadCloudStorageTest, SocialNetworkSignInAlbumPhotoPrinted)
             EXPECT_GT(blue / pixels, 0.1);
         },
         [&] {
+            // The album is shot once its thumbnails have come.
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                int shown = 0;
+                for (auto *photo : window().findChildren<KRFacebookPhotoView *>()) {
+                    if (!isShown(photo))
+                        continue;
+                    if (!photo->hasThumbnailLoaded())
+                        return false;
+                    ++shown;
+                }
+                return shown > 0;
+            }, 30000)) << qPrintable(shownTextsJoined());
             shot(QStringLiteral("04-album"));
             ASSERT_NO_FATAL_FAILURE(tapFirstPhoto());
         });
