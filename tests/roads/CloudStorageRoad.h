@@ -194,6 +194,7 @@ protected:
             << "pages opened: " << pagesOpened.size() << "; shown: " << qPrintable(shownTextsJoined());
         EXPECT_EQ(pagesOpened.size(), 1);
         shot(QStringLiteral("03-signed-in"));
+        ASSERT_TRUE(waitForAddedToastGone()) << qPrintable(shownTextsJoined());
         for (qsizetype i = 0; i < rows.size(); ++i) {
             ASSERT_TRUE(waitForRow(rows[i])) << (shot(QStringLiteral("failed")), qPrintable(shownTextsJoined()));
             if (i > 0)
@@ -210,11 +211,8 @@ protected:
             << (shot(QStringLiteral("failed")), qPrintable(shownTextsJoined()));
         shot(QStringLiteral("06-preview"));
         tapText(QStringLiteral("Print"));
-        ASSERT_TRUE(waitForShown(QStringLiteral("Printing complete"), 120000)) << qPrintable(shownTextsJoined());
-        ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().peerClosed(); }, 30000));
-        if (waitForText(QStringLiteral("No, thanks"), 3000))
-            tapText(QStringLiteral("No, thanks"));
-        ASSERT_TRUE(waitForText(QStringLiteral("Printing complete")));
+        // The rating question, if asked, comes with the finished bar: no time is waited for it.
+        ASSERT_NO_FATAL_FAILURE(seePrintingComplete(printer, QString(), 120000));
         shot(QStringLiteral("07-printed"));
         watchdog.report(qPrintable(road));
 

@@ -2,6 +2,7 @@
 // against their stand-ins, a notebook's note and an album's photo, printed.
 #include "CloudStorageRoad.h"
 
+#include "Sources/preview/KRWebView.h"
 #include "platform/ui/Button.h"
 
 namespace {
@@ -30,6 +31,17 @@ TEST_F(RoadCloudStorageTest, NotesSignInNotebookNotePrinted)
                 auto *print = qobject_cast<platform::ui::Button *>(barItem(false, 0));
                 return print && print->isEnabled();
             }, 30000)) << qPrintable(shownTextsJoined());
+            // The engine draws the body a moment after it has loaded: the shot waits for its ink.
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                for (auto *view : window().findChildren<KRWebView *>()) {
+                    if (!isShown(view) || view->width() <= 0 || view->height() <= 0)
+                        continue;
+                    const testsupport::StallWatchdog::Pause reading;
+                    if (testsupport::inkShare(view->grab().toImage().convertToFormat(QImage::Format_RGB32)) > 0.001)
+                        return true;
+                }
+                return false;
+            }, 30000)) << "the note's body is not drawn";
             shot(QStringLiteral("05-note"));
             ASSERT_NO_FATAL_FAILURE(tapRightBarItem(0));
         });
@@ -66,6 +78,18 @@ TEST_F(RoadCloudStorageTest, SocialNetworkSignInAlbumPhotoPrinted)
             EXPECT_GT(blue / pixels, 0.1);
         },
         [&] {
+            // The album is shot once its thumbnails have come.
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                int shown = 0;
+                for (auto *photo : window().findChildren<KRFacebookPhotoView *>()) {
+                    if (!isShown(photo))
+                        continue;
+                    if (!photo->hasThumbnailLoaded())
+                        return false;
+                    ++shown;
+                }
+                return shown > 0;
+            }, 30000)) << qPrintable(shownTextsJoined());
             shot(QStringLiteral("04-album"));
             ASSERT_NO_FATAL_FAILURE(tapFirstPhoto());
         });

@@ -148,6 +148,7 @@ protected:
         ASSERT_TRUE(waitForGone(QStringLiteral("Verifying account…"), 60000)) << qPrintable(shownTextsJoined());
         ASSERT_TRUE(waitForGone(QStringLiteral("Sign In"), 30000)) << qPrintable(shownTextsJoined());
         shot(step(2, "added"));
+        ASSERT_TRUE(waitForAddedToastGone()) << qPrintable(shownTextsJoined());
     }
 
     // From the e-mail screens as they open (the accounts, an account's mailboxes, a mailbox), down

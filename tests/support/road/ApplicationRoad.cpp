@@ -272,6 +272,16 @@ bool ApplicationRoad::waitForGone(const QString &text, int limitMs) const
     return waitUntil([&] { return !shownTexts().contains(text); }, limitMs);
 }
 
+bool ApplicationRoad::waitForAddedToastGone(int limitMs) const
+{
+    return waitUntil([&] {
+        for (const QString &text : shownTexts())
+            if (text.startsWith(QStringLiteral("The account \"")) && text.endsWith(QStringLiteral("\" was added.")))
+                return false;
+        return true;
+    }, limitMs);
+}
+
 bool ApplicationRoad::waitForEnabled(const QString &text, int limitMs) const
 {
     return waitUntil([&] {

@@ -97,6 +97,9 @@ protected:
     // The text is on show, maybe under an alert.
     bool waitForShown(const QString &text, int limitMs = 20000) const;
     bool waitForGone(const QString &text, int limitMs = 20000) const;
+    // The 'The account "..." was added.' toast has ended by itself, so the screens after it are shot
+    // as a person sees them.
+    bool waitForAddedToastGone(int limitMs = 20000) const;
     // A button with the title is there to tap and takes taps (not greyed out).
     bool waitForEnabled(const QString &text, int limitMs = 20000) const;
     static bool isShown(const platform::ui::View *view);
