@@ -6,6 +6,7 @@
 #include <QtGui/QImageIOHandler>
 #include <QtGui/QImageReader>
 
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -248,10 +249,11 @@ QVariantMap propertiesOfImageFile(const QString &path)
     if (!reader.canRead())
         return {};
     QVariantMap properties;
-    const QSize size = reader.size();
-    if (size.isValid()) {
-        properties.insert(PixelWidthKey, size.width());
-        properties.insert(PixelHeightKey, size.height());
+    // The magnitudes, as the image is decoded: a top-down BMP reports a negative height.
+    const platform::DeclaredImageSize declared = platform::checkDeclaredImageSize(reader);
+    if (declared.width > 0 && declared.height > 0 && declared.width <= INT_MAX && declared.height <= INT_MAX) {
+        properties.insert(PixelWidthKey, int(declared.width));
+        properties.insert(PixelHeightKey, int(declared.height));
     }
     if (const auto resolution = resolutionOfImageFile(path, reader.format())) {
         properties.insert(DPIWidthKey, resolution->width());

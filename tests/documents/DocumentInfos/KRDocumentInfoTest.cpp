@@ -332,27 +332,32 @@ TEST(KRDocumentInfoTest, ATopDownBitmapIsHeldToThePixelLimit)
     }
 }
 
-// Files that declare far more pixels than they hold are never handed to a decoder by any of the
-// ways a file document is asked about its image: the size, resolution and orientation come from
-// the header, and the image itself is refused. The decoders are held to one megabyte meanwhile, and
-// any decode that would have needed more is counted.
+// The size, resolution and orientation of a file document come from the image's header alone:
+// none of them hands the file to a decoder, whatever it declares. The image itself is refused
+// before decoding when it declares more than the limit. The decoders are held to one megabyte
+// meanwhile, and any decode that would have needed more is counted.
 TEST(KRDocumentInfoTest, OversizedImagesAreNeverDecodedByAnyEntryPoint)
 {
     ScratchFolder folder;
+    constexpr double hundredDPI = 3937 * 0.0254;
     struct Case
     {
         const char *name;
         QByteArray bytes;
         QString MIMEType;
-        QSizeF size; // what imageSize() reports: the header's, or nothing
-        QSizeF resolution; // what DPI() reports
+        QSizeF size;
+        QSizeF resolution;
+        bool overLimit; // the image itself is refused as too large
     };
     const Case cases[] = {
-        // Seven million pixels stored top-down, sixteen rows present, 100 dots per inch.
-        { "top-down.bmp", testsupport::bitmapDeclaring(12, -589816, 16, 3937), QStringLiteral("image/bmp"), QSizeF(),
-            QSizeF(3937 * 0.0254, 3937 * 0.0254) },
+        // Seven million pixels stored top-down with sixteen rows present: under the limit, so
+        // only its image would be decoded.
+        { "top-down.bmp", testsupport::bitmapDeclaring(12, -589816, 16, 3937), QStringLiteral("image/bmp"),
+            QSizeF(12, 589816), QSizeF(hundredDPI, hundredDPI), false },
+        { "huge-top-down.bmp", testsupport::bitmapDeclaring(1000, -100000, 16, 3937), QStringLiteral("image/bmp"),
+            QSizeF(1000, 100000), QSizeF(hundredDPI, hundredDPI), true },
         { "huge.png", testsupport::pngDeclaring(60000, 60000), QStringLiteral("image/png"), QSizeF(60000, 60000),
-            QSizeF() },
+            QSizeF(), true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -370,10 +375,13 @@ TEST(KRDocumentInfoTest, OversizedImagesAreNeverDecodedByAnyEntryPoint)
         EXPECT_NEAR(info->DPI().width(), c.resolution.width(), 0.01);
         EXPECT_NEAR(info->DPI().height(), c.resolution.height(), 0.01);
         EXPECT_EQ(info->imageOrientation(), 0);
-        EXPECT_TRUE(info->UIImage().isNull());
-        ASSERT_TRUE(info->fileLoadingError());
-        EXPECT_EQ(info->fileLoadingError()->code(), ImageAttributes::ImageFileTooLarge);
         EXPECT_EQ(watch.refusedAllocations(), 0);
+        if (c.overLimit) {
+            EXPECT_TRUE(info->UIImage().isNull());
+            ASSERT_TRUE(info->fileLoadingError());
+            EXPECT_EQ(info->fileLoadingError()->code(), ImageAttributes::ImageFileTooLarge);
+            EXPECT_EQ(watch.refusedAllocations(), 0);
+        }
 
         // The watch does see a decoder that is asked.
         QImageReader(path).read();
