@@ -463,8 +463,8 @@ TEST_F(DesktopAddressBookTest, AHungAddressBookHoldsTheCallerNoLongerThanItsDead
     ASSERT_TRUE(store->personWithRecordID(id));
 
     // Still on the bus, but silent: the bus alone would wait 25 seconds for each call. Each
-    // failure below tells which wait ended it: the call's own deadline ("in time"), or the store
-    // refusing at once without asking the service.
+    // failure below tells which wait ended it: the call's own deadline (its cancellation), or the
+    // store refusing at once without asking the service.
     constexpr int callDeadline = 1000, connectDeadline = 2000;
     EvolutionAddressBook::setDeadlines(callDeadline, connectDeadline);
     const auto restore = qScopeGuard([] { EvolutionAddressBook::setDeadlines(0, 0); });
@@ -475,8 +475,8 @@ TEST_F(DesktopAddressBookTest, AHungAddressBookHoldsTheCallerNoLongerThanItsDead
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain(), ContactsStore::ErrorDomain);
     EXPECT_EQ(error->code(), ContactsStore::Unavailable);
-    EXPECT_TRUE(error->localizedDescription().endsWith(QStringLiteral(" in time")))
-        << error->localizedDescription().toStdString();
+    // Cancelled by the deadline: the bus's own time-out would have said it timed out.
+    EXPECT_EQ(error->localizedDescription(), refusedAtOnce + QStringLiteral(": Operation was cancelled"));
     // Asked again at once, the store does not wait on it a second time (nor on a new connection).
     error.reset();
     EXPECT_FALSE(store->personWithRecordID(id, &error));
