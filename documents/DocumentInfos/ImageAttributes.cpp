@@ -1,10 +1,12 @@
 #include "documents/DocumentInfos/ImageAttributes.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QtEndian>
 #include <QtGui/QImage>
 #include <QtGui/QImageIOHandler>
 #include <QtGui/QImageReader>
 
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -28,42 +30,45 @@ quint32 readBigEndian(const uchar *p, int size)
     return value;
 }
 
-// The resolution in an EXIF block (a TIFF header and its first directory); nothing when the block
-// names none or a unit other than inch or centimetre.
-ImageResolution exifResolution(const QByteArray &tiff)
+// The resolution in the first directory of a TIFF structure, read through the given reader of
+// bytes at an offset; nothing when the directory names none or a unit other than inch or centimetre.
+template <typename BytesAt> ImageResolution tiffResolution(const BytesAt &bytesAt)
 {
-    const auto *data = reinterpret_cast<const uchar *>(tiff.constData());
-    const qsizetype size = tiff.size();
-    if (size < 8)
+    const QByteArray magic = bytesAt(0, 2);
+    if (magic.size() != 2)
         return std::nullopt;
-    const bool little = data[0] == 'I' && data[1] == 'I';
-    if (!little && !(data[0] == 'M' && data[1] == 'M'))
+    const bool little = magic == "II";
+    if (!little && magic != "MM")
         return std::nullopt;
-    const auto read = [&](qsizetype offset, int bytes) -> std::optional<quint32> {
-        if (offset < 0 || offset + bytes > size)
+    const auto read = [&](qint64 offset, int bytes) -> std::optional<quint32> {
+        if (offset < 0)
             return std::nullopt;
+        const QByteArray field = bytesAt(offset, bytes);
+        if (field.size() != bytes)
+            return std::nullopt;
+        const auto *data = reinterpret_cast<const uchar *>(field.constData());
         quint32 value = 0;
         for (int i = 0; i < bytes; ++i)
-            value |= quint32(data[offset + (little ? i : bytes - 1 - i)]) << (8 * i);
+            value |= quint32(data[little ? i : bytes - 1 - i]) << (8 * i);
         return value;
     };
     const auto directory = read(4, 4);
     const auto count = directory ? read(*directory, 2) : std::nullopt;
     if (!count)
         return std::nullopt;
-    const auto rational = [&](qsizetype entry) -> std::optional<double> {
+    const auto rational = [&](qint64 entry) -> std::optional<double> {
         const auto type = read(entry + 2, 2);
         const auto offset = read(entry + 8, 4);
         const auto numerator = offset ? read(*offset, 4) : std::nullopt;
-        const auto denominator = offset ? read(qsizetype(*offset) + 4, 4) : std::nullopt;
+        const auto denominator = offset ? read(qint64(*offset) + 4, 4) : std::nullopt;
         if (type != 5u || !numerator || !denominator || *denominator == 0)
             return std::nullopt;
         return double(*numerator) / double(*denominator);
     };
     std::optional<double> x, y;
-    quint32 unit = 2; // inches unless the block says otherwise
+    quint32 unit = 2; // inches unless the directory says otherwise
     for (quint32 i = 0; i < *count; ++i) {
-        const qsizetype entry = qsizetype(*directory) + 2 + qsizetype(i) * 12;
+        const qint64 entry = qint64(*directory) + 2 + qint64(i) * 12;
         const auto tag = read(entry, 2);
         if (!tag)
             break;
@@ -78,6 +83,12 @@ ImageResolution exifResolution(const QByteArray &tiff)
         return std::nullopt;
     const double perInch = unit == 3 ? 2.54 : 1.0;
     return validResolution(*x * perInch, *y * perInch);
+}
+
+// The resolution in an EXIF block (a TIFF header and its first directory).
+ImageResolution exifResolution(const QByteArray &tiff)
+{
+    return tiffResolution([&](qint64 offset, int bytes) { return tiff.mid(offset, bytes); });
 }
 
 // JFIF density when it names a unit, else the EXIF resolution; only the segments before the
@@ -158,19 +169,26 @@ ImageResolution pngResolution(QFile &file)
     return std::nullopt;
 }
 
-// Formats whose reader sets the image's dots per metre from the file.
-ImageResolution decodedResolution(const QString &path, const QByteArray &format)
+// The pixels per metre of a BMP's info header; the older core header names none, and a zero
+// means the file does not say.
+ImageResolution bmpResolution(QFile &file)
 {
-    if (format != "bmp" && format != "tif" && format != "tiff")
+    const QByteArray header = file.read(46);
+    if (header.size() < 46 || !header.startsWith("BM"))
         return std::nullopt;
-    QImageReader reader(path, format);
-    const QImage image = reader.read();
-    // A reader that found nothing leaves the defaults of a new image.
-    const QImage fresh(1, 1, QImage::Format_RGB32);
-    if (image.isNull()
-        || (image.dotsPerMeterX() == fresh.dotsPerMeterX() && image.dotsPerMeterY() == fresh.dotsPerMeterY()))
+    const auto *h = reinterpret_cast<const uchar *>(header.constData());
+    if (qFromLittleEndian<quint32>(h + 14) < 40)
         return std::nullopt;
-    return validResolution(image.dotsPerMeterX() * 0.0254, image.dotsPerMeterY() * 0.0254);
+    constexpr double inchesPerMetre = 0.0254;
+    return validResolution(
+        qFromLittleEndian<qint32>(h + 38) * inchesPerMetre, qFromLittleEndian<qint32>(h + 42) * inchesPerMetre);
+}
+
+// The resolution tags of a TIFF file's first directory, read where they lie.
+ImageResolution tiffFileResolution(QFile &file)
+{
+    return tiffResolution(
+        [&](qint64 offset, int bytes) { return file.seek(offset) ? file.read(bytes) : QByteArray(); });
 }
 
 ImageResolution resolutionOfImageFile(const QString &path, const QByteArray &format)
@@ -182,7 +200,11 @@ ImageResolution resolutionOfImageFile(const QString &path, const QByteArray &for
         return jpegResolution(file);
     if (format == "png")
         return pngResolution(file);
-    return decodedResolution(path, format);
+    if (format == "bmp")
+        return bmpResolution(file);
+    if (format == "tif" || format == "tiff")
+        return tiffFileResolution(file);
+    return std::nullopt;
 }
 
 } // namespace
@@ -227,10 +249,11 @@ QVariantMap propertiesOfImageFile(const QString &path)
     if (!reader.canRead())
         return {};
     QVariantMap properties;
-    const QSize size = reader.size();
-    if (size.isValid()) {
-        properties.insert(PixelWidthKey, size.width());
-        properties.insert(PixelHeightKey, size.height());
+    // The magnitudes, as the image is decoded: a top-down BMP reports a negative height.
+    const platform::DeclaredImageSize declared = platform::checkDeclaredImageSize(reader);
+    if (declared.width > 0 && declared.height > 0 && declared.width <= INT_MAX && declared.height <= INT_MAX) {
+        properties.insert(PixelWidthKey, int(declared.width));
+        properties.insert(PixelHeightKey, int(declared.height));
     }
     if (const auto resolution = resolutionOfImageFile(path, reader.format())) {
         properties.insert(DPIWidthKey, resolution->width());
@@ -261,26 +284,21 @@ QImage imageOfFile(const QString &path, platform::ErrorPtr *error, qint64 maximu
 {
     QImageReader reader(path);
     reader.setAutoTransform(false);
-    // The declared size comes from the header alone. Some readers report a dimension the file
-    // stores with a sign (a top-down BMP's negative height) and decode it as its magnitude; an
-    // image whose size cannot be told at all is refused, since the limit could not hold for it.
-    const QSize reported = reader.size();
-    const bool told = reported != QSize();
-    const qint64 width = told ? qAbs(qint64(reported.width())) : 0;
-    const qint64 height = told ? qAbs(qint64(reported.height())) : 0;
-    if (width == 0 || height == 0) {
+    // The declared size comes from the header alone.
+    const platform::DeclaredImageSize declared = platform::checkDeclaredImageSize(reader, maximumPixels);
+    if (declared.verdict == platform::DeclaredImageSize::Unknown) {
         platform::setError(error,
             platform::makeError(DocumentErrorDomain, ImageFileUnreadable,
                 QStringLiteral("The image cannot be read: %1.")
                     .arg(reader.canRead() ? QStringLiteral("its size is not known") : reader.errorString())));
         return {};
     }
-    if (width * height > maximumPixels) {
+    if (declared.verdict == platform::DeclaredImageSize::TooLarge) {
         platform::setError(error,
             platform::makeError(DocumentErrorDomain, ImageFileTooLarge,
                 QStringLiteral("The image is too large: %1 x %2 pixels (at most %3 pixels in all).")
-                    .arg(width)
-                    .arg(height)
+                    .arg(declared.width)
+                    .arg(declared.height)
                     .arg(maximumPixels)));
         return {};
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "platform/ImageLimit.h"
 
 #include <QtCore/QSizeF>
 #include <QtCore/QVariantMap>
@@ -28,8 +29,8 @@ QSizeF imageSize(const QVariantMap &properties);
 // The properties of the first image of a file: empty when it cannot be read.
 QVariantMap propertiesOfImageFile(const QString &path);
 
-// The most pixels an image file may declare to be decoded: 4 bytes each, a quarter gigabyte.
-inline constexpr qint64 MaximumImagePixels = qint64(64) * 1024 * 1024;
+// The most pixels an image file may declare to be decoded.
+inline constexpr qint64 MaximumImagePixels = platform::MaximumImagePixels;
 // Error codes of imageOfFile, in DocumentErrorDomain.
 inline const QString DocumentErrorDomain = QStringLiteral("KRDocumentInfoErrorDomain");
 enum ImageFileError { ImageFileUnreadable = -1, ImageFileTooLarge = -2 };

@@ -30,6 +30,9 @@ constexpr int kIMAPSliceMs = 20;
 constexpr qint64 kIMAPMaximumKeptLiteral = 32 * 1024 * 1024;
 // A response line without its literals.
 constexpr qsizetype kIMAPMaximumLine = 1024 * 1024;
+// All of one response kept in memory, its lines and kept literals together: room for the largest
+// kept literal and the lines around it.
+constexpr qint64 kIMAPMaximumKeptResponse = 2 * kIMAPMaximumKeptLiteral;
 
 // "{n}" at the end of a line: n, else -1.
 qint64 imapTrailingLiteral(const QByteArray &line)
@@ -265,6 +268,10 @@ bool IMAPClient::readResponse(Response &response)
     for (;;) {
         const qint64 n = imapTrailingLiteral(line);
         if (n < 0) {
+            if (response.wire.size() + line.size() > kIMAPMaximumKeptResponse) {
+                closeSession();
+                return fail(ProtocolError, QStringLiteral("Response too long"));
+            }
             response.wire += line;
             break;
         }
@@ -275,6 +282,10 @@ bool IMAPClient::readResponse(Response &response)
         if (!toFile && n > kIMAPMaximumKeptLiteral) {
             closeSession();
             return fail(ProtocolError, QStringLiteral("Literal too long"));
+        }
+        if (response.wire.size() + line.size() + 2 + (toFile ? 0 : n) > kIMAPMaximumKeptResponse) {
+            closeSession();
+            return fail(ProtocolError, QStringLiteral("Response too long"));
         }
         if (reported)
             onStartTransfer(FromServer);

@@ -95,6 +95,8 @@ struct MailTransport::Private
     QByteArray *body = nullptr;
     QFile *bodyFile = nullptr;
     bool writeFailed = false;
+    // The in-memory answer passed MaximumKeptAnswer.
+    bool answerTooLong = false;
     qint64 received = 0;
     // Between an AUTH command and the server's verdict every line sent is a credential.
     bool inSaslExchange = false;
@@ -141,6 +143,10 @@ struct MailTransport::Private
                 return 0;
             }
         } else if (p->body) {
+            if (p->body->size() + n > MailTransport::MaximumKeptAnswer) {
+                p->answerTooLong = true;
+                return 0;
+            }
             p->body->append(data, n);
         }
         p->received += n;
@@ -347,6 +353,7 @@ bool MailTransport::perform(
     if (body)
         body->clear();
     d->writeFailed = false;
+    d->answerTooLong = false;
     d->received = 0;
     d->errorBuffer[0] = 0;
     d->lastAnswer.clear();
@@ -407,6 +414,17 @@ bool MailTransport::perform(
         m_lastError.clear();
         m_lastErrorCode = int(CURLE_ABORTED_BY_CALLBACK);
         m_lastReason = QStringLiteral("Operation interrupted");
+        d->close();
+        m_connected = false;
+        return false;
+    }
+    if (d->answerTooLong) {
+        // The rest of the answer is still on its way: the session cannot go on.
+        if (body)
+            body->clear();
+        m_lastError.clear();
+        m_lastErrorCode = int(CURLE_WRITE_ERROR);
+        m_lastReason = QStringLiteral("Answer too long (more than %1 bytes)").arg(MaximumKeptAnswer);
         d->close();
         m_connected = false;
         return false;

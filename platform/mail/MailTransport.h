@@ -47,6 +47,9 @@ public:
     // How long a call waits with no byte moving either way (connecting included) before it fails
     // with IdleTimeoutCode and drops the session; measured on the platform scheduler's clock.
     static constexpr std::chrono::milliseconds DefaultIdleTimeout { 90000 };
+    // The most of one answer kept in memory (a header block, a list of message ids); longer
+    // answers fail the call. Messages go to files and are not held to it.
+    static constexpr qint64 MaximumKeptAnswer = qint64(32) * 1024 * 1024;
     void setIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
     std::chrono::milliseconds idleTimeout() const { return m_idleTimeout; }
     // The reason given for a server that went silent, shared by the kit's clients.

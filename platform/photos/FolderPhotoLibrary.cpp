@@ -3,6 +3,7 @@
 #include "PhotoFileMetadata.h"
 
 #include "platform/Dispatch.h"
+#include "platform/ImageLimit.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
@@ -43,11 +44,14 @@ QString folderPhotoUTI(const QString &path)
     return types.value(QFileInfo(path).suffix().toLower(), QStringLiteral("public.image"));
 }
 
-// Decoded upright and scaled to fit a square of the side; null when it cannot be read.
+// Decoded upright and scaled to fit a square of the side; null when it cannot be read or its
+// declared size is unknown or over the pixel limit.
 QImage folderScaledImage(const QString &path, int side)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    if (platform::checkDeclaredImageSize(reader).verdict != platform::DeclaredImageSize::Allowed)
+        return {};
     QSize size = reader.size();
     if (size.isValid() && (size.width() > side || size.height() > side)) {
         // A square box fits the stored size whichever way it is turned.

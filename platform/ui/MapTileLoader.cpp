@@ -1,11 +1,14 @@
 #include "MapTileLoader.h"
 
+#include "platform/ImageLimit.h"
 #include "platform/Scheduler.h"
 #include "platform/StandardPaths.h"
 #include "platform/UserDefaults.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtGui/QImageReader>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkDiskCache>
 #include <QtNetwork/QNetworkReply>
@@ -173,9 +176,13 @@ void MapTileLoader::finished(QNetworkReply *reply, Key key)
     QImage image;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() == QNetworkReply::NoError && status == 200) {
-        const QByteArray bytes = reply->read(kMaxTileBytes + 1);
-        if (bytes.size() <= kMaxTileBytes)
-            image = QImage::fromData(bytes);
+        QByteArray bytes = reply->read(kMaxTileBytes + 1);
+        if (bytes.size() <= kMaxTileBytes) {
+            // A few bytes can declare huge dimensions: the header is checked before decoding.
+            QBuffer buffer(&bytes);
+            QImageReader reader(&buffer);
+            image = platform::readImageWithinLimit(reader, qint64(kMaxTilePixels) * kMaxTilePixels);
+        }
     }
     if (!image.isNull() && image.width() <= kMaxTilePixels && image.height() <= kMaxTilePixels) {
         m_images.insert(key, new QImage(std::move(image)));

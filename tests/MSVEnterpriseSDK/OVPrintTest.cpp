@@ -1,3 +1,4 @@
+#include "ClockWithRealTime.h"
 #include "SdkTaskTestSupport.h"
 
 #include "MSVPrintTask.h"
@@ -159,16 +160,12 @@ protected:
     {
         return { bufferContent("a.pdf", 1000), bufferContent("b.pdf", 2000), bufferContent("c.pdf", 3000) };
     }
-    // Moves time on by half-second ticks until the print noticed its cancellation, waiting after
-    // each tick for the task to act; far fewer ticks than the requests' time-out.
+    // Waits for the print to notice its cancellation (its delete reaches the stand-in) while the
+    // clock follows real time: the task's checks come on their ticks, and the requests' time-outs
+    // run no sooner than they would in the application.
     bool tickUntilCancelNoticed()
     {
-        for (int tick = 0; tick < 20; ++tick) {
-            clock.advance(MSVPrintTask::CancelCheckInterval);
-            if (testsupport::waitUntil([this] { return !requestsOf("DELETE").isEmpty(); }, 250))
-                return true;
-        }
-        return false;
+        return testsupport::waitMovingClockWithRealTime(clock, [this] { return !requestsOf("DELETE").isEmpty(); });
     }
 
     platform::ScopedManualScheduler clock;

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
@@ -467,42 +466,43 @@ TEST_F(DesktopAddressBookTest, AHungAddressBookHoldsTheCallerNoLongerThanItsDead
     const qint32 id = stored(*store, person(QStringLiteral("Office printer"), QStringLiteral("office@print.example")));
     ASSERT_TRUE(store->personWithRecordID(id));
 
-    // Still on the bus, but silent: the bus alone would wait 25 seconds for each call.
+    // Still on the bus, but silent: the bus alone would wait 25 seconds for each call. Each
+    // failure below tells which wait ended it: the call's own deadline (its cancellation), or the
+    // store refusing at once without asking the service.
     constexpr int callDeadline = 1000, connectDeadline = 2000;
     EvolutionAddressBook::setDeadlines(callDeadline, connectDeadline);
     ASSERT_TRUE(service->pause());
-    QElapsedTimer waited;
-    waited.start();
+    const QString refusedAtOnce = QStringLiteral("The address book does not answer");
     ErrorPtr error;
     EXPECT_FALSE(store->personWithRecordID(id, &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain(), ContactsStore::ErrorDomain);
     EXPECT_EQ(error->code(), ContactsStore::Unavailable);
-    EXPECT_LT(waited.elapsed(), 10 * callDeadline);
+    // Cancelled by the deadline: the bus's own time-out would have said it timed out.
+    EXPECT_EQ(error->localizedDescription(), refusedAtOnce + QStringLiteral(": Operation was cancelled"));
     // Asked again at once, the store does not wait on it a second time (nor on a new connection).
-    waited.restart();
     error.reset();
     EXPECT_FALSE(store->personWithRecordID(id, &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), ContactsStore::Unavailable);
-    EXPECT_LT(waited.elapsed(), callDeadline);
+    EXPECT_EQ(error->localizedDescription(), refusedAtOnce);
     // A save waits no longer either, and keeps what it could not write.
-    waited.restart();
     error.reset();
     EXPECT_TRUE(store->addRecord(person(QStringLiteral("New"), QStringLiteral("n@print.example"))));
     EXPECT_FALSE(store->save(&error));
-    EXPECT_LT(waited.elapsed(), callDeadline);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->localizedDescription(), refusedAtOnce);
     EXPECT_TRUE(store->hasUnsavedChanges());
     store->revert();
     EXPECT_EQ(store->recordIDs(), QList<qint32> { id });
     // Half a minute later a new connection is tried, and given up at its own deadline.
     clock.advance(std::chrono::milliseconds(ContactsStore::ReconnectDelayMilliseconds));
-    waited.restart();
     error.reset();
     EXPECT_FALSE(store->personWithRecordID(id, &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), ContactsStore::Unavailable);
-    EXPECT_LT(waited.elapsed(), 5 * connectDeadline);
+    EXPECT_EQ(error->localizedDescription(),
+        refusedAtOnce + QStringLiteral(": The address book service does not answer in time"));
 
     // Answering again: found once the store asks again.
     EvolutionAddressBook::setDeadlines(testsupport::kWaitUntilHangLimitMs, testsupport::kWaitUntilHangLimitMs);

@@ -14,6 +14,7 @@
 #include "MPNDXProvider.h"
 #include "TRAKIPPrintService.h"
 
+#include "ClockWithRealTime.h"
 #include "FakeNetworkPrinter.h"
 #include "FakeNetworkPrinterService.h"
 #include "RecordingAnalytics.h"
@@ -113,10 +114,10 @@ protected:
                 return candidate;
         return nullptr;
     }
-    void browseOnce(const std::function<bool()> &until = [] { return false; })
+    // Waits for the condition while the clock, and so the history's browses, follow real time.
+    bool browseUntil(const std::function<bool()> &condition)
     {
-        clock.advance(KRPrintJobHistoryManager::BrowseInterval);
-        testsupport::waitUntil(until, 200);
+        return testsupport::waitMovingClockWithRealTime(clock, condition);
     }
 
     platform::ScopedManualScheduler clock;
@@ -207,8 +208,7 @@ TEST_F(JobNotificationsNetworkPrinterTest, ARunningRasterJobShowsInTheStripAndIs
     fake.sink().setPaused(false);
     ASSERT_TRUE(testsupport::waitUntil([&] { return job->isCompleted() && !queue->hasJobs(); }));
     EXPECT_FALSE(queue->queueItemForJob(job));
-    for (int i = 0; i < 10 && !(record(job) && record(job)->isCompleted()); ++i)
-        browseOnce();
+    ASSERT_TRUE(browseUntil([&] { return record(job) && record(job)->isCompleted(); }));
     const auto cancelled = record(job);
     ASSERT_TRUE(cancelled);
     EXPECT_TRUE(cancelled->isCompleted());

@@ -12,8 +12,10 @@
 #include "TRAKIPPrintService.h"
 #include "TRAKPrintJob.h"
 
+#include "ClockWithRealTime.h"
 #include "FakeNetworkPrinter.h"
 #include "FakeNetworkPrinterService.h"
+#include "MainQueue.h"
 #include "TestSupport.h"
 
 #include "platform/RunLoop.h"
@@ -113,11 +115,17 @@ protected:
         return nullptr;
     }
 
-    // Moves the clock by a browse, letting the loop serve what that set off.
-    void browseOnce(const std::function<bool()> &until = [] { return false; })
+    // Moves the clock by a browse and waits until the loop served what that set off.
+    void browseOnce()
     {
         clock.advance(KRPrintJobHistoryManager::BrowseInterval);
-        testsupport::waitUntil(until, 200);
+        ASSERT_TRUE(testsupport::flushMainQueue());
+    }
+    // Waits for the condition while the clock, and so the browses, follow real time: the printer's
+    // answers are never outrun by a clock ahead of them.
+    bool browseUntil(const std::function<bool()> &condition)
+    {
+        return testsupport::waitMovingClockWithRealTime(clock, condition);
     }
 
     platform::ScopedManualScheduler clock;
@@ -165,17 +173,13 @@ TEST_F(JobHistoryNetworkPrinterTest, ARasterJobIsFollowedFromPendingToCompleted)
 
     // Printing: a browse finds it processing while the printer holds the data back.
     ASSERT_TRUE(testsupport::waitUntil([&] { return fake.sink().hasConnection(); }));
-    for (int i = 0; i < 10 && !history.codes.contains(2); ++i)
-        browseOnce();
-    EXPECT_TRUE(history.codes.contains(2));
+    EXPECT_TRUE(browseUntil([&] { return history.codes.contains(2); }));
     EXPECT_TRUE(manager->jobs().contains(runningRecord));
 
     // The printer reads; the job completes and the history shows it done at once: no browse ran
     // since the end (a browse runs only as the clock moves, before the loop serves the job).
     fake.sink().setPaused(false);
-    for (int i = 0; i < 100 && !job->isCompleted(); ++i)
-        browseOnce([&] { return job->isCompleted(); });
-    ASSERT_TRUE(job->isCompleted());
+    ASSERT_TRUE(browseUntil([&] { return job->isCompleted(); }));
     EXPECT_GT(fake.sink().received(), 0) << history.events.join(" | ").toStdString() << " error: "
                                          << (job->jobError() ? job->jobError()->localizedDescription().toStdString()
                                                              : "");
@@ -222,8 +226,6 @@ TEST_F(JobHistoryNetworkPrinterTest, AQueueEntryRemovedBeforeItRunsLeavesTheHist
     EXPECT_TRUE(historyJob(first));
 
     first->cancel();
-    for (int i = 0; i < 100 && !first->isCompleted(); ++i)
-        browseOnce([&] { return first->isCompleted(); });
-    EXPECT_TRUE(first->isCompleted());
+    EXPECT_TRUE(browseUntil([&] { return first->isCompleted(); }));
     EXPECT_TRUE(historyJob(first));
 }

@@ -1,3 +1,4 @@
+#include "ClockWithRealTime.h"
 #include "MSVClientTestSupport.h"
 
 #include "KRMSVDirectoriesFindRequest.h"
@@ -84,14 +85,11 @@ protected:
         service = serviceOf(QStringLiteral("svc-1"), QStringLiteral("dir-1"), user->copy());
         service->setServiceHash(QStringLiteral("h1"));
     }
+    // Waits for the condition while the clock follows real time, so that the task's cancel checks
+    // come on their ticks and no request's time-out runs sooner than in the application.
     bool tickUntil(const std::function<bool()> &condition)
     {
-        for (int tick = 0; tick < 40; ++tick) {
-            clock.advance(MSVPrintTask::CancelCheckInterval);
-            if (testsupport::waitUntil(condition, 250))
-                return true;
-        }
-        return false;
+        return testsupport::waitMovingClockWithRealTime(clock, condition);
     }
     int requestsWith(const QByteArray &method) const
     {

@@ -7,6 +7,7 @@
 #include "platform/StandardPaths.h"
 #include "platform/web/WebView.h"
 
+#include "OversizedImages.h"
 #include "TestSupport.h"
 
 #include <QtCore/QBuffer>
@@ -14,6 +15,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QtEndian>
+#include <QtGui/QImageReader>
 #include <QtGui/QImageWriter>
 #include <QtGui/QPageSize>
 #include <QtGui/QPainter>
@@ -327,6 +329,63 @@ TEST(KRDocumentInfoTest, ATopDownBitmapIsHeldToThePixelLimit)
             ASSERT_TRUE(error);
             EXPECT_EQ(error->code(), c.expectedCode);
         }
+    }
+}
+
+// The size, resolution and orientation of a file document come from the image's header alone:
+// none of them hands the file to a decoder, whatever it declares. The image itself is refused
+// before decoding when it declares more than the limit. The decoders are held to one megabyte
+// meanwhile, and any decode that would have needed more is counted.
+TEST(KRDocumentInfoTest, OversizedImagesAreNeverDecodedByAnyEntryPoint)
+{
+    ScratchFolder folder;
+    constexpr double hundredDPI = 3937 * 0.0254;
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QString MIMEType;
+        QSizeF size;
+        QSizeF resolution;
+        bool overLimit; // the image itself is refused as too large
+    };
+    const Case cases[] = {
+        // Seven million pixels stored top-down with sixteen rows present: under the limit, so
+        // only its image would be decoded.
+        { "top-down.bmp", testsupport::bitmapDeclaring(12, -589816, 16, 3937), QStringLiteral("image/bmp"),
+            QSizeF(12, 589816), QSizeF(hundredDPI, hundredDPI), false },
+        { "huge-top-down.bmp", testsupport::bitmapDeclaring(1000, -100000, 16, 3937), QStringLiteral("image/bmp"),
+            QSizeF(1000, 100000), QSizeF(hundredDPI, hundredDPI), true },
+        { "huge.png", testsupport::pngDeclaring(60000, 60000), QStringLiteral("image/png"), QSizeF(60000, 60000),
+            QSizeF(), true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.file(QString::fromLatin1(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+
+        testsupport::LargeImageAllocationWatch watch;
+        const QVariantMap properties = ImageAttributes::propertiesOfImageFile(path);
+        EXPECT_EQ(ImageAttributes::imageSize(properties), c.size);
+        const auto info = fileInfo(path, c.MIMEType);
+        EXPECT_EQ(info->imageSize(), c.size);
+        EXPECT_NEAR(info->DPI().width(), c.resolution.width(), 0.01);
+        EXPECT_NEAR(info->DPI().height(), c.resolution.height(), 0.01);
+        EXPECT_EQ(info->imageOrientation(), 0);
+        EXPECT_EQ(watch.refusedAllocations(), 0);
+        if (c.overLimit) {
+            EXPECT_TRUE(info->UIImage().isNull());
+            ASSERT_TRUE(info->fileLoadingError());
+            EXPECT_EQ(info->fileLoadingError()->code(), ImageAttributes::ImageFileTooLarge);
+            EXPECT_EQ(watch.refusedAllocations(), 0);
+        }
+
+        // The watch does see a decoder that is asked.
+        QImageReader(path).read();
+        EXPECT_GT(watch.refusedAllocations(), 0);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/photos/FolderPhotoLibrary.h"
 #include "Sources/Controllers/ContentSources/Photos/KRAssetsLibrary.h"
 
+#include "OversizedImages.h"
 #include "TestSupport.h"
 
 #include "platform/NotificationCenter.h"
@@ -8,6 +9,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtGui/QPainter>
 #include <gtest/gtest.h>
 
@@ -221,4 +223,35 @@ TEST_F(FolderPhotoLibraryTest, SlowThumbnailIsMadeInTheBackgroundAndAnnounced)
     EXPECT_EQ(albums.at(0)->thumbnail().size(), QSize(150, 100));
     EXPECT_EQ(changes, 1);
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+// Pictures that declare far more pixels than they hold are refused whole and as thumbnails, and no
+// decoder is asked to allocate them.
+TEST_F(FolderPhotoLibraryTest, PicturesDeclaringHugeImagesAreNeverDecoded)
+{
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(root + QLatin1Char('/') + name);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(QStringLiteral("top-down.bmp"), testsupport::bitmapDeclaring(12, -589816, 16)));
+    ASSERT_TRUE(write(QStringLiteral("huge.png"), testsupport::pngDeclaring(60000, 60000)));
+    savePicture(QStringLiteral("small.jpg"));
+    testsupport::LargeImageAllocationWatch watch;
+    KRAssetsLibrary library(std::make_shared<platform::FolderPhotoLibrary>(root));
+    const auto albums = readAlbums(library);
+    ASSERT_EQ(albums.size(), 1);
+    albums.at(0)->enumerate();
+    int checked = 0;
+    for (const KRAssetPtr &asset : *albums.at(0)->assets()) {
+        SCOPED_TRACE(asset->filename().toStdString());
+        if (asset->filename() == QStringLiteral("small.jpg")) {
+            EXPECT_FALSE(asset->fullResolutionImage().isNull());
+            continue;
+        }
+        ++checked;
+        EXPECT_TRUE(asset->fullResolutionImage().isNull());
+        EXPECT_TRUE(asset->thumbnail().isNull());
+    }
+    EXPECT_EQ(checked, 2);
+    EXPECT_EQ(watch.refusedAllocations(), 0);
 }

@@ -1,4 +1,5 @@
 #include "LocalHttpServer.h"
+#include "OversizedImages.h"
 #include "TestSupport.h"
 #include "UITestFixture.h"
 
@@ -269,4 +270,27 @@ TEST(MapTileLoaderTemplateTest, OnlyWebAddressesMakeTiles)
     // Tiles stay off until the application switches them on.
     EXPECT_FALSE(MapTileLoader::isOnlineTilesEnabled());
     EXPECT_EQ(MapTileLoader::shared(), nullptr);
+}
+
+// A tile of a few bytes that declares a huge image is given up without being decoded.
+TEST_F(MapTileLoaderTest, ATileDeclaringAHugeImageFailsWithoutADecode)
+{
+    server.setFallback([](const HttpRequest &request) {
+        HttpResponse response = tileResponse("max-age=3600");
+        if (request.path().contains("/2/0/"))
+            response.body = testsupport::bitmapDeclaring(12, -589816, 16);
+        else if (request.path().contains("/2/1/"))
+            response.body = testsupport::pngDeclaring(60000, 60000);
+        return response;
+    });
+    MapTileLoader loader(urlTemplate(), cacheFolder.path());
+    const QList<std::array<int, 3>> tiles { { 2, 0, 0 }, { 2, 1, 0 }, { 2, 2, 0 } };
+    testsupport::LargeImageAllocationWatch watch;
+    for (const auto &t : tiles)
+        loader.tile(t[0], t[1], t[2]);
+    ASSERT_TRUE(settled(loader, tiles));
+    EXPECT_EQ(loader.state(2, 0, 0), MapTileLoader::State::Failed);
+    EXPECT_EQ(loader.state(2, 1, 0), MapTileLoader::State::Failed);
+    EXPECT_EQ(loader.state(2, 2, 0), MapTileLoader::State::Loaded);
+    EXPECT_EQ(watch.refusedAllocations(), 0);
 }

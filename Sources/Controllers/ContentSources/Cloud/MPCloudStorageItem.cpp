@@ -6,8 +6,10 @@
 #include "MPStorageThumbnailManager.h"
 
 #include "foundation/KRAutoremovableFile.h"
+#include "platform/ImageLimit.h"
 
 #include <QtCore/QFileInfo>
+#include <QtGui/QImageReader>
 
 MPCloudStorageItem::MPCloudStorageItem(const QUrl &URL, const MPCloudStorageProxyPtr &storage, bool isRootItem)
     : m_URL(URL)
@@ -173,7 +175,11 @@ QImage MPCloudStorageItem::thumbnail()
 QImage MPCloudStorageItem::thumbnailFromFile() const
 {
     const QString path = m_thumbnailFile ? m_thumbnailFile->path() : QString();
-    return path.isEmpty() ? QImage() : QImage(path);
+    if (path.isEmpty())
+        return {};
+    // A downloaded thumbnail is outside input: held to the pixel limit before it is decoded.
+    QImageReader reader(path);
+    return platform::readImageWithinLimit(reader);
 }
 
 void MPCloudStorageItem::loadThumbnailWithCompletionHandler(ThumbnailCompletionHandler handler)
@@ -188,8 +194,8 @@ void MPCloudStorageItem::loadThumbnailWithCompletionHandler(ThumbnailCompletionH
     m_thumbnailCompletionHandler = std::move(handler);
     const std::weak_ptr<bool> alive = m_alive;
     MPCloudStorageItem *self = this;
-    MPStorageThumbnailManager::defaultManager().loadThumbnailWithURL(QUrl(source), this,
-        [self, alive](const QString &path, const platform::ErrorPtr &error) {
+    MPStorageThumbnailManager::defaultManager().loadThumbnailWithURL(
+        QUrl(source), this, [self, alive](const QString &path, const platform::ErrorPtr &error) {
             if (alive.lock())
                 self->thumbnailDidLoad(path, error);
         });

@@ -3,6 +3,8 @@
 #include <QtCore/QBuffer>
 #include <QtGui/QImageReader>
 
+#include "platform/ImageLimit.h"
+
 KRAssetPtr KRAsset::create(const platform::PhotoAssetPtr &asset)
 {
     const QString ID = identifier(asset);
@@ -131,7 +133,7 @@ QImage KRAsset::fullResolutionImage() const
         QBuffer buffer(&*bytes);
         QImageReader reader(&buffer);
         reader.setAutoTransform(false);
-        image = reader.read();
+        image = platform::readImageWithinLimit(reader);
     }
     if (image.isNull())
         return {};

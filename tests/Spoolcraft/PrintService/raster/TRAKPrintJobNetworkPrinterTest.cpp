@@ -12,6 +12,7 @@
 #include "GBSNMPService.h"
 #include "MPNDXProvider.h"
 
+#include "ClockWithRealTime.h"
 #include "FakeNetworkPrinter.h"
 #include "FakeNetworkPrinterService.h"
 #include "TestSupport.h"
@@ -57,15 +58,12 @@ protected:
         MPNDXProvider::setDefaultPort(MPNDXProvider::DefaultPort);
     }
 
-    // Moves the clock in the sender's timer steps, letting the loop serve each step, until the
-    // condition holds; false after the limit of steps.
-    bool advanceUntil(const std::function<bool()> &condition, int steps = 200)
+    // Waits for the condition with the clock following real time. The printer's SNMP and NDX
+    // answers come in real time under time-outs of this clock: a clock ahead of real time would let
+    // a slow answer on a busy machine time out and change the warning.
+    bool advanceUntil(const std::function<bool()> &condition)
     {
-        for (int i = 0; i < steps && !condition(); ++i) {
-            clock.advance(std::chrono::seconds(3));
-            testsupport::waitUntil(condition, 100);
-        }
-        return condition();
+        return testsupport::waitMovingClockWithRealTime(clock, condition);
     }
 
     // A resolved service for the printer and a job of a page of noise (it does not compress, so it

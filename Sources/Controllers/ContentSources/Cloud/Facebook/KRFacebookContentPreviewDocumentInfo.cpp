@@ -5,6 +5,20 @@
 #include "Sources/Controllers/ContentSources/Cloud/MPStorageThumbnailManager.h"
 #include "foundation/KRAutoremovableFile.h"
 #include "platform/Device.h"
+#include "platform/ImageLimit.h"
+
+#include <QtGui/QImageReader>
+
+namespace {
+
+// A downloaded preview is outside input: held to the pixel limit before it is decoded.
+QImage thumbnailOfFile(const QString &path)
+{
+    QImageReader reader(path);
+    return platform::readImageWithinLimit(reader);
+}
+
+} // namespace
 
 KRFacebookContentPreviewDocumentInfo::~KRFacebookContentPreviewDocumentInfo()
 {
@@ -32,12 +46,13 @@ QUrl KRFacebookContentPreviewDocumentInfo::URLToLargeThumbnail() const
     return path.isEmpty() ? QUrl() : QUrl(path);
 }
 
-void KRFacebookContentPreviewDocumentInfo::loadLargeThumbnailWithCompletionHandler(std::function<void(const QImage &)> handler)
+void KRFacebookContentPreviewDocumentInfo::loadLargeThumbnailWithCompletionHandler(
+    std::function<void(const QImage &)> handler)
 {
     if (!handler)
         return;
     if (*m_loadedLargeThumbnailFile) {
-        handler(QImage((*m_loadedLargeThumbnailFile)->path()));
+        handler(thumbnailOfFile((*m_loadedLargeThumbnailFile)->path()));
         return;
     }
     const QUrl URL = URLToLargeThumbnail();
@@ -46,8 +61,8 @@ void KRFacebookContentPreviewDocumentInfo::loadLargeThumbnailWithCompletionHandl
         return;
     }
     const std::weak_ptr<KRFilePtr> kept = m_loadedLargeThumbnailFile;
-    MPStorageThumbnailManager::defaultManager().loadThumbnailWithURL(URL, this,
-        [kept, handler](const QString &path, const platform::ErrorPtr &error) {
+    MPStorageThumbnailManager::defaultManager().loadThumbnailWithURL(
+        URL, this, [kept, handler](const QString &path, const platform::ErrorPtr &error) {
             if (error || path.isEmpty()) {
                 handler(QImage());
                 return;
@@ -55,6 +70,6 @@ void KRFacebookContentPreviewDocumentInfo::loadLargeThumbnailWithCompletionHandl
             const auto file = KRAutoremovableFile::fileWithPath(path);
             if (const auto slot = kept.lock())
                 *slot = file;
-            handler(QImage(path));
+            handler(thumbnailOfFile(path));
         });
 }

@@ -1,6 +1,7 @@
 #include "CloudStorageTestRecorders.h"
 #include "LocalHttpServer.h"
 #include "MainQueue.h"
+#include "OversizedImages.h"
 #include "TestSupport.h"
 
 #include "Sources/Controllers/ContentSources/Cloud/MPStorageThumbnailManager.h"
@@ -79,8 +80,10 @@ TEST(MPStorageThumbnailManagerTest, IconsByMIMEType)
     ASSERT_FALSE(jpeg.isNull());
     EXPECT_NE(jpeg, generic);
     EXPECT_EQ(manager.thumbnailForDocumentWithType("image/jpg"), jpeg);
-    EXPECT_EQ(manager.thumbnailForDocumentWithType("application/pdf"), platform::NamedImageCache::imageNamed("Saved_PDF"));
-    for (const QString &type : { QStringLiteral("IMAGE/JPEG"), QStringLiteral("Image/Jpg"), QString(), QStringLiteral("video/mp4") })
+    EXPECT_EQ(
+        manager.thumbnailForDocumentWithType("application/pdf"), platform::NamedImageCache::imageNamed("Saved_PDF"));
+    for (const QString &type :
+        { QStringLiteral("IMAGE/JPEG"), QStringLiteral("Image/Jpg"), QString(), QStringLiteral("video/mp4") })
         EXPECT_EQ(manager.thumbnailForDocumentWithType(type), generic) << qPrintable(type);
 
     const QImage folder = manager.thumbnailForGenericFolder();
@@ -179,11 +182,15 @@ TEST_F(ThumbnailDownloadTest, ItemsKeepTheirDownloadedThumbnail)
 
     QStringList calls;
     const auto record = [&](MPCloudStorageItem *who, const QImage &image, const platform::ErrorPtr &error) {
-        calls << QStringLiteral("%1 %2 %3").arg(who->ID()).arg(image.isNull() ? "none" : "image").arg(error ? "error" : "ok");
+        calls << QStringLiteral("%1 %2 %3")
+                     .arg(who->ID())
+                     .arg(image.isNull() ? "none" : "image")
+                     .arg(error ? "error" : "ok");
     };
     plain->loadThumbnailWithCompletionHandler(record); // no source: at once, without an image
     EXPECT_EQ(calls, QStringList({ "p none ok" }));
-    EXPECT_EQ(plain->thumbnail(), MPStorageThumbnailManager::defaultManager().thumbnailForDocumentWithType("image/jpeg"));
+    EXPECT_EQ(
+        plain->thumbnail(), MPStorageThumbnailManager::defaultManager().thumbnailForDocumentWithType("image/jpeg"));
 
     item->loadThumbnailWithCompletionHandler(record);
     item->loadThumbnailWithCompletionHandler(record); // one pending handler at a time
@@ -193,4 +200,42 @@ TEST_F(ThumbnailDownloadTest, ItemsKeepTheirDownloadedThumbnail)
     EXPECT_EQ(calls, QStringList({ "p none ok", "t image ok" }));
     ASSERT_TRUE(item->thumbnailFile());
     EXPECT_EQ(item->thumbnail().size(), QSize(4, 4));
+}
+
+// A downloaded thumbnail that declares a huge image is refused without a decode.
+TEST_F(ThumbnailDownloadTest, AThumbnailDeclaringAHugeImageIsNeverDecoded)
+{
+    const struct
+    {
+        const char *path;
+        QByteArray body;
+    } cases[] = {
+        { "/thumbs/top-down.bmp", testsupport::bitmapDeclaring(12, -589816, 16) },
+        { "/thumbs/huge.png", testsupport::pngDeclaring(60000, 60000) },
+    };
+    scriptedcloud::FakeCloudStorage storage;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const QByteArray body = c.body;
+        server.route(c.path, [body](const HttpRequest &) {
+            HttpResponse response;
+            response.headers = { { "Content-Type", "application/octet-stream" } };
+            response.body = body;
+            return response;
+        });
+        auto metadata = scriptedcloud::FakeCloudMetadata::file("h", "h.jpg", {}, "image/jpeg");
+        metadata->thumbnailURL = server.url(QString::fromLatin1(c.path)).toString();
+        const MPCloudStorageItemPtr item = storage.cloudStorageItemForMetadata(metadata);
+        testsupport::LargeImageAllocationWatch watch;
+        QList<QImage> given;
+        item->loadThumbnailWithCompletionHandler(
+            [&](MPCloudStorageItem *, const QImage &image, const platform::ErrorPtr &) { given << image; });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !given.isEmpty(); }));
+        ASSERT_TRUE(stackIsIdle());
+        testsupport::flushMainQueue();
+        ASSERT_EQ(given.size(), 1);
+        // Shown as an item without a thumbnail: its type's icon.
+        EXPECT_EQ(given.first(), manager.thumbnailForDocumentWithType("image/jpeg"));
+        EXPECT_EQ(watch.refusedAllocations(), 0);
+    }
 }
