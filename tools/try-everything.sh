@@ -125,14 +125,15 @@ Everything runs on 127.0.0.1; the run's folder is $home (logs: *.log there).
 Printer     $printer_note Jobs are saved in $home/jobs.
 Cloud print Sign in on the welcome screen (or Settings): type any e-mail address of your own, for
             example you@example.com. The code "mailed" to it appears in $home/cloud-standin.log
-            (the line "mail to ...: code ..."); type it on the next screen. Its printers then list
-            under the cloud printers of the printer list.
+            (the line "mail to ...: code ..."); type it on the next screen. Its printers then show
+            in the printer list.
 Locations   The position is the NMEA log $root/tests/support/print-location-fixtures/here.nmea.
-            Sign in to cloud print first (above). Then Photos > a picture > the printer under the
-            preview (or "No Printer Selected") > Locations: "Harbour Print Shop" and "Station Copy
-            Corner" list nearby; the map button at the top right shows them on a map. Tap one, then
-            Print: agree to the terms ("Agree and Print"). The job's release code, 4711, shows in its
-            page of the history (the bell on the home screen).
+            Sign in to cloud print first (above). Then tap the printer on the home screen (or, in a
+            photo's preview, the printer under it) > Locations: "Harbour Print Shop" lists nearby
+            with "2 locations" (its directory's two shops); the map button at the top right shows
+            both pins. Tap it, open a photo from Photos (your Pictures folder) and Print: agree to
+            the terms ("Agree and Print"). The job's release code, 4711, shows in its page of the
+            history (the bell on the home screen).
 Storages    Cloud > Box, Dropbox, Google Drive or OneDrive: no password, the sign-in page signs in
             at once (what the browser did is in $home/browser.log). Each holds Reports/plan.pdf.
 Notes       Cloud > Evernote: the notebook "Travel" with the note "Packing list"; no password.
