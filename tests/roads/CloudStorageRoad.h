@@ -29,6 +29,7 @@
 #include "platform/ui/Window.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QProcess>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -38,6 +39,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace cloudroad {
 
@@ -64,7 +67,8 @@ protected:
 
     // The desktop's browser: it opens the sign-in page, which the stand-in answers with where the
     // browser goes next. A loopback address is visited (the application listens there); a URL of
-    // the application's own scheme is handed to the application, as the desktop does.
+    // the application's own scheme goes to the `orvio` program, which hands it to the running
+    // application, as the desktop does.
     void installBrowser(std::function<QUrl(const QUrl &page)> signInPage)
     {
         platform::ui::Application::shared().setUrlOpener([this, signInPage](const QUrl &page) {
@@ -78,11 +82,22 @@ protected:
                     if (next.scheme() == QLatin1String("http") || next.scheme() == QLatin1String("https"))
                         browserReplies << browser.get(QNetworkRequest(next));
                     else
-                        main->delegate().applicationOpenURL(next, QString());
+                        handOvers.push_back(startOrvio({ next.toString(QUrl::FullyEncoded) }));
                 },
                 Qt::QueuedConnection);
             return true;
         });
+    }
+
+    // Every callback the browser handed to `orvio` was taken by the running application.
+    void expectHandOversTaken()
+    {
+        for (const auto &orvio : handOvers) {
+            ASSERT_NE(orvio, nullptr) << "the orvio program was not built";
+            ASSERT_TRUE(testsupport::waitUntil([&] { return orvio->state() == QProcess::NotRunning; }, 60000));
+            EXPECT_EQ(orvio->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(orvio->exitCode(), 0) << orvio->readAll().constData();
+        }
     }
 
     // The provider's logo on the add-account screen, tapped.
@@ -181,7 +196,8 @@ protected:
         FakeNetworkPrinter printer(options);
         ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
         setDevice(false);
-        launch();
+        ASSERT_NO_FATAL_FAILURE(launch());
+        ASSERT_NO_FATAL_FAILURE(listenForOpenedURLs());
         ASSERT_TRUE(waitForText(QStringLiteral("Cloud Road Printer"), 30000)) << qPrintable(shownTextsJoined());
         shot(QStringLiteral("01-home"));
 
@@ -193,6 +209,7 @@ protected:
         ASSERT_TRUE(waitForRow(rows.first()))
             << "pages opened: " << pagesOpened.size() << "; shown: " << qPrintable(shownTextsJoined());
         EXPECT_EQ(pagesOpened.size(), 1);
+        ASSERT_NO_FATAL_FAILURE(expectHandOversTaken());
         shot(QStringLiteral("03-signed-in"));
         for (qsizetype i = 0; i < rows.size(); ++i) {
             ASSERT_TRUE(waitForRow(rows[i])) << (shot(QStringLiteral("failed")), qPrintable(shownTextsJoined()));
@@ -232,6 +249,7 @@ protected:
     QNetworkAccessManager browser;
     QList<QNetworkReply *> browserReplies;
     QList<QUrl> pagesOpened;
+    std::vector<std::unique_ptr<QProcess>> handOvers;
 };
 
 } // namespace cloudroad

@@ -157,7 +157,6 @@ void ApplicationRoad::SetUp()
 
 void ApplicationRoad::TearDown()
 {
-    openURLChannel.reset();
     main.reset();
     GBSNMPService::setDefaultAgentPort(0);
     MPNDXProvider::setDefaultPort(MPNDXProvider::DefaultPort);
@@ -182,36 +181,50 @@ void ApplicationRoad::launch()
 void ApplicationRoad::listenForOpenedURLs()
 {
     ASSERT_NE(main, nullptr) << "the application is not started";
-    KRApplicationMain *application = main.get();
-    openURLChannel = std::make_unique<platform::OpenURLChannel>(
-        [application](const QUrl &url) { return application->delegate().applicationOpenURL(url, QString()); });
-    ASSERT_TRUE(openURLChannel->listen()) << qPrintable(openURLChannel->errorString());
+    // The program's own channel; a refusal is told as the program tells it.
+    QString error;
+    ASSERT_TRUE(main->listenForOpenedURLs(
+        [](const QUrl &url, const QString &reason) {
+            std::printf("Could not open %s: %s.\n",
+                qPrintable(url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)),
+                qPrintable(reason));
+        },
+        &error))
+        << qPrintable(error);
+}
+
+std::unique_ptr<QProcess> ApplicationRoad::startOrvio(const QStringList &arguments)
+{
+#ifdef ORVIO_PROGRAM
+    // The same private home as this process: the running instance is found at its socket.
+    auto orvio = std::make_unique<QProcess>();
+    orvio->setProcessChannelMode(QProcess::MergedChannels);
+    orvio->start(QStringLiteral(ORVIO_PROGRAM), arguments);
+    return orvio;
+#else
+    Q_UNUSED(arguments);
+    return nullptr;
+#endif
 }
 
 int ApplicationRoad::runOrvio(const QStringList &arguments, QString *output, int limitMs)
 {
-#ifdef ORVIO_PROGRAM
-    // The same private home as this process: the running instance is found at its socket.
-    QProcess orvio;
-    orvio.setProcessChannelMode(QProcess::MergedChannels);
-    orvio.start(QStringLiteral(ORVIO_PROGRAM), arguments);
-    // The application answers on this thread: it turns while the other program waits.
-    const bool ended = waitUntil([&] { return orvio.state() == QProcess::NotRunning; }, limitMs);
-    if (output)
-        *output = QString::fromLocal8Bit(orvio.readAll());
-    if (!ended) {
-        orvio.kill();
-        orvio.waitForFinished();
+    const std::unique_ptr<QProcess> orvio = startOrvio(arguments);
+    if (!orvio) {
+        if (output)
+            *output = QStringLiteral("the orvio program was not built");
         return -1;
     }
-    return orvio.exitStatus() == QProcess::NormalExit ? orvio.exitCode() : -1;
-#else
-    Q_UNUSED(arguments);
-    Q_UNUSED(limitMs);
+    // The application answers on this thread: it turns while the other program waits.
+    const bool ended = waitUntil([&] { return orvio->state() == QProcess::NotRunning; }, limitMs);
     if (output)
-        *output = QStringLiteral("the orvio program was not built");
-    return -1;
-#endif
+        *output = QString::fromLocal8Bit(orvio->readAll());
+    if (!ended) {
+        orvio->kill();
+        orvio->waitForFinished();
+        return -1;
+    }
+    return orvio->exitStatus() == QProcess::NormalExit ? orvio->exitCode() : -1;
 }
 
 platform::ui::Window &ApplicationRoad::window()

@@ -20,9 +20,7 @@
 #include <memory>
 
 class KRApplicationMain;
-namespace platform {
-class OpenURLChannel;
-}
+class QProcess;
 namespace platform::ui {
 class Window;
 class TextField;
@@ -83,6 +81,8 @@ protected:
     // `orvio ARGUMENTS` started beside the running application, as a person would from a terminal
     // or a file manager; its exit code (-1 when it did not end), its output in `output`.
     int runOrvio(const QStringList &arguments, QString *output = nullptr, int limitMs = 60000);
+    // The same without waiting for its end: the program runs beside the road (null when it was not built).
+    static std::unique_ptr<QProcess> startOrvio(const QStringList &arguments);
     platform::ui::Window &window();
 
     // --- What the window shows -------------------------------------------------------------
@@ -158,7 +158,6 @@ protected:
 
     QDir screensFolder;
     std::unique_ptr<KRApplicationMain> main;
-    std::unique_ptr<platform::OpenURLChannel> openURLChannel;
 };
 
 // --- Readers of a printer's stream -------------------------------------------------------------
