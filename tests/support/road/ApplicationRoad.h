@@ -167,6 +167,10 @@ int pdfPageCount(const QByteArray &stream);
 QImage pdfPage(const QByteArray &stream, int page = 1, int dpi = 20);
 // The text of a PDF stream, through pdftotext.
 QString pdfText(const QByteArray &stream);
+// What keeps a stream from being PCLm, empty when it is: the PDF 1.7 file whose second line is
+// "%PCLm 1.0", a sound PDF (qpdf --check), every page a stack of image strips of the sheet's width no
+// taller than the strip height its job ticket announces, covering the sheet, and no text.
+QString pclmProblem(const QByteArray &stream);
 // The pages of a PJL + PCL raster stream, through the reference reader; empty with the reason in
 // `error` when it cannot be read.
 QList<QImage> pclPages(const QByteArray &stream, QString *error = nullptr);
