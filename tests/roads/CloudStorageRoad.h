@@ -30,6 +30,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -241,9 +242,20 @@ protected:
         ASSERT_FALSE(page.isNull());
         checkPage(page);
     }
-    void walkToThePlan(const QString &service, const QString &road)
+    // The plan printed, its content asked for once: one API call matching `contentCall` (a pattern
+    // of the stand-in's API log), and at most one visit of the address such a call may send to.
+    void walkToThePlan(const QString &service, const QString &road, testsupport::OAuthServiceStandIn &standIn,
+        const QString &contentCall)
     {
         walk(service, road, { trycontent::FolderName, trycontent::DocumentName }, expectThePlan);
+        if (HasFatalFailure())
+            return;
+        const QStringList calls = standIn.apiLog();
+        EXPECT_EQ(calls.filter(QRegularExpression(contentCall)).size(), 1) << qPrintable(calls.join(QLatin1Char('\n')));
+        int downloads = 0;
+        for (const testsupport::HttpRequest &request : standIn.server().requests())
+            downloads += request.path().startsWith(testsupport::OAuthServiceStandIn::DownloadPath) ? 1 : 0;
+        EXPECT_LE(downloads, 1);
     }
 
     QNetworkAccessManager browser;
