@@ -9,6 +9,7 @@
 #include "Sources/jobs/KRPrintJobHistoryCell.h"
 #include "Sources/shell/KRApplicationMain.h"
 #include "Sources/shell/KRWelcomeScreenController.h"
+#include "Sources/shell/ProgramRun.h"
 #include "Sources/settings/KRRateApplicationManager.h"
 
 #include "Sources/shell/KRApplicationDelegate.h"
@@ -151,7 +152,7 @@ void ApplicationRoad::SetUp()
     auto &defaults = platform::UserDefaults::standard();
     defaults.removePersistentDomain();
     defaults.setBool(true, QString::fromLatin1(KRWelcomeScreenController::SkipWelcomeScreensKey));
-    platform::ui::Animation::setMode(platform::ui::Animation::Mode::Immediate);
+    setDevice(false);
     // The test programs live in build/bin: the screenshots go beside, in build/road-screens.
     screensFolder = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../road-screens"));
     screensFolder.mkpath(QStringLiteral("."));
@@ -167,10 +168,9 @@ void ApplicationRoad::TearDown()
 
 void ApplicationRoad::setDevice(bool tablet)
 {
-    platform::Device::current().setUserInterfaceIdiom(
-        tablet ? platform::Device::UserInterfaceIdiom::Pad : platform::Device::UserInterfaceIdiom::Phone);
-    platform::Device::current().setMainScreen(tablet ? QSizeF(1024, 768) : QSizeF(375, 667), 2);
-    platform::ui::Application::shared().setDeviceOrientation(tablet ? 3 : 1);
+    // The program's own start: its font, the device of the idiom, and as for a screenshot,
+    // animations at once and no map tiles from the network (the roads wait for events, not time).
+    ProgramRun::setUp(tablet, true);
 }
 
 void ApplicationRoad::launch()

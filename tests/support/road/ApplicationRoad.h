@@ -66,13 +66,14 @@ private:
 class ApplicationRoad : public ::testing::Test
 {
 protected:
-    // Fresh defaults (the welcome screens put away), animations at once, the screens folder made.
+    // Fresh defaults (the welcome screens put away), the program's start for a phone (animations at
+    // once, as for a screenshot), the screens folder made.
     void SetUp() override;
     void TearDown() override;
     ApplicationRoad();
     ~ApplicationRoad() override;
 
-    // Phone (375x667) or tablet (1024x768, landscape).
+    // Phone (375x667) or tablet (1024x768, landscape), set up as the program sets itself up.
     static void setDevice(bool tablet);
     // The application started, its window shown.
     void launch();
