@@ -243,22 +243,15 @@ int main(int argc, char *argv[])
         application.launch();
         bool anyTaken = false;
         for (const QUrl &url : urls) {
-            // Refused now, when the reason still holds.
-            const QString reason = KRAppServicesBinding::urlRefusalReason(url);
-            if (application.delegate().applicationOpenURL(url, QString()))
+            QString reason;
+            if (application.openURL(url, &reason))
                 anyTaken = true;
             else
                 reportRefused(url, reason);
         }
-        platform::OpenURLChannel channel([&application, &reportRefused](const QUrl &url) {
-            const QString reason = KRAppServicesBinding::urlRefusalReason(url);
-            if (application.delegate().applicationOpenURL(url, QString()))
-                return true;
-            reportRefused(url, reason);
-            return false;
-        });
-        if (!screenshot && !channel.listen())
-            std::fprintf(stderr, "Other programs cannot open URLs here: %s\n", qPrintable(channel.errorString()));
+        QString channelError;
+        if (!screenshot && !application.listenForOpenedURLs(reportRefused, &channelError))
+            std::fprintf(stderr, "Other programs cannot open URLs here: %s\n", qPrintable(channelError));
         if (screenshot) {
             // What a taken document starts runs on the clock (the tablet home scrolls to its
             // column, the preview draws its pages): a short while lets it end before the capture.

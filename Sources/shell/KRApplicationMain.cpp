@@ -9,6 +9,8 @@
 #include "Sources/ui/KRUIBuilder.h"
 #include "Sources/ui/MPUIManager.h"
 #include "Sources/ui/NavigationBarCustomHeight.h"
+#include "Sources/settings/KRAppServicesBinding.h"
+#include "platform/OpenURLChannel.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
@@ -20,6 +22,34 @@ KRApplicationMain::KRApplicationMain(platform::Application *application)
 { }
 
 KRApplicationMain::~KRApplicationMain() = default;
+
+bool KRApplicationMain::openURL(const QUrl &url, QString *refusalReason)
+{
+    const QString reason = KRAppServicesBinding::urlRefusalReason(url);
+    if (m_delegate->applicationOpenURL(url, QString()))
+        return true;
+    if (refusalReason)
+        *refusalReason = reason;
+    return false;
+}
+
+bool KRApplicationMain::listenForOpenedURLs(RefusalReporter reporter, QString *error)
+{
+    m_openURLChannel = std::make_unique<platform::OpenURLChannel>([this, reporter](const QUrl &url) {
+        QString reason;
+        if (openURL(url, &reason))
+            return true;
+        if (reporter)
+            reporter(url, reason);
+        return false;
+    });
+    if (m_openURLChannel->listen())
+        return true;
+    if (error)
+        *error = m_openURLChannel->errorString();
+    m_openURLChannel.reset();
+    return false;
+}
 
 void KRApplicationMain::launch()
 {

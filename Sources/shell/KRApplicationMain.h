@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <functional>
 #include <memory>
 
 namespace platform {
 class Application;
+class OpenURLChannel;
 }
 namespace platform::ui {
 class Window;
@@ -26,6 +31,14 @@ public:
     void launch();
 
     KRApplicationDelegate &delegate() const { return *m_delegate; }
+
+    // A URL another program hands over, routed by the delegate; false with the reason (asked
+    // before routing, while it still holds) when it was refused.
+    bool openURL(const QUrl &url, QString *refusalReason = nullptr);
+    // Listens for the URLs a second start of the program hands over, each opened as above and a
+    // refusal told to the reporter. False with the reason when no channel can be opened.
+    using RefusalReporter = std::function<void(const QUrl &url, const QString &reason)>;
+    bool listenForOpenedURLs(RefusalReporter reporter, QString *error = nullptr);
     platform::ui::Window *window() const;
     KRRootViewController *rootViewController() const;
 
@@ -38,4 +51,6 @@ public:
 
 private:
     std::unique_ptr<KRApplicationDelegate> m_delegate;
+    // Ends before the delegate it hands URLs to.
+    std::unique_ptr<platform::OpenURLChannel> m_openURLChannel;
 };

@@ -97,10 +97,13 @@ bool imapPeerNameMatches(const QSslCertificate &certificate, const QString &host
 
 QSslConfiguration imapTlsConfiguration()
 {
+    // The system's authorities and those the application added to its default configuration: the
+    // list is set whole, so the system's are named too.
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
-    for (const QByteArray &pem : MailTransport::trustedAuthorities())
-        authorities += QSslCertificate::fromData(pem, QSsl::Pem);
+    for (const QSslCertificate &authority : configuration.caCertificates())
+        if (!authorities.contains(authority))
+            authorities += authority;
     configuration.setCaCertificates(authorities);
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
     return configuration;

@@ -5,8 +5,9 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QList>
-#include <QtCore/QMutex>
 #include <QtCore/QUrl>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslConfiguration>
 
 #include <curl/curl.h>
 #include <openssl/pem.h>
@@ -20,30 +21,17 @@ namespace {
 // A wait slice: how long one poll of the sockets may keep the thread's events waiting.
 constexpr int kMailTransportSliceMs = 20;
 
-QMutex &mailAuthoritiesMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-QList<QByteArray> &mailAuthorities()
-{
-    static QList<QByteArray> authorities;
-    return authorities;
-}
-
 void mailCurlGlobalInit()
 {
     static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
     Q_UNUSED(initialised);
 }
 
-// Adds the extra authorities to the verification store; the system's stay in place.
-CURLcode mailTransportSslContext(CURL *, void *sslContext, void *)
+// Adds the application's authorities to the verification store; the system's stay in place.
+CURLcode mailTransportSslContext(CURL *, void *sslContext, void *user)
 {
     X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslContext));
-    QMutexLocker lock(&mailAuthoritiesMutex());
-    for (const QByteArray &pem : mailAuthorities()) {
+    for (const QByteArray &pem : *static_cast<const QList<QByteArray> *>(user)) {
         BIO *bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
         while (X509 *cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
             X509_STORE_add_cert(store, cert);
@@ -91,6 +79,8 @@ struct MailTransport::Private
     CURLM *multi = nullptr;
     CURL *easy = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    // What the connection trusts beside the system's authorities (PEM), read when it was made.
+    QList<QByteArray> authorities;
     QByteArray lastAnswer;
     QByteArray *body = nullptr;
     QFile *bodyFile = nullptr;
@@ -208,17 +198,12 @@ MailTransport::~MailTransport()
     d->close();
 }
 
-void MailTransport::addTrustedAuthority(const QByteArray &pem)
-{
-    QMutexLocker lock(&mailAuthoritiesMutex());
-    if (!mailAuthorities().contains(pem))
-        mailAuthorities().append(pem);
-}
-
 QList<QByteArray> MailTransport::trustedAuthorities()
 {
-    QMutexLocker lock(&mailAuthoritiesMutex());
-    return mailAuthorities();
+    QList<QByteArray> authorities;
+    for (const QSslCertificate &authority : QSslConfiguration::defaultConfiguration().caCertificates())
+        authorities << authority.toPem();
+    return authorities;
 }
 
 bool MailTransport::connect()
@@ -324,7 +309,9 @@ bool MailTransport::perform(
         curl_easy_setopt(d->easy, CURLOPT_USE_SSL, long(upgrade ? CURLUSESSL_ALL : CURLUSESSL_NONE));
         curl_easy_setopt(d->easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(d->easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        d->authorities = trustedAuthorities();
         curl_easy_setopt(d->easy, CURLOPT_SSL_CTX_FUNCTION, mailTransportSslContext);
+        curl_easy_setopt(d->easy, CURLOPT_SSL_CTX_DATA, &d->authorities);
         curl_easy_setopt(d->easy, CURLOPT_ERRORBUFFER, d->errorBuffer);
         curl_easy_setopt(d->easy, CURLOPT_HEADERFUNCTION, &Private::onHeader);
         curl_easy_setopt(d->easy, CURLOPT_HEADERDATA, d.get());

@@ -26,9 +26,9 @@ public:
     MailTransport(const MailTransport &) = delete;
     MailTransport &operator=(const MailTransport &) = delete;
 
-    // An authority trusted beside the system's (PEM), for every later connection of the process.
-    static void addTrustedAuthority(const QByteArray &pem);
-    // The authorities added so far (PEM), for the kit's other connections.
+    // The authorities the application trusts beside the system's for its TLS connections (those of
+    // its default TLS configuration, where SSL_CERT_FILE's go), PEM: every mail connection trusts
+    // them too, read when it opens.
     static QList<QByteArray> trustedAuthorities();
 
     void setServer(const QString &host) { m_host = host; }

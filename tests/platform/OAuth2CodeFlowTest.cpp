@@ -262,3 +262,32 @@ TEST_F(OAuth2CodeFlowTest, ASignInWithoutARedirectEndsAfterTheTimeOut)
     clock.advance(timeout);
     EXPECT_EQ(outcomes, 2);
 }
+
+// The service's stand-in refuses what the service refuses: a return address other than the
+// registered loopback one (any port), and a token request whose parameters are not form-encoded.
+TEST_F(OAuth2CodeFlowTest, TheServiceRefusesAnotherReturnAddressAndAnotherTokenEncoding)
+{
+    const QUrl page = flow.startSignIn();
+    ASSERT_FALSE(page.isEmpty());
+    for (const char *redirect : { "http://elsewhere.example/callback", "http://127.0.0.1:8080/elsewhere",
+             "https://127.0.0.1/callback", "http://localhost.example:8080/callback" }) {
+        QUrlQuery query(page);
+        query.removeAllQueryItems(QStringLiteral("redirect_uri"));
+        query.addQueryItem(QStringLiteral("redirect_uri"), QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(redirect))));
+        QUrl forged = page;
+        forged.setQuery(query);
+        EXPECT_TRUE(standIn.browserRedirectFor(forged).isEmpty()) << redirect;
+    }
+    EXPECT_FALSE(standIn.browserRedirectFor(page).isEmpty()) << standIn.lastRefusal().toStdString();
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(standIn.tokenURL());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    QNetworkReply *reply = manager.post(request,
+        QByteArray(R"({"grant_type":"refresh_token","client_id":")") + testsupport::BoxServiceStandIn::ClientId.toUtf8()
+            + "\"}");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
+    EXPECT_TRUE(standIn.lastRefusal().contains(QStringLiteral("content type"))) << standIn.lastRefusal().toStdString();
+    delete reply;
+}

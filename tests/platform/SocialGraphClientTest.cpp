@@ -181,3 +181,29 @@ TEST_F(SocialGraphClientTest, ACancelledConnectionReportsNothing)
     ASSERT_TRUE(testsupport::waitUntil([&] { return done; }));
     EXPECT_EQ(calls, 0);
 }
+
+// The sign-in dialog knows the application by its identifier and returns only to the application's
+// own scheme ("fb" and that identifier): another identifier or return address stays on the page.
+TEST_F(SocialGraphClientTest, TheSignInPageRefusesAnotherApplicationOrReturnAddress)
+{
+    platform::SocialGraphSession session({ "user_photos" });
+    const QUrl page = startSignIn(session);
+    ASSERT_FALSE(standIn.browserReturnFor(page).isEmpty());
+    struct Case
+    {
+        const char *item;
+        QString value;
+    };
+    for (const Case &refused : { Case { "client_id", QStringLiteral("999") },
+             Case { "redirect_uri", QStringLiteral("fb999://authorize") },
+             Case { "redirect_uri", QStringLiteral("https://elsewhere.example/authorize") },
+             Case { "redirect_uri", QString() } }) {
+        QUrlQuery query(page);
+        query.removeAllQueryItems(QString::fromLatin1(refused.item));
+        if (!refused.value.isEmpty())
+            query.addQueryItem(QString::fromLatin1(refused.item), QString::fromLatin1(QUrl::toPercentEncoding(refused.value)));
+        QUrl forged = page;
+        forged.setQuery(query);
+        EXPECT_TRUE(standIn.browserReturnFor(forged).isEmpty()) << refused.item << " " << refused.value.toStdString();
+    }
+}

@@ -29,6 +29,8 @@
 #include "platform/ui/Window.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -38,6 +40,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace cloudroad {
 
@@ -64,7 +68,8 @@ protected:
 
     // The desktop's browser: it opens the sign-in page, which the stand-in answers with where the
     // browser goes next. A loopback address is visited (the application listens there); a URL of
-    // the application's own scheme is handed to the application, as the desktop does.
+    // the application's own scheme goes to the `orvio` program, which hands it to the running
+    // application, as the desktop does.
     void installBrowser(std::function<QUrl(const QUrl &page)> signInPage)
     {
         platform::ui::Application::shared().setUrlOpener([this, signInPage](const QUrl &page) {
@@ -78,11 +83,22 @@ protected:
                     if (next.scheme() == QLatin1String("http") || next.scheme() == QLatin1String("https"))
                         browserReplies << browser.get(QNetworkRequest(next));
                     else
-                        main->delegate().applicationOpenURL(next, QString());
+                        handOvers.push_back(startOrvio({ next.toString(QUrl::FullyEncoded) }));
                 },
                 Qt::QueuedConnection);
             return true;
         });
+    }
+
+    // Every callback the browser handed to `orvio` was taken by the running application.
+    void expectHandOversTaken()
+    {
+        for (const auto &orvio : handOvers) {
+            ASSERT_NE(orvio, nullptr) << "the orvio program was not built";
+            ASSERT_TRUE(testsupport::waitUntil([&] { return orvio->state() == QProcess::NotRunning; }, 60000));
+            EXPECT_EQ(orvio->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(orvio->exitCode(), 0) << orvio->readAll().constData();
+        }
     }
 
     // The provider's logo on the add-account screen, tapped.
@@ -181,7 +197,8 @@ protected:
         FakeNetworkPrinter printer(options);
         ASSERT_NO_FATAL_FAILURE(startPrinter(printer));
         setDevice(false);
-        launch();
+        ASSERT_NO_FATAL_FAILURE(launch());
+        ASSERT_NO_FATAL_FAILURE(listenForOpenedURLs());
         ASSERT_TRUE(waitForText(QStringLiteral("Cloud Road Printer"), 30000)) << qPrintable(shownTextsJoined());
         shot(QStringLiteral("01-home"));
 
@@ -193,6 +210,7 @@ protected:
         ASSERT_TRUE(waitForRow(rows.first()))
             << "pages opened: " << pagesOpened.size() << "; shown: " << qPrintable(shownTextsJoined());
         EXPECT_EQ(pagesOpened.size(), 1);
+        ASSERT_NO_FATAL_FAILURE(expectHandOversTaken());
         shot(QStringLiteral("03-signed-in"));
         ASSERT_TRUE(waitForAddedToastGone()) << qPrintable(shownTextsJoined());
         for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -222,14 +240,26 @@ protected:
         ASSERT_FALSE(page.isNull());
         checkPage(page);
     }
-    void walkToThePlan(const QString &service, const QString &road)
+    // The plan printed, its content asked for once: one API call matching `contentCall` (a pattern
+    // of the stand-in's API log), and at most one visit of the address such a call may send to.
+    void walkToThePlan(const QString &service, const QString &road, testsupport::OAuthServiceStandIn &standIn,
+        const QString &contentCall)
     {
         walk(service, road, { trycontent::FolderName, trycontent::DocumentName }, expectThePlan);
+        if (HasFatalFailure())
+            return;
+        const QStringList calls = standIn.apiLog();
+        EXPECT_EQ(calls.filter(QRegularExpression(contentCall)).size(), 1) << qPrintable(calls.join(QLatin1Char('\n')));
+        int downloads = 0;
+        for (const testsupport::HttpRequest &request : standIn.server().requests())
+            downloads += request.path().startsWith(testsupport::OAuthServiceStandIn::DownloadPath) ? 1 : 0;
+        EXPECT_LE(downloads, 1);
     }
 
     QNetworkAccessManager browser;
     QList<QNetworkReply *> browserReplies;
     QList<QUrl> pagesOpened;
+    std::vector<std::unique_ptr<QProcess>> handOvers;
 };
 
 } // namespace cloudroad

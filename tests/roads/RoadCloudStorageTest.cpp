@@ -13,7 +13,7 @@ TEST_F(RoadCloudStorageTest, BoxSignInFolderDocumentPrinted)
     trycontent::fill(standIn);
     pointAt(standIn.defaults());
     installBrowser([&](const QUrl &page) { return standIn.browserRedirectFor(page); });
-    walkToThePlan(QStringLiteral("Box"), QStringLiteral("ROAD-04-box"));
+    walkToThePlan(QStringLiteral("Box"), QStringLiteral("ROAD-04-box"), standIn, QStringLiteral("^GET files/[^/]+/content"));
 }
 
 TEST_F(RoadCloudStorageTest, DropboxSignInFolderDocumentPrinted)
@@ -22,7 +22,8 @@ TEST_F(RoadCloudStorageTest, DropboxSignInFolderDocumentPrinted)
     trycontent::fill(standIn);
     pointAt(standIn.defaults());
     installBrowser([&](const QUrl &page) { return standIn.linkCallbackFor(page); });
-    walkToThePlan(QStringLiteral("Dropbox"), QStringLiteral("ROAD-04-dropbox"));
+    walkToThePlan(QStringLiteral("Dropbox"), QStringLiteral("ROAD-04-dropbox"), standIn,
+        QStringLiteral("^GET files/dropbox/"));
 }
 
 TEST_F(RoadCloudStorageTest, GoogleDriveSignInFolderDocumentPrinted)
@@ -31,7 +32,8 @@ TEST_F(RoadCloudStorageTest, GoogleDriveSignInFolderDocumentPrinted)
     trycontent::fill(standIn);
     pointAt(standIn.defaults());
     installBrowser([&](const QUrl &page) { return standIn.browserRedirectFor(page); });
-    walkToThePlan(QStringLiteral("Google Drive"), QStringLiteral("ROAD-04-googledrive"));
+    walkToThePlan(QStringLiteral("Google Drive"), QStringLiteral("ROAD-04-googledrive"), standIn,
+        QStringLiteral("^GET files/[^/?]+(\\?.*alt=media|/export)"));
 }
 
 TEST_F(RoadCloudStorageTest, OneDriveSignInFolderDocumentPrinted)
@@ -40,7 +42,8 @@ TEST_F(RoadCloudStorageTest, OneDriveSignInFolderDocumentPrinted)
     trycontent::fill(standIn);
     pointAt(standIn.defaults());
     installBrowser([&](const QUrl &page) { return standIn.browserRedirectFor(page); });
-    walkToThePlan(QStringLiteral("OneDrive"), QStringLiteral("ROAD-04-onedrive"));
+    walkToThePlan(QStringLiteral("OneDrive"), QStringLiteral("ROAD-04-onedrive"), standIn,
+        QStringLiteral("^GET [^ /]+/content"));
 }
 
 } // namespace

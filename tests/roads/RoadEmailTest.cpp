@@ -5,10 +5,10 @@
 #include "ApplicationRoad.h"
 #include "FakeNetworkPrinter.h"
 #include "MailTestPeers.h"
+#include "TestCertificateAuthority.h"
 #include "TestSupport.h"
 
 #include "Sources/preview/KRWebView.h"
-#include "platform/mail/MailTransport.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
@@ -91,8 +91,9 @@ protected:
         ApplicationRoad::SetUp();
         const auto *ca = testsupport::MailCertificateFiles::shared();
         ASSERT_NE(ca, nullptr) << "openssl could not make the test certificate authority";
-        // The test authority stands in for the system's trust store: the connection is verified.
-        platform::MailTransport::addTrustedAuthority(ca->authorityCertificate());
+        // The test authority is trusted as a person trusts it (SSL_CERT_FILE, the application's TLS
+        // configuration): the connection is verified.
+        trusted = std::make_unique<testsupport::ScopedTrustedAuthority>(QSslCertificate(ca->authorityCertificate()));
         server = testsupport::DovecotServer::start({
             { QStringLiteral("reader@harbour.test"), QStringLiteral("tide-table-42"), { messageWithAttachment() }, {} },
             { QStringLiteral("poppy@ferry.test"), QStringLiteral("gangway-7"), { singlePartBase64Message() }, {} },
@@ -205,6 +206,7 @@ protected:
         return takeJob(*printer);
     }
 
+    std::unique_ptr<testsupport::ScopedTrustedAuthority> trusted;
     std::unique_ptr<testsupport::DovecotServer> server;
     std::unique_ptr<FakeNetworkPrinter> printer;
 };

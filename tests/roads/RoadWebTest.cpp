@@ -133,12 +133,26 @@ protected:
         QTest::mouseRelease(surface, Qt::LeftButton, {}, middle);
     }
 
+    // The requests for the path among those the server took from the one numbered `from` on.
+    int requestsFor(const QByteArray &path, qsizetype from = 0) const
+    {
+        const QList<HttpRequest> requests = server.requests();
+        int count = 0;
+        for (qsizetype i = from; i < requests.size(); ++i)
+            count += requests[i].path() == path ? 1 : 0;
+        return count;
+    }
+
     // Print on the preview, then its end; Done goes back to the home screen, and Web to the browser.
-    void printFromPreview(FakeNetworkPrinter &printer, const QString &printedShot)
+    // Each page visited since the request numbered `from`, printed included, was asked for once.
+    void printFromPreview(FakeNetworkPrinter &printer, const QString &printedShot, const QList<QByteArray> &pages = {},
+        qsizetype from = 0)
     {
         ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
         tapText(QStringLiteral("Print"));
         ASSERT_NO_FATAL_FAILURE(seePrintingComplete(printer));
+        for (const QByteArray &page : pages)
+            EXPECT_EQ(requestsFor(page, from), 1) << page.constData();
         shot(printedShot);
         tapText(QStringLiteral("Done"));
         ASSERT_TRUE(waitForGone(QStringLiteral("Printing complete")));
@@ -170,6 +184,7 @@ TEST_F(RoadWebTest, TypedAddressPrintsAndDocumentsBehindALoginOrAFormAreCaughtAn
     // The start page loads and names the screen.
     EXPECT_TRUE(waitForEnabled(QStringLiteral("Print"), 30000)) << qPrintable(shownTextsJoined());
     shot(QStringLiteral("02-browser"));
+    qsizetype visit = server.requests().size();
     ASSERT_NO_FATAL_FAILURE(goTo(QStringLiteral("/article.html")));
     ASSERT_TRUE(waitForShown(QStringLiteral("Harbour news"), 30000)) << qPrintable(shownTextsJoined());
     ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 30000)) << qPrintable(shownTextsJoined());
@@ -181,13 +196,13 @@ TEST_F(RoadWebTest, TypedAddressPrintsAndDocumentsBehindALoginOrAFormAreCaughtAn
     ASSERT_NO_FATAL_FAILURE(putAwayPreviewHints(QStringLiteral("04-preview-hints")));
     ASSERT_TRUE(waitForText(QStringLiteral("Kitchen Printer"), 30000)) << qPrintable(shownTextsJoined());
     shot(QStringLiteral("05-article-preview"));
-    ASSERT_NO_FATAL_FAILURE(printFromPreview(printer, QStringLiteral("06-article-printed")));
+    ASSERT_NO_FATAL_FAILURE(printFromPreview(printer, QStringLiteral("06-article-printed"), { "/article.html" }, visit));
     // Opened again, the browser starts on the page it remembered once that page had loaded.
     EXPECT_TRUE(waitForShown(QStringLiteral("Harbour news"), 30000)) << qPrintable(shownTextsJoined());
     {
         const QByteArray stream = takeJob(printer);
         const testsupport::StallWatchdog::Pause reading;
-        ASSERT_TRUE(stream.startsWith("%PDF")) << stream.left(16).toHex().constData();
+        ASSERT_EQ(testsupport::pclmProblem(stream), QString());
         EXPECT_EQ(testsupport::pdfPageCount(stream), 1);
         const QImage page = testsupport::pdfPage(stream, 1, 150);
         EXPECT_GT(shareOf(page, 'g'), 0.1) << "the article's green picture is not on the page";
@@ -198,6 +213,7 @@ TEST_F(RoadWebTest, TypedAddressPrintsAndDocumentsBehindALoginOrAFormAreCaughtAn
     }
 
     // The statement behind the sign-in: the browser keeps the session's cookie and catches the PDF.
+    visit = server.requests().size();
     ASSERT_NO_FATAL_FAILURE(goTo(QStringLiteral("/account")));
     ASSERT_TRUE(waitForShown(QStringLiteral("Your account"), 30000)) << qPrintable(shownTextsJoined());
     ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 30000)) << qPrintable(shownTextsJoined());
@@ -209,16 +225,18 @@ TEST_F(RoadWebTest, TypedAddressPrintsAndDocumentsBehindALoginOrAFormAreCaughtAn
     // The caught document on the preview's page.
     EXPECT_TRUE(waitForShown(QStringLiteral("1 of 1"), 30000)) << qPrintable(shownTextsJoined());
     shot(QStringLiteral("08-statement-preview"));
-    ASSERT_NO_FATAL_FAILURE(printFromPreview(printer, QStringLiteral("09-statement-printed")));
+    ASSERT_NO_FATAL_FAILURE(
+        printFromPreview(printer, QStringLiteral("09-statement-printed"), { "/account", "/statement.pdf" }, visit));
     {
         const QByteArray stream = takeJob(printer);
         const testsupport::StallWatchdog::Pause reading;
-        ASSERT_TRUE(stream.startsWith("%PDF"));
+        ASSERT_EQ(testsupport::pclmProblem(stream), QString());
         EXPECT_EQ(testsupport::pdfPageCount(stream), 1);
         EXPECT_GT(shareOf(testsupport::pdfPage(stream, 1, 30), 'r'), 0.1) << "the statement is not on the page";
     }
 
     // The report a form answers.
+    visit = server.requests().size();
     ASSERT_NO_FATAL_FAILURE(goTo(QStringLiteral("/order")));
     ASSERT_TRUE(waitForShown(QStringLiteral("Monthly report"), 30000)) << qPrintable(shownTextsJoined());
     ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 30000)) << qPrintable(shownTextsJoined());
@@ -229,20 +247,16 @@ TEST_F(RoadWebTest, TypedAddressPrintsAndDocumentsBehindALoginOrAFormAreCaughtAn
     // The caught document on the preview's page.
     EXPECT_TRUE(waitForShown(QStringLiteral("1 of 1"), 30000)) << qPrintable(shownTextsJoined());
     shot(QStringLiteral("11-report-preview"));
-    ASSERT_NO_FATAL_FAILURE(printFromPreview(printer, QStringLiteral("12-report-printed")));
+    ASSERT_NO_FATAL_FAILURE(printFromPreview(printer, QStringLiteral("12-report-printed"), { "/order", "/report" }, visit));
     watchdog.report("on the web road");
     {
         const QByteArray stream = takeJob(printer);
-        ASSERT_TRUE(stream.startsWith("%PDF"));
+        ASSERT_EQ(testsupport::pclmProblem(stream), QString());
         EXPECT_GT(shareOf(testsupport::pdfPage(stream, 1, 30), 'b'), 0.1) << "the report is not on the page";
     }
-    // One request for each page and each document.
-    for (const char *path : { "/statement.pdf", "/report" }) {
-        int count = 0;
-        for (const HttpRequest &request : server.requests())
-            count += request.path() == path ? 1 : 0;
-        EXPECT_EQ(count, 1) << path;
-    }
+    // One request for each document, over the whole road.
+    for (const char *path : { "/statement.pdf", "/report" })
+        EXPECT_EQ(requestsFor(path), 1) << path;
 }
 
 } // namespace

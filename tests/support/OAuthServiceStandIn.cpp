@@ -4,6 +4,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMutexLocker>
+#include <QtNetwork/QHostAddress>
 
 namespace testsupport {
 
@@ -72,6 +73,10 @@ QUrl OAuthServiceStandIn::redirectLocked(const QUrl &authorizeURL, bool deny)
         return {};
     }
     QUrl back(oauthStandInValue(query, QStringLiteral("redirect_uri")));
+    if (!isRegisteredRedirect(back)) {
+        m_lastRefusal = QStringLiteral("authorize: redirect URI not registered: ") + back.toString();
+        return {};
+    }
     QUrlQuery answer(back);
     if (deny) {
         answer.addQueryItem(QStringLiteral("error"), QStringLiteral("access_denied"));
@@ -88,6 +93,22 @@ QUrl OAuthServiceStandIn::redirectLocked(const QUrl &authorizeURL, bool deny)
     back.setQuery(answer);
     m_lastRefusal.clear();
     return back;
+}
+
+void OAuthServiceStandIn::setRegisteredRedirect(const QUrl &redirect)
+{
+    QMutexLocker lock(&m_mutex);
+    m_registeredRedirect = redirect;
+}
+
+bool OAuthServiceStandIn::isRegisteredRedirect(const QUrl &redirect) const
+{
+    if (!redirect.isValid() || redirect.scheme() != m_registeredRedirect.scheme()
+        || redirect.host() != m_registeredRedirect.host() || redirect.path() != m_registeredRedirect.path()
+        || redirect.hasFragment())
+        return false;
+    const bool loopback = QHostAddress(redirect.host()).isLoopback();
+    return loopback || redirect.port() == m_registeredRedirect.port();
 }
 
 void OAuthServiceStandIn::failNext(const QString &apiPath, const Failure &failure)
@@ -238,6 +259,11 @@ HttpResponse OAuthServiceStandIn::answerToken(const HttpRequest &request)
 {
     if (request.method != "POST")
         return refuse(405, R"({"error":"invalid_request"})", QStringLiteral("token: not a POST"));
+    // The token request's parameters come form-encoded in the body.
+    const QByteArray contentType = request.header("Content-Type").split(';').constFirst().trimmed().toLower();
+    if (contentType != "application/x-www-form-urlencoded")
+        return refuse(400, R"({"error":"invalid_request"})",
+            QStringLiteral("token: content type ") + QString::fromLatin1(request.header("Content-Type")));
     const QUrlQuery form(QString::fromUtf8(request.body));
     m_tokenRequests.append(form);
     if (oauthStandInValue(form, QStringLiteral("client_id")) != m_clientId

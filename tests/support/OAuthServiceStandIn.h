@@ -13,9 +13,9 @@
 namespace testsupport {
 
 // The base of the online storage services' stand-ins, on a loopback port: an authorize page that
-// sends the browser back to the redirect URI with a code and the state it was given, a token
-// endpoint that exchanges a code (checking client, redirect URI and PKCE verifier) and refreshes
-// tokens, a bearer check in front of every API call, scripted failures, and file bodies. The
+// sends the browser back to the registered redirect URI with a code and the state it was given, a
+// token endpoint that takes form-encoded requests only, exchanges a code (checking client, redirect
+// URI and PKCE verifier) and refreshes tokens, a bearer check in front of every API call, scripted failures, and file bodies. The
 // server logs every request. Handlers run on the server's thread, under the stand-in's lock.
 class OAuthServiceStandIn
 {
@@ -44,6 +44,11 @@ public:
     // refused the request). With deny set, the user refused: "error=access_denied". A GET of the
     // page itself answers the same as a redirect (302), so a real browser signs in at once.
     QUrl browserRedirectFor(const QUrl &authorizeURL, bool deny = false);
+
+    // The redirect address registered for the application: the sign-in page sends the browser back
+    // only there. A loopback address matches on any port, as a native application's listener
+    // takes the port it gets. By default http://127.0.0.1/callback.
+    void setRegisteredRedirect(const QUrl &redirect);
 
     // The next answers of the path (below the API prefix, without the query), in order.
     void failNext(const QString &apiPath, const Failure &failure);
@@ -82,6 +87,7 @@ private:
     HttpResponse answer(const HttpRequest &request);
     HttpResponse answerToken(const HttpRequest &request);
     QUrl redirectLocked(const QUrl &authorizeURL, bool deny);
+    bool isRegisteredRedirect(const QUrl &redirect) const;
     HttpResponse tokens();
     HttpResponse refuse(int status, const QByteArray &body, const QString &reason);
 
@@ -95,6 +101,7 @@ private:
     QString m_apiPrefix;
     QString m_clientId;
     QString m_clientSecret;
+    QUrl m_registeredRedirect { QStringLiteral("http://127.0.0.1/callback") };
     QHash<QString, IssuedCode> m_codes;
     QSet<QString> m_accessTokens;
     QStringList m_accessTokenOrder;

@@ -42,6 +42,12 @@ QUrl SocialGraphStandIn::browserReturnFor(const QUrl &page, bool deny)
         QMutexLocker lock(&m_mutex);
         m_dialogRequests.append(query);
     }
+    // The dialog knows the application by its identifier and returns only to the application's
+    // own scheme, "fb" followed by that identifier: anything else is refused on the page itself.
+    const QUrl redirect(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+    if (query.queryItemValue(QStringLiteral("client_id")) != AppID || !redirect.isValid()
+        || redirect.scheme() != QStringLiteral("fb") + AppID)
+        return {};
     QUrlQuery answer;
     if (deny)
         answer.addQueryItem(QStringLiteral("error"), QStringLiteral("access_denied"));

@@ -38,7 +38,8 @@ public:
     QUrl graphURL() const { return m_server.url(QStringLiteral("/graph/")); }
 
     // What the browser comes back with from the sign-in page: the return URL with a fresh token
-    // and the page's state; with deny set, "error=access_denied" instead of the token.
+    // and the page's state; with deny set, "error=access_denied" instead of the token. Nothing (the
+    // browser stays on the page) for another application's identifier or another return address.
     QUrl browserReturnFor(const QUrl &page, bool deny = false);
     QString issueToken();
     void revokeTokens();

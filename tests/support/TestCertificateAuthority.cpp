@@ -61,10 +61,23 @@ TestCertificateAuthority::TestCertificateAuthority(const QString &commonName)
 }
 
 ScopedTrustedAuthority::ScopedTrustedAuthority(const TestCertificateAuthority &authority)
+    : ScopedTrustedAuthority(authority.caCertificate())
+{ }
+
+ScopedTrustedAuthority::ScopedTrustedAuthority(const QSslCertificate &authority)
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     m_previous = configuration.caCertificates();
-    configuration.addCaCertificate(authority.caCertificate());
+    configuration.addCaCertificate(authority);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+}
+
+void trustForTheProcess(const QSslCertificate &authority)
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    if (authority.isNull() || configuration.caCertificates().contains(authority))
+        return;
+    configuration.addCaCertificate(authority);
     QSslConfiguration::setDefaultConfiguration(configuration);
 }
 

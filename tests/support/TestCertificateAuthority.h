@@ -33,6 +33,7 @@ class ScopedTrustedAuthority
 {
 public:
     explicit ScopedTrustedAuthority(const TestCertificateAuthority &authority);
+    explicit ScopedTrustedAuthority(const QSslCertificate &authority);
     ~ScopedTrustedAuthority();
     ScopedTrustedAuthority(const ScopedTrustedAuthority &) = delete;
     ScopedTrustedAuthority &operator=(const ScopedTrustedAuthority &) = delete;
@@ -40,5 +41,9 @@ public:
 private:
     QList<QSslCertificate> m_previous;
 };
+
+// Trusts the authority in the process's default TLS configuration from now on (once), as
+// SSL_CERT_FILE does for the application.
+void trustForTheProcess(const QSslCertificate &authority);
 
 } // namespace testsupport

@@ -4,6 +4,7 @@
 // that change a mailbox use one of their own.
 
 #include "MailTestPeers.h"
+#include "TestCertificateAuthority.h"
 #include "TestSupport.h"
 
 #include "platform/mail/MailTransport.h"
@@ -119,8 +120,9 @@ inline DovecotServer *testMailServer()
     printed.messages.append(headerlessMailMessage());
     users.append(printed);
     DovecotServer *server = DovecotServer::shared(users);
+    // The test authority joins the application's trust, as SSL_CERT_FILE adds it.
     if (server)
-        platform::MailTransport::addTrustedAuthority(MailCertificateFiles::shared()->authorityCertificate());
+        trustForTheProcess(QSslCertificate(MailCertificateFiles::shared()->authorityCertificate()));
     return server;
 }
 

@@ -9,6 +9,7 @@
 #include "Sources/jobs/KRPrintJobHistoryCell.h"
 #include "Sources/shell/KRApplicationMain.h"
 #include "Sources/shell/KRWelcomeScreenController.h"
+#include "Sources/shell/ProgramRun.h"
 #include "Sources/settings/KRRateApplicationManager.h"
 
 #include "Sources/shell/KRApplicationDelegate.h"
@@ -29,10 +30,12 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
+#include <cmath>
 #include <cstdio>
 
 using platform::ui::View;
@@ -149,7 +152,7 @@ void ApplicationRoad::SetUp()
     auto &defaults = platform::UserDefaults::standard();
     defaults.removePersistentDomain();
     defaults.setBool(true, QString::fromLatin1(KRWelcomeScreenController::SkipWelcomeScreensKey));
-    platform::ui::Animation::setMode(platform::ui::Animation::Mode::Immediate);
+    setDevice(false);
     // The test programs live in build/bin: the screenshots go beside, in build/road-screens.
     screensFolder = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../road-screens"));
     screensFolder.mkpath(QStringLiteral("."));
@@ -157,7 +160,6 @@ void ApplicationRoad::SetUp()
 
 void ApplicationRoad::TearDown()
 {
-    openURLChannel.reset();
     main.reset();
     GBSNMPService::setDefaultAgentPort(0);
     MPNDXProvider::setDefaultPort(MPNDXProvider::DefaultPort);
@@ -166,10 +168,9 @@ void ApplicationRoad::TearDown()
 
 void ApplicationRoad::setDevice(bool tablet)
 {
-    platform::Device::current().setUserInterfaceIdiom(
-        tablet ? platform::Device::UserInterfaceIdiom::Pad : platform::Device::UserInterfaceIdiom::Phone);
-    platform::Device::current().setMainScreen(tablet ? QSizeF(1024, 768) : QSizeF(375, 667), 2);
-    platform::ui::Application::shared().setDeviceOrientation(tablet ? 3 : 1);
+    // The program's own start: its font, the device of the idiom, and as for a screenshot,
+    // animations at once and no map tiles from the network (the roads wait for events, not time).
+    ProgramRun::setUp(tablet, true);
 }
 
 void ApplicationRoad::launch()
@@ -182,36 +183,50 @@ void ApplicationRoad::launch()
 void ApplicationRoad::listenForOpenedURLs()
 {
     ASSERT_NE(main, nullptr) << "the application is not started";
-    KRApplicationMain *application = main.get();
-    openURLChannel = std::make_unique<platform::OpenURLChannel>(
-        [application](const QUrl &url) { return application->delegate().applicationOpenURL(url, QString()); });
-    ASSERT_TRUE(openURLChannel->listen()) << qPrintable(openURLChannel->errorString());
+    // The program's own channel; a refusal is told as the program tells it.
+    QString error;
+    ASSERT_TRUE(main->listenForOpenedURLs(
+        [](const QUrl &url, const QString &reason) {
+            std::printf("Could not open %s: %s.\n",
+                qPrintable(url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)),
+                qPrintable(reason));
+        },
+        &error))
+        << qPrintable(error);
+}
+
+std::unique_ptr<QProcess> ApplicationRoad::startOrvio(const QStringList &arguments)
+{
+#ifdef ORVIO_PROGRAM
+    // The same private home as this process: the running instance is found at its socket.
+    auto orvio = std::make_unique<QProcess>();
+    orvio->setProcessChannelMode(QProcess::MergedChannels);
+    orvio->start(QStringLiteral(ORVIO_PROGRAM), arguments);
+    return orvio;
+#else
+    Q_UNUSED(arguments);
+    return nullptr;
+#endif
 }
 
 int ApplicationRoad::runOrvio(const QStringList &arguments, QString *output, int limitMs)
 {
-#ifdef ORVIO_PROGRAM
-    // The same private home as this process: the running instance is found at its socket.
-    QProcess orvio;
-    orvio.setProcessChannelMode(QProcess::MergedChannels);
-    orvio.start(QStringLiteral(ORVIO_PROGRAM), arguments);
-    // The application answers on this thread: it turns while the other program waits.
-    const bool ended = waitUntil([&] { return orvio.state() == QProcess::NotRunning; }, limitMs);
-    if (output)
-        *output = QString::fromLocal8Bit(orvio.readAll());
-    if (!ended) {
-        orvio.kill();
-        orvio.waitForFinished();
+    const std::unique_ptr<QProcess> orvio = startOrvio(arguments);
+    if (!orvio) {
+        if (output)
+            *output = QStringLiteral("the orvio program was not built");
         return -1;
     }
-    return orvio.exitStatus() == QProcess::NormalExit ? orvio.exitCode() : -1;
-#else
-    Q_UNUSED(arguments);
-    Q_UNUSED(limitMs);
+    // The application answers on this thread: it turns while the other program waits.
+    const bool ended = waitUntil([&] { return orvio->state() == QProcess::NotRunning; }, limitMs);
     if (output)
-        *output = QStringLiteral("the orvio program was not built");
-    return -1;
-#endif
+        *output = QString::fromLocal8Bit(orvio->readAll());
+    if (!ended) {
+        orvio->kill();
+        orvio->waitForFinished();
+        return -1;
+    }
+    return orvio->exitStatus() == QProcess::NormalExit ? orvio->exitCode() : -1;
 }
 
 platform::ui::Window &ApplicationRoad::window()
@@ -565,6 +580,77 @@ QString pdfText(const QByteArray &stream)
     const ProcessResult text = runProcess(
         QStringLiteral("pdftotext"), { folder.filePath(QStringLiteral("job.pdf")), QStringLiteral("-") });
     return text.ok ? QString::fromUtf8(text.out) : QString();
+}
+
+QString pclmProblem(const QByteArray &stream)
+{
+    const StallWatchdog::Pause reading;
+    if (!stream.startsWith("%PDF-1.7\n%PCLm 1.0\n"))
+        return QStringLiteral("no PCLm header: %1").arg(QString::fromLatin1(stream.left(24).toHex()));
+    QTemporaryDir folder;
+    if (!writeStream(folder, QStringLiteral("job.pdf"), stream))
+        return QStringLiteral("cannot write the stream");
+    const QString path = folder.filePath(QStringLiteral("job.pdf"));
+    const ProcessResult check = runProcess(QStringLiteral("qpdf"), { QStringLiteral("--check"), path });
+    if (!check.ok || check.out.contains("WARNING"))
+        return QStringLiteral("qpdf --check: %1%2").arg(QString::fromUtf8(check.out), QString::fromUtf8(check.err));
+    // Each page's ticket: its strip height and resolution; its media box in points.
+    const auto numbers = [&](const QRegularExpression &pattern) {
+        QList<int> found;
+        for (auto it = pattern.globalMatch(QString::fromLatin1(stream)); it.hasNext();)
+            found << it.next().captured(1).toInt();
+        return found;
+    };
+    const QList<int> stripHeights = numbers(QRegularExpression(QStringLiteral("\\n%      strip-height: (\\d+)\\n")));
+    const QList<int> resolutions = numbers(QRegularExpression(QStringLiteral("\\n%      printer-resolution: (\\d+)\\n")));
+    QList<QSize> sheets;
+    const QRegularExpression mediaBox(QStringLiteral("/MediaBox \\[ 0 0 (\\d+) (\\d+) \\]"));
+    for (auto it = mediaBox.globalMatch(QString::fromLatin1(stream)); it.hasNext();) {
+        const auto match = it.next();
+        sheets << QSize(match.captured(1).toInt(), match.captured(2).toInt());
+    }
+    const int pages = pdfPageCount(stream);
+    if (pages < 1 || stripHeights.size() != pages || resolutions.size() != pages || sheets.size() != pages)
+        return QStringLiteral("%1 pages, %2 strip heights, %3 resolutions, %4 media boxes")
+            .arg(pages)
+            .arg(stripHeights.size())
+            .arg(resolutions.size())
+            .arg(sheets.size());
+    const ProcessResult list = runProcess(QStringLiteral("pdfimages"), { QStringLiteral("-list"), path });
+    if (!list.ok)
+        return QStringLiteral("pdfimages -list: %1").arg(QString::fromUtf8(list.err));
+    QList<int> rowsOfPage(pages, 0);
+    for (const QByteArray &line : list.out.split('\n')) {
+        const QList<QByteArray> columns = line.simplified().split(' ');
+        bool isImage = false;
+        const int page = columns.value(0).toInt(&isImage);
+        if (!isImage || columns.size() < 6 || page < 1 || page > pages)
+            continue;
+        const int width = columns[3].toInt();
+        const int height = columns[4].toInt();
+        const double pixelsPerPoint = resolutions[page - 1] / 72.0;
+        if (std::abs(width - sheets[page - 1].width() * pixelsPerPoint) > pixelsPerPoint + 1)
+            return QStringLiteral("a strip of page %1 is %2 pixels wide, the sheet %3 points").arg(page).arg(width).arg(
+                sheets[page - 1].width());
+        if (height < 1 || height > stripHeights[page - 1])
+            return QStringLiteral("a strip of page %1 is %2 rows high, the strip height %3")
+                .arg(page)
+                .arg(height)
+                .arg(stripHeights[page - 1]);
+        rowsOfPage[page - 1] += height;
+    }
+    for (int page = 1; page <= pages; ++page) {
+        const double sheetRows = sheets[page - 1].height() * resolutions[page - 1] / 72.0;
+        if (rowsOfPage[page - 1] < sheetRows / 2 || rowsOfPage[page - 1] > sheetRows + resolutions[page - 1] / 72.0 + 1)
+            return QStringLiteral("the strips of page %1 cover %2 rows of the sheet's %3")
+                .arg(page)
+                .arg(rowsOfPage[page - 1])
+                .arg(sheetRows);
+    }
+    const QString text = pdfText(stream).trimmed();
+    if (!text.isEmpty())
+        return QStringLiteral("text on a raster page: %1").arg(text.left(80));
+    return QString();
 }
 
 QList<QImage> pclPages(const QByteArray &stream, QString *error)

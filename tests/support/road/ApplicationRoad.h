@@ -20,9 +20,7 @@
 #include <memory>
 
 class KRApplicationMain;
-namespace platform {
-class OpenURLChannel;
-}
+class QProcess;
 namespace platform::ui {
 class Window;
 class TextField;
@@ -68,13 +66,14 @@ private:
 class ApplicationRoad : public ::testing::Test
 {
 protected:
-    // Fresh defaults (the welcome screens put away), animations at once, the screens folder made.
+    // Fresh defaults (the welcome screens put away), the program's start for a phone (animations at
+    // once, as for a screenshot), the screens folder made.
     void SetUp() override;
     void TearDown() override;
     ApplicationRoad();
     ~ApplicationRoad() override;
 
-    // Phone (375x667) or tablet (1024x768, landscape).
+    // Phone (375x667) or tablet (1024x768, landscape), set up as the program sets itself up.
     static void setDevice(bool tablet);
     // The application started, its window shown.
     void launch();
@@ -83,6 +82,8 @@ protected:
     // `orvio ARGUMENTS` started beside the running application, as a person would from a terminal
     // or a file manager; its exit code (-1 when it did not end), its output in `output`.
     int runOrvio(const QStringList &arguments, QString *output = nullptr, int limitMs = 60000);
+    // The same without waiting for its end: the program runs beside the road (null when it was not built).
+    static std::unique_ptr<QProcess> startOrvio(const QStringList &arguments);
     platform::ui::Window &window();
 
     // --- What the window shows -------------------------------------------------------------
@@ -161,7 +162,6 @@ protected:
 
     QDir screensFolder;
     std::unique_ptr<KRApplicationMain> main;
-    std::unique_ptr<platform::OpenURLChannel> openURLChannel;
 };
 
 // --- Readers of a printer's stream -------------------------------------------------------------
@@ -171,6 +171,10 @@ int pdfPageCount(const QByteArray &stream);
 QImage pdfPage(const QByteArray &stream, int page = 1, int dpi = 20);
 // The text of a PDF stream, through pdftotext.
 QString pdfText(const QByteArray &stream);
+// What keeps a stream from being PCLm, empty when it is: the PDF 1.7 file whose second line is
+// "%PCLm 1.0", a sound PDF (qpdf --check), every page a stack of image strips of the sheet's width no
+// taller than the strip height its job ticket announces, covering the sheet, and no text.
+QString pclmProblem(const QByteArray &stream);
 // The pages of a PJL + PCL raster stream, through the reference reader; empty with the reason in
 // `error` when it cannot be read.
 QList<QImage> pclPages(const QByteArray &stream, QString *error = nullptr);
