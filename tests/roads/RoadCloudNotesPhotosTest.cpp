@@ -2,7 +2,6 @@
 // against their stand-ins, a notebook's note and an album's photo, printed.
 #include "CloudStorageRoad.h"
 
-#include "Sources/preview/KRWebView.h"
 #include "platform/ui/Button.h"
 
 namespace {
@@ -32,16 +31,7 @@ TEST_F(RoadCloudStorageTest, NotesSignInNotebookNotePrinted)
                 return print && print->isEnabled();
             }, 30000)) << qPrintable(shownTextsJoined());
             // The engine draws the body a moment after it has loaded: the shot waits for its ink.
-            ASSERT_TRUE(testsupport::waitUntil([&] {
-                for (auto *view : window().findChildren<KRWebView *>()) {
-                    if (!isShown(view) || view->width() <= 0 || view->height() <= 0)
-                        continue;
-                    const testsupport::StallWatchdog::Pause reading;
-                    if (testsupport::inkShare(view->grab().toImage().convertToFormat(QImage::Format_RGB32)) > 0.001)
-                        return true;
-                }
-                return false;
-            }, 30000)) << "the note's body is not drawn";
+            ASSERT_TRUE(waitForWebViewInk(30000)) << "the note's body is not drawn";
             shot(QStringLiteral("05-note"));
             ASSERT_NO_FATAL_FAILURE(tapRightBarItem(0));
         });

@@ -8,7 +8,6 @@
 #include "TestCertificateAuthority.h"
 #include "TestSupport.h"
 
-#include "Sources/preview/KRWebView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
@@ -179,22 +178,6 @@ protected:
         tapText(subject);
     }
 
-    // The message's text is drawn: its page shows ink in the message's web view. The engine draws
-    // a moment after the message screen says the text is loaded.
-    bool waitForMessageText(int limitMs = 30000)
-    {
-        return testsupport::waitUntil([&] {
-            for (auto *view : window().findChildren<KRWebView *>()) {
-                if (!isShown(view) || view->width() <= 0 || view->height() <= 0)
-                    continue;
-                const testsupport::StallWatchdog::Pause reading;
-                if (testsupport::inkShare(view->grab().toImage().convertToFormat(QImage::Format_RGB32)) > 0.001)
-                    return true;
-            }
-            return false;
-        }, limitMs);
-    }
-
     // Print on the preview on show; its end; Done. The job's stream.
     QByteArray printShown(const QString &printedShot)
     {
@@ -232,7 +215,7 @@ TEST_F(RoadEmailTest, ImapAccountAddedAndItsMessagePrints)
     // The message's parts, its text chosen: Print (1).
     ASSERT_TRUE(waitForText(QStringLiteral("invoice.pdf"), 60000)) << qPrintable(shownTextsJoined());
     ASSERT_TRUE(waitForEnabled(QStringLiteral("Print (1)"), 60000)) << qPrintable(shownTextsJoined());
-    ASSERT_TRUE(waitForMessageText()) << "the message's text is not drawn";
+    ASSERT_TRUE(waitForWebViewInk()) << "the message's text is not drawn";
     shot(QStringLiteral("08-message"));
     tapText(QStringLiteral("Print (1)"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
@@ -258,7 +241,7 @@ TEST_F(RoadEmailTest, ImapAccountAddedAndItsMessagePrints)
     // The attachment ticked, the text left out: Print (1) prints the PDF alone.
     ASSERT_TRUE(waitForText(QStringLiteral("invoice.pdf"), 60000)) << qPrintable(shownTextsJoined());
     ASSERT_TRUE(waitForEnabled(QStringLiteral("Print (1)"), 60000)) << qPrintable(shownTextsJoined());
-    ASSERT_TRUE(waitForMessageText()) << "the message's text is not drawn";
+    ASSERT_TRUE(waitForWebViewInk()) << "the message's text is not drawn";
     tapText(QStringLiteral("invoice.pdf"));
     ASSERT_TRUE(waitForEnabled(QStringLiteral("Print (2)"))) << qPrintable(shownTextsJoined());
     tapText(QStringLiteral("Message text"));
@@ -310,7 +293,7 @@ TEST_F(RoadEmailTest, Pop3SinglePartBase64MessagePrintsItsTextOnly)
     tapText(QStringLiteral("Timetable change"));
     // A message of one part: its text, and Print.
     ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
-    ASSERT_TRUE(waitForMessageText()) << "the message's text is not drawn";
+    ASSERT_TRUE(waitForWebViewInk()) << "the message's text is not drawn";
     shot(QStringLiteral("05-message"));
     tapText(QStringLiteral("Print"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Preview"), 60000)) << qPrintable(shownTextsJoined());

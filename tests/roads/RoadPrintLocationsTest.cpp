@@ -16,7 +16,6 @@
 #include "Sources/settings/KRRateApplicationManager.h"
 #include "foundation/KRLocationManager.h"
 #include "platform/GeoLocation.h"
-#include "Sources/preview/KRWebView.h"
 #include "platform/ui/MapView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -100,22 +99,6 @@ protected:
         const QRectF page = table->convertRectToView(table->bounds(), nullptr);
         EXPECT_GE(row.top(), page.top() + 10) << "the location's row touches the top edge";
         EXPECT_LE(row.bottom(), page.bottom());
-    }
-
-    // The terms are drawn: their web page shows ink. The engine draws a moment after the page has
-    // loaded.
-    bool waitForTermsText(int limitMs = 30000)
-    {
-        return testsupport::waitUntil([&] {
-            for (auto *view : window().findChildren<KRWebView *>()) {
-                if (!isShown(view) || view->width() <= 0 || view->height() <= 0)
-                    continue;
-                const testsupport::StallWatchdog::Pause reading;
-                if (testsupport::inkShare(view->grab().toImage().convertToFormat(QImage::Format_RGB32)) > 0.001)
-                    return true;
-            }
-            return false;
-        }, limitMs);
     }
 
     std::unique_ptr<testsupport::ScopedTrustedAuthority> trusted;
@@ -215,7 +198,7 @@ TEST_F(RoadPrintLocationsTest, NearbyLocationsListAndMapTermsAgreedPrintedReleas
     ASSERT_TRUE(waitForShown(
         QStringLiteral("These terms will not be shown again for %1.").arg(content::LocationsDirectoryName)))
         << qPrintable(shownTextsJoined());
-    ASSERT_TRUE(waitForTermsText()) << "the terms' text is not drawn";
+    ASSERT_TRUE(waitForWebViewInk()) << "the terms' text is not drawn";
     shot(QStringLiteral("11-terms"));
     tapText(QStringLiteral("Agree and Print"));
     // The photo goes up at the size asked for: its own.

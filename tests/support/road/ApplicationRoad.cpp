@@ -7,6 +7,7 @@
 #include "GBSNMPService.h"
 #include "MPNDXProvider.h"
 #include "Sources/jobs/KRPrintJobHistoryCell.h"
+#include "Sources/preview/KRWebView.h"
 #include "Sources/shell/KRApplicationMain.h"
 #include "Sources/shell/KRWelcomeScreenController.h"
 #include "Sources/shell/ProgramRun.h"
@@ -232,6 +233,20 @@ int ApplicationRoad::runOrvio(const QStringList &arguments, QString *output, int
 platform::ui::Window &ApplicationRoad::window()
 {
     return *main->window();
+}
+
+bool ApplicationRoad::waitForWebViewInk(int limitMs)
+{
+    return waitUntil([&] {
+        for (auto *view : window().findChildren<KRWebView *>()) {
+            if (!isShown(view) || view->width() <= 0 || view->height() <= 0)
+                continue;
+            const StallWatchdog::Pause reading;
+            if (inkShare(view->grab().toImage().convertToFormat(QImage::Format_RGB32)) > 0.001)
+                return true;
+        }
+        return false;
+    }, limitMs);
 }
 
 bool ApplicationRoad::isShown(const View *view)

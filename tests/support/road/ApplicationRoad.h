@@ -103,6 +103,9 @@ protected:
     bool waitForAddedToastGone(int limitMs = 20000) const;
     // A button with the title is there to tap and takes taps (not greyed out).
     bool waitForEnabled(const QString &text, int limitMs = 20000) const;
+    // A shown web view has drawn: its page shows ink. The engine draws a moment after the page has
+    // loaded, so a shot of a message, note or terms waits for this.
+    bool waitForWebViewInk(int limitMs = 30000);
     static bool isShown(const platform::ui::View *view);
     bool isTappable(platform::ui::View *view);
     // The shown text field whose placeholder (or text) is the one given.
