@@ -14,7 +14,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QtEndian>
 #include <QtGui/QImageReader>
 #include <QtGui/QImageWriter>
 #include <QtGui/QPageSize>
@@ -265,30 +264,6 @@ TEST(KRDocumentInfoTest, AnImageDeclaringTooManyPixelsIsRefusedBeforeDecoding)
     EXPECT_EQ(error->code(), ImageAttributes::ImageFileTooLarge);
 }
 
-namespace {
-
-// A 24-bit BMP whose header names the given width and height (negative: rows stored top-down)
-// and carries the pixel rows for the magnitude of that height, at most `rows` of them.
-QByteArray bmpFile(qint32 width, qint32 height, qint32 rows)
-{
-    const qint32 stride = (width * 3 + 3) / 4 * 4;
-    const qint32 kept = std::min<qint64>(rows, qAbs(qint64(height)));
-    QByteArray bytes(14 + 40, '\0');
-    char *header = bytes.data();
-    header[0] = 'B';
-    header[1] = 'M';
-    qToLittleEndian<quint32>(quint32(bytes.size() + stride * kept), header + 2);
-    qToLittleEndian<quint32>(14 + 40, header + 10);
-    qToLittleEndian<quint32>(40, header + 14);
-    qToLittleEndian<qint32>(width, header + 18);
-    qToLittleEndian<qint32>(height, header + 22);
-    qToLittleEndian<quint16>(1, header + 26);
-    qToLittleEndian<quint16>(24, header + 28);
-    return bytes + QByteArray(stride * kept, '\x7f');
-}
-
-} // namespace
-
 // A top-down BMP (negative height) is held to the same limit as any other image: its size is the
 // magnitude of what the header names, and an image over the limit is refused before decoding.
 TEST(KRDocumentInfoTest, ATopDownBitmapIsHeldToThePixelLimit)
@@ -317,7 +292,7 @@ TEST(KRDocumentInfoTest, ATopDownBitmapIsHeldToThePixelLimit)
         const QString path = folder.file(QStringLiteral("top-down.bmp"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bmpFile(c.width, c.height, c.rows));
+        file.write(testsupport::bitmapDeclaring(c.width, c.height, c.rows));
         file.close();
         platform::ErrorPtr error;
         const QImage image = ImageAttributes::imageOfFile(path, &error, c.limit);
