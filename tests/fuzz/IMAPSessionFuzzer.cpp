@@ -8,12 +8,10 @@
 // client reads lines and "{n}" literals, keeps or decodes them, and hands the responses to the
 // commands' readers. A malformed session must end in failures, never a crash or a hang.
 #include "FuzzSupport.h"
+#include "ScriptedSessionServer.h"
 
 #include "platform/mail/IMAPClient.h"
 
-#include <QtCore/QMutex>
-#include <QtCore/QThread>
-#include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
 namespace {
@@ -72,88 +70,44 @@ QByteArray imapFuzzTag(const QByteArray &line)
     return line.left(5);
 }
 
-// Lives on its own thread: the client blocks its own while it waits for an answer.
-class IMAPFuzzServer : public QObject
+// Answers each line the client sends with the next piece; closes when they run out or a piece
+// does not finish the command it answers.
+void imapFuzzServe(QTcpSocket *socket, const QList<QByteArray> &pieces)
 {
-public:
-    IMAPFuzzServer()
-    {
-        moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(this, [this] { listen(); }, Qt::BlockingQueuedConnection);
-    }
-    ~IMAPFuzzServer() override
-    {
-        QMetaObject::invokeMethod(this, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    quint16 port() const { return m_port; }
-    void setScript(const QList<QByteArray> &pieces)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_script = pieces;
-    }
-
-private:
-    void listen()
-    {
-        m_server = new QTcpServer;
-        m_server->listen(QHostAddress::LocalHost, 0);
-        m_port = m_server->serverPort();
-        QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] {
-            while (QTcpSocket *socket = m_server->nextPendingConnection())
-                serve(socket);
-        });
-    }
-    void serve(QTcpSocket *socket)
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    struct Session
     {
         QList<QByteArray> pieces;
-        {
-            QMutexLocker lock(&m_mutex);
-            pieces = m_script;
+        qsizetype next = 0;
+        QByteArray received;
+        QByteArray tag;
+    };
+    auto session = std::make_shared<Session>();
+    session->pieces = pieces;
+    auto answer = [socket, session] {
+        if (session->next >= session->pieces.size()) {
+            socket->disconnectFromHost();
+            return;
         }
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        struct Session
-        {
-            QList<QByteArray> pieces;
-            qsizetype next = 0;
-            QByteArray received;
-            QByteArray tag;
-        };
-        auto session = std::make_shared<Session>();
-        session->pieces = pieces;
-        auto answer = [socket, session] {
-            if (session->next >= session->pieces.size()) {
-                socket->disconnectFromHost();
-                return;
-            }
-            const QByteArray piece = session->pieces.at(session->next++);
-            socket->write(piece);
-            if (!imapFuzzAnswers(piece, session->tag))
-                socket->disconnectFromHost();
-        };
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, session, answer] {
-            session->received += socket->readAll();
-            for (qsizetype end; (end = session->received.indexOf("\r\n")) >= 0;) {
-                const QByteArray line = session->received.left(end);
-                session->received.remove(0, end + 2);
-                if (socket->state() != QAbstractSocket::ConnectedState)
-                    continue;
-                if (const QByteArray tag = imapFuzzTag(line); !tag.isEmpty())
-                    session->tag = tag;
-                answer();
-            }
-        });
-        answer();
-    }
-
-    QThread m_thread;
-    QTcpServer *m_server = nullptr;
-    quint16 m_port = 0;
-    QMutex m_mutex;
-    QList<QByteArray> m_script;
-};
+        const QByteArray piece = session->pieces.at(session->next++);
+        socket->write(piece);
+        if (!imapFuzzAnswers(piece, session->tag))
+            socket->disconnectFromHost();
+    };
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, session, answer] {
+        session->received += socket->readAll();
+        for (qsizetype end; (end = session->received.indexOf("\r\n")) >= 0;) {
+            const QByteArray line = session->received.left(end);
+            session->received.remove(0, end + 2);
+            if (socket->state() != QAbstractSocket::ConnectedState)
+                continue;
+            if (const QByteArray tag = imapFuzzTag(line); !tag.isEmpty())
+                session->tag = tag;
+            answer();
+        }
+    });
+    answer();
+}
 
 } // namespace
 
@@ -168,7 +122,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static IMAPFuzzServer server;
+    static orviofuzz::ScriptedSessionServer server(imapFuzzServe);
     static const QString contentFile = orviofuzz::homeFolder() + QStringLiteral("/content.bin");
     server.setScript(orviofuzz::bytes(data, size).split('\0'));
 

@@ -6,89 +6,43 @@
 // message's header block. A malformed session must end in failures, never a crash, a hang, or a
 // header block that runs past the message's first empty line.
 #include "FuzzSupport.h"
+#include "ScriptedSessionServer.h"
 
 #include "platform/mail/POP3Client.h"
 
-#include <QtCore/QMutex>
-#include <QtCore/QThread>
 #include <QtCore/QTimer>
-#include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
 namespace {
 
-// Lives on its own thread: the client blocks its own while it waits for an answer.
-class POP3FuzzServer : public QObject
+// Answers each line the client sends with the next piece; closes when they run out or the client
+// stays silent after one.
+void pop3FuzzServe(QTcpSocket *socket, const QList<QByteArray> &pieces)
 {
-public:
-    POP3FuzzServer()
-    {
-        moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(this, [this] { listen(); }, Qt::BlockingQueuedConnection);
-    }
-    ~POP3FuzzServer() override
-    {
-        QMetaObject::invokeMethod(this, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    quint16 port() const { return m_port; }
-    void setScript(const QList<QByteArray> &pieces)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_script = pieces;
-    }
-
-private:
-    void listen()
-    {
-        m_server = new QTcpServer;
-        m_server->listen(QHostAddress::LocalHost, 0);
-        m_port = m_server->serverPort();
-        QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] {
-            while (QTcpSocket *socket = m_server->nextPendingConnection())
-                serve(socket);
-        });
-    }
-    void serve(QTcpSocket *socket)
-    {
-        QList<QByteArray> pieces;
-        {
-            QMutexLocker lock(&m_mutex);
-            pieces = m_script;
+    auto *idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    idle->setInterval(25);
+    QObject::connect(idle, &QTimer::timeout, socket, [socket] { socket->disconnectFromHost(); });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    auto at = std::make_shared<qsizetype>(0);
+    auto next = [socket, idle, pieces, at] {
+        if (*at >= pieces.size()) {
+            socket->disconnectFromHost();
+            return;
         }
-        auto *idle = new QTimer(socket);
-        idle->setSingleShot(true);
-        idle->setInterval(25);
-        QObject::connect(idle, &QTimer::timeout, socket, [socket] { socket->disconnectFromHost(); });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        auto at = std::make_shared<qsizetype>(0);
-        auto next = [socket, idle, pieces, at] {
-            if (*at >= pieces.size()) {
-                socket->disconnectFromHost();
-                return;
-            }
-            socket->write(pieces.at((*at)++));
-            idle->start();
-        };
-        auto line = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, line, next] {
-            *line += socket->readAll();
-            for (qsizetype end; (end = line->indexOf('\n')) >= 0;) {
-                line->remove(0, end + 1);
-                next();
-            }
-        });
-        next();
-    }
-
-    QThread m_thread;
-    QTcpServer *m_server = nullptr;
-    quint16 m_port = 0;
-    QMutex m_mutex;
-    QList<QByteArray> m_script;
-};
+        socket->write(pieces.at((*at)++));
+        idle->start();
+    };
+    auto line = std::make_shared<QByteArray>();
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, line, next] {
+        *line += socket->readAll();
+        for (qsizetype end; (end = line->indexOf('\n')) >= 0;) {
+            line->remove(0, end + 1);
+            next();
+        }
+    });
+    next();
+}
 
 // No empty line: the header block ends before the first one.
 bool pop3FuzzHeaderBlockEnds(const QByteArray &headers)
@@ -111,7 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static POP3FuzzServer server;
+    static orviofuzz::ScriptedSessionServer server(pop3FuzzServe);
     static const QString messageFile = orviofuzz::homeFolder() + QStringLiteral("/message.eml");
     server.setScript(orviofuzz::bytes(data, size).split('\0'));
 
