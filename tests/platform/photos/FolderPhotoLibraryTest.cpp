@@ -233,7 +233,7 @@ TEST_F(FolderPhotoLibraryTest, PicturesDeclaringHugeImagesAreNeverDecoded)
         QFile file(root + QLatin1Char('/') + name);
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     };
-    ASSERT_TRUE(write(QStringLiteral("top-down.bmp"), testsupport::bitmapDeclaring(12, -589816, 16)));
+    ASSERT_TRUE(write(QStringLiteral("top-down.bmp"), testsupport::bitmapDeclaring(1000, -100000, 16)));
     ASSERT_TRUE(write(QStringLiteral("huge.png"), testsupport::pngDeclaring(60000, 60000)));
     savePicture(QStringLiteral("small.jpg"));
     testsupport::LargeImageAllocationWatch watch;

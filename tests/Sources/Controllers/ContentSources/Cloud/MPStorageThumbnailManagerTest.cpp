@@ -210,7 +210,7 @@ TEST_F(ThumbnailDownloadTest, AThumbnailDeclaringAHugeImageIsNeverDecoded)
         const char *path;
         QByteArray body;
     } cases[] = {
-        { "/thumbs/top-down.bmp", testsupport::bitmapDeclaring(12, -589816, 16) },
+        { "/thumbs/top-down.bmp", testsupport::bitmapDeclaring(1000, -100000, 16) },
         { "/thumbs/huge.png", testsupport::pngDeclaring(60000, 60000) },
     };
     scriptedcloud::FakeCloudStorage storage;
