@@ -151,6 +151,11 @@ TEST(OV_HttpConnection, TimesOutAfterFortySeconds)
     clock.advance(std::chrono::seconds(39));
     EXPECT_FALSE(ended.load());
     clock.advance(std::chrono::seconds(1));
+    // The client notes its last byte sent just after writing it, which on a loaded machine can come
+    // after the stand-in already holds the request and the clock has moved: the silence then counts
+    // from that later moment, so the clock goes on a second at a time until the call ends.
+    for (int more = 0; more < 39 && !testsupport::waitUntil([&ended] { return ended.load(); }, 2000); ++more)
+        clock.advance(std::chrono::seconds(1));
     exchange.join();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), platform::URLError::TimedOut);

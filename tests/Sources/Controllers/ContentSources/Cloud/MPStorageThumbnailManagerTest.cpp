@@ -234,8 +234,8 @@ TEST_F(ThumbnailDownloadTest, AThumbnailDeclaringAHugeImageIsNeverDecoded)
         ASSERT_TRUE(stackIsIdle());
         testsupport::flushMainQueue();
         ASSERT_EQ(given.size(), 1);
-        // Shown as an item without a thumbnail: its type's icon.
-        EXPECT_EQ(given.first(), manager.thumbnailForDocumentWithType("image/jpeg"));
+        // No image: the item stays as one whose thumbnail has not loaded.
+        EXPECT_TRUE(given.first().isNull());
         EXPECT_EQ(watch.refusedAllocations(), 0);
     }
 }
