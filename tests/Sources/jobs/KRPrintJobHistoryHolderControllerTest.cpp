@@ -92,6 +92,34 @@ struct HolderTest : jobdetailtest::DetailScreenFixture
     }
 };
 
+// A print to a location whose jobs are released with a code: the printer, its print info and the
+// preview the progress screen is shown over, on a queue of its own (not the shared one the other
+// tests print through).
+struct ReleaseCodePrint
+{
+    ReleaseCodePrint(const std::shared_ptr<OVJob> &sdkJob, const QString &historyID)
+    {
+        service->sdkJob = sdkJob;
+        service->historyID = historyID;
+        info->setPrinter(printer);
+        window.setRootViewController(preview);
+    }
+    ~ReleaseCodePrint()
+    {
+        service->removeAllJobs();
+        KRPrintProgressController::setIsActive(false);
+    }
+
+    printprogresstest::ScopedLoader loader;
+    ScopedQueue queue;
+    std::shared_ptr<ReleaseCodePrintService> service = std::make_shared<ReleaseCodePrintService>(QStringLiteral("LOC-7"));
+    GBPrinter::Ptr printer = GBPrinter::printerWithPrintService(service);
+    std::shared_ptr<GBPrintInfo> info = std::make_shared<GBPrintInfo>();
+    platform::ui::Window window { QRectF(0, 0, 768, 1024) };
+    std::shared_ptr<KRViewController> preview = std::make_shared<KRViewController>();
+    printprogresstest::ProgressDelegateRecorder progress;
+};
+
 } // namespace
 
 TEST_F(HolderTest, HoldersNeverShowCancelOrRemove)
@@ -207,19 +235,8 @@ TEST_F(HolderTest, AReleaseCodeJobShowsItsDetailsBeforeTheEndOnBothDevices)
         SCOPED_TRACE(tablet ? "tablet" : "phone");
         platform::Device::current().setUserInterfaceIdiom(
             tablet ? platform::Device::UserInterfaceIdiom::Pad : platform::Device::UserInterfaceIdiom::Phone);
-        printprogresstest::ScopedLoader loader;
-        // Jobs go to a queue of their own, not the shared one the other tests print through.
-        ScopedQueue queue;
-        auto service = std::make_shared<ReleaseCodePrintService>(QStringLiteral("LOC-7"));
-        service->sdkJob = sdkJob;
-        service->historyID = record->jobID();
-        const GBPrinter::Ptr printer = GBPrinter::printerWithPrintService(service);
-        auto info = std::make_shared<GBPrintInfo>();
-        info->setPrinter(printer);
-        platform::ui::Window window { QRectF(0, 0, 768, 1024) };
-        auto preview = std::make_shared<KRViewController>();
-        window.setRootViewController(preview);
-        printprogresstest::ProgressDelegateRecorder progress;
+        ReleaseCodePrint print(sdkJob, record->jobID());
+        auto &[loader, queue, service, printer, info, window, preview, progress] = print;
         const QList<KRDocumentInfoBindingPtr> documents { printprogresstest::Document::photo() };
 
         std::shared_ptr<KRPrintProgressControllerBase> screen;
@@ -260,8 +277,6 @@ TEST_F(HolderTest, AReleaseCodeJobShowsItsDetailsBeforeTheEndOnBothDevices)
         ASSERT_EQ(progress.results.size(), 1);
         EXPECT_EQ(progress.results.first().value(KRPrintJobProgressFinishingResultInfo::SuccessKey), QVariant(true));
         screen->willBeDissmissed();
-        service->removeAllJobs();
-        KRPrintProgressController::setIsActive(false);
     }
 }
 
@@ -283,18 +298,8 @@ TEST_F(HolderTest, TheReleaseTypeDecidesWhetherTheDetailsShow)
         sdkJob->setReleaseTypeId(c.releaseType);
         sdkJob->setReleaseCode(c.code);
         platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Phone);
-        printprogresstest::ScopedLoader loader;
-        ScopedQueue queue;
-        auto service = std::make_shared<ReleaseCodePrintService>(QStringLiteral("LOC-7"));
-        service->sdkJob = sdkJob;
-        service->historyID = record->jobID();
-        const GBPrinter::Ptr printer = GBPrinter::printerWithPrintService(service);
-        auto info = std::make_shared<GBPrintInfo>();
-        info->setPrinter(printer);
-        platform::ui::Window window { QRectF(0, 0, 768, 1024) };
-        auto preview = std::make_shared<KRViewController>();
-        window.setRootViewController(preview);
-        printprogresstest::ProgressDelegateRecorder progress;
+        ReleaseCodePrint print(sdkJob, record->jobID());
+        auto &[loader, queue, service, printer, info, window, preview, progress] = print;
         auto screen = std::make_shared<KRiPhonePrintProgressController>(
             QList<KRDocumentInfoBindingPtr> { printprogresstest::Document::photo() }, info);
         screen->setDelegate(&progress);
@@ -309,7 +314,5 @@ TEST_F(HolderTest, TheReleaseTypeDecidesWhetherTheDetailsShow)
             holder->done();
         clock.advance(std::chrono::seconds(10));
         screen->willBeDissmissed();
-        service->removeAllJobs();
-        KRPrintProgressController::setIsActive(false);
     }
 }
