@@ -5,6 +5,7 @@
 #include "Sources/shell/KRApplicationDelegate.h"
 #include "Sources/shell/KRApplicationMain.h"
 #include "Sources/shell/KRWelcomeScreenController.h"
+#include "Sources/shell/ProgramMoments.h"
 #include "Sources/shell/ProgramRun.h"
 #include "platform/Application.h"
 #include "platform/OpenURLChannel.h"
@@ -241,6 +242,7 @@ int main(int argc, char *argv[])
         trustAuthoritiesOfTheEnvironment();
         KRApplicationMain application;
         application.launch();
+        ProgramMoments::watchStart(*application.window());
         bool anyTaken = false;
         for (const QUrl &url : urls) {
             QString reason;
