@@ -72,6 +72,8 @@ void trustAuthoritiesOfTheEnvironment()
 
 int main(int argc, char *argv[])
 {
+    // What came before (the program and its libraries loaded) counts apart from the start's own work.
+    ProgramMoments::report("main");
     // Options are read before any window is made, so --help and --version need no display.
     QCoreApplication::setApplicationName(QStringLiteral("orvio"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVIO_VERSION));

@@ -8,6 +8,7 @@ announced and the printer moments are not reached). Then orvio is started RUNS t
 fresh settings folder (a new user past the welcome screens: --skip-welcome), offscreen, with
 ORVIO_MOMENTS=1, which makes it write a line "orvio-moment NAME MICROSECONDS" (CLOCK_MONOTONIC) on
 its error output at each moment:
+  main             the program's main function has begun (the program and its libraries loaded)
   first-frame      the window has drawn its first frame (the home screen)
   printer-listed   the printer list holds the announced printer
   printer-current  the printer is the current one, on the home screen
@@ -32,7 +33,7 @@ import tempfile
 import time
 from pathlib import Path
 
-MOMENTS = ("first-frame", "printer-listed", "printer-current")
+MOMENTS = ("main", "first-frame", "printer-listed", "printer-current")
 LIMIT_S = 60
 
 
@@ -72,7 +73,7 @@ def one_start(orvio, printer, display):
             env["QT_QPA_PLATFORM"] = "offscreen"
         if "bus" in printer:
             env["DBUS_SYSTEM_BUS_ADDRESS"] = printer["bus"]
-        wanted = MOMENTS if "bus" in printer else MOMENTS[:1]
+        wanted = MOMENTS if "bus" in printer else MOMENTS[:2]
         arguments = [orvio, "--skip-welcome", "--snmp-port", printer["snmp"], "--ndx-port", printer["ndx"]]
         started = time.monotonic_ns()
         process = subprocess.Popen(arguments, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,

@@ -13,7 +13,7 @@ class ProgramMoments
 {
 public:
     static bool enabled();
-    // Writes the moment's line, once per name.
+    // Writes the moment's line, once per name ("main": the program's main function has begun).
     static void report(const char *name);
     // Watches the started window and the printers: "first-frame" once the window has drawn its
     // first frame, "printer-listed" once the printer list holds a printer, "printer-current" once a
