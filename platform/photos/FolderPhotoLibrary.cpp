@@ -359,6 +359,7 @@ FolderPhotoLibrary::FolderPhotoLibrary(const QString &rootPath)
 
 FolderPhotoLibrary::~FolderPhotoLibrary()
 {
+    m_alive->store(false);
     Scheduler::current().cancel(m_changeTimer);
 }
 
@@ -412,10 +413,13 @@ void FolderPhotoLibrary::enumerateGroups(unsigned types, GroupsBlock groups, Fai
             }
             // An album opens sorted by date: the dates are read ahead on a background thread
             // while the albums are on show, so that opening one does not read them all on this one.
-            Dispatch::async([folders] {
+            Dispatch::async([folders, alive = m_alive] {
                 for (const QString &folder : folders)
-                    for (const QString &path : folderPhotoFiles(folder))
+                    for (const QString &path : folderPhotoFiles(folder)) {
+                        if (!alive->load())
+                            return;
                         folderPhotoDate(path);
+                    }
             });
         }
         groups(nullptr);
