@@ -12,6 +12,7 @@
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "Sources/preview/GBImagePreviewView.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Window.h"
 
@@ -116,6 +117,19 @@ protected:
             tapText(QStringLiteral("Choose another printer near you"));
             ASSERT_TRUE(waitForGone(QStringLiteral("Choose another printer near you")));
         }
+    }
+
+    // The photo drawn in the preview: its view has set the picture up and processed it, and the
+    // "Processing image…" overlay, which stays until then, is gone.
+    bool waitForPhotoDrawn(int limitMs = 60000)
+    {
+        return testsupport::waitUntil([&] {
+            bool drawn = false;
+            for (auto *preview : window().findChildren<GBImagePreviewView *>())
+                if (isShown(preview) && preview->didSetupImage() && !preview->isProcessingImage())
+                    drawn = true;
+            return drawn && !shownTexts().contains(QStringLiteral("Processing image…"));
+        }, limitMs);
     }
 
     void tapFirstTile()
