@@ -120,7 +120,8 @@ protected:
             }
             return table != nullptr;
         })) << "no " << qPrintable(name) << " on the add-account screen; shown: " << qPrintable(shownTextsJoined());
-        const QRectF rect = table->convertRectToView(table->rectForRowAtIndexPath(platform::ui::IndexPath(0, row)), nullptr);
+        const QRectF rect
+            = table->convertRectToView(table->rectForRowAtIndexPath(platform::ui::IndexPath { 0, row }), nullptr);
         tapAt(rect.center().toPoint());
     }
 
