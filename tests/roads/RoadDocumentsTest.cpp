@@ -1,6 +1,6 @@
 // Road 1: documents handed to the running application by other programs (`orvio report.pdf`, and
-// a word-processor letter converted through the office suite), previewed and printed: the PDF to
-// a colour laser printer (PCL), the letter to a PostScript printer. Both printers are found over
+// a word-processor letter converted through the office suite), previewed and printed: both to a
+// colour laser printer (PCL), the letter also to a PostScript printer. The printers are found over
 // DNS-SD; each stream is read back by an independent reader.
 #include "ApplicationRoad.h"
 #include "FakeNetworkPrinter.h"
@@ -184,34 +184,67 @@ TEST_F(RoadDocumentsTest, HandedOverPDFPrintsOnAColourLaser)
 }
 
 // A word-processor letter handed over while the application runs, converted through the office
-// suite, printed on a PostScript printer; the stream read back by ghostscript.
-TEST_F(RoadDocumentsTest, HandedOverLetterPrintsOnAPostScriptPrinter)
+// suite: printed on the colour laser (the PCL stream read back by the reference reader), then
+// handed over again and printed on a PostScript printer found meanwhile (read back by ghostscript).
+TEST_F(RoadDocumentsTest, HandedOverLetterPrintsOnAColourLaserAndAPostScriptPrinter)
 {
     prefix = QStringLiteral("ROAD-01-docx");
-    FakeNetworkPrinter::Options options = FakeNetworkPrinter::colorLaser();
-    options.deviceID = QStringLiteral("MFG:NQ;MDL:NQ Corin PS 5100;CLS:PRINTER;CMD:POSTSCRIPT;");
-    options.announceName = QStringLiteral("Hall PostScript");
-    options.trays = A4Trays;
-    FakeNetworkPrinter postScript(options);
-    ASSERT_NO_FATAL_FAILURE(startPrinter(postScript));
+    FakeNetworkPrinter::Options laserOptions = FakeNetworkPrinter::colorLaser();
+    laserOptions.announceName = QStringLiteral("Office Laser");
+    laserOptions.trays = A4Trays;
+    FakeNetworkPrinter laser(laserOptions);
+    ASSERT_NO_FATAL_FAILURE(startPrinter(laser));
     const QString letter = writeLetter();
     ASSERT_TRUE(QFile::exists(letter));
 
     setDevice(false);
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(listenForOpenedURLs());
-    ASSERT_TRUE(waitForText(QStringLiteral("Hall PostScript"), 30000)) << qPrintable(shownTextsJoined());
+    ASSERT_TRUE(waitForText(QStringLiteral("Office Laser"), 30000)) << qPrintable(shownTextsJoined());
     shot(QStringLiteral("01-home"));
     testsupport::StallWatchdog watchdog;
 
     ASSERT_NO_FATAL_FAILURE(handOverAndSeeThePreview(letter, QStringLiteral("02-preview-hints"), QStringLiteral("03-preview")));
+    EXPECT_TRUE(waitForShown(QStringLiteral("1 of 1"), 5000)) << qPrintable(shownTextsJoined());
     ASSERT_NO_FATAL_FAILURE(
-        printAndSeeItPrinted(postScript, QStringLiteral("04-progress"), QStringLiteral("05-printed"), watchdog));
-    watchdog.report("on the office-document road");
+        choosePrinterFromPreview(QStringLiteral("Office Laser"), QStringLiteral("05-printers"), QStringLiteral("04-printers-hints")));
+    ASSERT_NO_FATAL_FAILURE(printAndSeeItPrinted(laser, QStringLiteral("06-progress"), QStringLiteral("07-printed"), watchdog));
 
     QString error;
+    {
+        const testsupport::StallWatchdog::Pause reading;
+        const QList<QImage> pages = testsupport::pclPages(laser.sink().data(), &error);
+        ASSERT_EQ(pages.size(), 1) << qPrintable(error);
+        // The blue band under the heading, over the upper half of the page; the heading and the
+        // closing line read off the printed page.
+        EXPECT_GT(shareOf(pages[0], Blue), 0.05);
+        EXPECT_LT(heightOf(pages[0], Blue), 0.5);
+        EXPECT_EQ(shareOf(pages[0], Red), 0);
+        const QString text = testsupport::pageText(pages[0], &error);
+        EXPECT_TRUE(text.contains(QStringLiteral("Dear reader"))) << qPrintable(text) << qPrintable(error);
+        EXPECT_TRUE(text.contains(QStringLiteral("kind regards"))) << qPrintable(text);
+    }
+
+    // A PostScript printer comes on the network; the letter is handed over once more and sent
+    // there from the printer list.
+    FakeNetworkPrinter::Options postScriptOptions = FakeNetworkPrinter::colorLaser();
+    postScriptOptions.deviceID = QStringLiteral("MFG:NQ;MDL:NQ Corin PS 5100;CLS:PRINTER;CMD:POSTSCRIPT;");
+    postScriptOptions.announceName = QStringLiteral("Hall PostScript");
+    postScriptOptions.trays = A4Trays;
+    FakeNetworkPrinter postScript(postScriptOptions);
+    ASSERT_NO_FATAL_FAILURE(startPrinter(postScript));
+    ASSERT_NO_FATAL_FAILURE(handOverAndSeeThePreview(letter, QStringLiteral("08-preview-hints"), QStringLiteral("08-preview-again")));
+    ASSERT_NO_FATAL_FAILURE(choosePrinterFromPreview(QStringLiteral("Office Laser"), QStringLiteral("Hall PostScript"),
+        QStringLiteral("09-printers"), QStringLiteral("09-printers-hints")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Hall PostScript"))) << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("10-preview-postscript"));
+    ASSERT_NO_FATAL_FAILURE(
+        printAndSeeItPrinted(postScript, QStringLiteral("11-progress"), QStringLiteral("12-printed"), watchdog));
+    watchdog.report("on the office-document road");
+
     const QByteArray stream = postScript.sink().data();
     ASSERT_TRUE(stream.contains("%!PS")) << stream.left(64).constData();
+    const testsupport::StallWatchdog::Pause reading;
     const QList<QImage> pages = testsupport::postScriptPages(stream, 150, &error);
     ASSERT_EQ(pages.size(), 1) << qPrintable(error);
     EXPECT_GT(shareOf(pages[0], Blue), 0.05);
