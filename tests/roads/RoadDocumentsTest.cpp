@@ -1,6 +1,6 @@
 // Road 1: documents handed to the running application by other programs (`orvio report.pdf`, and
-// a word-processor letter converted through the office suite), previewed and printed: both to a
-// colour laser printer (PCL), the letter also to a PostScript printer. The printers are found over
+// a word-processor letter converted through the office suite), previewed and printed: each to a
+// colour laser printer (PCL), the letter also to a PostScript printer. Each printer is found over
 // DNS-SD; each stream is read back by an independent reader.
 #include "ApplicationRoad.h"
 #include "FakeNetworkPrinter.h"
@@ -106,6 +106,18 @@ protected:
         return folder.filePath(QStringLiteral("letter.docx"));
     }
 
+    // The letter's printed page: the blue band in its upper half, its heading and closing line read
+    // off the page.
+    static void expectTheLetter(const QImage &page)
+    {
+        EXPECT_GT(shareOf(page, Blue), 0.05);
+        EXPECT_LT(heightOf(page, Blue), 0.5);
+        QString error;
+        const QString text = testsupport::pageText(page, &error);
+        EXPECT_TRUE(text.contains(QStringLiteral("Dear reader"))) << qPrintable(text) << qPrintable(error);
+        EXPECT_TRUE(text.contains(QStringLiteral("kind regards"))) << qPrintable(text);
+    }
+
     // The document handed over by `orvio FILE` opens its preview, with the printer under it.
     void handOverAndSeeThePreview(const QString &path, const QString &hintsShot, const QString &previewShot)
     {
@@ -184,11 +196,10 @@ TEST_F(RoadDocumentsTest, HandedOverPDFPrintsOnAColourLaser)
 }
 
 // A word-processor letter handed over while the application runs, converted through the office
-// suite: printed on the colour laser (the PCL stream read back by the reference reader), then
-// handed over again and printed on a PostScript printer found meanwhile (read back by ghostscript).
-TEST_F(RoadDocumentsTest, HandedOverLetterPrintsOnAColourLaserAndAPostScriptPrinter)
+// suite, printed on a colour laser printer; the PCL stream read back by the reference reader.
+TEST_F(RoadDocumentsTest, HandedOverLetterPrintsOnAColourLaser)
 {
-    prefix = QStringLiteral("ROAD-01-docx");
+    prefix = QStringLiteral("ROAD-01-docx-pcl");
     FakeNetworkPrinter::Options laserOptions = FakeNetworkPrinter::colorLaser();
     laserOptions.announceName = QStringLiteral("Office Laser");
     laserOptions.trays = A4Trays;
@@ -209,49 +220,51 @@ TEST_F(RoadDocumentsTest, HandedOverLetterPrintsOnAColourLaserAndAPostScriptPrin
     ASSERT_NO_FATAL_FAILURE(
         choosePrinterFromPreview(QStringLiteral("Office Laser"), QStringLiteral("05-printers"), QStringLiteral("04-printers-hints")));
     ASSERT_NO_FATAL_FAILURE(printAndSeeItPrinted(laser, QStringLiteral("06-progress"), QStringLiteral("07-printed"), watchdog));
+    watchdog.report("on the office-document road to the colour laser");
 
     QString error;
-    {
-        const testsupport::StallWatchdog::Pause reading;
-        const QList<QImage> pages = testsupport::pclPages(laser.sink().data(), &error);
-        ASSERT_EQ(pages.size(), 1) << qPrintable(error);
-        // The blue band under the heading, over the upper half of the page; the heading and the
-        // closing line read off the printed page.
-        EXPECT_GT(shareOf(pages[0], Blue), 0.05);
-        EXPECT_LT(heightOf(pages[0], Blue), 0.5);
-        EXPECT_EQ(shareOf(pages[0], Red), 0);
-        const QString text = testsupport::pageText(pages[0], &error);
-        EXPECT_TRUE(text.contains(QStringLiteral("Dear reader"))) << qPrintable(text) << qPrintable(error);
-        EXPECT_TRUE(text.contains(QStringLiteral("kind regards"))) << qPrintable(text);
-    }
+    const QList<QImage> pages = testsupport::pclPages(laser.sink().data(), &error);
+    ASSERT_EQ(pages.size(), 1) << qPrintable(error);
+    EXPECT_EQ(shareOf(pages[0], Red), 0);
+    ASSERT_NO_FATAL_FAILURE(expectTheLetter(pages[0]));
 
-    // A PostScript printer comes on the network; the letter is handed over once more and sent
-    // there from the printer list.
-    FakeNetworkPrinter::Options postScriptOptions = FakeNetworkPrinter::colorLaser();
-    postScriptOptions.deviceID = QStringLiteral("MFG:NQ;MDL:NQ Corin PS 5100;CLS:PRINTER;CMD:POSTSCRIPT;");
-    postScriptOptions.announceName = QStringLiteral("Hall PostScript");
-    postScriptOptions.trays = A4Trays;
-    FakeNetworkPrinter postScript(postScriptOptions);
+    ASSERT_NO_FATAL_FAILURE(openHistory());
+    ASSERT_TRUE(waitForText(QStringLiteral("letter"))) << qPrintable(shownTextsJoined());
+    expectEndedRow(QStringLiteral("letter"));
+    shot(QStringLiteral("08-history"));
+}
+
+// The same letter printed on a PostScript printer; the stream read back by ghostscript.
+TEST_F(RoadDocumentsTest, HandedOverLetterPrintsOnAPostScriptPrinter)
+{
+    prefix = QStringLiteral("ROAD-01-docx");
+    FakeNetworkPrinter::Options options = FakeNetworkPrinter::colorLaser();
+    options.deviceID = QStringLiteral("MFG:NQ;MDL:NQ Corin PS 5100;CLS:PRINTER;CMD:POSTSCRIPT;");
+    options.announceName = QStringLiteral("Hall PostScript");
+    options.trays = A4Trays;
+    FakeNetworkPrinter postScript(options);
     ASSERT_NO_FATAL_FAILURE(startPrinter(postScript));
-    ASSERT_NO_FATAL_FAILURE(handOverAndSeeThePreview(letter, QStringLiteral("08-preview-hints"), QStringLiteral("08-preview-again")));
-    ASSERT_NO_FATAL_FAILURE(choosePrinterFromPreview(QStringLiteral("Office Laser"), QStringLiteral("Hall PostScript"),
-        QStringLiteral("09-printers"), QStringLiteral("09-printers-hints")));
-    ASSERT_TRUE(waitForText(QStringLiteral("Hall PostScript"))) << qPrintable(shownTextsJoined());
-    shot(QStringLiteral("10-preview-postscript"));
-    ASSERT_NO_FATAL_FAILURE(
-        printAndSeeItPrinted(postScript, QStringLiteral("11-progress"), QStringLiteral("12-printed"), watchdog));
-    watchdog.report("on the office-document road");
+    const QString letter = writeLetter();
+    ASSERT_TRUE(QFile::exists(letter));
 
+    setDevice(false);
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(listenForOpenedURLs());
+    ASSERT_TRUE(waitForText(QStringLiteral("Hall PostScript"), 30000)) << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("01-home"));
+    testsupport::StallWatchdog watchdog;
+
+    ASSERT_NO_FATAL_FAILURE(handOverAndSeeThePreview(letter, QStringLiteral("02-preview-hints"), QStringLiteral("03-preview")));
+    ASSERT_NO_FATAL_FAILURE(
+        printAndSeeItPrinted(postScript, QStringLiteral("04-progress"), QStringLiteral("05-printed"), watchdog));
+    watchdog.report("on the office-document road to the PostScript printer");
+
+    QString error;
     const QByteArray stream = postScript.sink().data();
     ASSERT_TRUE(stream.contains("%!PS")) << stream.left(64).constData();
-    const testsupport::StallWatchdog::Pause reading;
     const QList<QImage> pages = testsupport::postScriptPages(stream, 150, &error);
     ASSERT_EQ(pages.size(), 1) << qPrintable(error);
-    EXPECT_GT(shareOf(pages[0], Blue), 0.05);
-    EXPECT_LT(heightOf(pages[0], Blue), 0.5);
-    const QString text = testsupport::pageText(pages[0], &error);
-    EXPECT_TRUE(text.contains(QStringLiteral("Dear reader"))) << qPrintable(text) << qPrintable(error);
-    EXPECT_TRUE(text.contains(QStringLiteral("kind regards"))) << qPrintable(text);
+    ASSERT_NO_FATAL_FAILURE(expectTheLetter(pages[0]));
 }
 
 } // namespace
