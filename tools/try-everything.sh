@@ -50,7 +50,7 @@ if [[ "$(basename "$0")" == xdg-open ]]; then
             exec 3>&-
             next=$(curl -s -o "$page" -w '%{redirect_url}' --max-time 10 --data-urlencode "login=$account" \
                 --data-urlencode "password=$password" "$origin$action" || true)
-            echo "browser: signed in as $account -> ${next:-a page}" >>"$log"
+            echo "browser: form sent as $account -> ${next:-a page}" >>"$log"
         done
         if [[ "$next" =~ ^http://127\.0\.0\.1:[0-9]+/ ]]; then
             curl -s -o /dev/null --max-time 10 "$next" || true

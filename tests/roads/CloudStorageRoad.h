@@ -11,6 +11,8 @@
 #include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
 #include "Sources/shell/KRApplicationDelegate.h"
 #include "Sources/shell/KRApplicationMain.h"
+#include "Sources/ui/KRPullToRefreshTableViewController.h"
+#include "Sources/ui/KRPullToRefreshView.h"
 
 #include "BoxServiceStandIn.h"
 #include "DropboxServiceStandIn.h"
@@ -182,13 +184,28 @@ protected:
         EXPECT_LT(testsupport::inkShare(bottom), 0.05);
     }
 
+    // The list around a view is still loading: "Loading..." shows over its rows, which move up
+    // when it goes (half a second after the load), so a row seen then is not yet where a tap or a
+    // shot finds it.
+    static bool isInLoadingList(const QWidget *view)
+    {
+        for (const QWidget *w = view; w; w = w->parentWidget())
+            if (const auto *table = qobject_cast<const platform::ui::TableView *>(w))
+                if (const auto *list = dynamic_cast<const KRPullToRefreshTableViewController *>(table->dataSource()))
+                    return list->isLoading();
+        return false;
+    }
     // The text of the row on show that names the item: its name, maybe with its count after it
-    // ("Reports (1)"); empty when none shows.
+    // ("Reports (1)"), in a list that has ended loading, there to tap; empty when none shows.
     QString rowText(const QString &name) const
     {
-        for (const QString &text : shownTexts())
-            if ((text == name || text.startsWith(name + QStringLiteral(" ("))) && findText(text))
+        for (const QString &text : shownTexts()) {
+            if (text != name && !text.startsWith(name + QStringLiteral(" (")))
+                continue;
+            const platform::ui::View *row = findText(text);
+            if (row && !isInLoadingList(row))
                 return text;
+        }
         return QString();
     }
     bool waitForRow(const QString &name)
@@ -208,8 +225,8 @@ protected:
             }
             const QPoint centre = label->mapTo(&window(), label->rect().center());
             QWidget *hit = window().childAt(centre);
-            std::printf("row %s at %d,%d: a tap reaches %s %s (parent %s)\n", qPrintable(text), centre.x(), centre.y(),
-                hit ? hit->metaObject()->className() : "nothing", hit ? qPrintable(hit->objectName()) : "",
+            std::printf("row %s (its list loading: %d) at %d,%d: a tap reaches %s %s (parent %s)\n", qPrintable(text), int(isInLoadingList(label)), centre.x(),
+                centre.y(), hit ? hit->metaObject()->className() : "nothing", hit ? qPrintable(hit->objectName()) : "",
                 hit && hit->parentWidget() ? hit->parentWidget()->metaObject()->className() : "-");
         }
         return false;
