@@ -101,7 +101,8 @@ protected:
         const auto converted = testsupport::runProcess(QStringLiteral("soffice"),
             { QStringLiteral("-env:UserInstallation=file://") + folder.filePath(QStringLiteral("office-profile")),
                 QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("docx:MS Word 2007 XML"),
-                QStringLiteral("--outdir"), folder.path(), html });
+                QStringLiteral("--outdir"), folder.path(), html },
+            {}, 240000); // the office suite's first start in a fresh profile is slow on a busy machine
         EXPECT_TRUE(converted.ok) << converted.err.constData();
         return folder.filePath(QStringLiteral("letter.docx"));
     }

@@ -1,6 +1,12 @@
 #include "HtmlForm.h"
 
+#include "TestSupport.h"
+
 #include <QtCore/QHash>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+
+#include <memory>
 #include <QtCore/QRegularExpression>
 
 namespace testsupport {
@@ -119,6 +125,25 @@ QString HtmlForm::textOfClass(const QByteArray &html, const QString &className)
         return QString();
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
     return htmlFormDecoded(match.captured(2).remove(tags)).simplified();
+}
+
+BrowserVisit signInOnPage(const QUrl &page, const QString &account, const QString &password, int limitMs)
+{
+    QNetworkAccessManager browser;
+    const auto finish = [&](QNetworkReply *raw) {
+        std::unique_ptr<QNetworkReply> reply(raw);
+        waitUntil([&] { return reply->isFinished(); }, limitMs);
+        return std::make_pair(BrowserVisit { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->url() },
+            reply->readAll());
+    };
+    const auto [shown, html] = finish(browser.get(QNetworkRequest(page)));
+    HtmlForm form(html, shown.url);
+    if (shown.status != 200 || !form.isValid() || form.method() != QLatin1String("post"))
+        return shown;
+    form.type(account, password);
+    QNetworkRequest post(form.action());
+    post.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    return finish(browser.post(post, form.encoded())).first;
 }
 
 } // namespace testsupport

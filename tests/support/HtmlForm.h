@@ -44,4 +44,16 @@ private:
     QList<Field> m_fields;
 };
 
+// What a browser ended on.
+struct BrowserVisit
+{
+    int status = 0;
+    QUrl url;
+};
+
+// A person's sign-in on a service's page in a browser: the page fetched, its form filled with the
+// account and password and posted, redirects followed; where the browser ended. Turns the event
+// loop until then (up to the limit).
+BrowserVisit signInOnPage(const QUrl &page, const QString &account, const QString &password, int limitMs = 30000);
+
 } // namespace testsupport
