@@ -18,7 +18,7 @@ TEST_F(RoadCloudStorageTest, NotesSignInNotebookNotePrinted)
     testsupport::NoteStoreStandIn standIn;
     trycontent::fill(standIn);
     pointAt(standIn.defaults());
-    installBrowser([&](const QUrl &page) { return standIn.browserRedirectFor(page); });
+    installBrowser(standIn.signInPage());
     walk(QStringLiteral("Evernote"), QStringLiteral("ROAD-04-notes"), { trycontent::NotebookName, trycontent::NoteTitle },
         [](const QImage &page) {
             const QImage top = page.copy(0, 0, page.width(), page.height() / 3);
@@ -55,7 +55,7 @@ TEST_F(RoadCloudStorageTest, SocialNetworkSignInAlbumPhotoPrinted)
         return bytes;
     });
     pointAt(standIn.defaults());
-    installBrowser([&](const QUrl &page) { return standIn.browserReturnFor(page); });
+    installBrowser(standIn.signInPage());
     walk(QStringLiteral("Facebook"), QStringLiteral("ROAD-04-social"), { trycontent::AlbumName },
         [](const QImage &page) {
             qint64 warm = 0, blue = 0;

@@ -30,6 +30,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
@@ -341,23 +342,36 @@ platform::ui::TextField *ApplicationRoad::findField(const QString &placeholderOr
     return nullptr;
 }
 
-void ApplicationRoad::tapText(const QString &text)
-{
-    ASSERT_TRUE(waitForText(text)) << qPrintable(text) << " not shown; shown: " << qPrintable(shownTextsJoined());
-    tapView(findText(text));
-}
-
-void ApplicationRoad::tapView(View *view)
-{
-    tapAt(view->mapTo(&window(), view->rect().center()));
-}
-
-void ApplicationRoad::tapAt(const QPoint &point)
+void ApplicationRoad::pace()
 {
     QElapsedTimer pause;
     pause.start();
     while (pause.elapsed() < 400)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void ApplicationRoad::tapText(const QString &text)
+{
+    ASSERT_TRUE(waitForText(text)) << qPrintable(text) << " not shown; shown: " << qPrintable(shownTextsJoined());
+    pace();
+    // Where the text shows now.
+    ASSERT_TRUE(waitForText(text)) << qPrintable(text) << " went away; shown: " << qPrintable(shownTextsJoined());
+    const View *view = findText(text);
+    tap(window(), view->mapTo(&window(), view->rect().center()));
+}
+
+void ApplicationRoad::tapView(View *view)
+{
+    ASSERT_NE(view, nullptr) << "nothing to tap; shown: " << qPrintable(shownTextsJoined());
+    const QPointer<View> target(view);
+    pace();
+    ASSERT_TRUE(target && isShown(target)) << "the view to tap went away; shown: " << qPrintable(shownTextsJoined());
+    tap(window(), target->mapTo(&window(), target->rect().center()));
+}
+
+void ApplicationRoad::tapAt(const QPoint &point)
+{
+    pace();
     tap(window(), point);
 }
 

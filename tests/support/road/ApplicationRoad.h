@@ -112,9 +112,11 @@ protected:
     platform::ui::TextField *findField(const QString &placeholderOrText) const;
 
     // --- Taps and typing ------------------------------------------------------------------
+    // A person's pace: the screen a tap brought turns its loop for a moment before the next tap.
+    // The text or view is tapped where it shows after that moment: a list whose rows move up
+    // meanwhile (its "Loading..." line going away) is not tapped where a row was.
     void tapText(const QString &text);
     void tapView(platform::ui::View *view);
-    // A person's pace: the screen a tap brought turns its loop for a moment before the next tap.
     void tapAt(const QPoint &point);
     // The navigation bar's back button (or first left item), or a right item counted from the right.
     platform::ui::View *barItem(bool back, int index = 0);
@@ -165,6 +167,10 @@ protected:
 
     QDir screensFolder;
     std::unique_ptr<KRApplicationMain> main;
+
+private:
+    // The moment between two taps.
+    static void pace();
 };
 
 // --- Readers of a printer's stream -------------------------------------------------------------
