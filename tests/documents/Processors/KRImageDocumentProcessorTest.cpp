@@ -91,6 +91,8 @@ public:
             ++reads->imageOnMainThread;
         return KRImageDocumentInfo::UIImage();
     }
+    // Its size is known without reading the image, as a file's header or a photo's metadata tell it.
+    QSizeF imageSize() const override { return QSizeF(KRImageDocumentInfo::UIImage().size()); }
     std::function<QImage()> imageContentLoader() const override
     {
         return [reads = reads, image = KRImageDocumentInfo::UIImage()] {
