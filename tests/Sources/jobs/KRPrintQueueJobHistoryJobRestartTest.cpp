@@ -1,3 +1,4 @@
+#include "GBDocument.h"
 #include "KRPreparedImageContent.h"
 #include "KRPrintJobQueue.h"
 #include "KRPrintQueueJobHistoryJob.h"
