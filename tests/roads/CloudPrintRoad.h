@@ -113,7 +113,7 @@ protected:
         tapText(QStringLiteral("Pictures"));
         ASSERT_NO_FATAL_FAILURE(tapFirstTile());
         ASSERT_TRUE(waitForText(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
-        if (waitForText(QStringLiteral("Choose another printer near you"), 3000)) {
+        if (waitForPreviewHint(QStringLiteral("Choose another printer near you"))) {
             tapText(QStringLiteral("Choose another printer near you"));
             ASSERT_TRUE(waitForGone(QStringLiteral("Choose another printer near you")));
         }

@@ -7,6 +7,8 @@
 #include "GBSNMPService.h"
 #include "MPNDXProvider.h"
 #include "Sources/jobs/KRPrintJobHistoryCell.h"
+#include "Sources/preview/KRContentPreviewControllerBase.h"
+#include "Sources/preview/KRSimpleContentPreviewController.h"
 #include "Sources/preview/KRWebView.h"
 #include "Sources/shell/KRApplicationMain.h"
 #include "Sources/shell/KRWelcomeScreenController.h"
@@ -473,10 +475,36 @@ void ApplicationRoad::startPrinter(FakeNetworkPrinter &printer)
     MPNDXProvider::setDefaultPort(printer.ndxPort());
 }
 
+bool ApplicationRoad::previewHasAppeared()
+{
+    for (QWidget *widget : window().findChildren<QWidget *>()) {
+        const auto *view = qobject_cast<View *>(widget);
+        const platform::ui::ViewController *controller = view ? view->viewController() : nullptr;
+        if ((dynamic_cast<const KRContentPreviewControllerBase *>(controller)
+                || dynamic_cast<const KRSimpleContentPreviewController *>(controller))
+            && controller->appearanceState() == platform::ui::ViewController::AppearanceState::Appeared)
+            return true;
+    }
+    return false;
+}
+
+bool ApplicationRoad::waitForPreviewHint(const QString &hint)
+{
+    if (waitForText(hint, 3000))
+        return true;
+    // A preview shows its hints (once for each kind of preview) on a zero-delay timer when it has
+    // appeared: once it has, and the loop has turned, a hint not shown is not coming.
+    if (!waitUntil([&] { return findText(hint) || previewHasAppeared(); }))
+        return false;
+    for (int turn = 0; turn < 5 && !findText(hint); ++turn)
+        QCoreApplication::processEvents();
+    return findText(hint) != nullptr;
+}
+
 void ApplicationRoad::putAwayPreviewHints(const QString &hintsShot)
 {
     const QString hint = QStringLiteral("Choose another printer near you");
-    if (waitForText(hint, 3000)) {
+    if (waitForPreviewHint(hint)) {
         shot(hintsShot);
         // The hint's text lies whole inside the window.
         View *label = findText(hint);

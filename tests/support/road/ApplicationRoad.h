@@ -146,6 +146,10 @@ protected:
     // The first preview explains its buttons; a tap on a hint puts them away. The hints are
     // screenshot under the name when they show.
     void putAwayPreviewHints(const QString &hintsShot);
+    // Waits for the preview's printer hint when it is due: true once shown, false once the preview
+    // has appeared without it.
+    bool waitForPreviewHint(const QString &hint);
+    bool previewHasAppeared();
     // From a preview, the printer list through the printer under the preview: the printer chosen
     // and back to the preview. The list (and its hints, the first time) screenshot under the names.
     void choosePrinterFromPreview(const QString &printerName, const QString &listShot, const QString &hintsShot);
