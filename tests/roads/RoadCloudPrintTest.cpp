@@ -112,7 +112,7 @@ TEST_F(RoadCloudPrintTest, SignInPrintFollowTheJobThenTheTokenExpires)
         return !under.isEmpty();
     }, 30000)) << qPrintable(shownTextsJoined());
     tapText(under);
-    if (waitForText(QStringLiteral("Swipe left to rename or remove a printer"), 5000))
+    if (waitForPrintersHint(QStringLiteral("Swipe left to rename or remove a printer")))
         tapText(QStringLiteral("Swipe left to rename or remove a printer"));
     // The account's cloud printers, by their model.
     ASSERT_TRUE(waitForText(QStringLiteral("Orvio InkStudio 7500"), 30000))

@@ -10,6 +10,7 @@
 #include "Sources/preview/KRContentPreviewControllerBase.h"
 #include "Sources/preview/KRSimpleContentPreviewController.h"
 #include "Sources/preview/KRWebView.h"
+#include "Sources/printers/KRiPhonePrintersViewController.h"
 #include "Sources/shell/KRApplicationMain.h"
 #include "Sources/shell/KRWelcomeScreenController.h"
 #include "Sources/shell/ProgramRun.h"
@@ -501,6 +502,26 @@ bool ApplicationRoad::waitForPreviewHint(const QString &hint)
     return findText(hint) != nullptr;
 }
 
+bool ApplicationRoad::waitForPrintersHint(const QString &hint)
+{
+    // Only the phone's printer list has hints; it shows them, when due, as it appears.
+    if (platform::Device::current().userInterfaceIdiom() != platform::Device::UserInterfaceIdiom::Phone)
+        return false;
+    const auto appeared = [&] {
+        for (QWidget *widget : window().findChildren<QWidget *>()) {
+            const auto *view = qobject_cast<View *>(widget);
+            const auto *printers = dynamic_cast<const KRiPhonePrintersViewController *>(view ? view->viewController() : nullptr);
+            if (printers && printers->appearanceState() == platform::ui::ViewController::AppearanceState::Appeared)
+                return true;
+        }
+        return false;
+    };
+    if (!waitUntil([&] { return findText(hint) || appeared(); }))
+        return false;
+    QCoreApplication::processEvents();
+    return findText(hint) != nullptr;
+}
+
 void ApplicationRoad::putAwayPreviewHints(const QString &hintsShot)
 {
     const QString hint = QStringLiteral("Choose another printer near you");
@@ -526,7 +547,7 @@ void ApplicationRoad::choosePrinterFromPreview(
 {
     tapText(shownPrinter);
     const QString hint = QStringLiteral("Swipe left to rename or remove a printer");
-    if (waitForText(hint, 5000)) {
+    if (waitForPrintersHint(hint)) {
         shot(hintsShot);
         tapText(hint);
     }

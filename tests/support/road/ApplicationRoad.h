@@ -150,6 +150,8 @@ protected:
     // has appeared without it.
     bool waitForPreviewHint(const QString &hint);
     bool previewHasAppeared();
+    // The same for the printer list's hint (phones only): false once the list has appeared without it.
+    bool waitForPrintersHint(const QString &hint);
     // From a preview, the printer list through the printer under the preview: the printer chosen
     // and back to the preview. The list (and its hints, the first time) screenshot under the names.
     void choosePrinterFromPreview(const QString &printerName, const QString &listShot, const QString &hintsShot);
