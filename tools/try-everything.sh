@@ -14,18 +14,50 @@
 set -euo pipefail
 
 # The run's browser: orvio opens sign-in pages through "xdg-open", which this run finds here first.
-# A stand-in's page (on 127.0.0.1) is visited as a browser would: its answer sends the browser on,
-# either back to orvio's listener on 127.0.0.1 or to one of orvio's own callback schemes, which is
-# handed to the running orvio. Any other address goes to the desktop's own xdg-open.
+# A stand-in's page (on 127.0.0.1) is visited as a browser would: its sign-in form asks for the test
+# account's name and password in this terminal and is posted back; the page's answer sends the
+# browser on, either back to orvio's listener on 127.0.0.1 or to one of orvio's own callback
+# schemes, which is handed to the running orvio. Any other address goes to the desktop's own
+# xdg-open.
 if [[ "$(basename "$0")" == xdg-open ]]; then
     url=${1:-}
-    if [[ "$url" =~ ^http://127\.0\.0\.1:[0-9]+/ ]]; then
-        next=$(curl -s -o /dev/null -w '%{redirect_url}' --max-time 10 "$url" || true)
-        echo "browser: $url -> ${next:-nothing}" >>"$TRY_HOME/browser.log"
+    if [[ "$url" =~ ^(http://127\.0\.0\.1:[0-9]+)/ ]]; then
+        origin=${BASH_REMATCH[1]}
+        log=$TRY_HOME/browser.log
+        page=$(mktemp "$TRY_HOME/browser/page.XXXXXX")
+        trap 'rm -f "$page"' EXIT
+        next=$(curl -s -o "$page" -w '%{redirect_url}' --max-time 10 "$url" || true)
+        echo "browser: $url -> ${next:-a page}" >>"$log"
+        tries=0
+        while [[ -z "$next" ]] && grep -q '<form' "$page"; do
+            if ! (: <>/dev/tty) 2>/dev/null; then
+                echo "browser: no terminal to ask for the password; the page goes to the desktop's browser" >>"$log"
+                PATH=${PATH#"$TRY_HOME/browser:"} exec xdg-open "$url"
+            fi
+            exec 3<>/dev/tty
+            ((++tries > 5)) && { echo "Sign-in given up after five tries." >&3; exit 0; }
+            title=$(sed -n 's:.*<title>\(.*\)</title>.*:\1:p' "$page" | head -1)
+            refusal=$(sed -n 's:.*<p class="refusal">\(.*\)</p>.*:\1:p' "$page" | head -1)
+            action=$(sed -n 's:.*<form[^>]*action="\([^"]*\)".*:\1:p' "$page" | head -1 | sed 's/&amp;/\&/g')
+            echo >&3
+            echo "${title:-Sign in} (the accounts and passwords are listed above)" >&3
+            [[ -n "$refusal" ]] && echo "$refusal" >&3
+            printf 'Account: ' >&3
+            read -r -u 3 account
+            printf 'Password: ' >&3
+            read -r -s -u 3 password
+            echo >&3
+            exec 3>&-
+            next=$(curl -s -o "$page" -w '%{redirect_url}' --max-time 10 --data-urlencode "login=$account" \
+                --data-urlencode "password=$password" "$origin$action" || true)
+            echo "browser: form sent as $account -> ${next:-a page}" >>"$log"
+        done
         if [[ "$next" =~ ^http://127\.0\.0\.1:[0-9]+/ ]]; then
             curl -s -o /dev/null --max-time 10 "$next" || true
         elif [[ -n "$next" ]]; then
-            "$TRY_BIN/orvio" "$next" >>"$TRY_HOME/browser.log" 2>&1 || true
+            "$TRY_BIN/orvio" "$next" >>"$log" 2>&1 || true
+        else
+            sed -e 's/<[^>]*>//g' "$page" | grep -v '^\s*$' >>"$log" || true
         fi
         exit 0
     fi
@@ -119,6 +151,14 @@ done
 start notes-standin '^serving on' "$bin/notes-standin" --write-defaults
 start social-standin '^serving on' "$bin/social-standin" --write-defaults
 
+# Each stand-in's sign-in page asks for its test account and the password it drew for this run.
+accounts=""
+for service in box:Box dropbox:Dropbox googledrive:"Google Drive" onedrive:OneDrive notes:Evernote \
+    social:Facebook; do
+    account=$(sed -n 's/^sign-in account \([^ ]*\) password \([^ ]*\)$/\1  password \2/p' "$home/${service%%:*}-standin.log")
+    accounts+=$(printf '\n            %-13s %s' "${service#*:}" "$account")
+done
+
 cat <<EOF
 Everything runs on 127.0.0.1; the run's folder is $home (logs: *.log there).
 
@@ -134,10 +174,11 @@ Locations   The position is the NMEA log $root/tests/support/print-location-fixt
             both pins. Tap it, open a photo from Photos (your Pictures folder) and Print: agree to
             the terms ("Agree and Print"). The job's release code, 4711, shows in its page of the
             history (the bell on the home screen).
-Storages    Cloud > Box, Dropbox, Google Drive or OneDrive: no password, the sign-in page signs in
-            at once (what the browser did is in $home/browser.log). Each holds Reports/plan.pdf.
-Notes       Cloud > Evernote: the notebook "Travel" with the note "Packing list"; no password.
-Photos      Cloud > Facebook: the album "Harbour"; no password.
+Storages    Cloud > Box, Dropbox, Google Drive or OneDrive. Each holds Reports/plan.pdf.
+Notes       Cloud > Evernote: the notebook "Travel" with the note "Packing list".
+Photos      Cloud > Facebook: the album "Harbour".
+Sign-ins    The sign-in page of each service asks in this terminal for its test account:$accounts
+            (what the browser did is in $home/browser.log).
 Ctrl-C (or quitting orvio) ends every stand-in.
 EOF
 

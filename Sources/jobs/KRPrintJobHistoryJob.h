@@ -81,6 +81,16 @@ public:
     virtual void resolveWarning() { }
     // The new job when the job was queued again; null when it was not.
     virtual std::shared_ptr<GBPrintJob> restart() { return nullptr; }
+    // restart, after the image of a photo printed on its own has been made again off the main
+    // thread; the completion gets the new job on the main thread (at once when nothing is to be
+    // made) and runs whatever became of the record meanwhile.
+    using RestartCompletion = std::function<void(const std::shared_ptr<GBPrintJob> &)>;
+    virtual void restartWhenPrepared(RestartCompletion completion)
+    {
+        const auto made = restart();
+        if (completion)
+            completion(made);
+    }
 
     // Same job ID (a record without one equals only itself); print paths add their own rules.
     virtual bool isEqual(const KRPrintJobHistoryJob &other) const;

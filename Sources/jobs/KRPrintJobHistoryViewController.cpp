@@ -297,19 +297,31 @@ void KRPrintJobHistoryViewController::printJobHistoryInfoViewControllerRequiresJ
 void KRPrintJobHistoryViewController::printJobHistoryInfoViewControllerRequiresJobRestarting(
     KRPrintJobHistoryInfoViewController *, const KRPrintJobHistoryJobPtr &job)
 {
-    const std::shared_ptr<GBPrintJob> restarted = job ? job->restart() : nullptr;
-    popInfoViewController(false);
-    detachInfoViewController();
-    // Without a new job, or before the history reports its record, the list stays on view.
-    if (!restarted)
-        return;
-    const QString historyJobID = restarted->historyJobID();
-    for (const auto &record : m_jobs) {
-        if (record->jobID() == historyJobID) {
-            openJob(record, false);
+    const auto finish = [this](const std::shared_ptr<GBPrintJob> &restarted) {
+        popInfoViewController(false);
+        detachInfoViewController();
+        // Without a new job, or before the history reports its record, the list stays on view.
+        if (!restarted)
             return;
+        const QString historyJobID = restarted->historyJobID();
+        for (const auto &record : m_jobs) {
+            if (record->jobID() == historyJobID) {
+                openJob(record, false);
+                return;
+            }
         }
+    };
+    if (!job) {
+        finish(nullptr);
+        return;
     }
+    // The detail screen stays until the photo has been made again; a list closed meanwhile is
+    // left alone, and the job is queued all the same.
+    const QPointer<KRPrintJobHistoryViewController> list(this);
+    job->restartWhenPrepared([list, finish](const std::shared_ptr<GBPrintJob> &restarted) {
+        if (list)
+            finish(restarted);
+    });
 }
 
 KRHomeScreenPrintJobHistoryViewController::KRHomeScreenPrintJobHistoryViewController()

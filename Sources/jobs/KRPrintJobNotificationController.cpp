@@ -203,7 +203,7 @@ void KRPrintJobNotificationController::printJobHistoryInfoViewControllerRequires
     KRPrintJobHistoryInfoViewController *, const KRPrintJobHistoryJobPtr &job)
 {
     if (job)
-        job->restart();
+        job->restartWhenPrepared(nullptr);
     update();
     if (m_delegate)
         m_delegate->printJobNotificationControllerWantsToDismissController(this);

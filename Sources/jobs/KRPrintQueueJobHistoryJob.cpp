@@ -5,8 +5,25 @@
 #include "GBPrintJobState.h"
 #include "GBPrinter.h"
 #include "KRPrintJobQueue.h"
+#include "KRPreparedImageContent.h"
 
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
+#include "platform/RunLoop.h"
+
+namespace {
+
+std::shared_ptr<GBPrintJob> restartQueueItem(const std::shared_ptr<KRPrintJobQueueItem> &item)
+{
+    if (!item || !item->job() || !item->printer())
+        return nullptr;
+    const auto job = item->job();
+    platform::ErrorPtr error;
+    auto restarted = item->printer()->restartPrintJob(job, job->printInfo(), &error);
+    return error ? nullptr : restarted;
+}
+
+} // namespace
 
 KRPrintJobHistoryJobPtr KRPrintQueueJobHistoryJob::printJobHistoryWithQueueItem(
     const std::shared_ptr<KRPrintJobQueueItem> &item, const QString &baseClassName)
@@ -186,12 +203,36 @@ void KRPrintQueueJobHistoryJob::resolveWarning()
 
 std::shared_ptr<GBPrintJob> KRPrintQueueJobHistoryJob::restart()
 {
-    if (!m_queueItem || !m_queueItem->job() || !m_queueItem->printer())
-        return nullptr;
-    const auto job = m_queueItem->job();
-    platform::ErrorPtr error;
-    auto restarted = m_queueItem->printer()->restartPrintJob(job, job->printInfo(), &error);
-    return error ? nullptr : restarted;
+    return restartQueueItem(m_queueItem);
+}
+
+void KRPrintQueueJobHistoryJob::restartWhenPrepared(RestartCompletion completion)
+{
+    // A photo printed on its own is read whole when the new job is made: it is made beforehand on
+    // the background queue, as for the first print.
+    const auto job = m_queueItem ? m_queueItem->job() : nullptr;
+    const auto document = job ? job->jobDocument() : nullptr;
+    const auto content
+        = document ? std::dynamic_pointer_cast<KRPreparedImageContent>(document->printableContent()) : nullptr;
+    auto loader = content && content->isImagePrintableContent() ? content->imageContentLoader() : nullptr;
+    if (!loader) {
+        const auto made = restart();
+        if (completion)
+            completion(made);
+        return;
+    }
+    platform::Dispatch::async([item = m_queueItem, content, loader = std::move(loader),
+                                  completion = std::move(completion)]() mutable {
+        const QImage image = loader();
+        // The loader and what it holds are let go on the main thread.
+        platform::RunLoop::main()->perform([item, content, image, loader = std::move(loader), completion] {
+            content->prepare(image);
+            const auto made = restartQueueItem(item);
+            content->release();
+            if (completion)
+                completion(made);
+        });
+    });
 }
 
 void KRPrintQueueJobHistoryJob::jobStateDidChange(GBPrintJob *job, const QVariantMap &state)

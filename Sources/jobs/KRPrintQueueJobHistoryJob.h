@@ -63,6 +63,7 @@ public:
     void cancel() override;
     void resolveWarning() override;
     std::shared_ptr<GBPrintJob> restart() override;
+    void restartWhenPrepared(RestartCompletion completion) override;
     void updateWithPrinter(const std::shared_ptr<GBPrinter> &printer) { m_printer = printer; }
 
     void jobStateDidChange(GBPrintJob *job, const QVariantMap &state) override;

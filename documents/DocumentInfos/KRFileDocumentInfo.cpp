@@ -96,6 +96,17 @@ QImage KRFileDocumentInfo::UIImage() const
     return image;
 }
 
+std::function<QImage()> KRFileDocumentInfo::imageContentLoader() const
+{
+    if (!isImageDocumentInfo() || !file() || file()->path().isEmpty())
+        return {};
+    // A failure answers null; UIImage, read again, tells why.
+    return [file = file()] {
+        const QString path = file->path();
+        return QFileInfo::exists(path) ? ImageAttributes::imageOfFile(path) : QImage();
+    };
+}
+
 QVariantMap KRFileDocumentInfo::imageSourceProperties() const
 {
     const QVariant cached = propertyForKey(ImageSourcePropertiesKey);

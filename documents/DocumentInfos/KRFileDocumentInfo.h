@@ -20,6 +20,8 @@ public:
     bool isFileDocumentInfo() const override { return true; }
     bool isImageDocumentInfo() const override;
     QImage UIImage() const override;
+    // Decodes the image file on any thread; it holds the file, not this document info.
+    std::function<QImage()> imageContentLoader() const override;
     QImage thumbnail() const override { return UIImage(); }
     QSizeF imageSize() const override;
     int imageOrientation() const override;

@@ -31,15 +31,21 @@ void KRImageFileDocumentProcessor::performDocumentProcessing()
     }
     const auto file = KRAutoremovableFile::fileWithPath(path);
     output->setFile(file);
-    const QImage picture = image();
+    // A photo slow to make is decoded with the drawing, off the main thread; an image already in
+    // memory is taken here.
+    const KRDocumentInfoPtr input = inputDocumentInfo();
+    std::function<QImage()> loader = input ? input->imageContentLoader() : nullptr;
+    const QImage picture = loader ? QImage() : image();
     const platform::ImageOrientation orientation = imageOrientation();
     const GBPrintInfo::Ptr info = drawingPrintInfo();
     const quint64 run = currentRun();
-    platform::Dispatch::async([self, path, picture, orientation, info, run] {
-        const bool written = !picture.isNull() && info && self->writeSpool(path, picture, orientation, info);
+    platform::Dispatch::async([self, path, picture, loader = std::move(loader), orientation, info, run]() mutable {
+        const QImage made = loader ? loader() : picture;
+        const bool written = !made.isNull() && info && self->writeSpool(path, made, orientation, info);
         if (!written)
             QFile::remove(path);
-        platform::RunLoop::main()->perform([self, path, run] {
+        // The loader and what it holds are let go on the main thread.
+        platform::RunLoop::main()->perform([self, path, run, loader = std::move(loader)] {
             if (self->currentRun() != run)
                 return;
             if (QFileInfo::exists(path))

@@ -12,6 +12,7 @@
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "Sources/preview/GBImagePreviewView.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Window.h"
 
@@ -112,10 +113,23 @@ protected:
         tapText(QStringLiteral("Pictures"));
         ASSERT_NO_FATAL_FAILURE(tapFirstTile());
         ASSERT_TRUE(waitForText(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
-        if (waitForText(QStringLiteral("Choose another printer near you"), 3000)) {
+        if (waitForPreviewHint(QStringLiteral("Choose another printer near you"))) {
             tapText(QStringLiteral("Choose another printer near you"));
             ASSERT_TRUE(waitForGone(QStringLiteral("Choose another printer near you")));
         }
+    }
+
+    // The photo drawn in the preview: its view has set the picture up and processed it, and the
+    // "Processing image…" overlay, which stays until then, is gone.
+    bool waitForPhotoDrawn(int limitMs = 60000)
+    {
+        return testsupport::waitUntil([&] {
+            bool drawn = false;
+            for (auto *preview : window().findChildren<GBImagePreviewView *>())
+                if (isShown(preview) && preview->didSetupImage() && !preview->isProcessingImage())
+                    drawn = true;
+            return drawn && !shownTexts().contains(QStringLiteral("Processing image…"));
+        }, limitMs);
     }
 
     void tapFirstTile()
@@ -127,7 +141,7 @@ protected:
                     grid = view;
             return grid != nullptr;
         }, 30000)) << qPrintable(shownTextsJoined());
-        const QRectF frame = grid->frameForItemAtIndexPath(platform::ui::IndexPath(0, 0));
+        const QRectF frame = grid->frameForItemAtIndexPath(platform::ui::IndexPath { 0, 0 });
         tapAt(grid->convertRectToView(frame, nullptr).center().toPoint());
     }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // Road 4's walk: a new user's first visit of each storage service, from the home screen: "Cloud", the
-// service's logo, its sign-in page in the browser (the stand-in's, which signs in at once), the
-// folder, the document, its preview and Print to the fake network printer; the printer's stream
+// service's logo, its sign-in page in the browser (the stand-in's form, filled with the test
+// account's name and password), the folder, the document, its preview and Print to the fake network printer; the printer's stream
 // read back.
 #include "ApplicationRoad.h"
 
@@ -11,11 +11,14 @@
 #include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
 #include "Sources/shell/KRApplicationDelegate.h"
 #include "Sources/shell/KRApplicationMain.h"
+#include "Sources/ui/KRPullToRefreshTableViewController.h"
+#include "Sources/ui/KRPullToRefreshView.h"
 
 #include "BoxServiceStandIn.h"
 #include "DropboxServiceStandIn.h"
 #include "FakeNetworkPrinter.h"
 #include "GoogleDriveServiceStandIn.h"
+#include "HtmlForm.h"
 #include "NoteStoreStandIn.h"
 #include "OneDriveServiceStandIn.h"
 #include "SocialGraphStandIn.h"
@@ -66,28 +69,76 @@ protected:
         userDefaults.synchronize();
     }
 
-    // The desktop's browser: it opens the sign-in page, which the stand-in answers with where the
-    // browser goes next. A loopback address is visited (the application listens there); a URL of
-    // the application's own scheme goes to the `orvio` program, which hands it to the running
-    // application, as the desktop does.
-    void installBrowser(std::function<QUrl(const QUrl &page)> signInPage)
+    // The desktop's browser, on loopback only: it opens the sign-in page, types the account's name
+    // and password into its form and submits it, as a person would, and follows where the page
+    // sends it: a loopback address is visited (the application listens there); a URL of the
+    // application's own scheme goes to the `orvio` program, which hands it to the running
+    // application, as the desktop does. The first `wrongPasswords` submissions carry a wrong
+    // password; each refusal the page shows is kept.
+    void installBrowser(const testsupport::SignInPage &account, int wrongPasswords = 0)
     {
-        platform::ui::Application::shared().setUrlOpener([this, signInPage](const QUrl &page) {
+        signInAccount = account.account();
+        signInPassword = account.password();
+        wrongPasswordsLeft = wrongPasswords;
+        platform::ui::Application::shared().setUrlOpener([this](const QUrl &page) {
             pagesOpened << page;
-            const QUrl next = signInPage(page);
-            if (next.isEmpty())
+            if ((page.scheme() != QLatin1String("http") && page.scheme() != QLatin1String("https"))
+                || page.host() != QLatin1String("127.0.0.1"))
                 return false;
-            QMetaObject::invokeMethod(
-                &browser,
-                [this, next] {
-                    if (next.scheme() == QLatin1String("http") || next.scheme() == QLatin1String("https"))
-                        browserReplies << browser.get(QNetworkRequest(next));
-                    else
-                        handOvers.push_back(startOrvio({ next.toString(QUrl::FullyEncoded) }));
-                },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&browser, [this, page] { browse(page); }, Qt::QueuedConnection);
             return true;
         });
+    }
+
+    void browse(const QUrl &url, const QByteArray &formBody = QByteArray())
+    {
+        if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) {
+            handOvers.push_back(startOrvio({ url.toString(QUrl::FullyEncoded) }));
+            return;
+        }
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply *reply = nullptr;
+        if (formBody.isNull()) {
+            reply = browser.get(request);
+        } else {
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+            reply = browser.post(request, formBody);
+        }
+        QObject::connect(reply, &QNetworkReply::finished, &browser, [this, reply] { readPage(reply); });
+    }
+
+    // A page came: a redirect is followed, a form filled and submitted; anything else is noted.
+    void readPage(QNetworkReply *reply)
+    {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray body = reply->readAll();
+        if (status >= 300 && status < 400 && reply->hasRawHeader("Location")) {
+            browse(reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location"))));
+            return;
+        }
+        testsupport::HtmlForm form(body, reply->url());
+        if (status == 200 && form.isValid() && form.method() == QLatin1String("post")) {
+            const QString refusal = testsupport::HtmlForm::textOfClass(body, QStringLiteral("refusal"));
+            if (!refusal.isEmpty())
+                refusalsShown << refusal;
+            const bool wrong = wrongPasswordsLeft > 0;
+            wrongPasswordsLeft -= wrong ? 1 : 0;
+            form.type(signInAccount, wrong ? signInPassword + QStringLiteral("x") : signInPassword);
+            // A page that refuses the right password too is not submitted again and again.
+            if (!wrong && !refusal.isEmpty() && ++rightPasswordRefusals > 1) {
+                browserProblems << QStringLiteral("the page refused the right password");
+                return;
+            }
+            browse(form.action(), form.encoded());
+            return;
+        }
+        if (reply->url().host() == QLatin1String("127.0.0.1") && status == 200)
+            return; // the application's own listener, which took the callback
+        browserProblems << QStringLiteral("%1 from %2: %3")
+                               .arg(status)
+                               .arg(reply->url().toString(), QString::fromUtf8(body.left(300)));
     }
 
     // Every callback the browser handed to `orvio` was taken by the running application.
@@ -120,7 +171,8 @@ protected:
             }
             return table != nullptr;
         })) << "no " << qPrintable(name) << " on the add-account screen; shown: " << qPrintable(shownTextsJoined());
-        const QRectF rect = table->convertRectToView(table->rectForRowAtIndexPath(platform::ui::IndexPath(0, row)), nullptr);
+        const QRectF rect
+            = table->convertRectToView(table->rectForRowAtIndexPath(platform::ui::IndexPath { 0, row }), nullptr);
         tapAt(rect.center().toPoint());
     }
 
@@ -133,13 +185,28 @@ protected:
         EXPECT_LT(testsupport::inkShare(bottom), 0.05);
     }
 
+    // The list around a view is still loading: "Loading..." shows over its rows, which move up
+    // when it goes (half a second after the load), so a row seen then is not yet where a tap or a
+    // shot finds it.
+    static bool isInLoadingList(const QWidget *view)
+    {
+        for (const QWidget *w = view; w; w = w->parentWidget())
+            if (const auto *table = qobject_cast<const platform::ui::TableView *>(w))
+                if (const auto *list = dynamic_cast<const KRPullToRefreshTableViewController *>(table->dataSource()))
+                    return list->isLoading();
+        return false;
+    }
     // The text of the row on show that names the item: its name, maybe with its count after it
-    // ("Reports (1)"); empty when none shows.
+    // ("Reports (1)"), in a list that has ended loading, there to tap; empty when none shows.
     QString rowText(const QString &name) const
     {
-        for (const QString &text : shownTexts())
-            if ((text == name || text.startsWith(name + QStringLiteral(" ("))) && findText(text))
+        for (const QString &text : shownTexts()) {
+            if (text != name && !text.startsWith(name + QStringLiteral(" (")))
+                continue;
+            const platform::ui::View *row = findText(text);
+            if (row && !isInLoadingList(row))
                 return text;
+        }
         return QString();
     }
     bool waitForRow(const QString &name)
@@ -159,8 +226,8 @@ protected:
             }
             const QPoint centre = label->mapTo(&window(), label->rect().center());
             QWidget *hit = window().childAt(centre);
-            std::printf("row %s at %d,%d: a tap reaches %s %s (parent %s)\n", qPrintable(text), centre.x(), centre.y(),
-                hit ? hit->metaObject()->className() : "nothing", hit ? qPrintable(hit->objectName()) : "",
+            std::printf("row %s (its list loading: %d) at %d,%d: a tap reaches %s %s (parent %s)\n", qPrintable(text), int(isInLoadingList(label)), centre.x(),
+                centre.y(), hit ? hit->metaObject()->className() : "nothing", hit ? qPrintable(hit->objectName()) : "",
                 hit && hit->parentWidget() ? hit->parentWidget()->metaObject()->className() : "-");
         }
         return false;
@@ -208,7 +275,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(tapProvider(service));
         // Signed in: the account's root lists the folder.
         ASSERT_TRUE(waitForRow(rows.first()))
-            << "pages opened: " << pagesOpened.size() << "; shown: " << qPrintable(shownTextsJoined());
+            << "pages opened: " << pagesOpened.size() << "; browser: " << qPrintable(browserProblems.join(QStringLiteral("; ")))
+            << "; shown: " << qPrintable(shownTextsJoined());
+        EXPECT_TRUE(browserProblems.isEmpty()) << qPrintable(browserProblems.join(QStringLiteral("; ")));
         EXPECT_EQ(pagesOpened.size(), 1);
         ASSERT_NO_FATAL_FAILURE(expectHandOversTaken());
         shot(QStringLiteral("03-signed-in"));
@@ -257,7 +326,12 @@ protected:
     }
 
     QNetworkAccessManager browser;
-    QList<QNetworkReply *> browserReplies;
+    QString signInAccount;
+    QString signInPassword;
+    int wrongPasswordsLeft = 0;
+    int rightPasswordRefusals = 0;
+    QStringList refusalsShown;
+    QStringList browserProblems;
     QList<QUrl> pagesOpened;
     std::vector<std::unique_ptr<QProcess>> handOvers;
 };

@@ -2,7 +2,9 @@
 // against their stand-ins, a notebook's note and an album's photo, printed.
 #include "CloudStorageRoad.h"
 
+#include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookAlbumTableViewCell.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ TEST_F(RoadCloudStorageTest, NotesSignInNotebookNotePrinted)
     testsupport::NoteStoreStandIn standIn;
     trycontent::fill(standIn);
     pointAt(standIn.defaults());
-    installBrowser([&](const QUrl &page) { return standIn.browserRedirectFor(page); });
+    installBrowser(standIn.signInPage());
     walk(QStringLiteral("Evernote"), QStringLiteral("ROAD-04-notes"), { trycontent::NotebookName, trycontent::NoteTitle },
         [](const QImage &page) {
             const QImage top = page.copy(0, 0, page.width(), page.height() / 3);
@@ -53,7 +55,7 @@ TEST_F(RoadCloudStorageTest, SocialNetworkSignInAlbumPhotoPrinted)
         return bytes;
     });
     pointAt(standIn.defaults());
-    installBrowser([&](const QUrl &page) { return standIn.browserReturnFor(page); });
+    installBrowser(standIn.signInPage());
     walk(QStringLiteral("Facebook"), QStringLiteral("ROAD-04-social"), { trycontent::AlbumName },
         [](const QImage &page) {
             qint64 warm = 0, blue = 0;
@@ -81,6 +83,18 @@ TEST_F(RoadCloudStorageTest, SocialNetworkSignInAlbumPhotoPrinted)
                 return shown > 0;
             }, 30000)) << qPrintable(shownTextsJoined());
             shot(QStringLiteral("04-album"));
+            // Back on the album list, the listed album shows its cover (its last photo); then
+            // the album again, and its first photo.
+            ASSERT_NO_FATAL_FAILURE(tapBack());
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                for (auto *cell : window().findChildren<KRFacebookAlbumTableViewCell *>())
+                    if (isShown(cell) && isShown(cell->imageView()) && !cell->imageView()->image().image.isNull())
+                        return true;
+                return false;
+            }, 30000)) << (shot(QStringLiteral("failed")), qPrintable(shownTextsJoined()));
+            shot(QStringLiteral("04-albums-cover"));
+            ASSERT_TRUE(waitForRow(trycontent::AlbumName)) << qPrintable(shownTextsJoined());
+            tapText(rowText(trycontent::AlbumName));
             ASSERT_NO_FATAL_FAILURE(tapFirstPhoto());
         });
 }

@@ -100,7 +100,7 @@ TEST_F(RoadCloudPrintTest, SignInPrintFollowTheJobThenTheTokenExpires)
     // A photo, its preview, and a cloud printer chosen in the printer list.
     ASSERT_NO_FATAL_FAILURE(openPhotoPreview());
     // The photo is shot once it is drawn, not while it is prepared.
-    ASSERT_TRUE(waitForGone(QStringLiteral("Processing image…"), 60000)) << qPrintable(shownTextsJoined());
+    ASSERT_TRUE(waitForPhotoDrawn()) << qPrintable(shownTextsJoined());
     shot(QStringLiteral("05-preview"));
     // The printer under the preview (none yet, or the first cloud printer found) opens the list.
     QString under;
@@ -112,7 +112,7 @@ TEST_F(RoadCloudPrintTest, SignInPrintFollowTheJobThenTheTokenExpires)
         return !under.isEmpty();
     }, 30000)) << qPrintable(shownTextsJoined());
     tapText(under);
-    if (waitForText(QStringLiteral("Swipe left to rename or remove a printer"), 5000))
+    if (waitForPrintersHint(QStringLiteral("Swipe left to rename or remove a printer")))
         tapText(QStringLiteral("Swipe left to rename or remove a printer"));
     // The account's cloud printers, by their model.
     ASSERT_TRUE(waitForText(QStringLiteral("Orvio InkStudio 7500"), 30000))

@@ -1,6 +1,6 @@
 // Road 1: documents handed to the running application by other programs (`orvio report.pdf`, and
-// a word-processor letter converted through the office suite), previewed and printed: the PDF to
-// a colour laser printer (PCL), the letter to a PostScript printer. Both printers are found over
+// a word-processor letter converted through the office suite), previewed and printed: each to a
+// colour laser printer (PCL), the letter also to a PostScript printer. Each printer is found over
 // DNS-SD; each stream is read back by an independent reader.
 #include "ApplicationRoad.h"
 #include "FakeNetworkPrinter.h"
@@ -12,6 +12,8 @@
 #include <QtGui/QPdfWriter>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -101,9 +103,22 @@ protected:
         const auto converted = testsupport::runProcess(QStringLiteral("soffice"),
             { QStringLiteral("-env:UserInstallation=file://") + folder.filePath(QStringLiteral("office-profile")),
                 QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("docx:MS Word 2007 XML"),
-                QStringLiteral("--outdir"), folder.path(), html });
+                QStringLiteral("--outdir"), folder.path(), html },
+            {}, 240000); // the office suite's first start in a fresh profile is slow on a busy machine
         EXPECT_TRUE(converted.ok) << converted.err.constData();
         return folder.filePath(QStringLiteral("letter.docx"));
+    }
+
+    // The letter's printed page: the blue band in its upper half, its heading and closing line read
+    // off the page.
+    static void expectTheLetter(const QImage &page)
+    {
+        EXPECT_GT(shareOf(page, Blue), 0.05);
+        EXPECT_LT(heightOf(page, Blue), 0.5);
+        QString error;
+        const QString text = testsupport::pageText(page, &error);
+        EXPECT_TRUE(text.contains(QStringLiteral("Dear reader"))) << qPrintable(text) << qPrintable(error);
+        EXPECT_TRUE(text.contains(QStringLiteral("kind regards"))) << qPrintable(text);
     }
 
     // The document handed over by `orvio FILE` opens its preview, with the printer under it.
@@ -133,7 +148,48 @@ protected:
         ASSERT_TRUE(waitForGone(QStringLiteral("Printing complete")));
     }
 
+    // `orvio DOCUMENT` while the application runs: its preview ("1 of N"), the colour laser found
+    // over DNS-SD, printed; the PCL stream's pages read back by the reference reader. The job is
+    // then looked for in the history under its name.
+    void printOnAColourLaser(const QString &document, const QString &pageBadge, const char *road, QList<QImage> *pages)
+    {
+        FakeNetworkPrinter::Options laserOptions = FakeNetworkPrinter::colorLaser();
+        laserOptions.announceName = QStringLiteral("Office Laser");
+        laserOptions.trays = A4Trays;
+        laser = std::make_unique<FakeNetworkPrinter>(laserOptions);
+        ASSERT_NO_FATAL_FAILURE(startPrinter(*laser));
+        ASSERT_TRUE(QFile::exists(document)) << qPrintable(document);
+
+        setDevice(false);
+        ASSERT_NO_FATAL_FAILURE(launch());
+        ASSERT_NO_FATAL_FAILURE(listenForOpenedURLs());
+        ASSERT_TRUE(waitForText(QStringLiteral("Office Laser"), 30000)) << qPrintable(shownTextsJoined());
+        shot(QStringLiteral("01-home"));
+        testsupport::StallWatchdog watchdog;
+
+        ASSERT_NO_FATAL_FAILURE(handOverAndSeeThePreview(document, QStringLiteral("02-preview-hints"), QStringLiteral("03-preview")));
+        EXPECT_TRUE(waitForShown(pageBadge, 5000)) << qPrintable(shownTextsJoined());
+        ASSERT_NO_FATAL_FAILURE(
+            choosePrinterFromPreview(QStringLiteral("Office Laser"), QStringLiteral("05-printers"), QStringLiteral("04-printers-hints")));
+        ASSERT_NO_FATAL_FAILURE(printAndSeeItPrinted(*laser, QStringLiteral("06-progress"), QStringLiteral("07-printed"), watchdog));
+        watchdog.report(road);
+
+        QString error;
+        *pages = testsupport::pclPages(laser->sink().data(), &error);
+        ASSERT_FALSE(pages->isEmpty()) << qPrintable(error);
+    }
+
+    // The ended job's row in the history.
+    void seeEndedInHistory(const QString &name)
+    {
+        ASSERT_NO_FATAL_FAILURE(openHistory());
+        ASSERT_TRUE(waitForText(name)) << qPrintable(shownTextsJoined());
+        expectEndedRow(name);
+        shot(QStringLiteral("08-history"));
+    }
+
     QTemporaryDir folder;
+    std::unique_ptr<FakeNetworkPrinter> laser;
 };
 
 // `orvio report.pdf` while the application runs: its preview, a colour laser printer found over
@@ -141,30 +197,9 @@ protected:
 TEST_F(RoadDocumentsTest, HandedOverPDFPrintsOnAColourLaser)
 {
     prefix = QStringLiteral("ROAD-01-pdf");
-    FakeNetworkPrinter::Options laserOptions = FakeNetworkPrinter::colorLaser();
-    laserOptions.announceName = QStringLiteral("Office Laser");
-    laserOptions.trays = A4Trays;
-    FakeNetworkPrinter laser(laserOptions);
-    ASSERT_NO_FATAL_FAILURE(startPrinter(laser));
-    const QString report = writeReport();
-
-    setDevice(false);
-    ASSERT_NO_FATAL_FAILURE(launch());
-    ASSERT_NO_FATAL_FAILURE(listenForOpenedURLs());
-    ASSERT_TRUE(waitForText(QStringLiteral("Office Laser"), 30000)) << qPrintable(shownTextsJoined());
-    shot(QStringLiteral("01-home"));
-    testsupport::StallWatchdog watchdog;
-
-    ASSERT_NO_FATAL_FAILURE(handOverAndSeeThePreview(report, QStringLiteral("02-preview-hints"), QStringLiteral("03-preview")));
-    EXPECT_TRUE(waitForShown(QStringLiteral("1 of 2"), 5000)) << qPrintable(shownTextsJoined());
-    ASSERT_NO_FATAL_FAILURE(
-        choosePrinterFromPreview(QStringLiteral("Office Laser"), QStringLiteral("05-printers"), QStringLiteral("04-printers-hints")));
-    ASSERT_NO_FATAL_FAILURE(printAndSeeItPrinted(laser, QStringLiteral("06-progress"), QStringLiteral("07-printed"), watchdog));
-    watchdog.report("on the PDF road");
-
-    QString error;
-    const QList<QImage> pages = testsupport::pclPages(laser.sink().data(), &error);
-    ASSERT_EQ(pages.size(), 2) << qPrintable(error);
+    QList<QImage> pages;
+    ASSERT_NO_FATAL_FAILURE(printOnAColourLaser(writeReport(), QStringLiteral("1 of 2"), "on the PDF road", &pages));
+    ASSERT_EQ(pages.size(), 2);
     // The red band at the top of the first page, the blue one at the foot of the second.
     EXPECT_GT(shareOf(pages[0], Red), 0.1);
     EXPECT_LT(heightOf(pages[0], Red), 0.4);
@@ -172,19 +207,29 @@ TEST_F(RoadDocumentsTest, HandedOverPDFPrintsOnAColourLaser)
     EXPECT_GT(shareOf(pages[1], Blue), 0.1);
     EXPECT_GT(heightOf(pages[1], Blue), 0.6);
     // Their headings, read off the printed pages.
+    QString error;
     const QString first = testsupport::pageText(pages[0], &error);
     EXPECT_TRUE(first.contains(QStringLiteral("Quarterly report"))) << qPrintable(first) << qPrintable(error);
     const QString second = testsupport::pageText(pages[1], &error);
     EXPECT_TRUE(second.contains(QStringLiteral("Second page"))) << qPrintable(second);
-
-    ASSERT_NO_FATAL_FAILURE(openHistory());
-    ASSERT_TRUE(waitForText(QStringLiteral("report"))) << qPrintable(shownTextsJoined());
-    expectEndedRow(QStringLiteral("report"));
-    shot(QStringLiteral("08-history"));
+    ASSERT_NO_FATAL_FAILURE(seeEndedInHistory(QStringLiteral("report")));
 }
 
 // A word-processor letter handed over while the application runs, converted through the office
-// suite, printed on a PostScript printer; the stream read back by ghostscript.
+// suite, printed on a colour laser printer; the PCL stream read back by the reference reader.
+TEST_F(RoadDocumentsTest, HandedOverLetterPrintsOnAColourLaser)
+{
+    prefix = QStringLiteral("ROAD-01-docx-pcl");
+    QList<QImage> pages;
+    ASSERT_NO_FATAL_FAILURE(printOnAColourLaser(writeLetter(), QStringLiteral("1 of 1"),
+        "on the office-document road to the colour laser", &pages));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(shareOf(pages[0], Red), 0);
+    ASSERT_NO_FATAL_FAILURE(expectTheLetter(pages[0]));
+    ASSERT_NO_FATAL_FAILURE(seeEndedInHistory(QStringLiteral("letter")));
+}
+
+// The same letter printed on a PostScript printer; the stream read back by ghostscript.
 TEST_F(RoadDocumentsTest, HandedOverLetterPrintsOnAPostScriptPrinter)
 {
     prefix = QStringLiteral("ROAD-01-docx");
@@ -207,18 +252,14 @@ TEST_F(RoadDocumentsTest, HandedOverLetterPrintsOnAPostScriptPrinter)
     ASSERT_NO_FATAL_FAILURE(handOverAndSeeThePreview(letter, QStringLiteral("02-preview-hints"), QStringLiteral("03-preview")));
     ASSERT_NO_FATAL_FAILURE(
         printAndSeeItPrinted(postScript, QStringLiteral("04-progress"), QStringLiteral("05-printed"), watchdog));
-    watchdog.report("on the office-document road");
+    watchdog.report("on the office-document road to the PostScript printer");
 
     QString error;
     const QByteArray stream = postScript.sink().data();
     ASSERT_TRUE(stream.contains("%!PS")) << stream.left(64).constData();
     const QList<QImage> pages = testsupport::postScriptPages(stream, 150, &error);
     ASSERT_EQ(pages.size(), 1) << qPrintable(error);
-    EXPECT_GT(shareOf(pages[0], Blue), 0.05);
-    EXPECT_LT(heightOf(pages[0], Blue), 0.5);
-    const QString text = testsupport::pageText(pages[0], &error);
-    EXPECT_TRUE(text.contains(QStringLiteral("Dear reader"))) << qPrintable(text) << qPrintable(error);
-    EXPECT_TRUE(text.contains(QStringLiteral("kind regards"))) << qPrintable(text);
+    ASSERT_NO_FATAL_FAILURE(expectTheLetter(pages[0]));
 }
 
 } // namespace

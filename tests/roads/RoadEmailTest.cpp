@@ -1,13 +1,16 @@
 // Road 3: e-mail. An IMAP account added through the add-account screens against a private dovecot
-// over verified TLS, its inbox, a message (with a PDF attachment), the message's text printed, then
-// from the message again its PDF attachment; a POP3 account the same way with a single-part base64
-// message, whose printed page shows the text and never the header block.
+// over verified TLS, its inbox, a message (with a PDF attachment), the message's text printed, then,
+// through the account's folders list and its inbox row, from the message again its PDF attachment; a
+// POP3 account the same way with a single-part base64 message, whose printed page shows the text and
+// never the header block.
 #include "ApplicationRoad.h"
 #include "FakeNetworkPrinter.h"
 #include "MailTestPeers.h"
 #include "TestCertificateAuthority.h"
 #include "TestSupport.h"
 
+#include "Sources/Controllers/ContentSources/Email/KREmailBoxTableViewCell.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
@@ -94,7 +97,9 @@ protected:
         // configuration): the connection is verified.
         trusted = std::make_unique<testsupport::ScopedTrustedAuthority>(QSslCertificate(ca->authorityCertificate()));
         server = testsupport::DovecotServer::start({
-            { QStringLiteral("reader@harbour.test"), QStringLiteral("tide-table-42"), { messageWithAttachment() }, {} },
+            // A second folder beside the inbox: the account's folders list is one tap away (List).
+            { QStringLiteral("reader@harbour.test"), QStringLiteral("tide-table-42"), { messageWithAttachment() },
+                { { QStringLiteral(".Archive"), {} } } },
             { QStringLiteral("poppy@ferry.test"), QStringLiteral("gangway-7"), { singlePartBase64Message() }, {} },
         });
         ASSERT_TRUE(server) << "dovecot could not start (see .ci/packages.txt)";
@@ -151,31 +156,15 @@ protected:
         ASSERT_TRUE(waitForAddedToastGone()) << qPrintable(shownTextsJoined());
     }
 
-    // From the e-mail screens as they open (the accounts, an account's mailboxes, a mailbox), down
-    // to the message with the subject, which is opened; each screen on the way screenshot from
-    // the step numbered firstShot.
-    void openMessage(const QString &subject, const QString &account, int firstShot)
+    // The row of the folders list that shows the mailbox's name, there to tap (the navigation bar's
+    // title may read the same).
+    platform::ui::View *mailboxRow(const QString &name)
     {
-        int step = firstShot;
-        for (int i = 0; i < 6 && !findText(subject); ++i) {
-            QString next;
-            ASSERT_TRUE(testsupport::waitUntil([&] {
-                for (const QString &text : { subject, account, QStringLiteral("INBOX"), QStringLiteral("Inbox") })
-                    if (findText(text)) {
-                        next = text;
-                        return true;
-                    }
-                return false;
-            }, 30000)) << qPrintable(shownTextsJoined());
-            if (next == subject)
-                break;
-            shot(QStringLiteral("%1-%2").arg(step++, 2, 10, QLatin1Char('0')).arg(next == account ? QStringLiteral("accounts") : QStringLiteral("mailboxes")));
-            tapText(next);
-            testsupport::waitUntil([&] { return !findText(next) || findText(subject); }, 10000);
-        }
-        ASSERT_TRUE(waitForText(subject, 30000)) << qPrintable(shownTextsJoined());
-        shot(QStringLiteral("%1-messages").arg(step, 2, 10, QLatin1Char('0')));
-        tapText(subject);
+        for (auto *cell : window().findChildren<KREmailBoxTableViewCell *>())
+            for (auto *label : cell->findChildren<platform::ui::Label *>())
+                if (label->text() == name && isTappable(label))
+                    return label;
+        return nullptr;
     }
 
     // Print on the preview on show; its end; Done. The job's stream.
@@ -237,7 +226,26 @@ TEST_F(RoadEmailTest, ImapAccountAddedAndItsMessagePrints)
     ASSERT_TRUE(waitForText(QStringLiteral("E-mail"), 30000)) << qPrintable(shownTextsJoined());
     shot(QStringLiteral("12-home-again"));
     tapText(QStringLiteral("E-mail"));
-    ASSERT_NO_FATAL_FAILURE(openMessage(QStringLiteral("Your invoice"), QStringLiteral("Harbour"), 13));
+    ASSERT_TRUE(waitForText(QStringLiteral("Harbour"), 30000)) << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("13-accounts"));
+    tapText(QStringLiteral("Harbour"));
+    // The account opens on its inbox by itself; its folders are behind List.
+    ASSERT_TRUE(waitForText(QStringLiteral("Your invoice"), 30000)) << qPrintable(shownTextsJoined());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return barItem(false) != nullptr; })) << "no List button";
+    shot(QStringLiteral("14-inbox"));
+    ASSERT_NO_FATAL_FAILURE(tapRightBarItem(0));
+    platform::ui::View *inbox = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return (inbox = mailboxRow(QStringLiteral("INBOX"))) && mailboxRow(QStringLiteral("Archive"));
+    })) << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("15-mailboxes"));
+    // The inbox row: the folders slide away, its messages full width again.
+    tapView(inbox);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return !mailboxRow(QStringLiteral("INBOX")) && findText(QStringLiteral("Your invoice"));
+    })) << qPrintable(shownTextsJoined());
+    shot(QStringLiteral("16-messages"));
+    tapText(QStringLiteral("Your invoice"));
     // The attachment ticked, the text left out: Print (1) prints the PDF alone.
     ASSERT_TRUE(waitForText(QStringLiteral("invoice.pdf"), 60000)) << qPrintable(shownTextsJoined());
     ASSERT_TRUE(waitForEnabled(QStringLiteral("Print (1)"), 60000)) << qPrintable(shownTextsJoined());
@@ -246,15 +254,15 @@ TEST_F(RoadEmailTest, ImapAccountAddedAndItsMessagePrints)
     ASSERT_TRUE(waitForEnabled(QStringLiteral("Print (2)"))) << qPrintable(shownTextsJoined());
     tapText(QStringLiteral("Message text"));
     ASSERT_TRUE(waitForEnabled(QStringLiteral("Print (1)"))) << qPrintable(shownTextsJoined());
-    shot(QStringLiteral("16-attachment-chosen"));
+    shot(QStringLiteral("17-attachment-chosen"));
     tapText(QStringLiteral("Print (1)"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
-    ASSERT_NO_FATAL_FAILURE(putAwayPreviewHints(QStringLiteral("17-attachment-hints")));
+    ASSERT_NO_FATAL_FAILURE(putAwayPreviewHints(QStringLiteral("18-attachment-hints")));
     ASSERT_TRUE(waitForText(QStringLiteral("Study Printer"))) << qPrintable(shownTextsJoined());
     ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
-    shot(QStringLiteral("18-attachment-preview"));
+    shot(QStringLiteral("19-attachment-preview"));
     {
-        const QByteArray stream = printShown(QStringLiteral("19-attachment-printed"));
+        const QByteArray stream = printShown(QStringLiteral("20-attachment-printed"));
         const testsupport::StallWatchdog::Pause reading;
         ASSERT_TRUE(stream.startsWith("%PDF")) << stream.left(16).toHex().constData();
         EXPECT_EQ(testsupport::pdfPageCount(stream), 1);

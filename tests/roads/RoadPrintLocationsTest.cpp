@@ -120,6 +120,8 @@ TEST_F(RoadPrintLocationsTest, NearbyLocationsListAndMapTermsAgreedPrintedReleas
 
     // A photo and its preview.
     ASSERT_NO_FATAL_FAILURE(openPhotoPreview());
+    // The photo is shot once it is drawn, not while it is prepared.
+    ASSERT_TRUE(waitForPhotoDrawn()) << qPrintable(shownTextsJoined());
     shot(QStringLiteral("05-preview"));
 
     // The printer list through the printer under the preview; its first hints put away with a tap.

@@ -9,7 +9,7 @@
 namespace testsupport {
 
 BoxServiceStandIn::BoxServiceStandIn()
-    : OAuthServiceStandIn(QStringLiteral("/2.0"), ClientId, ClientSecret)
+    : OAuthServiceStandIn(QStringLiteral("Box"), QStringLiteral("/2.0"), ClientId, ClientSecret)
 {
     m_items.insert(QStringLiteral("0"), { true, QStringLiteral("All Files"), QString(), -1, {} });
 }

@@ -6,18 +6,13 @@
 namespace testsupport {
 
 DropboxServiceStandIn::DropboxServiceStandIn()
-    : OAuthServiceStandIn(QStringLiteral("/1"), AppKey, AppSecret)
+    : OAuthServiceStandIn(QStringLiteral("Dropbox"), QStringLiteral("/1"), AppKey, AppSecret)
 {
     m_items.insert(QStringLiteral("/"), { QStringLiteral("/"), true, {}, {} });
-    // A browser at the sign-in page is sent on to the callback at once.
+    // A browser at the sign-in page: the form, and once the account has signed in, on to the callback.
     server().route(LinkPath, [this](const HttpRequest &request) {
-        const QUrl back = linkCallbackFor(server().url(QString::fromUtf8(request.target)));
-        if (back.isEmpty())
-            return json(400, R"({"error":"invalid_request"})");
-        HttpResponse found;
-        found.status = 302;
-        found.headers.append({ "Location", back.toEncoded() });
-        return found;
+        const QUrl page = server().url(QString::fromUtf8(request.target));
+        return signInPage().answer(request, linkProblem(page), [&] { return linkCallbackFor(page); });
     });
 }
 
@@ -53,15 +48,26 @@ void DropboxServiceStandIn::setAccount(const QString &uid, const QString &displa
     m_displayName = displayName;
 }
 
-QUrl DropboxServiceStandIn::linkCallbackFor(const QUrl &authorizeURL, bool deny)
+QString DropboxServiceStandIn::linkProblem(const QUrl &authorizeURL)
 {
     const QUrlQuery query(authorizeURL);
     const auto value
         = [&query](const char *name) { return query.queryItemValue(QLatin1String(name), QUrl::FullyDecoded); };
-    const QUrl back(value("redirect_uri"));
     if (authorizeURL.path() != QString::fromLatin1(LinkPath) || value("response_type") != QLatin1String("token")
-        || value("client_id") != AppKey || back.scheme() != QStringLiteral("db-") + AppKey || value("state").isEmpty())
+        || value("client_id") != AppKey || QUrl(value("redirect_uri")).scheme() != QStringLiteral("db-") + AppKey
+        || value("state").isEmpty())
+        return QStringLiteral("The application's sign-in request is not valid.");
+    return QString();
+}
+
+QUrl DropboxServiceStandIn::linkCallbackFor(const QUrl &authorizeURL, bool deny)
+{
+    if (!linkProblem(authorizeURL).isEmpty())
         return {};
+    const QUrlQuery query(authorizeURL);
+    const auto value
+        = [&query](const char *name) { return query.queryItemValue(QLatin1String(name), QUrl::FullyDecoded); };
+    const QUrl back(value("redirect_uri"));
     QUrlQuery answer;
     if (deny) {
         answer.addQueryItem(QStringLiteral("error"), QStringLiteral("access_denied"));

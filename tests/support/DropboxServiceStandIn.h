@@ -9,8 +9,8 @@
 
 namespace testsupport {
 
-// The Dropbox service on a loopback port, below "/1": the sign-in page, which sends the browser
-// to the application's callback "db-<app key>://1/connect" with the token, the user id and the
+// The Dropbox service on a loopback port, below "/1": the sign-in page (the test account's form),
+// which sends the browser to the application's callback "db-<app key>://1/connect" with the token, the user id and the
 // state in the fragment; "account/info"; "metadata/dropbox/<path>" (a folder with its contents);
 // "files/dropbox/<path>" (the content with the file's content type); and "delta" (a POST with the
 // cursor), answering scripted pages. Paths are matched without regard to letter case, as the
@@ -34,7 +34,7 @@ public:
     void spellListedFolder(const QString &path, const QString &spelling);
     void setAccount(const QString &uid, const QString &displayName);
 
-    // What a browser does with the sign-in page: the callback it is sent to (null when the page
+    // Where a browser is sent once the test account has signed in on the page (null when the page
     // refused the request). With deny set, the user refused: "error=access_denied".
     QUrl linkCallbackFor(const QUrl &authorizeURL, bool deny = false);
 
@@ -57,6 +57,9 @@ protected:
     HttpResponse answerApi(const HttpRequest &request, const QStringList &segments, const QUrlQuery &query) override;
 
 private:
+    // Why the page refuses the sign-in request; empty when it shows the form.
+    static QString linkProblem(const QUrl &authorizeURL);
+
     struct Item
     {
         QString path;

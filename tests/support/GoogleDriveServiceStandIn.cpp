@@ -7,7 +7,7 @@
 namespace testsupport {
 
 GoogleDriveServiceStandIn::GoogleDriveServiceStandIn()
-    : OAuthServiceStandIn(QStringLiteral("/drive/v2"), ClientId, ClientSecret)
+    : OAuthServiceStandIn(QStringLiteral("Google Drive"), QStringLiteral("/drive/v2"), ClientId, ClientSecret)
 { }
 
 void GoogleDriveServiceStandIn::addFolder(const QString &id, const QString &title, const QString &parentId)

@@ -1,5 +1,6 @@
 #include "IppPrinterLauncher.h"
 
+#include "ListeningSockets.h"
 #include "TestSupport.h"
 
 #include "platform/StandardPaths.h"
@@ -8,7 +9,6 @@
 #include <QtCore/QFile>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 
 #include <unistd.h>
 
@@ -75,6 +75,22 @@ bool IppPrinterLauncher::startPrinter(const QString &name, QString *why)
     QDir(m_dir->path()).mkpath(QStringLiteral("spool"));
     QDir(m_dir->path()).mkpath(QStringLiteral("keys"));
 
+    // A port chosen free can be taken by another test's server before the printer binds it: the
+    // printer then stops (or listens beside that server), and it is tried again on a new port.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        bool portTaken = false;
+        if (startPrinterOnce(name, why, &portTaken))
+            return true;
+        stopProcess(m_printer);
+        m_port = 0;
+        if (!portTaken)
+            return false;
+    }
+    return false;
+}
+
+bool IppPrinterLauncher::startPrinterOnce(const QString &name, QString *why, bool *portTaken)
+{
     m_port = freeLoopbackPort();
     QProcessEnvironment env = m_avahi.environment();
     env.insert(QStringLiteral("HOME"), m_dir->path());
@@ -91,20 +107,25 @@ bool IppPrinterLauncher::startPrinter(const QString &name, QString *why)
             *why = QStringLiteral("ippeveprinter did not start");
         return false;
     }
-    const bool listening = waitUntil([this] {
+    // Up only once the printer's own process holds the listening socket on the port: an answer
+    // there may come from another test's server.
+    LoopbackPortOwner owner = LoopbackPortOwner::Nobody;
+    waitUntil([&] {
         if (m_printer.state() != QProcess::Running)
             return true;
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, m_port);
-        return socket.waitForConnected(200);
+        owner = loopbackPortOwner(m_printer.processId(), m_port);
+        return owner != LoopbackPortOwner::Nobody;
     });
-    if (!listening || m_printer.state() != QProcess::Running) {
-        if (why)
-            *why = QStringLiteral("ippeveprinter is not listening: ")
-                + QString::fromUtf8(m_printer.readAll().right(300));
-        return false;
-    }
-    return true;
+    if (m_printer.state() == QProcess::Running && owner == LoopbackPortOwner::Process)
+        return true;
+    const QByteArray output = m_printer.readAll();
+    // It stops with "Unable to create IPv4 (or IPv6) listener" when the port is taken.
+    *portTaken = owner == LoopbackPortOwner::Other || output.contains("listener");
+    if (why)
+        *why = QStringLiteral("ippeveprinter is not listening on port %1: ").arg(m_port)
+            + (owner == LoopbackPortOwner::Other ? QStringLiteral("another process listens there ") : QString())
+            + QString::fromUtf8(output.right(300));
+    return false;
 }
 
 void IppPrinterLauncher::stop()

@@ -42,6 +42,7 @@ public:
 
 private:
     bool startPrinter(const QString &name, QString *why);
+    bool startPrinterOnce(const QString &name, QString *why, bool *portTaken);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     PrivateAvahiDaemon m_avahi;

@@ -1,5 +1,6 @@
 #include "MailTestPeers.h"
 
+#include "ListeningSockets.h"
 #include "TestSupport.h"
 
 #include <QtCore/QDir>
@@ -323,16 +324,25 @@ SelfSignedTlsServer::SelfSignedTlsServer(const QString &certificatePath, const Q
 {
     if (certificatePath.isEmpty())
         return;
-    const quint16 port = freeMailLoopbackPort();
+    // The server takes a port of the kernel's choosing (no other server can hold it) and is up once
+    // its own process listens there; an answer on a port picked beforehand may come from another
+    // test's server.
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral("openssl"),
-        { "s_server", "-quiet", "-accept", QStringLiteral("127.0.0.1:%1").arg(port), "-cert", certificatePath, "-key",
-            keyPath });
+        { "s_server", "-quiet", "-accept", QStringLiteral("127.0.0.1:0"), "-cert", certificatePath, "-key", keyPath });
     if (!m_process.waitForStarted(5000))
         return;
-    if (waitUntil([&] { return m_process.state() == QProcess::NotRunning || dovecotListening(port); }, 15000)
-        && m_process.state() != QProcess::NotRunning)
-        m_port = port;
+    QList<quint16> ports;
+    waitUntil([&] {
+        if (m_process.state() != QProcess::Running)
+            return true;
+        ports = loopbackPortsOf(m_process.processId());
+        return !ports.isEmpty();
+    });
+    if (m_process.state() == QProcess::Running && ports.size() == 1)
+        m_port = ports.first();
+    else
+        qWarning("openssl s_server did not start: %s", m_process.readAll().constData());
 }
 
 SelfSignedTlsServer::~SelfSignedTlsServer()

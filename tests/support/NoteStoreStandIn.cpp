@@ -28,6 +28,7 @@ NoteStoreStandIn::NoteStoreStandIn()
     m_user.id = 7;
     m_user.username = QStringLiteral("jane");
     m_server.route("/oauth", [this](const HttpRequest &request) { return answerOAuth(request); });
+    m_server.route("/OAuth.action", [this](const HttpRequest &request) { return answerSignInPage(request); });
     m_server.route("/edam/user", [this](const HttpRequest &request) { return answerNoteStore(request, true); });
     m_server.route(NoteStorePath.toLatin1(), [this](const HttpRequest &request) { return answerNoteStore(request, false); });
 }
@@ -43,6 +44,20 @@ QVariantMap NoteStoreStandIn::defaults() const
 QUrl NoteStoreStandIn::browserRedirectFor(const QUrl &authorizePage, bool deny)
 {
     const QMutexLocker lock(&m_mutex);
+    return redirectLocked(authorizePage, deny);
+}
+
+HttpResponse NoteStoreStandIn::answerSignInPage(const HttpRequest &request)
+{
+    const QMutexLocker lock(&m_mutex);
+    const QUrl page = m_server.url(QString::fromUtf8(request.target));
+    const bool known = m_temporarySecrets.contains(noteStoreQueryValue(QUrlQuery(page), QStringLiteral("oauth_token")));
+    return m_signInPage.answer(request, known ? QString() : QStringLiteral("The sign-in request has expired or is unknown."),
+        [&] { return redirectLocked(page, false); });
+}
+
+QUrl NoteStoreStandIn::redirectLocked(const QUrl &authorizePage, bool deny)
+{
     const QString token = noteStoreQueryValue(QUrlQuery(authorizePage), QStringLiteral("oauth_token"));
     if (authorizePage.path() != QLatin1String("/OAuth.action") || !m_temporarySecrets.contains(token))
         return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LocalHttpServer.h"
+#include "SignInPage.h"
 
 #include "platform/NoteStoreTypes.h"
 
@@ -13,7 +14,7 @@ namespace testsupport {
 
 // The notes service on a loopback port: the OAuth 1 endpoint ("/oauth": temporary token, then
 // the account's token for it and its verifier, both signed with the consumer secret), the sign-in
-// page's redirect, the user store ("/edam/user") and the account's note store
+// page ("/OAuth.action", the test account's form, for a temporary token it issued), the user store ("/edam/user") and the account's note store
 // ("/shard/s1/notestore") on the binary protocol. Notebooks, notes, resource bodies, the update
 // count and sync chunks are scripted; calls with another token answer the invalid-token user
 // exception. Handlers run on the server's thread, under the stand-in's lock.
@@ -36,8 +37,10 @@ public:
     // The user-defaults entries that point the application at this stand-in.
     QVariantMap defaults() const;
 
-    // What the browser does on the sign-in page: the callback it is sent to; with deny set, the
-    // user declined (no verifier). Null when the page's temporary token is unknown.
+    // The sign-in form at the authorisation page: its account and password.
+    const SignInPage &signInPage() const { return m_signInPage; }
+    // Where the browser is sent once the test account has signed in on the page; with deny set,
+    // the user declined (no verifier). Null when the page's temporary token is unknown.
     QUrl browserRedirectFor(const QUrl &authorizePage, bool deny = false);
 
     void addNotebook(const platform::notes::Notebook &notebook);
@@ -61,9 +64,12 @@ public:
 
 private:
     HttpResponse answerOAuth(const HttpRequest &request);
+    HttpResponse answerSignInPage(const HttpRequest &request);
+    QUrl redirectLocked(const QUrl &authorizePage, bool deny);
     HttpResponse answerNoteStore(const HttpRequest &request, bool userStore);
 
     mutable QMutex m_mutex;
+    SignInPage m_signInPage { QStringLiteral("the notes service") };
     QList<platform::notes::Notebook> m_notebooks;
     QList<platform::notes::Note> m_notes;
     QHash<QString, QByteArray> m_resourceBodies;

@@ -23,8 +23,9 @@ QString oauthStandInValue(const QUrlQuery &query, const QString &name)
 
 } // namespace
 
-OAuthServiceStandIn::OAuthServiceStandIn(QString apiPrefix, QString clientId, QString clientSecret)
-    : m_apiPrefix(std::move(apiPrefix))
+OAuthServiceStandIn::OAuthServiceStandIn(QString serviceName, QString apiPrefix, QString clientId, QString clientSecret)
+    : m_signInPage(std::move(serviceName), SignInPage::TestAccount)
+    , m_apiPrefix(std::move(apiPrefix))
     , m_clientId(std::move(clientId))
     , m_clientSecret(std::move(clientSecret))
 {
@@ -60,23 +61,31 @@ QUrl OAuthServiceStandIn::browserRedirectFor(const QUrl &authorizeURL, bool deny
     return redirectLocked(authorizeURL, deny);
 }
 
-QUrl OAuthServiceStandIn::redirectLocked(const QUrl &authorizeURL, bool deny)
+QString OAuthServiceStandIn::authorizeProblemLocked(const QUrl &authorizeURL) const
 {
     const QUrlQuery query(authorizeURL);
-    m_authorizeRequests.append(query);
     if (authorizeURL.path() != QString::fromLatin1(AuthorizePath)
         || oauthStandInValue(query, QStringLiteral("client_id")) != m_clientId
         || oauthStandInValue(query, QStringLiteral("response_type")) != QLatin1String("code")
         || oauthStandInValue(query, QStringLiteral("code_challenge_method")) != QLatin1String("S256")
-        || oauthStandInValue(query, QStringLiteral("code_challenge")).isEmpty()) {
-        m_lastRefusal = QStringLiteral("authorize: bad request");
+        || oauthStandInValue(query, QStringLiteral("code_challenge")).isEmpty())
+        return QStringLiteral("authorize: bad request");
+    const QUrl back(oauthStandInValue(query, QStringLiteral("redirect_uri")));
+    if (!isRegisteredRedirect(back))
+        return QStringLiteral("authorize: redirect URI not registered: ") + back.toString();
+    return QString();
+}
+
+QUrl OAuthServiceStandIn::redirectLocked(const QUrl &authorizeURL, bool deny)
+{
+    const QUrlQuery query(authorizeURL);
+    m_authorizeRequests.append(query);
+    const QString problem = authorizeProblemLocked(authorizeURL);
+    if (!problem.isEmpty()) {
+        m_lastRefusal = problem;
         return {};
     }
     QUrl back(oauthStandInValue(query, QStringLiteral("redirect_uri")));
-    if (!isRegisteredRedirect(back)) {
-        m_lastRefusal = QStringLiteral("authorize: redirect URI not registered: ") + back.toString();
-        return {};
-    }
     QUrlQuery answer(back);
     if (deny) {
         answer.addQueryItem(QStringLiteral("error"), QStringLiteral("access_denied"));
@@ -193,15 +202,14 @@ HttpResponse OAuthServiceStandIn::answer(const HttpRequest &request)
     const QString path = QUrl::fromPercentEncoding(request.path());
     if (request.path() == TokenPath)
         return answerToken(request);
-    // A browser at the sign-in page: signed in at once and sent back with the code and state.
+    // A browser at the sign-in page: the form, and once the account has signed in, back with the
+    // code and state.
     if (request.path() == AuthorizePath) {
-        const QUrl back = redirectLocked(m_server.url(QString::fromUtf8(request.target)), false);
-        if (back.isEmpty())
-            return json(400, R"({"error":"invalid_request"})");
-        HttpResponse found;
-        found.status = 302;
-        found.headers.append({ "Location", back.toEncoded() });
-        return found;
+        const QUrl page = m_server.url(QString::fromUtf8(request.target));
+        const QString problem = authorizeProblemLocked(page);
+        if (!problem.isEmpty())
+            m_lastRefusal = problem;
+        return m_signInPage.answer(request, problem, [&] { return redirectLocked(page, false); });
     }
     if (request.path().startsWith(DownloadPath)) {
         const QString key = path.mid(DownloadPath.size());

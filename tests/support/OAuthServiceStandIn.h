@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LocalHttpServer.h"
+#include "SignInPage.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
@@ -12,8 +13,10 @@
 
 namespace testsupport {
 
-// The base of the online storage services' stand-ins, on a loopback port: an authorize page that
-// sends the browser back to the registered redirect URI with a code and the state it was given, a
+// The base of the online storage services' stand-ins, on a loopback port: an authorize page, a
+// sign-in form for the test account, that sends the browser back to the registered redirect URI
+// with a code and the state it was given (a request with another client or redirect URI is refused
+// on the page, no form shown), a
 // token endpoint that takes form-encoded requests only, exchanges a code (checking client, redirect
 // URI and PKCE verifier) and refreshes tokens, a bearer check in front of every API call, scripted failures, and file bodies. The
 // server logs every request. Handlers run on the server's thread, under the stand-in's lock.
@@ -30,7 +33,7 @@ public:
         QByteArray body;
     };
 
-    OAuthServiceStandIn(QString apiPrefix, QString clientId, QString clientSecret);
+    OAuthServiceStandIn(QString serviceName, QString apiPrefix, QString clientId, QString clientSecret);
     virtual ~OAuthServiceStandIn();
     OAuthServiceStandIn(const OAuthServiceStandIn &) = delete;
     OAuthServiceStandIn &operator=(const OAuthServiceStandIn &) = delete;
@@ -40,9 +43,11 @@ public:
     QUrl authorizeURL() const { return m_server.url(QString::fromLatin1(AuthorizePath)); }
     QUrl tokenURL() const { return m_server.url(QString::fromLatin1(TokenPath)); }
 
-    // What a browser does with the sign-in page: the URL it is sent back to (null when the page
-    // refused the request). With deny set, the user refused: "error=access_denied". A GET of the
-    // page itself answers the same as a redirect (302), so a real browser signs in at once.
+    // The sign-in form at the authorize page: its account and password.
+    const SignInPage &signInPage() const { return m_signInPage; }
+
+    // Where a browser is sent once the test account has signed in on the page (or, with deny set,
+    // once the person refused: "error=access_denied"); null when the page refused the request.
     QUrl browserRedirectFor(const QUrl &authorizeURL, bool deny = false);
 
     // The redirect address registered for the application: the sign-in page sends the browser back
@@ -87,6 +92,7 @@ private:
     HttpResponse answer(const HttpRequest &request);
     HttpResponse answerToken(const HttpRequest &request);
     QUrl redirectLocked(const QUrl &authorizeURL, bool deny);
+    QString authorizeProblemLocked(const QUrl &authorizeURL) const;
     bool isRegisteredRedirect(const QUrl &redirect) const;
     HttpResponse tokens();
     HttpResponse refuse(int status, const QByteArray &body, const QString &reason);
@@ -98,6 +104,7 @@ private:
         bool used = false;
     };
 
+    SignInPage m_signInPage;
     QString m_apiPrefix;
     QString m_clientId;
     QString m_clientSecret;

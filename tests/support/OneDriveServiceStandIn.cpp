@@ -7,7 +7,7 @@
 namespace testsupport {
 
 OneDriveServiceStandIn::OneDriveServiceStandIn()
-    : OAuthServiceStandIn(QStringLiteral("/v5.0"), ClientId, QString())
+    : OAuthServiceStandIn(QStringLiteral("OneDrive"), QStringLiteral("/v5.0"), ClientId, QString())
 {
     m_items.insert(QStringLiteral("me/skydrive"),
         { QJsonObject { { "id", "me/skydrive" }, { "name", "SkyDrive" }, { "type", "folder" } }, {} });

@@ -35,6 +35,18 @@ void SocialGraphStandIn::revokeTokens()
     m_tokens.clear();
 }
 
+QString SocialGraphStandIn::dialogProblem(const QUrl &page)
+{
+    // The dialog knows the application by its identifier and returns only to the application's
+    // own scheme, "fb" followed by that identifier: anything else is refused on the page itself.
+    const QUrlQuery query(page);
+    const QUrl redirect(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+    if (page.path() != QString::fromLatin1(DialogPath) || query.queryItemValue(QStringLiteral("client_id")) != AppID
+        || !redirect.isValid() || redirect.scheme() != QStringLiteral("fb") + AppID)
+        return QStringLiteral("The application's sign-in request is not valid.");
+    return QString();
+}
+
 QUrl SocialGraphStandIn::browserReturnFor(const QUrl &page, bool deny)
 {
     const QUrlQuery query(page);
@@ -42,11 +54,7 @@ QUrl SocialGraphStandIn::browserReturnFor(const QUrl &page, bool deny)
         QMutexLocker lock(&m_mutex);
         m_dialogRequests.append(query);
     }
-    // The dialog knows the application by its identifier and returns only to the application's
-    // own scheme, "fb" followed by that identifier: anything else is refused on the page itself.
-    const QUrl redirect(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
-    if (query.queryItemValue(QStringLiteral("client_id")) != AppID || !redirect.isValid()
-        || redirect.scheme() != QStringLiteral("fb") + AppID)
+    if (!dialogProblem(page).isEmpty())
         return {};
     QUrlQuery answer;
     if (deny)
@@ -138,6 +146,10 @@ HttpResponse SocialGraphStandIn::answer(const HttpRequest &request)
 {
     const QUrl url(QString::fromLatin1(request.target));
     const QString path = url.path(QUrl::FullyDecoded);
+    if (request.path() == DialogPath) {
+        const QUrl page = m_server.url(QString::fromUtf8(request.target));
+        return m_signInPage.answer(request, dialogProblem(page), [&] { return browserReturnFor(page); });
+    }
     QMutexLocker lock(&m_mutex);
     if (path.startsWith(QLatin1String("/images/")) && request.method == "GET") {
         const QString name = path.mid(8);

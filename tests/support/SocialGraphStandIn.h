@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LocalHttpServer.h"
+#include "SignInPage.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QJsonArray>
@@ -16,7 +17,8 @@ namespace testsupport {
 
 // The social network's graph on a loopback port, below "/graph": "me", "me/albums" (a "data"
 // list without "count"), "<album id>" (the album with its "count"), "<album id>/photos" in pages
-// ("?offset=" of the first photo), and images below "/images/". A sign-in page hands out tokens;
+// ("?offset=" of the first photo), and images below "/images/". A sign-in page (the test account's
+// form) hands out tokens;
 // a call without a known bearer token answers 400 with an "OAuthException". Handlers run on the
 // server's thread, under the stand-in's lock.
 class SocialGraphStandIn
@@ -37,9 +39,12 @@ public:
     QVariantMap defaults() const;
     QUrl graphURL() const { return m_server.url(QStringLiteral("/graph/")); }
 
-    // What the browser comes back with from the sign-in page: the return URL with a fresh token
-    // and the page's state; with deny set, "error=access_denied" instead of the token. Nothing (the
-    // browser stays on the page) for another application's identifier or another return address.
+    // The sign-in form at the dialog address: its account and password.
+    const SignInPage &signInPage() const { return m_signInPage; }
+    // What the browser comes back with once the test account has signed in on the page: the
+    // return URL with a fresh token and the page's state; with deny set, "error=access_denied"
+    // instead of the token. Nothing (the browser stays on the page) for another application's
+    // identifier or another return address.
     QUrl browserReturnFor(const QUrl &page, bool deny = false);
     QString issueToken();
     void revokeTokens();
@@ -65,10 +70,13 @@ public:
 
 private:
     HttpResponse answer(const HttpRequest &request);
+    // Why the dialog refuses the request; empty when it shows the form.
+    static QString dialogProblem(const QUrl &page);
     HttpResponse answerGraph(const QString &path, const QUrlQuery &query);
     static HttpResponse json(int status, const QJsonObject &object);
 
     mutable QMutex m_mutex;
+    SignInPage m_signInPage { QStringLiteral("the social network") };
     QSet<QString> m_tokens;
     QJsonObject m_me;
     QJsonArray m_albums;

@@ -1,67 +1,14 @@
 #include "KRPrintJobProcessor.h"
 
 #include "GBPrintJobState.h"
+#include "KRPreparedImageContent.h"
 
 #include "foundation/MPBackgroundTaskManager.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/RunLoop.h"
 
-#include <mutex>
-
 namespace {
-
-// A loaded document as the printer sees it, with its image already made. The image is kept only
-// until the job has been made from it; then, and when it could not be made, the document answers.
-class PreparedImageContent : public KRDocumentInfoBinding
-{
-public:
-    PreparedImageContent(KRDocumentInfoBindingPtr document, QImage image)
-        : m_document(std::move(document))
-        , m_image(std::move(image))
-    { }
-    void release()
-    {
-        std::lock_guard lock(m_mutex);
-        m_image = QImage();
-    }
-
-    QImage imageContent() const override
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_image.isNull())
-                return m_image;
-        }
-        return m_document->imageContent();
-    }
-    QString contentTitle() const override { return m_document->contentTitle(); }
-    bool isImagePrintableContent() const override { return m_document->isImagePrintableContent(); }
-    QTransform imageContentTransform() const override { return m_document->imageContentTransform(); }
-    QRectF selectedImageArea() const override { return m_document->selectedImageArea(); }
-    bool isFilePrintableContent() const override { return m_document->isFilePrintableContent(); }
-    QString contentMIMEType() const override { return m_document->contentMIMEType(); }
-    std::shared_ptr<KRFile> contentFile() const override { return m_document->contentFile(); }
-    bool isValid() const override { return m_document->isValid(); }
-    QString MIMEType() const override { return m_document->MIMEType(); }
-    quint64 numberOfPages() const override { return m_document->numberOfPages(); }
-    QString title() const override { return m_document->title(); }
-    bool isPDFUTI() const override { return m_document->isPDFUTI(); }
-    bool isImageUTI() const override { return m_document->isImageUTI(); }
-    QTransform imageTransform() const override { return m_document->imageTransform(); }
-    QString UTIFileNameExtension() const override { return m_document->UTIFileNameExtension(); }
-    bool isWebContentUTI() const override { return m_document->isWebContentUTI(); }
-    bool isImageDocumentInfo() const override { return m_document->isImageDocumentInfo(); }
-    QSizeF imageSize() const override { return m_document->imageSize(); }
-    QSizeF DPI() const override { return m_document->DPI(); }
-    std::shared_ptr<KRFile> file() const override { return m_document->file(); }
-    std::function<QImage()> imageContentLoader() const override { return m_document->imageContentLoader(); }
-
-private:
-    const KRDocumentInfoBindingPtr m_document;
-    mutable std::mutex m_mutex;
-    QImage m_image;
-};
 
 platform::ErrorPtr documentManagerError(qint64 code)
 {
@@ -329,7 +276,7 @@ void KRPrintJobProcessor::prepareLoadedDocuments()
                     continue;
                 const auto &document = m_loadedDocumentInfos.at(prepared->indexes.at(i));
                 m_preparedContents.insert(
-                    document.get(), std::make_shared<PreparedImageContent>(document, prepared->images.at(i)));
+                    document.get(), std::make_shared<KRPreparedImageContent>(document, prepared->images.at(i)));
             }
             printLoadedDocuments();
         });
@@ -381,7 +328,7 @@ void KRPrintJobProcessor::printLoadedDocuments()
     }
     // The jobs have what they need of the images made beforehand.
     for (const auto &prepared : std::exchange(m_preparedContents, {}))
-        if (const auto content = std::dynamic_pointer_cast<PreparedImageContent>(prepared))
+        if (const auto content = std::dynamic_pointer_cast<KRPreparedImageContent>(prepared))
             content->release();
     // When the printer refused every document nothing else would ever end the request.
     if (!error && m_singleDocumentPrinting && m_currentPrintJobs.isEmpty() && m_finishedPrintJobs.isEmpty())

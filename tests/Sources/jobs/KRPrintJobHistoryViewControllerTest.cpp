@@ -34,6 +34,8 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
 
+#include <QtCore/QPointer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,10 +60,20 @@ public:
         ++restarts;
         return restartedJob;
     }
+    // Holding: the restart waits (as for a photo made again) until the test answers it.
+    void restartWhenPrepared(RestartCompletion completion) override
+    {
+        if (!holdsRestart)
+            return ScriptedHistoryJob::restartWhenPrepared(std::move(completion));
+        ++restarts;
+        heldCompletion = std::move(completion);
+    }
     QString kind = QStringLiteral("ListedJob");
     QString title = QStringLiteral("Report.pdf");
     std::shared_ptr<GBPrintJob> restartedJob;
     int restarts = 0;
+    bool holdsRestart = false;
+    RestartCompletion heldCompletion;
 };
 
 class ListedJobScreen : public KRPrintJobHistoryInfoViewController
@@ -379,6 +391,43 @@ TEST_F(JobHistoryListTest, ARestartOpensTheNewJobsRecordOrStaysOnTheList)
         EXPECT_FALSE(list->infoViewController());
     }
     EXPECT_EQ(failed->restarts, 3);
+}
+
+// While the photo is made again the detail screen stays; then the new record's screen replaces
+// it. A list closed meanwhile is not touched when the new job arrives.
+TEST_F(JobHistoryListTest, ARestartWaitingForItsPhotoKeepsTheScreenAndSparesAClosedList)
+{
+    const auto failed = report("failed", 0, 10);
+    failed->holdsRestart = true;
+    const auto again = std::make_shared<FlagPrintJob>(QStringLiteral("queued-again"));
+    again->setHistoryJobID(QStringLiteral("again"));
+    showList();
+    report("again", 1, 0);
+    tapRow(1);
+    ASSERT_EQ(top()->job(), failed);
+    list->printJobHistoryInfoViewControllerRequiresJobRestarting(top(), failed);
+    settle();
+    ASSERT_TRUE(failed->heldCompletion);
+    EXPECT_EQ(top()->job(), failed);
+    std::exchange(failed->heldCompletion, nullptr)(again);
+    settle();
+    ASSERT_TRUE(top());
+    EXPECT_EQ(top()->job()->jobID(), QStringLiteral("again"));
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
+
+    navigation->popViewControllerAnimated(false);
+    tapRow(1);
+    list->printJobHistoryInfoViewControllerRequiresJobRestarting(top(), failed);
+    ASSERT_TRUE(failed->heldCompletion);
+    const QPointer<KRPrintJobHistoryViewController> closed(list.get());
+    window->setRootViewController(nullptr);
+    navigation.reset();
+    list.reset();
+    settle();
+    EXPECT_FALSE(closed);
+    std::exchange(failed->heldCompletion, nullptr)(again);
+    settle();
+    EXPECT_EQ(failed->restarts, 2);
 }
 
 TEST_F(JobHistoryListTest, TheSelectedRecordOpensWhenTheListAppears)

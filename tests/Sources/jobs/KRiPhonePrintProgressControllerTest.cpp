@@ -278,6 +278,34 @@ TEST_F(PhoneProgressTest, TheRatePromptHoldsTheEndUntilAnswered)
     EXPECT_EQ(delegate.results.first().value(KRPrintJobProgressFinishingResultInfo::SuccessKey), QVariant(true));
 }
 
+// "No, thanks" turns the promotion's action off; the panel stays over the finished screen until
+// the end three seconds later, and goes with it.
+TEST_F(PhoneProgressTest, DecliningTheRatingTurnsThePromotionOffUntilTheScreenEnds)
+{
+    testsupport::ScopedRecordingCrossPromo promotion;
+    testsupport::ScopedRecordingRateApp rate;
+    rate.trigger = 1;
+    promotion.panel = std::make_shared<testsupport::RecordingCrossPromoPanel>();
+    auto screen = present();
+    platform::ui::View *screenView = screen->viewController()->view();
+    printer->jobDidComplete(runningJob(*screen).get());
+    ASSERT_EQ(rate.calls, QStringList({ "increment", "prompt" }));
+    EXPECT_TRUE(promotion.panel->available);
+    screen.reset();
+    rate.answer(3);
+    EXPECT_EQ(promotion.panel->calls, QStringList { "unavailable" });
+    EXPECT_FALSE(promotion.panel->available);
+    EXPECT_EQ(promotion.panel->view()->superview(), screenView);
+    EXPECT_FALSE(promotion.panel->view()->isHidden());
+    clock.advance(std::chrono::milliseconds(2999));
+    EXPECT_TRUE(delegate.results.isEmpty());
+    EXPECT_EQ(promotion.panel->view()->superview(), screenView);
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_EQ(delegate.results.size(), 1);
+    EXPECT_EQ(delegate.results.first().value(KRPrintJobProgressFinishingResultInfo::SuccessKey), QVariant(true));
+    EXPECT_EQ(promotion.panel->view()->superview(), nullptr);
+}
+
 TEST_F(PhoneProgressTest, APrintReachesTheAppServicesPromotionWithoutATestDouble)
 {
     // No recording factory: the one the app services register at load chooses the panel. A cloud

@@ -142,7 +142,7 @@ TEST_F(KRPrintersSectionsTest, ARowThatDeselectedItselfIsNotLeftSelectedInTheTab
     testsupport::tap(*window, QPointF(200, 81 + 40));
     advance(200);
     EXPECT_EQ(rows.taps, QList<int>({ 1 }));
-    auto *cell = qobject_cast<KRPrinterCell *>(table->cellForRowAtIndexPath(platform::ui::IndexPath(0, 1)));
+    auto *cell = qobject_cast<KRPrinterCell *>(table->cellForRowAtIndexPath(platform::ui::IndexPath { 0, 1 }));
     ASSERT_TRUE(cell);
     EXPECT_FALSE(cell->isSelected());
     // The cell let go of its selection; the table's own bookkeeping still holds the row.

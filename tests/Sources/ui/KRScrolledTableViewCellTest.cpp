@@ -63,7 +63,7 @@ protected:
 
     KRScrolledTableViewCell *cell(int row)
     {
-        return qobject_cast<KRScrolledTableViewCell *>(table->cellForRowAtIndexPath(IndexPath(0, row)));
+        return qobject_cast<KRScrolledTableViewCell *>(table->cellForRowAtIndexPath(IndexPath { 0, row }));
     }
     qreal offset(int row) { return cell(row)->scrollView()->contentOffset().x(); }
     QPointF rowPoint(int row, qreal x = 60) { return QPointF(x, row * 44 + 22); }
@@ -200,7 +200,7 @@ TEST_F(KRScrolledTableViewCellTest, TapClosesAnOpenCellAndSelectsAClosedOneLater
     EXPECT_TRUE(cell(2)->isSelected());
     // Asked as a plain table cell, it answers the same.
     EXPECT_TRUE(static_cast<platform::ui::TableViewCell *>(cell(2))->isSelected());
-    EXPECT_EQ(table->indexPathForSelectedRow(), IndexPath(0, 2));
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath { 0, 2 }));
     advance(99);
     EXPECT_TRUE(calls.isEmpty());
     // A touch on another row while this one is lit is ignored.

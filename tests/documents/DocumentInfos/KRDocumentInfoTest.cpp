@@ -4,6 +4,7 @@
 #include "documents/DocumentInfos/KRRemoteFileDocumentInfo.h"
 #include "documents/SavedPages/KRHTMLInfo.h"
 #include "foundation/StringExtension.h"
+#include "platform/RunLoop.h"
 #include "platform/StandardPaths.h"
 #include "platform/web/WebView.h"
 
@@ -29,6 +30,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -646,4 +648,46 @@ TEST(KRDocumentInfoTest, DocumentsLoadThemselvesIntoAWebView)
     EXPECT_EQ(error->code(), 0);
     EXPECT_FALSE(fileInfo(folder.file(QStringLiteral("missing.html")))->loadToWebView(&view));
     EXPECT_FALSE(KRDocumentInfo::documentInfo()->loadToWebView(&view));
+}
+
+// An image file handed to the application is decoded for printing by a loader that runs on any
+// thread and holds the file, not the document info; a PDF has none, and a file that cannot be
+// read gives a null image, the document info telling why when asked.
+TEST(KRDocumentInfoTest, AnImageFileIsDecodedByALoaderOnAnyThread)
+{
+    ScratchFolder folder;
+    const QString path = folder.file(QStringLiteral("picture.png"));
+    QImage picture(12, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(path));
+
+    auto info = fileInfo(path);
+    auto loader = info->imageContentLoader();
+    ASSERT_TRUE(loader);
+    info.reset();
+    QImage made;
+    bool offMainThread = false;
+    std::thread worker([&] {
+        offMainThread = !platform::isMainThread();
+        made = loader();
+    });
+    worker.join();
+    EXPECT_TRUE(offMainThread);
+    EXPECT_EQ(made.size(), QSize(12, 8));
+    EXPECT_EQ(made.pixelColor(3, 3), QColor(Qt::red));
+
+    const QString pdf = folder.file(QStringLiteral("document.pdf"));
+    QFile(pdf).open(QIODevice::WriteOnly);
+    EXPECT_FALSE(fileInfo(pdf, QStringLiteral("application/pdf"))->imageContentLoader());
+
+    const QString bad = folder.file(QStringLiteral("bad.jpg"));
+    QFile broken(bad);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    const auto unreadable = fileInfo(bad);
+    ASSERT_TRUE(unreadable->imageContentLoader());
+    EXPECT_TRUE(unreadable->imageContentLoader()().isNull());
+    EXPECT_TRUE(unreadable->UIImage().isNull());
+    EXPECT_TRUE(unreadable->fileLoadingError());
 }

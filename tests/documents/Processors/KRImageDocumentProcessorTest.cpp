@@ -9,6 +9,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
+#include "platform/RunLoop.h"
 #include "platform/StandardPaths.h"
 
 #include <QtCore/QFile>
@@ -18,6 +19,10 @@
 #include <QtGui/QPainter>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 using namespace processortests;
 
@@ -46,6 +51,62 @@ std::shared_ptr<KRImageDocumentProcessor> imageProcessor(
     return std::dynamic_pointer_cast<KRImageDocumentProcessor>(
         KRDocumentProcessor::documentProcessorForInputDocumentInfo(input, wanted(MIMEType), context(info)));
 }
+
+// A photo whose full image is slow to make: its loader notes the thread it ran on and waits
+// until it is let through; a read of the image on the main thread is counted too.
+struct PhotoReads
+{
+    std::atomic<int> loaderOnMainThread { 0 };
+    std::atomic<int> loaderOffMainThread { 0 };
+    std::atomic<int> imageOnMainThread { 0 };
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = true;
+    void close()
+    {
+        std::lock_guard lock(mutex);
+        open = false;
+    }
+    void letThrough()
+    {
+        {
+            std::lock_guard lock(mutex);
+            open = true;
+        }
+        opened.notify_all();
+    }
+};
+
+class SlowPhoto : public KRImageDocumentInfo
+{
+public:
+    explicit SlowPhoto(const QImage &image)
+        : reads(std::make_shared<PhotoReads>())
+    {
+        setUIImage(image);
+    }
+    QImage UIImage() const override
+    {
+        if (platform::isMainThread())
+            ++reads->imageOnMainThread;
+        return KRImageDocumentInfo::UIImage();
+    }
+    // Its size is known without reading the image, as a file's header or a photo's metadata tell it.
+    QSizeF imageSize() const override { return QSizeF(KRImageDocumentInfo::UIImage().size()); }
+    std::function<QImage()> imageContentLoader() const override
+    {
+        return [reads = reads, image = KRImageDocumentInfo::UIImage()] {
+            ++(platform::isMainThread() ? reads->loaderOnMainThread : reads->loaderOffMainThread);
+            std::unique_lock lock(reads->mutex);
+            reads->opened.wait(lock, [&] { return reads->open; });
+            return image;
+        };
+    }
+    const std::shared_ptr<PhotoReads> reads;
+
+protected:
+    KRDocumentInfoPtr makeCopy() const override { return KRDocumentInfoPtr(new SlowPhoto(*this)); }
+};
 
 QString outputPath(const KRDocumentProcessorPtr &processor)
 {
@@ -316,4 +377,50 @@ TEST(KRImageDocumentProcessorTest, UnreadableImageEndsWithAnErrorAndLeavesNoFile
         EXPECT_EQ(run.error->code(), 0);
         EXPECT_FALSE(QFileInfo::exists(outputPath(processor)));
     }
+}
+
+// The spool of a photo slow to make (a JPEG for a print location, a PDF otherwise) decodes it on
+// the background queue with the drawing: the main thread never reads it.
+TEST(KRImageDocumentProcessorTest, SpoolsDecodeTheirPhotoOffTheMainThread)
+{
+    for (const auto &[serviceType, type] : { std::pair { GBPrintService::MSRPrintServiceType, "image/jpeg" },
+             std::pair { QString(), "application/pdf" } }) {
+        SCOPED_TRACE(type);
+        const auto input = std::make_shared<SlowPhoto>(twoTone(300, 200));
+        const auto processor = imageProcessor(input, printInfo(serviceType), type);
+        ASSERT_TRUE(processor);
+        Listener run;
+        ASSERT_TRUE(runToEnd(processor, run));
+        EXPECT_FALSE(run.error);
+        EXPECT_TRUE(QFileInfo(outputPath(processor)).size() > 0);
+        EXPECT_EQ(input->reads->loaderOffMainThread, 1);
+        EXPECT_EQ(input->reads->loaderOnMainThread, 0);
+        EXPECT_EQ(input->reads->imageOnMainThread, 0);
+    }
+}
+
+// Leaving the screen cancels the processing while the photo is decoded: nothing is reported
+// afterwards, the spool is not kept, and the processor may be let go at once.
+TEST(KRImageDocumentProcessorTest, ACancelWhileThePhotoIsDecodedReportsNothing)
+{
+    const auto input = std::make_shared<SlowPhoto>(twoTone(300, 200));
+    input->reads->close();
+    auto processor = imageProcessor(input, printInfo(GBPrintService::MSRPrintServiceType), "image/jpeg");
+    ASSERT_TRUE(processor);
+    Listener run;
+    processor->setDelegate(&run);
+    processor->startDocumentProcessing();
+    const QString path = outputPath(processor);
+    processor->cancelDocumentProcessing();
+    EXPECT_FALSE(run.finished);
+    processor.reset();
+    input->reads->letThrough();
+    platform::Dispatch::waitForGlobalQueue();
+    ASSERT_TRUE(testsupport::flushMainQueue());
+    EXPECT_FALSE(run.finished);
+    EXPECT_EQ(input->reads->loaderOffMainThread, 1);
+    EXPECT_EQ(input->reads->imageOnMainThread, 0);
+    // The spool went with the processor's output.
+    platform::Dispatch::waitForGlobalQueue();
+    EXPECT_FALSE(QFileInfo::exists(path));
 }

@@ -7,7 +7,10 @@
 #include "GBSNMPService.h"
 #include "MPNDXProvider.h"
 #include "Sources/jobs/KRPrintJobHistoryCell.h"
+#include "Sources/preview/KRContentPreviewControllerBase.h"
+#include "Sources/preview/KRSimpleContentPreviewController.h"
 #include "Sources/preview/KRWebView.h"
+#include "Sources/printers/KRiPhonePrintersViewController.h"
 #include "Sources/shell/KRApplicationMain.h"
 #include "Sources/shell/KRWelcomeScreenController.h"
 #include "Sources/shell/ProgramRun.h"
@@ -30,6 +33,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
@@ -341,23 +345,36 @@ platform::ui::TextField *ApplicationRoad::findField(const QString &placeholderOr
     return nullptr;
 }
 
-void ApplicationRoad::tapText(const QString &text)
-{
-    ASSERT_TRUE(waitForText(text)) << qPrintable(text) << " not shown; shown: " << qPrintable(shownTextsJoined());
-    tapView(findText(text));
-}
-
-void ApplicationRoad::tapView(View *view)
-{
-    tapAt(view->mapTo(&window(), view->rect().center()));
-}
-
-void ApplicationRoad::tapAt(const QPoint &point)
+void ApplicationRoad::pace()
 {
     QElapsedTimer pause;
     pause.start();
     while (pause.elapsed() < 400)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void ApplicationRoad::tapText(const QString &text)
+{
+    ASSERT_TRUE(waitForText(text)) << qPrintable(text) << " not shown; shown: " << qPrintable(shownTextsJoined());
+    pace();
+    // Where the text shows now.
+    ASSERT_TRUE(waitForText(text)) << qPrintable(text) << " went away; shown: " << qPrintable(shownTextsJoined());
+    const View *view = findText(text);
+    tap(window(), view->mapTo(&window(), view->rect().center()));
+}
+
+void ApplicationRoad::tapView(View *view)
+{
+    ASSERT_NE(view, nullptr) << "nothing to tap; shown: " << qPrintable(shownTextsJoined());
+    const QPointer<View> target(view);
+    pace();
+    ASSERT_TRUE(target && isShown(target)) << "the view to tap went away; shown: " << qPrintable(shownTextsJoined());
+    tap(window(), target->mapTo(&window(), target->rect().center()));
+}
+
+void ApplicationRoad::tapAt(const QPoint &point)
+{
+    pace();
     tap(window(), point);
 }
 
@@ -459,10 +476,56 @@ void ApplicationRoad::startPrinter(FakeNetworkPrinter &printer)
     MPNDXProvider::setDefaultPort(printer.ndxPort());
 }
 
+bool ApplicationRoad::previewHasAppeared()
+{
+    for (QWidget *widget : window().findChildren<QWidget *>()) {
+        const auto *view = qobject_cast<View *>(widget);
+        const platform::ui::ViewController *controller = view ? view->viewController() : nullptr;
+        if ((dynamic_cast<const KRContentPreviewControllerBase *>(controller)
+                || dynamic_cast<const KRSimpleContentPreviewController *>(controller))
+            && controller->appearanceState() == platform::ui::ViewController::AppearanceState::Appeared)
+            return true;
+    }
+    return false;
+}
+
+bool ApplicationRoad::waitForPreviewHint(const QString &hint)
+{
+    if (waitForText(hint, 3000))
+        return true;
+    // A preview shows its hints (once for each kind of preview) on a zero-delay timer when it has
+    // appeared: once it has, and the loop has turned, a hint not shown is not coming.
+    if (!waitUntil([&] { return findText(hint) || previewHasAppeared(); }))
+        return false;
+    for (int turn = 0; turn < 5 && !findText(hint); ++turn)
+        QCoreApplication::processEvents();
+    return findText(hint) != nullptr;
+}
+
+bool ApplicationRoad::waitForPrintersHint(const QString &hint)
+{
+    // Only the phone's printer list has hints; it shows them, when due, as it appears.
+    if (platform::Device::current().userInterfaceIdiom() != platform::Device::UserInterfaceIdiom::Phone)
+        return false;
+    const auto appeared = [&] {
+        for (QWidget *widget : window().findChildren<QWidget *>()) {
+            const auto *view = qobject_cast<View *>(widget);
+            const auto *printers = dynamic_cast<const KRiPhonePrintersViewController *>(view ? view->viewController() : nullptr);
+            if (printers && printers->appearanceState() == platform::ui::ViewController::AppearanceState::Appeared)
+                return true;
+        }
+        return false;
+    };
+    if (!waitUntil([&] { return findText(hint) || appeared(); }))
+        return false;
+    QCoreApplication::processEvents();
+    return findText(hint) != nullptr;
+}
+
 void ApplicationRoad::putAwayPreviewHints(const QString &hintsShot)
 {
     const QString hint = QStringLiteral("Choose another printer near you");
-    if (waitForText(hint, 3000)) {
+    if (waitForPreviewHint(hint)) {
         shot(hintsShot);
         // The hint's text lies whole inside the window.
         View *label = findText(hint);
@@ -484,7 +547,7 @@ void ApplicationRoad::choosePrinterFromPreview(
 {
     tapText(shownPrinter);
     const QString hint = QStringLiteral("Swipe left to rename or remove a printer");
-    if (waitForText(hint, 5000)) {
+    if (waitForPrintersHint(hint)) {
         shot(hintsShot);
         tapText(hint);
     }

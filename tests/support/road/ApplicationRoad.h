@@ -112,9 +112,11 @@ protected:
     platform::ui::TextField *findField(const QString &placeholderOrText) const;
 
     // --- Taps and typing ------------------------------------------------------------------
+    // A person's pace: the screen a tap brought turns its loop for a moment before the next tap.
+    // The text or view is tapped where it shows after that moment: a list whose rows move up
+    // meanwhile (its "Loading..." line going away) is not tapped where a row was.
     void tapText(const QString &text);
     void tapView(platform::ui::View *view);
-    // A person's pace: the screen a tap brought turns its loop for a moment before the next tap.
     void tapAt(const QPoint &point);
     // The navigation bar's back button (or first left item), or a right item counted from the right.
     platform::ui::View *barItem(bool back, int index = 0);
@@ -144,6 +146,12 @@ protected:
     // The first preview explains its buttons; a tap on a hint puts them away. The hints are
     // screenshot under the name when they show.
     void putAwayPreviewHints(const QString &hintsShot);
+    // Waits for the preview's printer hint when it is due: true once shown, false once the preview
+    // has appeared without it.
+    bool waitForPreviewHint(const QString &hint);
+    bool previewHasAppeared();
+    // The same for the printer list's hint (phones only): false once the list has appeared without it.
+    bool waitForPrintersHint(const QString &hint);
     // From a preview, the printer list through the printer under the preview: the printer chosen
     // and back to the preview. The list (and its hints, the first time) screenshot under the names.
     void choosePrinterFromPreview(const QString &printerName, const QString &listShot, const QString &hintsShot);
@@ -165,6 +173,10 @@ protected:
 
     QDir screensFolder;
     std::unique_ptr<KRApplicationMain> main;
+
+private:
+    // The moment between two taps.
+    static void pace();
 };
 
 // --- Readers of a printer's stream -------------------------------------------------------------

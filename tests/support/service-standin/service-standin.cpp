@@ -2,8 +2,9 @@
 // onedrive-standin serve a storage with a folder "Reports" holding "plan.pdf", notes-standin the
 // notes service with a notebook "Travel", social-standin the social network with an album
 // "Harbour", each on 127.0.0.1. It prints the settings that point the application at it and, with --write-defaults, writes them
-// into the user's settings (the folder XDG_CONFIG_HOME names). Its sign-in page signs in at once:
-// a browser that opens it is sent straight back to the application. Ctrl-C ends it.
+// into the user's settings (the folder XDG_CONFIG_HOME names). Its sign-in page asks for the test
+// account's password, which it prints (a new one each run); signed in, the browser is sent back to
+// the application. Ctrl-C ends it.
 #include "BoxServiceStandIn.h"
 #include "DropboxServiceStandIn.h"
 #include "GoogleDriveServiceStandIn.h"
@@ -66,7 +67,8 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Serves a stand-in of the %1 service on 127.0.0.1 with a folder \"Reports\" holding \"plan.pdf\". "
-        "Sign in from \"Cloud\"; the browser's visit of the sign-in page comes straight back to the application.")
+        "Sign in from \"Cloud\" with the account and password it prints; the sign-in page then sends the "
+        "browser back to the application.")
                                          .arg(service));
     parser.addHelpOption();
     parser.addOption({ QStringLiteral("write-defaults"), QStringLiteral("Write the stand-in's addresses into the user's settings.") });
@@ -87,6 +89,7 @@ int main(int argc, char **argv)
     std::unique_ptr<testsupport::NoteStoreStandIn> notes;
     std::unique_ptr<testsupport::SocialGraphStandIn> social;
     testsupport::LocalHttpServer *server = nullptr;
+    const testsupport::SignInPage *signInPage = nullptr;
     QUrl address;
     QVariantMap defaults;
     if (service == QLatin1String("box")) {
@@ -114,16 +117,19 @@ int main(int argc, char **argv)
         testsupport::trycontent::fill(*notes);
         defaults = notes->defaults();
         server = &notes->server();
+        signInPage = &notes->signInPage();
         address = notes->serviceURL();
     } else {
         social = std::make_unique<testsupport::SocialGraphStandIn>();
         testsupport::trycontent::fill(*social, harbourPhoto);
         defaults = social->defaults();
         server = &social->server();
+        signInPage = &social->signInPage();
         address = social->graphURL();
     }
     if (standIn) {
         server = &standIn->server();
+        signInPage = &standIn->signInPage();
         address = standIn->apiBaseURL();
     }
     if (!server->isListening()) {
@@ -141,6 +147,7 @@ int main(int argc, char **argv)
     }
     for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
         out << it.key() << " = " << it.value().toString() << "\n";
+    out << "sign-in account " << signInPage->account() << " password " << signInPage->password() << "\n";
     out << "serving on " << address.toString() << " (Ctrl-C ends)\n";
     out.flush();
 

@@ -598,7 +598,7 @@ void KRDocumentStorageController::storageItemDidUpdate(MPCloudStorageItem *chang
     std::vector<platform::ui::IndexPath> deleted;
     for (qsizetype i = oldItems.size() - 1; i >= 0; --i) {
         if (!visible.contains(oldItems.at(i))) {
-            deleted.emplace_back(0, int(i));
+            deleted.emplace_back(platform::ui::IndexPath { 0, int(i) });
             items.removeAt(i);
         }
     }
@@ -610,15 +610,15 @@ void KRDocumentStorageController::storageItemDidUpdate(MPCloudStorageItem *chang
         if (!oldItems.contains(child)) {
             if (KRDocumentStorageTableViewItemPtr item = makeTableViewItem(child)) {
                 items.insert(std::min(position, items.size()), item);
-                inserted.emplace_back(0, int(position));
+                inserted.emplace_back(platform::ui::IndexPath { 0, int(position) });
             }
             continue;
         }
         if (child.get() == changed) {
-            reloaded.emplace_back(0, int(position));
+            reloaded.emplace_back(platform::ui::IndexPath { 0, int(position) });
         } else if (MPCloudStorageFolder *childFolder = child->container();
                    childFolder && !changedID.isEmpty() && childFolder->childWithID(changedID, true)) {
-            reloaded.emplace_back(0, int(position));
+            reloaded.emplace_back(platform::ui::IndexPath { 0, int(position) });
         }
     }
     m_documentStorageTableViewItems = items;

@@ -358,17 +358,17 @@ void KRFavouriteAccountsPickerViewController::cloudAccountsManagerDidInvalidateA
     table->beginUpdates();
     if (removed >= 0) {
         table->deleteRowsAtIndexPaths(
-            { platform::ui::IndexPath(0, removed) }, toConfigure == 1 ? Animation::None : Animation::Automatic);
+            { platform::ui::IndexPath { 0, removed } }, toConfigure == 1 ? Animation::None : Animation::Automatic);
         if (toConfigure != 1 && removed + 1 < oldRows)
-            table->reloadRowsAtIndexPaths({ platform::ui::IndexPath(0, removed + 1) }, Animation::Automatic);
+            table->reloadRowsAtIndexPaths({ platform::ui::IndexPath { 0, removed + 1 } }, Animation::Automatic);
         if (toConfigure == 1) {
             const int lastRow = numberOfRows() - 1;
             if (lastRow >= 0 && lastRow != removed && lastRow < oldRows)
-                table->reloadRowsAtIndexPaths({ platform::ui::IndexPath(0, lastRow) }, Animation::Fade);
-            table->insertRowsAtIndexPaths({ platform::ui::IndexPath(0, lastRow) }, Animation::Fade);
+                table->reloadRowsAtIndexPaths({ platform::ui::IndexPath { 0, lastRow } }, Animation::Fade);
+            table->insertRowsAtIndexPaths({ platform::ui::IndexPath { 0, lastRow } }, Animation::Fade);
         }
     } else if (toConfigure == 1) {
-        table->insertRowsAtIndexPaths({ platform::ui::IndexPath(0, int(oldAccounts.size())) }, Animation::Fade);
+        table->insertRowsAtIndexPaths({ platform::ui::IndexPath { 0, int(oldAccounts.size()) } }, Animation::Fade);
     }
     table->endUpdates();
 }
@@ -383,7 +383,7 @@ void KRFavouriteAccountsPickerViewController::cloudStorageDidUpdateAccountInfo(M
             m_selectedAccount = m_accounts.at(i);
         if (isViewLoaded())
             tableView()->reloadRowsAtIndexPaths(
-                { platform::ui::IndexPath(0, int(i)) }, platform::ui::TableView::RowAnimation::Automatic);
+                { platform::ui::IndexPath { 0, int(i) } }, platform::ui::TableView::RowAnimation::Automatic);
         return;
     }
 }

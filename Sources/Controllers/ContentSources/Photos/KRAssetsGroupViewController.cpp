@@ -119,7 +119,7 @@ void KRAssetsGroupViewController::viewWillAppear(bool animated)
     for (const KRAssetPtr &asset : std::as_const(m_mutableSelectedAssets)) {
         const qsizetype index = assets.indexOf(asset);
         if (index >= 0)
-            collectionView()->selectItemAtIndexPath(platform::ui::IndexPath(0, int(index)), false);
+            collectionView()->selectItemAtIndexPath(platform::ui::IndexPath { 0, int(index) }, false);
     }
     trackAlbumScreen();
 }

@@ -19,7 +19,7 @@ std::vector<platform::ui::IndexPath> libraryRowsAt(const platform::IndexSet &ind
 {
     std::vector<platform::ui::IndexPath> paths;
     for (qsizetype index : indexes)
-        paths.emplace_back(0, int(index));
+        paths.emplace_back(platform::ui::IndexPath { 0, int(index) });
     return paths;
 }
 

@@ -91,14 +91,14 @@ bool showPhotosScreen(platform::ui::Window &window, const QString &name)
     settleDemo();
     if (name == QLatin1String("photos-grid")) {
         auto list = source->assetsLibraryViewController();
-        list->didSelectRowAtIndexPath(list->tableView(), platform::ui::IndexPath(0, 1));
+        list->didSelectRowAtIndexPath(list->tableView(), platform::ui::IndexPath { 0, 1 });
         settleDemo();
         auto grid = source->assetsGroupController();
         grid->selectPhotos();
         platform::ui::CollectionView *tiles = grid->collectionView();
         for (int item : { 0, 2, 3 }) {
-            tiles->selectItemAtIndexPath(platform::ui::IndexPath(0, item), false);
-            grid->didSelectItemAtIndexPath(tiles, platform::ui::IndexPath(0, item));
+            tiles->selectItemAtIndexPath(platform::ui::IndexPath { 0, item }, false);
+            grid->didSelectItemAtIndexPath(tiles, platform::ui::IndexPath { 0, item });
         }
         settleDemo();
     }

@@ -136,12 +136,12 @@ protected:
         for (int section = 0; section < homeTable->numberOfSections() && !tapped; ++section) {
             for (int row = 0; row < homeTable->numberOfRowsInSection(section) && !tapped; ++row) {
                 platform::ui::TableViewCell *cell
-                    = homeTable->cellForRowAtIndexPath(platform::ui::IndexPath(section, row));
+                    = homeTable->cellForRowAtIndexPath(platform::ui::IndexPath { section, row });
                 if (cell && cell->textLabel()->text() == platform::localizedString(QStringLiteral("cCloud"))) {
                     testsupport::tap(*this->window,
                         homeTable
                             ->convertRectToView(
-                                homeTable->rectForRowAtIndexPath(platform::ui::IndexPath(section, row)), nullptr)
+                                homeTable->rectForRowAtIndexPath(platform::ui::IndexPath { section, row }), nullptr)
                             .center());
                     tapped = true;
                 }

@@ -134,7 +134,7 @@ protected:
     void tapRow(platform::ui::TableView *table, int row)
     {
         window->layoutIfNeeded();
-        const QRectF frame = table->rectForRowAtIndexPath(platform::ui::IndexPath(0, row));
+        const QRectF frame = table->rectForRowAtIndexPath(platform::ui::IndexPath { 0, row });
         const QRectF inWindow = table->convertRectToView(frame.translated(0, 0), nullptr);
         testsupport::tap(*window, inWindow.center());
     }

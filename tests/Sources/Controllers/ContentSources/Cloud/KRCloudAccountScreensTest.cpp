@@ -46,7 +46,7 @@ protected:
         platform::ui::TableView *table = picker->tableView();
         for (int row = 0; row < table->numberOfRowsInSection(0); ++row) {
             std::unique_ptr<platform::ui::TableViewCell> cell(
-                picker->cellForRowAtIndexPath(table, platform::ui::IndexPath(0, row)));
+                picker->cellForRowAtIndexPath(table, platform::ui::IndexPath { 0, row }));
             texts << (dynamic_cast<KRAddAcountTableViewCell *>(cell.get()) ? QStringLiteral("+")
                                                                            : cell->textLabel()->text());
         }
@@ -211,7 +211,7 @@ TEST_F(KRCloudAccountScreensTest, AddRowIsPresentExactlyWhileAProviderIsFree)
     picker->edit();
     ASSERT_TRUE(picker->tableView()->isEditing());
     picker->commitEditingStyle(
-        picker->tableView(), platform::ui::TableViewCell::EditingStyle::Delete, platform::ui::IndexPath(0, 0));
+        picker->tableView(), platform::ui::TableViewCell::EditingStyle::Delete, platform::ui::IndexPath { 0, 0 });
     EXPECT_TRUE(alpha.configured) << "the sign-out waits for the next turn";
     advance(1);
     EXPECT_FALSE(alpha.configured);
@@ -222,7 +222,7 @@ TEST_F(KRCloudAccountScreensTest, AddRowIsPresentExactlyWhileAProviderIsFree)
         deletions, std::vector<platform::ui::TableView::RowAnimation>({ platform::ui::TableView::RowAnimation::None }));
     // The last account gone, editing ends by itself.
     picker->commitEditingStyle(
-        picker->tableView(), platform::ui::TableViewCell::EditingStyle::Delete, platform::ui::IndexPath(0, 0));
+        picker->tableView(), platform::ui::TableViewCell::EditingStyle::Delete, platform::ui::IndexPath { 0, 0 });
     advance(1);
     EXPECT_EQ(rowTexts(picker.get()), QStringList({ QStringLiteral("+") }));
     EXPECT_FALSE(picker->tableView()->isEditing());
@@ -309,7 +309,7 @@ TEST_F(KRCloudAccountScreensTest, TabletOpenAccountIgnoresTapsAndClosesWhenRemov
     EXPECT_EQ(presenter.presented.size(), 1u);
 
     picker->commitEditingStyle(
-        picker->tableView(), platform::ui::TableViewCell::EditingStyle::Delete, platform::ui::IndexPath(0, 0));
+        picker->tableView(), platform::ui::TableViewCell::EditingStyle::Delete, platform::ui::IndexPath { 0, 0 });
     advance(1);
     settle();
     EXPECT_FALSE(alpha.configured);
@@ -361,7 +361,7 @@ TEST_F(KRCloudAccountScreensTest, NewAccountInformationReloadsOnlyItsOwnRow)
     beta.onUpdateAccountInfo();
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes.front().first, platform::ui::TableView::RowChange::Reload);
-    EXPECT_EQ(changes.front().second, std::vector<platform::ui::IndexPath>({ platform::ui::IndexPath(0, 1) }));
+    EXPECT_EQ(changes.front().second, std::vector<platform::ui::IndexPath>({ platform::ui::IndexPath { 0, 1 } }));
     EXPECT_EQ(rowTexts(picker.get()), QStringList({ QStringLiteral("alpha"), QStringLiteral("Beta Renamed") }));
 }
 
@@ -380,7 +380,7 @@ TEST_F(KRCloudAccountScreensTest, TabletEditingDropsTheOpenHighlightUntilItEnds)
     tapRow(picker->tableView(), 0);
     const auto highlighted = [&picker] {
         auto *cell = dynamic_cast<KRTableViewCell *>(
-            picker->tableView()->cellForRowAtIndexPath(platform::ui::IndexPath(0, 0)));
+            picker->tableView()->cellForRowAtIndexPath(platform::ui::IndexPath { 0, 0 }));
         return cell && cell->isForceSelected();
     };
     window->layoutIfNeeded();
@@ -518,7 +518,7 @@ TEST_F(KRCloudAccountScreensTest, ASwipeOnAnAccountDeletesItOnPhoneAndTablet)
             showOnPhone(picker);
         }
         platform::ui::TableView *table = picker->tableView();
-        platform::ui::TableViewCell *cell = table->cellForRowAtIndexPath(platform::ui::IndexPath(0, 0));
+        platform::ui::TableViewCell *cell = table->cellForRowAtIndexPath(platform::ui::IndexPath { 0, 0 });
         ASSERT_TRUE(cell);
         const QPointF from = cell->convertPointToView(cell->bounds().center(), nullptr);
         testsupport::drag(*window, from, from + QPointF(-120, 0));

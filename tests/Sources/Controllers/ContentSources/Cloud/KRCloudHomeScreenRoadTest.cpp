@@ -66,10 +66,11 @@ protected:
         platform::ui::TableView *table = home->tableView();
         for (int section = 0; section < table->numberOfSections(); ++section) {
             for (int row = 0; row < table->numberOfRowsInSection(section); ++row) {
-                platform::ui::TableViewCell *cell = table->cellForRowAtIndexPath(platform::ui::IndexPath(section, row));
+                platform::ui::TableViewCell *cell
+                    = table->cellForRowAtIndexPath(platform::ui::IndexPath { section, row });
                 if (cell && cell->textLabel()->text() == platform::localizedString(QStringLiteral("cCloud"))) {
                     const QRectF rect = table->convertRectToView(
-                        table->rectForRowAtIndexPath(platform::ui::IndexPath(section, row)), nullptr);
+                        table->rectForRowAtIndexPath(platform::ui::IndexPath { section, row }), nullptr);
                     testsupport::tap(*window, rect.center());
                     settle();
                     window->layoutIfNeeded();

@@ -277,7 +277,7 @@ TEST_F(KRDocumentStorageControllerTest, ChangeDeepDownReloadsTheContainingFolder
     browser->storageItemDidUpdate(storage.item(QStringLiteral("deep")).get());
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes.front().first, platform::ui::TableView::RowChange::Reload);
-    EXPECT_EQ(changes.front().second, std::vector<platform::ui::IndexPath>({ platform::ui::IndexPath(0, 0) }));
+    EXPECT_EQ(changes.front().second, std::vector<platform::ui::IndexPath>({ platform::ui::IndexPath { 0, 0 } }));
 
     // A new child of the shown folder is inserted at its place.
     changes.clear();

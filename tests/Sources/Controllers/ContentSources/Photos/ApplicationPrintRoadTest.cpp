@@ -89,7 +89,7 @@ protected:
                     grid = view;
             return grid != nullptr;
         }));
-        const QRectF frame = grid->frameForItemAtIndexPath(platform::ui::IndexPath(0, 0));
+        const QRectF frame = grid->frameForItemAtIndexPath(platform::ui::IndexPath { 0, 0 });
         tapAt(grid->convertRectToView(frame, nullptr).center().toPoint());
     }
 

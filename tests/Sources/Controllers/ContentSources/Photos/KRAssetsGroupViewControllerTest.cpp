@@ -46,7 +46,8 @@ protected:
     KRAssetPtr photoAt(int index) { return library.groups().at(0)->assets()->at(index); }
     KRAssetViewCell *tileAt(int index)
     {
-        return qobject_cast<KRAssetViewCell *>(collection()->cellForItemAtIndexPath(platform::ui::IndexPath(0, index)));
+        return qobject_cast<KRAssetViewCell *>(
+            collection()->cellForItemAtIndexPath(platform::ui::IndexPath { 0, index }));
     }
 
     KRAssetsLibrary library;
@@ -59,9 +60,9 @@ protected:
 TEST_F(KRAssetsGroupViewControllerTest, FourTilesFillARowOf320Points)
 {
     showGrid(6);
-    const QRectF first = collection()->frameForItemAtIndexPath(platform::ui::IndexPath(0, 0));
-    const QRectF fourth = collection()->frameForItemAtIndexPath(platform::ui::IndexPath(0, 3));
-    const QRectF fifth = collection()->frameForItemAtIndexPath(platform::ui::IndexPath(0, 4));
+    const QRectF first = collection()->frameForItemAtIndexPath(platform::ui::IndexPath { 0, 0 });
+    const QRectF fourth = collection()->frameForItemAtIndexPath(platform::ui::IndexPath { 0, 3 });
+    const QRectF fifth = collection()->frameForItemAtIndexPath(platform::ui::IndexPath { 0, 4 });
     EXPECT_EQ(first.size(), QSizeF(78.5, 78.5));
     EXPECT_DOUBLE_EQ(first.top(), fourth.top());
     EXPECT_DOUBLE_EQ(fourth.right(), 320.0);
@@ -233,7 +234,7 @@ TEST_F(KRAssetsGroupViewControllerTest, TabletTilesStayInThePartOfTheColumnThatS
         int shown = 0;
         for (int i = 0; i < 3; ++i) {
             const QRectF tile = tiles->convertRectToView(
-                tiles->frameForItemAtIndexPath(platform::ui::IndexPath(0, i)), columns->view());
+                tiles->frameForItemAtIndexPath(platform::ui::IndexPath { 0, i }), columns->view());
             shown += area.contains(tile) ? 1 : 0;
         }
         return shown;

@@ -49,10 +49,10 @@ TEST_F(PhotoScreensTest, TabletKeepsTheOpenAlbumHighlightedWhileItIsListed)
     store->answerEnumerations();
     window->layoutIfNeeded();
     EXPECT_DOUBLE_EQ(list->controllerWidthInColumn(), 262.0);
-    list->didSelectRowAtIndexPath(list->tableView(), platform::ui::IndexPath(0, 1));
+    list->didSelectRowAtIndexPath(list->tableView(), platform::ui::IndexPath { 0, 1 });
     ASSERT_TRUE(list->selectedGroup());
     auto *row
-        = qobject_cast<KRTableViewCell *>(list->tableView()->cellForRowAtIndexPath(platform::ui::IndexPath(0, 1)));
+        = qobject_cast<KRTableViewCell *>(list->tableView()->cellForRowAtIndexPath(platform::ui::IndexPath { 0, 1 }));
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->isForceSelected());
 

@@ -94,7 +94,7 @@ protected:
         QStringList texts;
         KRTableView *table = list->tableView();
         for (int row = 0; row < table->numberOfRowsInSection(0); ++row) {
-            if (auto *cell = list->cellForRowAtIndexPath(table, platform::ui::IndexPath(0, row))) {
+            if (auto *cell = list->cellForRowAtIndexPath(table, platform::ui::IndexPath { 0, row })) {
                 texts << cell->textLabel()->text() + cell->detailTextLabel()->text();
                 delete cell;
             }
@@ -212,7 +212,7 @@ TEST_F(KRPhotosContentSourceTest, ChosenPhotosReachTheFactoryInTapOrderAsPhotos)
     store->addAlbumWithPhotos(QStringLiteral("a"), 4);
     const auto navigation = showAlbumList();
     auto *list = source->assetsLibraryViewController().get();
-    list->didSelectRowAtIndexPath(list->tableView(), platform::ui::IndexPath(0, 0));
+    list->didSelectRowAtIndexPath(list->tableView(), platform::ui::IndexPath { 0, 0 });
     settle();
     const auto grid = source->assetsGroupController();
     ASSERT_TRUE(grid);
@@ -256,7 +256,7 @@ TEST_F(KRPhotosContentSourceTest, DeletingTheLastPhotoClosesTheOpenGrid)
     const auto album = store->addAlbumWithPhotos(QStringLiteral("a"), 1);
     const auto navigation = showAlbumList();
     auto *list = source->assetsLibraryViewController().get();
-    list->didSelectRowAtIndexPath(list->tableView(), platform::ui::IndexPath(0, 0));
+    list->didSelectRowAtIndexPath(list->tableView(), platform::ui::IndexPath { 0, 0 });
     settle();
     ASSERT_EQ(navigation->topViewController(), source->assetsGroupController().get());
     album->photos.clear();
@@ -309,7 +309,7 @@ TEST_F(KRPhotosContentSourceTest, APhotoOpensThePhonePreviewWithThePhotoHolder)
     store->addAlbumWithPhotos(QStringLiteral("a"), 1);
     const auto navigation = showAlbumList();
     auto *list = source->assetsLibraryViewController().get();
-    list->didSelectRowAtIndexPath(list->tableView(), platform::ui::IndexPath(0, 0));
+    list->didSelectRowAtIndexPath(list->tableView(), platform::ui::IndexPath { 0, 0 });
     settle();
     const auto grid = source->assetsGroupController();
     ASSERT_TRUE(grid);
@@ -370,7 +370,7 @@ TEST_F(KRPhotosContentSourceTest, APhotoOnATabletOpensTheTabletPreviewThatPrints
     settle();
     store->answerEnumerations();
     auto *list = source->assetsLibraryViewController().get();
-    list->didSelectRowAtIndexPath(list->tableView(), platform::ui::IndexPath(0, 0));
+    list->didSelectRowAtIndexPath(list->tableView(), platform::ui::IndexPath { 0, 0 });
     settle();
     const auto grid = source->assetsGroupController();
     ASSERT_TRUE(grid);

@@ -44,7 +44,7 @@ protected:
     // Taps the tile of the item in the window.
     void tapItem(platform::ui::CollectionView *grid, int item)
     {
-        const QRectF frame = grid->frameForItemAtIndexPath(platform::ui::IndexPath(0, item));
+        const QRectF frame = grid->frameForItemAtIndexPath(platform::ui::IndexPath { 0, item });
         const QRectF inWindow = grid->convertRectToView(frame, nullptr);
         testsupport::tap(*window, inWindow.center());
     }

@@ -180,11 +180,12 @@ size_t RunLengthBound(size_t n)
     return n + n / 128 + 2;
 }
 
-// The deflate level of strips. Measured on text and photo pages at 600 dpi: libdeflate's 6 packs
-// them tighter than zlib's default in a fraction of its time; 8 and 9 pack text pages a tenth
-// tighter for twice the processor time, and photos gain nothing below 10, which takes three times
-// as long.
-constexpr int kStripDeflateLevel = 6;
+// The deflate level of strips; the generator is not told what the page holds, so one level
+// serves all. Measured at 600 dpi on a 10-page text document and an A4 photo: 6 leaves text
+// pages about a tenth larger than common PCLm writers make them, 8 packs them below that for
+// about half as much more compression time; 7 gains half of that, and photos gain nothing
+// below 10, which takes three times as long (12 five times as long again on text).
+constexpr int kStripDeflateLevel = 8;
 
 struct CompressorDeleter
 {

@@ -1,3 +1,4 @@
+#include "HtmlForm.h"
 #include "../CloudRoadTestSupport.h"
 #include "tests/documents/Loaders/DocumentFixtures.h"
 
@@ -63,19 +64,18 @@ protected:
         KRCredentialsStoreManager::sharedCredentialsStoreManager().setObject({}, MPBoxCloudStorage::RefreshTokenKey);
         CloudRoadTest::TearDown();
     }
-    // The browser opens the sign-in page, which sends it back to the application's loopback
-    // address; waits until the storage is signed in.
+    // The browser opens the sign-in page, where the account signs in, and is sent back to the
+    // application's loopback address; waits until the storage is signed in.
     void signInInTheBrowser()
     {
         ASSERT_EQ(interface.openedUrls.size(), 1u);
-        QNetworkAccessManager browser;
-        std::unique_ptr<QNetworkReply> visit(browser.get(QNetworkRequest(interface.openedUrls[0])));
+        const testsupport::BrowserVisit visit = testsupport::signInOnPage(
+            interface.openedUrls[0], standIn.signInPage().account(), standIn.signInPage().password());
         ASSERT_TRUE(testsupport::waitUntil([&] {
             turn();
-            return visit->isFinished() && box->isConfigured() && !box->isConfigurationStarted();
-        })) << visit->isFinished() << " " << box->isConfigured() << " " << box->isConfigurationStarted() << " "
-            << standIn.lastRefusal().toStdString();
-        EXPECT_EQ(visit->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            return box->isConfigured() && !box->isConfigurationStarted();
+        })) << box->isConfigured() << " " << box->isConfigurationStarted() << " " << standIn.lastRefusal().toStdString();
+        EXPECT_EQ(visit.status, 200);
     }
     // Loads the preview's one document as printing would; its file.
     KRDocumentInfoPtr loadPreviewDocument()
@@ -116,17 +116,17 @@ TEST_F(BoxFirstSignInRoadTest, SignInBrowseAndOpenAPDFThatLandsInTheStoragesFold
     EXPECT_TRUE(box->isConfigurationStarted());
     ASSERT_TRUE(box->loginController());
 
-    // The browser opens the sign-in page, which sends it back to the application's loopback address.
-    QNetworkAccessManager browser;
-    std::unique_ptr<QNetworkReply> visit(browser.get(QNetworkRequest(interface.openedUrls[0])));
+    // The browser opens the sign-in page, where the account signs in, and is sent back to the
+    // application's loopback address.
+    const testsupport::BrowserVisit visit = testsupport::signInOnPage(
+        interface.openedUrls[0], standIn.signInPage().account(), standIn.signInPage().password());
     ASSERT_TRUE(testsupport::waitUntil([&] {
         turn();
-        return visit->isFinished() && box->isConfigured() && !box->isConfigurationStarted();
-    })) << visit->isFinished() << " " << box->isConfigured() << " " << box->isConfigurationStarted() << " "
-        << standIn.lastRefusal().toStdString();
-    EXPECT_EQ(visit->url().host(), "127.0.0.1");
-    EXPECT_NE(visit->url().port(), standIn.server().port());
-    EXPECT_EQ(visit->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        return box->isConfigured() && !box->isConfigurationStarted();
+    })) << box->isConfigured() << " " << box->isConfigurationStarted() << " " << standIn.lastRefusal().toStdString();
+    EXPECT_EQ(visit.url.host(), "127.0.0.1");
+    EXPECT_NE(visit.url.port(), standIn.server().port());
+    EXPECT_EQ(visit.status, 200);
     EXPECT_EQ(box->userName(), "Sam Reader");
     EXPECT_FALSE(box->loginController());
     EXPECT_EQ(KRCredentialsStoreManager::sharedCredentialsStoreManager().stringForKey(MPBoxCloudStorage::RefreshTokenKey),

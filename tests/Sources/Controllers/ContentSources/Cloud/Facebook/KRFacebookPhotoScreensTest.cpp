@@ -127,7 +127,8 @@ protected:
     }
     KRFacebookPhotosTableViewCell *rowCell(KRFacebookPhotosStorageController *grid, int row)
     {
-        return dynamic_cast<KRFacebookPhotosTableViewCell *>(grid->tableView()->cellForRowAtIndexPath(platform::ui::IndexPath(0, row)));
+        return dynamic_cast<KRFacebookPhotosTableViewCell *>(
+            grid->tableView()->cellForRowAtIndexPath(platform::ui::IndexPath { 0, row }));
     }
     QPointF centreOf(KRFacebookPhotoView *view)
     {
@@ -305,10 +306,13 @@ TEST_F(FacebookScreensTest, ANewUserSignsInAndOpensAPhotoOfAnAlbumInThePreview)
     bool tapped = false;
     for (int section = 0; section < homeTable->numberOfSections() && !tapped; ++section) {
         for (int row = 0; row < homeTable->numberOfRowsInSection(section) && !tapped; ++row) {
-            platform::ui::TableViewCell *cell = homeTable->cellForRowAtIndexPath(platform::ui::IndexPath(section, row));
+            platform::ui::TableViewCell *cell
+                = homeTable->cellForRowAtIndexPath(platform::ui::IndexPath { section, row });
             if (cell && cell->textLabel()->text() == platform::localizedString(QStringLiteral("cCloud"))) {
                 testsupport::tap(*window,
-                    homeTable->convertRectToView(homeTable->rectForRowAtIndexPath(platform::ui::IndexPath(section, row)), nullptr)
+                    homeTable
+                        ->convertRectToView(
+                            homeTable->rectForRowAtIndexPath(platform::ui::IndexPath { section, row }), nullptr)
                         .center());
                 tapped = true;
             }
@@ -342,7 +346,7 @@ TEST_F(FacebookScreensTest, ANewUserSignsInAndOpensAPhotoOfAnAlbumInThePreview)
     }
     ASSERT_GE(tripRow, 0);
     // An album's row counts its photos by the album's "count", before any photo is listed.
-    auto *tripCell = albums->tableView()->cellForRowAtIndexPath(platform::ui::IndexPath(0, tripRow));
+    auto *tripCell = albums->tableView()->cellForRowAtIndexPath(platform::ui::IndexPath { 0, tripRow });
     ASSERT_TRUE(tripCell);
     EXPECT_EQ(tripCell->textLabel()->text(), "Trip (3)");
     tapRow(albums->tableView(), tripRow);

@@ -1,3 +1,4 @@
+#include "HtmlForm.h"
 #include "../CloudRoadTestSupport.h"
 #include "tests/documents/Loaders/DocumentFixtures.h"
 
@@ -64,6 +65,11 @@ protected:
         if (window)
             window->layoutIfNeeded();
     }
+    // The account's sign-in on the service's page in a browser; the HTTP status it ended on.
+    int signIn(const QUrl &page)
+    {
+        return testsupport::signInOnPage(page, standIn.signInPage().account(), standIn.signInPage().password()).status;
+    }
     // A browser's visit; the HTTP status it got.
     int visit(const QUrl &url)
     {
@@ -123,7 +129,7 @@ TEST_F(GoogleDriveSignInTest, ASignInInTheBrowserKeepsTheAuthorisationInTheKeych
     EXPECT_EQ(page.queryItemValue("scope", QUrl::FullyDecoded),
         standIn.defaults().value(MPGoogleDocsCloudStorage::ReadOnlyScopeKey).toString());
 
-    EXPECT_EQ(visit(interface.openedUrls[0]), 200);
+    EXPECT_EQ(signIn(interface.openedUrls[0]), 200);
     ASSERT_TRUE(testsupport::waitUntil([&] {
         turn();
         return issuer.finished == 1;
@@ -290,7 +296,7 @@ TEST_F(GoogleDriveRoadTest, SignInBrowseAFolderAndOpenAnExportedDocumentThatLand
     turn();
     ASSERT_EQ(interface.openedUrls.size(), 1u);
     ASSERT_TRUE(drive->authController());
-    EXPECT_EQ(visit(interface.openedUrls[0]), 200);
+    EXPECT_EQ(signIn(interface.openedUrls[0]), 200);
     ASSERT_TRUE(testsupport::waitUntil([&] {
         turn();
         return drive->isConfigured() && !drive->authController();
@@ -330,7 +336,7 @@ TEST_F(GoogleDriveRoadTest, OnATabletTheAccountOpensInTheHomeScreensColumnAndAnE
     ASSERT_EQ(interface.openedUrls.size(), 1u);
     ASSERT_TRUE(drive->loginController());
     EXPECT_TRUE(drive->loginController()->presentingViewController());
-    EXPECT_EQ(visit(interface.openedUrls[0]), 200);
+    EXPECT_EQ(signIn(interface.openedUrls[0]), 200);
     ASSERT_TRUE(testsupport::waitUntil([&] {
         turn();
         return drive->isConfigured() && !drive->authController();
