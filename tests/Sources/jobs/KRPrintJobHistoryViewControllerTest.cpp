@@ -154,6 +154,27 @@ protected:
     {
         return dynamic_cast<KRPrintJobHistoryInfoViewController *>(navigation->topViewController());
     }
+    // A failed job whose restart becomes "again", which already has a record; its detail screen
+    // asks for the restart.
+    struct Restart {
+        std::shared_ptr<ListedJob> failed;
+        std::shared_ptr<FlagPrintJob> again;
+    };
+    Restart restartFromItsScreen(bool holdsRestart)
+    {
+        Restart restart { report("failed", 0, 10), std::make_shared<FlagPrintJob>(QStringLiteral("queued-again")) };
+        restart.again->setHistoryJobID(QStringLiteral("again"));
+        restart.failed->holdsRestart = holdsRestart;
+        if (!holdsRestart)
+            restart.failed->restartedJob = restart.again;
+        showList();
+        report("again", 1, 0);
+        tapRow(1);
+        EXPECT_EQ(top()->job(), restart.failed);
+        list->printJobHistoryInfoViewControllerRequiresJobRestarting(top(), restart.failed);
+        settle();
+        return restart;
+    }
     // Answers the confirmation on screen with the button of that title.
     bool confirmWith(const QString &title)
     {
@@ -362,18 +383,8 @@ TEST_F(JobHistoryListTest, CancellingPopsTheScreenAndCancelsTheRecord)
 
 TEST_F(JobHistoryListTest, ARestartOpensTheNewJobsRecordOrStaysOnTheList)
 {
-    const auto failed = report("failed", 0, 10);
-    const auto again = std::make_shared<FlagPrintJob>(QStringLiteral("queued-again"));
-    again->setHistoryJobID(QStringLiteral("again"));
-    failed->restartedJob = again;
-    showList();
-
     // The new job has a record: its screen replaces the old one.
-    report("again", 1, 0);
-    tapRow(1);
-    ASSERT_EQ(top()->job(), failed);
-    list->printJobHistoryInfoViewControllerRequiresJobRestarting(top(), failed);
-    settle();
+    const auto [failed, again] = restartFromItsScreen(false);
     ASSERT_TRUE(top());
     EXPECT_EQ(top()->job()->jobID(), QStringLiteral("again"));
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
@@ -397,16 +408,7 @@ TEST_F(JobHistoryListTest, ARestartOpensTheNewJobsRecordOrStaysOnTheList)
 // it. A list closed meanwhile is not touched when the new job arrives.
 TEST_F(JobHistoryListTest, ARestartWaitingForItsPhotoKeepsTheScreenAndSparesAClosedList)
 {
-    const auto failed = report("failed", 0, 10);
-    failed->holdsRestart = true;
-    const auto again = std::make_shared<FlagPrintJob>(QStringLiteral("queued-again"));
-    again->setHistoryJobID(QStringLiteral("again"));
-    showList();
-    report("again", 1, 0);
-    tapRow(1);
-    ASSERT_EQ(top()->job(), failed);
-    list->printJobHistoryInfoViewControllerRequiresJobRestarting(top(), failed);
-    settle();
+    const auto [failed, again] = restartFromItsScreen(true);
     ASSERT_TRUE(failed->heldCompletion);
     EXPECT_EQ(top()->job(), failed);
     std::exchange(failed->heldCompletion, nullptr)(again);
