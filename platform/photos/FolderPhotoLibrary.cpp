@@ -81,8 +81,8 @@ bool folderThumbnailIsSlow(const QString &path)
 
 // The thumbnails the store keeps ready, one per version of a file, up to a memory budget. A
 // picture that is slow to decode (a large PNG, say) is made on a background thread: until it is
-// there the photo has none, and once it is the store's change is posted so that screens read
-// the photos again. Any thread.
+// there the photo has none, and once it is the thumbnails-ready notice is posted so that screens
+// ask again for what they show. Any thread.
 class FolderThumbnails
 {
 public:
@@ -123,8 +123,7 @@ public:
                 m_pending.remove(key);
                 allMade = m_pending.isEmpty();
             }
-            // Every change makes the screens read the store again: thumbnails asked for together
-            // are announced once, when the last of them is there.
+            // Thumbnails asked for together are announced once, when the last of them is there.
             if (allMade)
                 announce();
         });
@@ -145,7 +144,7 @@ private:
             return;
         performOnMainThread([this] {
             m_announcing = false;
-            NotificationCenter::defaultCenter().postNotificationName(PhotoLibrary::ChangedNotification);
+            NotificationCenter::defaultCenter().postNotificationName(PhotoLibrary::ThumbnailsReadyNotification);
         });
     }
 

@@ -200,7 +200,15 @@ TEST_F(FolderPhotoLibraryTest, SlowThumbnailIsMadeInTheBackgroundAndAnnounced)
     ASSERT_TRUE(large.save(root + QStringLiteral("/wide.png"), "PNG"));
     savePicture(QStringLiteral("small.jpg"));
     KRAssetsLibrary library(std::make_shared<platform::FolderPhotoLibrary>(root));
-    const auto albums = readAlbums(library);
+    struct StartCounter : KRAssetsLibraryDelegate
+    {
+        void assetsLibraryDidStartEnumeration(KRAssetsLibrary *) override { ++starts; }
+        int starts = 0;
+    } counter;
+    library.addDelegate(&counter);
+    library.enumerateAutomatically();
+    clock.advance(std::chrono::milliseconds(0));
+    const auto albums = library.groups();
     ASSERT_EQ(albums.size(), 1);
     albums.at(0)->enumerate();
     const QList<KRAssetPtr> photos = *albums.at(0)->assets();
@@ -209,20 +217,29 @@ TEST_F(FolderPhotoLibraryTest, SlowThumbnailIsMadeInTheBackgroundAndAnnounced)
         (asset->filename() == QStringLiteral("wide.png") ? big : small) = asset;
     ASSERT_TRUE(big && small);
     int changes = 0;
-    platform::NotificationCenter::defaultCenter().addObserver(
-        this, platform::PhotoLibrary::ChangedNotification, [&](const platform::Notification &) { ++changes; });
+    int ready = 0;
+    auto &center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, platform::PhotoLibrary::ChangedNotification, [&](const platform::Notification &) { ++changes; });
+    center.addObserver(
+        this, platform::PhotoLibrary::ThumbnailsReadyNotification, [&](const platform::Notification &) { ++ready; });
 
     EXPECT_FALSE(small->thumbnail().isNull());
     EXPECT_TRUE(big->thumbnail().isNull());
     EXPECT_TRUE(albums.at(0)->thumbnail().isNull()) << "the poster is the last picture by name, the large one";
-    EXPECT_TRUE(testsupport::waitUntil([&] { return changes > 0; }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ready > 0; }));
     const QImage thumbnail = big->thumbnail();
     ASSERT_EQ(thumbnail.size(), QSize(150, 100));
     EXPECT_EQ(thumbnail.pixelColor(75, 20), QColor(Qt::red));
     EXPECT_EQ(thumbnail.pixelColor(75, 80), QColor(Qt::blue));
     EXPECT_EQ(albums.at(0)->thumbnail().size(), QSize(150, 100));
-    EXPECT_EQ(changes, 1);
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    EXPECT_EQ(ready, 1);
+    // A thumbnail made is no change of the store: the albums are not read again.
+    QCoreApplication::sendPostedEvents();
+    clock.advance(std::chrono::milliseconds(0));
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(counter.starts, 1);
+    center.removeObserver(this);
+    library.removeDelegate(&counter);
 }
 
 // Pictures that declare far more pixels than they hold are refused whole and as thumbnails, and no
