@@ -83,9 +83,16 @@ bool folderThumbnailIsSlow(const QString &path)
 // picture that is slow to decode (a large PNG, say) is made on a background thread: until it is
 // there the photo has none, and once it is the thumbnails-ready notice is posted so that screens
 // ask again for what they show. Any thread.
+//
+// Few threads decode, newest request first, so that the interface thread keeps its processor and
+// the tiles on show come before those scrolled past; requests beyond a few screens of tiles are
+// dropped, oldest first, and made again when asked for again.
 class FolderThumbnails
 {
 public:
+    static constexpr int DecodingThreads = 2;
+    static constexpr qsizetype WaitingLimit = 96;
+
     // Lives for the whole process, as the queue that makes the thumbnails does: a thumbnail still
     // being made while the process ends must not find the store gone.
     static FolderThumbnails &shared()
@@ -96,9 +103,7 @@ public:
 
     QImage thumbnail(const QString &path)
     {
-        const QFileInfo file(path);
-        const QString key
-            = QStringLiteral("%1|%2|%3").arg(path).arg(file.lastModified().toMSecsSinceEpoch()).arg(file.size());
+        const QString key = versionKey(path);
         {
             QMutexLocker lock(&m_mutex);
             if (const QImage *made = m_made.object(key))
@@ -111,26 +116,63 @@ public:
             keep(key, image);
             return image;
         }
+        bool startThread = false;
         {
             QMutexLocker lock(&m_mutex);
             m_pending.insert(key);
-        }
-        Dispatch::async([this, key, path] {
-            keep(key, folderScaledImage(path, kFolderThumbnailSide));
-            bool allMade = false;
-            {
-                QMutexLocker lock(&m_mutex);
-                m_pending.remove(key);
-                allMade = m_pending.isEmpty();
+            m_waiting.append({ key, path });
+            while (m_waiting.size() > WaitingLimit)
+                m_pending.remove(m_waiting.takeFirst().key);
+            if (m_decoders < DecodingThreads) {
+                ++m_decoders;
+                startThread = true;
             }
-            // Thumbnails asked for together are announced once, when the last of them is there.
-            if (allMade)
-                announce();
-        });
+        }
+        if (startThread)
+            Dispatch::async([this] { decodeWaiting(); });
         return {};
     }
 
 private:
+    struct Request
+    {
+        QString key;
+        QString path;
+    };
+
+    // The file's path, modification time and size. Read with stat(): QFileInfo's times are turned
+    // into local time, which costs more than the look-up itself.
+    static QString versionKey(const QString &path)
+    {
+        struct stat status {};
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+            return path;
+        const qint64 modifiedMs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
+        return QStringLiteral("%1|%2|%3").arg(path).arg(modifiedMs).arg(qint64(status.st_size));
+    }
+
+    void decodeWaiting()
+    {
+        for (;;) {
+            Request request;
+            {
+                QMutexLocker lock(&m_mutex);
+                if (m_waiting.isEmpty()) {
+                    --m_decoders;
+                    return;
+                }
+                request = m_waiting.takeLast();
+            }
+            const QImage image = folderScaledImage(request.path, kFolderThumbnailSide);
+            {
+                QMutexLocker lock(&m_mutex);
+                m_made.insert(request.key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+                m_pending.remove(request.key);
+            }
+            announce();
+        }
+    }
+
     // A picture that cannot be read is kept as none, so that it is not decoded again and again.
     void keep(const QString &key, const QImage &image)
     {
@@ -138,6 +180,7 @@ private:
         m_made.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
     }
 
+    // One notice at a time: thumbnails made while it waits for the main thread go with it.
     void announce()
     {
         if (m_announcing.exchange(true))
@@ -152,6 +195,9 @@ private:
     // Costs in kilobytes.
     QCache<QString, QImage> m_made { 48 * 1024 };
     QSet<QString> m_pending;
+    // Oldest first.
+    QList<Request> m_waiting;
+    int m_decoders = 0;
     std::atomic<bool> m_announcing { false };
 };
 

@@ -242,6 +242,46 @@ TEST_F(FolderPhotoLibraryTest, SlowThumbnailIsMadeInTheBackgroundAndAnnounced)
     library.removeDelegate(&counter);
 }
 
+// More slow thumbnails asked for than the store keeps waiting (a fast scroll): the oldest requests
+// are dropped, and each comes when it is asked for again after a notice.
+TEST_F(FolderPhotoLibraryTest, ThumbnailsAskedForAgainAfterAFastScrollAllCome)
+{
+    QImage picture(400, 300, QImage::Format_RGB32);
+    constexpr int Count = 130;
+    for (int i = 0; i < Count; ++i) {
+        picture.fill(QColor::fromHsv(i * 2, 255, 255));
+        ASSERT_TRUE(picture.save(root + QStringLiteral("/p%1.png").arg(i, 3, 10, QLatin1Char('0')), "PNG"));
+    }
+    KRAssetsLibrary library(std::make_shared<platform::FolderPhotoLibrary>(root));
+    const auto albums = readAlbums(library);
+    ASSERT_EQ(albums.size(), 1);
+    albums.at(0)->setAssetsOrdering(0);
+    albums.at(0)->enumerate();
+    const QList<KRAssetPtr> photos = *albums.at(0)->assets();
+    ASSERT_EQ(photos.size(), Count);
+    int ready = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::PhotoLibrary::ThumbnailsReadyNotification, [&](const platform::Notification &) { ++ready; });
+    for (const KRAssetPtr &photo : photos)
+        EXPECT_TRUE(photo->thumbnail().isNull());
+    // As a screen does: after each notice, what is still missing is asked for again.
+    int seen = 0;
+    const auto missing = [&] {
+        int count = 0;
+        for (const KRAssetPtr &photo : photos)
+            count += photo->thumbnail().isNull() ? 1 : 0;
+        return count;
+    };
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        if (ready == seen)
+            return false;
+        seen = ready;
+        return missing() == 0;
+    }));
+    EXPECT_EQ(photos.at(7)->thumbnail().pixel(10, 10), QColor::fromHsv(14, 255, 255).rgb());
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
 // Pictures that declare far more pixels than they hold are refused whole and as thumbnails, and no
 // decoder is asked to allocate them.
 TEST_F(FolderPhotoLibraryTest, PicturesDeclaringHugeImagesAreNeverDecoded)
