@@ -65,10 +65,14 @@ QImage folderScaledImage(const QString &path, int side)
 
 // Whether making a thumbnail of the file takes long: JPEG decodes at an eighth of its size, other
 // formats decode whole. A camera's 12-megapixel JPEG takes tens of milliseconds; a screen of
-// them would hold the interface for a second.
-bool folderThumbnailIsSlow(const QString &path)
+// them would hold the interface for a second. A file of some size is taken as slow without being
+// opened: it is asked for each new tile, on the interface thread.
+bool folderThumbnailIsSlow(const QString &path, qint64 fileSize)
 {
     constexpr qint64 QuickPixels = 40'000;
+    constexpr qint64 QuickFileBytes = 64 * 1024;
+    if (fileSize >= QuickFileBytes)
+        return true;
     QImageReader reader(path);
     const QSize size = reader.size();
     if (!size.isValid())
@@ -103,7 +107,8 @@ public:
 
     QImage thumbnail(const QString &path)
     {
-        const QString key = versionKey(path);
+        qint64 fileSize = 0;
+        const QString key = versionKey(path, &fileSize);
         {
             QMutexLocker lock(&m_mutex);
             if (const QImage *made = m_made.object(key))
@@ -111,7 +116,7 @@ public:
             if (m_pending.contains(key))
                 return {};
         }
-        if (!folderThumbnailIsSlow(path)) {
+        if (!folderThumbnailIsSlow(path, fileSize)) {
             const QImage image = folderScaledImage(path, kFolderThumbnailSide);
             keep(key, image);
             return image;
@@ -140,13 +145,14 @@ private:
         QString path;
     };
 
-    // The file's path, modification time and size. Read with stat(): QFileInfo's times are turned
+    // The file's path, modification time and size (also given back). Read with stat(): QFileInfo's times are turned
     // into local time, which costs more than the look-up itself.
-    static QString versionKey(const QString &path)
+    static QString versionKey(const QString &path, qint64 *fileSize)
     {
         struct stat status {};
         if (::stat(QFile::encodeName(path).constData(), &status) != 0)
             return path;
+        *fileSize = qint64(status.st_size);
         const qint64 modifiedMs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
         return QStringLiteral("%1|%2|%3").arg(path).arg(modifiedMs).arg(qint64(status.st_size));
     }

@@ -10,6 +10,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRandomGenerator>
 #include <QtGui/QPainter>
 #include <gtest/gtest.h>
 
@@ -240,6 +241,37 @@ TEST_F(FolderPhotoLibraryTest, SlowThumbnailIsMadeInTheBackgroundAndAnnounced)
     EXPECT_EQ(counter.starts, 1);
     center.removeObserver(this);
     library.removeDelegate(&counter);
+}
+
+// A file of some size is made in the background without being opened first, whatever its pixels;
+// a small one of the same pixels is made at once.
+TEST_F(FolderPhotoLibraryTest, LargeFileOfFewPixelsIsMadeInTheBackground)
+{
+    QImage noise(180, 180, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random.generate() | 0xff000000u);
+    ASSERT_TRUE(noise.save(root + QStringLiteral("/noise.png"), "PNG"));
+    ASSERT_GE(QFileInfo(root + QStringLiteral("/noise.png")).size(), 64 * 1024);
+    noise.fill(Qt::green);
+    ASSERT_TRUE(noise.save(root + QStringLiteral("/plain.png"), "PNG"));
+    KRAssetsLibrary library(std::make_shared<platform::FolderPhotoLibrary>(root));
+    const auto albums = readAlbums(library);
+    ASSERT_EQ(albums.size(), 1);
+    albums.at(0)->enumerate();
+    KRAssetPtr large, plain;
+    for (const KRAssetPtr &asset : *albums.at(0)->assets())
+        (asset->filename() == QStringLiteral("noise.png") ? large : plain) = asset;
+    ASSERT_TRUE(large && plain);
+    int ready = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::PhotoLibrary::ThumbnailsReadyNotification, [&](const platform::Notification &) { ++ready; });
+    EXPECT_EQ(plain->thumbnail().size(), QSize(150, 150));
+    EXPECT_TRUE(large->thumbnail().isNull());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ready > 0; }));
+    EXPECT_EQ(large->thumbnail().size(), QSize(150, 150));
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 // More slow thumbnails asked for than the store keeps waiting (a fast scroll): the oldest requests
