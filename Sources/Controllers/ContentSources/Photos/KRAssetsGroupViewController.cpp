@@ -388,7 +388,10 @@ void KRAssetsGroupViewController::thumbnailsDidBecomeReady()
     platform::ui::CollectionView *grid = collectionView();
     const QList<KRAssetPtr> assets = currentAssets();
     for (platform::ui::CollectionViewCell *visible : grid->visibleCells()) {
+        // A tile takes its photo's image when it is set up: only those still without one wait.
         auto *tile = qobject_cast<KRAssetViewCell *>(visible);
+        if (!tile || !tile->thumbnailView()->image().isNull())
+            continue;
         const auto path = grid->indexPathForCell(visible);
         if (tile && path && path->row >= 0 && path->row < assets.size())
             tile->updateWithAsset(assets.at(path->row));
