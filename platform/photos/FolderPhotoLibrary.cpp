@@ -268,27 +268,33 @@ QStringList folderPhotoFiles(const QString &folder)
 }
 
 // The EXIF original date of the file, else its modification time; kept for each version of a
-// file, as sorting an album by date asks for every photo's.
+// file (its modification time and size), as sorting an album by date asks for every photo's.
 QDateTime folderPhotoDate(const QString &path)
 {
+    struct Dated
+    {
+        qint64 modifiedMs = 0;
+        qint64 size = 0;
+        QDateTime date;
+    };
     static QMutex mutex;
-    static QCache<QString, QDateTime> dates(100'000);
+    static QCache<QString, Dated> dates(100'000);
     // Read with stat(): QFileInfo's times are turned into local time, which costs more than the
     // look-up itself.
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return QFileInfo(path).lastModified();
     const qint64 modifiedMs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
-    const QString key = QStringLiteral("%1|%2|%3").arg(path).arg(modifiedMs).arg(qint64(status.st_size));
+    const qint64 size = qint64(status.st_size);
     {
         QMutexLocker lock(&mutex);
-        if (const QDateTime *date = dates.object(key))
-            return *date;
+        if (const Dated *dated = dates.object(path); dated && dated->modifiedMs == modifiedMs && dated->size == size)
+            return dated->date;
     }
     const QDateTime original = PhotoFileMetadata::originalDate(path);
     const QDateTime date = original.isValid() ? original : QDateTime::fromMSecsSinceEpoch(modifiedMs);
     QMutexLocker lock(&mutex);
-    dates.insert(key, new QDateTime(date));
+    dates.insert(path, new Dated { modifiedMs, size, date });
     return date;
 }
 
