@@ -65,10 +65,14 @@ QImage folderScaledImage(const QString &path, int side)
 
 // Whether making a thumbnail of the file takes long: JPEG decodes at an eighth of its size, other
 // formats decode whole. A camera's 12-megapixel JPEG takes tens of milliseconds; a screen of
-// them would hold the interface for a second.
-bool folderThumbnailIsSlow(const QString &path)
+// them would hold the interface for a second. A file of some size is taken as slow without being
+// opened: it is asked for each new tile, on the interface thread.
+bool folderThumbnailIsSlow(const QString &path, qint64 fileSize)
 {
     constexpr qint64 QuickPixels = 40'000;
+    constexpr qint64 QuickFileBytes = 64 * 1024;
+    if (fileSize >= QuickFileBytes)
+        return true;
     QImageReader reader(path);
     const QSize size = reader.size();
     if (!size.isValid())
@@ -81,11 +85,18 @@ bool folderThumbnailIsSlow(const QString &path)
 
 // The thumbnails the store keeps ready, one per version of a file, up to a memory budget. A
 // picture that is slow to decode (a large PNG, say) is made on a background thread: until it is
-// there the photo has none, and once it is the store's change is posted so that screens read
-// the photos again. Any thread.
+// there the photo has none, and once it is the thumbnails-ready notice is posted so that screens
+// ask again for what they show. Any thread.
+//
+// Few threads decode, newest request first, so that the interface thread keeps its processor and
+// the tiles on show come before those scrolled past; requests beyond a few screens of tiles are
+// dropped, oldest first, and made again when asked for again.
 class FolderThumbnails
 {
 public:
+    static constexpr int DecodingThreads = 2;
+    static constexpr qsizetype WaitingLimit = 96;
+
     // Lives for the whole process, as the queue that makes the thumbnails does: a thumbnail still
     // being made while the process ends must not find the store gone.
     static FolderThumbnails &shared()
@@ -96,9 +107,8 @@ public:
 
     QImage thumbnail(const QString &path)
     {
-        const QFileInfo file(path);
-        const QString key
-            = QStringLiteral("%1|%2|%3").arg(path).arg(file.lastModified().toMSecsSinceEpoch()).arg(file.size());
+        qint64 fileSize = 0;
+        const QString key = versionKey(path, &fileSize);
         {
             QMutexLocker lock(&m_mutex);
             if (const QImage *made = m_made.object(key))
@@ -106,32 +116,69 @@ public:
             if (m_pending.contains(key))
                 return {};
         }
-        if (!folderThumbnailIsSlow(path)) {
+        if (!folderThumbnailIsSlow(path, fileSize)) {
             const QImage image = folderScaledImage(path, kFolderThumbnailSide);
             keep(key, image);
             return image;
         }
+        bool startThread = false;
         {
             QMutexLocker lock(&m_mutex);
             m_pending.insert(key);
-        }
-        Dispatch::async([this, key, path] {
-            keep(key, folderScaledImage(path, kFolderThumbnailSide));
-            bool allMade = false;
-            {
-                QMutexLocker lock(&m_mutex);
-                m_pending.remove(key);
-                allMade = m_pending.isEmpty();
+            m_waiting.append({ key, path });
+            while (m_waiting.size() > WaitingLimit)
+                m_pending.remove(m_waiting.takeFirst().key);
+            if (m_decoders < DecodingThreads) {
+                ++m_decoders;
+                startThread = true;
             }
-            // Every change makes the screens read the store again: thumbnails asked for together
-            // are announced once, when the last of them is there.
-            if (allMade)
-                announce();
-        });
+        }
+        if (startThread)
+            Dispatch::async([this] { decodeWaiting(); });
         return {};
     }
 
 private:
+    struct Request
+    {
+        QString key;
+        QString path;
+    };
+
+    // The file's path, modification time and size (also given back). Read with stat(): QFileInfo's times are turned
+    // into local time, which costs more than the look-up itself.
+    static QString versionKey(const QString &path, qint64 *fileSize)
+    {
+        struct stat status {};
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+            return path;
+        *fileSize = qint64(status.st_size);
+        const qint64 modifiedMs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
+        return QStringLiteral("%1|%2|%3").arg(path).arg(modifiedMs).arg(qint64(status.st_size));
+    }
+
+    void decodeWaiting()
+    {
+        for (;;) {
+            Request request;
+            {
+                QMutexLocker lock(&m_mutex);
+                if (m_waiting.isEmpty()) {
+                    --m_decoders;
+                    return;
+                }
+                request = m_waiting.takeLast();
+            }
+            const QImage image = folderScaledImage(request.path, kFolderThumbnailSide);
+            {
+                QMutexLocker lock(&m_mutex);
+                m_made.insert(request.key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+                m_pending.remove(request.key);
+            }
+            announce();
+        }
+    }
+
     // A picture that cannot be read is kept as none, so that it is not decoded again and again.
     void keep(const QString &key, const QImage &image)
     {
@@ -139,13 +186,14 @@ private:
         m_made.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
     }
 
+    // One notice at a time: thumbnails made while it waits for the main thread go with it.
     void announce()
     {
         if (m_announcing.exchange(true))
             return;
         performOnMainThread([this] {
             m_announcing = false;
-            NotificationCenter::defaultCenter().postNotificationName(PhotoLibrary::ChangedNotification);
+            NotificationCenter::defaultCenter().postNotificationName(PhotoLibrary::ThumbnailsReadyNotification);
         });
     }
 
@@ -153,6 +201,9 @@ private:
     // Costs in kilobytes.
     QCache<QString, QImage> m_made { 48 * 1024 };
     QSet<QString> m_pending;
+    // Oldest first.
+    QList<Request> m_waiting;
+    int m_decoders = 0;
     std::atomic<bool> m_announcing { false };
 };
 
@@ -217,27 +268,33 @@ QStringList folderPhotoFiles(const QString &folder)
 }
 
 // The EXIF original date of the file, else its modification time; kept for each version of a
-// file, as sorting an album by date asks for every photo's.
+// file (its modification time and size), as sorting an album by date asks for every photo's.
 QDateTime folderPhotoDate(const QString &path)
 {
+    struct Dated
+    {
+        qint64 modifiedMs = 0;
+        qint64 size = 0;
+        QDateTime date;
+    };
     static QMutex mutex;
-    static QCache<QString, QDateTime> dates(100'000);
+    static QCache<QString, Dated> dates(100'000);
     // Read with stat(): QFileInfo's times are turned into local time, which costs more than the
     // look-up itself.
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return QFileInfo(path).lastModified();
     const qint64 modifiedMs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
-    const QString key = QStringLiteral("%1|%2|%3").arg(path).arg(modifiedMs).arg(qint64(status.st_size));
+    const qint64 size = qint64(status.st_size);
     {
         QMutexLocker lock(&mutex);
-        if (const QDateTime *date = dates.object(key))
-            return *date;
+        if (const Dated *dated = dates.object(path); dated && dated->modifiedMs == modifiedMs && dated->size == size)
+            return dated->date;
     }
     const QDateTime original = PhotoFileMetadata::originalDate(path);
     const QDateTime date = original.isValid() ? original : QDateTime::fromMSecsSinceEpoch(modifiedMs);
     QMutexLocker lock(&mutex);
-    dates.insert(key, new QDateTime(date));
+    dates.insert(path, new Dated { modifiedMs, size, date });
     return date;
 }
 

@@ -74,7 +74,7 @@ public:
     virtual ~PhotoAsset() = default;
     virtual QDateTime date() const = 0;
     // A small image keeping the photo's proportions, upright; null when there is none, or none yet
-    // (the store posts its change notification once it has made it).
+    // (the store posts its thumbnails-ready notification once it has made it).
     virtual QImage aspectRatioThumbnail() const = 0;
     virtual PhotoRepresentationPtr defaultRepresentation() const = 0;
 };
@@ -103,6 +103,10 @@ class PhotoLibrary
 public:
     // Posted (from any thread, with the library as sender) when the store's content changed.
     static inline const QString ChangedNotification = QStringLiteral("PhotoLibraryChangedNotification");
+    // Posted on the main thread, without sender, when thumbnails that were not ready when asked for
+    // are ready: screens take them for what they show. The store's content is unchanged.
+    static inline const QString ThumbnailsReadyNotification
+        = QStringLiteral("PhotoLibraryThumbnailsReadyNotification");
     // The setting that names the folder of the pictures store (default: the user's pictures folder).
     static inline const QString RootFolderKey = QStringLiteral("PhotoLibraryRootFolder");
 

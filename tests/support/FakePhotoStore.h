@@ -25,9 +25,14 @@ public:
         QSizeF storedSize;
         QByteArray bytes;
         bool readFails = false;
+        // Cleared: the store has no thumbnail yet (until postThumbnailsReady()).
+        bool thumbnailReady = true;
 
         QDateTime date() const override { return created; }
-        QImage aspectRatioThumbnail() const override { return image.scaled(40, 40, Qt::KeepAspectRatio); }
+        QImage aspectRatioThumbnail() const override
+        {
+            return thumbnailReady ? image.scaled(40, 40, Qt::KeepAspectRatio) : QImage();
+        }
         platform::PhotoRepresentationPtr defaultRepresentation() const override
         {
             if (name.isEmpty())
@@ -61,14 +66,20 @@ public:
         unsigned kind = platform::PhotoGroupAlbum;
         QString ID;
         QList<PhotoPtr> photos;
+        // How many times its photos were listed.
+        mutable int enumerations = 0;
 
         QString name() const override { return title; }
         unsigned type() const override { return kind; }
         QString persistentID() const override { return ID; }
-        QImage posterImage() const override { return photos.isEmpty() ? QImage() : photos.last()->image; }
+        QImage posterImage() const override
+        {
+            return photos.isEmpty() || !photos.last()->thumbnailReady ? QImage() : photos.last()->image;
+        }
         int numberOfAssets() const override { return int(photos.size()); }
         void enumerateAssets(const std::function<void(const platform::PhotoAssetPtr &, bool *)> &block) override
         {
+            ++enumerations;
             bool stop = false;
             for (const PhotoPtr &photo : photos) {
                 block(photo, &stop);
@@ -141,6 +152,14 @@ public:
 
     // What the store posts when its content changes.
     void postChange() { platform::NotificationCenter::defaultCenter().postNotificationName(ChangedNotification, this); }
+    // Makes every photo's thumbnail ready and says so, as the store does once it has made them.
+    void postThumbnailsReady()
+    {
+        for (const AlbumPtr &album : std::as_const(albums))
+            for (const PhotoPtr &photo : std::as_const(album->photos))
+                photo->thumbnailReady = true;
+        platform::NotificationCenter::defaultCenter().postNotificationName(ThumbnailsReadyNotification);
+    }
 
     QList<AlbumPtr> albums;
     // Runs once, after the albums of the next answer and before its end: a change that comes

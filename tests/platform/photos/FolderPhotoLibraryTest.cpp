@@ -10,6 +10,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRandomGenerator>
 #include <QtGui/QPainter>
 #include <gtest/gtest.h>
 
@@ -200,7 +201,15 @@ TEST_F(FolderPhotoLibraryTest, SlowThumbnailIsMadeInTheBackgroundAndAnnounced)
     ASSERT_TRUE(large.save(root + QStringLiteral("/wide.png"), "PNG"));
     savePicture(QStringLiteral("small.jpg"));
     KRAssetsLibrary library(std::make_shared<platform::FolderPhotoLibrary>(root));
-    const auto albums = readAlbums(library);
+    struct StartCounter : KRAssetsLibraryDelegate
+    {
+        void assetsLibraryDidStartEnumeration(KRAssetsLibrary *) override { ++starts; }
+        int starts = 0;
+    } counter;
+    library.addDelegate(&counter);
+    library.enumerateAutomatically();
+    clock.advance(std::chrono::milliseconds(0));
+    const auto albums = library.groups();
     ASSERT_EQ(albums.size(), 1);
     albums.at(0)->enumerate();
     const QList<KRAssetPtr> photos = *albums.at(0)->assets();
@@ -209,19 +218,99 @@ TEST_F(FolderPhotoLibraryTest, SlowThumbnailIsMadeInTheBackgroundAndAnnounced)
         (asset->filename() == QStringLiteral("wide.png") ? big : small) = asset;
     ASSERT_TRUE(big && small);
     int changes = 0;
-    platform::NotificationCenter::defaultCenter().addObserver(
-        this, platform::PhotoLibrary::ChangedNotification, [&](const platform::Notification &) { ++changes; });
+    int ready = 0;
+    auto &center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, platform::PhotoLibrary::ChangedNotification, [&](const platform::Notification &) { ++changes; });
+    center.addObserver(
+        this, platform::PhotoLibrary::ThumbnailsReadyNotification, [&](const platform::Notification &) { ++ready; });
 
     EXPECT_FALSE(small->thumbnail().isNull());
     EXPECT_TRUE(big->thumbnail().isNull());
     EXPECT_TRUE(albums.at(0)->thumbnail().isNull()) << "the poster is the last picture by name, the large one";
-    EXPECT_TRUE(testsupport::waitUntil([&] { return changes > 0; }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ready > 0; }));
     const QImage thumbnail = big->thumbnail();
     ASSERT_EQ(thumbnail.size(), QSize(150, 100));
     EXPECT_EQ(thumbnail.pixelColor(75, 20), QColor(Qt::red));
     EXPECT_EQ(thumbnail.pixelColor(75, 80), QColor(Qt::blue));
     EXPECT_EQ(albums.at(0)->thumbnail().size(), QSize(150, 100));
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(ready, 1);
+    // A thumbnail made is no change of the store: the albums are not read again.
+    QCoreApplication::sendPostedEvents();
+    clock.advance(std::chrono::milliseconds(0));
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(counter.starts, 1);
+    center.removeObserver(this);
+    library.removeDelegate(&counter);
+}
+
+// A file of some size is made in the background without being opened first, whatever its pixels;
+// a small one of the same pixels is made at once.
+TEST_F(FolderPhotoLibraryTest, LargeFileOfFewPixelsIsMadeInTheBackground)
+{
+    QImage noise(180, 180, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random.generate() | 0xff000000u);
+    ASSERT_TRUE(noise.save(root + QStringLiteral("/noise.png"), "PNG"));
+    ASSERT_GE(QFileInfo(root + QStringLiteral("/noise.png")).size(), 64 * 1024);
+    noise.fill(Qt::green);
+    ASSERT_TRUE(noise.save(root + QStringLiteral("/plain.png"), "PNG"));
+    KRAssetsLibrary library(std::make_shared<platform::FolderPhotoLibrary>(root));
+    const auto albums = readAlbums(library);
+    ASSERT_EQ(albums.size(), 1);
+    albums.at(0)->enumerate();
+    KRAssetPtr large, plain;
+    for (const KRAssetPtr &asset : *albums.at(0)->assets())
+        (asset->filename() == QStringLiteral("noise.png") ? large : plain) = asset;
+    ASSERT_TRUE(large && plain);
+    int ready = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::PhotoLibrary::ThumbnailsReadyNotification, [&](const platform::Notification &) { ++ready; });
+    EXPECT_EQ(plain->thumbnail().size(), QSize(150, 150));
+    EXPECT_TRUE(large->thumbnail().isNull());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ready > 0; }));
+    EXPECT_EQ(large->thumbnail().size(), QSize(150, 150));
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+// More slow thumbnails asked for than the store keeps waiting (a fast scroll): the oldest requests
+// are dropped, and each comes when it is asked for again after a notice.
+TEST_F(FolderPhotoLibraryTest, ThumbnailsAskedForAgainAfterAFastScrollAllCome)
+{
+    QImage picture(400, 300, QImage::Format_RGB32);
+    constexpr int Count = 130;
+    for (int i = 0; i < Count; ++i) {
+        picture.fill(QColor::fromHsv(i * 2, 255, 255));
+        ASSERT_TRUE(picture.save(root + QStringLiteral("/p%1.png").arg(i, 3, 10, QLatin1Char('0')), "PNG"));
+    }
+    KRAssetsLibrary library(std::make_shared<platform::FolderPhotoLibrary>(root));
+    const auto albums = readAlbums(library);
+    ASSERT_EQ(albums.size(), 1);
+    albums.at(0)->setAssetsOrdering(0);
+    albums.at(0)->enumerate();
+    const QList<KRAssetPtr> photos = *albums.at(0)->assets();
+    ASSERT_EQ(photos.size(), Count);
+    int ready = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::PhotoLibrary::ThumbnailsReadyNotification, [&](const platform::Notification &) { ++ready; });
+    for (const KRAssetPtr &photo : photos)
+        EXPECT_TRUE(photo->thumbnail().isNull());
+    // As a screen does: after each notice, what is still missing is asked for again.
+    int seen = 0;
+    const auto missing = [&] {
+        int count = 0;
+        for (const KRAssetPtr &photo : photos)
+            count += photo->thumbnail().isNull() ? 1 : 0;
+        return count;
+    };
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        if (ready == seen)
+            return false;
+        seen = ready;
+        return missing() == 0;
+    }));
+    EXPECT_EQ(photos.at(7)->thumbnail().pixel(10, 10), QColor::fromHsv(14, 255, 255).rgb());
     platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 

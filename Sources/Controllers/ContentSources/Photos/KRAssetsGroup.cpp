@@ -93,9 +93,8 @@ void KRAssetsGroup::enumerate()
                 asset->updateWithALAsset(photo);
                 leftOver.remove(ID);
             } else {
-                asset = KRAsset::create(photo);
-                if (!asset)
-                    return;
+                // The identifier is read once: making it takes longer than the rest of the photo.
+                asset = std::make_shared<KRAsset>(photo, ID);
             }
             found.setObject(asset, ID);
         });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "KRAssetViewCell.h"
 #include "KRImageWithCheckmarkView.h"
@@ -111,6 +112,9 @@ void KRAssetsGroupViewController::viewWillAppear(bool animated)
         m_observing = true;
         platform::NotificationCenter::defaultCenter().addObserver(this, KRAssetsLibrary::DidChangeNotification,
             [this](const platform::Notification &) { assetsLibraryDidChange(); });
+        platform::NotificationCenter::defaultCenter().addObserver(this,
+            platform::PhotoLibrary::ThumbnailsReadyNotification,
+            [this](const platform::Notification &) { thumbnailsDidBecomeReady(); });
     }
     setupSuggestionIfNeeded();
     updateTitle();
@@ -128,6 +132,7 @@ void KRAssetsGroupViewController::viewDidDisappear(bool animated)
 {
     KRCollectionViewController::viewDidDisappear(animated);
     platform::NotificationCenter::defaultCenter().removeObserver(this, KRAssetsLibrary::DidChangeNotification);
+    platform::NotificationCenter::defaultCenter().removeObserver(this, platform::PhotoLibrary::ThumbnailsReadyNotification);
     m_observing = false;
     m_assetsGroup->removeDelegate(this);
 }
@@ -338,6 +343,19 @@ void KRAssetsGroupViewController::updateTitle()
 
 void KRAssetsGroupViewController::assetsGroupDidUpdate(KRAssetsGroup *group)
 {
+    // Tiles are read once the album has sorted what it read, at the end of its enumeration.
+    if (group->isEnumerating()) {
+        m_updatePending = true;
+        return;
+    }
+    updateWithAssetsGroup(group);
+    trackAlbumScreen();
+}
+
+void KRAssetsGroupViewController::assetsGroupDidFinishEnumeration(KRAssetsGroup *group)
+{
+    if (!std::exchange(m_updatePending, false))
+        return;
     updateWithAssetsGroup(group);
     trackAlbumScreen();
 }
@@ -361,6 +379,23 @@ void KRAssetsGroupViewController::updateWithAssetsGroup(KRAssetsGroup *)
 void KRAssetsGroupViewController::assetsLibraryDidChange()
 {
     ViewControllerUIAdditions::setupBackButtonItem(this);
+}
+
+void KRAssetsGroupViewController::thumbnailsDidBecomeReady()
+{
+    if (!isViewLoaded())
+        return;
+    platform::ui::CollectionView *grid = collectionView();
+    const QList<KRAssetPtr> assets = currentAssets();
+    for (platform::ui::CollectionViewCell *visible : grid->visibleCells()) {
+        // A tile takes its photo's image when it is set up: only those still without one wait.
+        auto *tile = qobject_cast<KRAssetViewCell *>(visible);
+        if (!tile || !tile->thumbnailView()->image().isNull())
+            continue;
+        const auto path = grid->indexPathForCell(visible);
+        if (tile && path && path->row >= 0 && path->row < assets.size())
+            tile->updateWithAsset(assets.at(path->row));
+    }
 }
 
 void KRAssetsGroupViewController::setupSuggestionIfNeeded()

@@ -73,7 +73,10 @@ public:
     void didDeselectItemAtIndexPath(platform::ui::CollectionView *, const platform::ui::IndexPath &indexPath) override;
 
     void assetsGroupDidUpdate(KRAssetsGroup *) override;
+    void assetsGroupDidFinishEnumeration(KRAssetsGroup *) override;
     void assetsLibraryDidChange();
+    // The store has thumbnails it had not when they were asked for: the tiles on show take theirs.
+    void thumbnailsDidBecomeReady();
 
 protected:
     virtual void setupNavigationItems();
@@ -103,4 +106,6 @@ private:
     QString m_savedGroupName;
     std::shared_ptr<KRSuggestionViewController> m_suggestionViewController;
     bool m_observing = false;
+    // The album re-read its photos and has not sorted them yet.
+    bool m_updatePending = false;
 };

@@ -30,10 +30,13 @@ KRAssetsLibraryViewController::KRAssetsLibraryViewController(std::shared_ptr<KRA
 {
     setTitle(platform::localizedString(QStringLiteral("cPhotos")));
     m_assetsLibrary->addDelegate(this);
+    platform::NotificationCenter::defaultCenter().addObserver(this, platform::PhotoLibrary::ThumbnailsReadyNotification,
+        [this](const platform::Notification &) { thumbnailsDidBecomeReady(); });
 }
 
 KRAssetsLibraryViewController::~KRAssetsLibraryViewController()
 {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
     m_assetsLibrary->removeDelegate(this);
 }
 
@@ -192,6 +195,23 @@ platform::ui::TableViewCell *KRAssetsLibraryViewController::cellForRowAtIndexPat
     if (const auto builder = ViewControllerUIAdditions::UIBuilder(this))
         builder->setupCell(cell, tableView, indexPath);
     return cell;
+}
+
+void KRAssetsLibraryViewController::thumbnailsDidBecomeReady()
+{
+    if (!isViewLoaded() || !viewIsVisible() || !m_tableView)
+        return;
+    const QList<KRAssetsGroupPtr> groups = m_assetsLibrary->groups();
+    for (platform::ui::TableViewCell *row : m_tableView->visibleCells()) {
+        const auto path = m_tableView->indexPathForCell(row);
+        if (!path || path->row < 0 || path->row >= groups.size() || !row->imageView())
+            continue;
+        const QImage poster = groups.at(path->row)->thumbnail();
+        if (poster.cacheKey() == row->imageView()->image().image.cacheKey())
+            continue;
+        row->imageView()->setImage(poster);
+        row->setNeedsLayout();
+    }
 }
 
 std::optional<qreal> KRAssetsLibraryViewController::heightForRowAtIndexPath(

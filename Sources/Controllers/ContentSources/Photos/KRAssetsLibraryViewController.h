@@ -69,6 +69,10 @@ public:
         platform::ui::TableView *tableView, const platform::ui::IndexPath &indexPath) override;
     void didSelectRowAtIndexPath(platform::ui::TableView *tableView, const platform::ui::IndexPath &indexPath) override;
 
+    // The store has thumbnails it had not when they were asked for: the rows on show take their
+    // album's poster.
+    void thumbnailsDidBecomeReady();
+
 private:
     void setupSuggestionIfNeeded();
     void updateTitle();

@@ -32,9 +32,11 @@ class KRAssetsGroupViewControllerTest : public PhotoScreensTest
 {
 protected:
     // A grid of an album of `count` photos, on screen in a navigation controller.
-    void showGrid(int count)
+    void showGrid(int count, bool thumbnailsReady = true)
     {
-        store->addAlbumWithPhotos(QStringLiteral("Trip"), count);
+        const auto album = store->addAlbumWithPhotos(QStringLiteral("Trip"), count);
+        for (const auto &photo : std::as_const(album->photos))
+            photo->thumbnailReady = thumbnailsReady;
         readLibrary(library);
         grid = std::make_shared<KRAssetsGroupViewController>(library.groups().at(0), &library);
         grid->setDelegate(&chosen);
@@ -141,6 +143,38 @@ TEST_F(KRAssetsGroupViewControllerTest, CancelClearsTheMarksAndTheNextSelectionS
     grid->selectPhotos();
     EXPECT_TRUE(grid->selectedAssets().isEmpty());
     EXPECT_FALSE(grid->printButtonItem()->isEnabled());
+}
+
+TEST_F(KRAssetsGroupViewControllerTest, ReadyThumbnailsReachTheTilesWithoutReadingTheStoreAgain)
+{
+    showGrid(6, false);
+    library.enumerateAutomatically();
+    store->answerEnumerations();
+    settle();
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(tileAt(i)->thumbnailView()->image().isNull()) << i;
+    const int listed = store->albums.at(0)->enumerations;
+
+    store->postThumbnailsReady();
+    QCoreApplication::sendPostedEvents();
+    settle();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(tileAt(i)->thumbnailView()->image().size(), QSize(40, 30)) << i;
+    EXPECT_EQ(store->pendingEnumerations(), 0);
+    EXPECT_EQ(store->albums.at(0)->enumerations, listed);
+
+    // A photo added is a change of the store: the album is read again and the photo shows first.
+    store->albums.at(0)->photos.append(testsupport::FakePhotoStore::photo(QStringLiteral("new"), 100, Qt::green));
+    store->postChange();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(store->answerEnumerations(), 1);
+    settle();
+    window->layoutIfNeeded();
+    EXPECT_GT(store->albums.at(0)->enumerations, listed);
+    ASSERT_EQ(collection()->numberOfItemsInSection(0), 7);
+    EXPECT_EQ(photoAt(0)->filename(), QStringLiteral("new"));
+    EXPECT_EQ(tileAt(0)->thumbnailView()->image().pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(grid->titleView()->textLabel()->text(), QStringLiteral("Trip (7)"));
 }
 
 TEST_F(KRAssetsGroupViewControllerTest, InvalidatedAlbumEmptiesTheGridAndKeepsItsName)

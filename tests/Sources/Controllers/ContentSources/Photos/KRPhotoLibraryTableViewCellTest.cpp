@@ -4,6 +4,7 @@
 #include "Sources/Controllers/ContentSources/Photos/KRPhotoLibraryTableViewCell.h"
 #include "Sources/ui/KRColumnHolderViewController.h"
 #include "Sources/ui/KRColumnViewController.h"
+#include "Sources/ui/KRNavigationController.h"
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -68,4 +69,28 @@ TEST_F(PhotoScreensTest, TabletKeepsTheOpenAlbumHighlightedWhileItIsListed)
     QCoreApplication::sendPostedEvents();
     store->answerEnumerations();
     EXPECT_EQ(list->controllerWidthInColumn(), KRColumnAdditionsHooks::FillWidth);
+}
+
+TEST_F(PhotoScreensTest, PostersMadeLaterReachTheRowsWithoutReadingTheStoreAgain)
+{
+    for (const auto &album : { store->addAlbumWithPhotos(QStringLiteral("a"), 1),
+             store->addAlbumWithPhotos(QStringLiteral("b"), 2) })
+        for (const auto &photo : std::as_const(album->photos))
+            photo->thumbnailReady = false;
+    auto library = std::make_shared<KRAssetsLibrary>();
+    auto list = std::make_shared<KRAssetsLibraryViewController>(library);
+    window->setRootViewController(std::make_shared<KRNavigationController>(list));
+    settle();
+    ASSERT_EQ(store->answerEnumerations(), 1);
+    window->layoutIfNeeded();
+    ASSERT_EQ(list->tableView()->visibleCells().size(), 2u);
+    for (platform::ui::TableViewCell *row : list->tableView()->visibleCells())
+        ASSERT_TRUE(row->imageView()->image().image.isNull());
+
+    store->postThumbnailsReady();
+    QCoreApplication::sendPostedEvents();
+    settle();
+    EXPECT_EQ(store->pendingEnumerations(), 0);
+    for (platform::ui::TableViewCell *row : list->tableView()->visibleCells())
+        EXPECT_FALSE(row->imageView()->image().image.isNull());
 }
