@@ -261,7 +261,8 @@ TEST_F(FolderPhotoLibraryTest, LargeFileOfFewPixelsIsMadeInTheBackground)
     ASSERT_EQ(albums.size(), 1);
     albums.at(0)->enumerate();
     KRAssetPtr large, plain;
-    for (const KRAssetPtr &asset : *albums.at(0)->assets())
+    const auto assets = albums.at(0)->assets().value_or(QList<KRAssetPtr>());
+    for (const KRAssetPtr &asset : assets)
         (asset->filename() == QStringLiteral("noise.png") ? large : plain) = asset;
     ASSERT_TRUE(large && plain);
     int ready = 0;
@@ -331,7 +332,8 @@ TEST_F(FolderPhotoLibraryTest, PicturesDeclaringHugeImagesAreNeverDecoded)
     ASSERT_EQ(albums.size(), 1);
     albums.at(0)->enumerate();
     int checked = 0;
-    for (const KRAssetPtr &asset : *albums.at(0)->assets()) {
+    const auto assets = albums.at(0)->assets().value_or(QList<KRAssetPtr>());
+    for (const KRAssetPtr &asset : assets) {
         SCOPED_TRACE(asset->filename().toStdString());
         if (asset->filename() == QStringLiteral("small.jpg")) {
             EXPECT_FALSE(asset->fullResolutionImage().isNull());
