@@ -1,9 +1,10 @@
-// A cloud folder at a person's scale: the Box stand-in's "Reports" holds 5,000 documents
+// A cloud folder at a person's scale: the Box stand-in's "Reports/Archive" holds 5,000 documents
 // ("Report 0001.pdf" ...), listed as the service lists them (pages of at most 1,000). The started
 // application is driven as the storage roads drive it (offscreen, the sign-in form filled by the
 // roads' browser, synthesised taps and wheel steps):
-//   open    the account's root > Reports: time to the folder's first rows, then to the whole
-//           listing (every entry a row, the list no longer loading)
+//   open    the account's root > Reports > Archive, tapped as soon as its row shows: time to the
+//           folder's first rows, then to the whole listing (every entry a row, the list no longer
+//           loading); the listing's pages read ahead of the tap are counted
 //   scroll  the list from top to bottom, one wheel step of 360 points every 16 ms (a frame),
 //           until its last row shows
 // For each step the longest time the interface thread went without turning its event loop (the
@@ -27,9 +28,11 @@
 namespace {
 
 using cloudroad::RoadCloudStorageTest;
+using platform::ui::View;
 
 constexpr int kStepLimitMs = 120000;
-const QString kFolderId = QStringLiteral("11");
+const QString kFolderId = QStringLiteral("12");
+const QString kFolderName = QStringLiteral("Archive");
 
 QString entryName(int i)
 {
@@ -101,7 +104,8 @@ TEST_F(CloudFolderBench, BoxFolderOpensAndScrolls)
     const int entries = std::max(1, qEnvironmentVariableIntValue("ORVIO_BENCH_ENTRIES") ?: 5000);
     testsupport::BoxServiceStandIn standIn;
     standIn.setUserName(testsupport::trycontent::AccountName);
-    standIn.addFolder(kFolderId, testsupport::trycontent::FolderName);
+    standIn.addFolder(QStringLiteral("11"), testsupport::trycontent::FolderName);
+    standIn.addFolder(kFolderId, kFolderName, QStringLiteral("11"));
     const QByteArray body = testsupport::trycontent::planPDF();
     for (int i = 1; i <= entries; ++i)
         standIn.addFile(QString::number(100000 + i), entryName(i), body, kFolderId, 250000 + 37 * i);
@@ -122,15 +126,28 @@ TEST_F(CloudFolderBench, BoxFolderOpensAndScrolls)
     ASSERT_TRUE(waitForAddedToastGone()) << qPrintable(shownTextsJoined());
     settle(1000);
     memoryFigure("memory-root");
+    // Pages of the folder's listing asked for before it was tapped (fetched ahead) and after.
+    const auto listingPages = [&] {
+        return int(standIn.apiLog().filter(QRegularExpression(QStringLiteral("folders/%1/items").arg(kFolderId))).size());
+    };
 
     QElapsedTimer clock;
     platform::ui::TableView *list = nullptr;
     {
         testsupport::StallWatchdog watchdog;
-        ASSERT_TRUE(waitForRow(testsupport::trycontent::FolderName));
-        platform::ui::View *folder = findText(rowText(testsupport::trycontent::FolderName));
-        ASSERT_NE(folder, nullptr);
+        // The application reads the listings of the folders on show ahead of a tap: the big folder
+        // is tapped the moment its row shows, its pages read ahead until then counted.
+        tapText(rowText(testsupport::trycontent::FolderName));
+        View *folder = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            for (const QString &text : shownTexts())
+                if (text == kFolderName || text.startsWith(kFolderName + QStringLiteral(" (")))
+                    folder = findText(text);
+            return folder != nullptr;
+        }, kStepLimitMs))
+            << qPrintable(shownTextsJoined());
         const QPointF at = folder->mapTo(&window(), folder->rect().center());
+        figure("pages-before-tap", listingPages(), "");
         clock.start();
         testsupport::tap(window(), at);
         ASSERT_TRUE(testsupport::waitUntil([&] { return findText(entryName(1)) != nullptr; }, kStepLimitMs))
@@ -142,6 +159,7 @@ TEST_F(CloudFolderBench, BoxFolderOpensAndScrolls)
         }, kStepLimitMs)) << "rows: " << (list ? rowsOf(list) : -1);
         figure("open-whole-listing", clock.elapsed(), "ms");
         figure("open-rows", rowsOf(list), "");
+        figure("pages-at-listing", listingPages(), "");
         settle(1000);
         figure("open-longest-stall", watchdog.longestMs(), "ms");
         memoryFigure("memory-opened");
