@@ -112,26 +112,38 @@ TEST_F(CloudFolderBench, BoxFolderOpensAndScrolls)
     pointAt(standIn.defaults());
     installBrowser(standIn.signInPage());
     loadAverage("start");
+    QElapsedTimer clock;
 
     setDevice(false);
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(listenForOpenedURLs());
     ASSERT_TRUE(waitForText(QStringLiteral("Cloud"), 30000)) << qPrintable(shownTextsJoined());
-    tapText(QStringLiteral("Cloud"));
-    ASSERT_NO_FATAL_FAILURE(tapProvider(QStringLiteral("Box")));
-    ASSERT_TRUE(waitForRow(testsupport::trycontent::FolderName))
-        << "browser: " << qPrintable(browserProblems.join(QStringLiteral("; "))) << "; shown: "
-        << qPrintable(shownTextsJoined());
-    ASSERT_NO_FATAL_FAILURE(expectHandOversTaken());
-    ASSERT_TRUE(waitForAddedToastGone()) << qPrintable(shownTextsJoined());
-    settle(1000);
-    memoryFigure("memory-root");
-    // Pages of the folder's listing asked for before it was tapped (fetched ahead) and after.
+    // Pages of the big folder's listing asked for so far.
     const auto listingPages = [&] {
         return int(standIn.apiLog().filter(QRegularExpression(QStringLiteral("folders/%1/items").arg(kFolderId))).size());
     };
+    tapText(QStringLiteral("Cloud"));
+    {
+        // The application reads the new account's folders ahead, the big one's pages too: from the
+        // root's first rows to the last page read, and the longest stall from the sign-in on.
+        testsupport::StallWatchdog watchdog;
+        ASSERT_NO_FATAL_FAILURE(tapProvider(QStringLiteral("Box")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return findText(testsupport::trycontent::FolderName) != nullptr
+                                                        || !rowText(testsupport::trycontent::FolderName).isEmpty(); },
+            kStepLimitMs))
+            << "browser: " << qPrintable(browserProblems.join(QStringLiteral("; "))) << "; shown: "
+            << qPrintable(shownTextsJoined());
+        clock.start();
+        const int pages = (entries + 999) / 1000;
+        if (testsupport::waitUntil([&] { return listingPages() >= pages; }, kStepLimitMs))
+            figure("readahead-last-page", clock.elapsed(), "ms");
+        ASSERT_NO_FATAL_FAILURE(expectHandOversTaken());
+        ASSERT_TRUE(waitForAddedToastGone()) << qPrintable(shownTextsJoined());
+        settle(1000);
+        figure("readahead-longest-stall", watchdog.longestMs(), "ms");
+    }
+    memoryFigure("memory-root");
 
-    QElapsedTimer clock;
     platform::ui::TableView *list = nullptr;
     {
         testsupport::StallWatchdog watchdog;
