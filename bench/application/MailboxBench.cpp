@@ -236,7 +236,7 @@ TEST_F(MailboxBench, OpensPagesAndSearches)
             cell->linkLabel()->onClick();
         }
         // A page that never comes is told and the search goes on.
-        if (testsupport::waitUntil([&] { return listedRows() >= before + 25; }, 30000)) {
+        if (testsupport::waitUntil([&] { return listedRows() >= before + 25; }, 15000)) {
             figure("page-next-rows", clock.elapsed(), "ms");
             EXPECT_TRUE(waitForShown(subjectOf(n - before), kStepLimitMs)) << qPrintable(shownTextsJoined());
             figure("page-next-rows-shown", clock.elapsed(), "ms");
@@ -256,12 +256,15 @@ TEST_F(MailboxBench, OpensPagesAndSearches)
                 list = table;
         ASSERT_NE(list, nullptr);
         const QPointF centre = list->mapTo(&window(), list->rect().center());
+        // The wheel alone does not bring the row out from above the list: the list is put at it.
+        list->scrollToRowAtIndexPath(platform::ui::IndexPath::forRow(0, 0), platform::ui::TableView::ScrollPosition::Top, false);
+        list->setContentOffset(QPointF(0, 0));
         ASSERT_TRUE(testsupport::waitUntil([&] {
             if (findField(QStringLiteral("Search")))
                 return true;
             testsupport::wheel(window(), centre, 360);
             return false;
-        }, 30000)) << qPrintable(shownTextsJoined());
+        }, 5000)) << qPrintable(shownTextsJoined()) << (shot(QStringLiteral("no-search")), "");
         ASSERT_NO_FATAL_FAILURE(typeInto(QStringLiteral("Search"), QStringLiteral("Lighthouse")));
         testsupport::StallWatchdog watchdog;
         clock.start();
