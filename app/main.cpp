@@ -5,6 +5,7 @@
 #include "Sources/shell/KRApplicationDelegate.h"
 #include "Sources/shell/KRApplicationMain.h"
 #include "Sources/shell/KRWelcomeScreenController.h"
+#include "Sources/shell/ProgramMoments.h"
 #include "Sources/shell/ProgramRun.h"
 #include "platform/Application.h"
 #include "platform/OpenURLChannel.h"
@@ -71,6 +72,8 @@ void trustAuthoritiesOfTheEnvironment()
 
 int main(int argc, char *argv[])
 {
+    // What came before (the program and its libraries loaded) counts apart from the start's own work.
+    ProgramMoments::report("main");
     // Options are read before any window is made, so --help and --version need no display.
     QCoreApplication::setApplicationName(QStringLiteral("orvio"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVIO_VERSION));
@@ -241,6 +244,7 @@ int main(int argc, char *argv[])
         trustAuthoritiesOfTheEnvironment();
         KRApplicationMain application;
         application.launch();
+        ProgramMoments::watchStart(*application.window());
         bool anyTaken = false;
         for (const QUrl &url : urls) {
             QString reason;

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include <sys/stat.h>
+
 namespace platform {
 
 namespace {
@@ -154,8 +156,8 @@ private:
     std::atomic<bool> m_announcing { false };
 };
 
-// The photo files of a folder, by name.
-QStringList folderPhotoFiles(const QString &folder)
+// The photo files of a folder, by name, read from the folder itself.
+QStringList folderListPhotoFiles(const QString &folder)
 {
     QStringList filters;
     for (const QString &extension : FolderPhotoLibrary::photoExtensions())
@@ -166,6 +168,77 @@ QStringList folderPhotoFiles(const QString &folder)
     for (const QFileInfo &file : files)
         paths << file.absoluteFilePath();
     return paths;
+}
+
+// The folder's change time and modification time in nanoseconds; false when it cannot be read.
+bool folderStamp(const QString &folder, qint64 *stamp, qint64 *modified)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(folder).constData(), &status) != 0)
+        return false;
+    *stamp = qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
+    *modified = qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    return true;
+}
+
+// The photo files of a folder, by name. An album's count, poster and photos are asked for again
+// and again, and listing thousands of files each time holds the interface: a listing is kept until
+// the folder's times change (a file added, removed or renamed). A folder changed within the last
+// two seconds is listed afresh each time, as its times may not have moved between two changes close
+// together.
+QStringList folderPhotoFiles(const QString &folder)
+{
+    struct Listing
+    {
+        qint64 stamp = 0;
+        qint64 modified = 0;
+        QStringList files;
+    };
+    static QMutex mutex;
+    static QCache<QString, Listing> listings(64);
+    qint64 stamp = 0;
+    qint64 modified = 0;
+    if (!folderStamp(folder, &stamp, &modified))
+        return folderListPhotoFiles(folder);
+    {
+        QMutexLocker lock(&mutex);
+        if (const Listing *listing = listings.object(folder);
+            listing && listing->stamp == stamp && listing->modified == modified)
+            return listing->files;
+    }
+    const QStringList files = folderListPhotoFiles(folder);
+    constexpr qint64 SettledNanoseconds = 2'000'000'000;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
+    if (now - std::max(stamp, modified) > SettledNanoseconds) {
+        QMutexLocker lock(&mutex);
+        listings.insert(folder, new Listing { stamp, modified, files });
+    }
+    return files;
+}
+
+// The EXIF original date of the file, else its modification time; kept for each version of a
+// file, as sorting an album by date asks for every photo's.
+QDateTime folderPhotoDate(const QString &path)
+{
+    static QMutex mutex;
+    static QCache<QString, QDateTime> dates(100'000);
+    // Read with stat(): QFileInfo's times are turned into local time, which costs more than the
+    // look-up itself.
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return QFileInfo(path).lastModified();
+    const qint64 modifiedMs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
+    const QString key = QStringLiteral("%1|%2|%3").arg(path).arg(modifiedMs).arg(qint64(status.st_size));
+    {
+        QMutexLocker lock(&mutex);
+        if (const QDateTime *date = dates.object(key))
+            return *date;
+    }
+    const QDateTime original = PhotoFileMetadata::originalDate(path);
+    const QDateTime date = original.isValid() ? original : QDateTime::fromMSecsSinceEpoch(modifiedMs);
+    QMutexLocker lock(&mutex);
+    dates.insert(key, new QDateTime(date));
+    return date;
 }
 
 // The albums below the root: its subfolders, not hidden, not links.
@@ -228,13 +301,7 @@ public:
         : m_path(std::move(path))
     { }
 
-    QDateTime date() const override
-    {
-        const QVariantMap exif = PhotoFileMetadata::read(m_path).value(PhotoMetadata::ExifDictionaryKey).toMap();
-        const QDateTime original
-            = PhotoFileMetadata::dateFromExif(exif.value(QStringLiteral("DateTimeOriginal")).toString());
-        return original.isValid() ? original : QFileInfo(m_path).lastModified();
-    }
+    QDateTime date() const override { return folderPhotoDate(m_path); }
     QImage aspectRatioThumbnail() const override { return FolderThumbnails::shared().thumbnail(m_path); }
     PhotoRepresentationPtr defaultRepresentation() const override
     {
@@ -292,6 +359,7 @@ FolderPhotoLibrary::FolderPhotoLibrary(const QString &rootPath)
 
 FolderPhotoLibrary::~FolderPhotoLibrary()
 {
+    m_alive->store(false);
     Scheduler::current().cancel(m_changeTimer);
 }
 
@@ -334,10 +402,25 @@ void FolderPhotoLibrary::enumerateGroups(unsigned types, GroupsBlock groups, Fai
         if (QFileInfo(m_rootPath).isDir()) {
             if (types & PhotoGroupSavedPhotos)
                 groups(std::make_shared<FolderPhotoGroup>(m_rootPath, m_rootPath, PhotoGroupSavedPhotos));
+            QStringList folders;
+            if (types & PhotoGroupSavedPhotos)
+                folders << m_rootPath;
             if (types & PhotoGroupAlbum) {
-                for (const QString &folder : folderAlbumFolders(m_rootPath))
+                for (const QString &folder : folderAlbumFolders(m_rootPath)) {
                     groups(std::make_shared<FolderPhotoGroup>(m_rootPath, folder, PhotoGroupAlbum));
+                    folders << folder;
+                }
             }
+            // An album opens sorted by date: the dates are read ahead on a background thread
+            // while the albums are on show, so that opening one does not read them all on this one.
+            Dispatch::async([folders, alive = m_alive] {
+                for (const QString &folder : folders)
+                    for (const QString &path : folderPhotoFiles(folder)) {
+                        if (!alive->load())
+                            return;
+                        folderPhotoDate(path);
+                    }
+            });
         }
         groups(nullptr);
     });

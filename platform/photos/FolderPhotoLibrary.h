@@ -8,7 +8,9 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 
 namespace platform {
 
@@ -55,6 +57,8 @@ private:
     QFileSystemWatcher m_watcher;
     Scheduler::TimerId m_changeTimer = 0;
     bool m_changePending = false;
+    // Cleared when the store goes: the dates read ahead stop with it.
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
 };
 
 } // namespace platform

@@ -42,17 +42,22 @@ double photoMetadataDotsPerInch(const Exiv2::ExifData &exif, const char *key)
     return dots;
 }
 
-} // namespace
-
-QVariantMap read(const QString &path)
+// Photos are read from the image queue as well as the main thread: exiv2's XMP parser must be set
+// up once before that.
+void photoMetadataSetUpExiv2()
 {
-    // Photos are read from the image queue as well as the main thread: exiv2's XMP parser must
-    // be set up once before that.
     static std::once_flag exiv2Ready;
     std::call_once(exiv2Ready, [] {
         Exiv2::LogMsg::setHandler(&photoMetadataExiv2Log);
         Exiv2::XmpParser::initialize();
     });
+}
+
+} // namespace
+
+QVariantMap read(const QString &path)
+{
+    photoMetadataSetUpExiv2();
     QVariantMap metadata;
     QImageReader reader(path);
     reader.setAutoTransform(false);
@@ -90,6 +95,23 @@ QVariantMap read(const QString &path)
         // A file exiv2 does not know keeps the values Qt could read.
     }
     return metadata;
+}
+
+QDateTime originalDate(const QString &path)
+{
+    photoMetadataSetUpExiv2();
+    try {
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        if (!image.get())
+            return {};
+        image->readMetadata();
+        const Exiv2::ExifData &exif = image->exifData();
+        const auto original = exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"));
+        if (original != exif.end())
+            return dateFromExif(QString::fromStdString(original->toString()));
+    } catch (const std::exception &) {
+    }
+    return {};
 }
 
 QDateTime dateFromExif(const QString &text)

@@ -11,6 +11,10 @@ namespace platform::PhotoFileMetadata {
 // with "DateTimeOriginal" when present. Empty when the file cannot be read.
 QVariantMap read(const QString &path);
 
+// The EXIF original date of an image file ("DateTimeOriginal") as read(), without the rest;
+// invalid when the file has none.
+QDateTime originalDate(const QString &path);
+
 // EXIF "YYYY:MM:DD HH:MM:SS" as local time; invalid for anything else.
 QDateTime dateFromExif(const QString &text);
 

@@ -255,3 +255,25 @@ TEST_F(FolderPhotoLibraryTest, PicturesDeclaringHugeImagesAreNeverDecoded)
     EXPECT_EQ(checked, 2);
     EXPECT_EQ(watch.refusedAllocations(), 0);
 }
+
+TEST_F(FolderPhotoLibraryTest, AlbumCountFollowsPicturesAddedAndRemovedRightAway)
+{
+    savePicture(QStringLiteral("Holidays/one.jpg"));
+    savePicture(QStringLiteral("Holidays/two.jpg"));
+    KRAssetsLibrary library(std::make_shared<platform::FolderPhotoLibrary>(root));
+    const auto albums = readAlbums(library);
+    ASSERT_EQ(albums.size(), 1);
+    const KRAssetsGroupPtr album = albums.at(0);
+    EXPECT_EQ(album->numberOfAssets(), 2);
+    // Asked again and again while nothing changed, and at once after each change.
+    EXPECT_EQ(album->numberOfAssets(), 2);
+    savePicture(QStringLiteral("Holidays/three.jpg"));
+    EXPECT_EQ(album->numberOfAssets(), 3);
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("/Holidays/one.jpg")));
+    EXPECT_EQ(album->numberOfAssets(), 2);
+    album->setAssetsOrdering(0);
+    album->enumerate();
+    ASSERT_TRUE(album->assets());
+    ASSERT_EQ(album->assets()->size(), 2);
+    EXPECT_EQ(album->assets()->at(0)->filename(), QStringLiteral("three.jpg"));
+}
