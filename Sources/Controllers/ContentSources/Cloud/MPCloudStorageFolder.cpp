@@ -7,6 +7,7 @@
 #include <QtCore/QSet>
 
 #include <algorithm>
+#include <vector>
 
 MPCloudStorageFolder::~MPCloudStorageFolder()
 {
@@ -32,13 +33,24 @@ const QList<MPCloudStorageItemPtr> &MPCloudStorageFolder::visibleChildren()
 
 void MPCloudStorageFolder::sortItems()
 {
-    std::stable_sort(m_children.begin(), m_children.end(), [](const MPCloudStorageItemPtr &a, const MPCloudStorageItemPtr &b) {
-        const bool folderA = a->container() != nullptr;
-        const bool folderB = b->container() != nullptr;
-        if (folderA != folderB)
-            return folderA;
-        return QString::localeAwareCompare(a->name(), b->name()) < 0;
+    // Each child's kind and name are read once, not at every comparison.
+    struct SortKey
+    {
+        bool folder;
+        QString name;
+        MPCloudStorageItemPtr item;
+    };
+    std::vector<SortKey> keys;
+    keys.reserve(m_children.size());
+    for (const MPCloudStorageItemPtr &child : std::as_const(m_children))
+        keys.push_back({ child->container() != nullptr, child->name(), child });
+    std::stable_sort(keys.begin(), keys.end(), [](const SortKey &a, const SortKey &b) {
+        if (a.folder != b.folder)
+            return a.folder;
+        return QString::localeAwareCompare(a.name, b.name) < 0;
     });
+    for (size_t i = 0; i < keys.size(); ++i)
+        m_children[qsizetype(i)] = std::move(keys[i].item);
 }
 
 void MPCloudStorageFolder::childrenDidChange()
