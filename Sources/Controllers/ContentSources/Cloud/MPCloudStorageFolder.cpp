@@ -3,7 +3,11 @@
 #include "MPCloudStorage.h"
 #include "MPStorageThumbnailManager.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+
 #include <algorithm>
+#include <vector>
 
 MPCloudStorageFolder::~MPCloudStorageFolder()
 {
@@ -29,13 +33,24 @@ const QList<MPCloudStorageItemPtr> &MPCloudStorageFolder::visibleChildren()
 
 void MPCloudStorageFolder::sortItems()
 {
-    std::stable_sort(m_children.begin(), m_children.end(), [](const MPCloudStorageItemPtr &a, const MPCloudStorageItemPtr &b) {
-        const bool folderA = a->container() != nullptr;
-        const bool folderB = b->container() != nullptr;
-        if (folderA != folderB)
-            return folderA;
-        return QString::localeAwareCompare(a->name(), b->name()) < 0;
+    // Each child's kind and name are read once, not at every comparison.
+    struct SortKey
+    {
+        bool folder;
+        QString name;
+        MPCloudStorageItemPtr item;
+    };
+    std::vector<SortKey> keys;
+    keys.reserve(m_children.size());
+    for (const MPCloudStorageItemPtr &child : std::as_const(m_children))
+        keys.push_back({ child->container() != nullptr, child->name(), child });
+    std::stable_sort(keys.begin(), keys.end(), [](const SortKey &a, const SortKey &b) {
+        if (a.folder != b.folder)
+            return a.folder;
+        return QString::localeAwareCompare(a.name, b.name) < 0;
     });
+    for (size_t i = 0; i < keys.size(); ++i)
+        m_children[qsizetype(i)] = std::move(keys[i].item);
 }
 
 void MPCloudStorageFolder::childrenDidChange()
@@ -210,27 +225,49 @@ bool MPCloudStorageFolder::updateWithMetadata(const KRCloudStorageItemMetadataPt
     if (!childrenMetadata)
         return true;
 
-    QList<MPCloudStorageItemPtr> stale = m_children;
+    // Each ID is read once: the children by ID (the first of an ID, as childWithID finds it), the
+    // kept ones and the IDs added so far in hash sets, so a listing merges in linear time.
+    QHash<QString, MPCloudStorageItemPtr> childrenByID;
+    childrenByID.reserve(m_children.size());
+    for (const MPCloudStorageItemPtr &child : std::as_const(m_children)) {
+        const QString childID = child->ID();
+        if (!childrenByID.contains(childID))
+            childrenByID.insert(childID, child);
+    }
+    QSet<const MPCloudStorageItem *> kept;
     QList<MPCloudStorageItemPtr> added;
+    QSet<QString> addedIDs;
     MPCloudStorage *owner = storage();
     for (const KRCloudStorageItemMetadataPtr &childMetadata : *childrenMetadata) {
         if (!childMetadata)
             continue;
-        const MPCloudStorageItemPtr existing = childWithID(childMetadata->itemID());
+        const QString childID = childMetadata->itemID();
+        const MPCloudStorageItemPtr existing = childID.isNull() ? nullptr : childrenByID.value(childID);
         if (existing && existing->updateWithMetadata(childMetadata)) {
-            stale.removeAll(existing);
+            kept.insert(existing.get());
             continue;
         }
         const MPCloudStorageItemPtr item = owner ? owner->cloudStorageItemForMetadata(childMetadata) : nullptr;
+        if (!item)
+            continue;
         // A listing naming one ID twice keeps the first.
-        const bool duplicate = item
-            && std::any_of(added.cbegin(), added.cend(), [&](const MPCloudStorageItemPtr &a) { return a->ID() == item->ID(); });
-        if (item && !duplicate)
-            added.append(item);
+        const QString itemID = item->ID();
+        if (addedIDs.contains(itemID))
+            continue;
+        addedIDs.insert(itemID);
+        added.append(item);
     }
-    for (const MPCloudStorageItemPtr &child : std::as_const(stale)) {
-        child->cleanUp();
-        release(child);
+    if (kept.size() < m_children.size()) {
+        const QList<MPCloudStorageItemPtr> listed = m_children;
+        for (const MPCloudStorageItemPtr &child : listed) {
+            if (kept.contains(child.get()))
+                continue;
+            child->cleanUp();
+            if (child->parent() == this)
+                child->setParent(nullptr);
+            child->removeDelegate(this);
+        }
+        m_children.removeIf([&](const MPCloudStorageItemPtr &child) { return !kept.contains(child.get()); });
     }
     for (const MPCloudStorageItemPtr &item : std::as_const(added))
         adopt(item);

@@ -212,6 +212,8 @@ void MPCloudStorageItem::thumbnailDidLoad(const QString &path, const platform::E
 
 void MPCloudStorageItem::scheduleUpdateNotification()
 {
+    if (!m_announcesUpdates)
+        return;
     const std::weak_ptr<bool> alive = m_alive;
     MPCloudStorageItem *self = this;
     auto id = std::make_shared<platform::Scheduler::TimerId>(0);

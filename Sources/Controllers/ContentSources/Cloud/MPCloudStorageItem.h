@@ -37,7 +37,12 @@ public:
         const MPCloudStorageProxyPtr &storage)
     {
         auto item = std::make_shared<T>(storage);
-        if (!item->updateWithMetadata(metadata))
+        MPCloudStorageItem &base = *item;
+        // Nothing is scheduled that would be cancelled at once.
+        base.m_announcesUpdates = false;
+        const bool accepted = item->updateWithMetadata(metadata);
+        base.m_announcesUpdates = true;
+        if (!accepted)
             return nullptr;
         item->cancelUpdateNotification();
         return item;
@@ -140,6 +145,7 @@ private:
     bool m_shouldCacheThumbnail = false;
     bool m_storageRootItem = false;
     bool m_needsUpdate = false;
+    bool m_announcesUpdates = true;
     MPCloudStorageProxyPtr m_storage;
     MPCloudStorageFolder *m_parent = nullptr;
     KRCloudStorageItemMetadataPtr m_metadata;

@@ -12,6 +12,7 @@ class BoxItem : public KRCloudStorageItemMetadata
 public:
     explicit BoxItem(QJsonObject record)
         : m_record(std::move(record))
+        , m_ID(identifierOf(m_record.value(QStringLiteral("id"))))
     { }
 
     const QJsonObject &record() const { return m_record; }
@@ -28,7 +29,7 @@ public:
 
     bool isDirectory() const override { return false; }
     // Box identifiers are strings; a number is taken as its decimal text.
-    QString itemID() const override { return identifierOf(m_record.value(QStringLiteral("id"))); }
+    QString itemID() const override { return m_ID; }
     // Nothing when the parent is null (the root) or missing.
     QString parentID() const override
     {
@@ -47,6 +48,8 @@ public:
 
 private:
     QJsonObject m_record;
+    // Read once: listings compare IDs often.
+    QString m_ID;
 };
 
 using BoxItemPtr = std::shared_ptr<BoxItem>;

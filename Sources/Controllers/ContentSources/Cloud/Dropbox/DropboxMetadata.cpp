@@ -5,6 +5,7 @@
 DropboxMetadata::DropboxMetadata(QJsonObject record, QString path)
     : m_record(std::move(record))
     , m_path(std::move(path))
+    , m_ID(m_path.toLower())
 {
     const QJsonValue contents = m_record.value(QStringLiteral("contents"));
     if (!contents.isArray())

@@ -27,7 +27,7 @@ public:
     QUrl URL() const { return QUrl::fromLocalFile(m_path); }
 
     bool isDirectory() const override { return m_record.value(QStringLiteral("is_dir")).toBool(); }
-    QString itemID() const override { return m_path.toLower(); }
+    QString itemID() const override { return m_ID; }
     std::optional<QList<KRCloudStorageItemMetadataPtr>> childrenMetadata() const override { return m_contents; }
     // The path without its last component, in lower case; nothing for the root.
     QString parentID() const override;
@@ -37,6 +37,7 @@ private:
 
     QJsonObject m_record;
     QString m_path;
+    QString m_ID;
     std::optional<QList<KRCloudStorageItemMetadataPtr>> m_contents;
 };
 

@@ -13,11 +13,17 @@ std::shared_ptr<KRFacebookMetadata> KRFacebookMetadata::metadataWithGraphObject(
 
 KRFacebookMetadata::KRFacebookMetadata(QJsonObject graphObject)
     : m_graphObject(std::move(graphObject))
+    , m_ID(identifierOf(m_graphObject))
 { }
 
 QString KRFacebookMetadata::itemID() const
 {
-    const QJsonValue id = m_graphObject.value(QStringLiteral("id"));
+    return m_ID;
+}
+
+QString KRFacebookMetadata::identifierOf(const QJsonObject &graphObject)
+{
+    const QJsonValue id = graphObject.value(QStringLiteral("id"));
     if (!id.isDouble())
         return id.toString();
     // A number names an item only where a 64-bit integer holds it.
@@ -103,5 +109,6 @@ void KRFacebookAlbumsMetadata::mergeWithMetadata(const KRFacebookAlbumsMetadata 
         merged.insert(data, list);
     }
     m_graphObject = merged;
+    m_ID = identifierOf(m_graphObject);
     m_childrenMetadata.reset();
 }

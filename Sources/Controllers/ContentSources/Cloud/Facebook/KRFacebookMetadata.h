@@ -24,7 +24,10 @@ public:
     QString pathToImageWithPreferredSize(const QSizeF &size) const;
 
 protected:
+    static QString identifierOf(const QJsonObject &graphObject);
+
     QJsonObject m_graphObject;
+    QString m_ID;
 };
 
 using KRFacebookMetadataPtr = std::shared_ptr<KRFacebookMetadata>;

@@ -14,7 +14,14 @@ KRGoogleDocsMetadata::KRGoogleDocsMetadata(
     std::optional<QJsonObject> driveFile, std::optional<QJsonObject> driveFileList)
     : m_driveFile(std::move(driveFile))
     , m_driveFileList(std::move(driveFileList))
-{ }
+{
+    if (!m_driveFile) {
+        m_ID = RootFolderID;
+    } else {
+        const QJsonValue id = value(QStringLiteral("id"));
+        m_ID = id.isString() ? id.toString() : QString();
+    }
+}
 
 bool KRGoogleDocsMetadata::isDirectory() const
 {
@@ -23,10 +30,7 @@ bool KRGoogleDocsMetadata::isDirectory() const
 
 QString KRGoogleDocsMetadata::itemID() const
 {
-    if (!m_driveFile)
-        return RootFolderID;
-    const QJsonValue id = value(QStringLiteral("id"));
-    return id.isString() ? id.toString() : QString();
+    return m_ID;
 }
 
 QString KRGoogleDocsMetadata::parentID() const

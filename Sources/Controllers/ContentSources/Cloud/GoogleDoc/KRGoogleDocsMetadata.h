@@ -35,6 +35,7 @@ private:
 
     std::optional<QJsonObject> m_driveFile;
     std::optional<QJsonObject> m_driveFileList;
+    QString m_ID;
     mutable std::optional<QList<KRCloudStorageItemMetadataPtr>> m_childrenMetadata;
     mutable bool m_childrenMade = false;
 };

@@ -23,6 +23,7 @@ KRSkyDriveMetadata::KRSkyDriveMetadata(QJsonObject rawObject)
 
 void KRSkyDriveMetadata::setup()
 {
+    m_ID = m_rawObject.value(QStringLiteral("id")).toString();
     const QJsonValue data = m_rawObject.value(QStringLiteral("data"));
     if (!data.isArray())
         return;
@@ -58,4 +59,5 @@ void KRSkyDriveMetadata::mergeWithMetadata(const KRSkyDriveMetadata &older)
     for (auto it = m_rawObject.constBegin(); it != m_rawObject.constEnd(); ++it)
         merged.insert(it.key(), it.value());
     m_rawObject = merged;
+    m_ID = m_rawObject.value(QStringLiteral("id")).toString();
 }

@@ -19,7 +19,7 @@ public:
     QString name() const { return m_rawObject.value(QStringLiteral("name")).toString(); }
 
     bool isDirectory() const override;
-    QString itemID() const override { return m_rawObject.value(QStringLiteral("id")).toString(); }
+    QString itemID() const override { return m_ID; }
     QDateTime lastModificationTime() const override;
     // A listing reply lists its children, an empty one none; any other object lists nothing.
     std::optional<QList<KRCloudStorageItemMetadataPtr>> childrenMetadata() const override { return m_childrenMetadata; }
@@ -31,6 +31,8 @@ private:
     void setup();
 
     QJsonObject m_rawObject;
+    // The raw object's "id", read again when the object changes.
+    QString m_ID;
     bool m_hasChildren = false;
     std::optional<QList<KRCloudStorageItemMetadataPtr>> m_childrenMetadata;
 };

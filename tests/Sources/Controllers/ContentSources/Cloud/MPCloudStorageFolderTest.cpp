@@ -160,3 +160,110 @@ TEST_F(CloudStorageTreeTest, FolderWithFlaggedSubfoldersRefreshesThemBeforeCompl
     EXPECT_EQ(rootEvents.lines, QStringList({ "done root", "fail root 500" }));
     storage.rootItem()->removeDelegate(&rootEvents);
 }
+
+namespace {
+
+struct ListingEntry
+{
+    const char *ID;
+    const char *name;
+    bool folder = false;
+};
+
+QList<KRCloudStorageItemMetadataPtr> listingOf(const QList<ListingEntry> &entries)
+{
+    QList<KRCloudStorageItemMetadataPtr> list;
+    for (const ListingEntry &entry : entries) {
+        if (entry.folder)
+            list << FakeCloudMetadata::folder(entry.ID, entry.name);
+        else
+            list << FakeCloudMetadata::file(entry.ID, entry.name);
+    }
+    return list;
+}
+
+QStringList cloudChildrenAsText(const QList<MPCloudStorageItemPtr> &items)
+{
+    QStringList text;
+    for (const MPCloudStorageItemPtr &item : items)
+        text << item->ID() + QLatin1Char(':') + item->name();
+    return text;
+}
+
+struct ListingMergeCase
+{
+    const char *what;
+    QList<ListingEntry> first;
+    QList<ListingEntry> second;
+    // "ID:name", in the folder's order after the second listing.
+    QStringList children;
+    // Children of the first listing still there as the same objects, with their update count.
+    QMap<QString, int> kept;
+    // Children of the first listing cleaned and let go.
+    QStringList dropped;
+};
+
+} // namespace
+
+TEST_F(CloudStorageTreeTest, ListingMergeKeepsUpdatesAddsAndDrops)
+{
+    const QList<ListingMergeCase> cases = {
+        { "a new listing keeps the first of two entries with one ID",
+            {}, { { "a", "one.pdf" }, { "b", "b.pdf" }, { "a", "two.pdf" } },
+            { "b:b.pdf", "a:one.pdf" }, {}, {} },
+        { "a refresh updates the named, adds the new once and drops the rest",
+            { { "a", "a.pdf" }, { "b", "b.pdf" }, { "c", "c.pdf" }, { "d", "D", true } },
+            { { "b", "b2.pdf" }, { "e", "e.pdf" }, { "a", "a.pdf" }, { "e", "e-again.pdf" }, { "d", "D", true } },
+            { "d:D", "a:a.pdf", "b:b2.pdf", "e:e.pdf" }, { { "a", 1 }, { "b", 1 }, { "d", 1 } }, { "c" } },
+        { "an entry named twice that is already a child updates it twice, the last one holds",
+            { { "a", "a.pdf" } }, { { "a", "first.pdf" }, { "a", "last.pdf" } },
+            { "a:last.pdf" }, { { "a", 2 } }, {} },
+        { "on equal names the kept children come before the added ones, those in listing order",
+            { { "x", "same.pdf" } }, { { "z", "same.pdf" }, { "y", "same.pdf" }, { "x", "same.pdf" } },
+            { "x:same.pdf", "z:same.pdf", "y:same.pdf" }, { { "x", 1 } }, {} },
+        { "an empty listing drops every child",
+            { { "a", "a.pdf" }, { "f", "F", true } }, {}, {}, {}, { "a", "f" } },
+    };
+    for (const ListingMergeCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeCloudStorage fresh;
+        fresh.autoComplete = true;
+        if (!c.first.isEmpty())
+            cloudtest::listRoot(fresh, listingOf(c.first));
+        clock.advance(std::chrono::milliseconds(0));
+        const MPCloudStorageFolderPtr root = fresh.rootItem();
+
+        QHash<QString, MPCloudStorageItemPtr> before;
+        std::map<QString, ItemEventsRecorder> events;
+        for (const MPCloudStorageItemPtr &child : root->children()) {
+            before.insert(child->ID(), child);
+            child->addDelegate(&events[child->ID()]);
+        }
+
+        cloudtest::listRoot(fresh, listingOf(c.second));
+        clock.advance(std::chrono::milliseconds(0));
+
+        EXPECT_EQ(cloudChildrenAsText(root->children()), c.children);
+        for (auto it = c.kept.cbegin(); it != c.kept.cend(); ++it) {
+            EXPECT_EQ(root->childWithID(it.key()), before.value(it.key())) << it.key().toStdString();
+            EXPECT_EQ(events[it.key()].lines, QStringList(it.value(), QStringLiteral("update ") + it.key()))
+                << it.key().toStdString();
+        }
+        for (const QString &ID : c.dropped) {
+            const MPCloudStorageItemPtr gone = before.value(ID);
+            ASSERT_TRUE(gone) << ID.toStdString();
+            EXPECT_EQ(root->childWithID(ID), nullptr);
+            EXPECT_EQ(gone->parent(), nullptr);
+            EXPECT_FALSE(gone->delegates().contains(root.get()));
+            EXPECT_TRUE(events[ID].lines.isEmpty()) << ID.toStdString();
+        }
+        for (const MPCloudStorageItemPtr &child : root->children()) {
+            EXPECT_EQ(child->parent(), root.get());
+            EXPECT_TRUE(child->delegates().contains(root.get()));
+        }
+        for (auto &[ID, recorder] : events) {
+            if (const MPCloudStorageItemPtr item = before.value(ID))
+                item->removeDelegate(&recorder);
+        }
+    }
+}

@@ -20,6 +20,7 @@
 #include "Sources/shell/KRiPhoneHomeScreenController.h"
 #include "Sources/ui/KRColumnHolderViewController.h"
 #include "Sources/ui/KRColumnViewController.h"
+#include "platform/ui/ImageView.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "documents/Manager/KRDocumentManager.h"

@@ -1,0 +1,281 @@
+// The e-mail source at a person's scale: an IMAP inbox of 20,000 messages on a private dovecot over
+// verified TLS (its Maildir written directly, one file a message). The started application is driven
+// as the e-mail road drives it (offscreen, synthesised taps and typing): the account is added through
+// the add-account screens, then
+//   open     the account opens on its inbox: time from Sign In to the newest message's row
+//   page     "Load 25 more messages…": time to the next page's rows (the list's row count)
+//   search   the search row, a word typed that one message's subject holds, Search: time to its row
+// For each step the longest time the interface thread went without turning its event loop (the
+// roads' watchdog) and the resident memory after it; at the end the peak resident memory (VmHWM).
+//
+// Usage: build/bin/mailbox-bench   (ORVIO_BENCH_MESSAGES=N for another number of messages)
+// Prints one line per figure: "mailbox: NAME VALUE UNIT"; fails when a step does not come.
+#include "ApplicationRoad.h"
+#include "MailTestPeers.h"
+#include "TestCertificateAuthority.h"
+#include "TestSupport.h"
+#include "ui/InputSynthesis.h"
+
+#include "Sources/printers/KRRefreshCell.h"
+#include "Sources/ui/KRLinkLabel.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kStepLimitMs = 120000;
+const QString kAddress = QStringLiteral("reader@harbour.test");
+const QString kPassword = QStringLiteral("tide-table-42");
+const QString kFound = QStringLiteral("Lighthouse keeper's report");
+
+int messageCount()
+{
+    const int n = qEnvironmentVariableIntValue("ORVIO_BENCH_MESSAGES");
+    return n > 100 ? n : 20000;
+}
+
+QString subjectOf(int i)
+{
+    return QStringLiteral("Harbour note %1").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+// Message i of n (1 the oldest), a few lines of text, one a minute; the one at a third of the way
+// has the subject a search looks for.
+QByteArray message(int i, int n)
+{
+    const QDateTime date = QDateTime(QDate(2025, 1, 1), QTime(8, 0), Qt::UTC).addSecs(qint64(i) * 60);
+    const QString subject = i == n / 3 ? kFound : subjectOf(i);
+    return "From: Harbour Office <office@harbour.test>\r\n"
+           "To: reader@harbour.test\r\n"
+           "Subject: "
+        + subject.toUtf8() + "\r\nDate: " + date.toString(Qt::RFC2822Date).toLatin1() + "\r\nMessage-ID: <note-"
+        + QByteArray::number(i) + "@harbour.test>\r\n"
+          "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+          "Good morning,\r\n\r\nThe tide tables for the week are pinned at the office.\r\n"
+          "Berths 4 to 9 are free from Thursday.\r\n\r\nHarbour Office\r\n";
+}
+
+qint64 statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+void figure(const char *name, double value, const char *unit)
+{
+    std::printf("mailbox: %s %.0f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+void memoryFigure(const char *name)
+{
+    figure(name, statusKiB("VmRSS:") / 1024.0, "MiB");
+}
+
+class MailboxBench : public testsupport::ApplicationRoad
+{
+protected:
+    void SetUp() override
+    {
+        ApplicationRoad::SetUp();
+        const auto *ca = testsupport::MailCertificateFiles::shared();
+        ASSERT_NE(ca, nullptr) << "openssl could not make the test certificate authority";
+        trusted = std::make_unique<testsupport::ScopedTrustedAuthority>(QSslCertificate(ca->authorityCertificate()));
+        const int n = messageCount();
+        QList<QByteArray> messages;
+        messages.reserve(n);
+        for (int i = 1; i <= n; ++i)
+            messages << message(i, n);
+        QElapsedTimer clock;
+        clock.start();
+        server = testsupport::DovecotServer::start({ { kAddress, kPassword, messages, {} } });
+        ASSERT_TRUE(server) << "dovecot could not start";
+        figure("server-made", clock.elapsed(), "ms");
+    }
+
+    // The row count of the shown list with the most rows in its messages section.
+    int listedRows()
+    {
+        int most = 0;
+        for (auto *table : window().findChildren<platform::ui::TableView *>()) {
+            if (!isShown(table))
+                continue;
+            for (int s = 0; s < table->numberOfSections(); ++s)
+                most = std::max(most, table->numberOfRowsInSection(s));
+        }
+        return most;
+    }
+
+    // The add-account screens, as the e-mail road goes through them, up to Sign In (not tapped).
+    void fillAccount()
+    {
+        tapText(QStringLiteral("Add Account"));
+        ASSERT_TRUE(waitForText(QStringLiteral("Other…"))) << qPrintable(shownTextsJoined());
+        tapText(QStringLiteral("Other…"));
+        ASSERT_TRUE(waitForText(QStringLiteral("Sign In"))) << qPrintable(shownTextsJoined());
+        tapText(QStringLiteral("IMAP"));
+        ASSERT_NO_FATAL_FAILURE(typeInto(QStringLiteral("name@example.com"), kAddress));
+        ASSERT_NO_FATAL_FAILURE(typeInto(QStringLiteral("My e-mail account"), QStringLiteral("Harbour")));
+        ASSERT_NO_FATAL_FAILURE(typeInto(QStringLiteral("Required"), kPassword));
+        platform::ui::TextField *host = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            for (auto *field : shownFields())
+                if (field->placeholder().contains(QLatin1Char('.')) && field->placeholder() != QStringLiteral("name@example.com"))
+                    host = field;
+            return host != nullptr;
+        })) << "no host name field";
+        ASSERT_NO_FATAL_FAILURE(typeInto(host, QStringLiteral("127.0.0.1")));
+        {
+            platform::ui::View *label = findText(QStringLiteral("Use SSL"));
+            ASSERT_NE(label, nullptr) << qPrintable(shownTextsJoined());
+            tapAt(QPoint(window().width() - 45, label->mapTo(&window(), label->rect().center()).y()));
+        }
+        platform::ui::TextField *portField = nullptr;
+        for (auto *field : shownFields())
+            if (!field->text().isEmpty() && field->text().toInt() > 0)
+                portField = field;
+        ASSERT_NE(portField, nullptr) << "no port field";
+        ASSERT_NO_FATAL_FAILURE(typeInto(portField, QString::number(server->imapsPort)));
+        ASSERT_TRUE(waitForEnabled(QStringLiteral("Sign In"))) << "Sign In stays greyed out";
+    }
+
+    std::unique_ptr<testsupport::ScopedTrustedAuthority> trusted;
+    std::unique_ptr<testsupport::DovecotServer> server;
+};
+
+TEST_F(MailboxBench, OpensPagesAndSearches)
+{
+    const int n = messageCount();
+    figure("messages", n, "");
+    setDevice(false);
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_TRUE(waitForText(QStringLiteral("E-mail"), 30000)) << qPrintable(shownTextsJoined());
+    // The home screen settles (its own start-up work) before the first tap, as a person waits.
+    testsupport::waitUntil([] { return false; }, 1000);
+    memoryFigure("memory-home");
+    tapText(QStringLiteral("E-mail"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Add Account"))) << qPrintable(shownTextsJoined());
+    ASSERT_NO_FATAL_FAILURE(fillAccount());
+
+    QElapsedTimer clock;
+    {
+        // Sign In checks the account, then the account opens on its inbox: its newest message.
+        testsupport::StallWatchdog watchdog;
+        clock.start();
+        tapText(QStringLiteral("Sign In"));
+        ASSERT_TRUE(waitForGone(QStringLiteral("Verifying account…"), kStepLimitMs)) << qPrintable(shownTextsJoined());
+        figure("open-verified", clock.elapsed(), "ms");
+        ASSERT_TRUE(waitForShown(subjectOf(n), kStepLimitMs)) << qPrintable(shownTextsJoined());
+        figure("open-first-rows", clock.elapsed(), "ms");
+        figure("open-longest-stall", watchdog.longestMs(), "ms");
+        memoryFigure("memory-open");
+    }
+    ASSERT_TRUE(waitForAddedToastGone()) << qPrintable(shownTextsJoined());
+    testsupport::waitUntil([] { return false; }, 1000);
+    {
+        // Back to the accounts and into the inbox again, as a person comes back to it.
+        tapBack();
+        ASSERT_TRUE(waitForText(QStringLiteral("Harbour"), 30000)) << qPrintable(shownTextsJoined());
+        testsupport::waitUntil([] { return false; }, 500);
+        testsupport::StallWatchdog watchdog;
+        clock.start();
+        tapText(QStringLiteral("Harbour"));
+        ASSERT_TRUE(waitForShown(subjectOf(n), kStepLimitMs)) << qPrintable(shownTextsJoined());
+        figure("reopen-first-rows", clock.elapsed(), "ms");
+        testsupport::waitUntil([] { return false; }, 1000);
+        figure("reopen-longest-stall", watchdog.longestMs(), "ms");
+        memoryFigure("memory-reopen");
+    }
+
+    {
+        // The load-more row at the end of the first page: the list scrolled to it, then tapped.
+        const QString more = QStringLiteral("Load 25 more messages…");
+        platform::ui::TableView *list = nullptr;
+        for (auto *table : window().findChildren<platform::ui::TableView *>())
+            if (isShown(table) && (!list || table->numberOfSections() > list->numberOfSections()))
+                list = table;
+        ASSERT_NE(list, nullptr);
+        const QPointF centre = list->mapTo(&window(), list->rect().center());
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            if (findText(more))
+                return true;
+            testsupport::wheel(window(), centre, -360);
+            return false;
+        }, 30000)) << qPrintable(shownTextsJoined());
+        const int before = listedRows();
+        figure("page-rows-before", before, "");
+        testsupport::StallWatchdog watchdog;
+        clock.start();
+        platform::ui::View *row = findText(more);
+        tapView(row);
+        // A tap the row does not take (the list loading nothing) is told, and the row's own action
+        // run in its place, timed from then.
+        if (!testsupport::waitUntil([&] { return listedRows() > before || findText(more) == nullptr; }, 3000)) {
+            figure("page-tap-ignored", 1, "");
+            row = findText(more);
+            KRRefreshCell *cell = nullptr;
+            for (QWidget *w = row; w && !cell; w = w->parentWidget())
+                cell = qobject_cast<KRRefreshCell *>(w);
+            ASSERT_NE(cell, nullptr);
+            clock.start();
+            cell->linkLabel()->onClick();
+        }
+        // A page that never comes is told and the search goes on.
+        if (testsupport::waitUntil([&] { return listedRows() >= before + 25; }, 15000)) {
+            figure("page-next-rows", clock.elapsed(), "ms");
+            EXPECT_TRUE(waitForShown(subjectOf(n - before), kStepLimitMs)) << qPrintable(shownTextsJoined());
+            figure("page-next-rows-shown", clock.elapsed(), "ms");
+        } else {
+            ADD_FAILURE() << "no next page: " << listedRows() << " rows; " << qPrintable(shownTextsJoined());
+        }
+        testsupport::waitUntil([] { return false; }, 500);
+        figure("page-longest-stall", watchdog.longestMs(), "ms");
+        memoryFigure("memory-page");
+    }
+
+    {
+        // The search row sits above the list: back to the top, the field, a word, Search.
+        platform::ui::TableView *list = nullptr;
+        for (auto *table : window().findChildren<platform::ui::TableView *>())
+            if (isShown(table) && (!list || table->numberOfSections() > list->numberOfSections()))
+                list = table;
+        ASSERT_NE(list, nullptr);
+        const QPointF centre = list->mapTo(&window(), list->rect().center());
+        // The wheel alone does not bring the row out from above the list: the list is put at it.
+        list->scrollToRowAtIndexPath(platform::ui::IndexPath::forRow(0, 0), platform::ui::TableView::ScrollPosition::Top, false);
+        list->setContentOffset(QPointF(0, 0));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            if (findField(QStringLiteral("Search")))
+                return true;
+            testsupport::wheel(window(), centre, 360);
+            return false;
+        }, 5000)) << qPrintable(shownTextsJoined()) << (shot(QStringLiteral("no-search")), "");
+        ASSERT_NO_FATAL_FAILURE(typeInto(QStringLiteral("Search"), QStringLiteral("Lighthouse")));
+        testsupport::StallWatchdog watchdog;
+        clock.start();
+        pressReturn();
+        ASSERT_TRUE(waitForShown(kFound, kStepLimitMs)) << qPrintable(shownTextsJoined());
+        figure("search-answer", clock.elapsed(), "ms");
+        testsupport::waitUntil([] { return false; }, 500);
+        figure("search-longest-stall", watchdog.longestMs(), "ms");
+        memoryFigure("memory-search");
+    }
+    figure("memory-peak", statusKiB("VmHWM:") / 1024.0, "MiB");
+}
+
+} // namespace
