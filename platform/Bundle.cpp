@@ -31,6 +31,16 @@ Bundle::Bundle()
 Bundle::Bundle(const QString &resourcePath)
     : m_root(resourcePath)
 {
+    if (m_root.startsWith(QLatin1Char(':'))) {
+        auto index = std::make_shared<QHash<QString, QString>>();
+        QDirIterator it(m_root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!index->contains(it.fileName()))
+                index->insert(it.fileName(), path);
+        }
+        m_index = std::move(index);
+    }
     if (auto strings = propertyListForResource(QStringLiteral("Localizable")))
         m_strings = strings->toMap();
     // Each area of the application may keep its texts in a table of its own under Strings/.
@@ -51,6 +61,8 @@ QString Bundle::pathForResource(const QString &name, const QString &type) const
     const QString direct = m_root + QLatin1Char('/') + fileName;
     if (QFileInfo(direct).isFile())
         return direct;
+    if (m_index)
+        return m_index->value(fileName);
     QDirIterator it(m_root, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -39,6 +41,9 @@ public:
 private:
     Bundle();
     QString m_root;
+    // File name -> first path found, for compiled-in resources, which never change while the
+    // program runs (a folder's files may, so a folder is searched each time).
+    std::shared_ptr<const QHash<QString, QString>> m_index;
     QVariantMap m_strings;
     QVariantMap m_info;
 };

@@ -15,6 +15,10 @@ TEST(Bundle, ReadsCompiledInResources)
     EXPECT_TRUE(Bundle::main().pathForResource("Defaults", "plist").startsWith(":/Resources/"));
     EXPECT_TRUE(Bundle::main().pathForResource("NoSuchThing", "plist").isEmpty());
     EXPECT_TRUE(Bundle::main().pathForResource("../Info", "plist").isEmpty());
+    // Found by name in a subfolder, and by its path below the root.
+    EXPECT_EQ(Bundle::main().pathForResource("Add@2x", "png"), ":/Resources/Images/Add@2x.png");
+    EXPECT_EQ(Bundle::main().pathForResource("Images/Add@2x.png"), ":/Resources/Images/Add@2x.png");
+    EXPECT_TRUE(Bundle::main().pathForResource("Add", "png").isEmpty());
 }
 
 TEST(Bundle, UnknownStringKeysAreEmpty)
