@@ -71,7 +71,8 @@ TEST_F(KeyboardTest, SchemesWithoutHandlerCannotBeOpened)
 // takes does not.
 TEST_F(KeyboardTest, ASchemeAnInstalledProgramTakesCanBeOpened)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/applications");
+    const QString folder
+        = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/applications");
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile entry(folder + QStringLiteral("/orvio-test-scanner.desktop"));
     ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
@@ -86,6 +87,7 @@ TEST_F(KeyboardTest, ASchemeAnInstalledProgramTakesCanBeOpened)
 
     auto &application = Application::shared();
     // A desktop table read before the entry came sees it once it notices the change.
-    EXPECT_TRUE(testsupport::waitUntil([&] { return application.canOpenURL(QUrl(QStringLiteral("orvio-test-scan://job"))); }));
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return application.canOpenURL(QUrl(QStringLiteral("orvio-test-scan://job"))); }));
     EXPECT_FALSE(application.canOpenURL(QUrl(QStringLiteral("orvio-test-scanned://job"))));
 }

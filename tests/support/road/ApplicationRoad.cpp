@@ -138,7 +138,8 @@ void StallWatchdog::tick()
         const qint64 end = m_since.msecsSinceReference();
         std::fprintf(stderr, "[ stall    ] trace %lld..%lld ms %s\n", end - since, end, qPrintable(currentStep()));
     }
-    auto it = std::find_if(m_overAFrame.begin(), m_overAFrame.end(), [](const StepStalls &s) { return s.step == currentStep(); });
+    auto it = std::find_if(
+        m_overAFrame.begin(), m_overAFrame.end(), [](const StepStalls &s) { return s.step == currentStep(); });
     if (it == m_overAFrame.end())
         it = m_overAFrame.insert(m_overAFrame.end(), StepStalls { currentStep() });
     it->longestMs = std::max(it->longestMs, since);
@@ -181,9 +182,11 @@ void StallWatchdog::report(const char *what) const
     std::printf("[ stall    ] longest interface-thread stall %s: %lld ms (during %s)\n", what, m_longest,
         qPrintable(m_longestStep));
     QList<StepStalls> steps = m_overAFrame;
-    std::stable_sort(steps.begin(), steps.end(), [](const StepStalls &a, const StepStalls &b) { return a.longestMs > b.longestMs; });
+    std::stable_sort(
+        steps.begin(), steps.end(), [](const StepStalls &a, const StepStalls &b) { return a.longestMs > b.longestMs; });
     for (const StepStalls &s : steps)
-        std::printf("[ stall    ]   %5lld ms, %d over %lld ms, during %s\n", s.longestMs, s.count, kFrameMs, qPrintable(s.step));
+        std::printf("[ stall    ]   %5lld ms, %d over %lld ms, during %s\n", s.longestMs, s.count, kFrameMs,
+            qPrintable(s.step));
     std::fflush(stdout);
 }
 
