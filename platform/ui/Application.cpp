@@ -4,8 +4,8 @@
 
 #include "platform/Device.h"
 #include "platform/NotificationCenter.h"
+#include "platform/URLSchemeHandlers.h"
 
-#include <QtCore/QProcess>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QScreen>
 
@@ -38,18 +38,8 @@ bool Application::canOpenURL(const QUrl &url) const
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")
         || scheme == QLatin1String("file"))
         return true;
-    // Another program's scheme: the desktop knows whether something handles it. The scheme went
-    // through QUrl's parser (letters, digits, "+", "-", "."), and no shell is involved.
-    QProcess query;
-    query.start(QStringLiteral("xdg-mime"),
-        { QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme });
-    if (!query.waitForFinished(3000)) {
-        query.kill();
-        query.waitForFinished(1000);
-        return false;
-    }
-    return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0
-        && !query.readAllStandardOutput().trimmed().isEmpty();
+    // Another program's scheme: whether the desktop names a handler for it.
+    return desktopHandlesURLScheme(scheme);
 }
 
 void Application::setUrlOpener(UrlOpener opener, std::function<bool(const QUrl &)> canOpen)

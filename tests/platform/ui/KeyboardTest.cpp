@@ -1,8 +1,14 @@
 #include "UITestFixture.h"
 
+#include "TestSupport.h"
+
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
 
 using namespace platform::ui;
 
@@ -59,4 +65,29 @@ TEST_F(KeyboardTest, SchemesWithoutHandlerCannotBeOpened)
     EXPECT_TRUE(application.canOpenURL(QUrl(QStringLiteral("https://orvio.example/"))));
     EXPECT_FALSE(application.canOpenURL(QUrl(QStringLiteral("orvio-no-such-handler://x"))));
     EXPECT_FALSE(application.canOpenURL(QUrl(QStringLiteral("no scheme"))));
+}
+
+// A program installed in the user's applications folder for the scheme opens it; a scheme nothing
+// takes does not.
+TEST_F(KeyboardTest, ASchemeAnInstalledProgramTakesCanBeOpened)
+{
+    const QString folder
+        = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/applications");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile entry(folder + QStringLiteral("/orvio-test-scanner.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Scanner\nExec=/bin/true %u\n"
+                "MimeType=x-scheme-handler/orvio-test-scan;\n");
+    entry.close();
+    // The folder's table of types, as the desktop's database tool writes it on installation.
+    QFile table(folder + QStringLiteral("/mimeinfo.cache"));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("[MIME Cache]\nx-scheme-handler/orvio-test-scan=orvio-test-scanner.desktop;\n");
+    table.close();
+
+    auto &application = Application::shared();
+    // A desktop table read before the entry came sees it once it notices the change.
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return application.canOpenURL(QUrl(QStringLiteral("orvio-test-scan://job"))); }));
+    EXPECT_FALSE(application.canOpenURL(QUrl(QStringLiteral("orvio-test-scanned://job"))));
 }

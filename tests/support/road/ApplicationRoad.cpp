@@ -40,6 +40,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -98,6 +99,12 @@ int &watchdogPauses()
     return pauses;
 }
 
+QString &currentStep()
+{
+    static QString step = QStringLiteral("start");
+    return step;
+}
+
 } // namespace
 
 StallWatchdog::StallWatchdog()
@@ -117,8 +124,36 @@ StallWatchdog::~StallWatchdog()
 void StallWatchdog::tick()
 {
     const qint64 since = m_since.restart();
-    if (!isPaused())
-        m_longest = std::max(m_longest, since);
+    if (isPaused())
+        return;
+    if (since > m_longest) {
+        m_longest = since;
+        m_longestStep = currentStep();
+    }
+    if (since <= kFrameMs)
+        return;
+    // For lining stalls up with a profile recorded on the monotonic clock (perf record -k mono).
+    static const bool trace = qEnvironmentVariableIsSet("ORVIO_STALL_TRACE");
+    if (trace) {
+        const qint64 end = m_since.msecsSinceReference();
+        std::fprintf(stderr, "[ stall    ] trace %lld..%lld ms %s\n", end - since, end, qPrintable(currentStep()));
+    }
+    auto it = std::find_if(
+        m_overAFrame.begin(), m_overAFrame.end(), [](const StepStalls &s) { return s.step == currentStep(); });
+    if (it == m_overAFrame.end())
+        it = m_overAFrame.insert(m_overAFrame.end(), StepStalls { currentStep() });
+    it->longestMs = std::max(it->longestMs, since);
+    ++it->count;
+}
+
+void StallWatchdog::setStep(const QString &step)
+{
+    currentStep() = step;
+}
+
+QString StallWatchdog::step()
+{
+    return currentStep();
 }
 
 bool StallWatchdog::isPaused()
@@ -144,7 +179,14 @@ StallWatchdog::Pause::~Pause()
 
 void StallWatchdog::report(const char *what) const
 {
-    std::printf("[ stall    ] longest interface-thread stall %s: %lld ms\n", what, m_longest);
+    std::printf("[ stall    ] longest interface-thread stall %s: %lld ms (during %s)\n", what, m_longest,
+        qPrintable(m_longestStep));
+    QList<StepStalls> steps = m_overAFrame;
+    std::stable_sort(
+        steps.begin(), steps.end(), [](const StepStalls &a, const StepStalls &b) { return a.longestMs > b.longestMs; });
+    for (const StepStalls &s : steps)
+        std::printf("[ stall    ]   %5lld ms, %d over %lld ms, during %s\n", s.longestMs, s.count, kFrameMs,
+            qPrintable(s.step));
     std::fflush(stdout);
 }
 
@@ -180,6 +222,7 @@ void ApplicationRoad::setDevice(bool tablet)
 
 void ApplicationRoad::launch()
 {
+    StallWatchdog::setStep(QStringLiteral("launch"));
     main = std::make_unique<KRApplicationMain>();
     main->launch();
     ASSERT_NE(main->window(), nullptr);
@@ -204,6 +247,7 @@ std::unique_ptr<QProcess> ApplicationRoad::startOrvio(const QStringList &argumen
 {
 #ifdef ORVIO_PROGRAM
     // The same private home as this process: the running instance is found at its socket.
+    StallWatchdog::setStep(QStringLiteral("orvio ") + arguments.join(QLatin1Char(' ')));
     auto orvio = std::make_unique<QProcess>();
     orvio->setProcessChannelMode(QProcess::MergedChannels);
     orvio->start(QStringLiteral(ORVIO_PROGRAM), arguments);
@@ -360,6 +404,7 @@ void ApplicationRoad::tapText(const QString &text)
     // Where the text shows now.
     ASSERT_TRUE(waitForText(text)) << qPrintable(text) << " went away; shown: " << qPrintable(shownTextsJoined());
     const View *view = findText(text);
+    StallWatchdog::setStep(QStringLiteral("tap \"%1\"").arg(text));
     tap(window(), view->mapTo(&window(), view->rect().center()));
 }
 
@@ -369,12 +414,16 @@ void ApplicationRoad::tapView(View *view)
     const QPointer<View> target(view);
     pace();
     ASSERT_TRUE(target && isShown(target)) << "the view to tap went away; shown: " << qPrintable(shownTextsJoined());
+    const QString title = textOf(target);
+    StallWatchdog::setStep(QStringLiteral("tap %1").arg(
+        title.isEmpty() ? QString::fromLatin1(target->metaObject()->className()) : QLatin1Char('"') + title + QLatin1Char('"')));
     tap(window(), target->mapTo(&window(), target->rect().center()));
 }
 
 void ApplicationRoad::tapAt(const QPoint &point)
 {
     pace();
+    StallWatchdog::setStep(QStringLiteral("tap at %1,%2").arg(point.x()).arg(point.y()));
     tap(window(), point);
 }
 
@@ -446,6 +495,7 @@ void ApplicationRoad::typeText(const QString &text)
 {
     QWidget *focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr) << "nothing has the keyboard focus";
+    StallWatchdog::setStep(QStringLiteral("typing"));
     QTest::keyClicks(focus, text);
     QCoreApplication::processEvents();
 }
@@ -454,6 +504,7 @@ void ApplicationRoad::pressReturn()
 {
     QWidget *focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr) << "nothing has the keyboard focus";
+    StallWatchdog::setStep(QStringLiteral("return key"));
     QTest::keyClick(focus, Qt::Key_Return);
     QCoreApplication::processEvents();
 }
@@ -465,6 +516,7 @@ void ApplicationRoad::shot(const QString &name)
     const StallWatchdog::Pause shooting;
     const QString file = screensFolder.filePath(prefix + QLatin1Char('-') + name + QStringLiteral(".png"));
     EXPECT_TRUE(window().saveScreenshot(file)) << qPrintable(file);
+    StallWatchdog::setStep(QStringLiteral("after shot ") + name);
 }
 
 void ApplicationRoad::startPrinter(FakeNetworkPrinter &printer)

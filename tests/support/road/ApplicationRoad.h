@@ -39,8 +39,24 @@ public:
     StallWatchdog(const StallWatchdog &) = delete;
     StallWatchdog &operator=(const StallWatchdog &) = delete;
     qint64 longestMs() const { return m_longest; }
-    // Prints the figure under the name in the test's output.
+    // Prints the figure under the name in the test's output, with the step it ended in and every
+    // step that held the thread longer than a frame.
     void report(const char *what) const;
+
+    // What the road does now (a tap, a shot, a program handed a file): a stall is told under the
+    // step during which it ended.
+    static void setStep(const QString &step);
+    static QString step();
+    QString longestStep() const { return m_longestStep; }
+    // The steps that held the thread longer than a frame: each one's longest stall and how many.
+    struct StepStalls
+    {
+        QString step;
+        qint64 longestMs = 0;
+        int count = 0;
+    };
+    QList<StepStalls> stallsOverAFrame() const { return m_overAFrame; }
+    static constexpr qint64 kFrameMs = 16;
 
     // While one lives, no watchdog counts: the road itself reads results on the interface
     // thread (PDF, PCL and PostScript readers, OCR, pixel counts), which is no stall of the
@@ -61,6 +77,8 @@ private:
     QTimer m_ticker;
     QElapsedTimer m_since;
     qint64 m_longest = 0;
+    QString m_longestStep;
+    QList<StepStalls> m_overAFrame;
 };
 
 class ApplicationRoad : public ::testing::Test
