@@ -7,7 +7,8 @@ set(ORVIO_WIDGET_LIBS Qt6::Widgets platform_ui ui settings)
 
 # Test code is compiled with -Og: it is mostly assertions and set-up, and its compile time matters
 # more than its speed (the code under test keeps its own flags). -Og compiles a fifth faster than
-# -O1 and runs as fast; -O0 made the tests that decode pages in test code three times slower.
+# -O1; the tests that decode pages in test code take a quarter longer (seconds in all), and at
+# -O0 three times as long.
 set(ORVIO_TEST_OPTIMIZATION -Og)
 
 # orvio_precompile(target KIND [OWN]) with KIND one of std, qt, widgets, test, test-widgets.
