@@ -5,9 +5,11 @@ set(ORVIO_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 # Libraries whose users build on the view layer.
 set(ORVIO_WIDGET_LIBS Qt6::Widgets platform_ui ui settings)
 
-# Test code is compiled with light optimisation: it is mostly assertions and set-up, and its
-# compile time matters more than its speed (the code under test keeps its own flags).
-set(ORVIO_TEST_OPTIMIZATION -O1)
+# Test code is compiled with -Og: it is mostly assertions and set-up, and its compile time matters
+# more than its speed (the code under test keeps its own flags). -Og compiles a fifth faster than
+# -O1; the tests that decode pages in test code take a quarter longer (seconds in all), and at
+# -O0 three times as long.
+set(ORVIO_TEST_OPTIMIZATION -Og)
 
 # orvio_precompile(target KIND [OWN]) with KIND one of std, qt, widgets, test, test-widgets.
 # Libraries of the qt and widgets kinds, and test programs, reuse one precompiled header per kind

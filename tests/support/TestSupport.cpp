@@ -2,6 +2,7 @@
 
 #include "platform/StandardPaths.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -10,6 +11,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtCore/QUuid>
 
 #include <functional>
@@ -107,8 +109,19 @@ bool waitUntil(const std::function<bool()> &predicate, int limitMs)
     while (!predicate()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::yieldCurrentThread();
+        // Sleeps in the event loop between looks instead of spinning, which on a two-core machine
+        // took a core from the code under test: an event wakes it at once, and the short tick
+        // catches what other threads change without posting one (a Qt timer: the
+        // test may have stopped the scheduler's clock).
+        if (QAbstractEventDispatcher::instance()) {
+            QTimer tick;
+            tick.setSingleShot(true);
+            tick.setTimerType(Qt::PreciseTimer);
+            tick.start(2);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        } else {
+            QThread::msleep(2);
+        }
     }
     return true;
 }

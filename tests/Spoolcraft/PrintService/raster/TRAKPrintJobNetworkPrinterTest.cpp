@@ -10,6 +10,7 @@
 #include "GBPrintableContent.h"
 #include "GBPrinter.h"
 #include "GBSNMPService.h"
+#include "GBStreamDataSender.h"
 #include "MPNDXProvider.h"
 
 #include "ClockWithRealTime.h"
@@ -56,6 +57,7 @@ protected:
         snmp->removeFromRunLoop(platform::RunLoop::current());
         snmp->setAgentPort(161);
         MPNDXProvider::setDefaultPort(MPNDXProvider::DefaultPort);
+        GBStreamDataSender::setNotRespondingAfter(GBStreamDataSender::NotRespondingSeconds);
     }
 
     // Waits for the condition with the clock following real time. The printer's SNMP and NDX
@@ -128,6 +130,8 @@ TEST_F(TRAKPrintJobNetworkPrinterTest, APrinterThatStopsReadingRaisesItsProblemA
         { "trayEmptyOrOpen", GBPrintJobState::ClearableProblemWhileSendingWarning, "cPrintJobErrorOutOfPaper" },
         { "", GBPrintJobState::ProblemWhileSendingWarning, "cPrintJobErrorPrinterOffline" },
     };
+    // The silence before the job asks the printer how it is, shortened from its thirty seconds.
+    GBStreamDataSender::setNotRespondingAfter(1.0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         FakeNetworkPrinter::Options options;
@@ -148,7 +152,7 @@ TEST_F(TRAKPrintJobNetworkPrinterTest, APrinterThatStopsReadingRaisesItsProblemA
             printer.setStatus(c.status);
         }
 
-        // Thirty silent seconds: the job asks the printer how it is and warns.
+        // The silence: the job asks the printer how it is and warns.
         ASSERT_TRUE(advanceUntil([&] { return listener.warning.has_value(); }));
         EXPECT_EQ(listener.warning->value(GBPrintJobState::WarningTypeKey).toInt(), c.warningType);
         EXPECT_EQ(listener.warning->value(GBPrintJobState::WarningMessageKey).toString(),
