@@ -249,22 +249,31 @@ TEST_F(MailboxBench, OpensPagesAndSearches)
     }
 
     {
-        // The search row sits above the list: back to the top, the field, a word, Search.
+        // The search row sits above the list: back to the top with the wheel, then the list
+        // pulled down a little by a finger brings the row out; a tap on it opens the search.
         platform::ui::TableView *list = nullptr;
         for (auto *table : window().findChildren<platform::ui::TableView *>())
             if (isShown(table) && (!list || table->numberOfSections() > list->numberOfSections()))
                 list = table;
         ASSERT_NE(list, nullptr);
         const QPointF centre = list->mapTo(&window(), list->rect().center());
-        // The wheel alone does not bring the row out from above the list: the list is put at it.
-        list->scrollToRowAtIndexPath(platform::ui::IndexPath::forRow(0, 0), platform::ui::TableView::ScrollPosition::Top, false);
-        list->setContentOffset(QPointF(0, 0));
+        qreal last = -1;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            const qreal now = list->contentOffset().y();
+            if (now == last)
+                return true;
+            last = now;
+            testsupport::wheel(window(), centre, 360);
+            testsupport::waitUntil([] { return false; }, 50);
+            return false;
+        }, 30000));
+        const QPointF top = list->mapTo(&window(), QPoint(list->width() / 2, 60));
         ASSERT_TRUE(testsupport::waitUntil([&] {
             if (findField(QStringLiteral("Search")))
                 return true;
-            testsupport::wheel(window(), centre, 360);
+            testsupport::drag(window(), top, top + QPointF(0, 60), 6);
             return false;
-        }, 5000)) << qPrintable(shownTextsJoined()) << (shot(QStringLiteral("no-search")), "");
+        }, 10000)) << qPrintable(shownTextsJoined()) << (shot(QStringLiteral("no-search")), "");
         ASSERT_NO_FATAL_FAILURE(typeInto(QStringLiteral("Search"), QStringLiteral("Lighthouse")));
         testsupport::StallWatchdog watchdog;
         clock.start();

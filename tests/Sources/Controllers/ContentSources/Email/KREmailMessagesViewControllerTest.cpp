@@ -438,3 +438,31 @@ TEST_F(EmailMessagesScreenTest, TheSearchRowTakesNoFocusByItself)
         closeScreens();
     }
 }
+
+// The search row waits above the list; a finger pulling the list down brings it out, and a tap
+// on it opens the search screen, phone and tablet.
+TEST_F(EmailMessagesScreenTest, PullingTheListDownShowsTheSearchRowThatOpensTheSearch)
+{
+    for (const bool tablet : { false, true }) {
+        SCOPED_TRACE(tablet ? "tablet" : "phone");
+        if (tablet)
+            useTablet();
+        state = std::make_shared<ListedMailboxState>();
+        listedClient();
+        openList();
+        platform::ui::TableView *table = screen->tableView();
+        const QRectF row = table->rectForRowAtIndexPath(platform::ui::IndexPath::forRow(0, 0));
+        auto rowShown = [&] { return row.top() >= table->contentOffset().y() - 0.5; };
+        EXPECT_FALSE(rowShown()) << "hidden at first";
+        const QPointF from = table->convertPointToView(QPointF(table->bounds().center().x(), table->contentOffset().y() + 100), window.get());
+        testsupport::drag(*window, from, from + QPointF(0, 120), 12, &clock, std::chrono::milliseconds(16));
+        settle();
+        ASSERT_TRUE(serveUntil([&] { settle(); return rowShown(); }, 5000)) << table->contentOffset().y();
+        const QPointF field = table->convertPointToView(row.center(), window.get());
+        testsupport::tap(*window, field);
+        settle();
+        EXPECT_TRUE(screen->searchViewControllerVisible());
+        screen->hideSearchViewControllerAnimated(false);
+        closeScreens();
+    }
+}
