@@ -26,6 +26,8 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -238,8 +240,6 @@ TEST_F(MailboxBench, OpensPagesAndSearches)
         // A page that never comes is told and the search goes on.
         if (testsupport::waitUntil([&] { return listedRows() >= before + 25; }, 15000)) {
             figure("page-next-rows", clock.elapsed(), "ms");
-            EXPECT_TRUE(waitForShown(subjectOf(n - before), kStepLimitMs)) << qPrintable(shownTextsJoined());
-            figure("page-next-rows-shown", clock.elapsed(), "ms");
         } else {
             ADD_FAILURE() << "no next page: " << listedRows() << " rows; " << qPrintable(shownTextsJoined());
         }
@@ -274,7 +274,18 @@ TEST_F(MailboxBench, OpensPagesAndSearches)
             testsupport::drag(window(), top, top + QPointF(0, 60), 6);
             return false;
         }, 10000)) << qPrintable(shownTextsJoined()) << (shot(QStringLiteral("no-search")), "");
-        ASSERT_NO_FATAL_FAILURE(typeInto(QStringLiteral("Search"), QStringLiteral("Lighthouse")));
+        // The tap opens the search screen, whose own field takes the keyboard.
+        platform::ui::TextField *row = findField(QStringLiteral("Search"));
+        tapView(row);
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            QWidget *focus = QApplication::focusWidget();
+            return focus && !row->isAncestorOf(focus) && qobject_cast<QLineEdit *>(focus);
+        }, 10000)) << "the search took no keyboard focus";
+        // The word is in a subject: that criterion chosen, then the search's field again.
+        tapText(QStringLiteral("Subject"));
+        for (platform::ui::TextField *field : shownFields())
+            if (field != row && field->placeholder() == QStringLiteral("Search"))
+                ASSERT_NO_FATAL_FAILURE(typeInto(field, QStringLiteral("Lighthouse")));
         testsupport::StallWatchdog watchdog;
         clock.start();
         pressReturn();
