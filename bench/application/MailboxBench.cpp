@@ -245,6 +245,7 @@ TEST_F(MailboxBench, OpensPagesAndSearches)
         }
         testsupport::waitUntil([] { return false; }, 500);
         figure("page-longest-stall", watchdog.longestMs(), "ms");
+        shot(QStringLiteral("03-paged"));
         memoryFigure("memory-page");
     }
 
@@ -274,6 +275,7 @@ TEST_F(MailboxBench, OpensPagesAndSearches)
             testsupport::drag(window(), top, top + QPointF(0, 60), 6);
             return false;
         }, 10000)) << qPrintable(shownTextsJoined()) << (shot(QStringLiteral("no-search")), "");
+        shot(QStringLiteral("04-search-row"));
         // The tap opens the search screen, whose own field takes the keyboard.
         platform::ui::TextField *row = findField(QStringLiteral("Search"));
         tapView(row);
@@ -293,6 +295,7 @@ TEST_F(MailboxBench, OpensPagesAndSearches)
         figure("search-answer", clock.elapsed(), "ms");
         testsupport::waitUntil([] { return false; }, 500);
         figure("search-longest-stall", watchdog.longestMs(), "ms");
+        shot(QStringLiteral("05-found"));
         memoryFigure("memory-search");
     }
     figure("memory-peak", statusKiB("VmHWM:") / 1024.0, "MiB");
