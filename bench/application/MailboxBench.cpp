@@ -4,7 +4,8 @@
 // the add-account screens, then
 //   open     the account opens on its inbox: time from Sign In to the newest message's row
 //   page     "Load 25 more messages…": time to the next page's rows (the list's row count)
-//   search   the search row, a word typed that one message's subject holds, Search: time to its row
+//   search   the list pulled down to its search row, a tap on it, Subject, a word that one message's
+//            subject holds, Return (the server's search): time to its row
 // For each step the longest time the interface thread went without turning its event loop (the
 // roads' watchdog) and the resident memory after it; at the end the peak resident memory (VmHWM).
 //
@@ -16,8 +17,6 @@
 #include "TestSupport.h"
 #include "ui/InputSynthesis.h"
 
-#include "Sources/printers/KRRefreshCell.h"
-#include "Sources/ui/KRLinkLabel.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -225,18 +224,9 @@ TEST_F(MailboxBench, OpensPagesAndSearches)
         clock.start();
         platform::ui::View *row = findText(more);
         tapView(row);
-        // A tap the row does not take (the list loading nothing) is told, and the row's own action
-        // run in its place, timed from then.
-        if (!testsupport::waitUntil([&] { return listedRows() > before || findText(more) == nullptr; }, 3000)) {
-            figure("page-tap-ignored", 1, "");
-            row = findText(more);
-            KRRefreshCell *cell = nullptr;
-            for (QWidget *w = row; w && !cell; w = w->parentWidget())
-                cell = qobject_cast<KRRefreshCell *>(w);
-            ASSERT_NE(cell, nullptr);
-            clock.start();
-            cell->linkLabel()->onClick();
-        }
+        // A tap the row does not take is a fault of the list.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return listedRows() > before || findText(more) == nullptr; }, 3000))
+            << "the load row took no tap";
         // A page that never comes is told and the search goes on.
         if (testsupport::waitUntil([&] { return listedRows() >= before + 25; }, 15000)) {
             figure("page-next-rows", clock.elapsed(), "ms");
