@@ -40,8 +40,8 @@ public:
     QString stringForDisabledState() { return refreshCell()->stringForDisabledState(); }
     void setStringForDisabledState(const QString &text) { refreshCell()->setStringForDisabledState(text); }
 
-    // The link's action.
-    void refresh();
+    // The link's action; a section that acts on its own tap overrides it.
+    virtual void refresh();
     // Made on first use; the section's only cell.
     KRRefreshCell *refreshCell();
 

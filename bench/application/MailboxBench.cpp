@@ -4,7 +4,8 @@
 // the add-account screens, then
 //   open     the account opens on its inbox: time from Sign In to the newest message's row
 //   page     "Load 25 more messages…": time to the next page's rows (the list's row count)
-//   search   the search row, a word typed that one message's subject holds, Search: time to its row
+//   search   the list pulled down to its search row, a tap on it, Subject, a word that one message's
+//            subject holds, Return (the server's search): time to its row
 // For each step the longest time the interface thread went without turning its event loop (the
 // roads' watchdog) and the resident memory after it; at the end the peak resident memory (VmHWM).
 //
@@ -16,8 +17,6 @@
 #include "TestSupport.h"
 #include "ui/InputSynthesis.h"
 
-#include "Sources/printers/KRRefreshCell.h"
-#include "Sources/ui/KRLinkLabel.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -26,6 +25,8 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -223,49 +224,60 @@ TEST_F(MailboxBench, OpensPagesAndSearches)
         clock.start();
         platform::ui::View *row = findText(more);
         tapView(row);
-        // A tap the row does not take (the list loading nothing) is told, and the row's own action
-        // run in its place, timed from then.
-        if (!testsupport::waitUntil([&] { return listedRows() > before || findText(more) == nullptr; }, 3000)) {
-            figure("page-tap-ignored", 1, "");
-            row = findText(more);
-            KRRefreshCell *cell = nullptr;
-            for (QWidget *w = row; w && !cell; w = w->parentWidget())
-                cell = qobject_cast<KRRefreshCell *>(w);
-            ASSERT_NE(cell, nullptr);
-            clock.start();
-            cell->linkLabel()->onClick();
-        }
+        // A tap the row does not take is a fault of the list.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return listedRows() > before || findText(more) == nullptr; }, 3000))
+            << "the load row took no tap";
         // A page that never comes is told and the search goes on.
         if (testsupport::waitUntil([&] { return listedRows() >= before + 25; }, 15000)) {
             figure("page-next-rows", clock.elapsed(), "ms");
-            EXPECT_TRUE(waitForShown(subjectOf(n - before), kStepLimitMs)) << qPrintable(shownTextsJoined());
-            figure("page-next-rows-shown", clock.elapsed(), "ms");
         } else {
             ADD_FAILURE() << "no next page: " << listedRows() << " rows; " << qPrintable(shownTextsJoined());
         }
         testsupport::waitUntil([] { return false; }, 500);
         figure("page-longest-stall", watchdog.longestMs(), "ms");
+        shot(QStringLiteral("03-paged"));
         memoryFigure("memory-page");
     }
 
     {
-        // The search row sits above the list: back to the top, the field, a word, Search.
+        // The search row sits above the list: back to the top with the wheel, then the list
+        // pulled down a little by a finger brings the row out; a tap on it opens the search.
         platform::ui::TableView *list = nullptr;
         for (auto *table : window().findChildren<platform::ui::TableView *>())
             if (isShown(table) && (!list || table->numberOfSections() > list->numberOfSections()))
                 list = table;
         ASSERT_NE(list, nullptr);
         const QPointF centre = list->mapTo(&window(), list->rect().center());
-        // The wheel alone does not bring the row out from above the list: the list is put at it.
-        list->scrollToRowAtIndexPath(platform::ui::IndexPath::forRow(0, 0), platform::ui::TableView::ScrollPosition::Top, false);
-        list->setContentOffset(QPointF(0, 0));
+        qreal last = -1;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            const qreal now = list->contentOffset().y();
+            if (now == last)
+                return true;
+            last = now;
+            testsupport::wheel(window(), centre, 360);
+            testsupport::waitUntil([] { return false; }, 50);
+            return false;
+        }, 30000));
+        const QPointF top = list->mapTo(&window(), QPoint(list->width() / 2, 60));
         ASSERT_TRUE(testsupport::waitUntil([&] {
             if (findField(QStringLiteral("Search")))
                 return true;
-            testsupport::wheel(window(), centre, 360);
+            testsupport::drag(window(), top, top + QPointF(0, 60), 6);
             return false;
-        }, 5000)) << qPrintable(shownTextsJoined()) << (shot(QStringLiteral("no-search")), "");
-        ASSERT_NO_FATAL_FAILURE(typeInto(QStringLiteral("Search"), QStringLiteral("Lighthouse")));
+        }, 10000)) << qPrintable(shownTextsJoined()) << (shot(QStringLiteral("no-search")), "");
+        shot(QStringLiteral("04-search-row"));
+        // The tap opens the search screen, whose own field takes the keyboard.
+        platform::ui::TextField *row = findField(QStringLiteral("Search"));
+        tapView(row);
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            QWidget *focus = QApplication::focusWidget();
+            return focus && !row->isAncestorOf(focus) && qobject_cast<QLineEdit *>(focus);
+        }, 10000)) << "the search took no keyboard focus";
+        // The word is in a subject: that criterion chosen, then the search's field again.
+        tapText(QStringLiteral("Subject"));
+        for (platform::ui::TextField *field : shownFields())
+            if (field != row && field->placeholder() == QStringLiteral("Search"))
+                ASSERT_NO_FATAL_FAILURE(typeInto(field, QStringLiteral("Lighthouse")));
         testsupport::StallWatchdog watchdog;
         clock.start();
         pressReturn();
@@ -273,6 +285,7 @@ TEST_F(MailboxBench, OpensPagesAndSearches)
         figure("search-answer", clock.elapsed(), "ms");
         testsupport::waitUntil([] { return false; }, 500);
         figure("search-longest-stall", watchdog.longestMs(), "ms");
+        shot(QStringLiteral("05-found"));
         memoryFigure("memory-search");
     }
     figure("memory-peak", statusKiB("VmHWM:") / 1024.0, "MiB");

@@ -9,6 +9,7 @@
 #include "Sources/printers/KRPrintersListSearchViewController.h"
 #include "Sources/ui/KRAttributedLabel.h"
 #include "Sources/ui/KRCoachMarkHintTextBubble.h"
+#include "Sources/ui/KRLinkLabel.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/KRTextField.h"
 #include "platform/UserDefaults.h"
@@ -259,7 +260,11 @@ TEST_F(KRPrintersListSearchTest, ExtraRowSearchesAndShowsTheOutcome)
     KRRefreshCell *row = search.refreshSection()->refreshCell();
     EXPECT_EQ(row->stringForInactiveState(), platform::localizedString(QStringLiteral("cContinueSearchOnServer")));
 
-    search.refreshSection()->refresh();
+    // A finger on the row's link, once a text hides the history over the rows.
+    type(&search, QStringLiteral("laser"));
+    KRLinkLabel *link = row->linkLabel();
+    ASSERT_TRUE(link->window());
+    testsupport::tap(*window, link->convertPointToView(link->bounds().center(), window.get()));
     EXPECT_EQ(searches.log, (QStringList { "refresh", "search" }));
     struct Case
     {

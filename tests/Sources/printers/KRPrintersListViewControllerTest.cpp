@@ -3,6 +3,8 @@
 #include "Sources/printers/KRAllPrintersListViewController.h"
 #include "Sources/printers/KRPrintersListScreenFactories.h"
 #include "Sources/printers/KRPrintersListTableViewSection.h"
+#include "Sources/printers/KRRefreshCell.h"
+#include "Sources/ui/KRLinkLabel.h"
 #include "Spoolcraft/PrintService/core/KRPrinterCPServiceProvider.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -182,6 +184,27 @@ TEST_F(KRPrintersListViewControllerTest, EmptyListShowsTheNoPrintersScreenOnlyWh
         scripted->acceptRefresh = false;
         controller->refreshSection()->refresh();
         EXPECT_FALSE(controller->isRefreshing());
+    }
+}
+
+// A finger on the refresh row's link starts a refresh, phone and tablet.
+TEST_F(KRPrintersListViewControllerTest, ATapOnTheRefreshLinkRefreshes)
+{
+    for (const bool tablet : { false, true }) {
+        SCOPED_TRACE(tablet ? "tablet" : "phone");
+        platform::Device::current().setUserInterfaceIdiom(
+            tablet ? platform::Device::UserInterfaceIdiom::Pad : platform::Device::UserInterfaceIdiom::Phone);
+        auto made = std::make_unique<ScriptedPrintersListController>(&manager);
+        made->list->insert(0, printer("A"));
+        auto *controller = show(std::move(made));
+        ASSERT_FALSE(controller->isRefreshing());
+        KRLinkLabel *link = controller->refreshSection()->refreshCell()->linkLabel();
+        ASSERT_TRUE(link->window());
+        testsupport::tap(*window, link->convertPointToView(link->bounds().center(), window.get()));
+        EXPECT_TRUE(controller->isRefreshing());
+        controller->setActive(false);
+        window->setRootViewController(nullptr);
+        settle();
     }
 }
 

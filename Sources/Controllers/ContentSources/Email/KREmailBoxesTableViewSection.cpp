@@ -139,11 +139,8 @@ quint64 KREmailBoxesRefreshTableViewSection::numberOfRows() const
 
 void KREmailBoxesRefreshTableViewSection::updateAnimated(bool animated)
 {
-    const bool made = !cells().isEmpty();
     KRRefreshTableViewSection::updateAnimated(animated);
     KRRefreshCell *cell = refreshCell();
-    if (!made)
-        cell->setSelector([this](KRClickableAttributedLabel *) { refresh(); });
     if (MPUIBuilder::isTablet()) {
         platform::ui::Label *label = cell->activityView()->textLabel();
         const auto builder = UIBuilderOrPlain(this);

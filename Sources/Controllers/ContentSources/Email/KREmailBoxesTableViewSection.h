@@ -64,7 +64,7 @@ public:
 
     const KREmailClientPtr &emailClient() const { return m_emailClient; }
     // The link's action: fetches the mailboxes.
-    void refresh();
+    void refresh() override;
 
     quint64 numberOfRows() const override;
     void updateAnimated(bool animated) override;

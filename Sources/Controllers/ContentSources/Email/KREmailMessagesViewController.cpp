@@ -140,7 +140,10 @@ std::shared_ptr<KRTableViewSection> KREmailMessagesViewController::sectionAt(int
 
 void KREmailMessagesViewController::setSectionsDelegate(bool set)
 {
-    if (!m_sections)
+    // Taking the screen on makes the sections; letting go of sections never made is nothing.
+    if (set)
+        sections();
+    else if (!m_sections)
         return;
     for (const auto &section : std::as_const(*m_sections)) {
         if (section == m_searchSection)

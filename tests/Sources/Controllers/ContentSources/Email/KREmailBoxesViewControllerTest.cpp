@@ -8,6 +8,7 @@
 #include "ScriptedEmailClientProvider.h"
 
 #include "Sources/printers/KRRefreshCell.h"
+#include "Sources/ui/KRLinkLabel.h"
 #include "Sources/ui/KRCompactSplitViewController.h"
 #include "Sources/ui/KRLinkLabel.h"
 
@@ -216,7 +217,13 @@ TEST_F(EmailBoxesScreenTest, TheLoadRowFetchesTheMailboxes)
     EXPECT_FALSE(cell->isRefreshing());
     EXPECT_EQ(cell->stringForInactiveState(), QStringLiteral("Tap to load the folders"));
     EXPECT_TRUE(shownTexts().contains(QStringLiteral("Tap to load the folders")));
-    screen->refreshSection()->refresh();
+    // As a finger does, on the link of the mailboxes list brought out from under the messages.
+    split->setMasterViewControllerHidden(false, false);
+    settle();
+    KRLinkLabel *link = cell->linkLabel();
+    ASSERT_TRUE(link->window());
+    // Near the link's start: the messages list still covers the right of the screen.
+    testsupport::tap(*window, link->convertPointToView(QPointF(4, link->bounds().center().y()), window.get()));
     EXPECT_TRUE(cell->isRefreshing());
     EXPECT_EQ(cell->stringForActiveState(), QStringLiteral("Loading…"));
     settle();

@@ -8,7 +8,9 @@
 #include "KREmailMessagesViewController.h"
 #include "KRErrorEmailClientError.h"
 
+#include "Sources/printers/KRRefreshCell.h"
 #include "Sources/ui/KRCompactSplitViewController.h"
+#include "Sources/ui/KRLinkLabel.h"
 
 #include <QtCore/QLocale>
 
@@ -283,6 +285,41 @@ TEST_F(EmailMessagesScreenTest, PagesOfTwentyFiveUntilTheMailboxIsLoaded)
     EXPECT_EQ(subjects().constLast(), QStringLiteral("Message 1"));
 }
 
+// A finger on the load row's link pages, wherever the row is: the bar under the list on a
+// phone, the table's last section on a tablet.
+TEST_F(EmailMessagesScreenTest, ATapOnTheLoadRowLoadsTheNextPage)
+{
+    for (const bool tablet : { false, true }) {
+        SCOPED_TRACE(tablet ? "tablet" : "phone");
+        if (tablet)
+            useTablet();
+        state = std::make_shared<ListedMailboxState>();
+        listedClient();
+        openList();
+        ASSERT_EQ(subjects().size(), 10);
+        for (const qsizetype rows : { 35, 60 }) {
+            SCOPED_TRACE(rows);
+            if (tablet) {
+                // Scrolled down to the table's last row, as a finger would.
+                platform::ui::TableView *table = screen->tableView();
+                table->scrollToRowAtIndexPath(platform::ui::IndexPath::forRow(0, table->numberOfSections() - 1),
+                    platform::ui::TableView::ScrollPosition::Bottom, false);
+                settle();
+            }
+            KRLinkLabel *link = screen->loadSection()->refreshCell()->linkLabel();
+            ASSERT_TRUE(link->window()) << "the load row is on show";
+            ASSERT_FALSE(link->isHidden());
+            const qsizetype before = state->recorded().size();
+            testsupport::tap(*window, link->convertPointToView(link->bounds().center(), window.get()));
+            ASSERT_TRUE(serveFetches(before));
+            EXPECT_EQ(subjects().size(), rows);
+            EXPECT_EQ(screen->tableView()->numberOfRowsInSection(1), rows);
+        }
+        EXPECT_EQ(screen->loadSection()->numberOfRows(), 0u);
+        closeScreens();
+    }
+}
+
 TEST_F(EmailMessagesScreenTest, PullToRefreshFetchesTheNewArrivalsOnTopOfTheLoaded)
 {
     struct Case
@@ -398,6 +435,34 @@ TEST_F(EmailMessagesScreenTest, TheSearchRowTakesNoFocusByItself)
         window->activateWindow();
         settle();
         EXPECT_FALSE(screen->searchViewControllerVisible());
+        closeScreens();
+    }
+}
+
+// The search row waits above the list; a finger pulling the list down brings it out, and a tap
+// on it opens the search screen, phone and tablet.
+TEST_F(EmailMessagesScreenTest, PullingTheListDownShowsTheSearchRowThatOpensTheSearch)
+{
+    for (const bool tablet : { false, true }) {
+        SCOPED_TRACE(tablet ? "tablet" : "phone");
+        if (tablet)
+            useTablet();
+        state = std::make_shared<ListedMailboxState>();
+        listedClient();
+        openList();
+        platform::ui::TableView *table = screen->tableView();
+        const QRectF row = table->rectForRowAtIndexPath(platform::ui::IndexPath::forRow(0, 0));
+        auto rowShown = [&] { return row.top() >= table->contentOffset().y() - 0.5; };
+        EXPECT_FALSE(rowShown()) << "hidden at first";
+        const QPointF from = table->convertPointToView(QPointF(table->bounds().center().x(), table->contentOffset().y() + 100), window.get());
+        testsupport::drag(*window, from, from + QPointF(0, 120), 12, &clock, std::chrono::milliseconds(16));
+        settle();
+        ASSERT_TRUE(serveUntil([&] { settle(); return rowShown(); }, 5000)) << table->contentOffset().y();
+        const QPointF field = table->convertPointToView(row.center(), window.get());
+        testsupport::tap(*window, field);
+        settle();
+        EXPECT_TRUE(screen->searchViewControllerVisible());
+        screen->hideSearchViewControllerAnimated(false);
         closeScreens();
     }
 }
