@@ -245,8 +245,9 @@ QStringList folderPhotoFiles(const QString &folder)
         qint64 modified = 0;
         QStringList files;
     };
-    static QMutex mutex;
-    static QCache<QString, Listing> listings(64);
+    // Never destroyed: a read-ahead on a background thread may still use them while the program ends.
+    static QMutex &mutex = *new QMutex;
+    static QCache<QString, Listing> &listings = *new QCache<QString, Listing>(64);
     qint64 stamp = 0;
     qint64 modified = 0;
     if (!folderStamp(folder, &stamp, &modified))
@@ -277,8 +278,8 @@ QDateTime folderPhotoDate(const QString &path)
         qint64 size = 0;
         QDateTime date;
     };
-    static QMutex mutex;
-    static QCache<QString, Dated> dates(100'000);
+    static QMutex &mutex = *new QMutex;
+    static QCache<QString, Dated> &dates = *new QCache<QString, Dated>(100'000);
     // Read with stat(): QFileInfo's times are turned into local time, which costs more than the
     // look-up itself.
     struct stat status {};
@@ -470,10 +471,12 @@ void FolderPhotoLibrary::enumerateGroups(unsigned types, GroupsBlock groups, Fai
             }
             // An album opens sorted by date: the dates are read ahead on a background thread
             // while the albums are on show, so that opening one does not read them all on this one.
-            Dispatch::async([folders, alive = m_alive] {
+            // Only the latest read-ahead goes on: each listing of the albums starts one.
+            static std::atomic<quint64> readAheads { 0 };
+            Dispatch::async([folders, alive = m_alive, readAhead = ++readAheads] {
                 for (const QString &folder : folders)
                     for (const QString &path : folderPhotoFiles(folder)) {
-                        if (!alive->load())
+                        if (!alive->load() || readAheads.load() != readAhead)
                             return;
                         folderPhotoDate(path);
                     }
