@@ -13,6 +13,7 @@
 // Usage: build/bin/cloud-folder-bench (ORVIO_BENCH_ENTRIES=N for another count).
 // Prints one line per figure: "cloud: NAME VALUE UNIT". Fails when a step did not come within its
 // limit (2 minutes).
+#include "BenchFigures.h"
 #include "CloudStorageRoad.h"
 
 #include "ui/InputSynthesis.h"
@@ -39,26 +40,16 @@ QString entryName(int i)
     return QStringLiteral("Report %1.pdf").arg(i, 4, 10, QLatin1Char('0'));
 }
 
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
+using benchfigures::statusKiB;
 
 void figure(const char *name, double value, const char *unit)
 {
-    std::printf("cloud: %s %.0f %s\n", name, value, unit);
-    std::fflush(stdout);
+    benchfigures::print("cloud", name, value, unit);
 }
 
 void memoryFigure(const char *name)
 {
-    figure(name, statusKiB("VmRSS:") / 1024.0, "MiB");
+    benchfigures::printMemory("cloud", name);
 }
 
 void loadAverage(const char *when)
@@ -120,7 +111,8 @@ TEST_F(CloudFolderBench, BoxFolderOpensAndScrolls)
     ASSERT_TRUE(waitForText(QStringLiteral("Cloud"), 30000)) << qPrintable(shownTextsJoined());
     // Pages of the big folder's listing asked for so far.
     const auto listingPages = [&] {
-        return int(standIn.apiLog().filter(QRegularExpression(QStringLiteral("folders/%1/items").arg(kFolderId))).size());
+        return int(
+            standIn.apiLog().filter(QRegularExpression(QStringLiteral("folders/%1/items").arg(kFolderId))).size());
     };
     tapText(QStringLiteral("Cloud"));
     {
@@ -128,11 +120,14 @@ TEST_F(CloudFolderBench, BoxFolderOpensAndScrolls)
         // root's first rows to the last page read, and the longest stall from the sign-in on.
         testsupport::StallWatchdog watchdog;
         ASSERT_NO_FATAL_FAILURE(tapProvider(QStringLiteral("Box")));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return findText(testsupport::trycontent::FolderName) != nullptr
-                                                        || !rowText(testsupport::trycontent::FolderName).isEmpty(); },
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                return findText(testsupport::trycontent::FolderName) != nullptr
+                    || !rowText(testsupport::trycontent::FolderName).isEmpty();
+            },
             kStepLimitMs))
-            << "browser: " << qPrintable(browserProblems.join(QStringLiteral("; "))) << "; shown: "
-            << qPrintable(shownTextsJoined());
+            << "browser: " << qPrintable(browserProblems.join(QStringLiteral("; ")))
+            << "; shown: " << qPrintable(shownTextsJoined());
         clock.start();
         const int pages = (entries + 999) / 1000;
         if (testsupport::waitUntil([&] { return listingPages() >= pages; }, kStepLimitMs))
@@ -151,12 +146,14 @@ TEST_F(CloudFolderBench, BoxFolderOpensAndScrolls)
         // is tapped the moment its row shows, its pages read ahead until then counted.
         tapText(rowText(testsupport::trycontent::FolderName));
         View *folder = nullptr;
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            for (const QString &text : shownTexts())
-                if (text == kFolderName || text.startsWith(kFolderName + QStringLiteral(" (")))
-                    folder = findText(text);
-            return folder != nullptr;
-        }, kStepLimitMs))
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                for (const QString &text : shownTexts())
+                    if (text == kFolderName || text.startsWith(kFolderName + QStringLiteral(" (")))
+                        folder = findText(text);
+                return folder != nullptr;
+            },
+            kStepLimitMs))
             << qPrintable(shownTextsJoined());
         const QPointF at = folder->mapTo(&window(), folder->rect().center());
         figure("pages-before-tap", listingPages(), "");
@@ -165,10 +162,13 @@ TEST_F(CloudFolderBench, BoxFolderOpensAndScrolls)
         ASSERT_TRUE(testsupport::waitUntil([&] { return findText(entryName(1)) != nullptr; }, kStepLimitMs))
             << qPrintable(shownTextsJoined());
         figure("open-first-rows", clock.elapsed(), "ms");
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            list = entryList();
-            return list && rowsOf(list) >= entries && !rowText(entryName(1)).isEmpty();
-        }, kStepLimitMs)) << "rows: " << (list ? rowsOf(list) : -1);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                list = entryList();
+                return list && rowsOf(list) >= entries && !rowText(entryName(1)).isEmpty();
+            },
+            kStepLimitMs))
+            << "rows: " << (list ? rowsOf(list) : -1);
         figure("open-whole-listing", clock.elapsed(), "ms");
         figure("open-rows", rowsOf(list), "");
         figure("pages-at-listing", listingPages(), "");
@@ -179,9 +179,8 @@ TEST_F(CloudFolderBench, BoxFolderOpensAndScrolls)
 
     {
         const QPointF centre = list->mapTo(&window(), list->rect().center());
-        const auto atBottom = [&] {
-            return list->contentOffset().y() + list->bounds().height() >= list->contentSize().height() - 1;
-        };
+        const auto atBottom
+            = [&] { return list->contentOffset().y() + list->bounds().height() >= list->contentSize().height() - 1; };
         int steps = 0;
         QTimer frames;
         frames.setInterval(16);

@@ -12,6 +12,7 @@
 // Usage: build/bin/mailbox-bench   (ORVIO_BENCH_MESSAGES=N for another number of messages)
 // Prints one line per figure: "mailbox: NAME VALUE UNIT"; fails when a step does not come.
 #include "ApplicationRoad.h"
+#include "BenchFigures.h"
 #include "MailTestPeers.h"
 #include "TestCertificateAuthority.h"
 #include "TestSupport.h"
@@ -60,32 +61,23 @@ QByteArray message(int i, int n)
            "To: reader@harbour.test\r\n"
            "Subject: "
         + subject.toUtf8() + "\r\nDate: " + date.toString(Qt::RFC2822Date).toLatin1() + "\r\nMessage-ID: <note-"
-        + QByteArray::number(i) + "@harbour.test>\r\n"
+        + QByteArray::number(i)
+        + "@harbour.test>\r\n"
           "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
           "Good morning,\r\n\r\nThe tide tables for the week are pinned at the office.\r\n"
           "Berths 4 to 9 are free from Thursday.\r\n\r\nHarbour Office\r\n";
 }
 
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
+using benchfigures::statusKiB;
 
 void figure(const char *name, double value, const char *unit)
 {
-    std::printf("mailbox: %s %.0f %s\n", name, value, unit);
-    std::fflush(stdout);
+    benchfigures::print("mailbox", name, value, unit);
 }
 
 void memoryFigure(const char *name)
 {
-    figure(name, statusKiB("VmRSS:") / 1024.0, "MiB");
+    benchfigures::printMemory("mailbox", name);
 }
 
 class MailboxBench : public testsupport::ApplicationRoad
@@ -136,7 +128,8 @@ protected:
         platform::ui::TextField *host = nullptr;
         ASSERT_TRUE(testsupport::waitUntil([&] {
             for (auto *field : shownFields())
-                if (field->placeholder().contains(QLatin1Char('.')) && field->placeholder() != QStringLiteral("name@example.com"))
+                if (field->placeholder().contains(QLatin1Char('.'))
+                    && field->placeholder() != QStringLiteral("name@example.com"))
                     host = field;
             return host != nullptr;
         })) << "no host name field";
@@ -212,12 +205,15 @@ TEST_F(MailboxBench, OpensPagesAndSearches)
                 list = table;
         ASSERT_NE(list, nullptr);
         const QPointF centre = list->mapTo(&window(), list->rect().center());
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            if (findText(more))
-                return true;
-            testsupport::wheel(window(), centre, -360);
-            return false;
-        }, 30000)) << qPrintable(shownTextsJoined());
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                if (findText(more))
+                    return true;
+                testsupport::wheel(window(), centre, -360);
+                return false;
+            },
+            30000))
+            << qPrintable(shownTextsJoined());
         const int before = listedRows();
         figure("page-rows-before", before, "");
         testsupport::StallWatchdog watchdog;
@@ -249,35 +245,45 @@ TEST_F(MailboxBench, OpensPagesAndSearches)
         ASSERT_NE(list, nullptr);
         const QPointF centre = list->mapTo(&window(), list->rect().center());
         qreal last = -1;
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            const qreal now = list->contentOffset().y();
-            if (now == last)
-                return true;
-            last = now;
-            testsupport::wheel(window(), centre, 360);
-            testsupport::waitUntil([] { return false; }, 50);
-            return false;
-        }, 30000));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                const qreal now = list->contentOffset().y();
+                if (now == last)
+                    return true;
+                last = now;
+                testsupport::wheel(window(), centre, 360);
+                testsupport::waitUntil([] { return false; }, 50);
+                return false;
+            },
+            30000));
         const QPointF top = list->mapTo(&window(), QPoint(list->width() / 2, 60));
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            if (findField(QStringLiteral("Search")))
-                return true;
-            testsupport::drag(window(), top, top + QPointF(0, 60), 6);
-            return false;
-        }, 10000)) << qPrintable(shownTextsJoined()) << (shot(QStringLiteral("no-search")), "");
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                if (findField(QStringLiteral("Search")))
+                    return true;
+                testsupport::drag(window(), top, top + QPointF(0, 60), 6);
+                return false;
+            },
+            10000))
+            << qPrintable(shownTextsJoined()) << (shot(QStringLiteral("no-search")), "");
         shot(QStringLiteral("04-search-row"));
         // The tap opens the search screen, whose own field takes the keyboard.
         platform::ui::TextField *row = findField(QStringLiteral("Search"));
         tapView(row);
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            QWidget *focus = QApplication::focusWidget();
-            return focus && !row->isAncestorOf(focus) && qobject_cast<QLineEdit *>(focus);
-        }, 10000)) << "the search took no keyboard focus";
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                QWidget *focus = QApplication::focusWidget();
+                return focus && !row->isAncestorOf(focus) && qobject_cast<QLineEdit *>(focus);
+            },
+            10000))
+            << "the search took no keyboard focus";
         // The word is in a subject: that criterion chosen, then the search's field again.
         tapText(QStringLiteral("Subject"));
-        for (platform::ui::TextField *field : shownFields())
-            if (field != row && field->placeholder() == QStringLiteral("Search"))
+        for (platform::ui::TextField *field : shownFields()) {
+            if (field != row && field->placeholder() == QStringLiteral("Search")) {
                 ASSERT_NO_FATAL_FAILURE(typeInto(field, QStringLiteral("Lighthouse")));
+            }
+        }
         testsupport::StallWatchdog watchdog;
         clock.start();
         pressReturn();

@@ -17,6 +17,7 @@
 // Prints one line per figure: "photos: NAME VALUE UNIT". Exit 1 when a step did not come within
 // its limit (2 minutes).
 #include "ApplicationRoad.h"
+#include "BenchFigures.h"
 #include "TestSupport.h"
 #include "ui/InputSynthesis.h"
 
@@ -63,16 +64,25 @@ QByteArray exifSegment(const QDateTime &date)
 {
     QByteArray tiff;
     const auto u16 = [&](quint16 v) { tiff.append(char(v & 0xff)).append(char(v >> 8)); };
-    const auto u32 = [&](quint32 v) { u16(quint16(v & 0xffff)); u16(quint16(v >> 16)); };
+    const auto u32 = [&](quint32 v) {
+        u16(quint16(v & 0xffff));
+        u16(quint16(v >> 16));
+    };
     tiff.append("II*\0", 4);
     u32(8);
     // The first directory: the pointer to the EXIF one.
     u16(1);
-    u16(0x8769); u16(4); u32(1); u32(26);
+    u16(0x8769);
+    u16(4);
+    u32(1);
+    u32(26);
     u32(0);
     // The EXIF directory: DateTimeOriginal, 20 ASCII bytes at 44.
     u16(1);
-    u16(0x9003); u16(2); u32(20); u32(44);
+    u16(0x9003);
+    u16(2);
+    u32(20);
+    u32(44);
     u32(0);
     tiff.append(date.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toLatin1()).append('\0');
     const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
@@ -201,26 +211,16 @@ bool tilesDrawn(platform::ui::CollectionView *grid)
     return !cells.empty();
 }
 
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
+using benchfigures::statusKiB;
 
 void figure(const char *name, double value, const char *unit)
 {
-    std::printf("photos: %s %.0f %s\n", name, value, unit);
-    std::fflush(stdout);
+    benchfigures::print("photos", name, value, unit);
 }
 
 void memoryFigure(const char *name)
 {
-    figure(name, statusKiB("VmRSS:") / 1024.0, "MiB");
+    benchfigures::printMemory("photos", name);
 }
 
 bool fail(const char *what)
@@ -270,9 +270,8 @@ bool run(platform::ui::Window &window)
 
     {
         const QPointF centre = grid->mapTo(&window, grid->rect().center());
-        const auto atBottom = [&] {
-            return grid->contentOffset().y() + grid->bounds().height() >= grid->contentSize().height() - 1;
-        };
+        const auto atBottom
+            = [&] { return grid->contentOffset().y() + grid->bounds().height() >= grid->contentSize().height() - 1; };
         int steps = 0;
         QTimer frames;
         frames.setInterval(16);

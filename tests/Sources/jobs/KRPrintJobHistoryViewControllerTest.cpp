@@ -156,7 +156,8 @@ protected:
     }
     // A failed job whose restart becomes "again", which already has a record; its detail screen
     // asks for the restart.
-    struct Restart {
+    struct Restart
+    {
         std::shared_ptr<ListedJob> failed;
         std::shared_ptr<FlagPrintJob> again;
     };

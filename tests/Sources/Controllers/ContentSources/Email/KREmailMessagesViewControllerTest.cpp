@@ -40,7 +40,8 @@ KREmailMessageBasePtr listedMessage(quint64 number)
 {
     const QDateTime date = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(qint64(number) * 60);
     return std::make_shared<KREmailMessageBase>(KRMIMEHeaders::MIMEHeadersFromString(
-        QStringLiteral("From: Sender %1 <s%1@example.org>\r\nTo: reader@example.org\r\nSubject: Message %1\r\nDate: %2\r\n")
+        QStringLiteral(
+            "From: Sender %1 <s%1@example.org>\r\nTo: reader@example.org\r\nSubject: Message %1\r\nDate: %2\r\n")
             .arg(number)
             .arg(QLocale::c().toString(date, QStringLiteral("ddd, d MMM yyyy HH:mm:ss +0000")))));
 }
@@ -51,8 +52,7 @@ public:
     ListedMailboxProvider(const KREmailAccountBasePtr &account, std::shared_ptr<ListedMailboxState> state)
         : KREmailClientProviderBase(account)
         , m_state(std::move(state))
-    {
-    }
+    { }
     bool isServerSearchSupported() const override { return false; }
     void verifyAccount() override { notifyDelegateDidVerify(); }
     void interrupt() override { }
@@ -72,7 +72,8 @@ public:
             std::lock_guard lock(m_state->mutex);
             m_state->ranges << range;
             if (m_state->failFetches) {
-                notifyDelegateDidFailWithError(EmailClientError::emailClientErrorWithCode(EmailClientError::HostUnreachableError));
+                notifyDelegateDidFailWithError(
+                    EmailClientError::emailClientErrorWithCode(EmailClientError::HostUnreachableError));
                 return;
             }
             total = m_state->total;
@@ -101,8 +102,8 @@ private:
 struct ListedMailboxDeliveries : KREmailClientDelegate
 {
     int ended = 0;
-    void emailClientDidFetchMessages(
-        KREmailClient *, const QList<KREmailMessageBasePtr> &, const KREmailMessagesRange &, const KREmailBoxBasePtr &) override
+    void emailClientDidFetchMessages(KREmailClient *, const QList<KREmailMessageBasePtr> &,
+        const KREmailMessagesRange &, const KREmailBoxBasePtr &) override
     {
         ++ended;
     }
@@ -131,10 +132,11 @@ protected:
     void listedClient(const QString &protocol = KREmailAccountBase::IMAPProtocol)
     {
         std::weak_ptr<ListedMailboxState> weak = state;
-        KREmailClientProvider::setProviderFactory([weak](const KREmailAccountBasePtr &account) -> KREmailClientProviderPtr {
-            const auto shared = weak.lock();
-            return shared ? std::make_shared<ListedMailboxProvider>(account, shared) : nullptr;
-        });
+        KREmailClientProvider::setProviderFactory(
+            [weak](const KREmailAccountBasePtr &account) -> KREmailClientProviderPtr {
+                const auto shared = weak.lock();
+                return shared ? std::make_shared<ListedMailboxProvider>(account, shared) : nullptr;
+            });
         KREmailAccountBasePtr account = mailAccount("listed", "secret", "Listed");
         account->setProtocol(protocol);
         if (client)
@@ -150,6 +152,15 @@ protected:
         screen = std::make_shared<KREmailMessagesViewController>(client, box);
         show(screen);
         ASSERT_TRUE(serveFetches(0));
+    }
+    // A fresh listed mailbox's list opened on a phone or a tablet.
+    void openListedMailbox(bool tablet)
+    {
+        if (tablet)
+            useTablet();
+        state = std::make_shared<ListedMailboxState>();
+        listedClient();
+        openList();
     }
     // Until a fetch beyond the first `before` has been asked for and has ended, then until idle:
     // idleness alone can come before the worker has taken the request.
@@ -246,8 +257,9 @@ TEST_F(EmailMessagesScreenTest, FirstPageSizeByProtocolAndDevice)
         bool tablet;
         quint64 count;
     };
-    const QList<Case> cases { { KREmailAccountBase::IMAPProtocol, false, 10 }, { KREmailAccountBase::IMAPProtocol, true, 10 },
-        { KREmailAccountBase::POP3Protocol, false, 5 }, { KREmailAccountBase::POP3Protocol, true, 10 } };
+    const QList<Case> cases { { KREmailAccountBase::IMAPProtocol, false, 10 },
+        { KREmailAccountBase::IMAPProtocol, true, 10 }, { KREmailAccountBase::POP3Protocol, false, 5 },
+        { KREmailAccountBase::POP3Protocol, true, 10 } };
     for (const Case &c : cases) {
         SCOPED_TRACE((c.protocol + (c.tablet ? " tablet" : " phone")).toStdString());
         platform::Device::current().setUserInterfaceIdiom(
@@ -291,11 +303,7 @@ TEST_F(EmailMessagesScreenTest, ATapOnTheLoadRowLoadsTheNextPage)
 {
     for (const bool tablet : { false, true }) {
         SCOPED_TRACE(tablet ? "tablet" : "phone");
-        if (tablet)
-            useTablet();
-        state = std::make_shared<ListedMailboxState>();
-        listedClient();
-        openList();
+        openListedMailbox(tablet);
         ASSERT_EQ(subjects().size(), 10);
         for (const qsizetype rows : { 35, 60 }) {
             SCOPED_TRACE(rows);
@@ -425,11 +433,7 @@ TEST_F(EmailMessagesScreenTest, TheSearchRowTakesNoFocusByItself)
 {
     for (const bool tablet : { false, true }) {
         SCOPED_TRACE(tablet ? "tablet" : "phone");
-        if (tablet)
-            useTablet();
-        state = std::make_shared<ListedMailboxState>();
-        listedClient();
-        openList();
+        openListedMailbox(tablet);
         // The window becoming active hands the keyboard focus on by itself; the list stays.
         QApplication::setActiveWindow(window.get());
         window->activateWindow();
@@ -445,19 +449,22 @@ TEST_F(EmailMessagesScreenTest, PullingTheListDownShowsTheSearchRowThatOpensTheS
 {
     for (const bool tablet : { false, true }) {
         SCOPED_TRACE(tablet ? "tablet" : "phone");
-        if (tablet)
-            useTablet();
-        state = std::make_shared<ListedMailboxState>();
-        listedClient();
-        openList();
+        openListedMailbox(tablet);
         platform::ui::TableView *table = screen->tableView();
         const QRectF row = table->rectForRowAtIndexPath(platform::ui::IndexPath::forRow(0, 0));
         auto rowShown = [&] { return row.top() >= table->contentOffset().y() - 0.5; };
         EXPECT_FALSE(rowShown()) << "hidden at first";
-        const QPointF from = table->convertPointToView(QPointF(table->bounds().center().x(), table->contentOffset().y() + 100), window.get());
+        const QPointF from = table->convertPointToView(
+            QPointF(table->bounds().center().x(), table->contentOffset().y() + 100), window.get());
         testsupport::drag(*window, from, from + QPointF(0, 120), 12, &clock, std::chrono::milliseconds(16));
         settle();
-        ASSERT_TRUE(serveUntil([&] { settle(); return rowShown(); }, 5000)) << table->contentOffset().y();
+        ASSERT_TRUE(serveUntil(
+            [&] {
+                settle();
+                return rowShown();
+            },
+            5000))
+            << table->contentOffset().y();
         const QPointF field = table->convertPointToView(row.center(), window.get());
         testsupport::tap(*window, field);
         settle();
