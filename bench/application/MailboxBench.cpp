@@ -83,6 +83,16 @@ void memoryFigure(const char *name)
 class MailboxBench : public testsupport::ApplicationRoad
 {
 protected:
+    // The messages list: of the shown tables, the one with the most sections (its own and the
+    // load row's).
+    platform::ui::TableView *shownMessagesList()
+    {
+        platform::ui::TableView *list = nullptr;
+        for (auto *table : window().findChildren<platform::ui::TableView *>())
+            if (isShown(table) && (!list || table->numberOfSections() > list->numberOfSections()))
+                list = table;
+        return list;
+    }
     void SetUp() override
     {
         ApplicationRoad::SetUp();
@@ -199,10 +209,7 @@ TEST_F(MailboxBench, OpensPagesAndSearches)
     {
         // The load-more row at the end of the first page: the list scrolled to it, then tapped.
         const QString more = QStringLiteral("Load 25 more messages…");
-        platform::ui::TableView *list = nullptr;
-        for (auto *table : window().findChildren<platform::ui::TableView *>())
-            if (isShown(table) && (!list || table->numberOfSections() > list->numberOfSections()))
-                list = table;
+        platform::ui::TableView *list = shownMessagesList();
         ASSERT_NE(list, nullptr);
         const QPointF centre = list->mapTo(&window(), list->rect().center());
         ASSERT_TRUE(testsupport::waitUntil(
@@ -238,10 +245,7 @@ TEST_F(MailboxBench, OpensPagesAndSearches)
     {
         // The search row sits above the list: back to the top with the wheel, then the list
         // pulled down a little by a finger brings the row out; a tap on it opens the search.
-        platform::ui::TableView *list = nullptr;
-        for (auto *table : window().findChildren<platform::ui::TableView *>())
-            if (isShown(table) && (!list || table->numberOfSections() > list->numberOfSections()))
-                list = table;
+        platform::ui::TableView *list = shownMessagesList();
         ASSERT_NE(list, nullptr);
         const QPointF centre = list->mapTo(&window(), list->rect().center());
         qreal last = -1;
