@@ -153,25 +153,7 @@ bool makePictures(const QString &root, int photos, int albums)
 
 // --- What the window shows (as the roads read it) ------------------------------------------------
 
-bool isShown(const QWidget *view)
-{
-    for (const QWidget *w = view; w; w = w->parentWidget()) {
-        if (!w->isVisible())
-            return false;
-        if (const auto *v = qobject_cast<const View *>(w); v && (v->isHidden() || v->alpha() <= 0.01))
-            return false;
-    }
-    return true;
-}
-
-QString textOf(const View *view)
-{
-    if (const auto *label = qobject_cast<const platform::ui::Label *>(view))
-        return label->text();
-    if (const auto *button = qobject_cast<const platform::ui::Button *>(view))
-        return button->currentTitle();
-    return QString();
-}
+using road = testsupport::ApplicationRoad;
 
 // The shown view with the text whose centre a tap reaches.
 View *findText(platform::ui::Window &window, const QString &text)
@@ -179,7 +161,7 @@ View *findText(platform::ui::Window &window, const QString &text)
     const auto views = window.findChildren<View *>();
     for (auto it = views.rbegin(); it != views.rend(); ++it) {
         View *view = *it;
-        if (textOf(view) != text || !isShown(view))
+        if (road::textOf(view) != text || !road::isShown(view))
             continue;
         const QPoint centre = view->mapTo(&window, view->rect().center());
         if (!window.rect().contains(centre))
@@ -194,7 +176,7 @@ View *findText(platform::ui::Window &window, const QString &text)
 platform::ui::CollectionView *shownGrid(platform::ui::Window &window)
 {
     for (auto *grid : window.findChildren<platform::ui::CollectionView *>())
-        if (isShown(grid) && grid->numberOfItemsInSection(0) > 0 && !grid->visibleCells().empty())
+        if (road::isShown(grid) && grid->numberOfItemsInSection(0) > 0 && !grid->visibleCells().empty())
             return grid;
     return nullptr;
 }

@@ -54,15 +54,6 @@ namespace {
 // because a loaded machine stretches it far past its usual second or two.
 constexpr int kRoadReaderLimitMs = 600000;
 
-QString textOf(const View *view)
-{
-    if (const auto *label = qobject_cast<const platform::ui::Label *>(view))
-        return label->text();
-    if (const auto *button = qobject_cast<const platform::ui::Button *>(view))
-        return button->currentTitle();
-    return QString();
-}
-
 // The stream in a file of its own in a fresh folder.
 bool writeStream(const QTemporaryDir &folder, const QString &name, const QByteArray &stream)
 {
@@ -297,7 +288,16 @@ bool ApplicationRoad::waitForWebViewInk(int limitMs)
     }, limitMs);
 }
 
-bool ApplicationRoad::isShown(const View *view)
+QString ApplicationRoad::textOf(const View *view)
+{
+    if (const auto *label = qobject_cast<const platform::ui::Label *>(view))
+        return label->text();
+    if (const auto *button = qobject_cast<const platform::ui::Button *>(view))
+        return button->currentTitle();
+    return QString();
+}
+
+bool ApplicationRoad::isShown(const QWidget *view)
 {
     for (const QWidget *w = view; w; w = w->parentWidget()) {
         if (!w->isVisible())

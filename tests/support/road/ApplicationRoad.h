@@ -83,6 +83,12 @@ private:
 
 class ApplicationRoad : public ::testing::Test
 {
+public:
+    // The view and every view above it are on show (none hidden, none faded out).
+    static bool isShown(const QWidget *view);
+    // A label's text or a button's title; empty for other views.
+    static QString textOf(const platform::ui::View *view);
+
 protected:
     // Fresh defaults (the welcome screens put away), the program's start for a phone (animations at
     // once, as for a screenshot), the screens folder made.
@@ -124,7 +130,6 @@ protected:
     // A shown web view has drawn: its page shows ink. The engine draws a moment after the page has
     // loaded, so a shot of a message, note or terms waits for this.
     bool waitForWebViewInk(int limitMs = 30000);
-    static bool isShown(const platform::ui::View *view);
     bool isTappable(platform::ui::View *view);
     // The shown text field whose placeholder (or text) is the one given.
     platform::ui::TextField *findField(const QString &placeholderOrText) const;
