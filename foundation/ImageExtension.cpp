@@ -26,43 +26,59 @@ qreal centreCap(qreal size)
     return std::max<qreal>(0, cap);
 }
 
-// One pass of a box filter of an odd size along rows (or columns), extending the edge pixels.
-void boxPass(const QImage &source, QImage &target, int box, bool alongRows)
+// Rounded averages of a box: sum -> (sum + box / 2) / box, for every sum a box of bytes can reach.
+std::vector<quint8> boxAverages(int box)
+{
+    std::vector<quint8> averages(size_t(255) * box + 1);
+    for (size_t sum = 0; sum < averages.size(); ++sum)
+        averages[sum] = quint8((sum + size_t(box / 2)) / size_t(box));
+    return averages;
+}
+
+// One pass of a box filter of an odd size along each row, extending the edge pixels.
+void boxPassAlongRows(const QImage &source, QImage &target, int box, const std::vector<quint8> &averages)
 {
     const int width = source.width();
-    const int height = source.height();
-    const int lines = alongRows ? height : width;
-    const int length = alongRows ? width : height;
     const int half = box / 2;
-    std::vector<const QRgb *> sourceRows(height);
-    std::vector<QRgb *> targetRows(height);
-    for (int y = 0; y < height; ++y) {
-        sourceRows[y] = reinterpret_cast<const QRgb *>(source.constScanLine(y));
-        targetRows[y] = reinterpret_cast<QRgb *>(target.scanLine(y));
-    }
-    auto at = [&](int line, int index) {
-        index = std::clamp(index, 0, length - 1);
-        return alongRows ? sourceRows[line][index] : sourceRows[index][line];
-    };
-    for (int line = 0; line < lines; ++line) {
-        quint64 sum[4] = { 0, 0, 0, 0 };
-        for (int i = -half; i <= half; ++i) {
-            const QRgb pixel = at(line, i);
+    for (int y = 0; y < source.height(); ++y) {
+        const quint8 *in = source.constScanLine(y);
+        quint8 *out = target.scanLine(y);
+        auto at = [&](int x, int c) { return in[4 * std::clamp(x, 0, width - 1) + c]; };
+        quint32 sum[4] = { 0, 0, 0, 0 };
+        for (int i = -half; i <= half; ++i)
             for (int c = 0; c < 4; ++c)
-                sum[c] += (pixel >> (8 * c)) & 0xFF;
+                sum[c] += at(i, c);
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                out[4 * x + c] = averages[sum[c]];
+                sum[c] += at(x + half + 1, c);
+                sum[c] -= at(x - half, c);
+            }
         }
-        for (int index = 0; index < length; ++index) {
-            QRgb out = 0;
-            for (int c = 0; c < 4; ++c)
-                out |= QRgb((sum[c] + quint64(box / 2)) / quint64(box)) << (8 * c);
-            if (alongRows)
-                targetRows[line][index] = out;
-            else
-                targetRows[index][line] = out;
-            const QRgb leaving = at(line, index - half);
-            const QRgb entering = at(line, index + half + 1);
-            for (int c = 0; c < 4; ++c)
-                sum[c] = sum[c] + ((entering >> (8 * c)) & 0xFF) - ((leaving >> (8 * c)) & 0xFF);
+    }
+}
+
+// The same down each column, a whole row at a time so that memory is read in order.
+void boxPassDownColumns(const QImage &source, QImage &target, int box, const std::vector<quint8> &averages)
+{
+    const int height = source.height();
+    const int bytes = 4 * source.width();
+    const int half = box / 2;
+    auto row = [&](int y) { return source.constScanLine(std::clamp(y, 0, height - 1)); };
+    std::vector<quint32> sums(bytes, 0);
+    for (int i = -half; i <= half; ++i) {
+        const quint8 *in = row(i);
+        for (int b = 0; b < bytes; ++b)
+            sums[b] += in[b];
+    }
+    for (int y = 0; y < height; ++y) {
+        quint8 *out = target.scanLine(y);
+        const quint8 *entering = row(y + half + 1);
+        const quint8 *leaving = row(y - half);
+        for (int b = 0; b < bytes; ++b) {
+            out[b] = averages[sums[b]];
+            sums[b] += entering[b];
+            sums[b] -= leaving[b];
         }
     }
 }
@@ -123,8 +139,9 @@ QImage applyBlurWithRadius(const QImage &image, double radius)
     QImage blurred(source.size(), QImage::Format_ARGB32_Premultiplied);
     if (source.isNull() || across.isNull() || blurred.isNull())
         return {};
-    boxPass(source, across, box, true);
-    boxPass(across, blurred, box, false);
+    const std::vector<quint8> averages = boxAverages(box);
+    boxPassAlongRows(source, across, box, averages);
+    boxPassDownColumns(across, blurred, box, averages);
     blurred.setDevicePixelRatio(image.devicePixelRatio());
     return blurred;
 }

@@ -82,6 +82,7 @@
 #include "foundation/KRLocationManager.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
+#include "platform/Dispatch.h"
 #include "platform/NamedImageCache.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
@@ -89,6 +90,8 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
+
+#include <QtCore/QCoreApplication>
 
 namespace demo {
 
@@ -148,6 +151,10 @@ void showPrintProgress(Window &window, const std::shared_ptr<ViewController> &ro
     screen = std::make_shared<KRiPhonePrintProgressController>(
         QList<KRDocumentInfoBindingPtr>(), std::make_shared<GBPrintInfo>());
     screen->presentAnimated(false, root.get());
+    // The blurred picture behind the screen is made on the background queue: in the shot as it
+    // would be a moment later.
+    platform::Dispatch::waitForGlobalQueue();
+    QCoreApplication::sendPostedEvents();
     KRPrintJobProcessor *processor = screen->printJobProcessor().get();
     screen->printJobProcessorWillStartPrinting(processor);
     screen->printJobProcessorDidUpdateStatus(processor, QObject::tr("Printing page 2 of 3"), 0.6);

@@ -13,6 +13,8 @@
 #include "foundation/ImageExtension.h"
 #include "foundation/KRGATracker.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
+#include "platform/RunLoop.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
@@ -63,6 +65,11 @@ KRiPhonePrintProgressController::~KRiPhonePrintProgressController()
 View *KRiPhonePrintProgressController::progressHolder() const
 {
     return m_viewController->progressHolder();
+}
+
+ImageView *KRiPhonePrintProgressController::blurImageView() const
+{
+    return m_blurImageView.data();
 }
 
 bool KRiPhonePrintProgressController::isPresented() const
@@ -120,9 +127,18 @@ void KRiPhonePrintProgressController::presentAnimated(
     root->setFrame(host->bounds());
     root->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
 
-    // The presenting screen, blurred, at the back.
+    // The presenting screen, blurred, at the back. The blur is made on the background queue; until
+    // it arrives the screen itself shows through, dimmed.
     auto *blur = new ImageView();
-    blur->setImage(GBExtension::applyBlurWithRadius(host->snapshotImage(), 0.075));
+    const QPointer<ImageView> blurTarget = blur;
+    platform::Dispatch::async([snapshot = host->snapshotImage(), blurTarget] {
+        QImage blurred = GBExtension::applyBlurWithRadius(snapshot, 0.075);
+        platform::RunLoop::main()->perform([blurTarget, blurred = std::move(blurred)] {
+            // Gone when the screen was dismissed meanwhile.
+            if (blurTarget)
+                blurTarget->setImage(blurred);
+        });
+    });
     blur->setFrame(root->bounds());
     blur->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     root->insertSubview(blur, 0);

@@ -36,6 +36,8 @@ public:
     KRPrintProgressHolderController *printProgressBar() const { return m_printProgressBar.get(); }
     void setPrintProgressBar(const std::shared_ptr<KRPrintProgressHolderController> &bar);
     bool printJobStarted() const { return m_printJobStarted; }
+    // The blurred picture of the presenting screen while presented (its image arrives shortly after).
+    platform::ui::ImageView *blurImageView() const;
     bool isPresented() const;
     // The preview refuses its back-swipe while this screen is up.
     bool canSwipeBack() const { return !isPresented(); }

@@ -5,6 +5,7 @@
 #include "KRScrollPDFSubviewController.h"
 #include "MPUIManager.h"
 
+#include "Spoolcraft/PrintService/core/GBPDFLibrary.h"
 #include "Spoolcraft/PrintService/core/GBPrinter.h"
 #include "foundation/KRFile.h"
 #include "platform/ui/View.h"
@@ -29,6 +30,7 @@ std::shared_ptr<Poppler::Document> openPDFHolderDocument(const KRDocumentInfoPtr
     const QUrl url = file ? file->URL() : document->documentURL();
     if (!url.isLocalFile())
         return nullptr;
+    GBPDFLibrary::keepSettings();
     std::shared_ptr<Poppler::Document> pdf(Poppler::Document::load(url.toLocalFile()).release());
     if (!pdf || pdf->isLocked())
         return nullptr;

@@ -5,11 +5,12 @@
 #include "KRRootViewController.h"
 #include "KRWelcomeScreenController.h"
 
+#include "Sources/settings/KRAppServicesBinding.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "Sources/ui/KRUIBuilder.h"
 #include "Sources/ui/MPUIManager.h"
 #include "Sources/ui/NavigationBarCustomHeight.h"
-#include "Sources/settings/KRAppServicesBinding.h"
+#include "Spoolcraft/PrintService/core/GBPDFLibrary.h"
 #include "platform/OpenURLChannel.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -59,6 +60,8 @@ void KRApplicationMain::launch()
     if (QImageReader::allocationLimit() < ImageDecodingMegabytes)
         QImageReader::setAllocationLimit(ImageDecodingMegabytes);
     NavigationBarCustomHeight::install();
+    // The first document opened would otherwise wait for the PDF library's settings.
+    GBPDFLibrary::keepSettingsInBackground();
     auto *window = new platform::ui::Window;
     window->setWindowTitle(QStringLiteral("Orvio"));
     window->setRootViewController(std::make_shared<KRRootViewController>());

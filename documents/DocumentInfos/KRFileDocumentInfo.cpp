@@ -1,5 +1,6 @@
 #include "documents/DocumentInfos/KRFileDocumentInfo.h"
 
+#include "Spoolcraft/PrintService/core/GBPDFLibrary.h"
 #include "documents/DocumentInfos/ImageAttributes.h"
 #include "foundation/DataExtension.h"
 #include "foundation/StringExtension.h"
@@ -8,24 +9,82 @@
 #include "platform/web/WebView.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QMutex>
 
 #include <poppler-qt6.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+
+#include <sys/stat.h>
 
 #include <unistd.h>
 
 namespace {
 Q_LOGGING_CATEGORY(lcKRFileDocumentInfo, "orvio.documents.fileinfo")
 
-std::unique_ptr<Poppler::Document> openPDF(const QString &path)
+// What the screens ask of a PDF file, read once per version of the file: a preview asks the same
+// file's validity many times while it opens.
+struct PDFFacts
+{
+    bool encrypted = false;
+    quint64 pages = 0;
+};
+
+// Which version of a file the facts were read from; a rewrite or a replacement changes it.
+struct FileStamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+
+std::optional<FileStamp> stampOfFile(const QString &path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return FileStamp { status.st_dev, status.st_ino, status.st_size, qint64(status.st_mtim.tv_sec),
+        qint64(status.st_mtim.tv_nsec) };
+}
+
+PDFFacts readPDFFacts(const QString &path)
+{
+    GBPDFLibrary::keepSettings();
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document)
+        return {};
+    const bool locked = document->isLocked();
+    return { document->isEncrypted() || locked, locked ? 0 : quint64(std::max(document->numPages(), 0)) };
+}
+
+PDFFacts factsOfPDF(const QString &path)
 {
     if (path.isEmpty())
-        return nullptr;
-    return Poppler::Document::load(path);
+        return {};
+    static QMutex mutex;
+    static QHash<QString, std::pair<FileStamp, PDFFacts>> known;
+    const std::optional<FileStamp> stamp = stampOfFile(path);
+    if (!stamp)
+        return readPDFFacts(path);
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = known.constFind(path);
+        if (it != known.constEnd() && it->first == *stamp)
+            return it->second;
+    }
+    const PDFFacts facts = readPDFFacts(path);
+    QMutexLocker lock(&mutex);
+    known.insert(path, { *stamp, facts });
+    return facts;
 }
 
 } // namespace
@@ -141,8 +200,7 @@ QSizeF KRFileDocumentInfo::DPI() const
 
 bool KRFileDocumentInfo::isEncrypted() const
 {
-    const auto document = openPDF(file() ? file()->path() : QString());
-    return document && (document->isEncrypted() || document->isLocked());
+    return factsOfPDF(file() ? file()->path() : QString()).encrypted;
 }
 
 quint64 KRFileDocumentInfo::numberOfPages() const
@@ -151,10 +209,8 @@ quint64 KRFileDocumentInfo::numberOfPages() const
     if (path.isEmpty())
         return 0;
     const KRUTIPtr uti = UTI();
-    if (uti && uti->isPDFUTI()) {
-        const auto document = openPDF(path);
-        return document && !document->isLocked() ? quint64(std::max(document->numPages(), 0)) : 0;
-    }
+    if (uti && uti->isPDFUTI())
+        return factsOfPDF(path).pages;
     return isImageDocumentInfo() ? 1 : 0;
 }
 

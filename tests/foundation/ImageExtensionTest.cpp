@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace GBExtension;
 
 namespace {
@@ -14,6 +16,46 @@ QImage filled(int width, int height, QColor color, qreal ratio = 1)
     image.fill(color);
     image.setDevicePixelRatio(ratio);
     return image;
+}
+
+// The blur as written out: each pixel the rounded mean of its box along the row, then of that
+// along the column, edge pixels repeated beyond the border.
+QImage referenceBlur(const QImage &image, int box)
+{
+    const int half = box / 2;
+    auto pass = [&](const QImage &in, bool alongRows) {
+        QImage out(in.size(), in.format());
+        for (int y = 0; y < in.height(); ++y) {
+            for (int x = 0; x < in.width(); ++x) {
+                int sums[4] = { 0, 0, 0, 0 };
+                for (int i = -half; i <= half; ++i) {
+                    const int sx = alongRows ? std::clamp(x + i, 0, in.width() - 1) : x;
+                    const int sy = alongRows ? y : std::clamp(y + i, 0, in.height() - 1);
+                    const QRgb pixel = reinterpret_cast<const QRgb *>(in.constScanLine(sy))[sx];
+                    for (int c = 0; c < 4; ++c)
+                        sums[c] += (pixel >> (8 * c)) & 0xFF;
+                }
+                QRgb mean = 0;
+                for (int c = 0; c < 4; ++c)
+                    mean |= QRgb((sums[c] + half) / box) << (8 * c);
+                reinterpret_cast<QRgb *>(out.scanLine(y))[x] = mean;
+            }
+        }
+        return out;
+    };
+    return pass(pass(image, true), false);
+}
+
+// Translucent noise, premultiplied as the blur takes it.
+QImage noise(int width, int height, quint32 seed)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            image.setPixel(x, y, seed);
+        }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace
@@ -86,6 +128,25 @@ TEST(ImageExtension, BlurSpreadsEachPixelOverItsBox)
     EXPECT_TRUE(applyBlurWithRadius(dot, 0.019).isNull());
     EXPECT_TRUE(applyBlurWithRadius(dot, 0).isNull());
     EXPECT_TRUE(applyBlurWithRadius(QImage(), 0.5).isNull());
+}
+
+TEST(ImageExtension, BlurMatchesTheBoxMeanOnEveryImageShape)
+{
+    // Radius to box: 0.075 gives 5 (the progress screen's), 0.1 gives 9, 0.5 gives 49 (wider than
+    // the small images, so the repeated edges make most of each box).
+    const struct
+    {
+        int width, height;
+        double radius;
+        int box;
+    } cases[] = { { 1, 1, 0.075, 5 }, { 3, 7, 0.075, 5 }, { 64, 37, 0.075, 5 }, { 31, 64, 0.1, 9 }, { 17, 12, 0.5, 49 },
+        { 50, 2, 0.03, 1 } };
+    for (const auto &c : cases) {
+        const QImage image = noise(c.width, c.height, quint32(c.width * 131 + c.height));
+        const QImage blurred = applyBlurWithRadius(image, c.radius);
+        ASSERT_FALSE(blurred.isNull()) << c.width << "x" << c.height;
+        EXPECT_EQ(blurred, referenceBlur(image, c.box)) << c.width << "x" << c.height << " radius " << c.radius;
+    }
 }
 
 TEST(ImageExtension, ScaleFactorFitsTheShortSideAcrossTheScreen)

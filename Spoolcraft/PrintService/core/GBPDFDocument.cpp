@@ -1,5 +1,7 @@
 #include "GBPDFDocument.h"
 
+#include "GBPDFLibrary.h"
+
 #include <QtGui/QPaintDevice>
 #include <QtGui/QPainter>
 
@@ -37,8 +39,10 @@ Poppler::Document *GBPDFDocument::PDFDocument() const
 {
     if (!m_opened) {
         m_opened = true;
-        if (m_documentURL.isLocalFile())
+        if (m_documentURL.isLocalFile()) {
+            GBPDFLibrary::keepSettings();
             m_PDFDocument = Poppler::Document::load(m_documentURL.toLocalFile());
+        }
         if (m_PDFDocument && m_PDFDocument->isLocked())
             m_PDFDocument.reset();
         if (m_PDFDocument) {

@@ -1,5 +1,7 @@
 #include "GBPrintableFileCheck.h"
 
+#include "GBPDFLibrary.h"
+
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeDatabase>
 #include <QtCore/QStringList>
@@ -105,6 +107,7 @@ QString GBPrintableFileCheck::problemWithFile(const QString &path, const QString
     }
     if (kind == Kind::PDF) {
         std::unique_ptr<Poppler::Document> document;
+        GBPDFLibrary::keepSettings();
         heldMessages([&] { document = Poppler::Document::load(path); });
         if (document && (document->isLocked() || document->isEncrypted()))
             return QStringLiteral("%1 needs a password to open; save a copy without one and print that").arg(name);

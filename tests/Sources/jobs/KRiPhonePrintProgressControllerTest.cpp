@@ -12,12 +12,17 @@
 #include "platform/Application.h"
 #include "ui/RecordingInterface.h"
 
+#include "foundation/ImageExtension.h"
+#include "platform/Dispatch.h"
 #include "platform/Scheduler.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
+
+#include <QtCore/QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +130,41 @@ TEST_F(PhoneProgressTest, PresentingStartsOnceAndLaysThePanelOverThePreview)
     EXPECT_FALSE(screen->isPresented());
     EXPECT_TRUE(screen->canSwipeBack());
     EXPECT_FALSE(KRPrintProgressController::isActive());
+}
+
+// The blurred picture of the preview is made off the interface thread and set when it is ready;
+// a screen dismissed before then is left alone.
+TEST_F(PhoneProgressTest, TheBlurredPreviewArrivesBehindThePanel)
+{
+    preview->view()->setBackgroundColor(Qt::white);
+    auto *mark = new platform::ui::View(QRectF(100, 200, 40, 40));
+    mark->setBackgroundColor(Qt::black);
+    preview->view()->addSubview(mark);
+    const QImage expected = GBExtension::applyBlurWithRadius(preview->view()->snapshotImage(), 0.075);
+
+    auto screen = present();
+    platform::ui::ImageView *blur = screen->blurImageView();
+    ASSERT_NE(blur, nullptr);
+    EXPECT_EQ(blur->superview(), screen->viewController()->view());
+    platform::Dispatch::waitForGlobalQueue();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_FALSE(blur->image().image.isNull());
+    EXPECT_EQ(blur->image().image, expected);
+    // The mark's edge is softened: a grey step between black and white.
+    const QRgb edge = blur->image().image.pixel(99, 220);
+    EXPECT_GT(qGray(edge), 0);
+    EXPECT_LT(qGray(edge), 255);
+
+    // Dismissed before the picture is ready: it is dropped with the screen's views.
+    screen->dismissAnimated(false);
+    EXPECT_EQ(screen->blurImageView(), nullptr);
+    auto again = present();
+    const QPointer<platform::ui::ImageView> second = again->blurImageView();
+    again->dismissAnimated(false);
+    platform::Dispatch::waitForGlobalQueue();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(second.isNull());
+    EXPECT_FALSE(again->isPresented());
 }
 
 TEST_F(PhoneProgressTest, PrintInBackgroundIsOffWhileDocumentsLoad)

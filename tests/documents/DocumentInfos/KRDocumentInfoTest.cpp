@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -97,6 +98,47 @@ TEST(KRDocumentInfoTest, FileTypeTitleAndMIMEType)
     EXPECT_TRUE(info->isImageDocumentInfo());
     info->setMIMEType(QString());
     EXPECT_TRUE(info->UTI()->isPDFUTI()); // back to the extension's type
+}
+
+// A preview asks a PDF's validity many times while it opens: the file is read once per version.
+TEST(KRDocumentInfoTest, PDFFactsAreReadOncePerVersionOfTheFile)
+{
+    ScratchFolder folder;
+    const QString path = folder.file(QStringLiteral("facts.pdf"));
+    auto writePages = [&](int pages) {
+        QPdfWriter writer(path);
+        QPainter painter(&writer);
+        for (int page = 1; page < pages; ++page)
+            writer.newPage();
+    };
+    writePages(2);
+    EXPECT_EQ(fileInfo(path)->numberOfPages(), 2u);
+    EXPECT_TRUE(fileInfo(path)->isValid());
+
+    // The same bytes count overwritten with junk and the old time put back: the same version to
+    // anyone who looks, so the answer is the one read before.
+    struct stat before;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(file.size(), 'x'));
+    }
+    const struct timespec times[2] = { before.st_atim, before.st_mtim };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    EXPECT_EQ(fileInfo(path)->numberOfPages(), 2u);
+    EXPECT_FALSE(fileInfo(path)->isEncrypted());
+
+    // A new version is read again.
+    writePages(3);
+    EXPECT_EQ(fileInfo(path)->numberOfPages(), 3u);
+    QFile::remove(path);
+    QFile junk(path);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("%PDF-1.4 nothing here");
+    junk.close();
+    EXPECT_EQ(fileInfo(path)->numberOfPages(), 0u);
+    EXPECT_FALSE(fileInfo(path)->isValid());
 }
 
 TEST(KRDocumentInfoTest, EncryptedEmptyAndMissingFilesAreInvalid)
