@@ -15,9 +15,12 @@ UserDefaults &UserDefaults::standard()
 
 UserDefaults::UserDefaults(QString filePath) : m_path(std::move(filePath))
 {
-    // A damaged file reads as empty defaults rather than stopping the application.
+    // A damaged file reads as empty defaults rather than stopping the application; the next
+    // synchronisation replaces it.
     if (auto stored = PropertyList::readFile(m_path))
         m_values = stored->toMap();
+    else
+        m_unwritten = QFile::exists(m_path);
 }
 
 QVariant UserDefaults::objectForKey(const QString &key) const
@@ -109,16 +112,17 @@ void UserDefaults::removePersistentDomain()
 bool UserDefaults::synchronize()
 {
     QMutexLocker lock(&m_mutex);
-    return writeLocked();
+    // Every change was written when it was made; only a write that failed is tried again.
+    return !m_unwritten || writeLocked();
 }
 
 bool UserDefaults::writeLocked()
 {
-    if (m_values.isEmpty()) {
-        QFile::remove(m_path);
-        return true;
-    }
-    return PropertyList::writeFile(m_values, m_path, PropertyList::Format::Binary);
+    if (m_values.isEmpty())
+        m_unwritten = QFile::exists(m_path) && !QFile::remove(m_path);
+    else
+        m_unwritten = !PropertyList::writeFile(m_values, m_path, PropertyList::Format::Binary);
+    return !m_unwritten;
 }
 
 } // namespace platform

@@ -39,7 +39,8 @@ public:
     // Forgets every value the user set (registered defaults stay).
     void removePersistentDomain();
 
-    // Writes the values to the file now (an empty set removes it).
+    // Writes the values to the file now (an empty set removes it) unless the last change was
+    // written already.
     bool synchronize();
 
     QString filePath() const { return m_path; }
@@ -51,6 +52,8 @@ private:
     QString m_path;
     QVariantMap m_values;
     QVariantMap m_registered;
+    // The file does not hold the values (a write failed, or the file could not be read).
+    bool m_unwritten = false;
 };
 
 } // namespace platform

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -47,4 +50,60 @@ TEST(UserDefaults, StandardLivesInThePrivateConfigFolder)
 {
     const QString path = UserDefaults::standard().filePath();
     EXPECT_TRUE(path.startsWith(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))));
+}
+
+namespace {
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_ino;
+}
+
+} // namespace
+
+TEST(UserDefaults, SynchronizeWritesOnlyWhatIsNotWrittenYet)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.plist");
+    UserDefaults defaults(path);
+    defaults.setObject(QVariantMap { { "KREmailClientsStateSaverMigratedKey", 1 } }, "KRMigratedCredentialsInfoKey");
+    // Each write replaces the file: the same file after a synchronisation means it was not written again.
+    const ino_t written = inodeOf(path);
+    ASSERT_NE(written, ino_t(0));
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_EQ(inodeOf(path), written);
+}
+
+TEST(UserDefaults, SynchronizeTriesAFailedWriteAgain)
+{
+    QTemporaryDir dir;
+    // A file where the folder should be makes the write fail.
+    const QString folder = dir.filePath("prefs");
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = folder + "/d.plist";
+    UserDefaults defaults(path);
+    defaults.setBool(true, "SkipWelcomeScreens");
+    EXPECT_FALSE(defaults.synchronize());
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_TRUE(UserDefaults(path).boolForKey("SkipWelcomeScreens"));
+}
+
+TEST(UserDefaults, SynchronizeReplacesADamagedFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.plist");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("garbage");
+    file.close();
+    UserDefaults defaults(path);
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_FALSE(QFile::exists(path));
 }

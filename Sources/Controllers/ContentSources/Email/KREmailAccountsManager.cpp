@@ -46,6 +46,9 @@ KREmailAccountsManager &KREmailAccountsManager::sharedEmailAccountsManager()
 {
     static KREmailAccountsManager *manager = [] {
         registerCredentials();
+        // The selection's entries too, here rather than in the turn that first selects an account
+        // (the one that has just added it).
+        KREmailClientsStateSaver::ensureRegistered();
         return new KREmailAccountsManager;
     }();
     return *manager;

@@ -116,6 +116,20 @@ void KREmailClientsStateSaver::removeEmailAccount(const KREmailAccountPtr &accou
     const KREmailAccountBasePtr saved = savedEmailAccount();
     if (saved && savedForEmailAccount(*saved, *account))
         saveEmailAccount(nullptr);
+    forgetEmailBoxOfEmailAccount(account);
+}
+
+void KREmailClientsStateSaver::selectEmailAccount(const KREmailAccountPtr &account)
+{
+    ensureRegistered();
+    if (!account)
+        return;
+    forgetEmailBoxOfEmailAccount(account);
+    saveEmailAccount(account);
+}
+
+void KREmailClientsStateSaver::forgetEmailBoxOfEmailAccount(const KREmailAccountPtr &account)
+{
     if (stateSaverStore().objectForKeyedSubscript(SelectedEmailBoxItemsKey).isEmpty())
         return;
     QList<KREmailBoxItemPtr> items = savedEmailBoxItems();

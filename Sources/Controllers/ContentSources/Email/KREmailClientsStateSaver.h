@@ -19,6 +19,8 @@ public:
     // user defaults. Done on first use; a test calls it again after installing its own keychain.
     static void registerCredentials();
     static void migrateCredentialsIfNeeded();
+    // Registers once per process; every operation below does it first.
+    static void ensureRegistered();
 
     // Null when none is saved.
     static KREmailAccountBasePtr savedEmailAccount();
@@ -27,6 +29,10 @@ public:
     // Forgets the selection when it is this account's (by identifier or connection), and the
     // account's mailbox.
     static void removeEmailAccount(const KREmailAccountPtr &account);
+    // The account becomes the selected one and its mailbox is forgotten: removeEmailAccount, then
+    // saveEmailAccount, without emptying the selection in between (a selection that stays the
+    // same is not written again).
+    static void selectEmailAccount(const KREmailAccountPtr &account);
 
     // Accounts match on their connection settings without the password.
     // Null when none is remembered for an account of the same connection settings.
@@ -43,6 +49,6 @@ public:
     static QList<KREmailBoxItemPtr> savedEmailBoxItems();
 
 private:
-    static void ensureRegistered();
+    static void forgetEmailBoxOfEmailAccount(const KREmailAccountPtr &account);
     static void storeEmailBoxItems(const QList<KREmailBoxItemPtr> &items);
 };

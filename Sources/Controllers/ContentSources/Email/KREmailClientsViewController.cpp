@@ -179,9 +179,7 @@ void KREmailClientsViewController::saveEmailClient(const KREmailClientPtr &clien
 {
     if (!client)
         return;
-    const KREmailAccountBasePtr account = client->emailAccount();
-    KREmailClientsStateSaver::removeEmailAccount(account);
-    KREmailClientsStateSaver::saveEmailAccount(account);
+    KREmailClientsStateSaver::selectEmailAccount(client->emailAccount());
 }
 
 void KREmailClientsViewController::selectEmailClient(const KREmailClientPtr &client)

@@ -240,6 +240,38 @@ TEST_F(EmailClientsStateSaverTest, RemovingAnAccountForgetsOnlyItsOwnState)
     EXPECT_TRUE(KREmailClientsStateSaver::savedEmailBoxItems().isEmpty());
 }
 
+TEST_F(EmailClientsStateSaverTest, SelectingAnAccountWritesTheSelectionOnceAndForgetsItsMailbox)
+{
+    // A keychain that counts its writes.
+    platform::MemoryKeychainBackend counted;
+    m_scope.reset();
+    m_scope = std::make_unique<platform::ScopedKeychainBackend>(&counted);
+    KREmailClientsStateSaver::registerCredentials();
+    const auto jane = savedSelectionAccount(QStringLiteral("jane@example.org"));
+    const auto joe = savedSelectionAccount(QStringLiteral("joe@example.org"));
+    KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("INBOX"), jane);
+    KREmailClientsStateSaver::saveEmailBoxID(QStringLiteral("Work"), joe);
+
+    struct Case
+    {
+        const char *name;
+        KREmailAccountBasePtr account;
+        int writes; // the selection, and the mailbox list when the account had a mailbox
+    };
+    for (const Case &c : { Case { "a first selection", jane, 2 }, Case { "the same account again", jane, 0 },
+             Case { "another account", joe, 2 }, Case { "back to the first", jane, 1 } }) {
+        const int before = counted.writeCount();
+        KREmailClientsStateSaver::selectEmailAccount(c.account);
+        EXPECT_EQ(counted.writeCount() - before, c.writes) << c.name;
+        const KREmailAccountBasePtr saved = KREmailClientsStateSaver::savedEmailAccount();
+        ASSERT_TRUE(saved) << c.name;
+        EXPECT_TRUE(saved->isEqualToEmailAccountSettings(*c.account)) << c.name;
+        EXPECT_TRUE(KREmailClientsStateSaver::savedEmailBoxIDForEmailAccount(c.account).isNull()) << c.name;
+    }
+    EXPECT_TRUE(KREmailClientsStateSaver::savedEmailBoxItems().isEmpty());
+    m_scope.reset();
+}
+
 TEST_F(EmailClientsStateSaverTest, MovesTheEntriesOutOfTheUserDefaultsOnce)
 {
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
