@@ -207,7 +207,12 @@ TEST_F(TRAKPrintJobNetworkPrinterTest, ALaserCancelWritesOnlyTheJobNumberTheStre
         job->cancel();
         ASSERT_TRUE(testsupport::waitUntil([&] { return !job->isCancellingInPrinter(); }));
         EXPECT_EQ(printer.cancelledJob(), c.expectSet ? sent : 0);
-        ASSERT_TRUE(advanceUntil([&] { return listener.completed > 0; }));
+        // Nothing the printer answers is awaited any more, only the wind-down of a stream it does
+        // not read: the clock moves a timer tick at each look.
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            clock.advance(GBStreamDataSender::OperationTimerInterval);
+            return listener.completed > 0;
+        }));
         EXPECT_TRUE(job->isCancelled());
         job->removeDelegate(&listener);
     }
