@@ -22,6 +22,7 @@
 #include "GBPrintableContent.h"
 #include "GBPrinter.h"
 #include "GBRange.h"
+#include "GBSNMPRequestBase.h"
 #include "GBSNMPService.h"
 #include "GBStreamDataSender.h"
 #include "MPNDXProvider.h"
@@ -686,6 +687,11 @@ int main(int argc, char **argv)
     const double silenceSeconds = qEnvironmentVariable("ORVIO_PRINT_NOT_RESPONDING_SECONDS").toDouble(&silenceSet);
     if (silenceSet && silenceSeconds >= 0)
         GBStreamDataSender::setNotRespondingAfter(silenceSeconds);
+    // Tests of a printer that answers nothing shorten the wait for each SNMP answer; not an option.
+    bool retrySet = false;
+    const qint64 retryMilliseconds = qEnvironmentVariable("ORVIO_SNMP_RETRY_MILLISECONDS").toLongLong(&retrySet);
+    if (retrySet && retryMilliseconds > 0)
+        GBSNMPRequestBase::setRetryInterval(retryMilliseconds);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Prints a photo or a PDF through the raster print path.\n\n"

@@ -7,6 +7,7 @@
 #include "GBNDXConsumableSubscriptionInfoLoader.h"
 #include "GBNDXPrinterInfoLoader.h"
 #include "GBNDXTrayStateLoader.h"
+#include "GBSNMPRequestBase.h"
 #include "GBSNMPService.h"
 #include "GBSuppliesState.h"
 #include "GBTrayInfo.h"
@@ -146,6 +147,11 @@ private:
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // Tests of a printer that answers nothing shorten the wait for each SNMP answer; not an option.
+    bool retrySet = false;
+    const qint64 retryMilliseconds = qEnvironmentVariable("ORVIO_SNMP_RETRY_MILLISECONDS").toLongLong(&retrySet);
+    if (retrySet && retryMilliseconds > 0)
+        GBSNMPRequestBase::setRetryInterval(retryMilliseconds);
     QCoreApplication::setApplicationName(QStringLiteral("orvio-status"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVIO_VERSION));
 

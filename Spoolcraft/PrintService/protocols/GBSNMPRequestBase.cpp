@@ -4,6 +4,28 @@
 
 #include "platform/Scheduler.h"
 
+#include <atomic>
+
+namespace {
+
+std::atomic<qint64> &requestRetryInterval()
+{
+    static std::atomic<qint64> milliseconds { GBSNMPRequestBase::RetryIntervalMilliseconds };
+    return milliseconds;
+}
+
+} // namespace
+
+qint64 GBSNMPRequestBase::retryInterval()
+{
+    return requestRetryInterval().load();
+}
+
+void GBSNMPRequestBase::setRetryInterval(qint64 milliseconds)
+{
+    requestRetryInterval().store(milliseconds);
+}
+
 GBSNMPRequestBase::GBSNMPRequestBase(const QList<KRIPAddressPtr> &addresses, quint16 port)
     : m_lastOperationTime(platform::Scheduler::current().monotonicMilliseconds())
 {
@@ -47,7 +69,7 @@ void GBSNMPRequestBase::registerLastOperation()
 
 bool GBSNMPRequestBase::lastOperationTimeoutExpired() const
 {
-    return platform::Scheduler::current().monotonicMilliseconds() - m_lastOperationTime >= RetryIntervalMilliseconds;
+    return platform::Scheduler::current().monotonicMilliseconds() - m_lastOperationTime >= retryInterval();
 }
 
 QString GBSNMPRequestBase::description() const

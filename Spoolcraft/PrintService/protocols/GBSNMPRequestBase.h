@@ -30,6 +30,10 @@ public:
     static constexpr quint16 DefaultPort = 161;
     static constexpr int TransmissionCount = 3;
     static constexpr qint64 RetryIntervalMilliseconds = 1000;
+    // The wait before a request is sent again or given up: RetryIntervalMilliseconds unless
+    // changed (the command-line tools' tests shorten it for printers that answer nothing).
+    static qint64 retryInterval();
+    static void setRetryInterval(qint64 milliseconds);
 
     virtual ~GBSNMPRequestBase();
 

@@ -162,7 +162,7 @@ bool GBSocketSNMPService::scheduleRequest(const GBSNMPRequestPtr &request)
     m_requests.append(request);
     if (!m_requestsTimer) {
         m_requestsTimer = std::make_unique<platform::Timer>(
-            std::chrono::milliseconds(GBSNMPRequestBase::RetryIntervalMilliseconds), true,
+            std::chrono::milliseconds(GBSNMPRequestBase::retryInterval()), true,
             [this] { checkRequestsTimeout(); }, this);
         m_requestsTimer->start();
     }

@@ -3,6 +3,7 @@
 #include "platform/StandardPaths.h"
 
 #include "FakeNetworkPrinter.h"
+#include "ScopedEnvironment.h"
 #include "TcpSink.h"
 #include "TestSupport.h"
 
@@ -209,6 +210,8 @@ TEST_F(OrvioCommandLineToolsTest, StatusOfAPrinterThatDoesNotAnswer)
         testsupport::TcpSink sink;
         unused = sink.port();
     }
+    // Nothing can answer: each SNMP request's three sends go a tenth of a second apart.
+    const testsupport::ScopedEnvironment shortWaits(testsupport::kSNMPRetryVariable, "100");
     const auto run = testsupport::runProcess(tool("orvio-status"),
         { "--snmp-port", QString::number(unused), "--ndx-port", QString::number(unused), "127.0.0.1" });
     EXPECT_NE(run.exitCode, 0);

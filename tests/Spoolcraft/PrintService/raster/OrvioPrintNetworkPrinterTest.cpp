@@ -3,6 +3,7 @@
 #include "platform/StandardPaths.h"
 
 #include "FakeNetworkPrinter.h"
+#include "ScopedEnvironment.h"
 #include "TestSupport.h"
 
 #include <QtCore/QFile>
@@ -277,6 +278,8 @@ TEST_F(OrvioPrintNetworkPrinterTest, PrinterProblemsAndUnknownPrintersFailWithTh
         FakeNetworkPrinter printer;
         ASSERT_TRUE(printer.start());
         printer.snmp().stop();
+        // Nothing can answer: each SNMP request's three sends go a tenth of a second apart.
+        const testsupport::ScopedEnvironment shortWaits(testsupport::kSNMPRetryVariable, "100");
         const auto run = testsupport::runProcess(ORVIO_PRINT,
             { "--quiet", "--printer", printer.address(), "--snmp-port", QString::number(printer.snmpPort()),
                 "--ndx-port", "1", photo });

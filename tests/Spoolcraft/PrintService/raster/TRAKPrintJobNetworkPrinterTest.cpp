@@ -68,6 +68,16 @@ protected:
         return testsupport::waitMovingClockWithRealTime(clock, condition);
     }
 
+    // Waits for the condition once a cancelled job awaits nothing the printer answers, only the
+    // wind-down of its stream: the clock moves a sender's timer tick at each look.
+    bool windDown(const std::function<bool()> &condition)
+    {
+        return testsupport::waitUntil([&] {
+            clock.advance(GBStreamDataSender::OperationTimerInterval);
+            return condition();
+        });
+    }
+
     // A resolved service for the printer and a job of a page of noise (it does not compress, so it
     // fills the socket's buffers), bound to the printer and started.
     std::shared_ptr<TRAKPrintJob> startJob(FakeNetworkPrinter &printer, Listener &listener,
@@ -207,7 +217,7 @@ TEST_F(TRAKPrintJobNetworkPrinterTest, ALaserCancelWritesOnlyTheJobNumberTheStre
         job->cancel();
         ASSERT_TRUE(testsupport::waitUntil([&] { return !job->isCancellingInPrinter(); }));
         EXPECT_EQ(printer.cancelledJob(), c.expectSet ? sent : 0);
-        ASSERT_TRUE(advanceUntil([&] { return listener.completed > 0; }));
+        ASSERT_TRUE(windDown([&] { return listener.completed > 0; }));
         EXPECT_TRUE(job->isCancelled());
         job->removeDelegate(&listener);
     }
@@ -245,7 +255,8 @@ TEST_F(TRAKPrintJobNetworkPrinterTest, ALaserPrintersChosenTrayIsItsMainTrayNotI
                 << listener.warning->value(GBPrintJobState::WarningMessageKey).toString().toStdString();
         }
         job->cancel();
-        ASSERT_TRUE(advanceUntil([&] { return listener.completed > 0; }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !job->isCancellingInPrinter(); }));
+        ASSERT_TRUE(windDown([&] { return listener.completed > 0; }));
         job->removeDelegate(&listener);
     }
 }
