@@ -48,7 +48,7 @@ void KRPlatformWebViewEngine::loadData(
 
 void KRPlatformWebViewEngine::stopLoading()
 {
-    // The view follows the page: this stops also loads the page started itself.
+    // The view follows the page, so this also stops loads the page started itself.
     m_view->stopLoading();
 }
 
