@@ -5,13 +5,14 @@
 include(GNUInstallDirs)
 set(ORVIO_INSTALL_LIBDIR ${CMAKE_INSTALL_LIBDIR}/orvio)
 
-# Every shared library of the product: those of the folders below the source root, less the tests'.
+# Every shared library and module of the product: those of the folders below the source root, less
+# the tests'.
 function(orvio_collect_libraries dir out)
   set(found)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "SHARED_LIBRARY")
+    if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
       list(APPEND found ${target})
     endif()
   endforeach()

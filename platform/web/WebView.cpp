@@ -1,82 +1,52 @@
 #include "platform/web/WebView.h"
 
-#include "platform/StandardPaths.h"
 #include "platform/URLConnection.h"
+#include "platform/web/WebEngineBackend.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLibrary>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
-#include <QtCore/QUuid>
 #include <QtGui/QGuiApplication>
-#include <QtGui/QPageLayout>
-#include <QtGui/QPageRanges>
-#include <QtGui/QPageSize>
-#include <QtWebEngineCore/QWebEngineCertificateError>
-#include <QtWebEngineCore/QWebEngineDownloadRequest>
-#include <QtWebEngineCore/QWebEngineLoadingInfo>
-#include <QtWebEngineCore/QWebEnginePage>
-#include <QtWebEngineCore/QWebEngineProfile>
-#include <QtWebEngineCore/QWebEngineScript>
-#include <QtWebEngineCore/QWebEngineSettings>
-#include <QtWebEngineCore/QWebEngineUrlRequestInfo>
-#include <QtWebEngineCore/QWebEngineUrlRequestInterceptor>
-#include <QtWebEngineWidgets/QWebEngineView>
 
-#include <unistd.h>
+#include <dlfcn.h>
 
 namespace platform {
 
-void routeWebViewDownload(QWebEngineDownloadRequest *download);
-
 namespace {
 
+Q_LOGGING_CATEGORY(lcWebView, "orvio.web")
+
 // The engine shares graphics contexts between its threads; this has to be set before the
-// application object exists, so it is set when the library loads.
+// application object exists, so it is set when the library loads, although the engine itself
+// loads later.
 const bool engineAttributesSet = [] {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return true;
 }();
 
-// The engine reads its switches when it starts: no GPU (the views are off-screen and machines
-// without one are common), and no sandbox when running as root, where it cannot start one.
-void prepareEngineEnvironment()
+// The engine's module, from the folder of this library, loaded once and never unloaded; null
+// when it cannot be loaded.
+WebEngineBackend *engineBackend()
 {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--disable-gpu"))
-        flags += " --disable-gpu";
-    // The engine's own log is for its developers; only its fatal messages reach the terminal.
-    if (!flags.contains("--log-level"))
-        flags += " --log-level=3";
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-}
-
-QString &engineUserAgent()
-{
-    static QString agent;
-    return agent;
-}
-
-// One off-the-record profile for every view of the process; the engine starts with it.
-QWebEngineProfile *sharedProfile()
-{
-    static QPointer<QWebEngineProfile> profile;
-    if (!profile) {
+    static WebEngineBackend *const backend = []() -> WebEngineBackend * {
         Q_UNUSED(engineAttributesSet);
-        prepareEngineEnvironment();
-        // The engine describes its set-up (GL, surface, switches) at start: not the user's concern.
-        if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-            QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-        profile = new QWebEngineProfile(QCoreApplication::instance());
-        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        engineUserAgent() = profile->httpUserAgent();
-        QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, &routeWebViewDownload);
-    }
-    return profile;
+        QString folder;
+        Dl_info info {};
+        if (::dladdr(reinterpret_cast<void *>(&engineBackend), &info) != 0 && info.dli_fname)
+            folder = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+        QLibrary module(QDir(folder).filePath(QStringLiteral("libplatform_web_engine.so")));
+        module.setLoadHints(QLibrary::PreventUnloadHint);
+        const auto entry = reinterpret_cast<OrvioWebEngineBackendEntry>(module.resolve(ORVIO_WEB_ENGINE_BACKEND_ENTRY));
+        WebEngineBackend *found = entry ? entry(WebEngineBackendVersion) : nullptr;
+        if (!found)
+            qCWarning(lcWebView) << "The web engine cannot be loaded; web pages will not show:"
+                                 << (entry ? QStringLiteral("the module is of another version") : module.errorString());
+        return found;
+    }();
+    return backend;
 }
 
 bool isRemoteScheme(const QString &scheme)
@@ -94,31 +64,15 @@ QString documentFolder(const QUrl &document)
     return folder == QLatin1String("/") ? QString() : folder;
 }
 
-WebViewNavigationType navigationType(QWebEnginePage::NavigationType type)
-{
-    switch (type) {
-    case QWebEnginePage::NavigationTypeLinkClicked:
-        return WebViewNavigationType::LinkClicked;
-    case QWebEnginePage::NavigationTypeFormSubmitted:
-        return WebViewNavigationType::FormSubmitted;
-    case QWebEnginePage::NavigationTypeBackForward:
-        return WebViewNavigationType::BackForward;
-    case QWebEnginePage::NavigationTypeReload:
-        return WebViewNavigationType::Reload;
-    default:
-        return WebViewNavigationType::Other;
-    }
-}
-
 } // namespace
 
-// Decides which requests of a confined view may go out. The engine may call it off the main
-// thread, so the rule it reads is guarded.
-class WebView::Interceptor : public QWebEngineUrlRequestInterceptor
+// What the engine asks and tells the view. The confinement rule is read from the engine's threads
+// as well, so it is guarded.
+class WebView::Host : public WebViewHost
 {
 public:
-    explicit Interceptor(WebView *owner)
-        : m_owner(owner)
+    explicit Host(WebView *view)
+        : m_view(view)
     { }
 
     void setRule(bool confined, bool remoteDocument, bool remoteResources, const QString &folder)
@@ -130,7 +84,7 @@ public:
         m_folder = folder;
     }
 
-    bool allows(const QUrl &URL) const
+    bool allowsRequest(const QUrl &URL) override
     {
         QMutexLocker lock(&m_mutex);
         if (!m_confined)
@@ -147,120 +101,134 @@ public:
         return false;
     }
 
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    bool allowsNavigation(const QUrl &URL, WebViewNavigationType type, bool isMainFrame, bool isRedirect) override
     {
-        if (!allows(info.requestUrl())) {
-            info.block(true);
-            return;
-        }
-        // A secure page that loads anything in the clear is no longer all secure.
-        if (info.firstPartyUrl().scheme().toLower() == QLatin1String("https")
-            && info.requestUrl().scheme().toLower() == QLatin1String("http")) {
-            WebView *owner = m_owner;
-            QMetaObject::invokeMethod(
-                owner, [owner] { owner->insecureContentSeen(); }, Qt::QueuedConnection);
-        }
+        return m_view->allowsNavigation(URL, type, isMainFrame, isRedirect);
     }
+    void engineLoadStarted() override { m_view->loadStarted(); }
+    void engineLoadingBegan() override
+    {
+        m_view->m_lastFailure.reset();
+        m_view->m_lastFailureWasPage = false;
+    }
+    void engineLoadFailed(int domain, int code, const QString &text, const QUrl &URL) override
+    {
+        m_view->m_lastFailure = errorForEngineFailure(domain, code, text, URL);
+        m_view->m_lastFailureWasPage = !m_view->m_lastFailure;
+    }
+    void engineLoadStopped(const QUrl &URL) override
+    {
+        // Stopped, refused or replaced by another navigation.
+        m_view->m_lastFailure = errorForEngineFailure(InternalErrorDomain, -3, QString(), URL);
+    }
+    void engineLoadFinished(bool ok) override { m_view->loadFinished(ok); }
+    void engineInsecureContent() override { m_view->insecureContentSeen(); }
+    bool shouldKeepDownload(const WebViewDownload &download) override
+    {
+        return m_view->m_delegate && m_view->m_delegate->webViewShouldKeepDownload(m_view, download);
+    }
+    void downloadDropped(const QUrl &URL, const QString &MIMEType) override
+    {
+        if (m_view->m_delegate)
+            m_view->m_delegate->webViewDidRequestDownload(m_view, URL, MIMEType);
+    }
+    void downloadFinished(const WebViewDownload &download, const ErrorPtr &error) override
+    {
+        if (m_view->m_delegate)
+            m_view->m_delegate->webViewDidFinishDownload(m_view, download, error);
+    }
+    void titleChanged() override { emit m_view->titleChanged(); }
+    void urlChanged() override { emit m_view->urlChanged(); }
+    void contentsSizeChanged() override { emit m_view->contentsSizeChanged(); }
 
 private:
-    WebView *m_owner;
-    mutable QMutex m_mutex;
+    WebView *m_view;
+    QMutex m_mutex;
     bool m_confined = false;
     bool m_remoteDocument = false;
     bool m_remoteResources = false;
     QString m_folder;
 };
 
-class WebView::Page : public QWebEnginePage
-{
-public:
-    Page(QWebEngineProfile *profile, WebView *owner)
-        : QWebEnginePage(profile)
-        , m_owner(owner)
-    { }
-
-    WebView *owner() const { return m_owner; }
-
-protected:
-    bool acceptNavigationRequest(const QUrl &URL, NavigationType type, bool isMainFrame) override
-    {
-        return m_owner->allowsNavigation(URL, navigationType(type), isMainFrame, type == NavigationTypeRedirect);
-    }
-    // Page messages are the page's business, not the application's log.
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override { }
-
-private:
-    WebView *m_owner;
-};
-
 WebView::WebView(const QRectF &frame, QObject *parent)
     : QObject(parent)
     , m_frame(frame)
-    , m_page(std::make_unique<Page>(sharedProfile(), this))
-    , m_interceptor(std::make_unique<Interceptor>(this))
+    , m_host(std::make_unique<Host>(this))
 {
-    m_page->setUrlRequestInterceptor(m_interceptor.get());
-    // Documents the engine would show in its own viewer come as downloads instead.
-    m_page->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-    connect(m_page.get(), &QWebEnginePage::loadStarted, this, &WebView::loadStarted);
-    connect(m_page.get(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
-            m_lastFailure = errorForEngineFailure(info.errorDomain(), info.errorCode(), info.errorString(), info.url());
-            m_lastFailureWasPage = !m_lastFailure;
-        } else if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) {
-            // Stopped, refused or replaced by another navigation.
-            m_lastFailure
-                = errorForEngineFailure(QWebEngineLoadingInfo::InternalErrorDomain, -3, QString(), info.url());
-        } else if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-            m_lastFailure.reset();
-            m_lastFailureWasPage = false;
-        }
-    });
-    connect(m_page.get(), &QWebEnginePage::loadFinished, this, &WebView::loadFinished);
-    // The engine refuses the certificate; the page is no longer all secure.
-    connect(m_page.get(), &QWebEnginePage::certificateError, this,
-        [this](const QWebEngineCertificateError &) { insecureContentSeen(); });
+    if (WebEngineBackend *engine = engineBackend())
+        m_backend = engine->createPage(m_host.get());
 }
 
 WebView::~WebView()
 {
     m_delegate = nullptr;
-    cancelDownloads();
-    // The page goes first: it still refers to the interceptor.
-    m_page.reset();
+    // The page goes before the rule it asks.
+    m_backend.reset();
 }
 
-QWebEnginePage *WebView::page() const
+QUrl WebView::url() const
 {
-    return m_page.get();
+    return m_backend ? m_backend->url() : QUrl();
+}
+
+QSizeF WebView::contentsSize() const
+{
+    return m_backend ? m_backend->contentsSize() : QSizeF();
+}
+
+void WebView::reload()
+{
+    if (m_backend)
+        m_backend->reload();
+}
+
+void WebView::goBack()
+{
+    if (m_backend)
+        m_backend->back();
+}
+
+void WebView::goForward()
+{
+    if (m_backend)
+        m_backend->forward();
+}
+
+bool WebView::canGoBack() const
+{
+    return m_backend && m_backend->canGoBack();
+}
+
+bool WebView::canGoForward() const
+{
+    return m_backend && m_backend->canGoForward();
 }
 
 QWidget *WebView::createVisibleView(QWidget *parent)
 {
-    auto *view = new QWebEngineView(parent);
-    view->setPage(m_page.get());
-    return view;
+    return m_backend ? m_backend->createVisibleView(parent) : nullptr;
 }
 
 QString WebView::defaultUserAgent()
 {
-    return sharedProfile()->httpUserAgent();
+    WebEngineBackend *engine = engineBackend();
+    return engine ? engine->defaultUserAgent() : QString();
 }
 
 void WebView::setUserAgent(const QString &userAgent)
 {
-    QWebEngineProfile *profile = sharedProfile();
-    profile->setHttpUserAgent(userAgent.isEmpty() ? engineUserAgent() : userAgent);
+    if (WebEngineBackend *engine = engineBackend())
+        engine->setUserAgent(userAgent);
 }
 
 ErrorPtr WebView::errorForEngineFailure(int domain, int code, const QString &text, const QUrl &URL)
 {
-    if (domain == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+    if (domain == HttpStatusCodeDomain)
         return nullptr;
     // The engine's network error numbers, whatever sign they come with.
     const int net = code < 0 ? -code : code;
     qint64 mapped = -1;
-    if (domain == QWebEngineLoadingInfo::CertificateErrorDomain || (net >= 200 && net < 300))
+    if (domain == CertificateErrorDomain || (net >= 200 && net < 300))
         mapped = -1200;
     else if (net == 3)
         mapped = -999;
@@ -268,7 +236,7 @@ ErrorPtr WebView::errorForEngineFailure(int domain, int code, const QString &tex
         mapped = -1002;
     else if (net == 106)
         mapped = -1009;
-    else if (domain == QWebEngineLoadingInfo::DnsErrorDomain || net == 105 || net == 137)
+    else if (domain == DnsErrorDomain || net == 105 || net == 137)
         mapped = -1003;
     else if (net == 7 || net == 118)
         mapped = -1001;
@@ -306,12 +274,11 @@ void WebView::setAllowsRemoteResources(bool allows)
 void WebView::beginLoad(const QUrl &document)
 {
     const bool remote = isRemoteScheme(document.scheme().toLower());
-    m_interceptor->setRule(m_confined, remote, m_allowsRemoteResources, documentFolder(document));
-    m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, !m_confined || remote);
+    m_host->setRule(m_confined, remote, m_allowsRemoteResources, documentFolder(document));
     // The engine keeps a local page from the network unless told; with scripts off nothing but
     // the page's own pictures, styles and frames can use it.
-    m_page->settings()->setAttribute(
-        QWebEngineSettings::LocalContentCanAccessRemoteUrls, m_confined && m_allowsRemoteResources && !remote);
+    if (m_backend)
+        m_backend->configure(!m_confined || remote, m_confined && m_allowsRemoteResources && !remote);
     m_request = document;
     m_loading = true;
     m_expectingOwnNavigation = true;
@@ -319,11 +286,24 @@ void WebView::beginLoad(const QUrl &document)
     cancelDownloads();
 }
 
+// Without the engine a load fails like any other, after the current pass.
+void WebView::failWithoutEngine()
+{
+    m_lastFailure = makeError(Error::URLDomain, -1, QStringLiteral("The web engine is not available."));
+    m_lastFailureWasPage = false;
+    QMetaObject::invokeMethod(
+        this, [this] { loadFinished(false); }, Qt::QueuedConnection);
+}
+
 void WebView::loadRequest(const QUrl &URL)
 {
     beginLoad(URL);
     m_loadingInlineContent = false;
-    m_page->load(URL);
+    if (!m_backend) {
+        failWithoutEngine();
+        return;
+    }
+    m_backend->load(URL);
 }
 
 void WebView::loadHTMLString(const QString &html, const QUrl &baseURL)
@@ -337,6 +317,10 @@ void WebView::loadData(
     const QUrl base = baseURL.isEmpty() ? QUrl(QStringLiteral("about:blank")) : baseURL;
     beginLoad(base);
     m_loadingInlineContent = true;
+    if (!m_backend) {
+        failWithoutEngine();
+        return;
+    }
     if (data.size() > maximumInlineContentSize()) {
         // Reported like any failed load, after the current pass.
         QMetaObject::invokeMethod(
@@ -346,37 +330,41 @@ void WebView::loadData(
     QString type = MIMEType.isEmpty() ? QStringLiteral("text/html") : MIMEType;
     if (!textEncodingName.isEmpty())
         type += QStringLiteral(";charset=") + textEncodingName;
-    m_page->setContent(data, type, base);
+    m_backend->setContent(data, type, base);
 }
 
 void WebView::stopLoading()
 {
     cancelDownloads();
-    if (!m_loading)
-        return;
-    m_loading = false;
-    m_page->triggerAction(QWebEnginePage::Stop);
+    // A view that follows the page stops whatever the page loads, also loads it started itself.
+    const bool wasLoading = std::exchange(m_loading, false);
+    if ((wasLoading || m_followsPageLoads) && m_backend)
+        m_backend->stop();
 }
 
 QString WebView::title() const
 {
-    const QString title = m_page->title().trimmed();
+    if (!m_backend)
+        return {};
+    const QString title = m_backend->title().trimmed();
+    const QUrl shown = m_backend->url();
     // The engine falls back to the address when the page has no title.
-    return title == m_page->url().toString() || title == m_page->url().toDisplayString() ? QString() : title;
+    return title == shown.toString() || title == shown.toDisplayString() ? QString() : title;
 }
 
 void WebView::evaluateJavaScript(const QString &script, std::function<void(const QString &)> done)
 {
     QPointer<WebView> self(this);
-    // A page whose own scripts are off still runs the application's, in a world of their own
-    // that sees the same document.
-    const quint32 world = m_page->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled)
-        ? QWebEngineScript::MainWorld
-        : QWebEngineScript::ApplicationWorld;
-    m_page->runJavaScript(script, world, [self, done = std::move(done)](const QVariant &result) {
+    auto answer = [self, done = std::move(done)](const QVariant &result) {
         if (self && done)
             done(result.typeId() == QMetaType::QString ? result.toString() : QString());
-    });
+    };
+    if (!m_backend) {
+        QMetaObject::invokeMethod(
+            this, [answer] { answer(QVariant()); }, Qt::QueuedConnection);
+        return;
+    }
+    m_backend->runJavaScript(script, std::move(answer));
 }
 
 std::shared_ptr<WebPrintFormatter> WebView::viewPrintFormatter()
@@ -397,99 +385,16 @@ void WebView::loadStarted()
         m_delegate->webViewDidStartLoad(this);
 }
 
-void WebView::downloadRequested(QWebEngineDownloadRequest *download)
-{
-    const WebViewDownload requested { download->url(), download->mimeType(), download->suggestedFileName(), {} };
-    // A saved page already has a folder of its own (downloadShownDocument()).
-    const bool placed = download->state() != QWebEngineDownloadRequest::DownloadRequested;
-    if (!m_delegate || !m_delegate->webViewShouldKeepDownload(this, requested)) {
-        download->cancel();
-        if (placed) {
-            // The page stays shown; only its saved copy and the folder made for it go.
-            const QString downloads = QDir(StandardPaths::temporaryDirectory()).filePath(QStringLiteral("Downloads/"));
-            if (download->downloadDirectory().startsWith(downloads))
-                QDir(download->downloadDirectory()).removeRecursively();
-            return;
-        }
-        if (m_delegate)
-            m_delegate->webViewDidRequestDownload(this, requested.URL, requested.MIMEType);
-        return;
-    }
-    // A folder of its own, so that the engine keeps the suggested name as it is.
-    const QString folder = placed
-        ? download->downloadDirectory()
-        : QDir(StandardPaths::temporaryDirectory())
-              .filePath(QStringLiteral("Downloads/") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (!placed && !StandardPaths::makePrivateDirectory(folder)) {
-        download->cancel();
-        m_delegate->webViewDidFinishDownload(
-            this, requested, makeError(Error::URLDomain, -3000, QStringLiteral("The document could not be saved.")));
-        return;
-    }
-    QString name = QFileInfo(requested.suggestedFileName).fileName();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.size() > 200)
-        name = QStringLiteral("document");
-    if (!placed) {
-        download->setDownloadDirectory(folder);
-        download->setDownloadFileName(name);
-    }
-    m_downloads << download;
-    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download, requested, folder] {
-        if (!download->isFinished())
-            return;
-        m_downloads.removeAll(download);
-        disconnect(download, nullptr, this, nullptr);
-        WebViewDownload finished = requested;
-        ErrorPtr error;
-        if (download->state() == QWebEngineDownloadRequest::DownloadCompleted) {
-            finished.path = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
-        } else {
-            QDir(folder).removeRecursively();
-            QVariantMap info;
-            info.insert(ErrorFailingURLKey, requested.URL);
-            const QString reason = download->interruptReasonString();
-            if (!reason.isEmpty())
-                info.insert(Error::LocalizedDescriptionKey, reason);
-            const qint64 code = download->state() == QWebEngineDownloadRequest::DownloadCancelled ? -999 : -1;
-            error = std::make_shared<Error>(Error::URLDomain, code, info);
-        }
-        if (m_delegate)
-            m_delegate->webViewDidFinishDownload(this, finished, error);
-    });
-    if (!placed)
-        download->accept();
-}
-
 void WebView::downloadShownDocument()
 {
-    const QUrl shown = m_page->url();
-    if (shown.isEmpty())
-        return;
-    // Saving the page takes its document from the engine's cache, where a download would ask the
-    // server again. A saved page goes where it is asked to, so into a folder of its own.
-    const QString folder
-        = QDir(StandardPaths::temporaryDirectory())
-              .filePath(QStringLiteral("Downloads/") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (!StandardPaths::makePrivateDirectory(folder))
-        return;
-    QString name = QFileInfo(shown.path()).fileName();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.size() > 200)
-        name = QStringLiteral("document");
-    m_page->save(QDir(folder).filePath(name), QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+    if (m_backend)
+        m_backend->downloadShownDocument();
 }
 
 void WebView::cancelDownloads()
 {
-    // Nobody waits for them any more: they end unheard, and their partial files go.
-    const auto downloads = std::exchange(m_downloads, {});
-    for (const QPointer<QWebEngineDownloadRequest> &download : downloads) {
-        if (!download)
-            continue;
-        disconnect(download, nullptr, this, nullptr);
-        const QString folder = download->downloadDirectory();
-        download->cancel();
-        QDir(folder).removeRecursively();
-    }
+    if (m_backend)
+        m_backend->cancelDownloads();
 }
 
 void WebView::insecureContentSeen()
@@ -516,7 +421,7 @@ bool WebView::allowsNavigation(const QUrl &URL, WebViewNavigationType type, bool
                 && !(m_allowsRemoteResources && !isRemoteScheme(URL.scheme().toLower())))
                 allowed = false;
         }
-        if (!m_interceptor->allows(URL))
+        if (!m_host->allowsRequest(URL))
             allowed = false;
     }
     // The delegate hears of every navigation, also of those the confinement refuses, and cannot
@@ -564,15 +469,6 @@ void WebView::loadFinished(bool ok)
     }
 }
 
-// The view whose page asked decides whether the download is kept; anything else is dropped.
-void routeWebViewDownload(QWebEngineDownloadRequest *download)
-{
-    if (auto *owned = dynamic_cast<WebView::Page *>(download->page()))
-        owned->owner()->downloadRequested(download);
-    else
-        download->cancel();
-}
-
 void WebPrintFormatter::printToPDF(const QSizeF &paperSize, const QRectF &printableRect, int firstPage, int lastPage,
     std::function<void(const QByteArray &)> done) const
 {
@@ -583,18 +479,13 @@ void WebPrintFormatter::printToPDF(const QSizeF &paperSize, const QRectF &printa
             QCoreApplication::instance(), [done, pdf] { done(pdf); }, Qt::QueuedConnection);
     };
     const QRectF paper(QPointF(0, 0), paperSize);
-    if (!m_view || paper.isEmpty() || printableRect.isEmpty() || !paper.contains(printableRect)) {
+    if (!m_view || !m_view->m_backend || paper.isEmpty() || printableRect.isEmpty() || !paper.contains(printableRect)) {
         answer({});
         return;
     }
     const QMarginsF margins(printableRect.left(), printableRect.top(), paper.right() - printableRect.right(),
         paper.bottom() - printableRect.bottom());
-    const QPageLayout layout(QPageSize(paperSize, QPageSize::Point, QString(), QPageSize::ExactMatch),
-        QPageLayout::Portrait, margins, QPageLayout::Point, QMarginsF());
-    QPageRanges ranges;
-    if (firstPage >= 1 && lastPage >= firstPage)
-        ranges.addRange(firstPage, lastPage);
-    m_view->page()->printToPdf(answer, layout, ranges);
+    m_view->m_backend->printToPdf(paperSize, margins, firstPage, lastPage, std::move(answer));
 }
 
 } // namespace platform

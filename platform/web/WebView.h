@@ -12,14 +12,12 @@
 #include <memory>
 #include <optional>
 
-class QWebEngineDownloadRequest;
-class QWebEnginePage;
 class QWidget;
 
 namespace platform {
 
 class WebView;
-void routeWebViewDownload(QWebEngineDownloadRequest *download);
+class WebPageBackend;
 
 // A document the page led to that the view does not show, as the engine received it.
 struct WebViewDownload
@@ -92,7 +90,9 @@ private:
 };
 
 // An off-screen web view over the shared web engine of the process (one engine, one
-// off-the-record profile, started on first use). Main thread of a GUI application only.
+// off-the-record profile, started on first use). The engine lives in a module of its own, loaded
+// by the first view; without it views load nothing and report every load as failed.
+// Main thread of a GUI application only.
 class WebView : public QObject
 {
     Q_OBJECT
@@ -144,12 +144,19 @@ public:
     // every kept download unheard.
     void downloadShownDocument();
 
-    // The engine's page, for screens that show the view.
-    QWebEnginePage *page() const;
+    // The page's own address, history and size, for screens that show the view.
+    QUrl url() const;
+    QSizeF contentsSize() const;
+    void reload();
+    void goBack();
+    void goForward();
+    bool canGoBack() const;
+    bool canGoForward() const;
     // A new widget showing the page, owned by the parent; the page stays the view's.
     QWidget *createVisibleView(QWidget *parent);
 
-    // The user agent every view of the process sends; empty restores the engine's own.
+    // The user agent every view of the process sends; empty restores the engine's own. Without
+    // the engine's module there is none.
     static QString defaultUserAgent();
     static void setUserAgent(const QString &userAgent);
 
@@ -158,29 +165,46 @@ public:
     // connection to the host -1004, time-out -1001, certificate refused -1200, anything else
     // -1 with the engine's text. Null for an HTTP error status (the page shows its body).
     static ErrorPtr errorForEngineFailure(int domain, int code, const QString &text, const QUrl &URL);
+    // The engine's failure domains, for errorForEngineFailure().
+    enum FailureDomain {
+        NoErrorDomain,
+        InternalErrorDomain,
+        ConnectionErrorDomain,
+        CertificateErrorDomain,
+        HttpErrorDomain,
+        FtpErrorDomain,
+        DnsErrorDomain,
+        HttpStatusCodeDomain
+    };
 
     // Whether web views can be made: the engine needs a GUI application object.
     static bool isAvailable();
     // The largest document loadHTMLString()/loadData() take; larger ones fail to load.
     static qsizetype maximumInlineContentSize();
 
+signals:
+    void titleChanged();
+    void urlChanged();
+    void contentsSizeChanged();
+
 private:
-    class Page;
-    class Interceptor;
-    friend class Page;
-    friend void routeWebViewDownload(QWebEngineDownloadRequest *download);
+    class Host;
+    friend class Host;
+    friend class WebPrintFormatter;
     void beginLoad(const QUrl &document);
+    void failWithoutEngine();
     void loadFinished(bool ok);
     void loadStarted();
-    void downloadRequested(QWebEngineDownloadRequest *download);
     void cancelDownloads();
     void insecureContentSeen();
     bool allowsNavigation(const QUrl &URL, WebViewNavigationType type, bool isMainFrame, bool isRedirect);
 
     QRectF m_frame;
     WebViewDelegate *m_delegate = nullptr;
-    std::unique_ptr<Page> m_page;
-    std::unique_ptr<Interceptor> m_interceptor;
+    // What the engine asks the view, with the confinement rule.
+    std::unique_ptr<Host> m_host;
+    // Null when the engine's module cannot be loaded.
+    std::unique_ptr<WebPageBackend> m_backend;
     QUrl m_request;
     bool m_confined = false;
     bool m_allowsRemoteResources = false;
@@ -192,8 +216,6 @@ private:
     bool m_loadingInlineContent = false;
     ErrorPtr m_lastFailure;
     bool m_lastFailureWasPage = false;
-    // Kept downloads still running; stopping the view or its end cancels them.
-    QList<QPointer<QWebEngineDownloadRequest>> m_downloads;
 };
 
 } // namespace platform

@@ -7,14 +7,17 @@
 #include "MainQueue.h"
 #include "TestSupport.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUuid>
-#include <QtWebEngineCore/QWebEngineLoadingInfo>
-#include <QtWebEngineCore/QWebEnginePage>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 using namespace platform;
 
@@ -149,7 +152,7 @@ TEST(WebViewTest, FailedLoadsAreReported)
 // no failure, and the failing address and the engine's text travel with the rest.
 TEST(WebViewTest, EngineFailuresBecomeURLLoadingCodes)
 {
-    const int network = QWebEngineLoadingInfo::ConnectionErrorDomain;
+    const int network = WebView::ConnectionErrorDomain;
     struct Case
     {
         int domain;
@@ -162,16 +165,16 @@ TEST(WebViewTest, EngineFailuresBecomeURLLoadingCodes)
         { network, -302, -1002 }, // unknown scheme
         { network, -106, -1009 }, // offline
         { network, -105, -1003 }, // name not resolved
-        { QWebEngineLoadingInfo::DnsErrorDomain, -137, -1003 },
+        { WebView::DnsErrorDomain, -137, -1003 },
         { network, -7, -1001 }, // timed out
         { network, -118, -1001 }, // connection timed out
         { network, -102, -1004 }, // refused
         { network, -104, -1004 }, // failed
         { network, -109, -1004 }, // address unreachable
-        { QWebEngineLoadingInfo::CertificateErrorDomain, -202, -1200 },
+        { WebView::CertificateErrorDomain, -202, -1200 },
         { network, -201, -1200 }, // certificate date
         { network, -2, -1 }, // anything else
-        { QWebEngineLoadingInfo::InternalErrorDomain, -300, -1 },
+        { WebView::InternalErrorDomain, -300, -1 },
     };
     const QUrl address(QStringLiteral("http://127.0.0.1:1/page.html"));
     for (const Case &c : cases) {
@@ -183,8 +186,8 @@ TEST(WebViewTest, EngineFailuresBecomeURLLoadingCodes)
         EXPECT_EQ(error->userInfo().value(ErrorFailingURLKey).toUrl(), address);
         EXPECT_EQ(error->localizedDescription(), QStringLiteral("engine text"));
     }
-    EXPECT_FALSE(WebView::errorForEngineFailure(QWebEngineLoadingInfo::HttpStatusCodeDomain, 404, {}, address));
-    EXPECT_FALSE(WebView::errorForEngineFailure(QWebEngineLoadingInfo::HttpStatusCodeDomain, 500, {}, address));
+    EXPECT_FALSE(WebView::errorForEngineFailure(WebView::HttpStatusCodeDomain, 404, {}, address));
+    EXPECT_FALSE(WebView::errorForEngineFailure(WebView::HttpStatusCodeDomain, 500, {}, address));
 }
 
 // A server's error page shows its body: the load finishes, it does not fail; a refused connection
@@ -316,7 +319,7 @@ TEST(WebViewTest, AConfinedDocumentNeverNavigatesAway)
     };
     ASSERT_TRUE(testsupport::waitUntil([&] { return seen("/probe"); }, 300000));
     EXPECT_FALSE(seen("/away"));
-    EXPECT_EQ(view.page()->url().path(), QStringLiteral("/doc"));
+    EXPECT_EQ(view.url().path(), QStringLiteral("/doc"));
 }
 
 // Mail and notes: a confined local document that shows pictures from the network; its scripts
@@ -442,4 +445,106 @@ TEST(WebViewTest, ASavedPageTheDelegateDoesNotKeepLeavesNoFolder)
         pageRequests += request.path() == "/notes.txt" ? 1 : 0;
     EXPECT_EQ(pageRequests, 1);
     QDir(QFileInfo(recorder.done->path).absolutePath()).removeRecursively();
+}
+
+namespace {
+
+bool libraryLoaded(const char *name)
+{
+    void *handle = ::dlopen(name, RTLD_NOLOAD | RTLD_LAZY);
+    if (handle)
+        ::dlclose(handle);
+    return handle != nullptr;
+}
+
+const char *const WithoutEngineVariable = "ORVIO_TEST_WITHOUT_WEB_ENGINE";
+
+} // namespace
+
+// Programs start without the engine: the first view loads it, with the engine's module; the
+// view's static answers do not.
+TEST(WebViewTest, TheEngineLoadsWithTheFirstView)
+{
+    EXPECT_FALSE(libraryLoaded("libQt6WebEngineCore.so.6"));
+    EXPECT_FALSE(libraryLoaded("libplatform_web_engine.so"));
+    EXPECT_TRUE(WebView::isAvailable());
+    EXPECT_GT(WebView::maximumInlineContentSize(), 0);
+    EXPECT_TRUE(WebView::errorForEngineFailure(WebView::ConnectionErrorDomain, -3, {}, {}));
+    EXPECT_FALSE(libraryLoaded("libQt6WebEngineCore.so.6"));
+
+    WebView view;
+    EXPECT_TRUE(libraryLoaded("libQt6WebEngineCore.so.6"));
+    EXPECT_TRUE(libraryLoaded("libplatform_web_engine.so"));
+    LoadRecorder recorder;
+    view.setDelegate(&recorder);
+    view.loadHTMLString(QStringLiteral("<title>Loaded</title><p>text</p>"), QUrl());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
+    EXPECT_EQ(recorder.finished, 1);
+    EXPECT_EQ(view.title(), QStringLiteral("Loaded"));
+}
+
+// With the engine's module missing, views are made and every load fails through the delegate with
+// the generic code; nothing crashes, and the missing module is logged once. Runs this program
+// again with a copy of the view's library alone in a folder that comes first in the search path.
+TEST(WebViewTest, WithoutTheEngineModuleLoadsFailAndAreLoggedOnce)
+{
+    if (qEnvironmentVariableIsSet(WithoutEngineVariable)) {
+        EXPECT_FALSE(libraryLoaded("libQt6WebEngineCore.so.6"));
+        for (int i = 0; i < 2; ++i) {
+            WebView view;
+            struct : LoadRecorder
+            {
+                qint64 code = 0;
+                void webViewDidFailLoadWithError(WebView *view, const ErrorPtr &error) override
+                {
+                    LoadRecorder::webViewDidFailLoadWithError(view, error);
+                    code = error ? error->code() : 0;
+                }
+            } recorder;
+            view.setDelegate(&recorder);
+            view.loadRequest(QUrl(QStringLiteral("http://127.0.0.1:1/")));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }));
+            EXPECT_EQ(recorder.failed, 1);
+            EXPECT_EQ(recorder.code, -1);
+            recorder = {};
+            view.loadHTMLString(QStringLiteral("<p>text</p>"), QUrl());
+            ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }));
+            EXPECT_EQ(recorder.failed, 1);
+            EXPECT_TRUE(printToPDF(view, QSizeF(595, 842), QRectF(36, 36, 500, 700)).isEmpty());
+            bool evaluated = false;
+            view.evaluateJavaScript(QStringLiteral("'x'"), [&](const QString &result) {
+                EXPECT_TRUE(result.isEmpty());
+                evaluated = true;
+            });
+            EXPECT_TRUE(testsupport::waitUntil([&] { return evaluated; }));
+            EXPECT_EQ(view.createVisibleView(nullptr), nullptr);
+            EXPECT_TRUE(view.title().isEmpty());
+        }
+        EXPECT_TRUE(WebView::defaultUserAgent().isEmpty());
+        EXPECT_FALSE(libraryLoaded("libQt6WebEngineCore.so.6"));
+        return;
+    }
+    Dl_info info {};
+    ASSERT_NE(::dladdr(reinterpret_cast<void *>(&WebView::isAvailable), &info), 0);
+    const QString library = QString::fromLocal8Bit(info.dli_fname);
+    const QString folder = testsupport::freshFolder();
+    ASSERT_TRUE(QFile::copy(library, QDir(folder).filePath(QFileInfo(library).fileName())));
+    ASSERT_FALSE(QFile::exists(QDir(folder).filePath(QStringLiteral("libplatform_web_engine.so"))));
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(WithoutEngineVariable), QStringLiteral("1"));
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), folder);
+    environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const QString self = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=WebViewTest.") + self });
+    ASSERT_TRUE(child.waitForFinished(300000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    SCOPED_TRACE(output.toStdString());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test")));
+    EXPECT_EQ(output.count(QStringLiteral("The web engine cannot be loaded")), 1);
 }

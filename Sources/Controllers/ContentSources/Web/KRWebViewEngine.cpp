@@ -1,23 +1,20 @@
 #include "KRWebViewEngine.h"
 
-#include <QtWebEngineCore/QWebEngineHistory>
-#include <QtWebEngineCore/QWebEnginePage>
-
 KRPlatformWebViewEngine::KRPlatformWebViewEngine()
     : m_view(std::make_unique<platform::WebView>())
 {
     m_view->setFollowsPageLoads(true);
     m_view->setDelegate(this);
-    QWebEnginePage *page = m_view->page();
-    QObject::connect(page, &QWebEnginePage::titleChanged, m_view.get(), [this] {
+    platform::WebView *view = m_view.get();
+    QObject::connect(view, &platform::WebView::titleChanged, view, [this] {
         if (client())
             client()->webViewEngineTitleDidChange();
     });
-    QObject::connect(page, &QWebEnginePage::urlChanged, m_view.get(), [this] {
+    QObject::connect(view, &platform::WebView::urlChanged, view, [this] {
         if (client())
             client()->webViewEngineURLDidChange();
     });
-    QObject::connect(page, &QWebEnginePage::contentsSizeChanged, m_view.get(), [this] {
+    QObject::connect(view, &platform::WebView::contentsSizeChanged, view, [this] {
         if (client())
             client()->webViewEngineContentsSizeDidChange();
     });
@@ -25,7 +22,7 @@ KRPlatformWebViewEngine::KRPlatformWebViewEngine()
 
 QSizeF KRPlatformWebViewEngine::contentsSize() const
 {
-    return m_view->page()->contentsSize();
+    return m_view->contentsSize();
 }
 
 KRPlatformWebViewEngine::~KRPlatformWebViewEngine()
@@ -51,44 +48,44 @@ void KRPlatformWebViewEngine::loadData(
 
 void KRPlatformWebViewEngine::stopLoading()
 {
-    m_view->page()->triggerAction(QWebEnginePage::Stop);
+    // The view follows the page, so this also stops loads the page started itself.
     m_view->stopLoading();
 }
 
 void KRPlatformWebViewEngine::reload()
 {
-    m_view->page()->triggerAction(QWebEnginePage::Reload);
+    m_view->reload();
 }
 
 void KRPlatformWebViewEngine::goBack()
 {
-    m_view->page()->triggerAction(QWebEnginePage::Back);
+    m_view->goBack();
 }
 
 void KRPlatformWebViewEngine::goForward()
 {
-    m_view->page()->triggerAction(QWebEnginePage::Forward);
+    m_view->goForward();
 }
 
 bool KRPlatformWebViewEngine::canGoBack() const
 {
-    return m_view->page()->history()->canGoBack();
+    return m_view->canGoBack();
 }
 
 bool KRPlatformWebViewEngine::canGoForward() const
 {
-    return m_view->page()->history()->canGoForward();
+    return m_view->canGoForward();
 }
 
 QUrl KRPlatformWebViewEngine::requestURL() const
 {
-    const QUrl shown = m_view->page()->url();
+    const QUrl shown = m_view->url();
     return shown.isEmpty() ? m_view->request() : shown;
 }
 
 QString KRPlatformWebViewEngine::locationHref() const
 {
-    return m_view->page()->url().toString(QUrl::FullyEncoded);
+    return m_view->url().toString(QUrl::FullyEncoded);
 }
 
 QString KRPlatformWebViewEngine::title() const

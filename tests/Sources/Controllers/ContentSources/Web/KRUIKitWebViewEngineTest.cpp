@@ -10,7 +10,6 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtWebEngineCore/QWebEnginePage>
 
 #include <gtest/gtest.h>
 
@@ -122,7 +121,7 @@ protected:
         recorder.calls.clear();
         recorder.document.reset();
         recorder.documentFile.reset();
-        view.internalWebView()->platformWebView()->page()->runJavaScript(script);
+        view.internalWebView()->platformWebView()->evaluateJavaScript(script, {});
     }
     bool waitForDocument()
     {
