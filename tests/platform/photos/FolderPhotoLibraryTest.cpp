@@ -428,7 +428,8 @@ TEST_F(FolderPhotoLibraryTest, PhotoWhosePermissionsChangeIsListedAsItCanBeReadA
         ASSERT_TRUE(folderQuadrantPicture().save(files.constLast(), "JPG"));
     }
     if (superuser) {
-        for (const QString &path : QStringList(files) << pictures)
+        const QStringList owned = QStringList(files) << pictures;
+        for (const QString &path : owned)
             ASSERT_EQ(::chown(QFile::encodeName(path).constData(), FolderUnprivilegedScope::Nobody,
                           FolderUnprivilegedScope::Nobody),
                 0);
