@@ -232,12 +232,12 @@ bool folderStamp(const QString &folder, qint64 *stamp, qint64 *modified)
     return true;
 }
 
-// The photo files of a folder, by name. An album's count, poster and photos are asked for again
-// and again, and listing thousands of files each time holds the interface: a listing is kept until
-// the folder's times change (a file added, removed or renamed). A folder changed within the last
-// two seconds is listed afresh each time, as its times may not have moved between two changes close
-// together.
-QStringList folderPhotoFiles(const QString &folder)
+// The listings kept, by folder, and how many stores watch each folder. A photo whose permissions
+// change leaves its folder's times as they were; only the watcher reports it (as a change of the
+// folder). So a listing is kept only while a store watches its folder, and is dropped when the
+// watcher reports that folder. Never destroyed: a read-ahead on a background thread may still use
+// them while the program ends.
+struct FolderListings
 {
     struct Listing
     {
@@ -245,25 +245,72 @@ QStringList folderPhotoFiles(const QString &folder)
         qint64 modified = 0;
         QStringList files;
     };
-    // Never destroyed: a read-ahead on a background thread may still use them while the program ends.
-    static QMutex &mutex = *new QMutex;
-    static QCache<QString, Listing> &listings = *new QCache<QString, Listing>(64);
+
+    static FolderListings &shared()
+    {
+        static FolderListings &listings = *new FolderListings;
+        return listings;
+    }
+
+    QMutex mutex;
+    QCache<QString, Listing> listings { 64 };
+    QHash<QString, int> watchers;
+    // Moves on each drop, so that a listing read before a drop is not kept after it.
+    quint64 generation = 0;
+};
+
+void folderForgetListing(const QString &folder)
+{
+    FolderListings &shared = FolderListings::shared();
+    QMutexLocker lock(&shared.mutex);
+    shared.listings.remove(folder);
+    ++shared.generation;
+}
+
+// Counts the folders a store starts (+1) or stops (-1) watching.
+void folderCountWatchers(const QStringList &folders, int delta)
+{
+    FolderListings &shared = FolderListings::shared();
+    QMutexLocker lock(&shared.mutex);
+    for (const QString &folder : folders) {
+        const int count = shared.watchers.value(folder) + delta;
+        if (count > 0) {
+            shared.watchers.insert(folder, count);
+        } else {
+            shared.watchers.remove(folder);
+            shared.listings.remove(folder);
+            ++shared.generation;
+        }
+    }
+}
+
+// The photo files of a folder, by name. An album's count, poster and photos are asked for again
+// and again, and listing thousands of files each time holds the interface: a listing of a watched
+// folder is kept until the folder's times change (a file added, removed or renamed) or the watcher
+// reports it (a file's permissions changed). A folder changed within the last two seconds is listed
+// afresh each time, as its times may not have moved between two changes close together.
+QStringList folderPhotoFiles(const QString &folder)
+{
+    FolderListings &shared = FolderListings::shared();
     qint64 stamp = 0;
     qint64 modified = 0;
     if (!folderStamp(folder, &stamp, &modified))
         return folderListPhotoFiles(folder);
+    quint64 generation = 0;
     {
-        QMutexLocker lock(&mutex);
-        if (const Listing *listing = listings.object(folder);
+        QMutexLocker lock(&shared.mutex);
+        if (const FolderListings::Listing *listing = shared.listings.object(folder);
             listing && listing->stamp == stamp && listing->modified == modified)
             return listing->files;
+        generation = shared.generation;
     }
     const QStringList files = folderListPhotoFiles(folder);
     constexpr qint64 SettledNanoseconds = 2'000'000'000;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
+    const qint64 now = Scheduler::current().now().toMSecsSinceEpoch() * 1'000'000;
     if (now - std::max(stamp, modified) > SettledNanoseconds) {
-        QMutexLocker lock(&mutex);
-        listings.insert(folder, new Listing { stamp, modified, files });
+        QMutexLocker lock(&shared.mutex);
+        if (shared.generation == generation && shared.watchers.contains(folder))
+            shared.listings.insert(folder, new FolderListings::Listing { stamp, modified, files });
     }
     return files;
 }
@@ -411,7 +458,8 @@ private:
 FolderPhotoLibrary::FolderPhotoLibrary(const QString &rootPath)
     : m_rootPath(QDir::cleanPath(rootPath.isEmpty() ? defaultRootPath() : rootPath))
 {
-    QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_context, [this] { folderDidChange(); });
+    QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_context,
+        [this](const QString &folder) { folderDidChange(folder); });
     watchFolders();
 }
 
@@ -419,6 +467,7 @@ FolderPhotoLibrary::~FolderPhotoLibrary()
 {
     m_alive->store(false);
     Scheduler::current().cancel(m_changeTimer);
+    folderCountWatchers(m_countedFolders, -1);
 }
 
 QString FolderPhotoLibrary::defaultRootPath()
@@ -511,10 +560,28 @@ void FolderPhotoLibrary::watchFolders()
     }
     if (!added.isEmpty())
         m_watcher.addPaths(added);
+    // Listings are kept only for the folders watched now: not for one the watcher refused (too many
+    // watches) nor for one it gave up (the folder was removed).
+    const QStringList nowWatched = m_watcher.directories();
+    QStringList stopped;
+    for (const QString &folder : std::as_const(m_countedFolders)) {
+        if (!nowWatched.contains(folder))
+            stopped << folder;
+    }
+    QStringList started;
+    for (const QString &folder : nowWatched) {
+        if (!m_countedFolders.contains(folder))
+            started << folder;
+    }
+    folderCountWatchers(stopped, -1);
+    folderCountWatchers(started, +1);
+    m_countedFolders = nowWatched;
 }
 
-void FolderPhotoLibrary::folderDidChange()
+void FolderPhotoLibrary::folderDidChange(const QString &folder)
 {
+    // Also told of a file's new permissions, which leave the folder's times as they were.
+    folderForgetListing(folder);
     // New albums are watched at once, so that pictures copied into them count in the same burst.
     watchFolders();
     Scheduler::current().cancel(m_changeTimer);

@@ -47,7 +47,7 @@ public:
 
 private:
     void watchFolders();
-    void folderDidChange();
+    void folderDidChange(const QString &folder);
     void postChange();
 
     QString m_rootPath;
@@ -56,6 +56,8 @@ private:
     QObject m_context;
     QFileSystemWatcher m_watcher;
     Scheduler::TimerId m_changeTimer = 0;
+    // The folders whose listings are kept while this store watches them.
+    QStringList m_countedFolders;
     bool m_changePending = false;
     // Cleared when the store goes: the dates read ahead stop with it.
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);

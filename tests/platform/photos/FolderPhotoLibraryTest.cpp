@@ -11,8 +11,12 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QUuid>
 #include <QtGui/QPainter>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +44,34 @@ bool folderColorsClose(QRgb a, QRgb b)
 {
     return qAbs(qRed(a) - qRed(b)) < 40 && qAbs(qGreen(a) - qGreen(b)) < 40 && qAbs(qBlue(a) - qBlue(b)) < 40;
 }
+
+// The superuser reads every file whatever its permissions: for its span the process runs as the
+// unprivileged user instead, keeping the saved ID to come back. Nothing changes for another user.
+class FolderUnprivilegedScope
+{
+public:
+    static constexpr uid_t Nobody = 65534;
+
+    FolderUnprivilegedScope()
+    {
+        if (::geteuid() != 0)
+            return;
+        m_dropped = ::setresgid(Nobody, Nobody, 0) == 0 && ::setresuid(Nobody, Nobody, 0) == 0;
+        m_refused = !m_dropped;
+    }
+    ~FolderUnprivilegedScope()
+    {
+        if (m_dropped || m_refused) {
+            [[maybe_unused]] const int user = ::setresuid(0, 0, 0);
+            [[maybe_unused]] const int group = ::setresgid(0, 0, 0);
+        }
+    }
+    bool isRefused() const { return m_refused; }
+
+private:
+    bool m_dropped = false;
+    bool m_refused = false;
+};
 
 class FolderPhotoLibraryTest : public ::testing::Test
 {
@@ -367,4 +399,90 @@ TEST_F(FolderPhotoLibraryTest, AlbumCountFollowsPicturesAddedAndRemovedRightAway
     ASSERT_TRUE(album->assets());
     ASSERT_EQ(album->assets()->size(), 2);
     EXPECT_EQ(album->assets()->at(0)->filename(), QStringLiteral("three.jpg"));
+}
+
+// A photo's permissions change without its folder's times: the listing kept for the folder is
+// dropped on the watcher's notice, so the re-read that the notice brings lists what can be read.
+TEST_F(FolderPhotoLibraryTest, PhotoWhosePermissionsChangeIsListedAsItCanBeReadAfterTheNotice)
+{
+    // As the superuser the pictures go where the unprivileged user may reach them.
+    const bool superuser = ::geteuid() == 0;
+    const QString pictures = superuser
+        ? QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../photo-permissions-")
+            + QUuid::createUuid().toString(QUuid::WithoutBraces))
+        : root;
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    const struct Cleanup
+    {
+        QString folder;
+        bool remove;
+        ~Cleanup()
+        {
+            if (remove)
+                QDir(folder).removeRecursively();
+        }
+    } cleanup { pictures, superuser };
+    QStringList files;
+    for (const char *name : { "one.jpg", "two.jpg" }) {
+        files << pictures + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_TRUE(folderQuadrantPicture().save(files.constLast(), "JPG"));
+    }
+    if (superuser) {
+        const QStringList owned = QStringList(files) << pictures;
+        for (const QString &path : owned)
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), FolderUnprivilegedScope::Nobody,
+                          FolderUnprivilegedScope::Nobody),
+                0);
+    }
+    const FolderUnprivilegedScope unprivileged;
+    if (unprivileged.isRefused())
+        GTEST_SKIP() << "the superuser could not run as the unprivileged user";
+    // Time well after the files were written: the folder is settled and its listing is kept.
+    platform::ManualScheduler later(QDateTime::currentDateTimeUtc().addSecs(60));
+    platform::Scheduler::install(&later);
+    const struct Restore
+    {
+        void *observer;
+        platform::Scheduler *scheduler;
+        ~Restore()
+        {
+            platform::NotificationCenter::defaultCenter().removeObserver(observer);
+            platform::Scheduler::install(scheduler);
+        }
+    } restore { this, &clock };
+    int changes = 0;
+    {
+        KRAssetsLibrary library(std::make_shared<platform::FolderPhotoLibrary>(pictures));
+        library.enumerateAutomatically();
+        later.advance(std::chrono::milliseconds(0));
+        ASSERT_EQ(library.groups().size(), 1);
+        const KRAssetsGroupPtr album = library.groups().at(0);
+        EXPECT_EQ(album->numberOfAssets(), 2);
+        EXPECT_EQ(album->numberOfAssets(), 2);
+        platform::NotificationCenter::defaultCenter().addObserver(
+            this, platform::PhotoLibrary::ChangedNotification, [&](const platform::Notification &) { ++changes; });
+        const struct
+        {
+            QFileDevice::Permissions permissions;
+            int listed;
+        } steps[] = { { QFileDevice::WriteOwner, 1 },
+            { QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther, 2 } };
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.listed);
+            changes = 0;
+            ASSERT_TRUE(QFile::setPermissions(files.at(1), step.permissions));
+            // The watcher's notice arrives on the event loop and is announced after the quiet time.
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                later.advance(platform::FolderPhotoLibrary::DefaultCoalescingDelay);
+                return changes > 0;
+            }));
+            QCoreApplication::sendPostedEvents();
+            later.advance(std::chrono::milliseconds(0));
+            EXPECT_EQ(album->numberOfAssets(), step.listed);
+            album->enumerate();
+            ASSERT_TRUE(album->assets());
+            EXPECT_EQ(album->assets()->size(), step.listed);
+            EXPECT_EQ(library.numberOfAssets(), step.listed);
+        }
+    }
 }
