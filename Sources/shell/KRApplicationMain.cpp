@@ -14,7 +14,10 @@
 #include "platform/OpenURLChannel.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
 
+#include <QtCore/QEvent>
+#include <QtCore/QMetaObject>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImageReader>
 
@@ -52,6 +55,27 @@ bool KRApplicationMain::listenForOpenedURLs(RefusalReporter reporter, QString *e
     return false;
 }
 
+namespace {
+
+class EngineLoadAfterFirstFrame : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, [this] {
+                platform::WebView::loadEngineInBackground();
+                deleteLater();
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 void KRApplicationMain::launch()
 {
     // Photos and document images of up to 64 million pixels are decoded for printing (four bytes
@@ -68,6 +92,9 @@ void KRApplicationMain::launch()
     m_delegate->setWindow(window);
     m_delegate->applicationDidFinishLaunchingWithOptions();
     window->makeKeyAndVisible();
+    // Once the first frame is drawn, the web engine's libraries are mapped in the background, so
+    // the first page, message or note does not wait for them.
+    window->installEventFilter(new EngineLoadAfterFirstFrame(window));
     // The device turns when the screen does.
     platform::ui::Application::shared().followScreen(QGuiApplication::primaryScreen());
 }

@@ -1,5 +1,6 @@
 #include "platform/web/WebView.h"
 
+#include "platform/Dispatch.h"
 #include "platform/URLConnection.h"
 #include "platform/web/WebEngineBackend.h"
 
@@ -27,17 +28,22 @@ const bool engineAttributesSet = [] {
     return true;
 }();
 
-// The engine's module, from the folder of this library, loaded once and never unloaded; null
-// when it cannot be loaded.
+// The engine's module, in the folder of this library.
+QString enginePath()
+{
+    QString folder;
+    Dl_info info {};
+    if (::dladdr(reinterpret_cast<void *>(&enginePath), &info) != 0 && info.dli_fname)
+        folder = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    return QDir(folder).filePath(QStringLiteral("libplatform_web_engine.so"));
+}
+
+// The engine's module, loaded once and never unloaded; null when it cannot be loaded.
 WebEngineBackend *engineBackend()
 {
     static WebEngineBackend *const backend = []() -> WebEngineBackend * {
         Q_UNUSED(engineAttributesSet);
-        QString folder;
-        Dl_info info {};
-        if (::dladdr(reinterpret_cast<void *>(&engineBackend), &info) != 0 && info.dli_fname)
-            folder = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-        QLibrary module(QDir(folder).filePath(QStringLiteral("libplatform_web_engine.so")));
+        QLibrary module(enginePath());
         module.setLoadHints(QLibrary::PreventUnloadHint);
         const auto entry = reinterpret_cast<OrvioWebEngineBackendEntry>(module.resolve(ORVIO_WEB_ENGINE_BACKEND_ENTRY));
         WebEngineBackend *found = entry ? entry(WebEngineBackendVersion) : nullptr;
@@ -207,6 +213,18 @@ bool WebView::canGoForward() const
 QWidget *WebView::createVisibleView(QWidget *parent)
 {
     return m_backend ? m_backend->createVisibleView(parent) : nullptr;
+}
+
+void WebView::loadEngineInBackground()
+{
+    // Mapping the engine's libraries takes a few hundred milliseconds; done here, the first view
+    // finds them loaded. The engine itself still starts with the first view, on the interface thread.
+    Dispatch::async([path = enginePath()] {
+        QLibrary module(path);
+        module.setLoadHints(QLibrary::PreventUnloadHint);
+        if (!module.load())
+            qCDebug(lcWebView) << "The web engine was not loaded ahead:" << module.errorString();
+    });
 }
 
 QString WebView::defaultUserAgent()

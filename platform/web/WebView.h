@@ -159,6 +159,9 @@ public:
     // the engine's module there is none.
     static QString defaultUserAgent();
     static void setUserAgent(const QString &userAgent);
+    // Maps the engine's libraries on a background thread, so that the first view does not wait
+    // for them; the engine starts with the first view as before.
+    static void loadEngineInBackground();
 
     // An engine failure as an error of the URL-loading domain: cancelled -999, unsupported
     // address -1002 (with the address), no connection -1009, host not found -1003, no
