@@ -24,6 +24,8 @@
 
 #include <thread>
 
+#include <dlfcn.h>
+
 using platform::ui::ViewController;
 using Idiom = platform::Device::UserInterfaceIdiom;
 
@@ -432,4 +434,23 @@ TEST_F(KRRootViewControllerTest, LaunchedApplicationTurnsWhenTheScreenTurns)
     ui.followScreen(nullptr);
     Q_EMIT screen->orientationChanged(Qt::LandscapeOrientation);
     EXPECT_EQ(ui.deviceOrientation(), 1);
+}
+
+// The launched application maps the web engine's libraries in the background once its first
+// frame is drawn, so the first page does not wait for them; before that they are not there.
+TEST_F(KRRootViewControllerTest, TheWebEngineIsMappedAheadOnceTheFirstFrameIsDrawn)
+{
+    const auto mapped = [] {
+        void *handle = ::dlopen("libplatform_web_engine.so", RTLD_NOLOAD | RTLD_LAZY);
+        if (handle)
+            ::dlclose(handle);
+        return handle != nullptr;
+    };
+    setDevice(Idiom::Phone, QSizeF(375, 667));
+    KRWelcomeScreenController::setSkipWelcomeScreen(true);
+    KRApplicationMain main(&application);
+    main.launch();
+    EXPECT_FALSE(mapped());
+    ASSERT_TRUE(testsupport::waitUntil(mapped));
+    EXPECT_NE(::dlopen("libQt6WebEngineCore.so.6", RTLD_NOLOAD | RTLD_LAZY), nullptr);
 }

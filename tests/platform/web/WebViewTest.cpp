@@ -483,6 +483,22 @@ TEST(WebViewTest, TheEngineLoadsWithTheFirstView)
     EXPECT_EQ(view.title(), QStringLiteral("Loaded"));
 }
 
+// The engine's libraries can be mapped ahead on a background thread; a view made afterwards
+// starts the engine over them and loads pages as before.
+TEST(WebViewTest, TheEngineMappedAheadServesTheFirstView)
+{
+    WebView::loadEngineInBackground();
+    ASSERT_TRUE(testsupport::waitUntil([] { return libraryLoaded("libplatform_web_engine.so"); }, 300000));
+    EXPECT_TRUE(libraryLoaded("libQt6WebEngineCore.so.6"));
+    WebView view;
+    LoadRecorder recorder;
+    view.setDelegate(&recorder);
+    view.loadHTMLString(QStringLiteral("<title>Ahead</title><p>text</p>"), QUrl());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
+    EXPECT_EQ(recorder.finished, 1);
+    EXPECT_EQ(view.title(), QStringLiteral("Ahead"));
+}
+
 // With the engine's module missing, views are made and every load fails through the delegate with
 // the generic code; nothing crashes, and the missing module is logged once. Runs this program
 // again with a copy of the view's library alone in a folder that comes first in the search path.
