@@ -405,13 +405,15 @@ TEST_F(FolderPhotoLibraryTest, AlbumCountFollowsPicturesAddedAndRemovedRightAway
 // dropped on the watcher's notice, so the re-read that the notice brings lists what can be read.
 TEST_F(FolderPhotoLibraryTest, PhotoWhosePermissionsChangeIsListedAsItCanBeReadAfterTheNotice)
 {
-    // As the superuser the pictures go where the unprivileged user may reach them.
+    // As the superuser the pictures go where the unprivileged user may reach them: the shared
+    // temporary folder (the build tree may sit in a folder only its owner can enter).
     const bool superuser = ::geteuid() == 0;
     const QString pictures = superuser
-        ? QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../photo-permissions-")
-            + QUuid::createUuid().toString(QUuid::WithoutBraces))
+        ? QStringLiteral("/tmp/photo-permissions-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
         : root;
     ASSERT_TRUE(QDir().mkpath(pictures));
+    if (superuser)
+        ASSERT_EQ(::chmod(QFile::encodeName(pictures).constData(), 0755), 0);
     const struct Cleanup
     {
         QString folder;
@@ -437,6 +439,8 @@ TEST_F(FolderPhotoLibraryTest, PhotoWhosePermissionsChangeIsListedAsItCanBeReadA
     const FolderUnprivilegedScope unprivileged;
     if (unprivileged.isRefused())
         GTEST_SKIP() << "the superuser could not run as the unprivileged user";
+    if (::access(QFile::encodeName(pictures).constData(), R_OK | X_OK) != 0)
+        GTEST_SKIP() << "the unprivileged user cannot reach " << pictures.toStdString();
     // Time well after the files were written: the folder is settled and its listing is kept.
     platform::ManualScheduler later(QDateTime::currentDateTimeUtc().addSecs(60));
     platform::Scheduler::install(&later);
