@@ -154,6 +154,7 @@ bool IMAPClient::fail(int code, const QString &reason, const QString &serverText
 void IMAPClient::closeSession()
 {
     m_connected = false;
+    m_selectedMailbox.clear();
     m_input.clear();
     if (m_socket) {
         m_socket->abort();
@@ -420,6 +421,8 @@ bool IMAPClient::run(const QByteArray &commandText, const UntaggedHandler &handl
                 continue;
             if (untagged.items.size() >= 2 && untagged.items.at(1).isAtom("EXISTS"))
                 m_messageCount = untagged.items.at(0).text.toInt();
+            if (untagged.items.size() >= 2 && untagged.items.at(1).isAtom("EXPUNGE") && m_messageCount > 0)
+                --m_messageCount;
             if (untagged.items.size() >= 1 && untagged.items.at(0).isAtom("BYE") && !commandText.startsWith("LOGOUT")) {
                 closeSession();
                 return fail(

@@ -80,9 +80,14 @@ public:
     QString mailboxListFlags(int index) const;
     QString mailboxListName(int index) const;
     QString mailboxListSeparator(int index) const;
-    // SELECT <mailbox>; messageCount() is its EXISTS count.
+    // SELECT <mailbox>; messageCount() is its EXISTS count, kept up to date by the EXISTS and
+    // EXPUNGE reports of later commands.
     bool selectMailbox();
     int messageCount() const { return m_messageCount; }
+    // The mailbox the session has selected; empty before a SELECT succeeds and once the session ends.
+    QString selectedMailbox() const { return m_selectedMailbox; }
+    // NOOP: the server reports what changed in the selected mailbox (its count among them).
+    bool noop();
 
     // Whether the message set holds UIDs (UID FETCH, UID SEARCH, UID STORE) or sequence numbers.
     void setUIDMode(bool on) { m_uidMode = on; }
@@ -216,6 +221,7 @@ private:
     bool m_sinkSeen = false;
 
     QString m_mailbox;
+    QString m_selectedMailbox;
     QList<MailboxEntry> m_mailboxes;
     int m_messageCount = 0;
     bool m_uidMode = false;

@@ -112,7 +112,16 @@ bool IMAPClient::selectMailbox()
         return fail(InvalidArgument, QStringLiteral("Invalid mailbox name"));
     const QByteArray name = astring(m_mailbox, true);
     m_messageCount = 0;
-    return run("SELECT " + name, nullptr);
+    m_selectedMailbox.clear();
+    if (!run("SELECT " + name, nullptr))
+        return false;
+    m_selectedMailbox = m_mailbox;
+    return true;
+}
+
+bool IMAPClient::noop()
+{
+    return run("NOOP", nullptr);
 }
 
 QString IMAPClient::messageInfoMessageId(int index) const

@@ -66,7 +66,12 @@ void KRIPWorksSSLIMAPSClient::listMailboxes()
 
 void KRIPWorksSSLIMAPSClient::selectMailbox()
 {
-    if (!IMAPClient::selectMailbox())
+    // The box the session already has selected is only polled for its news (its count among them):
+    // selecting it again makes the server open it afresh, and a large Maildir is then read again
+    // whole at the next message opened.
+    const bool selected = IMAPClient::connected() && !IMAPClient::mailbox().isEmpty()
+        && IMAPClient::selectedMailbox() == IMAPClient::mailbox();
+    if (!(selected ? IMAPClient::noop() : IMAPClient::selectMailbox()))
         raiseKitFailure();
 }
 

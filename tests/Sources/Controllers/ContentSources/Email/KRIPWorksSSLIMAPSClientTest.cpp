@@ -561,3 +561,116 @@ TEST(KRIPWorksSSLIMAPSClient, InterruptWhileWaitingForTheServerIsReportedAsAnInt
     EXPECT_EQ(kept.size(), 1);
     EXPECT_FALSE(provider.isConnected());
 }
+
+// The engine's IMAP client, trailed, in place of the registered one for the scope of a test.
+class TrailedIMAPSClientMaker
+{
+public:
+    TrailedIMAPSClientMaker()
+    {
+        KRIPWorksEmailClientProvider::registerEmailClientClass(KREmailAccountBase::IMAPProtocol, [this] {
+            auto client = std::make_shared<TrailedIMAPSClient>();
+            made.append(client);
+            return client;
+        });
+    }
+    ~TrailedIMAPSClientMaker()
+    {
+        KRIPWorksEmailClientProvider::registerEmailClientClass(
+            KREmailAccountBase::IMAPProtocol, [] { return std::make_shared<KRIPWorksSSLIMAPSClient>(); });
+    }
+    // Every line sent by the clients made, the log-in left out.
+    QStringList sent() const
+    {
+        QStringList all;
+        for (const auto &client : made)
+            for (const QString &line : client->sent)
+                if (!line.contains(QLatin1String(" LOGIN ")))
+                    all << line.section(QLatin1Char(' '), 1);
+        return all;
+    }
+    void clear()
+    {
+        for (const auto &client : made)
+            client->sent.clear();
+    }
+    QList<std::shared_ptr<TrailedIMAPSClient>> made;
+};
+
+TEST(KRIPWorksSSLIMAPSClient, APageAsksOnlyForItsMessagesAndTheSelectedBoxIsPolledNotSelectedAgain)
+{
+    QList<QByteArray> messages;
+    for (int i = 1; i <= 40; ++i)
+        messages << testMailMessage(i);
+    const auto server = DovecotServer::start({ { QStringLiteral("pager"), QStringLiteral("secret-pager"), messages, {} } });
+    ASSERT_TRUE(server);
+    TrailedIMAPSClientMaker maker;
+    auto provider = std::make_shared<KRIPWorksEmailClientProvider>(imapsAccount(QStringLiteral("pager"), server->imapsPort));
+    IMAPSProviderRecorder recorder;
+    provider->setDelegate(&recorder);
+    const KREmailBoxBasePtr inbox = KREmailBoxBase::create(QStringLiteral("INBOX"), QStringLiteral("."));
+
+    // The first page: the box selected once, the newest ten numbered, the ten described.
+    provider->fetchMessagesFromRange({ 0, 10 }, inbox);
+    ASSERT_EQ(recorder.calls, QStringList { "didFetchMessages" }) << recorder.calls.join(',').toStdString();
+    inbox->setEmailMessages(recorder.messages, 0, 10);
+    ASSERT_EQ(recorder.messages.size(), 10);
+    EXPECT_EQ(recorder.messages.first()->subject(), QStringLiteral("Message 40"));
+    EXPECT_EQ(maker.sent(),
+        (QStringList { "SELECT \"INBOX\"", "FETCH 31:40 (UID)",
+            "UID FETCH 31,32,33,34,35,36,37,38,39,40 (UID FLAGS INTERNALDATE ENVELOPE BODYSTRUCTURE)" }))
+        << maker.sent().join('\n').toStdString();
+
+    // A message's preview in the same session: no second SELECT.
+    maker.clear();
+    provider->fetchEmailMessageAdditionalInfo(recorder.messages.first());
+    for (const QString &line : maker.sent())
+        EXPECT_FALSE(line.startsWith(QLatin1String("SELECT"))) << line.toStdString();
+    EXPECT_EQ(maker.sent().first(), QStringLiteral("NOOP"));
+
+    // Another session adds two messages and removes one: the next page sees 41 messages, asks for
+    // the numbers of the 35 newest and describes only those not yet held.
+    {
+        auto other = connectedIMAPSClient(QStringLiteral("pager"), server->imapsPort);
+        ASSERT_TRUE(other->connected());
+        for (int i : { 41, 42 }) {
+            const QByteArray text = testMailMessage(i);
+            ASSERT_TRUE(other->sendCommand("APPEND INBOX {" + QByteArray::number(text.size()) + "}\r\n" + text))
+                << other->lastReason().toStdString();
+        }
+        other->setMailbox(QStringLiteral("INBOX"));
+        other->selectMailbox();
+        other->setUIDMode(false);
+        other->setMessageSet(QStringLiteral("1"));
+        ASSERT_TRUE(other->addMessageFlags(QStringLiteral("\\Deleted")));
+        ASSERT_TRUE(other->sendCommand("EXPUNGE"));
+        other->disconnect();
+    }
+    maker.clear();
+    recorder.calls.clear();
+    provider->fetchMessagesFromRange({ 0, 35 }, inbox);
+    ASSERT_EQ(recorder.calls, QStringList { "didFetchMessages" }) << recorder.calls.join(',').toStdString();
+    EXPECT_EQ(inbox->numberOfMessages(), 41u);
+    ASSERT_EQ(recorder.messages.size(), 35);
+    EXPECT_EQ(recorder.messages.first()->subject(), QStringLiteral("Message 42"));
+    EXPECT_EQ(recorder.messages.last()->subject(), QStringLiteral("Message 8"));
+    const QStringList sent = maker.sent();
+    ASSERT_EQ(sent.size(), 3) << sent.join('\n').toStdString();
+    EXPECT_EQ(sent.at(0), QStringLiteral("NOOP"));
+    EXPECT_EQ(sent.at(1), QStringLiteral("FETCH 7:41 (UID)"));
+    // The 10 held are not described again; the 25 others are, the two new ones among them.
+    EXPECT_TRUE(sent.at(2).startsWith(QLatin1String("UID FETCH 8,9,10,"))) << sent.at(2).toStdString();
+    EXPECT_TRUE(sent.at(2).contains(QLatin1String(",30,41,42 "))) << sent.at(2).toStdString();
+    EXPECT_EQ(sent.at(2).section(QLatin1Char(' '), 2, 2).split(QLatin1Char(',')).size(), 25)
+        << sent.at(2).toStdString();
+
+    // A new session selects the box again.
+    provider->disconnect();
+    maker.clear();
+    recorder.calls.clear();
+    provider->fetchMessagesFromRange({ 0, 5 }, inbox);
+    ASSERT_EQ(recorder.calls, QStringList { "didFetchMessages" });
+    ASSERT_FALSE(maker.sent().isEmpty());
+    EXPECT_EQ(maker.sent().first(), QStringLiteral("SELECT \"INBOX\""));
+    provider->setDelegate(nullptr);
+}
