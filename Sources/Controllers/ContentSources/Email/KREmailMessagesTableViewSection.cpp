@@ -4,6 +4,7 @@
 #include "KREmailMessageBase.h"
 #include "KREmailMessageTableViewCell.h"
 
+#include "platform/Scheduler.h"
 #include "platform/ui/TableView.h"
 
 using platform::ui::TableView;
@@ -108,11 +109,24 @@ void KREmailMessagesTableViewSection::emailClientDidFetchMessages(
 
 void KREmailMessagesTableViewSection::emailClientDidFetchEmailMessageBody(KREmailClient *, const KREmailMessageBasePtr &)
 {
-    notifyDelegateNeedsReload();
+    scheduleReload();
 }
 
 void KREmailMessagesTableViewSection::emailClientDidFetchEmailMessageAdditionalInfo(
     KREmailClient *, const KREmailMessageBasePtr &)
 {
-    notifyDelegateNeedsReload();
+    scheduleReload();
+}
+
+void KREmailMessagesTableViewSection::scheduleReload()
+{
+    // The client hands over the reports that came in meanwhile in one pass: each reloading every
+    // row would hold the interface for all of them.
+    if (m_reloadScheduled)
+        return;
+    m_reloadScheduled = true;
+    platform::Scheduler::current().schedule(std::chrono::milliseconds(0), &m_reloadContext, [this] {
+        m_reloadScheduled = false;
+        notifyDelegateNeedsReload();
+    });
 }

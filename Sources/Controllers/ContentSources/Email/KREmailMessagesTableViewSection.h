@@ -2,6 +2,8 @@
 
 #include "KREmailClient.h"
 
+#include <QtCore/QObject>
+
 #include "Sources/ui/KRTableViewSection.h"
 #include "Sources/ui/KRTableViewSectionElement.h"
 
@@ -50,7 +52,12 @@ public:
     void emailClientDidFetchEmailMessageAdditionalInfo(KREmailClient *, const KREmailMessageBasePtr &) override;
 
 private:
+    // One reload on the next pass for the details that arrive together (a page's previews).
+    void scheduleReload();
+
     KREmailClientPtr m_emailClient;
     KREmailBoxBasePtr m_emailBox;
     mutable std::optional<QList<std::shared_ptr<KREmailMessageSectionsElement>>> m_elements;
+    QObject m_reloadContext;
+    bool m_reloadScheduled = false;
 };
