@@ -599,6 +599,8 @@ public:
 
 TEST(KRIPWorksSSLIMAPSClient, APageAsksOnlyForItsMessagesAndTheSelectedBoxIsPolledNotSelectedAgain)
 {
+    // The shared server's start trusts the test authority, whose certificate this server has too.
+    ASSERT_TRUE(testMailServer());
     QList<QByteArray> messages;
     for (int i = 1; i <= 40; ++i)
         messages << testMailMessage(i);
