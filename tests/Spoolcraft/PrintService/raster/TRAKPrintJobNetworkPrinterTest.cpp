@@ -68,8 +68,9 @@ protected:
         return testsupport::waitMovingClockWithRealTime(clock, condition);
     }
 
-    // Waits for the condition once a cancelled job awaits nothing the printer answers, only the
-    // wind-down of its stream: the clock moves a sender's timer tick at each look.
+    // Waits for the condition when no answer of the printer can come in between (a cancelled job's
+    // wind-down, time-outs of a printer that answers nothing): the clock moves a sender's timer
+    // tick at each look.
     bool windDown(const std::function<bool()> &condition)
     {
         return testsupport::waitUntil([&] {
@@ -162,8 +163,17 @@ TEST_F(TRAKPrintJobNetworkPrinterTest, APrinterThatStopsReadingRaisesItsProblemA
             printer.setStatus(c.status);
         }
 
-        // The silence: the job asks the printer how it is and warns.
-        ASSERT_TRUE(advanceUntil([&] { return listener.warning.has_value(); }));
+        // The silence: the job asks the printer how it is and warns. Until the job notices it, the
+        // clock follows real time, so the silence is the printer's and not a clock run ahead of the
+        // writes. A printer that answers is then waited for on that clock; one that answers nothing
+        // can only time out, so its clock moves a sender's tick at each look.
+        const auto silenceNoticed = std::make_shared<bool>(false);
+        job->setNotRespondingHandler([silenceNoticed](double) { *silenceNoticed = true; });
+        ASSERT_TRUE(advanceUntil([&] { return *silenceNoticed || listener.warning.has_value(); }));
+        if (c.status.isEmpty())
+            ASSERT_TRUE(windDown([&] { return listener.warning.has_value(); }));
+        else
+            ASSERT_TRUE(advanceUntil([&] { return listener.warning.has_value(); }));
         EXPECT_EQ(listener.warning->value(GBPrintJobState::WarningTypeKey).toInt(), c.warningType);
         EXPECT_EQ(listener.warning->value(GBPrintJobState::WarningMessageKey).toString(),
             platform::localizedString(c.message));
@@ -171,10 +181,13 @@ TEST_F(TRAKPrintJobNetworkPrinterTest, APrinterThatStopsReadingRaisesItsProblemA
         EXPECT_EQ(listener.completed, 0);
 
         // Nobody clears it: the job is cancelled and winds down although the printer stays silent.
+        // The status check has answered and the printer is asked nothing more: only the stream's
+        // wind-down is left.
         job->cancel();
-        ASSERT_TRUE(advanceUntil([&] { return listener.completed > 0; }));
+        ASSERT_TRUE(windDown([&] { return listener.completed > 0; }));
         EXPECT_EQ(listener.completed, 1);
         EXPECT_TRUE(job->isCancelled());
+        job->setNotRespondingHandler({});
         job->removeDelegate(&listener);
     }
 }
