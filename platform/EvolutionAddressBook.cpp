@@ -1,10 +1,14 @@
 // GLib headers come before Qt's, whose keyword macros clash with their field names.
-#include <libebook/libebook.h>
+#include "addressbook/EvolutionAddressBookLibrary.h"
 
 #include "EvolutionAddressBook.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLibrary>
 #include <QtCore/QStringList>
+
+#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
@@ -25,6 +29,34 @@ constexpr int kBusQueryTimeoutMs = 5000;
 
 std::atomic<int> gCallDeadlineMs { EvolutionAddressBook::DefaultCallDeadlineMilliseconds };
 std::atomic<int> gConnectDeadlineMs { EvolutionAddressBook::DefaultConnectDeadlineMilliseconds };
+
+struct LoadedLibrary
+{
+    const EvolutionAddressBookLibrary *library = nullptr;
+    QString failure;
+};
+
+// The service's client library, from the module in the folder of this library: loaded with the
+// first connection and never unloaded. Null, with the reason, when it cannot be loaded.
+const LoadedLibrary &clientLibrary()
+{
+    static const LoadedLibrary loaded = [] {
+        QString folder;
+        Dl_info info {};
+        if (::dladdr(reinterpret_cast<void *>(&clientLibrary), &info) != 0 && info.dli_fname)
+            folder = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+        QLibrary module(QDir(folder).filePath(QStringLiteral("libplatform_addressbook.so")));
+        module.setLoadHints(QLibrary::PreventUnloadHint);
+        LoadedLibrary result;
+        if (const auto entry
+            = reinterpret_cast<OrvioEvolutionAddressBookEntry>(module.resolve(ORVIO_EVOLUTION_ADDRESS_BOOK_ENTRY)))
+            result.library = entry();
+        if (!result.library)
+            result.failure = module.errorString();
+        return result;
+    }();
+    return loaded;
+}
 
 // Cancels the calls given its cancellable once the time is up, unless it is dropped first.
 class CallDeadline
@@ -76,7 +108,8 @@ bool addressBookServiceFault(const GError *gerror)
         return false;
     if (gerror->domain == G_DBUS_ERROR || gerror->domain == G_IO_ERROR)
         return true;
-    return gerror->domain == E_CLIENT_ERROR
+    // Failed calls come from a book, so the library is there.
+    return gerror->domain == clientLibrary().library->clientErrorQuark()
         && (gerror->code == E_CLIENT_ERROR_REPOSITORY_OFFLINE || gerror->code == E_CLIENT_ERROR_BUSY
             || gerror->code == E_CLIENT_ERROR_DBUS_ERROR || gerror->code == E_CLIENT_ERROR_OTHER_ERROR);
 }
@@ -117,6 +150,7 @@ GVariant *busCall(GDBusConnection *bus, const char *method, GVariant *parameters
 
 struct EvolutionAddressBook::Private
 {
+    const EvolutionAddressBookLibrary *library = nullptr;
     ESourceRegistry *registry = nullptr;
     EBookClient *client = nullptr;
     ~Private()
@@ -189,6 +223,7 @@ namespace {
 // it would not be quicker, and the next connection would find that cancellation.)
 struct PendingConnection
 {
+    const EvolutionAddressBookLibrary *library = nullptr;
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
@@ -201,16 +236,16 @@ struct PendingConnection
     {
         GError *gerror = nullptr;
         ErrorPtr failure;
-        ESourceRegistry *madeRegistry = e_source_registry_new_sync(nullptr, &gerror);
+        ESourceRegistry *madeRegistry = library->sourceRegistryNewSync(nullptr, &gerror);
         EBookClient *madeClient = nullptr;
         if (!madeRegistry) {
             failure = addressBookError(
                 gerror, QStringLiteral("The address book service does not answer"), EvolutionAddressBook::Unavailable);
-        } else if (ESource *source = e_source_registry_ref_builtin_address_book(madeRegistry)) {
-            EClient *client = e_book_client_connect_sync(source, kAddressBookNoOnlineWait, nullptr, &gerror);
+        } else if (ESource *source = library->sourceRegistryRefBuiltinAddressBook(madeRegistry)) {
+            EClient *client = library->bookClientConnectSync(source, kAddressBookNoOnlineWait, nullptr, &gerror);
             g_object_unref(source);
             if (client)
-                madeClient = E_BOOK_CLIENT(client);
+                madeClient = G_TYPE_CHECK_INSTANCE_CAST(client, library->bookClientGetType(), EBookClient);
             else
                 failure = addressBookError(
                     gerror, QStringLiteral("The address book cannot be opened"), EvolutionAddressBook::Unavailable);
@@ -242,7 +277,15 @@ std::shared_ptr<EvolutionAddressBook> EvolutionAddressBook::connect(ErrorPtr *er
         setError(error, makeError(ErrorDomain, Unavailable, QStringLiteral("No session bus")));
         return nullptr;
     }
+    const LoadedLibrary &loaded = clientLibrary();
+    if (!loaded.library) {
+        setError(error,
+            makeError(ErrorDomain, Unavailable,
+                QStringLiteral("The address book service's library cannot be loaded: ") + loaded.failure));
+        return nullptr;
+    }
     auto pending = std::make_shared<PendingConnection>();
+    pending->library = loaded.library;
     std::thread([pending] { pending->make(); }).detach();
     std::unique_lock lock(pending->mutex);
     if (!pending->ended.wait_for(
@@ -253,6 +296,7 @@ std::shared_ptr<EvolutionAddressBook> EvolutionAddressBook::connect(ErrorPtr *er
         return nullptr;
     }
     auto d = std::make_unique<Private>();
+    d->library = pending->library;
     d->registry = pending->registry;
     d->client = pending->client;
     if (!d->client) {
@@ -264,7 +308,7 @@ std::shared_ptr<EvolutionAddressBook> EvolutionAddressBook::connect(ErrorPtr *er
 
 QString EvolutionAddressBook::addContact(const QByteArray &vCard, ErrorPtr *error)
 {
-    EContact *contact = e_contact_new_from_vcard(vCard.constData());
+    EContact *contact = d->library->contactNewFromVcard(vCard.constData());
     if (!contact) {
         setError(error, makeError(ErrorDomain, Failed, QStringLiteral("Not a contact")));
         return {};
@@ -272,7 +316,7 @@ QString EvolutionAddressBook::addContact(const QByteArray &vCard, ErrorPtr *erro
     GError *gerror = nullptr;
     gchar *uid = nullptr;
     CallDeadline deadline(gCallDeadlineMs);
-    const gboolean added = e_book_client_add_contact_sync(
+    const gboolean added = d->library->bookClientAddContactSync(
         d->client, contact, E_BOOK_OPERATION_FLAG_NONE, &uid, deadline.cancellable(), &gerror);
     g_object_unref(contact);
     if (!added || !uid) {
@@ -289,7 +333,7 @@ bool EvolutionAddressBook::removeContact(const QString &uid, ErrorPtr *error)
 {
     GError *gerror = nullptr;
     CallDeadline deadline(gCallDeadlineMs);
-    if (!e_book_client_remove_contact_by_uid_sync(
+    if (!d->library->bookClientRemoveContactByUidSync(
             d->client, uid.toUtf8().constData(), E_BOOK_OPERATION_FLAG_NONE, deadline.cancellable(), &gerror)) {
         setError(error, addressBookError(gerror, QStringLiteral("The contact cannot be removed"), deadline));
         return false;
@@ -304,10 +348,11 @@ std::optional<QByteArray> EvolutionAddressBook::contact(const QString &uid, Erro
     GError *gerror = nullptr;
     EContact *contact = nullptr;
     CallDeadline deadline(gCallDeadlineMs);
-    if (!e_book_client_get_contact_sync(
+    if (!d->library->bookClientGetContactSync(
             d->client, uid.toUtf8().constData(), &contact, deadline.cancellable(), &gerror)) {
         // Only the book's own "no such contact" says it is gone; anything else leaves it unknown.
-        if (gerror && gerror->domain == E_BOOK_CLIENT_ERROR && gerror->code == E_BOOK_CLIENT_ERROR_CONTACT_NOT_FOUND) {
+        if (gerror && gerror->domain == d->library->bookClientErrorQuark()
+            && gerror->code == E_BOOK_CLIENT_ERROR_CONTACT_NOT_FOUND) {
             g_error_free(gerror);
             return std::nullopt;
         }
@@ -316,7 +361,8 @@ std::optional<QByteArray> EvolutionAddressBook::contact(const QString &uid, Erro
                 deadline.hasExpired() ? NotAnswering : Unavailable));
         return std::nullopt;
     }
-    gchar *text = e_vcard_to_string(E_VCARD(contact), EVC_FORMAT_VCARD_30);
+    gchar *text = d->library->vcardToString(
+        G_TYPE_CHECK_INSTANCE_CAST(contact, d->library->vcardGetType(), EVCard), EVC_FORMAT_VCARD_30);
     QByteArray card(text);
     g_free(text);
     g_object_unref(contact);
