@@ -63,6 +63,16 @@ bool KRCredentialsStoreManager::setObject(const QByteArray &data, const QString 
     return item->setObject(data.isNull() ? QByteArray("") : data, kSecValueData, error);
 }
 
+bool KRCredentialsStoreManager::setObjectInBackground(const QByteArray &data, const QString &name)
+{
+    std::lock_guard lock(m_mutex);
+    const KRKeychainItemWrapperPtr item = m_itemsStore.value(name);
+    if (!item)
+        return false;
+    item->setObjectInBackground(data.isNull() ? QByteArray("") : data, kSecValueData);
+    return true;
+}
+
 QString KRCredentialsStoreManager::stringForKey(const QString &name) const
 {
     const QByteArray data = objectForKeyedSubscript(name);

@@ -30,6 +30,9 @@ public:
     // Empty data removes the secret. False, with the reason, when nothing is registered under
     // the name or the keychain refused the write.
     bool setObject(const QByteArray &data, const QString &name, platform::ErrorPtr *error = nullptr);
+    // The same without waiting for the keychain (see KRKeychainItemWrapper::setObjectInBackground):
+    // false only when nothing is registered under the name.
+    bool setObjectInBackground(const QByteArray &data, const QString &name);
     // The secret as UTF-8 text; null when absent or not valid UTF-8.
     QString stringForKey(const QString &name) const;
     bool setString(const QString &string, const QString &name, platform::ErrorPtr *error = nullptr);

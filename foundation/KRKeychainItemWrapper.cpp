@@ -2,7 +2,32 @@
 
 #include "platform/Keychain.h"
 
+#include <QtCore/QtGlobal>
+
 using namespace platform;
+
+namespace {
+
+// Adds the item, or updates the one the search query finds.
+OSStatus writeItem(const QVariantMap &searchQuery, const QVariantMap &data)
+{
+    QVariant found;
+    OSStatus status = SecItemCopyMatching(searchQuery, &found);
+    if (status == errSecItemNotFound) {
+        QVariantMap item = data;
+        item.insert(kSecClass, kSecClassGenericPassword);
+        status = SecItemAdd(item);
+    } else if (status == errSecSuccess) {
+        QVariantMap match = found.toMap();
+        match.insert(kSecClass, searchQuery.value(kSecClass));
+        QVariantMap changes = data;
+        changes.remove(kSecClass);
+        status = SecItemUpdate(match, changes);
+    }
+    return status;
+}
+
+} // namespace
 
 std::shared_ptr<KRKeychainItemWrapper> KRKeychainItemWrapper::createWithAccount(
     const QString &account, const QString &accessGroup)
@@ -58,13 +83,22 @@ QVariant KRKeychainItemWrapper::objectForKey(const QString &key) const
     return m_keychainItemData.value(key);
 }
 
+bool KRKeychainItemWrapper::isHeld(const QVariant &value, const QString &key) const
+{
+    const auto held = m_keychainItemData.constFind(key);
+    if (held == m_keychainItemData.constEnd() || *held != value)
+        return false;
+    // After a failed background write the keychain may hold something else.
+    std::lock_guard lock(m_background->mutex);
+    return !m_background->failure;
+}
+
 bool KRKeychainItemWrapper::setObject(const QVariant &value, const QString &key, ErrorPtr *error)
 {
     if (!value.isValid())
         return true;
     std::lock_guard lock(m_mutex);
-    const auto held = m_keychainItemData.constFind(key);
-    if (held != m_keychainItemData.constEnd() && *held == value)
+    if (isHeld(value, key))
         return true;
     const QVariantMap before = m_keychainItemData;
     m_keychainItemData.insert(key, value);
@@ -72,6 +106,46 @@ bool KRKeychainItemWrapper::setObject(const QVariant &value, const QString &key,
         return true;
     m_keychainItemData = before;
     return false;
+}
+
+void KRKeychainItemWrapper::setObjectInBackground(const QVariant &value, const QString &key)
+{
+    if (!value.isValid())
+        return;
+    std::lock_guard lock(m_mutex);
+    if (isHeld(value, key))
+        return;
+    m_keychainItemData.insert(key, value);
+    const std::shared_ptr<BackgroundWrites> state = m_background;
+    quint64 generation = 0;
+    {
+        std::lock_guard writes(state->mutex);
+        generation = ++state->queued;
+    }
+    queueKeychainWrite([state, generation, query = m_genericPasswordQuery, data = m_keychainItemData] {
+        {
+            // A later write of the item holds newer data: it alone need be made.
+            std::lock_guard writes(state->mutex);
+            if (generation < state->queued)
+                return;
+        }
+        const OSStatus status = writeItem(query, data);
+        std::lock_guard writes(state->mutex);
+        if (status == errSecSuccess) {
+            state->failure.reset();
+            return;
+        }
+        state->failure = keychainError(status);
+        qWarning("keychain: the item \"%s\" could not be written: %s (%d)",
+            qPrintable(query.value(kSecAttrAccount).toString()),
+            qPrintable(state->failure->localizedDescription()), int(status));
+    });
+}
+
+ErrorPtr KRKeychainItemWrapper::backgroundWriteError() const
+{
+    std::lock_guard lock(m_background->mutex);
+    return m_background->failure;
 }
 
 bool KRKeychainItemWrapper::resetKeychainItem(ErrorPtr *error)
@@ -96,21 +170,14 @@ bool KRKeychainItemWrapper::resetKeychainItem(ErrorPtr *error)
 bool KRKeychainItemWrapper::writeToKeychain(ErrorPtr *error)
 {
     std::lock_guard lock(m_mutex);
-    QVariant found;
-    OSStatus status = SecItemCopyMatching(m_genericPasswordQuery, &found);
-    if (status == errSecItemNotFound) {
-        status = SecItemAdd(dictionaryToSecItemFormat(m_keychainItemData));
-    } else if (status == errSecSuccess) {
-        QVariantMap match = found.toMap();
-        match.insert(kSecClass, m_genericPasswordQuery.value(kSecClass));
-        QVariantMap changes = m_keychainItemData;
-        changes.remove(kSecClass);
-        status = SecItemUpdate(match, changes);
-    }
+    // Made after every background write queued before it (the keychain's calls wait for them).
+    const OSStatus status = writeItem(m_genericPasswordQuery, m_keychainItemData);
     if (status != errSecSuccess) {
         setError(error, keychainError(status));
         return false;
     }
+    std::lock_guard writes(m_background->mutex);
+    m_background->failure.reset();
     return true;
 }
 

@@ -33,6 +33,13 @@ public:
     // through. A failed write is reported and leaves the held value as it was, so a later call
     // with the same value tries again.
     bool setObject(const QVariant &value, const QString &key, platform::ErrorPtr *error = nullptr);
+    // The same for a caller that need not wait for the keychain: the held value changes at once
+    // (reads see it) and the item is written on the keychain's write thread, in order with the
+    // other writes. A failed write is logged and kept (backgroundWriteError); the item's next
+    // write, even of the same value, writes it again.
+    void setObjectInBackground(const QVariant &value, const QString &key);
+    // Why the latest background write failed; null when it succeeded or none ended yet.
+    platform::ErrorPtr backgroundWriteError() const;
 
     // Deletes the keychain item matching the held one and empties the held item.
     bool resetKeychainItem(platform::ErrorPtr *error = nullptr);
@@ -48,7 +55,17 @@ public:
     void setGenericPasswordQuery(const QVariantMap &query);
 
 private:
+    // What the write thread reports back; shared so that a write outliving the item has a place.
+    struct BackgroundWrites
+    {
+        std::mutex mutex;
+        quint64 queued = 0;
+        platform::ErrorPtr failure;
+    };
+    bool isHeld(const QVariant &value, const QString &key) const;
+
     mutable std::recursive_mutex m_mutex;
+    std::shared_ptr<BackgroundWrites> m_background = std::make_shared<BackgroundWrites>();
     QVariantMap m_keychainItemData;
     QVariantMap m_genericPasswordQuery;
 };

@@ -4,6 +4,15 @@
 #include "SecretServiceKeychainBackend.h"
 
 #include <QtCore/QAtomicPointer>
+#include <QtCore/QCoreApplication>
+
+#include <openssl/crypto.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -19,6 +28,86 @@ KeychainBackend &defaultBackend()
     }();
     return *backend;
 }
+
+thread_local bool onKeychainWriteThread = false;
+std::atomic_bool keychainWriterMade { false };
+
+// One thread that runs the queued writes in order; at exit it runs what is left, then ends.
+class KeychainWriter
+{
+public:
+    static KeychainWriter &shared()
+    {
+        static KeychainWriter writer;
+        return writer;
+    }
+
+    void queue(std::function<void()> write)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+        m_writes.push_back(std::move(write));
+        ++m_queued;
+        m_changed.notify_all();
+    }
+
+    void wait()
+    {
+        std::unique_lock lock(m_mutex);
+        const quint64 target = m_queued;
+        m_changed.wait(lock, [&] { return m_done >= target; });
+    }
+
+    ~KeychainWriter()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            m_changed.notify_all();
+        }
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    KeychainWriter()
+    {
+        // What a write uses is made first, so that it is still there when the writer drains at exit:
+        // the default backend, and the crypto library (whose own exit handler would run first).
+        defaultBackend();
+        OPENSSL_init_crypto(0, nullptr);
+        keychainWriterMade = true;
+        if (QCoreApplication::instance())
+            qAddPostRoutine(waitForKeychainWrites);
+    }
+
+    void run()
+    {
+        onKeychainWriteThread = true;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [&] { return !m_writes.empty() || m_stopping; });
+            if (m_writes.empty())
+                return;
+            std::function<void()> write = std::move(m_writes.front());
+            m_writes.pop_front();
+            lock.unlock();
+            write();
+            lock.lock();
+            ++m_done;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::function<void()>> m_writes;
+    quint64 m_queued = 0;
+    quint64 m_done = 0;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
 
 bool isGenericPasswordQuery(const QVariantMap &query)
 {
@@ -37,6 +126,18 @@ QVariantMap attributesOf(const QVariantMap &dictionary)
 }
 
 } // namespace
+
+void queueKeychainWrite(std::function<void()> write)
+{
+    if (write)
+        KeychainWriter::shared().queue(std::move(write));
+}
+
+void waitForKeychainWrites()
+{
+    if (keychainWriterMade && !onKeychainWriteThread)
+        KeychainWriter::shared().wait();
+}
 
 ErrorPtr keychainError(OSStatus status)
 {
@@ -73,6 +174,7 @@ const QStringList &keychainAttributeKeys()
 
 OSStatus SecItemCopyMatching(const QVariantMap &query, QVariant *result)
 {
+    waitForKeychainWrites();
     if (!isGenericPasswordQuery(query))
         return errSecParam;
     QList<KeychainBackend::Item> items;
@@ -99,6 +201,7 @@ OSStatus SecItemCopyMatching(const QVariantMap &query, QVariant *result)
 
 OSStatus SecItemAdd(const QVariantMap &attributes)
 {
+    waitForKeychainWrites();
     if (!isGenericPasswordQuery(attributes))
         return errSecParam;
     KeychainBackend::Item item { attributesOf(attributes), attributes.value(kSecValueData).toByteArray() };
@@ -107,6 +210,7 @@ OSStatus SecItemAdd(const QVariantMap &attributes)
 
 OSStatus SecItemUpdate(const QVariantMap &query, const QVariantMap &attributesToUpdate)
 {
+    waitForKeychainWrites();
     if (!isGenericPasswordQuery(query))
         return errSecParam;
     std::optional<QByteArray> data;
@@ -117,6 +221,7 @@ OSStatus SecItemUpdate(const QVariantMap &query, const QVariantMap &attributesTo
 
 OSStatus SecItemDelete(const QVariantMap &query)
 {
+    waitForKeychainWrites();
     if (!isGenericPasswordQuery(query))
         return errSecParam;
     return KeychainBackend::current().remove(attributesOf(query));
@@ -132,6 +237,8 @@ KeychainBackend &KeychainBackend::current()
 
 void KeychainBackend::install(KeychainBackend *backend)
 {
+    // What was queued goes where it was meant to.
+    waitForKeychainWrites();
     installedKeychainBackend.storeRelease(backend);
 }
 

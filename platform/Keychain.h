@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,6 +58,13 @@ OSStatus SecItemAdd(const QVariantMap &attributes);
 // Changes attributes and value (kSecValueData) of every item matching the query.
 OSStatus SecItemUpdate(const QVariantMap &query, const QVariantMap &attributesToUpdate);
 OSStatus SecItemDelete(const QVariantMap &query);
+
+// Writes whose caller need not wait for them run one after another, in the order queued, on one
+// background thread. Every SecItem call made elsewhere first waits for the writes queued before
+// it, so it finds what they wrote; so do installing a backend and the process's exit.
+void queueKeychainWrite(std::function<void()> write);
+// Waits until every write queued so far has run (returns at once on the writing thread).
+void waitForKeychainWrites();
 
 // Where items are kept. The process uses the installed backend, else a default one: the Secret
 // Service when the session bus offers one, else the encrypted file store.

@@ -11,10 +11,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUuid>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -304,4 +313,204 @@ TEST(FileKeychainBackend, AWriteThatCannotReachTheDiskIsReportedToTheCaller)
     EXPECT_EQ(error->domain(), OSStatusErrorDomain);
     EXPECT_EQ(error->code(), errSecIO);
     EXPECT_TRUE(store.stringForKey("OAuth2RefreshToken").isNull());
+}
+
+namespace {
+
+// A memory keychain whose saves can be held at a gate; each save is recorded as the items it
+// wrote ("account=value ...").
+class GatedKeychainBackend : public MemoryKeychainBackend
+{
+public:
+    void close()
+    {
+        m_gate.tryAcquire(m_gate.available());
+        m_closed = true;
+    }
+    void open()
+    {
+        m_closed = false;
+        m_gate.release(100);
+    }
+    // Returns once a save is held at the closed gate.
+    void waitForHeldSave() { m_held.acquire(); }
+    QStringList saves() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_saves;
+    }
+
+protected:
+    OSStatus save(const QList<Item> &items) override
+    {
+        if (m_closed) {
+            m_held.release();
+            m_gate.acquire();
+        }
+        QStringList written;
+        for (const Item &item : items)
+            written << item.attributes.value(kSecAttrAccount).toString() + "=" + QString::fromUtf8(item.data);
+        {
+            std::lock_guard lock(m_mutex);
+            m_saves << written.join(' ');
+        }
+        return MemoryKeychainBackend::save(items);
+    }
+
+private:
+    std::atomic_bool m_closed { false };
+    QSemaphore m_gate;
+    QSemaphore m_held;
+    mutable std::mutex m_mutex;
+    QStringList m_saves;
+};
+
+} // namespace
+
+TEST(KRKeychainItemWrapper, BackgroundWritesAreReadAtOnceAndMadeInTheirOrder)
+{
+    GatedKeychainBackend backend;
+    ScopedKeychainBackend scope(&backend);
+    KRCredentialsStoreManager store;
+    store.registerKeychainItem(KRKeychainItemWrapper::createWithAccount("first"));
+    store.registerKeychainItem(KRKeychainItemWrapper::createWithAccount("second"));
+
+    // The write thread is held inside the first write while more are queued behind it.
+    backend.close();
+    ASSERT_TRUE(store.setObjectInBackground("1", "first"));
+    backend.waitForHeldSave();
+    ASSERT_TRUE(store.setObjectInBackground("1", "second"));
+    ASSERT_TRUE(store.setObjectInBackground("2", "first"));
+    ASSERT_TRUE(store.setObjectInBackground("3", "first"));
+    EXPECT_FALSE(store.setObjectInBackground("x", "not registered"));
+    EXPECT_EQ(store.objectForKeyedSubscript("first"), QByteArray("3"));
+    EXPECT_EQ(store.objectForKeyedSubscript("second"), QByteArray("1"));
+    EXPECT_TRUE(backend.saves().isEmpty());
+
+    // A reader of the keychain itself (another item for the same account) waits for the writes
+    // queued before it.
+    QByteArray readElsewhere;
+    std::thread reader([&] {
+        readElsewhere = KRKeychainItemWrapper::createWithAccount("first")->objectForKey(kSecValueData).toByteArray();
+    });
+    backend.open();
+    reader.join();
+    EXPECT_EQ(readElsewhere, QByteArray("3"));
+    waitForKeychainWrites();
+    // In the order queued; the value overtaken before its turn came is not written.
+    EXPECT_EQ(backend.saves(), QStringList({ "first=1", "first=1 second=1", "first=3 second=1" }));
+
+    // A write made the usual way after background ones comes after them.
+    backend.close();
+    ASSERT_TRUE(store.setObjectInBackground("4", "second"));
+    backend.waitForHeldSave();
+    std::thread writer([&] { EXPECT_TRUE(store.setObject("5", "first")); });
+    backend.open();
+    writer.join();
+    EXPECT_EQ(backend.saves().mid(3), QStringList({ "first=3 second=4", "first=5 second=4" }));
+}
+
+TEST(KRKeychainItemWrapper, AFailedBackgroundWriteIsReportedAndTheNextWriteMakesItAgain)
+{
+    MemoryKeychainBackend backend;
+    ScopedKeychainBackend scope(&backend);
+    KRCredentialsStoreManager store;
+    store.registerKeychainItem(KRKeychainItemWrapper::createWithAccount("accounts"));
+    const KRKeychainItemWrapperPtr item = store.itemsStore().value("accounts");
+    ASSERT_TRUE(item);
+
+    struct Case
+    {
+        const char *name;
+        bool inBackground; // the retry's way; the failed write is always a background one
+    };
+    for (const Case &c : { Case { "retried in the background", true }, Case { "retried the usual way", false } }) {
+        const QByteArray value = QByteArray("list of ") + c.name;
+        backend.setFailsWrites(true);
+        ASSERT_TRUE(store.setObjectInBackground(value, "accounts"));
+        waitForKeychainWrites();
+        ASSERT_TRUE(item->backgroundWriteError()) << c.name;
+        EXPECT_EQ(item->backgroundWriteError()->domain(), OSStatusErrorDomain);
+        EXPECT_EQ(item->backgroundWriteError()->code(), errSecIO);
+        // The process goes on with the value it chose.
+        EXPECT_EQ(store.objectForKeyedSubscript("accounts"), value) << c.name;
+
+        // The same value again is written, not taken as already kept.
+        backend.setFailsWrites(false);
+        const int before = backend.writeCount();
+        if (c.inBackground)
+            ASSERT_TRUE(store.setObjectInBackground(value, "accounts"));
+        else
+            ASSERT_TRUE(store.setObject(value, "accounts"));
+        waitForKeychainWrites();
+        EXPECT_EQ(backend.writeCount(), before + 1) << c.name;
+        EXPECT_FALSE(item->backgroundWriteError()) << c.name;
+        ASSERT_EQ(backend.items().size(), 1);
+        EXPECT_EQ(backend.items().first().data, value) << c.name;
+
+        // Once kept, the same value is not written again.
+        ASSERT_TRUE(store.setObjectInBackground(value, "accounts"));
+        waitForKeychainWrites();
+        EXPECT_EQ(backend.writeCount(), before + 1) << c.name;
+    }
+}
+
+namespace {
+
+constexpr const char *ExitingWriterVariable = "ORVIO_TEST_KEYCHAIN_WRITE_AT_EXIT";
+QSemaphore exitGate;
+
+} // namespace
+
+// The process ends (exit, as at the end of main) while a background write waits its turn: the
+// write is made before the process goes.
+TEST(KRKeychainItemWrapper, ABackgroundWriteStillQueuedAtExitIsMade)
+{
+    const QString folder = qEnvironmentVariable(ExitingWriterVariable);
+    if (!folder.isEmpty()) {
+        // The child: a file keychain whose saves are held until exit has begun.
+        class HeldFileBackend : public FileKeychainBackend
+        {
+        public:
+            using FileKeychainBackend::FileKeychainBackend;
+
+        protected:
+            OSStatus save(const QList<Item> &items) override
+            {
+                exitGate.acquire();
+                return FileKeychainBackend::save(items);
+            }
+        };
+        auto *backend = new HeldFileBackend(folder + "/items.store", folder + "/items.key");
+        KeychainBackend::install(backend);
+        KRCredentialsStoreManager store;
+        store.registerKeychainItem(KRKeychainItemWrapper::createWithAccount("accounts"));
+        store.setObjectInBackground("written at exit", "accounts");
+        // Registered after the write thread began, so it runs before that thread is drained.
+        std::atexit([] { exitGate.release(); });
+        // exit() leaves the test program's private home behind: it goes first.
+        QDir privateRoot = QFileInfo(qEnvironmentVariable("HOME")).absoluteDir();
+        if (privateRoot.dirName().startsWith("orvio-test-"))
+            privateRoot.removeRecursively();
+        std::exit(0);
+    }
+
+    const QString keychainFolder = testsupport::freshFolder(QStringLiteral("keychain-at-exit"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(ExitingWriterVariable), keychainFolder);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=KRKeychainItemWrapper.ABackgroundWriteStillQueuedAtExitIsMade") });
+    ASSERT_TRUE(child.waitForFinished(120000));
+    SCOPED_TRACE(child.readAll().toStdString());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+
+    FileKeychainBackend reader(keychainFolder + "/items.store", keychainFolder + "/items.key");
+    QList<KeychainBackend::Item> items;
+    ASSERT_EQ(reader.search({ { kSecAttrAccount, "accounts" } }, &items), errSecSuccess);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.first().data, QByteArray("written at exit"));
 }

@@ -27,6 +27,28 @@ quint64 wholeUnsignedPixels(double value)
     return value > 0 && value < 1e18 ? quint64(value) : 0;
 }
 
+// The part of the image inside the rectangle. Where every row of the part starts on a 32-bit
+// boundary it shares the image's pixels instead of copying them: a job is made on the interface
+// thread, and copying a photo of tens of megapixels there held it for tens of milliseconds. Pixels
+// are copied only if someone writes to the part.
+QImage croppedImage(const QImage &image, const QRect &rect)
+{
+    if (image.depth() != 32 || rect.isEmpty() || !image.rect().contains(rect))
+        return image.copy(rect);
+    auto *owner = new QImage(image);
+    const uchar *first = owner->constScanLine(rect.y()) + qsizetype(rect.x()) * 4;
+    QImage part(first, rect.width(), rect.height(), owner->bytesPerLine(), owner->format(),
+        [](void *held) { delete static_cast<QImage *>(held); }, owner);
+    // What copy() carries over.
+    part.setDotsPerMeterX(image.dotsPerMeterX());
+    part.setDotsPerMeterY(image.dotsPerMeterY());
+    part.setDevicePixelRatio(image.devicePixelRatio());
+    part.setColorSpace(image.colorSpace());
+    for (const QString &key : image.textKeys())
+        part.setText(key, image.text(key));
+    return part;
+}
+
 } // namespace
 
 const QString GBImageDocument::ImageRectsKey = QStringLiteral("KRImageComposerImageRectsKey");
@@ -81,7 +103,7 @@ GBImageDocument::GBImageDocument(
         // The area comes from the user's settings: keep it inside the bitmap.
         pixels = pixels.intersected(image.rect());
         if (!pixels.isEmpty())
-            m_image = image.copy(pixels);
+            m_image = croppedImage(image, pixels);
     }
     if (info->numberOfImages() > 1 && composer)
         m_imageCompositionResult = composer(QSizeF(image.size()), info->pageRect().size(), info->numberOfImages());

@@ -171,6 +171,7 @@ void KREmailAccountsManager::updateEmailAccount(const KREmailAccountBasePtr &acc
 void KREmailAccountsManager::synchronize()
 {
     const QByteArray data = archivedAccounts(mutableEmailAccounts());
+    // The list is held in memory at once; the keychain is written off the interface thread.
     if (!data.isEmpty())
-        KRCredentialsStoreManager::sharedCredentialsStoreManager().setObject(data, AccountsKey);
+        KRCredentialsStoreManager::sharedCredentialsStoreManager().setObjectInBackground(data, AccountsKey);
 }

@@ -105,7 +105,8 @@ void KREmailClientsStateSaver::saveEmailAccount(const KREmailAccountPtr &account
 {
     ensureRegistered();
     const QByteArray data = account ? platform::KeyedArchiver::archivedData(*account) : QByteArray();
-    stateSaverStore().setObject(data, SelectedEmailAccountKey);
+    // The selection is held in memory at once; the keychain is written off the interface thread.
+    stateSaverStore().setObjectInBackground(data, SelectedEmailAccountKey);
 }
 
 void KREmailClientsStateSaver::removeEmailAccount(const KREmailAccountPtr &account)
@@ -197,5 +198,5 @@ void KREmailClientsStateSaver::storeEmailBoxItems(const QList<KREmailBoxItemPtr>
 {
     KREmailBoxItemsArchive archive;
     archive.items = items;
-    stateSaverStore().setObject(platform::KeyedArchiver::archivedData(archive), SelectedEmailBoxItemsKey);
+    stateSaverStore().setObjectInBackground(platform::KeyedArchiver::archivedData(archive), SelectedEmailBoxItemsKey);
 }

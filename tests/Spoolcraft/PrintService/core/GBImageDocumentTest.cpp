@@ -60,6 +60,49 @@ TEST(GBImageDocumentTest, SelectedAreaCropsTheBitmap)
     EXPECT_EQ(GBImageDocument(image, info).image().size(), QSize(200, 100));
 }
 
+// The crop is made on the interface thread when a job is made: a 32-bit picture's crop shares its
+// pixels (a photo of many megapixels is not copied there), other formats are copied; every crop has
+// the same pixels and resolution as a copy.
+TEST(GBImageDocumentTest, ACropOfA32BitPictureSharesItsPixels)
+{
+    auto info = std::make_shared<GBPrintInfo>();
+    info->setSelectedPhotoArea(QRectF(0.25, 0.2, 0.5, 0.6));
+    QImage picture(401, 203, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    picture.setDotsPerMeterX(11811);
+    picture.setDotsPerMeterY(5906);
+    struct Case
+    {
+        const char *name;
+        QImage::Format format;
+        bool shared;
+    };
+    for (const Case &c : { Case { "RGB32", QImage::Format_RGB32, true }, Case { "ARGB32", QImage::Format_ARGB32, true },
+             Case { "RGB888", QImage::Format_RGB888, false }, Case { "Grayscale8", QImage::Format_Grayscale8, false } }) {
+        const QImage image = picture.convertToFormat(c.format);
+        const QRect rect = QRectF(0.25 * 401, 0.2 * 203, 0.5 * 401, 0.6 * 203).toAlignedRect();
+        const QImage expected = image.copy(rect);
+        QImage cropped;
+        {
+            const GBImageDocument document(image, info);
+            cropped = document.image();
+        }
+        ASSERT_EQ(cropped.size(), expected.size()) << c.name;
+        EXPECT_EQ(cropped.format(), image.format()) << c.name;
+        EXPECT_EQ(cropped.dotsPerMeterX(), 11811) << c.name;
+        EXPECT_EQ(cropped.dotsPerMeterY(), 5906) << c.name;
+        EXPECT_EQ(cropped, expected) << c.name;
+        const uchar *begin = image.constBits();
+        const bool inside = cropped.constBits() >= begin && cropped.constBits() < begin + image.sizeInBytes();
+        EXPECT_EQ(inside, c.shared) << c.name;
+        // Writing to the crop leaves the picture as it was.
+        cropped.setPixel(0, 0, 0);
+        EXPECT_EQ(image.pixel(rect.topLeft()), expected.pixel(0, 0)) << c.name;
+    }
+}
+
 TEST(GBImageDocumentTest, CopiesOffTheBandAreSkippedInBitmapsButNotInPDFs)
 {
     GBImageDocument::setImageComposer([](const QSizeF &, const QSizeF &, quint64) {

@@ -260,8 +260,11 @@ TEST_F(EmailClientsStateSaverTest, SelectingAnAccountWritesTheSelectionOnceAndFo
     };
     for (const Case &c : { Case { "a first selection", jane, 2 }, Case { "the same account again", jane, 0 },
              Case { "another account", joe, 2 }, Case { "back to the first", jane, 1 } }) {
+        platform::waitForKeychainWrites();
         const int before = counted.writeCount();
         KREmailClientsStateSaver::selectEmailAccount(c.account);
+        // The selection is written on the keychain's write thread.
+        platform::waitForKeychainWrites();
         EXPECT_EQ(counted.writeCount() - before, c.writes) << c.name;
         const KREmailAccountBasePtr saved = KREmailClientsStateSaver::savedEmailAccount();
         ASSERT_TRUE(saved) << c.name;
