@@ -66,6 +66,15 @@ function(orvio_precompile target kind)
   target_precompile_headers(${target} REUSE_FROM ${donor})
 endfunction()
 
+# orvio_mocs_without_pch(target): the target's collected moc file compiles without the precompiled
+# header. In test targets it is mostly empty (their classes with signals sit in sources that
+# include their own moc output), and loading the header costs more than compiling it.
+function(orvio_mocs_without_pch target)
+  get_target_property(dir ${target} BINARY_DIR)
+  set_source_files_properties(${dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # Whether the list of libraries holds one of the view layer's.
 function(orvio_uses_widgets out)
   set(found OFF)
@@ -133,6 +142,7 @@ function(orvio_add_tests name)
   else()
     orvio_precompile(${name} test)
   endif()
+  orvio_mocs_without_pch(${name})
   set(properties ENVIRONMENT "ORVIO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   if(ORVIO_SANITIZE AND ARG_WEB_ENGINE)
     # When a page goes, the web engine deletes some of its own objects through a base of another
@@ -168,7 +178,8 @@ function(orvio_add_fuzzer name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   else()
-    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzReplayMain.cpp)
+    # The replay driver is compiled once (tests/fuzz/CMakeLists.txt) and linked into each target.
+    target_link_libraries(${name} PRIVATE orvio_fuzz_replay)
     add_test(NAME ${name} COMMAND ${name} ${ARG_CORPUS})
   endif()
 endfunction()
