@@ -2,6 +2,8 @@
 
 // The figures the application's benchmarks print: one line "KIND: NAME VALUE UNIT" each.
 
+#include "platform/ui/Animation.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
 
@@ -31,6 +33,17 @@ inline void print(const char *kind, const char *name, double value, const char *
 inline void printMemory(const char *kind, const char *name)
 {
     print(kind, name, statusKiB("VmRSS:") / 1024.0, "MiB");
+}
+
+// The roads run transitions at once; ORVIO_BENCH_ANIMATIONS=1 draws them frame by frame, as a person
+// sees them. Called after the device is set up.
+inline void chooseAnimations(const char *kind)
+{
+    const bool animated = qEnvironmentVariableIntValue("ORVIO_BENCH_ANIMATIONS") != 0;
+    if (animated)
+        platform::ui::Animation::setMode(platform::ui::Animation::Mode::Clocked);
+    std::printf("%s: animations %s\n", kind, animated ? "drawn" : "at-once");
+    std::fflush(stdout);
 }
 
 } // namespace benchfigures

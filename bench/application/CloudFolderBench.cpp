@@ -5,12 +5,13 @@
 //   open    the account's root > Reports > Archive, tapped as soon as its row shows: time to the
 //           folder's first rows, then to the whole listing (every entry a row, the list no longer
 //           loading); the listing's pages read ahead of the tap are counted
-//   scroll  the list from top to bottom, one wheel step of 360 points every 16 ms (a frame),
+//   scroll  the list from top to bottom, one wheel step of 120 points every 16 ms (a frame),
 //           until its last row shows
 // For each step the longest time the interface thread went without turning its event loop (the
 // roads' watchdog) and the resident memory after it; at the end the peak resident memory (VmHWM).
 //
-// Usage: build/bin/cloud-folder-bench (ORVIO_BENCH_ENTRIES=N for another count).
+// Usage: build/bin/cloud-folder-bench (ORVIO_BENCH_ENTRIES=N for another count; ORVIO_BENCH_ANIMATIONS=1
+// draws the transitions frame by frame).
 // Prints one line per figure: "cloud: NAME VALUE UNIT". Fails when a step did not come within its
 // limit (2 minutes).
 #include "BenchFigures.h"
@@ -106,6 +107,7 @@ TEST_F(CloudFolderBench, BoxFolderOpensAndScrolls)
     QElapsedTimer clock;
 
     setDevice(false);
+    benchfigures::chooseAnimations("cloud");
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(listenForOpenedURLs());
     ASSERT_TRUE(waitForText(QStringLiteral("Cloud"), 30000)) << qPrintable(shownTextsJoined());

@@ -3,13 +3,16 @@
 // as the e-mail road drives it (offscreen, synthesised taps and typing): the account is added through
 // the add-account screens, then
 //   open     the account opens on its inbox: time from Sign In to the newest message's row
-//   page     "Load 25 more messages…": time to the next page's rows (the list's row count)
+//   reopen   back to the accounts and into the inbox again
+//   scroll   the list scrolled with the wheel down to its "Load 25 more messages…" row
+//   page     a tap on that row: time to the next page's rows (the list's row count)
 //   search   the list pulled down to its search row, a tap on it, Subject, a word that one message's
 //            subject holds, Return (the server's search): time to its row
 // For each step the longest time the interface thread went without turning its event loop (the
 // roads' watchdog) and the resident memory after it; at the end the peak resident memory (VmHWM).
 //
-// Usage: build/bin/mailbox-bench   (ORVIO_BENCH_MESSAGES=N for another number of messages)
+// Usage: build/bin/mailbox-bench   (ORVIO_BENCH_MESSAGES=N for another number of messages;
+//        ORVIO_BENCH_ANIMATIONS=1 draws the transitions frame by frame)
 // Prints one line per figure: "mailbox: NAME VALUE UNIT"; fails when a step does not come.
 #include "ApplicationRoad.h"
 #include "BenchFigures.h"
@@ -167,6 +170,7 @@ TEST_F(MailboxBench, OpensPagesAndSearches)
     const int n = messageCount();
     figure("messages", n, "");
     setDevice(false);
+    benchfigures::chooseAnimations("mailbox");
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_TRUE(waitForText(QStringLiteral("E-mail"), 30000)) << qPrintable(shownTextsJoined());
     // The home screen settles (its own start-up work) before the first tap, as a person waits.
@@ -212,15 +216,19 @@ TEST_F(MailboxBench, OpensPagesAndSearches)
         platform::ui::TableView *list = shownMessagesList();
         ASSERT_NE(list, nullptr);
         const QPointF centre = list->mapTo(&window(), list->rect().center());
-        ASSERT_TRUE(testsupport::waitUntil(
-            [&] {
-                if (findText(more))
-                    return true;
-                testsupport::wheel(window(), centre, -360);
-                return false;
-            },
-            30000))
-            << qPrintable(shownTextsJoined());
+        {
+            testsupport::StallWatchdog scrolling;
+            ASSERT_TRUE(testsupport::waitUntil(
+                [&] {
+                    if (findText(more))
+                        return true;
+                    testsupport::wheel(window(), centre, -360);
+                    return false;
+                },
+                30000))
+                << qPrintable(shownTextsJoined());
+            figure("scroll-longest-stall", scrolling.longestMs(), "ms");
+        }
         const int before = listedRows();
         figure("page-rows-before", before, "");
         testsupport::StallWatchdog watchdog;

@@ -14,6 +14,7 @@
 //   --pictures DIR  the folder to use; made when it does not hold the photos yet (default:
 //                   build/bench-photos beside the program's folder). Made once, reused after.
 //   --make-only     makes the folder and ends.
+// ORVIO_BENCH_ANIMATIONS=1 draws the transitions frame by frame.
 // Prints one line per figure: "photos: NAME VALUE UNIT". Exit 1 when a step did not come within
 // its limit (2 minutes).
 #include "ApplicationRoad.h"
@@ -314,6 +315,7 @@ int main(int argc, char *argv[])
 
     // A phone, set up as the roads set it up (animations at once).
     ProgramRun::setUp(false, true);
+    benchfigures::chooseAnimations("photos");
     auto &defaults = platform::UserDefaults::standard();
     defaults.setBool(true, QString::fromLatin1(KRWelcomeScreenController::SkipWelcomeScreensKey));
     defaults.setObject(pictures, platform::PhotoLibrary::RootFolderKey);
