@@ -194,8 +194,8 @@ TEST_F(PrintJobNotificationControllerTest, ARestartUpdatesAndClosesTheScreenOnce
         ASSERT_EQ(queue->hasJobs(), !fails);
         ASSERT_TRUE(strip.activityView()->isAnimating());
         std::exchange(record->held, nullptr)(made);
-        EXPECT_EQ(owner.calls, fails ? QStringList({ "restart", "update", "dismiss" })
-                                     : QStringList({ "restart", "dismiss" }));
+        EXPECT_EQ(owner.calls,
+            fails ? QStringList({ "restart", "update", "dismiss" }) : QStringList({ "restart", "dismiss" }));
         EXPECT_EQ(strip.activityView()->isAnimating(), !fails);
         if (fails) {
             EXPECT_EQ(strip.infoLabel()->text(), QString());

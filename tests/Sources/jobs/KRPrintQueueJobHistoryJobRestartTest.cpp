@@ -220,7 +220,8 @@ TEST(KRPrintQueueJobHistoryJobRestartTest, TheRasterServiceMakesTheNewJobFromThe
     const auto photo = std::make_shared<SlowPhoto>();
     const auto content = std::make_shared<KRPreparedImageContent>(photo);
     const auto net = std::make_shared<platform::NetService>("local.", "_pdl-datastream._tcp.", "Printer");
-    const auto service = std::dynamic_pointer_cast<TRAKPrintService>(KRNetPrintService::netPrintServiceForNetService(net));
+    const auto service
+        = std::dynamic_pointer_cast<TRAKPrintService>(KRNetPrintService::netPrintServiceForNetService(net));
     ASSERT_TRUE(service);
     const auto printer = GBPrinter::printerWithPrintService(service);
     const auto info = std::make_shared<GBPrintInfo>();
