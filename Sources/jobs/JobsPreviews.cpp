@@ -151,8 +151,7 @@ void showPrintProgress(Window &window, const std::shared_ptr<ViewController> &ro
     screen = std::make_shared<KRiPhonePrintProgressController>(
         QList<KRDocumentInfoBindingPtr>(), std::make_shared<GBPrintInfo>());
     screen->presentAnimated(false, root.get());
-    // The blurred picture behind the screen is made on the background queue: in the shot as it
-    // would be a moment later.
+    // The screen comes up once the blurred picture behind it is made on the background queue.
     platform::Dispatch::waitForGlobalQueue();
     QCoreApplication::sendPostedEvents();
     KRPrintJobProcessor *processor = screen->printJobProcessor().get();

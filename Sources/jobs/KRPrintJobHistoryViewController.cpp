@@ -17,6 +17,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 
+#include <algorithm>
+
 using platform::ui::IndexPath;
 using platform::ui::TableView;
 using platform::ui::TableViewCell;
@@ -297,31 +299,45 @@ void KRPrintJobHistoryViewController::printJobHistoryInfoViewControllerRequiresJ
 void KRPrintJobHistoryViewController::printJobHistoryInfoViewControllerRequiresJobRestarting(
     KRPrintJobHistoryInfoViewController *, const KRPrintJobHistoryJobPtr &job)
 {
-    const auto finish = [this](const std::shared_ptr<GBPrintJob> &restarted) {
-        popInfoViewController(false);
-        detachInfoViewController();
-        // Without a new job, or before the history reports its record, the list stays on view.
-        if (!restarted)
-            return;
-        const QString historyJobID = restarted->historyJobID();
-        for (const auto &record : m_jobs) {
-            if (record->jobID() == historyJobID) {
-                openJob(record, false);
-                return;
-            }
-        }
-    };
-    if (!job) {
-        finish(nullptr);
+    // The detail screen goes at once; the new job's screen follows once the job is made (a photo
+    // is made again off the main thread first).
+    popInfoViewController(false);
+    detachInfoViewController();
+    if (!job || isRestarting(job))
         return;
-    }
-    // The detail screen stays until the photo has been made again; a list closed meanwhile is
-    // left alone, and the job is queued all the same.
+    m_restartingJobs.append(job);
     const QPointer<KRPrintJobHistoryViewController> list(this);
-    job->restartWhenPrepared([list, finish](const std::shared_ptr<GBPrintJob> &restarted) {
-        if (list)
-            finish(restarted);
+    job->restartWhenPrepared([list, job](const std::shared_ptr<GBPrintJob> &restarted) {
+        // A list closed meanwhile is left alone; the job is queued all the same.
+        if (!list)
+            return;
+        list->m_restartingJobs.removeAll(job);
+        list->openRestartedJob(restarted);
     });
+}
+
+bool KRPrintJobHistoryViewController::isRestarting(const KRPrintJobHistoryJobPtr &job) const
+{
+    return std::any_of(m_restartingJobs.cbegin(), m_restartingJobs.cend(),
+        [&](const KRPrintJobHistoryJobPtr &pending) { return pending == job || pending->isEqual(*job); });
+}
+
+void KRPrintJobHistoryViewController::openRestartedJob(const std::shared_ptr<GBPrintJob> &restarted)
+{
+    // Without a new job, or before the history reports its record, the list stays on view.
+    if (!restarted)
+        return;
+    // Another screen opened over the list meanwhile keeps its place.
+    const platform::ui::NavigationController *navigation = navigationController();
+    if (navigation && navigation->topViewController() != this)
+        return;
+    const QString historyJobID = restarted->historyJobID();
+    for (const auto &record : m_jobs) {
+        if (record->jobID() == historyJobID) {
+            openJob(record, false);
+            return;
+        }
+    }
 }
 
 KRHomeScreenPrintJobHistoryViewController::KRHomeScreenPrintJobHistoryViewController()

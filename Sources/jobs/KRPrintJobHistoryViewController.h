@@ -86,6 +86,8 @@ private:
     void openJob(const KRPrintJobHistoryJobPtr &job, bool animated);
     void detachInfoViewController();
     void popInfoViewController(bool animated);
+    bool isRestarting(const KRPrintJobHistoryJobPtr &job) const;
+    void openRestartedJob(const std::shared_ptr<GBPrintJob> &restarted);
 
     KRPrintJobHistoryManager &m_manager;
     QList<KRPrintJobHistoryJobPtr> m_jobs;
@@ -95,6 +97,8 @@ private:
     std::shared_ptr<KRActivityViewController> m_activityViewController;
     std::shared_ptr<KRNoNotificationsViewController> m_noNotificationsViewController;
     KRPrintJobHistoryViewControllerDelegate *m_delegate = nullptr;
+    // Records whose restart waits for its new job: asked again meanwhile, they are not queued twice.
+    QList<KRPrintJobHistoryJobPtr> m_restartingJobs;
 };
 
 // The list inside the tablet home page's history gadget: taller rows and the gadget's look.

@@ -202,9 +202,25 @@ void KRPrintJobNotificationController::printJobHistoryInfoViewControllerRequires
 void KRPrintJobNotificationController::printJobHistoryInfoViewControllerRequiresJobRestarting(
     KRPrintJobHistoryInfoViewController *, const KRPrintJobHistoryJobPtr &job)
 {
-    if (job)
-        job->restartWhenPrepared(nullptr);
-    update();
-    if (m_delegate)
-        m_delegate->printJobNotificationControllerWantsToDismissController(this);
+    // A second tap while the photo is made again would queue the job twice.
+    if (m_restartPending)
+        return;
+    const auto finish = [this] {
+        m_restartPending = false;
+        // After the new job is queued (or the restart failed and the old job was cancelled), so the
+        // strip shows what the queue now holds before the detail screen closes.
+        update();
+        if (m_delegate)
+            m_delegate->printJobNotificationControllerWantsToDismissController(this);
+    };
+    if (!job) {
+        finish();
+        return;
+    }
+    m_restartPending = true;
+    const QPointer<KRPrintJobNotificationController> strip(this);
+    job->restartWhenPrepared([strip, finish](const std::shared_ptr<GBPrintJob> &) {
+        if (strip)
+            finish();
+    });
 }

@@ -75,4 +75,6 @@ private:
     QPointer<platform::ui::Label> m_infoLabel;
     // The detail screen opened last; this strip is its delegate.
     std::weak_ptr<KRPrintJobHistoryInfoViewController> m_infoViewController;
+    // A restart waits for its new job; the detail screen stays up meanwhile.
+    bool m_restartPending = false;
 };

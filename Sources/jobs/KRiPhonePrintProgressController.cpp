@@ -116,29 +116,42 @@ void KRiPhonePrintProgressController::presentAnimated(
     bool animated, platform::ui::ViewController *fromController, std::function<void()> completion)
 {
     KRPrintProgressControllerBase::presentAnimated(animated, fromController, {});
-    if (isPresented() || !fromController)
+    if (isPresented() || isPresentationPending() || !fromController)
         return;
+    // The screen comes up over the blurred picture of the presenting screen: the picture is taken
+    // here and blurred on the background queue, and the screen presented when it is ready.
+    View *host = fromController->view();
+    m_pendingPresentation
+        = std::make_shared<PendingPresentation>(PendingPresentation { host, animated, std::move(completion) });
+    const std::weak_ptr<PendingPresentation> pending = m_pendingPresentation;
+    platform::Dispatch::async([this, pending, snapshot = host->snapshotImage()] {
+        QImage blurred = GBExtension::applyBlurWithRadius(snapshot, 0.075);
+        platform::RunLoop::main()->perform([this, pending, blurred = std::move(blurred)] {
+            // Called off, or the screen gone, meanwhile.
+            const auto presentation = pending.lock();
+            if (!presentation)
+                return;
+            m_pendingPresentation.reset();
+            if (presentation->host)
+                presentOver(presentation->host, blurred, presentation->animated, std::move(presentation->completion));
+        });
+    });
+}
+
+void KRiPhonePrintProgressController::presentOver(
+    View *host, const QImage &blurred, bool animated, std::function<void()> completion)
+{
     const auto keep = weak_from_this().lock();
     viewWillAppear(animated);
     m_viewController->beginAppearanceTransition(true, animated);
 
-    View *host = fromController->view();
     View *root = m_viewController->view();
     root->setFrame(host->bounds());
     root->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
 
-    // The presenting screen, blurred, at the back. The blur is made on the background queue; until
-    // it arrives the screen itself shows through, dimmed.
+    // The presenting screen, blurred, at the back.
     auto *blur = new ImageView();
-    const QPointer<ImageView> blurTarget = blur;
-    platform::Dispatch::async([snapshot = host->snapshotImage(), blurTarget] {
-        QImage blurred = GBExtension::applyBlurWithRadius(snapshot, 0.075);
-        platform::RunLoop::main()->perform([blurTarget, blurred = std::move(blurred)] {
-            // Gone when the screen was dismissed meanwhile.
-            if (blurTarget)
-                blurTarget->setImage(blurred);
-        });
-    });
+    blur->setImage(blurred);
     blur->setFrame(root->bounds());
     blur->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     root->insertSubview(blur, 0);
@@ -179,6 +192,8 @@ void KRiPhonePrintProgressController::presentAnimated(
 void KRiPhonePrintProgressController::dismissAnimated(bool animated, std::function<void()> completion)
 {
     KRPrintProgressControllerBase::dismissAnimated(animated, {});
+    // Not yet up: the presentation on its way is called off.
+    m_pendingPresentation.reset();
     if (!isPresented())
         return;
     m_viewController->beginAppearanceTransition(false, animated);

@@ -36,11 +36,13 @@ public:
     KRPrintProgressHolderController *printProgressBar() const { return m_printProgressBar.get(); }
     void setPrintProgressBar(const std::shared_ptr<KRPrintProgressHolderController> &bar);
     bool printJobStarted() const { return m_printJobStarted; }
-    // The blurred picture of the presenting screen while presented (its image arrives shortly after).
+    // The blurred picture of the presenting screen while presented.
     platform::ui::ImageView *blurImageView() const;
     bool isPresented() const;
-    // The preview refuses its back-swipe while this screen is up.
-    bool canSwipeBack() const { return !isPresented(); }
+    // Presenting waits for the blurred picture, made off the main thread.
+    bool isPresentationPending() const { return bool(m_pendingPresentation); }
+    // The preview refuses its back-swipe while this screen is up or on its way.
+    bool canSwipeBack() const { return !isPresented() && !isPresentationPending(); }
 
     static QColor dimmingBackgroundViewColor();
     static QColor defaultBackgroundViewColor();
@@ -89,6 +91,7 @@ private:
     void showCrossPromoPanel();
     void updateCrossPromoPanelVisibility();
     void setBarButtonsEnabled(bool enabled);
+    void presentOver(platform::ui::View *host, const QImage &blurred, bool animated, std::function<void()> completion);
 
     std::shared_ptr<KRiPhonePrintProgressViewController> m_viewController;
     std::shared_ptr<KRPrintProgressHolderController> m_printProgressBar;
@@ -97,5 +100,14 @@ private:
     QPointer<platform::ui::ImageView> m_blurImageView;
     QPointer<platform::ui::View> m_dimmedView;
     bool m_printJobStarted = false;
+    // Held while the blurred picture is made; dismissing or destroying the screen lets it go,
+    // which calls the presentation off.
+    struct PendingPresentation
+    {
+        QPointer<platform::ui::View> host;
+        bool animated = false;
+        std::function<void()> completion;
+    };
+    std::shared_ptr<PendingPresentation> m_pendingPresentation;
     std::shared_ptr<KRPrintJobHistoryHolderController> m_jobHistoryHolderController;
 };

@@ -246,6 +246,7 @@ TEST_F(HolderTest, AReleaseCodeJobShowsItsDetailsBeforeTheEndOnBothDevices)
             screen = std::make_shared<KRiPhonePrintProgressController>(documents, info);
         screen->setDelegate(&progress);
         screen->presentAnimated(false, preview.get());
+        printprogresstest::waitForPresentation();
         clock.advance(std::chrono::milliseconds(600));
         const auto jobs = screen->printJobProcessor()->currentPrintJobs();
         ASSERT_FALSE(jobs.isEmpty());
@@ -304,6 +305,7 @@ TEST_F(HolderTest, TheReleaseTypeDecidesWhetherTheDetailsShow)
             QList<KRDocumentInfoBindingPtr> { printprogresstest::Document::photo() }, info);
         screen->setDelegate(&progress);
         screen->presentAnimated(false, preview.get());
+        printprogresstest::waitForPresentation();
         clock.advance(std::chrono::milliseconds(600));
         const auto jobs = screen->printJobProcessor()->currentPrintJobs();
         ASSERT_FALSE(jobs.isEmpty());

@@ -405,17 +405,44 @@ TEST_F(JobHistoryListTest, ARestartOpensTheNewJobsRecordOrStaysOnTheList)
     EXPECT_EQ(failed->restarts, 3);
 }
 
-// While the photo is made again the detail screen stays; then the new record's screen replaces
-// it. A list closed meanwhile is not touched when the new job arrives.
-TEST_F(JobHistoryListTest, ARestartWaitingForItsPhotoKeepsTheScreenAndSparesAClosedList)
+// While the photo is made again: the detail screen is gone at once, the new record's screen is
+// pushed once the new job exists, and asking again (the same screen tapped twice, or the record
+// opened afresh) queues nothing more.
+TEST_F(JobHistoryListTest, ARestartWaitingForItsPhotoPopsAtOnceAndShowsTheNewJobWhenMade)
 {
     const auto [failed, again] = restartFromItsScreen(true);
     ASSERT_TRUE(failed->heldCompletion);
-    EXPECT_EQ(top()->job(), failed);
+    EXPECT_EQ(navigation->topViewController(), list.get());
+    EXPECT_FALSE(list->infoViewController());
+    list->printJobHistoryInfoViewControllerRequiresJobRestarting(nullptr, failed);
+    tapRow(1);
+    ASSERT_TRUE(top());
+    list->printJobHistoryInfoViewControllerRequiresJobRestarting(top(), failed);
+    settle();
+    EXPECT_EQ(failed->restarts, 1);
+    EXPECT_EQ(navigation->topViewController(), list.get());
+
     std::exchange(failed->heldCompletion, nullptr)(again);
     settle();
     ASSERT_TRUE(top());
     EXPECT_EQ(top()->job()->jobID(), QStringLiteral("again"));
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
+    EXPECT_EQ(list->infoViewController().get(), top());
+}
+
+// A screen the user opened while the new job was made keeps its place; a list closed meanwhile
+// is not touched when the new job arrives.
+TEST_F(JobHistoryListTest, ARestartFinishingLateLeavesWhatTheUserOpenedAndAClosedList)
+{
+    const auto [failed, again] = restartFromItsScreen(true);
+    const auto other = list->jobs().first();
+    ASSERT_EQ(other->jobID(), QStringLiteral("again"));
+    tapRow(0);
+    ASSERT_TRUE(top());
+    const auto opened = top();
+    std::exchange(failed->heldCompletion, nullptr)(again);
+    settle();
+    EXPECT_EQ(top(), opened);
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
 
     navigation->popViewControllerAnimated(false);

@@ -42,6 +42,7 @@ public:
         : FakeJob(nullptr)
     { }
     void begin() { notifyJobStarted(); }
+    void end() { notifyJobCompleted(); }
 };
 
 // Starts every job it is given, so that the queue runs it.
@@ -56,6 +57,30 @@ public:
         static_cast<StripQueuedJob *>(job.get())->begin();
         return true;
     }
+};
+
+// A record whose restart waits, as for a photo made again, until the test answers it.
+class HeldRestartRecord : public ScriptedHistoryJob
+{
+public:
+    using ScriptedHistoryJob::ScriptedHistoryJob;
+    void restartWhenPrepared(RestartCompletion completion) override
+    {
+        ++restarts;
+        held = std::move(completion);
+    }
+    int restarts = 0;
+    RestartCompletion held;
+};
+
+// Takes every job without a word: the strip never hears of them, only the queue holds them.
+class StripSilentService : public FakePrintService
+{
+public:
+    StripSilentService()
+        : FakePrintService(GBPrintService::TRAKPrintServiceType, QStringLiteral("STRIP-2"))
+    { }
+    bool startJob(const JobPtr &) override { return true; }
 };
 
 QString stripText(const char *key)
@@ -129,6 +154,69 @@ TEST_F(PrintJobNotificationControllerTest, ARestartAsksTheOwnerToCloseTheDetailS
     auto record = std::make_shared<ScriptedHistoryJob>(QStringLiteral("r"));
     strip.printJobHistoryInfoViewControllerRequiresJobRestarting(nullptr, record);
     EXPECT_EQ(owner.calls, QStringList({ "dismiss" }));
+}
+
+// The strip runs update and asks for the detail screen to close only once the restart has
+// answered: a restart that failed (the old job cancelled, the queue empty) leaves the strip idle
+// and the screen closed; one that queued the new job leaves it turning. A second tap while the
+// first restart waits queues nothing more.
+TEST_F(PrintJobNotificationControllerTest, ARestartUpdatesAndClosesTheScreenOnceTheNewJobIsMade)
+{
+    KRPrintJobNotificationController strip(queue);
+    strip.setDelegate(&owner);
+    strip.view();
+    // Jobs the strip does not follow: only its own update can see the queue change.
+    const auto printer = GBPrinter::printerWithPrintService(std::make_shared<StripSilentService>());
+    for (const bool fails : { true, false }) {
+        SCOPED_TRACE(fails ? "failed" : "queued again");
+        const auto running = std::make_shared<StripQueuedJob>();
+        ASSERT_TRUE(queue->addJob(running, printer, nullptr));
+        strip.update();
+        ASSERT_TRUE(strip.activityView()->isAnimating());
+        owner.calls.clear();
+
+        auto record = std::make_shared<HeldRestartRecord>(QStringLiteral("r"));
+        strip.printJobHistoryInfoViewControllerRequiresJobRestarting(nullptr, record);
+        strip.printJobHistoryInfoViewControllerRequiresJobRestarting(nullptr, record);
+        EXPECT_EQ(record->restarts, 1);
+        EXPECT_TRUE(owner.calls.isEmpty());
+        ASSERT_TRUE(record->held);
+
+        owner.calls << QStringLiteral("restart");
+        // What the printer's restart does: the new job, when made, queued; the old one cancelled.
+        std::shared_ptr<StripQueuedJob> made;
+        if (!fails) {
+            made = std::make_shared<StripQueuedJob>();
+            ASSERT_TRUE(queue->addJob(made, printer, nullptr));
+        }
+        queue->removeJobForQueueItem(queue->queueItemForJob(running));
+        running->end();
+        ASSERT_EQ(queue->hasJobs(), !fails);
+        ASSERT_TRUE(strip.activityView()->isAnimating());
+        std::exchange(record->held, nullptr)(made);
+        EXPECT_EQ(owner.calls,
+            fails ? QStringList({ "restart", "update", "dismiss" }) : QStringList({ "restart", "dismiss" }));
+        EXPECT_EQ(strip.activityView()->isAnimating(), !fails);
+        if (fails) {
+            EXPECT_EQ(strip.infoLabel()->text(), QString());
+        }
+        if (made) {
+            queue->removeJobForQueueItem(queue->queueItemForJob(made));
+            made->end();
+        }
+        ASSERT_FALSE(queue->hasJobs());
+        strip.update();
+    }
+
+    // A strip gone before the restart answers is not touched.
+    auto gone = std::make_unique<KRPrintJobNotificationController>(queue);
+    gone->setDelegate(&owner);
+    auto record = std::make_shared<HeldRestartRecord>(QStringLiteral("r"));
+    gone->printJobHistoryInfoViewControllerRequiresJobRestarting(nullptr, record);
+    gone.reset();
+    owner.calls.clear();
+    std::exchange(record->held, nullptr)(nullptr);
+    EXPECT_TRUE(owner.calls.isEmpty());
 }
 
 TEST_F(PrintJobNotificationControllerTest, CancellingFromTheDetailScreenTakesTheRunningItemOffTheQueue)

@@ -2,11 +2,14 @@
 #include "KRPreparedImageContent.h"
 #include "KRPrintJobQueue.h"
 #include "KRPrintQueueJobHistoryJob.h"
+#include "TRAKPrintJob.h"
+#include "TRAKPrintService.h"
 
 #include "../../Spoolcraft/PrintService/core/PrintServiceFakes.h"
 #include "MainQueue.h"
 
 #include "platform/Dispatch.h"
+#include "platform/NetService.h"
 #include "platform/RunLoop.h"
 
 #include <gtest/gtest.h>
@@ -207,4 +210,46 @@ TEST(KRPrintQueueJobHistoryJobRestartTest, WithoutAPhotoToMakeTheRestartAnswersA
     nothing.restartWhenPrepared([&](const std::shared_ptr<GBPrintJob> &job) { answered = bool(job); });
     EXPECT_EQ(answered, std::optional<bool>(false));
     r.photo->reads->letThrough();
+}
+
+// Through the raster service itself: printing again makes the new job's document from the photo
+// made on the background queue, never reading it on the main thread.
+TEST(KRPrintQueueJobHistoryJobRestartTest, TheRasterServiceMakesTheNewJobFromThePhotoMadeOffTheMainThread)
+{
+    ScopedQueue scoped;
+    const auto photo = std::make_shared<SlowPhoto>();
+    const auto content = std::make_shared<KRPreparedImageContent>(photo);
+    const auto net = std::make_shared<platform::NetService>("local.", "_pdl-datastream._tcp.", "Printer");
+    const auto service
+        = std::dynamic_pointer_cast<TRAKPrintService>(KRNetPrintService::netPrintServiceForNetService(net));
+    ASSERT_TRUE(service);
+    const auto printer = GBPrinter::printerWithPrintService(service);
+    const auto info = std::make_shared<GBPrintInfo>();
+    // The first job, made as the first print makes it: from the photo made beforehand.
+    content->prepare(photo->image);
+    const auto earlier = service->submitJobWithPrintableContent(content, info);
+    content->release();
+    ASSERT_TRUE(earlier);
+    const auto item = std::make_shared<KRPrintJobQueueItem>(earlier, printer);
+    scoped.queue->itemForEveryJob = item;
+
+    KRPrintQueueJobHistoryJob record(item);
+    std::shared_ptr<GBPrintJob> answered;
+    record.restartWhenPrepared([&](const std::shared_ptr<GBPrintJob> &job) { answered = job; });
+    EXPECT_FALSE(answered);
+    photo->reads->letThrough();
+    platform::Dispatch::waitForGlobalQueue();
+    ASSERT_TRUE(testsupport::flushMainQueue());
+
+    const auto made = std::dynamic_pointer_cast<TRAKPrintJob>(answered);
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(made->jobDocument());
+    EXPECT_EQ(made->jobDocument()->printableContent(), content);
+    EXPECT_EQ(photo->reads->loaderOffMainThread, 1);
+    EXPECT_EQ(photo->reads->loaderOnMainThread, 0);
+    EXPECT_EQ(photo->reads->imageOnMainThread, 0);
+    ASSERT_EQ(scoped.queue->added.size(), 1);
+    EXPECT_EQ(scoped.queue->added.first().job, answered);
+    EXPECT_EQ(scoped.queue->added.first().afterItem, item);
+    service->removeAllJobs();
 }

@@ -23,6 +23,7 @@
 #include "platform/ui/Window.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,7 @@ struct PhoneProgressTest : ::testing::Test
         screen->setDelegate(&delegate);
         delegate.owned = screen;
         screen->presentAnimated(false, preview.get());
+        waitForPresentation();
         return screen;
     }
     KRiPhonePrintProgressBarController *progressBar(const KRiPhonePrintProgressController &screen) const
@@ -113,6 +115,9 @@ TEST_F(PhoneProgressTest, PresentingStartsOnceAndLaysThePanelOverThePreview)
     EXPECT_TRUE(screen->canSwipeBack());
     screen->presentAnimated(false, preview.get(), [&] { ++presented; });
     screen->presentAnimated(false, preview.get(), [&] { ++presented; });
+    waitForPresentation();
+    screen->presentAnimated(false, preview.get(), [&] { ++presented; });
+    waitForPresentation();
     EXPECT_EQ(presented, 1);
     EXPECT_TRUE(KRPrintProgressController::isActive());
     EXPECT_TRUE(screen->isPresented());
@@ -132,9 +137,39 @@ TEST_F(PhoneProgressTest, PresentingStartsOnceAndLaysThePanelOverThePreview)
     EXPECT_FALSE(KRPrintProgressController::isActive());
 }
 
-// The blurred picture of the preview is made off the interface thread and set when it is ready;
-// a screen dismissed before then is left alone.
-TEST_F(PhoneProgressTest, TheBlurredPreviewArrivesBehindThePanel)
+// Notes what the progress screen's blurred picture holds at the moment its view joins the host.
+class ArrivalWatch : public QObject
+{
+public:
+    ArrivalWatch(platform::ui::View *host, KRiPhonePrintProgressController *screen)
+        : host(host)
+        , screen(screen)
+    {
+        host->installEventFilter(this);
+    }
+    ~ArrivalWatch() override { host->removeEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const auto *added = static_cast<QChildEvent *>(event);
+        if (event->type() == QEvent::ChildAdded && added->child() == screen->viewController()->view()) {
+            ++arrivals;
+            platform::ui::ImageView *blur = screen->blurImageView();
+            pictureOnArrival = blur ? blur->image().image : QImage();
+            startedBeforeArrival = screen->printJobStarted();
+        }
+        return false;
+    }
+    platform::ui::View *host;
+    KRiPhonePrintProgressController *screen;
+    int arrivals = 0;
+    QImage pictureOnArrival;
+    bool startedBeforeArrival = false;
+};
+
+// The screen comes up over the blurred picture of the preview, made off the interface thread:
+// until the picture is ready nothing is shown and the request has not started; the screen's view
+// joins the preview with the picture already in place.
+TEST_F(PhoneProgressTest, TheScreenComesUpOverItsBlurredPicture)
 {
     preview->view()->setBackgroundColor(Qt::white);
     auto *mark = new platform::ui::View(QRectF(100, 200, 40, 40));
@@ -142,29 +177,79 @@ TEST_F(PhoneProgressTest, TheBlurredPreviewArrivesBehindThePanel)
     preview->view()->addSubview(mark);
     const QImage expected = GBExtension::applyBlurWithRadius(preview->view()->snapshotImage(), 0.075);
 
-    auto screen = present();
+    auto screen = std::make_shared<KRiPhonePrintProgressController>(
+        QList<KRDocumentInfoBindingPtr> { Document::photo() }, info);
+    screen->setDelegate(&delegate);
+    ArrivalWatch watch(preview->view(), screen.get());
+    int presented = 0;
+    screen->presentAnimated(false, preview.get(), [&] { ++presented; });
+    EXPECT_TRUE(KRPrintProgressController::isActive());
+    EXPECT_TRUE(screen->isPresentationPending());
+    EXPECT_FALSE(screen->isPresented());
+    EXPECT_FALSE(screen->canSwipeBack());
+    EXPECT_FALSE(screen->printJobStarted());
+    EXPECT_TRUE(delegate.calls.isEmpty());
+    EXPECT_EQ(screen->blurImageView(), nullptr);
+
+    waitForPresentation();
+    ASSERT_EQ(watch.arrivals, 1);
+    EXPECT_EQ(presented, 1);
+    EXPECT_TRUE(screen->isPresented());
+    EXPECT_FALSE(screen->isPresentationPending());
+    EXPECT_EQ(watch.pictureOnArrival, expected);
+    // The request starts as the screen is about to appear, before its view is shown.
+    EXPECT_TRUE(watch.startedBeforeArrival);
+    EXPECT_EQ(delegate.calls, QStringList { "start" });
     platform::ui::ImageView *blur = screen->blurImageView();
     ASSERT_NE(blur, nullptr);
     EXPECT_EQ(blur->superview(), screen->viewController()->view());
-    platform::Dispatch::waitForGlobalQueue();
-    QCoreApplication::sendPostedEvents();
-    ASSERT_FALSE(blur->image().image.isNull());
-    EXPECT_EQ(blur->image().image, expected);
     // The mark's edge is softened: a grey step between black and white.
     const QRgb edge = blur->image().image.pixel(99, 220);
     EXPECT_GT(qGray(edge), 0);
     EXPECT_LT(qGray(edge), 255);
 
-    // Dismissed before the picture is ready: it is dropped with the screen's views.
     screen->dismissAnimated(false);
     EXPECT_EQ(screen->blurImageView(), nullptr);
-    auto again = present();
-    const QPointer<platform::ui::ImageView> second = again->blurImageView();
-    again->dismissAnimated(false);
-    platform::Dispatch::waitForGlobalQueue();
-    QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(second.isNull());
-    EXPECT_FALSE(again->isPresented());
+}
+
+// Dismissed, or let go, while its picture is made: the screen never comes up and its request
+// never starts; presented again, it comes up as usual.
+TEST_F(PhoneProgressTest, AScreenDismissedBeforeItsPictureIsReadyNeverComesUp)
+{
+    auto screen = std::make_shared<KRiPhonePrintProgressController>(
+        QList<KRDocumentInfoBindingPtr> { Document::photo() }, info);
+    screen->setDelegate(&delegate);
+    ArrivalWatch watch(preview->view(), screen.get());
+    int presented = 0;
+    int dismissed = 0;
+    screen->presentAnimated(false, preview.get(), [&] { ++presented; });
+    screen->dismissAnimated(false, [&] { ++dismissed; });
+    EXPECT_FALSE(screen->isPresentationPending());
+    EXPECT_TRUE(screen->canSwipeBack());
+    EXPECT_FALSE(KRPrintProgressController::isActive());
+    waitForPresentation();
+    EXPECT_EQ(watch.arrivals, 0);
+    EXPECT_EQ(presented, 0);
+    EXPECT_EQ(dismissed, 0);
+    EXPECT_FALSE(screen->isPresented());
+    EXPECT_FALSE(screen->printJobStarted());
+    EXPECT_TRUE(delegate.calls.isEmpty());
+
+    screen->presentAnimated(false, preview.get(), [&] { ++presented; });
+    waitForPresentation();
+    EXPECT_EQ(watch.arrivals, 1);
+    EXPECT_EQ(presented, 1);
+    EXPECT_EQ(delegate.calls, QStringList { "start" });
+    screen->dismissAnimated(false);
+    service->removeAllJobs();
+
+    auto gone = std::make_shared<KRiPhonePrintProgressController>(
+        QList<KRDocumentInfoBindingPtr> { Document::photo() }, info);
+    gone->presentAnimated(false, preview.get());
+    const QPointer<platform::ui::View> goneView = gone->viewController()->view();
+    gone.reset();
+    waitForPresentation();
+    EXPECT_TRUE(goneView.isNull() || !goneView->superview());
 }
 
 TEST_F(PhoneProgressTest, PrintInBackgroundIsOffWhileDocumentsLoad)

@@ -94,6 +94,7 @@ protected:
         screen = std::make_shared<KRiPhonePrintProgressController>(QList<KRDocumentInfoBindingPtr> { photo }, info);
         screen->setDelegate(&delegate);
         screen->presentAnimated(false, preview.get());
+        printprogresstest::waitForPresentation();
         return true;
     }
     // Waits for the condition while the hand clock follows the real one at most five times as

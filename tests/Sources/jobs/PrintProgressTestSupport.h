@@ -12,7 +12,9 @@
 #include "foundation/KRFile.h"
 #include "JobsTestText.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QStringList>
 
 namespace printprogresstest {
@@ -186,5 +188,13 @@ struct ProgressDelegateRecorder : KRPrintProgressControllerDelegate
 };
 
 using jobstesttext::text;
+
+// The phone screen comes up once the blurred picture made on the background queue is back on the
+// main thread.
+inline void waitForPresentation()
+{
+    platform::Dispatch::waitForGlobalQueue();
+    QCoreApplication::sendPostedEvents();
+}
 
 } // namespace printprogresstest

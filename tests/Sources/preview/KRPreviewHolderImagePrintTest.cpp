@@ -300,7 +300,8 @@ TEST_F(KRPreviewHolderImagePrintTest, APhotoMovedAndEnlargedPrintsWhereThePrevie
     const auto progress
         = std::dynamic_pointer_cast<KRiPhonePrintProgressController>(preview->existingPrintProgressController());
     ASSERT_TRUE(progress);
-    EXPECT_TRUE(progress->isPresented());
+    // Up once the blurred picture of the preview is made.
+    EXPECT_TRUE(waitFor([&] { return progress->isPresented(); }));
 
     // A4 chosen, Letter loaded: the paper mismatch is answered with Print Anyway.
     ASSERT_TRUE(waitFor([&] { return interface.visibleAlert() != nullptr; }));

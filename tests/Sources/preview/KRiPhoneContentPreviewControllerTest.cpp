@@ -21,6 +21,7 @@
 #include "platform/Application.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
+#include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
@@ -30,6 +31,8 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+
+#include <QtCore/QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -407,6 +410,11 @@ TEST_F(KRiPhoneContentPreviewControllerTest, NoBackSwipeWhilePrinting)
     const auto progress = std::dynamic_pointer_cast<KRiPhonePrintProgressController>(
         preview->existingPrintProgressController());
     ASSERT_TRUE(progress);
+    // Refused from the moment the screen is asked for, though it is up only once its blurred
+    // picture is made.
+    EXPECT_FALSE(ViewControllerNavigationAdditions::canSwipeBack(preview.get()));
+    platform::Dispatch::waitForGlobalQueue();
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(progress->isPresented());
     EXPECT_FALSE(ViewControllerNavigationAdditions::canSwipeBack(preview.get()));
 
