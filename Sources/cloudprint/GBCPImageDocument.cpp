@@ -56,8 +56,8 @@ QUrl writeImageFile(const QString &folder, const QByteArray &pdf)
     // The name is taken by creating the file: another job choosing at the same time gets the next.
     quint64 index = 0;
     for (int attempt = 0; attempt < 10000; ++attempt) {
-        const QString path = MPExtension::uniquePathInFolder(
-            folder, GBCPImageDocument::FilePrefix, &index, QStringLiteral("pdf"));
+        const QString path
+            = MPExtension::uniquePathInFolder(folder, GBCPImageDocument::FilePrefix, &index, QStringLiteral("pdf"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             continue;
@@ -109,23 +109,23 @@ void GBCPImageDocument::prepareDocumentURL(std::function<void(const QUrl &)> com
     if (m_preparing.size() > 1)
         return;
     // What is drawn is taken here; the drawing, the compression and the file are the queue's.
-    platform::Dispatch::async([copy = renderingCopy(), pdf = m_data, mediaBox = mediaBox(),
-                                  printableArea = printableArea(),
-                                  folder = GBPrintingEnvironment::environment().temporaryFolderPath(),
-                                  alive = std::weak_ptr<bool>(m_alive), this]() mutable {
-        if (pdf.isNull())
-            pdf = onePagePDF(*copy, mediaBox, printableArea);
-        const QUrl url = writeImageFile(folder, pdf);
-        // The copy and its image are let go on the main thread, like the document.
-        platform::RunLoop::main()->perform([copy = std::move(copy), pdf, url, alive, this] {
-            if (alive.expired()) {
-                if (url.isLocalFile())
-                    QFile::remove(url.toLocalFile());
-                return;
-            }
-            takePreparedFile(pdf, url);
+    platform::Dispatch::async(
+        [copy = renderingCopy(), pdf = m_data, mediaBox = mediaBox(), printableArea = printableArea(),
+            folder = GBPrintingEnvironment::environment().temporaryFolderPath(), alive = std::weak_ptr<bool>(m_alive),
+            this]() mutable {
+            if (pdf.isNull())
+                pdf = onePagePDF(*copy, mediaBox, printableArea);
+            const QUrl url = writeImageFile(folder, pdf);
+            // The copy and its image are let go on the main thread, like the document.
+            platform::RunLoop::main()->perform([copy = std::move(copy), pdf, url, alive, this] {
+                if (alive.expired()) {
+                    if (url.isLocalFile())
+                        QFile::remove(url.toLocalFile());
+                    return;
+                }
+                takePreparedFile(pdf, url);
+            });
         });
-    });
 }
 
 void GBCPImageDocument::takePreparedFile(const QByteArray &pdf, const QUrl &url)

@@ -98,17 +98,17 @@ void KRMSVImageDocument::prepareDocumentURL(std::function<void()> completion)
     if (m_preparing.size() > 1)
         return;
     // What is drawn is taken here; the drawing, the compression and the file are the queue's.
-    platform::Dispatch::async([copy = renderingCopy(), filePath = m_filePath, mediaBox = mediaBox(),
-                                  printableArea = printableArea(),
-                                  folder = platform::StandardPaths::temporaryDirectory(),
-                                  alive = std::weak_ptr<bool>(m_alive), this]() mutable {
-        const auto made = writeImageFile(*copy, filePath, folder, mediaBox, printableArea);
-        // The copy and its image are let go on the main thread, like the document.
-        platform::RunLoop::main()->perform([copy = std::move(copy), made, alive, this] {
-            if (!alive.expired())
-                takePreparedFile(made.path, made.written);
+    platform::Dispatch::async(
+        [copy = renderingCopy(), filePath = m_filePath, mediaBox = mediaBox(), printableArea = printableArea(),
+            folder = platform::StandardPaths::temporaryDirectory(), alive = std::weak_ptr<bool>(m_alive),
+            this]() mutable {
+            const auto made = writeImageFile(*copy, filePath, folder, mediaBox, printableArea);
+            // The copy and its image are let go on the main thread, like the document.
+            platform::RunLoop::main()->perform([copy = std::move(copy), made, alive, this] {
+                if (!alive.expired())
+                    takePreparedFile(made.path, made.written);
+            });
         });
-    });
 }
 
 void KRMSVImageDocument::takePreparedFile(const QUrl &path, bool written)

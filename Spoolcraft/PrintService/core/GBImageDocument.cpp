@@ -120,7 +120,8 @@ std::shared_ptr<GBImageDocument> GBImageDocument::renderingCopy() const
 {
     // Already cropped and composed: the copy takes the results, not the work.
     const auto info = printInfo();
-    return std::shared_ptr<GBImageDocument>(new GBImageDocument(*this, info ? info->copyPrintInfo() : nullptr, CopyTag {}));
+    return std::shared_ptr<GBImageDocument>(
+        new GBImageDocument(*this, info ? info->copyPrintInfo() : nullptr, CopyTag {}));
 }
 
 QRectF GBImageDocument::imageRect() const

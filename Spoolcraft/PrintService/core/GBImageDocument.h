@@ -70,7 +70,8 @@ public:
 
 private:
     struct CopyTag
-    { };
+    {
+    };
     GBImageDocument(const GBImageDocument &other, GBPrintInfo::Ptr printInfo, CopyTag);
 
     QImage m_image;

@@ -324,8 +324,8 @@ TEST_F(KRMSVPrintLocationJobTest, AnImagesPDFIsWrittenOnTheBackgroundQueueAndACa
         document->setTitle(info->jobName());
 
         testsupport::BackgroundQueueHold hold;
-        const auto job = std::make_shared<KRMSVPrintLocationJob>(
-            info, location, QList<std::shared_ptr<GBDocument>> { document });
+        const auto job
+            = std::make_shared<KRMSVPrintLocationJob>(info, location, QList<std::shared_ptr<GBDocument>> { document });
         job->addDelegate(&events);
         EXPECT_TRUE(location->startJob(job));
         EXPECT_FALSE(job->isPending());

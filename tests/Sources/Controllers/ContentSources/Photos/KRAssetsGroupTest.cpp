@@ -136,8 +136,8 @@ TEST(KRAssetsGroupTest, WithoutAStoredSizeTheHeaderGivesItWithoutADecode)
         { "as stored", png, 0, {}, QSizeF(1200, 800) },
         { "stored on its side", png, 2, {}, QSizeF(800, 1200) },
         { "turned half way", png, 1, {}, QSizeF(1200, 800) },
-        { "with stored edits", png, 0, { { platform::PhotoMetadata::AdjustmentXMPKey, QStringLiteral("<x:xmpmeta/>") } },
-            QSizeF() },
+        { "with stored edits", png, 0,
+            { { platform::PhotoMetadata::AdjustmentXMPKey, QStringLiteral("<x:xmpmeta/>") } }, QSizeF() },
         { "past the limit", oversized, 0, {}, QSizeF() },
         { "no image", QByteArray(4096, 'x'), 0, {}, QSizeF() },
     };
