@@ -6,9 +6,12 @@
 
 #include <QtCore/QRectF>
 
+#include <functional>
+
 // An image uploaded as a one-page PDF laid out with the print settings, as the device would
 // print it. The PDF is made once; its file is written into the private temporary folder under
-// the first free name "Image.pdf", "Image_1.pdf", ... when first asked for.
+// the first free name "Image.pdf", "Image_1.pdf", ... when first asked for, or beforehand on the
+// background queue.
 class GBCPImageDocument : public GBImageDocument, public GBCPDocumentProtocol
 {
 public:
@@ -21,6 +24,10 @@ public:
 
     // Null when no file could be written.
     QUrl documentURL() override;
+    // Makes the PDF and writes its file on the background queue, then calls back on the main
+    // thread with documentURL(); at once when the file is written already. A file that could not
+    // be written is not tried again by documentURL().
+    void prepareDocumentURL(std::function<void(const QUrl &)> completion);
     QByteArray data() override;
     QString format() const override { return QStringLiteral("pdf"); }
     QString title() const override { return m_title; }
@@ -35,8 +42,14 @@ public:
     QByteArray PDFDataForImage();
 
 private:
+    void takePreparedFile(const QByteArray &pdf, const QUrl &url);
+
     QByteArray m_data;
     QUrl m_documentURL;
+    bool m_fileTried = false;
+    // The callers waiting for the background write.
+    QList<std::function<void(const QUrl &)>> m_preparing;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QString m_title;
     std::shared_ptr<GBImagePrintableContent> m_imagePrintableContent;
 };

@@ -1,5 +1,6 @@
 #include "GBCPPrintJob.h"
 
+#include "GBCPImageDocument.h"
 #include "GBCPPrintService.h"
 
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
@@ -19,12 +20,7 @@ std::shared_ptr<GBCPPrintJob> GBCPPrintJob::create(const std::shared_ptr<GBPrint
         if (document)
             job->m_jobDocuments.append(document);
     }
-    for (const DocumentPtr &document : std::as_const(job->m_jobDocuments)) {
-        // An image document writes its PDF here.
-        const QUrl url = document->documentURL();
-        if (url.isLocalFile())
-            job->m_totalDataSize += quint64(qMax<qint64>(0, QFileInfo(url.toLocalFile()).size()));
-    }
+    prepareDocumentFiles(job);
     job->setupProcessingJob(*printService, nullptr);
     return job;
 }
@@ -60,6 +56,50 @@ GBCPPrintJob::~GBCPPrintJob()
     }
 }
 
+// An image document's PDF is drawn, compressed and written on the background queue, not here on
+// the interface thread: the total is counted once every file is there, and a submit meanwhile
+// waits for it.
+void GBCPPrintJob::prepareDocumentFiles(const std::shared_ptr<GBCPPrintJob> &job)
+{
+    QList<std::shared_ptr<GBCPImageDocument>> images;
+    for (const DocumentPtr &document : std::as_const(job->m_jobDocuments)) {
+        if (auto image = std::dynamic_pointer_cast<GBCPImageDocument>(document))
+            images.append(std::move(image));
+    }
+    if (images.isEmpty()) {
+        job->countTotalDataSize();
+        return;
+    }
+    job->m_documentsPreparing = images.size();
+    const std::weak_ptr<GBCPPrintJob> weak = job;
+    // A document dropped meanwhile (the job ended) never calls back.
+    for (const auto &image : std::as_const(images)) {
+        image->prepareDocumentURL([weak](const QUrl &) {
+            const auto self = weak.lock();
+            if (self && --self->m_documentsPreparing == 0)
+                self->documentFilesPrepared();
+        });
+    }
+}
+
+void GBCPPrintJob::documentFilesPrepared()
+{
+    countTotalDataSize();
+    // Cancelled or aborted while the files were written: nothing goes to the service.
+    if (std::exchange(m_submitWaiting, false) && !isCompleted() && m_printJob)
+        m_printJob->submitJob();
+}
+
+void GBCPPrintJob::countTotalDataSize()
+{
+    m_totalDataSize = 0;
+    for (const DocumentPtr &document : std::as_const(m_jobDocuments)) {
+        const QUrl url = document->documentURL();
+        if (url.isLocalFile())
+            m_totalDataSize += quint64(qMax<qint64>(0, QFileInfo(url.toLocalFile()).size()));
+    }
+}
+
 void GBCPPrintJob::setupProcessingJob(
     const GBCPPrintService &service, const std::shared_ptr<GBCPProcessingPrintJob> &given)
 {
@@ -90,6 +130,10 @@ std::shared_ptr<GBCloudPrintPrintJob> GBCPPrintJob::cloudPrintJob() const
 void GBCPPrintJob::submit()
 {
     m_pending = false;
+    if (m_documentsPreparing > 0) {
+        m_submitWaiting = true;
+        return;
+    }
     if (const auto job = m_printJob)
         job->submitJob();
 }

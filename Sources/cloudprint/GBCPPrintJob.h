@@ -36,8 +36,10 @@ public:
     const std::shared_ptr<GBCPProcessingPrintJob> &printJob() const { return m_printJob; }
     std::shared_ptr<GBCloudPrintPrintJob> cloudPrintJob() const override;
     const QList<DocumentPtr> &cloudDocuments() const { return m_jobDocuments; }
+    // Counted once the documents' files are written.
     quint64 totalDataSize() const { return m_totalDataSize; }
 
+    // Waits for the documents' files when they are still being written.
     void submit();
     void invalidate() { m_jobDocuments.clear(); }
     QString name() const;
@@ -76,6 +78,9 @@ public:
     void cloudPrintPrintJobDidFinish(GBCPProcessingPrintJob *job) override;
 
 private:
+    static void prepareDocumentFiles(const std::shared_ptr<GBCPPrintJob> &job);
+    void documentFilesPrepared();
+    void countTotalDataSize();
     void setupProcessingJob(const GBCPPrintService &service, const std::shared_ptr<GBCPProcessingPrintJob> &given);
     void reportState();
     DocumentPtr documentAt(quint64 index) const;
@@ -84,6 +89,8 @@ private:
     QList<DocumentPtr> m_jobDocuments;
     platform::ErrorPtr m_error;
     quint64 m_totalDataSize = 0;
+    qsizetype m_documentsPreparing = 0;
+    bool m_submitWaiting = false;
     bool m_completedSuccessfully = false;
     bool m_pending = true;
     bool m_cancelled = false;

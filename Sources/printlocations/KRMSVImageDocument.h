@@ -4,14 +4,15 @@
 
 #include "Spoolcraft/PrintService/core/GBImageDocument.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QRectF>
 
+#include <functional>
 #include <memory>
 
 // An image uploaded as a one-page PDF laid out with the print settings. The PDF is written once,
-// on the first documentURL() call, into the private temporary folder under the first free name
-// "MSVImage.pdf", "MSVImage_1.pdf", ...; it stays there after the document goes.
+// on the first documentURL() call or beforehand on the background queue, into the private
+// temporary folder under the first free name "MSVImage.pdf", "MSVImage_1.pdf", ...; it stays
+// there after the document goes.
 class KRMSVImageDocument : public GBImageDocument, public KRMSVDocument
 {
 public:
@@ -28,6 +29,10 @@ public:
 
     // Empty when the PDF file could not be written.
     QUrl documentURL() override;
+    // Writes the PDF file on the background queue, then calls back on the main thread, where
+    // documentURL() answers at once; at once when written already. A file that could not be
+    // written there is not tried again by documentURL().
+    void prepareDocumentURL(std::function<void()> completion);
     void setDocumentURL(const QUrl &url) override { m_filePath = url; }
     QString MIMEType() const override { return QStringLiteral("application/pdf"); }
     void setMIMEType(const QString &) override { }
@@ -41,10 +46,14 @@ public:
     QRectF printableArea() const;
 
 private:
-    bool writePDF(QFile &file);
+    void takePreparedFile(const QUrl &path, bool written);
 
     std::shared_ptr<GBImagePrintableContent> m_imagePrintableContent;
     QUrl m_filePath;
     bool m_written = false;
+    bool m_fileTried = false;
     QString m_title;
+    // The callers waiting for the background write.
+    QList<std::function<void()>> m_preparing;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,6 +1,7 @@
 #include "KRMSVPrintLocationJob.h"
 
 #include "KRAdjustedMSVDocument.h"
+#include "KRMSVImageDocument.h"
 
 #include "KRMSVPrintJobHistoryJob.h"
 #include "KRPrintJobHistoryManager.h"
@@ -11,6 +12,7 @@
 #include "platform/Scheduler.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 
 namespace {
 
@@ -132,10 +134,35 @@ QString KRMSVPrintLocationJob::progressMessage() const
 
 void KRMSVPrintLocationJob::submit()
 {
-    if (m_job || m_ended)
+    if (m_job || m_ended || m_documentsPreparing > 0)
         return;
     m_pending = false;
     m_shouldCancel = false;
+    // An image's PDF is drawn, compressed and written on the background queue, not here on the
+    // interface thread; the print goes up once every file is there. Cancelling or invalidating
+    // the job meanwhile drops the continuation with the timer context.
+    QList<std::shared_ptr<KRMSVImageDocument>> images;
+    for (const auto &document : std::as_const(m_jobDocuments))
+        if (auto image = std::dynamic_pointer_cast<KRMSVImageDocument>(document))
+            images.append(std::move(image));
+    if (images.isEmpty()) {
+        submitPrintRequest();
+        return;
+    }
+    m_documentsPreparing = images.size();
+    const QPointer<QObject> context = m_timerContext.get();
+    for (const auto &image : std::as_const(images)) {
+        image->prepareDocumentURL([this, context] {
+            if (context && --m_documentsPreparing == 0)
+                submitPrintRequest();
+        });
+    }
+}
+
+void KRMSVPrintLocationJob::submitPrintRequest()
+{
+    if (m_job || m_ended)
+        return;
     QList<std::shared_ptr<OVPrintableContent>> contents;
     for (const auto &wrapper : std::as_const(m_adjustedDocuments)) {
         auto content = std::make_shared<OVPrintableContent>();

@@ -34,6 +34,7 @@ public:
     const std::shared_ptr<KRMSVJobFetchRequest> &fetchRequest() const { return m_fetchRequest; }
     void setFetchRequest(const std::shared_ptr<KRMSVJobFetchRequest> &request);
 
+    // The print goes up once the image documents' files are written.
     void submit();
     void cancel() override;
     void abort() override { cancel(); }
@@ -67,6 +68,7 @@ public:
     void MSVPrintRequestDidUploadBytes(KRMSVPrintRequest *request, qint64 bytes, qint64 percent) override;
 
 private:
+    void submitPrintRequest();
     void fetchJobState();
     void scheduleFetch();
     void didCompleteJob();
@@ -88,6 +90,7 @@ private:
     bool m_shouldCancel = false;
     bool m_pending = true;
     bool m_ended = false;
+    qsizetype m_documentsPreparing = 0;
     // Delayed calls (the start notice, the next fetch) end with it.
     std::unique_ptr<QObject> m_timerContext = std::make_unique<QObject>();
 };

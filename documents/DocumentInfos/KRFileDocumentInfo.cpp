@@ -14,6 +14,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
+#include <QtGui/QImageReader>
 
 #include <poppler-qt6.h>
 
@@ -184,6 +185,16 @@ QSizeF KRFileDocumentInfo::imageSize() const
     const QSizeF size = ImageAttributes::imageSize(imageSourceProperties());
     if (!size.isEmpty())
         return size;
+    // Properties kept without a size: the header still tells the size the image would be decoded
+    // at. Only an image whose header tells none goes to the decoder, which refuses it unread.
+    if (isImageDocumentInfo() && file() && !file()->path().isEmpty()) {
+        QImageReader reader(file()->path());
+        reader.setAutoTransform(false);
+        const platform::DeclaredImageSize declared
+            = platform::checkDeclaredImageSize(reader, ImageAttributes::MaximumImagePixels);
+        if (declared.verdict == platform::DeclaredImageSize::Allowed)
+            return QSizeF(double(declared.width), double(declared.height));
+    }
     return QSizeF(UIImage().size());
 }
 

@@ -109,6 +109,21 @@ GBImageDocument::GBImageDocument(
         m_imageCompositionResult = composer(QSizeF(image.size()), info->pageRect().size(), info->numberOfImages());
 }
 
+GBImageDocument::GBImageDocument(const GBImageDocument &other, GBPrintInfo::Ptr printInfo, CopyTag)
+    : GBDocument(std::move(printInfo))
+    , m_image(other.m_image)
+    , m_imageCompositionResult(other.m_imageCompositionResult)
+    , m_originalImageOrientation(other.m_originalImageOrientation)
+{ }
+
+std::shared_ptr<GBImageDocument> GBImageDocument::renderingCopy() const
+{
+    // Already cropped and composed: the copy takes the results, not the work.
+    const auto info = printInfo();
+    return std::shared_ptr<GBImageDocument>(
+        new GBImageDocument(*this, info ? info->copyPrintInfo() : nullptr, CopyTag {}));
+}
+
 QRectF GBImageDocument::imageRect() const
 {
     QRectF rect(0, 0, m_image.width(), m_image.height());

@@ -64,8 +64,16 @@ public:
     // The page as a one-page PDF of the media box, drawn from the printable area's corner and
     // clipped to it, the pixels in the default target colour space; false when nothing was drawn.
     bool writeOnePagePDF(QIODevice *device, const QRectF &mediaBox, const QRectF &printableArea);
+    // A document that draws the same page from a print info of its own, to be drawn on another
+    // thread while this one stays in use here. Made on the thread that uses this document.
+    std::shared_ptr<GBImageDocument> renderingCopy() const;
 
 private:
+    struct CopyTag
+    {
+    };
+    GBImageDocument(const GBImageDocument &other, GBPrintInfo::Ptr printInfo, CopyTag);
+
     QImage m_image;
     QVariantMap m_imageCompositionResult;
     platform::ImageOrientation m_originalImageOrientation;

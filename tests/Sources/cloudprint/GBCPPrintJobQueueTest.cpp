@@ -101,6 +101,8 @@ TEST_F(GBCPPrintJobQueueTest, APDFAndAPhotoArePrintedThroughTheQueue)
         ASSERT_NE(queue->queueItemForJob(job), nullptr);
         EXPECT_EQ(job->name(), c.jobName);
         const QString generated = job->jobID();
+        // A photo's PDF is written on the background queue: its size is known once it is there.
+        ASSERT_TRUE(runUntil([&] { return job->totalDataSize() > 0; }));
         const quint64 total = job->totalDataSize();
         ASSERT_EQ(job->cloudDocuments().size(), 1);
         // The photo's bytes are the one-page PDF made from it.

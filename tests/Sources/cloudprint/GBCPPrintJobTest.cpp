@@ -4,12 +4,16 @@
 #include "KRCloudPrintJobHistoryBinding.h"
 #include "MPCPPrintPreviewJob.h"
 
+#include "BackgroundQueueHold.h"
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "Spoolcraft/PrintService/core/GBPrintJobState.h"
+#include "Spoolcraft/PrintService/core/GBPrintingEnvironment.h"
 #include "foundation/KRFile.h"
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
 #include <QtGui/QImage>
 
 #include <chrono>
@@ -155,6 +159,67 @@ TEST_F(GBCPPrintJobTest, APhotoIsUploadedAsAOnePagePDF)
     EXPECT_TRUE(states.states.last().value(GBPrintJobState::IsCompletedKey).toBool());
     // Its documents are given up once it ended.
     EXPECT_TRUE(job->cloudDocuments().isEmpty());
+}
+
+// The photo's PDF is drawn, compressed and written on the background queue: while the queue is
+// held the job is made and submitted and nothing is written or sent; once the file is there it goes
+// up as before. Cancelled while the file is written, the job ends at once and sends nothing.
+TEST_F(GBCPPrintJobTest, APhotosPDFIsWrittenOnTheBackgroundQueueAndACancelMeanwhileSendsNothing)
+{
+    const QDir temporary(GBPrintingEnvironment::environment().temporaryFolderPath());
+    const auto imageFiles = [&] { return temporary.entryList({ QStringLiteral("Image*.pdf") }, QDir::Files); };
+    for (const bool cancel : { false, true }) {
+        SCOPED_TRACE(cancel ? "cancelled while written" : "printed");
+        states = {};
+        const QStringList filesBefore = imageFiles();
+        testsupport::BackgroundQueueHold hold;
+        auto job = std::dynamic_pointer_cast<GBCPPrintJob>(
+            service->submitJobWithPrintableContent(imageContent(), printInfo()));
+        ASSERT_NE(job, nullptr);
+        job->addDelegate(&states);
+        const int before = requestCount();
+        ASSERT_TRUE(service->startJob(job));
+        EXPECT_FALSE(job->isPending());
+        settle();
+        EXPECT_EQ(requestCount(), before);
+        EXPECT_EQ(job->totalDataSize(), 0u);
+        EXPECT_EQ(imageFiles(), filesBefore);
+
+        if (cancel) {
+            job->cancel();
+            clock.advance(100ms);
+            EXPECT_EQ(states.completed, 1);
+            EXPECT_TRUE(job->isCancelled());
+            hold.release();
+            platform::Dispatch::waitForGlobalQueue();
+            settle();
+            EXPECT_EQ(requestCount(), before);
+            // The file written for nobody is not left behind.
+            EXPECT_EQ(imageFiles(), filesBefore);
+            continue;
+        }
+
+        hold.release();
+        ASSERT_TRUE(runUntil([&] { return job->printJob()->processingStatus() == 16; }));
+        clock.advance(100ms);
+        EXPECT_EQ(states.completed, 1);
+        EXPECT_TRUE(job->isCompletedSuccessfully());
+        EXPECT_EQ(stepsSince(before).size(), 3) << stepsSince(before).join(", ").toStdString();
+        const QByteArray uploaded = standIn().printJobs().last().uploads.value(0);
+        EXPECT_EQ(job->totalDataSize(), quint64(uploaded.size()));
+        // The file counted holds what went up, a page of the paper's size.
+        QStringList made = imageFiles();
+        for (const QString &name : filesBefore)
+            made.removeOne(name);
+        ASSERT_EQ(made.size(), 1);
+        const QString path = temporary.filePath(made.first());
+        EXPECT_EQ(testsupport::readFile(path), uploaded);
+        const auto info = testsupport::runProcess(QStringLiteral("pdfinfo"), { path });
+        ASSERT_TRUE(info.ok) << info.err.constData();
+        EXPECT_TRUE(info.out.simplified().contains("Pages: 1"));
+        EXPECT_TRUE(info.out.simplified().contains("Page size: 612 x 792 pts")) << info.out.constData();
+        QFile::remove(path);
+    }
 }
 
 TEST_F(GBCPPrintJobTest, AFailedUploadStopsTheJobWithItsError)

@@ -2,13 +2,22 @@
 #include "KRAdjustedMSVDocument.h"
 #include "KRMSRPrintService.h"
 
+#include "BackgroundQueueHold.h"
 #include "FakeMSVServiceManager.h"
+#include "KRMSVImageDocument.h"
 #include "KRMSVPrintJobHistoryJob.h"
 #include "KRPrintJobHistoryManager.h"
+#include "MainQueue.h"
 #include "Spoolcraft/PrintService/core/GBDocument.h"
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "foundation/NumberExtension.h"
+#include "platform/Dispatch.h"
 #include "platform/Scheduler.h"
+#include "platform/StandardPaths.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtGui/QImage>
 
 #include <gtest/gtest.h>
 
@@ -281,4 +290,93 @@ TEST_F(KRMSVPrintLocationJobTest, ARefusedPrintEndsTheJobInsteadOfWaitingForEver
     clock.advance(0ms);
     EXPECT_EQ(events.take(), (QStringList { "started", "completed" }));
     EXPECT_TRUE(job->isStopped());
+}
+
+// An image's PDF is drawn, compressed and written on the background queue: while the queue is held
+// the job is submitted and nothing is written, started or sent; once the file is there the print
+// goes up with it, a page of the paper with the image. Cancelled while the file is written, the
+// job ends at once and sends nothing.
+TEST_F(KRMSVPrintLocationJobTest, AnImagesPDFIsWrittenOnTheBackgroundQueueAndACancelMeanwhileSendsNothing)
+{
+    const QDir temporary(platform::StandardPaths::temporaryDirectory());
+    const auto imageFiles = [&] { return temporary.entryList({ QStringLiteral("MSVImage*.pdf") }, QDir::Files); };
+    const auto removeMade = [&](const QStringList &before) {
+        for (const QString &name : imageFiles())
+            if (!before.contains(name))
+                QFile::remove(temporary.filePath(name));
+    };
+    for (const bool cancel : { false, true }) {
+        SCOPED_TRACE(cancel ? "cancelled while written" : "printed");
+        sdk.all.clear();
+        sdk.pending.clear();
+        events.take();
+        const QStringList filesBefore = imageFiles();
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        auto content = std::make_shared<GBPrintableContent>();
+        content->setImageContent(image);
+        auto info = std::make_shared<GBPrintInfo>();
+        info->setPaper(
+            GBPaper(QStringLiteral("na_letter_8.5x11in"), QSizeF(612, 792), QRectF(18, 18, 576, 756)), false);
+        info->setJobName(QStringLiteral("Harbour.pdf"));
+        const auto document = KRMSVImageDocument::documentWithImagePrintableContent(content, info);
+        ASSERT_NE(document, nullptr);
+        document->setTitle(info->jobName());
+
+        testsupport::BackgroundQueueHold hold;
+        const auto job
+            = std::make_shared<KRMSVPrintLocationJob>(info, location, QList<std::shared_ptr<GBDocument>> { document });
+        job->addDelegate(&events);
+        EXPECT_TRUE(location->startJob(job));
+        EXPECT_FALSE(job->isPending());
+        ASSERT_TRUE(testsupport::flushMainQueue());
+        clock.advance(0ms);
+        EXPECT_TRUE(sdk.all.isEmpty());
+        EXPECT_TRUE(events.take().isEmpty());
+        EXPECT_TRUE(document->filePath().isEmpty());
+        EXPECT_EQ(imageFiles(), filesBefore);
+
+        if (cancel) {
+            job->cancel();
+            EXPECT_EQ(events.take(), QStringList { "completed" });
+            EXPECT_TRUE(job->isCancelled());
+            hold.release();
+            platform::Dispatch::waitForGlobalQueue();
+            ASSERT_TRUE(testsupport::flushMainQueue());
+            clock.advance(0ms);
+            EXPECT_TRUE(sdk.all.isEmpty());
+            EXPECT_TRUE(events.take().isEmpty());
+            removeMade(filesBefore);
+            continue;
+        }
+
+        hold.release();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return printRequest() != nullptr; }));
+        clock.advance(0ms);
+        EXPECT_EQ(events.take(), QStringList { "started" });
+        const auto contents = printRequest()->printableContent();
+        ASSERT_EQ(contents.size(), 1);
+        EXPECT_EQ(contents.first()->fileName(), QStringLiteral("Harbour.pdf"));
+        EXPECT_EQ(contents.first()->fileExtension(), QStringLiteral("pdf"));
+        const QString uploaded = contents.first()->filePath();
+        ASSERT_FALSE(document->filePath().isEmpty());
+        EXPECT_EQ(testsupport::readFile(uploaded), testsupport::readFile(document->filePath().toLocalFile()));
+        const auto pdf = testsupport::runProcess(QStringLiteral("pdfinfo"), { uploaded });
+        ASSERT_TRUE(pdf.ok) << pdf.err.constData();
+        EXPECT_TRUE(pdf.out.simplified().contains("Pages: 1"));
+        EXPECT_TRUE(pdf.out.simplified().contains("Page size: 612 x 792 pts")) << pdf.out.constData();
+        const QString raster = testsupport::freshFolder(QStringLiteral("msv-image-job")) + QStringLiteral("/page");
+        const auto drawn = testsupport::runProcess(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-r"), QStringLiteral("18"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                uploaded, raster });
+        ASSERT_TRUE(drawn.ok) << drawn.err.constData();
+        // Placed as it stands from the printable area's corner: 120 x 80 points from (18, 18).
+        const QImage page(raster + QStringLiteral(".png"));
+        const QColor inside = page.pixelColor(19, 14);
+        const QColor outside = page.pixelColor(76, 99);
+        EXPECT_TRUE(inside.red() > 200 && inside.green() < 60 && inside.blue() < 60) << qPrintable(inside.name());
+        EXPECT_EQ(outside, QColor(Qt::white)) << qPrintable(outside.name());
+        job->cancel();
+        removeMade(filesBefore);
+    }
 }

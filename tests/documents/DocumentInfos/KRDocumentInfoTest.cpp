@@ -409,6 +409,33 @@ TEST(KRDocumentInfoTest, OversizedImagesAreNeverDecodedByAnyEntryPoint)
     }
 }
 
+// Properties kept without a size (taken from another version of the file) still give the size from
+// the header: the image is not decoded for it. A file whose header tells none is refused by the
+// decoder unread, and is invalid as before.
+TEST(KRDocumentInfoTest, ASizeMissingFromTheKeptPropertiesComesFromTheHeaderWithoutADecode)
+{
+    ScratchFolder folder;
+    const QString path = folder.file(QStringLiteral("tall.bmp"));
+    // Seven million pixels: a decode would ask for far more than the watch allows.
+    writeAll(path, testsupport::bitmapDeclaring(12, -589816, 16, 3937));
+    const auto info = fileInfo(path, QStringLiteral("image/bmp"));
+    info->setProperty(QVariantMap { { ImageAttributes::DPIWidthKey, 100.0 }, { ImageAttributes::DPIHeightKey, 100.0 } },
+        KRDocumentInfo::ImageSourcePropertiesKey);
+    testsupport::LargeImageAllocationWatch watch;
+    EXPECT_EQ(info->imageSize(), QSizeF(12, 589816));
+    EXPECT_EQ(watch.refusedAllocations(), 0);
+    EXPECT_FALSE(info->fileLoadingError());
+
+    const QString broken = folder.file(QStringLiteral("broken.bmp"));
+    writeAll(broken, "BM not really");
+    const auto bad = fileInfo(broken, QStringLiteral("image/bmp"));
+    EXPECT_TRUE(bad->imageSize().isEmpty());
+    ASSERT_TRUE(bad->fileLoadingError());
+    EXPECT_EQ(bad->fileLoadingError()->code(), ImageAttributes::ImageFileUnreadable);
+    EXPECT_FALSE(bad->isValid());
+    EXPECT_EQ(watch.refusedAllocations(), 0);
+}
+
 TEST(KRDocumentInfoTest, ImageFilesReportTheResolutionTheyName)
 {
     ScratchFolder folder;

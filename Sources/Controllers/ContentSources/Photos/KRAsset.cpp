@@ -5,6 +5,45 @@
 
 #include "platform/ImageLimit.h"
 
+namespace {
+
+// The stored bytes as a device read where its reader asks: an image's header comes without the
+// rest of the file.
+class RepresentationDevice : public QIODevice
+{
+public:
+    explicit RepresentationDevice(platform::PhotoRepresentationPtr stored)
+        : m_stored(std::move(stored))
+    {
+        // Unbuffered: every read is at the position seek() set.
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 size() const override { return qMax<qint64>(0, m_stored->size()); }
+    bool seek(qint64 position) override
+    {
+        if (!QIODevice::seek(position))
+            return false;
+        m_offset = position;
+        return true;
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 read = m_stored->getBytes(data, m_offset, maxSize);
+        if (read > 0)
+            m_offset += read;
+        return read;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    platform::PhotoRepresentationPtr m_stored;
+    qint64 m_offset = 0;
+};
+
+} // namespace
+
 KRAssetPtr KRAsset::create(const platform::PhotoAssetPtr &asset)
 {
     const QString ID = identifier(asset);
@@ -159,7 +198,24 @@ QSizeF KRAsset::dimensions() const
         values.value(platform::PhotoMetadata::PixelHeightKey).toDouble());
     if (declared.width() != 0 || declared.height() != 0)
         return declared;
-    return QSizeF(fullResolutionImage().size());
+    return fullResolutionImageSize();
+}
+
+// The size fullResolutionImage() would have, from the file's header: the photo is not decoded.
+// Where the header tells no size within the limit the decode would refuse it as well.
+QSizeF KRAsset::fullResolutionImageSize() const
+{
+    const auto stored = representation();
+    if (!stored || !metadata().value(platform::PhotoMetadata::AdjustmentXMPKey).toString().isEmpty())
+        return {};
+    RepresentationDevice device(stored);
+    QImageReader reader(&device);
+    reader.setAutoTransform(false);
+    const platform::DeclaredImageSize declared = platform::checkDeclaredImageSize(reader);
+    if (declared.verdict != platform::DeclaredImageSize::Allowed)
+        return {};
+    const QRectF rect(0, 0, double(declared.width), double(declared.height));
+    return orientationTransform(stored->orientation()).mapRect(rect).size();
 }
 
 int KRAsset::orientation() const

@@ -65,6 +65,7 @@ signals:
 
 private:
     platform::PhotoRepresentationPtr representation() const;
+    QSizeF fullResolutionImageSize() const;
 
     mutable std::mutex m_mutex;
     platform::PhotoAssetPtr m_asset;

@@ -3,6 +3,7 @@
 #include "FakePhotoStore.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,6 +91,73 @@ TEST(KRAssetsGroupTest, SizeAndResolutionFallBackInOrder)
     const KRAssetPtr second = KRAsset::create(photo);
     EXPECT_EQ(second->dimensions(), QSizeF(30, 20));
     EXPECT_EQ(second->DPI(), QSizeF(300, 150));
+}
+
+// A photo whose store and metadata tell no size is measured from its file's header: only the
+// first bytes are read, nothing is decoded, and the answer is the full-resolution image's size,
+// turned upright. Where no image would be made (stored edits, a size past the limit, bytes that
+// tell none) the answer stays the empty size.
+TEST(KRAssetsGroupTest, WithoutAStoredSizeTheHeaderGivesItWithoutADecode)
+{
+    // Counts the bytes read.
+    struct CountingPhoto : FakePhotoStore::Photo
+    {
+        mutable qint64 read = 0;
+        qint64 getBytes(char *buffer, qint64 offset, qint64 length, platform::ErrorPtr *error) const override
+        {
+            const qint64 count = FakePhotoStore::Photo::getBytes(buffer, offset, length, error);
+            read += qMax<qint64>(0, count);
+            return count;
+        }
+    };
+    // Noise does not compress: a file of about 3 MB.
+    QImage noise(1200, 800, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x)
+            line[x] = (seed = seed * 1664525u + 1013904223u) | 0xff000000u;
+    }
+    const QByteArray png = assetGroupPNG(noise);
+    ASSERT_GT(png.size(), 1'000'000);
+    // A PNG header that declares more pixels than may be decoded.
+    QByteArray oversized = png.left(33);
+    qToBigEndian<quint32>(100000, oversized.data() + 16);
+    qToBigEndian<quint32>(100000, oversized.data() + 20);
+
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        int orientation;
+        QVariantMap values;
+        QSizeF size;
+    } cases[] = {
+        { "as stored", png, 0, {}, QSizeF(1200, 800) },
+        { "stored on its side", png, 2, {}, QSizeF(800, 1200) },
+        { "turned half way", png, 1, {}, QSizeF(1200, 800) },
+        { "with stored edits", png, 0,
+            { { platform::PhotoMetadata::AdjustmentXMPKey, QStringLiteral("<x:xmpmeta/>") } }, QSizeF() },
+        { "past the limit", oversized, 0, {}, QSizeF() },
+        { "no image", QByteArray(4096, 'x'), 0, {}, QSizeF() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto photo = std::make_shared<CountingPhoto>();
+        photo->name = QStringLiteral("p");
+        photo->bytes = c.bytes;
+        photo->orientationCode = c.orientation;
+        photo->values = c.values;
+        const KRAssetPtr asset = KRAsset::create(photo);
+        EXPECT_EQ(asset->dimensions(), c.size);
+        EXPECT_LT(photo->read, 200'000);
+        if (!c.size.isEmpty()) {
+            // What the full-resolution image has.
+            photo->read = 0;
+            EXPECT_EQ(QSizeF(asset->fullResolutionImage().size()), c.size);
+            EXPECT_EQ(photo->read, c.bytes.size());
+        }
+    }
 }
 
 TEST(KRAssetsGroupTest, StoredEditsOrUnreadableBytesGiveNoFullResolutionImage)
