@@ -123,11 +123,12 @@ TEST_F(GBPrinterInfoLoaderTest, ManagementDataLoaderReadsEveryKeyItKnows)
         { Key::PrinterStatus, qint64(GBPrinterStatusReady) },
         { Key::OrvioerID, QStringLiteral("orvio-7f3a2b91c4") },
     };
-    for (const auto &[key, value] : expected) {
+    for (const auto &entry : expected) {
+        const QString &key = entry.first;
         SCOPED_TRACE(key.toStdString());
         answer = ask(recorder, [&] { loader.obtainStatusValueForKey(key); });
         EXPECT_EQ(answer.key, key);
-        EXPECT_EQ(answer.value, value);
+        EXPECT_EQ(answer.value, entry.second);
         EXPECT_FALSE(answer.error);
     }
 
