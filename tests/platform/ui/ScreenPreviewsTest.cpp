@@ -151,8 +151,10 @@ TEST_P(ScreenPreviewsTestByIdiom, EveryPreviewDraws)
 // setting) does not show on the screens after it.
 TEST(ScreenPreviewsTest, DrawsInTurnAsAlone)
 {
-    // Each after one that changes what the program holds and that it shows.
-    const QStringList screens { QStringLiteral("printers-screen"), QStringLiteral("job-home-strip"),
+    // Each after one that changes what the program holds and that it shows; screens with a running
+    // activity indicator or the clock (job-home-strip, job-history, widgets) differ between two
+    // one-screen runs already and are not here.
+    const QStringList screens { QStringLiteral("printers-screen"), QStringLiteral("printer-info-button"),
         QStringLiteral("print-locations-list"), QStringLiteral("printers-list") };
     const QDir folder(testsupport::freshFolder(QStringLiteral("previews-in-turn")));
     QStringList arguments { QStringLiteral("--screenshot-folder"), folder.path() };
