@@ -154,8 +154,11 @@ TEST(ScreenPreviewsTest, DrawsInTurnAsAlone)
     // Each after one that changes what the program holds and that it shows; screens with a running
     // activity indicator or the clock (job-home-strip, job-history, widgets) differ between two
     // one-screen runs already and are not here.
-    const QStringList screens { QStringLiteral("printers-screen"), QStringLiteral("printer-info-button"),
-        QStringLiteral("print-locations-list"), QStringLiteral("printers-list") };
+    // The photos grid (an album sorted by the files' dates) and the social albums (covers loaded on
+    // threads of their own while the albums' photos are listed) draw alike every time too.
+    const QStringList screens { QStringLiteral("printers-screen"), QStringLiteral("photos-grid"),
+        QStringLiteral("printer-info-button"), QStringLiteral("facebook-albums"), QStringLiteral("print-locations-list"),
+        QStringLiteral("printers-list") };
     const QDir folder(testsupport::freshFolder(QStringLiteral("previews-in-turn")));
     QStringList arguments { QStringLiteral("--screenshot-folder"), folder.path() };
     for (const QString &screen : screens)
