@@ -221,9 +221,11 @@ int main(int argc, char *argv[])
         const std::optional<QString> child = drawInChildren(screens, written);
         if (!child)
             return written ? 0 : 1;
-        // The child goes on as the program of one screen, over a private home of its own.
+        // The child goes on as the program of one screen, over a private home of its own made where
+        // that program would make it.
         if (home)
             home->setAutoRemove(false);
+        ProgramRun::leavePrivateHome();
         home = ProgramRun::usePrivateHome();
         shown = *child;
         shotPath = QDir(folder).filePath(shown + QStringLiteral(".png"));
