@@ -18,6 +18,8 @@
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
+#include <map>
+#include <optional>
 
 ProgramRun::Leftovers::~Leftovers()
 {
@@ -29,12 +31,28 @@ ProgramRun::Leftovers::~Leftovers()
     QCoreApplication::removePostedEvents(nullptr);
 }
 
+namespace {
+
+constexpr const char *HomeVariables[] = { "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR" };
+
+// Each variable's value before the first private home, none when it was unset.
+std::map<QByteArray, std::optional<QByteArray>> &homeBefore()
+{
+    static std::map<QByteArray, std::optional<QByteArray>> before;
+    return before;
+}
+
+} // namespace
+
 std::unique_ptr<QTemporaryDir> ProgramRun::usePrivateHome()
 {
+    if (homeBefore().empty())
+        for (const char *variable : HomeVariables)
+            homeBefore()[variable] = qEnvironmentVariableIsSet(variable) ? std::optional(qgetenv(variable)) : std::nullopt;
     auto home = std::make_unique<QTemporaryDir>(
         platform::StandardPaths::temporaryDirectory() + QStringLiteral("/screen-XXXXXX"));
     if (home->isValid()) {
-        for (const char *variable : { "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR" }) {
+        for (const char *variable : HomeVariables) {
             const QString folder = home->filePath(QString::fromLatin1(variable).toLower());
             QDir().mkpath(folder);
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -42,6 +60,16 @@ std::unique_ptr<QTemporaryDir> ProgramRun::usePrivateHome()
         }
     }
     return home;
+}
+
+void ProgramRun::leavePrivateHome()
+{
+    for (const auto &[variable, value] : homeBefore()) {
+        if (value)
+            qputenv(variable.constData(), *value);
+        else
+            qunsetenv(variable.constData());
+    }
 }
 
 void ProgramRun::setUp(bool tablet, bool screenshot)

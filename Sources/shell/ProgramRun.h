@@ -27,6 +27,9 @@ public:
     // private folder of its own, removed when the run ends, never to the user's. Called before the
     // application object is made.
     static std::unique_ptr<QTemporaryDir> usePrivateHome();
+    // The variables usePrivateHome() set back to what they were before its first call: a private
+    // home made after it sits where that of a program of its own would, not inside the last one.
+    static void leavePrivateHome();
     // The device of the idiom, the application's font and, for a screenshot, no animations and no
     // map tiles from the network. Called once the application object stands.
     static void setUp(bool tablet, bool screenshot);

@@ -19,9 +19,15 @@
 #include "platform/ui/Window.h"
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <optional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +52,73 @@ void registerPreviews()
     registerApplicationPreviews();
 }
 
+// How a child that drew a screen ended, as the program of one screen would have: 0 drawn, 3 not
+// shown on this idiom, 1 not written.
+QByteArray outcome(int status)
+{
+    if (WIFEXITED(status)) {
+        switch (WEXITSTATUS(status)) {
+        case 0:
+            return "drawn";
+        case 3:
+            return "not shown";
+        case 1:
+            return "not written";
+        default:
+            return "failed with exit code " + QByteArray::number(WEXITSTATUS(status));
+        }
+    }
+    if (WIFSIGNALED(status))
+        return "crashed with signal " + QByteArray::number(WTERMSIG(status));
+    return "failed";
+}
+
+// Threads of this process: a child of a process with more than one could inherit a lock another
+// thread held.
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Starts a child for each screen in turn, from the program as it stands with its application object
+// made and nothing shown: each screen starts from the same state, as a program of its own would,
+// without the cost of loading and starting one. In a child, the screen it is to draw; in this
+// program, nothing once every child has ended, with how each ended printed on the standard output
+// and written false when one did not draw its screen.
+std::optional<QString> drawInChildren(const QStringList &screens, bool &written)
+{
+    written = true;
+    for (const QString &screen : screens) {
+        if (const int threads = threadCount(); threads != 1) {
+            std::fprintf(stderr, "Cannot draw in a child: the program runs %d threads.\n", threads);
+            written = false;
+            return std::nullopt;
+        }
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t child = ::fork();
+        if (child == 0)
+            return screen;
+        int status = 0;
+        pid_t ended = -1;
+        if (child > 0)
+            do
+                ended = ::waitpid(child, &status, 0);
+            while (ended < 0 && errno == EINTR);
+        if (ended != child) {
+            std::fprintf(stderr, "Cannot start a child to draw \"%s\".\n", qPrintable(screen));
+            written = false;
+            return std::nullopt;
+        }
+        const QByteArray how = outcome(status);
+        if (how != "drawn" && how != "not shown")
+            written = false;
+        std::printf("%s\t%s\n", qPrintable(screen), how.constData());
+    }
+    std::fflush(stdout);
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -65,14 +138,23 @@ int main(int argc, char *argv[])
     parser.addVersionOption();
     const QCommandLineOption listOption(
         QStringLiteral("list"), QStringLiteral("Lists the previews and their libraries."));
-    const QCommandLineOption screenOption(
-        QStringLiteral("screen"), QStringLiteral("The preview to show (see --list)."), QStringLiteral("name"));
+    const QCommandLineOption screenOption(QStringLiteral("screen"),
+        QStringLiteral("The preview to show (see --list); with --screenshot-folder, one of those to draw (may be "
+                       "given again; every preview when none is)."),
+        QStringLiteral("name"));
     const QCommandLineOption idiomOption(QStringLiteral("idiom"),
         QStringLiteral("The device to be: phone (default) or tablet."), QStringLiteral("idiom"),
         QStringLiteral("phone"));
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
         QStringLiteral("Draws the window into a PNG file and exits."), QStringLiteral("file"));
-    parser.addOptions({ listOption, screenOption, idiomOption, screenshotOption });
+    const QCommandLineOption folderOption(QStringLiteral("screenshot-folder"),
+        QStringLiteral(
+            "Draws the previews in turn, each by a child of this program, into FOLDER/NAME.png, printing a line for "
+            "each: its name, "
+            "a tab, and how it ended: drawn, not shown (a screen of the other idiom only), not written, or "
+            "how it failed."),
+        QStringLiteral("folder"));
+    parser.addOptions({ listOption, screenOption, idiomOption, screenshotOption, folderOption });
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         return 2;
@@ -92,15 +174,20 @@ int main(int argc, char *argv[])
             std::printf("%s\t%s\n", qPrintable(name), qPrintable(registry.preview(name)->library));
         return 0;
     }
+    const bool many = parser.isSet(folderOption);
     const QString screen = parser.value(screenOption);
-    if (screen.isEmpty()) {
+    QStringList screens = many ? parser.values(screenOption) : QStringList { screen };
+    if (many && screens.isEmpty())
+        screens = registry.names();
+    if (!many && screen.isEmpty()) {
         std::fprintf(stderr, "Name a preview with --screen NAME (--list lists them).\n");
         return 2;
     }
-    if (!registry.preview(screen)) {
-        std::fprintf(stderr, "Unknown preview \"%s\" (--list lists them).\n", qPrintable(screen));
-        return 2;
-    }
+    for (const QString &name : screens)
+        if (!registry.preview(name)) {
+            std::fprintf(stderr, "Unknown preview \"%s\" (--list lists them).\n", qPrintable(name));
+            return 2;
+        }
     const QString idiom = parser.value(idiomOption).toLower();
     if (idiom != QLatin1String("phone") && idiom != QLatin1String("tablet")) {
         std::fprintf(stderr, "Unknown idiom \"%s\": use phone or tablet.\n", qPrintable(idiom));
@@ -112,23 +199,49 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "--screenshot needs a file name.\n");
         return 2;
     }
+    const QString folder = parser.value(folderOption);
+    if (many && screenshot) {
+        std::fprintf(stderr, "--screenshot draws one preview, --screenshot-folder several: use one of them.\n");
+        return 2;
+    }
+    if (many && (folder.isEmpty() || !QDir().mkpath(folder))) {
+        std::fprintf(stderr, "--screenshot-folder needs a folder it can write to.\n");
+        return 2;
+    }
     // A screenshot needs no display.
-    if (screenshot)
+    if (screenshot || many)
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const auto home = ProgramRun::usePrivateHome();
+    auto home = ProgramRun::usePrivateHome();
 
     KRApplication app(argc, argv);
+    QString shown = screen;
+    QString shotPath = screenshotPath;
+    if (many) {
+        bool written = true;
+        const std::optional<QString> child = drawInChildren(screens, written);
+        if (!child)
+            return written ? 0 : 1;
+        // The child goes on as the program of one screen, over a private home of its own made where
+        // that program would make it.
+        if (home)
+            home->setAutoRemove(false);
+        ProgramRun::leavePrivateHome();
+        home = ProgramRun::usePrivateHome();
+        shown = *child;
+        shotPath = QDir(folder).filePath(shown + QStringLiteral(".png"));
+    }
+    const bool shot = screenshot || many;
     const ProgramRun::Leftovers leftovers;
-    ProgramRun::setUp(idiom == QLatin1String("tablet"), screenshot);
+    ProgramRun::setUp(idiom == QLatin1String("tablet"), shot);
 
     platform::ui::Window window;
     window.setWindowTitle(QStringLiteral("Orvio"));
     // A screen of one idiom only (the tablet preview) is not shown on the other.
-    if (!registry.show(window, screen)) {
-        std::fprintf(stderr, "\"%s\" does not show on a %s.\n", qPrintable(screen), qPrintable(idiom));
+    if (!registry.show(window, shown)) {
+        std::fprintf(stderr, "\"%s\" does not show on a %s.\n", qPrintable(shown), qPrintable(idiom));
         return 3;
     }
-    if (screenshot)
-        return ProgramRun::saveScreenshot(window, screenshotPath) ? 0 : 1;
+    if (shot)
+        return ProgramRun::saveScreenshot(window, shotPath) ? 0 : 1;
     return app.exec();
 }

@@ -22,6 +22,7 @@
 #include "Sources/Controllers/ContentSources/Cloud/KRDocumentStorageController.h"
 #include "Sources/Controllers/ContentSources/Cloud/KRFavouriteAccountsPickerViewController.h"
 #include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
+#include "Sources/Controllers/ContentSources/Cloud/MPStorageThumbnailManager.h"
 #include "Sources/Controllers/ContentSources/Cloud/ScriptedCloudStorage.h"
 #include "Sources/ui/KRColumnHolderViewController.h"
 #include "Sources/ui/KRColumnViewController.h"
@@ -41,12 +42,15 @@
 #include "platform/ui/Window.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
 #include <QtCore/QThread>
 #include <QtGui/QPainter>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
+
+#include <algorithm>
 
 namespace demo {
 
@@ -422,8 +426,10 @@ public:
     QString add(const QString &name, const QByteArray &bytes)
     {
         m_files.insert(QLatin1Char('/') + name, bytes);
-        return QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(name);
+        return url(name);
     }
+    bool has(const QString &name) const { return m_files.contains(QLatin1Char('/') + name); }
+    QString url(const QString &name) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(name); }
 
 private:
     void answer(QTcpSocket *socket)
@@ -465,6 +471,8 @@ public:
             return made;
         }();
         const QString name = QStringLiteral("photo-%1-%2.png").arg(index).arg(width);
+        if (server->has(name))
+            return server->url(name);
         QImage image(width, height, QImage::Format_RGB32);
         QPainter painter(&image);
         const QColor sky = QColor::fromHsv((index * 47) % 360, 90, 235);
@@ -491,19 +499,28 @@ protected:
     void downloadMetadataForItem(const MPCloudStorageItemPtr &item) override
     {
         auto *folder = dynamic_cast<KRFacebookCloudStoragePhotosFolder *>(item->container());
+        // Each album holds photos of its own, numbered on from the album before; its cover is its
+        // last photo, which the album also shows once its photos are listed.
+        const int counts[] = { 9, 14, 5, 21 };
+        const auto firstPhoto = [&counts](int album) {
+            int first = 0;
+            for (int before = 0; before < album; ++before)
+                first += counts[before];
+            return first;
+        };
         QJsonArray data;
         if (folder && folder->photosURL().isEmpty()) {
             const char *names[] = { "Summer trip", "Family", "Garden", "Birthday" };
-            const int counts[] = { 9, 14, 5, 21 };
             for (int album = 0; album < 4; ++album) {
                 data.append(QJsonObject { { QStringLiteral("id"), QStringLiteral("album%1").arg(album) },
                     { QStringLiteral("name"), QString::fromLatin1(names[album]) },
                     { QStringLiteral("type"), QStringLiteral("normal") }, { QStringLiteral("count"), counts[album] },
-                    { QStringLiteral("data"), QJsonArray { demoPhoto(album * 3 + 1) } } });
+                    { QStringLiteral("data"), QJsonArray { demoPhoto(firstPhoto(album) + counts[album] - 1) } } });
             }
         } else {
-            for (int photo = 0; photo < 9; ++photo)
-                data.append(demoPhoto(photo));
+            const int album = std::clamp(item->ID().mid(int(qstrlen("album"))).toInt(), 0, 3);
+            for (int photo = 0; photo < counts[album]; ++photo)
+                data.append(demoPhoto(firstPhoto(album) + photo));
         }
         item->updateWithMetadata(
             std::make_shared<KRFacebookAlbumsMetadata>(QJsonObject { { QStringLiteral("data"), data } }));
@@ -552,12 +569,23 @@ bool showFacebookScreen(platform::ui::Window &window, const QString &name)
     } else {
         showRoot(window, std::make_shared<KRNavigationController>(browser));
     }
-    // The thumbnails load on the thumbnail threads from the loopback server: give them a moment.
-    for (int i = 0; i < 60; ++i) {
+    // The listings come in on this thread, the thumbnails on the thumbnail threads from the loopback
+    // server: the screen is drawn once six seconds have passed on the clock and nothing is loading
+    // any more. The deadline only stops a hang.
+    const std::shared_ptr<KROperationStack> &thumbnails = MPStorageThumbnailManager::defaultManager().operationsStack();
+    const auto loading = [&thumbnails] {
+        return !thumbnails->activeOperations().isEmpty()
+            || std::any_of(thumbnails->operations().cbegin(), thumbnails->operations().cend(),
+                [](const KROperationStack::OperationPtr &operation) { return !operation->isCancelled(); })
+            || storage.currentlyDownloadedItem();
+    };
+    const QDeadlineTimer deadline(60000);
+    for (int i = 0; (i < 60 || loading()) && !deadline.hasExpired(); ++i) {
         QCoreApplication::processEvents();
         clock.advance(std::chrono::milliseconds(100));
         window.layoutIfNeeded();
-        QThread::msleep(25);
+        if (loading())
+            QThread::msleep(5);
     }
     platform::Scheduler::install(nullptr);
     return true;

@@ -15,7 +15,9 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Window.h"
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtGui/QPainter>
 
 namespace demo {
@@ -36,6 +38,7 @@ QString makeDemoPicturesFolder()
         QColor sky;
     } albums[] = { { "", 7, QColor(120, 180, 230) }, { "Holidays", 9, QColor(250, 190, 120) },
         { "Garden", 5, QColor(150, 210, 150) } };
+    const QDateTime taken(QDate(2026, 4, 18), QTime(9, 0), Qt::UTC);
     int seed = 0;
     for (const auto &album : albums) {
         const QString folder = root + (album.folder[0] ? QStringLiteral("/") + QLatin1String(album.folder) : QString());
@@ -51,7 +54,13 @@ QString makeDemoPicturesFolder()
             painter.setBrush(QColor::fromHsv((seed * 37) % 360, 120, 140));
             painter.drawRect(0, 190 + (seed * 13) % 40, 400, 120);
             painter.end();
-            picture.save(folder + QStringLiteral("/IMG_%1.jpg").arg(1000 + seed, 4, 10, QLatin1Char('0')), "JPG", 90);
+            const QString path = folder + QStringLiteral("/IMG_%1.jpg").arg(1000 + seed, 4, 10, QLatin1Char('0'));
+            picture.save(path, "JPG", 90);
+            // An album opens newest first: each photo is taken a minute after the one before, rather
+            // than when this run happened to write it (several in the same tick of the clock).
+            QFile file(path);
+            if (file.open(QIODevice::ReadWrite))
+                file.setFileTime(taken.addSecs(60 * seed), QFileDevice::FileModificationTime);
         }
     }
     return root;
