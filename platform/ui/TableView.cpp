@@ -555,10 +555,21 @@ void TableView::reloadData()
     m_loaded = true;
     emit dataReloaded();
     hideDeleteConfirmation();
-    for (auto &[path, cell] : m_visible) {
-        recycle(cell);
+    // Reusable cells in view go back to the pool still in place, the last row's first, so that the
+    // rows dequeue their own cells again: taking a cell out of the view and showing it again costs
+    // more than giving it its row's contents.
+    std::vector<TableViewCell *> parked;
+    for (auto it = m_visible.rbegin(); it != m_visible.rend(); ++it) {
+        TableViewCell *cell = it->second;
+        if (cell && !cell->isKeptByOwner() && !cell->reuseIdentifier().isEmpty() && cell->superview() == this) {
+            cell->setHighlighted(false);
+            m_reusable[cell->reuseIdentifier()].push_back(cell);
+            parked.push_back(cell);
+        } else {
+            recycle(cell);
+        }
         if (m_delegate)
-            m_delegate->didEndDisplayingCell(this, cell, path);
+            m_delegate->didEndDisplayingCell(this, cell, it->first);
     }
     m_visible.clear();
     m_selected.clear();
@@ -572,6 +583,15 @@ void TableView::reloadData()
     if (clamped != offset && !isDragging())
         setContentOffset(clamped);
     tile();
+    // The parked cells that no row took leave the view.
+    if (!parked.empty()) {
+        std::set<TableViewCell *> shown;
+        for (const auto &[path, cell] : m_visible)
+            shown.insert(cell);
+        for (TableViewCell *cell : parked)
+            if (!shown.count(cell) && cell->superview() == this)
+                cell->removeFromSuperview();
+    }
     placeHeadersAndFooters();
 }
 

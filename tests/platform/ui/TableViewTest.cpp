@@ -169,6 +169,51 @@ TEST_F(TableViewTest, UpdateThatDisagreesWithTheDataReloadsInstead)
     expectCellsMatchData();
 }
 
+TEST_F(TableViewTest, AReloadGivesTheCellsInViewTheirRowsAgainWithoutTakingThemOut)
+{
+    std::map<IndexPath, TableViewCell *> before;
+    for (const IndexPath &path : table->indexPathsForVisibleRows())
+        before[path] = table->cellForRowAtIndexPath(path);
+    // Counts each cell's leaving the table and coming back, which a reload need not do.
+    int moves = 0;
+    struct ParentWatch : QObject
+    {
+        int *moves;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            *moves += event->type() == QEvent::ParentChange;
+            return false;
+        }
+    } watch;
+    watch.moves = &moves;
+    for (const auto &[path, cell] : before)
+        cell->installEventFilter(&watch);
+    rows.sections[1][2] = QStringLiteral("changed");
+    table->reloadData();
+    expectCellsMatchData();
+    EXPECT_EQ(moves, 0);
+    for (const auto &[path, cell] : before)
+        EXPECT_EQ(table->cellForRowAtIndexPath(path), cell) << path.section << "/" << path.row;
+    EXPECT_EQ(table->cellForRowAtIndexPath({ 1, 2 })->textLabel()->text(), QStringLiteral("changed"));
+
+    // Fewer rows than cells: the cells no row took leave the view, and come back when rows do.
+    const QList<QStringList> all = rows.sections;
+    rows.sections = { numbered(QStringLiteral("c"), 2) };
+    table->reloadData();
+    expectCellsMatchData();
+    EXPECT_EQ(table->visibleCells().size(), 2u);
+    int cellsInView = 0;
+    for (View *view : table->subviews())
+        cellsInView += qobject_cast<TableViewCell *>(view) != nullptr;
+    EXPECT_EQ(cellsInView, 2);
+    const int made = rows.cellsMade;
+    rows.sections = all;
+    table->reloadData();
+    expectCellsMatchData();
+    EXPECT_EQ(table->visibleCells().size(), 16u);
+    EXPECT_EQ(rows.cellsMade, made);
+}
+
 TEST_F(TableViewTest, ReloadRowsAsksForNewCells)
 {
     rows.sections[0][1] = QStringLiteral("changed");

@@ -341,6 +341,12 @@ QString KREmailClient::fetchEmailBoxes()
 {
     if (m_valid && !m_emailBoxes.isEmpty())
         return {};
+    // Several screens ask for the mailboxes as an account opens: one listing answers them all.
+    if (m_valid && m_worker) {
+        for (const KREmailClientOperationPtr &operation : m_worker->queue->operations())
+            if (operation->name() == KREmailClientOperation::FetchEmailBoxesName)
+                return {};
+    }
     return scheduleRequest(
         KREmailClientOperation::FetchEmailBoxesName, 0, [](MPInvocationGrabber<KREmailClientProvider> &grabber) {
             grabber.grab(&KREmailClientProvider::fetchEmailBoxes);

@@ -84,6 +84,7 @@ public:
 
     // Each returns the new operation's ID, or null when nothing was queued.
     QString verifyAccount();
+    // Nothing while the mailboxes are known or a listing is already queued or running.
     QString fetchEmailBoxes();
     QString fetchNumberOfMessagesInEmailBox(const KREmailBoxBasePtr &box);
     QString fetchMessagesFromRange(const KREmailMessagesRange &range, const KREmailBoxBasePtr &box);

@@ -48,6 +48,11 @@ public:
     {
         note(QStringLiteral("didFetchNumber"));
     }
+    void emailClientDidFetchMessages(KREmailClient *, const QList<KREmailMessageBasePtr> &,
+        const KREmailMessagesRange &, const KREmailBoxBasePtr &) override
+    {
+        note(QStringLiteral("didFetchMessages"));
+    }
     void emailClientDidFetchEmailMessageAdditionalInfo(KREmailClient *, const KREmailMessageBasePtr &) override
     {
         note(QStringLiteral("didFetchAdditionalInfo"));

@@ -1,3 +1,4 @@
+#include "EmailClientRecorder.h"
 #include "EmailClientsScreensFixture.h"
 
 #include "KRAddEmailAccountViewController.h"
@@ -349,6 +350,54 @@ TEST_F(EmailAccountsHolderTest, ARepeatedAppearanceReportsAndFetchesNothing)
     list()->viewDidDisappear(false);
     list()->viewWillAppear(false);
     EXPECT_EQ(screens().filter(QStringLiteral("/email?accounts=")).size(), 2);
+}
+
+TEST_F(EmailAccountsHolderTest, AnAddedAccountListsItsMailboxesOnce)
+{
+    // The list that appears for the new account and the holder both ask for its mailboxes: the
+    // server sees one listing, and the messages list opens on the mailbox it gave. A plain session
+    // through a relay, so that the commands can be read.
+    const auto server = testsupport::DovecotServer::start({ { QStringLiteral("once"), QStringLiteral("secret-once"),
+                                                              { testsupport::testMailMessage(1), testsupport::testMailMessage(2) }, {} } },
+        testsupport::DovecotOptions { false, {}, {} });
+    ASSERT_TRUE(server);
+    testsupport::RecordingMailRelay relay(server->imapPort);
+    const auto listings = [&relay] {
+        int n = 0;
+        for (const QByteArray &line : relay.sentByClient().split('\n'))
+            n += line.trimmed().split(' ').value(1).toUpper() == "LIST";
+        return n;
+    };
+    for (const bool tablet : { false, true }) {
+        SCOPED_TRACE(tablet);
+        open(tablet, true);
+        ASSERT_TRUE(holder->addEmailAccountViewController());
+        const int before = listings();
+        KREmailAccountBasePtr account = mailAccount("once", "secret-once", "Once");
+        account->setUsingSSL(false);
+        account->setPort(relay.port());
+        sharedAccounts().addEmailAccount(account);
+        ASSERT_EQ(holder->emailClientsManager()->emailClients().size(), 1);
+        EmailClientRecorder recorder;
+        client(0)->addDelegate(&recorder);
+        // The phone goes on into the inbox's messages.
+        const bool opened = serveUntil([&] {
+            return recorder.events.contains(tablet ? "didFetchBoxes" : "didFetchMessages") && client(0)->isIdle();
+        });
+        client(0)->removeDelegate(&recorder);
+        EXPECT_TRUE(opened) << recorder.events.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(listings() - before, 1) << relay.sentByClient().toStdString();
+        EXPECT_EQ(recorder.events.count(QStringLiteral("didFetchBoxes")), 1);
+        if (!tablet) {
+            // The messages went into the client's own mailbox.
+            const KREmailBoxBasePtr inbox = client(0)->emailBoxes().value(0);
+            ASSERT_TRUE(inbox);
+            EXPECT_EQ(inbox->sortedMessages().size(), 2);
+        }
+        closeScreens();
+        KREmailAccountsManager::resetData();
+        KREmailClientsStateSaver::saveEmailAccount(nullptr);
+    }
 }
 
 TEST_F(EmailAccountsHolderTest, ASwipeDeletesAnAccountAndLeavesEditing)

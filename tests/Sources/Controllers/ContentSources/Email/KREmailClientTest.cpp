@@ -182,6 +182,29 @@ TEST_F(EmailClientTest, AbortingAPendingOperationRemovesItWithoutACallback)
     EXPECT_EQ(script->operations(), QStringList({ "verifyAccount" }));
 }
 
+TEST_F(EmailClientTest, AMailboxListingQueuedOrRunningAnswersLaterRequests)
+{
+    script->setBehaviour("verifyAccount", Outcome::Block);
+    client->verifyAccount();
+    ASSERT_TRUE(script->waitUntilBlocked());
+    // Queued: a second request adds nothing.
+    EXPECT_FALSE(client->fetchEmailBoxes().isNull());
+    EXPECT_TRUE(client->fetchEmailBoxes().isNull());
+    script->setBehaviour("fetchEmailBoxes", Outcome::Fail, EmailClientError::UnknownError);
+    script->release();
+    ASSERT_TRUE(waitForEvent("fail:-1"));
+    ASSERT_TRUE(waitUntilSettled());
+    EXPECT_EQ(script->operations(), QStringList({ "verifyAccount", "fetchEmailBoxes" }));
+    // Once it has failed the mailboxes can be asked for again; while that one runs, nothing more.
+    script->setBehaviour("fetchEmailBoxes", Outcome::Block);
+    EXPECT_FALSE(client->fetchEmailBoxes().isNull());
+    ASSERT_TRUE(script->waitUntilBlocked());
+    EXPECT_TRUE(client->fetchEmailBoxes().isNull());
+    script->release();
+    ASSERT_TRUE(waitUntilSettled());
+    EXPECT_EQ(script->operations(), QStringList({ "verifyAccount", "fetchEmailBoxes", "fetchEmailBoxes" }));
+}
+
 TEST_F(EmailClientTest, AbortInterruptsTheRunningCallWhichDoesNotCountAsVerified)
 {
     script->setBehaviour("verifyAccount", Outcome::Block);
