@@ -236,7 +236,15 @@ struct PendingConnection
     {
         GError *gerror = nullptr;
         ErrorPtr failure;
+        // The library speaks over the process's shared session bus connection, which by default
+        // ends the whole program (SIGTERM) once its bus goes away: here that only takes the
+        // address book away. Held while the library takes it up, so that it gets this one.
+        GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (bus)
+            g_dbus_connection_set_exit_on_close(bus, FALSE);
         ESourceRegistry *madeRegistry = library->sourceRegistryNewSync(nullptr, &gerror);
+        if (bus)
+            g_object_unref(bus);
         EBookClient *madeClient = nullptr;
         if (!madeRegistry) {
             failure = addressBookError(

@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 
 #include "PrivateAddressBookService.h"
+#include "SharedSessionBus.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -512,6 +513,28 @@ TEST_F(DesktopAddressBookTest, AHungAddressBookHoldsTheCallerNoLongerThanItsDead
     const auto back = store->personWithRecordID(id, &error);
     ASSERT_TRUE(back) << (error ? error->localizedDescription().toStdString() : "absent");
     EXPECT_EQ(back->firstName(), QStringLiteral("Office printer"));
+}
+
+TEST_F(DesktopAddressBookTest, TheSessionBusGoingAwayTakesTheAddressBookButNotTheProgram)
+{
+    if (!startService())
+        GTEST_SKIP() << service->skipReason().toStdString();
+    // The connection the service's library shares with the rest of the process; by default its
+    // end would end the program.
+    testsupport::SharedSessionBus bus;
+    ASSERT_TRUE(bus.isConnected());
+    const auto store = ContactsStore::create(folder);
+    ASSERT_TRUE(store && store->usesDesktopAddressBook());
+    const qint32 id = stored(*store, person(QStringLiteral("Office printer"), QStringLiteral("office@print.example")));
+
+    // The bus ends (the desktop session's, in use): the program goes on, told it cannot reach the book.
+    service.reset();
+    ASSERT_TRUE(bus.waitUntilClosed());
+    ErrorPtr error;
+    EXPECT_FALSE(store->personWithRecordID(id, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), ContactsStore::Unavailable);
+    EXPECT_EQ(store->recordIDs(), QList<qint32> { id });
 }
 
 TEST_F(DesktopAddressBookTest, FilesOnlyWhereTheDesktopHasNoAddressBook)
