@@ -4,6 +4,8 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
+#include <QtCore/QSet>
+#include <QtCore/QWaitCondition>
 
 namespace platform::NamedImageCache {
 namespace {
@@ -35,15 +37,29 @@ QImage imageNamed(const QString &name, const Bundle &bundle)
     if (name.isEmpty())
         return {};
     static QMutex mutex;
+    static QWaitCondition loaded;
     static QHash<QString, QImage> cache;
+    static QSet<QString> loading;
     const QString key = bundle.resourcePath() + QLatin1Char('\n') + name;
     QMutexLocker lock(&mutex);
-    const auto found = cache.constFind(key);
-    if (found != cache.constEnd())
-        return *found;
+    // A picture being decoded on another thread is waited for, not decoded twice; other
+    // pictures are not held up by it.
+    for (;;) {
+        const auto found = cache.constFind(key);
+        if (found != cache.constEnd())
+            return *found;
+        if (!loading.contains(key))
+            break;
+        loaded.wait(&mutex);
+    }
+    loading.insert(key);
+    lock.unlock();
     const QImage image = load(name, bundle);
+    lock.relock();
+    loading.remove(key);
     if (!image.isNull())
         cache.insert(key, image);
+    loaded.wakeAll();
     return image;
 }
 

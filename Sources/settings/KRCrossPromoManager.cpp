@@ -75,6 +75,11 @@ void KRCrossPromoManager::selectCrossPromo()
     m_numberOfActiveMonitors = toStart.size();
     for (const KRCrossPromoMonitorPtr &monitor : std::as_const(toStart))
         monitor->startMonitor();
+    // The panel is chosen and shown once the monitors report, while the job starts: its picture
+    // is decoded meanwhile off the interface thread. Spent monitors are never chosen.
+    for (const KRCrossPromoMonitorPtr &monitor : std::as_const(toStart))
+        if (monitor->isActive())
+            KRCrossPromoViewController::prepareBackgroundImageForMonitor(monitor);
 }
 
 void KRCrossPromoManager::crossPromoMonitorDidUpdate(KRCrossPromoMonitor *monitor)

@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
+#include "platform/Dispatch.h"
 #include "platform/NamedImageCache.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -46,6 +47,19 @@ bool crossPromoEntryFits(KRCrossPromoViewController::Devices devices)
         return crossPromoIsTablet();
     }
     return false;
+}
+
+// A tablet panel is a wide strip: its picture is drawn for it under the same name with "~ipad".
+QImage crossPromoImageNamed(const QString &name, bool tablet)
+{
+    if (name.isEmpty())
+        return {};
+    if (tablet) {
+        const QImage wide = platform::NamedImageCache::imageNamed(name + QStringLiteral("~ipad"));
+        if (!wide.isNull())
+            return wide;
+    }
+    return platform::NamedImageCache::imageNamed(name);
 }
 
 QSizeF crossPromoFittedSize(platform::ui::View *view, qreal width)
@@ -91,6 +105,17 @@ KRCrossPromoViewControllerPtr KRCrossPromoViewController::controllerForMonitor(c
             chosen = &entry;
     }
     return chosen ? chosen->factory(monitor) : nullptr;
+}
+
+void KRCrossPromoViewController::prepareBackgroundImageForMonitor(const KRCrossPromoMonitorPtr &monitor)
+{
+    const KRCrossPromoViewControllerPtr panel = controllerForMonitor(monitor);
+    if (!panel)
+        return;
+    const QString name = panel->imageName();
+    if (name.isEmpty())
+        return;
+    platform::Dispatch::async([name, tablet = crossPromoIsTablet()] { crossPromoImageNamed(name, tablet); });
 }
 
 void KRCrossPromoViewController::setAvailable(bool available)
@@ -182,16 +207,7 @@ QColor KRCrossPromoViewController::textColor() const
 
 QImage KRCrossPromoViewController::newBackgroundImage() const
 {
-    const QString name = imageName();
-    if (name.isEmpty())
-        return {};
-    // A tablet panel is a wide strip: its picture is drawn for it under the same name with "~ipad".
-    if (crossPromoIsTablet()) {
-        const QImage tablet = platform::NamedImageCache::imageNamed(name + QStringLiteral("~ipad"));
-        if (!tablet.isNull())
-            return tablet;
-    }
-    return platform::NamedImageCache::imageNamed(name);
+    return crossPromoImageNamed(imageName(), crossPromoIsTablet());
 }
 
 void KRCrossPromoViewController::viewDidLoad()

@@ -38,6 +38,9 @@ public:
     // A new panel of the class registered for the monitor's class on this device; null for no
     // monitor or no registered class.
     static KRCrossPromoViewControllerPtr controllerForMonitor(const KRCrossPromoMonitorPtr &monitor);
+    // Decodes the picture of the monitor's panel on the background queue, so that a panel shown
+    // later finds it loaded instead of decoding it on the interface thread.
+    static void prepareBackgroundImageForMonitor(const KRCrossPromoMonitorPtr &monitor);
 
     KRCrossPromoMonitorPtr monitor() const { return m_monitor; }
     bool showActionButton() const { return m_showActionButton; }

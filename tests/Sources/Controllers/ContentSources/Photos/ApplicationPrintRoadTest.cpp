@@ -155,7 +155,11 @@ protected:
     void expectWholeWindowDimmed()
     {
         QCoreApplication::processEvents();
-        const QImage image = window().screenshot(1.0);
+        // Drawing the window for the check is the road's work, not the application's.
+        const QImage image = [&] {
+            const testsupport::StallWatchdog::Pause reading;
+            return window().screenshot(1.0);
+        }();
         ASSERT_FALSE(image.isNull());
         for (int y : { 1, 10, 19 })
             for (int x : { 2, image.width() / 4, image.width() - 3 })
