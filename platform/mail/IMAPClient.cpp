@@ -100,7 +100,9 @@ QSslConfiguration imapTlsConfiguration()
     // The system's authorities and those the application added to its default configuration: the
     // list is set whole, so the system's are named too.
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
+    // Read from disk once: parsing the system's store takes longer than the handshake it serves.
+    static const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    QList<QSslCertificate> authorities = system;
     for (const QSslCertificate &authority : configuration.caCertificates())
         if (!authorities.contains(authority))
             authorities += authority;

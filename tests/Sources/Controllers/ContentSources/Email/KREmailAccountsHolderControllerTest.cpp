@@ -357,8 +357,9 @@ TEST_F(EmailAccountsHolderTest, AnAddedAccountListsItsMailboxesOnce)
     // The list that appears for the new account and the holder both ask for its mailboxes: the
     // server sees one listing, and the messages list opens on the mailbox it gave. A plain session
     // through a relay, so that the commands can be read.
-    const auto server = testsupport::DovecotServer::start({ { QStringLiteral("once"), QStringLiteral("secret-once"),
-                                                              { testsupport::testMailMessage(1), testsupport::testMailMessage(2) }, {} } },
+    const auto server = testsupport::DovecotServer::start(
+        { { QStringLiteral("once"), QStringLiteral("secret-once"),
+            { testsupport::testMailMessage(1), testsupport::testMailMessage(2) }, {} } },
         testsupport::DovecotOptions { false, {}, {} });
     ASSERT_TRUE(server);
     testsupport::RecordingMailRelay relay(server->imapPort);
