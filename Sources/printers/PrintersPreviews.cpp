@@ -79,6 +79,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MapWorldData.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScrollView.h"
@@ -390,6 +391,8 @@ public:
         // The list's location cells started the location manager, which then took the platform's
         // last position: none without a positioning source. The user stands here again.
         showUserPosition();
+        // Shot at once: the world's line data read now rather than in the background.
+        platform::ui::MapWorldData::shared();
         m_list->setMapMode(true, false);
         KRPrintersListMapViewController *map = m_list->mapViewController();
         map->mapView()->selectAnnotation(map->printerMapAnnotations().value(m_printers.first()->identifier()), false);

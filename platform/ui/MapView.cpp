@@ -559,6 +559,24 @@ const MapWorldData &MapView::worldData() const
     return m_worldData ? *m_worldData : MapWorldData::shared();
 }
 
+const MapWorldData *MapView::drawableWorldData()
+{
+    if (m_worldData)
+        return m_worldData;
+    if (const MapWorldData *shared = MapWorldData::sharedIfLoaded())
+        return shared;
+    // Sea until the shared data is read on the background queue, then drawn again.
+    if (!m_worldDataAsked) {
+        m_worldDataAsked = true;
+        QPointer<MapView> self(this);
+        MapWorldData::loadSharedInBackground([self] {
+            if (self)
+                self->update();
+        });
+    }
+    return nullptr;
+}
+
 void MapView::layoutSubviews()
 {
     View::layoutSubviews();
@@ -620,7 +638,7 @@ void MapView::drawTiles(QPainter &painter, const MapRect &rect)
     const qint64 firstY = std::max<qint64>(0, qint64(std::floor(rect.minY() / span)));
     const qint64 lastY = std::min<qint64>(count - 1, qint64(std::floor(rect.maxY() / span)));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const MapWorldData &world = worldData();
+    const MapWorldData *world = drawableWorldData();
     bool rasterShown = false;
     bool vectorShown = false;
     for (qint64 ty = firstY; ty <= lastY; ++ty) {
@@ -635,15 +653,15 @@ void MapView::drawTiles(QPainter &painter, const MapRect &rect)
             if (!raster.isNull()) {
                 painter.drawImage(target, raster);
                 rasterShown = true;
-            } else {
-                painter.drawImage(target, mapVectorTile(world, z, wrappedX, int(ty), pixels));
+            } else if (world) {
+                painter.drawImage(target, mapVectorTile(*world, z, wrappedX, int(ty), pixels));
                 vectorShown = true;
             }
         }
     }
     // The overlay, drawn next, shows what this drawing needs.
     m_rasterShown = rasterShown;
-    m_worldMissingShown = vectorShown && world.isEmpty();
+    m_worldMissingShown = vectorShown && world->isEmpty();
     m_attribution = rasterShown && loader ? loader->attribution() : QString();
 }
 

@@ -196,6 +196,8 @@ private:
     void moveMap(const QPointF &from, const QPointF &to, double zoom);
     void endTouch(const Touch &touch, bool cancelled);
     void drawTiles(QPainter &painter, const MapRect &rect);
+    // The world to draw now: null while the shared data is still being read.
+    const MapWorldData *drawableWorldData();
     // Drawn over the annotations by the overlay, after them.
     void drawOverlay(QPainter &painter);
 
@@ -214,6 +216,7 @@ private:
     bool m_tileLoaderSet = false;
     QPointer<MapTileLoader> m_connectedLoader;
     const MapWorldData *m_worldData = nullptr;
+    bool m_worldDataAsked = false;
     // The topmost subview, which draws the attribution and the note.
     View *m_overlay = nullptr;
     // What the last drawing showed, for the overlay drawn after it.

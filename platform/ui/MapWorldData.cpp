@@ -2,11 +2,15 @@
 
 #include "MapGeometry.h"
 
+#include "platform/Dispatch.h"
+#include "platform/RunLoop.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <atomic>
 #include <cmath>
 
 namespace platform::ui {
@@ -18,6 +22,12 @@ using MapGeometry::WorldSize;
 const QString kWorldDataErrorDomain = QStringLiteral("MapWorldDataErrorDomain");
 // The largest of the files is a few hundred kilobytes.
 constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+
+std::atomic<bool> &sharedLoaded()
+{
+    static std::atomic<bool> loaded { false };
+    return loaded;
+}
 constexpr int kRecordBytes = 6;
 constexpr int kLineStartHeader = 1000;
 constexpr int kMaxArcMinutesLatitude = 90 * 60;
@@ -137,7 +147,36 @@ const MapWorldData &MapWorldData::shared()
                 qPrintable(defaultFolder()));
         return loaded;
     }();
+    sharedLoaded().store(true, std::memory_order_release);
     return data;
+}
+
+const MapWorldData *MapWorldData::sharedIfLoaded()
+{
+    return sharedLoaded().load(std::memory_order_acquire) ? &shared() : nullptr;
+}
+
+void MapWorldData::loadSharedInBackground(std::function<void()> done)
+{
+    // Reading and joining the files takes a good part of a second on a slow device: never on the
+    // interface thread.
+    static std::vector<std::function<void()>> waiting;
+    if (sharedIfLoaded()) {
+        if (done)
+            done();
+        return;
+    }
+    const bool first = waiting.empty();
+    waiting.push_back(done ? std::move(done) : [] {});
+    if (!first)
+        return;
+    Dispatch::async([] {
+        shared();
+        performOnMainThread([] {
+            for (const auto &callback : std::exchange(waiting, {}))
+                callback();
+        });
+    });
 }
 
 const QColor &MapWorldData::seaColor()

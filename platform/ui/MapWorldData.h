@@ -7,6 +7,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPolygonF>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,11 @@ public:
     static QString defaultFolder();
     // Loaded from the default folder on first use; empty (no shapes) when nothing can be read.
     static const MapWorldData &shared();
+    // The shared data when it is already loaded, else null (never waits).
+    static const MapWorldData *sharedIfLoaded();
+    // Loads the shared data on the background queue; done runs on the main thread once it is
+    // there. Main thread only.
+    static void loadSharedInBackground(std::function<void()> done);
 
     // Reads the files of the folder that are there; a missing or unreadable file leaves its
     // layer out.
