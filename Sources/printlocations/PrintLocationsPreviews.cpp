@@ -28,8 +28,8 @@
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/MapWorldData.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
 #include <QtCore/QCoreApplication>
