@@ -356,6 +356,9 @@ public:
     explicit PrintLocationsDemo(bool map)
         : m_map(map)
     {
+        // Shot at once: the world's line data read now rather than in the background.
+        if (map)
+            platform::ui::MapWorldData::shared();
         auto services = std::make_shared<GalleryPrintLocations>();
         struct Shown
         {
@@ -391,8 +394,6 @@ public:
         // The list's location cells started the location manager, which then took the platform's
         // last position: none without a positioning source. The user stands here again.
         showUserPosition();
-        // Shot at once: the world's line data read now rather than in the background.
-        platform::ui::MapWorldData::shared();
         m_list->setMapMode(true, false);
         KRPrintersListMapViewController *map = m_list->mapViewController();
         map->mapView()->selectAnnotation(map->printerMapAnnotations().value(m_printers.first()->identifier()), false);
