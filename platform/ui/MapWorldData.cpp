@@ -2,9 +2,6 @@
 
 #include "MapGeometry.h"
 
-#include "platform/Dispatch.h"
-#include "platform/RunLoop.h"
-
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
 #include <QtGui/QPainter>
@@ -22,12 +19,6 @@ using MapGeometry::WorldSize;
 const QString kWorldDataErrorDomain = QStringLiteral("MapWorldDataErrorDomain");
 // The largest of the files is a few hundred kilobytes.
 constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
-
-std::atomic<bool> &sharedLoaded()
-{
-    static std::atomic<bool> loaded { false };
-    return loaded;
-}
 constexpr int kRecordBytes = 6;
 constexpr int kLineStartHeader = 1000;
 constexpr int kMaxArcMinutesLatitude = 90 * 60;
@@ -35,6 +26,12 @@ constexpr int kMaxArcMinutesLongitude = 180 * 60;
 // Below these zoom levels the lines would bury the land.
 constexpr int kBordersFromZoom = 2;
 constexpr int kRiversFromZoom = 4;
+
+std::atomic<bool> &sharedLoaded()
+{
+    static std::atomic<bool> loaded { false };
+    return loaded;
+}
 
 struct WorldFile
 {
@@ -154,29 +151,6 @@ const MapWorldData &MapWorldData::shared()
 const MapWorldData *MapWorldData::sharedIfLoaded()
 {
     return sharedLoaded().load(std::memory_order_acquire) ? &shared() : nullptr;
-}
-
-void MapWorldData::loadSharedInBackground(std::function<void()> done)
-{
-    // Reading and joining the files takes a good part of a second on a slow device: never on the
-    // interface thread.
-    static std::vector<std::function<void()>> waiting;
-    if (sharedIfLoaded()) {
-        if (done)
-            done();
-        return;
-    }
-    const bool first = waiting.empty();
-    waiting.push_back(done ? std::move(done) : [] {});
-    if (!first)
-        return;
-    Dispatch::async([] {
-        shared();
-        performOnMainThread([] {
-            for (const auto &callback : std::exchange(waiting, {}))
-                callback();
-        });
-    });
 }
 
 const QColor &MapWorldData::seaColor()

@@ -7,7 +7,6 @@
 #include <QtGui/QImage>
 #include <QtGui/QPolygonF>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,9 +34,6 @@ public:
     static const MapWorldData &shared();
     // The shared data when it is already loaded, else null (never waits).
     static const MapWorldData *sharedIfLoaded();
-    // Loads the shared data on the background queue; done runs on the main thread once it is
-    // there. Main thread only.
-    static void loadSharedInBackground(std::function<void()> done);
 
     // Reads the files of the folder that are there; a missing or unreadable file leaves its
     // layer out.
