@@ -79,6 +79,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MapWorldData.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScrollView.h"
@@ -355,6 +356,9 @@ public:
     explicit PrintLocationsDemo(bool map)
         : m_map(map)
     {
+        // Shot at once: the world's line data read now rather than in the background.
+        if (map)
+            platform::ui::MapWorldData::shared();
         auto services = std::make_shared<GalleryPrintLocations>();
         struct Shown
         {

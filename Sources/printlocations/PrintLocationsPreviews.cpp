@@ -28,6 +28,7 @@
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/MapWorldData.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
@@ -230,6 +231,8 @@ public:
         ViewController::viewDidAppear(animated);
         if (m_map->isPresented())
             return;
+        // Shot at once: the world's line data read now rather than in the background.
+        platform::ui::MapWorldData::shared();
         m_map->presentInView(view());
         platform::ui::Animation::finishAll();
         m_map->mapView()->selectAnnotation(

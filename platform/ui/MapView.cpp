@@ -7,6 +7,8 @@
 #include "Touch.h"
 
 #include "platform/Bundle.h"
+#include "platform/Dispatch.h"
+#include "platform/RunLoop.h"
 
 #include <QtCore/QCache>
 #include <QtGui/QFontMetricsF>
@@ -38,16 +40,38 @@ constexpr qreal MapAttributionRoom = 16;
 
 // The drawn world tiles, shared by all maps, up to this many kilobytes.
 constexpr int MapVectorTileCacheKilobytes = 64 * 1024;
+// The tiles in view drawn ahead, in the background, while the world is read: no more than this.
+constexpr int MapVectorTilesDrawnAhead = 64;
 
-QImage mapVectorTile(const MapWorldData &world, int z, int x, int y, int pixelSize)
+QString mapVectorTileCacheKey(const MapWorldData &world, const MapVectorTileKey &tile)
+{
+    return QStringLiteral("%1/%2/%3@%4:%5")
+        .arg(tile.z)
+        .arg(tile.x)
+        .arg(tile.y)
+        .arg(tile.pixelSize)
+        .arg(quintptr(&world), 0, 16);
+}
+
+// Main thread only.
+QCache<QString, QImage> &mapVectorTileCache()
 {
     static QCache<QString, QImage> cache(MapVectorTileCacheKilobytes);
-    const QString key
-        = QStringLiteral("%1/%2/%3@%4:%5").arg(z).arg(x).arg(y).arg(pixelSize).arg(quintptr(&world), 0, 16);
-    if (const QImage *image = cache.object(key))
+    return cache;
+}
+
+void cacheMapVectorTile(const QString &key, const QImage &image)
+{
+    mapVectorTileCache().insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+}
+
+QImage mapVectorTile(const MapWorldData &world, const MapVectorTileKey &tile)
+{
+    const QString key = mapVectorTileCacheKey(world, tile);
+    if (const QImage *image = mapVectorTileCache().object(key))
         return *image;
-    QImage image = world.renderTile(z, x, y, pixelSize);
-    cache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    QImage image = world.renderTile(tile.z, tile.x, tile.y, tile.pixelSize);
+    cacheMapVectorTile(key, image);
     return image;
 }
 
@@ -559,6 +583,33 @@ const MapWorldData &MapView::worldData() const
     return m_worldData ? *m_worldData : MapWorldData::shared();
 }
 
+const MapWorldData *MapView::drawableWorldData() const
+{
+    return m_worldData ? m_worldData : MapWorldData::sharedIfLoaded();
+}
+
+void MapView::readWorldInBackground(const QList<MapVectorTileKey> &tiles)
+{
+    // Sea until the shared data is read, with the tiles in view drawn there as well; then drawn again.
+    if (m_worldDataAsked)
+        return;
+    m_worldDataAsked = true;
+    QPointer<MapView> self(this);
+    Dispatch::async([self, tiles] {
+        const MapWorldData &world = MapWorldData::shared();
+        QList<std::pair<QString, QImage>> drawn;
+        for (const MapVectorTileKey &tile : tiles)
+            drawn.append(
+                { mapVectorTileCacheKey(world, tile), world.renderTile(tile.z, tile.x, tile.y, tile.pixelSize) });
+        performOnMainThread([self, drawn = std::move(drawn)] {
+            for (const auto &[key, image] : drawn)
+                cacheMapVectorTile(key, image);
+            if (self)
+                self->update();
+        });
+    });
+}
+
 void MapView::layoutSubviews()
 {
     View::layoutSubviews();
@@ -620,9 +671,10 @@ void MapView::drawTiles(QPainter &painter, const MapRect &rect)
     const qint64 firstY = std::max<qint64>(0, qint64(std::floor(rect.minY() / span)));
     const qint64 lastY = std::min<qint64>(count - 1, qint64(std::floor(rect.maxY() / span)));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const MapWorldData &world = worldData();
+    const MapWorldData *world = drawableWorldData();
     bool rasterShown = false;
     bool vectorShown = false;
+    QList<MapVectorTileKey> ahead;
     for (qint64 ty = firstY; ty <= lastY; ++ty) {
         for (qint64 tx = firstX; tx <= lastX; ++tx) {
             const QPointF topLeft = pointForMapPoint({ tx * span, ty * span }, rect);
@@ -635,15 +687,19 @@ void MapView::drawTiles(QPainter &painter, const MapRect &rect)
             if (!raster.isNull()) {
                 painter.drawImage(target, raster);
                 rasterShown = true;
-            } else {
-                painter.drawImage(target, mapVectorTile(world, z, wrappedX, int(ty), pixels));
+            } else if (world) {
+                painter.drawImage(target, mapVectorTile(*world, { z, wrappedX, int(ty), pixels }));
                 vectorShown = true;
+            } else if (ahead.size() < MapVectorTilesDrawnAhead) {
+                ahead.append({ z, wrappedX, int(ty), pixels });
             }
         }
     }
+    if (!world)
+        readWorldInBackground(ahead);
     // The overlay, drawn next, shows what this drawing needs.
     m_rasterShown = rasterShown;
-    m_worldMissingShown = vectorShown && world.isEmpty();
+    m_worldMissingShown = vectorShown && world->isEmpty();
     m_attribution = rasterShown && loader ? loader->attribution() : QString();
 }
 

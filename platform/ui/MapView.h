@@ -19,6 +19,15 @@ class MapUserLocationTracker;
 class MapView;
 class MapWorldData;
 
+// A drawn tile of the world's line data.
+struct MapVectorTileKey
+{
+    int z = 0;
+    int x = 0;
+    int y = 0;
+    int pixelSize = 0;
+};
+
 // Something placed on the map at a coordinate.
 class MapAnnotation
 {
@@ -196,6 +205,9 @@ private:
     void moveMap(const QPointF &from, const QPointF &to, double zoom);
     void endTouch(const Touch &touch, bool cancelled);
     void drawTiles(QPainter &painter, const MapRect &rect);
+    // The world to draw now: null while the shared data is still being read.
+    const MapWorldData *drawableWorldData() const;
+    void readWorldInBackground(const QList<MapVectorTileKey> &tiles);
     // Drawn over the annotations by the overlay, after them.
     void drawOverlay(QPainter &painter);
 
@@ -214,6 +226,7 @@ private:
     bool m_tileLoaderSet = false;
     QPointer<MapTileLoader> m_connectedLoader;
     const MapWorldData *m_worldData = nullptr;
+    bool m_worldDataAsked = false;
     // The topmost subview, which draws the attribution and the note.
     View *m_overlay = nullptr;
     // What the last drawing showed, for the overlay drawn after it.

@@ -7,6 +7,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <atomic>
 #include <cmath>
 
 namespace platform::ui {
@@ -25,6 +26,12 @@ constexpr int kMaxArcMinutesLongitude = 180 * 60;
 // Below these zoom levels the lines would bury the land.
 constexpr int kBordersFromZoom = 2;
 constexpr int kRiversFromZoom = 4;
+
+std::atomic<bool> &sharedLoaded()
+{
+    static std::atomic<bool> loaded { false };
+    return loaded;
+}
 
 struct WorldFile
 {
@@ -137,7 +144,13 @@ const MapWorldData &MapWorldData::shared()
                 qPrintable(defaultFolder()));
         return loaded;
     }();
+    sharedLoaded().store(true, std::memory_order_release);
     return data;
+}
+
+const MapWorldData *MapWorldData::sharedIfLoaded()
+{
+    return sharedLoaded().load(std::memory_order_acquire) ? &shared() : nullptr;
 }
 
 const QColor &MapWorldData::seaColor()

@@ -32,6 +32,8 @@ public:
     static QString defaultFolder();
     // Loaded from the default folder on first use; empty (no shapes) when nothing can be read.
     static const MapWorldData &shared();
+    // The shared data when it is already loaded, else null (never waits).
+    static const MapWorldData *sharedIfLoaded();
 
     // Reads the files of the folder that are there; a missing or unreadable file leaves its
     // layer out.

@@ -98,6 +98,8 @@ TEST_F(MapTileLoaderTest, MapShowsServedTilesWithTheAttributionAndTheWorldWhereA
     ASSERT_TRUE(settled(loader, { { 1, 0, 0 }, { 1, 1, 0 }, { 1, 0, 1 }, { 1, 1, 1 } }));
     EXPECT_EQ(loader.state(1, 0, 1), MapTileLoader::State::Failed);
     EXPECT_EQ(loader.state(1, 1, 1), MapTileLoader::State::Loaded);
+    // The world's line data, read in the background since the first drawing.
+    ASSERT_TRUE(testsupport::waitUntil([] { return MapWorldData::sharedIfLoaded() != nullptr; }));
 
     const QImage image = map->snapshotImage(1);
     const auto colorAt = [&](double latitude, double longitude) {

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "UITestFixture.h"
 
 #include "platform/ui/MapView.h"
@@ -408,6 +409,30 @@ TEST_F(MapViewTest, DrawsTheWorldFromItsLineData)
     map->setRegion({ QGeoCoordinate(-1, 34), { 6, 6 } }, false);
     EXPECT_EQ(colorAt(QGeoCoordinate(-1, 33)), MapWorldData::seaColor()) << "Lake Victoria";
     EXPECT_EQ(colorAt(QGeoCoordinate(-1.3, 36.8)), MapWorldData::landColor()) << "Nairobi";
+}
+
+// The line data is read on the background queue, not while drawing: sea (and no note about
+// missing data) until it is there, then the land.
+TEST_F(MapViewTest, ReadsTheWorldInTheBackgroundThenDrawsIt)
+{
+    map->setTileLoader(nullptr);
+    map->setVisibleMapRect(MapGeometry::worldRect(), false);
+    const auto sahara = [this] {
+        const QImage image = map->snapshotImage(1);
+        return image.pixelColor(map->convertCoordinateToPoint(QGeoCoordinate(23, 10), map).toPoint());
+    };
+    const bool loadedBefore = MapWorldData::sharedIfLoaded() != nullptr;
+    const QColor first = sahara();
+    // Unless another test of this process read it already, or the read ended during the drawing.
+    if (!loadedBefore && !MapWorldData::sharedIfLoaded()) {
+        EXPECT_EQ(first, MapWorldData::seaColor());
+        EXPECT_FALSE(map->showsWorldDataMissingNote());
+    }
+    ASSERT_TRUE(testsupport::waitUntil([] { return MapWorldData::sharedIfLoaded() != nullptr; }));
+    if (MapWorldData::shared().isEmpty())
+        GTEST_SKIP() << "the world's line data is not installed";
+    EXPECT_EQ(sahara(), MapWorldData::landColor());
+    EXPECT_FALSE(map->showsWorldDataMissingNote());
 }
 
 // Without the line data the map is all sea: a note over it says so; with it, no note.
