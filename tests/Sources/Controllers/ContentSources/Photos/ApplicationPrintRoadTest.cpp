@@ -3,6 +3,8 @@
 // driven with taps on what the window shows. The printer's captured stream is read back and
 // compared with the picture.
 #include "Sources/jobs/KRPrintJobHistoryCell.h"
+#include "Sources/preview/KRiPadContentPreviewController.h"
+#include "Sources/printconfig/KRiPadPrintConfigurationViewController.h"
 #include "Sources/shell/KRApplicationMain.h"
 #include "Sources/shell/KRWelcomeScreenController.h"
 #include "Sources/ui/KRSegmentedControl.h"
@@ -77,6 +79,19 @@ protected:
             return stepper != nullptr;
         }));
         tapAt(stepper->mapTo(&window(), QPoint(stepper->width() * 3 / 4, stepper->height() / 2)));
+    }
+
+    // The tablet preview's settings tab bar is shown: the printer and the picture are ready. Its
+    // hint joins the coach mark, or brings it back when the coach mark was already put away.
+    bool tabletSettingsTabBarShown()
+    {
+        for (QWidget *widget : window().findChildren<QWidget *>()) {
+            const auto *view = qobject_cast<View *>(widget);
+            const auto *preview = dynamic_cast<const KRiPadContentPreviewController *>(view ? view->viewController() : nullptr);
+            if (preview && preview->configurationController() && preview->configurationController()->isTabBarPresented())
+                return true;
+        }
+        return false;
     }
 
     // Taps the first tile of the photo grid on show.
@@ -495,6 +510,8 @@ TEST_F(ApplicationPrintRoadTest, TabletRoadPrintsThePictureAndRecordsTheJob)
     ASSERT_NO_FATAL_FAILURE(tapFirstTile()) << qPrintable(shownTexts().join(" | "));
     shot(QStringLiteral("03-grid"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Print"))) << qPrintable(shownTexts().join(" | "));
+    // Put the coach mark away only once all its hints are due, or it comes back over the printer.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tabletSettingsTabBarShown(); })) << qPrintable(shownTexts().join(" | "));
     ASSERT_NO_FATAL_FAILURE(putAwayPreviewHints(QStringLiteral("04-preview-hints")));
     ASSERT_TRUE(waitForText(QStringLiteral("Print")));
     shot(QStringLiteral("05-preview"));
