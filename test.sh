@@ -4,4 +4,5 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/.ci/build.sh"
 cd "$root/build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
+# One test more than there are processors: a quarter of the run waits on services and peers.
+ctest --output-on-failure --parallel "$(( $(nproc) + 1 ))" --timeout 600 "$@"

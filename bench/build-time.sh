@@ -37,7 +37,7 @@ t2=$(now)
 [ -z "${ORVIO_BENCH_NINJA_LOG:-}" ] || cp "$build/.ninja_log" "$ORVIO_BENCH_NINJA_LOG"
 status=0
 if [ "$tests" != 0 ]; then
-  (cd "$build" && pinned ctest --parallel "$(taskset -c "$cores" nproc)" --timeout 600 --output-on-failure) \
+  (cd "$build" && pinned ctest --parallel "$(( $(taskset -c "$cores" nproc) + 1 ))" --timeout 600 --output-on-failure) \
     >"$work/test.log" 2>&1 || status=$?
   grep -E '^[0-9]+% tests passed|tests failed' "$work/test.log" || true
   [ "$status" -eq 0 ] || grep -E '^\s+[0-9]+ - ' "$work/test.log" || true
