@@ -8,8 +8,10 @@
 //   page     a tap on that row: time to the next page's rows (the list's row count)
 //   search   the list pulled down to its search row, a tap on it, Subject, a word that one message's
 //            subject holds, Return (the server's search): time to its row
-// For each step the longest time the interface thread went without turning its event loop (the
-// roads' watchdog) and the resident memory after it; at the end the peak resident memory (VmHWM).
+// Times run from the tap reaching the window (the roads' pace of 400 ms before a tap is not
+// counted). For each step the longest time the interface thread went without turning its event loop
+// (the roads' watchdog) and the resident memory after it; at the end the peak resident memory
+// (VmHWM).
 //
 // Usage: build/bin/mailbox-bench   (ORVIO_BENCH_MESSAGES=N for another number of messages;
 //        ORVIO_BENCH_ANIMATIONS=1 draws the transitions frame by frame)
@@ -184,12 +186,11 @@ TEST_F(MailboxBench, OpensPagesAndSearches)
     {
         // Sign In checks the account, then the account opens on its inbox: its newest message.
         testsupport::StallWatchdog watchdog;
-        clock.start();
         tapText(QStringLiteral("Sign In"));
         ASSERT_TRUE(waitForGone(QStringLiteral("Verifying account…"), kStepLimitMs)) << qPrintable(shownTextsJoined());
-        figure("open-verified", clock.elapsed(), "ms");
+        figure("open-verified", msSinceLastTap(), "ms");
         ASSERT_TRUE(waitForShown(subjectOf(n), kStepLimitMs)) << qPrintable(shownTextsJoined());
-        figure("open-first-rows", clock.elapsed(), "ms");
+        figure("open-first-rows", msSinceLastTap(), "ms");
         figure("open-longest-stall", watchdog.longestMs(), "ms");
         memoryFigure("memory-open");
     }
@@ -201,10 +202,9 @@ TEST_F(MailboxBench, OpensPagesAndSearches)
         ASSERT_TRUE(waitForText(QStringLiteral("Harbour"), 30000)) << qPrintable(shownTextsJoined());
         testsupport::waitUntil([] { return false; }, 500);
         testsupport::StallWatchdog watchdog;
-        clock.start();
         tapText(QStringLiteral("Harbour"));
         ASSERT_TRUE(waitForShown(subjectOf(n), kStepLimitMs)) << qPrintable(shownTextsJoined());
-        figure("reopen-first-rows", clock.elapsed(), "ms");
+        figure("reopen-first-rows", msSinceLastTap(), "ms");
         testsupport::waitUntil([] { return false; }, 1000);
         figure("reopen-longest-stall", watchdog.longestMs(), "ms");
         memoryFigure("memory-reopen");
@@ -232,7 +232,6 @@ TEST_F(MailboxBench, OpensPagesAndSearches)
         const int before = listedRows();
         figure("page-rows-before", before, "");
         testsupport::StallWatchdog watchdog;
-        clock.start();
         platform::ui::View *row = findText(more);
         tapView(row);
         // A tap the row does not take is a fault of the list.
@@ -240,7 +239,7 @@ TEST_F(MailboxBench, OpensPagesAndSearches)
             << "the load row took no tap";
         // A page that never comes is told and the search goes on.
         if (testsupport::waitUntil([&] { return listedRows() >= before + 25; }, 15000)) {
-            figure("page-next-rows", clock.elapsed(), "ms");
+            figure("page-next-rows", msSinceLastTap(), "ms");
         } else {
             ADD_FAILURE() << "no next page: " << listedRows() << " rows; " << qPrintable(shownTextsJoined());
         }

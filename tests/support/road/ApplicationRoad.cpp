@@ -389,6 +389,21 @@ platform::ui::TextField *ApplicationRoad::findField(const QString &placeholderOr
     return nullptr;
 }
 
+namespace {
+
+QElapsedTimer &lastTap()
+{
+    static QElapsedTimer timer;
+    return timer;
+}
+
+} // namespace
+
+qint64 ApplicationRoad::msSinceLastTap()
+{
+    return lastTap().isValid() ? lastTap().elapsed() : -1;
+}
+
 void ApplicationRoad::pace()
 {
     QElapsedTimer pause;
@@ -405,6 +420,7 @@ void ApplicationRoad::tapText(const QString &text)
     ASSERT_TRUE(waitForText(text)) << qPrintable(text) << " went away; shown: " << qPrintable(shownTextsJoined());
     const View *view = findText(text);
     StallWatchdog::setStep(QStringLiteral("tap \"%1\"").arg(text));
+    lastTap().start();
     tap(window(), view->mapTo(&window(), view->rect().center()));
 }
 
@@ -417,6 +433,7 @@ void ApplicationRoad::tapView(View *view)
     const QString title = textOf(target);
     StallWatchdog::setStep(QStringLiteral("tap %1").arg(
         title.isEmpty() ? QString::fromLatin1(target->metaObject()->className()) : QLatin1Char('"') + title + QLatin1Char('"')));
+    lastTap().start();
     tap(window(), target->mapTo(&window(), target->rect().center()));
 }
 
@@ -424,6 +441,7 @@ void ApplicationRoad::tapAt(const QPoint &point)
 {
     pace();
     StallWatchdog::setStep(QStringLiteral("tap at %1,%2").arg(point.x()).arg(point.y()));
+    lastTap().start();
     tap(window(), point);
 }
 

@@ -141,6 +141,8 @@ protected:
     void tapText(const QString &text);
     void tapView(platform::ui::View *view);
     void tapAt(const QPoint &point);
+    // Milliseconds since the last of those taps reached the window (after its pace).
+    static qint64 msSinceLastTap();
     // The navigation bar's back button (or first left item), or a right item counted from the right.
     platform::ui::View *barItem(bool back, int index = 0);
     void tapBack();
