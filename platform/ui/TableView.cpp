@@ -421,22 +421,26 @@ void TableView::forgetCell(TableViewCell *cell)
         m_confirming = nullptr;
 }
 
-void TableView::recycle(TableViewCell *cell)
+bool TableView::recycle(TableViewCell *cell, bool inPlace)
 {
     if (!cell)
-        return;
-    cell->removeFromSuperview();
+        return false;
+    const bool reusable = !cell->isKeptByOwner() && !cell->reuseIdentifier().isEmpty();
+    const bool stays = inPlace && reusable && cell->superview() == this;
+    if (!stays)
+        cell->removeFromSuperview();
     cell->setHighlighted(false);
     if (cell->isKeptByOwner()) {
         cell->m_table = nullptr;
-        return;
+        return false;
     }
-    if (cell->reuseIdentifier().isEmpty()) {
+    if (!reusable) {
         cell->m_table = nullptr;
         cell->deleteLater();
-        return;
+        return false;
     }
     m_reusable[cell->reuseIdentifier()].push_back(cell);
+    return stays;
 }
 
 void TableView::placeCell(TableViewCell *cell, const IndexPath &path)
@@ -561,13 +565,8 @@ void TableView::reloadData()
     std::vector<TableViewCell *> parked;
     for (auto it = m_visible.rbegin(); it != m_visible.rend(); ++it) {
         TableViewCell *cell = it->second;
-        if (cell && !cell->isKeptByOwner() && !cell->reuseIdentifier().isEmpty() && cell->superview() == this) {
-            cell->setHighlighted(false);
-            m_reusable[cell->reuseIdentifier()].push_back(cell);
+        if (recycle(cell, true))
             parked.push_back(cell);
-        } else {
-            recycle(cell);
-        }
         if (m_delegate)
             m_delegate->didEndDisplayingCell(this, cell, it->first);
     }

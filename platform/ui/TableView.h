@@ -210,7 +210,9 @@ private:
     void tile();
     void placeCell(TableViewCell *cell, const IndexPath &path);
     void placeHeadersAndFooters();
-    void recycle(TableViewCell *cell);
+    // Puts a cell back in the pool (or lets it go); a reusable cell with inPlace stays in the view
+    // until a row takes it or the caller takes it out. Returns whether it stayed.
+    bool recycle(TableViewCell *cell, bool inPlace = false);
     void applyUpdates();
     void updateCellEditing(TableViewCell *cell, const IndexPath &path, bool animated);
     bool isEditable(const IndexPath &path);
