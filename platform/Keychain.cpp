@@ -74,9 +74,10 @@ private:
     KeychainWriter()
     {
         // What a write uses is made first, so that it is still there when the writer drains at exit:
-        // the default backend, and the crypto library (whose own exit handler would run first).
+        // the default backend, and the crypto library, whose exit handler is registered once, at its
+        // first real initialisation (asking for no options initialises nothing).
         defaultBackend();
-        OPENSSL_init_crypto(0, nullptr);
+        OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
         keychainWriterMade = true;
         if (QCoreApplication::instance())
             qAddPostRoutine(waitForKeychainWrites);

@@ -488,6 +488,10 @@ TEST(KRKeychainItemWrapper, ABackgroundWriteStillQueuedAtExitIsMade)
         store.setObjectInBackground("written at exit", "accounts");
         // Registered after the write thread began, so it runs before that thread is drained.
         std::atexit([] { exitGate.release(); });
+        // Other code's first use of the crypto library comes later still: a library that registered
+        // its exit handler only now would be torn down before the held write runs.
+        FileKeychainBackend other(folder + "/other.store", folder + "/other.key");
+        ASSERT_EQ(other.add({ { { kSecAttrAccount, "other" } }, "other" }), errSecSuccess);
         // exit() leaves the test program's private home behind: it goes first.
         QDir privateRoot = QFileInfo(qEnvironmentVariable("HOME")).absoluteDir();
         if (privateRoot.dirName().startsWith("orvio-test-"))
