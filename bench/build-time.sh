@@ -6,8 +6,9 @@
 #   bench/build-time.sh [REV]        REV defaults to HEAD; uncommitted changes are not measured
 #
 # ORVIO_BENCH_CORES picks the processors (default 0,1); ORVIO_BUILD_TYPE the build type (default
-# Release, as the test script builds); ccache is off throughout. ORVIO_BENCH_TESTS=0 times the
-# configure and compile only and skips the test run. ORVIO_BENCH_NINJA_LOG=FILE keeps a copy of the
+# Release, as the test script builds); ccache is off throughout, unless ORVIO_BENCH_CCACHE=1 leaves
+# it on: run after a build of the same sources filled the cache, that is the warm figure.
+# ORVIO_BENCH_TESTS=0 times the configure and compile only and skips the test run. ORVIO_BENCH_NINJA_LOG=FILE keeps a copy of the
 # compile's .ninja_log.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +22,8 @@ git clone -q --no-local "$src" "$work/src"
 git -C "$work/src" checkout -q "$rev"
 "$work/src/.ci/install-deps.sh"
 
-export CCACHE_DISABLE=1
+warm=${ORVIO_BENCH_CCACHE:-0}
+[ "$warm" = 1 ] || export CCACHE_DISABLE=1
 build="$work/src/build"
 now() { date +%s.%N; }
 pinned() { taskset -c "$cores" "$@"; }
@@ -44,9 +46,9 @@ if [ "$tests" != 0 ]; then
 fi
 t3=$(now)
 
-python3 - "$build/.ninja_log" "$t0" "$t1" "$t2" "$t3" "$cores" "$(git -C "$work/src" rev-parse --short HEAD)" "$tests" <<'EOF'
+python3 - "$build/.ninja_log" "$t0" "$t1" "$t2" "$t3" "$cores" "$(git -C "$work/src" rev-parse --short HEAD)" "$tests" "$warm" <<'EOF'
 import sys
-log, t0, t1, t2, t3, cores, rev, tests = sys.argv[1], *map(float, sys.argv[2:6]), sys.argv[6], sys.argv[7], sys.argv[8]
+log, t0, t1, t2, t3, cores, rev, tests, warm = sys.argv[1], *map(float, sys.argv[2:6]), *sys.argv[6:10]
 # An edge with several outputs (code generation) has a line for each: count it once, under its
 # first output.
 edges = {}
@@ -60,7 +62,7 @@ for line in open(log):
     seen.add((start, end, command))
     edges[target] = (int(end) - int(start)) / 1000.0
 units = {t: s for t, s in edges.items() if t.endswith('.o')}
-print(f'revision {rev} on cores {cores}, no compiler cache')
+print(f'revision {rev} on cores {cores}, ' + ('compiler cache on' if warm == '1' else 'no compiler cache'))
 print(f'configure {t1 - t0:8.1f} s')
 print(f'compile   {t2 - t1:8.1f} s   ({len(units)} translation units, {sum(units.values()) / 60:.1f} min summed; '
       f'{sum(edges.values()) / 60:.1f} min all edges)')
