@@ -38,7 +38,10 @@ function(orvio_precompile target kind)
   if(NOT options)
     set(options "")
   endif()
-  string(SHA1 flags "${options}")
+  # Named by the flags without the clone's own path (the source prefix map carries it): the same
+  # header in another clone then has the same name, and the compiler cache serves its users.
+  string(REPLACE "${CMAKE_SOURCE_DIR}" "" named "${options}")
+  string(SHA1 flags "${named}")
   string(SUBSTRING ${flags} 0 8 flags)
   string(MAKE_C_IDENTIFIER "orvio_pch_${kind}_${code}_${flags}" donor)
   if(NOT TARGET ${donor})
