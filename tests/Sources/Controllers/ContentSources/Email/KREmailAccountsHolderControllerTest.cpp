@@ -198,10 +198,10 @@ TEST_F(EmailAccountsHolderTest, TheAccountRowIsMadeAnewOnlyWhenWhatItShowsChange
     settle();
     EXPECT_EQ(countShown(), QStringList { "7" });
     // And the server's count again once the client has asked it, the thumbnail back after the work.
-    const QString asked = client(0)->fetchNumberOfMessagesInEmailBox(inbox);
-    ASSERT_TRUE(serveUntil([&] { return !client(0)->containsOperationWithID(asked) && client(0)->isIdle(); }));
+    client(0)->fetchNumberOfMessagesInEmailBox(inbox);
+    EXPECT_TRUE(serveUntil([&] { return client(0)->isIdle() && countShown() == QStringList { "3" }; }))
+        << qPrintable(countShown().join(QLatin1Char(' ')));
     settle();
-    EXPECT_EQ(countShown(), QStringList { "3" });
     EXPECT_TRUE(cell->thumbnailView());
     EXPECT_FALSE(qobject_cast<KRActivityIndicatorView *>(cell->thumbnailView()));
 }
