@@ -160,7 +160,13 @@ void KREmailBoxesRefreshTableViewSection::refresh()
 void KREmailBoxesRefreshTableViewSection::emailClientIdleStateDidChange(KREmailClient *client)
 {
     setRefreshing(!client->isIdle());
-    notifyDelegateNeedsReload();
+    // The client tells after each of its operations: without the row before and after, the list
+    // would show the same again (the row shows its state in place).
+    const quint64 rows = numberOfRows();
+    const bool same = rows == 0 && m_rowsAsked == rows;
+    m_rowsAsked = rows;
+    if (!same)
+        notifyDelegateNeedsReload();
 }
 
 void KREmailBoxesRefreshTableViewSection::emailClientDidInterruptWithError(KREmailClient *, const KRErrorPtr &)

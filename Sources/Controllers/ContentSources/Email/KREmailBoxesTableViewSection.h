@@ -5,6 +5,8 @@
 #include "Sources/printers/KRRefreshTableViewSection.h"
 #include "Sources/ui/KRTableViewSection.h"
 
+#include <optional>
+
 class KREmailBoxesTableViewSection;
 
 // Asked of the section's delegate beside its table-section calls.
@@ -75,4 +77,6 @@ public:
 
 private:
     KREmailClientPtr m_emailClient;
+    // The rows when the list was last asked to reload.
+    std::optional<quint64> m_rowsAsked;
 };

@@ -1,5 +1,6 @@
 #include "KREmailClientsTableViewSection.h"
 
+#include "KREmailAccountUIAdditions.h"
 #include "KREmailClientTableViewCell.h"
 
 #include "Sources/ui/KRTableViewCellRegistry.h"
@@ -31,15 +32,36 @@ KREmailClientTableViewCell *KREmailClientSectionElement::emailClientCell()
     return qobject_cast<KREmailClientTableViewCell *>(cell());
 }
 
+std::optional<KREmailClientSectionElement::Shown> KREmailClientSectionElement::shownNow() const
+{
+    const KREmailAccountBasePtr account = m_emailClient ? m_emailClient->emailAccount() : nullptr;
+    if (!account)
+        return std::nullopt;
+    Shown shown;
+    shown.description = account->accountDescription();
+    shown.address = account->address();
+    shown.failed = m_emailClient->lastError() != nullptr;
+    shown.thumbnail = EmailAccountUIAdditions::thumbnailNameForEmailAccount(*account, !shown.failed);
+    shown.allowBrowsing = m_allowBrowsing;
+    shown.idle = m_emailClient->isIdle();
+    shown.numberOfMessages = m_emailClient->numberOfMessages();
+    return shown;
+}
+
 void KREmailClientSectionElement::updateAnimated(bool)
 {
     KREmailClientTableViewCell *shown = emailClientCell();
     if (!shown || !m_emailClient)
         return;
+    std::optional<Shown> now = shownNow();
+    if (now && m_shown == now && m_shownIn == shown)
+        return;
     shown->setAccessoryType(
         m_allowBrowsing ? TableViewCell::AccessoryType::DisclosureIndicator : TableViewCell::AccessoryType::None);
     shown->setAllowBrowsing(m_allowBrowsing);
     shown->updateWithEmailClient(*m_emailClient);
+    m_shown = std::move(now);
+    m_shownIn = shown;
 }
 
 bool KREmailClientSectionElement::canSelectCellInTableView(TableView *tableView)

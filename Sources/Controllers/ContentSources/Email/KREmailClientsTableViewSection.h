@@ -5,6 +5,8 @@
 #include "Sources/ui/KRTableViewSection.h"
 #include "Sources/ui/KRTableViewSectionElement.h"
 
+#include <QtCore/QPointer>
+
 #include <optional>
 
 class KREmailClientTableViewCell;
@@ -26,8 +28,25 @@ public:
     bool canSelectCellInTableView(platform::ui::TableView *tableView) override;
 
 private:
+    // What the row shows of its client: an update that would show the same again is skipped, as
+    // each one makes the row's views anew.
+    struct Shown
+    {
+        QString description;
+        QString address;
+        QString thumbnail;
+        bool allowBrowsing = false;
+        bool idle = false;
+        bool failed = false;
+        std::optional<quint64> numberOfMessages;
+        bool operator==(const Shown &) const = default;
+    };
+    std::optional<Shown> shownNow() const;
+
     KREmailClientPtr m_emailClient;
     bool m_allowBrowsing = false;
+    std::optional<Shown> m_shown;
+    QPointer<platform::ui::TableViewCell> m_shownIn;
 };
 
 // The last row, which starts adding an account.

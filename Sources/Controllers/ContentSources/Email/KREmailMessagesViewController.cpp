@@ -322,6 +322,20 @@ void KREmailMessagesViewController::reloadData()
     if (!MPUIBuilder::isTablet())
         layoutAndReloadActionBar();
     tableView()->reloadData();
+    m_listed = listedNow();
+}
+
+KREmailMessagesViewController::Listed KREmailMessagesViewController::listedNow()
+{
+    Listed listed;
+    for (const auto &section : sections())
+        listed.rows.append(section->numberOfRows());
+    // Phones carry the load row under the list, outside the sections.
+    const auto load = loadSection();
+    listed.loadRows = load->numberOfRows();
+    listed.loading = load->isRefreshing();
+    listed.loadText = load->stringForInactiveState();
+    return listed;
 }
 
 void KREmailMessagesViewController::removeLoadSectionIfNeeded()
@@ -399,6 +413,10 @@ void KREmailMessagesViewController::emailClientDidFetchMessages(
 void KREmailMessagesViewController::emailClientIdleStateDidChange(KREmailClient *)
 {
     updateProgressAnimated(true);
+    // The client tells after each of its operations, a page's previews included: a list that
+    // would show the same rows again is not reloaded (changed messages ask for their own reload).
+    if (isViewLoaded() && m_listed && *m_listed == listedNow())
+        return;
     reloadData();
 }
 

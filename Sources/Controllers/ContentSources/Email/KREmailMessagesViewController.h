@@ -129,6 +129,17 @@ private:
     void setSectionsDelegate(bool set);
     std::shared_ptr<KRTableViewSection> sectionAt(int index);
     void initialLoad();
+    // What the table lists, as far as the client's state changes can alter it without asking for a
+    // reload themselves: the sections, their rows and the load row's state.
+    struct Listed
+    {
+        QList<quint64> rows;
+        quint64 loadRows = 0;
+        bool loading = false;
+        QString loadText;
+        bool operator==(const Listed &) const = default;
+    };
+    Listed listedNow();
 
     KREmailClientPtr m_emailClient;
     KREmailBoxBasePtr m_emailBox;
@@ -144,6 +155,8 @@ private:
     quint64 m_messagesCount = KREmailBox::NotFound;
     QPointer<platform::ui::View> m_actionBar;
     bool m_joinedClient = false;
+    // What the last reload listed.
+    std::optional<Listed> m_listed;
     // Context of the deferred calls: none runs after the screen is gone.
     QObject m_deferredContext;
 };

@@ -161,6 +161,51 @@ TEST_F(EmailAccountsHolderTest, TheAccountRowShowsTheClientsLiveState)
     EXPECT_EQ(list()->emailClientsSection()->emailClientForRow(1), nullptr);
 }
 
+TEST_F(EmailAccountsHolderTest, TheAccountRowIsMadeAnewOnlyWhenWhatItShowsChanges)
+{
+    ASSERT_TRUE(testsupport::testMailServer());
+    sharedAccounts().addEmailAccount(mailAccount("kit", "secret-kit", "Kit's mail"));
+    open(false, true);
+    ASSERT_TRUE(list());
+    ASSERT_TRUE(serveUntil([this] { return client(0)->isIdle() && !client(0)->emailBoxes().isEmpty(); }));
+    settle();
+    KREmailClientTableViewCell *cell = accountCell(0);
+    const auto countShown = [cell] {
+        QStringList texts;
+        for (platform::ui::View *view : cell->informationViews())
+            if (auto *label = qobject_cast<platform::ui::Label *>(view))
+                texts << label->text();
+        return texts;
+    };
+    ASSERT_EQ(countShown(), QStringList { "3" });
+    // The client tells after each of its operations: with nothing new the row keeps its views.
+    const QPointer<platform::ui::View> thumbnail = cell->thumbnailView();
+    const QList<platform::ui::View *> information = cell->informationViews();
+    ASSERT_TRUE(thumbnail);
+    list()->emailClientsSection()->emailClientIdleStateDidChange(client(0).get());
+    list()->cellForRowAtIndexPath(table(), IndexPath::forRow(0, 0));
+    settle();
+    EXPECT_EQ(cell->thumbnailView(), thumbnail.data());
+    EXPECT_EQ(cell->informationViews(), information);
+    // A changed count is shown.
+    KREmailBoxBasePtr inbox;
+    for (const KREmailBoxBasePtr &box : client(0)->emailBoxes())
+        if (box->numberOfMessages() != KREmailBox::NotFound)
+            inbox = box;
+    ASSERT_TRUE(inbox);
+    inbox->setNumberOfMessages(inbox->numberOfMessages() + 4);
+    list()->emailClientsSection()->emailClientIdleStateDidChange(client(0).get());
+    settle();
+    EXPECT_EQ(countShown(), QStringList { "7" });
+    // And the server's count again once the client has asked it, the thumbnail back after the work.
+    client(0)->fetchNumberOfMessagesInEmailBox(inbox);
+    EXPECT_TRUE(serveUntil([&] { return client(0)->isIdle() && countShown() == QStringList { "3" }; }))
+        << qPrintable(countShown().join(QLatin1Char(' ')));
+    settle();
+    EXPECT_TRUE(cell->thumbnailView());
+    EXPECT_FALSE(qobject_cast<KRActivityIndicatorView *>(cell->thumbnailView()));
+}
+
 TEST_F(EmailAccountsHolderTest, AFailedClientCannotBeBrowsedButCanBeEdited)
 {
     ASSERT_TRUE(testsupport::testMailServer());

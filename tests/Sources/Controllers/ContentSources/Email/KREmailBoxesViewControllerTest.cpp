@@ -12,6 +12,8 @@
 #include "Sources/ui/KRCompactSplitViewController.h"
 #include "Sources/ui/KRLinkLabel.h"
 
+#include <QtCore/QScopeGuard>
+
 #include <gtest/gtest.h>
 
 using platform::ui::IndexPath;
@@ -235,6 +237,31 @@ TEST_F(EmailBoxesScreenTest, TheLoadRowFetchesTheMailboxes)
     EXPECT_EQ(rows(), QStringList { "INBOX" });
     ASSERT_TRUE(screen->emailBox());
     EXPECT_EQ(screen->emailBox()->emailBoxID(), QStringLiteral("INBOX"));
+}
+
+// The client tells after each of its operations; the load row asks for a reload only while it is
+// listed or when it goes.
+TEST_F(EmailBoxesScreenTest, AnIdleChangeReloadsTheListWhileItsLoadRowIsThere)
+{
+    scriptedClient({ scriptedBox("INBOX") });
+    open();
+    settle();
+    int reloads = 0;
+    const auto counting
+        = QObject::connect(screen->tableView(), &platform::ui::TableView::dataReloaded, [&reloads] { ++reloads; });
+    const auto stopCounting = qScopeGuard([&counting] { QObject::disconnect(counting); });
+    ASSERT_EQ(screen->tableView()->numberOfRowsInSection(1), 1);
+    screen->refreshSection()->emailClientIdleStateDidChange(client.get());
+    settle();
+    EXPECT_GT(reloads, 0);
+    ASSERT_TRUE(fetchBoxes());
+    settle();
+    EXPECT_EQ(rows(), QStringList { "INBOX" });
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(1), 0);
+    const int listed = reloads;
+    screen->refreshSection()->emailClientIdleStateDidChange(client.get());
+    settle();
+    EXPECT_EQ(reloads, listed);
 }
 
 TEST_F(EmailBoxesScreenTest, AScreenThatIsNotShownLeavesItsTableUntilItAppears)

@@ -13,6 +13,7 @@
 #include "Sources/ui/KRLinkLabel.h"
 
 #include <QtCore/QLocale>
+#include <QtCore/QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -324,6 +325,44 @@ TEST_F(EmailMessagesScreenTest, ATapOnTheLoadRowLoadsTheNextPage)
             EXPECT_EQ(screen->tableView()->numberOfRowsInSection(1), rows);
         }
         EXPECT_EQ(screen->loadSection()->numberOfRows(), 0u);
+        closeScreens();
+    }
+}
+
+// The client tells after each of its operations; the list reloads when its rows or its load row
+// changed, not for every telling.
+TEST_F(EmailMessagesScreenTest, AnIdleChangeReloadsTheListOnlyWhenItsRowsChanged)
+{
+    for (const bool tablet : { false, true }) {
+        SCOPED_TRACE(tablet ? "tablet" : "phone");
+        openListedMailbox(tablet);
+        ASSERT_NO_FATAL_FAILURE(loadUpTo(60));
+        ASSERT_EQ(screen->loadSection()->numberOfRows(), 0u);
+        int reloads = 0;
+        const auto counting
+            = QObject::connect(screen->tableView(), &platform::ui::TableView::dataReloaded, [&reloads] { ++reloads; });
+        const auto stopCounting = qScopeGuard([&counting] { QObject::disconnect(counting); });
+        screen->emailClientIdleStateDidChange(client.get());
+        settle();
+        EXPECT_EQ(reloads, 0);
+        // Ten more messages on the server: the load row comes back with them.
+        box->setNumberOfMessages(70);
+        screen->emailClientIdleStateDidChange(client.get());
+        settle();
+        EXPECT_EQ(reloads, 1);
+        EXPECT_EQ(screen->loadSection()->numberOfRows(), 1u);
+        EXPECT_EQ(screen->loadSection()->stringForInactiveState(),
+            platform::localizedString(QStringLiteral("cLoadMoreMessagesEllipsis")).arg(10));
+        if (tablet) {
+            EXPECT_EQ(screen->tableView()->numberOfRowsInSection(2), 1);
+        } else {
+            EXPECT_FALSE(screen->actionBar()->isHidden());
+            EXPECT_TRUE(shownTexts().contains(screen->loadSection()->stringForInactiveState()));
+        }
+        // Told again with nothing new, it stays as it is.
+        screen->emailClientIdleStateDidChange(client.get());
+        settle();
+        EXPECT_EQ(reloads, 1);
         closeScreens();
     }
 }
