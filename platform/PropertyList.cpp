@@ -1,8 +1,9 @@
 #include "PropertyList.h"
 
+#include "FileReplace.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 #include <QtCore/QTimeZone>
 #include <QtCore/QUrl>
 
@@ -306,11 +307,7 @@ bool writeFile(const QVariant &value, const QString &path, Format format)
     const QByteArray bytes = write(value, format);
     if (bytes.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
+    return replaceFileContents(path, bytes);
 }
 
 } // namespace platform::PropertyList
