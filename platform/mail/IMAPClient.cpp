@@ -10,6 +10,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
+#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtNetwork/QHostAddress>
@@ -19,6 +20,8 @@
 
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+
+#include <mutex>
 
 namespace platform {
 
@@ -95,14 +98,19 @@ bool imapPeerNameMatches(const QSslCertificate &certificate, const QString &host
     return matches;
 }
 
+// Read from disk once: parsing the system's store takes longer than the handshake it serves.
+const QList<QSslCertificate> &systemAuthorities()
+{
+    static const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    return system;
+}
+
 QSslConfiguration imapTlsConfiguration()
 {
     // The system's authorities and those the application added to its default configuration: the
     // list is set whole, so the system's are named too.
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    // Read from disk once: parsing the system's store takes longer than the handshake it serves.
-    static const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
-    QList<QSslCertificate> authorities = system;
+    QList<QSslCertificate> authorities = systemAuthorities();
     for (const QSslCertificate &authority : configuration.caCertificates())
         if (!authorities.contains(authority))
             authorities += authority;
@@ -116,6 +124,13 @@ QSslConfiguration imapTlsConfiguration()
 IMAPClient::IMAPClient()
     : m_idleTimeout(MailTransport::DefaultIdleTimeout)
 { }
+
+void IMAPClient::readTrustedAuthoritiesAhead()
+{
+    // A connection that comes first waits for this read rather than starting its own.
+    static std::once_flag started;
+    std::call_once(started, [] { QThreadPool::globalInstance()->start([] { systemAuthorities(); }); });
+}
 
 IMAPClient::~IMAPClient()
 {

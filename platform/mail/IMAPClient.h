@@ -33,6 +33,9 @@ public:
 
     IMAPClient();
     virtual ~IMAPClient();
+    // Starts reading the system's trusted authorities on a background thread, once per process, so
+    // that the first TLS connection does not wait for it. Cheap to call again.
+    static void readTrustedAuthoritiesAhead();
     IMAPClient(const IMAPClient &) = delete;
     IMAPClient &operator=(const IMAPClient &) = delete;
 

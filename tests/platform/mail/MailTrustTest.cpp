@@ -104,3 +104,26 @@ TEST(MailTrust, MailConnectionsTrustWhatTheApplicationTrusts)
         }
     }
 }
+
+// The system's authorities are read ahead on another thread; what the application trusts is still
+// taken at each connection, so an authority added or withdrawn after the read counts from then on.
+TEST(MailTrust, ReadingAheadKeepsTheApplicationsTrustCurrent)
+{
+    ASSERT_TRUE(testMailServer());
+    const std::unique_ptr<DovecotServer> server
+        = DovecotServer::start({ { QStringLiteral("kit"), QStringLiteral("secret-kit"), { testMailMessage(1) }, {} } });
+    ASSERT_TRUE(server);
+    platform::IMAPClient::readTrustedAuthoritiesAhead();
+    platform::IMAPClient::readTrustedAuthoritiesAhead();
+    for (const int mode : { 0, 2 }) {
+        SCOPED_TRACE(mode);
+        const quint16 port = mode == 0 ? server->imapsPort : server->imapPort;
+        for (const bool trusted : { true, false, true }) {
+            SCOPED_TRACE(trusted);
+            const ApplicationTrust trust(trusted);
+            const TrustOutcome outcome = logIn<platform::IMAPClient>(port, mode);
+            EXPECT_EQ(outcome.connected, trusted) << outcome.reason.toStdString();
+            EXPECT_EQ(outcome.certificateRefused, !trusted);
+        }
+    }
+}

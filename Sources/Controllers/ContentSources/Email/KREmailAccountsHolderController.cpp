@@ -11,6 +11,7 @@
 #include "Sources/ui/ViewControllerUIAdditions.h"
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
+#include "platform/mail/IMAPClient.h"
 #include "platform/ui/View.h"
 
 using platform::ui::ViewController;
@@ -30,6 +31,8 @@ KREmailAccountsHolderController::KREmailAccountsHolderController(
 {
     if (m_emailClientsManager)
         m_emailClientsManager->addDelegate(this);
+    // Every way into e-mail comes here before its first connection.
+    platform::IMAPClient::readTrustedAuthoritiesAhead();
 }
 
 KREmailAccountsHolderController::~KREmailAccountsHolderController()
@@ -161,8 +164,15 @@ void KREmailAccountsHolderController::emailClientsManagerDidAddEmailClient(
     popToSelf(!m_allowBrowsing);
     if (m_allowBrowsing) {
         client->fetchEmailBoxes();
-        if (KREmailClientsViewController *list = emailClientsViewController())
-            list->selectEmailClient(client);
+        // The account's screens are built on the next pass, so that this one (the add screens
+        // leaving, the list arriving) and that one each fit in a frame; the listing has started.
+        QPointer<KREmailAccountsHolderController> guard(this);
+        platform::Scheduler::current().schedule(std::chrono::milliseconds(0), &m_deferredContext, [guard, client] {
+            if (!guard || !client->isValid())
+                return;
+            if (KREmailClientsViewController *list = guard->emailClientsViewController())
+                list->selectEmailClient(client);
+        });
         return;
     }
     const KREmailAccountBasePtr account = client->emailAccount();

@@ -446,6 +446,69 @@ TEST_F(EmailAccountsHolderTest, AnAddedAccountListsItsMailboxesOnce)
     }
 }
 
+TEST_F(EmailAccountsHolderTest, AnAddedAccountOpensOnTheNextPassWithItsListingAlreadyAsked)
+{
+    // The account's screens come one pass after the notification, which keeps the list's arrival
+    // and theirs apart; the mailbox listing is queued within the notification itself. The phone
+    // adds its first account, the tablet a second one beside the account it opened.
+    ASSERT_TRUE(testsupport::testMailServer());
+    for (const bool tablet : { false, true }) {
+        SCOPED_TRACE(tablet);
+        if (tablet)
+            sharedAccounts().addEmailAccount(mailAccount("imap", "secret-imap", "First"));
+        open(tablet, true);
+        serveUntil([&] { return !tablet || stackSize() == 2; });
+        settle();
+        const int before = tablet ? 1 : stackSize();
+        sharedAccounts().addEmailAccount(mailAccount("kit", "secret-kit", "Next pass"));
+        const KREmailClientPtr added = holder->emailClientsManager()->emailClients().value(tablet ? 1 : 0);
+        ASSERT_TRUE(added);
+        ASSERT_TRUE(list());
+        EXPECT_NE(list()->selectedEmailClient(), added);
+        EXPECT_EQ(stackSize(), before);
+        // A second request finds the listing queued and adds none.
+        EXPECT_TRUE(added->fetchEmailBoxes().isNull());
+        serveUntil([] { return true; });
+        settle();
+        EXPECT_EQ(list()->selectedEmailClient(), added);
+        ASSERT_EQ(stackSize(), before + 1);
+        if (tablet)
+            EXPECT_TRUE(std::dynamic_pointer_cast<KREmailBoxesViewController>(stack().back()));
+        else
+            EXPECT_TRUE(std::dynamic_pointer_cast<KRCompactSplitViewController>(stack().back()));
+        serveUntil([&] { return added->isIdle(); });
+        closeScreens();
+        KREmailAccountsManager::resetData();
+        KREmailClientsStateSaver::saveEmailAccount(nullptr);
+    }
+}
+
+TEST_F(EmailAccountsHolderTest, AnAccountRemovedBeforeItsScreensComeOpensNothing)
+{
+    ASSERT_TRUE(testsupport::testMailServer());
+    sharedAccounts().addEmailAccount(mailAccount("imap", "secret-imap", "Stays"));
+    for (const bool tablet : { false, true }) {
+        SCOPED_TRACE(tablet);
+        open(tablet, true);
+        serveUntil([this] { return client(0)->isIdle() && !client(0)->emailBoxes().isEmpty(); });
+        settle();
+        if (tablet) {
+            // The tablet opened the remembered account's mailboxes: back to the list first.
+            list()->deselectEmailClientAnimated(false);
+            settle();
+        }
+        const int before = stackSize();
+        const KREmailAccountBasePtr added = mailAccount("kit", "secret-kit", "Gone at once");
+        sharedAccounts().addEmailAccount(added);
+        sharedAccounts().removeEmailAccount(added);
+        serveUntil([] { return true; });
+        settle();
+        EXPECT_EQ(stackSize(), before);
+        EXPECT_EQ(list()->selectedEmailClient(), nullptr);
+        closeScreens();
+    }
+}
+
 TEST_F(EmailAccountsHolderTest, ASwipeDeletesAnAccountAndLeavesEditing)
 {
     sharedAccounts().addEmailAccount(mailAccount("kit", "wrong", "Swiped"));
