@@ -259,6 +259,8 @@ bool MPCloudStorageFolder::updateWithMetadata(const KRCloudStorageItemMetadataPt
     QSet<const MPCloudStorageItem *> kept;
     QList<MPCloudStorageItemPtr> added;
     QSet<QString> addedIDs;
+    added.reserve(childrenMetadata->size());
+    addedIDs.reserve(childrenMetadata->size());
     MPCloudStorage *owner = storage();
     for (const KRCloudStorageItemMetadataPtr &childMetadata : *childrenMetadata) {
         if (!childMetadata)
@@ -293,6 +295,7 @@ bool MPCloudStorageFolder::updateWithMetadata(const KRCloudStorageItemMetadataPt
         }
         m_children.removeIf([&](const MPCloudStorageItemPtr &child) { return !kept.contains(child.get()); });
     }
+    m_children.reserve(m_children.size() + added.size());
     for (const MPCloudStorageItemPtr &item : std::as_const(added))
         adopt(item);
     childrenDidChange();
