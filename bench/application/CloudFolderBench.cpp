@@ -1,8 +1,14 @@
 // A cloud folder at a person's scale: the Box stand-in's "Reports/Archive" holds 5,000 documents
-// ("Report 0001.pdf" ...), listed as the service lists them (pages of at most 1,000). The started
-// application is driven as the storage roads drive it (offscreen, the sign-in form filled by the
-// roads' browser, synthesised taps and wheel steps):
-//   open    the account's root > Reports > Archive, tapped as soon as its row shows: time to the
+// ("Report 0001.pdf" ...), listed as the service lists them (pages of at most 1,000), and so does
+// "Reports/Backlog" ("Backlog 0001.pdf" ...), whose listing the service holds back until it is
+// tapped. The started application is driven as the storage roads drive it (offscreen, the sign-in
+// form filled by the roads' browser, synthesised taps and wheel steps):
+//   readahead  the sign-in, and the listings the application reads ahead of a tap (Archive's):
+//           from the root's first rows to the last page read
+//   cold    the account's root > Reports > Backlog, nothing of it read before the tap (the
+//           service answers its listing from the tap on): time to its first rows, then to the
+//           whole listing; then back to Reports
+//   open    Reports > Archive, read ahead, tapped as soon as its row shows: time to the
 //           folder's first rows, then to the whole listing (every entry a row, the list no longer
 //           loading); the listing's pages read ahead of the tap are counted
 //   scroll  the list from top to bottom, one wheel step of 120 points every 16 ms (a frame),
@@ -35,10 +41,17 @@ using platform::ui::View;
 constexpr int kStepLimitMs = 120000;
 const QString kFolderId = QStringLiteral("12");
 const QString kFolderName = QStringLiteral("Archive");
+const QString kColdFolderId = QStringLiteral("13");
+const QString kColdFolderName = QStringLiteral("Backlog");
 
-QString entryName(int i)
+QString entryName(int i, const QString &prefix = QStringLiteral("Report"))
 {
-    return QStringLiteral("Report %1.pdf").arg(i, 4, 10, QLatin1Char('0'));
+    return QStringLiteral("%1 %2.pdf").arg(prefix).arg(i, 4, 10, QLatin1Char('0'));
+}
+
+QString coldEntryName(int i)
+{
+    return entryName(i, QStringLiteral("Backlog"));
 }
 
 using benchfigures::statusKiB;
@@ -71,13 +84,13 @@ class CloudFolderBench : public RoadCloudStorageTest
 {
 protected:
     // The list whose rows name the folder's entries.
-    platform::ui::TableView *entryList()
+    platform::ui::TableView *entryList(const QString &prefix = QStringLiteral("Report "))
     {
         for (auto *table : window().findChildren<platform::ui::TableView *>()) {
             if (!isShown(table))
                 continue;
             for (auto *label : table->findChildren<platform::ui::Label *>())
-                if (label->text().startsWith(QStringLiteral("Report ")))
+                if (label->text().startsWith(prefix))
                     return table;
         }
         return nullptr;
@@ -98,9 +111,17 @@ TEST_F(CloudFolderBench, BoxFolderOpensAndScrolls)
     standIn.setUserName(testsupport::trycontent::AccountName);
     standIn.addFolder(QStringLiteral("11"), testsupport::trycontent::FolderName);
     standIn.addFolder(kFolderId, kFolderName, QStringLiteral("11"));
+    standIn.addFolder(kColdFolderId, kColdFolderName, QStringLiteral("11"));
     const QByteArray body = testsupport::trycontent::planPDF();
-    for (int i = 1; i <= entries; ++i)
+    for (int i = 1; i <= entries; ++i) {
         standIn.addFile(QString::number(100000 + i), entryName(i), body, kFolderId, 250000 + 37 * i);
+        standIn.addFile(QString::number(200000 + i), coldEntryName(i), body, kColdFolderId, 250000 + 37 * i);
+    }
+    // Backlog's listing is answered from its tap on.
+    const QByteArray coldListing = QStringLiteral("/folders/%1/items").arg(kColdFolderId).toLatin1();
+    standIn.server().holdResponsesTo([coldListing](const testsupport::HttpRequest &request) {
+        return request.path().endsWith(coldListing);
+    });
     pointAt(standIn.defaults());
     installBrowser(standIn.signInPage());
     loadAverage("start");
@@ -141,12 +162,50 @@ TEST_F(CloudFolderBench, BoxFolderOpensAndScrolls)
     }
     memoryFigure("memory-root");
 
+    // The row of a folder of Reports, named alone or with its count.
+    const auto folderRow = [&](const QString &name) -> View * {
+        View *row = nullptr;
+        for (const QString &text : shownTexts())
+            if (text == name || text.startsWith(name + QStringLiteral(" (")))
+                row = findText(text);
+        return row;
+    };
+    {
+        // Nothing of Backlog was read before its tap: the application asks for its listing then.
+        tapText(rowText(testsupport::trycontent::FolderName));
+        View *folder = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (folder = folderRow(kColdFolderName)) != nullptr; },
+            kStepLimitMs))
+            << qPrintable(shownTextsJoined());
+        const QPointF at = folder->mapTo(&window(), folder->rect().center());
+        testsupport::StallWatchdog watchdog;
+        clock.start();
+        testsupport::tap(window(), at);
+        standIn.server().holdResponsesTo({});
+        standIn.server().releaseAll();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return findText(coldEntryName(1)) != nullptr; }, kStepLimitMs))
+            << qPrintable(shownTextsJoined());
+        figure("cold-open-first-rows", clock.elapsed(), "ms");
+        platform::ui::TableView *coldList = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                coldList = entryList(QStringLiteral("Backlog "));
+                return coldList && rowsOf(coldList) >= entries;
+            },
+            kStepLimitMs))
+            << "rows: " << (coldList ? rowsOf(coldList) : -1);
+        figure("cold-open-whole-listing", clock.elapsed(), "ms");
+        settle(1000);
+        figure("cold-open-longest-stall", watchdog.longestMs(), "ms");
+        memoryFigure("memory-cold-opened");
+        tapBack();
+    }
+
     platform::ui::TableView *list = nullptr;
     {
         testsupport::StallWatchdog watchdog;
         // The application reads the listings of the folders on show ahead of a tap: the big folder
         // is tapped the moment its row shows, its pages read ahead until then counted.
-        tapText(rowText(testsupport::trycontent::FolderName));
         View *folder = nullptr;
         ASSERT_TRUE(testsupport::waitUntil(
             [&] {

@@ -121,6 +121,7 @@ public:
     QHash<QByteArray, Handler> routes;
     Handler fallback;
     bool hold = false;
+    std::function<bool(const HttpRequest &)> holdWhich;
     QList<HttpRequest> received;
     int abandoned = 0;
     int resent = 0;
@@ -306,7 +307,7 @@ private:
             if (unanswered.contains(fingerprint(request)))
                 ++resent;
             handler = routes.value(request.path(), fallback);
-            holdIt = hold;
+            holdIt = hold || (holdWhich && holdWhich(request));
         }
         HttpResponse response = handler ? handler(request) : text(404, "No such page\n");
         if (response.dropWithoutAnswer || response.truncateAfter >= 0) {
@@ -389,6 +390,12 @@ void LocalHttpServer::setHoldResponses(bool hold)
 {
     QMutexLocker lock(&m_worker->mutex);
     m_worker->hold = hold;
+}
+
+void LocalHttpServer::holdResponsesTo(std::function<bool(const HttpRequest &)> which)
+{
+    QMutexLocker lock(&m_worker->mutex);
+    m_worker->holdWhich = std::move(which);
 }
 
 int LocalHttpServer::heldCount() const

@@ -62,6 +62,8 @@ public:
 
     // While holding, answers wait until released, oldest first.
     void setHoldResponses(bool hold);
+    // Holds only the answers to the requests the predicate picks; an empty one holds none.
+    void holdResponsesTo(std::function<bool(const HttpRequest &)> which);
     int heldCount() const;
     void releaseOne();
     void releaseAll();

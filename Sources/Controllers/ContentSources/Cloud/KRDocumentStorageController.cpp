@@ -1,5 +1,7 @@
 #include "KRDocumentStorageController.h"
 
+#include <QtCore/QSet>
+
 #include "KRStorageContentPreviewDocumentInfo.h"
 #include "KRStorageTableViewCell.h"
 #include "MPCloudStorage.h"
@@ -592,12 +594,21 @@ void KRDocumentStorageController::storageItemDidUpdate(MPCloudStorageItem *chang
     const QList<MPCloudStorageItemPtr> visible = folder->visibleChildren();
     QList<KRDocumentStorageTableViewItemPtr> items = documentStorageTableViewItems();
     QList<MPCloudStorageItemPtr> oldItems;
-    for (const KRDocumentStorageTableViewItemPtr &item : std::as_const(items))
+    // Looked up by address: a folder of thousands compared row by row holds the interface.
+    QSet<const MPCloudStorageItem *> oldSet;
+    oldSet.reserve(items.size());
+    for (const KRDocumentStorageTableViewItemPtr &item : std::as_const(items)) {
         oldItems.append(item->storageItem());
+        oldSet.insert(oldItems.constLast().get());
+    }
+    QSet<const MPCloudStorageItem *> visibleSet;
+    visibleSet.reserve(visible.size());
+    for (const MPCloudStorageItemPtr &child : visible)
+        visibleSet.insert(child.get());
 
     std::vector<platform::ui::IndexPath> deleted;
     for (qsizetype i = oldItems.size() - 1; i >= 0; --i) {
-        if (!visible.contains(oldItems.at(i))) {
+        if (!visibleSet.contains(oldItems.at(i).get())) {
             deleted.emplace_back(platform::ui::IndexPath { 0, int(i) });
             items.removeAt(i);
         }
@@ -607,7 +618,7 @@ void KRDocumentStorageController::storageItemDidUpdate(MPCloudStorageItem *chang
     const QString changedID = changed->ID();
     for (qsizetype position = 0; position < visible.size(); ++position) {
         const MPCloudStorageItemPtr &child = visible.at(position);
-        if (!oldItems.contains(child)) {
+        if (!oldSet.contains(child.get())) {
             if (KRDocumentStorageTableViewItemPtr item = makeTableViewItem(child)) {
                 items.insert(std::min(position, items.size()), item);
                 inserted.emplace_back(platform::ui::IndexPath { 0, int(position) });

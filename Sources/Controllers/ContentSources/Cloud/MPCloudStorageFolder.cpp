@@ -196,6 +196,7 @@ QImage MPCloudStorageFolder::thumbnail()
 void MPCloudStorageFolder::cleanUp()
 {
     MPCloudStorageItem::cleanUp();
+    m_preparedChildren.clear();
     m_downloaded = false;
     m_visibleChildren.reset();
     const QList<MPCloudStorageItemPtr> children = std::exchange(m_children, {});
@@ -217,8 +218,29 @@ QList<MPCloudStorageItemPtr> MPCloudStorageFolder::childrenToUpdate()
     return flagged;
 }
 
+void MPCloudStorageFolder::prepareChildren(const QList<KRCloudStorageItemMetadataPtr> &childrenMetadata)
+{
+    MPCloudStorage *owner = storage();
+    if (!owner)
+        return;
+    QSet<QString> held;
+    held.reserve(m_children.size());
+    for (const MPCloudStorageItemPtr &child : std::as_const(m_children))
+        held.insert(child->ID());
+    for (const KRCloudStorageItemMetadataPtr &childMetadata : childrenMetadata) {
+        if (!childMetadata || m_preparedChildren.contains(childMetadata.get()))
+            continue;
+        if (held.contains(childMetadata->itemID()))
+            continue;
+        if (MPCloudStorageItemPtr item = owner->cloudStorageItemForMetadata(childMetadata))
+            m_preparedChildren.insert(childMetadata.get(), { childMetadata, item });
+    }
+}
+
 bool MPCloudStorageFolder::updateWithMetadata(const KRCloudStorageItemMetadataPtr &metadata, platform::ErrorPtr *error)
 {
+    // Items made ahead serve this merge only.
+    const auto prepared = std::exchange(m_preparedChildren, {});
     if (!MPCloudStorageItem::updateWithMetadata(metadata, error))
         return false;
     const auto childrenMetadata = metadata->childrenMetadata();
@@ -237,6 +259,8 @@ bool MPCloudStorageFolder::updateWithMetadata(const KRCloudStorageItemMetadataPt
     QSet<const MPCloudStorageItem *> kept;
     QList<MPCloudStorageItemPtr> added;
     QSet<QString> addedIDs;
+    added.reserve(childrenMetadata->size());
+    addedIDs.reserve(childrenMetadata->size());
     MPCloudStorage *owner = storage();
     for (const KRCloudStorageItemMetadataPtr &childMetadata : *childrenMetadata) {
         if (!childMetadata)
@@ -247,7 +271,9 @@ bool MPCloudStorageFolder::updateWithMetadata(const KRCloudStorageItemMetadataPt
             kept.insert(existing.get());
             continue;
         }
-        const MPCloudStorageItemPtr item = owner ? owner->cloudStorageItemForMetadata(childMetadata) : nullptr;
+        MPCloudStorageItemPtr item = prepared.value(childMetadata.get()).item;
+        if (!item && owner)
+            item = owner->cloudStorageItemForMetadata(childMetadata);
         if (!item)
             continue;
         // A listing naming one ID twice keeps the first.
@@ -269,6 +295,7 @@ bool MPCloudStorageFolder::updateWithMetadata(const KRCloudStorageItemMetadataPt
         }
         m_children.removeIf([&](const MPCloudStorageItemPtr &child) { return !kept.contains(child.get()); });
     }
+    m_children.reserve(m_children.size() + added.size());
     for (const MPCloudStorageItemPtr &item : std::as_const(added))
         adopt(item);
     childrenDidChange();

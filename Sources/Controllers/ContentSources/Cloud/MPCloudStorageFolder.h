@@ -2,6 +2,8 @@
 
 #include "MPCloudStorageItem.h"
 
+#include <QtCore/QHash>
+
 // A folder of a storage: owns its children, sorted folders first and then by name, and listens
 // to each of them.
 class MPCloudStorageFolder : public MPCloudStorageItem, public MPStorageItemDelegate
@@ -37,6 +39,11 @@ public:
     // Visible children flagged for a refresh.
     QList<MPCloudStorageItemPtr> childrenToUpdate();
 
+    // Makes ahead the items of children a listing will bring, for those of the metadata given that
+    // the folder does not hold yet: a listing that comes a page at a time is turned into items a
+    // page at a time, and the merge at its end takes them (for those very metadata objects) instead
+    // of making thousands at once. The next merge drops those it did not take.
+    void prepareChildren(const QList<KRCloudStorageItemMetadataPtr> &childrenMetadata);
     // Merges a listing: children it names stay or come, the others go.
     bool updateWithMetadata(const KRCloudStorageItemMetadataPtr &metadata, platform::ErrorPtr *error = nullptr) override;
 
@@ -56,6 +63,13 @@ private:
     void completeFolder();
 
     QList<MPCloudStorageItemPtr> m_children;
+    // Each with its metadata, held so that no other can take its address meanwhile.
+    struct PreparedChild
+    {
+        KRCloudStorageItemMetadataPtr metadata;
+        MPCloudStorageItemPtr item;
+    };
+    QHash<const KRCloudStorageItemMetadata *, PreparedChild> m_preparedChildren;
     std::optional<QList<MPCloudStorageItemPtr>> m_visibleChildren;
     bool m_downloaded = false;
 };

@@ -5,10 +5,13 @@
 #include "foundation/GBDelegateMultiplexer.h"
 #include "foundation/KROrderedDictionary.h"
 #include "platform/Error.h"
+#include "platform/Scheduler.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 
+#include <memory>
 #include <optional>
 
 class KRAssetsGroup;
@@ -38,6 +41,9 @@ class KRAssetsGroup : public QObject
 public:
     // Orders of assetsOrdering: by creation date, newest first; any other value keeps the store's.
     enum { OrderingByCreationDate = 1 };
+    // Photos taken in one turn of the event loop. A larger album is read over several turns, so
+    // that the interface keeps drawing while it opens; listeners hear of it once, at the end.
+    static constexpr qsizetype PhotosPerTurn = 256;
 
     explicit KRAssetsGroup(const platform::PhotoGroupPtr &group);
     ~KRAssetsGroup() override;
@@ -85,7 +91,12 @@ signals:
     void assetsOrderingChanged();
 
 private:
-    void reorderAssetsIfNeeded();
+    struct Enumeration;
+    void continueEnumeration();
+    void finishEnumeration();
+    void stopRunningEnumeration();
+    // Dates already read for the sort are taken from `dates`; the others are read now.
+    void reorderAssetsIfNeeded(const QHash<const KRAsset *, QDateTime> &dates = {});
 
     platform::PhotoGroupPtr m_assetsGroup;
     const QString m_persistentID;
@@ -97,4 +108,9 @@ private:
     bool m_enumeratesAutomatically = false;
     bool m_valid = true;
     unsigned m_assetsOrdering = OrderingByCreationDate;
+    // The enumeration under way over several turns, and its next turn.
+    std::unique_ptr<Enumeration> m_running;
+    platform::Scheduler::TimerId m_nextTurn = 0;
+    // The album changed while it was being read: read it again once done.
+    bool m_changedWhileEnumerating = false;
 };

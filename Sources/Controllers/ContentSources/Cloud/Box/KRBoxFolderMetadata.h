@@ -10,6 +10,11 @@ class KRBoxFolderMetadata : public KRCloudStorageItemMetadata
 {
 public:
     KRBoxFolderMetadata(BoxItemPtr folder, std::optional<QList<QJsonObject>> collections);
+    // With the children already read from the collections, in their order.
+    KRBoxFolderMetadata(BoxItemPtr folder, QList<QJsonObject> collections, QList<KRCloudStorageItemMetadataPtr> children);
+
+    // The children one page of a listing names, in its order.
+    static QList<KRCloudStorageItemMetadataPtr> childrenOfCollection(const QJsonObject &collection);
 
     const BoxItemPtr &folder() const { return m_folder; }
     const std::optional<QList<QJsonObject>> &collections() const { return m_collections; }

@@ -359,14 +359,16 @@ void MPBoxCloudStorage::downloadMetadataForItem(const MPCloudStorageItemPtr &ite
     };
     *first = m_client.folderInfo(
         folderID,
-        [this, alive, first, folderID, fail](const QJsonObject &information) {
+        [this, alive, first, folderID, fail, listed = std::weak_ptr<MPCloudStorageItem>(item)](
+            const QJsonObject &information) {
             if (alive.expired())
                 return;
             // The folder's entries come a page at a time; the listing ends with the last page.
             // Each page's answer holds the step that asks for the next one.
             auto pages = std::make_shared<QList<QJsonObject>>();
+            auto children = std::make_shared<QList<KRCloudStorageItemMetadataPtr>>();
             auto requestPage = std::make_shared<std::function<void(qint64)>>();
-            *requestPage = [this, alive, first, folderID, information, fail, pages,
+            *requestPage = [this, alive, first, folderID, information, fail, pages, children, listed,
                                weakStep = std::weak_ptr(requestPage)](qint64 offset) {
                 QUrlQuery query;
                 query.addQueryItem(QStringLiteral("fields"), QStringLiteral("size,name"));
@@ -374,10 +376,18 @@ void MPBoxCloudStorage::downloadMetadataForItem(const MPCloudStorageItemPtr &ite
                 query.addQueryItem(QStringLiteral("offset"), QString::number(offset));
                 const BoxAPIRequestPtr page = m_client.folderItems(
                     folderID, query,
-                    [this, alive, first, information, pages, offset, step = weakStep.lock()](const QJsonObject &collection) {
+                    [this, alive, first, information, pages, children, listed, offset, step = weakStep.lock()](
+                        const QJsonObject &collection) {
                         if (alive.expired())
                             return;
                         pages->append(collection);
+                        // Each page's entries become items as the page comes, not all at the end.
+                        const QList<KRCloudStorageItemMetadataPtr> pageChildren
+                            = KRBoxFolderMetadata::childrenOfCollection(collection);
+                        children->append(pageChildren);
+                        if (const MPCloudStorageItemPtr held = listed.lock())
+                            if (MPCloudStorageFolder *folder = held->container())
+                                folder->prepareChildren(pageChildren);
                         const qint64 entries = collection.value(QStringLiteral("entries")).toArray().size();
                         const qint64 total = collection.value(QStringLiteral("total_count")).toInteger(-1);
                         // A page without entries ends the listing whatever the total says.
@@ -386,7 +396,8 @@ void MPBoxCloudStorage::downloadMetadataForItem(const MPCloudStorageItemPtr &ite
                             return;
                         }
                         handleSuccessForOperation(*first,
-                            std::make_shared<KRBoxFolderMetadata>(std::make_shared<BoxItem>(information), *pages));
+                            std::make_shared<KRBoxFolderMetadata>(
+                                std::make_shared<BoxItem>(information), *pages, *children));
                     },
                     fail);
                 // Cancelling the listing cancels the request that now runs for it.

@@ -267,3 +267,31 @@ TEST_F(CloudStorageTreeTest, ListingMergeKeepsUpdatesAddsAndDrops)
         }
     }
 }
+
+TEST_F(CloudStorageTreeTest, ChildrenMadeAheadServeOnlyTheListingThatNamesTheirMetadata)
+{
+    cloudtest::listRoot(storage, { FakeCloudMetadata::file("kept", "kept.pdf") });
+    const MPCloudStorageFolderPtr root = storage.rootItem();
+    const MPCloudStorageItemPtr kept = storage.item("kept");
+    const KRCloudStorageItemMetadataPtr first = FakeCloudMetadata::file("a", "a.pdf");
+    const KRCloudStorageItemMetadataPtr folder = FakeCloudMetadata::folder("b", "b");
+    root->prepareChildren({ first, folder, FakeCloudMetadata::file("kept", "kept.pdf") });
+    // Made ahead, they are no children until the listing's merge.
+    EXPECT_EQ(namesOfCloudChildren(root->children()), QStringList({ "kept.pdf" }));
+
+    // The listing names the folder's metadata made ahead, but "a" by other metadata (renamed since):
+    // "a" is made from what the listing says, and the child held before stays the same object.
+    const KRCloudStorageItemMetadataPtr renamed = FakeCloudMetadata::file("a", "a renamed.pdf");
+    cloudtest::listRoot(storage, { renamed, folder, FakeCloudMetadata::file("kept", "kept.pdf") });
+    EXPECT_EQ(namesOfCloudChildren(root->children()), QStringList({ "b", "a renamed.pdf", "kept.pdf" }));
+    EXPECT_EQ(storage.item("kept"), kept);
+    EXPECT_EQ(storage.item("a")->metadata(), renamed);
+    EXPECT_EQ(storage.item("b")->metadata(), folder);
+    EXPECT_EQ(storage.item("b")->parent(), root.get());
+
+    // What was made ahead and not taken is gone with that merge: a later listing makes its own.
+    root->prepareChildren({ FakeCloudMetadata::file("c", "c.pdf") });
+    cloudtest::listRoot(storage, { FakeCloudMetadata::file("kept", "kept.pdf") });
+    EXPECT_EQ(namesOfCloudChildren(root->children()), QStringList({ "kept.pdf" }));
+    EXPECT_EQ(storage.item("c"), nullptr);
+}

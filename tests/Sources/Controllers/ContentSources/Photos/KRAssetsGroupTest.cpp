@@ -2,6 +2,8 @@
 
 #include "FakePhotoStore.h"
 
+#include "platform/Scheduler.h"
+
 #include <QtCore/QBuffer>
 #include <QtCore/QtEndian>
 #include <gtest/gtest.h>
@@ -27,7 +29,94 @@ QByteArray assetGroupPNG(const QImage &image)
     return bytes;
 }
 
+// What the album told, in order.
+class AssetGroupRecorder : public KRAssetsGroupDelegate
+{
+public:
+    void assetsGroupDidStartEnumeration(KRAssetsGroup *) override { calls << QStringLiteral("start"); }
+    void assetsGroupDidUpdate(KRAssetsGroup *group) override
+    {
+        calls << QStringLiteral("update %1").arg(group->assets() ? group->assets()->size() : -1);
+    }
+    void assetsGroupDidFinishEnumeration(KRAssetsGroup *) override { calls << QStringLiteral("finish"); }
+    QStringList calls;
+};
+
 } // namespace
+
+TEST(KRAssetsGroupTest, ALargeAlbumIsReadOverSeveralTurnsAndToldOnceInItsFinalOrder)
+{
+    platform::ScopedManualScheduler scheduler;
+    FakePhotoStore store;
+    // Photo i is i seconds old from the start: the last one listed is the newest.
+    const int count = int(KRAssetsGroup::PhotosPerTurn) * 2 + 3;
+    const auto album = store.addAlbumWithPhotos(QStringLiteral("big"), count);
+    KRAssetsGroup group(album);
+    AssetGroupRecorder recorder;
+    group.addDelegate(&recorder);
+
+    group.enumerate();
+    // The first turn took its share; the album shows nothing until all are in.
+    EXPECT_TRUE(group.isEnumerating());
+    EXPECT_FALSE(group.assets());
+    EXPECT_EQ(recorder.calls, QStringList({ "start" }));
+    EXPECT_EQ(scheduler.pendingCount(), 1);
+    group.enumerate(); // ignored while it runs
+    EXPECT_EQ(scheduler.pendingCount(), 1);
+
+    scheduler.advance(std::chrono::milliseconds(0));
+    EXPECT_FALSE(group.isEnumerating());
+    EXPECT_FALSE(group.isEnumerationRequired());
+    EXPECT_EQ(recorder.calls, QStringList({ "start", QStringLiteral("update %1").arg(count), "finish" }));
+    const QStringList names = assetGroupPhotoNames(group);
+    ASSERT_EQ(names.size(), count);
+    EXPECT_EQ(names.first(), QStringLiteral("big-%1").arg(count - 1));
+    EXPECT_EQ(names.last(), QStringLiteral("big-0"));
+}
+
+TEST(KRAssetsGroupTest, AnAlbumDroppedOrChangedWhileItIsReadEndsAsTheStoreHasIt)
+{
+    platform::ScopedManualScheduler scheduler;
+    FakePhotoStore store;
+    const int count = int(KRAssetsGroup::PhotosPerTurn) + 1;
+    {
+        // Dropped half read: the rest of the read stops and the album is empty at once.
+        const auto album = store.addAlbumWithPhotos(QStringLiteral("dropped"), count);
+        KRAssetsGroup group(album);
+        AssetGroupRecorder recorder;
+        group.addDelegate(&recorder);
+        group.enumerate();
+        group.invalidate();
+        EXPECT_FALSE(group.isEnumerating());
+        EXPECT_EQ(recorder.calls, QStringList({ "start", "update -1" }));
+        scheduler.advance(std::chrono::milliseconds(0));
+        EXPECT_EQ(recorder.calls, QStringList({ "start", "update -1" }));
+        EXPECT_FALSE(group.assets());
+    }
+    {
+        // Changed half read: read again once done, so the photo removed meanwhile is gone.
+        const auto album = store.addAlbumWithPhotos(QStringLiteral("changed"), count);
+        KRAssetsGroup group(album);
+        group.enumerateAutomatically();
+        album->photos.removeFirst();
+        ASSERT_TRUE(group.updateWithALAssetsGroup(album));
+        scheduler.advance(std::chrono::milliseconds(0));
+        EXPECT_FALSE(group.isEnumerating());
+        EXPECT_FALSE(group.isEnumerationRequired());
+        const QStringList names = assetGroupPhotoNames(group);
+        EXPECT_EQ(names.size(), count - 1);
+        EXPECT_FALSE(names.contains(QStringLiteral("changed-0")));
+    }
+    {
+        // Gone with a turn still to come: nothing runs after it.
+        const auto album = store.addAlbumWithPhotos(QStringLiteral("gone"), count);
+        auto group = std::make_unique<KRAssetsGroup>(album);
+        group->enumerate();
+        group.reset();
+        scheduler.advance(std::chrono::milliseconds(0));
+        EXPECT_EQ(scheduler.pendingCount(), 0);
+    }
+}
 
 TEST(KRAssetsGroupTest, PhotosAreNewestFirstAndEqualDatesKeepTheirOrder)
 {
