@@ -1,9 +1,8 @@
 #include "PropertyList.h"
 
-#include "FileReplace.h"
-
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
+#include <QtCore/QSaveFile>
 #include <QtCore/QTimeZone>
 #include <QtCore/QUrl>
 
@@ -307,7 +306,11 @@ bool writeFile(const QVariant &value, const QString &path, Format format)
     const QByteArray bytes = write(value, format);
     if (bytes.isEmpty())
         return false;
-    return replaceFileContents(path, bytes);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(bytes);
+    return file.commit();
 }
 
 } // namespace platform::PropertyList

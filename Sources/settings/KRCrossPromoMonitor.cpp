@@ -1,11 +1,11 @@
 #include "KRCrossPromoMonitor.h"
 
-#include "platform/FileReplace.h"
 #include "platform/PropertyList.h"
 #include "platform/Scheduler.h"
 #include "platform/StandardPaths.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QSaveFile>
 
 #include <optional>
 
@@ -88,8 +88,9 @@ void KRCrossPromoMonitorBase::saveToCache()
         return;
     const QByteArray bytes = platform::PropertyList::write(counters);
     // Written aside and renamed, so a crash mid-write keeps the earlier counters.
-    if (!bytes.isEmpty())
-        platform::replaceFileContents(path, bytes);
+    QSaveFile file(path);
+    if (!bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+        file.commit();
 }
 
 void KRCrossPromoMonitorBase::startMonitor()
