@@ -98,13 +98,14 @@ void KRAssetsGroup::enumerate()
     if (m_enumerating || !m_enumerationRequired)
         return;
     m_running = std::make_unique<Enumeration>();
+    const quint64 started = ++m_runsStarted;
     if (m_assetsMap)
         m_running->leftOver = m_assetsMap->dictionary();
     m_enumerating = true;
     m_changedWhileEnumerating = false;
     m_delegatesHolder.makeDelegatesPerform(&KRAssetsGroupDelegate::assetsGroupDidStartEnumeration, this);
-    // A listener may have dropped the album meanwhile.
-    if (!m_running)
+    // A listener may have dropped the album meanwhile, or dropped it and started another read.
+    if (!m_running || m_runsStarted != started)
         return;
     // The store's photos are only listed here; each is looked at in the turns that follow.
     if (m_assetsGroup) {

@@ -110,6 +110,8 @@ private:
     unsigned m_assetsOrdering = OrderingByCreationDate;
     // The enumeration under way over several turns, and its next turn.
     std::unique_ptr<Enumeration> m_running;
+    // Counts the reads started, so that one can tell it was followed by another.
+    quint64 m_runsStarted = 0;
     platform::Scheduler::TimerId m_nextTurn = 0;
     // The album changed while it was being read: read it again once done.
     bool m_changedWhileEnumerating = false;

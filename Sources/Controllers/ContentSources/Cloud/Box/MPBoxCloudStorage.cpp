@@ -385,7 +385,7 @@ void MPBoxCloudStorage::downloadMetadataForItem(const MPCloudStorageItemPtr &ite
                         const QList<KRCloudStorageItemMetadataPtr> pageChildren
                             = KRBoxFolderMetadata::childrenOfCollection(collection);
                         children->append(pageChildren);
-                        if (const MPCloudStorageItemPtr held = listed.lock())
+                        if (const MPCloudStorageItemPtr held = listed.lock(); held && *first && !(*first)->isCancelled())
                             if (MPCloudStorageFolder *folder = held->container())
                                 folder->prepareChildren(pageChildren);
                         const qint64 entries = collection.value(QStringLiteral("entries")).toArray().size();
