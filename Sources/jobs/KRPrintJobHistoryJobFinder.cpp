@@ -10,6 +10,12 @@ KRNamedMakerRegistry<KRPrintJobHistoryJobFinder> &jobHistoryFinderRegistry()
     return registry;
 }
 
+std::chrono::milliseconds &rescanIntervalSetting()
+{
+    static std::chrono::milliseconds interval = KRPrintJobHistoryJobFinderBase::RescanInterval;
+    return interval;
+}
+
 } // namespace
 
 void KRPrintJobHistoryJobFinder::registerJobHistoryJobFinder(const QString &className, Maker maker)
@@ -33,12 +39,22 @@ KRPrintJobHistoryJobFinderBase::KRPrintJobHistoryJobFinderBase(quint64 maxNumber
 
 KRPrintJobHistoryJobFinderBase::~KRPrintJobHistoryJobFinderBase() = default;
 
+std::chrono::milliseconds KRPrintJobHistoryJobFinderBase::rescanInterval()
+{
+    return rescanIntervalSetting();
+}
+
+void KRPrintJobHistoryJobFinderBase::setRescanInterval(std::chrono::milliseconds interval)
+{
+    rescanIntervalSetting() = interval;
+}
+
 void KRPrintJobHistoryJobFinderBase::start()
 {
     if (m_started)
         return;
     m_started = true;
-    m_timer = std::make_unique<platform::Timer>(RescanInterval, true, [this] { onTimer(); });
+    m_timer = std::make_unique<platform::Timer>(rescanInterval(), true, [this] { onTimer(); });
     m_timer->start();
     m_allJobsObtained = true;
     onTimer();

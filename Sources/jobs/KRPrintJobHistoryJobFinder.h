@@ -68,6 +68,10 @@ class KRPrintJobHistoryJobFinderBase : public KRPrintJobHistoryJobFinder
 {
 public:
     static constexpr std::chrono::milliseconds RescanInterval { 60000 };
+    // The rescan interval of the finders started from now on (RescanInterval unless set): a test
+    // of the running application shortens it so as not to wait a minute for a rescan. Main thread.
+    static std::chrono::milliseconds rescanInterval();
+    static void setRescanInterval(std::chrono::milliseconds interval);
 
     // Finders start with no page limit; a path may start lower.
     explicit KRPrintJobHistoryJobFinderBase(quint64 maxNumberOfPages = std::numeric_limits<quint64>::max());

@@ -7,6 +7,7 @@
 #include "CloudPrintRoad.h"
 #include "FakeNetworkPrinter.h"
 
+#include "Sources/jobs/KRPrintJobHistoryJobFinder.h"
 #include "platform/ui/Button.h"
 
 #include <QtCore/QFile>
@@ -15,6 +16,22 @@
 namespace {
 
 const QString Address = QStringLiteral("jane.doe@example.com");
+
+// The job history's rescan interval for the finders started while it lives.
+class RescanIntervalForTheRoad
+{
+public:
+    explicit RescanIntervalForTheRoad(std::chrono::milliseconds interval)
+    {
+        KRPrintJobHistoryJobFinderBase::setRescanInterval(interval);
+    }
+    ~RescanIntervalForTheRoad()
+    {
+        KRPrintJobHistoryJobFinderBase::setRescanInterval(KRPrintJobHistoryJobFinderBase::RescanInterval);
+    }
+    RescanIntervalForTheRoad(const RescanIntervalForTheRoad &) = delete;
+    RescanIntervalForTheRoad &operator=(const RescanIntervalForTheRoad &) = delete;
+};
 
 class RoadCloudPrintTest : public cloudprintroad::CloudPrintRoad
 {
@@ -88,6 +105,9 @@ TEST_F(RoadCloudPrintTest, SignInPrintFollowTheJobThenTheTokenExpires)
 {
     prefix = QStringLiteral("ROAD-05");
     setDevice(false);
+    // The history's cloud list is read again every few seconds instead of every minute: the expired
+    // token is met at the next read, which the road would otherwise wait for.
+    const RescanIntervalForTheRoad rescan(std::chrono::seconds(3));
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_TRUE(waitForText(QStringLiteral("Photos"), 30000)) << qPrintable(shownTextsJoined());
     shot(QStringLiteral("01-home"));

@@ -1,6 +1,7 @@
 #include "MailTestPeers.h"
 
 #include "ListeningSockets.h"
+#include "TestProgramEnd.h"
 #include "TestSupport.h"
 
 #include <QtCore/QDir>
@@ -49,6 +50,7 @@ bool mailPeersOpenssl(const QStringList &arguments)
     return result.ok;
 }
 
+// Elliptic-curve keys: made in milliseconds, where each RSA key took a second of the test's time.
 std::unique_ptr<MailCertificateFiles> makeMailTestAuthority()
 {
     auto ca = std::make_unique<MailCertificateFiles>();
@@ -64,21 +66,21 @@ std::unique_ptr<MailCertificateFiles> makeMailTestAuthority()
     writeFile(d + QStringLiteral("san.ext"),
         "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n"
         "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
-    const bool ok
-        = mailPeersOpenssl({ "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "30", "-keyout", d + "ca.key",
-              "-out", ca->authorityCertificatePath, "-subj", "/CN=Orvio Test Mail Authority", "-addext",
-              "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign" })
-        && mailPeersOpenssl({ "req", "-newkey", "rsa:2048", "-nodes", "-keyout", ca->serverKeyPath, "-out",
-            d + "server.csr", "-subj", "/CN=localhost" })
+    const bool ok = mailPeersOpenssl({ "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                        "-nodes", "-days", "30", "-keyout", d + "ca.key", "-out", ca->authorityCertificatePath, "-subj",
+                        "/CN=Orvio Test Mail Authority", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                        "keyUsage=critical,keyCertSign,cRLSign" })
+        && mailPeersOpenssl({ "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+            ca->serverKeyPath, "-out", d + "server.csr", "-subj", "/CN=localhost" })
         && mailPeersOpenssl(
             { "x509", "-req", "-in", d + "server.csr", "-CA", ca->authorityCertificatePath, "-CAkey", d + "ca.key",
                 "-CAcreateserial", "-days", "30", "-out", ca->serverCertificatePath, "-extfile", d + "san.ext" })
         && mailPeersOpenssl(
             { "x509", "-req", "-in", d + "server.csr", "-CA", ca->authorityCertificatePath, "-CAkey", d + "ca.key",
                 "-CAcreateserial", "-days", "30", "-out", ca->otherNameCertificatePath, "-extfile", d + "other.ext" })
-        && mailPeersOpenssl({ "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "30", "-keyout",
-            ca->selfSignedKeyPath, "-out", ca->selfSignedCertificatePath, "-subj", "/CN=localhost", "-addext",
-            "subjectAltName=IP:127.0.0.1,DNS:localhost" });
+        && mailPeersOpenssl({ "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+            "-days", "30", "-keyout", ca->selfSignedKeyPath, "-out", ca->selfSignedCertificatePath, "-subj",
+            "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost" });
     if (!ok)
         return nullptr;
     return ca;
@@ -156,8 +158,16 @@ const MailCertificateFiles *MailCertificateFiles::shared()
 
 DovecotServer::~DovecotServer()
 {
-    if (m_process.state() != QProcess::NotRunning)
-        stopProcess(m_process);
+    // Its master can wait five seconds for a process still starting (a log-in the test's last
+    // connection woke) before it ends. Nothing reads the server after this, and its other processes
+    // end with their master.
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(1000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
 }
 
 QString DovecotServer::maildir(const QString &user) const
@@ -247,7 +257,12 @@ DovecotServer *DovecotServer::shared(const QList<DovecotUser> &users)
 {
     static std::once_flag once;
     static std::unique_ptr<DovecotServer> server;
-    std::call_once(once, [&] { server = start(users); });
+    std::call_once(once, [&] {
+        server = start(users);
+        // Stopped before the program's home goes: without its folders dovecot takes 5 s and a kill to end.
+        if (server)
+            atTestProgramEnd([] { server.reset(); });
+    });
     return server.get();
 }
 
@@ -347,8 +362,16 @@ SelfSignedTlsServer::SelfSignedTlsServer(const QString &certificatePath, const Q
 
 SelfSignedTlsServer::~SelfSignedTlsServer()
 {
-    if (m_process.state() != QProcess::NotRunning)
-        stopProcess(m_process);
+    // Its master can wait five seconds for a process still starting (a log-in the test's last
+    // connection woke) before it ends. Nothing reads the server after this, and its other processes
+    // end with their master.
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(1000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
 }
 
 } // namespace testsupport

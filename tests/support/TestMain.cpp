@@ -1,5 +1,6 @@
 // Test entry: gives every test process its own home folders and a Qt application object.
 #include "AvahiLauncher.h"
+#include "TestProgramEnd.h"
 
 #include "platform/Dispatch.h"
 
@@ -68,5 +69,7 @@ int main(int argc, char **argv)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::removePostedEvents(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Peers started once for the program stop while their folders under the home still stand.
+    testsupport::endTestProgram();
     return result;
 }

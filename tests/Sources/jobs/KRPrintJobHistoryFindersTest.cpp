@@ -150,6 +150,36 @@ TEST_F(CloudFinderTest, AFailedPageRestartsAtPageOneOnTheNextTick)
     EXPECT_EQ(cloud.client->pending.size(), 1);
 }
 
+TEST_F(CloudFinderTest, AShortenedRescanIntervalHoldsForTheFindersStartedAfterIt)
+{
+    using Base = KRPrintJobHistoryJobFinderBase;
+    EXPECT_EQ(Base::rescanInterval(), Base::RescanInterval);
+    MPCPPrintJobHistoryJobFinder before;
+    before.start();
+    cloud.client->answer(page(recent(1), 1));
+
+    struct Restore
+    {
+        ~Restore() { Base::setRescanInterval(Base::RescanInterval); }
+    } restore;
+    Base::setRescanInterval(std::chrono::seconds(3));
+    MPCPPrintJobHistoryJobFinder after;
+    after.start();
+    cloud.client->answer(page(recent(1), 1));
+    clock.advance(std::chrono::milliseconds(2999));
+    EXPECT_EQ(cloud.client->pending.size(), 0);
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(cloud.client->pending.size(), 1);
+
+    // The finder started before keeps the minute.
+    after.stop();
+    EXPECT_EQ(cloud.client->pending.size(), 0);
+    clock.advance(std::chrono::milliseconds(56999));
+    EXPECT_EQ(cloud.client->pending.size(), 0);
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(cloud.client->pending.size(), 1);
+}
+
 TEST_F(CloudFinderTest, ARaisedPageLimitContinuesFromTheCurrentPage)
 {
     MPCPPrintJobHistoryJobFinder finder(1);
