@@ -362,16 +362,8 @@ SelfSignedTlsServer::SelfSignedTlsServer(const QString &certificatePath, const Q
 
 SelfSignedTlsServer::~SelfSignedTlsServer()
 {
-    // Its master can wait five seconds for a process still starting (a log-in the test's last
-    // connection woke) before it ends. Nothing reads the server after this, and its other processes
-    // end with their master.
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(1000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    if (m_process.state() != QProcess::NotRunning)
+        stopProcess(m_process);
 }
 
 } // namespace testsupport
