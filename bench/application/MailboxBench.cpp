@@ -14,8 +14,7 @@
 // (VmHWM).
 //
 // Usage: build/bin/mailbox-bench   (ORVIO_BENCH_MESSAGES=N for another number of messages;
-//        ORVIO_BENCH_ANIMATIONS=1 draws the transitions frame by frame; ORVIO_BENCH_COLD_SERVER=1
-//        leaves the server's index of the new mailbox to be made at the application's first open)
+//        ORVIO_BENCH_ANIMATIONS=1 draws the transitions frame by frame)
 // Prints one line per figure: "mailbox: NAME VALUE UNIT"; fails when a step does not come.
 #include "ApplicationRoad.h"
 #include "BenchFigures.h"
@@ -32,8 +31,6 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
-#include <QtNetwork/QHostAddress>
-#include <QtNetwork/QTcpSocket>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
@@ -117,39 +114,6 @@ protected:
         server = testsupport::DovecotServer::start({ { kAddress, kPassword, messages, {} } });
         ASSERT_TRUE(server) << "dovecot could not start";
         figure("server-made", clock.elapsed(), "ms");
-        // A person's server has indexed their mailbox long before: the benchmark's, written just
-        // now, is indexed by one session before the application comes (ORVIO_BENCH_COLD_SERVER=1
-        // leaves it to the application's first open).
-        if (!qEnvironmentVariableIsSet("ORVIO_BENCH_COLD_SERVER")) {
-            clock.restart();
-            ASSERT_TRUE(indexOnce());
-            figure("server-indexed", clock.elapsed(), "ms");
-        }
-    }
-
-    // Logs in over the plain loopback port, selects the inbox and logs out.
-    bool indexOnce()
-    {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, server->imapPort);
-        if (!socket.waitForConnected(kStepLimitMs))
-            return false;
-        const auto answer = [&](const QByteArray &tag) {
-            QByteArray line;
-            while (!line.startsWith(tag)) {
-                if (!socket.canReadLine() && !socket.waitForReadyRead(kStepLimitMs))
-                    return false;
-                line = socket.readLine();
-            }
-            return line.startsWith(tag + " OK");
-        };
-        if (!answer("*"))
-            return false;
-        socket.write("a LOGIN \"" + kAddress.toUtf8() + "\" \"" + kPassword.toUtf8() + "\"\r\n");
-        if (!answer("a"))
-            return false;
-        socket.write("b SELECT INBOX\r\nc LOGOUT\r\n");
-        return answer("b") && answer("c");
     }
 
     // The row count of the shown list with the most rows in its messages section.
