@@ -8,6 +8,7 @@
 #include "platform/Scheduler.h"
 
 #include "TestSupport.h"
+#include "WatchedManualScheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,7 @@ protected:
     void OAuthCenterRequiredVerificationCode(MPOAuthCenter *) override { m_codeRequired = true; }
     void OAuthCenterDidFinishAuthorization(MPOAuthCenter *) override { m_finished = true; }
 
-    platform::ScopedManualScheduler clock;
+    testsupport::WatchedManualScheduler clock;
     bool m_codeRequired = false;
     bool m_finished = false;
 };

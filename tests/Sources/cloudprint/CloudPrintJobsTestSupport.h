@@ -48,6 +48,19 @@ protected:
             },
             150);
     }
+    // Runs the network while the clock stands until the condition holds or the code waits on a
+    // timer due within the interval: moving the clock before that timer is armed would leave it
+    // to wait out the hang guard.
+    bool runUntilTheClockIsAwaited(const std::function<bool()> &done, std::chrono::milliseconds within)
+    {
+        return testsupport::waitUntil([&] {
+            clock.advance(std::chrono::milliseconds(0));
+            if (done())
+                return true;
+            const auto next = clock.nextDueIn();
+            return next && *next <= within;
+        });
+    }
     QStringList stepsSince(int count)
     {
         QStringList steps;

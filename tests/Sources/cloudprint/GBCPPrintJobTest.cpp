@@ -342,7 +342,8 @@ TEST_F(GBCPPrintJobTest, APreviewIsPrintedWithoutASecondUpload)
         return made && made->statusURI() && !made->statusURI()->URI().isEmpty();
     };
     ASSERT_TRUE(runUntil(previewMade));
-    settle();
+    const auto completed = [&] { return recorder.events.contains("complete"); };
+    ASSERT_TRUE(runUntilTheClockIsAwaited(completed, 5s));
     for (int poll = 1; poll <= 2; ++poll) {
         const int polled = requestCount();
         clock.advance(4999ms);
@@ -350,9 +351,9 @@ TEST_F(GBCPPrintJobTest, APreviewIsPrintedWithoutASecondUpload)
         EXPECT_EQ(requestCount(), polled);
         clock.advance(1ms);
         ASSERT_TRUE(runUntil([&] { return requestCount() >= polled + 1; })) << poll;
-        settle();
+        ASSERT_TRUE(runUntilTheClockIsAwaited(completed, 5s)) << poll;
     }
-    ASSERT_TRUE(runUntil([&] { return recorder.events.contains("complete"); }));
+    ASSERT_TRUE(runUntil(completed));
     EXPECT_EQ(recorder.states, QList<int>({ 1, 2, 3, 4, 5 }));
     EXPECT_TRUE(preview->isCanBePrinted());
     const auto pdfinfo = testsupport::runProcess(QStringLiteral("pdfinfo"), { preview->previewFilePath() });
@@ -380,9 +381,9 @@ TEST_F(GBCPPrintJobTest, APreviewIsPrintedWithoutASecondUpload)
     EXPECT_FALSE(preview->isCanBePrinted());
     ASSERT_TRUE(
         runUntil([&] { return stepsSince(again).size() >= 2 && preview->printJob()->processingStatus() == 7; }));
-    settle();
+    ASSERT_TRUE(runUntilTheClockIsAwaited(completed, 5s));
     clock.advance(5s);
-    ASSERT_TRUE(runUntil([&] { return recorder.events.contains("complete"); }));
+    ASSERT_TRUE(runUntil(completed));
     const QStringList updated = stepsSince(again);
     const QString base = QStringLiteral("/jobs/printjobs/%1/").arg(record.number);
     EXPECT_EQ(updated.count("PUT " + base + "documents/1/processingelements/"), 1) << updated.join(", ").toStdString();

@@ -95,7 +95,7 @@ TEST_F(GBCPProcessingPrintJobTest, TwoDocumentsAreUploadedInOrderThenPrintedAndP
         EXPECT_EQ(requestCount(), polled);
         clock.advance(1ms);
         ASSERT_TRUE(runUntil([&] { return requestCount() == polled + 1 && !standIn().server().heldCount(); }));
-        settle();
+        ASSERT_TRUE(runUntilTheClockIsAwaited([&] { return recorder.events.contains("finish"); }, 5s));
     }
     ASSERT_TRUE(runUntil([&] { return recorder.events.contains("finish"); }));
     EXPECT_EQ(job->processingStatus(), 16u);
@@ -197,7 +197,7 @@ TEST_F(GBCPProcessingPrintJobTest, APreviewCancelledAfterTheUploadLeavesTheJobTo
         const auto made = job->documents()->elements().value(0)->documentPreview();
         return recorder.statuses.contains(6) && made && made->statusURI() && !made->statusURI()->URI().isEmpty();
     }));
-    settle();
+    ASSERT_TRUE(runUntilTheClockIsAwaited([&] { return recorder.events.contains("finish"); }, 5s));
     clock.advance(5s);
     ASSERT_TRUE(runUntil([&] { return recorder.events.contains("finish"); }));
     EXPECT_TRUE(recorder.dataAsked.isEmpty());

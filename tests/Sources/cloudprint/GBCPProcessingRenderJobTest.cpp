@@ -49,7 +49,8 @@ TEST_F(GBCPProcessingRenderJobTest, AWordDocumentIsRenderedAndItsOutputDownloade
     const int before = requestCount();
     job->startWithPrintInfo(printInfo());
     ASSERT_TRUE(uploaded(*job));
-    settle();
+    const auto completed = [&] { return recorder.events.contains("complete"); };
+    ASSERT_TRUE(runUntilTheClockIsAwaited(completed, 5s));
     const auto record = standIn().renderJobs().last();
     EXPECT_EQ(record.upload, recorder.data);
     const QStringList xml = cloudprinttest::xmllintXPath(record.xml,
@@ -69,9 +70,9 @@ TEST_F(GBCPProcessingRenderJobTest, AWordDocumentIsRenderedAndItsOutputDownloade
         EXPECT_EQ(requestCount(), polled);
         clock.advance(1ms);
         ASSERT_TRUE(runUntil([&] { return requestCount() >= polled + 1; }));
-        settle();
+        ASSERT_TRUE(runUntilTheClockIsAwaited(completed, 5s));
     }
-    ASSERT_TRUE(runUntil([&] { return recorder.events.contains("complete"); }));
+    ASSERT_TRUE(runUntil(completed));
     EXPECT_EQ(stepsSince(before),
         QStringList({ "POST /jobs/renderjobs/", "PUT " + base + "documents/1/data", "GET " + base + "status/",
             "GET " + base + "status/", "GET " + base + "documents/1/output" }));
@@ -118,9 +119,10 @@ TEST_F(GBCPProcessingRenderJobTest, AJobTheServiceEndsUnsuccessfullyIsAFailureNa
         const int before = requestCount();
         job->startWithPrintInfo(printInfo());
         ASSERT_TRUE(uploaded(*job));
-        settle();
+        const auto ended = [&] { return !recorder.events.isEmpty() && recorder.events.last() != "start"; };
+        ASSERT_TRUE(runUntilTheClockIsAwaited(ended, 5s));
         clock.advance(5s);
-        ASSERT_TRUE(runUntil([&] { return !recorder.events.isEmpty() && recorder.events.last() != "start"; }));
+        ASSERT_TRUE(runUntil(ended));
         EXPECT_EQ(recorder.events, QStringList({ "start", "failed" }));
         ASSERT_NE(recorder.error, nullptr);
         EXPECT_EQ(recorder.error->domain(), GBCPProcessingRenderJob::ErrorDomain);

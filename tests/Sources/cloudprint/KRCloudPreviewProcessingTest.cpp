@@ -95,10 +95,11 @@ TEST_F(KRCloudPreviewProcessingTest, AWordDocumentOnACloudPrinterIsPreviewedByTh
         EXPECT_EQ(std::dynamic_pointer_cast<MPCPPrintPreviewJob>(job) != nullptr, c.previewJobAvailable);
         EXPECT_EQ(std::dynamic_pointer_cast<MPCPRenderPreviewJob>(job) != nullptr, !c.previewJobAvailable);
         // Each poll waits 5.0 s on the clock.
-        for (int poll = 0; poll < 4 && !listener.finished; ++poll) {
-            settle();
+        for (int poll = 0;; ++poll) {
+            ASSERT_TRUE(runUntilTheClockIsAwaited([&] { return listener.finished; }, std::chrono::seconds(5)));
+            if (listener.finished || poll == 4)
+                break;
             clock.advance(std::chrono::seconds(5));
-            runUntil([&] { return listener.finished; });
         }
         ASSERT_TRUE(listener.finished) << stepsSince(before).join(", ").toStdString();
         EXPECT_EQ(listener.error, nullptr);
