@@ -113,21 +113,6 @@ private:
     std::unique_ptr<platform::WebView> m_page;
 };
 
-// A flat spreadsheet of two sheets, each with a text of its own.
-const char kTwoSheetWorkbook[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
- xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
- xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
- office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
- <office:body><office:spreadsheet>
-  <table:table table:name="Apples"><table:table-row><table:table-cell office:value-type="string">
-   <text:p>AppleOnlyText</text:p></table:table-cell></table:table-row></table:table>
-  <table:table table:name="Pears"><table:table-row><table:table-cell office:value-type="string">
-   <text:p>PearOnlyText</text:p></table:table-cell></table:table-row></table:table>
- </office:spreadsheet></office:body>
-</office:document>
-)";
-
 // The office suite takes long on a busy machine.
 constexpr int kOfficeSuiteLimitMs = 240000;
 
@@ -144,24 +129,9 @@ TEST(KRWorkbookPageConverterEngine, TheChosenSheetAloneReachesThePreviewSpool)
     platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Phone);
     const QString folder = testsupport::freshFolder(QStringLiteral("workbook-tabs"));
 
-    // The workbook: the flat spreadsheet converted by the office suite.
-    ASSERT_TRUE(testsupport::writeFile(folder + QStringLiteral("/fixture.fods"), kTwoSheetWorkbook));
-    QString workbookPath;
-    platform::ErrorPtr conversionError;
-    bool converted = false;
-    platform::OfficeDocumentConverter toWorkbook;
-    toWorkbook.setOutputFormat(QStringLiteral("xlsx"));
-    toWorkbook.setTimeout(std::chrono::milliseconds(kOfficeSuiteLimitMs));
-    toWorkbook.convert(folder + QStringLiteral("/fixture.fods"), QStringLiteral("fods"), folder + QStringLiteral("/xlsx"),
-        [&](const QString &path, const platform::ErrorPtr &error) {
-            workbookPath = path;
-            conversionError = error;
-            converted = true;
-        });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return converted; }, kOfficeSuiteLimitMs));
-    ASSERT_FALSE(conversionError) << conversionError->localizedDescription().toStdString();
+    // The workbook: two sheets, each with a text of its own (tests/platform/web/data/make-sheets-xlsx.py).
     const QString budget = folder + QStringLiteral("/Budget.xlsx");
-    ASSERT_TRUE(QFile::copy(workbookPath, budget));
+    ASSERT_TRUE(QFile::copy(testsupport::sourcePath(QStringLiteral("tests/platform/web/data/sheets.xlsx")), budget));
     const KRDocumentInfoPtr document = KRDocumentInfo::documentInfoWithFile(KRFile::fileWithPath(budget));
     ASSERT_TRUE(document && document->UTI() && document->UTI()->isMSExcelUTI());
 
