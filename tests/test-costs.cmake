@@ -7,10 +7,10 @@
 set(orvio_test_costs
   "Idioms/ScreenPreviewsTestByIdiom.EveryPreviewDraws/Tablet  # GetParam() = true" 208
   "Idioms/ScreenPreviewsTestByIdiom.EveryPreviewDraws/Phone  # GetParam() = false" 176
-  "KRWorkbookPageConverterEngine.TheChosenSheetAloneReachesThePreviewSpool" 86
   "KRPreviewHolderSpooledDocumentEngineTest.AnOfficeDocumentIsRenderedByTheOfficeSuite" 49
   "KRHTMLDocumentProcessorTest.RendersAWordDocumentThroughTheConverter" 48
   "KRWebExtractingDocumentProcessorTest.CapturedSiteRendersOfflineAndFeedsTheArchiveWriters" 46
+  "KRWorkbookPageConverterEngine.TheChosenSheetAloneReachesThePreviewSpool" 46
   "OrvioCommandLineToolsTest.PrintCommandTable" 39
   "OfficeDocumentConverterTest.ConvertsAWordProcessingDocumentKeepingItsPages" 36
   "ApplicationPrintRoadTest.VeryLargePicturePrints" 27
