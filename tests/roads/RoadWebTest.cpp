@@ -6,10 +6,12 @@
 #include "LocalHttpServer.h"
 #include "TestSupport.h"
 
+#include "platform/ui/Control.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QSet>
 #include <QtGui/QPageSize>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
@@ -133,6 +135,41 @@ protected:
         QTest::mouseRelease(surface, Qt::LeftButton, {}, middle);
     }
 
+    // Each Print on show, for failure messages: whether its control is enabled, and what a tap at
+    // its centre reaches (a Print that is on but covered is not one a person can use).
+    QString printState()
+    {
+        QStringList states;
+        QSet<const QWidget *> told;
+        for (platform::ui::View *view : window().findChildren<platform::ui::View *>()) {
+            if (textOf(view) != QLatin1String("Print") || !isShown(view))
+                continue;
+            const QWidget *owner = view;
+            while (owner && !qobject_cast<const platform::ui::Control *>(owner))
+                owner = owner->parentWidget();
+            // A button and the label with its title are one Print.
+            if (owner && told.contains(owner))
+                continue;
+            told.insert(owner);
+            const auto *control = qobject_cast<const platform::ui::Control *>(owner);
+            const QWidget *hit = window().childAt(view->mapTo(&window(), view->rect().center()));
+            const bool reached = hit && (hit == view || view->isAncestorOf(hit) || hit->isAncestorOf(view));
+            const QString state = !control || !control->isEnabled() ? QStringLiteral("disabled")
+                : control->isUserInteractionEnabled()                   ? QStringLiteral("enabled")
+                                                                        : QStringLiteral("enabled, taking no touches");
+            states << QStringLiteral("Print %1, %2")
+                          .arg(state,
+                              reached ? QStringLiteral("reached by a tap")
+                                      : QStringLiteral("covered by %1")
+                                            .arg(hit ? QString::fromLatin1(hit->metaObject()->className())
+                                                     : QStringLiteral("nothing")));
+        }
+        return states.isEmpty() ? QStringLiteral("no Print on show") : states.join(QStringLiteral("; "));
+    }
+
+    // What the window shows, with the state of Print.
+    QString shownWithPrint() { return shownTextsJoined() + QLatin1Char('\n') + printState(); }
+
     // The requests for the path among those the server took from the one numbered `from` on.
     int requestsFor(const QByteArray &path, qsizetype from = 0) const
     {
@@ -148,7 +185,7 @@ protected:
     void printFromPreview(FakeNetworkPrinter &printer, const QString &printedShot, const QList<QByteArray> &pages = {},
         qsizetype from = 0)
     {
-        ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
+        ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 60000)) << qPrintable(shownWithPrint());
         tapText(QStringLiteral("Print"));
         ASSERT_NO_FATAL_FAILURE(seePrintingComplete(printer));
         for (const QByteArray &page : pages)
@@ -182,12 +219,12 @@ TEST_F(RoadWebTest, TypedAddressPrintsAndDocumentsBehindALoginOrAFormAreCaughtAn
     tapText(QStringLiteral("Web"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Print"), 30000)) << qPrintable(shownTextsJoined());
     // The start page loads and names the screen.
-    EXPECT_TRUE(waitForEnabled(QStringLiteral("Print"), 30000)) << qPrintable(shownTextsJoined());
+    EXPECT_TRUE(waitForEnabled(QStringLiteral("Print"), 30000)) << qPrintable(shownWithPrint());
     shot(QStringLiteral("02-browser"));
     qsizetype visit = server.requests().size();
     ASSERT_NO_FATAL_FAILURE(goTo(QStringLiteral("/article.html")));
     ASSERT_TRUE(waitForShown(QStringLiteral("Harbour news"), 30000)) << qPrintable(shownTextsJoined());
-    ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 30000)) << qPrintable(shownTextsJoined());
+    ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 30000)) << qPrintable(shownWithPrint());
     shot(QStringLiteral("03-article"));
 
     // The page printed on the PCLm printer.
@@ -216,12 +253,12 @@ TEST_F(RoadWebTest, TypedAddressPrintsAndDocumentsBehindALoginOrAFormAreCaughtAn
     visit = server.requests().size();
     ASSERT_NO_FATAL_FAILURE(goTo(QStringLiteral("/account")));
     ASSERT_TRUE(waitForShown(QStringLiteral("Your account"), 30000)) << qPrintable(shownTextsJoined());
-    ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 30000)) << qPrintable(shownTextsJoined());
+    ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 30000)) << qPrintable(shownWithPrint());
     shot(QStringLiteral("07-account"));
     ASSERT_NO_FATAL_FAILURE(tapThePage());
     ASSERT_TRUE(waitForText(QStringLiteral("Kitchen Printer"), 60000)) << qPrintable(shownTextsJoined());
     ASSERT_TRUE(waitForText(QStringLiteral("Print"))) << qPrintable(shownTextsJoined());
-    ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
+    ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 60000)) << qPrintable(shownWithPrint());
     // The caught document on the preview's page.
     EXPECT_TRUE(waitForShown(QStringLiteral("1 of 1"), 30000)) << qPrintable(shownTextsJoined());
     shot(QStringLiteral("08-statement-preview"));
@@ -239,11 +276,11 @@ TEST_F(RoadWebTest, TypedAddressPrintsAndDocumentsBehindALoginOrAFormAreCaughtAn
     visit = server.requests().size();
     ASSERT_NO_FATAL_FAILURE(goTo(QStringLiteral("/order")));
     ASSERT_TRUE(waitForShown(QStringLiteral("Monthly report"), 30000)) << qPrintable(shownTextsJoined());
-    ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 30000)) << qPrintable(shownTextsJoined());
+    ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 30000)) << qPrintable(shownWithPrint());
     shot(QStringLiteral("10-form"));
     ASSERT_NO_FATAL_FAILURE(tapThePage());
     ASSERT_TRUE(waitForText(QStringLiteral("Kitchen Printer"), 60000)) << qPrintable(shownTextsJoined());
-    ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
+    ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 60000)) << qPrintable(shownWithPrint());
     // The caught document on the preview's page.
     EXPECT_TRUE(waitForShown(QStringLiteral("1 of 1"), 30000)) << qPrintable(shownTextsJoined());
     shot(QStringLiteral("11-report-preview"));

@@ -266,3 +266,31 @@ TEST_F(KRUIKitWebViewEngineTest, PagesIdentifyWithTheBrowsersUserAgent)
     for (const HttpRequest &request : server.requests())
         EXPECT_EQ(QString::fromUtf8(request.header("User-Agent")), agent) << request.target.toStdString();
 }
+
+// An address typed while the browser's last page is still on its way (the browser stops the view,
+// then loads): before the engine has begun that page, or while its answer is held by the server.
+// Each ends with the typed page finished and the view no longer loading.
+TEST_F(KRUIKitWebViewEngineTest, AnAddressAskedForWhileThePreviousPageLoadsEndsInAFinish)
+{
+    server.holdResponsesTo([](const HttpRequest &request) { return request.path() == "/login"; });
+    for (const bool answerHeld : { false, true }) {
+        WebViewCallRecorder told;
+        KRUIKitWebView fresh(QRectF(0, 0, 400, 300));
+        fresh.setDelegate(&told);
+        fresh.setAllowCatchSupportedDocumentTypes(true);
+        fresh.loadRequest(server.url(QStringLiteral("/login")));
+        if (answerHeld) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return server.heldCount() > 0; }, 120000));
+        }
+        fresh.stopLoading();
+        fresh.loadRequest(server.url(QStringLiteral("/page.html")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return told.calls.contains("finish"); }, 120000))
+            << answerHeld << " " << told.calls.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(toldButCancellations(told.calls).last(), "finish") << answerHeld;
+        EXPECT_FALSE(fresh.isLoading()) << answerHeld;
+        EXPECT_EQ(fresh.URL(), server.url(QStringLiteral("/page.html"))) << answerHeld;
+        fresh.setDelegate(nullptr);
+        fresh.setAllowCatchSupportedDocumentTypes(false);
+        server.releaseAll();
+    }
+}
